@@ -1,0 +1,78 @@
+// The result of every operation that can fail, and the codes that all packages share.
+#pragma once
+
+#include <compare>
+#include <concepts>
+#include <cstdint>
+
+/// Negative is a failure. Zero or more is success, and often a count, an offset or a handle.
+/// It has no truth value: ask failed() or succeeded().
+class [[nodiscard]] ErrorCode {
+public:
+    constexpr ErrorCode() = default;
+    constexpr ErrorCode(std::int32_t value) : value_(value) {}
+    ErrorCode(std::same_as<bool> auto) = delete;
+    ErrorCode(std::floating_point auto) = delete;
+
+    constexpr std::int32_t value() const { return value_; }
+    constexpr bool failed() const { return value_ < 0; }
+    constexpr bool succeeded() const { return value_ >= 0; }
+
+    friend constexpr auto operator<=>(ErrorCode, ErrorCode) = default;
+
+private:
+    std::int32_t value_ = 0;
+};
+
+inline constexpr ErrorCode ok;
+
+/// Passes a failure up to the caller.
+#define TRY(...)                                                                                                       \
+    do {                                                                                                               \
+        if (const ErrorCode try_result = (__VA_ARGS__); try_result.failed())                                           \
+            return try_result;                                                                                         \
+    } while (false)
+
+/// As TRY, and gives the count, offset or handle of a success: `const int length = TRY_VALUE(FARead(...));`.
+#define TRY_VALUE(...)                                                                                                 \
+    __extension__({                                                                                                    \
+        const ErrorCode try_value_result = (__VA_ARGS__);                                                              \
+        if (try_value_result.failed())                                                                                 \
+            return try_value_result;                                                                                   \
+        try_value_result.value();                                                                                      \
+    })
+
+enum class ErrorPackage {
+    System,
+    General,
+    Check,
+    ComPoint,
+    FileIndex,
+    FileAccess,
+    SmallDB,
+    Network,
+    XNet,
+    Lock,
+    Thread
+};
+
+/// Failure `number` (from 1) of a package.
+constexpr ErrorCode package_error(ErrorPackage package, std::int32_t number) {
+    return -(static_cast<std::int32_t>(package) << 23) - number;
+}
+
+inline constexpr ErrorCode ER_NOT_FOUND = package_error(ErrorPackage::General, 1);
+inline constexpr ErrorCode ER_NO_MEMORY = package_error(ErrorPackage::General, 2);
+inline constexpr ErrorCode ER_RANGE = package_error(ErrorPackage::General, 3);
+inline constexpr ErrorCode ER_PARAM = package_error(ErrorPackage::General, 4);
+inline constexpr ErrorCode ER_BAD_OBJECT = package_error(ErrorPackage::General, 6);
+inline constexpr ErrorCode ER_CANCELLED = package_error(ErrorPackage::General, 7);
+inline constexpr ErrorCode ER_NO_RESOURCE = package_error(ErrorPackage::General, 8);
+inline constexpr ErrorCode ER_UNAVAILABLE = package_error(ErrorPackage::General, 9);
+inline constexpr ErrorCode ER_BUSY = package_error(ErrorPackage::General, 12);
+inline constexpr ErrorCode ER_FULL = package_error(ErrorPackage::General, 13);
+inline constexpr ErrorCode ER_WOULD_WAIT = package_error(ErrorPackage::General, 14);
+inline constexpr ErrorCode ER_DUPLICATE = package_error(ErrorPackage::General, 16);
+inline constexpr ErrorCode ER_TOO_SMALL = package_error(ErrorPackage::General, 18);
+inline constexpr ErrorCode ER_UNSUPPORTED = package_error(ErrorPackage::General, 27);
+inline constexpr ErrorCode ER_NOT_INITIALISED = package_error(ErrorPackage::General, 30);
