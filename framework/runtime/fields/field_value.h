@@ -1,0 +1,56 @@
+// Converts a field's value to another type or size, shows it as text, and parses typed text back into it.
+#pragma once
+
+#include "framework/runtime/fields/field_format.h"
+#include "framework/runtime/fields/record_descriptor.h"
+
+#include <string>
+
+/// The typed number does not fit its field.
+inline constexpr ErrorCode ER_VALUE_TOO_LARGE = package_error(ErrorPackage::Check, 6);
+
+/// Whether FVConvertValue takes this pair of types at all.
+bool can_convert(FieldType source, FieldType destination);
+
+/// A text source is trimmed on both sides; a value too large for the destination is cut. ER_PARAM, with the destination
+/// unchanged, for types that do not convert and for a text that is no date or no time.
+ErrorCode FVConvertValue(ConstFieldRef source, FieldRef destination);
+ErrorCode FVConvertField(const FormField& source, ByteView source_record, const FormField& destination,
+                         ByteSpan destination_record);
+
+/// Fills the format's width (or all of `text`, if that is shorter) and returns the length before filling. A number
+/// whose integer digits do not fit shows as asterisks.
+ErrorCode FVValueToText(ConstFieldRef value, std::span<char> text, FieldFormat format);
+std::string FVValueToText(ConstFieldRef value, FieldFormat format);
+
+/// As it is edited: aligned left, without separators, marks or filling zeros.
+ErrorCode FVValueToPlainText(ConstFieldRef value, std::span<char> text, FieldFormat format);
+std::string FVValueToPlainText(ConstFieldRef value, FieldFormat format);
+
+/// Parses the format's width of `text` into the field and rewrites the text as it is displayed. A failure changes
+/// neither.
+ErrorCode FVParseText(FieldRef value, std::span<char> text, FieldFormat format);
+
+/// Shows fields that lie one after another from the start of `values`; the entries' offsets are not used.
+void FVFieldsToText(ByteView values, FieldTable fields, std::span<char> text, std::span<const FieldFormat> formats);
+void FVBlankTexts(std::span<char> text, std::span<const FieldFormat> formats);
+
+/// A pattern holds a sample letter, a sample digit, a date as ddmmyyyy and a time as hhmmss.
+inline constexpr std::string_view sample_pattern = "a915031980123456";
+
+/// What a value of the format looks like, for measuring a field. What a short pattern lacks comes from the one above.
+std::string FVSampleText(std::string_view pattern, FieldType type, FieldFormat format);
+
+/// May refuse a typed date before it is parsed. `parameter` is FVFormatHigh of the format.
+using DateProcedure = std::function<ErrorCode(std::string_view text, int parameter)>;
+void FVSetDateProcedure(DateProcedure procedure);
+
+/// The application's side of FVValueToText and FVParseText for the coded types; `text` has the display width. A missing
+/// procedure answers 0.
+struct CodedFieldProcedures {
+    std::function<ErrorCode(ConstFieldRef value, std::span<char> text, FieldFormat format)> to_text;
+    std::function<ErrorCode(FieldRef value, std::span<char> text, FieldFormat format)> parse;
+};
+
+/// Returns the previous ones.
+CodedFieldProcedures set_coded_field_procedures(CodedFieldProcedures procedures);
