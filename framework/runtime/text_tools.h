@@ -28,9 +28,22 @@ int TXToUpper(int character);
 [[nodiscard]] std::string TXToLower(std::string_view text);
 [[nodiscard]] std::string TXToUpper(std::string_view text);
 
+/// The text up to its first zero byte.
+constexpr std::string_view before_terminator(std::string_view text) { return text.substr(0, text.find('\0')); }
+
 /// Only blanks count, not tabs or zero bytes.
 int TXLeadingSpaces(std::string_view text);
 int TXTrimmedLength(std::string_view text);
+
+/// How the unchecked parsers read a character: a blank is a zero.
+constexpr int unchecked_digit(char character) { return character & 0x0F; }
+
+/// Takes a leading minus sign off the text.
+constexpr bool take_minus(std::string_view& text) {
+    const bool negative = text.starts_with('-');
+    text.remove_prefix(negative ? 1 : 0);
+    return negative;
+}
 
 /// Does not validate: after a leading minus, every character counts as the digit of its low four bits.
 std::int32_t TXDigitsToLong(std::string_view text);
@@ -99,11 +112,11 @@ void TXConvertHighChars(std::span<char> text);
 char TXMacToWinChar(char character);
 void TXMacToWinText(std::span<char> text);
 
-enum class LineEnd { None = 0, Lf = 1, Cr = 2, CrLf = 4 };
+enum class LineEndStyle { None = 0, Lf = 1, Cr = 2, CrLf = 4 };
 
 struct LineEndConversion {
-    LineEnd from;
-    LineEnd to;
+    LineEndStyle from;
+    LineEndStyle to;
     /// A Cr text is in the older character set and a CrLf text is not: between the two, characters are converted too.
     bool keep_characters = false;
 };
