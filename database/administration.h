@@ -1,0 +1,21 @@
+// Making, copying and checking whole databases.
+#pragma once
+
+#include "database/definition.h"
+#include "database/location.h"
+
+/// Makes a new file, or fills an empty PostgreSQL database, with one company: the seed rows and then those of the
+/// template, a UTF-8 text that docs/database.md describes. It appears whole or not at all, and never replaces another.
+ErrorCode create_database(const db::Location& location, std::string_view template_text = {},
+                          const db::Definition& definition = db::program_definition());
+
+/// Adds a company to the current connection's database, with the seed rows and the template's rows for the archives
+/// that are its own. Returns its number; the current company stays.
+ErrorCode add_company(std::string_view template_text = {});
+
+/// A snapshot of one moment, taken while others write, into a new file or an empty PostgreSQL database.
+ErrorCode copy_database(const db::Location& source, const db::Location& target);
+
+/// Compares keys, counts and rows with the records, and describes in UTF-8 each fault found. It changes nothing.
+ErrorCode check_database(const db::Location& location, std::vector<std::string>& faults,
+                         const db::Definition& definition = db::program_definition());

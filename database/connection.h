@@ -1,0 +1,59 @@
+// One client of a database. Every other call of this package acts on the current connection.
+#pragma once
+
+#include "database/errors.h"
+#include "database/location.h"
+#include "database/types.h"
+#include "framework/runtime/bytes.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace db {
+
+struct Client;
+struct Definition;
+
+struct StoredChange {
+    FourCharCode archive;
+    JournalEvent event; ///< Insert, Update or Delete
+    int company;
+    RecordId id;
+    ByteVector record; ///< as stored, or as it was before the deletion
+};
+
+using ChangeListener = std::function<void(const StoredChange&)>;
+
+/// A new connection becomes the process's current one; when it ends, the youngest of the others does.
+class Connection {
+public:
+    /// For program_definition().
+    Connection();
+    /// The definition must outlive it.
+    explicit Connection(const Definition& definition);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    /// Null when the process has none.
+    static Connection* current();
+    void make_current();
+
+    /// Makes it current and logs in, to company 1 as user 1.
+    ErrorCode open(const Location& location);
+
+    /// Is told of each stored request, after the commit.
+    void set_change_listener(ChangeListener listener);
+
+    /// How long a writer waits for its turn; ten seconds at first.
+    void set_writer_patience(std::chrono::milliseconds patience);
+
+    /// For this package.
+    Client& client() { return *client_; }
+
+private:
+    std::unique_ptr<Client> client_;
+};
+
+} // namespace db

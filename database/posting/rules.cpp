@@ -1,0 +1,11 @@
+#include "database/posting/rules.h"
+
+const db::ArchiveRules& db::Rules::of(FourCharCode archive) const {
+    static const ArchiveRules none;
+    const auto found = archives_.find(archive);
+    return found == archives_.end() ? none : found->second;
+}
+
+// Each sub-folder has one function that adds its subsystem's rules. They are called here, in the order in which rules
+// that share an archive must run.
+void register_rules([[maybe_unused]] db::Rules& rules) {}

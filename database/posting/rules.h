@@ -1,0 +1,132 @@
+// The checks, postings and deletion rules that the database runs for requests.
+#pragma once
+
+#include "database/errors.h"
+#include "database/with_rows.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace db {
+
+/// What a rule knows of its request. It reads and writes with the calls of database/database.h, which then belong to
+/// the request's transaction and ignore record locks. A rule shows nothing.
+struct RuleContext {
+    int company;
+    ByteView extra;                    ///< what the request carries for its rules beside the rows
+    const RecordBytes* sent = nullptr; ///< of an insert or update: as it came, its posted fields untouched
+
+    /// For a `prepare` that lets a change to a posted field through.
+    template <class Record>
+    WithRows<Record> as_sent() const {
+        return WithRows<Record>::from_bytes(*sent);
+    }
+};
+
+/// The rules of one archive, on plain bytes. `old` is null for an insert, and `now` for a deletion.
+struct ArchiveRules {
+    using Observer = std::function<ErrorCode(const RuleContext&, const RecordBytes* old, const RecordBytes* now)>;
+    using Editor = std::function<ErrorCode(const RuleContext&, const RecordBytes* old, RecordBytes& now)>;
+    using Converter = std::function<ErrorCode(const RuleContext&, RecordBytes&)>;
+
+    struct Conversion {
+        Converter to_common;
+        Converter from_common;
+    };
+
+    std::vector<Observer> checks;
+    std::vector<Editor> preparations;
+    std::vector<Observer> postings;
+    std::vector<Observer> deletion_checks;
+    std::map<int, Conversion> conversions; ///< by record kind
+};
+
+/// An archive may have several rules of each sort. They run in the order in which they were added, and any error
+/// undoes the whole request.
+class Rules {
+public:
+    template <class Record>
+    using Whole = WithRows<Record>;
+
+    /// Only reads. Answers ok, a warning or an error.
+    template <class Record>
+    void check(ErrorCode (*rule)(const RuleContext&, const Whole<Record>* old, const Whole<Record>& now)) {
+        of(Record::archive_code).checks.push_back([rule](const RuleContext& context, Bytes old, Bytes now) {
+            return rule(context, Typed<Record>(old), *Typed<Record>(now));
+        });
+    }
+
+    /// Completes the record and its rows before they are stored. A new record has its number already, and may be given
+    /// another.
+    template <class Record>
+    void prepare(ErrorCode (*rule)(const RuleContext&, const Whole<Record>* old, Whole<Record>& now)) {
+        of(Record::archive_code)
+            .preparations.push_back([rule](const RuleContext& context, Bytes old, RecordBytes& now) {
+                auto typed = Whole<Record>::from_bytes(now);
+                const ErrorCode result = rule(context, Typed<Record>(old), typed);
+                now = typed.to_bytes();
+                return result;
+            });
+    }
+
+    /// Carries the change into other records, after the record itself was stored or deleted.
+    template <class Record>
+    void post(ErrorCode (*rule)(const RuleContext&, const Whole<Record>* old, const Whole<Record>* now)) {
+        of(Record::archive_code).postings.push_back([rule](const RuleContext& context, Bytes old, Bytes now) {
+            return rule(context, Typed<Record>(old), Typed<Record>(now));
+        });
+    }
+
+    /// Only reads. Answers ok, record_in_use or a refusal; the strictest answer wins.
+    template <class Record>
+    void may_delete(ErrorCode (*rule)(const RuleContext&, const Whole<Record>& stored)) {
+        of(Record::archive_code).deletion_checks.push_back([rule](const RuleContext& context, Bytes old, Bytes) {
+            return rule(context, *Typed<Record>(old));
+        });
+    }
+
+    /// Between a record kind, some WithRows<Layout, RowLayout>, and the common layout. Both only read.
+    template <class Record, class Kind>
+    void convert(int kind, ErrorCode (*to_common)(const RuleContext&, const Kind&, Whole<Record>&),
+                 ErrorCode (*from_common)(const RuleContext&, const Whole<Record>&, Kind&)) {
+        of(Record::archive_code).conversions[kind] = {converter(to_common), converter(from_common)};
+    }
+
+    /// For a rule that serves many archives, or that has data of its own.
+    ArchiveRules& of(FourCharCode archive) { return archives_[archive]; }
+    const ArchiveRules& of(FourCharCode archive) const;
+
+private:
+    using Bytes = const RecordBytes*;
+
+    template <class Record>
+    class Typed {
+    public:
+        explicit Typed(Bytes bytes) {
+            if (bytes)
+                value_ = Whole<Record>::from_bytes(*bytes);
+        }
+        operator const Whole<Record>*() const { return value_ ? &*value_ : nullptr; }
+
+    private:
+        std::optional<Whole<Record>> value_;
+    };
+
+    template <class From, class To>
+    static ArchiveRules::Converter converter(ErrorCode (*rule)(const RuleContext&, const From&, To&)) {
+        return [rule](const RuleContext& context, RecordBytes& bytes) {
+            To converted;
+            const ErrorCode result = rule(context, From::from_bytes(bytes), converted);
+            bytes = converted.to_bytes();
+            return result;
+        };
+    }
+
+    std::map<FourCharCode, ArchiveRules> archives_;
+};
+
+} // namespace db
+
+/// Adds the rules of every subsystem.
+void register_rules(db::Rules& rules);

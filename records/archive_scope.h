@@ -1,0 +1,12 @@
+// Which archives each company has to itself.
+#pragma once
+
+#include "records/schema.h"
+
+/// `separation_flags` are the company's own, from its SystemStatus.
+constexpr bool is_archive_per_company(const ArchiveSchema& archive, std::uint32_t separation_flags) {
+    return archive.scope == ArchiveScope::Company || (separation_flags & separation_flag(archive.scope)) != 0;
+}
+
+/// True for a code that program_schema() lacks.
+bool is_archive_per_company(FourCharCode archive, std::uint32_t separation_flags);
