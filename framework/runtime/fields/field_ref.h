@@ -3,6 +3,7 @@
 
 #include "framework/runtime/bytes.h"
 #include "framework/runtime/day_number.h"
+#include "framework/runtime/decimal.h"
 #include "framework/runtime/error.h"
 #include "framework/runtime/flags.h"
 #include "framework/runtime/stored.h"
@@ -18,8 +19,6 @@ enum class FieldType : std::uint16_t {
     CodedNumber = 9, ///< A numeric code, a position in a list or an AmountPair.
     Decimal = 11,
 };
-
-inline constexpr std::uint32_t no_time = 0xFFFF'FFFF;
 
 inline constexpr std::uint16_t group_type_bit = 0x8000;
 inline constexpr std::uint16_t type_number_bits = 0x3FFF;
@@ -59,6 +58,10 @@ template <std::signed_integral T>
 struct FieldTypeOf<T> : FieldTypeIs<FieldType::Integer> {};
 template <>
 struct FieldTypeOf<DayNumber> : FieldTypeIs<FieldType::Date> {};
+template <std::size_t N>
+struct FieldTypeOf<Decimal<N>> : FieldTypeIs<FieldType::Decimal> {};
+template <>
+struct FieldTypeOf<AmountPair> : FieldTypeIs<FieldType::CodedNumber> {};
 
 template <class T>
 concept FieldValue = requires {

@@ -12,8 +12,9 @@ inline constexpr ErrorCode ER_VALUE_TOO_LARGE = package_error(ErrorPackage::Chec
 /// Whether FVConvertValue takes this pair of types at all.
 bool can_convert(FieldType source, FieldType destination);
 
-/// A text source is trimmed on both sides; a value too large for the destination is cut. ER_PARAM, with the destination
-/// unchanged, for types that do not convert and for a text that is no date or no time.
+/// A text source is trimmed on both sides. Texts and integers too large for the destination are cut; a decimal is
+/// refused with ER_VALUE_TOO_LARGE. ER_PARAM for types that do not convert and for a text that is no date or no time.
+/// What is refused leaves the destination as it was.
 ErrorCode FVConvertValue(ConstFieldRef source, FieldRef destination);
 ErrorCode FVConvertField(const FormField& source, ByteView source_record, const FormField& destination,
                          ByteSpan destination_record);

@@ -1,0 +1,80 @@
+// The values and the stack, as callbacks see them. The instructions are in expression_run.cpp.
+#include "framework/runtime/fields/expression.h"
+
+#include "framework/runtime/fields/field_value.h"
+#include "framework/runtime/text_tools.h"
+
+#include <algorithm>
+
+namespace {
+
+/// The first fault is the one reported.
+bool require(ExpressionMachine& machine, bool condition, ErrorCode fault) {
+    if (!condition && machine.fault == ok)
+        machine.fault = fault;
+    return condition;
+}
+
+} // namespace
+
+ExpressionValue::ExpressionValue(std::string_view text)
+    : kind_(FieldType::Text), length_(static_cast<std::uint8_t>(std::min(text.size(), longest_text))) {
+    std::ranges::copy(text.substr(0, length_), characters_.begin());
+}
+
+ExpressionValue::ExpressionValue(ConstFieldRef field, FieldType kind) {
+    if (kind == FieldType::Text) {
+        const std::string_view text = text_of(field.bytes);
+        *this = ExpressionValue(text.substr(0, TXTrimmedLength(text)));
+        return;
+    }
+    kind_ = kind == FieldType::Decimal ? FieldType::Decimal : FieldType::Integer;
+    if (FVConvertValue(field, {writable_bytes_of(number_), kind_}).failed())
+        number_ = 0;
+}
+
+ConstFieldRef ExpressionValue::field() const {
+    return {kind_ == FieldType::Text ? bytes_of(text()) : bytes_of(number_), kind_};
+}
+
+std::int64_t ExpressionValue::integer() const {
+    return kind_ == FieldType::Decimal ? DNToInteger(DecimalView(bytes_of(number_))) : number_;
+}
+
+void EXResetConstants(ExpressionMachine& machine) { machine.constants = {}; }
+
+void EXPush(ExpressionMachine& machine, const ExpressionValue& value) {
+    if (require(machine, machine.depth < machine.stack.size(), ER_STACK_OVERFLOW))
+        machine.stack[machine.depth++] = value;
+}
+
+void EXPushInteger(ExpressionMachine& machine, std::int64_t integer) { EXPush(machine, ExpressionValue(integer)); }
+
+void EXPushField(ExpressionMachine& machine, ConstFieldRef field, FieldType kind) {
+    EXPush(machine, ExpressionValue(field, kind));
+}
+
+ExpressionValue EXPop(ExpressionMachine& machine) {
+    const ExpressionValue top = EXPeek(machine, 0);
+    EXDrop(machine, 1);
+    return top;
+}
+
+ExpressionValue EXPeek(ExpressionMachine& machine, std::size_t n) {
+    if (!require(machine, n < machine.depth, ER_STACK_UNDERFLOW))
+        return {};
+    return machine.stack[machine.depth - 1 - n];
+}
+
+ErrorCode EXStoreTopToField(ExpressionMachine& machine, FieldRef field) {
+    const ExpressionValue top = EXPeek(machine, 0);
+    TRY(machine.fault);
+    return FVConvertValue(top.field(), field);
+}
+
+void EXDrop(ExpressionMachine& machine, std::size_t count) {
+    if (require(machine, count <= machine.depth, ER_STACK_UNDERFLOW))
+        machine.depth -= count;
+}
+
+void EXDropCounted(ExpressionMachine& machine) { EXDrop(machine, static_cast<std::size_t>(EXPop(machine).integer())); }
