@@ -12,11 +12,11 @@ FLAG_ENUM(HeadFlags);
 struct RecordHead {
     Int32 number; ///< also the record's id
     DayNumber created_on;
-    Int32 created_at; ///< milliseconds since midnight
+    UInt32 created_at; ///< milliseconds since midnight
     Stored<HeadFlags> flags;
     Int16 created_by;
     DayNumber changed_on;
-    Int32 changed_at;
+    UInt32 changed_at;
     Int16 changed_by;
     Int32 row_count;
 };

@@ -5,6 +5,7 @@
 #include "framework/runtime/four_char_code.h"
 #include "framework/runtime/text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -15,6 +16,7 @@ class KeyBytes {
 public:
     ByteView view() const { return {bytes_.data(), size_}; }
     operator ByteView() const { return view(); }
+    void copy_to(ByteSpan key) const { std::memcpy(key.data(), bytes_.data(), std::min(size_, key.size())); }
 
     template <class Segment>
     void append(const Segment& segment) {

@@ -13,8 +13,8 @@
 enum class ValueKind : std::uint8_t {
     Text,       ///< blank-padded; compares as unsigned bytes
     FoldedText, ///< key segments only: a description, compared without regard to case
-    Signed,     ///< an integer of any size; also choices and times of day
-    Unsigned,   ///< flags and four-character codes
+    Signed,     ///< an integer of any size; also choices
+    Unsigned,   ///< flags, four-character codes and times of day
     Date,       ///< a DayNumber; compares as Unsigned
     Decimal,
     Bytes ///< opaque; cleared to zeros, compared as unsigned bytes

@@ -127,7 +127,7 @@ struct Layout {
     std::vector<Field> fields; ///< by offset, beginning with `head` if there is one
     std::vector<Field> computed;
     std::vector<Enum::Member> head_flags;
-    std::vector<source::Node> import_lines;
+    std::vector<source::Node> import_lines; ///< the columns of its text import, when not all the titled fields
 
     /// For a layout that is a record kind.
     FourCharCode kind_of = FourCharCode::None;
@@ -135,6 +135,9 @@ struct Layout {
 
     std::vector<LayoutEntry> entries() const;
     std::vector<Value> values() const;
+
+    /// As values(), with each pair as its two amounts.
+    std::vector<Value> stored_values() const;
 
     /// Also finds the fields of the head and of groups. Null when there is none.
     const Field* find(FourCharCode code) const;
@@ -160,6 +163,11 @@ struct Key {
     std::string definition;
 };
 
+struct Seed {
+    source::Location where;
+    std::vector<source::Token> values; ///< `field=value`
+};
+
 struct Record : Layout {
     FourCharCode code = FourCharCode::None;
     std::string key_struct;
@@ -174,12 +182,12 @@ struct Record : Layout {
     FourCharCode rows = FourCharCode::None;
     std::string kind_field;
     std::vector<Key> keys;
-    std::vector<source::Node> seeds;
+    std::vector<Seed> seeds;
 };
 
 class Declarations {
 public:
-    Declarations();
+    Declarations() = default;
     Declarations(const Declarations&) = delete;
 
     void read(const std::string& path, std::string_view utf8);
@@ -212,11 +220,13 @@ public:
     std::optional<int> shown_field_number(const Lookup& lookup, const source::Location& where) const;
 
 private:
+    friend class Reader;
     friend class Resolver;
 
     std::vector<std::string> files_;
     std::deque<Enum> enums_;
     std::deque<Layout> groups_;
+    std::deque<Layout> heads_; ///< each record has its own, to give the number a code
     std::deque<Layout> layouts_;
     std::deque<Record> records_;
     std::vector<FourCharCode> planned_;

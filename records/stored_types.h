@@ -1,0 +1,18 @@
+// What the generated records are made of.
+#pragma once
+
+#include "framework/runtime/decimal.h"
+#include "framework/runtime/fields/record_descriptor.h"
+#include "records/record_head.h"
+#include "records/record_key.h"
+
+#include <cassert>
+#include <cstddef>
+
+/// The record that some bytes hold. It has alignment 1, so any address will do.
+template <PlainBytes Record>
+const Record& record_in(ByteView bytes) {
+    static_assert(alignof(Record) == 1);
+    assert(bytes.size() >= sizeof(Record));
+    return *reinterpret_cast<const Record*>(bytes.data());
+}
