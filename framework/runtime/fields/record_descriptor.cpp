@@ -48,11 +48,11 @@ ErrorCode refer_by_path(Ref& field, const Descriptor& descriptor, const FieldPat
     return ok;
 }
 
-/// Stops at the first instance that lies outside the record, which bounds the work that a damaged table can cause.
-std::size_t instances_inside(const FormField& group, ByteView record) {
+/// The instances that begin within `room` bytes, which bounds the work that a damaged table can cause.
+std::size_t instances_within(const FormField& group, std::size_t room) {
     if (group.size == 0)
         return std::min<std::size_t>(group.count, 1);
-    return std::min<std::size_t>(group.count, (record.size() + group.size - 1) / group.size);
+    return std::min<std::size_t>(group.count, (room + group.size - 1) / group.size);
 }
 
 void clear_fields(FieldTable fields, ByteSpan record, int depth) {
@@ -101,7 +101,8 @@ struct FieldWalk {
 
     ErrorCode over_instances(const FormField& entry, FieldTable members, ByteSpan base, const FieldVisit* group,
                              int depth) const {
-        for (std::size_t i = 0; i < instances_inside(entry, base); ++i) {
+        const std::size_t room = group ? std::min<std::size_t>(group->entry.size, base.size()) : base.size();
+        for (std::size_t i = 0; i < instances_within(entry, room); ++i) {
             const ByteSpan shifted = base.subspan(i * entry.size);
             const FieldVisit instance{descriptor, entry, static_cast<int>(i + 1), entry.in(shifted), group};
             if (const ErrorCode answer = over(members, shifted, &instance, depth + 1); answer != ok)
