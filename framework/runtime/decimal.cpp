@@ -1,3 +1,4 @@
+// The busiest operations are flattened, which keeps their work integers in registers.
 #include "framework/runtime/decimal.h"
 
 #include "framework/runtime/international.h"
@@ -82,7 +83,8 @@ WorkInteger sum_of(DecimalView a, DecimalView b, bool subtract) {
     return sum;
 }
 
-ErrorCode accumulate(ScaleRule rule, Rounding mode, DecimalView operand, DecimalRef accumulator, bool subtract) {
+[[gnu::flatten]] ErrorCode accumulate(ScaleRule rule, Rounding mode, DecimalView operand, DecimalRef accumulator,
+                                      bool subtract) {
     return pack(sum_of(accumulator, operand, subtract), larger_scale(operand, accumulator),
                 result_scale(rule, operand, accumulator), mode, accumulator);
 }
@@ -116,7 +118,7 @@ int DNNegate(DecimalRef value) {
     return previous;
 }
 
-int DNCompare(DecimalView a, DecimalView b) {
+[[gnu::flatten]] int DNCompare(DecimalView a, DecimalView b) {
     const WorkInteger difference = sum_of(a, b, true);
     return difference.is_negative() ? -1 : difference.magnitude().is_zero() ? 0 : 1;
 }
@@ -143,7 +145,7 @@ ErrorCode DNSubtract(ScaleRule rule, Rounding mode, DecimalView operand, Decimal
     return accumulate(rule, mode, operand, accumulator, true);
 }
 
-ErrorCode DNMultiply(ScaleRule rule, Rounding mode, DecimalView operand, DecimalRef accumulator) {
+[[gnu::flatten]] ErrorCode DNMultiply(ScaleRule rule, Rounding mode, DecimalView operand, DecimalRef accumulator) {
     WorkInteger product = unpack(accumulator, accumulator.scale());
     product.multiply(unpack(operand, operand.scale()));
     return pack(product, operand.scale() + accumulator.scale(), result_scale(rule, operand, accumulator), mode,
@@ -164,7 +166,7 @@ ErrorCode DNDivide(ScaleRule rule, Rounding mode, DecimalView divisor, DecimalRe
     return pack(quotient, work_scale, scale, mode, accumulator);
 }
 
-ErrorCode DNRound(int scale, Rounding mode, DecimalRef value) {
+[[gnu::flatten]] ErrorCode DNRound(int scale, Rounding mode, DecimalRef value) {
     if (scale == own_scale)
         return ok;
     return pack_with_sign(unpack(value, value.scale()), value.has_minus(), value.scale(), scale, mode, value);
