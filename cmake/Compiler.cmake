@@ -10,8 +10,10 @@ set(MOXAL_GENERATED_DIR "${PROJECT_BINARY_DIR}/generated")
 include_directories("${PROJECT_SOURCE_DIR}" "${MOXAL_GENERATED_DIR}")
 
 # Assertions stay on in the shipped program: stopping is better than storing wrong books.
-add_compile_options(-g1 -Wall -Wextra -Wno-missing-field-initializers)
 add_compile_definitions(_GLIBCXX_ASSERTIONS)
+
+# -Wswitch would refuse `case "DBCF"_cc:`, since a code is no named member of its enum.
+add_compile_options(-g1 -Wall -Wextra -Wno-missing-field-initializers -Wno-switch)
 
 if(MOXAL_SANITIZERS)
     add_compile_options(-O1 -fsanitize=${MOXAL_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
