@@ -1,0 +1,108 @@
+#include "framework/platform/system_dialogs.h"
+
+#include "framework/platform/desk/frame.h"
+#include "framework/platform/qt_text.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace platform {
+namespace {
+
+QWidget* dialog_parent() {
+    if (QWidget* dialog = QApplication::activeModalWidget())
+        return dialog;
+    return frame() && frame()->isVisible() ? frame() : nullptr;
+}
+
+QMessageBox::Icon qt_icon(AlertIcon icon) {
+    switch (icon) {
+        case AlertIcon::Warning: return QMessageBox::Warning;
+        case AlertIcon::Information: return QMessageBox::Information;
+        case AlertIcon::Question: return QMessageBox::Question;
+        case AlertIcon::Stop: return QMessageBox::Critical;
+        case AlertIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+struct AlertBox::Widget {
+    QMessageBox box{dialog_parent()};
+    std::vector<QPushButton*> buttons;
+    std::size_t escape_button = 0;
+};
+
+AlertBox::AlertBox(const AlertRequest& request) : widget_(std::make_unique<Widget>()) {
+    QMessageBox& box = widget_->box;
+    box.setWindowTitle(request.title.empty() && frame() ? frame()->windowTitle() : to_qt_text(request.title));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(to_qt_text(request.text).replace("\r\n", "\n").replace('\r', '\n'));
+    box.setIcon(qt_icon(request.icon));
+    // One role for all keeps them in the order given.
+    for (const std::string_view caption : request.buttons)
+        widget_->buttons.push_back(box.addButton(to_qt_text(caption), QMessageBox::ActionRole));
+    widget_->escape_button = request.escape_button;
+    box.setDefaultButton(widget_->buttons.at(request.default_button));
+    box.setEscapeButton(widget_->buttons.at(request.escape_button));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+}
+
+AlertBox::~AlertBox() = default;
+
+std::optional<std::size_t> AlertBox::answer() const {
+    if (widget_->box.isVisible())
+        return std::nullopt;
+    const auto& buttons = widget_->buttons;
+    const auto clicked = std::ranges::find(buttons, widget_->box.clickedButton());
+    return clicked != buttons.end() ? clicked - buttons.begin() : widget_->escape_button;
+}
+
+struct FileDialog::Widget : QFileDialog {
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        const QString path = selectedFiles().value(0);
+        if (fileMode() != Directory && QFileInfo(path).isDir())
+            return QFileDialog::accept(); // goes into the folder
+        if (!path.isEmpty()) {
+            const auto filter = std::max<qsizetype>(0, nameFilters().indexOf(selectedNameFilter()));
+            proposal = FileProposal{QDir::cleanPath(path).toStdString(), static_cast<std::size_t>(filter)};
+        }
+    }
+
+    std::optional<FileProposal> proposal;
+};
+
+FileDialog::FileDialog(const FileDialogRequest& request) : widget_(std::make_unique<Widget>(dialog_parent())) {
+    QFileDialog& dialog = *widget_;
+    // The desktop's own dialog could not be kept open after a refused name.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setWindowTitle(to_qt_text(request.title));
+    dialog.setDirectory(request.folder.empty() ? QDir::currentPath() : QString::fromStdString(request.folder));
+    if (request.kind == FileDialogKind::Folder) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        const bool saves = request.kind == FileDialogKind::Save;
+        QStringList filters;
+        for (const std::string& filter : request.filters)
+            filters.append(to_qt_text(filter));
+        dialog.setFileMode(saves ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setAcceptMode(saves ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setNameFilters(filters);
+        dialog.selectFile(to_qt_text(request.name));
+    }
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+}
+
+FileDialog::~FileDialog() = default;
+bool FileDialog::cancelled() const { return !widget_->isVisible(); }
+std::optional<FileProposal> FileDialog::take_proposal() { return std::exchange(widget_->proposal, std::nullopt); }
+
+} // namespace platform

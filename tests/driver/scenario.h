@@ -1,0 +1,41 @@
+// The verbs of scenario files. A source file in tests/scenarios/verbs/ adds its own by defining Verb objects.
+#pragma once
+
+#include "tests/driver/driver.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+/// One running program, in a process of its own. A failure is thrown, and reported with the scenario's line.
+class Workstation {
+public:
+    virtual ~Workstation() = default;
+
+    /// "A" unless the scenario names another.
+    virtual const std::string& name() const = 0;
+    /// "sqlite" or "postgresql".
+    virtual const std::string& engine() const = 0;
+    /// The folder that the scenario's workstations share, and their current one. Each has a MOXAL_HOME of its own.
+    virtual const std::string& shared_folder() const = 0;
+    /// True when a start verb is being repeated after `restart` or `kill`, and must leave the data as they are.
+    virtual bool is_restart() const = 0;
+
+    /// For the verbs that start a program.
+    virtual void start(MainProc main, std::vector<std::string> arguments = {}) = 0;
+    /// Fails while no program has been started.
+    virtual Driver& driver() = 0;
+};
+
+using Words = std::vector<std::string>;
+
+/// Define one at namespace scope. A name may have several words ("expect alert"); the longest that fits a line wins.
+/// `usage` names the arguments: `TITLE`, optional `[TITLE]`, repeated `TEXT...`; a line with too few or too many fails.
+struct Verb {
+    using Action = std::function<void(Workstation& station, const Words& arguments)>;
+    Verb(std::string name, std::string usage, Action action);
+};
+
+/// Fails unless the two are equal.
+void expect_equal(Driver& driver, std::string_view what, const std::string& actual, const std::string& expected);
+int number_in(const std::string& word);
