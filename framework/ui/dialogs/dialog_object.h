@@ -151,6 +151,8 @@ public:
     int close_request = 0;
     bool closing = false;
     bool closed = false;
+    /// Its window has lost the activation.
+    bool inactive = false;
     std::int32_t result = 0;
     int drawing_suspension = 0;
 

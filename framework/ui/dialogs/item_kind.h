@@ -36,8 +36,8 @@ public:
     /// `item_.content_size`, which is also the default.
     virtual ItemSize measure() { return item_.content_size; }
 
-    /// Hidden, disabled and uncreated items have been filtered out, and frame and label are drawn. A container gets its
-    /// operations through around_children instead.
+    /// Hidden, disabled and uncreated items have been filtered out, and frame and label are drawn. A container gets only
+    /// the WWinCommand of its own controls here, and all else through around_children.
     virtual ItemResult operate(const Operation& operation) = 0;
 
     /// Otherwise the dialog greys it out while it is disabled.
@@ -63,6 +63,8 @@ public:
     virtual void in_content(const std::function<void()>& work) { work(); }
     /// Where its children are laid out, in their coordinates.
     virtual Rect content_rect() const { return item_.body(); }
+    /// The part of its body through which the content is seen.
+    virtual Rect view_rect() const { return item_.body(); }
     /// What turns the coordinates of its children into its own.
     virtual Point content_offset() const { return {}; }
     /// Brings a rectangle of its content into view. Called like in_content.

@@ -24,10 +24,12 @@ struct Member {
 
 /// Leaves a tree of only the root.
 void SHRegistryInit(ProcedureTable procedures);
+const ProcedureTable& SHProcedureTable();
 /// Replaces the tree with a MemberTreeDef.
 ErrorCode SHLoadMembers(int resource);
 /// For the user items of the members' windows. Gives the one that it replaces.
 UserItemProc SHSetWindowFilterProc(UserItemProc procedure);
+const UserItemProc& SHGetWindowFilterProc();
 MemberClass SHRegisterClassProc(FourCharCode code, std::uint32_t flags, MemberProc procedure);
 
 // These three give the new member's number. With no procedure it gets that of its class.
@@ -67,7 +69,7 @@ FLAG_ENUM(OpenFlags);
 ErrorCode SHWindowMemberProc(int member, MemberMessage message, Arg a, Arg b);
 
 enum class OpenResult { Failed = -1, WasOpen = 0, Opened = 1 };
-/// Makes the bare window, still hidden, and gives the record that it was made from.
+/// Makes the bare window, and gives the record that it was made from.
 OpenResult SHMemberOpenWindow(int member, OpenFlags flags, Arg data, WindowCreateData& record);
 /// The rectangle is filled in: the window's natural size, in the middle of the desk.
 std::optional<WindowCreateData> SHReadWindowCreationData(int window_number);

@@ -22,7 +22,7 @@ using MemberProc = std::function<ErrorCode(int member, MemberMessage message, Ar
 
 class ProcedureTable {
 public:
-    /// A slot or a name that is taken is fatal, except that one name may stand in several slots.
+    /// A slot that is taken is fatal. One procedure may stand in several.
     void add_member_proc(int slot, std::string_view name, MemberProc procedure);
     void add_window_proc(int slot, std::string_view name, DialogProc procedure);
 
