@@ -7,13 +7,14 @@
 #include <string_view>
 
 class QFont;
+class QString;
 
-/// What stands in for a face that is not installed. The last three measure alike on every machine.
+/// The last three measure alike on every machine.
 enum class FontFamily { System, Sans, Serif, Mono };
 
 struct FontRequest {
     FontFamily family = FontFamily::System;
-    /// Used in place of the family when it is installed.
+    /// An installed face, in place of the family.
     std::string face;
     /// The height of the characters; 0 is that of the system's font.
     int pixel_size = 0;
@@ -48,6 +49,8 @@ public:
     int width(std::string_view text) const;
 
     const QFont& qt_font() const;
+    /// The text as it is measured and drawn: control characters are blanks.
+    static QString qt_text(std::string_view text);
 
 private:
     struct Face;

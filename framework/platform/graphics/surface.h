@@ -47,6 +47,9 @@ struct DrawnText {
     std::string text;
 };
 
+/// The pixels of a thin line, less the last.
+std::vector<Point> line_points(Point from, Point to);
+
 /// Coordinates are the surface's own, from its top-left corner. Shapes are not antialiased.
 class Surface {
 public:

@@ -44,6 +44,8 @@ struct DIBRecord {
 int GXDIBColorCount(const DIBHeader& header);
 /// In bytes, with the masks.
 int GXDIBColorTableSize(const DIBHeader& header);
+/// None for a header that is not sound, or of a compressed image.
+std::optional<std::size_t> pixel_data_size(const DIBHeader& header);
 /// Rows are padded to four bytes.
 int GXDIBRowBytes(const DIBRecord& record);
 /// Rows count from 0, as they are stored. Empty for one that the image does not have.
@@ -70,6 +72,9 @@ struct BMPLayout {
 /// Checks the headers against the data. Data without the "BM" signature starts with its bitmap header.
 std::optional<BMPLayout> GXReadBMPHeader(ByteView file);
 ErrorCode GXDIBFromBMPData(DIBRecord& record, ByteView file, DIBFlags flags = DIBFlags::None);
+
+/// Of a layout that was checked against its data.
+DIBRecord dib_from_layout(const BMPLayout& layout);
 
 /// A copy at 24 bits per pixel.
 DIBRecord GXDIBFromBitmap(const Image& bitmap);

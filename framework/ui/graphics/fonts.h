@@ -20,6 +20,9 @@ std::string_view GXGetFontName(FontNumber number);
 /// False when text in this font would not look as meant: without a bar-code face, the caller draws the bars itself.
 bool is_font_present(FontNumber number);
 
+/// The font that a new port has.
+PortFont default_font(const Surface& surface);
+
 /// Gives the font to the port too.
 PortFont GXCreateFont(const FontSpec& spec = {});
 /// If the port has this font, it gets the system's.

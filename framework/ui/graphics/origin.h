@@ -86,7 +86,6 @@ public:
 struct FrameSave {
     PortSaveRecord port;
     OriginSave origin;
-    OriginSave entered_origin;
 };
 
 void GXSaveFrame(FrameSave& frame);

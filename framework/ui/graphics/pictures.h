@@ -8,9 +8,16 @@
 
 class FileSpec;
 
-/// Program resources of these types hold a PNG or BMP file.
-inline constexpr FourCharCode bitmap_resource = "BMAP"_cc;
-inline constexpr FourCharCode icon_resource = "ICON"_cc;
+/// Program resources that hold a PNG or BMP file.
+struct BitmapResource {
+    static constexpr FourCharCode resource_type = "BMAP"_cc;
+    ByteVector file;
+};
+
+struct IconResource {
+    static constexpr FourCharCode resource_type = "ICON"_cc;
+    ByteVector file;
+};
 
 /// By name, or by number when there is no name.
 std::optional<Image> GXLoadBitmap(int number, std::string_view name = {});

@@ -63,6 +63,7 @@ public:
     Surface& surface() const { return surface_; }
 
     Color back_color() const { return state.back_color.value_or(background); }
+    Color shown_background(Color color) const;
     Point to_surface(Point logical) const { return logical - state.origin; }
     Rect to_surface(const Rect& logical) const { return logical.moved(-state.origin); }
     Ink ink(const Brush& brush) const;
