@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class GrowBuffer;
+
 enum class FileMode {
     None = 0,
     Read = 0x1,
@@ -119,6 +121,12 @@ ErrorCode FAReadLine(FileHandle& file, std::string& line, LineMode mode = LineMo
 /// Gives the characters written, 0 on failure.
 int FAWriteLineEnd(FileHandle& file, LineEnd end = LineEnd::CrLf);
 
+/// These write as TXFormat does, and give the length.
+ErrorCode FAVPrintf(FileHandle& file, std::string_view format, FormatArguments arguments);
+ErrorCode FAPrintf(FileHandle& file, std::string_view format, const auto&... arguments) {
+    return FAVPrintf(file, format, std::initializer_list<FormatArgument>{arguments...});
+}
+
 struct FileInfo {
     enum class Flag : std::uint16_t { None = 0, ReadOnly = 0x1, Folder = 0x2 };
 
@@ -153,3 +161,4 @@ ErrorCode FACopyFile(const FileSpec& target, const FileSpec& source, FileMode fl
 /// Appends the file to the buffer.
 ErrorCode FAReadWholeFile(ByteVector& buffer, const FileSpec& spec, int chunk_size = 0,
                           const TransferProgress& progress = {});
+ErrorCode FAReadWholeFile(GrowBuffer& buffer, const FileSpec& spec, int chunk_size = 0, const TransferProgress& progress = {});

@@ -6,6 +6,7 @@
 #include "framework/runtime/four_char_code.h"
 #include "framework/runtime/stored.h"
 #include "framework/runtime/system_error.h"
+#include "framework/runtime/text_format.h"
 
 #include <array>
 #include <string>
@@ -63,9 +64,10 @@ ErrorCode FAGetLastError();
 enum class SpecPart { None = 0, Drive = 1, Folder = 2, Name = 4, All = 7, FormattedName = 8 };
 FLAG_ENUM(SpecPart);
 
-/// Copies `base`, if any, then sets the chosen parts.
+/// Copies `base`, if any, then sets the chosen parts. With FormattedName, `name` is a format for TXFormat, and so
+/// must never be text from outside.
 ErrorCode FASetFileSpec(FileSpec& spec, const FileSpec* base, SpecPart parts, char drive, std::string_view folder,
-                        std::string_view name);
+                        std::string_view name, std::initializer_list<FormatArgument> arguments = {});
 
 /// Takes either separator. Without `clear`, a drive or folder that the text lacks stays as it is.
 ErrorCode FASpecFromText(FileSpec& spec, std::string_view text, bool clear = true);

@@ -1,8 +1,7 @@
 // Item lists: one block of numbered texts with ids, the same in memory and in the dictionary's message lists.
 #pragma once
 
-#include "framework/runtime/bytes.h"
-#include "framework/runtime/error.h"
+#include "framework/runtime/memory.h"
 #include "framework/runtime/resources/resource_id.h"
 
 #include <string>
@@ -41,6 +40,8 @@ ErrorCode TXListFindText(ByteView block, std::string_view start, std::string_vie
 /// In a value list an item is 32 bits, as a rule the handle of another list.
 ErrorCode TXListAddValue(ByteSpan block, ResourceId id, std::uint32_t value);
 ErrorCode TXListGetHandle(ByteView block, ItemKey item, std::uint32_t& value);
+ErrorCode TXListAddValue(ByteSpan block, ResourceId id, MemHandle handle);
+ErrorCode TXListGetHandle(ByteView block, ItemKey item, MemHandle& handle);
 
 struct ListItem {
     ResourceId id;

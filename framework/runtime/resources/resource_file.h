@@ -3,7 +3,10 @@
 
 #include "framework/runtime/files/folders.h"
 #include "framework/runtime/files/object_file.h"
+#include "framework/runtime/memory.h"
 #include "framework/runtime/resources/resource_id.h"
+
+class GrowBuffer;
 
 /// The format's own types, which can be visited but not written or removed.
 inline constexpr FourCharCode file_header_type = "mapl"_cc;
@@ -70,7 +73,10 @@ ErrorCode RFFindResource(ResFile& file, ResourceHeader& header);
 /// Reads on from where a find or a visit has left the file.
 ErrorCode RFReadBytes(ResFile& file, ByteSpan buffer, int* count_read = nullptr);
 
-/// Gives the resource's size. Without `append` the buffer is emptied first.
+ErrorCode RFLoadResource(ResFile& file, ResourceHeader& header, OwnedHandle& data);
+/// These give the resource's size. Without `append` the buffer is emptied first.
+ErrorCode RFLoadResourceById(ResFile& file, FourCharCode type, ResourceId id, OwnedHandle& data);
+ErrorCode RFLoadIntoBuffer(ResFile& file, FourCharCode type, ResourceId id, GrowBuffer& buffer, bool append = false);
 ErrorCode RFLoadIntoBuffer(ResFile& file, FourCharCode type, ResourceId id, ByteVector& buffer, bool append = false);
 /// Copies as much as fits, and leaves the rest of a larger buffer alone.
 ErrorCode RFGetResource(ResFile& file, FourCharCode type, ResourceId id, ByteSpan buffer);

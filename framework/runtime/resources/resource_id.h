@@ -25,6 +25,10 @@ private:
 inline constexpr FourCharCode any_type{0xFFFFFFFF};
 inline constexpr ResourceId any_id = -1;
 
+constexpr bool matches_resource(FourCharCode type, ResourceId id, FourCharCode wanted_type, ResourceId wanted_id) {
+    return (wanted_type == any_type || type == wanted_type) && (wanted_id == any_id || id == wanted_id);
+}
+
 /// A type and an id as one key of an index.
 constexpr std::uint64_t resource_key(FourCharCode type, ResourceId id) {
     return std::uint64_t{code_value(type)} << 32 | code_value(id.code());

@@ -35,9 +35,9 @@ struct SDTree {
 
 // A block size is the node's first room; 0 asks for the usual one.
 
-ErrorCode SDOpenRoot(SDTree& tree, int capacity = 0, int root_block_size = 0);
+ErrorCode SDOpenRoot(SDTree& tree, int root_block_size = 0);
 /// The parent must outlive the tree.
-ErrorCode SDOpenChild(SDTree& tree, int capacity, int root_block_size, SDTree& parent);
+ErrorCode SDOpenChild(SDTree& tree, SDTree& parent, int root_block_size = 0);
 void SDCloseRoot(SDTree& tree);
 bool SDIsOpen(const SDTree& tree);
 /// Removes every node, the root too.
@@ -53,6 +53,9 @@ ErrorCode SDNewNode(SDTree& tree, FourCharCode type, ResourceId id, int director
 ErrorCode SDNewDirectory(SDTree& tree, ResourceId id, int directory, std::string_view name, int block_size = 0);
 ErrorCode SDNewDataNode(SDTree& tree, FourCharCode type, ResourceId id, int directory, std::string_view name,
                         ByteView data);
+/// Takes over the handle, cut to `size` unless that is negative.
+ErrorCode SDNewDataNodeFromHandle(SDTree& tree, FourCharCode type, ResourceId id, int directory, std::string_view name,
+                                  OwnedHandle data, int size = -1);
 /// An entry that names the node stays in its directory.
 ErrorCode SDDeleteNode(SDTree& tree, int node);
 
@@ -62,8 +65,14 @@ ErrorCode SDUnlockNode(SDTree& tree, int node, bool delete_node = false);
 ErrorCode SDNodeLockCount(const SDTree& tree, int node);
 
 ErrorCode SDSetData(SDTree& tree, int node, ByteView data);
-/// Copies as much as fits, and gives the node's size.
+ErrorCode SDSetDataFromHandle(SDTree& tree, int node, MemHandle data);
+/// Takes over the handle, cut to `size` unless that is negative.
+ErrorCode SDAttachHandle(SDTree& tree, int node, OwnedHandle data, int size = -1);
+
+/// These give the node's size, and of its bytes as many as fit, a copy, or the node's own handle.
 ErrorCode SDGetData(const SDTree& tree, int node, ByteSpan buffer = {});
+ErrorCode SDCopyDataHandle(const SDTree& tree, int node, OwnedHandle& copy);
+ErrorCode SDGetDataHandle(const SDTree& tree, int node, MemHandle& data);
 
 struct SDEntry {
     NodeKind kind = NodeKind::None;
