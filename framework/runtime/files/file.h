@@ -161,4 +161,5 @@ ErrorCode FACopyFile(const FileSpec& target, const FileSpec& source, FileMode fl
 /// Appends the file to the buffer.
 ErrorCode FAReadWholeFile(ByteVector& buffer, const FileSpec& spec, int chunk_size = 0,
                           const TransferProgress& progress = {});
-ErrorCode FAReadWholeFile(GrowBuffer& buffer, const FileSpec& spec, int chunk_size = 0, const TransferProgress& progress = {});
+ErrorCode FAReadWholeFile(GrowBuffer& buffer, const FileSpec& spec, int chunk_size = 0,
+                          const TransferProgress& progress = {});

@@ -30,7 +30,7 @@ ErrorCode OpenFile::open(FileMode mode, int create_flags) {
         return failure_at(path);
 
     // A file system without locks still lets us write.
-    if (has(mode_, FileMode::Write) && flock(descriptor_.number(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    if (has(mode_, FileMode::Write) && flock(descriptor_.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
         return ER_FILE_IN_USE;
     TRY(size_on_disk());
     return in_memory() ? load_image() : ok;
@@ -44,7 +44,7 @@ ErrorCode OpenFile::close() {
 
 ErrorCode OpenFile::size_on_disk() const {
     struct stat status;
-    if (fstat(descriptor_.number(), &status) != 0)
+    if (fstat(descriptor_.get(), &status) != 0)
         return error_from_errno(errno);
     if (S_ISDIR(status.st_mode))
         return ER_ACCESS_DENIED;
@@ -190,7 +190,7 @@ ErrorCode OpenFile::leave_window() {
 ErrorCode OpenFile::flush() {
     TRY(write_through());
     // EINVAL: a device, which has nothing to put on a disk.
-    if (std::exchange(needs_sync_, false) && fdatasync(descriptor_.number()) != 0 && errno != EINVAL)
+    if (std::exchange(needs_sync_, false) && fdatasync(descriptor_.get()) != 0 && errno != EINVAL)
         return keep_failure(error_from_errno(errno));
     return ok;
 }
@@ -207,7 +207,7 @@ ErrorCode OpenFile::read_at(int position, ByteSpan buffer) const {
     buffer = buffer.first(std::min(std::ssize(buffer), max_file_size - position));
     std::size_t done = 0;
     while (done < buffer.size()) {
-        const ssize_t count = pread(descriptor_.number(), &buffer[done], buffer.size() - done, position + done);
+        const ssize_t count = pread(descriptor_.get(), &buffer[done], buffer.size() - done, position + done);
         if (count == 0)
             break;
         if (count > 0)
@@ -222,7 +222,7 @@ ErrorCode OpenFile::write_at(int position, ByteView bytes) const {
     if (!has(mode_, FileMode::Write))
         return ER_ACCESS_DENIED;
     for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t count = pwrite(descriptor_.number(), &bytes[done], bytes.size() - done, position + done);
+        const ssize_t count = pwrite(descriptor_.get(), &bytes[done], bytes.size() - done, position + done);
         if (count >= 0)
             done += count;
         else if (errno != EINTR)
@@ -232,7 +232,7 @@ ErrorCode OpenFile::write_at(int position, ByteView bytes) const {
 }
 
 ErrorCode OpenFile::truncate(int size) const {
-    return ftruncate(descriptor_.number(), size) == 0 ? ok : error_from_errno(errno);
+    return ftruncate(descriptor_.get(), size) == 0 ? ok : error_from_errno(errno);
 }
 
 } // namespace files

@@ -10,6 +10,12 @@
 #include <cstdio>
 #include <filesystem>
 
+ErrorCode Descriptor::close() {
+    if (!is_open())
+        return ok;
+    return ::close(std::exchange(number_, -1)) == 0 ? ok : error_from_errno(errno);
+}
+
 namespace files {
 
 ErrorCode failure_at(const std::string& path) {
@@ -43,7 +49,7 @@ ErrorCode make_folders(const std::string& path) {
 
 ErrorCode sync(const std::string& path) {
     const Descriptor item = open_descriptor(path, O_RDONLY);
-    return item.is_open() && (fsync(item.number()) == 0 || errno == EINVAL) ? ok : failure_at(path);
+    return item.is_open() && (fsync(item.get()) == 0 || errno == EINVAL) ? ok : failure_at(path);
 }
 
 ErrorCode rename_to_new(const std::string& source, const std::string& target) {
@@ -62,14 +68,8 @@ ErrorCode rename_to_new(const std::string& source, const std::string& target) {
 
 ErrorCode check_no_writer(const std::string& path) {
     const Descriptor file = open_descriptor(path, O_RDONLY);
-    const bool locked = file.is_open() && flock(file.number(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    const bool locked = file.is_open() && flock(file.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     return locked ? ER_FILE_IN_USE : ok;
-}
-
-ErrorCode Descriptor::close() {
-    if (!is_open())
-        return ok;
-    return ::close(std::exchange(number_, -1)) == 0 ? ok : error_from_errno(errno);
 }
 
 Descriptor open_descriptor(const std::string& path, int flags) {

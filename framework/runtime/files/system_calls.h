@@ -1,6 +1,7 @@
 // What the sources of this folder share: the last result, and the system's calls with our error codes.
 #pragma once
 
+#include "framework/runtime/files/descriptor.h"
 #include "framework/runtime/files/file_spec.h"
 
 #include <limits>
@@ -36,25 +37,6 @@ ErrorCode rename_to_new(const std::string& source, const std::string& target);
 
 /// ER_FILE_IN_USE while a handle has the file open for writing.
 ErrorCode check_no_writer(const std::string& path);
-
-/// Closes itself.
-class Descriptor {
-public:
-    explicit Descriptor(int number = -1) : number_(number) {}
-    Descriptor(Descriptor&& other) noexcept : number_(std::exchange(other.number_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        std::swap(number_, other.number_);
-        return *this;
-    }
-    ~Descriptor() { static_cast<void>(close()); }
-
-    int number() const { return number_; }
-    bool is_open() const { return number_ >= 0; }
-    ErrorCode close();
-
-private:
-    int number_;
-};
 
 /// Never inherited by a child process, and never waits for the other end of a pipe.
 Descriptor open_descriptor(const std::string& path, int flags);

@@ -187,5 +187,6 @@ ErrorCode FAReadWholeFile(ByteVector& buffer, const FileSpec& spec, int chunk_si
 ErrorCode FAReadWholeFile(GrowBuffer& buffer, const FileSpec& spec, int chunk_size, const TransferProgress& progress) {
     FileHandle file;
     TRY(FAOpenFileInPlace(file, spec, FileMode::Read));
-    return remember(for_each_chunk(file, chunk_size, progress, [&](ByteView chunk) { return BFAppend(buffer, chunk); }));
+    return remember(
+        for_each_chunk(file, chunk_size, progress, [&](ByteView chunk) { return BFAppend(buffer, chunk); }));
 }

@@ -162,7 +162,8 @@ std::span<Int32> pair_distances(ByteSpan list) {
 ErrorCode SDNewQueryList(SDTree& tree, ResourceId id, int directory, std::string_view name, int block_size,
                          QueryEncoding key_encoding, QueryEncoding value_encoding, std::uint8_t first_setting,
                          std::uint8_t second_setting) {
-    const int list = TRY_VALUE(add_header_node(tree, query_list_type, id, query_list_kind, directory, name, block_size));
+    const int list =
+        TRY_VALUE(add_header_node(tree, query_list_type, id, query_list_kind, directory, name, block_size));
     QueryListHeader& header = header_of(*node_at(tree, list));
     header.key_encoding = key_encoding;
     header.value_encoding = value_encoding;

@@ -39,7 +39,8 @@ ErrorCode insert_entry(SDTree& tree, int number, int position, const SDEntry& en
 
     const ByteSpan block = directory->bytes();
     DirectoryHeader& header = layout_at<DirectoryHeader>(block);
-    const int index = position == at_directory_end ? header.count : std::clamp<int>(position - 1, 0, header.count);
+    const int count = header.count;
+    const int index = position == at_directory_end ? count : std::clamp(position - 1, 0, count);
     const ByteSpan moved = block.subspan(offsets[index], header.node.used - offsets[index] + size);
     std::shift_right(moved.begin(), moved.end(), size);
     std::ranges::fill(moved.first(size), 0);
