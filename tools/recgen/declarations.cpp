@@ -187,6 +187,13 @@ void Declarations::read_folder(const std::string& folder) {
         read(path, source::read_file(path, {path}));
 }
 
+void Declarations::read_base_folder(const std::string& folder) {
+    read_folder(folder);
+    for (Record& record : records_)
+        for (Field& field : record.fields)
+            std::erase_if(field.lookups, [&](const Lookup& lookup) { return !find_record(lookup.archive); });
+}
+
 const Record* Declarations::find_record(FourCharCode code) const {
     const auto found = std::ranges::find(records_, code, &Record::code);
     return found == records_.end() ? nullptr : &*found;

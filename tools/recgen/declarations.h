@@ -156,6 +156,7 @@ struct Key {
     int number = 0;
     std::string name;
     std::string title;
+    FourCharCode code = FourCharCode::None; ///< by which the search window knows it
     bool unique = false;
     int filings = 1;
     std::vector<Segment> segments;
@@ -194,6 +195,9 @@ public:
 
     /// Reads every `.rec` file in a folder and below.
     void read_folder(const std::string& folder);
+
+    /// The same, first of all, for a part of the program's records: lookups that lead out of it are dropped.
+    void read_base_folder(const std::string& folder);
 
     /// Ties the declarations together and checks them. Call it once, after the last read.
     void resolve();

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
 
         recgen::Declarations declarations;
         if (base)
-            declarations.read_folder(*base);
+            declarations.read_base_folder(*base);
         declarations.read_folder(target.folder);
         declarations.resolve();
         source::write_files(recgen::generate(declarations, target));

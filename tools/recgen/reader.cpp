@@ -212,6 +212,7 @@ Key read_key(const Node& node) {
     Key key{.where = node.where, .number = line.number("the key's number", {1, 99})};
     key.name = line.name("the key's name");
     key.title = line.optional_text().value_or("");
+    key.code = line.code_option("code").value_or(FourCharCode::None);
     key.unique = line.flag("unique");
     key.revision = line.number_option("revision").value_or(0);
     do

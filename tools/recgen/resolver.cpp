@@ -126,6 +126,8 @@ void resolve_keys(Record& record) {
             resolve_segment(record, values, key, segment);
             size += segment.field.size;
         }
+        if (key.code == FourCharCode::None)
+            key.code = key.segments.front().field.code;
         if (size > max_key_size)
             fail(key.where, "the key is longer than " + std::to_string(max_key_size) + " bytes");
         key.definition += (key.unique ? "unique r" : "r") + std::to_string(key.revision);

@@ -2,21 +2,23 @@
 #pragma once
 
 #include "framework/runtime/bytes.h"
-#include "framework/runtime/four_char_code.h"
+#include "framework/runtime/error.h"
+#include "framework/runtime/resources/resource_id.h"
 #include "tools/source/source.h"
 
 #include <map>
 
+class ResFile;
+
 namespace rescomp {
 
 /// Adding a thing twice is accepted when both are equal, and a fault that names both places when not.
-/// An id is a number or the `code_value` of a code.
 class Dictionary {
 public:
-    void add(FourCharCode type, std::uint32_t id, ByteVector bytes, const source::Location& where);
+    void add(FourCharCode type, ResourceId id, ByteVector bytes, const source::Location& where);
 
     /// A data node of the dictionary's tree, such as a picture.
-    void add_node(FourCharCode type, std::uint32_t id, ByteVector bytes, const source::Location& where);
+    void add_node(FourCharCode type, ResourceId id, ByteVector bytes, const source::Location& where);
 
     /// A pair of the list `/Info/CardDesc`.
     void add_card(const std::string& path, ByteVector value, const source::Location& where);
@@ -31,17 +33,23 @@ private:
         bool is_node = false;
     };
 
-    void add_entry(FourCharCode type, std::uint32_t id, Entry entry);
+    void add_entry(FourCharCode type, ResourceId id, const Entry& entry);
+    ErrorCode write_tree(ResFile& file) const;
+    ErrorCode write(const std::string& path) const;
 
-    std::map<std::pair<FourCharCode, std::uint32_t>, Entry> resources_;
+    std::map<std::pair<FourCharCode, std::int32_t>, Entry> resources_;
     std::map<std::string, Entry> cards_;
 };
+
+/// Appends the characters, with no terminator.
+inline void append_text(ByteVector& bytes, std::string_view text) {
+    bytes.insert(bytes.end(), text.begin(), text.end());
+}
 
 /// Appends a stored value: `append(bytes, Int16(3))`.
 template <PlainBytes T>
 void append(ByteVector& bytes, const T& value) {
-    const ByteView added = bytes_of(value);
-    bytes.insert(bytes.end(), added.begin(), added.end());
+    append_text(bytes, text_of(bytes_of(value)));
 }
 
 } // namespace rescomp

@@ -1,0 +1,22 @@
+// Every kind of resource. Each pass goes through them in this order.
+#include "tools/rescomp/coded_field_pool.h"
+#include "tools/rescomp/data_blocks.h"
+#include "tools/rescomp/item_sets.h"
+#include "tools/rescomp/menus.h"
+#include "tools/rescomp/messages.h"
+#include "tools/rescomp/record_resources.h"
+#include "tools/rescomp/text_lists.h"
+
+namespace rescomp {
+
+void add_kinds(Compilation& compilation) {
+    compilation.add_kind(std::make_unique<RecordResources>(), {});
+    compilation.add_kind(std::make_unique<CodedFieldPool>(compilation.records()), {});
+    compilation.add_kind(std::make_unique<TextLists>(), {"texts"});
+    compilation.add_kind(std::make_unique<Messages>(), {"message"});
+    compilation.add_kind(std::make_unique<Menus>(), {"menu", "items"});
+    compilation.add_kind(std::make_unique<ItemSets>(), {"itemset"});
+    compilation.add_kind(std::make_unique<DataBlocks>(), {"explanation", "pict", "data"});
+}
+
+} // namespace rescomp
