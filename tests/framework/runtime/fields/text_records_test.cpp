@@ -1,0 +1,128 @@
+#include "framework/runtime/fields/text_records.h"
+#include "framework/runtime/system_error.h"
+#include "tests/support/testing.h"
+
+#include <random>
+
+namespace {
+
+struct Row {
+    Text<6> code;
+    std::array<Int16, 2> counts;
+    DayNumber date;
+    Amount amount;
+
+    static RecordLayout layout() {
+        static constexpr FormField fields[] = {{"CODE"_cc, FieldType::Text, 6, offsetof(Row, code)},
+                                               {"CONT"_cc, FieldType::Integer, 2, offsetof(Row, counts), 2},
+                                               {"DATA"_cc, FieldType::Date, 2, offsetof(Row, date)},
+                                               {"IMPO"_cc, FieldType::Decimal, 8, offsetof(Row, amount)}};
+        return {fields, sizeof(Row)};
+    }
+
+    bool operator==(const Row&) const = default;
+};
+
+const ItemSet item_set = {
+    .default_columns = {{"CODE"_cc}, {"NONE"_cc}, {"CONT"_cc, 2}, {"DATA"_cc}, {"IMPO"_cc}},
+    .record_types = {{}, {{"CODE"_cc}, {"CONT"_cc, 1}}},
+};
+
+FileSpec spec_of(std::string_view name) { return spec_from_native_path(sandbox_path(name).native()); }
+
+FileHandle file_with(std::string_view content) {
+    write_file(sandbox_path("in.txt"), content);
+    return FAOpenFile(spec_of("in.txt"), FileMode::Read);
+}
+
+std::string written_by(const std::function<void(FileHandle&)>& write) {
+    FileHandle file = FACreateAndOpen(spec_of("out.txt"), FileMode::Open | FileMode::DeleteFirst);
+    write(file);
+    EXPECT_OK(FACloseFile(file));
+    return read_file(sandbox_path("out.txt"));
+}
+
+TEST(TextRecords, ComeBackEqualWithOrWithoutTheLastLineEnd) {
+    const Row rows[] = {{Text<6>("Città"_w), {0, -32768}, DayNumber(42'675), -12345678901234.56_dec},
+                        {"", {0, 0}, DayNumber(), 0_dec},
+                        {"/A", {0, 7}, DayNumber(42'676), 1.50_dec}};
+    const std::string text = written_by([&](FileHandle& file) {
+        for (const Row& row : rows)
+            EXPECT_OK(FMWriteTextRecord(item_set, file, row));
+    });
+    EXPECT_EQ(to_utf8(text), "Città \t\t-32768\t010117\t-12345678901234,56\r\n"
+                             "      \t\t0    \t      \t0              \r\n"
+                             "/A    \t\t7    \t020117\t1,50           \r\n");
+
+    for (const std::string& content : {text, text.substr(0, text.size() - 2)}) {
+        FileHandle file = file_with(content);
+        Row read;
+        for (const Row& row : rows) {
+            FVClearRecord(read);
+            EXPECT_EQ(FMReadTextRecord(item_set, file, read), ok);
+            EXPECT_EQ(read, row);
+        }
+        EXPECT_EQ(FMReadTextRecord(item_set, file, read), ER_END_OF_FILE);
+    }
+}
+
+TEST(TextRecords, TypedLinesAndTitles) {
+    const Row row{"A\tB\r\n", {5, 6}};
+    const std::string text = written_by([&](FileHandle& file) {
+        const auto title = [](const FieldPath& path, std::string_view) {
+            return path.size() == 1 ? std::optional<std::string>("Codice") : std::nullopt;
+        };
+        EXPECT_OK(FMWriteTitleLineOfType(item_set, file, 1, TextLineEnd::Close, title));
+        EXPECT_OK(FMWriteTextRecordEx(item_set, file, row, 1, TextLineEnd::LeaveOpen, TextLineMarker::Marked));
+        EXPECT_EQ(FMWriteTextRecordEx(item_set, file, row, 2), ER_PARAM);
+    });
+    EXPECT_EQ(text, "TYPE\tCODE \\ Codice\tCONT[1]\r\n1\tX\tA B   \t5    \t");
+}
+
+TEST(TextRecords, TheReaderSkipsCommentsAndSurplusAndTellsItsProcedure) {
+    FileHandle file = file_with("1\t" + std::string(600, 'A') + "\t8\tsurplus\r\n\r\n// note\r\nB\r\n// end");
+    std::string told;
+    const auto procedure = [&](const TextRecordEvent& event) {
+        told += ' ' + std::to_string(event.position);
+        if (event.field)
+            told += ':' + std::to_string(event.field->text.size());
+        return event.position == 2;
+    };
+    Row row{"", {3, 4}};
+    EXPECT_EQ(FMReadRecordType(item_set, file), 1);
+    EXPECT_EQ(FMReadTextRecordOfType(item_set, file, row, procedure, 1), ok);
+    EXPECT_EQ(told, " -1 1:512 2:1 0");
+    EXPECT_EQ(row, (Row{"AAAAAA", {3, 4}}));
+    EXPECT_EQ(FMReadTextRecord(item_set, file, row), ok);
+    EXPECT_EQ(row, (Row{"B", {3, 4}}));
+    EXPECT_EQ(FMReadTextRecord(item_set, file, row), ER_END_OF_FILE);
+    EXPECT_EQ(FMReadRecordType(item_set, file), ER_END_OF_FILE);
+}
+
+TEST(ItemSet, IsLoadedFromItsResourceAndADamagedOneIsRefused) {
+    const ByteVector block = build_item_set_block(item_set);
+    ResFile file;
+    ASSERT_OK(RFCreate(spec_of("sets.tdic")));
+    ASSERT_OK(RFOpenFile(file, spec_of("sets.tdic"), ResOpen::ReadWrite));
+    ASSERT_OK(RFAddResource(file, item_set_resource, "IMCF"_cc, block));
+    ASSERT_OK(RFCloseFile(file));
+
+    ItemSet loaded;
+    ASSERT_OK(FMLoadItemSetFromFile(loaded, spec_of("sets.tdic"), "IMCF"_cc));
+    EXPECT_EQ(parse_item_set_block(ByteView(block).first(287), loaded), ER_RANGE);
+    EXPECT_EQ(parse_item_set_block(ByteView(block).first(288 + 42), loaded), ER_RANGE) << "a list without an end";
+    EXPECT_EQ(loaded.classes, item_set.classes);
+    EXPECT_EQ(loaded.default_columns, item_set.default_columns);
+    EXPECT_EQ(loaded.record_types, item_set.record_types);
+
+    std::mt19937 random(1);
+    for (int round = 0; round < 5000; ++round) {
+        ByteVector damaged = block;
+        damaged[20 + random() % 12] = static_cast<std::uint8_t>(random());
+        damaged[random() % damaged.size()] = static_cast<std::uint8_t>(random());
+        const ErrorCode answer = parse_item_set_block(damaged, loaded);
+        ASSERT_TRUE(answer == ok || answer == ER_RANGE || answer == ER_PARAM);
+    }
+}
+
+} // namespace
