@@ -16,8 +16,11 @@ endfunction()
 function(moxal_compile name compiler)
     cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "ARGUMENTS;SOURCES;OUTPUTS")
     set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${name}.stamp")
+    # Part of the command, so that it also runs again when a source is removed.
+    string(MD5 source_list "${arg_SOURCES}")
     add_custom_command(OUTPUT "${stamp}" BYPRODUCTS ${arg_OUTPUTS}
         COMMAND ${compiler} ${arg_ARGUMENTS} "generated=${MOXAL_GENERATED_DIR}"
+        COMMAND "${CMAKE_COMMAND}" -E true ${source_list}
         COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
         DEPENDS ${compiler} ${arg_SOURCES}
         WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}" COMMENT "Running ${compiler} for ${name}" VERBATIM)

@@ -1,5 +1,7 @@
 #include "tools/recgen/generator.h"
 
+#include <filesystem>
+
 namespace recgen {
 
 namespace {
@@ -58,6 +60,8 @@ source::OutputFiles generate(const Declarations& declarations, const Target& tar
     for (const std::string& path : declarations.files()) {
         if (path == target.folder + "/schema.rec")
             source::fail({path}, "this file name is reserved");
+        if (std::filesystem::exists(source::with_extension(path, ".h")))
+            source::fail({path}, "a header of the same name would hide the generated one");
         if (!is_in(path, target.folder))
             continue;
         const std::string generated = target.generated + "/" + path;

@@ -183,6 +183,8 @@ Enum read_enum(const Node& node) {
         const Enum::Member& member = declared.members.emplace_back(read_member(child, next));
         if (std::ranges::count(declared.members, member.name, &Enum::Member::name) > 1)
             source::fail(child.where, member.name + " is declared twice");
+        if (declared.is_flags && member.name == "None")
+            source::fail(child.where, "flags have the member None by themselves");
         if (member.value >= std::int64_t{1} << (declared.size * 8 - (declared.is_flags ? 0 : 1)))
             source::fail(child.where, member.name + " does not fit; give the type a size=");
         if (declared.list != FourCharCode::None && member.text.empty() != (member.value < 1))
