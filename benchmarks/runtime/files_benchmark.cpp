@@ -22,7 +22,8 @@ void require(benchmark::State& state, ErrorCode result) {
 std::string export_text(std::size_t size) {
     std::string text;
     for (int row = 0; text.size() < size; ++row)
-        text += "Ferramenta Alfa Srl\tVia Roma " + std::to_string(row) + "\tMilano\t" + std::to_string(row % 977) + "\r\n";
+        text +=
+            "Ferramenta Alfa Srl\tVia Roma " + std::to_string(row) + "\tMilano\t" + std::to_string(row % 977) + "\r\n";
     return text;
 }
 
