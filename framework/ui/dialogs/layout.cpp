@@ -41,7 +41,9 @@ bool fills_width(const DialogItem& item) {
     if (placement.size.width != 0)
         return false;
     const auto* text = std::get_if<StaticTextDef>(&item.def.properties);
-    return is_block(item) || item.def.kind == ItemKindNumber::Gauge || (text && text->columns == 0);
+    const auto& drawing = item.def.frame.drawing;
+    const bool is_separator = !drawing.empty() && drawing.front().shape == DrawStep::Shape::Line;
+    return is_block(item) || is_separator || item.def.kind == ItemKindNumber::Gauge || (text && text->columns == 0);
 }
 
 /// A plain row has no label of its own: that of its first item stands in line with those of the row's neighbours.

@@ -6,6 +6,9 @@
 
 #include <span>
 
+/// The number of the MemberTreeDef that the resource compiler makes.
+inline constexpr int program_members = 1;
+
 inline constexpr int root_member = 1;
 inline constexpr int main_member = 2;
 /// Resources number their members up to here; those added while the program runs come after.

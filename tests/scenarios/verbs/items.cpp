@@ -1,0 +1,74 @@
+// The verbs that work the items of the active window. An ITEM is a code, a label or a title.
+#include "tests/driver/dialog_driver.h"
+#include "tests/driver/scenario.h"
+
+namespace {
+
+using DialogAction = std::function<void(DialogDriver& dialog, const Words& words)>;
+using ItemReader = std::function<std::string(DialogDriver& dialog, const std::string& name)>;
+
+Verb::Action on_dialog(DialogAction action) {
+    return [action](Workstation& station, const Words& words) {
+        DialogDriver dialog(station.driver());
+        action(dialog, words);
+    };
+}
+
+/// `ITEM EXPECTED`
+Verb::Action compare(ItemReader read) {
+    return [read](Workstation& station, const Words& words) {
+        DialogDriver dialog(station.driver());
+        expect_equal(station.driver(), words[0], read(dialog, words[0]), words[1]);
+    };
+}
+
+/// `NAME...`
+Verb::Action require(bool (DialogDriver::*state)(std::string_view) const, bool wanted, std::string otherwise) {
+    return [=](Workstation& station, const Words& names) {
+        const DialogDriver dialog(station.driver());
+        for (const std::string& name : names)
+            if ((dialog.*state)(name) != wanted)
+                station.driver().fail(name + " is " + otherwise);
+    };
+}
+
+std::string joined(std::span<const std::string> cells) {
+    std::string line;
+    for (const std::string& cell : cells)
+        line += (line.empty() ? "" : " | ") + cell;
+    return line;
+}
+
+const Verb press("press", "[ITEM] CAPTION", on_dialog([](DialogDriver& dialog, const Words& words) {
+    if (words.size() == 1)
+        dialog.press(words[0]);
+    else
+        dialog.press(words[0], words[1]);
+}));
+const Verb choose("choose", "ITEM ENTRY", on_dialog([](DialogDriver& dialog, const Words& words) { dialog.choose(words[0], words[1]); }));
+const Verb enter("enter", "FIELD TEXT", on_dialog([](DialogDriver& dialog, const Words& words) { dialog.enter(words[0], words[1]); }));
+const Verb select_row("select row", "ITEM ROW", on_dialog([](DialogDriver& dialog, const Words& words) { dialog.select_row(words[0], number_in(words[1])); }));
+const Verb open_row("open row", "ITEM ROW", on_dialog([](DialogDriver& dialog, const Words& words) { dialog.open_row(words[0], number_in(words[1])); }));
+
+const Verb expect_item("expect item", "ITEM TEXT", compare([](DialogDriver& dialog, const std::string& name) { return dialog.text(name); }));
+const Verb expect_value("expect value", "ITEM NUMBER", compare([](DialogDriver& dialog, const std::string& name) { return std::to_string(dialog.value(name)); }));
+const Verb expect_rows("expect rows", "ITEM COUNT", compare([](DialogDriver& dialog, const std::string& name) { return std::to_string(dialog.maximum(name)); }));
+const Verb expect_gauge("expect gauge", "ITEM VALUE/MAXIMUM", compare([](DialogDriver& dialog, const std::string& name) {
+    return std::to_string(dialog.value(name)) + "/" + std::to_string(dialog.maximum(name));
+}));
+const Verb expect_row("expect row", "ITEM ROW TEXT...", [](Workstation& station, const Words& words) {
+    const Words cells = DialogDriver(station.driver()).row(words[0], number_in(words[1]));
+    expect_equal(station.driver(), "row " + words[1], joined(cells), joined(std::span(words).subspan(2)));
+});
+const Verb expect_focus("expect focus", "CODE", [](Workstation& station, const Words& words) {
+    expect_equal(station.driver(), "the focus", DialogDriver(station.driver()).focus(), words[0]);
+});
+
+const Verb expect_visible("expect visible", "NAME...", require(&DialogDriver::is_visible, true, "hidden"));
+const Verb expect_hidden("expect hidden", "NAME...", require(&DialogDriver::is_visible, false, "visible"));
+const Verb expect_enabled("expect enabled", "NAME...", require(&DialogDriver::is_enabled, true, "disabled"));
+const Verb expect_disabled("expect disabled", "NAME...", require(&DialogDriver::is_enabled, false, "enabled"));
+const Verb expect_checked("expect checked", "CAPTION...", require(&DialogDriver::is_checked, true, "not checked"));
+const Verb expect_unchecked("expect unchecked", "CAPTION...", require(&DialogDriver::is_checked, false, "checked"));
+
+} // namespace
