@@ -2,10 +2,12 @@
 #include "tools/rescomp/coded_field_pool.h"
 #include "tools/rescomp/data_blocks.h"
 #include "tools/rescomp/item_sets.h"
+#include "tools/rescomp/members.h"
 #include "tools/rescomp/menus.h"
 #include "tools/rescomp/messages.h"
 #include "tools/rescomp/record_resources.h"
 #include "tools/rescomp/text_lists.h"
+#include "tools/rescomp/windows.h"
 
 namespace rescomp {
 
@@ -15,6 +17,8 @@ void add_kinds(Compilation& compilation) {
     compilation.add_kind(std::make_unique<TextLists>(), {"texts"});
     compilation.add_kind(std::make_unique<Messages>(), {"message"});
     compilation.add_kind(std::make_unique<Menus>(), {"menu", "items"});
+    compilation.add_kind(std::make_unique<Members>(), {"member"});
+    compilation.add_kind(std::make_unique<Windows>(), {"window", "layout", "controls", "entries", "picture"});
     compilation.add_kind(std::make_unique<ItemSets>(), {"itemset"});
     compilation.add_kind(std::make_unique<DataBlocks>(), {"explanation", "pict", "data"});
 }

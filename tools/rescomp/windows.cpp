@@ -33,7 +33,8 @@ void read_entry_list(source::LineReader& line, Compilation& compilation) {
     const int number = claim_number("entries", line, compilation);
     source::CppFile& program = compilation.program(line.where());
     program.include("framework/ui/dialogs/window_def.h");
-    const std::string array = add_array(program, "std::string_view", "entries_" + std::to_string(number), read_entries(line));
+    const std::string array =
+        add_array(program, "std::string_view", "entries_" + std::to_string(number), read_entries(line));
     add_resource(program, number, "PopUpMenuDef{" + array + "}");
 }
 
@@ -61,6 +62,16 @@ std::vector<int> to_numbers(std::string_view list, const source::Location& where
     return numbers;
 }
 
+/// Each line, followed by those indented below it.
+std::vector<source::Node> flattened(const std::vector<source::Node>& nodes) {
+    std::vector<source::Node> lines;
+    for (const source::Node& node : nodes) {
+        lines.push_back({node.where, node.tokens});
+        std::ranges::copy(flattened(node.children), std::back_inserter(lines));
+    }
+    return lines;
+}
+
 /// The operation and the argument of a ControlStep.
 std::string read_control_verb(source::LineReader& line) {
     static const std::map<std::string, std::string> verbs = {
@@ -75,7 +86,8 @@ std::string read_control_verb(source::LineReader& line) {
 
 } // namespace
 
-std::string claim_constant(std::string_view what, source::LineReader& line, FourCharCode code, Compilation& compilation) {
+std::string claim_constant(std::string_view what, source::LineReader& line, FourCharCode code,
+                           Compilation& compilation) {
     const std::string name = source::to_name(line.option("name").value_or(name_from_code(code)), line.where());
     compilation.claim("the " + std::string(what) + " name=" + name, line.where());
     return name;
@@ -90,7 +102,8 @@ void Windows::read(const source::Node& node, Compilation& compilation) {
         const int number = line.number("its number", resource_numbers);
         const FourCharCode code = line.code("its code");
         const std::string name = claim_constant("window", line, code, compilation);
-        compilation.header(node.where).add("namespace layouts { inline constexpr int " + name + " = " + std::to_string(number) + "; }");
+        compilation.header(node.where)
+            .add("namespace layouts { inline constexpr int " + name + " = " + std::to_string(number) + "; }");
         read_layout(line, number, code, name, compilation);
     } else if (keyword == "controls") {
         read_controls(line, compilation);
@@ -126,7 +139,8 @@ void Windows::read_window(source::LineReader& line, Compilation& compilation) {
         window.resizable = false;
 
     const std::string name = claim_constant("window", line, code, compilation);
-    compilation.header(line.where()).add("namespace windows { inline constexpr int " + name + " = " + std::to_string(window.number) + "; }");
+    compilation.header(line.where())
+        .add("namespace windows { inline constexpr int " + name + " = " + std::to_string(window.number) + "; }");
     if (const auto shared = line.number_option("layout", {0, resource_numbers.max})) {
         window.layout = *shared;
         line.finish();
@@ -137,7 +151,8 @@ void Windows::read_window(source::LineReader& line, Compilation& compilation) {
     windows_.emplace(window.number, window);
 }
 
-void Windows::read_layout(source::LineReader& line, int number, FourCharCode code, const std::string& name, Compilation& compilation) {
+void Windows::read_layout(source::LineReader& line, int number, FourCharCode code, const std::string& name,
+                          Compilation& compilation) {
     compilation.claim("layout " + std::to_string(number), line.where());
     const bool takes_focus = line.flag("focus");
     const std::optional<int> size = line.number_option("size", {0, 65535});
@@ -165,11 +180,12 @@ void Windows::read_layout(source::LineReader& line, int number, FourCharCode cod
 
 void Windows::read_controls(source::LineReader& line, Compilation& compilation) {
     const int number = claim_number("controls", line, compilation);
-    const std::vector<int> windows = line.accept("for") ? to_numbers(line.word("a window's number"), line.where()) : std::vector{number};
+    const std::vector<int> windows =
+        line.accept("for") ? to_numbers(line.word("a window's number"), line.where()) : std::vector{number};
 
     std::vector<std::string> steps;
     std::vector<int> blocks{0};
-    for (const source::Node& node : line.finish_block()) {
+    for (const source::Node& node : flattened(line.finish_block())) {
         source::LineReader step(node);
         if (node.keyword().ends_with(':')) {
             const std::string label = step.word("the block's number");
@@ -211,8 +227,10 @@ void Windows::resolve(Compilation& compilation) {
             source::fail(reference.where, "there is no " + reference.what);
 
     for (const ControlledItem& item : controlled_items_)
-        if (std::ranges::count_if(item.windows, [&](int window) { return layout_of(window, item.where).codes.contains(item.code); }) == 0)
-            source::fail(item.where, "window " + std::to_string(item.windows.front()) + " has no item " + code_to_text(item.code));
+        if (std::ranges::count_if(
+                item.windows, [&](int window) { return layout_of(window, item.where).codes.contains(item.code); }) == 0)
+            source::fail(item.where,
+                         "window " + std::to_string(item.windows.front()) + " has no item " + code_to_text(item.code));
 }
 
 void Windows::emit(Compilation& compilation) {
@@ -221,15 +239,16 @@ void Windows::emit(Compilation& compilation) {
             window.flags.push_back("NewWindowFlags::Resizable | NewWindowFlags::SizeBoxes");
         source::CppFile& program = compilation.program(window.where);
         program.include("framework/ui/members/member_defs.h");
-        add_resource(program, number,
-                     Initializer()
-                         .add("code", source::cpp_code(window.code))
-                         .add("flags", source::join(window.flags, " | "))
-                         .number("layout", window.layout)
-                         .add("background", window.background ? "ColorNumber{" + std::to_string(*window.background) + "}" : "")
-                         .text("procedure", window.procedure)
-                         .text("title", window.title)
-                         .cpp("WindowCreateData"));
+        add_resource(
+            program, number,
+            Initializer()
+                .add("code", source::cpp_code(window.code))
+                .add("flags", source::join(window.flags, " | "))
+                .number("layout", window.layout)
+                .add("background", window.background ? "ColorNumber{" + std::to_string(*window.background) + "}" : "")
+                .text("procedure", window.procedure)
+                .text("title", window.title)
+                .cpp("WindowCreateData"));
     }
 }
 

@@ -5,8 +5,6 @@
 
 namespace source {
 
-namespace {
-
 bool is_cpp_keyword(std::string_view word) {
     static const std::vector<std::string> keywords =
         split("alignas alignof and asm auto bool break case catch char class compl concept const continue default "
@@ -17,8 +15,6 @@ bool is_cpp_keyword(std::string_view word) {
               ' ');
     return std::ranges::binary_search(keywords, word);
 }
-
-} // namespace
 
 std::optional<std::int64_t> as_number(std::string_view word) {
     const bool negative = word.starts_with('-');

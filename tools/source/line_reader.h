@@ -23,6 +23,8 @@ std::int64_t to_number(std::string_view word, const Location& where, Range range
 /// One to four characters, padded with blanks.
 FourCharCode to_code(std::string_view word, const Location& where);
 
+bool is_cpp_keyword(std::string_view word);
+
 /// Fails unless the word can be a name in generated C++.
 std::string to_name(std::string_view word, const Location& where);
 
