@@ -1,6 +1,7 @@
 // Measuring and drawing text in the font and text colour of the current port.
 #pragma once
 
+#include "framework/runtime/text_format.h"
 #include "framework/ui/graphics/fonts.h"
 
 inline constexpr char mask_character = '*';
@@ -15,6 +16,13 @@ FLAG_ENUM(TextAnchor);
 /// Draws at the pen, which moves to the text's other end unless it is centred. Returns the width.
 int GXDrawString(std::string_view text, TextAnchor anchor = TextAnchor::Start);
 void GXDrawChar(char character);
+
+/// Returns the length of the text, which is cut at 511 characters.
+int GXDrawStringF(TextAnchor anchor, std::string_view format, const auto&... arguments) {
+    const std::string text = TXFormat(format, arguments...).substr(0, 511);
+    GXDrawString(text, anchor);
+    return static_cast<int>(text.size());
+}
 
 enum class TextBoxFlags {
     Left = 0,
