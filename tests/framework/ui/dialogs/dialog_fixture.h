@@ -12,6 +12,9 @@
 using Lines = std::vector<std::string>;
 
 class DialogFixture : public testing::Test {
+public:
+    ~DialogFixture() noexcept override = default;
+
 protected:
     DialogDriver open(int member, int window) {
         driver.call([=] { SHMemberSend(member, MemberMessage::Open, OpenFlags::ByNumber, window); });
@@ -30,7 +33,8 @@ protected:
         });
         table.add_window_proc(16, "demo_window_proc", [this](const DialogEvent& event) {
             if (event.operation == WTextChanged)
-                choices.push_back(code_to_text(event.code) + " " + std::to_string(event.a.integer()) + " " + std::to_string(event.b.integer()));
+                choices.push_back(code_to_text(event.code) + " " + std::to_string(event.a.integer()) + " " +
+                                  std::to_string(event.b.integer()));
             if (event.operation != WIdle && event.operation != WActivate)
                 heard.push_back(event.operation);
             return react ? react(event) : ok;
