@@ -94,6 +94,11 @@ void set_window_title(WindowId id, std::string_view title) {
     }
 }
 
+std::string window_title(WindowId id) {
+    const QWidget* widget = outer_widget(id);
+    return widget ? from_qt_text(widget->windowTitle()) : std::string();
+}
+
 void show_window(WindowId id, bool visible) {
     if (QWidget* widget = outer_widget(id))
         widget->setVisible(visible);

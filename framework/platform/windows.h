@@ -5,7 +5,7 @@
 #include "framework/platform/window_id.h"
 
 #include <memory>
-#include <string_view>
+#include <string>
 
 class Surface;
 
@@ -46,6 +46,7 @@ Point client_to_screen(WindowId window, Point point);
 Point screen_to_client(WindowId window, Point point);
 void place_window(WindowId window, const Rect& client_on_desk);
 void set_window_title(WindowId window, std::string_view title);
+std::string window_title(WindowId window);
 void show_window(WindowId window, bool visible);
 void maximize_window(WindowId window);
 /// To the top of its layer, and out of its minimised state.

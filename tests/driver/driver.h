@@ -40,8 +40,11 @@ class Driver {
 public:
     /// Starts the program and lets it run until it first waits. One at a time.
     explicit Driver(MainProc main = bare_main_proc, std::vector<std::string> arguments = {});
-    /// Unwinds the program from wherever it waits. An alert that nobody has looked at fails the test.
-    ~Driver() noexcept(false);
+    /// Unwinds the program from wherever it waits. What check_for_surprises() finds fails the test.
+    ~Driver();
+
+    /// Fails on an error report, and on an alert or a failing exit that nobody has looked at.
+    void check_for_surprises();
 
     /// Runs `work` in the program's innermost wait. It may itself wait; then it must not capture what dies before it.
     void call(std::function<void()> work);
@@ -92,7 +95,7 @@ public:
     std::vector<MenuItemState> popup_entries() const;
     void choose_popup(std::string_view text);
 
-    /// While an alert is open every action but answer(), key(), call() and advance() fails.
+    /// While an alert is open every action fails but answer(), call(), advance() and, once it has been read, key().
     std::optional<AlertState> alert() const;
     void answer(std::string_view button);
 
@@ -134,5 +137,12 @@ public:
 
 private:
     class Session;
+
+    void require_running() const;
+    void require_frame_in_front() const;
+    void require_within_reach(WindowId window) const;
+    void require_file_dialog() const;
+    void press(WindowId window, Point where, bool second);
+
     std::unique_ptr<Session> session_;
 };

@@ -2,6 +2,7 @@
 
 #include "framework/ui/graphics/pictures.h"
 #include "framework/ui/graphics/shapes.h"
+#include "framework/ui/shell/cursors.h"
 
 namespace {
 
@@ -12,6 +13,9 @@ bool is_slot(int slot) { return slot >= 0 && slot < std::ssize(custom_procs); }
 } // namespace
 
 void GXInitToolbox(ToolboxParts parts) {
+    release_cursor_table();
+    if (has(parts, ToolboxParts::Cursors))
+        init_cursor_table();
     if (has(parts, ToolboxParts::CustomProcs)) {
         custom_procs = {};
         custom_procs[picture_button_slot] = GXDrawPictureButton;
@@ -19,6 +23,8 @@ void GXInitToolbox(ToolboxParts parts) {
 }
 
 void GXExitToolbox(ToolboxParts parts) {
+    if (has(parts, ToolboxParts::Cursors))
+        release_cursor_table();
     if (has(parts, ToolboxParts::CustomProcs))
         custom_procs = {};
 }

@@ -34,8 +34,8 @@ struct ShellGlobals {
     SDTree small_db;
     DocumentList documents;
     FileSpec program_spec;
-    FileSpec data_folder_spec;
-    FileSpec program_folder_spec;
+    FileSpec data_folder_spec;    ///< where the shipped files are
+    FileSpec program_folder_spec; ///< where the program writes
 };
 
 using MainProc = std::function<int(MainSelector selector, ShellGlobals& shell)>;

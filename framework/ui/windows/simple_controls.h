@@ -61,6 +61,8 @@ public:
     void set_pressed(ScrollPart part);
 
 private:
+    void show_change(const Rect& before) const;
+
     WindowId window_;
     bool vertical_;
     Rect rect_;

@@ -20,7 +20,7 @@ FLAG_ENUM(InvalFlags);
 void WMInvalRect(WindowId window, std::optional<Rect> area = {}, InvalFlags flags = InvalFlags::Invalidate);
 void WMInvalRgn(WindowId window, const Region& area, InvalFlags flags = InvalFlags::Invalidate);
 
-/// During an Update the area being repainted, otherwise the one that waits. No window: the frame.
+/// During an Update the area being repainted, otherwise the one that waits. No window: that of the current port.
 Rect WMGetUpdateRect(WindowId window);
 Region WMGetUpdateRgn(WindowId window);
 /// The whole plane, since a window's image is never covered; empty for no window.

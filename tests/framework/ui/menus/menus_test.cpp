@@ -1,0 +1,117 @@
+#include "framework/runtime/app_resources.h"
+#include "framework/ui/menus/popup_menu.h"
+#include "tests/framework/ui/windows/probe.h"
+#include "tests/support/testing.h"
+
+namespace {
+
+class Menus : public testing::Test {
+protected:
+    Menus() {
+        register_app_resource(
+            1040, MenuResource{
+                      "ARCH"_cc, "&Archivio", {{"APRI"_cc, "&Apri.../O"}, {}, {"SUBA"_cc, "", 86}, {"SUBB"_cc, "-"}}});
+        register_app_resource(1070, MenuResource{"COMP"_cc, "&Comp.", {{"COPY"_cc, "Copia/C"}}});
+        register_app_resource(86, MenuResource{"ELAO"_cc, "Ordini", {{menu_placeholder, "KillMe"}}});
+        register_app_resource(87, MenuResource{"ELAM"_cc, "Magazzino"});
+        register_app_resource(1, MenuItemList{"ELAO"_cc, {{"ORD1"_cc, "Evasione"}, {"ORD2"_cc, "Riordino"}}});
+        shell_globals().menu_bar = MNNewMenuBar(100);
+        build();
+    }
+
+    static MenuBar& bar() { return *shell_globals().menu_bar; }
+
+    void build() {
+        const auto run = [this](FourCharCode command) {
+            commands.push_back(code_to_text(command) + (has(WMGetModifiers(), ModifierKeys::Control) ? "^" : ""));
+            if (command == "MAG1"_cc)
+                build();
+        };
+        MNClearMenuBar(bar());
+        EXPECT_OK(MNInsertMenu(bar(), run, 86, MenuPlace::SubMenu));
+        EXPECT_OK(MNInsertMenu(bar(), run, 87, MenuPlace::SubMenu));
+        EXPECT_OK(MNInsertMenu(bar(), run, 1070));
+        EXPECT_OK(MNInsertMenu(bar(), run, 1040, "COMP"_cc));
+        MNAppendItemList(bar(), FourCharCode::None, 1);
+        MNAppendItems(bar(), "ELAM"_cc, {{"MAG1"_cc, "Inventario"}});
+        MNSetItemSubMenu(bar(), "SUBB"_cc, "ELAM"_cc);
+        SHRebuildAccelerators();
+        MNInstallMenuBar(bar());
+    }
+
+    Driver driver;
+    Log commands;
+};
+
+} // namespace
+
+TEST_F(Menus, CommandsRunFromTheMenuAndByShortcut) {
+    driver.menu({"Archivio", "Apri"});
+    driver.key("Ctrl+O");
+    driver.menu("ORD2"_cc);
+    driver.menu({"Archivio", "Magazzino", "Inventario"}); // rebuilds the bar
+    driver.hold(ModifierKeys::Control);
+    driver.menu("ORD1"_cc);
+    EXPECT_EQ(commands, (Log{"APRI", "APRI^", "ORD2", "MAG1", "ORD1^"}));
+    EXPECT_EQ(MNInsertMenu(bar(), {}, 999), ER_NOT_FOUND);
+    EXPECT_EQ(MNDoMenuCommand(bar(), 9999), FourCharCode::None);
+}
+
+TEST_F(Menus, AModalPhaseDisablesThemAndRestoresWhatWasEnabled) {
+    Probe window(driver, "");
+    window.take_log();
+    MNEnableMenus(bar(), false, {"COMP"_cc});
+    const SavedMenus saved = MNSaveAndDisableMenus(bar());
+    EXPECT_THROW(driver.menu("APRI"_cc), DriverFailure);
+    driver.key("Ctrl+O");
+    driver.close(WindowId::Frame);
+    EXPECT_EQ(commands, Log{});
+    EXPECT_EQ(window.take_log(), Log{});
+    EXPECT_EQ(driver.exit_code(), std::nullopt);
+
+    MNRestoreMenus(bar(), saved);
+    driver.key("Ctrl+O");
+    driver.key("Ctrl+C");
+    EXPECT_EQ(commands, Log{"APRI^"});
+}
+
+TEST_F(Menus, StatesAndTextsChangeByCode) {
+    MNEnableItems(bar(), false, {"ARCH"_cc, MenuControl::Opposite, "APRI"_cc});
+    MNCheckItems(bar(), MenuCheck::Check, {"APRI"_cc, "COPY"_cc, MenuCheck::Toggle, "COPY"_cc});
+    MNSetItemText(bar(), "APRI"_cc, "C&hiudi");
+    EXPECT_FALSE(driver.menu_state("ORD1"_cc)->enabled);
+    EXPECT_FALSE(driver.menu_state("COPY"_cc)->checked);
+
+    driver.menu({"Archivio", "Chiudi"});
+    driver.key("Ctrl+O");
+    EXPECT_EQ(commands.size(), 2u);
+    EXPECT_TRUE(driver.menu_state("APRI"_cc)->checked);
+}
+
+TEST_F(Menus, WhatIsNotOfferedIsNotShown) {
+    bar().is_offered = [](FourCharCode command) { return command == "ORD1"_cc; };
+    build();
+    EXPECT_TRUE(driver.menu_state("ORD1"_cc));
+    for (const FourCharCode code : {"APRI"_cc, "ORD2"_cc, "ELAM"_cc, "COMP"_cc})
+        EXPECT_FALSE(driver.menu_state(code)) << code_to_text(code);
+}
+
+TEST_F(Menus, APopUpMenuGivesItsChoice) {
+    const PopUpMenuEntry entries[] = {{"Codice"}, {"-"}, {"Rossi & C."}, {"Zona", false}};
+    int choice = -1;
+    const auto track = [&] { choice = MNTrackPopUpMenu(WindowId::Frame, {50, 50}, entries, 1); };
+
+    driver.call(track);
+    EXPECT_THROW(driver.choose_popup("Zona"), DriverFailure);
+    driver.choose_popup("Rossi & C.");
+    EXPECT_EQ(choice, 3);
+
+    driver.call(track);
+    driver.key("Escape");
+    EXPECT_EQ(choice, 0);
+
+    driver.call(track);
+    driver.key("Down");
+    driver.key("Return");
+    EXPECT_EQ(choice, 3);
+}
