@@ -1,5 +1,8 @@
+#include "app/procedures.h"
 #include "framework/runtime/tasks/timer_tasks.h"
+#include "framework/ui/dialogs/item_kind.h"
 #include "framework/ui/graphics/toolbox.h"
+#include "framework/ui/members/members.h"
 #include "framework/ui/shell/shell.h"
 #include "framework/ui/windows/windows.h"
 #include "resources/resources.h"
@@ -19,7 +22,11 @@ ErrorCode initialise(ShellGlobals& shell) {
     register_program_resources();
     WMInitWindowList();
     GXInitToolbox(ToolboxParts::All);
+    WMInitItemKinds();
     TRY(SHTimersStart());
+    SHRegistryInit(program_procedures());
+    TRY(SHLoadMembers(program_members));
+    SHMemberSend(root_member, MemberMessage::Start);
 
     shell.menu_bar = MNNewMenuBar(first_menu_number);
     TRY(MNInsertMenu(*shell.menu_bar, "&Archivio", run_command, "ARCH"_cc));
