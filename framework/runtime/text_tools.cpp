@@ -105,6 +105,16 @@ std::int32_t TXParseInteger(std::string_view text, int* used, IntegerSyntax synt
     return with_sign(magnitude, negative);
 }
 
+std::string TXNumberToBase(std::int32_t value, int base, NumberWidth width) {
+    const bool negative = base < 0 && value < 0;
+    const auto radix = static_cast<std::uint32_t>(std::clamp(std::abs(base), 2, 16));
+    std::uint32_t rest = negative ? -static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    std::string text;
+    for (; rest != 0 || text.empty() || std::ssize(text) + negative < to_underlying(width); rest /= radix)
+        text.insert(text.begin(), "0123456789abcdef"[rest % radix]);
+    return negative ? '-' + text : text;
+}
+
 std::string TXPutTwoDigits(unsigned number) {
     return {static_cast<char>('0' + number / 10 % 10), static_cast<char>('0' + number % 10)};
 }

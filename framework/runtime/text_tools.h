@@ -62,6 +62,12 @@ FLAG_ENUM(IntegerSyntax);
 /// Reads up to the first character that is no digit; `used` gets the number of those before it.
 std::int32_t TXParseInteger(std::string_view text, int* used = nullptr, IntegerSyntax syntax = IntegerSyntax::Decimal);
 
+/// The least number of characters, the sign included.
+enum class NumberWidth { One = 1, Two = 2, Four = 4, Eight = 8 };
+
+/// In a base from 2 to 16, with small letters, filled with zeros. Only a negative base takes the value as signed.
+std::string TXNumberToBase(std::int32_t value, int base, NumberWidth width = NumberWidth::One);
+
 /// The last two digits.
 std::string TXPutTwoDigits(unsigned number);
 

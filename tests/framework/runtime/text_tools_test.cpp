@@ -37,6 +37,13 @@ TEST(TextTools, ParsesIntegers) {
     EXPECT_EQ(TXDigitsToLong("  1A"), 11);
 }
 
+TEST(TextTools, WritesNumbersInAnyBase) {
+    EXPECT_EQ(TXNumberToBase(255, 16, NumberWidth::Four), "00ff");
+    EXPECT_EQ(TXNumberToBase(-5, -10, NumberWidth::Four), "-005");
+    EXPECT_EQ(TXNumberToBase(-1, 16), "ffffffff");
+    EXPECT_EQ(TXNumberToBase(0, 2), "0");
+}
+
 TEST(TextTools, FitsTextsIntoBuffers) {
     const struct {
         const char* text;
