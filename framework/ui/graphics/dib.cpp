@@ -2,6 +2,7 @@
 
 #include "framework/ui/graphics/origin.h"
 #include "framework/ui/graphics/shapes.h"
+#include "framework/ui/windows/alerts.h"
 
 #include <bit>
 
@@ -170,8 +171,11 @@ std::optional<Image> GXBitmapFromDIB(const DIBRecord& record) {
 Palette GXPaletteFromDIB(const DIBRecord& record) {
     if (!record.colors.empty())
         return GXPaletteFromColors(record.colors);
-    if (!std::ranges::all_of(masks_of(record), is_one_run))
+    if (!std::ranges::all_of(masks_of(record), is_one_run)) {
+        show_alert(AlertFlags::Information, "Problem?",
+                   "These DWORD masks look strange!\n\nI'm going to substitute a halftone palette.");
         return GXHalftonePalette();
+    }
     return most_frequent_colors(decoded_pixels(record));
 }
 

@@ -82,7 +82,8 @@ ErrorCode GXDIBRecordFromBitmap(DIBRecord& record, const Image& bitmap, DIBFlags
 /// None for a record with no pixels.
 std::optional<Image> GXBitmapFromDIB(const DIBRecord& record);
 
-/// The colour table, or the most frequent colours of an image that has none.
+/// The colour table, or the most frequent colours of an image that has none. Masks with gaps in them give an alert and
+/// the halftone palette.
 Palette GXPaletteFromDIB(const DIBRecord& record);
 ErrorCode GXMakeDIBPalette(DIBRecord& record);
 ErrorCode GXMakeDIBBitmap(DIBRecord& record);

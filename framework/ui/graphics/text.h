@@ -17,9 +17,10 @@ FLAG_ENUM(TextAnchor);
 int GXDrawString(std::string_view text, TextAnchor anchor = TextAnchor::Start);
 void GXDrawChar(char character);
 
-/// Returns the length of the text, which is cut at 511 characters.
+/// Returns the length of the text, which is cut if it is too long.
 int GXDrawStringF(TextAnchor anchor, std::string_view format, const auto&... arguments) {
-    const std::string text = TXFormat(format, arguments...).substr(0, 511);
+    constexpr std::size_t longest = 511;
+    const std::string text = TXFormat(format, arguments...).substr(0, longest);
     GXDrawString(text, anchor);
     return static_cast<int>(text.size());
 }

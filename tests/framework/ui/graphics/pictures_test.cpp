@@ -3,6 +3,7 @@
 #include "framework/ui/graphics/dib.h"
 #include "framework/ui/graphics/pictures.h"
 #include "framework/ui/graphics/toolbox.h"
+#include "tests/driver/driver.h"
 #include "tests/framework/ui/graphics/sheet.h"
 
 namespace {
@@ -159,11 +160,16 @@ TEST(Palettes, TrueColourGivesItsMostFrequentColours) {
     const Palette palette = most_frequent_colors(std::array{red, Color{15, 15, 15}, Color{9, 13, 8}});
     EXPECT_EQ(palette[0], (Color{8, 12, 8}));
     EXPECT_EQ(palette[1], (Color{248, 0, 0}));
+}
 
+TEST(Palettes, MasksWithGapsGiveTheHalftonePalette) {
     DIBRecord record;
     ASSERT_OK(GXNewDIB(record, {0, 0, 2, 2}, 32));
     record.masks[0] = 0xF00F00;
-    EXPECT_EQ(GXPaletteFromDIB(record), GXHalftonePalette());
+    Driver driver;
+    driver.call([&] { EXPECT_OK(GXMakeDIBPalette(record)); });
+    driver.answer("OK");
+    EXPECT_EQ(record.palette, GXHalftonePalette());
 }
 
 } // namespace
