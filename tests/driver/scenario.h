@@ -39,3 +39,11 @@ struct Verb {
 /// Fails unless the two are equal.
 void expect_equal(Driver& driver, std::string_view what, const std::string& actual, const std::string& expected);
 int number_in(const std::string& word);
+std::string joined(const Words& words, std::string_view separator = " ");
+
+// For the runner.
+
+using Step = std::function<void(Workstation& station)>;
+/// Throws when no verb fits the line.
+Step bind_verb(const Words& line);
+Words verb_synopses();

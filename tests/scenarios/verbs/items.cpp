@@ -32,33 +32,39 @@ Verb::Action require(bool (DialogDriver::*state)(std::string_view) const, bool w
     };
 }
 
-std::string joined(std::span<const std::string> cells) {
-    std::string line;
-    for (const std::string& cell : cells)
-        line += (line.empty() ? "" : " | ") + cell;
-    return line;
-}
-
 const Verb press("press", "[ITEM] CAPTION", on_dialog([](DialogDriver& dialog, const Words& words) {
-    if (words.size() == 1)
-        dialog.press(words[0]);
-    else
-        dialog.press(words[0], words[1]);
-}));
-const Verb choose("choose", "ITEM ENTRY", on_dialog([](DialogDriver& dialog, const Words& words) { dialog.choose(words[0], words[1]); }));
-const Verb enter("enter", "FIELD TEXT", on_dialog([](DialogDriver& dialog, const Words& words) { dialog.enter(words[0], words[1]); }));
-const Verb select_row("select row", "ITEM ROW", on_dialog([](DialogDriver& dialog, const Words& words) { dialog.select_row(words[0], number_in(words[1])); }));
-const Verb open_row("open row", "ITEM ROW", on_dialog([](DialogDriver& dialog, const Words& words) { dialog.open_row(words[0], number_in(words[1])); }));
+                     if (words.size() == 1)
+                         dialog.press(words[0]);
+                     else
+                         dialog.press(words[0], words[1]);
+                 }));
+const Verb choose("choose", "ITEM ENTRY",
+                  on_dialog([](DialogDriver& dialog, const Words& words) { dialog.choose(words[0], words[1]); }));
+const Verb enter("enter", "FIELD TEXT",
+                 on_dialog([](DialogDriver& dialog, const Words& words) { dialog.enter(words[0], words[1]); }));
+const Verb select_row("select row", "ITEM ROW", on_dialog([](DialogDriver& dialog, const Words& words) {
+                          dialog.select_row(words[0], number_in(words[1]));
+                      }));
+const Verb open_row("open row", "ITEM ROW", on_dialog([](DialogDriver& dialog, const Words& words) {
+                        dialog.open_row(words[0], number_in(words[1]));
+                    }));
 
-const Verb expect_item("expect item", "ITEM TEXT", compare([](DialogDriver& dialog, const std::string& name) { return dialog.text(name); }));
-const Verb expect_value("expect value", "ITEM NUMBER", compare([](DialogDriver& dialog, const std::string& name) { return std::to_string(dialog.value(name)); }));
-const Verb expect_rows("expect rows", "ITEM COUNT", compare([](DialogDriver& dialog, const std::string& name) { return std::to_string(dialog.maximum(name)); }));
-const Verb expect_gauge("expect gauge", "ITEM VALUE/MAXIMUM", compare([](DialogDriver& dialog, const std::string& name) {
-    return std::to_string(dialog.value(name)) + "/" + std::to_string(dialog.maximum(name));
-}));
+const Verb expect_item("expect item", "ITEM TEXT",
+                       compare([](DialogDriver& dialog, const std::string& name) { return dialog.text(name); }));
+const Verb expect_value("expect value", "ITEM NUMBER", compare([](DialogDriver& dialog, const std::string& name) {
+                            return std::to_string(dialog.value(name));
+                        }));
+const Verb expect_rows("expect rows", "ITEM COUNT", compare([](DialogDriver& dialog, const std::string& name) {
+                           return std::to_string(dialog.maximum(name));
+                       }));
+const Verb expect_gauge("expect gauge", "ITEM VALUE/MAXIMUM",
+                        compare([](DialogDriver& dialog, const std::string& name) {
+                            return std::to_string(dialog.value(name)) + "/" + std::to_string(dialog.maximum(name));
+                        }));
 const Verb expect_row("expect row", "ITEM ROW TEXT...", [](Workstation& station, const Words& words) {
     const Words cells = DialogDriver(station.driver()).row(words[0], number_in(words[1]));
-    expect_equal(station.driver(), "row " + words[1], joined(cells), joined(std::span(words).subspan(2)));
+    expect_equal(station.driver(), "row " + words[1], joined(cells, " | "),
+                 joined({words.begin() + 2, words.end()}, " | "));
 });
 const Verb expect_focus("expect focus", "CODE", [](Workstation& station, const Words& words) {
     expect_equal(station.driver(), "the focus", DialogDriver(station.driver()).focus(), words[0]);

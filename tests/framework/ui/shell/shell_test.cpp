@@ -226,3 +226,13 @@ TEST(TestDriver, SurprisesFailTheTest) {
         EXPECT_THAT(test, ThrowsMessage<DriverFailure>(HasSubstr(surprise.second)));
     }
 }
+
+TEST(TestDriver, AStepThatNeverReturnsEndsTheTest) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto hang = [] {
+        Driver driver;
+        setenv("MOXAL_STEP_SECONDS", "1", 1);
+        driver.call([] { pause(); });
+    };
+    EXPECT_EXIT(hang(), testing::ExitedWithCode(EXIT_FAILURE), "did not come back");
+}

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Under an X server: starts the program given, and quits it from its menu by keyboard. Exits as the program does.
+set -euo pipefail
+
+openbox 2>/dev/null &
+manager=$!
+trap 'kill $manager ${program:-} 2>/dev/null || true' EXIT
+until xdotool get_num_desktops >/dev/null 2>&1; do sleep 0.1; done
+
+"$1" &
+program=$!
+frame=$(xdotool search --sync --onlyvisible --name '^moxal$' | head -n 1)
+
+# The program cannot tell us when it has the keyboard, so the keys are sent until they have worked.
+while kill -0 $program 2>/dev/null; do
+    xdotool windowactivate "$frame" key Escape Escape alt+a sleep 0.2 key e sleep 0.2 2>/dev/null || true
+done
+wait $program

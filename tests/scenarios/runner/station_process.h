@@ -1,0 +1,38 @@
+// A workstation of a scenario: a process of its own that carries out the steps it is sent.
+#pragma once
+
+#include "tests/driver/scenario.h"
+
+#include <sys/types.h>
+
+#include <span>
+
+struct StationSettings {
+    std::string name;
+    std::string engine;
+    std::string shared_folder;
+};
+
+/// Each call returns when the workstation has done it, and throws what went wrong there.
+class StationProcess {
+public:
+    StationProcess(const StationSettings& settings, std::span<const Step> steps);
+    /// Kills the process, as a power cut would.
+    ~StationProcess();
+    StationProcess(const StationProcess&) = delete;
+    StationProcess& operator=(const StationProcess&) = delete;
+
+    void run(std::size_t step, bool is_restart = false);
+    /// Closes the frame of a program that still runs, which must then end well.
+    void quit();
+    /// Checks for surprises, unwinds the program and lets the process end.
+    void finish();
+
+private:
+    struct Order;
+    void send(const Order& order);
+    [[noreturn]] void serve(const StationSettings& settings, std::span<const Step> steps);
+
+    pid_t process_ = 0;
+    int socket_ = -1;
+};
