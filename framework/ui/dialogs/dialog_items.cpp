@@ -58,6 +58,11 @@ std::optional<Rect> view_clip(DialogObject& dialog, const DialogItem& item) {
     return clip;
 }
 
+void place_controls(DialogObject& dialog) {
+    for (DialogItem* item : tree_order(dialog))
+        item->kind->place_controls();
+}
+
 } // namespace dialogs
 
 DialogItem::DialogItem(const ItemDef& definition, int item_number)

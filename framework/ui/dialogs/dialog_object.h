@@ -13,7 +13,7 @@
 
 class DialogObject;
 class ItemKind;
-class ScrollGrid;
+struct ScrollGrid;
 
 /// What an item needs of the layout.
 struct ItemSize {

@@ -33,6 +33,18 @@ private:
     PortStateScope state_;
 };
 
+/// For a control that draws every change at once: while this lives, it leaves no trace unless its item is showing.
+class [[nodiscard]] DrawOnlyIf {
+public:
+    explicit DrawOnlyIf(bool showing) {
+        if (!showing)
+            unseen_.emplace(OriginFrom::Present, NewClipRegion{}, std::nullopt, OriginFlags::NestedHidden);
+    }
+
+private:
+    std::optional<OriginScope> unseen_;
+};
+
 // The item tree: dialog_items.cpp.
 
 /// The items of a chain, from `first` on.
@@ -42,6 +54,8 @@ std::vector<DialogItem*> tree_order(DialogObject& dialog);
 /// Neither it nor a container around it is hidden.
 bool is_visible(DialogObject& dialog, const DialogItem& item);
 std::optional<Rect> view_clip(DialogObject& dialog, const DialogItem& item);
+/// Has every item move its scroll bars to where it now is.
+void place_controls(DialogObject& dialog);
 
 // Operations: item_op.cpp.
 
@@ -101,6 +115,7 @@ std::unique_ptr<ItemKind> make_user_item(DialogObject& dialog, DialogItem& item)
 std::unique_ptr<ItemKind> make_static_text(DialogObject& dialog, DialogItem& item);
 std::unique_ptr<ItemKind> make_hot_areas(DialogObject& dialog, DialogItem& item);
 std::unique_ptr<ItemKind> make_button_group(DialogObject& dialog, DialogItem& item);
+std::unique_ptr<ItemKind> make_scroll_area(DialogObject& dialog, DialogItem& item);
 void forget_dialog_hooks();
 
 /// The shortcut that a key value stands for. Shift does not count.

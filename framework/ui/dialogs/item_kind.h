@@ -49,6 +49,9 @@ public:
     virtual ItemResult focused_key(const Operation&) { return {}; }
     /// It has become the current item, or has ceased to be.
     virtual void focus_changed() {}
+    /// Scroll bars belong to the window, not to the item: a container around it has scrolled, or was hidden or shown.
+    /// Unlike the other calls, this one comes in any port.
+    virtual void place_controls() {}
 
     virtual ItemReading read() const { return {}; }
     /// For the layout check: what is cut or overlaps inside it.

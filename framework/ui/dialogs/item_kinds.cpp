@@ -19,6 +19,7 @@ void WMInitItemKinds() {
         {Buttons, dialogs::make_button_group},
         {PopUp, make_item_kind<PopUpItem>},
         {HotAreas, dialogs::make_hot_areas},
+        {ScrollArea, dialogs::make_scroll_area},
         {Null, dialogs::make_passive_item},
     };
 }

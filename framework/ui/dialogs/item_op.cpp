@@ -131,6 +131,8 @@ ItemResult run_on_container(DialogObject& dialog, DialogItem& item, const Operat
     ++dialog.container_depth;
     const ItemResult result = item.kind->around_children(operation);
     --dialog.container_depth;
+    if (operation.code == WHide || operation.code == WShow)
+        place_controls(dialog);
     if (operation.code == WCreate || operation.code == WClose)
         set_bits(item.flags, ItemFlags::Created, operation.code == WCreate);
     return result;
