@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 
 namespace platform {
@@ -17,15 +18,41 @@ QWidget* dialog_parent() {
     return frame() && frame()->isVisible() ? frame() : nullptr;
 }
 
-QMessageBox::Icon qt_icon(AlertIcon icon) {
+struct Badge {
+    QColor color;
+    const char* sign;
+};
+
+Badge badge_of(AlertIcon icon) {
+    constexpr QColor blue(39, 116, 166);
     switch (icon) {
-        case AlertIcon::Warning: return QMessageBox::Warning;
-        case AlertIcon::Information: return QMessageBox::Information;
-        case AlertIcon::Question: return QMessageBox::Question;
-        case AlertIcon::Stop: return QMessageBox::Critical;
-        case AlertIcon::None: break;
+        case AlertIcon::Warning: return {{214, 132, 0}, "!"};
+        case AlertIcon::Stop: return {{196, 43, 28}, "×"};
+        case AlertIcon::Question: return {blue, "?"};
+        default: return {blue, "i"};
     }
-    return QMessageBox::NoIcon;
+}
+
+/// Our own, since those that Qt falls back on without an icon theme are decades old.
+QPixmap icon_picture(AlertIcon icon, qreal pixel_ratio) {
+    constexpr QRect area(0, 0, 36, 36);
+    const Badge badge = badge_of(icon);
+    QPixmap picture(area.size() * pixel_ratio);
+    picture.setDevicePixelRatio(pixel_ratio);
+    picture.fill(Qt::transparent);
+
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(badge.color);
+    painter.drawEllipse(area);
+    QFont font = painter.font();
+    font.setPixelSize(area.height() * 2 / 3);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(area, Qt::AlignCenter, badge.sign);
+    return picture;
 }
 
 } // namespace
@@ -41,7 +68,8 @@ AlertBox::AlertBox(const AlertRequest& request) : widget_(std::make_unique<Widge
     box.setWindowTitle(request.title.empty() && frame() ? frame()->windowTitle() : to_qt_text(request.title));
     box.setTextFormat(Qt::PlainText);
     box.setText(to_qt_text(request.text).replace("\r\n", "\n").replace('\r', '\n'));
-    box.setIcon(qt_icon(request.icon));
+    if (request.icon != AlertIcon::None)
+        box.setIconPixmap(icon_picture(request.icon, box.devicePixelRatioF()));
     // One role for all keeps them in the order given.
     for (const std::string_view caption : request.buttons)
         widget_->buttons.push_back(box.addButton(to_qt_text(caption), QMessageBox::ActionRole));

@@ -107,6 +107,7 @@ Frame::Frame() : desk_(new Desk(this)) {
     menuBar()->setNativeMenuBar(false);
     // Windows are placed before there are menus, so the desk must not change when those come.
     menuBar()->setFixedHeight(menuBar()->fontMetrics().height() + menu_bar_padding);
+    menuBar()->setStyleSheet("QMenuBar { padding: 3px 4px 0 }");
     setCentralWidget(desk_);
     setGeometry(screen()->availableGeometry().marginsRemoved(screen_margins));
     layout()->activate();

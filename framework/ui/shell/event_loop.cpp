@@ -24,10 +24,26 @@ struct LoopState {
     Point pointer; ///< on the screen
     /// The window whose press was delivered: it gets the moves and the release.
     WindowId pressed = WindowId::None;
-    std::vector<WindowId> to_dispose;
+    int depth = 0; ///< of events handled inside events
+    /// Each with the depth of the event that has put it off.
+    std::vector<std::pair<WindowId, int>> to_dispose;
 };
 
 LoopState loop;
+
+struct InsideEvent {
+    InsideEvent() { ++loop.depth; }
+    ~InsideEvent() { --loop.depth; }
+};
+
+/// What an outer event has put off waits until that one has returned.
+void dispose_deferred_windows() {
+    while (!loop.to_dispose.empty() && (loop.depth == 0 || loop.to_dispose.back().second > loop.depth)) {
+        const WindowId window = loop.to_dispose.back().first;
+        loop.to_dispose.pop_back();
+        WMDisposeWindow(window);
+    }
+}
 
 /// All stands for the events that no flush by kind takes.
 EventKinds kinds_of(EventKind kind) {
@@ -197,8 +213,13 @@ void handle_close_request(WindowId window) {
         const auto& menu_bar = shell_globals().menu_bar;
         return menu_bar && !menu_bar->close_box_enabled ? SHBeep() : SHRequestQuit(0);
     }
-    if (window == WindowId::None)
-        window = WMGetActiveWindow();
+    if (window == WindowId::None) {
+        // The key does only what the close box would.
+        const window_list::WindowPtr active = window_list::find(WMGetActiveWindow());
+        if (!active || !active->has_close_box)
+            return;
+        window = active->id;
+    }
     if (is_blocked_by_modal(window))
         return SHBeep();
     WMCloseWindow(window);
@@ -237,11 +258,11 @@ void dispatch(const Event& event, bool nested) {
     if (!nested)
         call_hook(shell_link::hooks().pre_dispatch);
 
-    // What an outer event has put off waits for that event, not for this one.
-    std::vector<WindowId> outer = std::exchange(loop.to_dispose, {});
-    handle(event, nested);
-    for (const WindowId window : std::exchange(loop.to_dispose, std::move(outer)))
-        WMDisposeWindow(window);
+    {
+        const InsideEvent inside;
+        handle(event, nested);
+    }
+    dispose_deferred_windows();
 }
 
 bool dispatch_next(const platform::EventFilter& accepts, bool nested) {
@@ -348,7 +369,7 @@ bool WMTrackMouse() {
     return false;
 }
 
-void SHDeferWindowDisposal(WindowId window) { loop.to_dispose.push_back(window); }
+void SHDeferWindowDisposal(WindowId window) { loop.to_dispose.emplace_back(window, loop.depth); }
 
 ShellEvent& current_event() { return loop.event; }
 ModifierKeys WMGetModifiers() { return loop.keys; }

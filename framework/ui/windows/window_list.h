@@ -22,6 +22,7 @@ struct Window {
     std::optional<Region> being_painted;
     std::vector<ScrollBar*> scroll_bars;
 
+    bool has_close_box = false;
     bool visible = false;
     bool painted = false;
     bool ever_shown = false;

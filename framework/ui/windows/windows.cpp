@@ -125,6 +125,7 @@ WindowPtr add_window(const platform::WindowStyle& style, const Rect& client, con
     const auto window = std::make_shared<Window>();
     window->id = id;
     window->data = data;
+    window->has_close_box = style.close_box;
     window->procedure = std::make_shared<const WindowProc>(std::move(procedure));
     window->surface = platform::window_surface(id);
     window->port.emplace(id, *window->surface);

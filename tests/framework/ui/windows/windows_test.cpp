@@ -134,6 +134,25 @@ TEST(Windows, OneThatClosesItselfLivesUntilItsEventReturns) {
     EXPECT_EQ(SHIdleTaskRemove(task), ER_NOT_FOUND);
 }
 
+TEST(Windows, ADeferredDisposalWaitsForItsOwnEvent) {
+    Driver driver;
+    Probe window(driver, "", NewWindowFlags::Visible);
+    bool released = false;
+    window.on_event = [&](WindowEvent event, Arg, Arg) {
+        released |= event == WindowEvent::MouseUp;
+        if (event == WindowEvent::Key) {
+            SHDeferWindowDisposal(window.id);
+            SHDispatchUntil([&] { return released; });
+        }
+        return 0;
+    };
+    driver.type("x");
+    driver.key("Ctrl+F4"); // it has no close box
+    EXPECT_TRUE(WMWindowExists(window.id));
+    driver.click(window.id, {5, 5});
+    EXPECT_FALSE(WMWindowExists(window.id));
+}
+
 TEST(Windows, PlacesAndSizes) {
     Driver driver;
     const Rect desk = WMGetDeskRect(DeskFlags::ClientOnly);
