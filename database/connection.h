@@ -25,7 +25,7 @@ struct StoredChange {
 
 using ChangeListener = std::function<void(const StoredChange&)>;
 
-/// A new connection becomes the process's current one; when it ends, the youngest of the others does.
+/// A new connection becomes the process's current one; when it ends, the one before it does again.
 class Connection {
 public:
     /// For program_definition().

@@ -1,0 +1,209 @@
+// Starting the client, finding a database, and saying who works on which company.
+#include "database/core/client.h"
+#include "database/core/passwords.h"
+#include "framework/runtime/files/folders.h"
+#include "framework/runtime/windows_1252.h"
+#include "records/core/syst.h"
+#include "records/core/tbpu.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace db;
+
+namespace {
+
+constexpr std::int32_t library_version = 0x17B00;
+
+/// The one that QRMClientInit has made, if it had to.
+Connection* own_connection = nullptr;
+
+std::vector<ListedDatabase> files_in(const fs::path& folder) {
+    std::vector<ListedDatabase> found;
+    std::error_code error;
+    for (fs::directory_iterator file(folder, error); !error && file != fs::end(file); file.increment(error))
+        if (std::error_code ignored; file->path().extension() == database_extension && file->is_regular_file(ignored))
+            found.push_back(listed_by_location(Location::file(file->path())));
+    std::ranges::sort(found, {}, &ListedDatabase::name);
+    return found;
+}
+
+std::string next_column(std::istream& line, char separator) {
+    std::string column;
+    std::getline(line >> std::ws, column, separator);
+    return column.substr(0, column.find_last_not_of(" \t\r") + 1);
+}
+
+/// Each line is `name | description | path or connection string`.
+void add_configured(const fs::path& folder, std::vector<ListedDatabase>& found) {
+    std::ifstream file(folder / "databases.cnf");
+    for (std::string text; std::getline(file, text);) {
+        std::istringstream line(text);
+        const std::string name = next_column(line, '|');
+        const std::string description = next_column(line, '|');
+        Location location = Location::parse(next_column(line, '\n'));
+        if (name.starts_with('#') || location.address.empty())
+            continue;
+        if (location.kind == Location::Kind::File)
+            location.address = folder / location.address;
+        found.push_back({from_utf8_lossy(name), from_utf8_lossy(description), location});
+    }
+}
+
+Location fixed_server(const ServerEntry& entry) {
+    std::string connection = "dbname=moxal host=";
+    for (const std::uint8_t& number : entry.address)
+        connection += std::to_string(number) + (&number == &entry.address.back() ? "" : ".");
+    constexpr std::uint32_t usual_service_port = 1133;
+    if (entry.service_port != usual_service_port && entry.service_port != usual_service_port + 1)
+        connection += " port=" + std::to_string(entry.service_port - 1);
+    return Location::server(connection);
+}
+
+template <class Work>
+ErrorCode with_client(const Work& work) {
+    Client* client = current_client();
+    return client ? work(*client) : ER_NOT_INITIALISED;
+}
+
+ErrorCode check_user_exists(Session& session, RecordId user) {
+    return TRY_VALUE(session.shared_store(TBPURecord::archive_code).contains(user)) == 1 ? ok : ER_NO_KEY;
+}
+
+} // namespace
+
+std::int32_t QRMClientGetLibVersion() { return library_version; }
+
+std::string_view QRMClientGetLibVersionCString() { return "1.7.11"; }
+
+ErrorCode QRMClientInit(ClientCallback callback) {
+    if (!Connection::current())
+        own_connection = new Connection;
+    current_client()->settings.callback = std::move(callback);
+    return ok;
+}
+
+ErrorCode QRMClientSetConfPGM(ByteView) { return ok; }
+
+ErrorCode QRMClientStart(int, std::uint32_t product_code, int) {
+    return with_client([&](Client& client) {
+        client.product_code = static_cast<std::uint16_t>(product_code);
+        return ok;
+    });
+}
+
+void QRMClientEnd() {
+    if (Client* client = current_client()) {
+        client->log_out();
+        client->settings.callback = nullptr;
+    }
+    delete own_connection;
+    own_connection = nullptr;
+}
+
+ErrorCode QRMGetServerList(std::span<ServerEntry> list) {
+    return with_client([&](Client& client) -> ErrorCode {
+        std::string folder;
+        TRY(native_path(program_folder(), folder));
+        client.listed = files_in(folder);
+        add_configured(folder, client.listed);
+        const std::size_t count = std::min(list.size(), client.listed.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            list[i] = {.list_position = i + 1, .transport = ServerEntry::listed, .product_code = client.product_code};
+            set_terminated_text(list[i].name, client.listed[i].name);
+            set_terminated_text(list[i].description, client.listed[i].description);
+        }
+        return static_cast<int>(count);
+    });
+}
+
+ErrorCode QRMSetServer(const ServerEntry& entry) {
+    return with_client([&](Client& client) {
+        client.target.reset();
+        if (entry.transport == ServerEntry::tcp)
+            client.target = listed_by_location(fixed_server(entry));
+        else if (entry.transport == ServerEntry::listed && entry.list_position - 1 < client.listed.size())
+            client.target = client.listed[entry.list_position - 1];
+        return client.target ? ok : ER_BAD_CALL;
+    });
+}
+
+ErrorCode set_server_file(std::string_view native_path) {
+    return with_client([&](Client& client) {
+        client.target = listed_by_location(Location::file(std::string(native_path)));
+        return ok;
+    });
+}
+
+ErrorCode QRMInternalLogin(std::uint32_t, std::uint32_t, std::uint32_t, LoginReply& reply) {
+    reply.client_id = TRY_VALUE(with_client([](Client& client) { return client.log_in(); }));
+    return reply.client_id;
+}
+
+void QRMLogout() {
+    if (Client* client = current_client())
+        client->log_out();
+}
+
+UserNames QRMNeedsUserName() {
+    ByteVector is_on;
+    const ErrorCode result =
+        with_session([&](Session& session) { return session.storage.read_fact(fact_name(Fact::UserNames), is_on); });
+    return result.succeeded() && is_on.empty() ? UserNames::NotNeeded : UserNames::Needed;
+}
+
+ErrorCode QRMSetTBPUMode(bool user_names) {
+    return with_transaction([&](Session& session) {
+        return session.storage.set_fact(fact_name(Fact::UserNames), user_names ? ByteVector{1} : ByteVector{});
+    });
+}
+
+ErrorCode QRMAuthenticateUser(std::string_view name, std::string_view password, RecordId& user) {
+    const auto by_name = TBPURecord::Key::by_name;
+    return with_index(TBPURecord::archive_code, by_name.number, Warehouse::Reference, [&](const Index& index) {
+        std::string entry;
+        const ErrorCode found = index.find_first(index.matching(by_name(without_padding(name))), entry);
+        const RecordId id = TRY_VALUE(found == ER_NO_KEY ? ER_WRONG_USER_OR_PASSWORD : found);
+        TRY(verify_password(index.store().storage(), id, password));
+        user = id;
+        return ok;
+    });
+}
+
+ErrorCode set_password(RecordId user, std::string_view text) {
+    return with_transaction([&](Session& session) {
+        TRY(check_user_exists(session, user));
+        return store_password(session.storage, user, text);
+    });
+}
+
+bool has_password(RecordId user) {
+    return with_session([&](Session& session) { return is_password_set(session.storage, user); }) == 1;
+}
+
+ErrorCode QRMClientSetUserID(RecordId user) {
+    return with_session([&](Session& session) {
+        session.user = user;
+        return ok;
+    });
+}
+
+ErrorCode QRMClientSetCurrentAzienda(int company) {
+    return with_session([&](Session& session) {
+        if (TRY_VALUE(session.shared_store(SystemStatus::archive_code).contains(company)) == 0)
+            return ER_NO_KEY;
+        session.company = company;
+        session.storage.forget_reads();
+        return ok;
+    });
+}
+
+ErrorCode QRMClientSetREF(Warehouse warehouse) {
+    return with_session([&](Session& session) {
+        session.reference_warehouse = warehouse;
+        session.storage.forget_reads();
+        return ok;
+    });
+}

@@ -1,0 +1,310 @@
+#include "database/core/requests.h"
+
+#include "database/core/writes.h"
+#include "records/core/cmmn.h"
+#include "records/core/syst.h"
+
+namespace db {
+namespace {
+
+using RuleKind = Session::RuleKind;
+
+bool has_sizes(const RecordBytes& bytes, const RecordKind& sizes) {
+    if (bytes.record.size() != sizes.size)
+        return false;
+    return bytes.rows.empty() || (sizes.row_size != 0 && bytes.rows.size() % sizes.row_size == 0 &&
+                                  bytes.rows.size() / sizes.row_size <= INT16_MAX);
+}
+
+ErrorCode check_sizes(const Archive& archive, int kind, const RecordBytes& bytes) {
+    const std::optional<RecordKind> sizes = sizes_of_kind(archive, kind);
+    return sizes && has_sizes(bytes, *sizes) ? ok : ER_BAD_CALL;
+}
+
+ErrorCode convert(Session& session, const Archive& archive, const RuleContext& context, int from, int to,
+                  RecordBytes& bytes) {
+    TRY(check_sizes(archive, from, bytes));
+    if (from == to)
+        return ok;
+    const bool is_to_common = to == common_record_kind;
+    const auto conversion = archive.rules.conversions.find(is_to_common ? from : to);
+    if (conversion != archive.rules.conversions.end()) {
+        const Session::RuleScope scope(session, RuleKind::Reading);
+        TRY((is_to_common ? conversion->second.to_common : conversion->second.from_common)(context, bytes));
+    }
+    return check_sizes(archive, to, bytes);
+}
+
+int own_kind(const ArchiveSchema& schema, ByteView record) {
+    const ArchiveField* field = schema.kinds.empty() ? nullptr : schema.find_field(schema.kind_field);
+    if (!field)
+        return common_record_kind;
+    int kind = 0;
+    std::ranges::copy(record.subspan(field->offset, std::min<std::size_t>(field->size, sizeof kind)),
+                      writable_bytes_of(kind).begin());
+    return schema.find_kind(kind) ? kind : common_record_kind;
+}
+
+ErrorCode read_stored(const Store& store, RecordId id, Rows rows, RecordBytes& bytes) {
+    TRY(store.read(id, bytes.record));
+    bytes.rows.clear();
+    if (rows == Rows::Omit || !store.archive().rows)
+        return ok;
+    std::vector<Hit> hits;
+    TRY(store.rows().read_rows(id, hits));
+    if (std::ssize(hits) != head_of(bytes.record).row_count)
+        return store.storage().damaged(code_to_text(store.schema().code) + " " + std::to_string(id) +
+                                       ": le righe non sono quelle dichiarate");
+    bytes.rows = joined_records(hits);
+    return ok;
+}
+
+/// The status blocks have writes of their own, which merge; rows and journals are not requested one by one.
+bool takes_updates(const Archive& archive) {
+    return !archive.master && archive.schema.numbering != Numbering::Gapless &&
+           archive.code() != SystemStatus::archive_code && archive.code() != CommonData::archive_code;
+}
+
+/// An insert or an update on its way through the rules.
+class Submission {
+public:
+    Submission(Session& session, const WriteRequest& request, RecordBytes bytes)
+        : session_(session), request_(request), id_(request.id),
+          sent_(std::move(bytes)), context_{session.company, request.options.extra, nullptr} {}
+
+    RecordBytes now;
+
+    /// Makes `now` what the rules are to see.
+    ErrorCode begin() {
+        TRY(session_.open_store(request_.archive, store_, request_.options.warehouse));
+        if (!takes_updates(archive()) || (is_insert() && !archive().takes_inserts()))
+            return ER_BAD_CALL;
+        TRY(convert(session_, archive(), context_, request_.kind, common_record_kind, sent_));
+        context_.sent = &sent_;
+        now = sent_;
+        if (is_insert()) {
+            const bool keeps_number = request_.options.number == NumberChoice::Keep && archive().has_record_head();
+            id_ = keeps_number ? head_of(now.record).number.get() : 0;
+        } else {
+            const ErrorCode result = read_stored(store_, id_, Rows::Include, stored_);
+            TRY(result == ER_NO_KEY ? ER_RECORD_VANISHED : result);
+            TRY(session_.check_not_locked(store_.id().ref(id_)));
+        }
+        restore_posted_fields();
+        fill_heads();
+        return ok;
+    }
+
+    ErrorCode check_keys() const {
+        if (is_insert() && id_ < 0)
+            return ER_BAD_CALL;
+        if (is_insert() && TRY_VALUE(store_.contains(id_)) == 1)
+            return ER_KEY_TAKEN;
+        return store_.check_unique_keys(now.record, id_);
+    }
+
+    /// An error wins over a warning, and the first warning over later ones.
+    ErrorCode run_checks() const {
+        const Session::RuleScope scope(session_, RuleKind::Reading);
+        ErrorCode warning = ok;
+        for (const auto& check : archive().rules.checks) {
+            const ErrorCode result = check(context_, old(), &now);
+            if (!is_warning(result))
+                TRY(result);
+            else if (warning == ok)
+                warning = result;
+        }
+        // A rule may have taken a failed read for an absent record.
+        TRY(session_.storage.status());
+        return warning;
+    }
+
+    /// Returns the id.
+    ErrorCode store() {
+        const Session::RuleScope scope(session_, RuleKind::Writing);
+        if (is_insert())
+            TRY(number_as(id_));
+        TRY(run_preparations());
+        TRY(is_insert() ? insert() : update());
+        TRY(insert_rows());
+        const JournalEvent event = is_insert() ? JournalEvent::Insert : JournalEvent::Update;
+        TRY(session_.journal.add_record_event(event, store_, id_, now.record));
+        session_.note_change(event, store_, id_, now.record);
+        for (const auto& post : archive().rules.postings)
+            TRY(post(context_, old(), &now));
+        return id_;
+    }
+
+    std::uint32_t store_number() const { return store_.id().number(); }
+
+private:
+    const Archive& archive() const { return store_.archive(); }
+    bool is_insert() const { return request_.id == 0; }
+    const RecordBytes* old() const { return is_insert() ? nullptr : &stored_; }
+
+    std::size_t row_size() const { return archive().rows ? archive().rows->schema.size : 1; }
+    std::size_t count_rows(const RecordBytes& bytes) const { return bytes.rows.size() / row_size(); }
+    ByteSpan row_of(RecordBytes& bytes, std::size_t index) const {
+        return ByteSpan(bytes.rows).subspan(index * row_size(), row_size());
+    }
+
+    /// A row keeps what was posted to the stored row of the same number.
+    void restore_posted_fields() {
+        archive().posted.copy(is_insert() ? archive().cleared : stored_.record, now.record);
+        for (std::size_t i = 0; i < count_rows(now); ++i) {
+            const ByteView source = i < count_rows(stored_) ? row_of(stored_, i) : ByteView(archive().rows->cleared);
+            archive().rows->posted.copy(source, row_of(now, i));
+        }
+    }
+
+    void fill_heads() {
+        if (is_insert()) {
+            set_new_head(session_, store_, id_, now.record);
+        } else {
+            keep_head(store_, stored_.record, now.record);
+            renew_change_stamp(session_, store_, now.record);
+        }
+        if (archive().rows)
+            head_of(now.record).row_count = static_cast<std::int32_t>(count_rows(now));
+        for (std::size_t i = 0; i < count_rows(now); ++i)
+            row_head_of(row_of(now, i)) = {id_, static_cast<std::int16_t>(i + 1)};
+    }
+
+    ErrorCode number_as(RecordId wanted) {
+        id_ = TRY_VALUE(take_number(session_, store_, wanted));
+        fill_heads();
+        return ok;
+    }
+
+    ErrorCode run_preparations() {
+        for (const auto& prepare : archive().rules.preparations) {
+            TRY(prepare(context_, old(), now));
+            TRY(check_sizes(archive(), common_record_kind, now));
+            if (is_insert() && archive().has_record_head() && head_of(now.record).number != id_)
+                TRY(number_as(head_of(now.record).number));
+            else
+                fill_heads();
+        }
+        return ok;
+    }
+
+    ErrorCode insert() {
+        const auto notes = session_.held_notes.find(store_number());
+        if (notes != session_.held_notes.end() && has(head_of(sent_.record).flags, HeadFlags::HasNotes)) {
+            head_of(now.record).flags |= HeadFlags::HasNotes;
+            TRY(session_.storage.set_fact(store_.notes_name(id_), notes->second));
+        }
+        return insert_record(store_, id_, now.record, Parts::Write);
+    }
+
+    ErrorCode update() {
+        // The keys to replace are those of the record as it is now, in case a preparation has written to it.
+        ByteVector current;
+        TRY(store_.read_bare(id_, current));
+        TRY(erase_rows(store_, id_));
+        return rewrite_record(store_, id_, current, now.record, Parts::Write);
+    }
+
+    ErrorCode insert_rows() {
+        for (std::size_t i = 0; i < count_rows(now); ++i)
+            TRY(insert_record(store_.rows(), TRY_VALUE(store_.rows().take_next_id()), row_of(now, i), Parts::Write));
+        return ok;
+    }
+
+    Session& session_;
+    const WriteRequest& request_;
+    RecordId id_;
+    RecordBytes sent_;
+    RecordBytes stored_;
+    RuleContext context_;
+    Store store_;
+};
+
+ErrorCode judge_deletion(Session& session, const Store& store, RecordId id, RecordBytes& stored) {
+    if (store.archive().master || !store.archive().takes_inserts())
+        return ER_BAD_CALL;
+    TRY(read_stored(store, id, Rows::Include, stored));
+    TRY(session.check_not_locked(store.id().ref(id)));
+    const Session::RuleScope scope(session, RuleKind::Reading);
+    ErrorCode answer = ok;
+    for (const auto& may_delete : store.archive().rules.deletion_checks)
+        if (TRY_VALUE(may_delete({session.company}, &stored, nullptr)) == record_in_use)
+            answer = record_in_use;
+    TRY(session.storage.status());
+    return answer;
+}
+
+} // namespace
+
+std::optional<RecordKind> sizes_of_kind(const Archive& archive, int kind) {
+    if (kind == common_record_kind)
+        return RecordKind{kind, archive.schema.size, archive.rows ? archive.rows->schema.size : std::uint16_t{0}};
+    const RecordKind* found = archive.schema.find_kind(kind);
+    return found ? std::optional(*found) : std::nullopt;
+}
+
+ErrorCode read_whole(Session& session, const Store& store, RecordId id, Rows rows, int& kind, RecordBytes& bytes) {
+    const Storage::Snapshot snapshot(session.storage);
+    const bool may_convert = kind != common_record_kind && !store.schema().kinds.empty();
+    TRY(read_stored(store, id, may_convert ? Rows::Include : rows, bytes));
+    if (kind == own_record_kind)
+        kind = own_kind(store.schema(), bytes.record);
+    TRY(convert(session, store.archive(), {session.company}, common_record_kind, kind, bytes));
+    if (rows == Rows::Omit)
+        bytes.rows.clear();
+    return session.storage.status();
+}
+
+ErrorCode check_whole(Session& session, const WriteRequest& request, RecordBytes bytes) {
+    const Storage::Snapshot snapshot(session.storage);
+    Submission submission(session, request, std::move(bytes));
+    TRY(submission.begin());
+    TRY(submission.check_keys());
+    return submission.run_checks();
+}
+
+ErrorCode store_whole(Session& session, const WriteRequest& request, RecordBytes& bytes) {
+    Submission submission(session, request, std::move(bytes));
+    const RecordId id = TRY_VALUE(session.write([&]() -> ErrorCode {
+        TRY(submission.begin());
+        if (const ErrorCode result = submission.run_checks(); !is_warning(result))
+            TRY(result);
+        return submission.store();
+    }));
+    if (request.id == 0 && !session.is_in_rule())
+        session.held_notes.erase(submission.store_number());
+    bytes = std::move(submission.now);
+    return id;
+}
+
+ErrorCode check_deletion(Session& session, FourCharCode archive, RecordId id) {
+    const Storage::Snapshot snapshot(session.storage);
+    Store store;
+    TRY(session.open_store(archive, store));
+    RecordBytes stored;
+    return judge_deletion(session, store, id, stored);
+}
+
+ErrorCode delete_whole(Session& session, FourCharCode archive, RecordId id) {
+    return session.write([&]() -> ErrorCode {
+        Store store;
+        TRY(session.open_store(archive, store));
+        RecordBytes stored;
+        const ErrorCode answer = TRY_VALUE(judge_deletion(session, store, id, stored));
+        TRY(session.journal.add_record_event(JournalEvent::Delete, store, id, stored.record));
+        if (answer == record_in_use) {
+            TRY(set_mark(store, id, HeadFlags::MarkedForDeletion, true));
+            head_of(stored.record).flags |= HeadFlags::MarkedForDeletion;
+            session.note_change(JournalEvent::Update, store, id, stored.record);
+            return answer;
+        }
+        TRY(erase_record(store, id, stored.record));
+        session.note_change(JournalEvent::Delete, store, id, stored.record);
+        const Session::RuleScope scope(session, RuleKind::Writing);
+        for (const auto& post : store.archive().rules.postings)
+            TRY(post({session.company}, &stored, nullptr));
+        return ok;
+    });
+}
+
+} // namespace db

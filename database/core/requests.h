@@ -1,0 +1,33 @@
+// Reading, checking, storing and deleting whole records through their archive's rules.
+#pragma once
+
+#include "database/core/session.h"
+#include "database/request.h"
+
+namespace db {
+
+enum class Rows { Omit, Include };
+
+/// Reads from one snapshot. `kind` asks for a layout, and tells which it was.
+ErrorCode read_whole(Session& session, const Store& store, RecordId id, Rows rows, int& kind, RecordBytes& bytes);
+
+/// The size of the record and of a row in a layout; none for a kind that the archive lacks.
+std::optional<RecordKind> sizes_of_kind(const Archive& archive, int kind);
+
+struct WriteRequest {
+    FourCharCode archive;
+    RecordId id; ///< 0 for an insert
+    int kind;
+    const RequestOptions& options;
+};
+
+/// ok, a warning or an error.
+ErrorCode check_whole(Session& session, const WriteRequest& request, RecordBytes bytes);
+/// Returns the id, and leaves the record as it was stored, in the common layout.
+ErrorCode store_whole(Session& session, const WriteRequest& request, RecordBytes& bytes);
+
+/// Both answer ok, record_in_use or a refusal.
+ErrorCode check_deletion(Session& session, FourCharCode archive, RecordId id);
+ErrorCode delete_whole(Session& session, FourCharCode archive, RecordId id);
+
+} // namespace db

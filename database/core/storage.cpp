@@ -1,0 +1,321 @@
+#include "database/core/storage.h"
+
+#include "framework/runtime/windows_1252.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+namespace db {
+namespace {
+
+constexpr std::size_t many_cells = 50'000;
+
+} // namespace
+
+ErrorCode Storage::begin(std::chrono::milliseconds patience) {
+    if (snapshots_ > 0)
+        return begin_refused(ER_BAD_CALL);
+    levels_.push_back({undo_.size()});
+    TRY(status());
+    if (depth() > 1)
+        return ok;
+    forget_reads();
+    TRY(watch(engine_->begin_write(patience)));
+    is_writer_ = true;
+    return ok;
+}
+
+ErrorCode Storage::begin_refused(ErrorCode reason) {
+    levels_.push_back({undo_.size()});
+    return doom(reason);
+}
+
+ErrorCode Storage::commit() {
+    ErrorCode result = status();
+    if (result.succeeded() && depth() == 1)
+        result = write_cells();
+    if (result.succeeded() && depth() == 1)
+        result = watch(engine_->commit());
+    if (result.succeeded() && levels_.back().has_savepoint)
+        result = watch(engine_->release_savepoint());
+    if (result.failed()) {
+        rollback();
+        return result;
+    }
+    if (depth() == 1) {
+        end_transaction();
+        return ok;
+    }
+    hand_undo_to_parent();
+    levels_.pop_back();
+    return relieve();
+}
+
+void Storage::rollback() {
+    if (depth() == 1) {
+        if (is_writer_)
+            engine_->rollback();
+        end_transaction();
+        return;
+    }
+    // A doomed transaction may be gone from the engine already, and nothing of it will be committed.
+    if (levels_.back().has_savepoint && status().succeeded())
+        static_cast<void>(watch(engine_->undo_savepoint()));
+    for (; undo_.size() > levels_.back().first_undo; undo_.pop_back())
+        *undo_.back().cell = std::move(undo_.back().before);
+    levels_.pop_back();
+    forget_reads();
+}
+
+void Storage::end_transaction() {
+    levels_.clear();
+    undo_.clear();
+    records_.clear();
+    facts_.clear();
+    is_writer_ = false;
+    doom_ = ok;
+    forget_reads();
+}
+
+/// Lets the innermost level undo a change that is about to be made. The outermost just drops all cells.
+Storage::Cell& Storage::save(Cell& cell) {
+    assert(depth() > 0);
+    if (depth() > 1 && cell.saved_at != depth()) {
+        undo_.push_back({&cell, cell});
+        cell.saved_at = depth();
+    }
+    return cell;
+}
+
+/// The parent needs one copy of each cell, however many of its children have changed it.
+void Storage::hand_undo_to_parent() {
+    const std::size_t parent = depth() - 1;
+    const auto first = undo_.begin() + levels_.back().first_undo;
+    for (auto undo = first; undo != undo_.end(); ++undo)
+        undo->cell->saved_at = parent;
+    const auto is_spare = [&](const Undo& undo) { return parent == 1 || undo.before.saved_at == parent; };
+    undo_.erase(std::remove_if(first, undo_.end(), is_spare), undo_.end());
+}
+
+ErrorCode Storage::prepare_engine_write() {
+    assert(depth() > 0);
+    TRY(status());
+    forget_reads();
+    for (Level& level : std::span(levels_).subspan(1))
+        if (!std::exchange(level.has_savepoint, true))
+            TRY(watch(engine_->begin_savepoint()));
+    return ok;
+}
+
+ErrorCode Storage::write_cells() {
+    for (const auto& [ref, cell] : records_)
+        if (cell.state == Cell::State::Dirty)
+            TRY(watch(engine_->update_record(ref, cell.value)));
+    for (const auto& [name, cell] : facts_)
+        if (cell.state == Cell::State::Dirty)
+            TRY(watch(cell.value.empty() ? engine_->erase_fact(name) : engine_->put_fact(name, cell.value)));
+    records_.clear();
+    facts_.clear();
+    return ok;
+}
+
+ErrorCode Storage::relieve() {
+    TRY(status());
+    return depth() == 1 && records_.size() + facts_.size() > many_cells ? write_cells() : ok;
+}
+
+Storage::Snapshot::Snapshot(Storage& storage, bool needed) {
+    if (!needed || storage.depth() > 0)
+        return;
+    storage_ = &storage;
+    if (storage.snapshots_++ > 0 || storage.is_lost_)
+        return;
+    static_cast<void>(storage.watch(storage.engine_->begin_snapshot()));
+}
+
+Storage::Snapshot::~Snapshot() {
+    if (!storage_ || --storage_->snapshots_ > 0)
+        return;
+    storage_->engine_->rollback();
+    storage_->doom_ = ok;
+}
+
+ErrorCode Storage::watch(ErrorCode result) {
+    if (result.succeeded() || result == ER_NO_KEY || is_lost_)
+        return result;
+    if (is_engine_failure(result) && unshown_failure_.succeeded()) {
+        unshown_failure_ = result;
+        unshown_reason_ = to_utf8(last_error_text());
+    }
+    is_lost_ = result == ER_CONNECTION_LOST;
+    return doom(result);
+}
+
+ErrorCode Storage::doom(ErrorCode reason) {
+    if (!is_idle() && doom_.succeeded())
+        doom_ = reason;
+    return reason;
+}
+
+ErrorCode Storage::take_failure() {
+    return unshown_failure_.failed() ? failure(std::exchange(unshown_failure_, ok), unshown_reason_) : ok;
+}
+
+const Storage::Cell* Storage::known_record(Ref ref) const {
+    const auto found = records_.find(ref);
+    return found == records_.end() || found->second.state == Cell::State::Unknown ? nullptr : &found->second;
+}
+
+ErrorCode Storage::read_record(Ref ref, ByteVector& data, Keep keep) {
+    TRY(status());
+    if (const Cell* cell = known_record(ref)) {
+        data = cell->value;
+        return ok;
+    }
+    TRY(watch(engine_->read_record(ref, data)));
+    if (keep == Keep::ForTransaction && depth() > 0) {
+        Cell& cell = save(records_[ref]);
+        cell.state = Cell::State::Clean;
+        cell.value = data;
+    }
+    return ok;
+}
+
+ErrorCode Storage::list_records(Ref from, Ref to, int limit, const Engine::RecordReader& reader) {
+    TRY(status());
+    return watch(engine_->list_records(from, to, limit, [&](Ref ref, std::string_view data) {
+        const Cell* cell = known_record(ref);
+        reader(ref, cell ? text_of(cell->value) : data);
+    }));
+}
+
+ErrorCode Storage::insert_record(Ref ref, ByteView data) {
+    TRY(prepare_engine_write());
+    return watch(engine_->insert_record(ref, data));
+}
+
+ErrorCode Storage::rewrite_record(Ref ref, ByteView data) {
+    TRY(status());
+    forget_reads();
+    Cell& cell = save(records_[ref]);
+    cell.state = Cell::State::Dirty;
+    cell.value.assign(data.begin(), data.end());
+    return ok;
+}
+
+ErrorCode Storage::erase_record(Ref ref) {
+    TRY(prepare_engine_write());
+    if (known_record(ref))
+        save(records_[ref]).state = Cell::State::Unknown;
+    return watch(engine_->erase_record(ref));
+}
+
+ErrorCode Storage::list_keys(const NameRange& range, Page page, const Engine::KeyReader& reader) {
+    TRY(status());
+    return watch(engine_->list_keys(range, page, reader));
+}
+
+ErrorCode Storage::list_filed_records(const NameRange& range, Page page, const Engine::FiledReader& reader) {
+    TRY(status());
+    return watch(engine_->list_filed_records(range, page, [&](std::string_view entry, Ref ref, std::string_view data) {
+        const Cell* cell = known_record(ref);
+        reader(entry, ref, cell ? text_of(cell->value) : data);
+    }));
+}
+
+ErrorCode Storage::count_keys(const NameRange& range) {
+    TRY(status());
+    return watch(engine_->count_keys(range));
+}
+
+ErrorCode Storage::insert_key(std::string_view entry, Ref ref) {
+    TRY(prepare_engine_write());
+    return watch(engine_->insert_key(entry, ref));
+}
+
+ErrorCode Storage::erase_key(std::string_view entry) {
+    TRY(prepare_engine_write());
+    return watch(engine_->erase_key(entry));
+}
+
+ErrorCode Storage::erase_keys(const NameRange& range) {
+    TRY(prepare_engine_write());
+    return watch(engine_->erase_keys(range));
+}
+
+/// Facts reach the engine only through write_cells, so a clean cell stays true whatever is undone.
+ErrorCode Storage::load_facts(std::span<const std::string> names) {
+    std::vector<std::string> unknown;
+    for (const std::string& name : names)
+        if (!facts_.contains(name))
+            unknown.push_back(name);
+    if (unknown.empty())
+        return ok;
+    for (const std::string& name : unknown)
+        facts_[name].state = Cell::State::Clean;
+    return watch(engine_->read_facts(unknown, [&](std::string_view name, std::string_view value) {
+        facts_[std::string(name)].value = copy_of(bytes_of(value));
+    }));
+}
+
+ErrorCode Storage::read_facts(std::span<const std::string> names, const Engine::NamedReader& reader) {
+    TRY(status());
+    if (depth() == 0)
+        return watch(engine_->read_facts(names, reader));
+    TRY(load_facts(names));
+    for (const std::string& name : names)
+        if (const ByteVector& value = facts_[name].value; !value.empty())
+            reader(name, text_of(value));
+    return ok;
+}
+
+ErrorCode Storage::read_fact(const std::string& name, ByteVector& value) {
+    value.clear();
+    return read_facts({&name, 1}, [&](std::string_view, std::string_view found) { value = copy_of(bytes_of(found)); });
+}
+
+ErrorCode Storage::list_facts(const std::string& prefix, Facts& facts) {
+    TRY(status());
+    facts.clear();
+    TRY(watch(engine_->list_facts(NameRange::with_prefix(prefix), INT_MAX,
+                                  [&](auto name, auto value) { facts.emplace(name, copy_of(bytes_of(value))); })));
+    for (auto cell = facts_.lower_bound(prefix); cell != facts_.end() && cell->first.starts_with(prefix); ++cell) {
+        if (cell->second.value.empty())
+            facts.erase(cell->first);
+        else
+            facts[cell->first] = cell->second.value;
+    }
+    return ok;
+}
+
+ErrorCode Storage::edit_fact(const std::string& name, ByteVector*& value) {
+    TRY(status());
+    auto found = facts_.find(name);
+    if (found == facts_.end()) {
+        TRY(load_facts({&name, 1}));
+        found = facts_.find(name);
+    }
+    forget_reads();
+    Cell& cell = save(found->second);
+    cell.state = Cell::State::Dirty;
+    value = &cell.value;
+    return ok;
+}
+
+ErrorCode Storage::set_fact(const std::string& name, ByteView value) {
+    ByteVector* stored = nullptr;
+    TRY(edit_fact(name, stored));
+    stored->assign(value.begin(), value.end());
+    return ok;
+}
+
+ErrorCode Storage::erase_facts(const std::string& prefix) {
+    Facts facts;
+    TRY(list_facts(prefix, facts));
+    for (const auto& [name, value] : facts)
+        TRY(set_fact(name, {}));
+    return ok;
+}
+
+} // namespace db

@@ -1,0 +1,128 @@
+// An engine with nested transactions, which keep what they rewrite in memory and write it once, at the commit.
+#pragma once
+
+#include "database/core/names.h"
+#include "database/errors.h"
+
+#include <map>
+#include <unordered_map>
+
+namespace db {
+
+/// New records, deletions and key entries go to the engine at once, under savepoints. Rewritten records and all facts
+/// wait in *cells*: counters and balances change with every request, and on PostgreSQL each rewrite of a row within one
+/// transaction is slower than the one before.
+class Storage {
+public:
+    explicit Storage(std::unique_ptr<Engine> engine) : engine_(std::move(engine)) {}
+
+    Engine& engine() { return *engine_; }
+
+    // Every begin opens a level, even one that fails, and commit() or rollback() closes it, whatever the result.
+
+    ErrorCode begin(std::chrono::milliseconds patience);
+    /// Opens a level in which everything fails.
+    ErrorCode begin_refused(ErrorCode reason);
+    ErrorCode commit();
+    void rollback();
+
+    std::size_t depth() const { return levels_.size(); }
+    bool is_idle() const { return levels_.empty() && snapshots_ == 0; }
+
+    /// While it lives, reads see the database at one moment.
+    class Snapshot {
+    public:
+        explicit Snapshot(Storage& storage, bool needed = true);
+        ~Snapshot();
+        Snapshot(const Snapshot&) = delete;
+        Snapshot& operator=(const Snapshot&) = delete;
+
+    private:
+        Storage* storage_ = nullptr;
+    };
+
+    /// Moves whenever what was read earlier may have changed by this connection's doing, or must be read afresh.
+    std::uint64_t generation() const { return generation_; }
+    void forget_reads() { ++generation_; }
+
+    /// The failure that has doomed the open transaction or the connection, or ok.
+    ErrorCode status() const { return is_lost_ ? ER_CONNECTION_LOST : doom_; }
+    /// Passes a result through. A failure dooms the open transaction, and one of the engine is kept to be shown.
+    ErrorCode watch(ErrorCode result);
+    /// Dooms the open transaction, and nothing else.
+    ErrorCode doom(ErrorCode reason);
+    ErrorCode damaged(std::string_view what) { return watch(failure(ER_DATA_DAMAGED, what)); }
+    /// The first engine failure since the last call, whose reason becomes last_error_text() again; or ok.
+    ErrorCode take_failure();
+
+    enum class Keep { No, ForTransaction };
+    ErrorCode read_record(Ref ref, ByteVector& data, Keep keep = Keep::No);
+    ErrorCode list_records(Ref from, Ref to, int limit, const Engine::RecordReader& reader);
+    ErrorCode insert_record(Ref ref, ByteView data);
+    ErrorCode rewrite_record(Ref ref, ByteView data);
+    ErrorCode erase_record(Ref ref);
+
+    ErrorCode list_keys(const NameRange& range, Page page, const Engine::KeyReader& reader);
+    ErrorCode list_filed_records(const NameRange& range, Page page, const Engine::FiledReader& reader);
+    ErrorCode count_keys(const NameRange& range);
+    ErrorCode insert_key(std::string_view entry, Ref ref);
+    ErrorCode erase_key(std::string_view entry);
+    ErrorCode erase_keys(const NameRange& range);
+
+    // An empty fact and an absent one are the same.
+
+    using Facts = std::map<std::string, ByteVector>;
+    ErrorCode read_fact(const std::string& name, ByteVector& value);
+    ErrorCode read_facts(std::span<const std::string> names, const Engine::NamedReader& reader);
+    ErrorCode list_facts(const std::string& prefix, Facts& facts);
+    ErrorCode set_fact(const std::string& name, ByteView value);
+    /// The value can be changed in place until a level is opened or closed.
+    ErrorCode edit_fact(const std::string& name, ByteVector*& value);
+    ErrorCode erase_facts(const std::string& prefix);
+
+    /// Writes the cells out if they have become many and no inner level could still undo them.
+    ErrorCode relieve();
+
+private:
+    struct Cell {
+        enum class State { Unknown, Clean, Dirty };
+
+        State state = State::Unknown;
+        ByteVector value;
+        std::size_t saved_at = 0; ///< the depth of the innermost level that can restore it
+    };
+
+    struct Undo {
+        Cell* cell;
+        Cell before;
+    };
+
+    struct Level {
+        std::size_t first_undo;
+        bool has_savepoint = false; ///< made only when the level first writes to the engine
+    };
+
+    Cell& save(Cell& cell);
+    void hand_undo_to_parent();
+    const Cell* known_record(Ref ref) const;
+    ErrorCode load_facts(std::span<const std::string> names);
+    ErrorCode prepare_engine_write();
+    ErrorCode write_cells();
+    void end_transaction();
+
+    std::unique_ptr<Engine> engine_;
+    std::vector<Level> levels_;
+    std::vector<Undo> undo_;
+    std::unordered_map<Ref, Cell> records_;
+    std::map<std::string, Cell> facts_;
+    int snapshots_ = 0;
+    bool is_writer_ = false;
+    std::uint64_t generation_ = 1;
+
+    ErrorCode doom_;
+    bool is_lost_ = false;
+    ErrorCode unshown_failure_;
+    std::string unshown_reason_;
+};
+
+} // namespace db

@@ -1,0 +1,245 @@
+#include "database/core/store.h"
+
+#include "database/core/index.h"
+#include "framework/runtime/windows_1252.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace db {
+namespace {
+
+constexpr std::array part_owners{FieldOwner::Company, FieldOwner::Warehouse};
+
+std::string state_name(StoreId store) { return fact_name(Fact::StoreState, {store.number()}); }
+
+/// The numbers of rows are given by the database, which needs no proof that they differ.
+bool needs_uniqueness_check(const Store& store, const ArchiveKey& key) {
+    return key.unique && !(store.archive().master && key.number == 1);
+}
+
+} // namespace
+
+ByteVector joined_records(std::span<const Hit> hits) {
+    ByteVector joined;
+    for (const Hit& hit : hits)
+        joined.insert(joined.end(), hit.record.begin(), hit.record.end());
+    return joined;
+}
+
+ErrorCode Store::read_state(StoreState& state) const {
+    ByteVector bytes;
+    TRY(storage_->read_fact(state_name(id()), bytes));
+    bytes.resize(sizeof state);
+    state = copy_as<StoreState>(bytes);
+    return ok;
+}
+
+ErrorCode Store::edit_state(StoreState*& state) const {
+    ByteVector* bytes = nullptr;
+    TRY(storage_->edit_fact(state_name(id()), bytes));
+    bytes->resize(sizeof(StoreState));
+    state = &view_as<StoreState>(*bytes);
+    ++state->stamp;
+    return ok;
+}
+
+ErrorCode Store::count() const {
+    StoreState state;
+    TRY(read_state(state));
+    return state.count.get();
+}
+
+ErrorCode Store::take_next_id() const {
+    StoreState* state = nullptr;
+    TRY(edit_state(state));
+    return state->last_id == INT_MAX ? ER_FULL : (++state->last_id).get();
+}
+
+ErrorCode Store::check_size(ByteView record) const {
+    if (record.size() == schema().size)
+        return ok;
+    return storage_->damaged(to_utf8(code_to_text(schema().code)) + ": un record manca o è incompleto");
+}
+
+ErrorCode Store::read_bare(RecordId id, ByteVector& record) const {
+    if (id <= 0)
+        return ER_NO_KEY;
+    // The status blocks are asked for their counters and flags at every request.
+    const bool is_block = schema().numbering == Numbering::Company || schema().numbering == Numbering::Single;
+    TRY(storage_->read_record(this->id().ref(id), record,
+                              is_block ? Storage::Keep::ForTransaction : Storage::Keep::No));
+    return check_size(record);
+}
+
+ErrorCode Store::read(RecordId id, ByteVector& record) const {
+    const Storage::Snapshot snapshot(*storage_, archive_->has_parts());
+    Hit hit{.id = id};
+    TRY(read_bare(id, hit.record));
+    TRY(complete({&hit, 1}));
+    record = std::move(hit.record);
+    return ok;
+}
+
+ErrorCode Store::contains(RecordId id) const {
+    ByteVector record;
+    const ErrorCode result = read_bare(id, record);
+    return result == ER_NO_KEY ? 0 : result.failed() ? result : 1;
+}
+
+const FieldSet& Store::fields_of(FieldOwner part) const {
+    return part == FieldOwner::Company ? archive_->layout.company_part : archive_->layout.warehouse_part;
+}
+
+std::string Store::part_name(RecordId id, FieldOwner part) const {
+    std::string name = parts_prefix(id);
+    append_number(name, company_, 4);
+    if (part == FieldOwner::Warehouse)
+        append_number(name, to_underlying(warehouse_), 4);
+    return name;
+}
+
+ErrorCode Store::complete(std::span<Hit> hits) const {
+    for (const Hit& hit : hits)
+        TRY(check_size(hit.record));
+    for (const FieldOwner part : part_owners) {
+        const FieldSet& fields = fields_of(part);
+        if (fields.empty())
+            continue;
+        std::vector<std::string> names;
+        for (const Hit& hit : hits)
+            names.push_back(part_name(hit.id, part));
+        std::size_t index = 0;
+        bool are_whole = true;
+        TRY(storage_->read_facts(names, [&](std::string_view name, std::string_view packed) {
+            while (names[index] != name)
+                ++index;
+            are_whole = are_whole && packed.size() == fields.packed_size();
+            if (are_whole)
+                fields.unpack(bytes_of(packed), hits[index++].record);
+        }));
+        if (!are_whole)
+            return check_size({});
+    }
+    return ok;
+}
+
+ErrorCode Store::for_each(const std::function<ErrorCode(Hit&)>& visit) const {
+    constexpr int page_size = 1000;
+    for (Ref from = id().ref(1);;) {
+        std::vector<Hit> page;
+        TRY(storage_->list_records(from, id().end_ref(), page_size, [&](Ref ref, std::string_view data) {
+            page.push_back({id_of(ref), copy_of(bytes_of(data))});
+        }));
+        for (Hit& hit : page)
+            TRY(visit(hit));
+        if (page.size() < page_size)
+            return ok;
+        from = id().ref(page.back().id) + 1;
+    }
+}
+
+ErrorCode Store::read_rows(RecordId first_master, RecordId last_master, std::vector<Hit>& rows) const {
+    const Index by_master(*this, schema().keys.front());
+    const NameRange range{by_master.matching(bytes_of(first_master)).from, by_master.matching(bytes_of(last_master)).to};
+    return by_master.read(range, {.limit = INT_MAX}, rows);
+}
+
+ErrorCode Store::key_taken() const {
+    return code_to_text(schema().code).starts_with("TB") ? ER_TABLE_KEY_TAKEN : ER_KEY_TAKEN;
+}
+
+ErrorCode Store::check_unique_keys(ByteView record, RecordId id) const {
+    for (const ArchiveKey& key : schema().keys)
+        for (int filing = 0; needs_uniqueness_check(*this, key) && filing < key.filings; ++filing) {
+            const Index index(*this, key);
+            TRY(index.check_unique(index.entry_of(record, id, filing)));
+        }
+    return ok;
+}
+
+ByteVector Store::without_parts(ByteView record) const {
+    ByteVector bare = copy_of(record);
+    for (const FieldOwner part : part_owners)
+        fields_of(part).copy(archive_->cleared, bare);
+    return bare;
+}
+
+ErrorCode Store::insert(RecordId id, ByteView record) const {
+    const ByteVector bare = without_parts(record);
+    TRY(check_unique_keys(bare, id));
+    TRY(storage_->insert_record(this->id().ref(id), bare));
+    for (const ArchiveKey& key : schema().keys) {
+        const Index index(*this, key);
+        for (int filing = 0; filing < key.filings; ++filing)
+            TRY(index.add(index.entry_of(bare, id, filing)));
+    }
+    StoreState* state = nullptr;
+    TRY(edit_state(state));
+    ++state->count;
+    state->last_id = std::max(state->last_id.get(), id);
+    return ok;
+}
+
+ErrorCode Store::rewrite(RecordId id, ByteView old_record, ByteView record) const {
+    const ByteVector old_bare = without_parts(old_record);
+    const ByteVector bare = without_parts(record);
+    if (bare == old_bare)
+        return ok;
+    for (const ArchiveKey& key : schema().keys) {
+        const Index index(*this, key);
+        for (int filing = 0; filing < key.filings; ++filing) {
+            const std::string old_entry = index.entry_of(old_bare, id, filing);
+            const std::string entry = index.entry_of(bare, id, filing);
+            if (entry == old_entry)
+                continue;
+            if (needs_uniqueness_check(*this, key))
+                TRY(index.check_unique(entry));
+            TRY(index.remove(old_entry));
+            TRY(index.add(entry));
+        }
+    }
+    TRY(storage_->rewrite_record(this->id().ref(id), bare));
+    StoreState* state = nullptr;
+    return edit_state(state);
+}
+
+ErrorCode Store::write_parts(RecordId id, ByteView record) const {
+    for (const FieldOwner part : part_owners) {
+        const FieldSet& fields = fields_of(part);
+        if (fields.empty())
+            continue;
+        ByteVector packed = fields.pack(record);
+        if (packed == fields.pack(archive_->cleared))
+            packed.clear();
+        const std::string name = part_name(id, part);
+        ByteVector stored;
+        TRY(storage_->read_fact(name, stored));
+        if (packed == stored)
+            continue;
+        TRY(storage_->set_fact(name, packed));
+        StoreState* state = nullptr;
+        TRY(edit_state(state));
+    }
+    return ok;
+}
+
+ErrorCode Store::erase(RecordId id, ByteView old_record) const {
+    const ByteVector bare = without_parts(old_record);
+    for (const ArchiveKey& key : schema().keys) {
+        const Index index(*this, key);
+        for (int filing = 0; filing < key.filings; ++filing)
+            TRY(index.remove(index.entry_of(bare, id, filing)));
+    }
+    TRY(storage_->erase_record(this->id().ref(id)));
+    if (archive_->has_parts())
+        TRY(storage_->erase_facts(parts_prefix(id)));
+    if (archive_->has_record_head() && has(copy_as<RecordHead>(bare).flags, HeadFlags::HasNotes))
+        TRY(storage_->set_fact(notes_name(id), {}));
+    StoreState* state = nullptr;
+    TRY(edit_state(state));
+    --state->count;
+    return ok;
+}
+
+} // namespace db

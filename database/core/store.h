@@ -1,0 +1,96 @@
+// One store of an archive: its records with their keys, counts, company parts and notes kept in step.
+#pragma once
+
+#include "database/core/catalogue.h"
+#include "records/record_head.h"
+
+namespace db {
+
+struct StoreState {
+    Int32 count;
+    UInt32 stamp;
+    Int32 last_id; ///< the highest ever used
+};
+
+/// A record met in a walk.
+struct Hit {
+    RecordId id;
+    ByteVector record;
+    std::string entry; ///< empty in a walk by id
+
+    int filing() const { return entry.back(); }
+};
+
+ByteVector joined_records(std::span<const Hit> hits);
+
+inline RecordHead& head_of(ByteSpan record) { return view_as<RecordHead>(record); }
+inline RowHead& row_head_of(ByteSpan row) { return view_as<RowHead>(row); }
+
+/// A light value: the store as one company and warehouse see it. Its writes need an open transaction, which a failure
+/// leaves to be rolled back. They take records of the right size, and change nothing in them.
+class Store {
+public:
+    Store() = default;
+    Store(Storage& storage, const Archive& archive, int owner, int company, Warehouse warehouse = {})
+        : storage_(&storage), archive_(&archive), owner_(owner), company_(company), warehouse_(warehouse) {}
+
+    Storage& storage() const { return *storage_; }
+    const Archive& archive() const { return *archive_; }
+    const ArchiveSchema& schema() const { return archive_->schema; }
+    StoreId id() const { return {archive_->number, owner_}; }
+    int company() const { return company_; }
+
+    Store rows() const { return {*storage_, *archive_->rows, owner_, company_, warehouse_}; }
+    Store master() const { return {*storage_, *archive_->master, owner_, company_, warehouse_}; }
+
+    ErrorCode read_state(StoreState& state) const;
+    ErrorCode count() const;
+    /// Of the hidden sequence.
+    ErrorCode take_next_id() const;
+
+    /// With the company part; ER_NO_KEY when it is absent.
+    ErrorCode read(RecordId id, ByteVector& record) const;
+    /// The company part reads as cleared.
+    ErrorCode read_bare(RecordId id, ByteVector& record) const;
+    /// 1 or 0.
+    ErrorCode contains(RecordId id) const;
+    /// Checks the size of bare records and adds their company parts.
+    ErrorCode complete(std::span<Hit> hits) const;
+    /// The bare records in the order of their ids, whatever their size. The visitor may write.
+    ErrorCode for_each(const std::function<ErrorCode(Hit&)>& visit) const;
+    /// Of a row store: those of a master, in their order.
+    ErrorCode read_rows(RecordId master, std::vector<Hit>& rows) const { return read_rows(master, master, rows); }
+    ErrorCode read_rows(RecordId first_master, RecordId last_master, std::vector<Hit>& rows) const;
+
+    /// The error of a taken key if a record other than `id` has one of this record's unique keys.
+    ErrorCode check_unique_keys(ByteView record, RecordId id) const;
+    ErrorCode key_taken() const;
+
+    // These leave the company parts alone.
+    ErrorCode insert(RecordId id, ByteView record) const;
+    ErrorCode rewrite(RecordId id, ByteView old_record, ByteView record) const;
+
+    ErrorCode write_parts(RecordId id, ByteView record) const;
+    ByteVector without_parts(ByteView record) const;
+
+    /// With its notes and the parts of every company, but not its rows.
+    ErrorCode erase(RecordId id, ByteView old_record) const;
+
+    std::string notes_name(RecordId id) const { return fact_name(Fact::Notes, {this->id().number(), unsigned(id)}); }
+    std::string parts_prefix(RecordId id) const { return fact_name(Fact::Part, {this->id().number(), unsigned(id)}); }
+
+private:
+    /// Also moves the stamp.
+    ErrorCode edit_state(StoreState*& state) const;
+    ErrorCode check_size(ByteView record) const;
+    std::string part_name(RecordId id, FieldOwner part) const;
+    const FieldSet& fields_of(FieldOwner part) const;
+
+    Storage* storage_ = nullptr;
+    const Archive* archive_ = nullptr;
+    int owner_ = shared_owner;
+    int company_ = 0;
+    Warehouse warehouse_{};
+};
+
+} // namespace db

@@ -1,0 +1,116 @@
+#include "database/engine/engine.h"
+
+#include "database/engine/postgres_engine.h"
+#include "database/engine/sqlite_engine.h"
+#include "database/errors.h"
+
+#include <cassert>
+
+namespace db {
+
+NameRange NameRange::with_prefix(std::string prefix) {
+    std::string after = prefix;
+    while (after.ends_with('\xFF'))
+        after.pop_back();
+    assert(!after.empty());
+    after.back() = static_cast<char>(after.back() + 1);
+    return {std::move(prefix), std::move(after)};
+}
+
+ErrorCode Engine::open(const Location& location, std::unique_ptr<Engine>& engine) {
+    const bool is_file = location.kind == Location::Kind::File;
+    const ErrorCode result = is_file ? open_sqlite(location.address, engine) : open_postgres(location.address, engine);
+    if (result == ER_DATA_DAMAGED)
+        return ER_DATABASE_CORRUPT;
+    return is_engine_failure(result) ? ER_DATABASE_UNREACHABLE : result;
+}
+
+ErrorCode Engine::create(const Location& location, std::unique_ptr<Engine>& engine) {
+    const bool is_file = location.kind == Location::Kind::File;
+    return is_file ? create_sqlite(location.address, engine) : create_postgres(location.address, engine);
+}
+
+ErrorCode Engine::begin_savepoint() { return link().send("SAVEPOINT step"); }
+
+ErrorCode Engine::release_savepoint() { return link().send("RELEASE step"); }
+
+ErrorCode Engine::undo_savepoint() {
+    TRY(link().send("ROLLBACK TO step"));
+    return release_savepoint();
+}
+
+ErrorCode Engine::read_record(Ref ref, ByteVector& data) {
+    bool found = false;
+    TRY(link().run("SELECT data FROM records WHERE ref = $1", {ref}, [&](const SqlRow& row) {
+        const ByteView bytes = bytes_of(row.bytes(0));
+        data.assign(bytes.begin(), bytes.end());
+        found = true;
+    }));
+    return found ? ok : ER_NO_KEY;
+}
+
+ErrorCode Engine::list_records(Ref from, Ref to, int limit, const RecordReader& reader) {
+    return link().run("SELECT ref, data FROM records WHERE ref >= $1 AND ref < $2 ORDER BY ref LIMIT $3",
+                      {from, to, limit}, [&](const SqlRow& row) { reader(row.integer(0), row.bytes(1)); });
+}
+
+ErrorCode Engine::insert_record(Ref ref, ByteView data) {
+    return link().send("INSERT INTO records (ref, data) VALUES ($1, $2)", {ref, text_of(data)});
+}
+
+ErrorCode Engine::update_record(Ref ref, ByteView data) {
+    return link().send("UPDATE records SET data = $2 WHERE ref = $1", {ref, text_of(data)});
+}
+
+ErrorCode Engine::erase_record(Ref ref) { return link().send("DELETE FROM records WHERE ref = $1", {ref}); }
+
+ErrorCode Engine::list_keys(const NameRange& range, Page page, const KeyReader& reader) {
+    return link().run("SELECT entry, ref FROM keys WHERE entry >= $1 AND entry < $2 ORDER BY entry LIMIT $3 OFFSET $4",
+                      {range.from, range.to, page.limit, page.skip},
+                      [&](const SqlRow& row) { reader(row.bytes(0), row.integer(1)); });
+}
+
+ErrorCode Engine::list_filed_records(const NameRange& range, Page page, const FiledReader& reader) {
+    return link().run("SELECT entry, keys.ref, data FROM keys LEFT JOIN records ON records.ref = keys.ref"
+                      " WHERE entry >= $1 AND entry < $2 ORDER BY entry LIMIT $3 OFFSET $4",
+                      {range.from, range.to, page.limit, page.skip},
+                      [&](const SqlRow& row) { reader(row.bytes(0), row.integer(1), row.bytes(2)); });
+}
+
+ErrorCode Engine::count_keys(const NameRange& range) {
+    return link().number("SELECT count(*) FROM keys WHERE entry >= $1 AND entry < $2", {range.from, range.to});
+}
+
+ErrorCode Engine::insert_key(std::string_view entry, Ref ref) {
+    return link().send("INSERT INTO keys (entry, ref) VALUES ($1, $2)", {entry, ref});
+}
+
+ErrorCode Engine::erase_key(std::string_view entry) {
+    return link().send("DELETE FROM keys WHERE entry = $1", {entry});
+}
+
+ErrorCode Engine::erase_keys(const NameRange& range) {
+    return link().send("DELETE FROM keys WHERE entry >= $1 AND entry < $2", {range.from, range.to});
+}
+
+ErrorCode Engine::read_facts(std::span<const std::string> names, const NamedReader& reader) {
+    for (const std::string& name : names)
+        TRY(link().send("SELECT value FROM facts WHERE name = $1", {name},
+                        [&](const SqlRow& row) { reader(name, row.bytes(0)); }));
+    return link().wait();
+}
+
+ErrorCode Engine::list_facts(const NameRange& range, int limit, const NamedReader& reader) {
+    return link().run("SELECT name, value FROM facts WHERE name >= $1 AND name < $2 ORDER BY name LIMIT $3",
+                      {range.from, range.to, limit}, [&](const SqlRow& row) { reader(row.bytes(0), row.bytes(1)); });
+}
+
+ErrorCode Engine::put_fact(std::string_view name, ByteView value) {
+    return link().send(
+        "INSERT INTO facts (name, value) VALUES ($1, $2) ON CONFLICT (name) DO UPDATE SET value = excluded.value",
+        {name, text_of(value)});
+}
+
+ErrorCode Engine::erase_fact(std::string_view name) { return link().send("DELETE FROM facts WHERE name = $1", {name}); }
+
+} // namespace db

@@ -1,0 +1,57 @@
+// The least that SQLite and PostgreSQL must have in common for the same statements to run on both.
+#pragma once
+
+#include "framework/runtime/bytes.h"
+#include "framework/runtime/error.h"
+
+#include <functional>
+#include <variant>
+
+namespace db {
+
+/// One statement, with parameters $1, $2... Only a constant can be one, so no value ever becomes SQL.
+struct Sql {
+    consteval Sql(const char* statement) : text(statement) {}
+
+    const char* text;
+};
+
+using SqlValue = std::variant<std::int64_t, std::string_view>; ///< an integer, or bytes
+using SqlValues = std::initializer_list<SqlValue>;
+
+class SqlRow {
+public:
+    /// A null reads as 0, or as no bytes.
+    virtual std::int64_t integer(int column) const = 0;
+    virtual std::string_view bytes(int column) const = 0;
+
+protected:
+    ~SqlRow() = default;
+};
+
+/// Must not use the link.
+using RowReader = std::function<void(const SqlRow&)>;
+
+class SqlLink {
+public:
+    virtual ~SqlLink() = default;
+
+    /// The statement's rows, and its failure, may come as late as the next wait(): over a network, many statements
+    /// then share one round trip.
+    virtual ErrorCode send(Sql statement, SqlValues values = {}, const RowReader& reader = {}) = 0;
+    virtual ErrorCode wait() = 0;
+
+    ErrorCode run(Sql statement, SqlValues values = {}, const RowReader& reader = {}) {
+        TRY(send(statement, values, reader));
+        return wait();
+    }
+
+    /// The first column of the only row, which must fit an Int32 and not be negative; 0 without a row.
+    ErrorCode number(Sql statement, SqlValues values = {}) {
+        std::int32_t result = 0;
+        TRY(run(statement, values, [&](const SqlRow& row) { result = static_cast<std::int32_t>(row.integer(0)); }));
+        return result;
+    }
+};
+
+} // namespace db

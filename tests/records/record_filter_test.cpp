@@ -1,0 +1,96 @@
+#include "framework/runtime/decimal.h"
+#include "records/archive_scope.h"
+#include "records/record_filter.h"
+#include "tests/support/testing.h"
+
+namespace {
+
+using Operator = ConditionOperator;
+using enum ConditionOperator;
+
+struct Party {
+    Text<6> name = "Rossi";
+    Int32 number = 256;
+    DayNumber since{46000};
+    Amount balance = -1.5_dec;
+};
+
+SelectionCondition on_field(Operator operation, FieldType type, int offset, int size, ByteView first, ByteView second) {
+    SelectionCondition condition{
+        .operation = operation, .field_type = type, .field_offset = offset, .field_size = size};
+    std::ranges::copy(first, condition.first.begin());
+    std::ranges::copy(second, condition.second.begin());
+    condition.first_length = static_cast<int>(first.size());
+    condition.second_length = static_cast<int>(second.size());
+    return condition;
+}
+
+SelectionCondition name(Operator operation, std::string_view first, std::string_view second = {}) {
+    return on_field(operation, FieldType::Text, offsetof(Party, name), 6, bytes_of(first), bytes_of(second));
+}
+
+SelectionCondition number(Operator operation, std::int32_t value) {
+    return on_field(operation, FieldType::Integer, offsetof(Party, number), 4, bytes_of(value), {});
+}
+
+SelectionCondition since(Operator operation, int day) {
+    return on_field(operation, FieldType::Date, offsetof(Party, since), 2, bytes_of(DayNumber(day)), {});
+}
+
+SelectionCondition balance(Operator operation, Amount value) {
+    return on_field(operation, FieldType::Decimal, offsetof(Party, balance), 8, bytes_of(value), {});
+}
+
+SelectionCondition list_of(int count, SelectionCondition first) {
+    first.second_length = count;
+    return first;
+}
+
+ByteVector packed(const std::vector<SelectionCondition>& conditions) {
+    std::string block(text_of(bytes_of(Int32(1))));
+    block += text_of(bytes_of(PackedConditionsEntry{"DBCF"_cc, static_cast<int>(conditions.size()), 16}));
+    for (const SelectionCondition& condition : conditions)
+        block += text_of(bytes_of(condition));
+    return {block.begin(), block.end()};
+}
+
+TEST(RecordFilter, AppliesEachOperator) {
+    const std::pair<std::vector<SelectionCondition>, bool> cases[] = {
+        {{}, true},
+        {{name(Equal, "ROSSI")}, true},
+        {{name(Equal, "ROS")}, false},
+        {{name(NotEqual, "ROS"), name(BeginsWith, "ros"), name(Contains, "SS")}, true},
+        {{name(Contains, "SS"), name(Contains, "x")}, false},
+        {{name(Less, "r")}, false},
+        {{name(LessOrEqual, "r"), name(Greater, "RA")}, true},
+        {{name(Between, "A", "R")}, true},
+        {{name(Between, "A", "RN")}, false},
+        {{list_of(2, name(OneOf, "Ross")), name(OneOf, "rossi")}, true},
+        {{list_of(2, number(OneOf, 1)), number(OneOf, 2)}, false},
+        {{list_of(3, number(OneOf, 256)), number(OneOf, 2)}, false},
+        {{number(Greater, 255), number(GreaterOrEqual, -1), number(BeginsWith, 256)}, true},
+        {{since(Greater, 30000)}, true},
+        {{balance(Equal, -1.50_dec), balance(Less, -1_dec)}, true},
+        {{number(Operator{77}, 0)}, true}};
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(match_record_filter("DBCF"_cc, bytes_of(Party()), packed(cases[i].first)), cases[i].second) << i;
+}
+
+TEST(RecordFilter, PassesOtherArchivesAndRefusesABlockThatReachesOutside) {
+    const ByteVector block = packed({balance(NotEqual, 0_dec)});
+    const Party party;
+    EXPECT_TRUE(match_record_filter("DBMG"_cc, {}, block));
+    EXPECT_TRUE(match_record_filter("DBCF"_cc, bytes_of(party), {}));
+    EXPECT_FALSE(match_record_filter("DBCF"_cc, bytes_of(party).first(sizeof party - 1), block));
+    for (std::size_t size = 1; size < block.size(); ++size)
+        EXPECT_FALSE(match_record_filter("DBCF"_cc, bytes_of(party), ByteView(block).first(size)));
+}
+
+TEST(ArchiveScope, FollowsTheSeparationFlags) {
+    EXPECT_FALSE(is_archive_per_company("TBVA"_cc, 7));
+    EXPECT_TRUE(is_archive_per_company("TBMA"_cc, 0));
+    EXPECT_FALSE(is_archive_per_company("TBMF"_cc, 3));
+    EXPECT_TRUE(is_archive_per_company("TBMF"_cc, 4));
+}
+
+} // namespace
