@@ -227,9 +227,10 @@ std::optional<int> Declarations::shown_field_number(const Lookup& lookup, const 
 
     const std::vector<LayoutEntry> entries = record->entries();
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].field->name == lookup.shown)
+        if (lookup.shows(entries[i].field->name))
             return static_cast<int>(i + 1);
-    source::fail(where, archive + " has no field " + lookup.shown + " with a code; write ARCHIVE:key:shown_field");
+    const std::string wanted = lookup.shown.empty() ? "description" : lookup.shown;
+    source::fail(where, archive + " has no field " + wanted + " with a code; write ARCHIVE:key:shown_field");
 }
 
 } // namespace recgen

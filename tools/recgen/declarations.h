@@ -32,7 +32,11 @@ struct Enum {
 struct Lookup {
     FourCharCode archive = FourCharCode::None;
     int key = 1;
-    std::string shown = "description"; ///< the name of a field of that archive
+    std::string shown{}; ///< the name of a field of that archive; empty for its `description` or `name`
+
+    bool shows(std::string_view field) const {
+        return shown.empty() ? field == "description" || field == "name" : field == shown;
+    }
 };
 
 inline constexpr std::size_t max_lookups = 4;
