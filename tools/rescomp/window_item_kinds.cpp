@@ -141,7 +141,8 @@ void add_pictures(const ItemLine& source, std::vector<Initializer>& buttons) {
     if (pictures.size() > buttons.size())
         source.line.fail("there are more pictures than buttons");
     const auto picture = [&](const std::string& word) {
-        return refer(source, "picture", static_cast<int>(source::to_number(word, source.line.where(), resource_numbers)));
+        return refer(source, "picture",
+                     static_cast<int>(source::to_number(word, source.line.where(), resource_numbers)));
     };
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         const std::vector<std::string> range = source::split(pictures[i], '.');
@@ -154,7 +155,8 @@ void add_pictures(const ItemLine& source, std::vector<Initializer>& buttons) {
 void read_captions(source::LineReader& line, std::vector<Initializer>& buttons) {
     while (line.peek() && line.peek()->is_text()) {
         const source::Token& caption = line.token("a caption");
-        buttons.push_back(Initializer().text("caption", caption.value).number("shortcut", to_shortcut(caption.suffix, line.where())));
+        buttons.push_back(
+            Initializer().text("caption", caption.value).number("shortcut", to_shortcut(caption.suffix, line.where())));
     }
 }
 
@@ -162,7 +164,8 @@ template <ButtonType type>
 void read_buttons(const ItemLine& source) {
     auto& [line, item, window] = source;
     constexpr bool push = type == ButtonType::Push;
-    read_code_and_value(source, push ? DataType{} : DataType{"UInt32", sizeof(UInt32)}, {"ButtonsData", sizeof(ButtonsData)});
+    read_code_and_value(source, push ? DataType{} : DataType{"UInt32", sizeof(UInt32)},
+                        {"ButtonsData", sizeof(ButtonsData)});
     const bool in_a_row = push ? !line.flag("column") : line.flag("row");
     const bool spread = line.flag("spread");
     const std::optional<int> columns = line.number_option("columns", {1, most_buttons});
@@ -209,9 +212,15 @@ struct EditField {
 
 /// `["Label"] LENGTH ...`, after the code.
 EditField read_field(source::LineReader& line, FourCharCode code, WindowRecord& record) {
-    constexpr std::pair<std::string_view, std::string_view> flag_members[] = {
-        {"digits", "digits_only"}, {"upper", "upper_case"},   {"password", "password"}, {"mark", "mark"}, {"return_tab", "return_is_tab"},
-        {"readonly", "read_only"}, {"hatched", "hatched"},    {"dimmed", "dimmed"},     {"hidden", "hidden"}};
+    constexpr std::pair<std::string_view, std::string_view> flag_members[] = {{"digits", "digits_only"},
+                                                                              {"upper", "upper_case"},
+                                                                              {"password", "password"},
+                                                                              {"mark", "mark"},
+                                                                              {"return_tab", "return_is_tab"},
+                                                                              {"readonly", "read_only"},
+                                                                              {"hatched", "hatched"},
+                                                                              {"dimmed", "dimmed"},
+                                                                              {"hidden", "hidden"}};
     EditField field;
     for (const auto& [word, member] : flag_members)
         if (line.flag(word))
@@ -290,7 +299,8 @@ void read_pop_up(const ItemLine& source) {
     PopUpFlags flags = PopUpFlags::None;
     set_bits(flags, PopUpFlags::Repeats, line.flag("repeats"));
     set_bits(flags, PopUpFlags::ArrowOnly, line.flag("arrow"));
-    set_bits(flags, PopUpFlags::RightAligned, has(flags, PopUpFlags::ArrowOnly) && item.placement.alignment == Alignment::Right);
+    set_bits(flags, PopUpFlags::RightAligned,
+             has(flags, PopUpFlags::ArrowOnly) && item.placement.alignment == Alignment::Right);
     const bool toggles = line.flag("toggles");
     set_bits(flags, PopUpFlags::CheckMark, !toggles);
     const std::optional<int> menu = line.number_option("entries", resource_numbers);
@@ -344,6 +354,9 @@ void read_scroll_bar(const ItemLine& source) {
                        .number("maximum", line.number_option("max"))
                        .number("position", position ? position : minimum)
                        .cpp("ScrollBarDef"));
+    // A bar with a label stands for a value of its own; any other follows the caret of what it scrolls.
+    if (!item.label.empty())
+        item.flags |= ItemFlags::TabStop | ItemFlags::FocusFrame;
     line.finish();
 }
 
@@ -390,7 +403,8 @@ void read_hot_areas(const ItemLine& source) {
 void read_user_item(const ItemLine& source) {
     read_code_and_value(source, {});
     const source::Range registered_kinds{to_underlying(ItemKindNumber::Null) + 1, 255};
-    source.item.kind = ItemKindNumber{source.line.number_option("kind", registered_kinds).value_or(to_underlying(ItemKindNumber::User))};
+    source.item.kind = ItemKindNumber{
+        source.line.number_option("kind", registered_kinds).value_or(to_underlying(ItemKindNumber::User))};
     finish_with_drawing(source);
 }
 
@@ -425,11 +439,13 @@ void read_draw_step(const ItemLine& source) {
     const std::string shape = line.word("bevel, box, line or picture");
     if (!shapes.contains(shape))
         line.fail("unknown keyword " + shape);
-    const int number = shape == "picture" ? refer(source, "picture", line.number("the picture's number", resource_numbers))
-                                          : line.number_option("width", extents).value_or(1);
+    const int number = shape == "picture"
+                           ? refer(source, "picture", line.number("the picture's number", resource_numbers))
+                           : line.number_option("width", extents).value_or(1);
     const Rect rect = to_rect(line.option("at").value_or("0,0,0,0"), line.where());
     line.finish();
-    source.item.drawing.push_back("{DrawStep::Shape::" + shapes.at(shape) + ", " + std::to_string(number) + ", " + cpp_rect(rect) + "}");
+    source.item.drawing.push_back("{DrawStep::Shape::" + shapes.at(shape) + ", " + std::to_string(number) + ", " +
+                                  cpp_rect(rect) + "}");
 }
 
 } // namespace rescomp

@@ -307,6 +307,17 @@ void set_list_focus(ListControl& list, bool focused) {
     draw_frame(list);
 }
 
+void place_list_bars(ListControl& list, bool visible, std::optional<Rect> clip) {
+    const ListPort port(list);
+    for (ScrollBar* bar : {list.vertical_bar.get(), list.horizontal_bar.get()}) {
+        if (bar) {
+            bar->set_visible(visible);
+            bar->set_clip(clip);
+        }
+    }
+    place_bars(list);
+}
+
 void LSRedraw(ListControl& list) {
     const ListPort port(list);
     place_bars(list);

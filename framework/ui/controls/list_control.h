@@ -158,6 +158,8 @@ bool LSScrollMessage(ListControl& list, ControlEvent& event);
 void LSActivate(ListControl& list, bool active);
 /// Whether its frame shows that it has the keyboard.
 void set_list_focus(ListControl& list, bool focused);
+/// For a list that is hidden, or lies in a scrolling area: `clip` is what can be seen of the window.
+void place_list_bars(ListControl& list, bool visible, std::optional<Rect> clip);
 
 void LSRedraw(ListControl& list);
 /// 0: all rows.

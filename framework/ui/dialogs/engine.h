@@ -7,7 +7,8 @@
 
 namespace dialogs {
 
-/// Keeps a dialog alive, and puts the port in its window's own coordinates however deep in scrolling areas the caller is.
+/// Keeps a dialog alive, and puts the port in its window's own coordinates however deep in scrolling areas the caller
+/// is.
 class [[nodiscard]] DialogScope {
 public:
     explicit DialogScope(DialogObject& dialog);
@@ -115,6 +116,10 @@ std::unique_ptr<ItemKind> make_user_item(DialogObject& dialog, DialogItem& item)
 std::unique_ptr<ItemKind> make_static_text(DialogObject& dialog, DialogItem& item);
 std::unique_ptr<ItemKind> make_hot_areas(DialogObject& dialog, DialogItem& item);
 std::unique_ptr<ItemKind> make_button_group(DialogObject& dialog, DialogItem& item);
+std::unique_ptr<ItemKind> make_edit_text_item(DialogObject& dialog, DialogItem& item);
+std::unique_ptr<ItemKind> make_list_item(DialogObject& dialog, DialogItem& item);
+std::unique_ptr<ItemKind> make_scroll_bar_item(DialogObject& dialog, DialogItem& item);
+std::unique_ptr<ItemKind> make_gauge_item(DialogObject& dialog, DialogItem& item);
 std::unique_ptr<ItemKind> make_scroll_area(DialogObject& dialog, DialogItem& item);
 void forget_dialog_hooks();
 

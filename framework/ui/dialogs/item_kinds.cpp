@@ -14,12 +14,11 @@ void WMInitItemKinds() {
     using enum ItemKindNumber;
     dialogs::forget_dialog_hooks();
     kinds = {
-        {Frame, dialogs::make_passive_item},
-        {StaticText, dialogs::make_static_text},
-        {Buttons, dialogs::make_button_group},
-        {PopUp, make_item_kind<PopUpItem>},
-        {HotAreas, dialogs::make_hot_areas},
-        {ScrollArea, dialogs::make_scroll_area},
+        {Frame, dialogs::make_passive_item},   {StaticText, dialogs::make_static_text},
+        {Buttons, dialogs::make_button_group}, {EditText, dialogs::make_edit_text_item},
+        {PopUp, make_item_kind<PopUpItem>},    {List, dialogs::make_list_item},
+        {HotAreas, dialogs::make_hot_areas},   {ScrollBar, dialogs::make_scroll_bar_item},
+        {Gauge, dialogs::make_gauge_item},     {ScrollArea, dialogs::make_scroll_area},
         {Null, dialogs::make_passive_item},
     };
 }

@@ -50,7 +50,7 @@ enum class ItemOp : std::uint32_t {
     WMayClose = 70,           ///< to the dialog procedure of a member: an answer other than 0 keeps the window open
     WScrollBegin = 71,        ///< to the dialog procedure
     WScrollEnd = 72,          ///< to the dialog procedure
-    WScrollTo = 73,           ///< scrolling area: (which coordinates are relative, Point)
+    WScrollTo = 73,           ///< scrolling area: (the GridAxes that are relative, Point)
 
     // To the dialog procedure.
     WFocusGained = 80,
@@ -85,8 +85,8 @@ enum class ItemOp : std::uint32_t {
     WEditTypeText = 1025,    ///< (field, text)
     WEditSetReadOnly = 1026, ///< (field, 0 no, 1 yes, 2 yes and hatched)
 
-    WListGetControl = 1025,
-    WListSetRowBuffer = 1026,
+    WListGetControl = 1025,      ///< (-, ListControl**)
+    WListSetRowBuffer = 1026,    ///< (ErrorCode* or null, ListRowBuffer)
     WListSetContentWidth = 1027, ///< (answer or null, width)
     WListHitTest = 1028,         ///< (-, Point)
     WListScrollToRow = 1029,     ///< (-, row)

@@ -42,8 +42,10 @@ public:
             drag_thumb(press);
         else
             repeat(part);
-        if (bar_exists())
-            bar_->set_pressed(ScrollPart::None);
+        if (!bar_exists())
+            return;
+        bar_->set_pressed(ScrollPart::None);
+        send(ControlAction::EndScroll, bar_->position());
     }
 
 private:
@@ -54,8 +56,8 @@ private:
         return GXGetMouse();
     }
 
-    void send(ScrollPart part, std::int32_t position) {
-        ControlEvent event{bar_->control(), action_of(part), position, bar_};
+    void send(ControlAction action, std::int32_t position) {
+        ControlEvent event{bar_->control(), action, position, bar_};
         window_list::deliver(window_->id, WindowEvent::Command, event.control, &event);
     }
 
@@ -66,16 +68,16 @@ private:
             down = WMTrackMouse();
             const Point where = pointer();
             if (bar_exists() && std::exchange(last, where) != where)
-                send(ScrollPart::Thumb, bar_->layout().position_for_thumb(where - grip));
+                send(ControlAction::Thumb, bar_->layout().position_for_thumb(where - grip));
         }
     }
 
     void repeat(ScrollPart part) {
-        send(part, bar_->position());
+        send(action_of(part), bar_->position());
         Ticks next = SHTickCount() + first_repeat_delay;
         while (bar_exists() && WMTrackMouse() && bar_exists()) {
             if (tick_reached(SHTickCount(), next) && bar_->layout().part_at(pointer()) == part) {
-                send(part, bar_->position());
+                send(action_of(part), bar_->position());
                 next = SHTickCount() + repeat_delay;
             }
         }

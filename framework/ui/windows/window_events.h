@@ -68,7 +68,7 @@ struct ShellEvent {
 
 class ScrollBar;
 
-enum class ControlAction { LineUp = 0, LineDown = 1, PageUp = 2, PageDown = 3, Thumb = 4, Chosen = 16 };
+enum class ControlAction { LineUp = 0, LineDown = 1, PageUp = 2, PageDown = 3, Thumb = 4, EndScroll = 8, Chosen = 16 };
 
 /// What the user did to a control. A scroll bar does not move by itself: whoever hears this sets its position.
 struct ControlEvent {

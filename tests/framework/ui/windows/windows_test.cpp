@@ -234,7 +234,7 @@ TEST(ScrollBars, StepRepeatAndDragOverMillionsOfPositions) {
     driver.click(window.id, {290, 150});
     driver.drag(window.id, bar->layout().part_rect(ScrollPart::Thumb).center(), {290, 600});
     using enum ControlAction;
-    EXPECT_EQ(actions, (std::vector{LineDown, LineDown, PageDown, Thumb}));
+    EXPECT_EQ(actions, (std::vector{LineDown, LineDown, EndScroll, PageDown, EndScroll, Thumb, EndScroll}));
     EXPECT_EQ(bar->position(), 5'000'000);
 
     window.on_event = [&](WindowEvent event, Arg, Arg) {
