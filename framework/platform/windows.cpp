@@ -104,6 +104,11 @@ void show_window(WindowId id, bool visible) {
         widget->setVisible(visible);
 }
 
+void set_smallest_client(WindowId id, Size size) {
+    if (DeskWindow* window = desk_window(id))
+        window->set_smallest_client({size.width, size.height});
+}
+
 void maximize_window(WindowId id) {
     if (DeskWindow* window = desk_window(id))
         window->set_state(DeskWindow::State::Maximized);

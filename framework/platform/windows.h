@@ -49,6 +49,7 @@ void set_window_title(WindowId window, std::string_view title);
 std::string window_title(WindowId window);
 void show_window(WindowId window, bool visible);
 void maximize_window(WindowId window);
+void set_smallest_client(WindowId window, Size size);
 /// To the top of its layer, and out of its minimised state.
 void raise_window(WindowId window);
 void place_behind(WindowId window, WindowId other);

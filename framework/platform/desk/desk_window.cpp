@@ -139,7 +139,8 @@ QRect DeskWindow::dragged_geometry(QPoint pointer) const {
         return geometry;
     }
 
-    const QSize smallest = smallest_dragged_size.boundedTo(geometry.size());
+    const QSize smallest =
+        smallest_dragged_size.expandedTo(smallest_client_.grownBy(margins())).boundedTo(geometry.size());
     if (drag_->edges & Qt::LeftEdge)
         geometry.setLeft(std::min(geometry.left() + by.x(), geometry.right() + 1 - smallest.width()));
     if (drag_->edges & Qt::TopEdge)

@@ -21,6 +21,7 @@ public:
 
     QRect client_on_desk() const { return canvas_->geometry().translated(pos()); }
     void place_client(const QRect& client);
+    void set_smallest_client(QSize size) { smallest_client_ = size; }
 
     enum class State { Normal, Minimized, Maximized };
     State state() const { return state_; }
@@ -67,6 +68,7 @@ private:
     Canvas* canvas_;
     State state_ = State::Normal;
     QRect normal_geometry_;
+    QSize smallest_client_{0, 0};
     std::optional<Drag> drag_;
     std::optional<Button> pressed_;
     std::optional<Button> hovered_;

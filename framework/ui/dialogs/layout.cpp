@@ -33,6 +33,11 @@ bool is_block(const DialogItem& item) {
     return item.first_child != 0 || is_framed(item) || kind == List || kind == Form || kind == User;
 }
 
+/// Stands a little apart from its neighbours.
+bool is_section(const DialogItem& item) {
+    return is_framed(item) || (is_block(item) && item.size.natural.height > 2 * field_height());
+}
+
 /// Takes the whole width of its column.
 bool fills_width(const DialogItem& item) {
     const Placement& placement = item.def.placement;
@@ -72,7 +77,7 @@ int gap_between(const DialogItem& before, const DialogItem& after, Arrangement a
     }
     if (after.def.placement.is_footer)
         return footer_gap;
-    return is_framed(before) || is_framed(after) ? section_gap : item_row_gap;
+    return is_section(before) || is_section(after) ? section_gap : item_row_gap;
 }
 
 // Measuring.
@@ -352,6 +357,7 @@ void fit_window(DialogObject& dialog) {
         measure_dialog(dialog);
         size_window(dialog, dialog.size.natural);
     }
+    WMSetMinimumSize(dialog.window, dialog.size.minimum);
 }
 
 } // namespace dialogs

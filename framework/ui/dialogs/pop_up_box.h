@@ -21,7 +21,6 @@ struct PopUpBox {
     std::string label;
     std::vector<PopUpMenuEntry> entries;
     int current = 0; ///< from 1
-    int control = 0;
     bool visible = false;
     bool enabled = true;
     bool focused = false;
@@ -33,7 +32,7 @@ std::vector<PopUpMenuEntry> pop_up_entries(std::span<const std::string_view> tex
 std::vector<PopUpMenuEntry> pop_up_entries(int menu);
 
 PopUpBox WMNewPopUpBox(WindowId window, const Rect& rect, PopUpFlags flags, std::string_view label,
-                       std::vector<PopUpMenuEntry> entries, int initial_entry, int control = 0);
+                       std::vector<PopUpMenuEntry> entries, int initial_entry);
 /// At which it shows its label and its widest entry.
 Size WMMeasurePopUpBox(const PopUpBox& box);
 

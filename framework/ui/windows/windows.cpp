@@ -413,6 +413,8 @@ void WMMaximizeWindow(WindowId id) {
     window_list::notice_size(id);
 }
 
+void WMSetMinimumSize(WindowId id, Size size) { platform::set_smallest_client(id, size); }
+
 Rect WMGetDeskRect(DeskFlags flags) {
     Rect desk = platform::desk_rect();
     if (flags == DeskFlags::WithMenuBar)

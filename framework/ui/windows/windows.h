@@ -108,6 +108,8 @@ WindowId WMGetActiveWindow();
 void WMSelectWindow(WindowId window);
 void WMShowWindow(WindowId window, bool visible);
 void WMMaximizeWindow(WindowId window);
+/// The user cannot drag its client area smaller than this.
+void WMSetMinimumSize(WindowId window, Size size);
 
 enum class DeskFlags { WithMenuBar = 0, ClientOnly = 1 };
 /// WMNewWindow counts the menu bar as part of the desk, and so moves a window up by its height.
