@@ -91,6 +91,8 @@ public:
         draw();
     }
 
+    Rect focus_rect() const override { return buttons_[focused_ - 1].rect; }
+
     ItemReading read() const override {
         ItemReading reading{.text = buttons_.front().caption, .value = value_, .maximum = count()};
         for (int number = 1; number <= count(); ++number) {

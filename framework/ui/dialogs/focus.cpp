@@ -37,7 +37,7 @@ std::vector<DialogItem*> tab_order(DialogObject& dialog, const DialogItem* from,
 void announce_focus(DialogObject& dialog, DialogItem& item) {
     // A form scrolls to its own caret.
     if (item.def.kind != ItemKindNumber::Form)
-        WMRevealItemRect(dialog, item.number, item.rect);
+        WMRevealItemRect(dialog, item.number, item.kind->focus_rect());
     (void)tell(dialog, &item, WFocusGained, 1);
 }
 
@@ -117,6 +117,8 @@ ItemResult offer_key_to_focus(DialogObject& dialog, const Operation& key) {
         const ItemScope scope(*current);
         result = current->kind->focused_key(key);
     });
+    if (result.handled && dialog.current_item == current->number)
+        WMRevealItemRect(dialog, current->number, current->kind->focus_rect());
     return result;
 }
 

@@ -49,6 +49,8 @@ public:
     virtual ItemResult focused_key(const Operation&) { return {}; }
     /// It has become the current item, or has ceased to be.
     virtual void focus_changed() {}
+    /// What is scrolled into view when it has the focus.
+    virtual Rect focus_rect() const { return item_.rect; }
     /// Scroll bars belong to the window, not to the item: a container around it has scrolled, or was hidden or shown.
     /// Unlike the other calls, this one comes in any port.
     virtual void place_controls() {}

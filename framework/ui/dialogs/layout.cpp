@@ -230,10 +230,12 @@ Rect across_column(DialogObject& dialog, DialogItem& item, const Rect& slot) {
     return {left, slot.top, left + width, slot.bottom};
 }
 
-bool fills_height(const DialogItem& item) {
+/// In a row or on a page of that height.
+int height_in(const DialogItem& item, int room) {
     const auto* bar = std::get_if<ScrollBarDef>(&item.def.properties);
     const Placement& placement = item.def.placement;
-    return placement.grows_down || (placement.size.height == 0 && (is_block(item) || (bar && bar->vertical)));
+    const bool fills = placement.grows_down || (placement.size.height == 0 && (is_block(item) || (bar && bar->vertical)));
+    return std::max(fills ? room : std::min(room, item.size.natural.height), item.size.minimum.height);
 }
 
 void arrange_column(DialogObject& dialog, const Items& items, const Rect& area) {
@@ -272,7 +274,7 @@ void arrange_row(DialogObject& dialog, const Items& items, const Rect& area, Ali
         DialogItem& item = *items[i];
         if (i > 0)
             left += gap_between(*items[i - 1], item, Arrangement::Row);
-        const int height = fills_height(item) ? std::max(area.height(), item.size.minimum.height) : item.size.natural.height;
+        const int height = height_in(item, area.height());
         const int top = area.top + std::max(0, std::min(line_height, area.height()) - height) / 2;
         item.relative = Rect::at({left, top}, {spans[i].length, height});
         left += spans[i].length;
@@ -281,7 +283,7 @@ void arrange_row(DialogObject& dialog, const Items& items, const Rect& area, Ali
 
 void arrange_pages(DialogObject& dialog, const Items& items, const Rect& area) {
     for (DialogItem* item : items) {
-        const int height = fills_height(*item) ? std::max(area.height(), item->size.minimum.height) : item->size.natural.height;
+        const int height = height_in(*item, area.height());
         item->relative = across_column(dialog, *item, {area.left, area.top, area.right, area.top + height});
     }
 }
