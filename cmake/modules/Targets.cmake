@@ -39,6 +39,12 @@ function(moxal_library name)
     target_link_libraries(${name} PUBLIC ${arg_USES} PRIVATE ${arg_PRIVATE})
 endfunction()
 
+# moxal_library_part(<name>): adds the folder's sources to a library that a folder above has made.
+function(moxal_library_part name)
+    moxal_sources(sources)
+    target_sources(${name} PRIVATE ${sources})
+endfunction()
+
 # moxal_program(<name> USES <target>...): the folder's main.cpp, as build/<name>.
 function(moxal_program name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "USES")

@@ -1,0 +1,35 @@
+#include "database/posting/company.h"
+
+#include "database/database.h"
+#include "records/core/tbut.h"
+#include "records/core/tbva.h"
+#include "records/tables/tbsc.h"
+
+namespace db {
+
+ErrorCode load_company_rules(CompanyRules& rules, FiscalYear selected) {
+    SystemStatus status;
+    TRY(read(status, current_company()));
+    TBUTRecord company;
+    TRY(read(company, current_company()));
+    rules = CompanyRules(status, company, selected);
+    rules.exchange_rate = find_euro_rate().value_or(lire_per_euro);
+    rules.find_discount = find_discount;
+    return ok;
+}
+
+std::optional<DiscountText> find_discount(const Text<2>& code) {
+    TBSCRecord discount;
+    if (find(discount, DiscountKey::by_code, code).failed())
+        return std::nullopt;
+    return discount.expression;
+}
+
+std::optional<Amount> find_euro_rate() {
+    TBVARecord euro;
+    if (find(euro, CurrencyKey::by_code, "EU").failed() || !euro.lire_per_unit.is_positive())
+        return std::nullopt;
+    return euro.lire_per_unit;
+}
+
+} // namespace db
