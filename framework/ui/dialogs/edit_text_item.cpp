@@ -14,7 +14,6 @@ namespace {
 
 /// The frame, the margins and room for the caret.
 constexpr int field_padding = 14;
-constexpr int most_default_columns = 40;
 
 constexpr EditNotices entry_notices = EditNotices::Selection | EditNotices::Entered | EditNotices::WasEntered;
 constexpr EditNotices typing_notices =
@@ -50,7 +49,7 @@ EditAttributes attributes_of(const EditFieldDef& def) {
 Size natural_size(const EditFieldDef& def) {
     if (def.mark)
         return {field_height(), field_height()};
-    const int columns = def.columns != 0 ? def.columns : std::min(def.max_length, most_default_columns);
+    const int columns = def.columns != 0 ? def.columns : def.max_length;
     const int text_width = def.upper_case ? columns * GXCharWidth('O') : columns_width(columns);
     return {text_width + field_padding, field_height() + (def.lines - 1) * GXGetFontMetrics().text_height()};
 }

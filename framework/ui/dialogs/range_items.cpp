@@ -43,8 +43,8 @@ public:
     using ItemKind::ItemKind;
 
     ItemSize measure() override {
-        return {properties<ScrollBarDef>().vertical ? Size{bar_thickness, shortest_bar}
-                                                    : Size{shortest_bar, bar_thickness}};
+        const int thickness = bar_thickness + 2 * margin();
+        return {properties<ScrollBarDef>().vertical ? Size{thickness, shortest_bar} : Size{shortest_bar, thickness}};
     }
 
     ItemResult operate(const Operation& operation) override {
@@ -119,10 +119,8 @@ public:
 
 private:
     /// The window draws a bar over everything else, so a focus frame needs room around it.
-    Rect bar_rect() const {
-        const int margin = has(item_.flags, ItemFlags::FocusFrame) ? control_metrics::edit_frame_width : 0;
-        return item_.body().inset(margin, margin);
-    }
+    int margin() const { return has(item_.flags, ItemFlags::FocusFrame) ? control_metrics::edit_frame_width : 0; }
+    Rect bar_rect() const { return item_.body().inset(margin(), margin()); }
 
     void create() {
         const ScrollBarDef& def = properties<ScrollBarDef>();

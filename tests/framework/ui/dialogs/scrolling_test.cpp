@@ -144,6 +144,15 @@ TEST_F(Scrolling, AnAreaStepsAndStopsAtItsEnds) {
     EXPECT_EQ(grid.scroll, Point{});
 }
 
+TEST_F(Scrolling, TheRulerOfAGridMovesWithTheContent) {
+    const WindowId window = open(members::demo, windows::demo).window();
+    ScrollGrid grid;
+    LSGridCreate(grid, window, GridFlags::TopRuler, {0, 0, 200, 100}, {0, 0, 900, 50}, {}, {}, LSGridDrawStandard, 1);
+    LSGridScrollTo(grid, GridAxes::None, 300, keep_scroll);
+    LSGridDraw(grid);
+    EXPECT_EQ(driver.texts(window, {{0, 0, 200, grid_ruler_size}}), (Lines{"31", "41"}));
+}
+
 TEST_F(Scrolling, AGridTellsASingleClickFromADoubleOne) {
     const WindowId window = open(members::demo, windows::demo).window();
     ScrollGrid grid;
