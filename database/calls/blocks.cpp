@@ -52,7 +52,7 @@ ErrorCode read_common_flags(Session& session) {
     ByteVector bytes;
     TRY(session.storage.read_fact(fact_name(Fact::CommonFlags), bytes));
     bytes.resize(sizeof(UInt16));
-    return copy_as<UInt16>(bytes).get();
+    return record_in<UInt16>(bytes).get();
 }
 
 ErrorCode change_common_flag(std::uint16_t bit, bool on) {

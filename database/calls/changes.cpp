@@ -76,9 +76,9 @@ ErrorCode hold_notes(FourCharCode archive, ByteView notes) {
 }
 
 ErrorCode store_notes(FourCharCode archive, RecordId id, ByteView notes) {
-    return write_to(archive, Warehouse::Reference, [&](Session& session, const Store& store) {
+    return write_to(archive, Warehouse::Reference, [&](Session&, const Store& store) {
         TRY(set_mark(store, id, HeadFlags::HasNotes, !notes.empty()));
-        return session.storage.set_fact(store.notes_name(id), notes);
+        return store.write_notes(id, notes);
     });
 }
 

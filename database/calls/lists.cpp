@@ -12,8 +12,7 @@ ErrorCode read_entry(FourCharCode archive, int key_number, std::optional<int> po
     return with_index(archive, key_number, Warehouse::Reference, [&](const Index& index) {
         const Storage::Snapshot snapshot(index.store().storage());
         std::vector<Hit> hits;
-        TRY(position ? index.read_at(*position, 1, hits)
-                     : index.read(index.after(index.entry_of(entry)), {.limit = 1}, hits));
+        TRY(position ? index.read_at(*position, 1, hits) : index.read(index.after(index.entry_of(entry)), 1, hits));
         if (hits.empty())
             return ER_END_OF_SCAN;
         index.describe(hits.front(), position ? *position : TRY_VALUE(index.position_of(hits.front().entry)), entry);

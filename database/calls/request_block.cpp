@@ -106,7 +106,7 @@ ErrorCode list_archives(Session& session, std::vector<CatalogEntry>& entries) {
         const StoreId store{archive.number, TRY_VALUE(session.owner_of(archive))};
         ByteVector& bytes = states[fact_name(Fact::StoreState, {store.number()})];
         bytes.resize(sizeof(StoreState));
-        const auto state = copy_as<StoreState>(bytes);
+        const auto state = record_in<StoreState>(bytes);
         listed.push_back({archive.code(), state.count, state.stamp + session.polling.stamp_offset,
                           store.owner == shared_owner ? std::int16_t{1} : std::int16_t{0}});
     }

@@ -29,11 +29,11 @@ ByteVector layout_to_bytes(const Archive& archive) {
 ErrorCode layout_from_bytes(ByteView bytes, Layout& layout) {
     if (bytes.size() < sizeof(StoredLayout))
         return ER_DATA_DAMAGED;
-    const auto stored = copy_as<StoredLayout>(bytes);
+    const auto stored = record_in<StoredLayout>(bytes);
     layout = {.version = stored.version, .size = stored.size};
     bytes = bytes.subspan(sizeof stored);
     for (std::size_t i = 0; i < bytes.size() / sizeof(FieldSet::Run); ++i) {
-        const auto run = copy_as<FieldSet::Run>(bytes, i * sizeof(FieldSet::Run));
+        const auto run = record_in<FieldSet::Run>(bytes.subspan(i * sizeof(FieldSet::Run)));
         if (run.offset + run.size > stored.size)
             return ER_DATA_DAMAGED;
         (i < stored.company_runs ? layout.company_part : layout.warehouse_part).add(run.offset, run.size);
@@ -71,7 +71,7 @@ ErrorCode newer_database(std::string_view what) {
 ErrorCode check_format(ByteView format) {
     if (format.size() != sizeof(Int32))
         return failure(ER_DATA_DAMAGED, "manca il numero del formato");
-    return copy_as<Int32>(format) == storage_format ? ok : newer_database("il formato");
+    return record_in<Int32>(format) == storage_format ? ok : newer_database("il formato");
 }
 
 void FieldSet::add(std::size_t offset, std::size_t size) {

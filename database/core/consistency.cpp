@@ -58,7 +58,7 @@ private:
         bool are_in_order = true;
         TRY(walk(by_master.matching(bytes_of(head.number)), [&](std::string_view, RecordId, ByteView row) {
             are_in_order =
-                are_in_order && row.size() == rows.schema().size && copy_as<RowHead>(row).number == count + 1;
+                are_in_order && row.size() == rows.schema().size && record_in<RowHead>(row).number == count + 1;
             ++count;
         }));
         if (count != head.row_count || !are_in_order)
@@ -110,7 +110,7 @@ private:
         for (int count = page_size; count == page_size;) {
             count = 0;
             std::string last;
-            TRY(store_.storage().list_filed_records(range, {page_size}, [&](auto entry, Ref ref, auto data) {
+            TRY(store_.storage().list_filed_records(range, page_size, [&](auto entry, Ref ref, auto data) {
                 visit(entry, id_of(ref), bytes_of(data));
                 last = entry;
                 ++count;

@@ -92,12 +92,12 @@ ErrorCode CountedRanges::check_node(const ByteVector& bytes) {
 
 /// Answers ER_END_OF_SCAN for the root of a key that never had an entry.
 ErrorCode CountedRanges::read_node(std::uint32_t number, ByteVector& bytes) {
-    const int parent_height = number == root_node ? tallest_tree : copy_as<NodeHead>(bytes).height.get();
+    const int parent_height = number == root_node ? tallest_tree : record_in<NodeHead>(bytes).height.get();
     TRY(storage_.read_fact(node_name(number), bytes));
     if (number == root_node && bytes.empty())
         return ER_END_OF_SCAN;
     TRY(check_node(bytes));
-    return copy_as<NodeHead>(bytes).height < parent_height ? ok : check_node({});
+    return record_in<NodeHead>(bytes).height < parent_height ? ok : check_node({});
 }
 
 ErrorCode CountedRanges::change_count(std::string_view entry, int change, std::vector<Step>& path) {

@@ -43,7 +43,7 @@ ErrorCode Cursor::read_ahead() {
     asked_ = was_all_used ? std::min(asked_ * 4, longest_read) : shortest_read;
     taken_ = 0;
     generation_ = generation;
-    TRY(index_.read(rest_, {.limit = static_cast<int>(asked_)}, ahead_));
+    TRY(index_.read(rest_, static_cast<int>(asked_), ahead_));
     return ahead_.empty() ? ER_END_OF_SCAN : ok;
 }
 

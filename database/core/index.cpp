@@ -57,10 +57,10 @@ void Index::describe(const Hit& hit, int position, FIKeyEntry& described) const 
 
 std::string_view Index::key_in(std::string_view entry) const { return entry.substr(prefix_size, encoded_size(*key_)); }
 
-ErrorCode Index::read(const NameRange& range, Page page, std::vector<Hit>& hits) const {
+ErrorCode Index::read(const NameRange& range, int limit, std::vector<Hit>& hits) const {
     const Storage::Snapshot snapshot(store_.storage(), store_.archive().has_parts());
     hits.clear();
-    TRY(store_.storage().list_filed_records(range, page, [&](std::string_view entry, Ref ref, std::string_view data) {
+    TRY(store_.storage().list_filed_records(range, limit, [&](std::string_view entry, Ref ref, std::string_view data) {
         hits.push_back({id_of(ref), copy_of(bytes_of(data)), std::string(entry)});
     }));
     return store_.complete(hits);
@@ -68,7 +68,7 @@ ErrorCode Index::read(const NameRange& range, Page page, std::vector<Hit>& hits)
 
 ErrorCode Index::read_first(const NameRange& range, Hit& hit) const {
     std::vector<Hit> hits;
-    TRY(read(range, {.limit = 1}, hits));
+    TRY(read(range, 1, hits));
     if (hits.empty())
         return ER_NO_KEY;
     hit = std::move(hits.front());
@@ -93,7 +93,11 @@ ErrorCode Index::read_at(int position, int limit, std::vector<Hit>& hits) const 
     const ErrorCode skip = has_positions() ? ranges().find(position - 1, range.from) : position - 1;
     if (skip == ER_END_OF_SCAN)
         return ok;
-    return read(range, {.limit = limit, .skip = TRY_VALUE(skip)}, hits);
+    // The entries to skip are passed without their records.
+    std::string first;
+    TRY(store_.storage().list_keys(range, {.limit = 1, .skip = TRY_VALUE(skip)},
+                                   [&](std::string_view entry, Ref) { first = entry; }));
+    return first.empty() ? ok : read({first, range.to}, limit, hits);
 }
 
 ErrorCode Index::position_of(std::string_view entry) const {

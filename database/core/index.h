@@ -34,7 +34,7 @@ public:
     std::string_view key_in(std::string_view entry) const;
 
     /// Replaces the hits. They have their company parts.
-    ErrorCode read(const NameRange& range, Page page, std::vector<Hit>& hits) const;
+    ErrorCode read(const NameRange& range, int limit, std::vector<Hit>& hits) const;
     /// ER_NO_KEY when the range is empty.
     ErrorCode read_first(const NameRange& range, Hit& hit) const;
     /// Returns the id, without reading the record.

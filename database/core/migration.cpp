@@ -92,8 +92,11 @@ private:
     static ErrorCode file_record(const Index& index, const Hit& hit) {
         for (int filing = 0; filing < index.key().filings; ++filing) {
             const std::string entry = index.entry_of(hit.record, hit.id, filing);
-            if (index.key().unique)
-                TRY(index.check_unique(entry));
+            const ErrorCode result = index.key().unique ? index.check_unique(entry) : ok;
+            if (result == index.store().key_taken())
+                return failure(result, code_to_text(index.store().schema().code) + ": il record " +
+                                           std::to_string(hit.id) + " ha la chiave di un altro");
+            TRY(result);
             TRY(index.add(entry));
         }
         return ok;

@@ -3,6 +3,7 @@
 
 #include "database/engine/engine.h"
 #include "database/types.h"
+#include "records/stored_types.h"
 
 #include <cassert>
 
@@ -85,19 +86,12 @@ inline std::uint32_t fact_number(std::string_view name, std::size_t index) {
     return number_in(name.substr(1 + 4 * index, 4));
 }
 
-/// The stored value, of alignment 1, that lies at an offset.
+/// As record_in, for a value that is to be changed in place.
 template <PlainBytes T>
 T& view_as(ByteSpan bytes, std::size_t offset = 0) {
     static_assert(alignof(T) == 1);
     assert(offset + sizeof(T) <= bytes.size());
     return *reinterpret_cast<T*>(bytes.data() + offset);
-}
-
-template <PlainBytes T>
-T copy_as(ByteView bytes, std::size_t offset = 0) {
-    static_assert(alignof(T) == 1);
-    assert(offset + sizeof(T) <= bytes.size());
-    return *reinterpret_cast<const T*>(bytes.data() + offset);
 }
 
 inline ByteVector copy_of(ByteView bytes) { return {bytes.begin(), bytes.end()}; }

@@ -192,7 +192,7 @@ private:
         const auto notes = session_.held_notes.find(store_number());
         if (notes != session_.held_notes.end() && has(head_of(sent_.record).flags, HeadFlags::HasNotes)) {
             head_of(now.record).flags |= HeadFlags::HasNotes;
-            TRY(session_.storage.set_fact(store_.notes_name(id_), notes->second));
+            TRY(store_.write_notes(id_, notes->second));
         }
         return insert_record(store_, id_, now.record, Parts::Write);
     }

@@ -38,7 +38,7 @@ ErrorCode RowsInHand::read_all(const Store& store, RecordId master, std::span<co
         TRY(fill(store, ahead_));
     }
     source_ = is_ahead ? &ahead_ : &single_;
-    const auto master_of = [](const Hit& row) { return copy_as<RowHead>(row.record).master.get(); };
+    const auto master_of = [](const Hit& row) { return record_in<RowHead>(row.record).master.get(); };
     current_ = std::ranges::equal_range(source_->rows, master, {}, master_of);
     current_master_ = master;
     last_row_ = 0;
@@ -47,8 +47,8 @@ ErrorCode RowsInHand::read_all(const Store& store, RecordId master, std::span<co
 }
 
 ErrorCode RowsInHand::read_nth(const Store& store, RecordId master, int n, ByteView& row) {
-    const bool is_next = n > 1 && n - 1 == last_row_ && master == current_master_ &&
-                         source_->generation == store.storage().generation();
+    const bool is_next =
+        n > 1 && n - 1 == last_row_ && master == current_master_ && source_->generation == store.storage().generation();
     if (!is_next)
         TRY(read_all(store, master, current_));
     last_row_ = n;

@@ -216,9 +216,9 @@ ErrorCode Storage::list_keys(const NameRange& range, Page page, const Engine::Ke
     return watch(engine_->list_keys(range, page, reader));
 }
 
-ErrorCode Storage::list_filed_records(const NameRange& range, Page page, const Engine::FiledReader& reader) {
+ErrorCode Storage::list_filed_records(const NameRange& range, int limit, const Engine::FiledReader& reader) {
     TRY(status());
-    return watch(engine_->list_filed_records(range, page, [&](std::string_view entry, Ref ref, std::string_view data) {
+    return watch(engine_->list_filed_records(range, limit, [&](std::string_view entry, Ref ref, std::string_view data) {
         const Cell* cell = known_record(ref);
         reader(entry, ref, cell ? text_of(cell->value) : data);
     }));

@@ -63,7 +63,7 @@ public:
     ErrorCode erase_record(Ref ref);
 
     ErrorCode list_keys(const NameRange& range, Page page, const Engine::KeyReader& reader);
-    ErrorCode list_filed_records(const NameRange& range, Page page, const Engine::FiledReader& reader);
+    ErrorCode list_filed_records(const NameRange& range, int limit, const Engine::FiledReader& reader);
     ErrorCode count_keys(const NameRange& range);
     ErrorCode insert_key(std::string_view entry, Ref ref);
     ErrorCode erase_key(std::string_view entry);

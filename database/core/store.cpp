@@ -31,7 +31,7 @@ ErrorCode Store::read_state(StoreState& state) const {
     ByteVector bytes;
     TRY(storage_->read_fact(state_name(id()), bytes));
     bytes.resize(sizeof state);
-    state = copy_as<StoreState>(bytes);
+    state = record_in<StoreState>(bytes);
     return ok;
 }
 
@@ -42,6 +42,11 @@ ErrorCode Store::edit_state(StoreState*& state) const {
     state = &view_as<StoreState>(*bytes);
     ++state->stamp;
     return ok;
+}
+
+ErrorCode Store::move_stamp() const {
+    StoreState* state = nullptr;
+    return edit_state(state);
 }
 
 ErrorCode Store::count() const {
@@ -141,8 +146,9 @@ ErrorCode Store::for_each(const std::function<ErrorCode(Hit&)>& visit) const {
 
 ErrorCode Store::read_rows(RecordId first_master, RecordId last_master, std::vector<Hit>& rows) const {
     const Index by_master(*this, schema().keys.front());
-    const NameRange range{by_master.matching(bytes_of(first_master)).from, by_master.matching(bytes_of(last_master)).to};
-    return by_master.read(range, {.limit = INT_MAX}, rows);
+    const NameRange range{by_master.matching(bytes_of(first_master)).from,
+                          by_master.matching(bytes_of(last_master)).to};
+    return by_master.read(range, INT_MAX, rows);
 }
 
 ErrorCode Store::key_taken() const {
@@ -200,8 +206,12 @@ ErrorCode Store::rewrite(RecordId id, ByteView old_record, ByteView record) cons
         }
     }
     TRY(storage_->rewrite_record(this->id().ref(id), bare));
-    StoreState* state = nullptr;
-    return edit_state(state);
+    return move_stamp();
+}
+
+ErrorCode Store::write_notes(RecordId id, ByteView notes) const {
+    TRY(storage_->set_fact(notes_name(id), notes));
+    return move_stamp();
 }
 
 ErrorCode Store::write_parts(RecordId id, ByteView record) const {
@@ -218,8 +228,7 @@ ErrorCode Store::write_parts(RecordId id, ByteView record) const {
         if (packed == stored)
             continue;
         TRY(storage_->set_fact(name, packed));
-        StoreState* state = nullptr;
-        TRY(edit_state(state));
+        TRY(move_stamp());
     }
     return ok;
 }
@@ -234,7 +243,7 @@ ErrorCode Store::erase(RecordId id, ByteView old_record) const {
     TRY(storage_->erase_record(this->id().ref(id)));
     if (archive_->has_parts())
         TRY(storage_->erase_facts(parts_prefix(id)));
-    if (archive_->has_record_head() && has(copy_as<RecordHead>(bare).flags, HeadFlags::HasNotes))
+    if (archive_->has_record_head() && has(record_in<RecordHead>(bare).flags, HeadFlags::HasNotes))
         TRY(storage_->set_fact(notes_name(id), {}));
     StoreState* state = nullptr;
     TRY(edit_state(state));

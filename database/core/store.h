@@ -70,6 +70,8 @@ public:
     ErrorCode insert(RecordId id, ByteView record) const;
     ErrorCode rewrite(RecordId id, ByteView old_record, ByteView record) const;
 
+    /// The mark in the record's head is the caller's to set.
+    ErrorCode write_notes(RecordId id, ByteView notes) const;
     ErrorCode write_parts(RecordId id, ByteView record) const;
     ByteVector without_parts(ByteView record) const;
 
@@ -82,6 +84,7 @@ public:
 private:
     /// Also moves the stamp.
     ErrorCode edit_state(StoreState*& state) const;
+    ErrorCode move_stamp() const;
     ErrorCode check_size(ByteView record) const;
     std::string part_name(RecordId id, FieldOwner part) const;
     const FieldSet& fields_of(FieldOwner part) const;

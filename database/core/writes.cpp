@@ -16,7 +16,7 @@ ErrorCode next_free_number(Session& session, const Store& store) {
     TRY(block.read_bare(session.block_id(block), bytes));
     StoreState state;
     TRY(store.read_state(state));
-    for (RecordId number = std::max(copy_as<Int32>(bytes, counter.offset).get(), 0); number < INT_MAX;)
+    for (RecordId number = std::max(view_as<Int32>(bytes, counter.offset).get(), 0); number < INT_MAX;)
         if (++number > state.last_id || TRY_VALUE(store.contains(number)) == 0)
             return number;
     return ER_FULL;
@@ -80,12 +80,12 @@ void set_new_head(const Session& session, const Store& store, RecordId id, ByteS
 
 void keep_head(const Store& store, ByteView stored, ByteSpan record) {
     if (store.schema().head == HeadKind::Row)
-        row_head_of(record) = copy_as<RowHead>(stored);
+        row_head_of(record) = record_in<RowHead>(stored);
     if (!store.archive().has_record_head())
         return;
     RecordHead& head = head_of(record);
     const HeadFlags archives_own = head.flags & ~own_marks;
-    head = copy_as<RecordHead>(stored);
+    head = record_in<RecordHead>(stored);
     head.flags = (head.flags & own_marks) | archives_own;
 }
 

@@ -70,10 +70,10 @@ ErrorCode Engine::list_keys(const NameRange& range, Page page, const KeyReader& 
                       [&](const SqlRow& row) { reader(row.bytes(0), row.integer(1)); });
 }
 
-ErrorCode Engine::list_filed_records(const NameRange& range, Page page, const FiledReader& reader) {
+ErrorCode Engine::list_filed_records(const NameRange& range, int limit, const FiledReader& reader) {
     return link().run("SELECT entry, keys.ref, data FROM keys LEFT JOIN records ON records.ref = keys.ref"
-                      " WHERE entry >= $1 AND entry < $2 ORDER BY entry LIMIT $3 OFFSET $4",
-                      {range.from, range.to, page.limit, page.skip},
+                      " WHERE entry >= $1 AND entry < $2 ORDER BY entry LIMIT $3",
+                      {range.from, range.to, limit},
                       [&](const SqlRow& row) { reader(row.bytes(0), row.integer(1), row.bytes(2)); });
 }
 

@@ -59,7 +59,7 @@ public:
 
     ErrorCode list_keys(const NameRange& range, Page page, const KeyReader& reader);
     /// The data is empty where an entry has lost its record.
-    ErrorCode list_filed_records(const NameRange& range, Page page, const FiledReader& reader);
+    ErrorCode list_filed_records(const NameRange& range, int limit, const FiledReader& reader);
     /// Takes as long as the range is.
     ErrorCode count_keys(const NameRange& range);
     ErrorCode insert_key(std::string_view entry, Ref ref);
