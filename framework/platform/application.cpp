@@ -150,3 +150,8 @@ Host& host() {
 void set_host(Host* host) { replaced_host = host; }
 
 } // namespace platform
+
+#ifdef __SANITIZE_ADDRESS__
+/// Fontconfig keeps its pointers as offsets, which LeakSanitizer takes for leaks; D-Bus keeps its connection.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libdbus"; }
+#endif

@@ -14,8 +14,9 @@ public:
 
     /// "A" unless the scenario names another.
     virtual const std::string& name() const = 0;
-    /// "sqlite" or "postgresql".
-    virtual const std::string& engine() const = 0;
+    /// Where the first start verb is to create the database that the workstations share: the path of a file, or the
+    /// connection string of an empty PostgreSQL database.
+    virtual const std::string& database() const = 0;
     /// The folder that the scenario's workstations share, and their current one. Each has a MOXAL_HOME of its own.
     virtual const std::string& shared_folder() const = 0;
     /// True when a start verb is being repeated after `restart` or `kill`, and must leave the data as they are.

@@ -15,9 +15,6 @@ class SandboxPerTest : public testing::EmptyTestEventListener {
 
 } // namespace
 
-/// Fontconfig keeps offsets in place of pointers, so what it still holds looks lost to the leak checker.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig"; }
-
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new SandboxPerTest);

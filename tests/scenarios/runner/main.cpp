@@ -2,6 +2,7 @@
 
 #include "framework/runtime/windows_1252.h"
 #include "tests/scenarios/runner/station_process.h"
+#include "tests/support/postgres_server.h"
 #include "tests/support/sandbox.h"
 #include "tools/source/source.h"
 
@@ -67,9 +68,13 @@ Scenario read_scenario(const std::string& path) {
 
 class Run {
 public:
-    Run(const Scenario& scenario, std::string engine) : scenario_(scenario), engine_(std::move(engine)) {
-        if (engine_ != "sqlite" && engine_ != "postgresql")
-            throw std::runtime_error("there is no engine " + engine_);
+    Run(const Scenario& scenario, const std::string& engine) : scenario_(scenario) {
+        if (engine == "sqlite")
+            database_ = sandbox_path("company.db");
+        else if (engine == "postgresql")
+            database_ = server_.emplace().add_database();
+        else
+            throw std::runtime_error("there is no engine " + engine);
     }
 
     void perform() {
@@ -90,7 +95,7 @@ private:
     StationProcess& process() {
         Station& station = stations_[current_];
         if (!station.process)
-            station.process.emplace(StationSettings{current_, engine_, sandbox_path()}, scenario_.steps);
+            station.process.emplace(StationSettings{current_, database_, sandbox_path()}, scenario_.steps);
         return *station.process;
     }
 
@@ -122,8 +127,9 @@ private:
     }
 
     const Scenario& scenario_;
-    std::string engine_;
     Sandbox sandbox_;
+    std::optional<PostgresServer> server_;
+    std::string database_;
     std::map<std::string, Station> stations_;
     std::string current_ = "A";
 };

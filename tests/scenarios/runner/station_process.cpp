@@ -26,7 +26,7 @@ public:
     }
 
     const std::string& name() const override { return settings_.name; }
-    const std::string& engine() const override { return settings_.engine; }
+    const std::string& database() const override { return settings_.database; }
     const std::string& shared_folder() const override { return settings_.shared_folder; }
     bool is_restart() const override { return restarting; }
 

@@ -9,7 +9,7 @@
 
 struct StationSettings {
     std::string name;
-    std::string engine;
+    std::string database;
     std::string shared_folder;
 };
 
