@@ -2,8 +2,8 @@
 #pragma once
 
 #include "database/connection.h"
-#include "database/core/rows_in_hand.h"
 #include "database/core/journal.h"
+#include "database/core/rows_in_hand.h"
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
 

@@ -58,14 +58,16 @@ bool DialogDriver::shows(const DialogItem& item) const {
     return !item.is_hidden() && (!parent || shows(*parent));
 }
 
-std::optional<DialogDriver::Part> DialogDriver::find_part(ItemKindNumber kind, std::string_view caption, const DialogItem* only) const {
+std::optional<DialogDriver::Part> DialogDriver::find_part(ItemKindNumber kind, std::string_view caption,
+                                                          const DialogItem* only) const {
     const auto merit = [this](const Part& found) { return 2 * shows(*found.item) + found.part.enabled; };
     std::optional<Part> best;
     for (DialogItem& item : dialog_->items) {
         if (item.def.kind != kind || (only && only != &item))
             continue;
         for (const ItemPart& part : item.kind->read().parts)
-            if (const Part found{&item, part}; is_named(part.caption, caption) && (!best || merit(found) > merit(*best)))
+            if (const Part found{&item, part};
+                is_named(part.caption, caption) && (!best || merit(found) > merit(*best)))
                 best = found;
     }
     return best;
@@ -136,9 +138,13 @@ void DialogDriver::enter(std::string_view name, std::string_view text) {
     driver_.type(text);
 }
 
-void DialogDriver::select_row(std::string_view name, int row) { driver_.click(window(), aim_at(row_in_view(name, row), name)); }
+void DialogDriver::select_row(std::string_view name, int row) {
+    driver_.click(window(), aim_at(row_in_view(name, row), name));
+}
 
-void DialogDriver::open_row(std::string_view name, int row) { driver_.double_click(window(), aim_at(row_in_view(name, row), name)); }
+void DialogDriver::open_row(std::string_view name, int row) {
+    driver_.double_click(window(), aim_at(row_in_view(name, row), name));
+}
 
 std::string DialogDriver::text(std::string_view name) const {
     const DialogItem* found = find_item(name);

@@ -58,7 +58,8 @@ private:
 
     DialogItem* find_item(std::string_view name) const;
     /// Of several, one that shows and is enabled.
-    std::optional<Part> find_part(ItemKindNumber kind, std::string_view caption, const DialogItem* only = nullptr) const;
+    std::optional<Part> find_part(ItemKindNumber kind, std::string_view caption,
+                                  const DialogItem* only = nullptr) const;
     Part button(std::string_view caption, const DialogItem* only = nullptr) const;
     Part field(std::string_view name) const;
     Part row_in_view(std::string_view item, int row);

@@ -39,7 +39,8 @@ std::vector<std::string> faults_of(DialogObject& dialog, const DialogItem& item)
     std::vector<std::string> faults = item.kind->layout_faults();
 
     const DialogItem* parent = dialog.find(item.parent);
-    if (!item.rect.is_empty() && !(parent ? parent->kind->content_rect() : WMGetClientRect(dialog.window)).contains(item.rect))
+    if (!item.rect.is_empty() &&
+        !(parent ? parent->kind->content_rect() : WMGetClientRect(dialog.window)).contains(item.rect))
         faults.push_back("it reaches out of its place");
     const Size needed = item.kind->measure().natural;
     const bool shows_texts = item.def.kind == ItemKindNumber::Buttons || item.def.kind == ItemKindNumber::PopUp;
@@ -67,14 +68,16 @@ std::vector<int> surveyed_windows() {
 }
 
 std::shared_ptr<DialogObject> open_for_survey(Driver& driver, int number) {
-    WindowCreateData record = SHReadWindowCreationData(number).value_or(WindowCreateData{.rect = {40, 40, 240, 140}, .layout = number});
+    WindowCreateData record =
+        SHReadWindowCreationData(number).value_or(WindowCreateData{.rect = {40, 40, 240, 140}, .layout = number});
     const WindowDef* definition = WMGetWindowDef(record.layout);
     if (!definition)
         driver.fail("there is no window " + std::to_string(number) + " with items");
 
     std::shared_ptr<DialogObject> dialog;
     driver.call([&] {
-        const WindowId window = WMNewWindow(record.rect, record.title, record.flags | NewWindowFlags::Visible, record.code, WMNullProc);
+        const WindowId window =
+            WMNewWindow(record.rect, record.title, record.flags | NewWindowFlags::Visible, record.code, WMNullProc);
         dialog = WMNewDialog(*definition, window, {}, NewDialogFlags::None, {}, {});
         choose_first_entries(*dialog);
     });
@@ -83,7 +86,8 @@ std::shared_ptr<DialogObject> open_for_survey(Driver& driver, int number) {
 
 std::vector<std::string> layout_faults(DialogObject& dialog) {
     std::vector<std::string> faults;
-    const Size unscrolled = dialog.items.size() > dialog.definition.items.size() ? dialog.size.natural : dialog.size.minimum;
+    const Size unscrolled =
+        dialog.items.size() > dialog.definition.items.size() ? dialog.size.natural : dialog.size.minimum;
     if (!fits(unscrolled, largest_client))
         faults.push_back("it needs " + text_of(unscrolled) + ", and a small screen has " + text_of(largest_client));
     for (const DialogItem& item : dialog.items)

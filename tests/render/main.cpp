@@ -1,9 +1,9 @@
 // moxal-render FOLDER [WINDOW...]: draws the program's windows, or those named, into PNG files, and says what is wrong
 // with their layout.
+#include "framework/ui/dialogs/dialog.h"
 #include "resources/resources.h"
 #include "tests/driver/window_survey.h"
 #include "tests/support/sandbox.h"
-#include "framework/ui/dialogs/dialog.h"
 
 #include <cstdio>
 #include <filesystem>

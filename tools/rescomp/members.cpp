@@ -22,7 +22,8 @@ void Members::read(const source::Node& node, Compilation& compilation) {
     member.member_class = number == root_member ? "None" : line.flag("plain") ? "Plain" : "Window";
 
     const std::string name = claim_constant("member", line, member.code, compilation);
-    compilation.header(node.where).add("namespace members { inline constexpr int " + name + " = " + std::to_string(number) + "; }");
+    compilation.header(node.where)
+        .add("namespace members { inline constexpr int " + name + " = " + std::to_string(number) + "; }");
     line.finish();
     members_.emplace(number, member);
 }
@@ -31,7 +32,8 @@ int Members::find_parent(const Member& member) const {
     const std::optional<std::int64_t> wanted_number = source::as_number(member.parent_name);
     int parent = 0;
     for (const auto& [number, candidate] : members_) {
-        if (wanted_number ? number != *wanted_number : candidate.code != source::to_code(member.parent_name, member.where))
+        if (wanted_number ? number != *wanted_number
+                          : candidate.code != source::to_code(member.parent_name, member.where))
             continue;
         if (parent != 0)
             source::fail(member.where, "several members are " + member.parent_name + "; name the parent by its number");
@@ -60,13 +62,17 @@ void Members::emit(Compilation& compilation) {
         return;
     std::vector<std::string> nodes;
     for (const auto& [number, member] : members_)
-        nodes.push_back("{" + source::join({std::to_string(number), std::to_string(member.parent), source::cpp_code(member.code),
-                                            "MemberClass::" + member.member_class, source::cpp_text(member.procedure)}) + "}");
+        nodes.push_back(
+            "{" +
+            source::join({std::to_string(number), std::to_string(member.parent), source::cpp_code(member.code),
+                          "MemberClass::" + member.member_class, source::cpp_text(member.procedure)}) +
+            "}");
 
     source::CppFile& program = compilation.shared_program();
     program.include("framework/runtime/app_resources.h");
     program.include("framework/ui/members/member_defs.h");
-    program.add("    register_app_resource(program_members, MemberTreeDef{" + add_array(program, "MemberDef", "member_tree", nodes) + "});");
+    program.add("    register_app_resource(program_members, MemberTreeDef{" +
+                add_array(program, "MemberDef", "member_tree", nodes) + "});");
 }
 
 } // namespace rescomp

@@ -11,16 +11,18 @@ constexpr source::Range color_numbers{-1, 15};
 constexpr int deepest_nesting = 15;
 
 constexpr std::pair<std::string_view, ItemFlags> flag_words[] = {
-    {"hidden", ItemFlags::Hidden},         {"disabled", ItemFlags::Disabled},  {"quiet", ItemFlags::NeverModifies},
-    {"nokeys", ItemFlags::IgnoresKeys},    {"noclicks", ItemFlags::IgnoresClicks}, {"ring", ItemFlags::FocusFrame},
-    {"deferred", ItemFlags::SkipCreation}, {"tab", ItemFlags::TabStop}};
+    {"hidden", ItemFlags::Hidden},          {"disabled", ItemFlags::Disabled},
+    {"quiet", ItemFlags::NeverModifies},    {"nokeys", ItemFlags::IgnoresKeys},
+    {"noclicks", ItemFlags::IgnoresClicks}, {"ring", ItemFlags::FocusFrame},
+    {"deferred", ItemFlags::SkipCreation},  {"tab", ItemFlags::TabStop}};
 
 std::vector<int> to_numbers(const std::string& word, char separator, std::size_t count, const source::Location& where) {
     std::vector<int> numbers;
     for (const std::string& part : source::split(word, separator))
         numbers.push_back(static_cast<int>(source::to_number(part, where, coordinates)));
     if (numbers.size() != count)
-        source::fail(where, "expected " + std::to_string(count) + " numbers with " + separator + " between them, found " + word);
+        source::fail(where, "expected " + std::to_string(count) + " numbers with " + separator +
+                                " between them, found " + word);
     return numbers;
 }
 
@@ -85,8 +87,10 @@ void read_container(const ItemLine& source, const std::string& keyword) {
 
     if (keyword == "scroll") {
         item.kind = ItemKindNumber::ScrollArea;
-        const std::string properties =
-            Initializer().add("content", cpp_size(size_option(line, "content"))).flag("fixed_bars", line.flag("bars")).cpp("ScrollAreaDef");
+        const std::string properties = Initializer()
+                                           .add("content", cpp_size(size_option(line, "content")))
+                                           .flag("fixed_bars", line.flag("bars"))
+                                           .cpp("ScrollAreaDef");
         item.properties = [properties](auto&&...) { return properties; };
     } else if (keyword != "group" && keyword != "row" && keyword != "column" && keyword != "pages") {
         line.fail("unknown keyword " + keyword);
@@ -168,7 +172,8 @@ private:
     bool ends_with_buttons(const WindowItem& candidate) {
         const bool plain = has(candidate.flags, ItemFlags::Transparent) && !candidate.placement.grows_down &&
                            candidate.placement.arrangement != Arrangement::Column;
-        return candidate.is_push_buttons || (plain && candidate.last_child != 0 && ends_with_buttons(item(candidate.last_child)));
+        return candidate.is_push_buttons ||
+               (plain && candidate.last_child != 0 && ends_with_buttons(item(candidate.last_child)));
     }
 
     void mark_footer(int last) {
@@ -186,7 +191,9 @@ private:
 std::string cpp_placement(const Placement& placement) {
     const Arrangement arrangement = placement.arrangement;
     return Initializer()
-        .add("arrangement", arrangement == Arrangement::Row ? "Arrangement::Row" : arrangement == Arrangement::Pages ? "Arrangement::Pages" : "")
+        .add("arrangement", arrangement == Arrangement::Row     ? "Arrangement::Row"
+                            : arrangement == Arrangement::Pages ? "Arrangement::Pages"
+                                                                : "")
         .add("alignment", cpp_alignment(placement.alignment))
         .flag("grows_across", placement.grows_across)
         .flag("grows_down", placement.grows_down)
@@ -196,7 +203,8 @@ std::string cpp_placement(const Placement& placement) {
         .cpp();
 }
 
-std::string write_item(const WindowItem& item, const WindowRecord& record, source::CppFile& program, const std::string& prefix) {
+std::string write_item(const WindowItem& item, const WindowRecord& record, source::CppFile& program,
+                       const std::string& prefix) {
     const std::string drawing = add_array(program, "DrawStep", prefix + "_drawing", item.drawing);
     return Initializer()
         .add("code", source::cpp_code(item.code))
@@ -254,7 +262,12 @@ Size size_option(source::LineReader& line, std::string_view key) {
 }
 
 std::string cpp_rect(const Rect& rect) {
-    return Initializer().number("left", rect.left).number("top", rect.top).number("right", rect.right).number("bottom", rect.bottom).cpp("Rect");
+    return Initializer()
+        .number("left", rect.left)
+        .number("top", rect.top)
+        .number("right", rect.right)
+        .number("bottom", rect.bottom)
+        .cpp("Rect");
 }
 
 std::string cpp_size(Size size) {
@@ -262,7 +275,9 @@ std::string cpp_size(Size size) {
 }
 
 std::string cpp_alignment(Alignment alignment) {
-    return alignment == Alignment::Center ? "Alignment::Center" : alignment == Alignment::Right ? "Alignment::Right" : "";
+    return alignment == Alignment::Center  ? "Alignment::Center"
+           : alignment == Alignment::Right ? "Alignment::Right"
+                                           : "";
 }
 
 } // namespace rescomp

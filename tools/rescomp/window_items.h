@@ -17,7 +17,8 @@ struct Reference {
 
 struct WindowItem {
     /// Writes the arrays that the properties need, under names that begin with `prefix`, and gives them in C++.
-    using PropertyWriter = std::function<std::string(const WindowRecord& record, source::CppFile& program, const std::string& prefix)>;
+    using PropertyWriter =
+        std::function<std::string(const WindowRecord& record, source::CppFile& program, const std::string& prefix)>;
 
     FourCharCode code = FourCharCode::None;
     ItemKindNumber kind = ItemKindNumber::Frame;

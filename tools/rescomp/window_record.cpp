@@ -14,10 +14,13 @@ struct FixedType {
     int size;
 };
 
-const std::map<std::string, FixedType> fixed_types = {
-    {"byte", {"std::uint8_t", 1}}, {"int16", {"Int16", 2}},     {"uint16", {"UInt16", 2}},
-    {"int32", {"Int32", 4}},       {"uint32", {"UInt32", 4}},   {"date", {"DayNumber", 2}},
-    {"code", {"Stored<FourCharCode>", 4}}};
+const std::map<std::string, FixedType> fixed_types = {{"byte", {"std::uint8_t", 1}},
+                                                      {"int16", {"Int16", 2}},
+                                                      {"uint16", {"UInt16", 2}},
+                                                      {"int32", {"Int32", 4}},
+                                                      {"uint32", {"UInt32", 4}},
+                                                      {"date", {"DayNumber", 2}},
+                                                      {"code", {"Stored<FourCharCode>", 4}}};
 
 std::string byte_array(int size) { return "std::array<std::uint8_t, " + std::to_string(size) + ">"; }
 
@@ -35,7 +38,8 @@ std::string name_from_code(FourCharCode code) {
 
 int WindowRecord::add(Value value) {
     if (const auto other = std::ranges::find(values_, value.name, &Value::name); other != values_.end())
-        source::fail_clash(value.where, "the data record has " + value.name + " already; give another name with as=", other->where);
+        source::fail_clash(value.where,
+                           "the data record has " + value.name + " already; give another name with as=", other->where);
     values_.push_back(std::move(value));
     return static_cast<int>(values_.size()) - 1;
 }
@@ -65,7 +69,8 @@ void WindowRecord::read_value(source::LineReader& line) {
 
 const WindowRecord::Value* WindowRecord::occupant(int offset, int size, const Value& except) const {
     const auto found = std::ranges::find_if(values_, [&](const Value& value) {
-        return &value != &except && value.offset && *value.offset < offset + size && offset < *value.offset + value.size;
+        return &value != &except && value.offset && *value.offset < offset + size &&
+               offset < *value.offset + value.size;
     });
     return found == values_.end() ? nullptr : &*found;
 }
@@ -78,7 +83,8 @@ void WindowRecord::place(std::optional<int> given_size, const source::Location& 
                 next = *other->offset + other->size;
             value.offset = next;
         } else if (const Value* other = occupant(*value.offset, value.size, value)) {
-            source::fail_clash(value.where, value.name + " overlaps " + other->name + " in the data record", other->where);
+            source::fail_clash(value.where, value.name + " overlaps " + other->name + " in the data record",
+                               other->where);
         }
         next = *value.offset + value.size;
         size_ = std::max(size_, next);

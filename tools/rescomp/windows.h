@@ -7,7 +7,8 @@
 namespace rescomp {
 
 /// `name=`, or else the code, as the name of a generated constant. Fails if another `what` has that name.
-std::string claim_constant(std::string_view what, source::LineReader& line, FourCharCode code, Compilation& compilation);
+std::string claim_constant(std::string_view what, source::LineReader& line, FourCharCode code,
+                           Compilation& compilation);
 
 class Windows : public Kind {
 public:
@@ -42,7 +43,8 @@ private:
     };
 
     void read_window(source::LineReader& line, Compilation& compilation);
-    void read_layout(source::LineReader& line, int number, FourCharCode code, const std::string& name, Compilation& compilation);
+    void read_layout(source::LineReader& line, int number, FourCharCode code, const std::string& name,
+                     Compilation& compilation);
     void read_controls(source::LineReader& line, Compilation& compilation);
     const Layout& layout_of(int window, const source::Location& where) const;
 

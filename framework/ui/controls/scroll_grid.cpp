@@ -226,7 +226,8 @@ GridAxes LSGridScrollTo(ScrollGrid& grid, GridAxes relative, int x, int y) {
         return reached;
     };
     const auto [position, maximum] = LSGridGetScroll(grid);
-    LSGridScrollContent(grid, target(GridAxes::X, x, position.x, maximum.x), target(GridAxes::Y, y, position.y, maximum.y));
+    LSGridScrollContent(grid, target(GridAxes::X, x, position.x, maximum.x),
+                        target(GridAxes::Y, y, position.y, maximum.y));
     LSGridSetBarRanges(grid);
     return stopped;
 }

@@ -13,10 +13,13 @@ constexpr FontSpec ruler_font{FontNumber::Monaco, FontStyle::Plain, 9};
 
 /// The port shows the frame's coordinates moved by `shift`, in no more than `area` of the frame.
 void narrow_port(const ScrollGrid& grid, OriginSave& save, Point shift, const Region& area) {
-    GXPushOrigin(save, shift - grid.window_offset, area.moved(grid.window_offset), grid.window_clip, OriginFlags::Nested);
+    GXPushOrigin(save, shift - grid.window_offset, area.moved(grid.window_offset), grid.window_clip,
+                 OriginFlags::Nested);
 }
 
-Region part_of(const Rect& rect, const std::optional<Region>& area) { return area ? area->intersected(rect) : Region(rect); }
+Region part_of(const Rect& rect, const std::optional<Region>& area) {
+    return area ? area->intersected(rect) : Region(rect);
+}
 
 void send(ScrollGrid& grid, GridMessage message, const Rect& rect, Point shift, const Region& area) {
     if (area.is_empty() || !grid.procedure)
@@ -136,7 +139,9 @@ void LSGridDraw(ScrollGrid& grid, const std::optional<Region>& area, bool erase)
         grid.procedure(grid, GridMessage::Content, grid.view);
     }
 
-    const auto draw = [&](GridMessage message, const Rect& place) { send(grid, message, place, {}, part_of(place, area)); };
+    const auto draw = [&](GridMessage message, const Rect& place) {
+        send(grid, message, place, {}, part_of(place, area));
+    };
     send(grid, GridMessage::TopRuler, top_ruler_extent(grid), {grid.scroll.x, 0}, part_of(grid.top_ruler, area));
     draw(GridMessage::AfterTopRuler, grid.top_ruler);
     send(grid, GridMessage::LeftRuler, left_ruler_extent(grid), {0, grid.scroll.y}, part_of(grid.left_ruler, area));

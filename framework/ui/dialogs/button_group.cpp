@@ -9,8 +9,8 @@
 #include "framework/ui/windows/simple_controls.h"
 
 #include <algorithm>
-#include <utility>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -44,27 +44,28 @@ public:
 
     ItemResult operate(const Operation& operation) override {
         switch (operation.code) {
-        case WLayout:
-        case WResize: place_buttons(); break;
-        case WCreate: create(); break;
-        case WUpdate:
-        case WRedraw:
-        case WActivate: draw(); break;
-        case WClick: return click(operation.b.get<const ShellEvent>().where);
-        case WKey:
-        case WAutoKey: return press_by_shortcut(dialogs::shortcut_of_key(operation.b.integer()));
-        case WWinCommand: return operation.a.mask() < buttons_.size() ? choose(operation.a.integer() + 1) : ItemResult{};
-        case WSet: set_value(operation.sync && stored_value() ? stored_value()->get() : operation.b.mask()); break;
-        case WGet: store(); break;
-        case WHilite: set_enabled(operation.sync && stored() ? stored()->enabled.get() : operation.b.mask()); break;
-        case WButtonsEnable: set_enabled(enabled_ | operation.b.mask()); break;
-        case WButtonsDisable: set_enabled(enabled_ & ~operation.b.mask()); break;
-        case WButtonSetCaption: set_caption(operation.a.integer(), operation.b); break;
-        case WPreset:
-        case WSetMinimum:
-        case WSetMaximum:
-        case WSetValue: set_pictures(operation); break;
-        default: break;
+            case WLayout:
+            case WResize: place_buttons(); break;
+            case WCreate: create(); break;
+            case WUpdate:
+            case WRedraw:
+            case WActivate: draw(); break;
+            case WClick: return click(operation.b.get<const ShellEvent>().where);
+            case WKey:
+            case WAutoKey: return press_by_shortcut(dialogs::shortcut_of_key(operation.b.integer()));
+            case WWinCommand:
+                return operation.a.mask() < buttons_.size() ? choose(operation.a.integer() + 1) : ItemResult{};
+            case WSet: set_value(operation.sync && stored_value() ? stored_value()->get() : operation.b.mask()); break;
+            case WGet: store(); break;
+            case WHilite: set_enabled(operation.sync && stored() ? stored()->enabled.get() : operation.b.mask()); break;
+            case WButtonsEnable: set_enabled(enabled_ | operation.b.mask()); break;
+            case WButtonsDisable: set_enabled(enabled_ & ~operation.b.mask()); break;
+            case WButtonSetCaption: set_caption(operation.a.integer(), operation.b); break;
+            case WPreset:
+            case WSetMinimum:
+            case WSetMaximum:
+            case WSetValue: set_pictures(operation); break;
+            default: break;
         }
         return {};
     }
@@ -76,12 +77,12 @@ public:
         if (key.code == WEditKey || key_modifiers(key.b.integer()) != Modifiers::None)
             return {};
         switch (key_character(key.b.integer())) {
-        case ' ': return is_enabled(focused_) ? press(focused_) : ItemResult{.handled = true};
-        case key_left:
-        case key_up: return step_focus(-1);
-        case key_right:
-        case key_down: return step_focus(1);
-        default: return {};
+            case ' ': return is_enabled(focused_) ? press(focused_) : ItemResult{.handled = true};
+            case key_left:
+            case key_up: return step_focus(-1);
+            case key_right:
+            case key_down: return step_focus(1);
+            default: return {};
         }
     }
 
@@ -119,7 +120,8 @@ private:
     int column_gap() const { return def_.type == ButtonType::Push ? push_button_gap : indicator_column_gap; }
 
     Size caption_size(std::string_view caption) const {
-        return def_.type == ButtonType::Push ? push_button_size(caption) : Size{check_box_size(caption).width, field_height()};
+        return def_.type == ButtonType::Push ? push_button_size(caption)
+                                             : Size{check_box_size(caption).width, field_height()};
     }
 
     Size button_size(int number) const {
@@ -164,7 +166,8 @@ private:
             const int column = index / rows();
             const int row = index % rows();
             if (row == 0 && column > 0)
-                left = def_.spread && column == columns - 1 ? body.right - widths[column] : left + widths[column - 1] + gap;
+                left = def_.spread && column == columns - 1 ? body.right - widths[column]
+                                                            : left + widths[column - 1] + gap;
             buttons_[index].rect = Rect::at({left, body.top + row * (height + row_gap())}, {widths[column], height});
         }
     }
@@ -271,17 +274,17 @@ private:
         Button& button = buttons_.front();
         const int number = operation.b.integer();
         switch (operation.code) {
-        case WPreset:
-            button.picture = button.first_picture = operation.a.integer();
-            button.last_picture = number;
-            break;
-        case WSetMinimum:
-            button.first_picture = number;
-            if (button.last_picture == 0)
-                button.picture = number;
-            break;
-        case WSetMaximum: button.last_picture = number; break;
-        default: button.picture = number;
+            case WPreset:
+                button.picture = button.first_picture = operation.a.integer();
+                button.last_picture = number;
+                break;
+            case WSetMinimum:
+                button.first_picture = number;
+                if (button.last_picture == 0)
+                    button.picture = number;
+                break;
+            case WSetMaximum: button.last_picture = number; break;
+            default: button.picture = number;
         }
         draw_button(1);
     }
@@ -293,9 +296,9 @@ private:
         if (def_.type != ButtonType::Push)
             mark_modified(Modified::Buttons);
         switch (def_.type) {
-        case ButtonType::Radio: set_value(mask_of(number)); break;
-        case ButtonType::Check: set_value(value_ ^ mask_of(number)); break;
-        case ButtonType::Push: set_value(value_); break;
+            case ButtonType::Radio: set_value(mask_of(number)); break;
+            case ButtonType::Check: set_value(value_ ^ mask_of(number)); break;
+            case ButtonType::Push: set_value(value_); break;
         }
         run_action({WTextChanged, value_, number}, number, number == cancelling_button ? -1 : number);
         return {.answer = number, .handled = true};
@@ -316,7 +319,8 @@ private:
 
     /// A click leaves the focus where it is: "Annulla" must work while a field holds input that it would refuse.
     ItemResult click(Point where) {
-        const auto hit = std::ranges::find_if(buttons_, [where](const Button& button) { return button.rect.contains(where); });
+        const auto hit =
+            std::ranges::find_if(buttons_, [where](const Button& button) { return button.rect.contains(where); });
         const int number = static_cast<int>(hit - buttons_.begin()) + 1;
         if (hit == buttons_.end() || !is_enabled(number))
             return {};

@@ -51,10 +51,10 @@ const DrawStep* first_picture_step(const DialogItem& item) {
 
 std::optional<Image> image_of(const DialogItem& item, const DrawStep& step) {
     switch (step.shape) {
-    case DrawStep::Shape::Picture:
-        return GXLoadBitmap(item.picture != 0 && &step == first_picture_step(item) ? item.picture : step.number);
-    case DrawStep::Shape::Icon: return GXLoadIcon(step.number);
-    default: return std::nullopt;
+        case DrawStep::Shape::Picture:
+            return GXLoadBitmap(item.picture != 0 && &step == first_picture_step(item) ? item.picture : step.number);
+        case DrawStep::Shape::Icon: return GXLoadIcon(step.number);
+        default: return std::nullopt;
     }
 }
 
@@ -62,17 +62,15 @@ void draw_step(const DialogItem& item, const DrawStep& step) {
     const Rect rect = GXResolveRect(step.rect, framed_rect(item));
     const PenScope pen(system_color(SystemColor::Separator), std::max(step.number, 1));
     switch (step.shape) {
-    case DrawStep::Shape::Bevel: return draw_control(ControlShape::GroupFrame, rect);
-    case DrawStep::Shape::Box: return GXFrameRect(rect);
-    case DrawStep::Shape::Line:
-        GXMoveTo(rect.top_left());
-        return GXLineTo(rect.bottom_right());
-    case DrawStep::Shape::Picture:
-    case DrawStep::Shape::Icon:
-        if (const std::optional<Image> image = image_of(item, step)) {
-            GXEraseRect(rect);
-            GXCopyBits(*image, rect);
-        }
+        case DrawStep::Shape::Bevel: return draw_control(ControlShape::GroupFrame, rect);
+        case DrawStep::Shape::Box: return GXFrameRect(rect);
+        case DrawStep::Shape::Line: GXMoveTo(rect.top_left()); return GXLineTo(rect.bottom_right());
+        case DrawStep::Shape::Picture:
+        case DrawStep::Shape::Icon:
+            if (const std::optional<Image> image = image_of(item, step)) {
+                GXEraseRect(rect);
+                GXCopyBits(*image, rect);
+            }
     }
 }
 
@@ -142,7 +140,8 @@ Rect DialogItem::label_rect() const {
 
 void draw_item_label(std::string_view label, const Rect& rect, bool dimmed) {
     const int line_height = std::max(field_height(), push_button_size({}).height);
-    const Rect line = Rect::at(rect.top_left(), {rect.width(), rect.height() <= line_height ? rect.height() : field_height()});
+    const Rect line =
+        Rect::at(rect.top_left(), {rect.width(), rect.height() <= line_height ? rect.height() : field_height()});
     const Color previous = GXSetTextColor(system_color(dimmed ? SystemColor::DisabledText : SystemColor::Text));
     GXDrawTextBox(label, line, TextBoxFlags::OneLine | TextBoxFlags::Middle);
     GXSetTextColor(previous);

@@ -74,30 +74,30 @@ void route_command(DialogObject& dialog, int control, Arg event) {
 void handle_event(DialogObject& dialog, WindowEvent event, Arg a, Arg b) {
     const auto same_operation = static_cast<ItemOp>(event);
     switch (event) {
-    case WindowEvent::Update:
-        // Not through WMItemOp, which would lift the clip.
-        pass_over_all(dialog, {WUpdate, a, b});
-        break;
-    case WindowEvent::MouseDown:
-    case WindowEvent::Key:
-    case WindowEvent::EditKey:
-    case WindowEvent::Activate:
-    case WindowEvent::Null:
-    case WindowEvent::Wheel:
-    case WindowEvent::Undo:
-    case WindowEvent::Cut:
-    case WindowEvent::Copy:
-    case WindowEvent::Paste:
-    case WindowEvent::Clear:
-    case WindowEvent::Duplicate: WMItemOp(dialog, all_items, same_operation, a, b); break;
-    case WindowEvent::Resize:
-        if (dialog.is_created())
-            WMItemOp(dialog, all_items, WResize, a, b);
-        break;
-    case WindowEvent::Command: route_command(dialog, a.integer(), b); break;
-    default:
-        if (event == WindowEvent::Timer || event >= WindowEvent::FirstPrivate)
-            WMCallDialogProc(dialog, same_operation, a, b);
+        case WindowEvent::Update:
+            // Not through WMItemOp, which would lift the clip.
+            pass_over_all(dialog, {WUpdate, a, b});
+            break;
+        case WindowEvent::MouseDown:
+        case WindowEvent::Key:
+        case WindowEvent::EditKey:
+        case WindowEvent::Activate:
+        case WindowEvent::Null:
+        case WindowEvent::Wheel:
+        case WindowEvent::Undo:
+        case WindowEvent::Cut:
+        case WindowEvent::Copy:
+        case WindowEvent::Paste:
+        case WindowEvent::Clear:
+        case WindowEvent::Duplicate: WMItemOp(dialog, all_items, same_operation, a, b); break;
+        case WindowEvent::Resize:
+            if (dialog.is_created())
+                WMItemOp(dialog, all_items, WResize, a, b);
+            break;
+        case WindowEvent::Command: route_command(dialog, a.integer(), b); break;
+        default:
+            if (event == WindowEvent::Timer || event >= WindowEvent::FirstPrivate)
+                WMCallDialogProc(dialog, same_operation, a, b);
     }
 }
 

@@ -62,9 +62,9 @@ std::optional<Direction> tab_direction(const Operation& key) {
     if (key.code == WEditKey || key_character(key.b.integer()) != key_tab)
         return std::nullopt;
     switch (key_modifiers(key.b.integer())) {
-    case Modifiers::None: return Direction::Forward;
-    case Modifiers::Shift: return Direction::Backward;
-    default: return std::nullopt;
+        case Modifiers::None: return Direction::Forward;
+        case Modifiers::Shift: return Direction::Backward;
+        default: return std::nullopt;
     }
 }
 

@@ -20,10 +20,10 @@ void ItemKind::run_action(const Operation& notice, int block, int close_request)
     }
     const ItemAction& action = item_.def.action;
     switch (action.kind) {
-    case ItemAction::Kind::None: break;
-    case ItemAction::Kind::Close: dialog_.request_close(close_request); break;
-    case ItemAction::Kind::ControlList: WMApplyControlList(dialog_, action.control_list, block); break;
-    case ItemAction::Kind::Notify: (void)tell(notice.code, notice.a, notice.b); break;
+        case ItemAction::Kind::None: break;
+        case ItemAction::Kind::Close: dialog_.request_close(close_request); break;
+        case ItemAction::Kind::ControlList: WMApplyControlList(dialog_, action.control_list, block); break;
+        case ItemAction::Kind::Notify: (void)tell(notice.code, notice.a, notice.b); break;
     }
 }
 

@@ -36,8 +36,8 @@ public:
     /// `item_.content_size`, which is also the default.
     virtual ItemSize measure() { return item_.content_size; }
 
-    /// Hidden, disabled and uncreated items have been filtered out, and frame and label are drawn. A container gets only
-    /// the WWinCommand of its own controls here, and all else through around_children.
+    /// Hidden, disabled and uncreated items have been filtered out, and frame and label are drawn. A container gets
+    /// only the WWinCommand of its own controls here, and all else through around_children.
     virtual ItemResult operate(const Operation& operation) = 0;
 
     /// Otherwise the dialog greys it out while it is disabled.

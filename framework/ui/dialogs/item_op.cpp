@@ -50,14 +50,14 @@ Rect with_kept_edges(const Rect& wanted, const Rect& present) {
 /// All that an item remembers of the operations that come before it is created. False when the kind is not called.
 bool reaches_uncreated(const DialogObject& dialog, DialogItem& item, const Operation& operation) {
     switch (operation.code) {
-    case WShow:
-        if (has(item.flags, ItemFlags::EarlyShow) && dialog.is_created())
-            return true;
-        item.flags &= ~ItemFlags::Hidden;
-        return false;
-    case WHide: item.flags |= ItemFlags::Hidden; return false;
-    case WEnable: set_bits(item.flags, ItemFlags::Disabled, !operation.b); return false;
-    default: return is_one_of(operation.code, {WLayout, WDispose, WCreate});
+        case WShow:
+            if (has(item.flags, ItemFlags::EarlyShow) && dialog.is_created())
+                return true;
+            item.flags &= ~ItemFlags::Hidden;
+            return false;
+        case WHide: item.flags |= ItemFlags::Hidden; return false;
+        case WEnable: set_bits(item.flags, ItemFlags::Disabled, !operation.b); return false;
+        default: return is_one_of(operation.code, {WLayout, WDispose, WCreate});
     }
 }
 
@@ -168,26 +168,26 @@ ItemResult run_on_item(DialogObject& dialog, DialogItem& item, const Operation& 
         return {};
 
     switch (operation.code) {
-    case WLayout: place(dialog, item); break;
-    case WResize:
-    case WMoveTo: return resize(dialog, item, operation);
-    case WUpdate:
-        if (!item.rect.intersects(drawable_bounds()))
-            return {};
-        break;
-    case WRedraw:
-        if (!operation.a || !is_visible(dialog, item)) {
-            invalidate(item.rect);
-            return {};
-        }
-        break;
-    case WCreate:
-        if (has(item.flags, ItemFlags::SkipCreation)) {
-            item.flags &= ~ItemFlags::SkipCreation;
-            return {};
-        }
-        break;
-    default: break;
+        case WLayout: place(dialog, item); break;
+        case WResize:
+        case WMoveTo: return resize(dialog, item, operation);
+        case WUpdate:
+            if (!item.rect.intersects(drawable_bounds()))
+                return {};
+            break;
+        case WRedraw:
+            if (!operation.a || !is_visible(dialog, item)) {
+                invalidate(item.rect);
+                return {};
+            }
+            break;
+        case WCreate:
+            if (has(item.flags, ItemFlags::SkipCreation)) {
+                item.flags &= ~ItemFlags::SkipCreation;
+                return {};
+            }
+            break;
+        default: break;
     }
     return dispatch(dialog, item, operation);
 }
@@ -214,28 +214,28 @@ void before_pass(DialogObject& dialog, const Operation& operation) {
 void after_pass(DialogObject& dialog, const Operation& operation, const ItemResult& result) {
     const auto tell_all = [&](ItemOp code) { (void)tell(dialog, nullptr, code, operation.a, operation.b); };
     switch (operation.code) {
-    case WCreate:
-        dialog.flags |= DialogFlags::Created;
-        tell_all(WSet);
-        if (has(dialog.flags, DialogFlags::FocusFirst))
-            focus_first_item(dialog);
-        break;
-    case WClose:
-        tell_all(WClose);
-        dialog.flags &= ~DialogFlags::Created;
-        break;
-    case WActivate:
-    case WDispose: tell_all(operation.code); break;
-    case WIdle:
-        if (dialog.is_created())
-            (void)tell(dialog, nullptr, WIdle, {}, operation.b);
-        break;
-    case WKey:
-    case WAutoKey:
-        if (result == ItemResult{} && !enter_with_tab(dialog, operation))
-            tell_all(operation.code);
-        break;
-    default: break;
+        case WCreate:
+            dialog.flags |= DialogFlags::Created;
+            tell_all(WSet);
+            if (has(dialog.flags, DialogFlags::FocusFirst))
+                focus_first_item(dialog);
+            break;
+        case WClose:
+            tell_all(WClose);
+            dialog.flags &= ~DialogFlags::Created;
+            break;
+        case WActivate:
+        case WDispose: tell_all(operation.code); break;
+        case WIdle:
+            if (dialog.is_created())
+                (void)tell(dialog, nullptr, WIdle, {}, operation.b);
+            break;
+        case WKey:
+        case WAutoKey:
+            if (result == ItemResult{} && !enter_with_tab(dialog, operation))
+                tell_all(operation.code);
+            break;
+        default: break;
     }
 }
 

@@ -234,7 +234,8 @@ Rect across_column(DialogObject& dialog, DialogItem& item, const Rect& slot) {
 int height_in(const DialogItem& item, int room) {
     const auto* bar = std::get_if<ScrollBarDef>(&item.def.properties);
     const Placement& placement = item.def.placement;
-    const bool fills = placement.grows_down || (placement.size.height == 0 && (is_block(item) || (bar && bar->vertical)));
+    const bool fills =
+        placement.grows_down || (placement.size.height == 0 && (is_block(item) || (bar && bar->vertical)));
     return std::max(fills ? room : std::min(room, item.size.natural.height), item.size.minimum.height);
 }
 
@@ -339,15 +340,16 @@ void arrange_children(DialogObject& dialog, const DialogItem& container, const R
     const Items items = laid_out(dialog, container.first_child);
     const Rect area = Rect::at({}, content.size());
     switch (container.def.placement.arrangement) {
-    case Arrangement::Column: return arrange_column(dialog, items, area);
-    case Arrangement::Row: return arrange_row(dialog, items, area, container.def.placement.alignment);
-    case Arrangement::Pages: return arrange_pages(dialog, items, area);
+        case Arrangement::Column: return arrange_column(dialog, items, area);
+        case Arrangement::Row: return arrange_row(dialog, items, area, container.def.placement.alignment);
+        case Arrangement::Pages: return arrange_pages(dialog, items, area);
     }
 }
 
 void fit_window(DialogObject& dialog) {
     const Size present = WMGetClientRect(dialog.window).size();
-    const bool was_chosen = has(WMGetWindowFlags(dialog.window), WindowFlags::Resizable) && present != dialog.size.natural;
+    const bool was_chosen =
+        has(WMGetWindowFlags(dialog.window), WindowFlags::Resizable) && present != dialog.size.natural;
     measure_dialog(dialog);
     if (dialog.items.empty())
         return;

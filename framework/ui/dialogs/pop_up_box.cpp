@@ -55,7 +55,8 @@ std::vector<PopUpMenuEntry> pop_up_entries(int menu) {
 
 PopUpBox WMNewPopUpBox(WindowId window, const Rect& rect, PopUpFlags flags, std::string_view label,
                        std::vector<PopUpMenuEntry> entries, int initial_entry) {
-    return {window, rect, flags, std::string(label), std::move(entries), initial_entry, has(flags, PopUpFlags::Visible)};
+    return {
+        window, rect, flags, std::string(label), std::move(entries), initial_entry, has(flags, PopUpFlags::Visible)};
 }
 
 Size WMMeasurePopUpBox(const PopUpBox& box) {

@@ -10,14 +10,17 @@ constexpr int narrowest_columns = 10;
 constexpr int mask_entries = 32;
 
 /// Entries beyond the mask follow its last bit.
-bool in_mask(std::uint32_t mask, std::size_t index) { return (mask & mask_of(std::min<int>(index + 1, mask_entries))) != 0; }
+bool in_mask(std::uint32_t mask, std::size_t index) {
+    return (mask & mask_of(std::min<int>(index + 1, mask_entries))) != 0;
+}
 
 } // namespace
 
 PopUpItem::PopUpItem(DialogObject& dialog, DialogItem& item)
     : ItemKind(dialog, item), def_(properties<PopUpDef>()),
       box_(WMNewPopUpBox(dialog.window, {}, def_.flags, {},
-                         def_.menu != 0 ? pop_up_entries(def_.menu) : pop_up_entries(def_.entries), def_.initial_entry)) {}
+                         def_.menu != 0 ? pop_up_entries(def_.menu) : pop_up_entries(def_.entries),
+                         def_.initial_entry)) {}
 
 void PopUpItem::set_entries(std::vector<PopUpMenuEntry> entries) {
     box_.entries = std::move(entries);
@@ -41,28 +44,28 @@ ItemResult PopUpItem::operate(const Operation& operation) {
     const std::uint8_t* stored_entry = operation.sync ? data_as<std::uint8_t>() : nullptr;
     const PopUpData* stored = operation.sync ? data_as<PopUpData>() : nullptr;
     switch (operation.code) {
-    case WCreate: create(); break;
-    case WClose: box_.visible = false; break;
-    case WUpdate:
-    case WRedraw:
-    case WActivate: WMDrawPopUpBox(box()); break;
-    case WClick:
-        if (item_.rect.contains(operation.b.get<const ShellEvent>().where))
-            return chosen(WMOpenPopUpBox(box()));
-        break;
-    case WWinCommand: return chosen(WMPopUpChoose(box(), operation.b.get<const ControlEvent>().position));
-    case WSelect:
-    case WSet: set_entry(stored_entry ? *stored_entry : operation.b.as<std::uint8_t>()); break;
-    case WHilite: set_enabled_entries(stored ? stored->enabled_entries.get() : operation.b.mask()); break;
-    case ExtraSet: set_checked_entries(stored ? stored->checked_entries.get() : operation.b.mask()); break;
-    case WEnable:
-        if (operation.sync) {
-            box_enabled_ = static_cast<bool>(operation.b);
-            WMDrawPopUpBox(box());
-        }
-        break;
-    case WGetText: operation.b.put(std::string(box_.text())); break;
-    default: break;
+        case WCreate: create(); break;
+        case WClose: box_.visible = false; break;
+        case WUpdate:
+        case WRedraw:
+        case WActivate: WMDrawPopUpBox(box()); break;
+        case WClick:
+            if (item_.rect.contains(operation.b.get<const ShellEvent>().where))
+                return chosen(WMOpenPopUpBox(box()));
+            break;
+        case WWinCommand: return chosen(WMPopUpChoose(box(), operation.b.get<const ControlEvent>().position));
+        case WSelect:
+        case WSet: set_entry(stored_entry ? *stored_entry : operation.b.as<std::uint8_t>()); break;
+        case WHilite: set_enabled_entries(stored ? stored->enabled_entries.get() : operation.b.mask()); break;
+        case ExtraSet: set_checked_entries(stored ? stored->checked_entries.get() : operation.b.mask()); break;
+        case WEnable:
+            if (operation.sync) {
+                box_enabled_ = static_cast<bool>(operation.b);
+                WMDrawPopUpBox(box());
+            }
+            break;
+        case WGetText: operation.b.put(std::string(box_.text())); break;
+        default: break;
     }
     return {};
 }
@@ -71,12 +74,12 @@ ItemResult PopUpItem::focused_key(const Operation& key) {
     if (key.code == WEditKey || key_modifiers(key.b.integer()) != Modifiers::None)
         return {};
     switch (key_character(key.b.integer())) {
-    case ' ': return chosen(WMOpenPopUpBox(box()));
-    case key_left:
-    case key_up: return chosen(def_.toggles ? WMOpenPopUpBox(box()) : WMStepPopUpBox(box(), -1));
-    case key_right:
-    case key_down: return chosen(def_.toggles ? WMOpenPopUpBox(box()) : WMStepPopUpBox(box(), 1));
-    default: return {};
+        case ' ': return chosen(WMOpenPopUpBox(box()));
+        case key_left:
+        case key_up: return chosen(def_.toggles ? WMOpenPopUpBox(box()) : WMStepPopUpBox(box(), -1));
+        case key_right:
+        case key_down: return chosen(def_.toggles ? WMOpenPopUpBox(box()) : WMStepPopUpBox(box(), 1));
+        default: return {};
     }
 }
 
@@ -86,7 +89,8 @@ ItemReading PopUpItem::read() const {
     ItemReading reading{.text = std::string(box_.text()), .value = box_.current, .maximum = std::ssize(box_.entries)};
     for (const PopUpMenuEntry& entry : box_.entries) {
         const int number = std::ssize(reading.parts) + 1;
-        reading.parts.push_back({number, entry.text, {}, {}, entry.enabled && box_enabled_, entry.checked || number == box_.current});
+        reading.parts.push_back(
+            {number, entry.text, {}, {}, entry.enabled && box_enabled_, entry.checked || number == box_.current});
     }
     return reading;
 }
@@ -95,7 +99,8 @@ PopUpBox& PopUpItem::box() {
     box_.rect = item_.body();
     box_.visible = is_showing();
     box_.focused = is_current() && !dialog_.inactive;
-    const bool nothing_to_choose = !box_.entries.empty() && std::ranges::none_of(box_.entries, &PopUpMenuEntry::enabled);
+    const bool nothing_to_choose =
+        !box_.entries.empty() && std::ranges::none_of(box_.entries, &PopUpMenuEntry::enabled);
     box_.enabled = box_enabled_ && !item_.is_disabled() && !nothing_to_choose;
     return box_;
 }

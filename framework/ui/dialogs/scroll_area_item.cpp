@@ -42,9 +42,7 @@ public:
             case WClick:
             case WIdle: return pass_mouse_event(operation);
             case WWheel: return wheel(operation);
-            case WSetContentSize:
-                content_size_ = operation.b.get<const Size>();
-                return around_children({WResize});
+            case WSetContentSize: content_size_ = operation.b.get<const Size>(); return around_children({WResize});
             case WSetVerticalSteps: return set_steps(Axis::Vertical, operation);
             case WSetHorizontalSteps: return set_steps(Axis::Horizontal, operation);
             case WScrollTo: {
@@ -102,7 +100,9 @@ private:
         const Size natural = given_or(item_.content_size.natural);
         const Size filled = given_or(view);
         // The grid shows a bar only for a content that is larger than the whole frame.
-        const auto beyond = [&](int length, int edge) { return has_fixed_bars() ? length : std::max(length, edge + 1); };
+        const auto beyond = [&](int length, int edge) {
+            return has_fixed_bars() ? length : std::max(length, edge + 1);
+        };
         return Rect::at({}, {least.width > view.width ? beyond(natural.width, frame.width) : filled.width,
                              least.height > view.height ? beyond(natural.height, frame.height) : filled.height});
     }
@@ -116,7 +116,8 @@ private:
             if (message == GridMessage::Scrolled)
                 dialogs::place_controls(dialog_);
         };
-        LSGridCreate(grid_, dialog_.window, bars, item_.body(), fitted_content(), {}, {}, procedure, control_numbers(2));
+        LSGridCreate(grid_, dialog_.window, bars, item_.body(), fitted_content(), {}, {}, procedure,
+                     control_numbers(2));
         place_controls();
     }
 

@@ -62,11 +62,11 @@ public:
 
     ItemResult operate(const Operation& operation) override {
         switch (operation.code) {
-        case WSet: set(operation); break;
-        case WHilite: dimmed_ = !operation.b; break;
-        case WUpdate:
-        case WRedraw: break;
-        default: return {};
+            case WSet: set(operation); break;
+            case WHilite: dimmed_ = !operation.b; break;
+            case WUpdate:
+            case WRedraw: break;
+            default: return {};
         }
         if (is_showing())
             draw();
@@ -140,14 +140,17 @@ public:
 
     ItemResult operate(const Operation& operation) override {
         switch (operation.code) {
-        case WClick: return choose_first([&](const HotArea& area) { return holds(area, operation.b.get<const ShellEvent>().where); });
-        case WKey:
-        case WAutoKey: {
-            const Shortcut key = dialogs::shortcut_of_key(operation.b.integer());
-            return choose_first([key](const HotArea& area) { return key != 0 && (area.key == key || area.second_key == key); });
-        }
-        case WIdle: repeat(); return {};
-        default: return {};
+            case WClick:
+                return choose_first(
+                    [&](const HotArea& area) { return holds(area, operation.b.get<const ShellEvent>().where); });
+            case WKey:
+            case WAutoKey: {
+                const Shortcut key = dialogs::shortcut_of_key(operation.b.integer());
+                return choose_first(
+                    [key](const HotArea& area) { return key != 0 && (area.key == key || area.second_key == key); });
+            }
+            case WIdle: repeat(); return {};
+            default: return {};
         }
     }
 
@@ -207,7 +210,8 @@ std::unique_ptr<ItemKind> make_hot_areas(DialogObject& dialog, DialogItem& item)
 
 Shortcut shortcut_of_key(std::int32_t key) {
     const char character = key_character(key);
-    Shortcut shortcut = static_cast<std::uint8_t>(character >= 'a' && character <= 'z' ? character - 'a' + 'A' : character);
+    Shortcut shortcut =
+        static_cast<std::uint8_t>(character >= 'a' && character <= 'z' ? character - 'a' + 'A' : character);
     const Modifiers modifiers = key_modifiers(key);
     if (has(modifiers, Modifiers::Command))
         shortcut |= shortcut_command;

@@ -235,7 +235,8 @@ std::int32_t SHMemberSendToChildren(int member, MemberMessage message, Arg a, Ar
             continue;
         if (!child->children.empty() && message == MemberMessage::Close)
             b = {};
-        answer = child->children.empty() ? SHMemberCallProc(number, message, a, b) : SHMemberSend(number, message, a, b);
+        answer =
+            child->children.empty() ? SHMemberCallProc(number, message, a, b) : SHMemberSend(number, message, a, b);
         if (is_handled(answer))
             break;
     }

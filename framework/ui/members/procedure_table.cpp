@@ -35,7 +35,8 @@ std::vector<std::string> ProcedureTable::missing_procedures() const {
                 missing.push_back(std::string(member.procedure) + " of member " + std::to_string(member.number));
 
     for (const int number : app_resource_numbers(WindowCreateData::resource_type))
-        if (const auto name = RFGetAppResource<WindowCreateData>(number)->procedure; !name.empty() && !window_proc(name))
+        if (const auto name = RFGetAppResource<WindowCreateData>(number)->procedure;
+            !name.empty() && !window_proc(name))
             missing.push_back(std::string(name) + " of window " + std::to_string(number));
     return missing;
 }

@@ -15,7 +15,8 @@ Rect default_place(const WindowCreateData& record) {
     const WindowDef* definition = WMGetWindowDef(record.layout);
     const Size size = definition ? WMMeasureWindowDef(*definition) : window_without_items;
     const Rect desk = WMGetDeskRect();
-    return Rect::at({std::max(0, desk.width() - size.width) / 2, std::max(0, desk.height() - size.height) * 2 / 5}, size);
+    return Rect::at({std::max(0, desk.width() - size.width) / 2, std::max(0, desk.height() - size.height) * 2 / 5},
+                    size);
 }
 
 int answer_close_request(int member, DialogObject& dialog, Arg a) {
@@ -50,7 +51,8 @@ void attach_dialog(Member& member, const WindowDef& definition, const WindowCrea
     WindowData data = WMGetWindowData(window).value();
     data.owner_value = number;
     WMSetWindowInfo(window, data);
-    WMSetWindowInfo(window, WindowProc([number, dialog](WindowId, const WindowData& slots, WindowEvent event, Arg a, Arg b) {
+    WMSetWindowInfo(window,
+                    WindowProc([number, dialog](WindowId, const WindowData& slots, WindowEvent event, Arg a, Arg b) {
                         return member_dialog_event(number, *dialog, slots, event, a, b);
                     }));
 
@@ -95,18 +97,18 @@ ErrorCode SHWindowMemberProc(int member, MemberMessage message, Arg a, Arg b) {
         return ER_NOT_FOUND;
     const WindowId window = entry->window;
     switch (MemberMessage{to_underlying(message) & message_bits}) {
-    case MemberMessage::Open: open_member(member, a.as<OpenFlags>(), b); break;
-    case MemberMessage::Close: return close_member(*entry, b);
-    case MemberMessage::ToFront:
-        if (window != WindowId::None)
-            WMSelectWindow(window);
-        break;
-    case MemberMessage::Move:
-        // The items hear of a new size through the window.
-        if (const Rect& rect = b.get<const Rect>(); window != WindowId::None)
-            WMMoveWindow(window, rect.left, rect.top, rect.width(), rect.height());
-        break;
-    default: break;
+        case MemberMessage::Open: open_member(member, a.as<OpenFlags>(), b); break;
+        case MemberMessage::Close: return close_member(*entry, b);
+        case MemberMessage::ToFront:
+            if (window != WindowId::None)
+                WMSelectWindow(window);
+            break;
+        case MemberMessage::Move:
+            // The items hear of a new size through the window.
+            if (const Rect& rect = b.get<const Rect>(); window != WindowId::None)
+                WMMoveWindow(window, rect.left, rect.top, rect.width(), rect.height());
+            break;
+        default: break;
     }
     return ok;
 }
@@ -120,8 +122,9 @@ OpenResult SHMemberOpenWindow(int member, OpenFlags flags, Arg data, WindowCreat
         return OpenResult::WasOpen;
     }
 
-    const WindowCreateData* given = has(flags, OpenFlags::FromRecord) ? data.get_if<const WindowCreateData>()
-                                                                      : RFGetAppResource<WindowCreateData>(data.integer());
+    const WindowCreateData* given = has(flags, OpenFlags::FromRecord)
+                                        ? data.get_if<const WindowCreateData>()
+                                        : RFGetAppResource<WindowCreateData>(data.integer());
     if (!given || (given->layout != 0 && !WMGetWindowDef(given->layout)))
         return OpenResult::Failed;
     record = *given;
@@ -131,7 +134,8 @@ OpenResult SHMemberOpenWindow(int member, OpenFlags flags, Arg data, WindowCreat
     std::optional<Color> background;
     if (record.background != ColorNumber::None)
         background = GXGetColor(record.background);
-    entry->window = WMNewWindowEx(record.rect, record.title, record.flags, record.code, WMNullProc, {}, {}, WindowId::None, background);
+    entry->window = WMNewWindowEx(record.rect, record.title, record.flags, record.code, WMNullProc, {}, {},
+                                  WindowId::None, background);
     entry->dialog.reset();
     return entry->window != WindowId::None ? OpenResult::Opened : OpenResult::Failed;
 }

@@ -46,8 +46,8 @@ TEST_F(Layout, AWindowLargerThanTheDeskScrollsAboveItsButtons) {
 
 TEST_F(Layout, TheCheckFindsWhatOverlapsIsCutOrIsTooLarge) {
     const Lines faults = survey_all_windows(driver);
-    const Lines beginnings = {"window 30004: it needs", "window 30005: ONE : its texts are cut", "window 30005: ONE : it overlaps TWO",
-                              "window 30005: TWO : its text is cut"};
+    const Lines beginnings = {"window 30004: it needs", "window 30005: ONE : its texts are cut",
+                              "window 30005: ONE : it overlaps TWO", "window 30005: TWO : its text is cut"};
     ASSERT_EQ(faults.size(), beginnings.size()) << testing::PrintToString(faults);
     for (std::size_t i = 0; i < faults.size(); ++i)
         EXPECT_TRUE(faults[i].starts_with(beginnings[i])) << faults[i];

@@ -48,8 +48,7 @@ TEST_F(Members, StartGoesDownAndCloseComesUpUntilADialogRefuses) {
 
 TEST_F(Members, ADialogMayCloseItselfAtAnyMoment) {
     const std::function<void(DialogObject&)> ways[] = {
-        [](DialogObject& dialog) { dialog.request_close(); },
-        [](DialogObject& dialog) { WMCloseDialog(dialog); },
+        [](DialogObject& dialog) { dialog.request_close(); }, [](DialogObject& dialog) { WMCloseDialog(dialog); },
         [](DialogObject&) { SHMemberSend(members::demo, MemberMessage::Close); }};
     for (const auto& close : ways) {
         for (const ItemOp moment : {WLayout, WCreate, WSet, WTextChanged}) {
@@ -107,7 +106,8 @@ TEST_F(Members, ADialogOfNoMemberWorksOnTheCallersRecordAndClosesItself) {
     OptsData data;
     WindowId window{};
     driver.call([&] {
-        window = WMNewWindow({40, 40, 140, 140}, "Sola", NewWindowFlags::Visible | NewWindowFlags::SystemMenu, "SOLA"_cc, WMNullProc);
+        window = WMNewWindow({40, 40, 140, 140}, "Sola", NewWindowFlags::Visible | NewWindowFlags::SystemMenu,
+                             "SOLA"_cc, WMNullProc);
         WMNewDialog(*WMGetWindowDef(windows::opts), window, writable_bytes_of(data), NewDialogFlags::None, {},
                     [](const DialogEvent& event) { return event.operation == WCloseRequest ? 1 : 0; });
     });
