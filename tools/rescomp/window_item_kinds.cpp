@@ -177,6 +177,8 @@ void read_buttons(const ItemLine& source) {
     add_pictures(source, buttons);
     for (const source::Node& node : line.finish_block()) {
         source::LineReader below(node);
+        if (const source::Token* first = below.peek(); first && first->is_word())
+            below.fail("only more captions may stand under buttons, not " + first->spelling());
         read_captions(below, buttons);
         below.finish();
     }

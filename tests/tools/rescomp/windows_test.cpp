@@ -39,6 +39,7 @@ TEST(Windows, RefusesFaultySources) {
                    {window + "  check ONE \"a\" @0\n  popup TWO \"b\" @3", "overlaps two in the data record\na.res:3:"},
                    {"window 1 DEMO \"Prova\" size=2\n  check ONE \"a\"", "needs 4 bytes"},
                    {window + crowd, "from 1 to 32 buttons"},
+                   {window + "  check ONE \"a\"\n    check TWO \"b\"", "a.res:3: only more captions may stand under"},
                    {window + "  buttons buts \"a\"/escape", "unknown shortcut escape"},
                    {window + "  image LOGO 5", "a.res:2: there is no picture 5"},
                    {window + "  popup SORT \"\" entries=5", "there is no entries 5"},

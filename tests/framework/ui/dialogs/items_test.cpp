@@ -112,6 +112,27 @@ TEST_F(Items, ControlListsShowHideAndDisable) {
     EXPECT_TRUE(driver.popup_entries().empty());
 }
 
+TEST_F(Items, ADisabledItemIgnoresHidingShowingAndGetting) {
+    DialogDriver demo = open(members::demo, windows::demo);
+    DemoData& data = demo.dialog().data<DemoData>();
+    const Item print(demo.dialog(), "STAM"_cc);
+    print.set(1);
+    print.disable();
+    print.hide();
+    EXPECT_TRUE(demo.is_visible("STAM"));
+    data.stam = 0;
+    WMGetSelection(demo.dialog());
+    EXPECT_EQ(data.stam, 0u);
+
+    print.enable();
+    WMGetSelection(demo.dialog());
+    EXPECT_EQ(data.stam, 1u);
+    print.hide();
+    print.disable();
+    print.show();
+    EXPECT_FALSE(demo.is_visible("STAM"));
+}
+
 TEST_F(Items, NothingIsWrittenOrFoundOutOfBounds) {
     DialogDriver demo = open(members::demo, windows::demo);
     DialogObject& dialog = demo.dialog();

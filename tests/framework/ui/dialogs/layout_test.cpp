@@ -44,6 +44,20 @@ TEST_F(Layout, AWindowLargerThanTheDeskScrollsAboveItsButtons) {
     EXPECT_EQ(take_choices(), (Lines{"LAST 1 1", "buts 0 1"}));
 }
 
+TEST_F(Layout, SpreadButtonsRunFromEdgeToEdgeWithEqualGaps) {
+    DialogDriver spread = open(members::demo, windows::sprd);
+    const Rect body = spread.item("buts").body();
+    const std::vector<ItemPart> buttons = spread.item("buts").kind->read().parts;
+    ASSERT_EQ(buttons.size(), 3u);
+    EXPECT_EQ(body.width(), 320);
+    EXPECT_EQ(buttons[0].rect.left, body.left);
+    EXPECT_EQ(buttons[2].rect.right, body.right);
+    const int first_gap = buttons[1].rect.left - buttons[0].rect.right;
+    const int second_gap = buttons[2].rect.left - buttons[1].rect.right;
+    EXPECT_GT(first_gap, 0);
+    EXPECT_LE(std::abs(second_gap - first_gap), 1);
+}
+
 TEST_F(Layout, TheCheckFindsWhatOverlapsIsCutOrIsTooLarge) {
     const Lines faults = survey_all_windows(driver);
     const Lines beginnings = {"window 30004: it needs", "window 30005: ONE : its texts are cut",
