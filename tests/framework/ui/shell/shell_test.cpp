@@ -98,41 +98,60 @@ TEST(Shell, TimerTasksGoOnWhileTheToolkitWaitsAndTheIdleStepDoesNot) {
     Application application;
     Driver driver(application.main());
     driver.set_clock(2024, 12, 31, 23, 59, 30);
+    MenuBar& bar = *(shell_globals().menu_bar = MNNewMenuBar(100));
+    ASSERT_OK(MNInsertMenu(bar, "&Archivio", {}, "ARCH"_cc));
+    MNAppendItems(bar, "ARCH"_cc, {{"APRI"_cc, "&Apri..."}});
+    MNInstallMenuBar(bar);
+    int menu_idle = 0, dialog_idle = 0;
+    SHSetMenuIdleProc([&] { ++menu_idle; });
+    SHSetDialogIdleProc([&] { ++dialog_idle; });
     TimerTask task, once;
     int runs = 0, single_runs = 0;
     ASSERT_OK(SHTimerTaskInstall(task, 2, 300, {}, TaskEvents::Work, {}, [&](TimerTask&, TaskEvents) { ++runs; }));
 
     const PopUpMenuEntry entries[] = {{"Codice"}};
-    const std::pair<std::function<void()>, std::function<void()>> waits[] = {
-        {nullptr, nullptr},
-        {[] { WMAlert(AlertFlags::None, "Attendere"); }, [&] { driver.answer("OK"); }},
-        {[] {
-             FileReply reply;
-             GXGetFile(reply, all_files, GetFileFlags::File, "Apri");
-         },
-         [&] { driver.cancel_file_dialog(); }},
+    const struct {
+        std::function<void()> open, close;
+        int* idle_hook_calls;
+    } waits[] = {
+        {nullptr, nullptr, nullptr},
+        {[&] { driver.call([] { WMAlert(AlertFlags::None, "Attendere"); }); }, [&] { driver.answer("OK"); },
+         &dialog_idle},
         {[&] {
-             MNTrackPopUpMenu(WindowId::Frame, {50, 50}, entries);
+             driver.call([] {
+                 FileReply reply;
+                 GXGetFile(reply, all_files, GetFileFlags::File, "Apri");
+             });
          },
-         [&] { driver.key("Escape"); }},
+         [&] { driver.cancel_file_dialog(); }, &dialog_idle},
+        {[&] { driver.call([&] {
+                   MNTrackPopUpMenu(WindowId::Frame, {50, 50}, entries);
+               }); },
+         [&] { driver.key("Escape"); }, &menu_idle},
+        {[&] { driver.open_menu("Archivio"); }, [&] { driver.key("Escape"); }, &menu_idle},
     };
-    for (const auto& [open, close] : waits) {
-        if (open)
-            driver.call(open);
+    for (const auto& wait : waits) {
+        if (wait.open)
+            wait.open();
         ASSERT_OK(SHTimerTaskInstall(once, 1, 0, {}, {}, {}, [&](TimerTask& self, TaskEvents) {
             ++single_runs;
             EXPECT_OK(SHTimerTaskRemove(self));
         }));
-        runs = single_runs = application.idle_steps = 0;
+        runs = single_runs = application.idle_steps = menu_idle = dialog_idle = 0;
         for (int second = 0; second < 61; ++second)
             driver.advance(1s);
         EXPECT_EQ(runs, 2);
         EXPECT_EQ(single_runs, 1);
-        EXPECT_EQ(application.idle_steps, open ? 0 : 61);
-        if (close)
-            close();
+        EXPECT_EQ(application.idle_steps, wait.open ? 0 : 61);
+        EXPECT_EQ(menu_idle + dialog_idle, wait.open ? 61 : 0);
+        if (wait.idle_hook_calls) {
+            EXPECT_EQ(*wait.idle_hook_calls, 61);
+        }
+        if (wait.close)
+            wait.close();
     }
     EXPECT_EQ(DTToday(), DTDayFromYMD(2025, 1, 1));
+    EXPECT_EQ(std::ranges::count(application.selectors, to_underlying(MainSelector::MenuSetUp)), 1);
 }
 
 TEST(Shell, IdleTasksMayRemoveEachOther) {
