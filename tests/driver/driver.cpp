@@ -270,6 +270,14 @@ std::optional<MenuItemState> Driver::menu_state(const std::vector<std::string>& 
     return state_of(menu_action(path));
 }
 
+void Driver::open_menu(std::string_view title) {
+    require_frame_in_front();
+    const std::optional<MenuItemState> menu = menu_state({std::string(title)});
+    if (!menu || !menu->enabled || !toolkit::open_bar_menu(title))
+        fail("the menu bar has no menu \"" + std::string(title) + "\" to open");
+    settle();
+}
+
 std::vector<MenuItemState> Driver::popup_entries() const {
     std::vector<MenuItemState> entries;
     for (const MenuAction& action : toolkit::pop_up_actions())

@@ -91,6 +91,8 @@ public:
     std::optional<MenuItemState> menu_state(FourCharCode code) const;
     std::optional<MenuItemState> menu_state(const std::vector<std::string>& path) const;
 
+    /// Opens a menu of the bar and leaves it open, as a click on its title does; choose_popup() or a key goes on.
+    void open_menu(std::string_view title);
     /// The entries of the open pop-up menu; none when none is open.
     std::vector<MenuItemState> popup_entries() const;
     void choose_popup(std::string_view text);

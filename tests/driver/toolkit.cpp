@@ -186,6 +186,17 @@ std::vector<MenuAction> menu_bar_actions() {
 }
 
 void choose_from_menu_bar(int command) { trigger(*platform::frame()->menuBar(), command); }
+
+bool open_bar_menu(std::string_view title) {
+    QMenuBar& bar = *platform::frame()->menuBar();
+    for (QAction* action : bar.actions()) {
+        if (action->menu() && caption(action->text()) == title) {
+            bar.setActiveAction(action);
+            return true;
+        }
+    }
+    return false;
+}
 std::vector<MenuAction> pop_up_actions() { return actions_of(QApplication::activePopupWidget()); }
 
 void choose_from_pop_up(int command) {

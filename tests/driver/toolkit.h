@@ -34,6 +34,8 @@ struct MenuAction {
 
 std::vector<MenuAction> menu_bar_actions();
 void choose_from_menu_bar(int command);
+/// As a click on the menu's title in the bar. False when the bar has no such menu.
+bool open_bar_menu(std::string_view title);
 std::vector<MenuAction> pop_up_actions();
 void choose_from_pop_up(int command);
 

@@ -4,11 +4,13 @@
 #include "framework/runtime/tasks/timer_tasks.h"
 #include "framework/runtime/traps.h"
 #include "framework/ui/graphics/pictures.h"
+#include "framework/ui/menus/popup_menu.h"
 #include "framework/ui/shell/clipboard.h"
 #include "framework/ui/shell/cursors.h"
 #include "framework/ui/shell/idle_tasks.h"
 #include "framework/ui/shell/system.h"
 #include "framework/ui/windows/alerts.h"
+#include "framework/ui/windows/file_dialogs.h"
 #include "framework/ui/windows/update.h"
 #include "tests/framework/ui/windows/probe.h"
 #include "tests/support/testing.h"
@@ -92,25 +94,64 @@ TEST(Shell, QuittingEndsModalLoopsAndIsNotAskedAgain) {
     EXPECT_THAT(application.selectors, ElementsAre(3, 1, 9, 2));
 }
 
-TEST(Shell, TimerTasksGoOnUnderAnAlertAndTheIdleStepDoesNot) {
+TEST(Shell, TimerTasksGoOnWhileTheToolkitWaitsAndTheIdleStepDoesNot) {
     Application application;
     Driver driver(application.main());
     driver.set_clock(2024, 12, 31, 23, 59, 30);
-    TimerTask task;
-    int runs = 0;
+    MenuBar& bar = *(shell_globals().menu_bar = MNNewMenuBar(100));
+    ASSERT_OK(MNInsertMenu(bar, "&Archivio", {}, "ARCH"_cc));
+    MNAppendItems(bar, "ARCH"_cc, {{"APRI"_cc, "&Apri..."}});
+    MNInstallMenuBar(bar);
+    int menu_idle = 0, dialog_idle = 0;
+    SHSetMenuIdleProc([&] { ++menu_idle; });
+    SHSetDialogIdleProc([&] { ++dialog_idle; });
+    TimerTask task, once;
+    int runs = 0, single_runs = 0;
     ASSERT_OK(SHTimerTaskInstall(task, 2, 300, {}, TaskEvents::Work, {}, [&](TimerTask&, TaskEvents) { ++runs; }));
 
-    for (const bool with_alert : {false, true}) {
-        if (with_alert)
-            driver.call([] { WMAlert(AlertFlags::None, "Attendere"); });
-        runs = application.idle_steps = 0;
+    const PopUpMenuEntry entries[] = {{"Codice"}};
+    const struct {
+        std::function<void()> open, close;
+        int* idle_hook_calls;
+    } waits[] = {
+        {nullptr, nullptr, nullptr},
+        {[&] { driver.call([] { WMAlert(AlertFlags::None, "Attendere"); }); }, [&] { driver.answer("OK"); },
+         &dialog_idle},
+        {[&] {
+             driver.call([] {
+                 FileReply reply;
+                 GXGetFile(reply, all_files, GetFileFlags::File, "Apri");
+             });
+         },
+         [&] { driver.cancel_file_dialog(); }, &dialog_idle},
+        {[&] { driver.call([&] {
+                   MNTrackPopUpMenu(WindowId::Frame, {50, 50}, entries);
+               }); },
+         [&] { driver.key("Escape"); }, &menu_idle},
+        {[&] { driver.open_menu("Archivio"); }, [&] { driver.key("Escape"); }, &menu_idle},
+    };
+    for (const auto& wait : waits) {
+        if (wait.open)
+            wait.open();
+        ASSERT_OK(SHTimerTaskInstall(once, 1, 0, {}, {}, {}, [&](TimerTask& self, TaskEvents) {
+            ++single_runs;
+            EXPECT_OK(SHTimerTaskRemove(self));
+        }));
+        runs = single_runs = application.idle_steps = menu_idle = dialog_idle = 0;
         for (int second = 0; second < 61; ++second)
             driver.advance(1s);
         EXPECT_EQ(runs, 2);
-        EXPECT_EQ(application.idle_steps, with_alert ? 0 : 61);
+        EXPECT_EQ(single_runs, 1);
+        EXPECT_EQ(application.idle_steps, wait.open ? 0 : 61);
+        EXPECT_EQ(menu_idle + dialog_idle, wait.open ? 61 : 0);
+        if (wait.idle_hook_calls) {
+            EXPECT_EQ(*wait.idle_hook_calls, 61);
+        }
+        if (wait.close)
+            wait.close();
     }
-    driver.answer("OK");
     EXPECT_EQ(DTToday(), DTDayFromYMD(2025, 1, 1));
+    EXPECT_EQ(std::ranges::count(application.selectors, to_underlying(MainSelector::MenuSetUp)), 1);
 }
 
 TEST(Shell, IdleTasksMayRemoveEachOther) {
