@@ -4,6 +4,7 @@
 #include "records/core/ierr.h"
 #include "records/core/lglg.h"
 #include "records/core/tbma.h"
+#include "records/core/tbmf.h"
 #include "records/core/tbpu.h"
 #include "records/core/tbut.h"
 #include "records/core/tbva.h"
@@ -68,11 +69,15 @@ TEST_P(Tool, MakesADatabaseThatAnswersALogin) {
         EXPECT_EQ(record_in<CountReply>(QRMGetRAWDataPtr(*count)).count, archive.count);
     }
 
+    // The first warehouse is the 16 bits at offset 26, the first byte high.
     FIKeyEntry entry;
-    TBMARecord warehouse;
+    std::array<std::uint8_t, 70> first_warehouse;
     ASSERT_OK(QRMGetKey("TBMA"_cc, 1, KeyMode::Nth, 1, entry));
-    ASSERT_OK(db::read(warehouse, FIKeyGetRecID(entry)));
-    EXPECT_EQ(warehouse_from_code(warehouse.code.view()), Warehouse{0x3031});
+    ASSERT_OK(QRMGetRecordFromRecID("TBMA"_cc, FIKeyGetRecID(entry), first_warehouse));
+    const auto reference = static_cast<Warehouse>(first_warehouse[26] << 8 | first_warehouse[27]);
+    EXPECT_EQ(reference, Warehouse{0x3031});
+    ASSERT_OK(QRMClientSetREF(reference));
+    TBMARecord warehouse;
     ASSERT_OK(db::find(warehouse, WarehouseKey::by_code, "B2"));
     EXPECT_EQ(warehouse.description, "Deposito di Forlì"_w);
 
@@ -93,7 +98,12 @@ TEST_P(Tool, MakesADatabaseThatAnswersALogin) {
     std::int32_t errors = -1;
     ASSERT_OK(QRMGetDBStatus("IERR"_cc, 0, errors));
     EXPECT_EQ(errors, 0);
+    QRMAdd2Journal("CAMB"_cc, 0);
+    EXPECT_FALSE(has(status.flags, StatusFlags::FirstLoginDone));
+    status.flags |= StatusFlags::FirstLoginDone;
     EXPECT_OK(QRMWrite_Systatus(status));
+    TBMFRecord register_record;
+    EXPECT_EQ(QRMGetRecordFromKey("TBMF"_cc, 1, bytes_of("1   "), writable_bytes_of(register_record)), ER_NO_KEY);
 
     QRMClientEnd();
     EXPECT_EQ(QRMClientNum(), 0);
