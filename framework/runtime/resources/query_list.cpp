@@ -70,6 +70,23 @@ ErrorCode encode_item(ByteVector& stored, QueryEncoding encoding, ByteView given
     return ok;
 }
 
+/// What a find compares of a stored key, or of the key that a caller gives. False when the given one cannot be a key.
+bool compared_part(ByteView key, QueryEncoding encoding, bool is_stored, std::string_view& compared) {
+    if (encoding == QueryEncoding::String) {
+        compared = text_of(key.first(std::ranges::find(key, 0) - key.begin()));
+        return true;
+    }
+    if (is_stored || has_hidden_length(encoding)) {
+        compared = text_of(key);
+        return is_stored || key.size() >> 8 * length_size(encoding) == 0;
+    }
+    ByteView item;
+    if (take_item(key, encoding, item).failed())
+        return false;
+    compared = text_of(item);
+    return true;
+}
+
 /// The list's header must have been checked.
 ErrorCode read_pair(ByteSpan list, int number, Pair& pair) {
     const QueryListHeader& header = layout_at<QueryListHeader>(list);
@@ -97,7 +114,9 @@ ErrorCode index_new_pairs(Node& list) {
     for (KeyIndex& keys = list.keys; keys.pair_count < count; ++keys.pair_count) {
         Pair pair;
         TRY(read_pair(list.bytes(), keys.pair_count + 1, pair));
-        keys.pair_by_key.emplace(text_of(pair.key), keys.pair_count + 1);
+        std::string_view key;
+        compared_part(pair.key, header_of(list).key_encoding, true, key);
+        keys.pair_by_key.emplace(key, keys.pair_count + 1);
     }
     return ok;
 }
@@ -204,11 +223,10 @@ ErrorCode SDQueryFind(SDTree& tree, int list, ByteView key, int* value_length) {
     header.current = 0;
     TRY(index_new_pairs(*node));
 
-    ByteVector encoded;
-    if (encode_item(encoded, header.key_encoding, key).failed())
+    std::string_view compared;
+    if (!compared_part(key, header.key_encoding, false, compared))
         return ER_NOT_FOUND;
-    const auto found =
-        node->keys.pair_by_key.find(std::string(text_of(has_hidden_length(header.key_encoding) ? key : encoded)));
+    const auto found = node->keys.pair_by_key.find(compared);
     if (found == node->keys.pair_by_key.end())
         return ER_NOT_FOUND;
     header.current = found->second;

@@ -62,9 +62,16 @@ Layout& layout_at(ByteSpan block, std::size_t offset = 0) {
     return *reinterpret_cast<Layout*>(block.subspan(offset, sizeof(Layout)).data());
 }
 
-/// The first pair with each key, among the first `pair_count` of a query list.
+/// Lets a key be looked up by a view of its bytes.
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+};
+
+/// The first pair with each key, among the first `pair_count` of a query list. A key is as a find compares it: a
+/// string without its terminator, an item with a hidden length without that length.
 struct KeyIndex {
-    std::unordered_map<std::string, int> pair_by_key;
+    std::unordered_map<std::string, int, KeyHash, std::equal_to<>> pair_by_key;
     int pair_count = 0;
 };
 
