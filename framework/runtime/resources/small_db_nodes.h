@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <unordered_map>
+#include <vector>
 
 namespace small_db {
 
@@ -62,16 +63,11 @@ Layout& layout_at(ByteSpan block, std::size_t offset = 0) {
     return *reinterpret_cast<Layout*>(block.subspan(offset, sizeof(Layout)).data());
 }
 
-/// Lets a key be looked up by a view of its bytes.
-struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
-};
-
-/// The first pair with each key, among the first `pair_count` of a query list. A key is as a find compares it: a
-/// string without its terminator, an item with a hidden length without that length.
+/// Finds the first pair with a key among the first `pair_count` of a query list. It is open addressing over a table
+/// whose slots hold a pair number (0 for none) below the upper half of its key's hash, so that a big list is looked up
+/// in little memory.
 struct KeyIndex {
-    std::unordered_map<std::string, int, KeyHash, std::equal_to<>> pair_by_key;
+    std::vector<std::uint64_t> slots;
     int pair_count = 0;
 };
 
