@@ -31,6 +31,8 @@ XMLDocument XMLParseFile(const FileSpec& spec) {
     return XMLDocument(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, options));
 }
 
+void XMLFreeDoc(XMLDocument& document) { document.reset(); }
+
 XMLNode XMLDocGetRootElement(const XMLDocument& document) { return XMLNode(xmlDocGetRootElement(document.get())); }
 
 std::string XMLNodeListGetString(XMLNode first) {
@@ -42,3 +44,5 @@ std::string XMLNodeListGetString(XMLNode first) {
     xmlFree(content);
     return text;
 }
+
+void XMLCleanupParser() {}

@@ -37,8 +37,15 @@ private:
 /// entity, no external DTD.
 XMLDocument XMLParseFile(const FileSpec& spec);
 
+/// Frees the document at once, rather than when it goes out of scope. Its nodes are then gone.
+void XMLFreeDoc(XMLDocument& document);
+
 XMLNode XMLDocGetRootElement(const XMLDocument& document);
 
 /// The text of a node and the siblings after it, with entities replaced: given an element's first child, its
 /// content. A character outside Windows-1252 becomes '?'.
 std::string XMLNodeListGetString(XMLNode first);
+
+/// Kept for callers that end their use of XML with it. It frees nothing: a document or a parse elsewhere may still be
+/// alive, and the library releases its own state when the program ends.
+void XMLCleanupParser();

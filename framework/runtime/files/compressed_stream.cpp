@@ -120,7 +120,12 @@ ErrorCode ZSFlush(ZStream& stream, ZFlush mode) {
     return std::min(stream->status, Z_OK);
 }
 
-FileHandle& ZSGetFile(ZStream& stream) { return stream->file; }
+FileHandle& ZSGetFile(ZStream& stream) {
+    // A stream that failed to open gives a null file, which every operation refuses.
+    thread_local FileHandle none;
+    none = {};
+    return stream ? stream->file : none;
+}
 
 ErrorCode ZSClose(ZStream& stream) {
     ZStream closing = std::move(stream);

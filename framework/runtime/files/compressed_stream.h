@@ -32,7 +32,7 @@ ErrorCode ZSRead(ZStream& stream, ByteSpan buffer);
 ErrorCode ZSWrite(ZStream& stream, ByteView bytes);
 ErrorCode ZSFlush(ZStream& stream, ZFlush mode);
 
-/// The file under a stream that is not null. Before the first transfer it may be moved past a header.
+/// The file under the stream, or a null one. Before the first transfer it may be moved past a header.
 FileHandle& ZSGetFile(ZStream& stream);
 
 /// Finishes a written stream, and tells of any failure met on the way. Leaves the stream null.

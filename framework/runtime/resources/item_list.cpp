@@ -296,6 +296,8 @@ ErrorCode TXListRefReset(ListRef& list) { return TXListReset(list.block); }
 
 void TXListRefDispose(ListRef& list) { list.block = ByteVector(); }
 
+ByteSpan TXListRefLock(ListRef& list) { return list.block; }
+
 ErrorCode TXListRefGetText(const ListRef& list, ItemKey item, std::string& text) {
     std::string_view found;
     const int number = TRY_VALUE(TXListGetItem(list.block, item, found));

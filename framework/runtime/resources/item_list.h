@@ -61,6 +61,8 @@ ErrorCode TXLoadListResource(ListRef& list, ResFile& file, FourCharCode type, Re
 ErrorCode TXListRefNew(ListRef& list, FourCharCode code, int average_item_size, int max_items);
 ErrorCode TXListRefReset(ListRef& list);
 void TXListRefDispose(ListRef& list);
+/// The block, for the operations on blocks. It stays in place until the list is made, loaded or disposed of again.
+ByteSpan TXListRefLock(ListRef& list);
 
 ErrorCode TXListRefGetText(const ListRef& list, ItemKey item, std::string& text);
 ErrorCode TXListRefGetId(const ListRef& list, int number, ResourceId& id);

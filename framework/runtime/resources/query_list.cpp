@@ -3,6 +3,7 @@
 #include "framework/runtime/resources/small_db_nodes.h"
 
 #include <algorithm>
+#include <bit>
 
 using namespace small_db;
 
@@ -70,17 +71,39 @@ ErrorCode encode_item(ByteVector& stored, QueryEncoding encoding, ByteView given
     return ok;
 }
 
-/// The list's header must have been checked.
-ErrorCode read_pair(ByteSpan list, int number, Pair& pair) {
+/// What a find compares of a stored key, or of the key that a caller gives. False when the given one cannot be a key.
+bool compared_part(ByteView key, QueryEncoding encoding, bool is_stored, std::string_view& compared) {
+    if (encoding == QueryEncoding::String) {
+        compared = text_of(key.first(std::ranges::find(key, 0) - key.begin()));
+        return true;
+    }
+    if (is_stored || has_hidden_length(encoding)) {
+        compared = text_of(key);
+        return is_stored || key.size() >> 8 * length_size(encoding) == 0;
+    }
+    ByteView item;
+    if (take_item(key, encoding, item).failed())
+        return false;
+    compared = text_of(item);
+    return true;
+}
+
+/// The list's header must have been checked. Leaves in `stored` what follows the key.
+ErrorCode read_key(ByteSpan list, int number, ByteView& key, ByteView& stored) {
     const QueryListHeader& header = layout_at<QueryListHeader>(list);
     if (number < 1 || number > header.count)
         return ER_RANGE;
     const int distance = pair_distances(list)[number - 1];
     if (distance < 0 || distance > header.tail_size)
         return ER_RANGE;
-    ByteView stored = list.last(distance);
-    TRY(take_item(stored, header.key_encoding, pair.key));
-    return take_item(stored, header.value_encoding, pair.value);
+    stored = list.last(distance);
+    return take_item(stored, header.key_encoding, key);
+}
+
+ErrorCode read_pair(ByteSpan list, int number, Pair& pair) {
+    ByteView stored;
+    TRY(read_key(list, number, pair.key, stored));
+    return take_item(stored, layout_at<QueryListHeader>(list).value_encoding, pair.value);
 }
 
 ErrorCode open_list(const SDTree& tree, int number, Node*& list) {
@@ -92,14 +115,61 @@ ErrorCode open_list(const SDTree& tree, int number, Node*& list) {
 
 QueryListHeader& header_of(const Node& list) { return layout_at<QueryListHeader>(list.bytes()); }
 
-ErrorCode index_new_pairs(Node& list) {
-    const int count = header_of(list).count;
-    for (KeyIndex& keys = list.keys; keys.pair_count < count; ++keys.pair_count) {
-        Pair pair;
-        TRY(read_pair(list.bytes(), keys.pair_count + 1, pair));
-        keys.pair_by_key.emplace(text_of(pair.key), keys.pair_count + 1);
+/// A pair number in the low half of a slot, the upper half of the key's hash above it.
+constexpr std::uint64_t pair_bits = 0xFFFF'FFFF;
+
+std::uint64_t hash_of(std::string_view key) { return std::hash<std::string_view>()(key); }
+
+/// The slot that holds the first pair with that key, or the empty one where it would go.
+ErrorCode probe(const Node& list, std::string_view key, std::uint64_t hash, std::size_t& slot) {
+    const std::vector<std::uint64_t>& slots = list.keys.slots;
+    const ByteSpan bytes = list.bytes();
+    const QueryEncoding encoding = layout_at<QueryListHeader>(bytes).key_encoding;
+    const std::uint64_t mask = slots.size() - 1;
+    for (slot = hash & mask; slots[slot] != 0; slot = (slot + 1) & mask) {
+        if ((slots[slot] & ~pair_bits) != (hash & ~pair_bits))
+            continue;
+        ByteView stored_key;
+        ByteView rest;
+        std::string_view compared;
+        TRY(read_key(bytes, static_cast<int>(slots[slot] & pair_bits), stored_key, rest));
+        compared_part(stored_key, encoding, true, compared);
+        if (compared == key)
+            return ok;
     }
     return ok;
+}
+
+ErrorCode index_new_pairs(Node& list) {
+    KeyIndex& keys = list.keys;
+    const int count = header_of(list).count;
+    if (keys.slots.size() < 2 * static_cast<std::size_t>(count)) {
+        keys.slots.assign(std::bit_ceil(std::max<std::size_t>(64, 2 * static_cast<std::size_t>(count))), 0);
+        keys.pair_count = 0;
+    }
+    for (; keys.pair_count < count; ++keys.pair_count) {
+        const int number = keys.pair_count + 1;
+        ByteView key;
+        ByteView rest;
+        std::string_view compared;
+        TRY(read_key(list.bytes(), number, key, rest));
+        compared_part(key, header_of(list).key_encoding, true, compared);
+        const std::uint64_t hash = hash_of(compared);
+        std::size_t slot = 0;
+        TRY(probe(list, compared, hash, slot));
+        if (keys.slots[slot] == 0) // else an earlier pair has the key, and answers for it
+            keys.slots[slot] = (hash & ~pair_bits) | static_cast<std::uint32_t>(number);
+    }
+    return ok;
+}
+
+/// The number of the first pair with that key, or ER_NOT_FOUND.
+ErrorCode find_pair(Node& list, std::string_view key) {
+    TRY(index_new_pairs(list));
+    std::size_t slot = 0;
+    TRY(probe(list, key, hash_of(key), slot));
+    const auto number = static_cast<int>(list.keys.slots[slot] & pair_bits);
+    return number != 0 ? number : ER_NOT_FOUND;
 }
 
 /// Gives the item's length.
@@ -202,19 +272,14 @@ ErrorCode SDQueryFind(SDTree& tree, int list, ByteView key, int* value_length) {
     TRY(open_list(tree, list, node));
     QueryListHeader& header = header_of(*node);
     header.current = 0;
-    TRY(index_new_pairs(*node));
-
-    ByteVector encoded;
-    if (encode_item(encoded, header.key_encoding, key).failed())
+    std::string_view compared;
+    if (!compared_part(key, header.key_encoding, false, compared))
         return ER_NOT_FOUND;
-    const auto found =
-        node->keys.pair_by_key.find(std::string(text_of(has_hidden_length(header.key_encoding) ? key : encoded)));
-    if (found == node->keys.pair_by_key.end())
-        return ER_NOT_FOUND;
-    header.current = found->second;
+    const int found = TRY_VALUE(find_pair(*node, compared));
+    header.current = found;
     if (value_length)
-        *value_length = TRY_VALUE(SDQueryGetItem(tree, list, found->second, PairPart::Value));
-    return found->second;
+        *value_length = TRY_VALUE(SDQueryGetItem(tree, list, found, PairPart::Value));
+    return found;
 }
 
 ErrorCode SDQueryGetCurrent(const SDTree& tree, int list, QueryRequest& request) {

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <unordered_map>
+#include <vector>
 
 namespace small_db {
 
@@ -62,9 +63,11 @@ Layout& layout_at(ByteSpan block, std::size_t offset = 0) {
     return *reinterpret_cast<Layout*>(block.subspan(offset, sizeof(Layout)).data());
 }
 
-/// The first pair with each key, among the first `pair_count` of a query list.
+/// Finds the first pair with a key among the first `pair_count` of a query list. It is open addressing over a table
+/// whose slots hold a pair number (0 for none) below the upper half of its key's hash, so that a big list is looked up
+/// in little memory.
 struct KeyIndex {
-    std::unordered_map<std::string, int> pair_by_key;
+    std::vector<std::uint64_t> slots;
     int pair_count = 0;
 };
 

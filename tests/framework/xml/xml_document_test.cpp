@@ -21,6 +21,15 @@ TEST(Xml, GivesElementsAndTheirTexts) {
     EXPECT_FALSE(empty.next_sibling());
 }
 
+TEST(Xml, ACleanUpLeavesTheParserUsable) {
+    XMLDocument first = parse("<a>uno</a>");
+    XMLCleanupParser();
+    XMLFreeDoc(first);
+    EXPECT_FALSE(first);
+    const XMLDocument second = parse("<a>due</a>");
+    EXPECT_EQ(XMLNodeListGetString(XMLDocGetRootElement(second).first_child()), "due");
+}
+
 TEST(Xml, RefusesWhatIsMissingMalformedOrExplosive) {
     EXPECT_FALSE(XMLParseFile(spec_from_native_path("absent.xml")));
     EXPECT_FALSE(parse(""));

@@ -55,6 +55,10 @@ TEST(CompressedStream, WritesWhatOthersExpandAndNoticesDamage) {
     EXPECT_LT(half.closed, ok);
     EXPECT_LT(expand("").closed, ok);
     EXPECT_EQ(expand("\xFF\xFF\xFF").last_read, ER_STREAM_FAILED);
+    ZStream absent = ZSOpen(local("absent"), ZStreamMode::Read);
+    EXPECT_EQ(FAGetLastError(), ER_FILE_NOT_FOUND);
+    EXPECT_EQ(FASeek(ZSGetFile(absent), SeekFrom::Start, 124), ER_PARAM);
+    EXPECT_EQ(ZSClose(absent), ER_WRONG_STREAM);
 
     const DiskLimit full(1000);
     stream = ZSOpen(local("backup"), ZStreamMode::Write);

@@ -32,6 +32,7 @@ TEST(ItemList, ABuiltListHasTheStoredLayout) {
 
 TEST(ItemList, ReusesDeletedStorageOnlyWhenNoFreshSlotRemains) {
     ListRef list;
+    ResourceId found_id;
     ASSERT_OK(TXListRefNew(list, "TEST"_cc, 5, 4));
     for (const char* text : {"a", "bbbb", "cc"})
         ASSERT_OK(TXListRefAdd(list, code_from_text(text), text));
@@ -45,6 +46,8 @@ TEST(ItemList, ReusesDeletedStorageOnlyWhenNoFreshSlotRemains) {
     EXPECT_EQ(TXListRefAdd(list, any_id, "z"), 4);
     EXPECT_EQ(TXListRefAdd(list, any_id, ""), ER_FULL);
     EXPECT_EQ(all_texts(list), "cc fresh 123 z ");
+    EXPECT_EQ(TXListGetId(TXListRefLock(list), 4, found_id), 4);
+    EXPECT_EQ(found_id, any_id);
 }
 
 TEST(ItemList, AValueListKeepsHandles) {

@@ -52,9 +52,11 @@ TEST(SmallDB, ASavedTreeIsLoadedWholeAndServesItsChildren) {
         ASSERT_OK(SDLoadFromFile(tree, local("dictionary")));
         const int list = card_list(tree).value();
         EXPECT_EQ(value_for(tree, list, "dbcf.[1]"), "absent");
+        // Enough more that the index of the keys is built anew, with the first pair of a key still answering.
         ASSERT_OK(SDQueryAdd(tree, list, bytes_of(key_for(1)), bytes_of("second")));
-        ASSERT_OK(SDQueryAdd(tree, list, bytes_of(key_for(2001)), bytes_of("2001")));
-        for (int number = 1; number <= 2001; ++number)
+        for (int number = 2001; number <= 2100; ++number)
+            ASSERT_OK(SDQueryAdd(tree, list, bytes_of(key_for(number)), bytes_of(std::to_string(number))));
+        for (int number = 1; number <= 2100; ++number)
             ASSERT_EQ(value_for(tree, list, key_for(number)), std::to_string(number));
 
         SDTree module;
