@@ -170,8 +170,12 @@ private:
             row_head_of(row_of(now, i)) = {id_, static_cast<std::int16_t>(i + 1)};
     }
 
+    /// A number that a preparation replaces goes back to the counter, so that the series has no gap.
     ErrorCode number_as(RecordId wanted) {
-        id_ = TRY_VALUE(take_number(session_, store_, wanted));
+        if (is_numbered_)
+            TRY(give_back_number(session_, store_, id_, counter_before_));
+        id_ = TRY_VALUE(take_number(session_, store_, wanted, &counter_before_));
+        is_numbered_ = true;
         fill_heads();
         return ok;
     }
@@ -218,6 +222,8 @@ private:
     RecordBytes stored_;
     RuleContext context_;
     Store store_;
+    bool is_numbered_ = false;
+    std::int32_t counter_before_ = 0;
 };
 
 ErrorCode judge_deletion(Session& session, const Store& store, RecordId id, RecordBytes& stored) {

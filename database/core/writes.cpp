@@ -48,7 +48,7 @@ ErrorCode close_gap_in_rows(const Store& rows, RowHead gone) {
 
 } // namespace
 
-ErrorCode take_number(Session& session, const Store& store, RecordId wanted) {
+ErrorCode take_number(Session& session, const Store& store, RecordId wanted, std::int32_t* counter_before) {
     if (!store.archive().takes_inserts() || wanted < 0)
         return ER_BAD_CALL;
     if (wanted != 0 && TRY_VALUE(store.contains(wanted)) == 1)
@@ -60,9 +60,22 @@ ErrorCode take_number(Session& session, const Store& store, RecordId wanted) {
     const CounterField& counter = store.schema().counter;
     TRY(edit_block(session, counter.block, [&](ByteSpan block) {
         Int32& last = view_as<Int32>(block, counter.offset);
+        if (counter_before)
+            *counter_before = last.get();
         last = std::max(last.get(), number);
     }));
     return number;
+}
+
+ErrorCode give_back_number(Session& session, const Store& store, RecordId number, std::int32_t counter_before) {
+    if (store.schema().numbering != Numbering::Counter)
+        return ok;
+    const CounterField& counter = store.schema().counter;
+    return edit_block(session, counter.block, [&](ByteSpan block) {
+        Int32& last = view_as<Int32>(block, counter.offset);
+        if (last == number)
+            last = counter_before;
+    });
 }
 
 void set_new_head(const Session& session, const Store& store, RecordId id, ByteSpan record) {

@@ -5,8 +5,12 @@
 
 namespace db {
 
-/// The next number of the store's counter or sequence; or `wanted`, if that is not 0.
-ErrorCode take_number(Session& session, const Store& store, RecordId wanted = 0);
+/// The next number of the store's counter or sequence; or `wanted`, if that is not 0. `counter_before` gets what the
+/// counter held, for give_back_number().
+ErrorCode take_number(Session& session, const Store& store, RecordId wanted = 0,
+                      std::int32_t* counter_before = nullptr);
+/// Sets the counter back to what it held before `number` was taken, unless a later number has been taken since.
+ErrorCode give_back_number(Session& session, const Store& store, RecordId number, std::int32_t counter_before);
 
 // What is the database's in a head, whatever was sent: the number, the stamps, the marks and the count of rows.
 

@@ -12,7 +12,7 @@ INSTANTIATE_TEST_SUITE_P(On, Books, testing::Values(EngineKind::Sqlite, EngineKi
                          testing::PrintToStringParamName());
 
 void Books::SetUp() {
-    database.emplace(two_accounts, GetParam(), definition());
+    database.emplace(two_accounts, GetParam(), books());
     must(QRMClientInit([this](ClientNotice notice, int, std::int32_t code, std::int32_t, std::int32_t) {
         if (notice == ClientNotice::ShowError)
             shown.push_back(code);

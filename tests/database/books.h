@@ -18,6 +18,8 @@ protected:
     void TearDown() override;
 
     bool is_on_server() const { return GetParam() == EngineKind::Postgres; }
+    /// The schema and rules of the database.
+    virtual const db::Definition& books() const { return definition(); }
 
     std::optional<TestDatabase> database;
     bool is_spoilt = false;

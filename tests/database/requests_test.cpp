@@ -187,6 +187,38 @@ TEST(Rules, MakeNestedRequestsLetPostedFieldsThroughAndCannotWriteInACheck) {
     EXPECT_EQ(database.faults(), std::vector<std::string>());
 }
 
+/// The sample books, where an entry that has a protocol takes it for its number.
+class NumberingRules : public Books {
+protected:
+    const db::Definition& books() const override {
+        static const db::Definition numbering = [] {
+            db::Definition books = definition_with_rules();
+            books.rules.prepare<Entry>(
+                [](const db::RuleContext&, const db::WithRows<Entry>*, db::WithRows<Entry>& now) {
+                    if (now.record.protocol != 0)
+                        now.record.head.number = now.record.protocol;
+                    return ok;
+                });
+            return books;
+        }();
+        return numbering;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(On, NumberingRules, testing::Values(EngineKind::Sqlite, EngineKind::Postgres),
+                         testing::PrintToStringParamName());
+
+TEST_P(NumberingRules, ANumberThatARuleReplacesIsNotLostToTheSeries) {
+    ASSERT_EQ(withdrawal(1_dec).insert(), 1);
+    ASSERT_EQ(withdrawal(1_dec).insert(), 2);
+    ASSERT_OK(db::remove<Entry>(1));
+    auto renumbered = withdrawal(1_dec);
+    renumbered.record.protocol = 1;
+    EXPECT_EQ(renumbered.insert(), 1);
+    EXPECT_EQ(stored_status().last_journal_entry, 2);
+    EXPECT_EQ(withdrawal(1_dec).insert(), 3);
+}
+
 TEST_P(Books, RequestBlocksCarryKindsAndRefuseWrongSizes) {
     const Transfer transfer{.debit = "CASSA", .credit = "BANCA", .amount = 4_dec};
     for (const RequestCode code : {RequestCode::CheckInsert | RequestCode::FromProcedure, RequestCode::Insert}) {
