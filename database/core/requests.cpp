@@ -69,7 +69,7 @@ bool takes_updates(const Archive& archive) {
 class Submission {
 public:
     Submission(Session& session, const WriteRequest& request, RecordBytes bytes)
-        : session_(session), request_(request), id_(request.id),
+        : session_(session), request_(request), id_(request.id), is_made_by_rule_(session.is_in_rule()),
           sent_(std::move(bytes)), context_{session.company, request.options.extra, nullptr} {}
 
     RecordBytes now;
@@ -192,9 +192,11 @@ private:
         return ok;
     }
 
+    /// Notes written ahead are meant for the record of the next request sent, not one that its rules make.
     ErrorCode insert() {
         const auto notes = session_.held_notes.find(store_number());
-        if (notes != session_.held_notes.end() && has(head_of(sent_.record).flags, HeadFlags::HasNotes)) {
+        if (!is_made_by_rule_ && notes != session_.held_notes.end() &&
+            has(head_of(sent_.record).flags, HeadFlags::HasNotes)) {
             head_of(now.record).flags |= HeadFlags::HasNotes;
             TRY(store_.write_notes(id_, notes->second));
         }
@@ -218,6 +220,7 @@ private:
     Session& session_;
     const WriteRequest& request_;
     RecordId id_;
+    bool is_made_by_rule_;
     RecordBytes sent_;
     RecordBytes stored_;
     RuleContext context_;

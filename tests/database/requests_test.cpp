@@ -293,6 +293,41 @@ TEST_P(Books, NotesGoWithTheirRecordEvenWhenWrittenFirst) {
     ASSERT_OK(db::remove<Entry>(2));
 }
 
+/// The sample books, where a new article is recorded by an entry that has the notes mark.
+class ArticlesMakeEntries : public Books {
+protected:
+    const db::Definition& books() const override {
+        static const db::Definition with_entries = [] {
+            db::Definition books = definition_with_rules();
+            books.rules.post<Article>([](const db::RuleContext&, const db::WithRows<Article>* old,
+                                         const db::WithRows<Article>*) -> ErrorCode {
+                if (old)
+                    return ok;
+                auto entry = withdrawal(1_dec);
+                entry.record.head.flags = HeadFlags::HasNotes;
+                return entry.insert();
+            });
+            return books;
+        }();
+        return with_entries;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(On, ArticlesMakeEntries, testing::Values(EngineKind::Sqlite, EngineKind::Postgres),
+                         testing::PrintToStringParamName());
+
+TEST_P(ArticlesMakeEntries, NotesWrittenFirstGoToTheNextRequestAndNotToOneThatItsRulesMake) {
+    EXPECT_EQ(QRMWrite_Notes("DBXN"_cc, 0, {}, 1, 0, notes_of("della registrazione")), 1);
+    db::Request<Article> article;
+    article.record.code = "VITE";
+    ASSERT_EQ(article.insert(), 1);
+    auto entry = withdrawal(1_dec);
+    entry.record.head.flags = HeadFlags::HasNotes;
+    ASSERT_EQ(entry.insert(), 2);
+    EXPECT_EQ(read_notes("DBXN"_cc, "1"), "");
+    EXPECT_EQ(read_notes("DBXN"_cc, "2"), "della registrazione");
+}
+
 TEST_P(Books, CompaniesShareRecordsButNotBalancesOrStock) {
     ASSERT_OK(withdrawal(1_dec).insert());
     Article article{.code = "VITE", .on_order = 2_dec, .stock = 3_dec};
