@@ -46,6 +46,15 @@ TEST(TrapsDeathTest, ARaiseWithNowhereToLandEndsTheProcess) {
     EXPECT_EXIT(ERTry(1, [] { ERThrowFatal(4); }), testing::ExitedWithCode(4), "");
 }
 
+TEST(ErrorReportDeathTest, WithoutAReporterGoesToStandardErrorAndAFatalOneEndsTheProcess) {
+    EXPECT_EXIT(
+        {
+            report_error(ER_FILE_IN_USE, "btm "_cc, "Archivio.dat");
+            report_error(ER_REALITY_CHECK, {}, "Reality Check: prova", Severity::Fatal);
+        },
+        testing::ExitedWithCode(255), "Errore: -32 / btm  Archivio.dat\nErrore: -666 +Reality Check: prova");
+}
+
 TEST(ErrorDecoding, NamesThePackageAndTheLocalNumber) {
     const struct {
         ErrorCode code;
