@@ -66,4 +66,12 @@ TEST(Packages, WithoutAptTheListIsPrintedAndTheScriptGoesOn) {
         << result.errors;
 }
 
+TEST(Scripts, RefuseAnUnknownOptionWithTheirUsage) {
+    for (const char* script : {"run", "benchmarks/run"}) {
+        const ProgramResult result = run_program({source_path(script).string(), "--colour"});
+        EXPECT_EQ(result.exit_code, 2) << script;
+        EXPECT_TRUE(result.errors.starts_with("usage: ")) << script << ": " << result.errors;
+    }
+}
+
 } // namespace
