@@ -27,7 +27,10 @@ install_packages() {
     ((${#missing[@]})) || return 0
 
     echo "Installing ${missing[*]}" >&2
-    ((EUID == 0)) || as_root=(sudo)
+    if ((EUID != 0)); then
+        command -v sudo >/dev/null || fail "installing needs root or sudo; missing: ${missing[*]}"
+        as_root=(sudo)
+    fi
     "${as_root[@]}" apt-get update -qq || echo "The package lists could not be updated; trying the old ones." >&2
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
         fail "could not install: ${missing[*]}"

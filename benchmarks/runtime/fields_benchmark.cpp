@@ -62,6 +62,6 @@ void copy_by_precomputed_list(benchmark::State& state) {
     }
 }
 
-const Comparison copy_fields("runtime/copy_matching_fields", 10, copy_matching_fields, copy_by_precomputed_list);
+const Comparison copy_fields("values.copy_matching_fields", 10, copy_matching_fields, copy_by_precomputed_list);
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "framework/runtime/app_resources.h"
 
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/text_tools.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 
 namespace {
@@ -28,12 +28,8 @@ Registry& registry() {
     return the_registry;
 }
 
-Key key_of(FourCharCode type, std::string_view name) {
-    Key key{type, name};
-    for (char& character : key.second)
-        character = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
-    return key;
-}
+/// Names ignore case by our own table, which the process's locale cannot change.
+Key key_of(FourCharCode type, std::string_view name) { return {type, TXToUpper(name)}; }
 
 } // namespace
 

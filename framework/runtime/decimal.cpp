@@ -182,7 +182,7 @@ ErrorCode DNRoundToMultiple(Rounding mode, DecimalRef value, DecimalView multipl
         work.divide_by(step, mode);
         work.multiply(step);
     }
-    return pack(work, work_scale, value.scale(), Rounding::Cut, value);
+    return pack_with_sign(work, value.has_minus(), work_scale, value.scale(), Rounding::Cut, value);
 }
 
 ErrorCode DNFromLong(int scale, std::int64_t integer, DecimalRef out) {

@@ -220,7 +220,7 @@ ErrorCode DNMultiply(ScaleRule rule, Rounding mode, DecimalView operand, Decimal
 ErrorCode DNDivide(ScaleRule rule, Rounding mode, DecimalView divisor, DecimalRef accumulator);
 /// The sign stays even when the digits become zero.
 ErrorCode DNRound(int scale, Rounding mode, DecimalRef value);
-/// The value keeps its scale. A zero multiple changes nothing.
+/// The value keeps its scale and its sign, even when its digits become zero. A zero multiple changes nothing.
 ErrorCode DNRoundToMultiple(Rounding mode, DecimalRef value, DecimalView multiple);
 int DNPickScale(int operand_scale, int accumulator_scale, ScaleRule rule);
 

@@ -37,6 +37,7 @@ Comparison::Side compile_windows(int count) {
     };
 }
 
-const Comparison many_windows("rescomp/2000 windows against 200", 15, compile_windows(2000), compile_windows(200));
+const Comparison many_windows("tools.rescomp_2000_windows_against_200", 15, compile_windows(2000),
+                              compile_windows(200));
 
 } // namespace

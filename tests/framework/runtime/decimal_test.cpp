@@ -121,6 +121,11 @@ TEST(Decimal, NegativeZeroKeepsItsSignButCountsAsZero) {
     EXPECT_EQ(DNNegate(zero), 0);
     EXPECT_EQ(DNToText(zero), "0");
     EXPECT_EQ(zero, Amount());
+
+    Amount rounded_away = -0.01_dec;
+    EXPECT_OK(DNRoundToMultiple(Rounding::Cut, rounded_away, 0.05_dec));
+    EXPECT_EQ(DNSign(rounded_away), -1);
+    EXPECT_EQ(DNToText(rounded_away), "0,00");
 }
 
 TEST(Decimal, ConvertsToAndFromIntegers) {

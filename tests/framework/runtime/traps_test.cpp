@@ -1,6 +1,10 @@
 #include "framework/runtime/error_decoding.h"
+#include "framework/runtime/system_error.h"
 #include "framework/runtime/traps.h"
+#include "framework/runtime/windows_1252.h"
 #include "tests/support/testing.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -42,6 +46,15 @@ TEST(TrapsDeathTest, ARaiseWithNowhereToLandEndsTheProcess) {
     EXPECT_EXIT(ERTry(1, [] { ERThrowFatal(4); }), testing::ExitedWithCode(4), "");
 }
 
+TEST(ErrorReportDeathTest, WithoutAReporterGoesToStandardErrorAndAFatalOneEndsTheProcess) {
+    EXPECT_EXIT(
+        {
+            report_error(ER_FILE_IN_USE, "btm "_cc, "Archivio.dat");
+            report_error(ER_REALITY_CHECK, {}, "Reality Check: prova", Severity::Fatal);
+        },
+        testing::ExitedWithCode(255), "Errore: -32 / btm  Archivio.dat\nErrore: -666 +Reality Check: prova");
+}
+
 TEST(ErrorDecoding, NamesThePackageAndTheLocalNumber) {
     const struct {
         ErrorCode code;
@@ -57,6 +70,19 @@ TEST(ErrorDecoding, NamesThePackageAndTheLocalNumber) {
         EXPECT_EQ(decoded.package_part, expected.package_part);
         EXPECT_EQ(decoded.package_name, expected.package_name);
     }
+}
+
+TEST(SystemError, KeepsTheNumbersThatCallersCompareAgainstAndTellsWhatToDo) {
+    const std::pair<int, ErrorCode> cases[] = {
+        {ENOENT, -2},   {ENOTDIR, -3},  {EACCES, -5},         {EPERM, -5}, {EROFS, -19},  {EBUSY, -32}, {EEXIST, -80},
+        {ENOSPC, -112}, {EILSEQ, -123}, {ENAMETOOLONG, -206}, {EIO, -31},  {EINVAL, -31}, {0, -31},
+    };
+    for (const auto& [number, code] : cases) {
+        EXPECT_EQ(error_from_errno(number), code) << number;
+        EXPECT_FALSE(system_error_text(code).empty()) << number;
+    }
+    EXPECT_EQ(to_utf8(system_error_text(ER_END_OF_FILE)), "Il file è finito prima del previsto.");
+    EXPECT_TRUE(system_error_text(ER_BUSY).empty());
 }
 
 } // namespace
