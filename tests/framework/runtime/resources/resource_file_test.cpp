@@ -105,6 +105,25 @@ TEST_F(ResourceFile, AFileWithoutAMapIsScanned) {
     EXPECT_EQ(fs::file_size("res"), 16u + 16 + 3);
 }
 
+TEST_F(ResourceFile, AMapPositionThatLeadsToNoMapLeavesAFileThatIsScanned) {
+    put(1, "one");
+    ASSERT_OK(RFCloseFile(file));
+    const std::string content = read_file("res");
+    for (const std::int32_t nowhere : {1056, 1 << 20}) {
+        std::string changed = content;
+        changed.replace(8, 4, text_of(bytes_of(nowhere)));
+        write_file("res", changed);
+        reopen();
+        put(2, "two");
+        EXPECT_EQ(get(1) + get(2), "onetwo");
+        reopen();
+        EXPECT_EQ(read_file("res").substr(0, 16), changed.substr(0, 16)) << nowhere;
+        EXPECT_EQ(fs::file_size("res"), changed.size() + 16 + 3);
+        EXPECT_EQ(get(2), "two");
+        file = {};
+    }
+}
+
 TEST_F(ResourceFile, KeepsWithinTheResourceAndTheBuffer) {
     put(1, "abcd");
     put(2, "next");
