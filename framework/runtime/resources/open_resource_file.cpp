@@ -195,29 +195,43 @@ ErrorCode OpenResourceFile::rebuild_map() {
 ErrorCode OpenResourceFile::prepare_for_change() {
     if (!has(flags_, ResOpen::Write))
         return ER_ACCESS_DENIED;
-    if (has_map_ && !is_changing_) {
+    if (is_changing_)
+        return ok;
+    if (has_map_) {
         TRY(rebuild_map());
-        if (is_damaged_)
-            return ER_RANGE;
-        TRY(cover_torn_end());
-        for (const MapEntry& entry : std::exchange(abandoned_, {})) {
-            map_.append(entry);
-            TRY(free_slot(static_cast<int>(map_.entries().size()) - 1));
-        }
+    } else {
+        Chain chain;
+        chain_end_ = TRY_VALUE(read_chain(chain));
+    }
+    if (is_damaged_)
+        return ER_RANGE;
+    TRY(cover_torn_end());
+    for (const MapEntry& entry : std::exchange(abandoned_, {})) {
+        map_.append(entry);
+        TRY(free_slot(static_cast<int>(map_.entries().size()) - 1));
     }
     is_changing_ = true;
     return ok;
 }
 
-/// Turns the start of a resource that was never finished into a free slot.
+/// Turns the start of a resource that was never finished into a free slot, so that what is appended after it can be
+/// reached header by header.
 ErrorCode OpenResourceFile::cover_torn_end() {
     const int torn_size = TRY_VALUE(FIObjSize(object_)) - chain_end_;
     if (torn_size == 0)
         return ok;
+    // A stop cuts the last resource short. A negative size was never written here, and the scan steps over it.
+    if (ResourceHeader torn; torn_size >= header_size) {
+        TRY(read_header(chain_end_, torn));
+        if (torn.size < 0)
+            return ER_RANGE;
+    }
     const ResourceHeader cover = deleted_header(FourCharCode::None, 0, std::max(torn_size - header_size, 0));
     TRY(write_header(chain_end_, cover));
-    map_.append(entry_for(cover, chain_end_));
-    map_changed_ = true;
+    if (has_map_) {
+        map_.append(entry_for(cover, chain_end_));
+        map_changed_ = true;
+    }
     return ok;
 }
 

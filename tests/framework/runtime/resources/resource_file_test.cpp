@@ -103,6 +103,16 @@ TEST_F(ResourceFile, AFileWithoutAMapIsScanned) {
     reopen();
     EXPECT_EQ(get(1) + get(2), "oneabsent");
     EXPECT_EQ(fs::file_size("res"), 16u + 16 + 3);
+
+    // An append that a stop cut short: what is written next must still be reached by the scan.
+    file = {};
+    const ResourceHeader torn{"TEXT"_cc, 2, 0, 10};
+    write_file("res", read_file("res") + std::string(text_of(bytes_of(torn))) + "abc");
+    reopen();
+    put(3, "three");
+    reopen();
+    EXPECT_EQ(get(1) + get(2) + get(3), "oneabsentthree");
+    EXPECT_EQ(read_file("res").substr(0, 16), std::string(text_of(bytes_of(ResourceHeader{file_header_type, any_id}))));
 }
 
 TEST_F(ResourceFile, AMapPositionThatLeadsToNoMapLeavesAFileThatIsScanned) {
