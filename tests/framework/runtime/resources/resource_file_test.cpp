@@ -113,6 +113,19 @@ TEST_F(ResourceFile, AFileWithoutAMapIsScanned) {
     reopen();
     EXPECT_EQ(get(1) + get(2) + get(3), "oneabsentthree");
     EXPECT_EQ(read_file("res").substr(0, 16), std::string(text_of(bytes_of(ResourceHeader{file_header_type, any_id}))));
+
+    // No stop leaves a negative size, and the scan steps over it: that is damage, not a torn end.
+    file = {};
+    const ResourceHeader negative{"TEXT"_cc, 4, 0, -1};
+    const ResourceHeader after{"TEXT"_cc, 5, 0, 4};
+    const std::string damaged =
+        read_file("res") + std::string(text_of(bytes_of(negative))) + std::string(text_of(bytes_of(after))) + "five";
+    write_file("res", damaged);
+    reopen();
+    EXPECT_EQ(get(4) + get(5), "five");
+    EXPECT_EQ(RFPutResource(file, "TEXT"_cc, 6, {}), ER_RANGE);
+    file = {};
+    EXPECT_EQ(read_file("res"), damaged);
 }
 
 TEST_F(ResourceFile, AMapPositionThatLeadsToNoMapLeavesAFileThatIsScanned) {
