@@ -31,8 +31,10 @@ bool is_drive_letter(char character) {
 
 bool starts_with_drive(std::string_view text) { return text.size() > 1 && text[1] == ':'; }
 
+/// A name may lead into sub-folders. A root or a drive at its start would take it elsewhere.
 bool could_leave_folder(std::string_view name) {
-    return name.find('/') != npos || ('\\' + std::string(name) + '\\').find("\\..\\") != npos;
+    return name.starts_with('\\') || starts_with_drive(name) || name.find('/') != npos ||
+           ('\\' + std::string(name) + '\\').find("\\..\\") != npos;
 }
 
 /// Where the last component starts.
@@ -142,8 +144,6 @@ ErrorCode FANormalizeSpec(FileSpec& spec, NormalizedSpec* outcome, Normalize fla
         return ok;
     }
 
-    if (starts_with_drive(spec.name()))
-        TRY(FASpecFromText(spec, spec.name()));
     const bool name_is_folder = has(flags, Normalize::NameIsFolder) && !spec.name().empty();
     if (const std::size_t length = name_is_folder ? spec.name().size() : leaf_start(spec.name()); length > 0)
         move_name_into_folder(spec, length);

@@ -62,15 +62,16 @@ ErrorCode OpenResourceFile::read_map() {
         return read == ER_END_OF_FILE ? ER_PARAM : read;
     if (start.type != file_header_type || start.extra < 0)
         return ER_PARAM;
-    has_map_ = start.extra > 0;
 
+    // A position that leads to no map leaves a file that is scanned, like one made without a map.
     ResourceHeader map;
     if (const ErrorCode read = read_header(start.extra, map); read != ER_END_OF_FILE)
         TRY(read);
-    if (map.type == resource_map_type && map.id == any_id) {
+    if (start.extra > 0 && map.type == resource_map_type && map.id == any_id) {
         const int count = map.extra;
         if (!fits(start.extra, map.size, TRY_VALUE(FIObjSize(object_))) || count < 0 || count > map.size / header_size)
             return ER_RANGE;
+        has_map_ = true;
         map_position_ = start.extra;
         map_room_ = map.size;
         for (int slot = 0; slot < count; ++slot) {
@@ -158,8 +159,7 @@ ErrorCode OpenResourceFile::read_chain(Chain& chain) {
 ErrorCode OpenResourceFile::rebuild_map() {
     Chain unmapped;
     chain_end_ = TRY_VALUE(read_chain(unmapped));
-    const int file_size = TRY_VALUE(FIObjSize(object_));
-    is_damaged_ |= map_position_ > 0 ? !unmapped.contains(map_position_) : chain_end_ < file_size;
+    is_damaged_ |= !unmapped.contains(map_position_);
 
     ResourceMap rebuilt;
     for (const MapEntry& entry : map_.entries()) {
@@ -195,29 +195,43 @@ ErrorCode OpenResourceFile::rebuild_map() {
 ErrorCode OpenResourceFile::prepare_for_change() {
     if (!has(flags_, ResOpen::Write))
         return ER_ACCESS_DENIED;
-    if (has_map_ && !is_changing_) {
+    if (is_changing_)
+        return ok;
+    if (has_map_) {
         TRY(rebuild_map());
-        if (is_damaged_)
-            return ER_RANGE;
-        TRY(cover_torn_end());
-        for (const MapEntry& entry : std::exchange(abandoned_, {})) {
-            map_.append(entry);
-            TRY(free_slot(static_cast<int>(map_.entries().size()) - 1));
-        }
+    } else {
+        Chain chain;
+        chain_end_ = TRY_VALUE(read_chain(chain));
+    }
+    if (is_damaged_)
+        return ER_RANGE;
+    TRY(cover_torn_end());
+    for (const MapEntry& entry : std::exchange(abandoned_, {})) {
+        map_.append(entry);
+        TRY(free_slot(static_cast<int>(map_.entries().size()) - 1));
     }
     is_changing_ = true;
     return ok;
 }
 
-/// Turns the start of a resource that was never finished into a free slot.
+/// Turns the start of a resource that was never finished into a free slot, so that what is appended after it can be
+/// reached header by header.
 ErrorCode OpenResourceFile::cover_torn_end() {
     const int torn_size = TRY_VALUE(FIObjSize(object_)) - chain_end_;
     if (torn_size == 0)
         return ok;
+    // A stop cuts the last resource short. A negative size was never written here, and the scan steps over it.
+    if (ResourceHeader torn; torn_size >= header_size) {
+        TRY(read_header(chain_end_, torn));
+        if (torn.size < 0)
+            return ER_RANGE;
+    }
     const ResourceHeader cover = deleted_header(FourCharCode::None, 0, std::max(torn_size - header_size, 0));
     TRY(write_header(chain_end_, cover));
-    map_.append(entry_for(cover, chain_end_));
-    map_changed_ = true;
+    if (has_map_) {
+        map_.append(entry_for(cover, chain_end_));
+        map_changed_ = true;
+    }
     return ok;
 }
 
@@ -269,7 +283,7 @@ ErrorCode OpenResourceFile::write_map() {
     convert_words(entries);
     ResourceHeader header{resource_map_type, any_id, static_cast<int>(map_.entries().size()), map_room_};
 
-    if (map_position_ > 0 && std::ssize(entries) <= map_room_) {
+    if (std::ssize(entries) <= map_room_) {
         entries.resize(map_room_);
         TRY(FIObjWriteAll(object_, entries, SeekFrom::Start, map_position_ + header_size));
         return write_header(map_position_, header);
@@ -280,7 +294,7 @@ ErrorCode OpenResourceFile::write_map() {
     const int position = TRY_VALUE(append(header, entries));
     TRY(FIObjFlush(object_));
     TRY(write_header(0, {file_header_type, any_id, position, 0}));
-    return map_position_ > 0 ? write_header(map_position_, deleted_header(resource_map_type, any_id, map_room_)) : ok;
+    return write_header(map_position_, deleted_header(resource_map_type, any_id, map_room_));
 }
 
 ErrorCode OpenResourceFile::close() {

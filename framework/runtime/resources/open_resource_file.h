@@ -58,7 +58,7 @@ private:
 
     bool has_map_ = false;
     ResourceMap map_;
-    int map_position_ = 0; ///< 0 when the map was lost
+    int map_position_ = 0;
     int map_room_ = 0;
     bool map_changed_ = false;
 

@@ -76,6 +76,8 @@ TEST(FileSpec, ARefusedNameFailsEveryOperationUntilItIsReplaced) {
     const std::pair<std::string, ErrorCode> cases[] = {{"../x", ER_BAD_NAME},
                                                        {"..\\x", ER_BAD_NAME},
                                                        {"..", ER_BAD_NAME},
+                                                       {R"(C:\x)", ER_BAD_NAME},
+                                                       {R"(\x)", ER_BAD_NAME},
                                                        {std::string("x\0y", 3), ER_BAD_NAME},
                                                        {std::string(64, 'x'), ER_NAME_TOO_LONG}};
     for (const auto& [name, refusal] : cases) {

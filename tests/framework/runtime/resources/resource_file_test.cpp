@@ -103,6 +103,48 @@ TEST_F(ResourceFile, AFileWithoutAMapIsScanned) {
     reopen();
     EXPECT_EQ(get(1) + get(2), "oneabsent");
     EXPECT_EQ(fs::file_size("res"), 16u + 16 + 3);
+
+    // An append that a stop cut short: what is written next must still be reached by the scan.
+    file = {};
+    const ResourceHeader torn{"TEXT"_cc, 2, 0, 10};
+    write_file("res", read_file("res") + std::string(text_of(bytes_of(torn))) + "abc");
+    reopen();
+    put(3, "three");
+    reopen();
+    EXPECT_EQ(get(1) + get(2) + get(3), "oneabsentthree");
+    EXPECT_EQ(read_file("res").substr(0, 16), std::string(text_of(bytes_of(ResourceHeader{file_header_type, any_id}))));
+
+    // No stop leaves a negative size, and the scan steps over it: that is damage, not a torn end.
+    file = {};
+    const ResourceHeader negative{"TEXT"_cc, 4, 0, -1};
+    const ResourceHeader after{"TEXT"_cc, 5, 0, 4};
+    const std::string damaged =
+        read_file("res") + std::string(text_of(bytes_of(negative))) + std::string(text_of(bytes_of(after))) + "five";
+    write_file("res", damaged);
+    reopen();
+    EXPECT_EQ(get(4) + get(5), "five");
+    EXPECT_EQ(RFPutResource(file, "TEXT"_cc, 6, {}), ER_RANGE);
+    file = {};
+    EXPECT_EQ(read_file("res"), damaged);
+}
+
+TEST_F(ResourceFile, AMapPositionThatLeadsToNoMapLeavesAFileThatIsScanned) {
+    put(1, "one");
+    ASSERT_OK(RFCloseFile(file));
+    const std::string content = read_file("res");
+    for (const std::int32_t nowhere : {1056, 1 << 20}) {
+        std::string changed = content;
+        changed.replace(8, 4, text_of(bytes_of(nowhere)));
+        write_file("res", changed);
+        reopen();
+        put(2, "two");
+        EXPECT_EQ(get(1) + get(2), "onetwo");
+        reopen();
+        EXPECT_EQ(read_file("res").substr(0, 16), changed.substr(0, 16)) << nowhere;
+        EXPECT_EQ(fs::file_size("res"), changed.size() + 16 + 3);
+        EXPECT_EQ(get(2), "two");
+        file = {};
+    }
 }
 
 TEST_F(ResourceFile, KeepsWithinTheResourceAndTheBuffer) {
