@@ -39,7 +39,13 @@ protected:
         MNInstallMenuBar(bar());
     }
 
-    Driver driver;
+    /// What the application does when the menus are about to be used.
+    std::function<void()> set_up = [] {};
+    Driver driver{[this](MainSelector selector, ShellGlobals& shell) {
+        if (selector == MainSelector::MenuSetUp)
+            set_up();
+        return bare_main_proc(selector, shell);
+    }};
     Log commands;
 };
 
@@ -72,6 +78,16 @@ TEST_F(Menus, AModalPhaseDisablesThemAndRestoresWhatWasEnabled) {
     MNRestoreMenus(bar(), saved);
     driver.key("Ctrl+O");
     driver.key("Ctrl+C");
+    EXPECT_EQ(commands, Log{"APRI^"});
+}
+
+TEST_F(Menus, AShortcutObeysTheStateThatTheSetUpGivesItsItem) {
+    set_up = [] { MNEnableItems(bar(), false, {"APRI"_cc}); };
+    driver.key("Ctrl+O");
+    EXPECT_EQ(commands, Log{});
+
+    set_up = [] { MNEnableItems(bar(), true, {"APRI"_cc}); };
+    driver.key("Ctrl+O");
     EXPECT_EQ(commands, Log{"APRI^"});
 }
 
