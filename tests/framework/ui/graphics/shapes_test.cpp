@@ -182,6 +182,22 @@ TEST_F(Origins, EachFlagPlacesTheOriginAndTheClip) {
     EXPECT_EQ(drawable_bounds(), (Rect{10, 10, 110, 110}));
 }
 
+TEST_F(Origins, ReapplyingPutsTheOldCoordinatesWhereThePushHadThem) {
+    using enum OriginFlags;
+    const OriginScope start(Point{10, 10}, {}, Rect{0, 0, 100, 100}, None);
+    const Region region({0, 0, 40, 40});
+    constexpr Rect rect{20, 20, 200, 60};
+    OriginSave save;
+    GXPushOrigin(save, Point{1, 2}, region, rect, RegionInOldCoordinates | RectInOldCoordinates);
+    EXPECT_EQ(GXGetClip().bounds(), (Rect{10, 10, 30, 30}));
+    GXClipRect({0, 0, 1, 1});
+    GXReapplyOrigin(save, Point{1, 2}, region, rect, RegionInOldCoordinates | RectInOldCoordinates);
+    EXPECT_EQ(GXGetOrigin(), (Point{1, 2}));
+    EXPECT_EQ(GXGetClip().bounds(), (Rect{10, 10, 30, 30}));
+    GXPopOrigin(save);
+    EXPECT_EQ(GXGetOrigin(), (Point{10, 10}));
+}
+
 TEST_F(Origins, ASavedFrameCanBeEnteredFromAnotherPort) {
     FrameSave saved;
     {
