@@ -227,7 +227,8 @@ TEST_F(Origins, ARegionOfAnyShapeClipsAndIsFramed) {
     EXPECT_FALSE(GXClipIntersectsRect(WindowId::None, {4, 4, 9, 9}));
     GXFillRect(wide_rect, red);
     GXFrameRgn(corner);
-    EXPECT_THAT(pixels({0, 0, 6, 5}), ElementsAre("######", "#rrrr#", "#r####", "#r#...", "###..."));
+    // The inner corner's own points are all that it takes.
+    EXPECT_THAT(pixels({0, 0, 6, 5}), ElementsAre("######", "#rrrr#", "#rr###", "#r#...", "###..."));
 }
 
 TEST(Rectangles, RelativeOnesResolveAndComeBack) {
