@@ -93,10 +93,17 @@ TEST_F(Menus, AShortcutObeysTheStateThatTheSetUpGivesItsItem) {
 
 TEST_F(Menus, StatesAndTextsChangeByCode) {
     MNEnableItems(bar(), false, {"ARCH"_cc, MenuControl::Opposite, "APRI"_cc});
-    MNCheckItems(bar(), MenuCheck::Check, {"APRI"_cc, "COPY"_cc, MenuCheck::Toggle, "COPY"_cc});
+    int seven = 7, zero = 0, apri = 1, copy = 1;
+    MNCheckItems(bar(), MenuCheck::Check,
+                 {"APRI"_cc, "COPY"_cc, "ORD2"_cc, MenuCheck::Toggle, "COPY"_cc, MenuCheck::FromValue, "ORD1"_cc,
+                  &seven, "ORD2"_cc, &zero, MenuCheck::ReadInto, "APRI"_cc, &apri, "COPY"_cc, &copy});
     MNSetItemText(bar(), "APRI"_cc, "C&hiudi");
     EXPECT_FALSE(driver.menu_state("ORD1"_cc)->enabled);
     EXPECT_FALSE(driver.menu_state("COPY"_cc)->checked);
+    EXPECT_TRUE(driver.menu_state("ORD1"_cc)->checked);
+    EXPECT_FALSE(driver.menu_state("ORD2"_cc)->checked);
+    EXPECT_EQ(apri, -1);
+    EXPECT_EQ(copy, 0);
 
     driver.menu({"Archivio", "Chiudi"});
     driver.key("Ctrl+O");
