@@ -81,8 +81,10 @@ TEST_F(Menus, AModalPhaseDisablesThemAndRestoresWhatWasEnabled) {
     EXPECT_EQ(commands, Log{"APRI^"});
 }
 
-TEST_F(Menus, AShortcutObeysTheStateThatTheSetUpGivesItsItem) {
+TEST_F(Menus, AChoiceObeysTheStateThatTheSetUpGivesItsItem) {
     set_up = [] { MNEnableItems(bar(), false, {"APRI"_cc}); };
+    EXPECT_THROW(driver.menu("APRI"_cc), DriverFailure);
+    MNEnableItems(bar(), true, {"APRI"_cc});
     driver.key("Ctrl+O");
     EXPECT_EQ(commands, Log{});
 
