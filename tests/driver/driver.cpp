@@ -254,12 +254,16 @@ void Driver::activate(WindowId window) {
 
 void Driver::menu(FourCharCode command) {
     require_frame_in_front();
+    toolkit::announce_bar_menu();
+    settle();
     choose_command(menu_action(command), to_utf8(code_to_text(command)));
     settle();
 }
 
 void Driver::menu(const std::vector<std::string>& path) {
     require_frame_in_front();
+    toolkit::announce_bar_menu();
+    settle();
     choose_command(menu_action(path), quoted_list(path));
     settle();
 }

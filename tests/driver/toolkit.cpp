@@ -185,6 +185,12 @@ std::vector<MenuAction> menu_bar_actions() {
     return actions_of(platform::frame() ? platform::frame()->menuBar() : nullptr);
 }
 
+void announce_bar_menu() {
+    const QList<QAction*> menus = platform::frame()->menuBar()->actions();
+    if (!menus.empty() && menus.front()->menu())
+        Q_EMIT menus.front()->menu()->aboutToShow();
+}
+
 void choose_from_menu_bar(int command) { trigger(*platform::frame()->menuBar(), command); }
 
 bool open_bar_menu(std::string_view title) {

@@ -33,6 +33,8 @@ struct MenuAction {
 };
 
 std::vector<MenuAction> menu_bar_actions();
+/// As when the user opens a menu of the bar, the program sets up its items.
+void announce_bar_menu();
 void choose_from_menu_bar(int command);
 /// As a click on the menu's title in the bar. False when the bar has no such menu.
 bool open_bar_menu(std::string_view title);

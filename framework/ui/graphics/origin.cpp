@@ -16,6 +16,8 @@ struct Request {
     std::optional<Rect> rect;
     OriginFlags flags;
     Placement before;
+    /// Where the old coordinates of the plain flags start: the origin in the record.
+    Point saved_origin;
 };
 
 void narrow(Clip& clip, const Region& to) { clip = clip ? clip->intersected(to) : to; }
@@ -35,7 +37,7 @@ Placement plain_placement(const Request& request) {
     const Point origin = unclipped ? Point{} : request.origin;
     const auto offset = [&](OriginFlags old_coordinates, OriginFlags moved) {
         if (has(request.flags, old_coordinates))
-            return -request.before.origin;
+            return -request.saved_origin;
         return has(request.flags, moved) ? origin : Point{};
     };
     Clip clip = common_area(request, offset(RegionInOldCoordinates, RegionMovedByOrigin),
@@ -88,12 +90,12 @@ void GXPushOrigin(OriginSave& save, const NewOrigin& origin, const NewClipRegion
                   OriginFlags flags) {
     const Point asked = resolve(origin, save, rect);
     GXSaveOrigin(save);
-    place({asked, region, rect, flags, {save.origin, save.clip}});
+    place({asked, region, rect, flags, {save.origin, save.clip}, save.origin});
 }
 
 void GXReapplyOrigin(const OriginSave& save, const NewOrigin& origin, const NewClipRegion& region,
                      std::optional<Rect> rect, OriginFlags flags) {
-    place({resolve(origin, save, rect), region, rect, flags, {GXGetOrigin(), save.clip}});
+    place({resolve(origin, save, rect), region, rect, flags, {GXGetOrigin(), save.clip}, save.origin});
 }
 
 void GXSaveOrigin(OriginSave& save) {

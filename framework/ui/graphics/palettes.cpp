@@ -1,5 +1,6 @@
 #include "framework/ui/graphics/palettes.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace {
@@ -66,9 +67,13 @@ Palette GXPaletteFromColors(std::span<const ColorTableEntry> colors) {
 }
 
 Palette most_frequent_colors(std::span<const Color> pixels) {
+    // A count stops at the top of 16 bits: past that, colours rank by their key.
+    constexpr int max_count = 0xFFFF;
     std::vector<int> counts(1 << 16);
-    for (const Color pixel : pixels)
-        ++counts[pixel.red / 8 << 11 | pixel.green / 4 << 5 | pixel.blue / 8];
+    for (const Color pixel : pixels) {
+        int& count = counts[pixel.red / 8 << 11 | pixel.green / 4 << 5 | pixel.blue / 8];
+        count = std::min(count + 1, max_count);
+    }
 
     std::vector<int> keys(counts.size());
     std::iota(keys.begin(), keys.end(), 0);

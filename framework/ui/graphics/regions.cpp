@@ -1,8 +1,11 @@
 #include "framework/ui/graphics/regions.h"
 
 void GXInsetRgn(Region& region, int dx, int dy) {
-    for (const Point step : {Point{dx, 0}, Point{0, dy}})
-        region = region.intersected(region.moved(step)).intersected(region.moved(-step));
+    // Only the neighbours across and up and down count, so an inner corner takes no more than its own points.
+    Region inside = region;
+    for (const Point step : {Point{dx, 0}, Point{-dx, 0}, Point{0, dy}, Point{0, -dy}})
+        inside = inside.intersected(region.moved(step));
+    region = inside;
 }
 
 void GXClipRect(const Rect& rect) { GXSetClip(Region(rect)); }

@@ -252,14 +252,33 @@ void MNEnableItemsList(MenuBar& bar, bool enabled, std::span<const MenuListEntry
 }
 
 void MNCheckItemsList(MenuBar& bar, MenuCheck action, std::span<const MenuCheckEntry> list) {
-    const auto check = [&action](MenuItem& item) {
-        item.checked = action == MenuCheck::Toggle ? !item.checked : action == MenuCheck::Check;
-    };
-    for (const MenuCheckEntry& entry : list) {
-        if (const auto* code = std::get_if<FourCharCode>(&entry))
-            change_items(bar, *code, check);
-        else
-            action = std::get<MenuCheck>(entry);
+    for (auto entry = list.begin(); entry != list.end(); ++entry) {
+        if (const auto* control = std::get_if<MenuCheck>(&*entry)) {
+            action = *control;
+            continue;
+        }
+        const auto* code = std::get_if<FourCharCode>(&*entry);
+        if (!code)
+            continue;
+        // Under these two a code takes the int that follows it.
+        int* value = nullptr;
+        if (action == MenuCheck::FromValue || action == MenuCheck::ReadInto) {
+            if (entry + 1 == list.end() || !std::holds_alternative<int*>(entry[1]))
+                continue;
+            value = std::get<int*>(*++entry);
+        }
+        if (action == MenuCheck::ReadInto) {
+            if (const MenuItem* const item = MNFindItem(bar, *code).item)
+                *value = item->checked ? -1 : 0;
+            continue;
+        }
+        change_items(bar, *code, [action, value](MenuItem& item) {
+            switch (action) {
+                case MenuCheck::Toggle: item.checked = !item.checked; break;
+                case MenuCheck::FromValue: item.checked = *value != 0; break;
+                default: item.checked = action == MenuCheck::Check; break;
+            }
+        });
     }
     show_changes(bar);
 }

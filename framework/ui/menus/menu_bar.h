@@ -94,8 +94,10 @@ inline void MNEnableItems(MenuBar& bar, bool enabled, std::initializer_list<Menu
     MNEnableItemsList(bar, enabled, list);
 }
 
-enum class MenuCheck { Uncheck = 0, Check = 1, Toggle = 2 };
-using MenuCheckEntry = std::variant<FourCharCode, MenuCheck>;
+/// Under FromValue each code is followed by an int that checks the item when it is not 0; under ReadInto, by an int
+/// that is given -1 when the item is checked and 0 when not.
+enum class MenuCheck { Uncheck = 0, Check = 1, Toggle = 2, FromValue = 3, ReadInto = 4 };
+using MenuCheckEntry = std::variant<FourCharCode, MenuCheck, int*>;
 
 void MNCheckItemsList(MenuBar& bar, MenuCheck action, std::span<const MenuCheckEntry> list);
 inline void MNCheckItems(MenuBar& bar, MenuCheck action, std::initializer_list<MenuCheckEntry> list) {

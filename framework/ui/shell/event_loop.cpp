@@ -10,6 +10,7 @@
 #include "framework/ui/shell/shell_link.h"
 #include "framework/ui/windows/window_list.h"
 
+#include <algorithm>
 #include <utility>
 
 using platform::Event;
@@ -132,18 +133,22 @@ void run_command(int number) {
 bool run_shortcut(char character, ModifierKeys keys) {
     if (!has(keys, ModifierKeys::Control) || has(keys, ModifierKeys::Shift | ModifierKeys::Alt))
         return false;
+    const auto is_its_key = [character](const Accelerator& accelerator) {
+        return TXToUpper(accelerator.key) == TXToUpper(character);
+    };
+    if (std::ranges::none_of(shell_globals().active_accelerators, is_its_key))
+        return false;
+    // The items are set up as for a menu that opens, and the set-up may rebuild the bar.
+    shell_link::send_selector(MainSelector::MenuSetUp);
     const ShellGlobals& shell = shell_globals();
-    bool is_shortcut = false;
     for (const Accelerator& accelerator : shell.active_accelerators) {
-        if (TXToUpper(accelerator.key) != TXToUpper(character))
-            continue;
-        if (shell.menu_bar && is_command_available(*shell.menu_bar, accelerator.command_number)) {
+        if (is_its_key(accelerator) && shell.menu_bar &&
+            is_command_available(*shell.menu_bar, accelerator.command_number)) {
             run_command(accelerator.command_number);
-            return true;
+            break;
         }
-        is_shortcut = true;
     }
-    return is_shortcut;
+    return true;
 }
 
 WindowId key_window() {

@@ -160,6 +160,10 @@ TEST(Palettes, TrueColourGivesItsMostFrequentColours) {
     const Palette palette = most_frequent_colors(std::array{red, Color{15, 15, 15}, Color{9, 13, 8}});
     EXPECT_EQ(palette[0], (Color{8, 12, 8}));
     EXPECT_EQ(palette[1], (Color{248, 0, 0}));
+
+    std::vector<Color> large(80'000, white_color);
+    large.resize(150'000, red);
+    EXPECT_EQ(most_frequent_colors(large)[0], (Color{248, 0, 0}));
 }
 
 TEST(Palettes, MasksWithGapsGiveTheHalftonePalette) {

@@ -182,6 +182,22 @@ TEST_F(Origins, EachFlagPlacesTheOriginAndTheClip) {
     EXPECT_EQ(drawable_bounds(), (Rect{10, 10, 110, 110}));
 }
 
+TEST_F(Origins, ReapplyingPutsTheOldCoordinatesWhereThePushHadThem) {
+    using enum OriginFlags;
+    const OriginScope start(Point{10, 10}, {}, Rect{0, 0, 100, 100}, None);
+    const Region region({0, 0, 40, 40});
+    constexpr Rect rect{20, 20, 200, 60};
+    OriginSave save;
+    GXPushOrigin(save, Point{1, 2}, region, rect, RegionInOldCoordinates | RectInOldCoordinates);
+    EXPECT_EQ(GXGetClip().bounds(), (Rect{10, 10, 30, 30}));
+    GXClipRect({0, 0, 1, 1});
+    GXReapplyOrigin(save, Point{1, 2}, region, rect, RegionInOldCoordinates | RectInOldCoordinates);
+    EXPECT_EQ(GXGetOrigin(), (Point{1, 2}));
+    EXPECT_EQ(GXGetClip().bounds(), (Rect{10, 10, 30, 30}));
+    GXPopOrigin(save);
+    EXPECT_EQ(GXGetOrigin(), (Point{10, 10}));
+}
+
 TEST_F(Origins, ASavedFrameCanBeEnteredFromAnotherPort) {
     FrameSave saved;
     {
@@ -211,7 +227,8 @@ TEST_F(Origins, ARegionOfAnyShapeClipsAndIsFramed) {
     EXPECT_FALSE(GXClipIntersectsRect(WindowId::None, {4, 4, 9, 9}));
     GXFillRect(wide_rect, red);
     GXFrameRgn(corner);
-    EXPECT_THAT(pixels({0, 0, 6, 5}), ElementsAre("######", "#rrrr#", "#r####", "#r#...", "###..."));
+    // The inner corner's own points are all that it takes.
+    EXPECT_THAT(pixels({0, 0, 6, 5}), ElementsAre("######", "#rrrr#", "#rr###", "#r#...", "###..."));
 }
 
 TEST(Rectangles, RelativeOnesResolveAndComeBack) {

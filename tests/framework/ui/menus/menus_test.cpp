@@ -39,7 +39,13 @@ protected:
         MNInstallMenuBar(bar());
     }
 
-    Driver driver;
+    /// What the application does when the menus are about to be used.
+    std::function<void()> set_up = [] {};
+    Driver driver{[this](MainSelector selector, ShellGlobals& shell) {
+        if (selector == MainSelector::MenuSetUp)
+            set_up();
+        return bare_main_proc(selector, shell);
+    }};
     Log commands;
 };
 
@@ -75,12 +81,31 @@ TEST_F(Menus, AModalPhaseDisablesThemAndRestoresWhatWasEnabled) {
     EXPECT_EQ(commands, Log{"APRI^"});
 }
 
+TEST_F(Menus, AChoiceObeysTheStateThatTheSetUpGivesItsItem) {
+    set_up = [] { MNEnableItems(bar(), false, {"APRI"_cc}); };
+    EXPECT_THROW(driver.menu("APRI"_cc), DriverFailure);
+    MNEnableItems(bar(), true, {"APRI"_cc});
+    driver.key("Ctrl+O");
+    EXPECT_EQ(commands, Log{});
+
+    set_up = [] { MNEnableItems(bar(), true, {"APRI"_cc}); };
+    driver.key("Ctrl+O");
+    EXPECT_EQ(commands, Log{"APRI^"});
+}
+
 TEST_F(Menus, StatesAndTextsChangeByCode) {
     MNEnableItems(bar(), false, {"ARCH"_cc, MenuControl::Opposite, "APRI"_cc});
-    MNCheckItems(bar(), MenuCheck::Check, {"APRI"_cc, "COPY"_cc, MenuCheck::Toggle, "COPY"_cc});
+    int seven = 7, zero = 0, apri = 1, copy = 1;
+    MNCheckItems(bar(), MenuCheck::Check,
+                 {"APRI"_cc, "COPY"_cc, "ORD2"_cc, MenuCheck::Toggle, "COPY"_cc, MenuCheck::FromValue, "ORD1"_cc,
+                  &seven, "ORD2"_cc, &zero, MenuCheck::ReadInto, "APRI"_cc, &apri, "COPY"_cc, &copy});
     MNSetItemText(bar(), "APRI"_cc, "C&hiudi");
     EXPECT_FALSE(driver.menu_state("ORD1"_cc)->enabled);
     EXPECT_FALSE(driver.menu_state("COPY"_cc)->checked);
+    EXPECT_TRUE(driver.menu_state("ORD1"_cc)->checked);
+    EXPECT_FALSE(driver.menu_state("ORD2"_cc)->checked);
+    EXPECT_EQ(apri, -1);
+    EXPECT_EQ(copy, 0);
 
     driver.menu({"Archivio", "Chiudi"});
     driver.key("Ctrl+O");
