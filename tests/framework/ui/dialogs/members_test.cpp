@@ -117,6 +117,16 @@ TEST_F(Members, ADialogOfNoMemberWorksOnTheCallersRecordAndClosesItself) {
     EXPECT_EQ(data.mode, 0b100u);
     options.press("Primo");
     EXPECT_FALSE(WMWindowExists(window));
+    EXPECT_EQ(driver.take_beeps(), 0);
+
+    driver.call([&] {
+        window = WMNewWindow({40, 40, 140, 140}, "Senza", NewWindowFlags::Visible | NewWindowFlags::SystemMenu,
+                             "SOLA"_cc, WMNullProc);
+        WMNewDialog(*WMGetWindowDef(windows::opts), window, writable_bytes_of(data), NewDialogFlags::None, {}, {});
+    });
+    driver.close(window);
+    EXPECT_FALSE(WMWindowExists(window));
+    EXPECT_EQ(driver.take_beeps(), 1);
 }
 
 } // namespace
