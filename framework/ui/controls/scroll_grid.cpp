@@ -1,6 +1,7 @@
 // The layout of a grid, its bars, its scrolling and its clicks.
 #include "framework/ui/controls/scroll_grid.h"
 
+#include "framework/platform/events.h"
 #include "framework/ui/controls/scroll_bar_step.h"
 #include "framework/ui/shell/cursors.h"
 #include "framework/ui/shell/event_loop.h"
@@ -15,7 +16,6 @@ using enum GridFlags;
 constexpr int bar_size = control_metrics::scroll_bar_thickness;
 /// Between a rectangle that was scrolled into view and the view's edge.
 constexpr int reveal_margin = 2;
-constexpr Ticks double_click_ticks = ticks_per_second / 2;
 constexpr Axis both_axes[] = {Axis::Vertical, Axis::Horizontal};
 
 GridScrollBar& bar_of(ScrollGrid& grid, Axis axis) {
@@ -97,7 +97,8 @@ int distance_to_show(int start, int end, int first, int last) {
 }
 
 bool is_double_click_time(const ScrollGrid& grid) {
-    return grid.last_click != 0 && !tick_reached(SHTickCount(), grid.last_click + double_click_ticks);
+    const auto limit = static_cast<Ticks>(platform::double_click_milliseconds() * ticks_per_second / 1000);
+    return grid.last_click != 0 && !tick_reached(SHTickCount(), grid.last_click + limit);
 }
 
 } // namespace

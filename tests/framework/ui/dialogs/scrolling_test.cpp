@@ -1,4 +1,5 @@
 // Lists, scroll bars, gauges and scrolling areas.
+#include "framework/platform/events.h"
 #include "framework/ui/dialogs/list_item.h"
 #include "framework/ui/dialogs/scroll_area_item.h"
 #include "tests/framework/ui/dialogs/dialog_fixture.h"
@@ -163,8 +164,11 @@ TEST_F(Scrolling, AGridTellsASingleClickFromADoubleOne) {
     EXPECT_EQ(LSGridClick(grid, idle.where, {}), GridClick::Inside);
     EXPECT_EQ(LSGridClick(grid, idle.where, {}), GridClick::Inside | GridClick::Double);
     EXPECT_EQ(LSGridClick(grid, idle.where, {}), GridClick::Inside);
+    // The desktop's own double-click time.
+    const std::chrono::milliseconds limit(platform::double_click_milliseconds());
+    driver.advance(limit - std::chrono::milliseconds(30));
     EXPECT_EQ(LSGridIdle(grid, idle), GridClick::Inside);
-    driver.advance(std::chrono::seconds(1));
+    driver.advance(std::chrono::milliseconds(60));
     EXPECT_EQ(LSGridIdle(grid, idle), GridClick::Inside | GridClick::Single);
     EXPECT_EQ(LSGridIdle(grid, idle), GridClick::Outside);
 }
