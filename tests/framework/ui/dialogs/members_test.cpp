@@ -72,6 +72,18 @@ TEST_F(Members, ADialogMayCloseItselfAtAnyMoment) {
     react = {};
 }
 
+TEST_F(Members, AChangeThatClosesTheWindowStillMarksTheMemberModified) {
+    react = [](const DialogEvent& event) {
+        if (event.operation == WTextChanged)
+            SHMemberSend(members::demo, MemberMessage::Close);
+        return ok;
+    };
+    open(members::demo, windows::opts).press("Due");
+    EXPECT_TRUE(driver.windows().empty());
+    EXPECT_TRUE(SHMemberTestFlags(members::demo, MemberFlags::Modified));
+    react = {};
+}
+
 TEST_F(Members, AddedOnesGetFreshNumbersAndCodesAndTemporaryOnesGo) {
     const Member* fixed = SHMemberEntry(members::demo);
     const FourCharCode stem{code_value("PREV"_cc) & ~0xFFu};
