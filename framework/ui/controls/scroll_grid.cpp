@@ -27,6 +27,29 @@ void invalidate(const ScrollGrid& grid, const Rect& rect) {
     WMInvalRect(grid.window, in_window.intersected(grid.window_clip.value_or(in_window)));
 }
 
+/// The view shows its content moved by that distance: what was on the screen moves along, and only what comes into
+/// view waits to be painted, with the rulers that follow.
+void move_view(const ScrollGrid& grid, Point by) {
+    const Rect in_window = grid.view.moved(grid.window_offset);
+    const Region seen = in_window.intersected(grid.window_clip.value_or(in_window));
+    Port* const port = find_port(grid.window);
+    // A hidden grid's place shows other items; a mark drawn in exclusive-or must be taken off where it was drawn.
+    const bool marked =
+        grid.top_marker.shown || grid.left_marker.shown || grid.vertical_guide.shown || grid.horizontal_guide.shown;
+    if (!port || grid.bars_hidden || marked || seen.is_empty()) {
+        invalidate(grid, grid.frame);
+        return;
+    }
+    // What was waiting to be painted moves along with the rest.
+    const Region waiting = WMGetUpdateRgn(grid.window).intersected(seen);
+    port->surface().scroll(seen, by);
+    WMInvalRgn(grid.window, seen.subtracted(seen.moved(by)).united(waiting.moved(by).intersected(seen)));
+    if (by.x != 0)
+        invalidate(grid, grid.top_ruler);
+    if (by.y != 0)
+        invalidate(grid, grid.left_ruler);
+}
+
 void lay_out_rulers(ScrollGrid& grid) {
     const Rect& frame = grid.frame;
     const Point inner = frame.top_left() + Point{grid_ruler_size, grid_ruler_size};
@@ -245,9 +268,10 @@ void LSGridSyncFromBars(ScrollGrid& grid) {
 
 void LSGridScrollContent(ScrollGrid& grid, int x, int y) {
     const Point target{x == keep_scroll ? grid.scroll.x : x, y == keep_scroll ? grid.scroll.y : y};
-    if (std::exchange(grid.scroll, target) == target)
+    const Point before = std::exchange(grid.scroll, target);
+    if (before == target)
         return;
-    invalidate(grid, grid.frame);
+    move_view(grid, before - target);
     if (grid.procedure)
         grid.procedure(grid, GridMessage::Scrolled, grid.view);
 }

@@ -2,6 +2,7 @@
 #include "framework/platform/events.h"
 #include "framework/ui/dialogs/list_item.h"
 #include "framework/ui/dialogs/scroll_area_item.h"
+#include "framework/ui/windows/update.h"
 #include "tests/framework/ui/dialogs/dialog_fixture.h"
 #include "tests/framework/ui/dialogs/resources/controls.h"
 
@@ -125,6 +126,28 @@ TEST_F(Scrolling, AnAreaBringsItsLastItemIntoView) {
     driver.type("Rossi");
     EXPECT_EQ(area.text("NAME"), "Rossi");
     EXPECT_EQ(grid.scroll.y, 0);
+}
+
+TEST_F(Scrolling, AnAreaMovesWhatItShowsAndPaintsOnlyWhatComesIntoView) {
+    DialogDriver area = open_with_rows(windows::area, 30);
+    ScrollGrid& grid = *WMGetItemGrid(area.dialog(), "VIEW"_cc);
+    const WindowId window = area.window();
+    const auto picture = [&] { return find_port(window)->surface().snapshot().to_png(); };
+    for (const Point step : {Point{0, 10}, Point{0, 50}, Point{30, 0}, Point{0, -20}}) {
+        Region waiting;
+        driver.call([&] {
+            LSGridScrollBy(grid, step.x, step.y);
+            waiting = WMGetUpdateRgn(window).intersected(grid.view);
+        });
+        const Rect view = grid.view;
+        EXPECT_EQ(waiting.bounds().height(), step.y != 0 ? std::abs(step.y) : view.height()) << step.y;
+        EXPECT_EQ(waiting.bounds().width(), step.x != 0 ? std::abs(step.x) : view.width()) << step.x;
+        const ByteVector moved = picture();
+        const Lines texts = driver.texts(window, view);
+        driver.call([&] { WMInvalRect(window); });
+        EXPECT_TRUE(picture() == moved) << step.x << ", " << step.y;
+        EXPECT_EQ(driver.texts(window, view), texts);
+    }
 }
 
 TEST_F(Scrolling, AnAreaStepsAndStopsAtItsEnds) {
