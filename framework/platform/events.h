@@ -55,5 +55,7 @@ struct InputState {
 
 /// As of the last thing that the toolkit saw, which may still be in the queue.
 const InputState& input_state();
+/// The longest time between the two presses of a double click, as the desktop is set.
+int double_click_milliseconds();
 
 } // namespace platform

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QStyleHints>
 
 namespace platform {
 namespace {
@@ -111,6 +112,8 @@ bool post_control_key(int key, bool shift) {
 } // namespace
 
 const InputState& input_state() { return state; }
+
+int double_click_milliseconds() { return QGuiApplication::styleHints()->mouseDoubleClickInterval(); }
 
 void watch_input(QApplication& application) { application.installEventFilter(new InputWatcher(&application)); }
 

@@ -298,6 +298,36 @@ void Surface::dim(const Clip& clip, const Region& area) {
         painter->fillRect(to_qt(rect), grey);
 }
 
+void Surface::scroll(const Region& area, Point by) {
+    const Region within = area.intersected(bounds());
+    const Region target = within.intersected(within.moved(by));
+    if (is_page() || target.is_empty() || by == Point{})
+        return;
+    // Source and target overlap: the pixels are taken out first.
+    const Rect from = target.bounds().moved(-by);
+    const double ratio = state_->image.devicePixelRatio();
+    const auto device = [ratio](int length) { return static_cast<int>(std::lround(length * ratio)); };
+    QImage moving =
+        state_->image.copy(QRect(device(from.left), device(from.top), device(from.width()), device(from.height())));
+    moving.setDevicePixelRatio(ratio);
+
+    std::vector<DrawnText> carried;
+    for (const DrawnText& text : state_->texts)
+        if (const Rect moved = text.bounds.moved(by).intersected(target.bounds());
+            within.contains(text.bounds.center()) && !moved.is_empty())
+            carried.push_back({moved, text.text});
+    {
+        const Clip clip = target;
+        SurfacePainter painter(*this, clip, target.bounds());
+        if (!painter)
+            return;
+        painter->setCompositionMode(QPainter::CompositionMode_Source);
+        painter->drawImage(to_qt(target.bounds().top_left()), moving);
+        painter.cover(target);
+    }
+    state_->texts.insert(state_->texts.end(), carried.begin(), carried.end());
+}
+
 std::vector<DrawnText> Surface::texts_in(const Rect& area) const {
     std::vector<DrawnText> found;
     for (const DrawnText& text : state_->texts)

@@ -85,6 +85,9 @@ public:
                     RasterMode mode = RasterMode::Copy);
     /// Turns what is dark to grey. Doing it again changes nothing.
     void dim(const Clip& clip, const Region& area);
+    /// Moves what the area shows by that distance, within the area, and the texts with it. What comes into the area
+    /// from outside it keeps its old pixels. Nothing on a page.
+    void scroll(const Region& area, Point by);
 
     /// The texts that can still be seen and whose middle is in the area, in reading order.
     std::vector<DrawnText> texts_in(const Rect& area) const;

@@ -1,6 +1,7 @@
 // The layout of a grid, its bars, its scrolling and its clicks.
 #include "framework/ui/controls/scroll_grid.h"
 
+#include "framework/platform/events.h"
 #include "framework/ui/controls/scroll_bar_step.h"
 #include "framework/ui/shell/cursors.h"
 #include "framework/ui/shell/event_loop.h"
@@ -15,7 +16,6 @@ using enum GridFlags;
 constexpr int bar_size = control_metrics::scroll_bar_thickness;
 /// Between a rectangle that was scrolled into view and the view's edge.
 constexpr int reveal_margin = 2;
-constexpr Ticks double_click_ticks = ticks_per_second / 2;
 constexpr Axis both_axes[] = {Axis::Vertical, Axis::Horizontal};
 
 GridScrollBar& bar_of(ScrollGrid& grid, Axis axis) {
@@ -25,6 +25,29 @@ GridScrollBar& bar_of(ScrollGrid& grid, Axis axis) {
 void invalidate(const ScrollGrid& grid, const Rect& rect) {
     const Rect in_window = rect.moved(grid.window_offset);
     WMInvalRect(grid.window, in_window.intersected(grid.window_clip.value_or(in_window)));
+}
+
+/// The view shows its content moved by that distance: what was on the screen moves along, and only what comes into
+/// view waits to be painted, with the rulers that follow.
+void move_view(const ScrollGrid& grid, Point by) {
+    const Rect in_window = grid.view.moved(grid.window_offset);
+    const Region seen = in_window.intersected(grid.window_clip.value_or(in_window));
+    Port* const port = find_port(grid.window);
+    // A hidden grid's place shows other items; a mark drawn in exclusive-or must be taken off where it was drawn.
+    const bool marked =
+        grid.top_marker.shown || grid.left_marker.shown || grid.vertical_guide.shown || grid.horizontal_guide.shown;
+    if (!port || grid.bars_hidden || marked || seen.is_empty()) {
+        invalidate(grid, grid.frame);
+        return;
+    }
+    // What was waiting to be painted moves along with the rest.
+    const Region waiting = WMGetUpdateRgn(grid.window).intersected(seen);
+    port->surface().scroll(seen, by);
+    WMInvalRgn(grid.window, seen.subtracted(seen.moved(by)).united(waiting.moved(by).intersected(seen)));
+    if (by.x != 0)
+        invalidate(grid, grid.top_ruler);
+    if (by.y != 0)
+        invalidate(grid, grid.left_ruler);
 }
 
 void lay_out_rulers(ScrollGrid& grid) {
@@ -97,7 +120,8 @@ int distance_to_show(int start, int end, int first, int last) {
 }
 
 bool is_double_click_time(const ScrollGrid& grid) {
-    return grid.last_click != 0 && !tick_reached(SHTickCount(), grid.last_click + double_click_ticks);
+    const auto limit = static_cast<Ticks>(platform::double_click_milliseconds() * ticks_per_second / 1000);
+    return grid.last_click != 0 && !tick_reached(SHTickCount(), grid.last_click + limit);
 }
 
 } // namespace
@@ -244,9 +268,10 @@ void LSGridSyncFromBars(ScrollGrid& grid) {
 
 void LSGridScrollContent(ScrollGrid& grid, int x, int y) {
     const Point target{x == keep_scroll ? grid.scroll.x : x, y == keep_scroll ? grid.scroll.y : y};
-    if (std::exchange(grid.scroll, target) == target)
+    const Point before = std::exchange(grid.scroll, target);
+    if (before == target)
         return;
-    invalidate(grid, grid.frame);
+    move_view(grid, before - target);
     if (grid.procedure)
         grid.procedure(grid, GridMessage::Scrolled, grid.view);
 }

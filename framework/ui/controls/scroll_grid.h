@@ -141,7 +141,7 @@ void LSGridShowBars(ScrollGrid& grid);
 void LSGridUpdateBars(const ScrollGrid& grid);
 void LSGridBarMessage(ScrollGrid& grid, ControlEvent& event);
 
-// Scrolling. The view is painted again at the window's next update.
+// Scrolling. What the view showed moves along; what comes into view is painted at the window's next update.
 
 struct GridScroll {
     Point position;

@@ -1,6 +1,7 @@
 // The life of a dialog, and the events of its window.
 #include "framework/runtime/app_resources.h"
 #include "framework/ui/dialogs/engine.h"
+#include "framework/ui/shell/event_loop.h"
 #include "framework/ui/windows/update.h"
 #include "framework/ui/windows/windows.h"
 
@@ -47,6 +48,9 @@ int ask_to_close(DialogObject& dialog, Arg a, Arg b) {
     const int pending = dialog.close_request;
     if (!a)
         dialog.request_close(-1);
+    // Nobody can refuse: the window closes, with a beep.
+    if (!dialog.procedure)
+        SHBeep();
     const ErrorCode answer =
         dialog.procedure ? dialog.procedure({dialog.window, dialog, nullptr, close_box_code, WCloseRequest, a, b}) : ok;
     if (answer != ok)

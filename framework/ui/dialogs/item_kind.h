@@ -140,5 +140,6 @@ std::unique_ptr<ItemKind> make_item_kind(DialogObject& dialog, DialogItem& item)
 /// Registers the built-in kinds, and forgets the dialog hooks and the default user-item procedure.
 void WMInitItemKinds();
 void WMFreeItemKinds();
-/// With no slot, in the first empty one. Gives the slot.
+/// With no slot, in the first empty one after the built-in kinds: the slots up to Null stay theirs even while empty,
+/// so that the embedded form can take 7 whenever it is registered. Gives the slot.
 ItemKindNumber WMRegisterItemKind(ItemKindFactory factory, std::optional<ItemKindNumber> slot = {});

@@ -26,6 +26,7 @@ void WMInitItemKinds() {
 void WMFreeItemKinds() { kinds.clear(); }
 
 ItemKindNumber WMRegisterItemKind(ItemKindFactory factory, std::optional<ItemKindNumber> slot) {
+    // Not 7: it is the embedded form's, registered by the forms package.
     int free_slot = to_underlying(ItemKindNumber::Null) + 1;
     while (kinds.contains(ItemKindNumber{free_slot}))
         ++free_slot;

@@ -134,6 +134,13 @@ private:
     bool dimmed_ = false;
 };
 
+/// A button ignores Shift; a hot area only on a letter, so that Shift+Tab is not Tab.
+Shortcut key_of_area(std::int32_t key) {
+    const Shortcut shortcut = dialogs::shortcut_of_key(key);
+    const bool letter = (shortcut & 0xFF) >= 'A' && (shortcut & 0xFF) <= 'Z';
+    return has(key_modifiers(key), Modifiers::Shift) && !letter ? shortcut | shortcut_shift : shortcut;
+}
+
 class HotAreas : public ItemKind {
 public:
     using ItemKind::ItemKind;
@@ -145,7 +152,7 @@ public:
                     [&](const HotArea& area) { return holds(area, operation.b.get<const ShellEvent>().where); });
             case WKey:
             case WAutoKey: {
-                const Shortcut key = dialogs::shortcut_of_key(operation.b.integer());
+                const Shortcut key = key_of_area(operation.b.integer());
                 return choose_first(
                     [key](const HotArea& area) { return key != 0 && (area.key == key || area.second_key == key); });
             }

@@ -97,6 +97,8 @@ using Shortcut = std::uint16_t;
 inline constexpr Shortcut shortcut_command = 0x100;
 inline constexpr Shortcut shortcut_alt = 0x200;
 inline constexpr Shortcut shortcut_control = 0x400;
+/// Only a hot area tells it apart, and not on a letter.
+inline constexpr Shortcut shortcut_shift = 0x800;
 
 /// Shows the text in its data place if it has one, else its own.
 struct StaticTextDef {

@@ -31,13 +31,13 @@ int member_dialog_event(int member, DialogObject& dialog, const WindowData& data
     const bool was_pending = dialog.close_request != 0 && !from_close_box;
     if (const int refusal = WMDialogWindowEvent(dialog, data, event, from_close_box ? Arg(1) : a, b))
         return refusal;
+    // Also when the window closed in the same event: what was changed in it, was changed.
+    if (Member* entry = SHMemberEntry(member); entry && dialog.modified != Modified::None)
+        entry->flags |= MemberFlags::Modified;
     if (dialog.closing)
         return 0;
     if (from_close_box)
         dialog.request_close(-1);
-
-    if (Member* entry = SHMemberEntry(member); entry && dialog.modified != Modified::None)
-        entry->flags |= MemberFlags::Modified;
     return dialog.close_request != 0 && !was_pending ? answer_close_request(member, dialog, a) : 0;
 }
 

@@ -191,8 +191,12 @@ TEST_F(Items, HotAreasAndUserItemsHearTheirClicks) {
     driver.click(options.window(), view);
     driver.click(options.window(), options.item("SPOT").rect.top_left() + Point{50, 5});
     driver.key("Ctrl+K");
+    // Shift counts only beside a character that is not a letter.
+    driver.key("Ctrl+Shift+K");
+    driver.key("Shift+Return");
+    driver.key("Return");
     EXPECT_EQ(user_clicks, 1);
-    EXPECT_EQ(take_choices(), (Lines{"SPOT 0 2", "SPOT 0 1"}));
+    EXPECT_EQ(take_choices(), (Lines{"SPOT 0 2", "SPOT 0 1", "SPOT 0 1", "SPOT 0 2"}));
 
     EXPECT_EQ(WMTrackHitItem(dialog, view), HitChange::Changed | HitChange::Entered | HitChange::Inside);
     EXPECT_EQ(dialog.hit_item, WMFindItem(dialog, "VIEW"_cc));

@@ -72,6 +72,18 @@ TEST_F(Members, ADialogMayCloseItselfAtAnyMoment) {
     react = {};
 }
 
+TEST_F(Members, AChangeThatClosesTheWindowStillMarksTheMemberModified) {
+    react = [](const DialogEvent& event) {
+        if (event.operation == WTextChanged)
+            SHMemberSend(members::demo, MemberMessage::Close);
+        return ok;
+    };
+    open(members::demo, windows::opts).press("Due");
+    EXPECT_TRUE(driver.windows().empty());
+    EXPECT_TRUE(SHMemberTestFlags(members::demo, MemberFlags::Modified));
+    react = {};
+}
+
 TEST_F(Members, AddedOnesGetFreshNumbersAndCodesAndTemporaryOnesGo) {
     const Member* fixed = SHMemberEntry(members::demo);
     const FourCharCode stem{code_value("PREV"_cc) & ~0xFFu};
@@ -117,6 +129,16 @@ TEST_F(Members, ADialogOfNoMemberWorksOnTheCallersRecordAndClosesItself) {
     EXPECT_EQ(data.mode, 0b100u);
     options.press("Primo");
     EXPECT_FALSE(WMWindowExists(window));
+    EXPECT_EQ(driver.take_beeps(), 0);
+
+    driver.call([&] {
+        window = WMNewWindow({40, 40, 140, 140}, "Senza", NewWindowFlags::Visible | NewWindowFlags::SystemMenu,
+                             "SOLA"_cc, WMNullProc);
+        WMNewDialog(*WMGetWindowDef(windows::opts), window, writable_bytes_of(data), NewDialogFlags::None, {}, {});
+    });
+    driver.close(window);
+    EXPECT_FALSE(WMWindowExists(window));
+    EXPECT_EQ(driver.take_beeps(), 1);
 }
 
 } // namespace

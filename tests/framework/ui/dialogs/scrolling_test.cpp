@@ -1,6 +1,8 @@
 // Lists, scroll bars, gauges and scrolling areas.
+#include "framework/platform/events.h"
 #include "framework/ui/dialogs/list_item.h"
 #include "framework/ui/dialogs/scroll_area_item.h"
+#include "framework/ui/windows/update.h"
 #include "tests/framework/ui/dialogs/dialog_fixture.h"
 #include "tests/framework/ui/dialogs/resources/controls.h"
 
@@ -126,6 +128,28 @@ TEST_F(Scrolling, AnAreaBringsItsLastItemIntoView) {
     EXPECT_EQ(grid.scroll.y, 0);
 }
 
+TEST_F(Scrolling, AnAreaMovesWhatItShowsAndPaintsOnlyWhatComesIntoView) {
+    DialogDriver area = open_with_rows(windows::area, 30);
+    ScrollGrid& grid = *WMGetItemGrid(area.dialog(), "VIEW"_cc);
+    const WindowId window = area.window();
+    const auto picture = [&] { return find_port(window)->surface().snapshot().to_png(); };
+    for (const Point step : {Point{0, 10}, Point{0, 50}, Point{30, 0}, Point{0, -20}}) {
+        Region waiting;
+        driver.call([&] {
+            LSGridScrollBy(grid, step.x, step.y);
+            waiting = WMGetUpdateRgn(window).intersected(grid.view);
+        });
+        const Rect view = grid.view;
+        EXPECT_EQ(waiting.bounds().height(), step.y != 0 ? std::abs(step.y) : view.height()) << step.y;
+        EXPECT_EQ(waiting.bounds().width(), step.x != 0 ? std::abs(step.x) : view.width()) << step.x;
+        const ByteVector moved = picture();
+        const Lines texts = driver.texts(window, view);
+        driver.call([&] { WMInvalRect(window); });
+        EXPECT_TRUE(picture() == moved) << step.x << ", " << step.y;
+        EXPECT_EQ(driver.texts(window, view), texts);
+    }
+}
+
 TEST_F(Scrolling, AnAreaStepsAndStopsAtItsEnds) {
     DialogDriver area = open_with_rows(windows::area, 30);
     ScrollGrid& grid = *WMGetItemGrid(area.dialog(), "VIEW"_cc);
@@ -163,8 +187,11 @@ TEST_F(Scrolling, AGridTellsASingleClickFromADoubleOne) {
     EXPECT_EQ(LSGridClick(grid, idle.where, {}), GridClick::Inside);
     EXPECT_EQ(LSGridClick(grid, idle.where, {}), GridClick::Inside | GridClick::Double);
     EXPECT_EQ(LSGridClick(grid, idle.where, {}), GridClick::Inside);
+    // The desktop's own double-click time.
+    const std::chrono::milliseconds limit(platform::double_click_milliseconds());
+    driver.advance(limit - std::chrono::milliseconds(30));
     EXPECT_EQ(LSGridIdle(grid, idle), GridClick::Inside);
-    driver.advance(std::chrono::seconds(1));
+    driver.advance(std::chrono::milliseconds(60));
     EXPECT_EQ(LSGridIdle(grid, idle), GridClick::Inside | GridClick::Single);
     EXPECT_EQ(LSGridIdle(grid, idle), GridClick::Outside);
 }
