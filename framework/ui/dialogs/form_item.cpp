@@ -49,7 +49,8 @@ public:
 
     ItemResult operate(const Operation& operation) override {
         if (operation.code != WCreate && !view_) {
-            if (operation.code == WLayout || operation.code == WResize || operation.code == WClose)
+            if (operation.code == WLayout || operation.code == WResize || operation.code == WClose ||
+                operation.code == WDispose)
                 return {};
             report_fatal("Reality Check: Forms " + operation_name(operation.code));
         }

@@ -78,6 +78,9 @@ ErrorCode FormView::update_field(Arg field) {
         format_visible();
         for (int slot = 0; slot < visible_slots_; ++slot)
             draw_slot(slot);
+        // The field being typed shows the record's value too.
+        if (open_ && slot_of(current_) >= 0)
+            (void)update_field(current_ + 1);
         return ErrorCode(-1);
     }
     const int index = TRY_VALUE(index_of(field));

@@ -26,9 +26,11 @@ public:
         previous_ = set_coded_field_procedures({
             .to_text = [](ConstFieldRef value, std::span<char> text, FieldFormat format) -> ErrorCode {
                 // A pair shows its first amount; a coded text itself.
-                const std::string shown = value.type == FieldType::CodedNumber
-                                              ? FVValueToText({value.bytes.first(8), FieldType::Decimal}, format)
-                                              : std::string(text_of(value.bytes));
+                const std::string shown =
+                    value.type == FieldType::CodedNumber
+                        ? FVValueToText({value.bytes.first(8), FieldType::Decimal},
+                                        FieldFormat::from_word(format.word() & 0xFFFF).with_decimals(2))
+                        : std::string(text_of(value.bytes));
                 std::ranges::fill(text, ' ');
                 std::ranges::copy(shown.substr(0, text.size()), text.begin());
                 return ErrorCode(static_cast<std::int32_t>(std::min(shown.size(), text.size())));
@@ -41,7 +43,8 @@ public:
                                       value.bytes.begin());
                     return ok;
                 }
-                TRY(FVParseText({value.bytes.first(8), FieldType::Decimal}, text, format));
+                TRY(FVParseText({value.bytes.first(8), FieldType::Decimal}, text,
+                                FieldFormat::from_word(format.word() & 0xFFFF).with_decimals(2)));
                 std::ranges::copy(value.bytes.first(8), value.bytes.begin() + 8);
                 return ok;
             },

@@ -61,7 +61,7 @@ TEST_F(Locks, AProcedureThatClosesItsWindowEndsTheCommit) {
     };
     driver.type("abc");
     driver.key("Tab");
-    EXPECT_FALSE(WMWindowExists(form.window().window()));
+    EXPECT_TRUE(form.dialog().closed);
 }
 
 } // namespace

@@ -7,7 +7,8 @@ protected:
     FormDriver form = open(windows::rows);
     DemoRowsForm& record() { return *reinterpret_cast<DemoRowsForm*>(form.view().record().data()); }
     void go_to(int row, FourCharCode field) {
-        driver.call([&] { FMGotoField(form.view(), false, (row - 1) * 3 + FMFieldIndex(form.view(), field) - 1); });
+        driver.call(
+            [&] { (void)FMGotoField(form.view(), false, (row - 1) * 3 + FMFieldIndex(form.view(), field) - 1); });
     }
 };
 
@@ -35,8 +36,8 @@ TEST_F(Rows, AProcedureThatSetsAnotherFieldShowsItAtOnce) {
         if (call.code == "QUAN"_cc) {
             const int row = (FMCurrentField(call.view) - 1) / 3 + 1;
             AmountPair total;
-            total.first = 25.5_dec;
-            total.second = 25.5_dec;
+            total.first = 25.50_dec;
+            total.second = 25.50_dec;
             (void)FMSetFieldAndUpdate(call.view, FMRowField(call.view, "TOTA"_cc, row).value(), total);
         }
         return ok;
