@@ -18,7 +18,7 @@ FormAppProc application;
 LookupProcedure package_lookup;
 
 /// Between a label and its field, between two columns, and from the edge of a group to what is in it.
-constexpr int label_gap = 6;
+constexpr int label_gap = 10;
 constexpr int column_gap = 16;
 constexpr int group_margin = 10;
 constexpr int drop_down_button = 16;
@@ -80,6 +80,10 @@ void FormView::dispose() {
 }
 
 bool FormView::drop_down_is_open() const { return drop_down_ && drop_down_->is_open(); }
+
+std::optional<Rect> FormView::drop_down_rect() const {
+    return drop_down_is_open() ? std::optional(drop_down_->rect()) : std::nullopt;
+}
 
 // Where everything goes.
 

@@ -178,6 +178,8 @@ public:
     void take_drop_down_choice(int index, int chosen, bool move_on);
     void open_drop_down(int index);
     bool drop_down_is_open() const;
+    /// Where the open list lies, in the client coordinates of the form's window.
+    std::optional<Rect> drop_down_rect() const;
 
     void set_reply(int steps) { reply_ = steps; }
     void lock(std::int16_t code);
