@@ -1,3 +1,4 @@
+#include "tests/driver/window_survey.h"
 #include "tests/framework/ui/forms/form_fixture.h"
 
 namespace {
@@ -10,14 +11,16 @@ TEST_F(Layout, ALongFormIsLaidOutInColumnsWithoutFaults) {
     EXPECT_EQ(form.view().read().size(), 60u);
     // Labels stand in columns: the fields of one column begin at one place.
     const std::vector<SlotReading> slots = form.view().read();
-    EXPECT_EQ(slots[0].rect.left, slots[2].rect.left);
-    EXPECT_EQ(slots[1].rect.left, slots[3].rect.left);
+    EXPECT_EQ(slots[0].rect.left, slots[4].rect.left);
+    EXPECT_EQ(slots[1].rect.left, slots[5].rect.left);
     EXPECT_EQ(slots[0].rect.left, slots[30].rect.left);
     if (const char* folder = std::getenv("MOXAL_FORM_PICTURES")) {
         driver.screenshot(std::string(folder) + "/long.png", form.window().window());
         driver.call([] {});
     }
 }
+
+TEST_F(Layout, EveryWindowAndFormPassesTheLayoutCheck) { EXPECT_EQ(survey_all_windows(driver), Lines{}); }
 
 TEST_F(Layout, InASmallWindowTabBringsEachFieldIntoView) {
     FormDriver form = open(windows::smal);
