@@ -102,6 +102,9 @@ ErrorCode FormView::call_procedure(int n, int index, ByteSpan value, FieldCall* 
 ErrorCode FormView::with_answer(ErrorCode result) {
     if (result.value() == 0)
         return ok;
+    // The three special answers are instructions to the form, not messages for the user.
+    if (result.value() >= field_answer::restore && result.value() <= field_answer::rerender)
+        return result;
     return ErrorCode(report(result));
 }
 

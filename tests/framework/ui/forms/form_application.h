@@ -50,12 +50,15 @@ public:
 
     /// The codes reported since the last call.
     std::vector<std::int32_t> take_reports() { return std::exchange(reports_, {}); }
+    /// The notices of slots with help texts or lookups since the last call: "35", "36".
+    std::vector<std::string> take_notices() { return std::exchange(notices_, {}); }
     /// The keys that `indb` finds.
     std::vector<std::string> existing_keys;
 
 private:
     std::int32_t answer(FormView& view, FormSelector selector, Arg a, Arg b) {
         switch (selector) {
+            case FormSelector::Notify: notices_.push_back(std::to_string(a.integer())); return 0;
             case FormSelector::Report: reports_.push_back(a.integer()); return 1;
             case FormSelector::ListEntries:
                 // The list whose place in the pool a drop-down of the form carries.
@@ -80,4 +83,5 @@ private:
 
     CodedFieldProcedures previous_;
     std::vector<std::int32_t> reports_;
+    std::vector<std::string> notices_;
 };

@@ -1,0 +1,64 @@
+#include "tests/framework/ui/forms/form_fixture.h"
+
+namespace {
+
+class Operations : public FormFixture {
+protected:
+    FormDriver form = open(windows::page);
+    DemoPageForm& record() { return *reinterpret_cast<DemoPageForm*>(form.view().record().data()); }
+};
+
+TEST_F(Operations, SlotsWithHelpTellTheApplicationOfEntryAndExit) {
+    application.take_notices();
+    driver.key("Tab");
+    driver.key("Tab");
+    EXPECT_EQ(form.current(), "PIVA");
+    driver.key("Tab");
+    EXPECT_EQ(application.take_notices(), (Lines{"35", "36", "35"})) << "PIVA has its help, CIVA its table";
+    EXPECT_EQ(form.view().slot_def(3).extra_code, "TBAI"_cc);
+}
+
+TEST_F(Operations, TheCaretGoesToAFieldByItsCode) {
+    driver.call([&] { (void)WMSetFocusItem(form.dialog(), "buts"_cc); });
+    EXPECT_EQ(form.current(), "");
+    driver.call([&] { (void)WMSetFocusItem(form.dialog(), "FM01"_cc, "GIOR"_cc); });
+    EXPECT_EQ(form.current(), "GIOR");
+}
+
+TEST_F(Operations, ProtectingTheOpenFieldMovesTheCaretOn) {
+    driver.call([&] { WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_FIELD_OPT | WSync, "CODE"_cc, 0x80000001u); });
+    EXPECT_EQ(form.current(), "NAME");
+    EXPECT_TRUE(form.is_protected("Codice"));
+    driver.call([&] { WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_FIELD_OPT | WSync, "CODE"_cc, 0x00000001u); });
+    EXPECT_FALSE(form.is_protected("Codice"));
+}
+
+TEST_F(Operations, TheSpecialAnswersOfTheFieldProcedure) {
+    react = [&](FieldCall& call) -> ErrorCode {
+        if (call.code == "NAME"_cc)
+            return ErrorCode(field_answer::restore);
+        if (call.code == "CODE"_cc) {
+            call.value[0] = 'Z';
+            return ErrorCode(field_answer::rerender);
+        }
+        return ok;
+    };
+    driver.type("abc");
+    driver.key("Tab");
+    EXPECT_EQ(form.text("Codice"), "ZBC") << "shown as the procedure left it";
+    driver.type("Alfa");
+    driver.key("Tab");
+    EXPECT_EQ(form.text("Ragione sociale"), "");
+    EXPECT_EQ(record().name.view(), std::string(40, ' '));
+}
+
+TEST_F(Operations, EscapeAndTheRestoreKeyDropWhatWasTyped) {
+    driver.type("abc");
+    driver.key("Ctrl+Backspace");
+    EXPECT_EQ(form.text("Codice"), "");
+    driver.key("Escape");
+    EXPECT_EQ(pressed, Lines{"buts 1"});
+    EXPECT_EQ(record().code.view(), "      ");
+}
+
+} // namespace
