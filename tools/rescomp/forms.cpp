@@ -49,6 +49,7 @@ struct FormFieldLine {
     std::string help;
     std::vector<std::string> entries;
     bool hidden = false;
+    bool placed_by_hand = false;
     int line = 1;
     int column = 0;
     int offset = 0;
@@ -225,6 +226,7 @@ void read_options(source::LineReader& line, FormFieldLine& field) {
         const std::vector<std::string> place = source::split(*at);
         if (place.size() != 2)
             line.fail("at= is a line and a column: at=3,1");
+        field.placed_by_hand = true;
         field.line = static_cast<int>(source::to_number(place[0], line.where(), {1, 999}));
         field.column = static_cast<int>(source::to_number(place[1], line.where(), {1, 99})) - 1;
     }
@@ -368,7 +370,7 @@ private:
         if (field.asserted_size && *field.asserted_size != field.field.size)
             line.fail(code_to_text(code) + " has " + std::to_string(field.field.size) +
                       " bytes, not size=" + std::to_string(*field.asserted_size));
-        if (field.line == 1 && field.column == 0 && !line.option("at")) {
+        if (!field.placed_by_hand) {
             if (!node.follows_semicolon || form_.column == 99)
                 field.line = next_line();
             else

@@ -143,6 +143,11 @@ private:
             case WAutoKey: return key(operation.b.integer());
             case WEditKey: return {.handled = view.type_edit_key(operation.b.integer()).succeeded() && view.is_open()};
             case WActivate: view.activate(static_cast<bool>(operation.b)); return {};
+            case WWheel:
+                if (!view.def().is_list())
+                    return {};
+                (void)view.scroll_rows(operation.b.integer());
+                return {.handled = true};
             case WMoved: view.notify(FormNotice::Moved, operation.b.integer()); return {};
             case WSelect:
             case WSelectedit:
@@ -277,12 +282,14 @@ private:
 
     ItemResult get(const Operation& operation) {
         FormView& view = *view_;
+        std::int32_t row = 0;
         ErrorCode answer = ok;
-        int row = 0;
-        if (view.current_field() == 0)
-            return {};
-        row = view.current_row() + 1;
-        answer = view.leave(0);
+        if (view.current_field() == 0) {
+            answer = ErrorCode(view.ask_selection(row));
+        } else {
+            row = view.current_row() + 1;
+            answer = view.leave(0);
+        }
         if (answer.value() == 0)
             return {};
         operation.a.put(std::int32_t{answer.value()});

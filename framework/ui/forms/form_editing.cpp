@@ -309,6 +309,15 @@ ErrorCode FormView::leave(int mode) {
     return ok;
 }
 
+std::int32_t FormView::ask_selection(std::int32_t& row) {
+    FieldCall call{*this, record_, FourCharCode::None, field_event::selection, {}};
+    const ErrorCode answer = with_answer(call_procedure(field_event::selection, -1, {}, &call));
+    if (answer.value() <= 0)
+        return 0;
+    row = call.selection[0] + 1;
+    return answer.value();
+}
+
 ErrorCode FormView::goto_field(bool relative, Arg value, bool force) {
     int target = 0;
     if (relative) {
@@ -362,9 +371,15 @@ bool FormView::refused_by_code() {
     return true;
 }
 
+void FormView::restore_text() {
+    if (edit_.open)
+        EFSetText(edit_, entered_text_, SetTextFlags::CaretAtEnd);
+}
+
 std::int32_t FormView::handle_key(std::int32_t key) {
     if (current_ < 0)
         return 0;
+    key_ = key;
     const Modifiers modifiers = key_modifiers(key);
     const bool command = has(modifiers, Modifiers::Command);
     const bool shift = has(modifiers, Modifiers::Shift);
@@ -389,8 +404,7 @@ std::int32_t FormView::handle_key(std::int32_t key) {
     if (command) {
         const char upper = TXToUpper(character);
         if (upper == key_backspace) {
-            if (edit_.open)
-                EFSetText(edit_, entered_text_, SetTextFlags::CaretAtEnd);
+            restore_text();
             return form_key::consumed;
         }
         if (upper == key_tab || upper == key_return) {
@@ -560,6 +574,7 @@ void FormView::choose_pop_up(int index, Point) {
     (void)FVConvertValue(value, field_of(current));
     PopUpBox box = WMNewPopUpBox(window_, places_[slot].field, PopUpFlags::CheckMark, {}, pop_up_entries(def.entries),
                                  static_cast<int>(current.get()));
+    box.visible = true;
     const int chosen = WMOpenPopUpBox(box);
     if (disposed_ || chosen == 0)
         return;

@@ -182,3 +182,49 @@ ErrorCode FMGetRowRecordDesc(FormView& view, int row, RecordDescriptor& out) {
     out = {def.fields, view.record().subspan((row - 1) * def.row_size, def.row_size)};
     return ok;
 }
+
+const FormDef* FMLoadForm(int number) { return FMGetFormDef(number); }
+
+std::shared_ptr<FormView> FMNewFormView(WindowId window, const FormDef& form, FieldProc procedure, DialogObject* dialog,
+                                        FourCharCode owner) {
+    return std::make_shared<FormView>(form, dialog, window, owner, std::move(procedure));
+}
+
+void FMDisposeFormView(std::shared_ptr<FormView>& view) {
+    if (view)
+        view->dispose();
+    view.reset();
+}
+
+int FMFieldLength(const FormView& view, Arg field) {
+    const ErrorCode index = view.index_of(field);
+    return index.failed() ? 0 : static_cast<int>(view.format_of(index.value()).width());
+}
+
+bool FMFieldIsProtected(const FormView& view, Arg field) {
+    const ErrorCode index = view.index_of(field);
+    return index.succeeded() && has(view.slot_flags(index.value()), SlotFlags::Protected);
+}
+
+bool FMFieldIsCheckBox(const FormView& view, Arg field) {
+    const ErrorCode index = view.index_of(field);
+    return index.succeeded() && has(view.slot_flags(index.value()), SlotFlags::CheckBox);
+}
+
+int FMOpenTextLength(const FormView& view) { return view.is_open() ? static_cast<int>(view.open_text().size()) : -1; }
+
+ErrorCode FMGetEditSelection(const FormView& view, EditSelection& out) {
+    if (!view.is_open())
+        return ER_PARAM;
+    out = EFGetSelection(const_cast<FormView&>(view).edit());
+    return ok;
+}
+
+ErrorCode FMGetFieldDesc(const FormView& view, Arg field, FormField& out) {
+    const ErrorCode index =
+        field.is_integer() && field.integer() == 0 ? ErrorCode(view.current_field() - 1) : view.index_of(field);
+    if (index.failed())
+        return ER_PARAM;
+    out = view.descriptor_entry(index.value());
+    return ErrorCode(index.value() + 1);
+}

@@ -253,18 +253,24 @@ void FormView::draw_slot(int slot) {
     const Rect rect = places_[slot].field;
     if (def.hidden || rect.is_empty())
         return;
-    if (open_ && index == current_) {
+    if (open_ && edit_.open && index == current_) {
         EFRedraw(edit_);
         return;
     }
+    // A check box or a pop-up with the caret shows it by a ring.
+    const bool ringed = open_ && index == current_;
     if (has(def.flags, SlotFlags::PopUp)) {
         draw_pop_up_box(rect, display_[slot], is_protected(index) ? ControlState::Disabled : ControlState::Normal);
+        if (ringed)
+            draw_control(ControlShape::FocusRing, rect);
         return;
     }
     Rect text_rect = rect;
     if (has(def.flags, SlotFlags::DropDown))
         text_rect.right -= drop_down_button;
     EFDrawStatic(text_rect, attributes_of(index), display_[slot], true, field_look(index));
+    if (ringed && has(def.flags, SlotFlags::CheckBox))
+        draw_control(ControlShape::FocusRing, rect);
     if (has(def.flags, SlotFlags::DropDown))
         draw_drop_down_button({text_rect.right, rect.top, rect.right, rect.bottom}, false);
 }
@@ -320,7 +326,7 @@ std::vector<SlotReading> FormView::read() const {
         const FormSlotDef& def = slot_def(index);
         if (def.hidden)
             continue;
-        std::string text = open_ && index == current_ ? EFGetText(edit_) : display_[slot];
+        std::string text = open_ && edit_.open && index == current_ ? EFGetText(edit_) : display_[slot];
         while (!text.empty() && text.back() == ' ')
             text.pop_back();
         text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));

@@ -9,6 +9,7 @@
 #include "framework/ui/controls/edit_field.h"
 #include "framework/ui/dialogs/item_ops.h"
 #include "framework/ui/forms/form_def.h"
+#include "framework/ui/forms/styled_text.h"
 #include "framework/ui/windows/window_events.h"
 #include "framework/ui/windows/windows.h"
 
@@ -97,6 +98,7 @@ public:
     FourCharCode owner_code() const { return owner_; }
     ByteSpan record() { return record_; }
     RecordDescriptor descriptor() { return {fields_, record_}; }
+    const FormField& descriptor_entry(int index) const { return fields_[index]; }
     int total_fields() const { return static_cast<int>(fields_.size()); }
     int fields_per_row() const { return per_row_; }
 
@@ -159,6 +161,8 @@ public:
     /// Mode -1 drops the open input; 0 commits and tells the field procedure. A positive answer keeps the field.
     ErrorCode leave(int mode);
     std::int32_t handle_key(std::int32_t key);
+    /// With no current field: what the field procedure gives as the form's selection, positive for one; `row` from 1.
+    std::int32_t ask_selection(std::int32_t& row);
     /// Home, End and Delete. ER_PARAM when no field takes it.
     ErrorCode type_edit_key(std::int32_t key);
     ErrorCode goto_field(bool relative, Arg value, bool force);
@@ -180,6 +184,24 @@ public:
     bool drop_down_is_open() const;
     /// Where the open list lies, in the client coordinates of the form's window.
     std::optional<Rect> drop_down_rect() const;
+
+    /// Makes the field (from 0) current and opens it.
+    void open_field(int index, bool by_click);
+    /// Shows the field's text again, without the edit.
+    void close_field();
+    /// Checks, parses and hands on the open field: 0 when it closed, positive when it stays open.
+    ErrorCode commit(int action);
+    /// Commits and moves by the reply word; the answers of handle_key.
+    std::int32_t move(Modifiers modifiers, int preset);
+    /// The next enterable field so many steps away, wrapping.
+    int next_field(int step) const;
+    /// The same without wrapping: form_key::leave_backward or leave_forward beyond the ends.
+    int step_field(int step) const;
+    void toggle_check_box(int index);
+    /// Puts back the text that the field had when it was entered.
+    void restore_text();
+    /// The character and the modifiers of the key being handled.
+    std::int32_t key_being_handled() const { return key_; }
 
     void set_reply(int steps) { reply_ = steps; }
     void lock(std::int16_t code);
@@ -222,15 +244,8 @@ private:
     EditAttributes attributes_of(int index) const;
 
     // form_editing.cpp
-    void open_field(int index, bool by_click);
-    void close_field();
-    ErrorCode commit(int action);
-    std::int32_t move(Modifiers modifiers, int preset);
-    int next_field(int step) const;
-    int step_field(int step) const;
     ErrorCode call_procedure(int n, int index, ByteSpan value, FieldCall* call = nullptr);
     ErrorCode with_answer(ErrorCode result);
-    void toggle_check_box(int index);
     void choose_pop_up(int index, Point where);
     void apply_choice(int index, int chosen);
     void drop_input();
@@ -273,6 +288,7 @@ private:
     std::int16_t lock_code_ = 0;
     std::int16_t read_only_code_ = 0;
     int reply_ = 1;
+    std::int32_t key_ = 0;
     /// The value a field had before a commit was refused, to put back when its input is dropped.
     struct Saved {
         int index = -1;
@@ -304,6 +320,67 @@ ErrorCode FMCheckEditable(FormView& view);
 RecordDescriptor FMGetRecordDesc(FormView& view);
 /// ER_PARAM for a row outside the form, or a plain form.
 ErrorCode FMGetRowRecordDesc(FormView& view, int row, RecordDescriptor& out);
+
+// The other operations by their names.
+
+/// Null when there is no such form.
+const FormDef* FMLoadForm(int number);
+std::shared_ptr<FormView> FMNewFormView(WindowId window, const FormDef& form, FieldProc procedure,
+                                        DialogObject* dialog = nullptr, FourCharCode owner = FourCharCode::None);
+void FMDisposeFormView(std::shared_ptr<FormView>& view);
+inline int FMHitSlot(const FormView& view, Point where) { return view.hit_slot(where); }
+inline Rect FMSlotRect(const FormView& view, int slot) { return view.slot_rect(slot - 1); }
+inline void FMDrawForm(FormView& view) { view.draw(); }
+inline int FMScrollRows(FormView& view, int rows) { return view.scroll_rows(rows); }
+inline std::int32_t FMHandleKey(FormView& view, std::int32_t key) { return view.handle_key(key); }
+inline void FMClick(FormView& view, const ShellEvent& event) {
+    view.click(event.where, event.modifiers, event.double_click);
+}
+inline int FMEnterForm(FormView& view, int number) { return view.enter(number); }
+inline ErrorCode FMLeaveForm(FormView& view, int mode) { return view.leave(mode); }
+inline ErrorCode FMCommitField(FormView& view, int action) { return view.commit(action); }
+inline std::int32_t FMMoveField(FormView& view, Modifiers modifiers, int preset) {
+    return view.move(modifiers, preset);
+}
+inline void FMOpenField(FormView& view, int index, bool by_click) { view.open_field(index, by_click); }
+inline void FMCloseField(FormView& view) { view.close_field(); }
+inline void FMRestoreFieldText(FormView& view) { view.restore_text(); }
+inline int FMNextField(const FormView& view, int step) { return view.next_field(step); }
+inline int FMStepField(const FormView& view, int step) { return view.step_field(step); }
+inline bool FMFieldIsSkipped(const FormView& view, int index) { return view.is_protected(index); }
+inline void FMToggleCheckBox(FormView& view, int index) { view.toggle_check_box(index); }
+inline char FMKeyChar(const FormView& view) { return key_character(view.key_being_handled()); }
+inline Modifiers FMKeyModifiers(const FormView& view) { return key_modifiers(view.key_being_handled()); }
+inline void FMActivate(FormView& view, bool on) { view.activate(on); }
+inline std::int32_t FMClipboard(FormView& view, EditCommand command) { return view.clipboard(command); }
+inline bool FMIsModified(const FormView& view) { return view.is_modified(); }
+inline bool FMClearModified(FormView& view) { return view.clear_modified(); }
+inline void FMPreset(FormView& view) { view.preset(); }
+inline void FMRedrawAll(FormView& view) { view.redraw_all(); }
+inline ErrorCode FMTypeText(FormView& view, std::string_view text) { return view.type_text(text); }
+inline int FMStepRows(FormView& view, int rows, int mode) { return view.step_rows(rows, (mode & 1) != 0); }
+/// Returns whether it was off before.
+inline bool FMSetAutoReveal(FormView& view, bool on) {
+    const bool was_off = !view.auto_reveal();
+    view.set_auto_reveal(on);
+    return was_off;
+}
+inline SlotFlags FMSetFieldOptions(FormView& view, Arg field, SlotFlags bits, bool set) {
+    return view.set_field_options(field, bits, set);
+}
+/// The display width of the field's column; 0 for no such field.
+int FMFieldLength(const FormView& view, Arg field);
+bool FMFieldIsProtected(const FormView& view, Arg field);
+bool FMFieldIsCheckBox(const FormView& view, Arg field);
+/// -1 when no field is open.
+int FMOpenTextLength(const FormView& view);
+/// ER_PARAM when no field is open.
+ErrorCode FMGetEditSelection(const FormView& view, EditSelection& out);
+/// The entry of a field: its code, type, size and offset. 0 is the current field.
+ErrorCode FMGetFieldDesc(const FormView& view, Arg field, FormField& out);
+
+// Hot spots by their names.
+inline HotSpotsHandle GXNewHotSpots(int capacity) { return std::make_unique<HotSpots>(capacity); }
 
 /// The view of a form item; null when the item is no form.
 FormView* WMGetFormView(DialogObject& dialog, ItemRef item);

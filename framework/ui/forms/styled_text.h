@@ -4,6 +4,7 @@
 #include "framework/platform/graphics/geometry.h"
 
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -41,3 +42,9 @@ private:
     int capacity_;
     std::vector<Spot> spots_;
 };
+
+using HotSpotsHandle = std::unique_ptr<HotSpots>;
+inline void GXAddHotSpot(HotSpots& spots, const Rect& rect, int number) { spots.add(rect, number); }
+inline void GXSetHotSpot(HotSpots& spots, int index, const Rect& rect, int number) { spots.set(index, rect, number); }
+inline int GXHotSpotAt(const HotSpots& spots, int x, int y) { return spots.find({x, y}); }
+inline void GXRemoveHotSpot(HotSpots& spots, int number) { spots.remove(number); }

@@ -75,7 +75,7 @@ TEST_F(Typing, TheFieldProcedureHearsEntryChangeAndLeaving) {
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(take_heard(), (Lines{"-1"}));
     driver.call([&] { (void)WMGetSelection(form.dialog()); });
-    EXPECT_EQ(take_heard(), Lines{}) << "without a current field the form is asked for no selection";
+    EXPECT_EQ(take_heard(), Lines{"-2"}) << "without a current field the procedure gives the selection";
 
     driver.call([&] { WMItemOp(form.dialog(), "FM01"_cc, WSet); });
     EXPECT_EQ(take_heard(), (Lines{"0"}));
@@ -107,7 +107,7 @@ TEST_F(Typing, SettingAFieldTakesTheValueWithItsSize) {
     EXPECT_EQ(record().gior.get(), 15);
     EXPECT_EQ(form.text("Sconto %"), "12,50");
     EXPECT_EQ(record().name.view(), std::string(40, ' '));
-    EXPECT_EQ(FMSetFieldText(view, 14, "x"), ER_PARAM) << "a number beyond the last field";
+    EXPECT_EQ(FMSetFieldText(view, 15, "x"), ER_PARAM) << "a number beyond the last field";
     EXPECT_EQ(FMSetFieldText(view, "XXXX"_cc, "x"), ER_PARAM);
     EXPECT_EQ(FMRowField(view, "CODE"_cc, 0), ER_PARAM);
 }
