@@ -45,6 +45,11 @@ TEST_F(Layout, PicturesOfTheForms) {
         driver.screenshot(std::string(folder) + "/" + std::to_string(window) + ".png", form.window().window());
         driver.close(form.window().window());
     }
+    FormDriver form = open(windows::page);
+    driver.call([&] { (void)FMGotoField(form.view(), false, "MAGA"_cc); });
+    driver.key("Down");
+    driver.key("Down");
+    driver.screenshot(std::string(folder) + "/drop_down.png");
 }
 
 } // namespace

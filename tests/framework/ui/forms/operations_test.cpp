@@ -62,3 +62,38 @@ TEST_F(Operations, EscapeAndTheRestoreKeyDropWhatWasTyped) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Operations, SpaceOpensAPopUpAndTheChoiceReachesTheProcedure) {
+    driver.call([&] { (void)FMGotoField(form.view(), false, "TIPO"_cc); });
+    take_heard();
+    driver.key("Space");
+    ASSERT_EQ(driver.popup_entries().size(), 2u);
+    driver.choose_popup("Fornitore");
+    EXPECT_EQ(record().tipo.get(), 2);
+    EXPECT_EQ(form.text("Tipo"), "Fornitore");
+    EXPECT_EQ(take_heard(), Lines{"14 TIPO"});
+
+    react = [](FieldCall&) { return ErrorCode(-2100); };
+    driver.key("Down");
+    driver.choose_popup("Cliente");
+    EXPECT_EQ(record().tipo.get(), 2) << "a refused choice is put back";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Operations, TheViewIsFetchedAndTheFormCanBeChanged) {
+    FormView* fetched = nullptr;
+    driver.call([&] { WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_GET_FMDESC, {}, &fetched); });
+    EXPECT_EQ(fetched, &form.view());
+
+    const Size before = WMGetClientRect(form.window().window()).size();
+    driver.call([&] { WMSetFormNumber(form.dialog(), "FM01"_cc, forms::demo_rows); });
+    EXPECT_EQ(form.view().def().name, "DemoRows");
+    EXPECT_GT(WMGetClientRect(form.window().window()).size().height, before.height) << "the window is refitted";
+}
+
+} // namespace
