@@ -50,6 +50,7 @@ struct FormFieldLine {
     std::vector<std::string> entries;
     bool hidden = false;
     bool placed_by_hand = false;
+    int lines = 1; ///< a text longer than its line wraps over so many
     int line = 1;
     int column = 0;
     int offset = 0;
@@ -193,6 +194,7 @@ void read_options(source::LineReader& line, FormFieldLine& field) {
     field.width = line.number_option("width", widths);
     field.input = line.number_option("input", widths);
     field.asserted_size = line.number_option("size", {1, largest_record});
+    field.lines = line.number_option("lines", {1, 20}).value_or(1);
     field.pinned = line.pin();
     if (const auto decimals = line.option("decimals")) {
         static const std::map<std::string, FormatFlag> presets = {
@@ -376,6 +378,11 @@ private:
             else
                 field.line = form_.line, field.column = ++form_.column;
         }
+        // The lines of a long text are taken from those below it.
+        if (field.lines > 1 && !field.placed_by_hand) {
+            form_.line += field.lines - 1;
+            form_.column = 99;
+        }
         form_.fields.push_back(std::move(field));
     }
 
@@ -462,7 +469,7 @@ void emit_form(FormSource& form, Compilation& compilation) {
                 .number("column", field.column)
                 .number("input_length", input)
                 .number("display_length", width)
-                .number("visible_length", width)
+                .number("visible_length", (width + field.lines - 1) / field.lines)
                 .add("flags", "SlotFlags{" + source::cpp_hex(to_underlying(field.flags)) + "}")
                 .add("edit_format", source::cpp_hex(field.edit.value_or(default_edit(field.field))))
                 .add("check", check)

@@ -27,6 +27,11 @@ constexpr FontSpec field_font{.number = FontNumber::Monaco};
 
 int visible_characters(const FormSlotDef& slot) { return std::max(slot.visible_length, 1); }
 
+/// A display text longer than its line wraps.
+int text_lines(const FormSlotDef& slot) {
+    return std::max((slot.display_length + visible_characters(slot) - 1) / visible_characters(slot), 1);
+}
+
 } // namespace
 
 void FMInit(FormAppProc procedure, LookupProcedure lookup) {
@@ -163,16 +168,18 @@ void FormView::lay_out(Point origin) {
         const int y = origin.y + (def.line - 1) * line_height_;
         const int x = starts[def.column];
         const int field_left = x + label_widths[def.column];
-        const Rect field{field_left + 1, y + 2, field_left + 1 + field_width(def), y + 2 + height};
+        const Rect field{field_left + 1, y + 2, field_left + 1 + field_width(def),
+                         y + 2 + height + (text_lines(def) - 1) * line_height_};
         places_[slot] = {{x, y + 2, field_left, y + 2 + height}, field};
         bottom = std::max(bottom, field.bottom + 2);
         right = std::max(right, field.right + 2);
     }
     group_boxes_.clear();
     for (const FormStaticDef& item : def_.statics) {
-        const int top = origin.y + (item.first_line - 1) * line_height_ + line_height_ / 2;
-        const int end = origin.y + item.last_line * line_height_ + 4;
-        group_boxes_.push_back({origin.x, top, 0, end});
+        const bool framed = item.kind == FormStaticDef::Kind::GroupBox;
+        const int top = origin.y + (item.first_line - 1) * line_height_ + (framed ? line_height_ / 2 : 2);
+        const int end = origin.y + item.last_line * line_height_ + (framed ? 4 : 0);
+        group_boxes_.push_back({framed ? origin.x : left, top, 0, end});
         bottom = std::max(bottom, end + 2);
     }
     right = std::max(right, starts[columns] - column_gap + group_margin);
@@ -276,13 +283,13 @@ void FormView::draw_slot(int slot) {
 }
 
 void FormView::draw_statics() {
-    for (std::size_t box = 0; box < group_boxes_.size(); ++box)
-        draw_group_frame(group_boxes_[box], def_.statics[box].kind == FormStaticDef::Kind::GroupBox
-                                                ? def_.statics[box].text
-                                                : std::string_view());
-    for (std::size_t box = 0; box < group_boxes_.size(); ++box)
-        if (def_.statics[box].kind == FormStaticDef::Kind::StyledText)
-            (void)GXDrawStyledText(def_.statics[box].text, 0, group_boxes_[box].inset(group_margin, 4));
+    for (std::size_t box = 0; box < group_boxes_.size(); ++box) {
+        const FormStaticDef& item = def_.statics[box];
+        if (item.kind == FormStaticDef::Kind::GroupBox)
+            draw_group_frame(group_boxes_[box], item.text);
+        else
+            (void)GXDrawStyledText(item.text, 0, group_boxes_[box]);
+    }
     if (!def_.is_list())
         return;
     GXFrameRect(grid_);

@@ -45,6 +45,10 @@ TEST_F(Layout, PicturesOfTheForms) {
         driver.screenshot(std::string(folder) + "/" + std::to_string(window) + ".png", form.window().window());
         driver.close(form.window().window());
     }
+    const std::shared_ptr<DialogObject> notes = open_for_survey(driver, forms::notes_page);
+    driver.screenshot(std::string(folder) + "/notes.png", notes->window);
+    driver.call([&] { WMCloseDialog(*notes); });
+
     FormDriver form = open(windows::page);
     driver.call([&] { (void)FMGotoField(form.view(), false, "MAGA"_cc); });
     driver.key("Down");
