@@ -165,7 +165,13 @@ private:
                 return {.move_on = had_field};
             }
             case WPreset: view.preset(); return {};
-            case ExtraSet: view.redraw_all(); return {};
+            case ExtraSet: {
+                const RecordProcedure* procedure = operation.b.get_if<const RecordProcedure>();
+                if (procedure && *procedure)
+                    (*procedure)(view.descriptor(), operation.a.mask());
+                view.redraw_all();
+                return procedure ? enter({WAccept, 0, 1}) : ItemResult{};
+            }
             case WClearModified: view.clear_modified(); return {};
             case WTextGetSelLen: {
                 const EditSelection selection = EFGetSelection(view.edit());
@@ -272,7 +278,13 @@ private:
             const ByteView source = operation.b.bytes();
             std::ranges::copy(source.first(std::min(source.size(), view.record().size())), view.record().begin());
         }
-        view.redraw_all();
+        if ((flags & 4) != 0)
+            if (const RecordProcedure* procedure = operation.b.get_if<const RecordProcedure>(); procedure && *procedure)
+                (*procedure)(view.descriptor(), flags);
+        if ((flags & 0x20) != 0)
+            view.set_texts(operation.b.bytes());
+        else
+            view.redraw_all();
         if ((flags & 0x10) != 0)
             (void)view.update_field(0);
         if ((flags & 8) != 0)

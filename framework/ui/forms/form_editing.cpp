@@ -10,8 +10,6 @@
 
 namespace {
 
-int check_number(const FormSlotDef& slot) { return slot.edit_format >> 8; }
-
 bool is_move_key(char character) { return character == key_tab || character == key_return || character == 3; }
 
 } // namespace
@@ -33,8 +31,8 @@ void FormView::open_field(int index, bool by_click) {
         if (drop_down)
             rect.right -= drop_down_button_width;
         EFInit(edit_, rect, {}, std::max(def.input_length, 1), attributes_of(index) & ~EditAttributes::Protected,
-               {.character_check = static_cast<std::uint8_t>(def.edit_format & 0xFF),
-                .filter_kind = static_cast<std::uint8_t>(check_number(def))},
+               {.character_check = static_cast<std::uint8_t>(edit_format(index) & 0xFF),
+                .filter_kind = static_cast<std::uint8_t>(edit_format(index) >> 8)},
                field_look(index));
         EFSetOwner(edit_, window_);
         EFOpen(edit_);
@@ -126,10 +124,11 @@ ErrorCode FormView::commit(int action) {
     const std::size_t width = std::max<std::size_t>(format.width(), 1);
     std::string text = EFGetText(edit_);
     if (action == 0)
-        CKFieldAdjust(check_number(def), text);
+        CKFieldAdjust(edit_format(index) >> 8, text);
     const int typed = static_cast<int>(text.size());
 
-    if (const ErrorCode syntax = CKFieldSyntax(check_number(def), text, FVFormatHigh(format)); syntax.value() != 0)
+    if (const ErrorCode syntax = CKFieldSyntax(edit_format(index) >> 8, text, FVFormatHigh(format));
+        syntax.value() != 0)
         if (const std::int32_t answer = report(syntax); answer > 0)
             return ErrorCode(answer);
 
@@ -159,17 +158,17 @@ ErrorCode FormView::commit(int action) {
         return ok;
     }
     if (action < 0)
-        CKFieldAdjust(check_number(def), action, value);
+        CKFieldAdjust(edit_format(index) >> 8, action, value);
 
     ErrorCode answer = ok;
     if (typed != 0 || has(slot_flags(index), SlotFlags::EmptyReaches)) {
         answer = with_answer(call_procedure(index + 1, index, value.bytes));
         if (disposed_)
             return ER_CANCELLED;
-        if (answer.value() == 0 && !def.check.empty()) {
+        if (answer.value() == 0 && !check_program(index).empty()) {
             const CheckContext context{value, {fields_, record_}};
             const LookupProcedure& lookup = lookup_ ? lookup_ : FMGetLookupProc();
-            answer = with_answer(CKRunCheckExpression(context, ok, def.check, lookup));
+            answer = with_answer(CKRunCheckExpression(context, ok, check_program(index), lookup));
         }
     }
     if (answer.value() > 0) {

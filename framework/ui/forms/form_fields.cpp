@@ -3,6 +3,7 @@
 #include "framework/ui/forms/form_view.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -104,6 +105,28 @@ void FormView::preset() {
     FVClearRecord({fields_, record_});
     before_refusal_.reset();
     redraw_all();
+}
+
+void FormView::set_texts(ByteView texts) {
+    std::size_t at = 0;
+    for (std::string& text : display_) {
+        const std::size_t length = std::min(text.size(), texts.size() - std::min(at, texts.size()));
+        text.replace(0, length, text_of(texts.subspan(at, length)));
+        at += text.size();
+    }
+    FieldCall call{*this, record_, FourCharCode::None, field_event::reformatted, {}};
+    call.selection[0] = 1;
+    (void)call_procedure(field_event::reformatted, -1, {}, &call);
+    invalidate(bounds());
+}
+
+ErrorCode FormView::set_field_edit(Arg field, std::uint16_t edit_format, const ByteVector* check) {
+    const int index = TRY_VALUE(index_of(field));
+    const int column = index % per_row_;
+    const std::uint16_t old = std::exchange(edit_formats_[column], edit_format);
+    if (check)
+        checks_[column] = *check;
+    return ErrorCode(old);
 }
 
 void FormView::redraw_all() {

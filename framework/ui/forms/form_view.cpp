@@ -62,8 +62,11 @@ FormView::FormView(const FormDef& def, DialogObject* dialog, WindowId window, Fo
         }
     record_.resize(def.record_size);
     FVClearRecord({fields_, record_});
-    for (const FormSlotDef& slot : def.slots)
+    for (const FormSlotDef& slot : def.slots) {
         flags_.push_back(slot.flags);
+        edit_formats_.push_back(slot.edit_format);
+        checks_.emplace_back(slot.check.begin(), slot.check.end());
+    }
     visible_slots_ = std::min(per_row_ * std::max(def.visible_rows, 1), total_fields());
     display_.resize(visible_slots_);
     places_.resize(visible_slots_);

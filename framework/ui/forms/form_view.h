@@ -52,6 +52,9 @@ struct FieldCall {
 /// 0 accepts; any other answer goes through the application's report first.
 using FieldProc = std::function<ErrorCode(FieldCall& call)>;
 
+/// Handed to WSet with flag 4 and to ExtraSet: fills the form's record, which it is given with the first argument.
+using RecordProcedure = std::function<void(RecordDescriptor record, std::uint32_t value)>;
+
 enum class FormSelector { Notify = 1, CommandKey = 2, Report = 3, ListEntries = 4, LabelDrawn = 6 };
 
 enum class FormNotice { Redrawn = 0, Click = 1, Activated = 4, Moved = 14, EnteredExtra = 35, LeftExtra = 36 };
@@ -135,8 +138,14 @@ public:
     ErrorCode update_field(Arg field);
     /// The slot of a field's column.
     const FormSlotDef& slot_def(int index) const { return def_.slots[index % per_row_]; }
+    std::uint16_t edit_format(int index) const { return edit_formats_[index % per_row_]; }
+    ByteView check_program(int index) const { return checks_[index % per_row_]; }
     FieldFormat format_of(int index) const { return def_.formats[index % per_row_]; }
     void preset();
+    /// Takes the display texts of all slots as they follow one another; the field procedure hears n = 0.
+    void set_texts(ByteView texts);
+    /// Replaces the edit format of the field's column, and its check unless `check` is null. The old edit format.
+    ErrorCode set_field_edit(Arg field, std::uint16_t edit_format, const ByteVector* check);
     /// The field procedure hears n = 0, and every field is shown again.
     void redraw_all();
     /// Sets or clears slot flags on a whole column. Returns the old flags.
@@ -265,6 +274,8 @@ private:
     std::vector<FormField> fields_;
     ByteVector record_;
     std::vector<SlotFlags> flags_; ///< of each column
+    std::vector<std::uint16_t> edit_formats_;
+    std::vector<ByteVector> checks_;
     int per_row_ = 1;
     int visible_slots_ = 0;
     int first_visible_ = 0;
@@ -374,6 +385,12 @@ bool FMFieldIsProtected(const FormView& view, Arg field);
 bool FMFieldIsCheckBox(const FormView& view, Arg field);
 /// -1 when no field is open.
 int FMOpenTextLength(const FormView& view);
+inline void FMSetTexts(FormView& view, ByteView texts) { view.set_texts(texts); }
+/// The old edit format; the check stays when `check` is null.
+inline ErrorCode FMSetFieldEdit(FormView& view, Arg field, std::uint16_t edit_format,
+                                const ByteVector* check = nullptr) {
+    return view.set_field_edit(field, edit_format, check);
+}
 /// ER_PARAM when no field is open.
 ErrorCode FMGetEditSelection(const FormView& view, EditSelection& out);
 /// The entry of a field: its code, type, size and offset. 0 is the current field.

@@ -97,3 +97,38 @@ TEST_F(Operations, TheViewIsFetchedAndTheFormCanBeChanged) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Operations, AnArchiveRecordIsCopiedInByItsCodes) {
+    struct Archive {
+        Text<8> code;
+        Int32 day;
+        Decimal<8> rate;
+    } archive{};
+    archive.code = "ab12";
+    archive.day = 21;
+    archive.rate = 7.25_dec;
+    const FormField fields[] = {{"CODE"_cc, FieldType::Text, 8, 0},
+                                {"GIOR"_cc, FieldType::Integer, 4, 8},
+                                {"SCON"_cc, FieldType::Decimal, 8, 12}};
+    const ConstRecordDescriptor source(fields, bytes_of(archive));
+    driver.call([&] { WMItemOp(form.dialog(), "FM01"_cc, WSet, 1 | 0x10, &source); });
+    EXPECT_EQ(record().code.view(), "ab12  ");
+    EXPECT_EQ(form.text("Giorno"), "21");
+    EXPECT_EQ(form.text("Sconto %"), "7,25");
+
+    const RecordProcedure clear = [](RecordDescriptor record, std::uint32_t) { FVClearRecord(record); };
+    driver.call([&] { WMItemOp(form.dialog(), "FM01"_cc, ExtraSet, 0, &clear); });
+    EXPECT_EQ(form.text("Giorno"), "");
+    EXPECT_EQ(form.current(), "CODE") << "the form is entered again";
+}
+
+TEST_F(Operations, AFieldsEditFormatCanBeReplaced) {
+    EXPECT_EQ(FMSetFieldEdit(form.view(), "NAME"_cc, 0x0002), ErrorCode(0));
+    form.enter("Ragione sociale", "a1");
+    EXPECT_EQ(driver.take_beeps(), 1) << "now only digits go in";
+    EXPECT_EQ(form.text("Ragione sociale"), "1");
+}
+
+} // namespace
