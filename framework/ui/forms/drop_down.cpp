@@ -29,6 +29,7 @@ DropDownList::~DropDownList() { close(); }
 
 void DropDownList::open(FormView& owner, int field, const Rect& rect) {
     close();
+    just_dismissed = false;
     view = &owner;
     alive = owner.weak_from_this();
     index = field;
@@ -63,14 +64,21 @@ void DropDownList::open(FormView& owner, int field, const Rect& rect) {
                                   switch (event) {
                                       case WindowEvent::Update: LSRedraw(*list); break;
                                       case WindowEvent::MouseDown: {
+                                          // A click takes the entry; a double click also closes the list and
+                                          // moves on.
                                           const ListClick click = LSClick(*list, b.get<const ShellEvent>().where);
-                                          if (click == ListClick::Selected || click == ListClick::DoubleClick)
+                                          if (click == ListClick::DoubleClick)
                                               choose(true);
+                                          else if (click == ListClick::Selected)
+                                              take();
                                           break;
                                       }
                                       case WindowEvent::Wheel: LSWheel(*list, b.integer()); break;
                                       case WindowEvent::Command: LSScrollMessage(*list, b.get<ControlEvent>()); break;
-                                      case WindowEvent::Dismiss: close(); break;
+                                      case WindowEvent::Dismiss:
+                                          just_dismissed = true;
+                                          close();
+                                          break;
                                       default: (void)a; break;
                                   }
                                   return 0;
@@ -102,6 +110,12 @@ void DropDownList::close() {
     list.reset();
     if (const WindowId closing = std::exchange(window, WindowId::None); closing != WindowId::None)
         WMDisposeWindow(closing);
+}
+
+void DropDownList::take() {
+    const std::shared_ptr<FormView> owner = alive.lock();
+    if (owner && list && LSGetSelection(*list) > 0)
+        owner->take_drop_down_choice(index, LSGetSelection(*list), false);
 }
 
 void DropDownList::choose(bool move_on) {

@@ -33,9 +33,13 @@ struct DropDownList {
     bool key(char character);
     /// Hands the selected entry to the form.
     void choose(bool move_on);
+    /// Puts the selected entry into the field and leaves the list open.
+    void take();
     /// In the client coordinates of the form's window.
     Rect rect() const { return placed; }
 
+    /// It was closed by a click elsewhere: the click on its own button that did so must not open it again.
+    bool just_dismissed = false;
     FormView* view = nullptr;
     std::weak_ptr<FormView> alive;
     int index = -1;

@@ -7,6 +7,7 @@
 #include "framework/ui/shell/event_loop.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -529,11 +530,15 @@ void FormView::click(Point where, Modifiers modifiers, bool double_click) {
             choose_pop_up(index, where);
         return;
     }
+    // A press on the button closes an open list, even when the list hears of the press first.
+    const bool dismissed = drop_down_ && (std::exchange(drop_down_->just_dismissed, false) || drop_down_->is_open());
+    if (drop_down_)
+        drop_down_->close();
     if (has(def.flags, SlotFlags::DropDown) &&
         where.x >= places_[slot_of(index)].field.right - drop_down_button_width) {
         if (lock_code_ != 0)
             (void)report(ErrorCode(lock_code_));
-        else
+        else if (!dismissed)
             open_drop_down(index);
         return;
     }

@@ -63,3 +63,30 @@ TEST_F(DropDown, InAModalWindowNearTheBottomOfTheDesk) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DropDown, TheButtonOpensAndClosesTheListAndAClickChooses) {
+    FormDriver form = open(windows::page);
+    const Point middle = form.reach("Magazzino");
+    const Rect field = WMItemRectToWindow(form.dialog(), form.item().number,
+                                          form.view().read()[FMFieldIndex(form.view(), "MAGA"_cc) - 1].rect);
+    const Point button{field.right - 6, middle.y};
+    driver.click(form.window().window(), button);
+    ASSERT_TRUE(form.view().drop_down_is_open());
+    driver.click(form.window().window(), button);
+    EXPECT_FALSE(form.view().drop_down_is_open()) << "the click that closed it does not open it again";
+
+    driver.click(form.window().window(), button);
+    ASSERT_TRUE(form.view().drop_down_is_open());
+    const WindowId list = driver.windows().front();
+    driver.click(list, {10, 30});
+    EXPECT_TRUE(form.view().drop_down_is_open());
+    EXPECT_EQ(form.text("Magazzino"), "Deposito nord");
+    driver.double_click(list, {10, 30});
+    EXPECT_FALSE(form.view().drop_down_is_open());
+    EXPECT_EQ(form.text("Magazzino"), "Deposito nord");
+    EXPECT_EQ(form.current(), "BLOC");
+}
+
+} // namespace
