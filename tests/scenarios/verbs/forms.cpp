@@ -2,6 +2,7 @@
 // before it names its row. A program that shows made-up forms, to try them on.
 #include "tests/framework/ui/forms/resources/forms.h"
 
+#include "framework/runtime/windows_1252.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "tests/driver/form_driver.h"
 #include "tests/driver/scenario.h"
@@ -32,7 +33,7 @@ FormDriver form_with(Driver& driver, const std::string& field) {
             continue;
         FormDriver form(driver, window, code_to_text(item.code));
         for (const SlotReading& slot : form.view().read())
-            if (code_to_text(slot.code).starts_with(field) || slot.label == field)
+            if (code_to_text(slot.code).starts_with(field) || to_utf8(slot.label) == field)
                 return form;
     }
     driver.fail("no form of the active window has the field \"" + field + "\"");
@@ -74,7 +75,7 @@ const Verb expect_open("expect open", "[row] [N] FIELD", [](Workstation& station
         station.driver().fail(field.name + " is protected");
 });
 
-const Verb start("start form demo", "", [](Workstation& station, const Words&) {
+const Verb start("start form demo", "[WINDOW]", [](Workstation& station, const Words& words) {
     register_forms_resources();
     static FormApplication application;
     ProcedureTable procedures;
@@ -84,7 +85,9 @@ const Verb start("start form demo", "", [](Workstation& station, const Words&) {
         return ok;
     });
     station.start(dialog_main_proc(procedures));
-    station.driver().call([] { SHMemberSend(members::form, MemberMessage::Open, OpenFlags::ByNumber, windows::page); });
+    // The page of a customer, or the rows of a document.
+    const int window = !words.empty() && words[0] == "Righe" ? windows::rows : windows::page;
+    station.driver().call([=] { SHMemberSend(members::form, MemberMessage::Open, OpenFlags::ByNumber, window); });
 });
 
 } // namespace
