@@ -1,3 +1,4 @@
+#include "framework/ui/dialogs/item.h"
 #include "tests/framework/ui/forms/form_fixture.h"
 
 namespace {
@@ -110,6 +111,30 @@ TEST_F(Typing, SettingAFieldTakesTheValueWithItsSize) {
     EXPECT_EQ(FMSetFieldText(view, 15, "x"), ER_PARAM) << "a number beyond the last field";
     EXPECT_EQ(FMSetFieldText(view, "XXXX"_cc, "x"), ER_PARAM);
     EXPECT_EQ(FMRowField(view, "CODE"_cc, 0), ER_PARAM);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Typing, HidingTheFormDropsARefusedValue) {
+    form.enter("Giorno", "12");
+    driver.key("Tab");
+    form.enter("Giorno", "32");
+    driver.key("Tab");
+    EXPECT_EQ(record().gior.get(), 32) << "parsed before the check refused it";
+    driver.call([&] { Item(form.dialog(), "FM01"_cc).hide(); });
+    EXPECT_EQ(form.current(), "");
+    EXPECT_EQ(record().gior.get(), 12) << "the value from before the refusal is back";
+}
+
+TEST_F(Typing, TabOnTheLastFieldLeavesTheForm) {
+    driver.call([&] { (void)FMGotoField(form.view(), false, "TIPO"_cc); });
+    driver.key("Tab");
+    EXPECT_EQ(form.current(), "");
+    EXPECT_EQ(form.window().focus(), "buts");
+    driver.key("Shift+Tab");
+    EXPECT_EQ(form.current(), "TIPO") << "coming back from behind, the caret goes to the last field";
 }
 
 } // namespace
