@@ -50,6 +50,8 @@ struct FormFieldLine {
     std::vector<std::string> entries;
     bool hidden = false;
     bool placed_by_hand = false;
+    bool proportional = false;
+    bool bold_label = false;
     int lines = 1; ///< a text longer than its line wraps over so many
     int line = 1;
     int column = 0;
@@ -188,6 +190,8 @@ void read_options(source::LineReader& line, FormFieldLine& field) {
     if (const auto raw = line.bits_option("flags"))
         field.flags |= SlotFlags(static_cast<std::uint16_t>(*raw));
     field.hidden = line.flag("hidden");
+    field.proportional = line.flag("proportional");
+    field.bold_label = line.flag("bold");
     if (const auto edit = line.bits_option("edit"))
         field.edit = static_cast<std::uint16_t>(*edit);
     field.raw_format = line.bits_option("format");
@@ -289,7 +293,7 @@ std::string cpp_member_type(const FormFieldLine& line) {
 
 class FormReader {
 public:
-    FormReader(FormSource& form, Compilation& compilation) : form_(form), compilation_(compilation) {}
+    explicit FormReader(FormSource& form) : form_(form) {}
 
     void read_block(const std::vector<source::Node>& nodes) {
         for (const source::Node& node : nodes)
@@ -387,7 +391,6 @@ private:
     }
 
     FormSource& form_;
-    [[maybe_unused]] Compilation& compilation_;
 };
 
 /// The field table, the formats and the slots, as C++.
@@ -461,7 +464,6 @@ void emit_form(FormSource& form, Compilation& compilation) {
         std::vector<std::string> entries;
         for (const std::string& entry : field.entries)
             entries.push_back(source::cpp_text(entry));
-        const bool protected_ = has(field.flags, SlotFlags::Protected);
         tables.slots.push_back(
             Initializer()
                 .text("label", field.label)
@@ -480,8 +482,9 @@ void emit_form(FormSource& form, Compilation& compilation) {
                 .add("archives", add_array(program, "FourCharCode", prefix + "archives_" + suffix, archives))
                 .text("help", field.help)
                 .add("entries", add_array(program, "std::string_view", prefix + "entries_" + suffix, entries))
+                .add("monospaced", field.proportional ? "false" : "")
                 .flag("hidden", field.hidden)
-                .add("label_style", protected_ ? "" : "")
+                .add("label_style", field.bold_label ? "FontStyle::Bold" : "")
                 .cpp());
     }
     for (const FormStatic& item : form.statics)
@@ -558,7 +561,7 @@ void Forms::read(const source::Node& node, Compilation& compilation) {
     form.visible_rows = line.number_option("visible", {1, form.data_rows}).value_or(form.data_rows);
     if (const auto flags = line.bits_option("flags"))
         form.flags = FormFlags(static_cast<std::uint16_t>(*flags));
-    FormReader(form, compilation).read_block(line.finish_block());
+    FormReader(form).read_block(line.finish_block());
     if (form.fields.empty())
         line.fail("a form needs fields");
     emit_form(form, compilation);

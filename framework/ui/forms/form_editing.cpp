@@ -491,10 +491,8 @@ ErrorCode FormView::type_text(std::string_view text) {
 // Clicks.
 
 int FormView::hit_slot(Point where) const {
-    for (int slot = 0; slot < visible_slots_; ++slot)
-        if (places_[slot].field.contains(where))
-            return is_protected(index_of_slot(slot)) ? -(slot + 1) : slot + 1;
-    return 0;
+    const int slot = hot_spots_.find(where);
+    return slot != 0 && is_protected(index_of_slot(slot - 1)) ? -slot : slot;
 }
 
 void FormView::click(Point where, Modifiers modifiers, bool double_click) {
@@ -637,8 +635,6 @@ void FormView::activate(bool on) {
         EFFocus(edit_, on);
     notify(FormNotice::Activated, on);
 }
-
-void FormView::idle() {}
 
 void FormView::lock(std::int16_t code) {
     lock_code_ = code;

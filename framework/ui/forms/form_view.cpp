@@ -96,6 +96,14 @@ std::optional<Rect> FormView::drop_down_rect() const {
 // Where everything goes.
 
 void FormView::lay_out(Point origin) {
+    lay_out_slots(origin);
+    hot_spots_ = HotSpots(visible_slots_);
+    for (int slot = 0; slot < visible_slots_; ++slot)
+        if (!places_[slot].field.is_empty())
+            hot_spots_.add(places_[slot].field, slot + 1);
+}
+
+void FormView::lay_out_slots(Point origin) {
     origin_ = origin;
     const FontMetrics label_metrics = GXGetFontMetrics();
     int character = 0;

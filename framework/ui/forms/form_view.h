@@ -183,7 +183,6 @@ public:
     std::int32_t clipboard(EditCommand command);
     ErrorCode type_text(std::string_view text);
     void activate(bool on);
-    void idle();
     /// Its holder closes it; a procedure that caused this finds out when it returns.
     void dispose();
     bool is_disposed() const { return disposed_; }
@@ -242,6 +241,7 @@ private:
     };
 
     // form_view.cpp
+    void lay_out_slots(Point origin);
     int slot_of(int index) const; ///< -1 outside the visible rows
     int index_of_slot(int slot) const { return first_visible_ + slot; }
     void format_slot(int slot);
@@ -281,6 +281,7 @@ private:
     int first_visible_ = 0;
     std::vector<std::string> display_;
     std::vector<SlotPlace> places_;
+    HotSpots hot_spots_{0};
     std::vector<Rect> group_boxes_;
     Rect grid_;
     Point origin_;
