@@ -392,6 +392,8 @@ void WMSetFormFieldProc(DialogObject& dialog, ItemRef item, FieldProc procedure)
 void WMSetFormNumber(DialogObject& dialog, ItemRef item, int number) {
     if (FormItem* const form = dialog.find_kind<FormItem>(item)) {
         form->set_form(number);
-        WMRefitDialog(dialog);
+        // At WLayout the window is yet to be fitted.
+        if (dialog.is_created())
+            WMRefitDialog(dialog);
     }
 }

@@ -138,3 +138,22 @@ TEST_F(Typing, TabOnTheLastFieldLeavesTheForm) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Typing, EmptyingAFieldReachesItsProcedureAndTwoDigitYearsGoBackTo1932) {
+    form.enter("Dal", "150632");
+    driver.key("Tab");
+    EXPECT_EQ(form.text("Dal"), "15/06/1932");
+    form.enter("Dal", "150631");
+    driver.key("Tab");
+    EXPECT_EQ(form.text("Dal"), "15/06/2031");
+
+    form.enter("Dal", "");
+    take_heard();
+    driver.key("Tab");
+    EXPECT_EQ(take_heard().front(), "6 DATA") << "so that totals follow";
+    EXPECT_EQ(record().data.value(), 0);
+}
+
+} // namespace
