@@ -409,7 +409,9 @@ std::int32_t FormView::handle_key(std::int32_t key) {
             const int preset = has(def_.flags, FormFlags::LeavesAtEnds)
                                    ? (shift ? form_key::leave_backward : form_key::leave_forward)
                                    : -1;
-            return move(modifiers, preset) | form_key::consumed;
+            // A command move that went round to the first field is handled here, unlike Escape.
+            const std::int32_t moved = move(modifiers, preset);
+            return moved == form_key::escape ? form_key::consumed : moved | form_key::consumed;
         }
         if (upper == '@')
             return 0;
