@@ -92,7 +92,15 @@ public:
     }
 
     std::vector<std::string> layout_faults() const override {
-        return view_ ? view_->layout_faults() : std::vector<std::string>{};
+        if (!view_)
+            return {};
+        std::vector<std::string> faults = view_->layout_faults();
+        const Size needed = view_->size();
+        const Size room = item_.body().size();
+        if (needed.width > room.width || needed.height > room.height)
+            faults.push_back("the form needs " + std::to_string(needed.width) + " x " + std::to_string(needed.height) +
+                             ", and has " + std::to_string(room.width) + " x " + std::to_string(room.height));
+        return faults;
     }
 
 private:

@@ -132,3 +132,32 @@ TEST_F(Operations, AFieldsEditFormatCanBeReplaced) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Operations, AProcedureThatCommitsAnotherFormKeepsItsReply) {
+    std::shared_ptr<FormView> other;
+    Lines other_heard;
+    react = [&](FieldCall& call) {
+        if (call.code != "CODE"_cc || call.n != 1)
+            return ok;
+        FMSetFieldReply(call.view, 3);
+        other = FMNewFormView(form.window().window(), *FMLoadForm(forms::demo_page), [&](FieldCall& inner) {
+            other_heard.push_back(std::to_string(inner.n));
+            FMSetFieldReply(inner.view, 2);
+            return ok;
+        });
+        (void)FMEnterForm(*other, 0);
+        (void)FMTypeText(*other, "XY");
+        (void)FMCommitField(*other, 0);
+        return ok;
+    };
+    driver.type("abc");
+    driver.key("Tab");
+    EXPECT_EQ(other_heard, (Lines{"-3", "1"}));
+    EXPECT_EQ(form.current(), "CIVA") << "its own reply of three fields";
+    EXPECT_EQ(text_of(other->record().first(6)), "XY    ");
+    FMDisposeFormView(other);
+}
+
+} // namespace
