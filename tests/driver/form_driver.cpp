@@ -55,7 +55,11 @@ int FormDriver::current_row() const { return view().current_field() == 0 ? 0 : v
 
 bool FormDriver::is_protected(std::string_view field, int row) const { return slot(field, row).is_protected; }
 
-Point FormDriver::reach(std::string_view field, int row) { return window_.reach(item_, slot(field, row).rect); }
+Point FormDriver::reach(std::string_view field, int row) {
+    // A form with a scroll area of its own moves first.
+    driver_.call([&] { view().reveal(slot(field, row).rect.inset(-4, -4)); });
+    return window_.reach(item_, slot(field, row).rect);
+}
 
 void FormDriver::click(std::string_view field, int row) { driver_.click(window_.window(), reach(field, row)); }
 

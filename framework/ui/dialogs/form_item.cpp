@@ -1,8 +1,10 @@
 // The dialog item that holds a field form: it makes the form's view and turns item operations into the view's.
 #include "framework/ui/dialogs/form_item.h"
 
+#include "framework/ui/controls/scroll_bar_step.h"
 #include "framework/ui/dialogs/edit_notices.h"
 #include "framework/ui/dialogs/engine.h"
+#include "framework/ui/graphics/control_look.h"
 #include "framework/ui/shell/event_loop.h"
 
 #include <utility>
@@ -11,6 +13,14 @@ namespace {
 
 /// WAccept counts fields from 1, or names one by its code from here on, which keeps bits 26 and 27 free.
 constexpr std::uint32_t lowest_field_code = 0x20000000;
+
+/// Of a form's own scroll area, in pixels.
+constexpr int scroll_line = 5;
+constexpr int scroll_page = 40;
+/// A field brought into view keeps this much room from the edge.
+constexpr int reveal_margin = 5;
+/// How low a form that scrolls may be made, in lines of its fields.
+constexpr int fewest_lines = 4;
 
 class FormItem : public ItemKind {
 public:
@@ -44,7 +54,21 @@ public:
         if (!view_)
             return {};
         view_->lay_out(item_.body().top_left());
-        return {.natural = view_->size()};
+        ItemSize size{.natural = view_->size()};
+        // A form with a scroll area of its own may be given less room than it needs.
+        if (properties<FormItemDef>().scrolls) {
+            size.natural.width += control_metrics::scroll_bar_thickness;
+            size.minimum = {size.natural.width, std::min(size.natural.height, fewest_lines * field_height())};
+        }
+        return size;
+    }
+
+    void place_controls() override {
+        if (!bar_)
+            return;
+        bar_->set_clip(view_clip());
+        bar_->set_rect(to_window(bar_rect()));
+        bar_->set_visible(dialogs::is_visible(dialog_, item_));
     }
 
     ItemResult operate(const Operation& operation) override {
@@ -97,7 +121,8 @@ public:
         std::vector<std::string> faults = view_->layout_faults();
         const Size needed = view_->size();
         const Size room = item_.body().size();
-        if (needed.width > room.width || needed.height > room.height)
+        const bool scrolls = bar_ != nullptr || properties<FormItemDef>().scrolls;
+        if (needed.width > room.width || (needed.height > room.height && !scrolls))
             faults.push_back("the form needs " + std::to_string(needed.width) + " x " + std::to_string(needed.height) +
                              ", and has " + std::to_string(room.width) + " x " + std::to_string(room.height));
         return faults;
@@ -119,7 +144,7 @@ private:
         if (!def)
             report_fatal("Reality Check: Forms: there is no form " + std::to_string(number_));
         view_ = std::make_shared<FormView>(*def, &dialog_, dialog_.window, item_.code, procedure_);
-        view_->set_reveal([this](const Rect& rect) { WMRevealItemRect(dialog_, item_.number, rect); });
+        view_->set_reveal([this](const Rect& rect) { reveal(rect); });
         view_->set_invalidate([](const Rect& rect) { dialogs::invalidate(rect); });
         if (properties<FormItemDef>().preset)
             view_->preset();
@@ -136,16 +161,24 @@ private:
             case WCreate:
                 if (!view_)
                     make_view();
-                view_->lay_out(item_.body().top_left());
+                if (properties<FormItemDef>().scrolls)
+                    open_scroll_area(item_.body());
+                place_form();
                 return {};
-            case WResize: view.lay_out(item_.body().top_left()); return {};
+            case WResize:
+                if (bar_)
+                    open_scroll_area(item_.body());
+                place_form();
+                return {};
             case WClose:
                 if (operation.a)
                     dialogs::invalidate(item_.rect);
+                bar_.reset();
                 dispose();
                 return {};
             case WUpdate:
-            case WRedraw: view.draw(); return {};
+            case WRedraw: draw(); return {};
+            case WWinCommand: scroll(operation.b.get<ControlEvent>()); return {};
             case WClick: return click(operation.b.get<const ShellEvent>());
             case WKey:
             case WAutoKey: return key(operation.b.integer());
@@ -195,6 +228,76 @@ private:
         }
     }
 
+    // The form's own scroll area, for a form taller than its item.
+
+    /// The part of the item through which the form is seen.
+    Rect seen_rect() const { return bar_ ? scroll_area_ : item_.body(); }
+    Rect bar_rect() const {
+        return {scroll_area_.right, scroll_area_.top, scroll_area_.right + control_metrics::scroll_bar_thickness,
+                scroll_area_.bottom};
+    }
+
+    /// Gives it a bar beside `area` when the form is taller than that.
+    void open_scroll_area(const Rect& area) {
+        FormView& view = *view_;
+        const int position = bar_ ? bar_->position() : 0;
+        bar_.reset();
+        scroll_area_ = {area.left, area.top, area.right - control_metrics::scroll_bar_thickness, area.bottom};
+        const int hidden = view.size().height - scroll_area_.height();
+        if (hidden <= 0)
+            return;
+        bar_ = WMNewControl(dialog_.window, ControlFlags::ScrollBar | ControlFlags::Vertical, {}, false, true,
+                            std::min(position, hidden), 0, hidden, control_numbers(1));
+        bar_->set_page(scroll_area_.height());
+        place_controls();
+    }
+
+    void place_form() {
+        const Rect seen = seen_rect();
+        view_->lay_out({seen.left, seen.top - (bar_ ? bar_->position() : 0)});
+    }
+
+    /// Scrolling moves the form without measuring it again.
+    void move_form() { view_->move_to({scroll_area_.left, scroll_area_.top - bar_->position()}); }
+
+    void draw() {
+        if (!bar_)
+            return view_->draw();
+        const ClipScope clip(scroll_area_);
+        view_->draw();
+    }
+
+    void scroll_to(std::int32_t position) {
+        const std::int32_t before = bar_->position();
+        if (bar_->set_position(position) == before)
+            return;
+        move_form();
+        dialogs::invalidate(scroll_area_);
+    }
+
+    void scroll(ControlEvent& event) {
+        event.handled = true;
+        if (!bar_ || event.action == ControlAction::EndScroll)
+            return;
+        const std::int32_t before = bar_->position();
+        const std::int32_t after = FMScrollBarStep(*bar_, event.action, event.position, scroll_line, scroll_page);
+        (void)bar_->set_position(before);
+        scroll_to(after);
+    }
+
+    /// Within its own scroll area first, then in whatever scrolls around the item.
+    void reveal(const Rect& rect) {
+        if (bar_) {
+            const Rect seen = scroll_area_;
+            if (rect.top < seen.top)
+                scroll_to(bar_->position() - (seen.top - rect.top) - reveal_margin);
+            else if (rect.bottom > seen.bottom)
+                scroll_to(bar_->position() + (rect.bottom - seen.bottom) + reveal_margin);
+        }
+        WMRevealItemRect(dialog_, item_.number,
+                         rect.intersected(seen_rect()).is_empty() ? rect : rect.intersected(seen_rect()));
+    }
+
     ItemResult form_message(const Operation& operation) {
         FormView& view = *view_;
         const auto answered = [](ErrorCode code) { return ItemResult{.answer = code.value(), .handled = true}; };
@@ -234,6 +337,19 @@ private:
                     text = text.substr(0, operation.a.integer());
                 return answered(view.type_text(text));
             }
+            case WMFORM_MSG_SCROLL_OPEN: {
+                const Rect* area = operation.b.get_if<const Rect>();
+                open_scroll_area(area ? *area : item_.body());
+                place_form();
+                dialogs::invalidate(item_.rect);
+                return {.handled = true};
+            }
+            case WMFORM_MSG_SCROLL_CLOSE:
+                bar_.reset();
+                scroll_area_ = {};
+                place_form();
+                dialogs::invalidate(item_.rect);
+                return {.handled = true};
             case WMFORM_MSG_AUTO_B2V:
                 view.set_auto_reveal(static_cast<bool>(operation.a));
                 if (operation.a && operation.b)
@@ -379,6 +495,8 @@ private:
     int number_;
     FieldProc procedure_;
     std::shared_ptr<FormView> view_;
+    std::unique_ptr<ScrollBar> bar_;
+    Rect scroll_area_;
 };
 
 } // namespace

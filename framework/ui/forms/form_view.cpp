@@ -97,10 +97,32 @@ std::optional<Rect> FormView::drop_down_rect() const {
 
 void FormView::lay_out(Point origin) {
     lay_out_slots(origin);
+    place_hot_spots();
+}
+
+void FormView::move_to(Point origin) {
+    const Point by{origin.x - origin_.x, origin.y - origin_.y};
+    origin_ = origin;
+    for (SlotPlace& place : places_)
+        place = {place.label.moved(by), place.field.moved(by)};
+    for (Rect& box : group_boxes_)
+        box = box.moved(by);
+    grid_ = grid_.moved(by);
+    place_hot_spots();
+}
+
+void FormView::place_hot_spots() {
     hot_spots_ = HotSpots(visible_slots_);
     for (int slot = 0; slot < visible_slots_; ++slot)
         if (!places_[slot].field.is_empty())
             hot_spots_.add(places_[slot].field, slot + 1);
+    // The field being typed moves with its slot.
+    if (const int slot = open_ && edit_.open ? slot_of(current_) : -1; slot >= 0) {
+        Rect rect = places_[slot].field;
+        if (has(slot_def(current_).flags, SlotFlags::DropDown))
+            rect.right -= drop_down_button_width;
+        EFRects(edit_, rect);
+    }
 }
 
 void FormView::lay_out_slots(Point origin) {

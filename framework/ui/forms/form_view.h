@@ -116,6 +116,8 @@ public:
 
     /// Lays the slots out from `origin` in the port's present font.
     void lay_out(Point origin);
+    /// Moves what was laid out, without measuring again.
+    void move_to(Point origin);
     Size size() const { return size_; }
     Rect bounds() const { return Rect::at(origin_, size_); }
     void draw();
@@ -221,6 +223,11 @@ public:
     void set_auto_reveal(bool on) { auto_reveal_ = on; }
     bool auto_reveal() const { return auto_reveal_; }
     void reveal_current();
+    /// Asks the holder to bring a rectangle of the form into view.
+    void reveal(const Rect& rect) {
+        if (reveal_)
+            reveal_(rect);
+    }
 
     /// The rows in view of a list form: the first from 0.
     int first_visible_row() const { return first_visible_ / per_row_; }
@@ -242,6 +249,7 @@ private:
 
     // form_view.cpp
     void lay_out_slots(Point origin);
+    void place_hot_spots();
     int slot_of(int index) const; ///< -1 outside the visible rows
     int index_of_slot(int slot) const { return first_visible_ + slot; }
     void format_slot(int slot);

@@ -35,16 +35,37 @@ TEST_F(Layout, InASmallWindowTabBringsEachFieldIntoView) {
     EXPECT_EQ(form.current(), "B30");
 }
 
+TEST_F(Layout, AFormWithAScrollAreaOfItsOwnScrollsWithTheCaret) {
+    FormDriver form = open(windows::scrl);
+    const Rect body = form.item().body();
+    EXPECT_EQ(body.height(), 220);
+    for (int step = 0; step < 59; ++step) {
+        const Rect field = form.view().read()[form.view().current_field() - 1].rect;
+        EXPECT_TRUE(body.contains(field)) << form.current();
+        driver.key("Tab");
+    }
+    EXPECT_EQ(form.current(), "B30");
+    form.click("Primo", 1);
+    EXPECT_EQ(form.current(), "A01");
+    EXPECT_EQ(form.item().kind->layout_faults(), Lines{});
+}
+
 TEST_F(Layout, PicturesOfTheForms) {
     const char* folder = std::getenv("MOXAL_FORM_PICTURES");
     if (!folder)
         GTEST_SKIP() << "MOXAL_FORM_PICTURES names the folder for them";
-    for (const int window : {windows::page, windows::rows, windows::smal}) {
+    for (const int window : {windows::page, windows::rows, windows::smal, windows::scrl}) {
         FormDriver form = open(window);
         driver.type("abc");
         driver.screenshot(std::string(folder) + "/" + std::to_string(window) + ".png", form.window().window());
         driver.close(form.window().window());
     }
+    FormDriver scrolling = open(windows::scrl);
+    for (int step = 0; step < 40; ++step)
+        driver.key("Tab");
+    driver.screenshot(std::string(folder) + "/scrolled.png", scrolling.window().window());
+    driver.close(scrolling.window().window());
+
     const std::shared_ptr<DialogObject> notes = open_for_survey(driver, forms::notes_page);
     driver.screenshot(std::string(folder) + "/notes.png", notes->window);
     driver.call([&] { WMCloseDialog(*notes); });
