@@ -57,7 +57,8 @@ bool FormDriver::is_protected(std::string_view field, int row) const { return sl
 
 Point FormDriver::reach(std::string_view field, int row) {
     // A form with a scroll area of its own moves first.
-    driver_.call([&] { view().reveal(slot(field, row).rect.inset(-4, -4)); });
+    const Rect rect = slot(field, row).rect;
+    driver_.call([&] { view().reveal(rect.inset(-4, -4)); });
     return window_.reach(item_, slot(field, row).rect);
 }
 

@@ -185,9 +185,13 @@ private:
             case WEditKey: return {.handled = view.type_edit_key(operation.b.integer()).succeeded() && view.is_open()};
             case WActivate: view.activate(static_cast<bool>(operation.b)); return {};
             case WWheel:
-                if (!view.def().is_list())
+                if (view.def().is_list()) {
+                    (void)view.scroll_rows(operation.b.integer());
+                    return {.handled = true};
+                }
+                if (!bar_)
                     return {};
-                (void)view.scroll_rows(operation.b.integer());
+                scroll_to(bar_->position() + operation.b.integer() * scroll_page / 2);
                 return {.handled = true};
             case WMoved: view.notify(FormNotice::Moved, operation.b.integer()); return {};
             case WSelect:

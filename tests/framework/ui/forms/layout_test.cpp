@@ -45,6 +45,8 @@ TEST_F(Layout, AFormWithAScrollAreaOfItsOwnScrollsWithTheCaret) {
         driver.key("Tab");
     }
     EXPECT_EQ(form.current(), "B30");
+    driver.wheel(form.window().window(), form.item().body().center(), -50);
+    EXPECT_FALSE(body.contains(form.view().read()[form.view().current_field() - 1].rect)) << "the wheel scrolls";
     form.click("Primo", 1);
     EXPECT_EQ(form.current(), "A01");
     EXPECT_EQ(form.item().kind->layout_faults(), Lines{});
