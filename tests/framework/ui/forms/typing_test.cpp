@@ -157,3 +157,23 @@ TEST_F(Typing, EmptyingAFieldReachesItsProcedureAndTwoDigitYearsGoBackTo1932) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Typing, AKeyInUseIsRefusedAndAPairTakesBothAmounts) {
+    application.existing_keys = {"ABC"};
+    driver.type("abc");
+    driver.key("Tab");
+    EXPECT_EQ(application.take_reports(), std::vector<std::int32_t>{-2018});
+    EXPECT_EQ(form.current(), "CODE");
+    driver.type("abd");
+    driver.key("Tab");
+    EXPECT_EQ(form.current(), "NAME");
+
+    form.enter("Fido", "2500");
+    driver.key("Tab");
+    EXPECT_EQ(form.text("Fido"), "2.500,00");
+    EXPECT_EQ(DNToText(record().fido.second), "2500,00");
+}
+
+} // namespace
