@@ -352,6 +352,8 @@ void FormView::draw() {
         }
         draw_slot(slot);
     }
+    if (open_)
+        notify(FormNotice::Redrawn);
 }
 
 void FormView::invalidate(const Rect& rect) {
@@ -439,6 +441,7 @@ std::int32_t FormView::report(ErrorCode code) {
 }
 
 void FormView::notify(FormNotice notice, int value) {
-    if (application && has(def_.flags, FormFlags::Notifies))
+    // Only while a slot with a help text or a lookup has the caret, which is what the application shows them for.
+    if (application && notifying_ && has(def_.flags, FormFlags::Notifies))
         application(*this, FormSelector::Notify, notice, value);
 }

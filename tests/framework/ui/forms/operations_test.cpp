@@ -14,7 +14,10 @@ TEST_F(Operations, SlotsWithHelpTellTheApplicationOfEntryAndExit) {
     driver.key("Tab");
     EXPECT_EQ(form.current(), "PIVA");
     driver.key("Tab");
-    EXPECT_EQ(application.take_notices(), (Lines{"35", "36", "35"})) << "PIVA has its help, CIVA its table";
+    Lines notices = application.take_notices();
+    EXPECT_NE(std::ranges::find(notices, "0"), notices.end()) << "a redraw while such a slot is open";
+    std::erase(notices, "0");
+    EXPECT_EQ(notices, (Lines{"35", "36", "35"})) << "PIVA has its help, CIVA its table";
     EXPECT_EQ(form.view().slot_def(3).extra_code, "TBAI"_cc);
 }
 
