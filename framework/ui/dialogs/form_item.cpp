@@ -367,7 +367,8 @@ private:
         FormView& view = *view_;
         if (view.current_field() != 0)
             return {.handled = true, .takes_focus = true};
-        int start = 0;
+        int start = view.first_visible_row() * view.fields_per_row();
+        bool keep_modified = false;
         const bool backward = operation.is_focus_query() && has(current_event().modifiers, Modifiers::Shift);
         if (!operation.is_focus_query() && operation.a.is_integer()) {
             const auto first = static_cast<std::uint32_t>(operation.a.integer());
@@ -376,10 +377,14 @@ private:
                 if (start < 0)
                     return {};
             } else {
-                start = std::max(static_cast<int>(first & 0x3FFFFFF), 1) - 1;
+                // Bit 26 counts from the first field rather than from the first in view; bit 27 keeps the modified
+                // mark.
+                const int number = std::max(static_cast<int>(first & 0x3FFFFFF), 1) - 1;
+                start = (first & 0x4000000) != 0 ? number : start + number;
+                keep_modified = (first & 0x8000000) != 0;
             }
         }
-        const int entered = view.enter(start + view.first_visible_row() * view.fields_per_row(), backward);
+        const int entered = view.enter(start, backward, keep_modified);
         if (entered < 0)
             return {};
         dialog_.focus_status = ErrorCode(entered);

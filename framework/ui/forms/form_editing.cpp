@@ -263,7 +263,7 @@ std::int32_t FormView::move(Modifiers modifiers, int preset) {
     return 0;
 }
 
-int FormView::enter(int index, bool from_end) {
+int FormView::enter(int index, bool from_end, bool keep_modified) {
     if (current_ >= 0)
         return 0;
     int target = -1;
@@ -279,7 +279,8 @@ int FormView::enter(int index, bool from_end) {
         return -1;
     }
     nothing_enterable_ = false;
-    modified_ = false;
+    if (!keep_modified)
+        modified_ = false;
     open_field(target, false);
     return lock_code_ != 0 ? 1 : 0;
 }

@@ -168,7 +168,7 @@ public:
 
     /// The first enterable field at or after `number` (from 0, first visible field added). -1 when none, 1 when
     /// the form is locked, else 0.
-    int enter(int index, bool from_end = false);
+    int enter(int index, bool from_end = false, bool keep_modified = false);
     /// Mode -1 drops the open input; 0 commits and tells the field procedure. A positive answer keeps the field.
     ErrorCode leave(int mode);
     std::int32_t handle_key(std::int32_t key);
