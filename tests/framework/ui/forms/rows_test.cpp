@@ -62,3 +62,17 @@ TEST_F(Rows, FillingEveryFieldByNumberChangesOnlyTheRecordUntilRedrawn) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Rows, ARowIsDescribedApart) {
+    RecordDescriptor row;
+    ASSERT_EQ(FMGetRowRecordDesc(form.view(), 13, row), ok);
+    EXPECT_EQ(row.record.data(), form.view().record().data() + 12 * sizeof(DemoRowsRow));
+    EXPECT_EQ(row.record.size(), sizeof(DemoRowsRow));
+    EXPECT_EQ(row.fields.size(), 3u);
+    EXPECT_EQ(FMGetRowRecordDesc(form.view(), 101, row), ER_PARAM);
+    EXPECT_EQ(FMRowField(form.view(), "QUAN"_cc, 13), ErrorCode(12 * 3 + 2));
+}
+
+} // namespace
