@@ -34,6 +34,7 @@ TEST_F(Typing, TheKeyboardAloneFillsThePage) {
     EXPECT_EQ(form.text("Importo"), "1234,50");
     EXPECT_EQ(record().name.view().substr(0, 15), "Ferramenta Alfa");
     EXPECT_TRUE(pressed.empty()) << "Return moves on, and presses no button";
+    EXPECT_TRUE(has(WMGetModified(form.dialog()), Modified::Form));
 }
 
 TEST_F(Typing, WhatIsRefusedKeepsTheCaretAndTheRecordItsValue) {
