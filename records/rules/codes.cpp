@@ -101,3 +101,10 @@ std::array<Quantity, 5> sum_qty_by_deposit_class(const CompanyRules& rules, cons
     add_quantity(rules, sums[0], sums[1]);
     return sums;
 }
+
+Quantity calc_quantity_in_unit(const CompanyRules& rules, const Text<4>& unit, const Quantity& quantity,
+                               const Text<4>& other_unit, const Quantity& factor) {
+    Quantity result = quantity;
+    mul_quantity(rules, unit == other_unit ? Quantity(1_dec) : factor, result);
+    return result;
+}

@@ -39,3 +39,7 @@ struct DepositClasses {
 /// state count as available too; a title of an unknown state counts only in all.
 std::array<Quantity, 5> sum_qty_by_deposit_class(const CompanyRules& rules, const DepositClasses& classes,
                                                  std::span<const Quantity> quantities, int first, int last);
+
+/// A quantity in another unit of measure: by the conversion factor when the units differ.
+Quantity calc_quantity_in_unit(const CompanyRules& rules, const Text<4>& unit, const Quantity& quantity,
+                               const Text<4>& other_unit, const Quantity& factor);

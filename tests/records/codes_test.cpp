@@ -101,6 +101,12 @@ TEST(DepositTitles, QuantitiesByState) {
     EXPECT_EQ(sums[4], 15_dec);
 }
 
+TEST(ArticleCodes, QuantityInAnotherUnit) {
+    const CompanyRules rules = euro_rules();
+    EXPECT_EQ(calc_quantity_in_unit(rules, "PZ", 3_dec, "CF", 12_dec), 36_dec);
+    EXPECT_EQ(calc_quantity_in_unit(rules, "PZ", 1.255_dec, "PZ", 12_dec), 1.26_dec);
+}
+
 TEST(AmountInWords, ReadsAsWritten) {
     struct Case {
         std::int64_t amount;

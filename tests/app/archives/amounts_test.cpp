@@ -38,3 +38,24 @@ TEST(SessionAmounts, PostingRulesLoadTheSameCompany) {
 }
 
 } // namespace
+
+#include "app/archives/discounts.h"
+#include "app/shell/shell_services.h"
+
+namespace {
+
+TEST(SessionAmounts, RowsAndTermsUseTheCompanysDecimalsAndDiscounts) {
+    TestCompany company("TBSC code=A1 expression=20");
+    company.change([](SystemStatus& status) { status.second_price_decimals = 3; });
+    const RowTotals totals = calc_row_totals({{}, 10_dec}, 3_dec, "/A1");
+    EXPECT_EQ(totals.net.second, 24_dec);
+    EXPECT_EQ(calc_row_totals({{}, 10_dec}, 7_dec, "10").unit.second, 9.000_dec);
+
+    shell_services().load_string_by_code = [](FourCharCode code) {
+        return code == "DIVE"_cc ? std::string("Diversi") : std::string();
+    };
+    load_dive_text();
+    EXPECT_EQ(session().various_text, "Diversi");
+}
+
+} // namespace

@@ -135,3 +135,23 @@ TEST(TextFiles, NumbersDatesAndTheOldFolder) {
 }
 
 } // namespace
+
+#include "app/archives/layout_windows.h"
+
+namespace {
+
+TEST(LayoutWindows, AWindowReturnsToItsPlaceWhileItCanBeReached) {
+    const Rect desk{0, 0, 1366, 768};
+    const Rect natural = Rect::at({0, 0}, {400, 300});
+    EXPECT_EQ(center_window_rect(natural, desk, 80, 0), Rect::at({483, 80}, {400, 300}));
+    EXPECT_EQ(center_window_rect(natural, desk, 0, 10), Rect::at({10, 234}, {400, 300}));
+    EXPECT_EQ(center_window_rect(Rect::at({5, 5}, {2000, 300}), desk, 80, 0), Rect::at({5, 80}, {2000, 300}));
+
+    const Rect saved = Rect::at({100, 100}, {400, 300});
+    EXPECT_EQ(place_layout_window(natural, saved, desk), saved);
+    EXPECT_EQ(place_layout_window(natural, Rect::at({100, 30}, {400, 300}), desk), Rect::at({483, 80}, {400, 300}));
+    EXPECT_EQ(place_layout_window(natural, Rect::at({1363, 100}, {400, 300}), desk), Rect::at({483, 80}, {400, 300}));
+    EXPECT_EQ(place_layout_window(natural, std::nullopt, desk), Rect::at({483, 80}, {400, 300}));
+}
+
+} // namespace
