@@ -155,3 +155,48 @@ TEST(LayoutWindows, AWindowReturnsToItsPlaceWhileItCanBeReached) {
 }
 
 } // namespace
+
+#include "app/archives/program_helpers.h"
+#include "database/errors.h"
+#include "framework/runtime/tasks/ticks.h"
+#include "records/stored_types.h"
+
+namespace {
+
+TEST(ProgramHelpers, TypedTextsTakeTheStoredFormOfTheField) {
+    std::array<std::uint8_t, 8> target{};
+    const FormField code{.id = "CFCO"_cc, .type = FieldType::Text, .size = 4, .offset = 26};
+    EXPECT_EQ(convert_text_to_field("C00001", target, code), 4);
+    EXPECT_EQ(text_of(target).substr(0, 4), "C000");
+
+    const FormField day{.id = "MVDT"_cc, .type = FieldType::Date, .size = 2, .offset = 26};
+    EXPECT_EQ(convert_text_to_field("10/03/2026", target, day), 2);
+    EXPECT_EQ(record_in<DayNumber>(target), DTDayFromYMD(2026, 3, 10));
+
+    const FormField amount{.id = "IMPO"_cc, .type = FieldType::Decimal, .size = 8, .offset = 26};
+    EXPECT_EQ(convert_text_to_field("12,50", target, amount), 8);
+    EXPECT_EQ(record_in<Amount>(target), 12.5_dec);
+
+    const FormField time{.id = "SNOR"_cc, .type = FieldType::Time, .size = 4, .offset = 26};
+    EXPECT_EQ(convert_text_to_field("09:00", target, time), 5);
+}
+
+TEST(ProgramHelpers, ReportsAndWaits) {
+    std::vector<FourCharCode> tags;
+    const ErrorReporter before =
+        set_error_reporter([&](ErrorCode, FourCharCode tag, std::string_view, Severity) { tags.push_back(tag); });
+    report_scan_error(ER_END_OF_SCAN);
+    report_scan_error(ok);
+    report_scan_error(ER_NO_KEY);
+    report_error_some(-2004);
+    set_error_reporter(before);
+    EXPECT_EQ(tags, (std::vector{"ENDS"_cc, "SOME"_cc}));
+
+    const ManualTicks ticks;
+    const Ticks start = SHTickCount();
+    wait_ticks(30);
+    EXPECT_GE(SHTickCount() - start, 30u);
+    EXPECT_EQ(int_to_text(-125), "-125");
+}
+
+} // namespace
