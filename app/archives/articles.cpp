@@ -163,3 +163,25 @@ ErrorCode read_dbmg_notes_text(const Text<16>& article, std::size_t room, bool p
         text.resize(room);
     return ok;
 }
+
+ErrorCode read_record_by_key_ref(FourCharCode archive, int key_number, ByteView key, ByteSpan record,
+                                 Warehouse warehouse) {
+    const ErrorCode id = QRMKey2RecID(archive, key_number, key);
+    if (id.failed())
+        return 0;
+    if (QRMGetArchFromREFRecID(archive, id.value(), record, warehouse).failed())
+        return -1;
+    return id;
+}
+
+ErrorCode read_detail_row_with_id(FourCharCode row_archive, RecordId master, int number, ByteSpan row,
+                                  RecordSpec& spec) {
+    struct RowKey {
+        Int32 master;
+        Int16 number;
+    } const key{master, static_cast<std::int16_t>(number)};
+    RecordId id = 0;
+    TRY(QRMGetRecDataFromKey(row_archive, 1, bytes_of(key), row, id));
+    spec = {id, 0};
+    return ok;
+}

@@ -2,6 +2,7 @@
 // deposit titles, as the warehouse, sales, orders and till read them.
 #pragma once
 
+#include "database/types.h"
 #include "records/rules/codes.h"
 #include "records/tables/tbde.h"
 #include "records/warehouse/dbac.h"
@@ -50,3 +51,11 @@ DepositClasses classes_of(const DepositTitleTable& table);
 
 /// The notes of an article as text, at most `room` characters; with `pad`, in whole lines of 40.
 ErrorCode read_dbmg_notes_text(const Text<16>& article, std::size_t room, bool pad, std::string& text);
+
+/// The id of the first record with the key, its record with the warehouse's part read into `record`; 0 when the key
+/// is absent, -1 when the record cannot be read.
+ErrorCode read_record_by_key_ref(FourCharCode archive, int key_number, ByteView key, ByteSpan record,
+                                 Warehouse warehouse);
+/// Row n of a master, from 1, with its id.
+ErrorCode read_detail_row_with_id(FourCharCode row_archive, RecordId master, int number, ByteSpan row,
+                                  RecordSpec& spec);

@@ -77,6 +77,28 @@ TEST(Articles, AgreementsHoldOnTheirDaysForTheirParty) {
     EXPECT_EQ(check_dbac_limits("NONE", {}, "C00002", AgreementParty::Supplier).answer, ok);
 }
 
+TEST(Articles, RecordsByKeyAndRowsByNumber) {
+    TestCompany company(articles);
+    DBMGRecord article;
+    const ErrorCode id = read_record_by_key_ref(DBMGRecord::archive_code, 1, ArticleKey::by_code("DADO").view(),
+                                                writable_bytes_of(article), Warehouse::Reference);
+    EXPECT_GT(id.value(), 0);
+    EXPECT_EQ(article.code, "DADO");
+    EXPECT_EQ(read_record_by_key_ref(DBMGRecord::archive_code, 1, ArticleKey::by_code("NONE").view(),
+                                     writable_bytes_of(article), Warehouse::Reference),
+              0);
+
+    DBCSRecord group;
+    ASSERT_OK(get_dbcs_by_code("GR1", group));
+    DBRLRow row;
+    RecordSpec spec{};
+    ASSERT_OK(read_detail_row_with_id(DBRLRow::archive_code, group.head.number, 3, writable_bytes_of(row), spec));
+    EXPECT_EQ(row.producer, "F00001");
+    EXPECT_GT(spec.id.get(), 0);
+    EXPECT_TRUE(
+        read_detail_row_with_id(DBRLRow::archive_code, group.head.number, 9, writable_bytes_of(row), spec).failed());
+}
+
 TEST(Articles, DepositTitles) {
     TestCompany company(articles);
     DepositTitleTable table{};
