@@ -27,6 +27,13 @@ TEST(SessionAmounts, FollowTheSelectedYear) {
     EXPECT_EQ(international().preset_decimals, (Presets{1, 3, 0, 4, 2, 1}));
 }
 
+TEST(SessionAmounts, TheRateComesFromTheTableOfCurrencies) {
+    TestCompany company;
+    EXPECT_EQ(company_rules().exchange_rate, 1936.27_dec);
+    company.set_exchange_rate(2000_dec);
+    EXPECT_EQ(convert_amount_to_c1(1.00_dec), 2000_dec);
+}
+
 TEST(SessionAmounts, PostingRulesLoadTheSameCompany) {
     TestCompany company;
     company.change([](SystemStatus& status) { status.second_price_decimals = 4; });
