@@ -2,6 +2,7 @@
 #include "app/archives/till_receipts.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
+#include "framework/runtime/grow_buffer.h"
 #include "resources/archives/rules.h"
 #include "tests/app/support/test_company.h"
 #include "tests/support/testing.h"
@@ -97,6 +98,21 @@ TEST(Articles, RecordsByKeyAndRowsByNumber) {
     EXPECT_GT(spec.id.get(), 0);
     EXPECT_TRUE(
         read_detail_row_with_id(DBRLRow::archive_code, group.head.number, 9, writable_bytes_of(row), spec).failed());
+}
+
+TEST(Articles, NotesAsTextInLinesOfForty) {
+    TestCompany company(articles);
+    DBMGRecord article;
+    const RecordId id = must(db::find(article, ArticleKey::by_code, "VITE"));
+    GrowBuffer notes(0);
+    ASSERT_OK(BFAppend(notes, bytes_of(std::string_view("Vite a testa esagonale"))));
+    ASSERT_OK(QRMWrite_Notes(DBMGRecord::archive_code, id, bytes_of(article.code), id, 0, notes));
+
+    std::string text;
+    ASSERT_OK(read_dbmg_notes_text("VITE", 100, true, text));
+    EXPECT_EQ(text, "Vite a testa esagonale" + std::string(18, ' '));
+    ASSERT_OK(read_dbmg_notes_text("VITE", 4, false, text));
+    EXPECT_EQ(text, "Vite");
 }
 
 TEST(Articles, DepositTitles) {
