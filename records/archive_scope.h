@@ -10,3 +10,6 @@ constexpr bool is_archive_per_company(const ArchiveSchema& archive, std::uint32_
 
 /// True for a code that program_schema() lacks.
 bool is_archive_per_company(FourCharCode archive, std::uint32_t separation_flags);
+
+/// Whether the archive is kept once for all fiscal years.
+bool is_archive_yearless(FourCharCode archive);

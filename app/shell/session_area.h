@@ -3,6 +3,7 @@
 
 #include "database/request_block.h"
 #include "records/core/cmmn.h"
+#include "records/core/tbmf.h"
 #include "records/core/tbpu.h"
 #include "records/core/tbut.h"
 #include "records/core/tbxf.h"
@@ -42,6 +43,7 @@ struct SessionArea {
     CompanyFixedData fixed_data;
     TBUTRecord company;
     TBPURecord user;
+    TBMFRecord fiscal_meter; ///< the company's cash register, whose counter customer takes unknown customers' place
     std::vector<UserSetting> user_settings;
 
     std::vector<CatalogEntry> catalogue;

@@ -27,6 +27,13 @@ TEST(SessionAmounts, FollowTheSelectedYear) {
     EXPECT_EQ(international().preset_decimals, (Presets{1, 3, 0, 4, 2, 1}));
 }
 
+TEST(SessionAmounts, TheRateComesFromTheTableOfCurrencies) {
+    TestCompany company;
+    EXPECT_EQ(company_rules().exchange_rate, 1936.27_dec);
+    company.set_exchange_rate(2000_dec);
+    EXPECT_EQ(convert_amount_to_c1(1.00_dec), 2000_dec);
+}
+
 TEST(SessionAmounts, PostingRulesLoadTheSameCompany) {
     TestCompany company;
     company.change([](SystemStatus& status) { status.second_price_decimals = 4; });
@@ -35,6 +42,27 @@ TEST(SessionAmounts, PostingRulesLoadTheSameCompany) {
     ASSERT_EQ(db::load_company_rules(rules), ok);
     EXPECT_EQ(convert_price_to_c2(rules, 10000_dec), 5.1646_dec);
     EXPECT_EQ(rules.current_year, company_rules().current_year);
+}
+
+} // namespace
+
+#include "app/archives/discounts.h"
+#include "app/shell/shell_services.h"
+
+namespace {
+
+TEST(SessionAmounts, RowsAndTermsUseTheCompanysDecimalsAndDiscounts) {
+    TestCompany company("TBSC code=A1 expression=20");
+    company.change([](SystemStatus& status) { status.second_price_decimals = 3; });
+    const RowTotals totals = calc_row_totals({{}, 10_dec}, 3_dec, "/A1");
+    EXPECT_EQ(totals.net.second, 24_dec);
+    EXPECT_EQ(calc_row_totals({{}, 10_dec}, 7_dec, "10").unit.second, 9.000_dec);
+
+    shell_services().load_string_by_code = [](FourCharCode code) {
+        return code == "DIVE"_cc ? std::string("Diversi") : std::string();
+    };
+    load_dive_text();
+    EXPECT_EQ(session().various_text, "Diversi");
 }
 
 } // namespace

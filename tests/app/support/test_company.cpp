@@ -4,6 +4,7 @@
 #include "database/posting/company.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/international.h"
+#include "records/core/tbva.h"
 
 namespace {
 
@@ -56,4 +57,12 @@ void TestCompany::set_year(int year) {
 void TestCompany::select_year(FiscalYear year) {
     session().fiscal_year = year;
     set_print_precisions();
+}
+
+void TestCompany::set_exchange_rate(const Amount& rate) {
+    TBVARecord euro;
+    const RecordId id = must(db::find(euro, CurrencyKey::by_code, "EU"));
+    euro.lire_per_unit = rate;
+    must(db::put(euro, id));
+    refresh_session();
 }

@@ -25,6 +25,8 @@ public:
     /// Makes that calendar year the fiscal and VAT year, and the one before it the previous year.
     void set_year(int year);
     void select_year(FiscalYear year);
+    /// The lire of one euro in the table of currencies, which the session takes as its exchange rate.
+    void set_exchange_rate(const Amount& rate);
 
     TestDatabase database;
 };

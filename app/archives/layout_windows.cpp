@@ -1,0 +1,62 @@
+#include "app/archives/layout_windows.h"
+
+#include "app/shell/shell_services.h"
+#include "framework/ui/members/members.h"
+#include "framework/ui/windows/windows.h"
+
+namespace {
+
+/// The band at the top of the desk where a window's title bar could not be reached.
+constexpr int top_band = 40;
+constexpr int corner_margin = 4;
+constexpr int default_top = 80;
+
+int open_with(int member, WindowCreateData record) {
+    return SHMemberSend(member, MemberMessage::Open, OpenFlags::FromRecord, record);
+}
+
+} // namespace
+
+Rect center_window_rect(Rect rect, const Rect& desk, int top, int left) {
+    const Size size = rect.size();
+    if (left != 0)
+        rect.left = left;
+    else if (size.width < desk.width())
+        rect.left = desk.left + (desk.width() - size.width) / 2;
+    if (top != 0)
+        rect.top = top;
+    else if (size.height < desk.height())
+        rect.top = desk.top + (desk.height() - size.height) / 2;
+    return Rect::at(rect.top_left(), size);
+}
+
+Rect place_layout_window(const Rect& natural, const std::optional<Rect>& saved, const Rect& desk) {
+    const Rect reachable{desk.left, desk.top + top_band, desk.right, desk.bottom};
+    if (saved && reachable.contains(Point{saved->left + corner_margin, saved->top + corner_margin}))
+        return *saved;
+    return center_window_rect(natural, desk, default_top, 0);
+}
+
+int open_layout_window(int member, int window_number) {
+    if (SHMemberTestFlags(member, MemberFlags::Open)) {
+        SHMemberSend(member, MemberMessage::Open, OpenFlags::ByNumber);
+        return -1;
+    }
+    std::optional<WindowCreateData> record = SHReadWindowCreationData(window_number);
+    if (!record)
+        return 0;
+    record->rect =
+        place_layout_window(record->rect, shell_services().find_saved_window_rect(window_number), WMGetDeskRect());
+    open_with(member, *record);
+    return -1;
+}
+
+int open_layout_window_at(int member, int window_number, const Rect& rect) {
+    std::optional<WindowCreateData> record = SHReadWindowCreationData(window_number);
+    if (!record)
+        return -1;
+    record->rect = rect;
+    return open_with(member, *record);
+}
+
+void close_member_window(int member) { SHMemberSend(member, MemberMessage::Close); }

@@ -1,0 +1,20 @@
+// Opening a window from its creation data at the place where the user left it, and the other small window helpers.
+#pragma once
+
+#include "framework/platform/graphics/geometry.h"
+
+#include <optional>
+
+/// Moved to the left given, or centred across the desk when it is narrower; the same downwards with the top.
+Rect center_window_rect(Rect rect, const Rect& desk, int top, int left);
+
+/// Where a window goes: where it was saved, when its corner is still on the desk below its top band; else centred,
+/// 80 points down.
+Rect place_layout_window(const Rect& natural, const std::optional<Rect>& saved, const Rect& desk);
+
+/// Brings an open window forward, or opens it from its creation data at its place. -1 when it is open now; 0 when it
+/// has no creation data.
+int open_layout_window(int member, int window_number);
+/// At the rectangle given; -1 when it has no creation data.
+int open_layout_window_at(int member, int window_number, const Rect& rect);
+void close_member_window(int member);

@@ -1,0 +1,9 @@
+// A till receipt's rows turned into the rows that its stock movements post.
+#pragma once
+
+#include "records/rules/till_receipts.h"
+
+/// Replays one row of the receipt and answers its operation, which the next row takes as the previous one. A customer
+/// or agent that is not in the archives gives way to the till's counter customer, or to none.
+TillOperation build_row_from_sale_line(const CompanyRules& rules, const DBRSRow& row, const DBSNRecord& receipt,
+                                       ReceiptReplay& replay);

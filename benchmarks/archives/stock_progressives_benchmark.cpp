@@ -1,0 +1,94 @@
+// An article's stock is rebuilt from its own movement rows: ten times as many rows of other articles may cost it
+// little more.
+#include "app/archives/stock_progressives.h"
+#include "benchmarks/harness/comparison.h"
+#include "framework/runtime/dates.h"
+#include "records/tables/tbcm.h"
+#include "tests/database/support/test_database.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace {
+
+constexpr int movements = 1'000;
+constexpr int target_rows = movements;
+
+CompanyRules euro_company() {
+    CompanyRules rules;
+    rules.second = {.amounts = 2, .prices = 2};
+    rules.quantity_decimals = 2;
+    rules.current_year_currency = rules.previous_year_currency = rules.price_currency = AccountCurrency::Euro;
+    return rules;
+}
+
+/// Each movement holds one row of the article measured, among rows of others.
+void fill(int rows_per_movement) {
+    TBCMRecord purchase;
+    purchase.code = "AC";
+    purchase.goods = CausalGoods::Own;
+    purchase.type = StockCausalType::Purchase;
+    must(db::append(purchase));
+    for (int movement = 1; movement <= movements; ++movement) {
+        DBMVRecord head;
+        head.date = DTDayFromYMD(2026, 1, 1) + movement % 300;
+        head.causal = "AC";
+        head.type = MovementType::Load;
+        head.entry_warehouse = "01";
+        head.entry_deposit = "01";
+        const RecordId id = must(db::append(head));
+        for (int row = 0; row < rows_per_movement; ++row) {
+            DBRMRow line;
+            line.head.master = id;
+            line.article = row == 0 ? std::string("TARGET") : "A" + std::to_string(movement * rows_per_movement + row);
+            line.date = head.date;
+            line.fiscal_quantity = 1_dec;
+            line.fiscal_unit_value = {{}, 2.50_dec};
+            must(db::append(line));
+        }
+    }
+}
+
+class FilledDatabases {
+public:
+    ~FilledDatabases() { std::filesystem::remove_all(folder_); }
+
+    db::Location with(int rows_per_movement) {
+        const auto location = db::Location::file(folder_ / (std::to_string(rows_per_movement) + ".moxl"));
+        if (std::filesystem::exists(location.address))
+            return location;
+        std::filesystem::create_directory(folder_);
+        must(create_database(location, {}, db::program_definition()));
+        db::Connection connection(db::program_definition());
+        must(connection.open(location));
+        db::Transaction transaction;
+        fill(rows_per_movement);
+        must(transaction.commit());
+        return location;
+    }
+
+private:
+    std::filesystem::path folder_ =
+        std::filesystem::temp_directory_path() / ("moxal-progressives-" + std::to_string(getpid()));
+} filled;
+
+Comparison::Side rebuild_among(int rows_per_movement) {
+    return [=](benchmark::State& state) {
+        db::Connection connection(db::program_definition());
+        must(connection.open(filled.with(rows_per_movement)));
+        const CompanyRules rules = euro_company();
+        const ArticleMovements target{.article = "TARGET", .last_day = DTDayFromYMD(2026, 12, 31), .warehouse = "01"};
+        for (auto _ : state) {
+            ProgressiveBlock block{};
+            must(_agg_mg(rules, target, block));
+            if (block.purchases.quantity != Quantity::from_units(target_rows, 0))
+                state.SkipWithError("the rebuild missed rows");
+        }
+    };
+}
+
+const Comparison among_a_million("stock of 1,000 rows among 1,000,000 against 100,000", 2.0, rebuild_among(1'000),
+                                 rebuild_among(100));
+
+} // namespace
