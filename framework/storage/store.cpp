@@ -18,6 +18,13 @@ constexpr std::size_t header_size = 124;
 constexpr std::uint32_t growth_pages = 32;
 const FourCharCode store_tag = "btm "_cc;
 
+} // namespace
+
+/// Makes the object files' locations that are stores ours.
+void install_store_driver();
+
+namespace {
+
 struct PackageState {
     std::recursive_mutex outer;
     std::recursive_mutex core;
@@ -104,6 +111,7 @@ ErrorCode FIInit() {
         return 0;
     state.outer_ready = true;
     static_cast<void>(FICoreInit());
+    install_store_driver();
     return 1;
 }
 
