@@ -1,4 +1,5 @@
 // The stores behind the object files of the runtime: a location that is a store holds its objects here.
+#include "framework/storage/card_file.h"
 #include "framework/storage/named_objects.h"
 
 namespace {
@@ -68,6 +69,8 @@ public:
     ErrorCode get_commit_value(std::int32_t& value) override { return FIGetCommitValue(store_, value); }
     ErrorCode close() override { return store_.is_open() ? FICloseStore(store_) : ok; }
 
+    FIStore& store() { return store_; }
+
 private:
     static CopyProgress adapt(const TransferProgress& progress) {
         if (!progress)
@@ -93,4 +96,9 @@ void install_store_driver() {
                 return ok;
             },
     });
+}
+
+FIStore* FIStoreOfLocation(ObjLocation& location) {
+    auto* named = dynamic_cast<NamedStore*>(location.store.get());
+    return named ? &named->store() : nullptr;
 }

@@ -1,0 +1,771 @@
+#include "framework/storage/card_file.h"
+
+#include "framework/runtime/fields/byte_order.h"
+#include "framework/storage/btree.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using fi::get16;
+using fi::get32;
+
+constexpr std::size_t entry_head = 116;
+constexpr std::uint16_t has_descriptor = 0x8000;
+constexpr std::uint16_t has_keys = 0x4000;
+constexpr FourCharCode card_magic = "btag"_cc;
+constexpr FourCharCode unjournalled_card = "LGLG"_cc;
+constexpr std::uint32_t largest_record = 1 << 20;
+
+struct Package {
+    std::recursive_mutex lock;
+    bool ready = false;
+    TransactionJournal* journal = nullptr;
+    std::vector<CardFile*> open_cards;
+    std::uint32_t transaction = 0;
+    int replaying = 0;
+};
+
+Package& package() {
+    static Package state;
+    return state;
+}
+
+using PackageLock = std::unique_lock<std::recursive_mutex>;
+
+/// Numbers of a dictionary entry or a data file in either order.
+struct Reader {
+    ByteView bytes;
+    bool big;
+
+    bool fits(std::size_t at, std::size_t length) const { return at + length <= bytes.size(); }
+    std::uint16_t u16(std::size_t at) const {
+        return big ? get16(bytes.data() + at) : static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+    }
+    std::uint32_t u32(std::size_t at) const {
+        return big ? get32(bytes.data() + at) : fi::get32_little(bytes.data() + at);
+    }
+};
+
+void put_u32(std::uint8_t* at, std::uint32_t value, bool big) {
+    if (big)
+        fi::put32(at, value);
+    else
+        fi::put32_little(at, value);
+}
+
+ErrorCode parse_descriptor(CardEntry& entry, ByteView part, bool big) {
+    if (part.size() < sizeof(FormImageHead))
+        return ER_BAD_OBJECT;
+    ByteVector image(part.begin(), part.end());
+    if (big)
+        BOFlipFormImage(image, FlipDirection::ToHost);
+    FormImageHead head;
+    std::memcpy(&head, image.data(), sizeof head);
+    const std::size_t count = head.field_count;
+    if (sizeof head + count * sizeof(FormField) > image.size())
+        return ER_BAD_OBJECT;
+    entry.fields.resize(count);
+    std::memcpy(entry.fields.data(), image.data() + sizeof head, count * sizeof(FormField));
+    for (const FormField& field : entry.fields)
+        if (std::uint64_t{field.offset} + std::uint64_t{field.size} * std::max<std::uint16_t>(field.count, 1) >
+            entry.record_size)
+            return ER_BAD_OBJECT;
+    return ok;
+}
+
+ErrorCode parse_keys(CardEntry& entry, ByteView part, bool big) {
+    const Reader read{part, big};
+    if (!read.fits(0, 4))
+        return ER_BAD_OBJECT;
+    const std::uint16_t count = read.u16(0);
+    std::size_t at = 4;
+    int trees = -1;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        if (!read.fits(at, 14))
+            return ER_BAD_OBJECT;
+        CardKey key;
+        const std::uint16_t segments = read.u16(at);
+        const auto flags = static_cast<std::int16_t>(read.u16(at + 2));
+        key.starts_tree = flags < 0;
+        key.tree_flags = static_cast<std::uint8_t>(flags & (FITreeDesc::Duplicates | FITreeDesc::Counted));
+        key.type = static_cast<KeyType>(read.u16(at + 4));
+        key.code = FourCharCode{read.u32(at + 6)};
+        key.length = read.u16(at + 10);
+        at += 12;
+        std::size_t total = 0;
+        for (std::uint16_t s = 0; s < segments; ++s) {
+            if (!read.fits(at, 6))
+                return ER_BAD_OBJECT;
+            CardKeySegment segment{read.u16(at), read.u16(at + 2), static_cast<FieldType>(read.u16(at + 4))};
+            if (std::uint32_t{segment.offset} + segment.length > entry.record_size)
+                return ER_BAD_OBJECT;
+            total += segment.length;
+            key.segments.push_back(segment);
+            at += 6;
+        }
+        if (key.starts_tree)
+            ++trees;
+        if (trees < 0 || trees >= FIIndexSet::tree_slots || total == 0 || total > KeyShape::longest_text ||
+            key.length == 0 || key.length > KeyShape::longest_text)
+            return ER_BAD_OBJECT;
+        key.tree = trees;
+        entry.keys.push_back(std::move(key));
+    }
+    entry.tree_count = static_cast<std::uint32_t>(trees + 1);
+    return ok;
+}
+
+ErrorCode parse_entry(CardEntry& entry, ByteView resource, bool big) {
+    const Reader read{resource, big};
+    if (!read.fits(0, entry_head))
+        return ER_BAD_OBJECT;
+    entry = {};
+    entry.entry_flags = read.u16(4);
+    entry.record_size = read.u32(16);
+    entry.file_flags = read.u32(20);
+    const std::uint32_t descriptor_size = read.u32(40);
+    const std::uint32_t keys_size = read.u32(44);
+    const std::uint32_t table_size = read.u32(48);
+    const char* name = reinterpret_cast<const char*>(resource.data() + 52);
+    entry.name.assign(name, strnlen(name, 64));
+    if (entry.record_size == 0 || entry.record_size > largest_record || entry.name.empty() || entry.name.size() >= 64)
+        return ER_BAD_OBJECT;
+    if (std::uint64_t{entry_head} + descriptor_size + keys_size + table_size > resource.size())
+        return ER_BAD_OBJECT;
+    const ByteView extra = resource.subspan(entry_head);
+    if (entry.entry_flags & has_descriptor)
+        TRY(parse_descriptor(entry, extra.first(descriptor_size), big));
+    if (entry.entry_flags & has_keys)
+        TRY(parse_keys(entry, extra.subspan(descriptor_size, keys_size), big));
+    return ok;
+}
+
+/// The data file's name: "*" stands for the name the card is opened with.
+ErrorCode data_name(const CardEntry& entry, const FileSpec& given, FileSpec& spec) {
+    std::string name = entry.name;
+    if (const std::size_t star = name.find('*'); star != std::string::npos)
+        name.replace(star, 1, std::string(FIObjName(given)));
+    if (name.size() > 63)
+        return ER_RANGE;
+    spec = given.with_name(name);
+    return spec.status();
+}
+
+bool in_store(const CardFile& card) { return card.location && FIObjIsStore(*card.location); }
+
+std::uint32_t slot_size(const CardEntry& entry) { return entry.record_size + (entry.chained() ? 4 : 0); }
+
+std::uint32_t slot_position(const CardEntry& entry, std::uint32_t number) {
+    return (entry.chained() ? CardHeader::size : 0) + (number - 1) * slot_size(entry);
+}
+
+ErrorCode read_bytes(CardFile& card, std::uint32_t position, ByteSpan bytes) {
+    return FIObjReadAll(card.data, bytes, SeekFrom::Start, static_cast<int>(position));
+}
+
+ErrorCode write_bytes(CardFile& card, std::uint32_t position, ByteView bytes) {
+    return FIObjWriteAll(card.data, bytes, SeekFrom::Start, static_cast<int>(position));
+}
+
+ErrorCode write_header(CardFile& card) {
+    const bool big = card.entry.big_endian();
+    std::array<std::uint8_t, CardHeader::size> bytes{};
+    fi::put32(bytes.data(), code_value(card_magic));
+    if (!big)
+        fi::put32_little(bytes.data(), code_value(card_magic));
+    put_u32(bytes.data() + 12, card.header.state, big);
+    std::ranges::copy(card.header.reserved, bytes.begin() + 16);
+    put_u32(bytes.data() + 22, static_cast<std::uint32_t>(card.header.first_free), big);
+    return write_bytes(card, 0, bytes);
+}
+
+ErrorCode read_header(CardFile& card) {
+    std::array<std::uint8_t, CardHeader::size> bytes{};
+    TRY(read_bytes(card, 0, bytes));
+    const Reader read{bytes, card.entry.big_endian()};
+    if (FourCharCode{read.u32(0)} != card_magic)
+        return ER_PARAM;
+    card.header.state = read.u32(12);
+    std::copy_n(bytes.begin() + 16, 6, card.header.reserved.begin());
+    card.header.first_free = static_cast<std::int32_t>(read.u32(22));
+    return ok;
+}
+
+/// The first change after the card was opened marks its head on disk until a clean close.
+ErrorCode mark_changed(CardFile& card) {
+    card.header.state |= CardHeader::changed;
+    if (card.header_written)
+        return ok;
+    card.header_written = true;
+    return write_header(card);
+}
+
+ErrorCode read_link(CardFile& card, std::uint32_t number, std::int32_t& link) {
+    std::array<std::uint8_t, 4> bytes{};
+    TRY(read_bytes(card, slot_position(card.entry, number), bytes));
+    link = static_cast<std::int32_t>(Reader{bytes, card.entry.big_endian()}.u32(0));
+    return ok;
+}
+
+ErrorCode write_link(CardFile& card, std::uint32_t number, std::int32_t link) {
+    std::array<std::uint8_t, 4> bytes{};
+    put_u32(bytes.data(), static_cast<std::uint32_t>(link), card.entry.big_endian());
+    return write_bytes(card, slot_position(card.entry, number), bytes);
+}
+
+std::uint32_t slot_count(CardFile& card) {
+    const ErrorCode size = FIObjSize(card.data);
+    if (size.failed())
+        return 0;
+    const std::int64_t bytes = size.value() - (card.entry.chained() ? CardHeader::size : 0);
+    return bytes <= 0 ? 0 : static_cast<std::uint32_t>((bytes + slot_size(card.entry) - 1) / slot_size(card.entry));
+}
+
+/// Numbers as a big-endian card stores them; the texts too, through the character tables.
+ByteVector to_stored(const CardFile& card, ByteView record) {
+    ByteVector stored(record.begin(), record.begin() + card.entry.record_size);
+    if (card.entry.big_endian() && !card.entry.fields.empty())
+        BOFlipRecord(RecordDescriptor(card.entry.fields, stored), FlipMode::ToStored);
+    return stored;
+}
+
+void to_host(const CardFile& card, ByteSpan record) {
+    if (card.entry.big_endian() && !card.entry.fields.empty())
+        BOFlipRecord(RecordDescriptor(card.entry.fields, record), FlipMode::ToHost);
+}
+
+ByteVector key_bytes(const CardKey& key, ByteView record) {
+    ByteVector bytes;
+    for (const CardKeySegment& segment : key.segments) {
+        const auto start = bytes.size();
+        bytes.insert(bytes.end(), record.begin() + segment.offset, record.begin() + segment.offset + segment.length);
+        const ByteSpan part = ByteSpan(bytes).subspan(start);
+        const auto type = static_cast<std::uint16_t>(segment.type);
+        if (segment.type == FieldType::Decimal)
+            BOFlipDecimal(part);
+        else if (type % 2 == 1)
+            BOFlipBytes(part);
+    }
+    return bytes;
+}
+
+ErrorCode key_entry(const CardFile& card, const CardKey& key, ByteView record, std::uint32_t number,
+                    FIKeyEntry& entry) {
+    const FITree& tree = *card.trees[static_cast<std::size_t>(key.tree)];
+    const ByteVector bytes = key_bytes(key, record);
+    entry = {};
+    TRY(FIKeyBuild(tree.shape, entry, ByteView(bytes), static_cast<std::int32_t>(number)));
+    return ok;
+}
+
+void journal_change(CardFile& card, JournalKind kind, std::uint32_t number, ByteView first, ByteView second) {
+    Package& state = package();
+    if (!JLIsOpen(state.journal) || !card.journalled || state.replaying > 0 ||
+        card.identity[0] == code_value(unjournalled_card))
+        return;
+    std::array<std::uint8_t, 16> block{};
+    fi::put32_little(block.data(), card.identity[0]);
+    fi::put32_little(block.data() + 4, card.identity[1]);
+    fi::put32_little(block.data() + 8, number);
+    fi::put32_little(block.data() + 12, kind == JournalKind::RecordChanged ? card.entry.record_size : 0);
+    const std::array<JournalPart, 3> parts{ByteView(block), first, second};
+    const std::size_t used = second.empty() ? 2 : 3;
+    static_cast<void>(
+        JLWriteEntry(*state.journal, card_journal_code, state.transaction, kind, std::span(parts).first(used)));
+}
+
+ErrorCode open_trees(CardFile& card, bool create) {
+    if (card.entry.tree_count == 0)
+        return ok;
+    FIStore* store = nullptr;
+    FIIndexSet* set = nullptr;
+    if (in_store(card)) {
+        store = FIStoreOfLocation(*card.location);
+        if (!store)
+            return ER_PARAM;
+        card.index_object = FIOpenObjectIndexes(*store, FIObjName(card.data_spec));
+        if (!card.index_object)
+            return FIObjectError(nullptr);
+        set = &card.index_object->set;
+    } else {
+        FileSpec index;
+        TRY(FICardIndexSpec(card.entry, card.data_spec, index));
+        if (create)
+            TRY(FICoreCreate(index, StoreOpenFlags::None));
+        TRY(FICoreOpen(card.index, index, StoreOpenFlags::NoTreeZero));
+        store = &card.index;
+    }
+    for (const CardKey& key : card.entry.keys) {
+        if (!key.starts_tree)
+            continue;
+        const std::uint8_t length = key.type == KeyType::CountedText || key.type == KeyType::CountedTextIgnoringCase
+                                        ? static_cast<std::uint8_t>(key.length)
+                                        : static_cast<std::uint8_t>(key.length);
+        if (create)
+            TRY(FICreateTree(*store, set, key.tree, key.tree_flags, key.type, length, KeyShape::no_data));
+        auto tree = std::make_unique<FITree>();
+        TRY(FIOpenTree(*store, set, *tree, key.tree, 0));
+        card.trees.push_back(std::move(tree));
+    }
+    return ok;
+}
+
+ErrorCode close_trees(CardFile& card) {
+    ErrorCode result;
+    for (auto& tree : card.trees) {
+        const ErrorCode closed = FICloseTree(*tree);
+        result = result.failed() ? result : closed;
+    }
+    card.trees.clear();
+    if (card.index_object) {
+        const ErrorCode closed = FICloseObject(*card.index_object);
+        result = result.failed() ? result : closed;
+        card.index_object.reset();
+    }
+    if (card.index.is_open()) {
+        const ErrorCode closed = FICoreClose(card.index, -1);
+        result = result.failed() ? result : closed;
+    }
+    return result;
+}
+
+ErrorCode check_card(const CardFile& card) {
+    if (!package().ready)
+        return ER_NOT_INITIALISED;
+    return card.open ? ok : ER_PARAM;
+}
+
+ErrorCode check_number(CardFile& card, std::uint32_t number) {
+    return number >= 1 && number <= slot_count(card) ? ok : ER_RANGE;
+}
+
+} // namespace
+
+CardFile::~CardFile() {
+    if (open)
+        static_cast<void>(FICardClose(*this));
+}
+
+ErrorCode FICardInit(TransactionJournal* journal) {
+    Package& state = package();
+    PackageLock lock(state.lock);
+    state.open_cards.clear();
+    state.journal = journal;
+    state.ready = true;
+    return ok;
+}
+
+ErrorCode FICardEnd() {
+    Package& state = package();
+    PackageLock lock(state.lock);
+    state.ready = false;
+    state.journal = nullptr;
+    return ok;
+}
+
+ErrorCode FICardOpenDictionary(CardDictionary& dictionary, ObjLocation* location, const FileSpec& spec,
+                               ObjLocation* cards, std::uint32_t flags) {
+    dictionary.cards = cards;
+    dictionary.spec = spec;
+    dictionary.flags = flags;
+    const ResOpen mode = (flags & CardDictionary::BigEndian) ? ResOpen::Read | ResOpen::BigEndian : ResOpen::Read;
+    return location ? RFOpenInStore(dictionary.file, *location, spec, mode) : RFOpenFile(dictionary.file, spec, mode);
+}
+
+ErrorCode FICardCloseDictionary(CardDictionary& dictionary) { return RFCloseFile(dictionary.file); }
+
+ErrorCode FICardReadEntry(CardDictionary& dictionary, std::int32_t id, CardEntry& entry) {
+    ByteVector resource;
+    ErrorCode loaded = RFLoadIntoBuffer(dictionary.file, "fdic"_cc, id, resource);
+    if (loaded.failed())
+        loaded = RFLoadIntoBuffer(dictionary.file, "cidf"_cc, id, resource);
+    TRY(loaded);
+    return parse_entry(entry, resource, (dictionary.flags & CardDictionary::BigEndian) != 0);
+}
+
+ErrorCode FICardIndexSpec(const CardEntry& entry, const FileSpec& data, FileSpec& index) {
+    if (entry.tree_count == 0)
+        return ER_NOT_FOUND;
+    std::string name(data.name());
+    if (name.size() >= 60)
+        return ER_NO_RESOURCE;
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && name.size() - dot == 4 && (name.back() == 'd' || name.back() == 'D'))
+        name.back() = name.back() == 'd' ? 'x' : 'X';
+    else
+        name += ".idx";
+    index = data.with_name(name);
+    return index.status();
+}
+
+ErrorCode FICardCreate(CardDictionary& dictionary, std::int32_t id, const FileSpec& name) {
+    Package& state = package();
+    PackageLock lock(state.lock);
+    if (!state.ready)
+        return ER_NOT_INITIALISED;
+    CardFile card;
+    TRY(FICardReadEntry(dictionary, id, card.entry));
+    TRY(data_name(card.entry, name, card.data_spec));
+    card.location = dictionary.cards;
+    TRY(FIObjCreate(card.location, card.data_spec, "DATA"_cc));
+    card.data = FIObjOpen(card.location, card.data_spec, FileMode::ReadWrite);
+    if (!card.data)
+        return FIObjError(card.data);
+    if (card.entry.chained())
+        TRY(write_header(card));
+    ErrorCode result = open_trees(card, true);
+    result = result.failed() ? result : close_trees(card);
+    const ErrorCode closed = FIObjClose(card.data);
+    return result.failed() ? result : closed;
+}
+
+ErrorCode FICardOpen(CardFile& card, CardDictionary& dictionary, std::int32_t id, const FileSpec& name,
+                     FileMode access) {
+    Package& state = package();
+    PackageLock lock(state.lock);
+    if (!state.ready)
+        return ER_NOT_INITIALISED;
+    if (card.open)
+        TRY(FICardClose(card));
+    card.entry = {};
+    card.header = {};
+    card.header_written = false;
+    card.writes = 0;
+    card.current = 0;
+    TRY(FICardReadEntry(dictionary, id, card.entry));
+    TRY(data_name(card.entry, name, card.data_spec));
+    card.location = dictionary.cards;
+    card.data = FIObjOpen(card.location, card.data_spec, access);
+    if (!card.data)
+        return FIObjError(card.data);
+    ErrorCode result = card.entry.chained() ? read_header(card) : ok;
+    if (result.succeeded())
+        result = open_trees(card, false);
+    if (result.failed()) {
+        static_cast<void>(close_trees(card));
+        static_cast<void>(FIObjClose(card.data));
+        return result;
+    }
+    card.journalled = JLIsOpen(state.journal);
+    card.open = true;
+    state.open_cards.push_back(&card);
+    return ok;
+}
+
+ErrorCode FICardClose(CardFile& card) {
+    Package& state = package();
+    PackageLock lock(state.lock);
+    if (!card.open)
+        return ER_PARAM;
+    ErrorCode result;
+    if (card.entry.chained() && (card.header.state & CardHeader::changed)) {
+        card.header.state &= ~CardHeader::changed;
+        result = write_header(card);
+    }
+    const ErrorCode trees = close_trees(card);
+    result = result.failed() ? result : trees;
+    const ErrorCode closed = FIObjClose(card.data);
+    result = result.failed() ? result : closed;
+    std::erase(state.open_cards, &card);
+    card.open = false;
+    return result;
+}
+
+ErrorCode FICardFlush(CardFile& card) {
+    PackageLock lock(package().lock);
+    TRY(check_card(card));
+    if (card.index_object)
+        TRY(FIFlushObject(*card.index_object));
+    for (auto& tree : card.trees)
+        TRY(FISyncTree(*tree));
+    if (card.index.is_open())
+        TRY(FICoreFlush(card.index));
+    if (card.entry.chained() && card.header_written)
+        TRY(write_header(card));
+    return FIObjFlush(card.data);
+}
+
+ErrorCode FICardRead(CardFile& card, std::uint32_t number, ByteSpan record, bool convert) {
+    TRY(check_card(card));
+    TRY(check_number(card, number));
+    if (record.size() < card.entry.record_size)
+        return ER_TOO_SMALL;
+    std::int32_t link = 0;
+    if (card.entry.chained())
+        TRY(read_link(card, number, link));
+    const ByteSpan bytes = record.first(card.entry.record_size);
+    TRY(read_bytes(card, slot_position(card.entry, number) + (card.entry.chained() ? 4 : 0), bytes));
+    card.current = number;
+    if (convert)
+        to_host(card, bytes);
+    return link != 0 ? 1 : 0;
+}
+
+ErrorCode FICardNewNumber(CardFile& card) {
+    TRY(check_card(card));
+    if (!card.entry.chained())
+        return static_cast<std::int32_t>(slot_count(card) + 1);
+    const std::int32_t free = card.header.first_free;
+    if (free == -1)
+        return static_cast<std::int32_t>(slot_count(card) + 1);
+    std::int32_t link = 0;
+    if (check_number(card, static_cast<std::uint32_t>(free)).failed() ||
+        read_link(card, static_cast<std::uint32_t>(free), link).failed() ||
+        (link != -1 && check_number(card, static_cast<std::uint32_t>(link)).failed())) {
+        card.header.first_free = -1;
+        TRY(write_header(card));
+        return -899;
+    }
+    card.header.first_free = link;
+    TRY(write_header(card));
+    return free;
+}
+
+ErrorCode FICardWrite(CardFile& card, std::uint32_t number, ByteView record) {
+    PackageLock lock(package().lock);
+    TRY(check_card(card));
+    const CardEntry& entry = card.entry;
+    if (record.size() < entry.record_size)
+        return ER_TOO_SMALL;
+    const std::uint32_t count = slot_count(card);
+    const bool fresh = number == 0;
+    const bool append = number == count + 1;
+    ByteVector old;
+    if (!fresh && !append) {
+        old.resize(entry.record_size);
+        const ErrorCode read = TRY_VALUE(FICardRead(card, number, old));
+        if (read == 1)
+            return ER_PARAM;
+    }
+    // The caller's record is left alone: its stored form is made on a copy, and the keys come from the record as it
+    // will be read back, so that a later delete finds them.
+    const ByteVector stored = to_stored(card, record);
+    ByteVector back = stored;
+    to_host(card, back);
+    std::vector<bool> changed(entry.keys.size(), true);
+    for (std::size_t i = 0; i < entry.keys.size(); ++i) {
+        const CardKey& key = entry.keys[i];
+        if (!old.empty())
+            changed[i] = key_bytes(key, back) != key_bytes(key, old);
+        const FITree& tree = *card.trees[static_cast<std::size_t>(key.tree)];
+        if (!changed[i] || tree.duplicates())
+            continue;
+        FIKeyEntry sought;
+        TRY(key_entry(card, key, back, number, sought));
+        const ErrorCode found = FITreeFind(*card.trees[static_cast<std::size_t>(key.tree)], sought);
+        if (found.succeeded() && (fresh || static_cast<std::uint32_t>(sought.record_id.get()) != number))
+            return fi::FI_DUPLICATE_KEY;
+        if (found.failed() && found != fi::FI_KEY_NOT_FOUND)
+            return found;
+    }
+    if (fresh)
+        number = static_cast<std::uint32_t>(TRY_VALUE(FICardNewNumber(card)));
+    const std::uint32_t position = slot_position(entry, number);
+    if (entry.chained())
+        TRY(write_link(card, number, 0));
+    TRY(write_bytes(card, position + (entry.chained() ? 4 : 0), stored));
+    card.current = number;
+    ++card.writes;
+    if (entry.chained())
+        TRY(mark_changed(card));
+    for (std::size_t i = 0; i < entry.keys.size(); ++i) {
+        if (!changed[i])
+            continue;
+        const CardKey& key = entry.keys[i];
+        FITree& tree = *card.trees[static_cast<std::size_t>(key.tree)];
+        FIKeyEntry key_of;
+        if (!old.empty()) {
+            TRY(key_entry(card, key, old, number, key_of));
+            static_cast<void>(FITreeDelete(tree, key_of));
+        }
+        TRY(key_entry(card, key, back, number, key_of));
+        TRY(FITreeInsert(tree, key_of));
+    }
+    journal_change(card, fresh ? JournalKind::RecordAdded : JournalKind::RecordChanged, number,
+                   record.first(entry.record_size), old);
+    return static_cast<std::int32_t>(number);
+}
+
+ErrorCode FICardDelete(CardFile& card, std::uint32_t number) {
+    PackageLock lock(package().lock);
+    TRY(check_card(card));
+    const CardEntry& entry = card.entry;
+    ByteVector old(entry.record_size);
+    if (TRY_VALUE(FICardRead(card, number, old)) == 1)
+        return ER_PARAM;
+    for (const CardKey& key : entry.keys) {
+        FIKeyEntry key_of;
+        TRY(key_entry(card, key, old, number, key_of));
+        static_cast<void>(FITreeDelete(*card.trees[static_cast<std::size_t>(key.tree)], key_of));
+    }
+    if (entry.chained()) {
+        TRY(write_link(card, number, card.header.first_free));
+        card.header.first_free = static_cast<std::int32_t>(number);
+        TRY(mark_changed(card));
+        TRY(write_header(card));
+    } else {
+        const std::array<std::uint8_t, 4> zero{};
+        TRY(write_bytes(card, slot_position(entry, number),
+                        ByteView(zero).first(std::min<std::size_t>(4, entry.record_size))));
+    }
+    ++card.writes;
+    journal_change(card, JournalKind::RecordDeleted, number, old, {});
+    return ok;
+}
+
+ErrorCode FICardCount(CardFile& card) {
+    TRY(check_card(card));
+    return static_cast<std::int32_t>(slot_count(card));
+}
+
+ErrorCode FICardCountFree(CardFile& card) {
+    TRY(check_card(card));
+    if (!card.entry.chained())
+        return ER_UNSUPPORTED;
+    const std::uint32_t count = slot_count(card);
+    std::int32_t free = 0;
+    for (std::int32_t slot = card.header.first_free; slot != -1; ++free) {
+        if (slot < 1 || static_cast<std::uint32_t>(slot) > count)
+            return ER_RANGE;
+        if (static_cast<std::uint32_t>(free) >= count)
+            return package_error(ErrorPackage::General, 25);
+        TRY(read_link(card, static_cast<std::uint32_t>(slot), slot));
+    }
+    return free;
+}
+
+ErrorCode FICardReadLink(CardFile& card, std::uint32_t number, std::int32_t& link) {
+    TRY(check_card(card));
+    if (!card.entry.chained())
+        return ER_PARAM;
+    TRY(check_number(card, number));
+    return read_link(card, number, link);
+}
+
+ErrorCode FICardHeaderState(CardFile& card, std::uint32_t mask) {
+    TRY(check_card(card));
+    if (!card.entry.chained())
+        return ER_NOT_FOUND;
+    return static_cast<std::int32_t>(card.header.state & mask);
+}
+
+ErrorCode FICardFindKey(const CardFile& card, std::uint32_t key) {
+    if (card.entry.keys.empty())
+        return ER_NOT_FOUND;
+    int number = 0;
+    for (const CardKey& described : card.entry.keys) {
+        if (!described.starts_tree)
+            continue;
+        ++number;
+        if (key >= 0x01000000 ? code_value(described.code) == key : static_cast<std::uint32_t>(number) == key)
+            return number;
+    }
+    return ER_PARAM;
+}
+
+namespace {
+
+const CardKey* key_description(const CardFile& card, int key) {
+    int number = 0;
+    for (const CardKey& described : card.entry.keys)
+        if (described.starts_tree && ++number == key)
+            return &described;
+    return nullptr;
+}
+
+} // namespace
+
+ErrorCode FICardKeyBytes(const CardFile& card, int key, ByteView record, ByteVector& bytes) {
+    const CardKey* described = key_description(card, key);
+    if (!described || record.size() < card.entry.record_size)
+        return ER_PARAM;
+    bytes = key_bytes(*described, record);
+    return static_cast<std::int32_t>(bytes.size());
+}
+
+ErrorCode FICardMakeKey(CardFile& card, int key, ByteView record, FIKeyEntry& entry) {
+    const CardKey* described = key_description(card, key);
+    if (!described || record.size() < card.entry.record_size)
+        return ER_PARAM;
+    return key_entry(card, *described, record, 0, entry);
+}
+
+ErrorCode FICardStep(CardFile& card, int key, CardStep step, FIKeyEntry& entry, int count) {
+    TRY(check_card(card));
+    const CardKey* described = key_description(card, key);
+    if (!described)
+        return ER_PARAM;
+    FITree& tree = *card.trees[static_cast<std::size_t>(described->tree)];
+    switch (step) {
+        case CardStep::First: TRY(FITreeRewind(tree)); return FITreeNext(tree, entry);
+        case CardStep::Last: TRY(FITreeToEnd(tree)); return FITreePrev(tree, entry);
+        case CardStep::Next: return FITreeNext(tree, entry);
+        case CardStep::Previous: return FITreePrev(tree, entry);
+        case CardStep::Skip: return FITreeSkip(tree, entry, count);
+        case CardStep::Find: return FITreeFind(tree, entry);
+        case CardStep::FindOrNext: return FITreeFindGE(tree, entry);
+        case CardStep::After: return FITreeNextAfter(tree, entry);
+        case CardStep::Position: return FITreeFindOrdinal(tree, count, entry);
+    }
+    return ER_PARAM;
+}
+
+ErrorCode FICardStepRead(CardFile& card, int key, CardStep step, FIKeyEntry& entry, ByteSpan record, int count) {
+    PackageLock lock(package().lock);
+    TRY(FICardStep(card, key, step, entry, count));
+    if (record.empty())
+        return ok;
+    TRY(FICardRead(card, static_cast<std::uint32_t>(entry.record_id.get()), record));
+    return ok;
+}
+
+void FICardSetJournalId(CardFile& card, std::uint32_t first, std::uint32_t second) {
+    PackageLock lock(package().lock);
+    card.identity = {first, second};
+}
+
+ErrorCode FICardReplay(TransactionJournal& journal) {
+    Package& state = package();
+    PackageLock lock(state.lock);
+    if (!state.ready)
+        return ER_NOT_INITIALISED;
+    JournalCursor cursor;
+    JLCursorStart(cursor);
+    for (;;) {
+        const int next = TRY_VALUE(JLNextEntry(journal, cursor));
+        if (next == 1)
+            return 1;
+        const JournalKind kind = cursor.entry.kind;
+        // Only the changes of records are replayed; the other entries are passed over.
+        if (cursor.entry.code != card_journal_code || cursor.entry.magic != "#ENT"_cc ||
+            (kind != JournalKind::RecordAdded && kind != JournalKind::RecordChanged &&
+             kind != JournalKind::RecordDeleted))
+            continue;
+        ByteView data;
+        TRY(JLReadEntryData(journal, cursor, data));
+        if (data.size() < 16)
+            return JL_DAMAGED;
+        const std::array identity{fi::get32_little(data.data()), fi::get32_little(data.data() + 4)};
+        const std::uint32_t number = fi::get32_little(data.data() + 8);
+        const auto card = std::ranges::find_if(state.open_cards, [&](const CardFile* open) {
+            return open->identity == identity && open->identity[0] != code_value(unjournalled_card);
+        });
+        if (card == state.open_cards.end())
+            continue;
+        const ByteView record = data.subspan(16);
+        if (kind != JournalKind::RecordDeleted && record.size() < (*card)->entry.record_size)
+            return JL_DAMAGED;
+        ++state.replaying;
+        ErrorCode result;
+        if (kind == JournalKind::RecordAdded)
+            result = FICardWrite(**card, 0, record);
+        else if (kind == JournalKind::RecordChanged)
+            result = FICardWrite(**card, number, record);
+        else
+            result = FICardDelete(**card, number);
+        --state.replaying;
+        TRY(result);
+    }
+}

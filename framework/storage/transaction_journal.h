@@ -1,0 +1,121 @@
+// The transaction journal: an append-only file of entries, each with a CRC-checked header, that records what was done
+// to card files, so that a journal cut short can be repaired and its record changes replayed.
+#pragma once
+
+#include "framework/runtime/dates.h"
+#include "framework/runtime/files/file_spec.h"
+#include "framework/runtime/four_char_code.h"
+
+#include <vector>
+
+enum class JournalKind : std::uint16_t {
+    BeginTransaction = 0,
+    CommitTransaction = 1,
+    AbortTransaction = 2,
+    BeginGroup = 3,
+    EndGroup = 4,
+    AbortGroup = 5,
+    BeginMark = 6,
+    FileNote = 7,
+    Note = 8,
+    Recovered = 9,
+    LocationOpened = 12,
+    LocationClosed = 13,
+    RecordAdded = 64,
+    RecordChanged = 65,
+    RecordDeleted = 66,
+};
+
+/// An entry's header as the program sees it.
+struct JournalEntryHeader {
+    FourCharCode magic = FourCharCode::None;
+    std::uint32_t back = 0;   ///< from the entry before
+    std::uint32_t length = 0; ///< 36 + the data
+    DateTime written{};
+    JournalKind kind{};
+    std::uint32_t transaction = 0;
+    FourCharCode code = FourCharCode::None;
+    std::uint32_t third = 0;
+
+    static constexpr std::uint32_t size = 36;
+    std::uint32_t data_length() const { return length > size ? length - size : 0; }
+};
+
+struct JournalHeader {
+    std::uint32_t state = 0; ///< bit 31: appended to since last written clean
+    DateTime created{};
+    DateTime appended{};
+    std::uint32_t id = 0;
+    std::array<char, 64> title{};
+    std::uint32_t last_entry = 0;
+    std::uint32_t end = 0;
+
+    static constexpr std::uint32_t size = 104;
+};
+
+struct TransactionJournal {
+    TransactionJournal() = default;
+    TransactionJournal(const TransactionJournal&) = delete;
+    TransactionJournal& operator=(const TransactionJournal&) = delete;
+    ~TransactionJournal();
+
+    int fd = -1;
+    std::string path;
+    JournalHeader header;
+    std::vector<std::uint8_t> data; ///< of the entry last read
+    bool repair_needed = false;
+};
+
+struct JournalCursor {
+    std::int64_t position = 0; ///< 0 before the first entry, -1 after the last
+    JournalEntryHeader entry;
+    std::uint32_t offset = 0; ///< of the entry in `entry`
+};
+
+/// A part of an entry's data.
+using JournalPart = ByteView;
+
+inline constexpr FourCharCode card_journal_code = "FILS"_cc;
+
+ErrorCode JLCreate(const FileSpec& spec, std::uint32_t id, std::string_view title, bool replace);
+/// 0 when it is whole, 1 when JLRecover must run first.
+ErrorCode JLOpen(TransactionJournal& journal, const FileSpec& spec);
+bool JLIsOpen(const TransactionJournal* journal);
+/// Ends the journal after its last whole entry, and notes the repair there. `dropped` is 0 when nothing was lost,
+/// 1 when the last entry reached the end of the file, else minus the bytes dropped.
+ErrorCode JLRecover(TransactionJournal& journal, std::int32_t& dropped);
+ErrorCode JLClose(TransactionJournal& journal);
+ErrorCode JLFlush(TransactionJournal& journal);
+
+/// The offset of the new entry.
+ErrorCode JLWriteEntry(TransactionJournal& journal, FourCharCode code, std::uint32_t transaction, JournalKind kind,
+                       std::span<const JournalPart> parts, std::uint32_t third = 0);
+ErrorCode JLWriteNote(TransactionJournal& journal, FourCharCode code, std::uint32_t transaction, JournalKind kind,
+                      std::uint32_t third);
+/// The id of a transaction, group or mark is the offset of the entry that begins it.
+ErrorCode JLBegin(TransactionJournal& journal, JournalKind kind, FourCharCode code, std::uint32_t& id);
+ErrorCode JLEnd(TransactionJournal& journal, JournalKind kind, std::uint32_t id);
+ErrorCode JLEndOffset(TransactionJournal& journal, std::uint32_t& end);
+
+void JLCursorStart(JournalCursor& cursor);
+void JLCursorEnd(JournalCursor& cursor);
+/// 0 with the entry's header; 1 at the stop mark.
+ErrorCode JLNextEntry(TransactionJournal& journal, JournalCursor& cursor);
+/// 0 with the entry's header; 2 once past the first.
+ErrorCode JLPrevEntry(TransactionJournal& journal, JournalCursor& cursor);
+/// The data of the cursor's entry, into the journal's buffer.
+ErrorCode JLReadEntryData(TransactionJournal& journal, const JournalCursor& cursor, ByteView& data);
+
+/// What a walk over the whole file finds.
+struct JournalScan {
+    std::uint32_t file_size = 0;
+    std::uint32_t entries = 0;
+    std::uint32_t largest_data = 0;
+};
+ErrorCode JLScan(TransactionJournal& journal, JournalScan& scan, std::vector<std::uint32_t>* offsets = nullptr);
+
+// The journal's failures.
+inline constexpr ErrorCode JL_DAMAGED = package_error(ErrorPackage::General, 22);
+inline constexpr ErrorCode JL_NOT_OPEN = package_error(ErrorPackage::General, 24);
+inline constexpr ErrorCode JL_NOT_A_JOURNAL = package_error(ErrorPackage::General, 28);
+inline constexpr ErrorCode JL_BAD_CHECKSUM = package_error(ErrorPackage::General, 29);

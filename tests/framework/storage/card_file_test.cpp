@@ -1,0 +1,194 @@
+#include "framework/runtime/fields/byte_order.h"
+#include "framework/storage/card_file.h"
+#include "tests/framework/storage/store_fixture.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A customer card: a numeric code and a name, each with a key of its own.
+struct Customer {
+    Int32 code;
+    std::array<char, 20> name{};
+    Int32 credit;
+    std::array<char, 12> city{};
+};
+static_assert(sizeof(Customer) == 40);
+
+Customer customer(std::int32_t code, std::string_view name) {
+    Customer record{};
+    record.code = code;
+    std::memset(record.name.data(), ' ', record.name.size());
+    std::memcpy(record.name.data(), name.data(), name.size());
+    record.credit = code * 100;
+    std::memset(record.city.data(), ' ', record.city.size());
+    return record;
+}
+
+void put16(ByteVector& bytes, std::uint16_t value) {
+    bytes.push_back(static_cast<std::uint8_t>(value));
+    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void put32(ByteVector& bytes, std::uint32_t value) {
+    put16(bytes, static_cast<std::uint16_t>(value));
+    put16(bytes, static_cast<std::uint16_t>(value >> 16));
+}
+
+/// The 'fdic' entry of a chained card of customers whose data file is big-endian.
+ByteVector customer_entry() {
+    const std::array fields{
+        FormField{"CODE"_cc, FieldType::Integer, 4, 0, 1},
+        FormField{"NAME"_cc, FieldType::Text, 20, 4, 1},
+        FormField{"CRED"_cc, FieldType::Integer, 4, 24, 1},
+        FormField{"CITY"_cc, FieldType::Text, 12, 28, 1},
+    };
+    ByteVector descriptor(sizeof(FormImageHead) + sizeof fields);
+    const FormImageHead head{static_cast<std::uint16_t>(fields.size()), 40, {}};
+    std::memcpy(descriptor.data(), &head, sizeof head);
+    std::memcpy(descriptor.data() + sizeof head, fields.data(), sizeof fields);
+    ByteVector keys;
+    put16(keys, 2);
+    put16(keys, 0);
+    for (const auto& [flags, type, code, length, offset, field_type] :
+         {std::tuple{0x8000, 0, "CODE"_cc, 4, 0, 3}, std::tuple{0x8001, 5, "NAME"_cc, 20, 4, 0}}) {
+        put16(keys, 1);
+        put16(keys, static_cast<std::uint16_t>(flags));
+        put16(keys, static_cast<std::uint16_t>(type));
+        put32(keys, code_value(code));
+        put16(keys, static_cast<std::uint16_t>(length));
+        put16(keys, static_cast<std::uint16_t>(offset));
+        put16(keys, static_cast<std::uint16_t>(length));
+        put16(keys, static_cast<std::uint16_t>(field_type));
+    }
+    ByteVector entry;
+    put32(entry, 0);
+    put16(entry, 0xC000);
+    entry.resize(16);
+    put32(entry, 40);
+    put32(entry, CardEntry::Chained | CardEntry::BigEndian);
+    put32(entry, 0);
+    put32(entry, 0);
+    put32(entry, 2);
+    put32(entry, 0);
+    put32(entry, static_cast<std::uint32_t>(descriptor.size()));
+    put32(entry, static_cast<std::uint32_t>(keys.size()));
+    put32(entry, 16);
+    const std::string name = "*.dad";
+    entry.insert(entry.end(), name.begin(), name.end());
+    entry.resize(116);
+    entry.insert(entry.end(), descriptor.begin(), descriptor.end());
+    entry.insert(entry.end(), keys.begin(), keys.end());
+    entry.resize(entry.size() + 16);
+    return entry;
+}
+
+/// Everything a card holds: each slot, and each key's entries in order.
+std::vector<std::string> contents(CardFile& card) {
+    std::vector<std::string> lines;
+    const int count = FICardCount(card).value();
+    for (int n = 1; n <= count; ++n) {
+        Customer record{};
+        const ErrorCode read = FICardRead(card, static_cast<std::uint32_t>(n), writable_bytes_of(record));
+        lines.push_back(read == 1 ? "free" : std::to_string(record.code) + " " + std::string(record.name.data(), 20));
+    }
+    for (int key = 1; key <= 2; ++key) {
+        FIKeyEntry entry;
+        for (ErrorCode step = FICardStep(card, key, CardStep::First, entry); step.succeeded();
+             step = FICardStep(card, key, CardStep::Next, entry))
+            lines.push_back("key " + std::to_string(key) + " -> " + std::to_string(entry.record_id));
+    }
+    return lines;
+}
+
+class Cards : public StoreTest {
+protected:
+    void SetUp() override {
+        ASSERT_OK(RFCreate(dictionary_spec));
+        ResFile file;
+        ASSERT_OK(RFOpenFile(file, dictionary_spec, ResOpen::ReadWrite));
+        ASSERT_OK(RFAddResource(file, "fdic"_cc, 1, customer_entry()));
+        ASSERT_OK(RFCloseFile(file));
+        ASSERT_EQ(FIObjOpenLocation(folder, spec_in_sandbox("")), 0);
+        ASSERT_OK(FICardOpenDictionary(dictionary, nullptr, dictionary_spec, &folder, 0));
+    }
+
+    ~Cards() override {
+        static_cast<void>(FICardCloseDictionary(dictionary));
+        static_cast<void>(FICardEnd());
+    }
+
+    void open_card(CardFile& card, std::string_view name) {
+        ASSERT_OK(FICardCreate(dictionary, 1, spec_in_sandbox(name)));
+        ASSERT_OK(FICardOpen(card, dictionary, 1, spec_in_sandbox(name)));
+        FICardSetJournalId(card, code_value("CLIE"_cc), 1);
+    }
+
+    /// A copy of the card built from nothing but the journal.
+    std::vector<std::string> rebuilt(const FileSpec& journal_spec, std::string_view name) {
+        TransactionJournal journal;
+        EXPECT_GE(JLOpen(journal, journal_spec), ok);
+        std::int32_t dropped = 0;
+        EXPECT_OK(JLRecover(journal, dropped));
+        EXPECT_OK(FICardInit(nullptr));
+        CardFile card;
+        open_card(card, name);
+        EXPECT_EQ(FICardReplay(journal), 1);
+        return contents(card);
+    }
+
+    FileSpec dictionary_spec = spec_in_sandbox("cards.tdic");
+    ObjLocation folder;
+    CardDictionary dictionary;
+};
+
+TEST_F(Cards, FreedSlotsAreReusedDuplicatesRefusedAndTheJournalRebuildsTheCard) {
+    const FileSpec journal_spec = spec_in_sandbox("cards.jnl");
+    ASSERT_OK(JLCreate(journal_spec, 7, "Schede", false));
+    TransactionJournal journal;
+    ASSERT_EQ(JLOpen(journal, journal_spec), 0);
+    ASSERT_OK(FICardInit(&journal));
+    CardFile card;
+    open_card(card, "clienti");
+    for (const auto& [code, name] : {std::pair{10, "Alfa"}, {20, "Beta"}, {30, "Gamma"}, {40, "Delta"}})
+        ASSERT_EQ(FICardWrite(card, 0, bytes_of(customer(code, name))), code / 10);
+    ASSERT_OK(FICardDelete(card, 2));
+    ASSERT_OK(FICardDelete(card, 3));
+    EXPECT_EQ(FICardCountFree(card), 2);
+    EXPECT_EQ(FICardDelete(card, 3), ER_PARAM);
+    EXPECT_EQ(FICardWrite(card, 3, bytes_of(customer(31, "Gamma"))), ER_PARAM);
+    EXPECT_EQ(FICardWrite(card, 0, bytes_of(customer(50, "Epsilon"))), 3);
+
+    // A code that is there already changes nothing, not even the free chain.
+    const std::string data_before = read_file(sandbox_path("clienti.dad"));
+    const std::vector<std::string> before = contents(card);
+    EXPECT_EQ(FICardWrite(card, 0, bytes_of(customer(10, "Omega"))), fi::FI_DUPLICATE_KEY);
+    EXPECT_EQ(FICardWrite(card, 3, bytes_of(customer(40, "Epsilon"))), fi::FI_DUPLICATE_KEY);
+    EXPECT_EQ(read_file(sandbox_path("clienti.dad")), data_before);
+    EXPECT_EQ(contents(card), before);
+
+    EXPECT_EQ(FICardWrite(card, 0, bytes_of(customer(60, "Zeta"))), 2);
+    EXPECT_EQ(FICardWrite(card, 1, bytes_of(customer(10, "Alfa Srl"))), 1);
+    // The data file is big-endian: record 1's code, after the head and its slot's link word.
+    const std::string data = read_file(sandbox_path("clienti.dad"));
+    EXPECT_EQ(data.substr(0, 4), "btag");
+    EXPECT_EQ(data.substr(26 + 4, 4), std::string("\0\0\0\x0a", 4));
+    EXPECT_TRUE(fs::exists(sandbox_path("clienti.dax")));
+    const std::vector<std::string> before_last = contents(card);
+    EXPECT_EQ(FICardWrite(card, 0, bytes_of(customer(70, "Eta"))), 5);
+    const std::vector<std::string> final_state = contents(card);
+    ASSERT_OK(FICardClose(card));
+    ASSERT_OK(JLClose(journal));
+
+    EXPECT_EQ(rebuilt(journal_spec, "copia"), final_state);
+
+    // Cut inside its last entry, the journal rebuilds the card as it was before that entry.
+    const fs::path journal_path = sandbox_path("cards.jnl");
+    fs::resize_file(journal_path, fs::file_size(journal_path) - 36 - 10);
+    EXPECT_EQ(rebuilt(journal_spec, "copia2"), before_last);
+}
+
+} // namespace
