@@ -76,7 +76,12 @@ ErrorCode fetch(FITree& tree, std::uint32_t offset, int level, CacheBuffer*& buf
     if (!is_page_offset(offset))
         return FI_BAD_PAGE_OFFSET;
     TRY(FIGetPage(*tree.store, offset, buffer));
-    return check_image(tree, buffer->page(), offset, level);
+    const std::array<std::uint32_t, 3> context{tree.desc.root, static_cast<std::uint32_t>(level) + 1, tree.desc.height};
+    if (buffer->checked == context)
+        return ok;
+    TRY(check_image(tree, buffer->page(), offset, level));
+    buffer->checked = context;
+    return ok;
 }
 
 ErrorCode load(FITree& tree, std::uint32_t offset, int level, Node& node) {

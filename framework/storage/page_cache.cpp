@@ -11,6 +11,7 @@ struct Cache {
     std::vector<CacheBuffer> slots;
     std::vector<std::unique_ptr<CacheBuffer>> pool;
     std::uint32_t stamp = 0;
+    std::uint64_t clock = 0;
     CacheStats stats;
 };
 
@@ -34,13 +35,32 @@ CacheBuffer* find_buffer(std::uint32_t offset, Visit&& accept) {
 }
 
 CacheBuffer* look_up(const FIStore& store, std::uint32_t offset) {
-    return find_buffer(offset, [&](const CacheBuffer& buffer) {
+    CacheBuffer* found = find_buffer(offset, [&](const CacheBuffer& buffer) {
         return buffer.has(CacheBuffer::Holds) && buffer.store == &store && buffer.offset() == offset;
     });
+    if (found)
+        found->used = ++cache.clock;
+    return found;
+}
+
+/// The least recently used of the buffers that `accept` takes.
+template <class Accept>
+CacheBuffer* oldest_buffer(Accept&& accept) {
+    CacheBuffer* oldest = nullptr;
+    const auto consider = [&](CacheBuffer& buffer) {
+        if (accept(buffer) && (!oldest || buffer.used < oldest->used))
+            oldest = &buffer;
+    };
+    for (CacheBuffer& buffer : cache.slots)
+        consider(buffer);
+    for (const auto& buffer : cache.pool)
+        consider(*buffer);
+    return oldest;
 }
 
 void empty(CacheBuffer& buffer) {
     buffer.flags &= CacheBuffer::Pool;
+    buffer.checked = {};
     buffer.store = nullptr;
     fi::put32(buffer.page() + 4, fi::no_page);
 }
@@ -49,11 +69,11 @@ void empty(CacheBuffer& buffer) {
 ErrorCode take_buffer(FIStore& store, std::uint32_t offset, CacheBuffer*& taken) {
     taken = find_buffer(offset, [](const CacheBuffer& buffer) { return !buffer.has(CacheBuffer::Holds); });
     if (!taken)
-        taken = find_buffer(offset, [](const CacheBuffer& buffer) {
+        taken = oldest_buffer([](const CacheBuffer& buffer) {
             return !buffer.has(CacheBuffer::Changed | CacheBuffer::Pinned | CacheBuffer::JournalFirst);
         });
     if (!taken) {
-        taken = find_buffer(offset, [](const CacheBuffer& buffer) { return !buffer.has(CacheBuffer::Pinned); });
+        taken = oldest_buffer([](const CacheBuffer& buffer) { return !buffer.has(CacheBuffer::Pinned); });
         if (!taken)
             return ER_FULL;
         TRY(FIWriteBackPage(taken));
@@ -62,6 +82,7 @@ ErrorCode take_buffer(FIStore& store, std::uint32_t offset, CacheBuffer*& taken)
     taken->image.fill(0);
     taken->flags |= CacheBuffer::Holds;
     taken->store = &store;
+    taken->used = ++cache.clock;
     return ok;
 }
 
@@ -186,6 +207,7 @@ ErrorCode FIMarkPage(CacheBuffer* buffer, bool now) {
         return ER_PARAM;
     buffer->flags |= CacheBuffer::Changed | CacheBuffer::JournalFirst;
     buffer->stamp = cache.stamp;
+    buffer->checked = {};
     return now ? FIWriteBackPage(buffer) : ok;
 }
 

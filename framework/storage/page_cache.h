@@ -10,6 +10,9 @@ struct CacheBuffer {
     std::uint32_t flags = 0;
     FIStore* store = nullptr;
     std::uint32_t stamp = 0;
+    std::uint64_t used = 0; ///< when it was last fetched, to keep the pages in use longest
+    /// The tree node check that the image passed, until it changes: root, level and height of the tree.
+    std::array<std::uint32_t, 3> checked{};
     fi::PageImage image{};
 
     std::uint8_t* page() { return image.data(); }
