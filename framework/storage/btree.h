@@ -27,3 +27,10 @@ ErrorCode FITreeDelete(FITree& tree, const FIKeyEntry& entry);
 
 /// The entry's size with its key and data, by the tree's shape.
 std::size_t FITreeEntrySize(const FITree& tree, const FIKeyEntry& entry);
+
+/// Keys built and read by the shape of an open tree.
+ErrorCode FIKeyBuild(const FITree& tree, FIKeyEntry& entry, std::optional<ByteView> key, std::int32_t record_id);
+ErrorCode FIKeyBuildWithData(const FITree& tree, FIKeyEntry& entry, std::optional<ByteView> key, std::int32_t record_id,
+                             std::optional<ByteView> data);
+std::string_view FIKeyGetText(const FITree& tree, const FIKeyEntry& entry);
+ByteView FIKeyGetData(const FITree& tree, const FIKeyEntry& entry);

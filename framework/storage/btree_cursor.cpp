@@ -394,3 +394,16 @@ ErrorCode FITreeCount(FITree& tree) {
     TRY(check_root(tree));
     return static_cast<std::int32_t>(tree.desc.entries);
 }
+
+ErrorCode FIKeyBuild(const FITree& tree, FIKeyEntry& entry, std::optional<ByteView> key, std::int32_t record_id) {
+    return FIKeyBuild(tree.shape, entry, key, record_id);
+}
+
+ErrorCode FIKeyBuildWithData(const FITree& tree, FIKeyEntry& entry, std::optional<ByteView> key, std::int32_t record_id,
+                             std::optional<ByteView> data) {
+    return FIKeyBuildWithData(tree.shape, entry, key, record_id, data);
+}
+
+std::string_view FIKeyGetText(const FITree& tree, const FIKeyEntry& entry) { return FIKeyGetText(tree.shape, entry); }
+
+ByteView FIKeyGetData(const FITree& tree, const FIKeyEntry& entry) { return FIKeyGetData(tree.shape, entry); }

@@ -288,7 +288,7 @@ ErrorCode open_trees(CardFile& card, bool create) {
         card.index_object = FIOpenObjectIndexes(*store, FIObjName(card.data_spec));
         if (!card.index_object)
             return FIObjectError(nullptr);
-        set = &card.index_object->set;
+        set = card.index_object->set;
     } else {
         FileSpec index;
         TRY(FICardIndexSpec(card.entry, card.data_spec, index));

@@ -480,8 +480,9 @@ ErrorCode FIStreamWriteInfo(FIObjectHandle& handle) {
     if (!stream.info_changed && !stream.list_changed)
         return ok;
     handle.info.size = stream.size;
-    handle.info.write(handle.set.data.data());
-    handle.set.changed = true;
+    // Only the info: the trees in the set are the business of the handles that opened them.
+    handle.info.write(handle.set->data.data());
+    handle.set->changed = true;
     stream.info_changed = false;
     stream.list_changed = false;
     return ok;
@@ -497,5 +498,5 @@ ErrorCode FIStreamSync(FIObjectHandle& handle, bool flush) {
         }
         TRY(FIStreamWriteInfo(handle));
     }
-    return settle(handle, FIIndexSetWrite(*handle.store, &handle.set, flush));
+    return settle(handle, FIIndexSetWrite(*handle.store, handle.set, flush));
 }

@@ -80,6 +80,34 @@ ErrorCode create_object(FIStore& store, std::string_view name, std::uint16_t ver
     return FITreeInsert(store.directory, entry);
 }
 
+/// The object's index set, opened by the first handle on it and closed by the last.
+ErrorCode share_set(FIStore& store, FIObjectHandle& handle) {
+    for (auto& [set, users] : store.object_sets)
+        if (set->offset == handle.id) {
+            ++users;
+            handle.set = set.get();
+            return ok;
+        }
+    auto set = std::make_unique<FIIndexSet>();
+    TRY(FIIndexSetOpen(store, *set, handle.id));
+    handle.set = set.get();
+    store.object_sets.emplace_back(std::move(set), 1);
+    return ok;
+}
+
+ErrorCode release_set(FIStore& store, FIObjectHandle& handle) {
+    const auto shared =
+        std::ranges::find_if(store.object_sets, [&](const auto& each) { return each.first.get() == handle.set; });
+    handle.set = nullptr;
+    if (shared == store.object_sets.end())
+        return ok;
+    if (--shared->second > 0)
+        return FIIndexSetWrite(store, shared->first.get(), false);
+    const ErrorCode closed = FIIndexSetClose(store, shared->first.get());
+    store.object_sets.erase(shared);
+    return closed;
+}
+
 ErrorCode open_handle(FIStore& store, FIObjectHandle& handle, std::string_view name, bool with_stream) {
     TRY(check_store(store));
     if (handle.store)
@@ -89,9 +117,9 @@ ErrorCode open_handle(FIStore& store, FIObjectHandle& handle, std::string_view n
     handle.with_stream = with_stream;
     TRY(find_object(store, name, handle.id));
     handle.found = true;
-    TRY(FIIndexSetOpen(store, handle.set, handle.id));
+    TRY(share_set(store, handle));
     handle.set_open = true;
-    handle.info.read(handle.set.data.data());
+    handle.info.read(handle.set->data.data());
     if (with_stream) {
         const FIListRoot& list = handle.info.list;
         if (list.root == 0)
@@ -149,7 +177,7 @@ ErrorCode roll_back(FIStore& store) {
         }
     }
     for (FIObjectHandle* handle : store.open_objects) {
-        handle->info.read(handle->set.data.data());
+        handle->info.read(handle->set->data.data());
         handle->stream.size = handle->info.size;
         handle->stream.position = std::min(handle->stream.position, handle->stream.size);
         handle->stream.info_changed = handle->stream.list_changed = false;
@@ -400,7 +428,7 @@ ErrorCode FICloseObject(FIObjectHandle& handle) {
             result = FIStreamSync(handle, false);
         FIStreamRelease(handle);
         handle.stream.active = false;
-        result = keep_first(result, FIIndexSetClose(*store, &handle.set));
+        result = keep_first(result, release_set(*store, handle));
         handle.set_open = false;
     }
     std::erase(store->open_objects, &handle);
@@ -476,14 +504,14 @@ ErrorCode FICreateObjectTree(FIObjectHandle& handle, int index, std::uint8_t fla
     CoreLock outer = FIOuterLock();
     if (!handle.set_open)
         return ER_PARAM;
-    return FICreateTree(*handle.store, &handle.set, index, flags, type, key_length, data_length);
+    return FICreateTree(*handle.store, handle.set, index, flags, type, key_length, data_length);
 }
 
 ErrorCode FIOpenObjectTree(FIObjectHandle& handle, FITree& tree, int index, std::uint32_t options) {
     CoreLock outer = FIOuterLock();
     if (!handle.set_open)
         return ER_PARAM;
-    return FIOpenTree(*handle.store, &handle.set, tree, index, options);
+    return FIOpenTree(*handle.store, handle.set, tree, index, options);
 }
 
 // Copies.

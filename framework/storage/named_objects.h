@@ -23,7 +23,8 @@ struct FIObjectHandle {
     bool found = false;
     bool set_open = false;
     bool with_stream = false;
-    FIIndexSet set;
+    /// Shared by every handle open on the object, so that none writes back what another has changed.
+    FIIndexSet* set = nullptr;
     FIStream stream;
 };
 

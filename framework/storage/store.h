@@ -129,6 +129,8 @@ struct FIStore {
     FITree directory;
     bool directory_open = false;
     std::vector<FIObjectHandle*> open_objects;
+    /// The index sets of open objects, with the number of handles on each.
+    std::vector<std::pair<std::unique_ptr<FIIndexSet>, int>> object_sets;
     std::vector<std::uint8_t> zero_block;
 
     bool is_open() const { return fd >= 0; }

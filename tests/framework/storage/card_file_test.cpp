@@ -192,3 +192,41 @@ TEST_F(Cards, FreedSlotsAreReusedDuplicatesRefusedAndTheJournalRebuildsTheCard) 
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Cards, ACardInAStoreKeepsItsKeysInTheDataObjectsOwnTrees) {
+    ASSERT_OK(FICardInit(nullptr));
+    const FileSpec store_spec = spec_in_sandbox("ditta.store");
+    ASSERT_OK(FIObjMakeLocation(store_spec, LocationKind::Store));
+    ObjLocation store;
+    ASSERT_EQ(FIObjOpenLocation(store, store_spec), 1);
+    dictionary.cards = &store;
+    ASSERT_OK(FICardCreate(dictionary, 1, spec_in_sandbox("clienti")));
+    {
+        CardFile card;
+        ASSERT_OK(FICardOpen(card, dictionary, 1, spec_in_sandbox("clienti")));
+        for (int code = 1; code <= 300; ++code)
+            ASSERT_EQ(FICardWrite(card, 0, bytes_of(customer(code * 37 % 1000, "Cliente " + std::to_string(code)))),
+                      code);
+        ASSERT_OK(FICardClose(card));
+    }
+    ASSERT_OK(FIObjCloseLocation(store));
+    EXPECT_FALSE(std::filesystem::exists(sandbox_path("clienti.dax")));
+
+    ASSERT_EQ(FIObjOpenLocation(store, store_spec), 1);
+    CardFile card;
+    ASSERT_OK(FICardOpen(card, dictionary, 1, spec_in_sandbox("clienti")));
+    EXPECT_EQ(FICardCount(card), 300);
+    FIKeyEntry entry;
+    ASSERT_OK(FICardMakeKey(card, 1, bytes_of(customer(37 * 5, "")), entry));
+    ASSERT_OK(FICardStep(card, 1, CardStep::Find, entry));
+    EXPECT_EQ(entry.record_id, 5);
+    Customer record{};
+    ASSERT_OK(FICardStepRead(card, 1, CardStep::Next, entry, writable_bytes_of(record)));
+    EXPECT_GT(record.code, 37 * 5);
+    ASSERT_OK(FICardClose(card));
+    ASSERT_OK(FIObjCloseLocation(store));
+}
+
+} // namespace
