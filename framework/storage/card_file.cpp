@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -421,8 +422,27 @@ ErrorCode FICardCreate(CardDictionary& dictionary, std::int32_t id, const FileSp
     return result.failed() ? result : closed;
 }
 
+namespace {
+
+ErrorCode open_card(CardFile& card, CardDictionary& dictionary, std::int32_t id, const FileSpec& name, FileMode access,
+                    bool with_keys);
+
+} // namespace
+
 ErrorCode FICardOpen(CardFile& card, CardDictionary& dictionary, std::int32_t id, const FileSpec& name,
                      FileMode access) {
+    return open_card(card, dictionary, id, name, access, true);
+}
+
+ErrorCode FICardOpenData(CardFile& card, CardDictionary& dictionary, std::int32_t id, const FileSpec& name,
+                         FileMode access) {
+    return open_card(card, dictionary, id, name, access, false);
+}
+
+namespace {
+
+ErrorCode open_card(CardFile& card, CardDictionary& dictionary, std::int32_t id, const FileSpec& name, FileMode access,
+                    bool with_keys) {
     Package& state = package();
     PackageLock lock(state.lock);
     if (!state.ready)
@@ -441,6 +461,10 @@ ErrorCode FICardOpen(CardFile& card, CardDictionary& dictionary, std::int32_t id
     if (!card.data)
         return FIObjError(card.data);
     ErrorCode result = card.entry.chained() ? read_header(card) : ok;
+    if (!with_keys) {
+        card.entry.keys.clear();
+        card.entry.tree_count = 0;
+    }
     if (result.succeeded())
         result = open_trees(card, false);
     if (result.failed()) {
@@ -453,6 +477,8 @@ ErrorCode FICardOpen(CardFile& card, CardDictionary& dictionary, std::int32_t id
     state.open_cards.push_back(&card);
     return ok;
 }
+
+} // namespace
 
 ErrorCode FICardClose(CardFile& card) {
     Package& state = package();
@@ -768,4 +794,170 @@ ErrorCode FICardReplay(TransactionJournal& journal) {
         --state.replaying;
         TRY(result);
     }
+}
+
+ErrorCode FICardCreateDictionary(ObjLocation* location, const FileSpec& spec, FourCharCode type) {
+    return RFCreateFile(location, spec, type == FourCharCode::None ? "DICT"_cc : type, ResCreate::None, 0);
+}
+
+ErrorCode FICardCreateData(CardDictionary& dictionary, std::int32_t id, const FileSpec& name, bool delete_first) {
+    CardFile card;
+    TRY(FICardReadEntry(dictionary, id, card.entry));
+    TRY(data_name(card.entry, name, card.data_spec));
+    card.location = dictionary.cards;
+    if (delete_first)
+        TRY(FIObjDelete(card.location, card.data_spec));
+    TRY(FIObjCreate(card.location, card.data_spec, "DATA"_cc));
+    if (!card.entry.chained())
+        return ok;
+    card.data = FIObjOpen(card.location, card.data_spec, FileMode::ReadWrite);
+    if (!card.data)
+        return FIObjError(card.data);
+    const ErrorCode written = write_header(card);
+    const ErrorCode closed = FIObjClose(card.data);
+    return written.failed() ? written : closed;
+}
+
+ErrorCode FICardDeleteData(CardDictionary& dictionary, std::int32_t id, const FileSpec& name) {
+    CardEntry entry;
+    TRY(FICardReadEntry(dictionary, id, entry));
+    FileSpec spec;
+    TRY(data_name(entry, name, spec));
+    return FIObjDelete(dictionary.cards, spec);
+}
+
+ErrorCode FICardAddKeys(CardFile& card, std::uint32_t number, ByteView record) {
+    PackageLock lock(package().lock);
+    TRY(check_card(card));
+    if (record.size() < card.entry.record_size)
+        return ER_TOO_SMALL;
+    for (const CardKey& key : card.entry.keys) {
+        FIKeyEntry entry;
+        TRY(key_entry(card, key, record, number, entry));
+        TRY(FITreeInsert(*card.trees[static_cast<std::size_t>(key.tree)], entry));
+    }
+    return ok;
+}
+
+ErrorCode FICardResetIndexes(CardFile& card) {
+    PackageLock lock(package().lock);
+    TRY(check_card(card));
+    if (card.entry.tree_count == 0)
+        return ok;
+    TRY(close_trees(card));
+    if (in_store(card)) {
+        FIStore* store = FIStoreOfLocation(*card.location);
+        if (!store)
+            return ER_PARAM;
+        auto object = FIOpenObjectIndexes(*store, FIObjName(card.data_spec));
+        if (!object)
+            return FIObjectError(nullptr);
+        FIWalkReport report;
+        TRY(FIFreeTree(*store, object->set, -1, &report));
+        TRY(FICloseObject(*object));
+    }
+    return open_trees(card, true);
+}
+
+ErrorCode FICardInfo(CardFile& card, CardInfo& info, std::uint32_t key) {
+    PackageLock lock(package().lock);
+    TRY(check_card(card));
+    info = {card.entry.record_size, card.entry.tree_count, 0};
+    if (key == 0)
+        return ok;
+    const int number = TRY_VALUE(FICardFindKey(card, key));
+    const CardKey* described = key_description(card, number);
+    info.entries = TRY_VALUE(FITreeCount(*card.trees[static_cast<std::size_t>(described->tree)]));
+    return ok;
+}
+
+ErrorCode FICardFindOpen(std::uint32_t first, std::uint32_t second, CardFile*& card) {
+    Package& state = package();
+    PackageLock lock(state.lock);
+    for (CardFile* open : state.open_cards)
+        if (open->identity == std::array{first, second}) {
+            card = open;
+            return ok;
+        }
+    return ER_NOT_FOUND;
+}
+
+ErrorCode FICardBeginTransaction() {
+    Package& state = package();
+    PackageLock lock(state.lock);
+    state.transaction = 0;
+    if (!JLIsOpen(state.journal))
+        return 0;
+    std::uint32_t id = 0;
+    if (JLBegin(*state.journal, JournalKind::BeginTransaction, card_journal_code, id).succeeded())
+        state.transaction = id;
+    return static_cast<std::int32_t>(state.transaction);
+}
+
+ErrorCode FICardCommit(std::uint32_t transaction) {
+    Package& state = package();
+    PackageLock lock(state.lock);
+    if (!JLIsOpen(state.journal))
+        return JL_NOT_OPEN;
+    return JLEnd(*state.journal, JournalKind::CommitTransaction, transaction);
+}
+
+ErrorCode FICardAbort(std::uint32_t transaction) {
+    Package& state = package();
+    PackageLock lock(state.lock);
+    if (!JLIsOpen(state.journal))
+        return JL_NOT_OPEN;
+    return JLEnd(*state.journal, JournalKind::AbortTransaction, transaction);
+}
+
+std::uint32_t FICardSetTransaction(std::uint32_t transaction) {
+    Package& state = package();
+    PackageLock lock(state.lock);
+    return std::exchange(state.transaction, transaction);
+}
+
+std::uint32_t FICardTransaction() {
+    Package& state = package();
+    PackageLock lock(state.lock);
+    return state.transaction;
+}
+
+namespace {
+
+ErrorCode note_location(JournalKind kind, ErrorCode result) {
+    Package& state = package();
+    if (result.failed() || !JLIsOpen(state.journal))
+        return result;
+    TRY(JLWriteNote(*state.journal, card_journal_code, 0, kind, static_cast<std::uint32_t>(result.value())));
+    return result;
+}
+
+} // namespace
+
+ErrorCode FIOpenLocation(ObjLocation& location, const FileSpec& spec, StoreOpenFlags flags, bool lenient) {
+    PackageLock lock(package().lock);
+    const ErrorCode opened =
+        lenient ? FIObjOpenLocationLenient(location, spec, flags) : FIObjOpenLocation(location, spec, flags);
+    return note_location(JournalKind::LocationOpened, opened);
+}
+
+ErrorCode FICloseLocation(ObjLocation& location) {
+    PackageLock lock(package().lock);
+    return note_location(JournalKind::LocationClosed, FIObjCloseLocation(location));
+}
+
+ErrorCode FIFlushLocationJournalled(ObjLocation& location) {
+    Package& state = package();
+    PackageLock lock(state.lock);
+    if (!FIObjIsStore(location))
+        return FIObjFlushLocation(location);
+    if (TRY_VALUE(FIObjLocationChanged(location)) == 0)
+        return ok;
+    if (!JLIsOpen(state.journal))
+        return FIObjCommitLocation(location, -1);
+    std::uint32_t group = 0;
+    TRY(JLBegin(*state.journal, JournalKind::BeginGroup, card_journal_code, group));
+    const ErrorCode committed = FIObjCommitLocation(location, static_cast<std::int32_t>(group));
+    TRY(JLEnd(*state.journal, committed.succeeded() ? JournalKind::EndGroup : JournalKind::AbortGroup, group));
+    return committed;
 }

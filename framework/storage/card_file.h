@@ -138,3 +138,37 @@ ErrorCode FICardReplay(TransactionJournal& journal);
 
 /// The named-object store behind a location that is a store, or null.
 FIStore* FIStoreOfLocation(ObjLocation& location);
+
+/// The dictionary's resource file, of type 'DICT' unless another is given.
+ErrorCode FICardCreateDictionary(ObjLocation* location, const FileSpec& spec, FourCharCode type = FourCharCode::None);
+/// The data file alone, for copying records out of an old card; no keys are kept.
+ErrorCode FICardOpenData(CardFile& card, CardDictionary& dictionary, std::int32_t id, const FileSpec& name,
+                         FileMode access = FileMode::Read);
+ErrorCode FICardCreateData(CardDictionary& dictionary, std::int32_t id, const FileSpec& name, bool delete_first);
+ErrorCode FICardDeleteData(CardDictionary& dictionary, std::int32_t id, const FileSpec& name);
+/// Inserts the record's key entries, stopping at the first that fails.
+ErrorCode FICardAddKeys(CardFile& card, std::uint32_t number, ByteView record);
+/// Makes every key tree empty again.
+ErrorCode FICardResetIndexes(CardFile& card);
+
+struct CardInfo {
+    std::uint32_t record_size = 0;
+    std::uint32_t trees = 0;
+    std::int32_t entries = 0; ///< of the key asked for
+};
+/// With a key number or code, also the number of that key's entries.
+ErrorCode FICardInfo(CardFile& card, CardInfo& info, std::uint32_t key = 0);
+ErrorCode FICardFindOpen(std::uint32_t first, std::uint32_t second, CardFile*& card);
+
+/// With an open journal, a transaction that the following record changes belong to; 0 without one.
+ErrorCode FICardBeginTransaction();
+ErrorCode FICardCommit(std::uint32_t transaction);
+ErrorCode FICardAbort(std::uint32_t transaction);
+std::uint32_t FICardSetTransaction(std::uint32_t transaction);
+std::uint32_t FICardTransaction();
+
+/// As FIObjOpenLocation, noted in the journal.
+ErrorCode FIOpenLocation(ObjLocation& location, const FileSpec& spec, StoreOpenFlags flags, bool lenient);
+ErrorCode FICloseLocation(ObjLocation& location);
+/// Commits a store with changes inside a journalled group, whose id becomes the commit value.
+ErrorCode FIFlushLocationJournalled(ObjLocation& location);

@@ -392,10 +392,16 @@ ErrorCode FIClearObjectTree(FIStore& store, std::string_view name, int index) {
     CoreLock lock = FICoreLock();
     std::uint32_t id = 0;
     TRY(find_object(store, name, id));
-    FIIndexSet set;
-    TRY(FIIndexSetRead(store, set, id));
+    FIIndexSet read;
+    FIIndexSet* set = &read;
+    const auto open =
+        std::ranges::find_if(store.object_sets, [&](const auto& each) { return each.first->offset == id; });
+    if (open != store.object_sets.end())
+        set = open->first.get();
+    else
+        TRY(FIIndexSetRead(store, read, id));
     FIWalkReport report;
-    return FIFreeTree(store, &set, index, &report);
+    return FIFreeTree(store, set, index, &report);
 }
 
 // Handles.

@@ -230,3 +230,77 @@ TEST_F(Cards, ACardInAStoreKeepsItsKeysInTheDataObjectsOwnTrees) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Cards, AnOldCardIsCopiedIntoAStoreAndItsKeysAreRebuilt) {
+    TransactionJournal journal;
+    const FileSpec journal_spec = spec_in_sandbox("copy.jnl");
+    ASSERT_OK(JLCreate(journal_spec, 1, "Copia", false));
+    ASSERT_EQ(JLOpen(journal, journal_spec), 0);
+    ASSERT_OK(FICardInit(&journal));
+    {
+        CardFile old;
+        open_card(old, "vecchio");
+        for (int code = 1; code <= 50; ++code)
+            ASSERT_EQ(FICardWrite(old, 0, bytes_of(customer(100 - code, "Cliente " + std::to_string(code)))), code);
+        ASSERT_OK(FICardDelete(old, 7));
+    }
+    const FileSpec store_spec = spec_in_sandbox("ditta.store");
+    ASSERT_OK(FIObjMakeLocation(store_spec, LocationKind::Store));
+    ObjLocation store;
+    ASSERT_EQ(FIOpenLocation(store, store_spec, StoreOpenFlags::None, false), 1);
+    CardDictionary in_store;
+    ASSERT_OK(FICardOpenDictionary(in_store, nullptr, dictionary_spec, &store, 0));
+    ASSERT_OK(FICardCreate(in_store, 1, spec_in_sandbox("vecchio")));
+    CardFile old;
+    ASSERT_OK(FICardOpenData(old, dictionary, 1, spec_in_sandbox("vecchio")));
+    CardFile copy;
+    ASSERT_OK(FICardOpen(copy, in_store, 1, spec_in_sandbox("vecchio")));
+    const std::uint32_t transaction = static_cast<std::uint32_t>(FICardBeginTransaction().value());
+    EXPECT_GT(transaction, 0u);
+    for (std::uint32_t n = 1; n <= static_cast<std::uint32_t>(FICardCount(old).value()); ++n) {
+        Customer record{};
+        if (FICardRead(old, n, writable_bytes_of(record)) == 0) {
+            ASSERT_GE(FICardWrite(copy, 0, bytes_of(record)), ok);
+        }
+    }
+    ASSERT_OK(FICardCommit(transaction));
+    CardInfo info;
+    ASSERT_OK(FICardInfo(copy, info, code_value("NAME"_cc)));
+    EXPECT_EQ(info.entries, 49);
+    ASSERT_OK(FICardResetIndexes(copy));
+    ASSERT_OK(FICardInfo(copy, info, 2));
+    EXPECT_EQ(info.entries, 0);
+    for (std::uint32_t n = 1; n <= static_cast<std::uint32_t>(FICardCount(copy).value()); ++n) {
+        Customer record{};
+        ASSERT_EQ(FICardRead(copy, n, writable_bytes_of(record)), 0);
+        ASSERT_OK(FICardAddKeys(copy, n, bytes_of(record)));
+    }
+    ASSERT_OK(FICardInfo(copy, info, 1));
+    EXPECT_EQ(info.entries, 49);
+    FIKeyEntry entry;
+    ASSERT_OK(FICardStep(copy, 1, CardStep::First, entry));
+    Customer first{};
+    ASSERT_OK(FICardRead(copy, static_cast<std::uint32_t>(entry.record_id.get()), writable_bytes_of(first)));
+    EXPECT_EQ(first.code, 50);
+    ASSERT_OK(FICardClose(copy));
+    ASSERT_OK(FICardClose(old));
+    ASSERT_OK(FICardCloseDictionary(in_store));
+    ASSERT_OK(FICloseLocation(store));
+    ASSERT_OK(JLClose(journal));
+
+    // The journal holds the opening and closing of the store, and the transaction around the copies.
+    ASSERT_EQ(JLOpen(journal, journal_spec), 0);
+    std::vector<JournalKind> kinds;
+    JournalCursor cursor;
+    JLCursorStart(cursor);
+    while (JLNextEntry(journal, cursor) == ok)
+        if (kinds.empty() || kinds.back() != cursor.entry.kind)
+            kinds.push_back(cursor.entry.kind);
+    EXPECT_EQ(kinds, (std::vector{JournalKind::RecordAdded, JournalKind::RecordDeleted, JournalKind::LocationOpened,
+                                  JournalKind::BeginTransaction, JournalKind::RecordAdded,
+                                  JournalKind::CommitTransaction, JournalKind::LocationClosed}));
+}
+
+} // namespace
