@@ -50,3 +50,14 @@ ErrorCode FIRecountTree(FIStore& store, std::uint32_t set_offset, int index);
 
 /// Either an open set, or the set read from its page.
 FIIndexSet* resolve_set(FIStore& store, FIIndexSet* set);
+
+/// A node as the walks check it: the kind (a B-tree node's, or any known kind), the own offset, the bytes used.
+ErrorCode FICheckNode(FIStore* store, const std::uint8_t* page, std::uint32_t offset, bool tree_node);
+/// -1 passes; otherwise a page offset, with a store one below its end.
+ErrorCode FICheckOffset(FIStore* store, std::uint32_t offset);
+
+/// Visits every node of a closed tree as it lies in the file, parents before children; the visitor is told each
+/// node's offset, depth and image, or the failure met there, and stops the walk with a non-zero answer.
+using NodeVisitor =
+    std::function<ErrorCode(ErrorCode result, std::uint32_t page, const std::uint8_t* image, int depth)>;
+ErrorCode FIDumpTree(FIStore& store, std::uint32_t set_offset, int index, const NodeVisitor& visit);

@@ -94,3 +94,42 @@ ErrorCode FIExportFile(FIStore& store, const FileSpec& file, std::string_view na
 
 /// A chunk size as the copies use it: 0 is 1 MB, a negative one 1,997,152 bytes, none above 2 MB.
 int FICopyChunkSize(int requested);
+
+ErrorCode FIGetObjectTreeDesc(FIStore& store, std::string_view name, int index, FITreeDesc& desc);
+/// Frees a tree of an open handle's object, passing over damaged nodes.
+ErrorCode FIClearHandleTree(FIObjectHandle& handle, int index);
+std::uint32_t FISuspendStoreJournal(FIStore& store, bool level);
+void FIResumeStoreJournal(FIStore& store, std::uint32_t saved);
+/// The page as it lies in the file.
+ErrorCode FIReadRawPage(FIStore& store, ByteSpan page, std::uint32_t offset);
+
+/// The trees of an object's index set, one by one.
+struct FITreeList {
+    std::uint32_t next = 0;
+    std::uint32_t count = 0;
+    std::uint32_t set_offset = 0;
+    FIIndexSet set;
+    FITreeDesc last;
+};
+/// The number of trees.
+ErrorCode FIOpenTreeList(FIStore& store, FITreeList& list, std::uint32_t set_offset);
+/// 1 to the count with the next descriptor in `list.last`, then 32000.
+ErrorCode FINextTreeInfo(FIStore& store, FITreeList& list);
+
+/// What FIInspectObject found.
+struct FIObjectInspection {
+    std::uint32_t id = 0;
+    std::uint32_t list_root = 0;
+    std::uint32_t problems = 0; ///< 1 the id is no page, 2 its set cannot be read
+    int trees = 0;
+};
+ErrorCode FIInspectObject(FIStore& store, std::string_view name, FIObjectInspection& inspection);
+
+/// Copies the whole stream, from its start, to an open file at its position; `written` counts the bytes.
+ErrorCode FICopyObjectToFile(FIObjectHandle& handle, FileHandle& file, std::int64_t& written,
+                             const CopyProgress& progress = {});
+
+/// Puts together what can be found of an object's stream in a damaged store file: every data page of the object, by
+/// the low half of its owner's id, at its place. Needs no directory and no list; the store need not be open.
+ErrorCode FISalvageObject(const FileSpec& store, std::uint32_t object_id, const FileSpec& output,
+                          const CopyProgress& progress = {});

@@ -1,4 +1,5 @@
 #include "framework/runtime/resources/resource_file.h"
+#include "framework/storage/btree.h"
 #include "framework/storage/named_objects.h"
 #include "tests/framework/storage/store_fixture.h"
 
@@ -147,6 +148,64 @@ TEST_F(NamedObjects, AResourceFileLivesInAStore) {
     EXPECT_EQ(text_of(data), "Ditta Rossi");
     ASSERT_OK(RFCloseFile(file));
     ASSERT_OK(FIObjCloseLocation(location));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NamedObjects, AStoreIsLookedIntoAndAStreamSalvagedWithoutItsDirectory) {
+    create_and_open();
+    const std::string content = random_bytes(5000, 4);
+    ASSERT_OK(FICreateStreamObject(store, "conti", 1, "DATA"_cc));
+    auto object = FIOpenObject(store, "conti");
+    ASSERT_TRUE(object);
+    ASSERT_EQ(FIWriteObject(*object, bytes_of(content)), 5000);
+    ASSERT_OK(FICreateObjectTree(*object, 0, 0, KeyType::Bytes, 4, KeyShape::no_data));
+    ASSERT_OK(FICreateObjectTree(*object, 1, FITreeDesc::Counted, KeyType::Bytes, 4, KeyShape::no_data));
+    FITree tree;
+    ASSERT_OK(FIOpenObjectTree(*object, tree, 1, 0));
+    for (std::int32_t n = 0; n < 200; ++n) {
+        FIKeyEntry entry;
+        ASSERT_OK(FIKeyBuild(
+            tree, entry, bytes_of(static_cast<std::uint32_t>(__builtin_bswap32(static_cast<std::uint32_t>(n)))), n));
+        ASSERT_OK(FITreeInsert(tree, entry));
+    }
+    ASSERT_OK(FICloseTree(tree));
+    FileHandle copy = FACreateAndOpen(spec_in_sandbox("copy.bin"), FileMode::Open);
+    std::int64_t written = 0;
+    ASSERT_OK(FICopyObjectToFile(*object, copy, written));
+    ASSERT_OK(FACloseFile(copy));
+    EXPECT_EQ(written, 5000);
+    EXPECT_EQ(read_file(sandbox_path("copy.bin")), content);
+    const std::uint32_t id = object->id;
+    object.reset();
+
+    FIObjectInspection inspection;
+    ASSERT_OK(FIInspectObject(store, "conti", inspection));
+    EXPECT_EQ(inspection.id, id);
+    EXPECT_EQ(inspection.trees, 2);
+    FITreeList list;
+    ASSERT_EQ(FIOpenTreeList(store, list, id), 2);
+    EXPECT_EQ(FINextTreeInfo(store, list), 1);
+    EXPECT_EQ(FINextTreeInfo(store, list), 2);
+    EXPECT_EQ(list.last.entries, 200u);
+    EXPECT_EQ(FINextTreeInfo(store, list), 32000);
+    int nodes = 0;
+    ASSERT_OK(FIDumpTree(store, id, 1, [&](ErrorCode result, std::uint32_t, const std::uint8_t*, int) {
+        EXPECT_OK(result);
+        ++nodes;
+        return ok;
+    }));
+    EXPECT_GT(nodes, 2);
+    ASSERT_OK(FICloseStore(store));
+
+    // With the directory and the data list gone, the data pages still give the stream back.
+    std::string bytes = read_file(sandbox_path("test.idx"));
+    std::fill_n(bytes.begin() + 1024, 1024, '\0');
+    write_file(sandbox_path("test.idx"), bytes);
+    ASSERT_OK(FISalvageObject(spec, id, spec_in_sandbox("salvaged.bin")));
+    EXPECT_EQ(read_file(sandbox_path("salvaged.bin")), content);
 }
 
 } // namespace
