@@ -2,145 +2,30 @@
 
 #include "framework/runtime/fields/byte_order.h"
 #include "framework/storage/btree.h"
+#include "framework/storage/card_package.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
+using cards::package;
+using cards::Package;
+using cards::PackageLock;
+
 namespace {
 
+using cards::Reader;
 using fi::get16;
 using fi::get32;
 
-constexpr std::size_t entry_head = 116;
-constexpr std::uint16_t has_descriptor = 0x8000;
-constexpr std::uint16_t has_keys = 0x4000;
 constexpr FourCharCode card_magic = "btag"_cc;
 constexpr FourCharCode unjournalled_card = "LGLG"_cc;
-constexpr std::uint32_t largest_record = 1 << 20;
-
-struct Package {
-    std::recursive_mutex lock;
-    bool ready = false;
-    TransactionJournal* journal = nullptr;
-    std::vector<CardFile*> open_cards;
-    std::uint32_t transaction = 0;
-    int replaying = 0;
-};
-
-Package& package() {
-    static Package state;
-    return state;
-}
-
-using PackageLock = std::unique_lock<std::recursive_mutex>;
-
-/// Numbers of a dictionary entry or a data file in either order.
-struct Reader {
-    ByteView bytes;
-    bool big;
-
-    bool fits(std::size_t at, std::size_t length) const { return at + length <= bytes.size(); }
-    std::uint16_t u16(std::size_t at) const {
-        return big ? get16(bytes.data() + at) : static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
-    }
-    std::uint32_t u32(std::size_t at) const {
-        return big ? get32(bytes.data() + at) : fi::get32_little(bytes.data() + at);
-    }
-};
 
 void put_u32(std::uint8_t* at, std::uint32_t value, bool big) {
     if (big)
         fi::put32(at, value);
     else
         fi::put32_little(at, value);
-}
-
-ErrorCode parse_descriptor(CardEntry& entry, ByteView part, bool big) {
-    if (part.size() < sizeof(FormImageHead))
-        return ER_BAD_OBJECT;
-    ByteVector image(part.begin(), part.end());
-    if (big)
-        BOFlipFormImage(image, FlipDirection::ToHost);
-    FormImageHead head;
-    std::memcpy(&head, image.data(), sizeof head);
-    const std::size_t count = head.field_count;
-    if (sizeof head + count * sizeof(FormField) > image.size())
-        return ER_BAD_OBJECT;
-    entry.fields.resize(count);
-    std::memcpy(entry.fields.data(), image.data() + sizeof head, count * sizeof(FormField));
-    for (const FormField& field : entry.fields)
-        if (std::uint64_t{field.offset} + std::uint64_t{field.size} * std::max<std::uint16_t>(field.count, 1) >
-            entry.record_size)
-            return ER_BAD_OBJECT;
-    return ok;
-}
-
-ErrorCode parse_keys(CardEntry& entry, ByteView part, bool big) {
-    const Reader read{part, big};
-    if (!read.fits(0, 4))
-        return ER_BAD_OBJECT;
-    const std::uint16_t count = read.u16(0);
-    std::size_t at = 4;
-    int trees = -1;
-    for (std::uint16_t i = 0; i < count; ++i) {
-        if (!read.fits(at, 14))
-            return ER_BAD_OBJECT;
-        CardKey key;
-        const std::uint16_t segments = read.u16(at);
-        const auto flags = static_cast<std::int16_t>(read.u16(at + 2));
-        key.starts_tree = flags < 0;
-        key.tree_flags = static_cast<std::uint8_t>(flags & (FITreeDesc::Duplicates | FITreeDesc::Counted));
-        key.type = static_cast<KeyType>(read.u16(at + 4));
-        key.code = FourCharCode{read.u32(at + 6)};
-        key.length = read.u16(at + 10);
-        at += 12;
-        std::size_t total = 0;
-        for (std::uint16_t s = 0; s < segments; ++s) {
-            if (!read.fits(at, 6))
-                return ER_BAD_OBJECT;
-            CardKeySegment segment{read.u16(at), read.u16(at + 2), static_cast<FieldType>(read.u16(at + 4))};
-            if (std::uint32_t{segment.offset} + segment.length > entry.record_size)
-                return ER_BAD_OBJECT;
-            total += segment.length;
-            key.segments.push_back(segment);
-            at += 6;
-        }
-        if (key.starts_tree)
-            ++trees;
-        if (trees < 0 || trees >= FIIndexSet::tree_slots || total == 0 || total > KeyShape::longest_text ||
-            key.length == 0 || key.length > KeyShape::longest_text)
-            return ER_BAD_OBJECT;
-        key.tree = trees;
-        entry.keys.push_back(std::move(key));
-    }
-    entry.tree_count = static_cast<std::uint32_t>(trees + 1);
-    return ok;
-}
-
-ErrorCode parse_entry(CardEntry& entry, ByteView resource, bool big) {
-    const Reader read{resource, big};
-    if (!read.fits(0, entry_head))
-        return ER_BAD_OBJECT;
-    entry = {};
-    entry.entry_flags = read.u16(4);
-    entry.record_size = read.u32(16);
-    entry.file_flags = read.u32(20);
-    const std::uint32_t descriptor_size = read.u32(40);
-    const std::uint32_t keys_size = read.u32(44);
-    const std::uint32_t table_size = read.u32(48);
-    const char* name = reinterpret_cast<const char*>(resource.data() + 52);
-    entry.name.assign(name, strnlen(name, 64));
-    if (entry.record_size == 0 || entry.record_size > largest_record || entry.name.empty() || entry.name.size() >= 64)
-        return ER_BAD_OBJECT;
-    if (std::uint64_t{entry_head} + descriptor_size + keys_size + table_size > resource.size())
-        return ER_BAD_OBJECT;
-    const ByteView extra = resource.subspan(entry_head);
-    if (entry.entry_flags & has_descriptor)
-        TRY(parse_descriptor(entry, extra.first(descriptor_size), big));
-    if (entry.entry_flags & has_keys)
-        TRY(parse_keys(entry, extra.subspan(descriptor_size, keys_size), big));
-    return ok;
 }
 
 /// The data file's name: "*" stands for the name the card is opened with.
@@ -364,26 +249,6 @@ ErrorCode FICardEnd() {
     state.ready = false;
     state.journal = nullptr;
     return ok;
-}
-
-ErrorCode FICardOpenDictionary(CardDictionary& dictionary, ObjLocation* location, const FileSpec& spec,
-                               ObjLocation* cards, std::uint32_t flags) {
-    dictionary.cards = cards;
-    dictionary.spec = spec;
-    dictionary.flags = flags;
-    const ResOpen mode = (flags & CardDictionary::BigEndian) ? ResOpen::Read | ResOpen::BigEndian : ResOpen::Read;
-    return location ? RFOpenInStore(dictionary.file, *location, spec, mode) : RFOpenFile(dictionary.file, spec, mode);
-}
-
-ErrorCode FICardCloseDictionary(CardDictionary& dictionary) { return RFCloseFile(dictionary.file); }
-
-ErrorCode FICardReadEntry(CardDictionary& dictionary, std::int32_t id, CardEntry& entry) {
-    ByteVector resource;
-    ErrorCode loaded = RFLoadIntoBuffer(dictionary.file, "fdic"_cc, id, resource);
-    if (loaded.failed())
-        loaded = RFLoadIntoBuffer(dictionary.file, "cidf"_cc, id, resource);
-    TRY(loaded);
-    return parse_entry(entry, resource, (dictionary.flags & CardDictionary::BigEndian) != 0);
 }
 
 ErrorCode FICardIndexSpec(const CardEntry& entry, const FileSpec& data, FileSpec& index) {
@@ -747,59 +612,6 @@ ErrorCode FICardStepRead(CardFile& card, int key, CardStep step, FIKeyEntry& ent
     return ok;
 }
 
-void FICardSetJournalId(CardFile& card, std::uint32_t first, std::uint32_t second) {
-    PackageLock lock(package().lock);
-    card.identity = {first, second};
-}
-
-ErrorCode FICardReplay(TransactionJournal& journal) {
-    Package& state = package();
-    PackageLock lock(state.lock);
-    if (!state.ready)
-        return ER_NOT_INITIALISED;
-    JournalCursor cursor;
-    JLCursorStart(cursor);
-    for (;;) {
-        const int next = TRY_VALUE(JLNextEntry(journal, cursor));
-        if (next == 1)
-            return 1;
-        const JournalKind kind = cursor.entry.kind;
-        // Only the changes of records are replayed; the other entries are passed over.
-        if (cursor.entry.code != card_journal_code || cursor.entry.magic != "#ENT"_cc ||
-            (kind != JournalKind::RecordAdded && kind != JournalKind::RecordChanged &&
-             kind != JournalKind::RecordDeleted))
-            continue;
-        ByteView data;
-        TRY(JLReadEntryData(journal, cursor, data));
-        if (data.size() < 16)
-            return JL_DAMAGED;
-        const std::array identity{fi::get32_little(data.data()), fi::get32_little(data.data() + 4)};
-        const std::uint32_t number = fi::get32_little(data.data() + 8);
-        const auto card = std::ranges::find_if(state.open_cards, [&](const CardFile* open) {
-            return open->identity == identity && open->identity[0] != code_value(unjournalled_card);
-        });
-        if (card == state.open_cards.end())
-            continue;
-        const ByteView record = data.subspan(16);
-        if (kind != JournalKind::RecordDeleted && record.size() < (*card)->entry.record_size)
-            return JL_DAMAGED;
-        ++state.replaying;
-        ErrorCode result;
-        if (kind == JournalKind::RecordAdded)
-            result = FICardWrite(**card, 0, record);
-        else if (kind == JournalKind::RecordChanged)
-            result = FICardWrite(**card, number, record);
-        else
-            result = FICardDelete(**card, number);
-        --state.replaying;
-        TRY(result);
-    }
-}
-
-ErrorCode FICardCreateDictionary(ObjLocation* location, const FileSpec& spec, FourCharCode type) {
-    return RFCreateFile(location, spec, type == FourCharCode::None ? "DICT"_cc : type, ResCreate::None, 0);
-}
-
 ErrorCode FICardCreateData(CardDictionary& dictionary, std::int32_t id, const FileSpec& name, bool delete_first) {
     CardFile card;
     TRY(FICardReadEntry(dictionary, id, card.entry));
@@ -871,93 +683,14 @@ ErrorCode FICardInfo(CardFile& card, CardInfo& info, std::uint32_t key) {
     return ok;
 }
 
-ErrorCode FICardFindOpen(std::uint32_t first, std::uint32_t second, CardFile*& card) {
-    Package& state = package();
-    PackageLock lock(state.lock);
-    for (CardFile* open : state.open_cards)
-        if (open->identity == std::array{first, second}) {
-            card = open;
-            return ok;
-        }
-    return ER_NOT_FOUND;
+cards::Package& cards::package() {
+    static Package state;
+    return state;
 }
 
-ErrorCode FICardBeginTransaction() {
-    Package& state = package();
-    PackageLock lock(state.lock);
-    state.transaction = 0;
-    if (!JLIsOpen(state.journal))
-        return 0;
-    std::uint32_t id = 0;
-    if (JLBegin(*state.journal, JournalKind::BeginTransaction, card_journal_code, id).succeeded())
-        state.transaction = id;
-    return static_cast<std::int32_t>(state.transaction);
-}
-
-ErrorCode FICardCommit(std::uint32_t transaction) {
-    Package& state = package();
-    PackageLock lock(state.lock);
-    if (!JLIsOpen(state.journal))
-        return JL_NOT_OPEN;
-    return JLEnd(*state.journal, JournalKind::CommitTransaction, transaction);
-}
-
-ErrorCode FICardAbort(std::uint32_t transaction) {
-    Package& state = package();
-    PackageLock lock(state.lock);
-    if (!JLIsOpen(state.journal))
-        return JL_NOT_OPEN;
-    return JLEnd(*state.journal, JournalKind::AbortTransaction, transaction);
-}
-
-std::uint32_t FICardSetTransaction(std::uint32_t transaction) {
-    Package& state = package();
-    PackageLock lock(state.lock);
-    return std::exchange(state.transaction, transaction);
-}
-
-std::uint32_t FICardTransaction() {
-    Package& state = package();
-    PackageLock lock(state.lock);
-    return state.transaction;
-}
-
-namespace {
-
-ErrorCode note_location(JournalKind kind, ErrorCode result) {
-    Package& state = package();
-    if (result.failed() || !JLIsOpen(state.journal))
-        return result;
-    TRY(JLWriteNote(*state.journal, card_journal_code, 0, kind, static_cast<std::uint32_t>(result.value())));
-    return result;
-}
-
-} // namespace
-
-ErrorCode FIOpenLocation(ObjLocation& location, const FileSpec& spec, StoreOpenFlags flags, bool lenient) {
-    PackageLock lock(package().lock);
-    const ErrorCode opened =
-        lenient ? FIObjOpenLocationLenient(location, spec, flags) : FIObjOpenLocation(location, spec, flags);
-    return note_location(JournalKind::LocationOpened, opened);
-}
-
-ErrorCode FICloseLocation(ObjLocation& location) {
-    PackageLock lock(package().lock);
-    return note_location(JournalKind::LocationClosed, FIObjCloseLocation(location));
-}
-
-ErrorCode FIFlushLocationJournalled(ObjLocation& location) {
-    Package& state = package();
-    PackageLock lock(state.lock);
-    if (!FIObjIsStore(location))
-        return FIObjFlushLocation(location);
-    if (TRY_VALUE(FIObjLocationChanged(location)) == 0)
-        return ok;
-    if (!JLIsOpen(state.journal))
-        return FIObjCommitLocation(location, -1);
-    std::uint32_t group = 0;
-    TRY(JLBegin(*state.journal, JournalKind::BeginGroup, card_journal_code, group));
-    const ErrorCode committed = FIObjCommitLocation(location, static_cast<std::int32_t>(group));
-    TRY(JLEnd(*state.journal, committed.succeeded() ? JournalKind::EndGroup : JournalKind::AbortGroup, group));
-    return committed;
+CardFile* cards::find_open(const std::array<std::uint32_t, 2>& identity) {
+    for (CardFile* open : package().open_cards)
+        if (open->identity == identity)
+            return open;
+    return nullptr;
 }
