@@ -1,6 +1,7 @@
 #include "framework/storage/transaction_journal.h"
 
 #include "framework/runtime/checksum.h"
+#include "framework/runtime/files/file.h"
 #include "framework/storage/format.h"
 #include "framework/storage/store.h"
 
@@ -8,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -442,5 +445,76 @@ ErrorCode JLScan(TransactionJournal& journal, JournalScan& scan, std::vector<std
         scan.largest_data = std::max(scan.largest_data, cursor.entry.data_length());
         if (offsets)
             offsets->push_back(cursor.offset);
+    }
+}
+
+ErrorCode JLFileNote(TransactionJournal& journal, const FileSpec& file, std::uint32_t id) {
+    FileInfo info{};
+    TRY(FAGetFileInfo(file, info));
+    std::array<std::uint8_t, 72> note{};
+    put32(note.data(), info.created);
+    put32(note.data() + 4, code_value(info.type.get()));
+    const std::string path = std::string(file.folder()) + std::string(file.name());
+    std::memcpy(note.data() + 8, path.data(), std::min<std::size_t>(path.size(), 64));
+    const std::array parts{ByteView(note)};
+    TRY(JLWriteEntry(journal, FourCharCode::None, id, JournalKind::FileNote, parts));
+    return ok;
+}
+
+ErrorCode JLCheckEntryTime(TransactionJournal& journal, std::uint32_t offset, const DateTime* time) {
+    if (journal.fd < 0)
+        return JL_NOT_OPEN;
+    JournalEntryHeader entry;
+    const ErrorCode read = read_entry_header(journal, offset, entry);
+    if (read == JL_DAMAGED || read == JL_BAD_CHECKSUM)
+        return 1;
+    TRY(read);
+    if (time && std::abs(DTSecondsBetween(entry.written, *time)) > 10)
+        return 2;
+    return ok;
+}
+
+ErrorCode JLTableAdd(std::vector<JournalTransaction>& table, std::uint32_t id, const JournalCursor* cursor) {
+    auto found = std::ranges::find(table, id, &JournalTransaction::id);
+    if (found == table.end()) {
+        if (!cursor)
+            return -1;
+        table.push_back({id});
+        found = table.end() - 1;
+    }
+    if (cursor) {
+        ++found->entries;
+        const auto set_offset = [&](std::uint32_t& offset, std::uint16_t flag) -> ErrorCode {
+            if (offset != 0)
+                return ER_DUPLICATE;
+            offset = cursor->offset;
+            found->flags |= flag;
+            return ok;
+        };
+        switch (cursor->entry.kind) {
+            case JournalKind::BeginTransaction: TRY(set_offset(found->begin, JournalTransaction::Begun)); break;
+            case JournalKind::CommitTransaction: TRY(set_offset(found->end, JournalTransaction::Committed)); break;
+            case JournalKind::AbortTransaction: TRY(set_offset(found->end, JournalTransaction::Aborted)); break;
+            default: break;
+        }
+    }
+    return static_cast<std::int32_t>(found - table.begin());
+}
+
+ErrorCode JLCollectTransactions(TransactionJournal& journal, std::uint32_t group,
+                                std::vector<JournalTransaction>& table) {
+    JournalCursor cursor;
+    JLCursorEnd(cursor);
+    for (;;) {
+        const int step = TRY_VALUE(JLPrevEntry(journal, cursor));
+        if (step == 2)
+            return 2;
+        const JournalKind kind = cursor.entry.kind;
+        if (kind == JournalKind::EndGroup && cursor.entry.transaction == group)
+            return ok;
+        if ((kind == JournalKind::BeginTransaction || kind == JournalKind::CommitTransaction ||
+             kind == JournalKind::AbortTransaction) &&
+            cursor.entry.transaction != 0)
+            TRY(JLTableAdd(table, cursor.entry.transaction, &cursor));
     }
 }

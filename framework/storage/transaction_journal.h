@@ -119,3 +119,26 @@ inline constexpr ErrorCode JL_DAMAGED = package_error(ErrorPackage::General, 22)
 inline constexpr ErrorCode JL_NOT_OPEN = package_error(ErrorPackage::General, 24);
 inline constexpr ErrorCode JL_NOT_A_JOURNAL = package_error(ErrorPackage::General, 28);
 inline constexpr ErrorCode JL_BAD_CHECKSUM = package_error(ErrorPackage::General, 29);
+
+/// Notes a file, by its creation time, its type and its path, in a kind-7 entry.
+ErrorCode JLFileNote(TransactionJournal& journal, const FileSpec& file, std::uint32_t id);
+/// 0 when a whole entry lies at the offset and was written within 10 seconds of `time` (or no time is given), 2 when
+/// further apart, 1 when its header is damaged.
+ErrorCode JLCheckEntryTime(TransactionJournal& journal, std::uint32_t offset, const DateTime* time);
+
+struct JournalTransaction {
+    enum Flag : std::uint16_t { Begun = 1, Committed = 2, Aborted = 4 };
+
+    std::uint32_t id = 0;
+    std::uint32_t begin = 0; ///< offset of its kind-0 entry
+    std::uint32_t end = 0;   ///< of its kind-1 or kind-2 entry
+    std::uint16_t entries = 0;
+    std::uint16_t flags = 0;
+};
+
+/// Finds or adds the transaction; with a cursor, counts its entry there. The result is its place in the table;
+/// an entry seen twice is ER_DUPLICATE.
+ErrorCode JLTableAdd(std::vector<JournalTransaction>& table, std::uint32_t id, const JournalCursor* cursor);
+/// Walks back from the end to the end of `group`, or to the start (result 2), gathering the transactions seen.
+ErrorCode JLCollectTransactions(TransactionJournal& journal, std::uint32_t group,
+                                std::vector<JournalTransaction>& table);

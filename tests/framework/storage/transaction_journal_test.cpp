@@ -110,3 +110,41 @@ TEST_F(Journals, RepairDropsATornEntryAndWhatFollowsIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Journals, TransactionsAreGatheredBackToTheEndOfAGroup) {
+    ASSERT_OK(JLCreate(spec, 3, "Prova", false));
+    TransactionJournal journal;
+    ASSERT_EQ(JLOpen(journal, spec), 0);
+    std::uint32_t first = 0;
+    std::uint32_t group = 0;
+    std::uint32_t second = 0;
+    std::uint32_t third = 0;
+    ASSERT_OK(JLBegin(journal, JournalKind::BeginTransaction, card_journal_code, first));
+    ASSERT_OK(JLEnd(journal, JournalKind::CommitTransaction, first));
+    ASSERT_OK(JLBegin(journal, JournalKind::BeginGroup, card_journal_code, group));
+    ASSERT_OK(JLEnd(journal, JournalKind::EndGroup, group));
+    ASSERT_OK(JLBegin(journal, JournalKind::BeginTransaction, card_journal_code, second));
+    ASSERT_OK(JLEnd(journal, JournalKind::AbortTransaction, second));
+    ASSERT_OK(JLBegin(journal, JournalKind::BeginTransaction, card_journal_code, third));
+    ASSERT_OK(JLFileNote(journal, spec, third));
+
+    std::vector<JournalTransaction> table;
+    ASSERT_EQ(JLCollectTransactions(journal, group, table), ok);
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[0].id, third);
+    EXPECT_EQ(table[0].flags, JournalTransaction::Begun);
+    EXPECT_EQ(table[1].id, second);
+    EXPECT_EQ(table[1].flags, JournalTransaction::Begun | JournalTransaction::Aborted);
+    table.clear();
+    ASSERT_EQ(JLCollectTransactions(journal, 0, table), 2);
+    EXPECT_EQ(table.size(), 3u);
+    EXPECT_EQ(JLTableAdd(table, 12345, nullptr), -1);
+
+    const DateTime now = DTNow();
+    EXPECT_EQ(JLCheckEntryTime(journal, first, &now), ok);
+    EXPECT_EQ(JLCheckEntryTime(journal, first + 1, &now), 1);
+}
+
+} // namespace
