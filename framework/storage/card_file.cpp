@@ -14,6 +14,9 @@ using cards::PackageLock;
 
 namespace {
 
+using cards::key_bytes;
+using cards::key_description;
+using cards::key_entry;
 using cards::Reader;
 using fi::get16;
 using fi::get32;
@@ -120,30 +123,6 @@ ByteVector to_stored(const CardFile& card, ByteView record) {
 void to_host(const CardFile& card, ByteSpan record) {
     if (card.entry.big_endian() && !card.entry.fields.empty())
         BOFlipRecord(RecordDescriptor(card.entry.fields, record), FlipMode::ToHost);
-}
-
-ByteVector key_bytes(const CardKey& key, ByteView record) {
-    ByteVector bytes;
-    for (const CardKeySegment& segment : key.segments) {
-        const auto start = bytes.size();
-        bytes.insert(bytes.end(), record.begin() + segment.offset, record.begin() + segment.offset + segment.length);
-        const ByteSpan part = ByteSpan(bytes).subspan(start);
-        const auto type = static_cast<std::uint16_t>(segment.type);
-        if (segment.type == FieldType::Decimal)
-            BOFlipDecimal(part);
-        else if (type % 2 == 1)
-            BOFlipBytes(part);
-    }
-    return bytes;
-}
-
-ErrorCode key_entry(const CardFile& card, const CardKey& key, ByteView record, std::uint32_t number,
-                    FIKeyEntry& entry) {
-    const FITree& tree = *card.trees[static_cast<std::size_t>(key.tree)];
-    const ByteVector bytes = key_bytes(key, record);
-    entry = {};
-    TRY(FIKeyBuild(tree.shape, entry, ByteView(bytes), static_cast<std::int32_t>(number)));
-    return ok;
 }
 
 void journal_change(CardFile& card, JournalKind kind, std::uint32_t number, ByteView first, ByteView second) {
@@ -542,76 +521,6 @@ ErrorCode FICardHeaderState(CardFile& card, std::uint32_t mask) {
     return static_cast<std::int32_t>(card.header.state & mask);
 }
 
-ErrorCode FICardFindKey(const CardFile& card, std::uint32_t key) {
-    if (card.entry.keys.empty())
-        return ER_NOT_FOUND;
-    int number = 0;
-    for (const CardKey& described : card.entry.keys) {
-        if (!described.starts_tree)
-            continue;
-        ++number;
-        if (key >= 0x01000000 ? code_value(described.code) == key : static_cast<std::uint32_t>(number) == key)
-            return number;
-    }
-    return ER_PARAM;
-}
-
-namespace {
-
-const CardKey* key_description(const CardFile& card, int key) {
-    int number = 0;
-    for (const CardKey& described : card.entry.keys)
-        if (described.starts_tree && ++number == key)
-            return &described;
-    return nullptr;
-}
-
-} // namespace
-
-ErrorCode FICardKeyBytes(const CardFile& card, int key, ByteView record, ByteVector& bytes) {
-    const CardKey* described = key_description(card, key);
-    if (!described || record.size() < card.entry.record_size)
-        return ER_PARAM;
-    bytes = key_bytes(*described, record);
-    return static_cast<std::int32_t>(bytes.size());
-}
-
-ErrorCode FICardMakeKey(CardFile& card, int key, ByteView record, FIKeyEntry& entry) {
-    const CardKey* described = key_description(card, key);
-    if (!described || record.size() < card.entry.record_size)
-        return ER_PARAM;
-    return key_entry(card, *described, record, 0, entry);
-}
-
-ErrorCode FICardStep(CardFile& card, int key, CardStep step, FIKeyEntry& entry, int count) {
-    TRY(check_card(card));
-    const CardKey* described = key_description(card, key);
-    if (!described)
-        return ER_PARAM;
-    FITree& tree = *card.trees[static_cast<std::size_t>(described->tree)];
-    switch (step) {
-        case CardStep::First: TRY(FITreeRewind(tree)); return FITreeNext(tree, entry);
-        case CardStep::Last: TRY(FITreeToEnd(tree)); return FITreePrev(tree, entry);
-        case CardStep::Next: return FITreeNext(tree, entry);
-        case CardStep::Previous: return FITreePrev(tree, entry);
-        case CardStep::Skip: return FITreeSkip(tree, entry, count);
-        case CardStep::Find: return FITreeFind(tree, entry);
-        case CardStep::FindOrNext: return FITreeFindGE(tree, entry);
-        case CardStep::After: return FITreeNextAfter(tree, entry);
-        case CardStep::Position: return FITreeFindOrdinal(tree, count, entry);
-    }
-    return ER_PARAM;
-}
-
-ErrorCode FICardStepRead(CardFile& card, int key, CardStep step, FIKeyEntry& entry, ByteSpan record, int count) {
-    PackageLock lock(package().lock);
-    TRY(FICardStep(card, key, step, entry, count));
-    if (record.empty())
-        return ok;
-    TRY(FICardRead(card, static_cast<std::uint32_t>(entry.record_id.get()), record));
-    return ok;
-}
-
 ErrorCode FICardCreateData(CardDictionary& dictionary, std::int32_t id, const FileSpec& name, bool delete_first) {
     CardFile card;
     TRY(FICardReadEntry(dictionary, id, card.entry));
@@ -693,4 +602,111 @@ CardFile* cards::find_open(const std::array<std::uint32_t, 2>& identity) {
         if (open->identity == identity)
             return open;
     return nullptr;
+}
+
+namespace cards {
+
+ByteVector key_bytes(const CardKey& key, ByteView record) {
+    ByteVector bytes;
+    for (const CardKeySegment& segment : key.segments) {
+        const auto start = bytes.size();
+        bytes.insert(bytes.end(), record.begin() + segment.offset, record.begin() + segment.offset + segment.length);
+        const ByteSpan part = ByteSpan(bytes).subspan(start);
+        const auto type = static_cast<std::uint16_t>(segment.type);
+        if (segment.type == FieldType::Decimal)
+            BOFlipDecimal(part);
+        else if (type % 2 == 1)
+            BOFlipBytes(part);
+    }
+    return bytes;
+}
+
+ErrorCode key_entry(const CardFile& card, const CardKey& key, ByteView record, std::uint32_t number,
+                    FIKeyEntry& entry) {
+    const FITree& tree = *card.trees[static_cast<std::size_t>(key.tree)];
+    const ByteVector bytes = key_bytes(key, record);
+    entry = {};
+    TRY(FIKeyBuild(tree.shape, entry, ByteView(bytes), static_cast<std::int32_t>(number)));
+    return ok;
+}
+
+} // namespace cards
+
+ErrorCode FICardCloseData(CardFile& card) { return FICardClose(card); }
+
+ErrorCode FICardCreateIndex(CardDictionary& dictionary, std::int32_t id, const FileSpec& name) {
+    PackageLock lock(package().lock);
+    CardFile card;
+    TRY(FICardReadEntry(dictionary, id, card.entry));
+    TRY(data_name(card.entry, name, card.data_spec));
+    card.location = dictionary.cards;
+    if (in_store(card))
+        return ok;
+    const ErrorCode made = open_trees(card, true);
+    const ErrorCode closed = close_trees(card);
+    return made.failed() ? made : closed;
+}
+
+ErrorCode FICardOpenIndex(CardFile& card) {
+    PackageLock lock(package().lock);
+    TRY(check_card(card));
+    return card.trees.empty() ? open_trees(card, false) : ok;
+}
+
+ErrorCode FICardCloseIndex(CardFile& card) {
+    PackageLock lock(package().lock);
+    TRY(check_card(card));
+    return close_trees(card);
+}
+
+ErrorCode FICardFlushData(CardFile& card) {
+    if (!card.open)
+        return ER_PARAM;
+    return FIObjFlush(card.data);
+}
+
+ErrorCode FICardWriteHeader(CardFile& card) {
+    TRY(check_card(card));
+    if (!card.entry.chained())
+        return ER_PARAM;
+    if (card.header.state & CardHeader::changed) {
+        card.header.state &= ~CardHeader::changed;
+        return write_header(card);
+    }
+    return ok;
+}
+
+std::uint32_t FICardCurrent(const CardFile& card) { return card.current; }
+
+ErrorCode FICardRecordDesc(const CardFile& card, RecordDescriptor& descriptor, ByteSpan record) {
+    if (record.size() < card.entry.record_size)
+        return ER_PARAM;
+    descriptor = RecordDescriptor(card.entry.fields, record.first(card.entry.record_size));
+    return ok;
+}
+
+ErrorCode FICardFieldDesc(const CardFile& card, FourCharCode field, FormField& entry) {
+    const auto found = std::ranges::find_if(card.entry.fields, [&](const FormField& each) { return each.id == field; });
+    if (found == card.entry.fields.end())
+        return ER_PARAM;
+    entry = *found;
+    return ok;
+}
+
+ErrorCode FICardConvertRecord(const CardFile& card, ByteSpan record, FlipMode mode) {
+    if (record.size() < card.entry.record_size || card.entry.fields.empty())
+        return ER_PARAM;
+    BOFlipRecord(RecordDescriptor(card.entry.fields, record.first(card.entry.record_size)), mode);
+    return ok;
+}
+
+void FICardFreeEntry(CardEntry& entry) {
+    entry.fields.clear();
+    entry.keys.clear();
+}
+
+ErrorCode FIFlushLocation(ObjLocation& location, const FileSpec& spec) {
+    TRY(FIObjFlushLocation(location));
+    FAFlushVolume(spec);
+    return ok;
 }

@@ -3,6 +3,7 @@
 // replayed from it.
 #pragma once
 
+#include "framework/runtime/fields/byte_order.h"
 #include "framework/runtime/fields/record_descriptor.h"
 #include "framework/runtime/resources/resource_file.h"
 #include "framework/storage/named_objects.h"
@@ -172,3 +173,38 @@ ErrorCode FIOpenLocation(ObjLocation& location, const FileSpec& spec, StoreOpenF
 ErrorCode FICloseLocation(ObjLocation& location);
 /// Commits a store with changes inside a journalled group, whose id becomes the commit value.
 ErrorCode FIFlushLocationJournalled(ObjLocation& location);
+
+ErrorCode FICardCloseData(CardFile& card);
+/// Folder locations only: the index file with empty trees; nothing to do in a store.
+ErrorCode FICardCreateIndex(CardDictionary& dictionary, std::int32_t id, const FileSpec& name);
+ErrorCode FICardOpenIndex(CardFile& card);
+ErrorCode FICardCloseIndex(CardFile& card);
+ErrorCode FICardFlushData(CardFile& card);
+/// Writes the head when it has changed, and marks it clean.
+ErrorCode FICardWriteHeader(CardFile& card);
+std::uint32_t FICardCurrent(const CardFile& card);
+/// The card's descriptor over a record buffer.
+ErrorCode FICardRecordDesc(const CardFile& card, RecordDescriptor& descriptor, ByteSpan record);
+ErrorCode FICardFieldDesc(const CardFile& card, FourCharCode field, FormField& entry);
+/// Between the card's stored order and the host's.
+ErrorCode FICardConvertRecord(const CardFile& card, ByteSpan record, FlipMode mode);
+void FICardFreeEntry(CardEntry& entry);
+
+/// The key's characters, or its bytes for a key of fixed bytes.
+ErrorCode FICardKeyText(CardFile& card, int key, const FIKeyEntry& entry, std::string& text);
+/// A key from the first `count` segments' values, in the record's layout; the rest is zeros.
+ErrorCode FICardMakeKeyPartial(CardFile& card, int key, int count, ByteView record, FIKeyEntry& entry);
+/// A key whose first segment is the text, padded with blanks.
+ErrorCode FICardMakeTextKey(CardFile& card, int key, std::string_view text, FIKeyEntry& entry);
+/// Puts the numbers of an entry's key back in host order.
+ErrorCode FICardKeyToHost(CardFile& card, int key, FIKeyEntry& entry);
+/// Up to `entries.size()` entries of the key's tree after `start`, or from the first.
+ErrorCode FICardReadKeys(CardFile& card, int key, const FIKeyEntry* start, std::span<FIKeyEntry> entries);
+
+/// Told before a record is read (1) and after (2); a negative answer ends the step with it.
+using CardReadNotice = std::function<ErrorCode(int phase, CardFile& card, std::uint32_t number)>;
+ErrorCode FICardStepReadNotify(CardFile& card, int key, CardStep step, FIKeyEntry& entry, ByteSpan record,
+                               const CardReadNotice& notice, int count = 0);
+
+/// Flushes the location, and the disk's buffers of the folder that holds it.
+ErrorCode FIFlushLocation(ObjLocation& location, const FileSpec& spec);

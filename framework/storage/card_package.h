@@ -36,6 +36,12 @@ struct Reader {
     }
 };
 
+/// The key's bytes from a record, each segment turned so that keys compare bytewise.
+ByteVector key_bytes(const CardKey& key, ByteView record);
+ErrorCode key_entry(const CardFile& card, const CardKey& key, ByteView record, std::uint32_t number, FIKeyEntry& entry);
+/// The description that starts key `key`, from 1; null when there is none.
+const CardKey* key_description(const CardFile& card, int key);
+
 /// The open card whose journal identity that is, or null.
 CardFile* find_open(const std::array<std::uint32_t, 2>& identity);
 

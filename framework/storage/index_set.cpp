@@ -129,7 +129,7 @@ ErrorCode FIIndexSetFree(FIStore& store, std::uint32_t offset, FIWalkReport* rep
     TRY(FIIndexSetRead(store, set, offset));
     for (int i = 0; i < FIIndexSet::tree_slots; ++i)
         if (set.trees[static_cast<std::size_t>(i)].root != 0)
-            TRY(free_tree_pages(store, set.trees[static_cast<std::size_t>(i)], report));
+            TRY(FIFreeWalk(store, set.trees[static_cast<std::size_t>(i)], report));
     return FIReleasePage(store, offset);
 }
 
@@ -267,7 +267,7 @@ ErrorCode FIFreeTree(FIStore& store, FIIndexSet* set, int index, FIWalkReport* r
     FITreeDesc& desc = set->trees[static_cast<std::size_t>(index)];
     if (desc.root == 0)
         return fi::FI_NO_TREE;
-    TRY(free_tree_pages(store, desc, report));
+    TRY(FIFreeWalk(store, desc, report));
     desc.root = 0;
     desc.entries = 0;
     --set->tree_count;
@@ -351,7 +351,7 @@ ErrorCode FIWalkTree(FIStore& store, std::uint32_t set_offset, int index, WalkFl
     if (desc.root == 0)
         return fi::FI_NO_TREE;
     std::uint32_t total = 0;
-    const ErrorCode result = check_tree(store, desc, flags, report, total);
+    const ErrorCode result = FICheckWalk(store, desc, flags, report, total);
     if (result.value() == 0 && has(flags, WalkFlags::Recount) && (desc.flags & FITreeDesc::Counted)) {
         desc.entries = total;
         set->changed = true;

@@ -61,3 +61,5 @@ ErrorCode FICheckOffset(FIStore* store, std::uint32_t offset);
 using NodeVisitor =
     std::function<ErrorCode(ErrorCode result, std::uint32_t page, const std::uint8_t* image, int depth)>;
 ErrorCode FIDumpTree(FIStore& store, std::uint32_t set_offset, int index, const NodeVisitor& visit);
+/// The same from a tree's descriptor, which need not be in any set.
+ErrorCode FIDumpWalk(FIStore& store, const FITreeDesc& desc, const NodeVisitor& visit);

@@ -89,6 +89,11 @@ ErrorCode FIDumpTree(FIStore& store, std::uint32_t set_offset, int index, const 
                 if (tree->index == static_cast<std::uint32_t>(index))
                     return ER_BUSY;
     TRY(FIWriteBackAll(&store));
+    return FIDumpWalk(store, desc, visit);
+}
+
+ErrorCode FIDumpWalk(FIStore& store, const FITreeDesc& desc, const NodeVisitor& visit) {
+    CoreLock lock = FICoreLock();
     DumpWalk walk{store, {}, visit, {}};
     walk.tree.desc = desc;
     walk.tree.desc.height = std::min<std::uint16_t>(desc.height, max_tree_depth);

@@ -301,3 +301,25 @@ ErrorCode FIWritePageJournalled(FIStore& store, ByteView image) {
     TRY(FIJournalSync(store));
     return FIWritePageChecked(store, offset, image);
 }
+
+ErrorCode FIGetPageLocked(FIStore& store, std::uint32_t offset, CacheBuffer*& buffer) {
+    CoreLock lock = FICoreLock();
+    return FIGetPage(store, offset, buffer);
+}
+
+CacheStats FIIoStats() { return cache.stats; }
+
+CacheState FICacheState(const FIStore* store) {
+    CacheState state{static_cast<int>(cache.slots.size()), static_cast<int>(cache.pool.size()), 0, 0};
+    const auto count = [&](const CacheBuffer& buffer) {
+        if (!buffer.has(CacheBuffer::Holds) || (store && buffer.store != store))
+            return;
+        ++state.held;
+        state.changed += buffer.has(CacheBuffer::Changed) ? 1 : 0;
+    };
+    for (const CacheBuffer& buffer : cache.slots)
+        count(buffer);
+    for (const auto& buffer : cache.pool)
+        count(*buffer);
+    return state;
+}

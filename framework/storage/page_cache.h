@@ -72,3 +72,15 @@ ErrorCode FIReadPageChecked(FIStore& store, std::uint32_t offset, ByteSpan bytes
 ErrorCode FIWritePageChecked(FIStore& store, std::uint32_t offset, ByteView bytes);
 /// Lets the journal copy the old page first.
 ErrorCode FIWritePageJournalled(FIStore& store, ByteView image);
+
+ErrorCode FIGetPageLocked(FIStore& store, std::uint32_t offset, CacheBuffer*& buffer);
+/// Page reads and writes since the last store was opened; FICacheStats gives all the figures.
+CacheStats FIIoStats();
+/// How many buffers the cache has, and how many hold a page of that store: for diagnostics.
+struct CacheState {
+    int buffers = 0;
+    int pool = 0;
+    int held = 0;
+    int changed = 0;
+};
+CacheState FICacheState(const FIStore* store);

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <utility>
@@ -474,4 +475,68 @@ int fi::page_kind_number(std::uint32_t kind) {
         if (static_cast<std::uint32_t>(kinds[i]) == kind)
             return static_cast<int>(i);
     return -1;
+}
+
+std::uint32_t FIAllocNullPage(FIStore& store, bool write, bool header) {
+    CoreLock lock = FICoreLock();
+    const ErrorCode taken = FIAllocPage(store);
+    if (taken.failed())
+        return 0;
+    const auto offset = static_cast<std::uint32_t>(taken.value());
+    if (write) {
+        fi::PageImage page{};
+        set_page_head(page.data(), fi::PageKind::Empty, offset);
+        if (FIWritePageRaw(store, offset, page).failed())
+            return 0;
+    }
+    if (header && FIWriteHeader(store, true).failed())
+        return 0;
+    return offset;
+}
+
+FITree& FIStoreTreeHandle(FIStore& store) { return store.tree0; }
+
+void FIClearStoreError(FIStore& store) { store.last_error = ok; }
+
+FIFlushGroup& FIDefaultFlushGroup() {
+    static FIFlushGroup group;
+    return group;
+}
+
+FIFlushGroup& FIJournalFlushGroup() {
+    static FIFlushGroup group;
+    return group;
+}
+
+void FIFlushGroupBegin(FIFlushGroup& group) {
+    std::scoped_lock lock(group.lock);
+    if (group.nesting++ == 0)
+        group.files.clear();
+}
+
+ErrorCode FIFlushFile(FIFlushGroup& group, int fd) {
+    constexpr std::size_t slots = 8;
+    std::scoped_lock lock(group.lock);
+    if (group.nesting > 0 && std::ranges::find(group.files, fd) != group.files.end())
+        return ok;
+    if (group.nesting > 0 && group.files.size() < slots) {
+        group.files.push_back(fd);
+        return ok;
+    }
+    if (!fi::may_write())
+        return -EIO;
+    return ::fdatasync(fd) == 0 ? ok : fi::system_failure();
+}
+
+ErrorCode FIFlushGroupEnd(FIFlushGroup& group) {
+    std::scoped_lock lock(group.lock);
+    if (group.nesting == 0 || --group.nesting > 0)
+        return ok;
+    for (const int fd : std::exchange(group.files, {})) {
+        if (!fi::may_write())
+            return -EIO;
+        if (::fdatasync(fd) != 0)
+            return fi::system_failure();
+    }
+    return ok;
 }

@@ -183,3 +183,21 @@ bool may_write();
 /// The system call's failure as the package reports it.
 ErrorCode system_failure();
 } // namespace fi
+
+/// A new page; with `write`, written as an empty page, and with `header`, the header too. 0 when none could be had.
+std::uint32_t FIAllocNullPage(FIStore& store, bool write, bool header);
+FITree& FIStoreTreeHandle(FIStore& store);
+void FIClearStoreError(FIStore& store);
+
+/// Gathers flushes of files so that each is flushed once, in the order first asked, when the outermost group ends.
+/// Up to 8 files; a ninth is flushed at once.
+struct FIFlushGroup {
+    std::recursive_mutex lock;
+    int nesting = 0;
+    std::vector<int> files;
+};
+FIFlushGroup& FIDefaultFlushGroup();
+FIFlushGroup& FIJournalFlushGroup();
+void FIFlushGroupBegin(FIFlushGroup& group);
+ErrorCode FIFlushFile(FIFlushGroup& group, int fd);
+ErrorCode FIFlushGroupEnd(FIFlushGroup& group);

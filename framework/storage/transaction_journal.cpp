@@ -518,3 +518,16 @@ ErrorCode JLCollectTransactions(TransactionJournal& journal, std::uint32_t group
             TRY(JLTableAdd(table, cursor.entry.transaction, &cursor));
     }
 }
+
+ErrorCode JLReadEntry(TransactionJournal& journal, JournalCursor& cursor, std::uint32_t offset) {
+    if (journal.fd < 0)
+        return JL_NOT_OPEN;
+    if (offset == 0)
+        offset = cursor.offset;
+    if (offset < first_entry || offset > journal.header.end)
+        return ER_PARAM;
+    TRY(read_entry_header(journal, offset, cursor.entry));
+    cursor.offset = offset;
+    cursor.position = offset;
+    return ok;
+}

@@ -142,3 +142,20 @@ ErrorCode JLTableAdd(std::vector<JournalTransaction>& table, std::uint32_t id, c
 /// Walks back from the end to the end of `group`, or to the start (result 2), gathering the transactions seen.
 ErrorCode JLCollectTransactions(TransactionJournal& journal, std::uint32_t group,
                                 std::vector<JournalTransaction>& table);
+
+inline ErrorCode JLBeginTransaction(TransactionJournal& journal, FourCharCode code, std::uint32_t& id) {
+    return JLBegin(journal, JournalKind::BeginTransaction, code, id);
+}
+inline ErrorCode JLCommitTransaction(TransactionJournal& journal, std::uint32_t id) {
+    return JLEnd(journal, JournalKind::CommitTransaction, id);
+}
+inline ErrorCode JLAbortTransaction(TransactionJournal& journal, std::uint32_t id) {
+    return JLEnd(journal, JournalKind::AbortTransaction, id);
+}
+inline ErrorCode JLWriteEntryData(TransactionJournal& journal, FourCharCode code, std::uint32_t transaction,
+                                  JournalKind kind, ByteView data) {
+    const std::array parts{data};
+    return JLWriteEntry(journal, code, transaction, kind, parts);
+}
+/// The header at an offset, or at the cursor's entry when it is 0, which the cursor then stands on.
+ErrorCode JLReadEntry(TransactionJournal& journal, JournalCursor& cursor, std::uint32_t offset);

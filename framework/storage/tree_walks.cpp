@@ -155,13 +155,13 @@ struct CheckWalk {
 
 } // namespace
 
-ErrorCode free_tree_pages(FIStore& store, const FITreeDesc& desc, FIWalkReport* report) {
+ErrorCode FIFreeWalk(FIStore& store, const FITreeDesc& desc, FIWalkReport* report) {
     FreeWalk walk{store, scratch_tree(store, desc), report, {}};
     return walk.free(desc.root, 0);
 }
 
-ErrorCode check_tree(FIStore& store, const FITreeDesc& desc, WalkFlags flags, FIWalkReport& report,
-                     std::uint32_t& total) {
+ErrorCode FICheckWalk(FIStore& store, const FITreeDesc& desc, WalkFlags flags, FIWalkReport& report,
+                      std::uint32_t& total) {
     const bool counted = (desc.flags & FITreeDesc::Counted) != 0 && !has(store.flags, StoreOpenFlags::NoCounts);
     CheckWalk walk{store, scratch_tree(store, desc), flags, report, counted, counted && has(flags, WalkFlags::Recount),
                    {}};

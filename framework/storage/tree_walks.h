@@ -5,8 +5,8 @@
 #include "framework/storage/index_set.h"
 
 /// Children before their parent. Damaged nodes are counted in the report, left where they are, and passed over.
-ErrorCode free_tree_pages(FIStore& store, const FITreeDesc& desc, FIWalkReport* report);
+ErrorCode FIFreeWalk(FIStore& store, const FITreeDesc& desc, FIWalkReport* report);
 
 /// 0 or the first problem's number; with Recount, `total` is the number of entries found.
-ErrorCode check_tree(FIStore& store, const FITreeDesc& desc, WalkFlags flags, FIWalkReport& report,
-                     std::uint32_t& total);
+ErrorCode FICheckWalk(FIStore& store, const FITreeDesc& desc, WalkFlags flags, FIWalkReport& report,
+                      std::uint32_t& total);

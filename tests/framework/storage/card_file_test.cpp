@@ -304,3 +304,51 @@ TEST_F(Cards, AnOldCardIsCopiedIntoAStoreAndItsKeysAreRebuilt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Cards, KeysAreBuiltFromTextsAndPartsAndReadInRuns) {
+    ASSERT_OK(FICardInit(nullptr));
+    CardFile card;
+    open_card(card, "clienti");
+    for (const auto& [code, name] : {std::pair{3, "Rossi"}, {1, "Bianchi"}, {2, "rossi"}, {4, "Verdi"}})
+        ASSERT_GE(FICardWrite(card, 0, bytes_of(customer(code, name))), ok);
+    FIKeyEntry entry;
+    ASSERT_OK(FICardMakeTextKey(card, 2, "ROSSI", entry));
+    ASSERT_OK(FICardStep(card, 2, CardStep::Find, entry));
+    std::string text;
+    ASSERT_OK(FICardKeyText(card, 2, entry, text));
+    EXPECT_EQ(text, "Rossi");
+    std::vector<int> read;
+    Customer record{};
+    ASSERT_OK(FICardStepReadNotify(card, 2, CardStep::Next, entry, writable_bytes_of(record),
+                                   [&](int phase, CardFile&, std::uint32_t number) {
+                                       read.push_back(phase * 10 + static_cast<int>(number));
+                                       return ok;
+                                   }));
+    EXPECT_EQ(read, (std::vector{11 + 2, 21 + 2}));
+    EXPECT_EQ(record.code, 2);
+    std::array<FIKeyEntry, 10> run{};
+    EXPECT_EQ(FICardReadKeys(card, 1, nullptr, run), 4);
+    std::vector<std::int32_t> codes;
+    for (std::size_t i = 0; i < 4; ++i) {
+        ASSERT_OK(FICardKeyToHost(card, 1, run[i]));
+        std::int32_t code = 0;
+        std::memcpy(&code, run[i].body.data(), 4);
+        codes.push_back(code);
+    }
+    EXPECT_EQ(codes, (std::vector<std::int32_t>{1, 2, 3, 4}));
+    ASSERT_OK(FICardMakeKeyPartial(card, 1, 0, bytes_of(customer(9, "")), entry));
+    ASSERT_OK(FICardStep(card, 1, CardStep::FindOrNext, entry));
+    EXPECT_EQ(entry.record_id, 2);
+    FormField field;
+    ASSERT_OK(FICardFieldDesc(card, "CRED"_cc, field));
+    EXPECT_EQ(field.offset, 24);
+    Customer stored = customer(5, "Neri");
+    ASSERT_OK(FICardConvertRecord(card, writable_bytes_of(stored), FlipMode::ToStored));
+    EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(&stored), 4), std::string_view("\0\0\0\x05", 4));
+    ASSERT_OK(FICardConvertRecord(card, writable_bytes_of(stored), FlipMode::ToHost));
+    EXPECT_EQ(stored.code, 5);
+}
+
+} // namespace
