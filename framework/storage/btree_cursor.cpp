@@ -102,6 +102,7 @@ enum Mode { StopAtEqual = 0x1, WithRecord = 0x2, BeforeEqual = 0x4 };
 /// Down from the root; each level's position is the last entry not greater than the key, or the equal one.
 ErrorCode descend(FITree& tree, ByteView key, std::uint32_t record, int mode, bool& found) {
     found = false;
+    tree.steps = 0;
     std::uint32_t page = tree.desc.root;
     for (int level = 0;; ++level) {
         View node;
@@ -133,7 +134,18 @@ ErrorCode descend(FITree& tree, ByteView key, std::uint32_t record, int mode, bo
     }
 }
 
+/// A damaged tree whose nodes share a child would give its entries again and again: more steps one way than the tree
+/// has entries cannot be.
+ErrorCode count_step(FITree& tree, bool forward) {
+    if (tree.forward != forward) {
+        tree.forward = forward;
+        tree.steps = 0;
+    }
+    return ++tree.steps > tree.desc.entries + 1 ? ER_BAD_OBJECT : ok;
+}
+
 ErrorCode step_next(FITree& tree) {
+    TRY(count_step(tree, true));
     int level = tree.depth;
     View node;
     TRY(view(tree, level, node));
@@ -157,6 +169,7 @@ ErrorCode step_next(FITree& tree) {
             at.position = node.used;
             tree.depth = 0;
             tree.ordinal = static_cast<std::int32_t>(tree.desc.entries);
+            tree.steps = 0;
             return FI_END_OF_TREE;
         }
         --level;
@@ -181,6 +194,7 @@ ErrorCode descend_to_end(FITree& tree, int level, std::uint32_t page) {
 }
 
 ErrorCode step_prev(FITree& tree) {
+    TRY(count_step(tree, false));
     int level = tree.depth;
     View node;
     TRY(view(tree, level, node));
@@ -214,6 +228,7 @@ ErrorCode step_prev(FITree& tree) {
     tree.depth = 0;
     tree.path[0].position = -1;
     tree.ordinal = -1;
+    tree.steps = 0;
     return FI_END_OF_TREE;
 }
 
@@ -283,6 +298,7 @@ ErrorCode FITreeFindOrdinal(FITree& tree, std::int32_t position, FIKeyEntry& ent
     if (position < 1 || static_cast<std::uint32_t>(position) > tree.desc.entries)
         return FI_KEY_NOT_FOUND;
     std::int64_t base = 0;
+    tree.steps = 0;
     std::uint32_t page = tree.desc.root;
     for (int level = 0;; ++level) {
         View node;
@@ -319,6 +335,7 @@ ErrorCode FITreeFindOrdinal(FITree& tree, std::int32_t position, FIKeyEntry& ent
 ErrorCode FITreeRewind(FITree& tree) {
     TRY(check_root(tree));
     CoreLock lock = FICoreLock();
+    tree.steps = 0;
     std::uint32_t page = tree.desc.root;
     for (int level = 0;; ++level) {
         View node;
@@ -336,6 +353,7 @@ ErrorCode FITreeToEnd(FITree& tree) {
     TRY(check_root(tree));
     CoreLock lock = FICoreLock();
     TRY(descend_to_end(tree, 0, tree.desc.root));
+    tree.steps = 0;
     tree.ordinal = static_cast<std::int32_t>(tree.desc.entries);
     return ok;
 }

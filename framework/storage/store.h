@@ -67,6 +67,9 @@ struct FITree {
     int depth = 0;
     std::array<Level, max_tree_depth> path{};
     std::int32_t ordinal = -1; ///< of the current entry, from 0
+    /// Steps since the cursor was last placed: more than the tree has entries means that its nodes share children.
+    std::uint32_t steps = 0;
+    bool forward = true;
 
     bool counted() const;
     bool duplicates() const { return (desc.flags & FITreeDesc::Duplicates) != 0; }
