@@ -127,3 +127,86 @@ ErrorCode FICardReadEntry(CardDictionary& dictionary, std::int32_t id, CardEntry
 ErrorCode FICardCreateDictionary(ObjLocation* location, const FileSpec& spec, FourCharCode type) {
     return RFCreateFile(location, spec, type == FourCharCode::None ? "DICT"_cc : type, ResCreate::None, 0);
 }
+
+namespace {
+
+struct Writer {
+    ByteVector bytes;
+    bool big;
+
+    void u16(std::uint16_t value) {
+        if (big) {
+            bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+            bytes.push_back(static_cast<std::uint8_t>(value));
+        } else {
+            bytes.push_back(static_cast<std::uint8_t>(value));
+            bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+        }
+    }
+    void u32(std::uint32_t value) {
+        if (big) {
+            u16(static_cast<std::uint16_t>(value >> 16));
+            u16(static_cast<std::uint16_t>(value));
+        } else {
+            u16(static_cast<std::uint16_t>(value));
+            u16(static_cast<std::uint16_t>(value >> 16));
+        }
+    }
+};
+
+} // namespace
+
+ErrorCode FICardWriteEntry(ResFile& file, std::int32_t id, const CardEntry& entry, bool big_endian) {
+    if (entry.name.empty() || entry.name.size() >= 64)
+        return ER_RANGE;
+    ByteVector descriptor;
+    if (!entry.fields.empty()) {
+        const FormImageHead head{
+            static_cast<std::uint16_t>(entry.fields.size()), static_cast<std::uint16_t>(entry.record_size), {}};
+        descriptor.resize(sizeof head + entry.fields.size() * sizeof(FormField));
+        std::memcpy(descriptor.data(), &head, sizeof head);
+        std::memcpy(descriptor.data() + sizeof head, entry.fields.data(), entry.fields.size() * sizeof(FormField));
+        if (big_endian)
+            BOFlipFormImage(descriptor, FlipDirection::ToStored);
+    }
+    Writer keys{{}, big_endian};
+    int trees = 0;
+    if (!entry.keys.empty()) {
+        keys.u16(static_cast<std::uint16_t>(entry.keys.size()));
+        keys.u16(0);
+        for (const CardKey& key : entry.keys) {
+            trees += key.starts_tree ? 1 : 0;
+            keys.u16(static_cast<std::uint16_t>(key.segments.size()));
+            keys.u16(static_cast<std::uint16_t>((key.starts_tree ? 0x8000 : 0) | key.tree_flags));
+            keys.u16(static_cast<std::uint16_t>(key.type));
+            keys.u32(code_value(key.code));
+            keys.u16(key.length);
+            for (const CardKeySegment& segment : key.segments) {
+                keys.u16(segment.offset);
+                keys.u16(segment.length);
+                keys.u16(static_cast<std::uint16_t>(segment.type));
+            }
+        }
+    }
+    const std::uint32_t table = static_cast<std::uint32_t>(trees) * 8;
+    Writer head{{}, big_endian};
+    head.u32(0);
+    head.u16(
+        static_cast<std::uint16_t>((descriptor.empty() ? 0 : has_descriptor) | (entry.keys.empty() ? 0 : has_keys)));
+    head.bytes.resize(16);
+    head.u32(entry.record_size);
+    head.u32(entry.file_flags);
+    head.u32(0);
+    head.u32(0);
+    head.u32(static_cast<std::uint32_t>(trees));
+    head.u32(0);
+    head.u32(static_cast<std::uint32_t>(descriptor.size()));
+    head.u32(static_cast<std::uint32_t>(keys.bytes.size()));
+    head.u32(table);
+    head.bytes.insert(head.bytes.end(), entry.name.begin(), entry.name.end());
+    head.bytes.resize(entry_head);
+    head.bytes.insert(head.bytes.end(), descriptor.begin(), descriptor.end());
+    head.bytes.insert(head.bytes.end(), keys.bytes.begin(), keys.bytes.end());
+    head.bytes.resize(head.bytes.size() + table);
+    return RFPutResource(file, "fdic"_cc, id, head.bytes);
+}

@@ -208,3 +208,6 @@ ErrorCode FICardStepReadNotify(CardFile& card, int key, CardStep step, FIKeyEntr
 
 /// Flushes the location, and the disk's buffers of the folder that holds it.
 ErrorCode FIFlushLocation(ObjLocation& location, const FileSpec& spec);
+
+/// Writes a card's description as an 'fdic' resource of a dictionary file open for writing.
+ErrorCode FICardWriteEntry(ResFile& file, std::int32_t id, const CardEntry& entry, bool big_endian);

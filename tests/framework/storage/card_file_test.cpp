@@ -352,3 +352,32 @@ TEST_F(Cards, KeysAreBuiltFromTextsAndPartsAndReadInRuns) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Cards, AnEntryWrittenIsReadBackAsItWas) {
+    CardEntry written;
+    ASSERT_OK(FICardReadEntry(dictionary, 1, written));
+    ResFile file;
+    ASSERT_OK(RFOpenFile(file, dictionary_spec, ResOpen::ReadWrite));
+    written.name = "*.dbd";
+    ASSERT_OK(FICardWriteEntry(file, 2, written, false));
+    ASSERT_OK(RFCloseFile(file));
+    ASSERT_OK(FICardCloseDictionary(dictionary));
+    ASSERT_OK(FICardOpenDictionary(dictionary, nullptr, dictionary_spec, &folder, 0));
+    CardEntry read;
+    ASSERT_OK(FICardReadEntry(dictionary, 2, read));
+    EXPECT_EQ(read.name, "*.dbd");
+    EXPECT_EQ(read.record_size, written.record_size);
+    EXPECT_EQ(read.file_flags, written.file_flags);
+    EXPECT_EQ(read.tree_count, 2u);
+    ASSERT_EQ(read.fields.size(), 4u);
+    EXPECT_EQ(read.fields[3].id, "CITY"_cc);
+    ASSERT_EQ(read.keys.size(), 2u);
+    EXPECT_EQ(read.keys[1].code, "NAME"_cc);
+    EXPECT_EQ(read.keys[1].type, KeyType::CountedTextIgnoringCase);
+    EXPECT_EQ(read.keys[1].tree_flags, FITreeDesc::Duplicates);
+    EXPECT_EQ(read.keys[1].segments[0].offset, 4);
+}
+
+} // namespace
