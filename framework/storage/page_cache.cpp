@@ -68,16 +68,17 @@ void empty(CacheBuffer& buffer) {
 /// A free buffer, else a clean one, else one that is written back first. ER_FULL when every buffer is pinned.
 ErrorCode take_buffer(FIStore& store, std::uint32_t offset, CacheBuffer*& taken) {
     taken = find_buffer(offset, [](const CacheBuffer& buffer) { return !buffer.has(CacheBuffer::Holds); });
+    // A changed page of a journalled store costs a copy and two flushes to give up; any other costs a write at most.
     if (!taken)
         taken = oldest_buffer([](const CacheBuffer& buffer) {
-            return !buffer.has(CacheBuffer::Changed | CacheBuffer::Pinned | CacheBuffer::JournalFirst);
+            return !buffer.has(CacheBuffer::Pinned) &&
+                   !(buffer.has(CacheBuffer::Changed) && buffer.store && buffer.store->journalled());
         });
-    if (!taken) {
+    if (!taken)
         taken = oldest_buffer([](const CacheBuffer& buffer) { return !buffer.has(CacheBuffer::Pinned); });
-        if (!taken)
-            return ER_FULL;
-        TRY(FIWriteBackPage(taken));
-    }
+    if (!taken)
+        return ER_FULL;
+    TRY(FIWriteBackPage(taken));
     empty(*taken);
     taken->image.fill(0);
     taken->flags |= CacheBuffer::Holds;
