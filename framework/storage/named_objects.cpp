@@ -136,7 +136,7 @@ ErrorCode open_handle(FIStore& store, FIObjectHandle& handle, std::string_view n
 }
 
 ErrorCode open_in_place(FIStore& store, FIObjectHandle& handle, std::string_view name, bool with_stream) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     CoreLock lock = FICoreLock();
     ErrorCode result = open_handle(store, handle, name, with_stream);
     if (result.failed() && handle.store)
@@ -203,7 +203,7 @@ int FICopyChunkSize(int requested) {
 // Stores.
 
 ErrorCode FICreateStore(const FileSpec& spec) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     TRY(FICoreCreate(spec, StoreOpenFlags::NamedObjects));
     FIStore store;
     TRY(FICoreOpen(store, spec, StoreOpenFlags::NoTreeZero));
@@ -212,7 +212,7 @@ ErrorCode FICreateStore(const FileSpec& spec) {
 }
 
 ErrorCode FIOpenStore(FIStore& store, const FileSpec& spec, StoreOpenFlags flags) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     TRY(FICoreOpen(store, spec, flags | StoreOpenFlags::NoTreeZero));
     if (const ErrorCode opened = FIOpenTree(store, nullptr, store.directory, 0, 0); opened.failed()) {
         static_cast<void>(FICoreClose(store, -1));
@@ -224,7 +224,7 @@ ErrorCode FIOpenStore(FIStore& store, const FileSpec& spec, StoreOpenFlags flags
 }
 
 ErrorCode FIFlushStore(FIStore& store) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     TRY(check_store(store));
     ErrorCode result;
     for (FIObjectHandle* handle : store.open_objects)
@@ -233,7 +233,7 @@ ErrorCode FIFlushStore(FIStore& store) {
 }
 
 ErrorCode FICommitStore(FIStore& store, std::int32_t commit_value) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     TRY(check_store(store));
     for (FIObjectHandle* handle : store.open_objects)
         TRY(settle(store, FIStreamSync(*handle, false)));
@@ -241,7 +241,7 @@ ErrorCode FICommitStore(FIStore& store, std::int32_t commit_value) {
 }
 
 ErrorCode FICloseStore(FIStore& store) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     TRY(check_store(store));
     ErrorCode result;
     while (!store.open_objects.empty())
@@ -254,7 +254,7 @@ ErrorCode FICloseStore(FIStore& store) {
 }
 
 ErrorCode FIStoreChanged(FIStore& store) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     TRY(check_store(store));
     for (const FIObjectHandle* handle : store.open_objects)
         if (handle->stream.page_changed || handle->stream.info_changed)
@@ -263,12 +263,12 @@ ErrorCode FIStoreChanged(FIStore& store) {
 }
 
 ErrorCode FIGetCommitValue(FIStore& store, std::int32_t& value) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     return FICoreGetCommitValue(store, value);
 }
 
 ErrorCode FIReplayJournal(FIStore& store) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     CoreLock lock = FICoreLock();
     return roll_back(store);
 }
@@ -276,21 +276,21 @@ ErrorCode FIReplayJournal(FIStore& store) {
 // Objects by name.
 
 ErrorCode FICreateStreamObject(FIStore& store, std::string_view name, std::uint16_t version, FourCharCode type) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     TRY(check_store(store));
     CoreLock lock = FICoreLock();
     return settle(store, create_object(store, name, version, type, true));
 }
 
 ErrorCode FICreateObject(FIStore& store, std::string_view name, FourCharCode type) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     TRY(check_store(store));
     CoreLock lock = FICoreLock();
     return settle(store, create_object(store, name, 0, type, false));
 }
 
 ErrorCode FIDeleteObject(FIStore& store, std::string_view name) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     TRY(check_store(store));
     CoreLock lock = FICoreLock();
     std::uint32_t id = 0;
@@ -310,7 +310,7 @@ ErrorCode FIDeleteObject(FIStore& store, std::string_view name) {
 }
 
 ErrorCode FITruncateObject(FIStore& store, std::string_view name) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     TRY(check_store(store));
     CoreLock lock = FICoreLock();
     std::uint32_t id = 0;
@@ -331,7 +331,7 @@ ErrorCode FITruncateObject(FIStore& store, std::string_view name) {
 }
 
 ErrorCode FIGetObjectInfo(FIStore& store, std::string_view name, FIObjectInfo& info, std::uint32_t& id) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     TRY(check_store(store));
     CoreLock lock = FICoreLock();
     TRY(settle(store, find_object(store, name, id)));
@@ -340,13 +340,13 @@ ErrorCode FIGetObjectInfo(FIStore& store, std::string_view name, FIObjectInfo& i
 }
 
 ErrorCode FIRewindObjects(FIStore& store) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     TRY(check_store(store));
     return FITreeRewind(store.directory);
 }
 
 ErrorCode FINextObject(FIStore& store, FIObjectListing& listing) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     TRY(check_store(store));
     CoreLock lock = FICoreLock();
     FIKeyEntry entry;
@@ -358,7 +358,7 @@ ErrorCode FINextObject(FIStore& store, FIObjectListing& listing) {
 }
 
 ErrorCode FICheckObject(FIStore& store, std::string_view name, FIWalkReport& report) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     TRY(check_store(store));
     CoreLock lock = FICoreLock();
     std::uint32_t id = 0;
@@ -370,7 +370,7 @@ ErrorCode FICheckObject(FIStore& store, std::string_view name, FIWalkReport& rep
 }
 
 ErrorCode FIRecountObject(FIStore& store, std::string_view name) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     TRY(check_store(store));
     CoreLock lock = FICoreLock();
     std::uint32_t id = 0;
@@ -387,7 +387,7 @@ ErrorCode FIRecountObject(FIStore& store, std::string_view name) {
 }
 
 ErrorCode FIClearObjectTree(FIStore& store, std::string_view name, int index) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     TRY(check_store(store));
     CoreLock lock = FICoreLock();
     std::uint32_t id = 0;
@@ -423,7 +423,7 @@ ErrorCode FIOpenObjectIndexesInPlace(FIStore& store, FIObjectHandle& handle, std
 }
 
 ErrorCode FICloseObject(FIObjectHandle& handle) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     CoreLock lock = FICoreLock();
     FIStore* store = handle.store;
     if (!store)
@@ -450,14 +450,14 @@ ErrorCode FICloseObject(FIObjectHandle& handle) {
 ErrorCode FIObjectError(const FIObjectHandle* handle) { return handle ? handle->last_error : object_error; }
 
 ErrorCode FIFlushObject(FIObjectHandle& handle) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     if (!handle.store)
         return ER_PARAM;
     return FIStreamSync(handle, true);
 }
 
 ErrorCode FIWriteObject(FIObjectHandle& handle, ByteView data, SeekFrom from, int offset) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     if (!handle.store || !handle.stream.active)
         return ER_PARAM;
     FIStore& store = *handle.store;
@@ -474,7 +474,7 @@ ErrorCode FIWriteObject(FIObjectHandle& handle, ByteView data, SeekFrom from, in
 }
 
 ErrorCode FIReadObject(FIObjectHandle& handle, ByteSpan buffer, SeekFrom from, int offset) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     if (!handle.store || !handle.stream.active)
         return ER_PARAM;
     const ErrorCode read = FIStreamRead(handle, buffer, from, offset);
@@ -507,14 +507,14 @@ ErrorCode FIGetObjectSize(FIObjectHandle& handle) {
 
 ErrorCode FICreateObjectTree(FIObjectHandle& handle, int index, std::uint8_t flags, KeyType type,
                              std::uint8_t key_length, std::uint16_t data_length) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     if (!handle.set_open)
         return ER_PARAM;
     return FICreateTree(*handle.store, handle.set, index, flags, type, key_length, data_length);
 }
 
 ErrorCode FIOpenObjectTree(FIObjectHandle& handle, FITree& tree, int index, std::uint32_t options) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     if (!handle.set_open)
         return ER_PARAM;
     return FIOpenTree(*handle.store, handle.set, tree, index, options);
@@ -524,7 +524,7 @@ ErrorCode FIOpenObjectTree(FIObjectHandle& handle, FITree& tree, int index, std:
 
 ErrorCode FIImportFile(FIStore& store, std::string_view name, const FileSpec& file, std::uint16_t version,
                        FourCharCode type, CopyFlags flags, int chunk_size, const CopyProgress& progress) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     TRY(check_store(store));
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(FICopyChunkSize(chunk_size)));
     // The source is opened first, so that an import that cannot start changes nothing.
@@ -569,7 +569,7 @@ ErrorCode FIImportFile(FIStore& store, std::string_view name, const FileSpec& fi
 
 ErrorCode FIExportFile(FIStore& store, const FileSpec& file, std::string_view name, CopyFlags flags, int chunk_size,
                        const CopyProgress& progress) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     TRY(check_store(store));
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(FICopyChunkSize(chunk_size)));
     std::unique_ptr<FIObjectHandle> object = FIOpenObject(store, name);

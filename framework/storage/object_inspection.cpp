@@ -109,7 +109,7 @@ ErrorCode FIGetObjectTreeDesc(FIStore& store, std::string_view name, int index, 
     FIObjectInfo info;
     std::uint32_t id = 0;
     TRY(FIGetObjectInfo(store, name, info, id));
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     for (FIIndexSet* open : store.open_sets)
         if (open->offset == id)
             return FIGetTreeDesc(store, open, index, desc);
@@ -119,7 +119,7 @@ ErrorCode FIGetObjectTreeDesc(FIStore& store, std::string_view name, int index, 
 }
 
 ErrorCode FIClearHandleTree(FIObjectHandle& handle, int index) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     if (!handle.set_open)
         return ER_PARAM;
     FIWalkReport report;
@@ -127,12 +127,12 @@ ErrorCode FIClearHandleTree(FIObjectHandle& handle, int index) {
 }
 
 std::uint32_t FISuspendStoreJournal(FIStore& store, bool level) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     return FISuspendJournal(store, level);
 }
 
 void FIResumeStoreJournal(FIStore& store, std::uint32_t saved) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     FIResumeJournal(store, saved);
 }
 
@@ -183,7 +183,7 @@ ErrorCode FIInspectObject(FIStore& store, std::string_view name, FIObjectInspect
 
 ErrorCode FICopyObjectToFile(FIObjectHandle& handle, FileHandle& file, std::int64_t& written,
                              const CopyProgress& progress) {
-    CoreLock outer = FIOuterLock();
+    const OuterLock outer = FIOuterLock();
     written = 0;
     const std::int32_t total = TRY_VALUE(FIGetObjectSize(handle));
     std::vector<std::uint8_t> buffer(16384);

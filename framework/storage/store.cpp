@@ -146,7 +146,7 @@ ErrorCode FICoreEnd() {
 bool FIIsInitialised() { return package().core_ready; }
 
 CoreLock FICoreLock() { return CoreLock(package().core); }
-CoreLock FIOuterLock() { return CoreLock(package().outer); }
+OuterLock FIOuterLock() { return {CoreLock(package().outer), CoreLock(package().core)}; }
 
 // The header.
 

@@ -150,8 +150,12 @@ bool FIIsInitialised();
 using CoreLock = std::unique_lock<std::recursive_mutex>;
 /// Every core operation holds it; ER_NOT_INITIALISED from the callers when the core is not started.
 CoreLock FICoreLock();
-/// The named-object layer holds it around each call, before the core lock.
-CoreLock FIOuterLock();
+/// The named-object layer holds it around each call, and the core lock inside it.
+struct OuterLock {
+    CoreLock outer;
+    CoreLock core;
+};
+OuterLock FIOuterLock();
 
 ErrorCode FICoreCreate(const FileSpec& spec, StoreOpenFlags flags);
 ErrorCode FICoreOpen(FIStore& store, const FileSpec& spec, StoreOpenFlags flags);
