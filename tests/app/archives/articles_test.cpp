@@ -148,6 +148,14 @@ TEST(TillReceipts, UnknownCustomersBecomeTheCounterCustomerAndScalesGiveTheQuant
     EXPECT_TRUE(entry.agent.is_blank());
     EXPECT_EQ(entry.quantity, 0.5_dec);
     EXPECT_EQ(entry.unit_price.second, 5_dec);
+
+    // Without a reference currency the price is the first one, which this article lacks.
+    company.change([](SystemStatus& status) { status.reference_currency = AccountCurrency::Unset; });
+    ReceiptReplay unpriced;
+    build_row_from_sale_line(company_rules(), row, receipt, unpriced);
+    ASSERT_EQ(unpriced.unloads().size(), 1u);
+    EXPECT_TRUE(unpriced.unloads()[0].quantity.is_zero());
+    EXPECT_EQ(unpriced.unloads()[0].unit_price, AmountPair());
 }
 
 } // namespace
