@@ -8,7 +8,7 @@ constexpr bool is_archive_per_company(const ArchiveSchema& archive, std::uint32_
     return archive.scope == ArchiveScope::Company || (separation_flags & separation_flag(archive.scope)) != 0;
 }
 
-/// True for a code that program_schema() lacks.
+/// By code, also for archives that program_schema() does not describe yet; any other code is per company.
 bool is_archive_per_company(FourCharCode archive, std::uint32_t separation_flags);
 
 /// Whether the archive is kept once for all fiscal years.

@@ -25,7 +25,7 @@ bool find_by(ArticleCodeKey key, Text<16>& code, DBMGRecord& article, bool compl
     return false;
 }
 
-/// The best of the rows of a class that name no article, in the order in which they win.
+/// The best of the rows of a class that are not for the article itself, in the order in which they win.
 struct Candidates {
     enum Kind { CategoryAndProducer, Category, Producer, CategoryPrefix, Count };
     std::array<std::optional<DiscountText>, Count> best;
@@ -61,8 +61,7 @@ ClassPrice price_in_class(RecordId number, const DBMGRecord& article) {
                 return {.answer = ClassPrice::Discount, .discount = row.discount};
             return {.answer = ClassPrice::NetPrice, .net_price = row.net_price};
         }
-        if (row.article.is_blank())
-            candidates.consider(row, article);
+        candidates.consider(row, article);
     }
     if (const std::optional<DiscountText> discount = candidates.winner())
         return {.answer = ClassPrice::Discount, .discount = *discount};

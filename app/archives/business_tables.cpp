@@ -213,9 +213,13 @@ std::optional<Text<8>> get_cf_field(const Text<6>& code, DBCFRecord* record) {
 
 std::optional<std::string> compose_selection_description(std::size_t length, const Text<6>& customer,
                                                          const Text<6>& category, const Text<16>& article) {
-    const auto party = find_by_code<DBCFRecord>(PartyKey::by_code, customer);
-    const auto group = find_by_code<TBCTRecord>(ProductCategoryKey::by_code, category);
-    const auto item = find_by_code<DBMGRecord>(ArticleKey::by_code, article);
+    // Only a customer with a category is described from the records; a single code needs its description given.
+    std::optional<DBCFRecord> party;
+    std::optional<TBCTRecord> group;
+    if (!customer.is_blank() && !category.is_blank() && article.is_blank()) {
+        party = find_by_code<DBCFRecord>(PartyKey::by_code, customer);
+        group = find_by_code<TBCTRecord>(ProductCategoryKey::by_code, category);
+    }
     return compose_selection_description(length, customer, category, article, party ? party->name.view() : "",
-                                         group ? group->description.view() : "", item ? item->description.view() : "");
+                                         group ? group->description.view() : "", "");
 }

@@ -59,6 +59,6 @@ std::int32_t get_next_systatus_number();
 std::int32_t next_intrastat_number();
 /// The payment term of a customer or supplier; none when the record is missing.
 std::optional<Text<8>> get_cf_field(const Text<6>& party, DBCFRecord* record = nullptr);
-/// As records/rules/account_codes.h, reading the descriptions that are not given.
+/// As records/rules/account_codes.h with no description given: a customer with a category reads them both.
 std::optional<std::string> compose_selection_description(std::size_t length, const Text<6>& customer,
                                                          const Text<6>& category, const Text<16>& article);

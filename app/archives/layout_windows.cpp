@@ -1,6 +1,7 @@
 #include "app/archives/layout_windows.h"
 
 #include "app/shell/shell_services.h"
+#include "framework/ui/dialogs/pop_up_item.h"
 #include "framework/ui/members/members.h"
 #include "framework/ui/windows/windows.h"
 
@@ -60,3 +61,5 @@ int open_layout_window_at(int member, int window_number, const Rect& rect) {
 }
 
 void close_member_window(int member) { SHMemberSend(member, MemberMessage::Close); }
+
+void set_item_popup_menu(ItemRef item, int menu, DialogObject& dialog) { WMSetPopUpMenu(dialog, item, menu); }

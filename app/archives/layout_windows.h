@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/platform/graphics/geometry.h"
+#include "framework/ui/dialogs/item_ops.h"
 
 #include <optional>
 
@@ -18,3 +19,7 @@ int open_layout_window(int member, int window_number);
 /// At the rectangle given; -1 when it has no creation data.
 int open_layout_window_at(int member, int window_number, const Rect& rect);
 void close_member_window(int member);
+
+class DialogObject;
+/// The pop-up item offers the entries of that pop-up menu from now on; its chosen entry stays.
+void set_item_popup_menu(ItemRef item, int menu, DialogObject& dialog);

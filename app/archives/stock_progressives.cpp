@@ -6,16 +6,22 @@
 
 namespace {
 
-int kind_of_causal(const Text<4>& code, CausalKinds* kinds) {
+/// A causal that is not in its table has kind 0; a read that fails otherwise is the answer.
+ErrorCode kind_of_causal(const Text<4>& code, CausalKinds* kinds, int& kind) {
     if (kinds) {
-        if (const auto known = kinds->find(code); known != kinds->end())
-            return known->second;
+        if (const auto known = kinds->find(code); known != kinds->end()) {
+            kind = known->second;
+            return ok;
+        }
     }
     TBCMRecord causal;
-    const int kind = db::find(causal, StockCausalKey::by_code, code).succeeded() ? get_tbcm_kind(causal) : 0;
+    const ErrorCode found = db::find(causal, StockCausalKey::by_code, code);
+    if (found.failed() && found != ER_NO_KEY)
+        return found;
+    kind = found.succeeded() ? get_tbcm_kind(causal) : 0;
     if (kinds)
         kinds->emplace(code, kind);
-    return kind;
+    return ok;
 }
 
 } // namespace
@@ -26,7 +32,8 @@ ErrorCode add_dbmv_to_progressives(const CompanyRules& rules, const DBRMRow& row
     TRY(db::read(head, row.head.master));
     if (!concerns_warehouse(head, warehouse))
         return ok;
-    const int kind = kind_of_causal(head.causal, kinds);
+    int kind = 0;
+    TRY(kind_of_causal(head.causal, kinds, kind));
     if (kind != 0)
         post_movement_row(rules, head, row, block, warehouse, get_movement_deposits(head), kind, PostingSign::Add,
                           extra);

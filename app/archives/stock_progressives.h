@@ -9,7 +9,7 @@
 using CausalKinds = std::map<Text<4>, int>;
 
 /// Reads the row's movement and posts the row when the movement concerns the warehouse and has a known causal.
-/// Answers the failure to read the movement.
+/// Answers the failure to read the movement or its causal; a causal that is not in its table skips the row.
 ErrorCode add_dbmv_to_progressives(const CompanyRules& rules, const DBRMRow& row, ProgressiveBlock& block,
                                    const Text<2>& warehouse, StockTotal* extra = nullptr, CausalKinds* kinds = nullptr);
 

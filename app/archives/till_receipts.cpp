@@ -27,13 +27,12 @@ void weigh(const CompanyRules& rules, MovementRowEntry& entry) {
     Text<16> code = entry.article;
     if (!find_weighed_article(code, article) || article.is_priced_by_weight != YesNo::Yes)
         return;
-    const AccountCurrency currency =
-        rules.price_currency == AccountCurrency::Lire ? AccountCurrency::Lire : AccountCurrency::Euro;
-    const Amount& price = half_of(article.price_with_vat, currency);
-    if (price.is_zero())
-        return;
-    const Amount amount = half_of(entry.amount_with_vat, currency);
-    entry.quantity = to_quantity(rounded_quotient(rules.quantity_decimals, amount, price));
+    // In the reference currency, which is the second only when the company names it; an article without a price
+    // in it gives no quantity.
+    const Amount& price = half_of(article.price_with_vat, rules.price_currency);
+    const Amount amount = half_of(entry.amount_with_vat, rules.price_currency);
+    entry.quantity =
+        price.is_zero() ? Quantity() : to_quantity(rounded_quotient(rules.quantity_decimals, amount, price));
 }
 
 } // namespace

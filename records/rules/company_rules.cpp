@@ -12,7 +12,7 @@ CompanyRules::CompanyRules(const SystemStatus& status, const TBUTRecord& company
       selected_year(selected), current_year{company.current_year_start, company.current_year_end},
       previous_year{company.previous_year_start, company.previous_year_end}, vat_year(status.vat_year),
       has_monthly_vat(company.vat_period == VatPeriod::Monthly), last_closed_day(status.last_closed_day),
-      adds_markup_to_cost(status.uses_real_markup != 0), price_rounding(status.price_rounding),
+      adds_markup_to_cost((status.uses_real_markup & 1) != 0), price_rounding(status.price_rounding),
       price_step(status.price_rounding_unit), postponement_day(status.postponement_day) {}
 
 void CompanyRules::set_charges(const CompanyFixedData& fixed) {

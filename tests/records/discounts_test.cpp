@@ -1,3 +1,4 @@
+#include "records/core/tbut.h"
 #include "records/rules/discounts.h"
 #include "resources/archives/rules.h"
 #include "tests/records/euro_company.h"
@@ -120,6 +121,13 @@ TEST_F(Discounts, SellingPriceFromMarkupOrMargin) {
 
     rules.adds_markup_to_cost = true;
     EXPECT_EQ(calc_price_with_markup(rules, 10_dec, "25", {}, AccountCurrency::Euro), 12.50_dec);
+
+    // The company's option is the lowest bit of its word.
+    SystemStatus status;
+    for (const int option : {0, 1, 2, 3}) {
+        status.uses_real_markup = static_cast<std::int16_t>(option);
+        EXPECT_EQ(CompanyRules(status, TBUTRecord()).adds_markup_to_cost, (option & 1) != 0) << option;
+    }
 }
 
 TEST_F(Discounts, PercentageWithStep) {

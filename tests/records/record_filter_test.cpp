@@ -87,10 +87,17 @@ TEST(RecordFilter, PassesOtherArchivesAndRefusesABlockThatReachesOutside) {
 }
 
 TEST(ArchiveScope, FollowsTheSeparationFlags) {
-    EXPECT_FALSE(is_archive_per_company("TBVA"_cc, 7));
-    EXPECT_TRUE(is_archive_per_company("TBMA"_cc, 0));
-    EXPECT_FALSE(is_archive_per_company("TBMF"_cc, 3));
-    EXPECT_TRUE(is_archive_per_company("TBMF"_cc, 4));
+    const struct {
+        FourCharCode archive;
+        std::uint32_t flags;
+        bool per_company;
+    } cases[] = {
+        {"TBVA"_cc, 7, false}, {"TBMA"_cc, 0, true},  {"TBMF"_cc, 3, false}, {"TBMF"_cc, 4, true},
+        {"DBBA"_cc, 0, false}, {"TBGS"_cc, 7, false}, {"DBLI"_cc, 6, false}, {"DBPE"_cc, 1, true},
+        {"DBLP"_cc, 3, false}, {"LGAT"_cc, 4, true},  {"DBMX"_cc, 0, false}, {"XXXX"_cc, 0, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(is_archive_per_company(c.archive, c.flags), c.per_company) << code_to_text(c.archive) << c.flags;
 }
 
 } // namespace

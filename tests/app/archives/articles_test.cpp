@@ -19,6 +19,7 @@ DBCF code=C00002 group=GR1
 DBCS party=C00001
 DBRL article=VITE net_price.second=3.50
 DBRL category=VT0001 discount=10
+DBRL article=PANE category=BU0001 discount=4
 DBCS group=GR1
 DBRL category=VT0002 discount=5
 DBRL category=VT     discount=2
@@ -59,6 +60,8 @@ TEST(Articles, TheCustomersClassGivesPriceOrDiscount) {
     EXPECT_EQ(dado.discount, "5");
     EXPECT_EQ(find_class_price("VITE", "C00002").discount, "7");
     EXPECT_EQ(find_class_price("BULL", "C00002").discount, "3");
+    // A row for another article counts by its category as well.
+    EXPECT_EQ(find_class_price("BULL", "C00001").discount, "4");
     EXPECT_EQ(find_class_price("PANE", "C00002").answer, ClassPrice::Nothing);
 
     ASSERT_OK(set_class_article_price("VITE", {{}, 3.80_dec}, "C00001"));
@@ -148,6 +151,14 @@ TEST(TillReceipts, UnknownCustomersBecomeTheCounterCustomerAndScalesGiveTheQuant
     EXPECT_TRUE(entry.agent.is_blank());
     EXPECT_EQ(entry.quantity, 0.5_dec);
     EXPECT_EQ(entry.unit_price.second, 5_dec);
+
+    // Without a reference currency the price is the first one, which this article lacks.
+    company.change([](SystemStatus& status) { status.reference_currency = AccountCurrency::Unset; });
+    ReceiptReplay unpriced;
+    build_row_from_sale_line(company_rules(), row, receipt, unpriced);
+    ASSERT_EQ(unpriced.unloads().size(), 1u);
+    EXPECT_TRUE(unpriced.unloads()[0].quantity.is_zero());
+    EXPECT_EQ(unpriced.unloads()[0].unit_price, AmountPair());
 }
 
 } // namespace

@@ -19,7 +19,8 @@ TBQC code=PR taxable_share=80 payee_contribution=4
 TBQA code=RA rate=20
 TBPG code=RID kind=8 instalment_count=1
 TBPG code=RB kind=2 instalment_count=1
-DBCF code=C00001 payment_term=RID allows_direct_debit=1
+DBCF code=C00001 payment_term=RID allows_direct_debit=1 name="Ferramenta Alfa"
+TBCT code=VT0001 description="Viteria"
 DBCF code=C00002 payment_term=RID allows_direct_debit=2
 DBSK code=01
 DBSK code=01.01.0001
@@ -92,6 +93,9 @@ TEST(PaymentTables, DirectDebitsOnlyForCustomersThatAllowThem) {
     EXPECT_EQ(check_tbpg_for_dbcf("RID", "C00009"), ok);
     EXPECT_EQ(get_cf_field("C00001"), Text<8>("RID"));
     EXPECT_EQ(get_cf_field("C00009"), std::nullopt);
+
+    EXPECT_EQ(compose_selection_description(38, "C00001", "VT0001", ""), "Ferramenta Alfa   --Viteria           ");
+    EXPECT_EQ(compose_selection_description(38, "C00001", "", ""), std::nullopt);
 }
 
 TEST(AccountTables, FixedCodesMustNameExistingAccounts) {

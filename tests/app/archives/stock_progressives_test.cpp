@@ -4,12 +4,14 @@
 #include "tests/app/support/test_company.h"
 #include "tests/support/testing.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 constexpr std::string_view movements = R"(
 TBCM code=GI goods=1 type=1
 TBCM code=AC goods=1 type=2
-TBCM code=VE goods=1 type=6
+TBCM code=VE goods=1 type=6 description="Vendita al banco"
 TBCM code=RF goods=1 type=7
 DBMV head.number=1 date=2/1/2026 causal=GI type=1 entry_warehouse=01 entry_deposit=01
 DBRM article=VITE date=2/1/2026 fiscal_quantity=10 fiscal_unit_value.second=4
@@ -57,6 +59,26 @@ TEST(StockProgressives, AMissingMovementLeavesItsRowOut) {
     const ArticleMovements vite{.article = "VITE", .last_day = DTDayFromYMD(2026, 1, 31), .warehouse = "01"};
     ASSERT_OK(_agg_mg(rules, vite, block));
     EXPECT_EQ(compute_stock_quantity(rules, block), 28_dec);
+}
+
+TEST(StockProgressives, ACausalThatCannotBeReadEndsTheScan) {
+    TestCompany company(movements);
+    QRMLogout();
+    // The sale's causal comes back short, as from a damaged file.
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open(company.database.location.address.c_str(), &file), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(file,
+                           "UPDATE records SET data = substr(data, 1, 40)"
+                           " WHERE instr(data, CAST('Vendita al banco' AS BLOB)) > 0",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(file), 1);
+    sqlite3_close(file);
+    company.database.log_in();
+
+    ProgressiveBlock block{};
+    const ArticleMovements vite{.article = "VITE", .last_day = DTDayFromYMD(2026, 1, 31), .warehouse = "01"};
+    EXPECT_EQ(_agg_mg(company_rules(), vite, block), ER_DATA_DAMAGED);
 }
 
 } // namespace
