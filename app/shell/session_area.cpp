@@ -12,5 +12,6 @@ CompanyRules company_rules() {
     CompanyRules rules(area.status, area.company, area.fiscal_year);
     rules.exchange_rate = area.exchange_rate;
     rules.find_discount = db::find_discount;
+    rules.set_charges(area.fixed_data);
     return rules;
 }

@@ -12,7 +12,10 @@ ErrorCode load_company_rules(CompanyRules& rules, FiscalYear selected) {
     TRY(read(status, current_company()));
     TBUTRecord company;
     TRY(read(company, current_company()));
+    CompanyFixedData fixed;
+    TRY(read(fixed, current_company()));
     rules = CompanyRules(status, company, selected);
+    rules.set_charges(fixed);
     rules.exchange_rate = find_euro_rate().value_or(lire_per_euro);
     rules.find_discount = find_discount;
     return ok;

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "records/core/syst.h"
+#include "records/core/tbxf.h"
 #include "records/core/types.h"
 
+#include <array>
 #include <optional>
 
 struct TBUTRecord;
@@ -58,6 +60,17 @@ struct CompanyRules {
     AmountPair price_step;
     int postponement_day = 0; ///< the day of the month of a due date that left an excluded month
     DiscountTable find_discount = nullptr;
+
+    // Charges, from the fixed codes
+    std::array<ChargeBracket, 4> charge_brackets{};
+    AmountPair bank_receipt_charge;
+    AmountPair draft_charge;
+    AmountPair direct_debit_charge;
+    Percent stamp_per_thousand;
+    std::array<BillBracket, 5> stamp_brackets{};
+
+    /// Takes the charges of the company's fixed codes.
+    void set_charges(const CompanyFixedData& fixed);
 
     AccountCurrency currency_of(FiscalYear year) const {
         return year == FiscalYear::Previous ? previous_year_currency : current_year_currency;

@@ -1,0 +1,26 @@
+// An article's stock totals rebuilt from its stored movements, for the stock verification and the stock reports.
+#pragma once
+
+#include "records/rules/stock.h"
+
+#include <map>
+
+/// The kinds of the causals met so far, so that a long scan reads each causal once.
+using CausalKinds = std::map<Text<4>, int>;
+
+/// Reads the row's movement and posts the row when the movement concerns the warehouse and has a known causal.
+/// Answers the failure to read the movement.
+ErrorCode add_dbmv_to_progressives(const CompanyRules& rules, const DBRMRow& row, ProgressiveBlock& block,
+                                   const Text<2>& warehouse, StockTotal* extra = nullptr, CausalKinds* kinds = nullptr);
+
+struct ArticleMovements {
+    Text<16> article;
+    FiscalYear year = FiscalYear::Current;
+    DayNumber first_day;
+    DayNumber last_day;
+    Text<2> warehouse;
+};
+
+/// Posts into the block every row of the article and year from the first day to the last. A row whose movement is
+/// missing is left out, and any other failure ends the scan and is answered.
+ErrorCode _agg_mg(const CompanyRules& rules, const ArticleMovements& movements, ProgressiveBlock& block);
