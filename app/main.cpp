@@ -1,6 +1,7 @@
 #include "app/procedures.h"
 #include "framework/runtime/tasks/timer_tasks.h"
 #include "framework/ui/dialogs/item_kind.h"
+#include "framework/ui/forms/form_view.h"
 #include "framework/ui/graphics/toolbox.h"
 #include "framework/ui/members/members.h"
 #include "framework/ui/shell/shell.h"
@@ -23,6 +24,8 @@ ErrorCode initialise(ShellGlobals& shell) {
     WMInitWindowList();
     GXInitToolbox(ToolboxParts::All);
     WMInitItemKinds();
+    // The shell's form procedure and lookups replace these once it is there.
+    FMInit();
     TRY(SHTimersStart());
     SHRegistryInit(program_procedures());
     TRY(SHLoadMembers(program_members));

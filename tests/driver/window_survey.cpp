@@ -3,8 +3,10 @@
 #include "framework/runtime/app_resources.h"
 #include "framework/runtime/windows_1252.h"
 #include "framework/ui/dialogs/item.h"
+#include "framework/ui/forms/form_def.h"
 #include "framework/ui/graphics/fonts.h"
 
+#include <deque>
 #include <set>
 
 namespace {
@@ -54,7 +56,47 @@ std::vector<std::string> faults_of(DialogObject& dialog, const DialogItem& item)
     return faults;
 }
 
+/// A window of one item for a form that no window shows.
+struct FormWindow {
+    explicit FormWindow(int form)
+        : item{.code = "FM01"_cc,
+               .kind = ItemKindNumber::Form,
+               .flags = ItemFlags::TabStop,
+               .properties = FormItemDef{.form = form}},
+          definition{.code = "FORM"_cc, .flags = DialogFlags::FocusFirst, .items = {&item, 1}} {}
+
+    ItemDef item;
+    WindowDef definition;
+};
+
+const WindowDef* form_window(int form) {
+    static std::deque<FormWindow> windows;
+    for (const FormWindow& window : windows)
+        if (std::get<FormItemDef>(window.item.properties).form == form)
+            return &window.definition;
+    return &windows.emplace_back(form).definition;
+}
+
+/// The forms that some window shows.
+std::set<int> shown_forms() {
+    std::set<int> forms;
+    for (const int window : app_resource_numbers(WindowDef::resource_type))
+        for (const ItemDef& item : RFGetAppResource<WindowDef>(window)->items)
+            if (const auto* form = std::get_if<FormItemDef>(&item.properties))
+                forms.insert(form->form);
+    return forms;
+}
+
 } // namespace
+
+std::vector<int> surveyed_forms() {
+    const std::set<int> shown = shown_forms();
+    std::vector<int> forms;
+    for (const int form : app_resource_numbers(FormDef::resource_type))
+        if (!shown.contains(form))
+            forms.push_back(form);
+    return forms;
+}
 
 std::vector<int> surveyed_windows() {
     const std::vector<int> layouts = app_resource_numbers(WindowDef::resource_type);
@@ -71,6 +113,10 @@ std::shared_ptr<DialogObject> open_for_survey(Driver& driver, int number) {
     WindowCreateData record =
         SHReadWindowCreationData(number).value_or(WindowCreateData{.rect = {40, 40, 240, 140}, .layout = number});
     const WindowDef* definition = WMGetWindowDef(record.layout);
+    if (!definition && FMGetFormDef(number)) {
+        definition = form_window(number);
+        record.title = "Scheda " + std::to_string(number);
+    }
     if (!definition)
         driver.fail("there is no window " + std::to_string(number) + " with items");
 
@@ -98,10 +144,13 @@ std::vector<std::string> layout_faults(DialogObject& dialog) {
 
 std::vector<std::string> survey_all_windows(Driver& driver) {
     std::vector<std::string> faults;
-    for (const int number : surveyed_windows()) {
+    std::vector<int> numbers = surveyed_windows();
+    const std::vector<int> forms = surveyed_forms();
+    numbers.insert(numbers.end(), forms.begin(), forms.end());
+    for (const int number : numbers) {
         const std::shared_ptr<DialogObject> dialog = open_for_survey(driver, number);
         for (const std::string& fault : layout_faults(*dialog))
-            faults.push_back("window " + std::to_string(number) + ": " + fault);
+            faults.push_back((WMGetWindowDef(number) ? "window " : "form ") + std::to_string(number) + ": " + fault);
         driver.call([&] { WMCloseDialog(*dialog); });
     }
     return faults;

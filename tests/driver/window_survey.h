@@ -6,11 +6,14 @@
 /// The numbers of the registered windows with items, and of the layouts that no window uses.
 std::vector<int> surveyed_windows();
 
-/// With the first entry of each pop-up and radio group chosen.
+/// The forms that no window shows; each is surveyed in a window of its own.
+std::vector<int> surveyed_forms();
+
+/// With the first entry of each pop-up and radio group chosen. A form's number opens the form alone.
 std::shared_ptr<DialogObject> open_for_survey(Driver& driver, int number);
 
 /// Items that overlap or are cut, and a window too large for a screen of 1366 x 768.
 std::vector<std::string> layout_faults(DialogObject& dialog);
 
-/// The faults of all windows, each with the window's number.
+/// The faults of all windows and forms, each with its number.
 std::vector<std::string> survey_all_windows(Driver& driver);

@@ -1,5 +1,5 @@
-// moxal-render FOLDER [WINDOW...]: draws the program's windows, or those named, into PNG files, and says what is wrong
-// with their layout.
+// moxal-render FOLDER [WINDOW...]: draws the program's windows and forms, or those named, into PNG files, and says
+// what is wrong with their layout. A form that no window shows is drawn in a window of its own.
 #include "framework/ui/dialogs/dialog.h"
 #include "resources/resources.h"
 #include "tests/driver/window_survey.h"
@@ -41,7 +41,12 @@ int main(int argc, char** argv) try {
     const Sandbox sandbox;
     Driver driver(dialog_main_proc());
     bool sound = true;
-    for (const int number : numbers.empty() ? surveyed_windows() : numbers)
+    if (numbers.empty()) {
+        numbers = surveyed_windows();
+        const std::vector<int> forms = surveyed_forms();
+        numbers.insert(numbers.end(), forms.begin(), forms.end());
+    }
+    for (const int number : numbers)
         sound &= render(driver, number, folder);
     return sound ? 0 : 1;
 } catch (const std::exception& failure) {

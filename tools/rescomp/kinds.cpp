@@ -1,6 +1,7 @@
 // Every kind of resource. Each pass goes through them in this order.
 #include "tools/rescomp/coded_field_pool.h"
 #include "tools/rescomp/data_blocks.h"
+#include "tools/rescomp/forms.h"
 #include "tools/rescomp/item_sets.h"
 #include "tools/rescomp/members.h"
 #include "tools/rescomp/menus.h"
@@ -18,6 +19,7 @@ void add_kinds(Compilation& compilation) {
     compilation.add_kind(std::make_unique<Messages>(), {"message"});
     compilation.add_kind(std::make_unique<Menus>(), {"menu", "items"});
     compilation.add_kind(std::make_unique<Members>(), {"member"});
+    compilation.add_kind(std::make_unique<Forms>(), {"form"});
     compilation.add_kind(std::make_unique<Windows>(), {"window", "layout", "controls", "entries", "picture"});
     compilation.add_kind(std::make_unique<ItemSets>(), {"itemset"});
     compilation.add_kind(std::make_unique<DataBlocks>(), {"explanation", "pict", "data"});

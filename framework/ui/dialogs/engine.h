@@ -121,6 +121,7 @@ std::unique_ptr<ItemKind> make_list_item(DialogObject& dialog, DialogItem& item)
 std::unique_ptr<ItemKind> make_scroll_bar_item(DialogObject& dialog, DialogItem& item);
 std::unique_ptr<ItemKind> make_gauge_item(DialogObject& dialog, DialogItem& item);
 std::unique_ptr<ItemKind> make_scroll_area(DialogObject& dialog, DialogItem& item);
+std::unique_ptr<ItemKind> make_form_item(DialogObject& dialog, DialogItem& item);
 void forget_dialog_hooks();
 
 /// The shortcut that a key value stands for. Shift does not count.

@@ -19,7 +19,7 @@ void WMInitItemKinds() {
         {PopUp, make_item_kind<PopUpItem>},    {List, dialogs::make_list_item},
         {HotAreas, dialogs::make_hot_areas},   {ScrollBar, dialogs::make_scroll_bar_item},
         {Gauge, dialogs::make_gauge_item},     {ScrollArea, dialogs::make_scroll_area},
-        {Null, dialogs::make_passive_item},
+        {Form, dialogs::make_form_item},       {Null, dialogs::make_passive_item},
     };
 }
 

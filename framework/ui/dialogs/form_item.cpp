@@ -1,0 +1,399 @@
+// The dialog item that holds a field form: it makes the form's view and turns item operations into the view's.
+#include "framework/ui/dialogs/form_item.h"
+
+#include "framework/ui/dialogs/edit_notices.h"
+#include "framework/ui/dialogs/engine.h"
+#include "framework/ui/shell/event_loop.h"
+
+#include <utility>
+
+namespace {
+
+/// WAccept counts fields from 1, or names one by its code from here on, which keeps bits 26 and 27 free.
+constexpr std::uint32_t lowest_field_code = 0x20000000;
+
+class FormItem : public ItemKind {
+public:
+    FormItem(DialogObject& dialog, DialogItem& item)
+        : ItemKind(dialog, item), number_(properties<FormItemDef>().form) {}
+
+    ~FormItem() override { dispose(); }
+
+    FormView* view() { return view_.get(); }
+
+    void set_field_proc(FieldProc procedure) {
+        procedure_ = std::move(procedure);
+        if (view_)
+            view_->set_field_proc(procedure_);
+    }
+
+    /// Takes effect at the next WCreate, or at once when the window is laid out again.
+    void set_form(int number) {
+        if (number == number_)
+            return;
+        number_ = number;
+        if (view_) {
+            dispose();
+            make_view();
+        }
+    }
+
+    ItemSize measure() override {
+        if (!view_)
+            make_view();
+        if (!view_)
+            return {};
+        view_->lay_out(item_.body().top_left());
+        return {.natural = view_->size()};
+    }
+
+    ItemResult operate(const Operation& operation) override {
+        if (operation.code != WCreate && !view_) {
+            if (operation.code == WLayout || operation.code == WResize || operation.code == WClose ||
+                operation.code == WDispose)
+                return {};
+            report_fatal("Reality Check: Forms " + operation_name(operation.code));
+        }
+        const dialogs::DrawOnlyIf drawing(is_showing());
+        const std::shared_ptr<FormView> alive = view_;
+        const ItemResult result = run(operation);
+        if (view_ && view_->is_modified())
+            mark_modified(Modified::Form);
+        return result;
+    }
+
+    void focus_changed() override {
+        if (!is_current() && view_ && view_->current_field() != 0) {
+            const dialogs::DrawOnlyIf drawing(is_showing());
+            (void)view_->leave(-1);
+        }
+    }
+
+    Rect focus_rect() const override {
+        if (view_ && view_->current_field() != 0)
+            for (const SlotReading& slot : view_->read())
+                if (slot.field == view_->current_field())
+                    return slot.rect;
+        return item_.rect;
+    }
+
+    ItemReading read() const override {
+        ItemReading reading;
+        if (!view_)
+            return reading;
+        reading.value = view_->current_field();
+        reading.maximum = view_->total_fields();
+        for (const SlotReading& slot : view_->read()) {
+            reading.parts.push_back({slot.field, slot.label, slot.text, slot.rect, !slot.is_protected});
+            if (slot.field == view_->current_field())
+                reading.text = slot.text;
+        }
+        return reading;
+    }
+
+    std::vector<std::string> layout_faults() const override {
+        return view_ ? view_->layout_faults() : std::vector<std::string>{};
+    }
+
+private:
+    static std::string operation_name(ItemOp code) {
+        switch (code) {
+            case WUpdate:
+            case WRedraw: return "WUpdate/WRedraw";
+            case WMFORM_MSG_SET_FIELD: return "WMFORM_MSG_SET_FIELD";
+            case WMFORM_MSG_GET_FIELD: return "WMFORM_MSG_GET_FIELD";
+            default: return std::to_string(to_underlying(code));
+        }
+    }
+
+    void make_view() {
+        const FormDef* def = FMGetFormDef(number_);
+        if (!def)
+            report_fatal("Reality Check: Forms: there is no form " + std::to_string(number_));
+        view_ = std::make_shared<FormView>(*def, &dialog_, dialog_.window, item_.code, procedure_);
+        view_->set_reveal([this](const Rect& rect) { WMRevealItemRect(dialog_, item_.number, rect); });
+        view_->set_invalidate([](const Rect& rect) { dialogs::invalidate(rect); });
+        if (properties<FormItemDef>().preset)
+            view_->preset();
+    }
+
+    void dispose() {
+        if (const std::shared_ptr<FormView> view = std::exchange(view_, nullptr))
+            view->dispose();
+    }
+
+    ItemResult run(const Operation& operation) {
+        FormView& view = *view_;
+        switch (operation.code) {
+            case WCreate:
+                if (!view_)
+                    make_view();
+                view_->lay_out(item_.body().top_left());
+                return {};
+            case WResize: view.lay_out(item_.body().top_left()); return {};
+            case WClose:
+                if (operation.a)
+                    dialogs::invalidate(item_.rect);
+                dispose();
+                return {};
+            case WUpdate:
+            case WRedraw: view.draw(); return {};
+            case WClick: return click(operation.b.get<const ShellEvent>());
+            case WKey:
+            case WAutoKey: return key(operation.b.integer());
+            case WEditKey: return {.handled = view.type_edit_key(operation.b.integer()).succeeded() && view.is_open()};
+            case WActivate: view.activate(static_cast<bool>(operation.b)); return {};
+            case WWheel:
+                if (!view.def().is_list())
+                    return {};
+                (void)view.scroll_rows(operation.b.integer());
+                return {.handled = true};
+            case WMoved: view.notify(FormNotice::Moved, operation.b.integer()); return {};
+            case WSelect:
+            case WSelectedit:
+            case WAccept:
+                if (operation.b.is_null())
+                    return leave(0);
+                return enter(operation);
+            case WEndaccept: return leave(operation.a.integer());
+            case WSet: return set(operation);
+            case WGet: return get(operation);
+            case WHide: {
+                const bool had_field = view.current_field() != 0;
+                if (had_field)
+                    (void)view.leave(-1);
+                return {.move_on = had_field};
+            }
+            case WPreset: view.preset(); return {};
+            case ExtraSet: {
+                const RecordProcedure* procedure = operation.b.get_if<const RecordProcedure>();
+                if (procedure && *procedure)
+                    (*procedure)(view.descriptor(), operation.a.mask());
+                view.redraw_all();
+                return procedure ? enter({WAccept, 0, 1}) : ItemResult{};
+            }
+            case WClearModified: view.clear_modified(); return {};
+            case WTextGetSelLen: {
+                const EditSelection selection = EFGetSelection(view.edit());
+                operation.a.put(view.is_open() ? std::int32_t{selection.length} : std::int32_t{-1});
+                operation.b.put("TEXT"_cc);
+                return {};
+            }
+            case WCut:
+            case WCopy:
+            case WPaste:
+            case WClear: return edit([&] { return view.clipboard(static_cast<EditCommand>(operation.code)); });
+            default: return form_message(operation);
+        }
+    }
+
+    ItemResult form_message(const Operation& operation) {
+        FormView& view = *view_;
+        const auto answered = [](ErrorCode code) { return ItemResult{.answer = code.value(), .handled = true}; };
+        switch (operation.code) {
+            case WMFORM_MSG_GET_FMDESC: operation.b.put(&view); return {.handled = true};
+            case WMFORM_MSG_GET_DATAIMAGE: operation.b.put(view.descriptor()); return {.handled = true};
+            case WMFORM_MSG_VMOVE:
+                return {.answer = view.step_rows(operation.a.integer(), (operation.b.integer() & 1) != 0),
+                        .handled = true};
+            case WMFORM_MSG_SET_FIELD: {
+                if (operation.a == 0 && operation.sync) {
+                    (void)view.update_field(0);
+                    return {.handled = true};
+                }
+                const ErrorCode result = view.set_field(operation.a, operation.b);
+                if (result.succeeded() && operation.sync)
+                    (void)view.update_field(operation.a);
+                return answered(result);
+            }
+            case WMFORM_MSG_UPDATE_FIELD: return answered(view.update_field(operation.a));
+            case WMFORM_MSG_FIELD_OPT: {
+                const std::uint32_t bits = operation.b.mask();
+                const SlotFlags old = view.set_field_options(operation.a, SlotFlags(bits & 0xFFFF), (bits >> 31) != 0);
+                if (operation.sync)
+                    (void)view.update_field(operation.a);
+                return {.answer = to_underlying(old), .handled = true};
+            }
+            case WMFORM_MSG_GET_FIELD: return answered(view.get_field(operation.a, operation.b.writable_bytes()));
+            case WMFORM_MSG_GOTO_FIELD:
+            case WMFORM_MSG_GOTO_FIELD_NOFORCE:
+                return answered(
+                    view.goto_field(operation.a.integer() != 0, operation.b, operation.code == WMFORM_MSG_GOTO_FIELD));
+            case WMFORM_MSG_LOCK: view.lock(operation.a.as<std::int16_t>()); return {.handled = true};
+            case WMFORM_MSG_STRINGTOFIELD: {
+                std::string_view text = operation.b.text();
+                if (operation.a.integer() > 0)
+                    text = text.substr(0, operation.a.integer());
+                return answered(view.type_text(text));
+            }
+            case WMFORM_MSG_AUTO_B2V:
+                view.set_auto_reveal(static_cast<bool>(operation.a));
+                if (operation.a && operation.b)
+                    view.reveal_current();
+                return {.handled = true};
+            default: return {};
+        }
+    }
+
+    ItemResult enter(const Operation& operation) {
+        FormView& view = *view_;
+        if (view.current_field() != 0)
+            return {.handled = true, .takes_focus = true};
+        int start = 0;
+        const bool backward = operation.is_focus_query() && has(current_event().modifiers, Modifiers::Shift);
+        if (!operation.is_focus_query() && operation.a.is_integer()) {
+            const auto first = static_cast<std::uint32_t>(operation.a.integer());
+            if (first >= lowest_field_code) {
+                start = view.field_index(FourCharCode{first});
+                if (start < 0)
+                    return {};
+            } else {
+                start = std::max(static_cast<int>(first & 0x3FFFFFF), 1) - 1;
+            }
+        }
+        const int entered = view.enter(start + view.first_visible_row() * view.fields_per_row(), backward);
+        if (entered < 0)
+            return {};
+        dialog_.focus_status = ErrorCode(entered);
+        return {.handled = true, .takes_focus = true};
+    }
+
+    ItemResult leave(int mode) {
+        FormView& view = *view_;
+        if (view.current_field() == 0)
+            return {};
+        const ErrorCode answer = view.leave(mode);
+        // The dialog keeps the focus in a form that refuses its input.
+        if (answer.value() > 0)
+            dialog_.focus_status = ErrorCode(-answer.value());
+        return {.answer = answer.value(), .handled = true};
+    }
+
+    ItemResult set(const Operation& operation) {
+        FormView& view = *view_;
+        const std::uint32_t flags = operation.a.is_integer() ? operation.a.mask() : 0;
+        if ((flags & 1) != 0)
+            FVCopyMatchingFields(operation.b.get<const ConstRecordDescriptor>(), view.descriptor());
+        if ((flags & 2) != 0) {
+            const ByteView source = operation.b.bytes();
+            std::ranges::copy(source.first(std::min(source.size(), view.record().size())), view.record().begin());
+        }
+        if ((flags & 4) != 0)
+            if (const RecordProcedure* procedure = operation.b.get_if<const RecordProcedure>(); procedure && *procedure)
+                (*procedure)(view.descriptor(), flags);
+        if ((flags & 0x20) != 0)
+            view.set_texts(operation.b.bytes());
+        else
+            view.redraw_all();
+        if ((flags & 0x10) != 0)
+            (void)view.update_field(0);
+        if ((flags & 8) != 0)
+            return enter({WAccept, 1, 1});
+        return {};
+    }
+
+    ItemResult get(const Operation& operation) {
+        FormView& view = *view_;
+        std::int32_t row = 0;
+        ErrorCode answer = ok;
+        if (view.current_field() == 0) {
+            answer = ErrorCode(view.ask_selection(row));
+        } else {
+            row = view.current_row() + 1;
+            answer = view.leave(0);
+        }
+        if (answer.value() == 0)
+            return {};
+        operation.a.put(std::int32_t{answer.value()});
+        operation.b.put(ItemSelection{answer.value(), item_.code, row});
+        return {.answer = answer.value(), .handled = true};
+    }
+
+    ItemResult click(const ShellEvent& event) {
+        FormView& view = *view_;
+        const int slot = view.hit_slot(event.where);
+        if (slot == 0)
+            return {};
+        if (slot < 0) {
+            SHBeep();
+            return {.handled = true};
+        }
+        if (!is_current()) {
+            (void)WMSetFocusItem(dialog_, item_.number, slot);
+            if (!is_current())
+                return {.handled = true};
+        }
+        const EditSelection before = EFGetSelection(view.edit());
+        dialogs::at_item(dialog_, item_, [&] { view.click(event.where, event.modifiers, event.double_click); });
+        after_change(before);
+        return {.handled = true};
+    }
+
+    ItemResult key(std::int32_t value) {
+        FormView& view = *view_;
+        const EditSelection before = EFGetSelection(view.edit());
+        const std::int32_t answer = view.handle_key(value);
+        if (answer == form_key::escape || view_ == nullptr)
+            return {};
+        if ((answer & form_key::leave_backward) != 0) {
+            dialogs::move_focus(dialog_, item_, dialogs::Direction::Backward, dialogs::TabStops::All);
+            return {.handled = true};
+        }
+        if ((answer & form_key::leave_forward) != 0)
+            return {.handled = true, .move_on = true};
+        if ((answer & form_key::consumed) != 0) {
+            after_change(before);
+            return {.handled = true};
+        }
+        // What a form refuses goes to no button either.
+        const char character = key_character(value);
+        const bool printable = static_cast<unsigned char>(character) >= ' ' && key_modifiers(value) == Modifiers::None;
+        return {.handled = printable && view.current_field() != 0};
+    }
+
+    ItemResult edit(const std::function<std::int32_t()>& work) {
+        const EditSelection before = EFGetSelection(view_->edit());
+        if (work() == 0)
+            return {};
+        after_change(before);
+        return {.handled = true};
+    }
+
+    void after_change(const EditSelection& before) {
+        if (!view_ || !view_->is_open())
+            return;
+        (void)tell(WRowHit, view_->current_row() + 1, 0);
+        if (view_)
+            FMNotifyRowChanges(dialog_, item_, EditNotices::Selection, view_->current_row() + 1, before,
+                               EFGetSelection(view_->edit()));
+    }
+
+    int number_;
+    FieldProc procedure_;
+    std::shared_ptr<FormView> view_;
+};
+
+} // namespace
+
+std::unique_ptr<ItemKind> dialogs::make_form_item(DialogObject& dialog, DialogItem& item) {
+    return std::make_unique<FormItem>(dialog, item);
+}
+
+FormView* WMGetFormView(DialogObject& dialog, ItemRef item) {
+    FormItem* const form = dialog.find_kind<FormItem>(item);
+    return form ? form->view() : nullptr;
+}
+
+void WMSetFormFieldProc(DialogObject& dialog, ItemRef item, FieldProc procedure) {
+    if (FormItem* const form = dialog.find_kind<FormItem>(item))
+        form->set_field_proc(std::move(procedure));
+}
+
+void WMSetFormNumber(DialogObject& dialog, ItemRef item, int number) {
+    if (FormItem* const form = dialog.find_kind<FormItem>(item)) {
+        form->set_form(number);
+        // At WLayout the window is yet to be fitted.
+        if (dialog.is_created())
+            WMRefitDialog(dialog);
+    }
+}

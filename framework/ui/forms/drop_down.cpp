@@ -1,0 +1,145 @@
+#include "framework/ui/forms/drop_down.h"
+
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/forms/form_view.h"
+#include "framework/ui/graphics/control_look.h"
+#include "framework/ui/graphics/fonts.h"
+#include "framework/ui/graphics/port.h"
+#include "framework/ui/graphics/shapes.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int least_height = 50;
+constexpr int most_height = 100;
+
+} // namespace
+
+void draw_drop_down_button(const Rect& rect, bool pressed) {
+    draw_control(ControlShape::PushButton, rect, pressed ? ControlState::Pressed : ControlState::Normal);
+    const Point middle = rect.center();
+    const Color arrow = system_color(SystemColor::Text);
+    // A downward arrow of 9 × 5 pixels.
+    for (int line = 0; line < 5; ++line)
+        GXDrawLine({middle.x - 4 + line, middle.y - 2 + line}, {middle.x + 4 - line, middle.y - 2 + line}, arrow);
+}
+
+DropDownList::~DropDownList() { close(); }
+
+void DropDownList::open(FormView& owner, int field, const Rect& rect) {
+    close();
+    just_dismissed = false;
+    view = &owner;
+    alive = owner.weak_from_this();
+    index = field;
+    entries = owner.list_entries(field);
+    if (entries.empty())
+        return;
+
+    DialogObject* dialog = owner.dialog();
+    const WindowId host = dialog ? dialog->window : WMGetActiveWindow();
+    const Rect field_rect = dialog ? WMItemRectToWindow(*dialog, owner.owner_code(), rect) : rect;
+    const int row_height = [] {
+        const FontScope font(FontSpec{.number = FontNumber::Monaco});
+        return default_row_height();
+    }();
+    const int shown = std::min<int>(static_cast<int>(entries.size()), drop_down_rows);
+    const int height = std::clamp((row_height + 1) * shown + 2, least_height, most_height);
+
+    // Under the field, or above it when the desk ends first; cut at the desk's sides.
+    const Rect desk = WMGetDeskRect(DeskFlags::ClientOnly);
+    const Rect client = WMGetClientRectInParent(host);
+    const Rect desk_in_client = desk.moved({-client.left, -client.top});
+    placed = {field_rect.left, field_rect.bottom + 1, field_rect.right, field_rect.bottom + 1 + height};
+    if (placed.bottom > desk_in_client.bottom)
+        placed = {field_rect.left, field_rect.top - 1 - height, field_rect.right, field_rect.top - 1};
+    placed.left = std::max(placed.left, desk_in_client.left);
+    placed.right = std::min(placed.right, desk_in_client.right);
+
+    window = WMNewPopUpWindow(host, placed, "list"_cc,
+                              [this](WindowId, const WindowData&, WindowEvent event, Arg a, Arg b) -> int {
+                                  if (!list)
+                                      return 0;
+                                  switch (event) {
+                                      case WindowEvent::Update: LSRedraw(*list); break;
+                                      case WindowEvent::MouseDown: {
+                                          // A click takes the entry; a double click also closes the list and
+                                          // moves on.
+                                          const ListClick click = LSClick(*list, b.get<const ShellEvent>().where);
+                                          if (click == ListClick::DoubleClick)
+                                              choose(true);
+                                          else if (click == ListClick::Selected)
+                                              take();
+                                          break;
+                                      }
+                                      case WindowEvent::Wheel: LSWheel(*list, b.integer()); break;
+                                      case WindowEvent::Command: LSScrollMessage(*list, b.get<ControlEvent>()); break;
+                                      case WindowEvent::Dismiss:
+                                          just_dismissed = true;
+                                          close();
+                                          break;
+                                      default: (void)a; break;
+                                  }
+                                  return 0;
+                              });
+    const Rect inside{0, 0, placed.width(), placed.height()};
+    list = LSNew(
+        window, inside, row_height, 0, shown, static_cast<int>(entries.size()), 0,
+        ListFlags::VerticalBar | ListFlags::NarrowBars,
+        [this](ListCall& call) {
+            if (call.selector == ListSelector::Row && call.row >= 1 && call.row <= std::ssize(entries))
+                call.text = entries[call.row - 1];
+            return ListAnswer::DrawText;
+        },
+        FontSpec{.number = FontNumber::Monaco}, 0);
+    const std::string current = owner.open_text();
+    const auto found = std::ranges::find(entries, current);
+    if (found != entries.end()) {
+        LSSelectRow(*list, static_cast<int>(found - entries.begin()) + 1);
+        LSScrollToRow(*list, LSGetSelection(*list));
+    }
+    LSActivate(*list, true);
+    {
+        const PortScope port(window);
+        LSRedraw(*list);
+    }
+}
+
+void DropDownList::close() {
+    list.reset();
+    if (const WindowId closing = std::exchange(window, WindowId::None); closing != WindowId::None)
+        WMDisposeWindow(closing);
+}
+
+void DropDownList::take() {
+    const std::shared_ptr<FormView> owner = alive.lock();
+    if (owner && list && LSGetSelection(*list) > 0)
+        owner->take_drop_down_choice(index, LSGetSelection(*list), false);
+}
+
+void DropDownList::choose(bool move_on) {
+    const int chosen = list ? LSGetSelection(*list) : 0;
+    const int field = index;
+    const std::shared_ptr<FormView> owner = alive.lock();
+    close();
+    if (owner && chosen > 0)
+        owner->take_drop_down_choice(field, chosen, move_on);
+}
+
+bool DropDownList::key(char character) {
+    if (!is_open())
+        return false;
+    switch (character) {
+        case key_up:
+        case key_down: {
+            const PortScope port(window);
+            LSKey(*list, key_value(character));
+            return true;
+        }
+        case key_return:
+        case key_tab: choose(true); return true;
+        case key_escape: close(); return true;
+        default: return false;
+    }
+}

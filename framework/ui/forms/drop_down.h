@@ -1,0 +1,50 @@
+// The list that opens under a drop-down field: a borderless pop-up window that leaves the form's window active, so
+// that the form keeps the keys and hands it the arrows, Return and Escape.
+#pragma once
+
+#include "framework/ui/controls/list_control.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class FormView;
+
+/// The button beside the text of a drop-down field.
+inline constexpr int drop_down_button_width = 16;
+
+/// A downward arrow in a button, on the current port.
+void draw_drop_down_button(const Rect& rect, bool pressed);
+
+/// Shows no more rows than this at once.
+inline constexpr int drop_down_rows = 6;
+
+struct DropDownList {
+    DropDownList() = default;
+    ~DropDownList();
+    DropDownList(const DropDownList&) = delete;
+    DropDownList& operator=(const DropDownList&) = delete;
+
+    /// `field` is in the coordinates of the form's item.
+    void open(FormView& view, int index, const Rect& field);
+    void close();
+    bool is_open() const { return window != WindowId::None; }
+    /// While open: the arrows move, Return and Tab take the choice, Escape closes. True when the key was for it.
+    bool key(char character);
+    /// Hands the selected entry to the form.
+    void choose(bool move_on);
+    /// Puts the selected entry into the field and leaves the list open.
+    void take();
+    /// In the client coordinates of the form's window.
+    Rect rect() const { return placed; }
+
+    /// It was closed by a click elsewhere: the click on its own button that did so must not open it again.
+    bool just_dismissed = false;
+    FormView* view = nullptr;
+    std::weak_ptr<FormView> alive;
+    int index = -1;
+    std::vector<std::string> entries;
+    WindowId window = WindowId::None;
+    std::unique_ptr<ListControl> list;
+    Rect placed;
+};

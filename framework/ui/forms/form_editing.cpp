@@ -1,0 +1,665 @@
+// The one field being typed: opening it, the keys, the commit that checks, parses and hands it on, and moving on.
+#include "framework/runtime/fields/field_value.h"
+#include "framework/runtime/text_tools.h"
+#include "framework/ui/dialogs/pop_up_box.h"
+#include "framework/ui/forms/drop_down.h"
+#include "framework/ui/forms/form_view.h"
+#include "framework/ui/shell/event_loop.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+bool is_move_key(char character) { return character == key_tab || character == key_return || character == 3; }
+
+} // namespace
+
+// Opening and closing.
+
+void FormView::open_field(int index, bool by_click) {
+    if (index < 0 || index >= total_fields())
+        return;
+    make_visible(index);
+    current_ = index;
+    const int slot = slot_of(index);
+    const FormSlotDef& def = slot_def(index);
+    open_ = true;
+    if (!has(def.flags, SlotFlags::CheckBox | SlotFlags::PopUp)) {
+        const bool drop_down = has(def.flags, SlotFlags::DropDown);
+        entered_text_ = drop_down ? display_[slot] : FVValueToPlainText(value_of(index), format_of(index));
+        Rect rect = places_[slot].field;
+        if (drop_down)
+            rect.right -= drop_down_button_width;
+        EFInit(edit_, rect, {}, std::max(def.input_length, 1), attributes_of(index) & ~EditAttributes::Protected,
+               {.character_check = static_cast<std::uint8_t>(edit_format(index) & 0xFF),
+                .filter_kind = static_cast<std::uint8_t>(edit_format(index) >> 8)},
+               field_look(index));
+        EFSetOwner(edit_, window_);
+        EFOpen(edit_);
+        const bool select =
+            !by_click && (has(def_.flags, FormFlags::SelectOnEntry) || has(def.flags, SlotFlags::SelectOnEntry));
+        EFSetText(edit_, entered_text_,
+                  (select ? SetTextFlags::SelectAll : SetTextFlags::CaretAtEnd) | SetTextFlags::KeepModified);
+        EFSetReadOnly(edit_, lock_code_ != 0);
+    } else {
+        invalidate(places_[slot].field.inset(-3, -3));
+    }
+    reveal_current();
+    if (def.extra_kind != ExtraKind::None) {
+        notifying_ = true;
+        notify(FormNotice::EnteredExtra);
+    }
+    (void)call_procedure(field_event::entered, index, {});
+}
+
+void FormView::close_field() {
+    if (!open_)
+        return;
+    open_ = false;
+    const FormSlotDef& def = slot_def(current_);
+    if (edit_.open)
+        invalidate(EFClose(edit_));
+    if (drop_down_)
+        drop_down_->close();
+    if (const int slot = slot_of(current_); slot >= 0) {
+        invalidate(places_[slot].field.inset(-3, -3));
+        draw_slot(slot);
+    }
+    if (def.extra_kind != ExtraKind::None && notifying_) {
+        notify(FormNotice::LeftExtra);
+        notifying_ = false;
+    }
+}
+
+void FormView::drop_input() {
+    if (before_refusal_ && before_refusal_->index == current_) {
+        std::ranges::copy(before_refusal_->bytes, fields_[current_].in(ByteSpan(record_)).bytes.begin());
+        if (const int slot = slot_of(current_); slot >= 0)
+            format_slot(slot);
+    }
+    before_refusal_.reset();
+    close_field();
+}
+
+// The commit.
+
+ErrorCode FormView::call_procedure(int n, int index, ByteSpan value, FieldCall* call) {
+    if (!procedure_)
+        return ok;
+    FieldCall own{*this, record_,
+                  index >= 0 && n != field_event::leaving ? fields_[index].id.get() : FourCharCode::None, n, value};
+    if (n == field_event::entered)
+        own.selection[0] = index + 1;
+    FieldCall& used = call ? *call : own;
+    // The procedure may close the form; it then lives until the procedure has returned.
+    const std::shared_ptr<FormView> alive = weak_from_this().lock();
+    const ErrorCode result = procedure_(used);
+    return disposed_ ? ER_CANCELLED : result;
+}
+
+ErrorCode FormView::with_answer(ErrorCode result) {
+    if (result.value() == 0)
+        return ok;
+    // The three special answers are instructions to the form, not messages for the user.
+    if (result.value() >= field_answer::restore && result.value() <= field_answer::rerender)
+        return result;
+    return ErrorCode(report(result));
+}
+
+ErrorCode FormView::commit(int action) {
+    if (!open_)
+        return ok;
+    const int index = current_;
+    const FormSlotDef& def = slot_def(index);
+    if (has(def.flags, SlotFlags::CheckBox | SlotFlags::PopUp)) {
+        close_field();
+        return ok;
+    }
+    if (!edit_.modified && !has(slot_flags(index), SlotFlags::AlwaysCheck) && action == 0) {
+        close_field();
+        return ok;
+    }
+
+    const FieldFormat format = format_of(index);
+    const std::size_t width = std::max<std::size_t>(format.width(), 1);
+    std::string text = EFGetText(edit_);
+    if (action == 0)
+        CKFieldAdjust(edit_format(index) >> 8, text);
+    const int typed = static_cast<int>(text.size());
+
+    if (const ErrorCode syntax = CKFieldSyntax(edit_format(index) >> 8, text, FVFormatHigh(format));
+        syntax.value() != 0)
+        if (const std::int32_t answer = report(syntax); answer > 0)
+            return ErrorCode(answer);
+
+    const FieldRef value = fields_[index].in(ByteSpan(record_));
+    const ByteVector old(value.bytes.begin(), value.bytes.end());
+    const auto restore = [&] { std::ranges::copy(old, value.bytes.begin()); };
+
+    ErrorCode parsed = ok;
+    if (has(def.flags, SlotFlags::DropDown)) {
+        const std::vector<std::string> entries = list_entries(index);
+        const auto found = std::ranges::find_if(
+            entries, [&](const std::string& entry) { return TXToUpper(entry) == TXToUpper(text); });
+        Stored<std::int64_t> position(text.empty() ? 0 : found == entries.end() ? -1 : found - entries.begin() + 1);
+        parsed = position.get() < 0 ? ER_PARAM : FVConvertValue(field_of(position), value);
+    } else {
+        std::string buffer = text.substr(0, width);
+        buffer.resize(width, ' ');
+        parsed = FVParseText(value, buffer, format);
+    }
+    if (parsed.failed()) {
+        // The record keeps its value, and the screen the typed text.
+        const std::int32_t answer = report(parsed);
+        if (answer > 0)
+            return ErrorCode(answer);
+        restore();
+        drop_input();
+        return ok;
+    }
+    if (action < 0)
+        CKFieldAdjust(edit_format(index) >> 8, action, value);
+
+    ErrorCode answer = ok;
+    if (typed != 0 || has(slot_flags(index), SlotFlags::EmptyReaches)) {
+        answer = with_answer(call_procedure(index + 1, index, value.bytes));
+        if (disposed_)
+            return ER_CANCELLED;
+        if (answer.value() == 0 && !check_program(index).empty()) {
+            const CheckContext context{value, {fields_, record_}};
+            const LookupProcedure& lookup = lookup_ ? lookup_ : FMGetLookupProc();
+            answer = with_answer(CKRunCheckExpression(context, ok, check_program(index), lookup));
+        }
+    }
+    if (answer.value() > 0) {
+        // Should the input be dropped now, the value from before the first refusal goes back.
+        if (!before_refusal_ || before_refusal_->index != index)
+            before_refusal_ = Saved{index, old};
+        return answer;
+    }
+    const int slot = slot_of(index);
+    switch (answer.value()) {
+        case field_answer::restore_and_reopen:
+            restore();
+            if (slot >= 0)
+                format_slot(slot);
+            before_refusal_.reset();
+            close_field();
+            return answer;
+        case field_answer::restore: restore(); break;
+        default:
+            if (slot >= 0)
+                format_slot(slot);
+            break;
+    }
+    if (edit_.modified)
+        modified_ = true;
+    before_refusal_.reset();
+    close_field();
+    return ok;
+}
+
+// Moving between fields.
+
+int FormView::next_field(int step) const {
+    const int total = total_fields();
+    int index = current_ < 0 ? 0 : current_;
+    const int start = index;
+    do {
+        index = ((index + step) % total + total) % total;
+        if (!is_protected(index))
+            return index;
+    } while (index != start && step != 0);
+    return is_protected(index) ? -1 : index;
+}
+
+int FormView::step_field(int step) const {
+    int index = current_ + step;
+    const int direction = step < 0 ? -1 : 1;
+    while (index >= 0 && index < total_fields() && is_protected(index)) {
+        index += direction;
+        if (index == current_)
+            return current_;
+    }
+    if (index < 0)
+        return form_key::leave_backward;
+    if (index >= total_fields())
+        return form_key::leave_forward;
+    return index;
+}
+
+std::int32_t FormView::move(Modifiers modifiers, int preset) {
+    reply_ = 1;
+    const ErrorCode committed = commit(0);
+    if (committed.value() != 0) {
+        if (committed.value() == field_answer::restore_and_reopen)
+            open_field(current_, false);
+        return 0;
+    }
+    int step = std::exchange(reply_, 1);
+    if (has(modifiers, Modifiers::Alt))
+        step = per_row_;
+    if (has(modifiers, Modifiers::Shift))
+        step = -step;
+    if (step == 0) {
+        open_field(current_, false);
+        return 0;
+    }
+    if (preset == -1) {
+        open_field(0, false);
+        return form_key::escape;
+    }
+    if (preset != 0)
+        return preset;
+    if (has(def_.flags, FormFlags::LeavesAtEnds)) {
+        const int target = step_field(step);
+        if (target == form_key::leave_backward || target == form_key::leave_forward) {
+            current_ = -1;
+            return target;
+        }
+        open_field(target, false);
+        return 0;
+    }
+    open_field(next_field(step), false);
+    return 0;
+}
+
+int FormView::enter(int index, bool from_end) {
+    if (current_ >= 0)
+        return 0;
+    int target = -1;
+    if (from_end) {
+        for (int candidate = total_fields() - 1; candidate >= 0 && target < 0; --candidate)
+            target = is_protected(candidate) ? -1 : candidate;
+    } else {
+        for (int candidate = std::max(index, 0); candidate < total_fields() && target < 0; ++candidate)
+            target = is_protected(candidate) ? -1 : candidate;
+    }
+    if (target < 0) {
+        nothing_enterable_ = true;
+        return -1;
+    }
+    nothing_enterable_ = false;
+    modified_ = false;
+    open_field(target, false);
+    return lock_code_ != 0 ? 1 : 0;
+}
+
+ErrorCode FormView::leave(int mode) {
+    if (current_ < 0)
+        return ok;
+    if (open_) {
+        if (mode == -1) {
+            drop_input();
+        } else if (const ErrorCode committed = commit(0); committed.value() > 0) {
+            return committed;
+        }
+    }
+    if (mode == 0) {
+        FieldCall call{*this, record_, FourCharCode::None, field_event::leaving, {}, current_};
+        const ErrorCode answer = with_answer(call_procedure(field_event::leaving, current_, {}, &call));
+        if (answer.value() > 0) {
+            open_field(call.reenter >= 0 && call.reenter < total_fields() ? call.reenter : current_, false);
+            return answer;
+        }
+    }
+    current_ = -1;
+    nothing_enterable_ = false;
+    return ok;
+}
+
+std::int32_t FormView::ask_selection(std::int32_t& row) {
+    FieldCall call{*this, record_, FourCharCode::None, field_event::selection, {}};
+    const ErrorCode answer = with_answer(call_procedure(field_event::selection, -1, {}, &call));
+    if (answer.value() <= 0)
+        return 0;
+    row = call.selection[0] + 1;
+    return answer.value();
+}
+
+ErrorCode FormView::goto_field(bool relative, Arg value, bool force) {
+    int target = 0;
+    if (relative) {
+        if (value.integer() == 0 || current_ < 0)
+            return ok;
+        target = next_field(value.integer());
+    } else if (value.is_integer() && static_cast<std::uint32_t>(value.integer()) >= 0x01000000) {
+        target = field_index(value.code());
+        if (target < 0)
+            return ER_PARAM;
+    } else {
+        if (value.integer() < 0)
+            return ER_PARAM;
+        target = value.integer() % total_fields();
+    }
+    if (current_ < 0 || target < 0)
+        return ok;
+    if (const ErrorCode committed = commit(0); committed.value() > 0) {
+        if (!force)
+            return committed;
+        drop_input();
+    }
+    open_field(target, false);
+    return ok;
+}
+
+int FormView::step_rows(int rows, bool scroll_when_closed) {
+    if (!open_ && scroll_when_closed) {
+        (void)scroll_rows(rows);
+        return 0;
+    }
+    if (current_ < 0)
+        return 1;
+    const int target = step_field(rows * per_row_);
+    if (target == form_key::leave_backward || target == form_key::leave_forward)
+        return 1;
+    if (commit(0).value() != 0)
+        return 1;
+    open_field(target, false);
+    return 0;
+}
+
+// Keys.
+
+bool FormView::refused_by_code() {
+    const std::int16_t code = lock_code_ != 0 ? lock_code_ : read_only_code_;
+    if (code == 0)
+        return false;
+    if (code < 0)
+        (void)report(ErrorCode(code));
+    return true;
+}
+
+void FormView::restore_text() {
+    if (edit_.open)
+        EFSetText(edit_, entered_text_, SetTextFlags::CaretAtEnd);
+}
+
+std::int32_t FormView::handle_key(std::int32_t key) {
+    if (current_ < 0)
+        return 0;
+    key_ = key;
+    const Modifiers modifiers = key_modifiers(key);
+    const bool command = has(modifiers, Modifiers::Command);
+    const bool shift = has(modifiers, Modifiers::Shift);
+    char character = key_character(key);
+    if (character == 3 && !has(def_.flags, FormFlags::KeypadIsNotEnter))
+        character = key_return;
+    // While its list is open, a drop-down field has the keys that work it.
+    if (drop_down_ && drop_down_->is_open() && modifiers == Modifiers::None && drop_down_->key(character))
+        return form_key::consumed;
+    if (character == key_escape)
+        return form_key::escape;
+    const bool move_key = is_move_key(character) && !command;
+    if (!command && !move_key && refused_by_code())
+        return 0;
+    if (!((open_ && lock_code_ == 0) || (command && !is_move_key(character)) || move_key)) {
+        if (lock_code_ != 0 && !open_)
+            (void)report(ErrorCode(lock_code_));
+        return 0;
+    }
+    reveal_current();
+
+    if (command) {
+        const char upper = TXToUpper(character);
+        if (upper == key_backspace) {
+            restore_text();
+            return form_key::consumed;
+        }
+        if (upper == key_tab || upper == key_return) {
+            const int preset = has(def_.flags, FormFlags::LeavesAtEnds)
+                                   ? (shift ? form_key::leave_backward : form_key::leave_forward)
+                                   : -1;
+            return move(modifiers, preset) | form_key::consumed;
+        }
+        if (upper == '@')
+            return 0;
+        const std::int32_t answer =
+            FMGetAppProc() ? FMGetAppProc()(*this, FormSelector::CommandKey, std::int32_t{upper}, {}) : 0;
+        return answer > 0 ? form_key::consumed : 0;
+    }
+    return edit_key(key_value(character, modifiers), shift);
+}
+
+std::int32_t FormView::edit_key(std::int32_t key, bool shift) {
+    const char character = key_character(key);
+    const Modifiers modifiers = key_modifiers(key);
+    const FormSlotDef& def = slot_def(current_);
+    const bool moves = character == key_tab || (character == key_return && !has(def_.flags, FormFlags::ReturnStays));
+    if (moves)
+        return move(modifiers, 0) | form_key::consumed;
+    if (has(def.flags, SlotFlags::CheckBox)) {
+        if (character != ' ')
+            return 0;
+        toggle_check_box(current_);
+        return form_key::consumed;
+    }
+    if (has(def.flags, SlotFlags::PopUp)) {
+        if (character != ' ' && character != key_down)
+            return 0;
+        choose_pop_up(current_, {});
+        return form_key::consumed;
+    }
+    if (has(def.flags, SlotFlags::DropDown) && character == key_down) {
+        open_drop_down(current_);
+        return form_key::consumed;
+    }
+    if (!edit_.open)
+        return 0;
+    const KeyResult result = EFTypeChar(edit_, character, shift);
+    if (to_underlying(result) < 0) {
+        if (commit(to_underlying(result)).value() == 0)
+            open_field(current_, false);
+        return form_key::consumed;
+    }
+    return result == KeyResult::NotForField ? 0 : form_key::consumed;
+}
+
+ErrorCode FormView::type_edit_key(std::int32_t key) {
+    if (!open_ || !edit_.open)
+        return ER_PARAM;
+    const EditKey which = key_edit_key(key);
+    if (which == EditKey::Delete && refused_by_code())
+        return ok;
+    if (which == EditKey::PageUp || which == EditKey::PageDown)
+        return ER_PARAM;
+    EFTypeKey(edit_, which, has(key_modifiers(key), Modifiers::Shift));
+    return ok;
+}
+
+std::int32_t FormView::clipboard(EditCommand command) {
+    if (!open_ || !edit_.open)
+        return 0;
+    // What changes the text is refused as typing is.
+    if (command != EditCommand::Copy && refused_by_code())
+        return 0;
+    EFClipboard(edit_, command);
+    return form_key::consumed;
+}
+
+ErrorCode FormView::type_text(std::string_view text) {
+    if (lock_code_ != 0)
+        return ER_WOULD_WAIT;
+    if (!open_ || !edit_.open)
+        return ok;
+    EFSetText(edit_, text, SetTextFlags::CaretAtEnd);
+    EFModified(edit_, ModifiedChange::Set);
+    return ErrorCode(EFLength(edit_));
+}
+
+// Clicks.
+
+int FormView::hit_slot(Point where) const {
+    const int slot = hot_spots_.find(where);
+    return slot != 0 && is_protected(index_of_slot(slot - 1)) ? -slot : slot;
+}
+
+void FormView::click(Point where, Modifiers modifiers, bool double_click) {
+    const int hit = hit_slot(where);
+    if (hit <= 0) {
+        if (hit < 0)
+            SHBeep();
+        return;
+    }
+    const int index = index_of_slot(hit - 1);
+    const FormSlotDef& def = slot_def(index);
+    if (has(def.flags, SlotFlags::CheckBox)) {
+        // A locked form refuses the click as it refuses typing.
+        if (lock_code_ != 0) {
+            if (lock_code_ < 0)
+                (void)report(ErrorCode(lock_code_));
+            return;
+        }
+        if (index != current_ && (commit(0).value() != 0))
+            return;
+        if (index != current_)
+            open_field(index, true);
+        toggle_check_box(index);
+        return;
+    }
+    if (index != current_) {
+        if (commit(0).value() > 0)
+            return;
+        open_field(index, true);
+    }
+    if (has(def.flags, SlotFlags::PopUp)) {
+        if (lock_code_ == 0)
+            choose_pop_up(index, where);
+        return;
+    }
+    // A press on the button closes an open list, even when the list hears of the press first.
+    const bool dismissed = drop_down_ && (std::exchange(drop_down_->just_dismissed, false) || drop_down_->is_open());
+    if (drop_down_)
+        drop_down_->close();
+    if (has(def.flags, SlotFlags::DropDown) &&
+        where.x >= places_[slot_of(index)].field.right - drop_down_button_width) {
+        if (lock_code_ != 0)
+            (void)report(ErrorCode(lock_code_));
+        else if (!dismissed)
+            open_drop_down(index);
+        return;
+    }
+    if (edit_.open)
+        EFClick(edit_, where, has(modifiers, Modifiers::Shift) && !double_click);
+}
+
+void FormView::toggle_check_box(int index) {
+    const FieldRef value = fields_[index].in(ByteSpan(record_));
+    if (value.bytes.empty())
+        return;
+    const ByteVector old(value.bytes.begin(), value.bytes.end());
+    const bool marked = value.bytes[0] != std::uint8_t{' '};
+    std::ranges::fill(value.bytes, std::uint8_t{' '});
+    if (!marked)
+        std::ranges::fill(value.bytes, static_cast<std::uint8_t>(check_box_mark));
+    const ErrorCode answer = with_answer(call_procedure(index + 1, index, value.bytes));
+    if (disposed_)
+        return;
+    if (answer.value() > 0)
+        std::ranges::copy(old, value.bytes.begin());
+    else
+        modified_ = true;
+    if (const int slot = slot_of(index); slot >= 0) {
+        format_slot(slot);
+        draw_slot(slot);
+    }
+}
+
+void FormView::choose_pop_up(int index, Point) {
+    const int slot = slot_of(index);
+    if (slot < 0)
+        return;
+    const FormSlotDef& def = slot_def(index);
+    const FieldRef value = fields_[index].in(ByteSpan(record_));
+    Stored<std::int64_t> current;
+    (void)FVConvertValue(value, field_of(current));
+    PopUpBox box = WMNewPopUpBox(window_, places_[slot].field, PopUpFlags::CheckMark, {}, pop_up_entries(def.entries),
+                                 static_cast<int>(current.get()));
+    box.visible = true;
+    const int chosen = WMOpenPopUpBox(box);
+    if (disposed_ || chosen == 0)
+        return;
+    apply_choice(index, chosen);
+}
+
+void FormView::apply_choice(int index, int chosen) {
+    const FieldRef value = fields_[index].in(ByteSpan(record_));
+    const ByteVector old(value.bytes.begin(), value.bytes.end());
+    Stored<std::int64_t> position(chosen);
+    (void)FVConvertValue(field_of(position), value);
+    const ErrorCode answer = with_answer(call_procedure(index + 1, index, value.bytes));
+    if (disposed_)
+        return;
+    if (answer.value() > 0)
+        std::ranges::copy(old, value.bytes.begin());
+    else
+        modified_ = true;
+    if (const int slot = slot_of(index); slot >= 0) {
+        format_slot(slot);
+        if (edit_.open && index == current_) {
+            entered_text_ = display_[slot];
+            EFSetText(edit_, display_[slot], SetTextFlags::CaretAtEnd);
+        } else {
+            draw_slot(slot);
+        }
+    }
+}
+
+void FormView::open_drop_down(int index) {
+    const int slot = slot_of(index);
+    if (slot < 0)
+        return;
+    if (!drop_down_)
+        drop_down_ = std::make_unique<DropDownList>();
+    drop_down_->open(*this, index, places_[slot].field);
+}
+
+void FormView::take_drop_down_choice(int index, int chosen, bool move_on) {
+    if (disposed_ || index != current_)
+        return;
+    // The choice is typed into the field, and committed as typing is.
+    const std::vector<std::string> entries = list_entries(index);
+    if (chosen < 1 || chosen > std::ssize(entries) || !edit_.open)
+        return;
+    EFSetText(edit_, entries[chosen - 1], SetTextFlags::CaretAtEnd);
+    EFModified(edit_, ModifiedChange::Set);
+    if (move_on)
+        (void)move(Modifiers::None, 0);
+}
+
+void FormView::activate(bool on) {
+    if (drop_down_ && !on)
+        drop_down_->close();
+    if (open_ && lock_code_ == 0 && edit_.open)
+        EFFocus(edit_, on);
+    notify(FormNotice::Activated, on);
+}
+
+void FormView::lock(std::int16_t code) {
+    lock_code_ = code;
+    if (edit_.open)
+        EFSetReadOnly(edit_, code != 0);
+}
+
+ErrorCode FormView::check_editable() {
+    const std::int16_t code = lock_code_ != 0 ? lock_code_ : read_only_code_;
+    if (code > 0)
+        (void)report(ErrorCode(code));
+    return ErrorCode(code);
+}
+
+void FormView::reveal_current() {
+    if (!auto_reveal_ || current_ < 0 || !reveal_)
+        return;
+    if (const int slot = slot_of(current_); slot >= 0)
+        reveal_(places_[slot].field.inset(-4, -4));
+}
+
+bool FormView::clear_modified() {
+    const bool was = is_modified();
+    modified_ = false;
+    if (edit_.open)
+        EFModified(edit_, ModifiedChange::Clear);
+    return was;
+}

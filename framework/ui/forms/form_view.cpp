@@ -1,0 +1,422 @@
+#include "framework/ui/forms/form_view.h"
+
+#include "framework/runtime/app_resources.h"
+#include "framework/runtime/fields/field_value.h"
+#include "framework/ui/dialogs/pop_up_box.h"
+#include "framework/ui/forms/drop_down.h"
+#include "framework/ui/forms/styled_text.h"
+#include "framework/ui/graphics/control_look.h"
+#include "framework/ui/graphics/shapes.h"
+#include "framework/ui/graphics/text.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+FormAppProc application;
+LookupProcedure package_lookup;
+
+/// Between a label and its field, between two columns, and from the edge of a group to what is in it.
+constexpr int label_gap = 10;
+constexpr int column_gap = 16;
+constexpr int group_margin = 10;
+constexpr int drop_down_button = 16;
+
+constexpr FontSpec field_font{.number = FontNumber::Monaco};
+
+int visible_characters(const FormSlotDef& slot) { return std::max(slot.visible_length, 1); }
+
+/// A display text longer than its line wraps.
+int text_lines(const FormSlotDef& slot) {
+    return std::max((slot.display_length + visible_characters(slot) - 1) / visible_characters(slot), 1);
+}
+
+} // namespace
+
+void FMInit(FormAppProc procedure, LookupProcedure lookup) {
+    application = std::move(procedure);
+    package_lookup = std::move(lookup);
+}
+
+void FMExit() {
+    application = {};
+    package_lookup = {};
+}
+
+FormAppProc FMGetAppProc() { return application; }
+
+const LookupProcedure& FMGetLookupProc() { return package_lookup; }
+
+const FormDef* FMGetFormDef(int number) { return RFGetAppResource<FormDef>(number); }
+
+FormView::FormView(const FormDef& def, DialogObject* dialog, WindowId window, FourCharCode owner, FieldProc procedure)
+    : def_(def), dialog_(dialog), window_(window), owner_(owner), procedure_(std::move(procedure)),
+      per_row_(std::max(def.fields_per_row(), 1)) {
+    // The table of one row is repeated for every row of a list form, each a row further into the record.
+    for (int row = 0; row < def.data_rows; ++row)
+        for (const FormField& field : def.fields) {
+            FormField entry = field;
+            entry.offset = static_cast<std::uint16_t>(field.offset + row * def.row_size);
+            fields_.push_back(entry);
+        }
+    record_.resize(def.record_size);
+    FVClearRecord({fields_, record_});
+    for (const FormSlotDef& slot : def.slots) {
+        flags_.push_back(slot.flags);
+        edit_formats_.push_back(slot.edit_format);
+        checks_.emplace_back(slot.check.begin(), slot.check.end());
+    }
+    visible_slots_ = std::min(per_row_ * std::max(def.visible_rows, 1), total_fields());
+    display_.resize(visible_slots_);
+    places_.resize(visible_slots_);
+    EFInit(edit_, {}, {}, 1, EditAttributes::None);
+    EFSetOwner(edit_, window);
+    format_visible();
+}
+
+FormView::~FormView() { dispose(); }
+
+void FormView::dispose() {
+    if (std::exchange(disposed_, true))
+        return;
+    drop_down_.reset();
+    if (edit_.open)
+        (void)EFClose(edit_);
+    open_ = false;
+    current_ = -1;
+}
+
+bool FormView::drop_down_is_open() const { return drop_down_ && drop_down_->is_open(); }
+
+std::optional<Rect> FormView::drop_down_rect() const {
+    return drop_down_is_open() ? std::optional(drop_down_->rect()) : std::nullopt;
+}
+
+// Where everything goes.
+
+void FormView::lay_out(Point origin) {
+    lay_out_slots(origin);
+    hot_spots_ = HotSpots(visible_slots_);
+    for (int slot = 0; slot < visible_slots_; ++slot)
+        if (!places_[slot].field.is_empty())
+            hot_spots_.add(places_[slot].field, slot + 1);
+}
+
+void FormView::lay_out_slots(Point origin) {
+    origin_ = origin;
+    const FontMetrics label_metrics = GXGetFontMetrics();
+    int character = 0;
+    int height = 0;
+    {
+        const FontScope font(field_font);
+        character = GXCharWidth('M');
+        height = field_height();
+    }
+    line_height_ = std::max(height, label_metrics.line_height) + 4;
+
+    const auto field_width = [&](const FormSlotDef& slot) {
+        if (has(slot.flags, SlotFlags::CheckBox))
+            return height;
+        if (has(slot.flags, SlotFlags::PopUp)) {
+            std::string_view longest;
+            for (const std::string_view entry : slot.entries)
+                longest = entry.size() > longest.size() ? entry : longest;
+            return pop_up_box_size(longest).width;
+        }
+        const int button = has(slot.flags, SlotFlags::DropDown) ? drop_down_button : 0;
+        return visible_characters(slot) * character + 10 + button;
+    };
+    const bool grouped = !def_.statics.empty() && !def_.is_list();
+    const int left = origin.x + (grouped ? group_margin : 0);
+
+    if (def_.is_list()) {
+        // One column per field of a row, titled by its label, a row of fields on each line.
+        std::vector<int> widths;
+        for (const FormSlotDef& slot : def_.slots)
+            widths.push_back(slot.hidden ? 0 : std::max(field_width(slot), GXTextWidth(slot.label) + 8));
+        const int top = origin.y + line_height_;
+        for (int slot = 0; slot < visible_slots_; ++slot) {
+            const int column = slot % per_row_;
+            int x = left + 1;
+            for (int before = 0; before < column; ++before)
+                x += widths[before];
+            const int y = top + (slot / per_row_) * line_height_;
+            const Rect field =
+                def_.slots[column].hidden ? Rect{} : Rect{x + 2, y + 2, x + widths[column] - 2, y + 2 + height};
+            places_[slot] = {{x, origin.y, x + widths[column], origin.y + line_height_}, field};
+        }
+        int total = 0;
+        for (const int width : widths)
+            total += width;
+        grid_ = {left, origin.y, left + total + 2, top + def_.visible_rows * line_height_ + 2};
+        size_ = {grid_.right - origin.x, grid_.bottom - origin.y};
+        return;
+    }
+
+    // The labels and fields of a column stand in line, whichever line they are on.
+    int columns = 0;
+    for (const FormSlotDef& slot : def_.slots)
+        columns = std::max(columns, slot.column + 1);
+    std::vector<int> label_widths(columns), field_widths(columns);
+    for (const FormSlotDef& slot : def_.slots) {
+        if (slot.hidden)
+            continue;
+        if (!slot.label.empty())
+            label_widths[slot.column] = std::max(label_widths[slot.column], GXTextWidth(slot.label) + label_gap);
+        field_widths[slot.column] = std::max(field_widths[slot.column], field_width(slot));
+    }
+    std::vector<int> starts(columns + 1, left);
+    for (int column = 0; column < columns; ++column)
+        starts[column + 1] = starts[column] + label_widths[column] + field_widths[column] + column_gap;
+
+    int bottom = origin.y;
+    int right = origin.x;
+    for (int slot = 0; slot < visible_slots_; ++slot) {
+        const FormSlotDef& def = def_.slots[slot];
+        if (def.hidden)
+            continue;
+        const int y = origin.y + (def.line - 1) * line_height_;
+        const int x = starts[def.column];
+        const int field_left = x + label_widths[def.column];
+        const Rect field{field_left + 1, y + 2, field_left + 1 + field_width(def),
+                         y + 2 + height + (text_lines(def) - 1) * line_height_};
+        places_[slot] = {{x, y + 2, field_left, y + 2 + height}, field};
+        bottom = std::max(bottom, field.bottom + 2);
+        right = std::max(right, field.right + 2);
+    }
+    group_boxes_.clear();
+    for (const FormStaticDef& item : def_.statics) {
+        const bool framed = item.kind == FormStaticDef::Kind::GroupBox;
+        const int top = origin.y + (item.first_line - 1) * line_height_ + (framed ? line_height_ / 2 : 2);
+        const int end = origin.y + item.last_line * line_height_ + (framed ? 4 : 0);
+        group_boxes_.push_back({framed ? origin.x : left, top, 0, end});
+        bottom = std::max(bottom, end + 2);
+    }
+    right = std::max(right, starts[columns] - column_gap + group_margin);
+    for (Rect& box : group_boxes_)
+        box.right = right;
+    size_ = {right - origin.x, bottom - origin.y};
+}
+
+Rect FormView::slot_rect(int slot) const {
+    return slot >= 0 && slot < std::ssize(places_) ? places_[slot].field : Rect{};
+}
+
+int FormView::slot_of(int index) const {
+    const int slot = index - first_visible_;
+    return slot >= 0 && slot < visible_slots_ ? slot : -1;
+}
+
+bool FormView::is_protected(int index) const {
+    const FormSlotDef& slot = slot_def(index);
+    return has(slot_flags(index), SlotFlags::Protected) || slot.hidden;
+}
+
+// What the slots show.
+
+ConstFieldRef FormView::value_of(int index) const { return fields_[index].in(ByteView(record_)); }
+
+std::vector<std::string> FormView::list_entries(int index) {
+    std::vector<std::string> entries;
+    if (application)
+        application(*this, FormSelector::ListEntries, format_of(index).pool_offset(), &entries);
+    return entries;
+}
+
+void FormView::format_slot(int slot) {
+    const int index = index_of_slot(slot);
+    const FormSlotDef& def = slot_def(index);
+    const ConstFieldRef value = value_of(index);
+    std::string& text = display_[slot];
+    if (has(def.flags, SlotFlags::CheckBox)) {
+        text.assign(1, !value.bytes.empty() && value.bytes[0] == static_cast<std::uint8_t>(check_box_mark)
+                           ? check_box_mark
+                           : ' ');
+    } else if (has(def.flags, SlotFlags::PopUp | SlotFlags::DropDown)) {
+        std::int64_t position = 0;
+        Stored<std::int64_t> wide;
+        if (FVConvertValue(value, field_of(wide)).succeeded())
+            position = wide.get();
+        const std::vector<std::string> entries = has(def.flags, SlotFlags::PopUp)
+                                                     ? std::vector<std::string>(def.entries.begin(), def.entries.end())
+                                                     : list_entries(index);
+        // A position outside the list shows nothing.
+        text = position >= 1 && position <= std::ssize(entries) ? entries[position - 1] : std::string();
+    } else {
+        text = FVValueToText(value, format_of(index));
+    }
+}
+
+void FormView::format_visible() {
+    for (int slot = 0; slot < visible_slots_; ++slot)
+        format_slot(slot);
+}
+
+EditAttributes FormView::attributes_of(int index) const {
+    const SlotFlags flags = slot_flags(index);
+    EditAttributes attributes = static_cast<EditAttributes>(to_underlying(flags) & 0x0417);
+    set_bits(attributes, EditAttributes::Mark, has(flags, SlotFlags::CheckBox));
+    set_bits(attributes, EditAttributes::Dimmed, has(flags, SlotFlags::Dimmed));
+    return attributes;
+}
+
+EditLook FormView::field_look(int index) const {
+    return {.font = slot_def(index).monospaced ? field_font : FontSpec{}};
+}
+
+void FormView::draw_slot(int slot) {
+    const int index = index_of_slot(slot);
+    const FormSlotDef& def = slot_def(index);
+    const Rect rect = places_[slot].field;
+    if (def.hidden || rect.is_empty())
+        return;
+    if (open_ && edit_.open && index == current_) {
+        EFRedraw(edit_);
+        return;
+    }
+    // A check box or a pop-up with the caret shows it by a ring.
+    const bool ringed = open_ && index == current_;
+    if (has(def.flags, SlotFlags::PopUp)) {
+        draw_pop_up_box(rect, display_[slot], is_protected(index) ? ControlState::Disabled : ControlState::Normal);
+        if (ringed)
+            draw_control(ControlShape::FocusRing, rect);
+        return;
+    }
+    Rect text_rect = rect;
+    if (has(def.flags, SlotFlags::DropDown))
+        text_rect.right -= drop_down_button;
+    EFDrawStatic(text_rect, attributes_of(index), display_[slot], true, field_look(index));
+    if (ringed && has(def.flags, SlotFlags::CheckBox))
+        draw_control(ControlShape::FocusRing, rect);
+    if (has(def.flags, SlotFlags::DropDown))
+        draw_drop_down_button({text_rect.right, rect.top, rect.right, rect.bottom}, false);
+}
+
+void FormView::draw_statics() {
+    for (std::size_t box = 0; box < group_boxes_.size(); ++box) {
+        const FormStaticDef& item = def_.statics[box];
+        if (item.kind == FormStaticDef::Kind::GroupBox)
+            draw_group_frame(group_boxes_[box], item.text);
+        else
+            (void)GXDrawStyledText(item.text, 0, group_boxes_[box]);
+    }
+    if (!def_.is_list())
+        return;
+    GXFrameRect(grid_);
+    const Rect header{grid_.left, grid_.top, grid_.right, grid_.top + line_height_};
+    GXFillRect(header.inset(1, 1), system_color(SystemColor::AlternateRow));
+    GXDrawLine({grid_.left, header.bottom}, {grid_.right - 1, header.bottom}, system_color(SystemColor::Separator));
+    for (int column = 0; column < per_row_ && column < visible_slots_; ++column) {
+        const Rect title = places_[column].label;
+        GXDrawTextBox(def_.slots[column].label, title.inset(4, 2), TextBoxFlags::Left);
+        if (column > 0)
+            GXDrawLine({title.left, grid_.top + 1}, {title.left, grid_.bottom - 2},
+                       system_color(SystemColor::Separator));
+    }
+}
+
+void FormView::draw() {
+    draw_statics();
+    for (int slot = 0; slot < visible_slots_; ++slot) {
+        const int index = index_of_slot(slot);
+        const FormSlotDef& def = slot_def(index);
+        if (!def_.is_list() && !def.label.empty() && !def.hidden) {
+            if (application)
+                application(*this, FormSelector::LabelDrawn, def.label, {});
+            const Rect label = places_[slot].label;
+            const FontScope style(FontSpec{.style = def.label_style});
+            GXDrawTextBox(def.label, label, TextBoxFlags::Left | TextBoxFlags::Middle);
+        }
+        draw_slot(slot);
+    }
+}
+
+void FormView::invalidate(const Rect& rect) {
+    if (invalidate_)
+        invalidate_(rect);
+}
+
+std::vector<SlotReading> FormView::read() const {
+    std::vector<SlotReading> slots;
+    for (int slot = 0; slot < visible_slots_; ++slot) {
+        const int index = first_visible_ + slot;
+        const FormSlotDef& def = slot_def(index);
+        if (def.hidden)
+            continue;
+        std::string text = open_ && edit_.open && index == current_ ? EFGetText(edit_) : display_[slot];
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
+        slots.push_back({index + 1, fields_[index].id, std::string(def.label), std::move(text), places_[slot].field,
+                         is_protected(index)});
+    }
+    return slots;
+}
+
+std::vector<std::string> FormView::layout_faults() const {
+    std::vector<std::string> faults;
+    const auto name = [&](int slot) {
+        const FormSlotDef& def = def_.slots[slot % per_row_];
+        return def.label.empty() ? code_to_text(def_.fields[slot % per_row_].id.get()) : std::string(def.label);
+    };
+    for (int slot = 0; slot < visible_slots_; ++slot) {
+        const Rect field = places_[slot].field;
+        if (field.is_empty())
+            continue;
+        if (!def_.is_list() && GXTextWidth(def_.slots[slot % per_row_].label) > places_[slot].label.width())
+            faults.push_back("the label of " + name(slot) + " is cut");
+        for (int other = slot + 1; other < visible_slots_; ++other)
+            if (!places_[other].field.is_empty() && field.intersects(places_[other].field))
+                faults.push_back(name(slot) + " overlaps " + name(other));
+    }
+    return faults;
+}
+
+// Rows of a list form.
+
+int FormView::scroll_rows(int rows) {
+    if (!def_.is_list())
+        return 0;
+    const int visible_rows = visible_slots_ / per_row_;
+    const int last_first = std::max(def_.data_rows - visible_rows, 0);
+    const int first_row = first_visible_ / per_row_;
+    const int wanted = std::clamp(rows == -32767 ? 0 : rows == 32767 ? last_first : first_row + rows, 0, last_first);
+    if (wanted == first_row)
+        return 0;
+    const bool was_open = open_;
+    if (was_open)
+        EFSetHidden(edit_, true);
+    first_visible_ = wanted * per_row_;
+    format_visible();
+    if (was_open) {
+        if (const int slot = slot_of(current_); slot >= 0) {
+            EFRects(edit_, places_[slot].field.inset(1, 1));
+            EFSetHidden(edit_, false);
+        }
+    }
+    invalidate(bounds());
+    return wanted - first_row;
+}
+
+void FormView::make_visible(int index) {
+    if (!def_.is_list() || slot_of(index) >= 0)
+        return;
+    const int row = index / per_row_;
+    const int visible_rows = visible_slots_ / per_row_;
+    const int first_row = first_visible_ / per_row_;
+    (void)scroll_rows(row < first_row ? row - first_row : row - (first_row + visible_rows - 1));
+}
+
+// The application.
+
+std::int32_t FormView::report(ErrorCode code) {
+    if (code.succeeded() && code.value() == 0)
+        return 0;
+    return application ? application(*this, FormSelector::Report, code, {}) : code.value();
+}
+
+void FormView::notify(FormNotice notice, int value) {
+    if (application && has(def_.flags, FormFlags::Notifies))
+        application(*this, FormSelector::Notify, notice, value);
+}

@@ -1,0 +1,67 @@
+#include "tests/framework/ui/forms/form_fixture.h"
+
+namespace {
+
+class Locks : public FormFixture {
+protected:
+    FormDriver form = open(windows::page);
+    ByteVector bytes() { return {form.view().record().begin(), form.view().record().end()}; }
+
+    /// Types, pastes, deletes and clicks the check box.
+    void try_to_change() {
+        driver.type("abc");
+        driver.set_clipboard("XYZ");
+        driver.call([] { WMCallActiveWindow(WindowEvent::Paste); });
+        driver.key("Delete");
+        form.click("Bloccato");
+    }
+};
+
+TEST_F(Locks, ALockCodeChangesNoByteAndTabStillMoves) {
+    driver.call([&] { WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_LOCK, -2156); });
+    const ByteVector before = bytes();
+    try_to_change();
+    EXPECT_EQ(bytes(), before);
+    driver.key("Tab");
+    EXPECT_NE(form.current(), "BLOC");
+    EXPECT_FALSE(application.take_reports().empty());
+}
+
+TEST_F(Locks, AReadOnlyCodeRefusesTypingButLetsTheCheckBoxChange) {
+    FMSetReadOnly(form.view(), -2256);
+    driver.type("a");
+    driver.set_clipboard("XYZ");
+    driver.call([] { WMCallActiveWindow(WindowEvent::Paste); });
+    EXPECT_EQ(form.text("Codice"), "");
+    EXPECT_EQ(application.take_reports(), (std::vector<std::int32_t>{-2256, -2256}));
+    driver.key("Tab");
+    EXPECT_EQ(form.current(), "NAME");
+    form.click("Bloccato");
+    EXPECT_EQ(form.view().record()[form.view().descriptor().fields[10].offset], std::uint8_t(check_box_mark));
+    EXPECT_EQ(FMCheckEditable(form.view()), ErrorCode(-2256));
+}
+
+TEST_F(Locks, ARefusedToggleIsPutBack) {
+    react = [](FieldCall& call) { return call.code == "BLOC"_cc ? ErrorCode(-2100) : ok; };
+    form.click("Bloccato");
+    EXPECT_EQ(application.take_reports(), std::vector<std::int32_t>{-2100});
+    EXPECT_EQ(form.view().record()[form.view().descriptor().fields[10].offset], std::uint8_t(' '));
+    react = {};
+    driver.key("Space");
+    EXPECT_EQ(form.view().record()[form.view().descriptor().fields[10].offset], std::uint8_t(check_box_mark));
+}
+
+TEST_F(Locks, AProcedureThatClosesItsWindowEndsTheCommit) {
+    react = [&](FieldCall& call) {
+        if (call.n == 1)
+            form.dialog().request_close();
+        if (call.n == 1)
+            WMCloseDialog(form.dialog());
+        return ok;
+    };
+    driver.type("abc");
+    driver.key("Tab");
+    EXPECT_TRUE(form.dialog().closed);
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+#include "tests/framework/ui/forms/form_fixture.h"
+
+namespace {
+
+class Operations : public FormFixture {
+protected:
+    FormDriver form = open(windows::page);
+    DemoPageForm& record() { return *reinterpret_cast<DemoPageForm*>(form.view().record().data()); }
+};
+
+TEST_F(Operations, SlotsWithHelpTellTheApplicationOfEntryAndExit) {
+    application.take_notices();
+    driver.key("Tab");
+    driver.key("Tab");
+    EXPECT_EQ(form.current(), "PIVA");
+    driver.key("Tab");
+    EXPECT_EQ(application.take_notices(), (Lines{"35", "36", "35"})) << "PIVA has its help, CIVA its table";
+    EXPECT_EQ(form.view().slot_def(3).extra_code, "TBAI"_cc);
+}
+
+TEST_F(Operations, TheCaretGoesToAFieldByItsCode) {
+    driver.call([&] { (void)WMSetFocusItem(form.dialog(), "buts"_cc); });
+    EXPECT_EQ(form.current(), "");
+    driver.call([&] { (void)WMSetFocusItem(form.dialog(), "FM01"_cc, "GIOR"_cc); });
+    EXPECT_EQ(form.current(), "GIOR");
+}
+
+TEST_F(Operations, ProtectingTheOpenFieldMovesTheCaretOn) {
+    driver.call([&] { WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_FIELD_OPT | WSync, "CODE"_cc, 0x80000001u); });
+    EXPECT_EQ(form.current(), "NAME");
+    EXPECT_TRUE(form.is_protected("Codice"));
+    driver.call([&] { WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_FIELD_OPT | WSync, "CODE"_cc, 0x00000001u); });
+    EXPECT_FALSE(form.is_protected("Codice"));
+}
+
+TEST_F(Operations, TheSpecialAnswersOfTheFieldProcedure) {
+    react = [&](FieldCall& call) -> ErrorCode {
+        if (call.code == "NAME"_cc)
+            return ErrorCode(field_answer::restore);
+        if (call.code == "CODE"_cc) {
+            call.value[0] = 'Z';
+            return ErrorCode(field_answer::rerender);
+        }
+        return ok;
+    };
+    driver.type("abc");
+    driver.key("Tab");
+    EXPECT_EQ(form.text("Codice"), "ZBC") << "shown as the procedure left it";
+    driver.type("Alfa");
+    driver.key("Tab");
+    EXPECT_EQ(form.text("Ragione sociale"), "");
+    EXPECT_EQ(record().name.view(), std::string(40, ' '));
+}
+
+TEST_F(Operations, EscapeAndTheRestoreKeyDropWhatWasTyped) {
+    driver.type("abc");
+    driver.key("Ctrl+Backspace");
+    EXPECT_EQ(form.text("Codice"), "");
+    driver.key("Escape");
+    EXPECT_EQ(pressed, Lines{"buts 1"});
+    EXPECT_EQ(record().code.view(), "      ");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Operations, SpaceOpensAPopUpAndTheChoiceReachesTheProcedure) {
+    driver.call([&] { (void)FMGotoField(form.view(), false, "TIPO"_cc); });
+    take_heard();
+    driver.key("Space");
+    ASSERT_EQ(driver.popup_entries().size(), 2u);
+    driver.choose_popup("Fornitore");
+    EXPECT_EQ(record().tipo.get(), 2);
+    EXPECT_EQ(form.text("Tipo"), "Fornitore");
+    EXPECT_EQ(take_heard(), Lines{"14 TIPO"});
+
+    react = [](FieldCall&) { return ErrorCode(-2100); };
+    driver.key("Down");
+    driver.choose_popup("Cliente");
+    EXPECT_EQ(record().tipo.get(), 2) << "a refused choice is put back";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Operations, TheViewIsFetchedAndTheFormCanBeChanged) {
+    FormView* fetched = nullptr;
+    driver.call([&] { WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_GET_FMDESC, {}, &fetched); });
+    EXPECT_EQ(fetched, &form.view());
+
+    const Size before = WMGetClientRect(form.window().window()).size();
+    driver.call([&] { WMSetFormNumber(form.dialog(), "FM01"_cc, forms::demo_rows); });
+    EXPECT_EQ(form.view().def().name, "DemoRows");
+    EXPECT_GT(WMGetClientRect(form.window().window()).size().height, before.height) << "the window is refitted";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Operations, AnArchiveRecordIsCopiedInByItsCodes) {
+    struct Archive {
+        Text<8> code;
+        Int32 day;
+        Decimal<8> rate;
+    } archive{};
+    archive.code = "ab12";
+    archive.day = 21;
+    archive.rate = 7.25_dec;
+    const FormField fields[] = {{"CODE"_cc, FieldType::Text, 8, 0},
+                                {"GIOR"_cc, FieldType::Integer, 4, 8},
+                                {"SCON"_cc, FieldType::Decimal, 8, 12}};
+    const ConstRecordDescriptor source(fields, bytes_of(archive));
+    driver.call([&] { WMItemOp(form.dialog(), "FM01"_cc, WSet, 1 | 0x10, &source); });
+    EXPECT_EQ(record().code.view(), "ab12  ");
+    EXPECT_EQ(form.text("Giorno"), "21");
+    EXPECT_EQ(form.text("Sconto %"), "7,25");
+
+    const RecordProcedure clear = [](RecordDescriptor record, std::uint32_t) { FVClearRecord(record); };
+    driver.call([&] { WMItemOp(form.dialog(), "FM01"_cc, ExtraSet, 0, &clear); });
+    EXPECT_EQ(form.text("Giorno"), "");
+    EXPECT_EQ(form.current(), "CODE") << "the form is entered again";
+}
+
+TEST_F(Operations, AFieldsEditFormatCanBeReplaced) {
+    EXPECT_EQ(FMSetFieldEdit(form.view(), "NAME"_cc, 0x0002), ErrorCode(0));
+    form.enter("Ragione sociale", "a1");
+    EXPECT_EQ(driver.take_beeps(), 1) << "now only digits go in";
+    EXPECT_EQ(form.text("Ragione sociale"), "1");
+}
+
+} // namespace
