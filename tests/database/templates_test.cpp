@@ -1,0 +1,171 @@
+// The templates that come with the program make books on which one can work at once.
+#include "database/company_templates.h"
+#include "database/qrm.h"
+#include "records/core/tbxf.h"
+#include "records/ledger/dbsk.h"
+#include "records/rules/account_codes.h"
+#include "records/tables/tbcc.h"
+#include "records/tables/tbcm.h"
+#include "records/tables/tbde.h"
+#include "records/tables/tbtc.h"
+#include "tests/database/support/test_database.h"
+#include "tests/support/testing.h"
+
+#include <gmock/gmock.h>
+
+#include <map>
+
+namespace {
+
+using db::CompanyTemplate;
+
+std::string template_text(CompanyTemplate kind) {
+    std::string text;
+    must(db::read_company_template(kind, text));
+    return text;
+}
+
+bool is_blank(ByteView value, ValueKind kind) {
+    const std::uint8_t empty = kind == ValueKind::Text || kind == ValueKind::FoldedText ? ' ' : 0;
+    return std::ranges::all_of(value, [&](std::uint8_t byte) { return byte == empty; });
+}
+
+/// "DBSK grouping=XX" for each code in the current company's records that names no record of the archives
+/// that its field's declaration allows.
+std::vector<std::string> unresolved_codes() {
+    std::vector<std::string> faults;
+    for (const ArchiveSchema* archive : program_schema().archives()) {
+        std::map<std::string_view, std::vector<const CodeLookup*>> by_field;
+        for (const CodeLookup& lookup : archive->lookups)
+            by_field[lookup.field].push_back(&lookup);
+        if (by_field.empty())
+            continue;
+        const ErrorCode scan = QRMScanArchOpen(archive->code, 1);
+        EXPECT_GT(scan, 0);
+        ByteVector record(archive->size);
+        ErrorCode read;
+        while ((read = QRMScanArchNext(archive->code, scan.value(), record)) >= 0) {
+            for (const auto& [name, lookups] : by_field) {
+                const ArchiveField& field = *archive->find_field(name);
+                const ByteView value = ByteView(record).subspan(field.offset, field.size);
+                if (is_blank(value, field.kind) || std::ranges::any_of(lookups, [&](const CodeLookup* lookup) {
+                        return QRMKeyExists(lookup->archive, lookup->key, value);
+                    }))
+                    continue;
+                faults.push_back(code_to_text(archive->code) + " " + std::string(name) + "=" +
+                                 std::string(value.begin(), value.end()));
+            }
+        }
+        EXPECT_EQ(read, ER_END_OF_SCAN) << code_to_text(archive->code);
+        EXPECT_OK(QRMScanClose(scan.value()));
+    }
+    return faults;
+}
+
+template <class Record, class Key>
+Record stored(Key key) {
+    Record record;
+    EXPECT_OK(QRMGetArchFromKey(Record::archive_code, 1, key.view(), writable_bytes_of(record)));
+    return record;
+}
+
+int count_of(FourCharCode archive) {
+    std::int32_t count = 0;
+    EXPECT_OK(QRMGetDBStatus(archive, 0, count));
+    return count;
+}
+
+TEST(UnresolvedCodes, AreFoundWhereverTheyStand) {
+    const TestDatabase database("TBTD code=FT stock_causal=ZZ accounting_causal=FV\nTBCC code=FV\n");
+    EXPECT_THAT(unresolved_codes(), testing::ElementsAre("TBTD stock_causal=ZZ  "));
+}
+
+class ShippedTemplate : public testing::TestWithParam<std::tuple<EngineKind, CompanyTemplate>> {};
+
+INSTANTIATE_TEST_SUITE_P(On, ShippedTemplate,
+                         testing::Combine(testing::Values(EngineKind::Sqlite, EngineKind::Postgres),
+                                          testing::Values(CompanyTemplate::Empty, CompanyTemplate::Preset)));
+
+TEST_P(ShippedTemplate, MakesSoundBooksWhoseCodesAllResolve) {
+    const auto [engine, kind] = GetParam();
+    const TestDatabase database(template_text(kind), engine);
+    EXPECT_EQ(unresolved_codes(), std::vector<std::string>());
+    EXPECT_EQ(database.faults(), std::vector<std::string>());
+
+    EXPECT_EQ(count_of(TBDERecord::archive_code), 40);
+    EXPECT_EQ(count_of(TBTCRecord::archive_code), 3);
+    EXPECT_EQ(stored<TBTCRecord>(DeliveryTermKey::by_code("02")).incoterm, Incoterm::DeliveredDutyPaid);
+    EXPECT_EQ(stored<TBDERecord>(DepositTitleKey::by_code("50")).owner, GoodsOwner::ThirdParty);
+    if (kind == CompanyTemplate::Empty) {
+        EXPECT_EQ(count_of(DBSKRecord::archive_code), 0);
+        return;
+    }
+    EXPECT_GE(count_of(DBSKRecord::archive_code), 150 + 2 * 28);
+    for (const auto& [code, name] : {std::pair{"03.01.001", "Crediti v/clienti"},
+                                     {"04.01.001", "IVA acquisti"},
+                                     {"05.01.001", "Cassa"},
+                                     {"05.02.001", "Banca c/c"},
+                                     {"12.01.001", "Debiti v/fornitori"},
+                                     {"13.01.001", "IVA vendite"},
+                                     {"20.01.001", "Acquisti"},
+                                     {"30.01.001", "Vendite"}}) {
+        const DBSKRecord account = stored<DBSKRecord>(AccountKey::by_code(code));
+        EXPECT_EQ(account.description, name);
+        EXPECT_EQ(account.level, AccountLevel::SubAccount) << code;
+        EXPECT_EQ(classify_account_code(account.code.view()), AccountCodeKind::SubAccount) << code;
+    }
+}
+
+/// The causals that the fixed codes name are of the type and open-item handling that their use needs.
+TEST(PresetTemplate, NamesFixedCausalsOfTheRightKind) {
+    const TestDatabase database(template_text(CompanyTemplate::Preset));
+    CompanyFixedData fixed;
+    ASSERT_OK(QRMUpdate_Local_CoFix(fixed));
+    const struct {
+        Text<4> CompanyFixedData::*field;
+        CausalType type;
+        OpenItemHandling items;
+    } causals[] = {{&CompanyFixedData::eu_sale_causal, CausalType::CustomerInvoice, OpenItemHandling::None},
+                   {&CompanyFixedData::allowances_received_causal, CausalType::General, OpenItemHandling::None},
+                   {&CompanyFixedData::allowances_given_causal, CausalType::General, OpenItemHandling::None},
+                   {&CompanyFixedData::unpaid_bill_causal, CausalType::General, OpenItemHandling::Increases},
+                   {&CompanyFixedData::apportioned_sale_causal, CausalType::Takings, OpenItemHandling::None}};
+    for (const auto& [field, type, items] : causals) {
+        const TBCCRecord causal = stored<TBCCRecord>(AccountingCausalKey::by_code((fixed.*field).view()));
+        EXPECT_EQ(causal.type, type) << (fixed.*field).view();
+        EXPECT_EQ(causal.open_item_handling, items) << (fixed.*field).view();
+    }
+    for (const Text<4> CompanyFixedData::*field :
+         {&CompanyFixedData::cash_collection_causal, &CompanyFixedData::bills_transfer_causal,
+          &CompanyFixedData::direct_debit_transfer_causal})
+        EXPECT_EQ(stored<TBCCRecord>(AccountingCausalKey::by_code((fixed.*field).view())).type, CausalType::General);
+
+    const TBCMRecord sale = stored<TBCMRecord>(StockCausalKey::by_code(fixed.counter_sale_causal.view()));
+    EXPECT_EQ(sale.type, StockCausalType::CounterSale);
+    EXPECT_FALSE(sale.exit_warehouse.is_blank() || sale.entry_warehouse.is_blank());
+    const TBCMRecord back = stored<TBCMRecord>(StockCausalKey::by_code(fixed.counter_return_causal.view()));
+    EXPECT_EQ(back.type, StockCausalType::CustomerReturn);
+    EXPECT_FALSE(back.exit_deposit.is_blank() || back.entry_deposit.is_blank());
+    const TBCMRecord opening = stored<TBCMRecord>(StockCausalKey::by_code(fixed.held_opening_stock_causal.view()));
+    EXPECT_EQ(opening.goods, CausalGoods::ThirdParty);
+    EXPECT_EQ(opening.type, StockCausalType::OpeningStock);
+
+    std::vector<std::string> control_accounts;
+    for (const auto& account : fixed.customer_accounts)
+        if (!account.is_blank())
+            control_accounts.emplace_back(account.trimmed());
+    for (const auto& account : fixed.supplier_accounts)
+        if (!account.is_blank())
+            control_accounts.emplace_back(account.trimmed());
+    EXPECT_THAT(control_accounts, testing::ElementsAre("03.01.001", "12.01.001"));
+}
+
+TEST(PresetTemplate, CanBeNamedToTheTool) {
+    EXPECT_EQ(run_program({build_path("moxal-db"), "create", "Alfa.moxl", "preimpostato"}).errors, "");
+    EXPECT_EQ(run_program({build_path("moxal-db"), "check", "Alfa.moxl"}).output, "ok\n");
+    const ProgramResult unknown = run_program({build_path("moxal-db"), "create", "Beta.moxl", "Pieno"});
+    EXPECT_EQ(unknown.exit_code, 1);
+    EXPECT_THAT(unknown.errors, testing::HasSubstr("Pieno"));
+}
+
+} // namespace
