@@ -1,0 +1,104 @@
+#include "app/shell/wizard.h"
+#include "database/connection.h"
+#include "database/qrm.h"
+#include "framework/runtime/dates.h"
+#include "framework/runtime/files/folders.h"
+#include "records/core/syst.h"
+#include "records/core/tbut.h"
+#include "records/ledger/dbsk.h"
+#include "resources/shell/wizard_messages.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/testing.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path data_folder() {
+    std::string path;
+    EXPECT_OK(native_path(program_folder(), path));
+    return path;
+}
+
+TEST(WizardSettings, StartFromTheDefaultsAndKeepTheRunFlag) {
+    const FixedClock clock({2026, 3, 10});
+    WizardSettings settings;
+    ASSERT_OK(load_wizard_settings(settings));
+    EXPECT_EQ(fs::file_size(wizard_settings_path()), 354u);
+    EXPECT_TRUE(settings.offers_again());
+    EXPECT_EQ(wizard_archive_name(settings), "DATI-MOXAL");
+    EXPECT_EQ(settings.modules.get(), WizardModules::Both);
+    EXPECT_EQ(settings.archive.get(), WizardArchive::Preset);
+    EXPECT_EQ(DTDateToText(settings.year_end), "31/12/26");
+    EXPECT_EQ(settings.vat_year.get(), 2026);
+
+    settings.company.name = "Alfa S.r.l.";
+    ASSERT_OK(save_wizard_settings(settings, false));
+    EXPECT_EQ(read_file(wizard_settings_path())[0], 'N');
+    WizardSettings again;
+    ASSERT_OK(load_wizard_settings(again));
+    EXPECT_FALSE(again.offers_again());
+    EXPECT_EQ(again.company.name, "Alfa S.r.l.");
+
+    // A short file gives the defaults again.
+    write_file(wizard_settings_path(), "N");
+    ASSERT_OK(load_wizard_settings(again));
+    EXPECT_TRUE(again.offers_again());
+    EXPECT_EQ(again.company.name, "");
+}
+
+TEST(WizardArchive, RefusesNamesThatLeadElsewhereOrReplaceAnArchive) {
+    write_file(data_folder() / "Alfa.moxl", "dati");
+    for (const std::string_view name : {"../x", "a/b", "a\\b", "C:x", "..", "", " x", "a*b", "a\tb"})
+        EXPECT_EQ(check_archive_name(name, data_folder()), msg::archive_name_not_allowed) << name;
+    EXPECT_EQ(check_archive_name("Alfa", data_folder()), msg::archive_exists);
+    EXPECT_OK(check_archive_name("Alfa 2026", data_folder()));
+    EXPECT_OK(check_archive_name("DATI-MOXAL", data_folder()));
+
+    WizardSettings settings = default_wizard_settings(2026);
+    settings.archive_name = "Alfa";
+    fs::path created;
+    EXPECT_EQ(create_company_archive(settings, data_folder(), created), msg::archive_exists);
+    EXPECT_EQ(read_file(data_folder() / "Alfa.moxl"), "dati");
+    settings.archive_name = "../x";
+    EXPECT_EQ(create_company_archive(settings, data_folder(), created), msg::archive_name_not_allowed);
+    EXPECT_FALSE(fs::exists(data_folder().parent_path() / "x.moxl"));
+}
+
+TEST(WizardArchive, HoldsTheAnswersBeforeTheFirstLogin) {
+    WizardSettings settings = default_wizard_settings(2026);
+    settings.archive_name = "";
+    settings.company.name = "Alfa S.r.l.";
+    settings.company.vat_number = "12345678903";
+    settings.company.fax = "0543 123456 interno 12345";
+    settings.vat_period = 2;
+    settings.modules = WizardModules::WarehouseAndSales;
+    fs::path created;
+    ASSERT_OK(create_company_archive(settings, data_folder(), created));
+    EXPECT_EQ(created, data_folder() / "DATI-MOXAL.moxl");
+
+    db::Connection connection;
+    ASSERT_OK(connection.open(db::Location::file(created.string())));
+    TBUTRecord company;
+    ASSERT_OK(QRMGetRecordFromRecID(TBUTRecord::archive_code, 1, writable_bytes_of(company)));
+    EXPECT_EQ(company.name, "Alfa S.r.l.");
+    EXPECT_EQ(company.vat_number, "12345678903");
+    EXPECT_EQ(company.fax, "0543 123456 interno ");
+    EXPECT_EQ(company.vat_period, VatPeriod::Quarterly);
+    EXPECT_EQ(DTDateToText(company.current_year_start), "01/01/26");
+    SystemStatus status;
+    ASSERT_OK(QRMUpdate_Local_Systatus(status));
+    EXPECT_TRUE(has(status.flags.get(), StatusFlags::FirstLoginDone));
+    EXPECT_FALSE(has(status.flags.get(), StatusFlags::IntegratedAccounting));
+    EXPECT_EQ(status.current_year_currency, AccountCurrency::Euro);
+    EXPECT_EQ(status.vat_year.get(), 2026);
+    EXPECT_TRUE(QRMKeyExists(DBSKRecord::archive_code, 1, AccountKey::by_code("30.01.001").view()));
+    QRMLogout();
+
+    // The module sets keep the bits that show the menus of each.
+    EXPECT_EQ(module_word(WizardModules::Accounting), 0x1u);
+    EXPECT_EQ(module_word(WizardModules::WarehouseAndSales), 0x1FFEu);
+    EXPECT_EQ(module_word(WizardModules::Both), 0x1FFFu);
+}
+
+} // namespace
