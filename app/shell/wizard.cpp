@@ -3,6 +3,7 @@
 #include "database/administration.h"
 #include "database/company_templates.h"
 #include "database/connection.h"
+#include "database/database.h"
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/files/folders.h"
@@ -101,6 +102,13 @@ ErrorCode save_wizard_settings(WizardSettings& settings, bool offer_again) {
     return write_settings(settings);
 }
 
+bool opens_wizard_at_start(std::size_t known_databases) {
+    if (known_databases > 0 || FAGetItemKind(program_folder().with_name("HostPP")) > item_is_absent)
+        return false;
+    WizardSettings settings;
+    return load_wizard_settings(settings).failed() || settings.offers_again();
+}
+
 std::string wizard_archive_name(const WizardSettings& settings) {
     const std::string_view name = settings.archive_name.trimmed();
     return std::string(name.empty() ? default_archive_name : name);
@@ -148,6 +156,30 @@ void apply_wizard_answers(const WizardSettings& settings, SystemStatus& status, 
     company.current_year_start = settings.year_start;
     company.current_year_end = settings.year_end;
     company.vat_period = settings.vat_period.get() == 2 ? VatPeriod::Quarterly : VatPeriod::Monthly;
+}
+
+namespace {
+
+db::CompanyTemplate template_of(const WizardSettings& settings) {
+    return settings.archive.get() == WizardArchive::Empty ? db::CompanyTemplate::Empty : db::CompanyTemplate::Preset;
+}
+
+} // namespace
+
+ErrorCode add_wizard_company(const WizardSettings& settings) {
+    std::string template_text;
+    TRY(db::read_company_template(template_of(settings), template_text));
+    db::Transaction transaction;
+    const int company = TRY_VALUE(add_company(template_text));
+    SystemStatus status;
+    TRY(db::read(status, company));
+    TBUTRecord record;
+    TRY(db::read(record, company));
+    apply_wizard_answers(settings, status, record);
+    TRY(db::put(status, company));
+    TRY(db::put(record, company));
+    TRY(transaction.commit());
+    return company;
 }
 
 ErrorCode create_company_archive(const WizardSettings& settings, const fs::path& folder, fs::path& created) {

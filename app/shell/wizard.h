@@ -61,6 +61,10 @@ ErrorCode load_wizard_settings(WizardSettings& settings);
 /// Sets the run flag and writes the file whole, under a temporary name first.
 ErrorCode save_wizard_settings(WizardSettings& settings, bool offer_again);
 
+/// Whether the program opens the wizard at start, in place of saying that it knows no database: with none known, no
+/// fixed server address ("HostPP" in the program folder) and no "N" in wzrd.sys.
+bool opens_wizard_at_start(std::size_t known_databases);
+
 /// The name without its trailing blanks, or the default one.
 std::string wizard_archive_name(const WizardSettings& settings);
 
@@ -76,5 +80,9 @@ std::uint32_t module_word(WizardModules modules);
 ErrorCode create_company_archive(const WizardSettings& settings, const std::filesystem::path& folder,
                                  std::filesystem::path& created);
 
-/// The answers for the company's own records: for AGAZ, which adds a company to an open database.
+/// The answers for the company's own records.
 void apply_wizard_answers(const WizardSettings& settings, struct SystemStatus& status, struct TBUTRecord& company);
+
+/// For AGAZ: adds the next company to the current connection's database, with the chosen template's rows for its own
+/// archives and the answers of pages 4 to 8, all in one transaction. Returns the company's number.
+ErrorCode add_wizard_company(const WizardSettings& settings);

@@ -14,6 +14,7 @@
 #include "resources/shell/wizard.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -36,11 +37,23 @@ std::function<ErrorCode(const std::filesystem::path&)>& database_opener() {
     return opener;
 }
 
+/// Adding a company to the open database begins with the choice of the template: the archive exists already.
+constexpr int first_company_page = 4;
+
 struct WizardState {
     WizardSettings settings;
+    WizardMode mode = WizardMode::NewArchive;
     int page = first_page;
     bool is_closing = false;
+
+    int first() const { return mode == WizardMode::AddCompany ? first_company_page : first_page; }
 };
+
+/// The mode of the window that opens next; the window takes it at its layout.
+WizardMode& next_mode() {
+    static WizardMode mode = WizardMode::NewArchive;
+    return mode;
+}
 
 /// Texts that the dictionary holds, with the program's own words while there is none.
 std::string program_text(FourCharCode code, std::string_view fallback) {
@@ -107,10 +120,11 @@ bool collect_pages(DialogObject& dialog, WizardSettings& settings) {
     return true;
 }
 
-void show_page(DialogObject& dialog, int page) {
+void show_page(DialogObject& dialog, const WizardState& state) {
+    const int page = state.page;
     WMApplyControlList(dialog, page_controls, page);
     std::uint32_t buttons = mask_of(button::cancel);
-    if (page > first_page)
+    if (page > state.first())
         buttons |= mask_of(button::back);
     if (page < last_page)
         buttons |= mask_of(button::next);
@@ -146,14 +160,26 @@ void move_to(DialogObject& dialog, WizardState& state, int step) {
             report_error(refusal, "WZRD"_cc);
             return;
         }
-    state.page = std::clamp(state.page + step, first_page, last_page);
+    state.page = std::clamp(state.page + step, state.first(), last_page);
     state.settings.page = state.page;
-    show_page(dialog, state.page);
+    show_page(dialog, state);
+}
+
+void add_company(const DialogEvent& event, WizardState& state) {
+    if (const ErrorCode added = add_wizard_company(state.settings); added.failed()) {
+        report_error(added, "WZRD"_cc,
+                     program_text("WZER"_cc, "Non è stato possibile procedere con la Configurazione automatica!"));
+        return;
+    }
+    state.is_closing = true;
+    event.dialog.request_close();
 }
 
 void confirm(const DialogEvent& event, WizardState& state) {
     if (!collect_pages(event.dialog, state.settings))
         return;
+    if (state.mode == WizardMode::AddCompany)
+        return add_company(event, state);
     static_cast<void>(save_wizard_settings(state.settings, false));
     std::string folder;
     std::filesystem::path created;
@@ -175,6 +201,11 @@ void confirm(const DialogEvent& event, WizardState& state) {
 
 /// Asks whether to offer the wizard at the next start, and keeps the answers.
 void cancel(const DialogEvent& event, WizardState& state) {
+    if (state.mode == WizardMode::AddCompany) {
+        state.is_closing = true;
+        event.dialog.request_close();
+        return;
+    }
     const AlertAnswer answer = WMAlert(
         AlertFlags::YesNo | AlertFlags::Question,
         program_text(
@@ -193,7 +224,8 @@ ErrorCode setup_wizard_proc(const DialogEvent& event) {
         case WLayout: {
             if (const ErrorCode result = load_wizard_settings(state.settings); result.failed())
                 report_error(result, "WZRD"_cc);
-            state.page = first_page;
+            state.mode = std::exchange(next_mode(), WizardMode::NewArchive);
+            state.page = state.first();
             auto& choices = dialog.data<SetupWizardData>();
             choices.modu = static_cast<std::uint32_t>(state.settings.modules.get()) & 3;
             choices.tipo = mask_of(static_cast<int>(state.settings.archive.get()));
@@ -203,7 +235,7 @@ ErrorCode setup_wizard_proc(const DialogEvent& event) {
         case WSet:
             if (event.item == nullptr) {
                 fill_pages(dialog, state.settings);
-                show_page(dialog, state.page);
+                show_page(dialog, state);
             }
             return ok;
         case WCloseRequest:
@@ -233,6 +265,7 @@ void set_wizard_database_opener(std::function<ErrorCode(const std::filesystem::p
     database_opener() = std::move(opener);
 }
 
-void open_setup_wizard() {
+void open_setup_wizard(WizardMode mode) {
+    next_mode() = mode;
     SHMemberSend(members::wzrd, MemberMessage::Open, OpenFlags::ByNumber, windows::setup_wizard);
 }

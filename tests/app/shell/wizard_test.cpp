@@ -3,6 +3,7 @@
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/files/folders.h"
+#include "records/core/cmmn.h"
 #include "records/core/syst.h"
 #include "records/core/tbut.h"
 #include "records/ledger/dbsk.h"
@@ -45,6 +46,18 @@ TEST(WizardSettings, StartFromTheDefaultsAndKeepTheRunFlag) {
     ASSERT_OK(load_wizard_settings(again));
     EXPECT_TRUE(again.offers_again());
     EXPECT_EQ(again.company.name, "");
+}
+
+TEST(WizardSettings, OpenTheWizardOnlyWhereNoDatabaseIsKnown) {
+    EXPECT_TRUE(opens_wizard_at_start(0));
+    EXPECT_FALSE(opens_wizard_at_start(1));
+    WizardSettings settings;
+    ASSERT_OK(load_wizard_settings(settings));
+    ASSERT_OK(save_wizard_settings(settings, false));
+    EXPECT_FALSE(opens_wizard_at_start(0));
+    ASSERT_OK(save_wizard_settings(settings, true));
+    write_file(data_folder() / "HostPP", std::string("\x7f\0\0\1", 4));
+    EXPECT_FALSE(opens_wizard_at_start(0));
 }
 
 TEST(WizardArchive, RefusesNamesThatLeadElsewhereOrReplaceAnArchive) {
@@ -99,6 +112,34 @@ TEST(WizardArchive, HoldsTheAnswersBeforeTheFirstLogin) {
     EXPECT_EQ(module_word(WizardModules::Accounting), 0x1u);
     EXPECT_EQ(module_word(WizardModules::WarehouseAndSales), 0x1FFEu);
     EXPECT_EQ(module_word(WizardModules::Both), 0x1FFFu);
+}
+
+TEST(WizardArchive, AddsTheNextCompanyWithItsAnswers) {
+    WizardSettings settings = default_wizard_settings(2026);
+    settings.company.name = "Alfa S.r.l.";
+    fs::path created;
+    ASSERT_OK(create_company_archive(settings, data_folder(), created));
+    db::Connection connection;
+    ASSERT_OK(connection.open(db::Location::file(created.string())));
+
+    settings.company.name = "Beta S.p.A.";
+    settings.archive = WizardArchive::Empty;
+    settings.vat_year = 2027;
+    ASSERT_EQ(add_wizard_company(settings), 2);
+    CommonData common;
+    ASSERT_OK(QRMUpdate_Local_CmmnData(common));
+    EXPECT_EQ(common.company_count.get(), 2);
+    for (const auto& [number, name] : {std::pair{1, "Alfa S.r.l."}, {2, "Beta S.p.A."}}) {
+        TBUTRecord company;
+        ASSERT_OK(QRMGetRecordFromRecID(TBUTRecord::archive_code, number, writable_bytes_of(company)));
+        EXPECT_EQ(company.name, name);
+    }
+    ASSERT_OK(QRMClientSetCurrentAzienda(2));
+    SystemStatus status;
+    ASSERT_OK(QRMUpdate_Local_Systatus(status));
+    EXPECT_EQ(status.vat_year.get(), 2027);
+    EXPECT_TRUE(has(status.flags.get(), StatusFlags::FirstLoginDone));
+    QRMLogout();
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "app/procedures.h"
 #include "app/shell/wizard.h"
 #include "app/shell/wizard_window.h"
+#include "database/connection.h"
+#include "database/qrm.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/folders.h"
+#include "records/core/tbut.h"
 #include "resources/resources.h"
 #include "resources/shell/wizard.h"
 #include "resources/shell/wizard_messages.h"
@@ -35,8 +38,8 @@ protected:
     }
     ~WizardWindow() override { set_error_reporter(previous_); }
 
-    DialogDriver open() {
-        driver.call([] { open_setup_wizard(); });
+    DialogDriver open(WizardMode mode = WizardMode::NewArchive) {
+        driver.call([mode] { open_setup_wizard(mode); });
         return DialogDriver(driver);
     }
 
@@ -93,6 +96,28 @@ TEST_F(WizardWindow, ARefusedNameKeepsThePage) {
     }
     EXPECT_EQ(reported, (std::vector<ErrorCode>{msg::archive_name_not_allowed, msg::archive_exists}));
     EXPECT_EQ(read_file(data_folder() / "Alfa.moxl"), "dati");
+}
+
+TEST_F(WizardWindow, AddsACompanyToTheOpenDatabaseFromTheTemplatePage) {
+    fs::path created;
+    ASSERT_OK(create_company_archive(default_wizard_settings(2026), data_folder(), created));
+    db::Connection connection;
+    ASSERT_OK(connection.open(db::Location::file(created.string())));
+
+    DialogDriver wizard = open(WizardMode::AddCompany);
+    EXPECT_TRUE(wizard.is_visible("Tipo di archivio"));
+    EXPECT_FALSE(wizard.is_enabled("<< Indietro"));
+    wizard.press("Vuoto");
+    wizard.press("Avanti >>");
+    FormDriver(driver, wizard, "FM05").enter("Ragione sociale", "Beta S.p.A.");
+    for (int page = 6; page <= 8; ++page)
+        wizard.press("Avanti >>");
+    wizard.press("Conferma");
+    EXPECT_EQ(reported, std::vector<ErrorCode>()) << testing::PrintToString(texts);
+    TBUTRecord company;
+    ASSERT_OK(QRMGetRecordFromRecID(TBUTRecord::archive_code, 2, writable_bytes_of(company)));
+    EXPECT_EQ(company.name, "Beta S.p.A.");
+    QRMLogout();
 }
 
 } // namespace
