@@ -78,7 +78,7 @@ int lowest_bit(std::uint32_t mask) {
     return 0;
 }
 
-void fill_pages(DialogObject& dialog, const WizardSettings& settings) {
+void fill_wizard_pages(DialogObject& dialog, const WizardSettings& settings) {
     if (auto* name = form_record<WizardNameForm>(dialog, "FM02"_cc))
         name->nome = settings.archive_name;
     if (auto* company = form_record<WizardCompanyDataForm>(dialog, "FM05"_cc))
@@ -96,7 +96,7 @@ void fill_pages(DialogObject& dialog, const WizardSettings& settings) {
 }
 
 /// False while a form refuses what is typed.
-bool collect_pages(DialogObject& dialog, WizardSettings& settings) {
+bool collect_wizard_pages(DialogObject& dialog, WizardSettings& settings) {
     if (WMGetSelection(dialog) > 0)
         return false;
     if (const auto* name = form_record<WizardNameForm>(dialog, "FM02"_cc))
@@ -120,7 +120,7 @@ bool collect_pages(DialogObject& dialog, WizardSettings& settings) {
     return true;
 }
 
-void show_page(DialogObject& dialog, const WizardState& state) {
+void show_wizard_page(DialogObject& dialog, const WizardState& state) {
     const int page = state.page;
     WMApplyControlList(dialog, page_controls, page);
     std::uint32_t buttons = mask_of(button::cancel);
@@ -153,7 +153,7 @@ ErrorCode check_page(DialogObject& dialog, const WizardState& state) {
 }
 
 void move_to(DialogObject& dialog, WizardState& state, int step) {
-    if (!collect_pages(dialog, state.settings))
+    if (!collect_wizard_pages(dialog, state.settings))
         return;
     if (step > 0)
         if (const ErrorCode refusal = check_page(dialog, state); refusal.failed()) {
@@ -162,7 +162,7 @@ void move_to(DialogObject& dialog, WizardState& state, int step) {
         }
     state.page = std::clamp(state.page + step, state.first(), last_page);
     state.settings.page = state.page;
-    show_page(dialog, state);
+    show_wizard_page(dialog, state);
 }
 
 void add_company(const DialogEvent& event, WizardState& state) {
@@ -176,7 +176,7 @@ void add_company(const DialogEvent& event, WizardState& state) {
 }
 
 void confirm(const DialogEvent& event, WizardState& state) {
-    if (!collect_pages(event.dialog, state.settings))
+    if (!collect_wizard_pages(event.dialog, state.settings))
         return;
     if (state.mode == WizardMode::AddCompany)
         return add_company(event, state);
@@ -211,7 +211,7 @@ void cancel(const DialogEvent& event, WizardState& state) {
         program_text(
             "WZCO"_cc,
             "Si desidera che la Configurazione Guidata venga proposta di nuovo al prossimo avvio del programma?"));
-    collect_pages(event.dialog, state.settings);
+    collect_wizard_pages(event.dialog, state.settings);
     static_cast<void>(save_wizard_settings(state.settings, answer == AlertAnswer::Yes));
     state.is_closing = true;
     event.dialog.request_close();
@@ -234,8 +234,8 @@ ErrorCode setup_wizard_proc(const DialogEvent& event) {
         }
         case WSet:
             if (event.item == nullptr) {
-                fill_pages(dialog, state.settings);
-                show_page(dialog, state);
+                fill_wizard_pages(dialog, state.settings);
+                show_wizard_page(dialog, state);
             }
             return ok;
         case WCloseRequest:
