@@ -150,6 +150,40 @@ TEST(PresetTemplate, NamesFixedCausalsOfTheRightKind) {
     EXPECT_EQ(opening.goods, CausalGoods::ThirdParty);
     EXPECT_EQ(opening.type, StockCausalType::OpeningStock);
 
+    // Every account that the fixed codes name is a sub-account, and those that journal entries and documents need
+    // are there.
+    const ArchiveSchema& fixed_codes = *program_schema().find(CompanyFixedData::archive_code);
+    for (const CodeLookup& lookup : fixed_codes.lookups) {
+        const ArchiveField& field = *fixed_codes.find_field(lookup.field);
+        const std::string_view code(reinterpret_cast<const char*>(bytes_of(fixed).data()) + field.offset, field.size);
+        if (lookup.archive == DBSKRecord::archive_code && !without_padding(code).empty()) {
+            EXPECT_EQ(classify_account_code(without_padding(code)), AccountCodeKind::SubAccount) << lookup.field;
+        }
+    }
+    for (const Text<10>* account :
+         {&fixed.customer_accounts[0], &fixed.supplier_accounts[0], &fixed.sales_vat_account,
+          &fixed.purchases_vat_account, &fixed.takings_vat_account, &fixed.packing_charges_account,
+          &fixed.transport_charges_account, &fixed.stamp_charges_account, &fixed.collection_charges_account,
+          &fixed.other_charges_account, &fixed.bank_receipts_account, &fixed.drafts_account, &fixed.cash_account})
+        EXPECT_FALSE(account->is_blank());
+    for (const Text<4>* code : {&fixed.bills_transfer_causal, &fixed.cash_collection_causal, &fixed.excluded_vat_code})
+        EXPECT_FALSE(code->is_blank());
+
+    // The accounts that causals propose, which may also be a customer, a supplier or "#", are in the chart.
+    int proposed = 0;
+    const ErrorCode scan = QRMScanOpen(TBCCRecord::archive_code, 1);
+    ASSERT_GT(scan, 0);
+    TBCCRecord causal;
+    while (QRMScanNext(TBCCRecord::archive_code, scan.value(), writable_bytes_of(causal)) >= 0)
+        for (const ProposedAccounts& row : causal.proposals)
+            for (const Text<10>& account : {row.debit, row.credit})
+                if (classify_account_code(account.trimmed()) == AccountCodeKind::SubAccount) {
+                    ++proposed;
+                    EXPECT_TRUE(QRMKeyExists(DBSKRecord::archive_code, 1, bytes_of(account))) << account.view();
+                }
+    EXPECT_OK(QRMScanClose(scan.value()));
+    EXPECT_GT(proposed, 10);
+
     std::vector<std::string> control_accounts;
     for (const auto& account : fixed.customer_accounts)
         if (!account.is_blank())

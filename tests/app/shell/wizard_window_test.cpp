@@ -45,6 +45,7 @@ protected:
 
     void shoot(DialogDriver& wizard, int page) {
         // For looking at: build/screenshots/wizard-N.png.
+        fs::create_directories(build_path("screenshots"));
         driver.screenshot(build_path("screenshots/wizard-" + std::to_string(page) + ".png").string(), wizard.window());
     }
 
