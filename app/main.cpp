@@ -28,7 +28,8 @@ ErrorCode initialise(ShellGlobals& shell) {
     WMInitItemKinds();
     // The shell's form procedure and lookups replace these once it is there.
     FMInit();
-    register_field_checks([] { return account_code_entry(session()); });
+    register_field_checks({.account_entry = [] { return account_code_entry(session()); },
+                           .company_rules = [] { return company_rules(); }});
     TRY(SHTimersStart());
     SHRegistryInit(program_procedures());
     TRY(SHLoadMembers(program_members));

@@ -4,6 +4,8 @@
 #include "framework/runtime/dates.h"
 #include "framework/runtime/fields/checks.h"
 #include "framework/runtime/text.h"
+#include "records/rules/amounts.h"
+#include "records/rules/company_rules.h"
 #include "resources/shell/field_checks.h"
 
 #include <algorithm>
@@ -14,6 +16,8 @@ namespace {
 
 /// The syntax numbers that forms give these fields.
 namespace syntax {
+constexpr int integer = 1;
+constexpr int unsigned_integer = 2;
 constexpr int signed_amount = 3;
 constexpr int amount = 4;
 constexpr int date = 5;
@@ -26,6 +30,22 @@ constexpr int account_code = 32;
 /// Actions of the special keys.
 constexpr int step_forward = -1;
 constexpr int step_back = -2;
+constexpr int times_thousand = -1;
+constexpr int as_euro = -2;
+constexpr int as_lire = -3;
+
+constexpr Amount thousand = 1000_dec;
+
+Amount rounded(int scale, Rounding mode, Amount value) {
+    static_cast<void>(DNRound(scale, mode, value));
+    return value;
+}
+
+Amount times(const Amount& value, const Amount& factor, int scale) {
+    Amount result = value;
+    static_cast<void>(DNMultiply(scale, Rounding::Up, factor, result));
+    return result;
+}
 
 bool is_digit(char character) { return character >= '0' && character <= '9'; }
 bool is_letter(char character) {
@@ -145,6 +165,52 @@ void add_account_separators(std::string& text, const AccountCodeEntry& entry) {
     text.insert(static_cast<std::size_t>(entry.group_length), 1, '.');
 }
 
+void adjust_amount(int action, Amount& amount, const CompanyRules& rules) {
+    switch (action) {
+        case times_thousand: amount = times(amount, thousand, rules.first.amounts); break;
+        case as_euro:
+            amount = times(rounded(rules.second.amounts, Rounding::HalfUp, amount), rules.exchange_rate,
+                           rules.first.amounts);
+            break;
+        case as_lire: amount = convert_amount_to_c2(rules, amount); break;
+        default: break;
+    }
+}
+
+void adjust_amount_pair(int action, AmountPair& pair, const CompanyRules& rules, bool shows_second) {
+    switch (action) {
+        case times_thousand:
+            pair.first = times(pair.first, thousand, rules.first.amounts);
+            pair.second = convert_amount_to_c2(rules, pair.first);
+            break;
+        case as_euro: {
+            const Amount euro = rounded(rules.second.amounts, Rounding::HalfUp, pair.first);
+            pair.first = euro;
+            if (!shows_second) {
+                pair.second = euro;
+                pair.first = times(euro, rules.exchange_rate, rules.first.amounts);
+            }
+            break;
+        }
+        case as_lire:
+            if (shows_second) {
+                pair.first = pair.second;
+                pair.second = convert_amount_to_c2(rules, pair.first);
+            }
+            break;
+        default: break;
+    }
+}
+
+void adjust_integer(int action, FieldRef value) {
+    if (action != times_thousand || value.bytes.size() != sizeof(std::int64_t))
+        return;
+    std::int64_t number;
+    std::memcpy(&number, value.bytes.data(), sizeof number);
+    number *= 1000;
+    std::memcpy(value.bytes.data(), &number, sizeof number);
+}
+
 AccountCodeEntry account_code_entry(const SessionArea& session) {
     const bool is_own = has(session.status.separation.get(), SeparationFlags::Accounts);
     const int flags = is_own ? session.status.account_code_flags.get() : session.common.account_code_flags.get();
@@ -173,7 +239,7 @@ void must(ErrorCode result) {
 
 } // namespace
 
-void register_field_checks(std::function<AccountCodeEntry()> entry) {
+void register_field_checks(FieldCheckSources sources) {
     must(CKSetSyntax(syntax::date, ER_BAD_DATE,
                      SyntaxProcedure([](std::string_view text, int) { return check_date_field(text); })));
     must(CKSetSyntax(syntax::vat_number, msg::vat_number_wrong,
@@ -189,10 +255,30 @@ void register_field_checks(std::function<AccountCodeEntry()> entry) {
     must(CKSetCharCheck(syntax::amount,
                         CharProcedure([](char character) { return filter_decimal_char(character, false); })));
 
+    for (const int integer : {syntax::integer, syntax::unsigned_integer})
+        must(CKSetAdjust(integer, {.change_value = adjust_integer}));
+    const auto change_amount = [sources](int action, FieldRef value) {
+        if (!sources.company_rules)
+            return;
+        const CompanyRules rules = sources.company_rules();
+        if (value.bytes.size() == sizeof(Amount)) {
+            Amount amount;
+            std::memcpy(&amount, value.bytes.data(), sizeof amount);
+            adjust_amount(action, amount, rules);
+            std::memcpy(value.bytes.data(), &amount, sizeof amount);
+        } else if (value.bytes.size() == sizeof(AmountPair)) {
+            AmountPair pair;
+            std::memcpy(&pair, value.bytes.data(), sizeof pair);
+            adjust_amount_pair(action, pair, rules, sources.shows_second_currency());
+            std::memcpy(value.bytes.data(), &pair, sizeof pair);
+        }
+    };
+    for (const int amount : {syntax::signed_amount, syntax::amount})
+        must(CKSetAdjust(amount, {.change_value = change_amount}));
     must(CKSetAdjust(syntax::date,
                      {.tidy_text = [](std::string& text) { complete_short_date(text, calendar_date(DTToday()).year); },
                       .change_value = step_date}));
-    must(CKSetAdjust(syntax::account_code, {.tidy_text = [entry = std::move(entry)](std::string& text) {
+    must(CKSetAdjust(syntax::account_code, {.tidy_text = [entry = std::move(sources.account_entry)](std::string& text) {
                          add_account_separators(text, entry());
                      }}));
 }

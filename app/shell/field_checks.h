@@ -1,7 +1,9 @@
 // What the program checks and completes while a field is typed: dates, VAT numbers, fiscal codes, codes and numbers.
 #pragma once
 
+#include "framework/runtime/decimal.h"
 #include "framework/runtime/error.h"
+#include "framework/runtime/fields/field_ref.h"
 
 #include <functional>
 #include <optional>
@@ -51,10 +53,28 @@ struct AccountCodeEntry {
 /// blank, begins with C, F or #, holds a separator already or is shorter than group and account stays as typed.
 void add_account_separators(std::string& text, const AccountCodeEntry& entry);
 
+struct CompanyRules;
+
+/// What the keys of an amount field do: "*" multiplies by a thousand; "E" reads the number as euro and "L" as lire,
+/// the second currency and the first, so that the other is its conversion. `shows_second` is whether the pair shows
+/// and takes its second amount.
+void adjust_amount(int action, Amount& amount, const CompanyRules& rules);
+void adjust_amount_pair(int action, AmountPair& pair, const CompanyRules& rules, bool shows_second);
+
+/// "*" multiplies an integer of 8 bytes by a thousand; a narrower one has no room for it and stays.
+void adjust_integer(int action, FieldRef value);
+
 struct SessionArea;
 
 /// The company's, from CommonData while the chart of accounts is shared by the companies, else from its status.
 AccountCodeEntry account_code_entry(const SessionArea& session);
 
-/// Gives the Check Package these checks, for the syntax numbers that forms name. `entry` is asked at every code.
-void register_field_checks(std::function<AccountCodeEntry()> entry);
+/// What the checks ask of the session, at every use.
+struct FieldCheckSources {
+    std::function<AccountCodeEntry()> account_entry = [] { return AccountCodeEntry{}; };
+    std::function<CompanyRules()> company_rules;
+    std::function<bool()> shows_second_currency = [] { return false; };
+};
+
+/// Gives the Check Package these checks, for the syntax numbers that forms name.
+void register_field_checks(FieldCheckSources sources);

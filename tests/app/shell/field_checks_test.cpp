@@ -1,6 +1,7 @@
 #include "app/shell/field_checks.h"
 #include "app/shell/session_area.h"
 #include "framework/runtime/fields/checks.h"
+#include "records/rules/company_rules.h"
 #include "resources/shell/field_checks.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/testing.h"
@@ -74,7 +75,7 @@ TEST(DateFields, AcceptOnlyDaysThatExist) {
 
 TEST(DateFields, FourDigitsTakeTheWholeCurrentYear) {
     CKInit();
-    register_field_checks([] { return AccountCodeEntry{}; });
+    register_field_checks({});
     const FixedClock clock({2032, 6, 1});
     std::string text = "1503";
     CKFieldAdjust(5, text);
@@ -134,6 +135,39 @@ TEST(CodeFields, KeysCharactersAndAccountSeparators) {
         add_account_separators(text, entry);
         EXPECT_EQ(text, result) << typed;
     }
+}
+
+TEST(AmountFields, KeysMultiplyOrConvertBetweenLireAndEuro) {
+    CompanyRules rules;
+    rules.first = {.amounts = 0, .prices = 0};
+    rules.second = {.amounts = 2, .prices = 2};
+    Amount amount = 5_dec;
+    adjust_amount(classify_special_key(FieldKeyKind::Number, '*'), amount, rules);
+    EXPECT_EQ(DNToText(amount), "5000");
+    amount = 10_dec;
+    adjust_amount(classify_special_key(FieldKeyKind::Number, 'e'), amount, rules);
+    EXPECT_EQ(DNToText(amount), "19363");
+    adjust_amount(classify_special_key(FieldKeyKind::Number, 'L'), amount, rules);
+    EXPECT_EQ(DNToText(amount), "10,00");
+
+    AmountPair pair{5_dec, 0_dec};
+    adjust_amount_pair(-1, pair, rules, false);
+    EXPECT_EQ(DNToText(pair.first), "5000");
+    EXPECT_EQ(DNToText(pair.second), "2,58");
+    pair = {10_dec, 0_dec};
+    adjust_amount_pair(-2, pair, rules, false);
+    EXPECT_EQ(DNToText(pair.first), "19363");
+    EXPECT_EQ(DNToText(pair.second), "10,00");
+    // "L" while the first currency is shown changes nothing.
+    adjust_amount_pair(-3, pair, rules, false);
+    EXPECT_EQ(DNToText(pair.first), "19363");
+
+    std::int64_t wide = 7;
+    adjust_integer(-1, {writable_bytes_of(wide), FieldType::Integer});
+    EXPECT_EQ(wide, 7000);
+    std::int16_t narrow = 7;
+    adjust_integer(-1, {writable_bytes_of(narrow), FieldType::Integer});
+    EXPECT_EQ(narrow, 7);
 }
 
 TEST(CodeFields, AccountLengthsComeFromWhereTheChartIsKept) {
