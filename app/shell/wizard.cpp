@@ -8,11 +8,13 @@
 #include "framework/runtime/dates.h"
 #include "framework/runtime/files/folders.h"
 #include "framework/runtime/system_error.h"
+#include "framework/runtime/text_tools.h"
 #include "records/core/syst.h"
 #include "records/core/tbut.h"
 #include "resources/shell/wizard_messages.h"
 
 #include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -182,16 +184,30 @@ ErrorCode add_wizard_company(const WizardSettings& settings) {
     return company;
 }
 
-ErrorCode create_company_archive(const WizardSettings& settings, const fs::path& folder, fs::path& created) {
+namespace {
+
+/// The empty PostgreSQL database that databases.cnf lists under the name, if any.
+std::optional<db::Location> listed_server(const std::string& name, const fs::path& folder) {
+    for (const KnownDatabase& known : known_databases(folder))
+        if (known.location.kind == db::Location::Kind::Server && TXToUpper(known.name) == TXToUpper(name))
+            return known.location;
+    return std::nullopt;
+}
+
+} // namespace
+
+ErrorCode create_company_archive(const WizardSettings& settings, const fs::path& folder, db::Location& created) {
     const std::string name = wizard_archive_name(settings);
-    TRY(check_archive_name(name, folder));
+    const std::optional<db::Location> server = listed_server(name, folder);
+    if (!server)
+        TRY(check_archive_name(name, folder));
     std::string template_text;
-    TRY(db::read_company_template(settings.archive.get() == WizardArchive::Empty ? db::CompanyTemplate::Empty
-                                                                                 : db::CompanyTemplate::Preset,
-                                  template_text));
-    created = folder / (name + std::string(archive_extension));
-    const db::Location location = db::Location::file(created.string());
-    TRY(create_database(location, template_text));
+    TRY(db::read_company_template(template_of(settings), template_text));
+    const fs::path file = folder / (name + std::string(archive_extension));
+    const db::Location location = server ? *server : db::Location::file(file.string());
+    // A server's database that holds anything already is refused.
+    if (const ErrorCode made = create_database(location, template_text); made.failed())
+        return server && made == ER_FILE_EXISTS ? msg::archive_exists : made;
     ErrorCode result = ok;
     {
         db::Connection connection;
@@ -200,7 +216,9 @@ ErrorCode create_company_archive(const WizardSettings& settings, const fs::path&
             result = store_answers(settings);
         QRMLogout();
     }
-    if (result.failed())
-        remove_archive(created);
+    if (result.failed() && !server)
+        remove_archive(file);
+    if (result.succeeded())
+        created = location;
     return result;
 }

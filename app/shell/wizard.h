@@ -1,6 +1,7 @@
 // The new-company wizard's answers, kept in "wzrd.sys" between runs, and the archive that they make.
 #pragma once
 
+#include "database/location.h"
 #include "framework/runtime/day_number.h"
 #include "framework/runtime/error.h"
 #include "framework/runtime/text.h"
@@ -76,9 +77,10 @@ ErrorCode check_archive_name(std::string_view name, const std::filesystem::path&
 std::uint32_t module_word(WizardModules modules);
 
 /// Makes `<name>.moxl` in `folder` from the chosen template, with the company, its year, VAT and currency, before
-/// anybody logs in. A failure leaves no file. `created` gets the file's path.
+/// anybody logs in; or fills the empty PostgreSQL database that the folder's databases.cnf lists under the name. A
+/// failure leaves no file. `created` gets where the database is.
 ErrorCode create_company_archive(const WizardSettings& settings, const std::filesystem::path& folder,
-                                 std::filesystem::path& created);
+                                 db::Location& created);
 
 /// The answers for the company's own records.
 void apply_wizard_answers(const WizardSettings& settings, struct SystemStatus& status, struct TBUTRecord& company);

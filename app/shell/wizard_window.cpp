@@ -32,8 +32,8 @@ constexpr int confirm = 3;
 constexpr int cancel = 4;
 } // namespace button
 
-std::function<ErrorCode(const std::filesystem::path&)>& database_opener() {
-    static std::function<ErrorCode(const std::filesystem::path&)> opener;
+std::function<ErrorCode(const db::Location&)>& database_opener() {
+    static std::function<ErrorCode(const db::Location&)> opener;
     return opener;
 }
 
@@ -182,7 +182,7 @@ void confirm(const DialogEvent& event, WizardState& state) {
         return add_company(event, state);
     static_cast<void>(save_wizard_settings(state.settings, false));
     std::string folder;
-    std::filesystem::path created;
+    db::Location created;
     ErrorCode result = native_path(program_folder(), folder);
     if (result.succeeded())
         result = create_company_archive(state.settings, folder, created);
@@ -261,7 +261,7 @@ void add_wizard_procedures(ProcedureTable& procedures) {
     procedures.add_window_proc(wizard_slot, "setup_wizard_proc", setup_wizard_proc);
 }
 
-void set_wizard_database_opener(std::function<ErrorCode(const std::filesystem::path&)> opener) {
+void set_wizard_database_opener(std::function<ErrorCode(const db::Location&)> opener) {
     database_opener() = std::move(opener);
 }
 

@@ -1,9 +1,9 @@
 // The new-company wizard's window, for the start-up of a program that has no database yet and for the command NUAR.
 #pragma once
 
+#include "database/location.h"
 #include "framework/ui/members/procedure_table.h"
 
-#include <filesystem>
 #include <functional>
 
 void add_wizard_procedures(ProcedureTable& procedures);
@@ -17,4 +17,4 @@ enum class WizardMode {
 void open_setup_wizard(WizardMode mode = WizardMode::NewArchive);
 
 /// What opens the archive that the wizard has made, as if it had been chosen; the shell sets it at start.
-void set_wizard_database_opener(std::function<ErrorCode(const std::filesystem::path&)> opener);
+void set_wizard_database_opener(std::function<ErrorCode(const db::Location&)> opener);

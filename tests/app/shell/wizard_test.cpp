@@ -9,6 +9,7 @@
 #include "records/ledger/dbsk.h"
 #include "resources/shell/wizard_messages.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/postgres_server.h"
 #include "tests/support/testing.h"
 
 namespace fs = std::filesystem;
@@ -70,7 +71,7 @@ TEST(WizardArchive, RefusesNamesThatLeadElsewhereOrReplaceAnArchive) {
 
     WizardSettings settings = default_wizard_settings(2026);
     settings.archive_name = "Alfa";
-    fs::path created;
+    db::Location created;
     EXPECT_EQ(create_company_archive(settings, data_folder(), created), msg::archive_exists);
     EXPECT_EQ(read_file(data_folder() / "Alfa.moxl"), "dati");
     settings.archive_name = "../x";
@@ -86,12 +87,12 @@ TEST(WizardArchive, HoldsTheAnswersBeforeTheFirstLogin) {
     settings.company.fax = "0543 123456 interno 12345";
     settings.vat_period = 2;
     settings.modules = WizardModules::WarehouseAndSales;
-    fs::path created;
+    db::Location created;
     ASSERT_OK(create_company_archive(settings, data_folder(), created));
-    EXPECT_EQ(created, data_folder() / "DATI-MOXAL.moxl");
+    EXPECT_EQ(created.address, (data_folder() / "DATI-MOXAL.moxl").string());
 
     db::Connection connection;
-    ASSERT_OK(connection.open(db::Location::file(created.string())));
+    ASSERT_OK(connection.open(created));
     TBUTRecord company;
     ASSERT_OK(QRMGetRecordFromRecID(TBUTRecord::archive_code, 1, writable_bytes_of(company)));
     EXPECT_EQ(company.name, "Alfa S.r.l.");
@@ -114,13 +115,34 @@ TEST(WizardArchive, HoldsTheAnswersBeforeTheFirstLogin) {
     EXPECT_EQ(module_word(WizardModules::Both), 0x1FFFu);
 }
 
+TEST(WizardArchive, FillsTheEmptyServerDatabaseListedUnderItsName) {
+    PostgresServer server;
+    const std::string address = server.add_database("beta");
+    write_file(data_folder() / "databases.cnf", "# Sede\nBeta | Sede di Forlì | " + address + "\n");
+    WizardSettings settings = default_wizard_settings(2026);
+    settings.archive_name = "beta";
+    settings.company.name = "Beta S.p.A.";
+    db::Location created;
+    ASSERT_OK(create_company_archive(settings, data_folder(), created));
+    EXPECT_EQ(created.address, address);
+    EXPECT_FALSE(fs::exists(data_folder() / "beta.moxl"));
+    EXPECT_EQ(create_company_archive(settings, data_folder(), created), msg::archive_exists);
+
+    db::Connection connection;
+    ASSERT_OK(connection.open(db::Location::server(address)));
+    TBUTRecord company;
+    ASSERT_OK(QRMGetRecordFromRecID(TBUTRecord::archive_code, 1, writable_bytes_of(company)));
+    EXPECT_EQ(company.name, "Beta S.p.A.");
+    QRMLogout();
+}
+
 TEST(WizardArchive, AddsTheNextCompanyWithItsAnswers) {
     WizardSettings settings = default_wizard_settings(2026);
     settings.company.name = "Alfa S.r.l.";
-    fs::path created;
+    db::Location created;
     ASSERT_OK(create_company_archive(settings, data_folder(), created));
     db::Connection connection;
-    ASSERT_OK(connection.open(db::Location::file(created.string())));
+    ASSERT_OK(connection.open(created));
 
     settings.company.name = "Beta S.p.A.";
     settings.archive = WizardArchive::Empty;

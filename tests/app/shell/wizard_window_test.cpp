@@ -100,10 +100,10 @@ TEST_F(WizardWindow, ARefusedNameKeepsThePage) {
 }
 
 TEST_F(WizardWindow, AddsACompanyToTheOpenDatabaseFromTheTemplatePage) {
-    fs::path created;
+    db::Location created;
     ASSERT_OK(create_company_archive(default_wizard_settings(2026), data_folder(), created));
     db::Connection connection;
-    ASSERT_OK(connection.open(db::Location::file(created.string())));
+    ASSERT_OK(connection.open(created));
 
     DialogDriver wizard = open(WizardMode::AddCompany);
     EXPECT_TRUE(wizard.is_visible("Tipo di archivio"));
