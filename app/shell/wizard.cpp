@@ -104,8 +104,9 @@ ErrorCode save_wizard_settings(WizardSettings& settings, bool offer_again) {
     return write_settings(settings);
 }
 
-bool opens_wizard_at_start(std::size_t known_databases) {
-    if (known_databases > 0 || FAGetItemKind(program_folder().with_name("HostPP")) > item_is_absent)
+bool opens_wizard_at_start(const fs::path& folder) {
+    std::error_code failure;
+    if (!known_databases(folder).empty() || fs::exists(folder / "HostPP", failure))
         return false;
     WizardSettings settings;
     return load_wizard_settings(settings).failed() || settings.offers_again();

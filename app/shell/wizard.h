@@ -62,9 +62,9 @@ ErrorCode load_wizard_settings(WizardSettings& settings);
 /// Sets the run flag and writes the file whole, under a temporary name first.
 ErrorCode save_wizard_settings(WizardSettings& settings, bool offer_again);
 
-/// Whether the program opens the wizard at start, in place of saying that it knows no database: with none known, no
-/// fixed server address ("HostPP" in the program folder) and no "N" in wzrd.sys.
-bool opens_wizard_at_start(std::size_t known_databases);
+/// Whether the program opens the wizard at start, in place of saying that it knows no database: with no database in
+/// the data folder or its databases.cnf, no fixed server address ("HostPP" there) and no "N" in wzrd.sys.
+bool opens_wizard_at_start(const std::filesystem::path& folder);
 
 /// The name without its trailing blanks, or the default one.
 std::string wizard_archive_name(const WizardSettings& settings);

@@ -10,10 +10,12 @@
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/forms/form_view.h"
 #include "framework/ui/members/members.h"
+#include "framework/ui/menus/menu_bar.h"
 #include "framework/ui/windows/alerts.h"
 #include "resources/shell/wizard.h"
 
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -45,6 +47,7 @@ struct WizardState {
     WizardMode mode = WizardMode::NewArchive;
     int page = first_page;
     bool is_closing = false;
+    std::optional<MenusDisabled> menus; ///< while the window is open
 
     int first() const { return mode == WizardMode::AddCompany ? first_company_page : first_page; }
 };
@@ -234,10 +237,13 @@ ErrorCode setup_wizard_proc(const DialogEvent& event) {
         }
         case WSet:
             if (event.item == nullptr) {
+                if (!state.menus)
+                    state.menus.emplace();
                 fill_wizard_pages(dialog, state.settings);
                 show_wizard_page(dialog, state);
             }
             return ok;
+        case WClose: state.menus.reset(); return ok;
         case WCloseRequest:
             if (!state.is_closing)
                 cancel(event, state);

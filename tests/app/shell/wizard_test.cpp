@@ -50,15 +50,20 @@ TEST(WizardSettings, StartFromTheDefaultsAndKeepTheRunFlag) {
 }
 
 TEST(WizardSettings, OpenTheWizardOnlyWhereNoDatabaseIsKnown) {
-    EXPECT_TRUE(opens_wizard_at_start(0));
-    EXPECT_FALSE(opens_wizard_at_start(1));
+    EXPECT_TRUE(opens_wizard_at_start(data_folder()));
     WizardSettings settings;
     ASSERT_OK(load_wizard_settings(settings));
     ASSERT_OK(save_wizard_settings(settings, false));
-    EXPECT_FALSE(opens_wizard_at_start(0));
+    EXPECT_FALSE(opens_wizard_at_start(data_folder()));
     ASSERT_OK(save_wizard_settings(settings, true));
     write_file(data_folder() / "HostPP", std::string("\x7f\0\0\1", 4));
-    EXPECT_FALSE(opens_wizard_at_start(0));
+    EXPECT_FALSE(opens_wizard_at_start(data_folder()));
+    fs::remove(data_folder() / "HostPP");
+    write_file(data_folder() / "databases.cnf", "Alfa | Sede | host=server dbname=alfa\n");
+    EXPECT_FALSE(opens_wizard_at_start(data_folder()));
+    fs::remove(data_folder() / "databases.cnf");
+    write_file(data_folder() / "Alfa.moxl", "");
+    EXPECT_FALSE(opens_wizard_at_start(data_folder()));
 }
 
 TEST(WizardArchive, RefusesNamesThatLeadElsewhereOrReplaceAnArchive) {
