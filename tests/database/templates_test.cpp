@@ -1,12 +1,15 @@
 // The templates that come with the program make books on which one can work at once.
 #include "database/company_templates.h"
 #include "database/qrm.h"
+#include "framework/runtime/dates.h"
 #include "records/core/tbxf.h"
 #include "records/ledger/dbsk.h"
 #include "records/rules/account_codes.h"
+#include "records/rules/instalments.h"
 #include "records/tables/tbcc.h"
 #include "records/tables/tbcm.h"
 #include "records/tables/tbde.h"
+#include "records/tables/tbpg.h"
 #include "records/tables/tbtc.h"
 #include "tests/database/support/test_database.h"
 #include "tests/support/testing.h"
@@ -192,6 +195,34 @@ TEST(PresetTemplate, NamesFixedCausalsOfTheRightKind) {
         if (!account.is_blank())
             control_accounts.emplace_back(account.trimmed());
     EXPECT_THAT(control_accounts, testing::ElementsAre("03.01.001", "12.01.001"));
+}
+
+TEST(PresetTemplate, PaymentTermsFallDueAsTheirNamesSay) {
+    const TestDatabase database(template_text(CompanyTemplate::Preset));
+    CompanyRules rules;
+    rules.first = {2, 2};
+    rules.second = {2, 2};
+    const struct {
+        const char* term;
+        std::vector<std::string> due;
+    } cases[] = {{"RD", {"15/01/26"}},
+                 {"BB30", {"15/02/26"}},
+                 {"RB30", {"28/02/26"}},
+                 {"RB306090", {"28/02/26", "31/03/26", "30/04/26"}},
+                 {"RID30", {"15/02/26"}}};
+    for (const auto& [code, due] : cases) {
+        const TBPGRecord term = stored<TBPGRecord>(PaymentTermKey::by_code(code));
+        const std::vector<InstalmentEntry> instalments =
+            compute_instalments(rules, DTDayFromYMD(2026, 1, 15), {300_dec, 300_dec}, {66_dec, 66_dec}, term);
+        std::vector<std::string> days;
+        Amount total;
+        for (const InstalmentEntry& instalment : instalments) {
+            days.push_back(DTDateToText(instalment.due));
+            ASSERT_OK(DNAdd(2, Rounding::Cut, instalment.amount.first, total));
+        }
+        EXPECT_EQ(days, due) << code;
+        EXPECT_EQ(DNToText(total), "366,00") << code;
+    }
 }
 
 TEST(PresetTemplate, CanBeNamedToTheTool) {
