@@ -185,21 +185,17 @@ ErrorCode add_wizard_company(const WizardSettings& settings) {
     return company;
 }
 
-namespace {
-
-/// The empty PostgreSQL database that databases.cnf lists under the name, if any.
-std::optional<db::Location> listed_server(const std::string& name, const fs::path& folder) {
+/// The PostgreSQL database that databases.cnf lists under the name, if any.
+std::optional<db::Location> known_server_named(const std::string& name, const fs::path& folder) {
     for (const KnownDatabase& known : known_databases(folder))
         if (known.location.kind == db::Location::Kind::Server && TXToUpper(known.name) == TXToUpper(name))
             return known.location;
     return std::nullopt;
 }
 
-} // namespace
-
 ErrorCode create_company_archive(const WizardSettings& settings, const fs::path& folder, db::Location& created) {
     const std::string name = wizard_archive_name(settings);
-    const std::optional<db::Location> server = listed_server(name, folder);
+    const std::optional<db::Location> server = known_server_named(name, folder);
     if (!server)
         TRY(check_archive_name(name, folder));
     std::string template_text;

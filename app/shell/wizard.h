@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 enum class WizardModules : std::int32_t { Accounting = 1, WarehouseAndSales = 2, Both = 3 };
@@ -72,6 +73,9 @@ std::string wizard_archive_name(const WizardSettings& settings);
 /// ok for a name that makes a new archive in `folder`; else msg::archive_name_not_allowed for one that would lead
 /// elsewhere (a separator, "..", a drive or a character that a file name cannot hold), or msg::archive_exists.
 ErrorCode check_archive_name(std::string_view name, const std::filesystem::path& folder);
+
+/// The PostgreSQL database that the folder's databases.cnf lists under the name, if any.
+std::optional<db::Location> known_server_named(const std::string& name, const std::filesystem::path& folder);
 
 /// The enabled-modules word of the preferences: the accounting bit, the warehouse and sales bits, or all.
 std::uint32_t module_word(WizardModules modules);

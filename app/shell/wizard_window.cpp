@@ -1,7 +1,6 @@
 // The window of the new-company wizard: one page at a time, the answers kept between runs.
 #include "app/shell/wizard_window.h"
 
-#include "app/shell/field_checks.h"
 #include "app/shell/shell_services.h"
 #include "app/shell/wizard.h"
 #include "framework/runtime/error_report.h"
@@ -141,25 +140,23 @@ void show_wizard_page(DialogObject& dialog, const WizardState& state) {
         Item(dialog, forms[page - 1]).accept();
 }
 
-/// The answers that a page can refuse before the next one: the archive's name, and the codes of the company.
-ErrorCode check_page(DialogObject& dialog, const WizardState& state) {
+/// The archive's name is refused before the next page, so that nothing is made under a name that cannot be used.
+ErrorCode check_page(const WizardState& state) {
+    if (state.page != 2)
+        return ok;
     std::string folder;
     TRY(native_path(program_folder(), folder));
-    if (state.page == 2)
-        return check_archive_name(wizard_archive_name(state.settings), folder);
-    if (state.page == 5) {
-        TRY(check_vat_number(state.settings.company.vat_number.view()));
-        return check_fiscal_code(state.settings.company.tax_code.view());
-    }
-    static_cast<void>(dialog);
-    return ok;
+    // A name that databases.cnf lists is a server's database, which the creation itself checks.
+    if (known_server_named(wizard_archive_name(state.settings), folder))
+        return ok;
+    return check_archive_name(wizard_archive_name(state.settings), folder);
 }
 
 void move_to(DialogObject& dialog, WizardState& state, int step) {
     if (!collect_wizard_pages(dialog, state.settings))
         return;
     if (step > 0)
-        if (const ErrorCode refusal = check_page(dialog, state); refusal.failed()) {
+        if (const ErrorCode refusal = check_page(state); refusal.failed()) {
             report_error(refusal, "WZRD"_cc);
             return;
         }
