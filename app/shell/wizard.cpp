@@ -9,6 +9,7 @@
 #include "framework/runtime/files/folders.h"
 #include "framework/runtime/system_error.h"
 #include "framework/runtime/text_tools.h"
+#include "framework/runtime/windows_1252.h"
 #include "records/core/syst.h"
 #include "records/core/tbut.h"
 #include "resources/shell/wizard_messages.h"
@@ -44,6 +45,11 @@ ErrorCode write_settings(const WizardSettings& settings) {
     std::error_code failure;
     fs::rename(temporary, path, failure);
     return failure ? error_from_errno(failure.value()) : ok;
+}
+
+/// The name is in Windows-1252, as typed; paths are UTF-8.
+fs::path archive_path(std::string_view name, const fs::path& folder) {
+    return folder / (to_utf8(name) + std::string(archive_extension));
 }
 
 void remove_archive(const fs::path& path) {
@@ -121,7 +127,7 @@ ErrorCode check_archive_name(std::string_view name, const fs::path& folder) {
     if (name.empty() || name.starts_with(' ') || !std::ranges::all_of(name, is_name_character))
         return msg::archive_name_not_allowed;
     std::error_code failure;
-    if (fs::exists(folder / (std::string(name) + std::string(archive_extension)), failure) || failure)
+    if (fs::exists(archive_path(name, folder), failure) || failure)
         return msg::archive_exists;
     return ok;
 }
@@ -200,7 +206,7 @@ ErrorCode create_company_archive(const WizardSettings& settings, const fs::path&
         TRY(check_archive_name(name, folder));
     std::string template_text;
     TRY(db::read_company_template(template_of(settings), template_text));
-    const fs::path file = folder / (name + std::string(archive_extension));
+    const fs::path file = archive_path(name, folder);
     const db::Location location = server ? *server : db::Location::file(file.string());
     // A server's database that holds anything already is refused.
     if (const ErrorCode made = create_database(location, template_text); made.failed())

@@ -72,6 +72,8 @@ TEST(WizardArchive, RefusesNamesThatLeadElsewhereOrReplaceAnArchive) {
         EXPECT_EQ(check_archive_name(name, data_folder()), msg::archive_name_not_allowed) << name;
     EXPECT_EQ(check_archive_name("Alfa", data_folder()), msg::archive_exists);
     EXPECT_OK(check_archive_name("Alfa 2026", data_folder()));
+    write_file(data_folder() / "Città.moxl", "");
+    EXPECT_EQ(check_archive_name("Citt\xE0", data_folder()), msg::archive_exists);
     EXPECT_OK(check_archive_name("DATI-MOXAL", data_folder()));
 
     WizardSettings settings = default_wizard_settings(2026);
