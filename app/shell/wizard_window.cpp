@@ -33,9 +33,9 @@ constexpr int confirm = 3;
 constexpr int cancel = 4;
 } // namespace button
 
-std::function<ErrorCode(const db::Location&)>& database_opener() {
-    static std::function<ErrorCode(const db::Location&)> opener;
-    return opener;
+WizardServices& services() {
+    static WizardServices installed;
+    return installed;
 }
 
 /// Adding a company to the open database begins with the choice of the template: the archive exists already.
@@ -194,8 +194,11 @@ void confirm(const DialogEvent& event, WizardState& state) {
     }
     state.is_closing = true;
     event.dialog.request_close();
-    if (database_opener())
-        if (const ErrorCode opened = database_opener()(created); opened.failed())
+    if (services().keep_modules)
+        if (const ErrorCode kept = services().keep_modules(module_word(state.settings.modules.get())); kept.failed())
+            report_error(kept, "WZRD"_cc);
+    if (services().open_database)
+        if (const ErrorCode opened = services().open_database(created); opened.failed())
             report_error(opened, "WZRD"_cc);
 }
 
@@ -264,9 +267,7 @@ void add_wizard_procedures(ProcedureTable& procedures) {
     procedures.add_window_proc(wizard_slot, "setup_wizard_proc", setup_wizard_proc);
 }
 
-void set_wizard_database_opener(std::function<ErrorCode(const db::Location&)> opener) {
-    database_opener() = std::move(opener);
-}
+void set_wizard_services(WizardServices given) { services() = std::move(given); }
 
 void open_setup_wizard(WizardMode mode) {
     next_mode() = mode;

@@ -4,6 +4,7 @@
 #include "database/location.h"
 #include "framework/ui/members/procedure_table.h"
 
+#include <cstdint>
 #include <functional>
 
 void add_wizard_procedures(ProcedureTable& procedures);
@@ -16,5 +17,11 @@ enum class WizardMode {
 /// Opens the window, or brings it to the front.
 void open_setup_wizard(WizardMode mode = WizardMode::NewArchive);
 
-/// What opens the archive that the wizard has made, as if it had been chosen; the shell sets it at start.
-void set_wizard_database_opener(std::function<ErrorCode(const db::Location&)> opener);
+/// What the wizard asks of the shell once it has made an archive; the shell sets them at start. Either may be missing.
+struct WizardServices {
+    /// Stores the enabled-modules word in the preferences, and shows the menus of those modules.
+    std::function<ErrorCode(std::uint32_t modules)> keep_modules;
+    /// Opens the archive as if it had been chosen.
+    std::function<ErrorCode(const db::Location& location)> open_database;
+};
+void set_wizard_services(WizardServices services);

@@ -56,6 +56,17 @@ protected:
 };
 
 TEST_F(WizardWindow, KeysAloneMakeThePresetArchive) {
+    std::vector<std::string> asked;
+    set_wizard_services({.keep_modules =
+                             [&](std::uint32_t modules) {
+                                 asked.push_back("modules " + std::to_string(modules));
+                                 return ok;
+                             },
+                         .open_database =
+                             [&](const db::Location& location) {
+                                 asked.push_back("open " + location.address);
+                                 return ok;
+                             }});
     DialogDriver wizard = open();
     EXPECT_TRUE(wizard.is_visible("Benvenuto"));
     EXPECT_FALSE(wizard.is_enabled("<< Indietro"));
@@ -79,6 +90,9 @@ TEST_F(WizardWindow, KeysAloneMakeThePresetArchive) {
     wizard.press("Conferma");
     EXPECT_EQ(reported, std::vector<ErrorCode>()) << testing::PrintToString(texts);
     EXPECT_TRUE(fs::exists(data_folder() / "DATI-MOXAL.moxl"));
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{"modules 8191", "open " + (data_folder() / "DATI-MOXAL.moxl").string()}));
+    set_wizard_services({});
     WizardSettings settings;
     ASSERT_OK(load_wizard_settings(settings));
     EXPECT_FALSE(settings.offers_again());
