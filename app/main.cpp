@@ -1,4 +1,6 @@
 #include "app/procedures.h"
+#include "app/shell/field_checks.h"
+#include "app/shell/session_area.h"
 #include "framework/runtime/tasks/timer_tasks.h"
 #include "framework/ui/dialogs/item_kind.h"
 #include "framework/ui/forms/form_view.h"
@@ -26,6 +28,8 @@ ErrorCode initialise(ShellGlobals& shell) {
     WMInitItemKinds();
     // The shell's form procedure and lookups replace these once it is there.
     FMInit();
+    register_field_checks({.account_entry = [] { return account_code_entry(session()); },
+                           .company_rules = [] { return company_rules(); }});
     TRY(SHTimersStart());
     SHRegistryInit(program_procedures());
     TRY(SHLoadMembers(program_members));

@@ -4,6 +4,9 @@
 #include "database/definition.h"
 #include "database/location.h"
 
+#include <filesystem>
+#include <vector>
+
 /// Makes a new file, or fills an empty PostgreSQL database, with one company: the seed rows and then those of the
 /// template, a UTF-8 text that docs/database.md describes. It appears whole or not at all, and never replaces another.
 ErrorCode create_database(const db::Location& location, std::string_view template_text = {},
@@ -19,3 +22,12 @@ ErrorCode copy_database(const db::Location& source, const db::Location& target);
 /// Compares keys, counts and rows with the records, and describes in UTF-8 each fault found. It changes nothing.
 ErrorCode check_database(const db::Location& location, std::vector<std::string>& faults,
                          const db::Definition& definition = db::program_definition());
+
+/// A database that the program lists, with its name in Windows-1252.
+struct KnownDatabase {
+    std::string name;
+    db::Location location;
+};
+
+/// The `.moxl` files of the folder by name, then the lines of its `databases.cnf`, as QRMGetServerList lists them.
+std::vector<KnownDatabase> known_databases(const std::filesystem::path& folder);

@@ -103,6 +103,14 @@ struct SeedValue {
 /// A record that every new store of the archive begins with; the fields not named are cleared.
 using SeedRow = std::span<const SeedValue>;
 
+/// A field whose code, unless blank, names a record of another archive by that archive's key. A field that may name
+/// one of several archives has an entry for each.
+struct CodeLookup {
+    std::string_view field;
+    FourCharCode archive;
+    int key;
+};
+
 struct ArchiveSchema {
     FourCharCode code;
     std::string_view title;
@@ -120,6 +128,7 @@ struct ArchiveSchema {
     std::span<const RecordKind> kinds;
     std::string_view kind_field; ///< the integer field that holds a record's own kind; empty without kinds
     std::span<const SeedRow> seeds;
+    std::span<const CodeLookup> lookups; ///< by field, as declared
 
     /// Null when there is none. Key 1 of a row archive also answers to the number `ROWS`.
     const ArchiveKey* find_key(int number) const;

@@ -1,4 +1,5 @@
 // Starting the client, finding a database, and saying who works on which company.
+#include "database/administration.h"
 #include "database/core/client.h"
 #include "database/core/passwords.h"
 #include "framework/runtime/files/folders.h"
@@ -73,6 +74,15 @@ ErrorCode check_user_exists(Session& session, RecordId user) {
 }
 
 } // namespace
+
+std::vector<KnownDatabase> known_databases(const fs::path& folder) {
+    std::vector<ListedDatabase> listed = files_in(folder);
+    add_configured(folder, listed);
+    std::vector<KnownDatabase> known;
+    for (ListedDatabase& database : listed)
+        known.push_back({std::move(database.name), std::move(database.location)});
+    return known;
+}
 
 std::int32_t QRMClientGetLibVersion() { return library_version; }
 

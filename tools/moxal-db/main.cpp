@@ -1,5 +1,6 @@
 // moxal-db: what an administrator does to a database from the command line.
 #include "database/administration.h"
+#include "database/company_templates.h"
 #include "database/connection.h"
 #include "database/database.h"
 #include "framework/runtime/text_tools.h"
@@ -23,18 +24,29 @@ constexpr std::string_view usage = R"(usage: moxal-db create DATABASE [TEMPLATE]
        moxal-db check DATABASE
 
 DATABASE is the path of a .moxl file, or a PostgreSQL connection string such as "host=server dbname=moxal".
+TEMPLATE is a file, or Vuoto or Preimpostato, the templates that come with the program.
 )";
 
-ErrorCode create(Arguments arguments) {
-    std::ostringstream template_text;
-    if (arguments.size() > 1) {
-        std::ifstream file(arguments[1], std::ios::binary);
-        file.peek();
-        if (file.fail())
-            return db::failure(ER_NOT_FOUND, arguments[1] + " cannot be read");
-        template_text << file.rdbuf();
+/// A file of that name, else a template that comes with the program.
+ErrorCode read_template(const std::string& name, std::string& text) {
+    std::ifstream file(name, std::ios::binary);
+    file.peek();
+    if (file.fail()) {
+        if (const std::optional<db::CompanyTemplate> shipped = db::template_named(name))
+            return db::read_company_template(*shipped, text);
+        return db::failure(ER_NOT_FOUND, name + " cannot be read, nor is it Vuoto or Preimpostato");
     }
-    return create_database(Location::parse(arguments[0]), template_text.view());
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    text = contents.str();
+    return ok;
+}
+
+ErrorCode create(Arguments arguments) {
+    std::string template_text;
+    if (arguments.size() > 1)
+        TRY(read_template(arguments[1], template_text));
+    return create_database(Location::parse(arguments[0]), template_text);
 }
 
 template <std::size_t Size>

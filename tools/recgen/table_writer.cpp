@@ -145,6 +145,15 @@ private:
         return write_table("SeedRow", "seeds", rows);
     }
 
+    std::string write_lookups(const Record& record) {
+        std::vector<std::string> rows;
+        for (const Value& value : record.stored_values())
+            for (const Lookup& lookup : value.field->lookups)
+                if (all_.find_record(lookup.archive))
+                    rows.push_back(braced({cpp_text(value.name), cpp_code(lookup.archive), to_string(lookup.key)}));
+        return write_table("CodeLookup", "lookups", rows);
+    }
+
     void write_archive(const Record& record) {
         const std::vector<std::string> members = {
             ".code = " + cpp_code(record.code),
@@ -162,7 +171,8 @@ private:
             ".keys = " + write_keys(record),
             ".kinds = " + write_kinds(record),
             ".kind_field = " + cpp_text(record.kind_field),
-            ".seeds = " + write_seeds(record)};
+            ".seeds = " + write_seeds(record),
+            ".lookups = " + write_lookups(record)};
         file_.add("extern constexpr ArchiveSchema " + table_name(record) + " = {\n    " + join(members, ",\n    ") +
                   "};\n\n");
     }
