@@ -37,6 +37,8 @@ if(CCACHE)
 endif()
 
 find_program(MOLD mold)
+# mold hands the program over from a child process that may still hold the file open, and running a generator the
+# moment it is linked then fails with "Text file busy": the linker must finish before the build goes on.
 if(MOLD)
-    add_link_options(-fuse-ld=mold)
+    add_link_options(-fuse-ld=mold -Wl,--no-fork)
 endif()
