@@ -1,6 +1,14 @@
 #include "app/procedures.h"
 
+#include "app/shell/database_opening.h"
+#include "app/shell/status_window.h"
+#include "app/shell/user_login.h"
+
 ProcedureTable program_procedures() {
     // Each subsystem that has windows adds its own here, in one call.
-    return {};
+    ProcedureTable procedures;
+    add_status_window_procedures(procedures);
+    add_login_procedures(procedures);
+    add_database_opening_procedures(procedures);
+    return procedures;
 }

@@ -1,6 +1,7 @@
 // The menu bar: which menus and lists the enabled modules give, and how a chosen command is carried out.
 #pragma once
 
+#include "app/shell/shell_state.h"
 #include "framework/runtime/four_char_code.h"
 
 #include <cstdint>
@@ -58,3 +59,12 @@ void build_main_menus(MenuBar& bar, const MenuOptions& options);
 
 /// The procedure of every menu.
 void dispatch_menu_command(FourCharCode command);
+
+/// Builds the bar again under the present options, and gives it the state of the database.
+void refresh_menus();
+
+/// Closed: only what works without a database; open: everything. Nothing happens when the state is that already.
+void set_menu_state(MenuState state);
+
+/// The texts and the enabling that follow the session: open or close, one or two fiscal years, user names.
+void refresh_menu_texts();

@@ -1,0 +1,94 @@
+#include "app/program.h"
+
+#include "app/procedures.h"
+#include "app/shell/database_opening.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/menus.h"
+#include "app/shell/popup_lists.h"
+#include "app/shell/session.h"
+#include "app/shell/shell_commands.h"
+#include "app/shell/shell_services.h"
+#include "app/shell/shell_state.h"
+#include "app/shell/status_window.h"
+#include "app/shell/user_login.h"
+#include "database/qrm.h"
+#include "framework/runtime/error_report.h"
+#include "framework/runtime/tasks/timer_tasks.h"
+#include "framework/ui/dialogs/item_kind.h"
+#include "framework/ui/forms/form_view.h"
+#include "framework/ui/graphics/toolbox.h"
+#include "framework/ui/members/members.h"
+#include "framework/ui/menus/menu_bar.h"
+#include "framework/ui/windows/windows.h"
+#include "resources/resources.h"
+
+namespace {
+
+constexpr int first_menu_number = 100;
+constexpr int client_library_mode = 4;
+
+/// What the database tells while it works on its own: a failure is shown, and a lost server closes the database.
+std::int32_t client_library_callback(ClientNotice notice, int, std::int32_t a, std::int32_t b, std::int32_t) {
+    if (notice == ClientNotice::ShowError)
+        report_error(a, static_cast<FourCharCode>(b), last_error_text());
+    return 0;
+}
+
+ErrorCode initialise(ShellGlobals& shell) {
+    register_program_resources();
+    WMInitWindowList();
+    GXInitToolbox(ToolboxParts::All);
+    WMInitItemKinds();
+    FMInit(field_form_application);
+    TRY(SHTimersStart());
+    SHRegistryInit(program_procedures());
+    TRY(SHLoadMembers(program_members));
+    // Without its dictionary the program has no texts to speak with.
+    if (open_data_dictionary().failed())
+        SHExitProcess(-1);
+    SHMemberSend(root_member, MemberMessage::Start);
+
+    TRY(QRMClientInit(client_library_callback));
+    TRY(QRMClientStart(client_library_mode, shell_state().product_code, 0));
+
+    shell.menu_bar = MNNewMenuBar(first_menu_number);
+    MenuBar* bar = shell.menu_bar.get();
+    shell_services().menu_bar = [bar] { return bar; };
+    register_shell_commands();
+    refresh_menus();
+    set_menu_state(MenuState::Closed);
+    return ok;
+}
+
+void connect_at_start(ShellGlobals& shell) {
+    open_main_status_window();
+    std::optional<std::string> path;
+    if (!shell.command_line.empty() && !shell.command_line.front().starts_with('-'))
+        path = shell.command_line.front();
+    open_database(path);
+}
+
+int quit(ShellGlobals&) {
+    if (close_database_with_windows() != 0)
+        return 0;
+    QRMClientEnd();
+    SHTimersStop();
+    close_data_dictionary();
+    GXExitToolbox(ToolboxParts::All);
+    return 1;
+}
+
+} // namespace
+
+int moxal_main_proc(MainSelector selector, ShellGlobals& shell) {
+    switch (selector) {
+        case MainSelector::Name: shell.application_name = "moxal"; break;
+        case MainSelector::Initialise: return initialise(shell).succeeded();
+        case MainSelector::MenuCommand: MNDoMenuCommand(*shell.menu_bar, shell.menu_command); break;
+        case MainSelector::Idle: QRMClientIdle(); break;
+        case MainSelector::Connect: connect_at_start(shell); break;
+        case MainSelector::Quit: return quit(shell);
+        default: break;
+    }
+    return 1;
+}
