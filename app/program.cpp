@@ -9,6 +9,7 @@
 #include "app/shell/shell_commands.h"
 #include "app/shell/shell_services.h"
 #include "app/shell/shell_state.h"
+#include "app/shell/startup_window.h"
 #include "app/shell/status_window.h"
 #include "app/shell/user_login.h"
 #include "database/qrm.h"
@@ -61,10 +62,12 @@ ErrorCode initialise(ShellGlobals& shell) {
 }
 
 void connect_at_start(ShellGlobals& shell) {
+    show_splash_window(SplashMode::StartUp);
     open_main_status_window();
     std::optional<std::string> path;
     if (!shell.command_line.empty() && !shell.command_line.front().starts_with('-'))
         path = shell.command_line.front();
+    close_splash_window();
     open_database(path);
 }
 

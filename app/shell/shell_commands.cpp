@@ -3,6 +3,7 @@
 #include "app/shell/commands.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/session.h"
+#include "app/shell/startup_window.h"
 #include "app/shell/user_login.h"
 #include "framework/ui/members/members.h"
 #include "framework/ui/shell/shell.h"
@@ -40,6 +41,8 @@ void register_shell_commands() {
         "CAMB"_cc, [](FourCharCode) { switch_fiscal_year(); }, None);
     register_command(
         "QUIT"_cc, [](FourCharCode) { SHRequestQuit(0); }, None);
+    register_command(
+        "INFO"_cc, [](FourCharCode) { show_splash_window(SplashMode::Information); }, None);
     register_command("SWPU"_cc, [](FourCharCode) { (void)toggle_user_names(); });
     register_command("CHPW"_cc, [](FourCharCode) { (void)change_password(); });
 
