@@ -1,6 +1,7 @@
 #include "app/procedures.h"
 
 #include "app/shell/database_opening.h"
+#include "app/shell/progress.h"
 #include "app/shell/startup_window.h"
 #include "app/shell/status_window.h"
 #include "app/shell/user_login.h"
@@ -12,5 +13,6 @@ ProcedureTable program_procedures() {
     add_login_procedures(procedures);
     add_database_opening_procedures(procedures);
     add_startup_window_procedures(procedures);
+    add_progress_procedures(procedures);
     return procedures;
 }

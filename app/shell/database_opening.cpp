@@ -71,11 +71,13 @@ struct ServerChoice {
 ServerChoice* current_choice = nullptr;
 
 ListAnswer server_row(ListCall& call) {
+    if (call.selector == ListSelector::Header) {
+        call.text = "Archivio";
+        return ListAnswer::DrawText;
+    }
     if (!current_choice || call.row < 1 || call.row > static_cast<int>(current_choice->servers.size()))
         return ListAnswer::DrawText;
     const ServerEntry& server = current_choice->servers[call.row - 1];
-    if (call.selector == ListSelector::Header)
-        call.text = "Archivio";
     if (call.selector == ListSelector::Row) {
         const std::string_view description = terminated_text(server.description);
         call.text =

@@ -1,0 +1,81 @@
+// The real program on an empty data folder, driven as a user would.
+#include "app/program.h"
+#include "app/shell/commands.h"
+#include "app/shell/progress.h"
+#include "app/shell/session.h"
+#include "app/shell/session_area.h"
+#include "app/shell/shell_state.h"
+#include "tests/driver/dialog_driver.h"
+#include "tests/support/testing.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using testing::HasSubstr;
+
+class Program : public testing::Test {
+protected:
+    Program() {
+        driver.answer("Sì"); // the first login asks whether the accounting is integrated
+    }
+
+    Driver driver{moxal_main_proc};
+};
+
+TEST_F(Program, ACommandThatTheUserMayNotRunIsRefused) {
+    int runs = 0;
+    driver.call([&] {
+        register_command("ALLE"_cc, [&runs](FourCharCode) { ++runs; });
+        register_command("REGV"_cc, [&runs](FourCharCode) { ++runs; });
+        TBPURecord& user = session().user;
+        user.right_codes[0] = "ALLE"_cc;
+        user.right_masks[0] = UserRights(6);
+        run_command("ALLE"_cc);
+    });
+    EXPECT_THAT(driver.alert()->text, HasSubstr("non ha il permesso"));
+    driver.answer("Correggi");
+    EXPECT_EQ(runs, 0);
+    driver.call([] { run_command("REGV"_cc); });
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(Program, AUserBoundToACompanyCannotSwitchToAnother) {
+    ErrorCode switched;
+    driver.call([&] {
+        shell_state().bound_company = 1;
+        switched = switch_company(2);
+    });
+    EXPECT_THAT(driver.alert()->text, HasSubstr("non abilitato"));
+    driver.answer("Correggi");
+    EXPECT_EQ(switched, -2353);
+    driver.call([&] { switched = switch_company(0); });
+    EXPECT_EQ(switched, ok);
+    EXPECT_EQ(session().company_number(), 1);
+}
+
+TEST_F(Program, TheProgressWindowAsksFirstAndCanBeCancelled) {
+    bool started = true;
+    driver.call([&] {
+        ProgressWindow progress;
+        started = progress.start("Ricalcolo dei saldi", 0);
+    });
+    DialogDriver(driver).press("Annulla");
+    EXPECT_FALSE(started);
+
+    driver.call([&] {
+        ProgressWindow progress;
+        if (!progress.start("Ricalcolo dei saldi", 100000))
+            return;
+        for (int n = 0; n < 100000 && !progress.is_cancelled(); n += 1000)
+            progress.step(n);
+        progress.finish(100000);
+    });
+    DialogDriver window(driver);
+    window.press("Continua");
+    EXPECT_EQ(progress_divisor(100000), 4);
+    EXPECT_EQ(progress_divisor(32000), 2);
+    EXPECT_EQ(progress_divisor(0), 1);
+}
+
+} // namespace
