@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/procedures.h"
+#include "app/shell/connection.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/menus.h"
@@ -27,13 +28,6 @@ namespace {
 
 constexpr int first_menu_number = 100;
 constexpr int client_library_mode = 4;
-
-/// What the database tells while it works on its own: a failure is shown, and a lost server closes the database.
-std::int32_t client_library_callback(ClientNotice notice, int, std::int32_t a, std::int32_t b, std::int32_t) {
-    if (notice == ClientNotice::ShowError)
-        report_error(a, static_cast<FourCharCode>(b), last_error_text());
-    return 0;
-}
 
 ErrorCode initialise(ShellGlobals& shell) {
     register_program_resources();
@@ -68,12 +62,14 @@ void connect_at_start(ShellGlobals& shell) {
     if (!shell.command_line.empty() && !shell.command_line.front().starts_with('-'))
         path = shell.command_line.front();
     close_splash_window();
+    start_server_polling();
     open_database(path);
 }
 
 int quit(ShellGlobals&) {
     if (close_database_with_windows() != 0)
         return 0;
+    stop_server_polling();
     QRMClientEnd();
     SHTimersStop();
     close_data_dictionary();
@@ -88,7 +84,7 @@ int moxal_main_proc(MainSelector selector, ShellGlobals& shell) {
         case MainSelector::Name: shell.application_name = "moxal"; break;
         case MainSelector::Initialise: return initialise(shell).succeeded();
         case MainSelector::MenuCommand: MNDoMenuCommand(*shell.menu_bar, shell.menu_command); break;
-        case MainSelector::Idle: QRMClientIdle(); break;
+        case MainSelector::Idle: run_idle_jobs(); break;
         case MainSelector::Connect: connect_at_start(shell); break;
         case MainSelector::Quit: return quit(shell);
         default: break;

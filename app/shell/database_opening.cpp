@@ -1,5 +1,6 @@
 #include "app/shell/database_opening.h"
 
+#include "app/shell/connection.h"
 #include "app/shell/menus.h"
 #include "app/shell/messages.h"
 #include "app/shell/session.h"
@@ -185,6 +186,7 @@ void open_database(std::optional<std::string> path) {
     if (result.succeeded())
         result = login_and_open_session();
     if (result.succeeded()) {
+        clear_disconnect_request();
         shell_state().connected = true;
         set_menu_state(MenuState::Open);
         return;

@@ -1,6 +1,7 @@
 // The real program on an empty data folder, driven as a user would.
 #include "app/program.h"
 #include "app/shell/commands.h"
+#include "app/shell/connection.h"
 #include "app/shell/progress.h"
 #include "app/shell/session.h"
 #include "app/shell/session_area.h"
@@ -76,6 +77,24 @@ TEST_F(Program, TheProgressWindowAsksFirstAndCanBeCancelled) {
     EXPECT_EQ(progress_divisor(100000), 4);
     EXPECT_EQ(progress_divisor(32000), 2);
     EXPECT_EQ(progress_divisor(0), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Program, TheServerSpeaksToTheUserAndCanCloseTheDatabaseOnce) {
+    driver.call([] { (void)QRMSendMessage("Chiudere il programma alle 13", all_clients); });
+    for (int i = 0; i < 4 && !driver.alert(); ++i)
+        driver.advance(std::chrono::seconds(polling_seconds + 1));
+    ASSERT_TRUE(driver.alert());
+    EXPECT_EQ(driver.alert()->text, "Chiudere il programma alle 13");
+    driver.answer("Continua");
+
+    driver.call([] { (void)QRMRemoveClient(session().login_handle); });
+    for (int i = 0; i < 4 && shell_state().connected; ++i)
+        driver.advance(std::chrono::seconds(polling_seconds + 1));
+    EXPECT_FALSE(shell_state().connected);
 }
 
 } // namespace
