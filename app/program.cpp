@@ -6,6 +6,7 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/menus.h"
 #include "app/shell/popup_lists.h"
+#include "app/shell/program_prefs.h"
 #include "app/shell/session.h"
 #include "app/shell/shell_commands.h"
 #include "app/shell/shell_services.h"
@@ -29,6 +30,15 @@ namespace {
 constexpr int first_menu_number = 100;
 constexpr int client_library_mode = 4;
 
+/// What the menus and the connection take from this workstation's options.
+void apply_program_prefs() {
+    const ProgramPrefs& prefs = program_prefs();
+    ShellState& shell = shell_state();
+    shell.modules = static_cast<std::uint16_t>(prefs.modules.get());
+    shell.customer_edition = (prefs.client_flags.get() & customer_edition_flag) != 0;
+    shell.edi_orders = (prefs.feature_flags.get() & feature::edi_orders) != 0;
+}
+
 ErrorCode initialise(ShellGlobals& shell) {
     register_program_resources();
     WMInitWindowList();
@@ -42,6 +52,10 @@ ErrorCode initialise(ShellGlobals& shell) {
     if (open_data_dictionary().failed())
         SHExitProcess(-1);
     SHMemberSend(root_member, MemberMessage::Start);
+
+    // Failures have been reported; the program goes on with the defaults.
+    (void)load_program_prefs();
+    apply_program_prefs();
 
     TRY(QRMClientInit(client_library_callback));
     TRY(QRMClientStart(client_library_mode, shell_state().product_code, 0));
