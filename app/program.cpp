@@ -14,6 +14,7 @@
 #include "app/shell/startup_window.h"
 #include "app/shell/status_window.h"
 #include "app/shell/user_login.h"
+#include "database/location.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/tasks/timer_tasks.h"
@@ -22,6 +23,7 @@
 #include "framework/ui/graphics/toolbox.h"
 #include "framework/ui/members/members.h"
 #include "framework/ui/menus/menu_bar.h"
+#include "framework/ui/shell/documents.h"
 #include "framework/ui/windows/windows.h"
 #include "resources/resources.h"
 
@@ -69,14 +71,34 @@ ErrorCode initialise(ShellGlobals& shell) {
     return ok;
 }
 
+/// The database named on the command line, opened at start.
+std::optional<std::string>& start_path() {
+    static std::optional<std::string> path;
+    return path;
+}
+
 void connect_at_start(ShellGlobals& shell) {
     show_splash_window(SplashMode::StartUp);
     open_main_status_window();
-    std::optional<std::string> path;
+    std::optional<std::string>& path = start_path();
     if (!shell.command_line.empty() && !shell.command_line.front().starts_with('-'))
         path = shell.command_line.front();
     close_splash_window();
     start_server_polling();
+    open_database(path);
+}
+
+/// A database handed to the running program, as a document, is opened in place of the one open now.
+void open_documents() {
+    const DocumentList documents = SHTakeDocumentList();
+    const DocumentEntry* first = SHDocListEntry(documents, 1);
+    if (!first)
+        return;
+    std::string path;
+    if (native_path(first->spec, path).failed() || !path.ends_with(db::database_extension))
+        return;
+    if (start_path() && path.ends_with(*start_path()))
+        return;
     open_database(path);
 }
 
@@ -100,6 +122,7 @@ int moxal_main_proc(MainSelector selector, ShellGlobals& shell) {
         case MainSelector::MenuCommand: MNDoMenuCommand(*shell.menu_bar, shell.menu_command); break;
         case MainSelector::Idle: run_idle_jobs(); break;
         case MainSelector::Connect: connect_at_start(shell); break;
+        case MainSelector::OpenDocuments: open_documents(); break;
         case MainSelector::Quit: return quit(shell);
         default: break;
     }

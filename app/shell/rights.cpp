@@ -2,6 +2,7 @@
 
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
+#include "database/qrm.h"
 #include "resources/shell/shell.h"
 
 #include <string_view>
@@ -55,4 +56,18 @@ FourCharCode member_archive_code(FourCharCode member) {
 
 int require_window_right(FourCharCode member, Right wanted) {
     return require_command_right(member_archive_code(member), wanted);
+}
+
+ErrorCode require_sole_client() {
+    if (QRMClientNum() < 2)
+        return ok;
+    (void)show_message_by_code(msg::other_workstations_connected);
+    return msg::other_workstations_connected;
+}
+
+int get_catalog_record_count(FourCharCode archive) {
+    for (const CatalogEntry& entry : session().catalogue)
+        if (entry.code == archive)
+            return entry.count.get();
+    return -1;
 }

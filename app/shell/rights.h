@@ -25,3 +25,8 @@ FourCharCode member_archive_code(FourCharCode member);
 
 /// As require_command_right, for the archive behind a member.
 int require_window_right(FourCharCode member, Right wanted);
+
+/// 0 while no other workstation is connected; otherwise the user is told, and the refusal is given.
+ErrorCode require_sole_client();
+/// How many records the catalogue counts for the archive; -1 when it is not there.
+int get_catalog_record_count(FourCharCode archive);

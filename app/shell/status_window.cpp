@@ -100,10 +100,12 @@ void update_main_status_window() {
     if (shell_state().menu_state != MenuState::Open || !view) {
         Item(*dialog, "PJNM"_cc).set(program_text("NESS"_cc));
         Item(*dialog, "FM01"_cc).hide();
+        Item(*dialog, "CLOS"_cc).show();
         return;
     }
     const CursorScope waiting(Cursor::Wait);
     show_session(*dialog, *view);
+    Item(*dialog, "CLOS"_cc).hide();
     Item(*dialog, "FM01"_cc).show();
 }
 
