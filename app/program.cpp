@@ -65,6 +65,8 @@ ErrorCode initialise(ShellGlobals& shell) {
     shell.menu_bar = MNNewMenuBar(first_menu_number);
     MenuBar* bar = shell.menu_bar.get();
     shell_services().menu_bar = [bar] { return bar; };
+    shell_services().load_string_by_code = program_text;
+    shell_services().is_customer_edition = [] { return shell_state().customer_edition; };
     register_shell_commands();
     refresh_menus();
     set_menu_state(MenuState::Closed);
