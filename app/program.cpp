@@ -4,6 +4,7 @@
 #include "app/shell/connection.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/error_box.h"
 #include "app/shell/menus.h"
 #include "app/shell/popup_lists.h"
 #include "app/shell/program_prefs.h"
@@ -53,6 +54,7 @@ ErrorCode initialise(ShellGlobals& shell) {
     // Without its dictionary the program has no texts to speak with.
     if (open_data_dictionary().failed())
         SHExitProcess(-1);
+    install_error_box();
     SHMemberSend(root_member, MemberMessage::Start);
 
     // Failures have been reported; the program goes on with the defaults.
