@@ -6,6 +6,7 @@
 #include "app/shell/session.h"
 #include "app/shell/session_area.h"
 #include "app/shell/shell_state.h"
+#include "database/administration.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/testing.h"
 
@@ -95,6 +96,25 @@ TEST_F(Program, TheServerSpeaksToTheUserAndCanCloseTheDatabaseOnce) {
     for (int i = 0; i < 4 && shell_state().connected; ++i)
         driver.advance(std::chrono::seconds(polling_seconds + 1));
     EXPECT_FALSE(shell_state().connected);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Program, TheSessionFollowsASwitchOfCompany) {
+    ErrorCode switched;
+    driver.call([&] {
+        ASSERT_GT(add_company(), 1);
+        switched = switch_company(2);
+    });
+    if (driver.alert()) // a company's first login asks about its accounting
+        driver.answer("No");
+    EXPECT_EQ(switched, ok);
+    EXPECT_EQ(session().company_number(), 2);
+    EXPECT_FALSE(session().catalogue.empty());
+    driver.call([&] { switched = switch_company(1); });
+    EXPECT_EQ(session().company_number(), 1);
 }
 
 } // namespace
