@@ -1,5 +1,6 @@
 #include "app/shell/session.h"
 
+#include "app/shell/archive_desc.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/menus.h"
 #include "app/shell/messages.h"
@@ -130,6 +131,7 @@ ErrorCode open_session_for_user() {
         report_error(read, "GEDB"_cc);
         return read;
     }
+    TRY(build_archive_descriptors());
     set_reference_warehouse();
     TRY(read_company_records());
     if (area.user.name.trimmed().starts_with('*') && !shell.unattended)
@@ -174,7 +176,7 @@ ErrorCode login_and_open_session() {
 
 void logout_session(bool server_closed) {
     SessionArea& area = session();
-    area.archives.clear();
+    release_archive_descriptors();
     area.catalogue.clear();
     if (!server_closed)
         QRMLogout();
@@ -183,6 +185,7 @@ void logout_session(bool server_closed) {
 
 ErrorCode refresh_archive_catalog(bool keep_year) {
     TRY(read_catalogue());
+    renew_archive_descriptors();
     set_reference_warehouse();
     TRY(read_company_records());
     if (!keep_year)

@@ -8,6 +8,7 @@
 #include "database/database.h"
 #include "database/qrm.h"
 #include "database/record_lock.h"
+#include "framework/runtime/grow_buffer.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/forms/form_view.h"
 #include "framework/ui/members/members.h"
@@ -21,6 +22,8 @@
 #include <string.h>
 
 #include <array>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -183,6 +186,25 @@ ErrorCode new_password_proc(const DialogEvent& event) {
     return ok;
 }
 
+/// The user's settings are the notes of the user's record; the last one coded AZIE binds the user to a company.
+void read_user_settings() {
+    SessionArea& area = session();
+    area.user_settings.clear();
+    shell_state().bound_company = 0;
+    GrowBuffer notes(0);
+    const Int32 number = area.user.head.number;
+    if (QRMRead_Notes2("TBPU"_cc, bytes_of(number), notes).failed())
+        return;
+    const ByteView bytes = std::as_const(notes).bytes();
+    for (std::size_t at = 0; at + sizeof(UserSetting) <= bytes.size(); at += sizeof(UserSetting)) {
+        UserSetting setting;
+        std::memcpy(&setting, bytes.data() + at, sizeof setting);
+        area.user_settings.push_back(setting);
+        if (setting.code.get() == "AZIE"_cc && setting.sub_code.get() == "AZIE"_cc)
+            shell_state().bound_company = static_cast<int>(setting.value.get());
+    }
+}
+
 } // namespace
 
 int run_user_login(UserLoginMode mode) {
@@ -198,8 +220,7 @@ int run_user_login(UserLoginMode mode) {
     if (result == 0 && mode == UserLoginMode::Login) {
         if (db::read(area.user, run.user).failed())
             return 1;
-        area.user_settings.clear();
-        shell_state().bound_company = 0;
+        read_user_settings();
     }
     return result;
 }

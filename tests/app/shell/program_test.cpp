@@ -1,7 +1,9 @@
 // The real program on an empty data folder, driven as a user would.
 #include "app/program.h"
+#include "app/shell/archive_desc.h"
 #include "app/shell/commands.h"
 #include "app/shell/connection.h"
+#include "app/shell/database_opening.h"
 #include "app/shell/progress.h"
 #include "app/shell/session.h"
 #include "app/shell/session_area.h"
@@ -115,6 +117,41 @@ TEST_F(Program, TheSessionFollowsASwitchOfCompany) {
     EXPECT_FALSE(session().catalogue.empty());
     driver.call([&] { switched = switch_company(1); });
     EXPECT_EQ(session().company_number(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Program, ArchivesWithAHandlerGetADescriptorAtLoginAndAreReleasedAtLogout) {
+    std::vector<ArchiveEvent> heard;
+    driver.call([&] {
+        register_archive_handler("TBVA"_cc, [&heard](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
+            heard.push_back(event);
+            if (event == ArchiveEvent::Describe)
+                archive.flags = ArchiveFlags::Page1 | ArchiveFlags::TableList;
+            return ErrorCode(ok);
+        });
+        (void)close_database();
+        open_database();
+    });
+    const ArchiveDesc* currencies = find_archive_desc("TBVA"_cc);
+    ASSERT_NE(currencies, nullptr);
+    EXPECT_EQ(find_archive_desc("TBAI"_cc), nullptr);
+    EXPECT_EQ(currencies->record_count, 1); // the euro
+    EXPECT_EQ(currencies->largest_record, 102);
+    EXPECT_EQ(currencies->record.size(), 102u);
+    EXPECT_EQ(currencies->selection, std::nullopt);
+    driver.call([] { (void)close_database(); });
+    EXPECT_EQ(find_archive_desc("TBVA"_cc), nullptr);
+    EXPECT_EQ(heard, (std::vector{ArchiveEvent::Describe, ArchiveEvent::Release}));
+    clear_archive_handlers();
+}
+
+TEST(ArchiveDescriptors, AHiddenFieldSettingHidesTheFieldAndAProtectedOneProtectsIt) {
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2049}, {4, 2049}, {6, 2049}};
+    for (const auto& [stored, shown] : cases)
+        EXPECT_EQ(field_setting_value(stored), shown) << stored;
 }
 
 } // namespace
