@@ -6,6 +6,7 @@
 #include "framework/platform/graphics/geometry.h"
 #include "framework/runtime/arg.h"
 #include "framework/runtime/bytes.h"
+#include "framework/runtime/fields/key_entry.h"
 #include "framework/runtime/flags.h"
 #include "records/record_head.h"
 
@@ -126,6 +127,10 @@ struct ArchiveDesc {
 
     // What the server and the session give
     int read_ahead_size = 0;
+    int read_ahead_first = 0;
+    int read_ahead_count = 0;
+    ByteVector list_buffer; ///< the shown entry, then the read-ahead cache; each slot one largest record
+    FIKeyEntry last_key{};  ///< of the last list read
     std::uint32_t stamp_seen = 0;
     ByteVector key_layouts; ///< from QRMGetKeyInfo; empty when the server gave none
     int user_setting_first = 0;

@@ -5,14 +5,18 @@
 #include "app/shell/connection.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/progress.h"
+#include "app/shell/record_io.h"
 #include "app/shell/session.h"
 #include "app/shell/session_area.h"
 #include "app/shell/shell_state.h"
 #include "database/administration.h"
+#include "records/core/tbva.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/testing.h"
 
 #include <gmock/gmock.h>
+
+#include <cstring>
 
 namespace {
 
@@ -152,6 +156,47 @@ TEST(ArchiveDescriptors, AHiddenFieldSettingHidesTheFieldAndAProtectedOneProtect
     const std::pair<std::uint32_t, std::uint32_t> cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2049}, {4, 2049}, {6, 2049}};
     for (const auto& [stored, shown] : cases)
         EXPECT_EQ(field_setting_value(stored), shown) << stored;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Program, RecordsTravelBetweenTheDatabaseAndTheirDescriptor) {
+    driver.call([] {
+        register_archive_handler("TBVA"_cc, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ErrorCode(ok); });
+        (void)close_database();
+        open_database();
+    });
+    ArchiveDesc& currencies = *find_archive_desc("TBVA"_cc);
+    TBVARecord currency;
+    ErrorCode result;
+    RecordId euro = 0;
+    driver.call([&] {
+        ASSERT_OK(read_list_record(currencies, 1));
+        std::memcpy(&currency, list_entry(currencies).data(), sizeof currency);
+        euro = get_list_record_id(currencies, 1);
+        ASSERT_GT(euro, 0);
+        ASSERT_OK(read_archive_record(currencies, euro));
+        EXPECT_EQ(currencies.record_id, euro);
+
+        TBVARecord dollar{};
+        dollar.code = "US";
+        dollar.description = "Dollaro";
+        std::memcpy(currencies.record.data(), &dollar, sizeof dollar);
+        result = save_archive_record(currencies, true);
+        ASSERT_OK(count_archive_records(currencies));
+    });
+    EXPECT_EQ(currency.code, "EU");
+    EXPECT_EQ(result, ok);
+    EXPECT_EQ(currencies.record_count, 2);
+    EXPECT_GT(currencies.head.number.get(), 0);
+    EXPECT_EQ(read_list_record(currencies, 3), ER_NOT_FOUND);
+    ASSERT_OK(read_archive_record(currencies, euro));
+    EXPECT_EQ(save_archive_record(currencies, false), ok);
+    currencies.record_id = 0;
+    EXPECT_EQ(save_archive_record(currencies, false), no_current_record);
+    clear_archive_handlers();
 }
 
 } // namespace
