@@ -2,6 +2,7 @@
 #include "app/program.h"
 #include "app/shell/archive_desc.h"
 #include "app/shell/commands.h"
+#include "app/shell/company_codes.h"
 #include "app/shell/connection.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/progress.h"
@@ -197,6 +198,28 @@ TEST_F(Program, RecordsTravelBetweenTheDatabaseAndTheirDescriptor) {
     currencies.record_id = 0;
     EXPECT_EQ(save_archive_record(currencies, false), no_current_record);
     clear_archive_handlers();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Program, ACodeSettingOfASharedGroupIsWrittenForAllCompanies) {
+    ErrorCode where;
+    driver.call([&] { where = set_code_setting(CodeSetting::AccountLength, 4); });
+    EXPECT_EQ(where, ok); // the accounts are shared in a new database
+    EXPECT_EQ(get_code_setting(CodeSetting::AccountLength), 4);
+    EXPECT_EQ(session().status.account_length.get(), 4);
+    EXPECT_EQ(session().common.account_length.get(), 4);
+
+    driver.call([&] {
+        session().status.separation = SeparationFlags::Accounts;
+        ASSERT_OK(QRMWrite_Systatus(session().status));
+        where = set_code_setting(CodeSetting::AccountLength, 5);
+    });
+    EXPECT_EQ(where, -1);
+    EXPECT_EQ(get_code_setting(CodeSetting::AccountLength), 5);
+    EXPECT_EQ(session().common.account_length.get(), 4);
 }
 
 } // namespace
