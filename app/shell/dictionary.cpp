@@ -1,5 +1,6 @@
 #include "app/shell/dictionary.h"
 
+#include "framework/runtime/error_report.h"
 #include "framework/runtime/files/folders.h"
 
 DataDictionary& data_dictionary() {
@@ -37,7 +38,22 @@ void close_data_dictionary() {
 
 std::string program_text(FourCharCode code) {
     std::string text;
-    if (TXListRefGetText(data_dictionary().various, code, text).failed())
+    if (const ErrorCode found = TXListRefGetText(data_dictionary().various, code, text); found.failed()) {
+        report_error(found, "CSTR"_cc, code_to_text(code));
         return {};
+    }
     return text;
+}
+
+std::string document_type_label(int type, bool delivery_note_with_invoice) {
+    switch (type) {
+        case 1: return program_text(delivery_note_with_invoice ? "DDTD"_cc : "DDTN"_cc);
+        case 2:
+        case 3:
+        case 7: return program_text("FATD"_cc);
+        case 4:
+        case 5:
+        case 6: return program_text("DFDE"_cc);
+        default: return {};
+    }
 }

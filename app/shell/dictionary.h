@@ -21,5 +21,9 @@ DataDictionary& data_dictionary();
 ErrorCode open_data_dictionary();
 void close_data_dictionary();
 
-/// The VARS text of that code, in Windows-1252; empty when there is none.
+/// The VARS text of that code, in Windows-1252. A missing one is reported, and is empty.
 std::string program_text(FourCharCode code);
+
+/// The label of a kind of fiscal document: a delivery note (which the flag says is invoiced later or not), an
+/// invoice, or another document; empty for the other kinds.
+std::string document_type_label(int type, bool delivery_note_with_invoice);

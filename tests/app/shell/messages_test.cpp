@@ -21,6 +21,11 @@ TEST(Messages, ACodeFindsItsTextOrShowsItsNumber) {
     EXPECT_EQ(message_text(-1), program_text("UNKN"_cc) + " -1");
     EXPECT_EQ(message_text(-5), message_text(-2007));
     EXPECT_EQ(program_text("ADMI"_cc), "*Amministratore");
+    EXPECT_EQ(document_type_label(1, false), program_text("DDTN"_cc));
+    EXPECT_EQ(document_type_label(1, true), program_text("DDTD"_cc));
+    EXPECT_EQ(document_type_label(7, false), program_text("FATD"_cc));
+    EXPECT_EQ(document_type_label(5, false), program_text("DFDE"_cc));
+    EXPECT_EQ(document_type_label(8, false), "");
     close_data_dictionary();
 }
 
