@@ -6,10 +6,12 @@
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
 #include "framework/ui/shell/cursors.h"
+#include "records/schema.h"
 #include "resources/shell/records.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -259,4 +261,56 @@ ErrorCode undelete_record(ArchiveDesc& archive, RecordId id) { return QRMKillDel
 ErrorCode read_notes_by_number(FourCharCode archive, std::int32_t number, GrowBuffer& notes) {
     const Int32 key = number;
     return QRMRead_Notes2(archive, bytes_of(key), notes);
+}
+
+RecordId get_current_list_record_id(ArchiveDesc& archive) { return get_list_record_id(archive, archive.list_position); }
+
+namespace {
+
+/// Key 1 of the current record, by which notes are found.
+ByteVector first_key_of(const ArchiveDesc& archive) {
+    const ArchiveSchema* schema = program_schema().find(archive.code);
+    const ArchiveKey* key = schema ? schema->find_key(1) : nullptr;
+    if (!key || archive.record.size() < schema->size)
+        return {};
+    ByteVector bytes(key->size);
+    key->build(archive.record, 0, bytes);
+    return bytes;
+}
+
+} // namespace
+
+ErrorCode read_record_notes(ArchiveDesc& archive) {
+    GrowBuffer notes(0);
+    TRY(QRMRead_Notes2(archive.code, first_key_of(archive), notes));
+    const ByteView bytes = std::as_const(notes).bytes();
+    archive.notes.assign(bytes.begin(), bytes.end());
+    archive.flags = archive.flags & ~ArchiveFlags::NotesChanged;
+    return ok;
+}
+
+ErrorCode write_record_notes(ArchiveDesc& archive) {
+    if (!has(archive.flags, ArchiveFlags::NotesChanged))
+        return ok;
+    GrowBuffer notes(0);
+    TRY(BFAppend(notes, archive.notes.data(), static_cast<std::ptrdiff_t>(archive.notes.size())));
+    TRY(QRMWrite_Notes(archive.code, archive.record_id, first_key_of(archive), archive.head.number.get(), 0, notes));
+    archive.flags = archive.flags & ~ArchiveFlags::NotesChanged;
+    return ok;
+}
+
+ErrorCode QRMCompleteFields(FourCharCode archive, GrowBuffer& entries, int count) {
+    constexpr std::size_t entry_size = 84;
+    QRMLocalRequest header;
+    QRMFillSimpleHeader(header, archive, RequestCode::CompleteFields, 0);
+    header.entry_count = count;
+    const ByteView bytes = std::as_const(entries).bytes();
+    const std::size_t length = std::min(bytes.size(), static_cast<std::size_t>(std::max(count, 0)) * entry_size);
+    header.master_length = static_cast<std::int32_t>(length);
+    QRMRequestRef request = QRMInitNewReq(header);
+    TRY(QRMAppendRAWData2Req(*request, bytes.first(length)));
+    TRY(QRMProcessReq(*request));
+    const ByteView reply = QRMGetRAWDataPtr(*request);
+    std::memcpy(entries.bytes().data(), reply.data(), std::min(reply.size(), length));
+    return QRMDestroyReq(request);
 }

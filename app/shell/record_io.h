@@ -44,3 +44,13 @@ ErrorCode undelete_record(ArchiveDesc& archive, RecordId id);
 
 /// The notes of the record with that number, for archives whose notes are found by number.
 ErrorCode read_notes_by_number(FourCharCode archive, std::int32_t number, GrowBuffer& notes);
+
+/// The id of the list's entry that the record window shows.
+RecordId get_current_list_record_id(ArchiveDesc& archive);
+
+/// The notes of the current record, into the descriptor; written back only when they were changed.
+ErrorCode read_record_notes(ArchiveDesc& archive);
+ErrorCode write_record_notes(ArchiveDesc& archive);
+
+/// Has the database complete an array of 84-byte field entries of an archive (titles and formats), in place.
+ErrorCode QRMCompleteFields(FourCharCode archive, GrowBuffer& entries, int count);

@@ -223,3 +223,30 @@ TEST_F(Program, ACodeSettingOfASharedGroupIsWrittenForAllCompanies) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Program, ARecordsNotesAreWrittenOnlyWhenChangedAndReadBack) {
+    driver.call([] {
+        register_archive_handler("TBVA"_cc, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ErrorCode(ok); });
+        (void)close_database();
+        open_database();
+    });
+    ArchiveDesc& currencies = *find_archive_desc("TBVA"_cc);
+    driver.call([&] {
+        ASSERT_OK(read_archive_record(currencies, get_list_record_id(currencies, 1)));
+        currencies.notes = {'c', 'a', 'm', 'b', 'i', 'o'};
+        ASSERT_OK(write_record_notes(currencies)); // not marked as changed: nothing is written
+        ASSERT_OK(read_record_notes(currencies));
+        EXPECT_TRUE(currencies.notes.empty());
+        currencies.notes = {'c', 'a', 'm', 'b', 'i', 'o'};
+        currencies.flags = currencies.flags | ArchiveFlags::NotesChanged;
+        ASSERT_OK(write_record_notes(currencies));
+        currencies.notes.clear();
+        ASSERT_OK(read_record_notes(currencies));
+    });
+    EXPECT_EQ(std::string(currencies.notes.begin(), currencies.notes.end()), "cambio");
+    clear_archive_handlers();
+}
+
+} // namespace
