@@ -9,6 +9,8 @@
 
 #include <gmock/gmock.h>
 
+#include <set>
+
 namespace {
 
 using testing::ElementsAreArray;
@@ -97,6 +99,29 @@ TEST_F(Menus, EveryModuleGivesEveryCommand) {
                                                     "CLPR", "EMSN", "OPCC", "GENM", "ELSC", "-", "VARC", "XXES"}));
     EXPECT_THAT(shown("HELP"_cc).back(), "INFO");
     EXPECT_THAT(shown("MANU"_cc), testing::Contains("XOPL"));
+}
+
+TEST_F(Menus, WithEveryModuleAndOptionEveryCommandIsReachable) {
+    build_main_menus(*bar, {.modules = 0xFFFF, .customer_edition = true, .maintenance = true, .edi_orders = true});
+    std::set<FourCharCode> reachable;
+    for (const Menu& menu : bar->menus)
+        for (const MenuItem& item : menu.items)
+            reachable.insert(item.code);
+    std::vector<std::string> missing;
+    for (const int number : {82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 98, 1040, 1070, 1500, 1600, 1700})
+        for (const MenuItemDef& item : RFGetAppResource<MenuResource>(number)->items)
+            if (item.code != menu_separator && !reachable.contains(item.code))
+                missing.push_back(code_to_text(item.code));
+    for (const int number : {1041, 1042, 1043, 1044, 1045, 1046, 1047, 1048, 1049, 1051, 1052, 1053, 1054, 1065, 1106,
+                             1101, 1302, 1303, 1304, 1305, 1308, 1309, 1310, 1316, 1317, 1401, 1402, 1403, 1404, 1405,
+                             1406, 1407, 1408, 1409, 1410, 1413, 1416, 1417, 1500, 1501, 1602, 1603, 1605, 1701})
+        for (const MenuItemDef& item : RFGetAppResource<MenuItemList>(number)->items)
+            if (item.code != menu_separator && !reachable.contains(item.code))
+                missing.push_back(code_to_text(item.code));
+    EXPECT_THAT(missing, testing::IsEmpty());
+    for (const FourCharCode code : {"ORDE"_cc, "XOPL"_cc, "INFO"_cc, "DBAQ"_cc, "DBOF"_cc, "SSCO"_cc, "GIAF"_cc})
+        EXPECT_TRUE(reachable.contains(code)) << code_to_text(code);
+    EXPECT_NE(MNFindMenu(*bar, "PERS"_cc), nullptr);
 }
 
 TEST_F(Menus, ConditionsCompareTheModulesAsTheirKindSays) {
