@@ -7,6 +7,7 @@
 #include "app/shell/progress.h"
 #include "app/shell/session.h"
 #include "app/shell/session_area.h"
+#include "app/shell/session_steps.h"
 #include "app/shell/shell_state.h"
 #include "database/errors.h"
 #include "framework/runtime/error_report.h"
@@ -117,6 +118,9 @@ void clear_disconnect_request() {
 
 void run_idle_jobs() {
     Polling& state = polling();
+    if (shell_state().connected)
+        if (const ErrorCode done = run_session_step(SessionStep::IdleJob); done.failed())
+            report_error(done, "IDLE"_cc);
     if (state.disconnect_requested && !state.disconnect_obeyed && shell_state().connected) {
         state.disconnect_obeyed = true;
         state.disconnect_requested = false;

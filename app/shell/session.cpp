@@ -4,7 +4,9 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/menus.h"
 #include "app/shell/messages.h"
+#include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
+#include "app/shell/session_steps.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/status_window.h"
 #include "app/shell/user_login.h"
@@ -136,8 +138,16 @@ ErrorCode open_session_for_user() {
     TRY(read_company_records());
     if (area.user.name.trimmed().starts_with('*') && !shell.unattended)
         check_database_status();
+    if (run_session_step(SessionStep::DataUpgrades).failed())
+        return user_cancelled;
+    for (const SessionStep step : {SessionStep::BalanceGroupings, SessionStep::CompanyImport})
+        if (const ErrorCode done = run_session_step(step); done.failed())
+            report_error(done, "SOME"_cc);
     choose_fiscal_year();
-    return settle_first_login();
+    TRY(settle_first_login());
+    if (const ErrorCode done = run_session_step(SessionStep::CashRegister); done.failed())
+        report_error(done, "MFIS"_cc);
+    return ok;
 }
 
 } // namespace
@@ -168,7 +178,10 @@ ErrorCode login_and_open_session() {
     }
     // Half a session is no session: whatever failed has been shown, and the database is left.
     if (const ErrorCode opened = open_session_for_user(); opened.failed()) {
-        logout_session();
+        // Nothing of this session was used: no export, only the release.
+        release_archive_descriptors();
+        area.catalogue.clear();
+        QRMLogout();
         return opened == user_cancelled ? opened : ErrorCode(user_cancelled);
     }
     return ok;
@@ -176,6 +189,11 @@ ErrorCode login_and_open_session() {
 
 void logout_session(bool server_closed) {
     SessionArea& area = session();
+    const bool exports = !server_closed && (program_prefs().feature_flags.get() & feature::no_batch_export) == 0;
+    if (const ErrorCode done = exports ? run_session_step(SessionStep::BatchExport) : ErrorCode(ok); done.failed())
+        report_error(done, "EXPO"_cc);
+    if (const ErrorCode done = run_session_step(SessionStep::CashRegisterRelease); done.failed())
+        report_error(done, "MFIS"_cc);
     release_archive_descriptors();
     area.catalogue.clear();
     if (!server_closed)

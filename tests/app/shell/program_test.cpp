@@ -9,6 +9,7 @@
 #include "app/shell/record_io.h"
 #include "app/shell/session.h"
 #include "app/shell/session_area.h"
+#include "app/shell/session_steps.h"
 #include "app/shell/shell_state.h"
 #include "database/administration.h"
 #include "records/core/tbva.h"
@@ -247,6 +248,36 @@ TEST_F(Program, ARecordsNotesAreWrittenOnlyWhenChangedAndReadBack) {
     });
     EXPECT_EQ(std::string(currencies.notes.begin(), currencies.notes.end()), "cambio");
     clear_archive_handlers();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Program, LoginAndLogoutRunTheStepsThatSubsystemsRegistered) {
+    std::vector<std::string> ran;
+    driver.call([&] {
+        register_session_step(SessionStep::DataUpgrades, [&] {
+            ran.push_back("upgrades");
+            return ErrorCode(ok);
+        });
+        register_session_step(SessionStep::BatchExport, [&] {
+            ran.push_back("export");
+            return ErrorCode(ok);
+        });
+        (void)close_database();
+        open_database();
+    });
+    EXPECT_TRUE(shell_state().connected);
+    driver.call([&] {
+        register_session_step(SessionStep::DataUpgrades, [&] { return ErrorCode(-1); });
+        (void)close_database();
+        open_database();
+    });
+    // A failed upgrade leaves the database closed, and says nothing more.
+    EXPECT_FALSE(shell_state().connected);
+    EXPECT_EQ(ran, (std::vector<std::string>{"export", "upgrades", "export", "upgrades"}));
+    clear_session_steps();
 }
 
 } // namespace
