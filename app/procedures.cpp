@@ -1,10 +1,20 @@
 #include "app/procedures.h"
 
+#include "app/shell/database_opening.h"
+#include "app/shell/progress.h"
+#include "app/shell/startup_window.h"
+#include "app/shell/status_window.h"
+#include "app/shell/user_login.h"
 #include "app/shell/wizard_window.h"
 
 ProcedureTable program_procedures() {
     // Each subsystem that has windows adds its own here, in one call.
     ProcedureTable procedures;
+    add_status_window_procedures(procedures);
+    add_login_procedures(procedures);
+    add_database_opening_procedures(procedures);
+    add_startup_window_procedures(procedures);
+    add_progress_procedures(procedures);
     add_wizard_procedures(procedures);
     return procedures;
 }

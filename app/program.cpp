@@ -1,0 +1,138 @@
+#include "app/program.h"
+
+#include "app/procedures.h"
+#include "app/shell/connection.h"
+#include "app/shell/database_opening.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/error_box.h"
+#include "app/shell/field_checks.h"
+#include "app/shell/menus.h"
+#include "app/shell/popup_lists.h"
+#include "app/shell/program_prefs.h"
+#include "app/shell/session.h"
+#include "app/shell/session_area.h"
+#include "app/shell/shell_commands.h"
+#include "app/shell/shell_services.h"
+#include "app/shell/shell_state.h"
+#include "app/shell/startup_window.h"
+#include "app/shell/status_window.h"
+#include "app/shell/user_login.h"
+#include "database/location.h"
+#include "database/qrm.h"
+#include "framework/runtime/error_report.h"
+#include "framework/runtime/tasks/timer_tasks.h"
+#include "framework/ui/dialogs/item_kind.h"
+#include "framework/ui/forms/form_view.h"
+#include "framework/ui/graphics/toolbox.h"
+#include "framework/ui/members/members.h"
+#include "framework/ui/menus/menu_bar.h"
+#include "framework/ui/shell/documents.h"
+#include "framework/ui/windows/windows.h"
+#include "resources/resources.h"
+
+namespace {
+
+constexpr int first_menu_number = 100;
+constexpr int client_library_mode = 4;
+
+/// What the menus and the connection take from this workstation's options.
+void apply_program_prefs() {
+    const ProgramPrefs& prefs = program_prefs();
+    ShellState& shell = shell_state();
+    shell.modules = static_cast<std::uint16_t>(prefs.modules.get());
+    shell.customer_edition = (prefs.client_flags.get() & customer_edition_flag) != 0;
+    shell.edi_orders = (prefs.feature_flags.get() & feature::edi_orders) != 0;
+}
+
+ErrorCode initialise(ShellGlobals& shell) {
+    register_program_resources();
+    WMInitWindowList();
+    GXInitToolbox(ToolboxParts::All);
+    WMInitItemKinds();
+    FMInit(field_form_application);
+    register_field_checks({.account_entry = [] { return account_code_entry(session()); },
+                           .company_rules = [] { return company_rules(); }});
+    TRY(SHTimersStart());
+    SHRegistryInit(program_procedures());
+    TRY(SHLoadMembers(program_members));
+    // Without its dictionary the program has no texts to speak with.
+    if (open_data_dictionary().failed())
+        SHExitProcess(-1);
+    install_error_box();
+    SHMemberSend(root_member, MemberMessage::Start);
+
+    // Failures have been reported; the program goes on with the defaults.
+    (void)load_program_prefs();
+    apply_program_prefs();
+
+    TRY(QRMClientInit(client_library_callback));
+    TRY(QRMClientStart(client_library_mode, shell_state().product_code, 0));
+
+    shell.menu_bar = MNNewMenuBar(first_menu_number);
+    MenuBar* bar = shell.menu_bar.get();
+    shell_services().menu_bar = [bar] { return bar; };
+    shell_services().load_string_by_code = program_text;
+    shell_services().is_customer_edition = [] { return shell_state().customer_edition; };
+    register_shell_commands();
+    refresh_menus();
+    set_menu_state(MenuState::Closed);
+    return ok;
+}
+
+/// The database named on the command line, opened at start.
+std::optional<std::string>& start_path() {
+    static std::optional<std::string> path;
+    return path;
+}
+
+void connect_at_start(ShellGlobals& shell) {
+    show_splash_window(SplashMode::StartUp);
+    open_main_status_window();
+    std::optional<std::string>& path = start_path();
+    if (!shell.command_line.empty() && !shell.command_line.front().starts_with('-'))
+        path = shell.command_line.front();
+    close_splash_window();
+    start_server_polling();
+    open_database(path);
+}
+
+/// A database handed to the running program, as a document, is opened in place of the one open now.
+void open_documents() {
+    const DocumentList documents = SHTakeDocumentList();
+    const DocumentEntry* first = SHDocListEntry(documents, 1);
+    if (!first)
+        return;
+    std::string path;
+    if (native_path(first->spec, path).failed() || !path.ends_with(db::database_extension))
+        return;
+    if (start_path() && path.ends_with(*start_path()))
+        return;
+    open_database(path);
+}
+
+int quit(ShellGlobals&) {
+    if (close_database_with_windows() != 0)
+        return 0;
+    stop_server_polling();
+    QRMClientEnd();
+    SHTimersStop();
+    close_data_dictionary();
+    GXExitToolbox(ToolboxParts::All);
+    return 1;
+}
+
+} // namespace
+
+int moxal_main_proc(MainSelector selector, ShellGlobals& shell) {
+    switch (selector) {
+        case MainSelector::Name: shell.application_name = "moxal"; break;
+        case MainSelector::Initialise: return initialise(shell).succeeded();
+        case MainSelector::MenuCommand: MNDoMenuCommand(*shell.menu_bar, shell.menu_command); break;
+        case MainSelector::Idle: run_idle_jobs(); break;
+        case MainSelector::Connect: connect_at_start(shell); break;
+        case MainSelector::OpenDocuments: open_documents(); break;
+        case MainSelector::Quit: return quit(shell);
+        default: break;
+    }
+    return 1;
+}

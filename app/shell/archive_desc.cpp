@@ -1,0 +1,170 @@
+#include "app/shell/archive_desc.h"
+
+#include "app/shell/dictionary.h"
+#include "app/shell/program_prefs.h"
+#include "app/shell/progress.h"
+#include "app/shell/session_area.h"
+#include "database/qrm.h"
+#include "framework/runtime/error_report.h"
+#include "framework/runtime/fields/text_records.h"
+#include "records/schema.h"
+
+#include <cstring>
+#include <map>
+
+namespace {
+
+constexpr std::size_t key_info_size = 1024;
+constexpr int first_rows = 100;
+constexpr std::uint32_t hidden_field = 2049;
+// The values of a field setting that hide it ("Nascosto").
+constexpr std::uint32_t hidden_setting = 3, hidden_bit = 0x4, protected_bit = 0x2;
+
+std::map<FourCharCode, ArchiveHandler>& handlers() {
+    static std::map<FourCharCode, ArchiveHandler> registered;
+    return registered;
+}
+
+bool is_counted(FourCharCode code) { return code != "SYST"_cc && code != "TBXF"_cc; }
+
+void locate_user_settings(ArchiveDesc& archive) {
+    std::vector<UserSetting>& settings = session().user_settings;
+    archive.user_setting_count = 0;
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+        if (settings[i].code.get() != archive.code)
+            continue;
+        if (archive.user_setting_count == 0)
+            archive.user_setting_first = static_cast<int>(i);
+        ++archive.user_setting_count;
+        settings[i].value = field_setting_value(settings[i].value.get());
+    }
+}
+
+ErrorCode describe(ArchiveDesc& archive) {
+    std::array<std::uint8_t, key_info_size> key_info{};
+    int length = 0;
+    if (QRMGetKeyInfo(archive.code, key_info, length).succeeded() && length > 0)
+        archive.key_layouts.assign(key_info.begin(), key_info.begin() + std::min<int>(length, key_info_size));
+
+    const ArchiveSchema* schema = program_schema().find(archive.code);
+    if (!schema) {
+        report_error(ER_NOT_FOUND, "LDCM"_cc);
+        return ER_NOT_FOUND;
+    }
+    archive.record_sizes[0] = archive.largest_record = schema->size;
+    if (const ErrorCode described = archive.handler(archive, ArchiveEvent::Describe, {}, {}); described.failed()) {
+        report_error(described, "ARII"_cc);
+        return described;
+    }
+    if (has(archive.flags, ArchiveFlags::HasRows)) {
+        const FourCharCode rows = archive.detail_archive != FourCharCode::None ? archive.detail_archive : schema->rows;
+        const ArchiveSchema* row_schema = program_schema().find(rows);
+        if (!row_schema) {
+            report_error(ER_NOT_FOUND, "LDCD"_cc);
+            return ER_NOT_FOUND;
+        }
+        archive.detail_archive = rows;
+        archive.row_sizes[0] = row_schema->size;
+    }
+    for (std::size_t kind = 0; kind < record_kinds; ++kind) {
+        archive.largest_record = std::max(archive.largest_record, archive.record_sizes[kind]);
+        archive.largest_row = std::max(archive.largest_row, archive.row_sizes[kind]);
+    }
+    archive.read_ahead_size = program_prefs().read_ahead.get();
+    archive.record.assign(archive.largest_record, 0);
+    archive.rows.assign(static_cast<std::size_t>(first_rows) * archive.largest_row, 0);
+    archive.rows_allocated = first_rows;
+
+    ItemSet items;
+    const FourCharCode item_set = code_from_text("IM" + code_to_text(archive.code).substr(2));
+    if (data_dictionary().file.is_open() && FMLoadItemSet(items, data_dictionary().file, item_set).succeeded())
+        archive.flags = archive.flags | ArchiveFlags::ImportItemSet;
+    archive.sequential = false;
+    archive.selection.reset();
+    locate_user_settings(archive);
+    if (is_counted(archive.code))
+        TRY(count_archive_records(archive));
+    return ok;
+}
+
+} // namespace
+
+std::uint32_t field_setting_value(std::uint32_t stored) {
+    if (stored == hidden_setting || (stored & hidden_bit) != 0)
+        return hidden_field;
+    return (stored & protected_bit) != 0 ? 1 : 0;
+}
+
+void register_archive_handler(FourCharCode archive, ArchiveHandler handler) {
+    if (!handlers().try_emplace(archive, std::move(handler)).second)
+        report_fatal("the archive " + code_to_text(archive) + " has two handlers");
+}
+
+const ArchiveHandler* get_archive_handler(FourCharCode archive) {
+    const auto found = handlers().find(archive);
+    return found == handlers().end() ? nullptr : &found->second;
+}
+
+void clear_archive_handlers() { handlers().clear(); }
+
+ArchiveDesc* find_archive_desc(FourCharCode archive) {
+    for (const std::shared_ptr<ArchiveDesc>& desc : session().archives)
+        if (desc->code == archive)
+            return desc.get();
+    return nullptr;
+}
+
+ErrorCode build_archive_descriptors() {
+    SessionArea& area = session();
+    area.archives.clear();
+    const std::vector<CatalogEntry> catalogue = area.catalogue;
+    std::optional<ProgressBox> progress;
+    if (!catalogue.empty())
+        progress.emplace(program_text("WAPR"_cc), static_cast<int>(catalogue.size()));
+    for (std::size_t i = 0; i < catalogue.size(); ++i) {
+        progress->step(static_cast<int>(i));
+        const ArchiveHandler* handler = get_archive_handler(catalogue[i].code.get());
+        if (!handler)
+            continue;
+        auto archive = std::make_shared<ArchiveDesc>();
+        archive->code = catalogue[i].code.get();
+        archive->handler = *handler;
+        archive->stamp_seen = catalogue[i].stamp.get();
+        area.archives.push_back(archive);
+        TRY(describe(*archive));
+    }
+    return ok;
+}
+
+void renew_archive_descriptors() {
+    for (const std::shared_ptr<ArchiveDesc>& archive : session().archives) {
+        archive->sequential = false;
+        archive->selection.reset();
+        if (is_counted(archive->code) && count_archive_records(*archive).failed())
+            report_error(ER_NOT_FOUND, "FINF"_cc);
+    }
+}
+
+void release_archive_descriptors() {
+    for (const std::shared_ptr<ArchiveDesc>& archive : session().archives) {
+        (void)archive->handler(*archive, ArchiveEvent::Release, {}, {});
+        archive->record.clear();
+        archive->rows.clear();
+        archive->key_layouts.clear();
+    }
+    session().archives.clear();
+}
+
+ErrorCode count_archive_records(ArchiveDesc& archive) {
+    QRMLocalRequest header;
+    QRMFillSimpleHeader(header, archive.code, RequestCode::Count, 0);
+    header.key_number = archive.key_number;
+    QRMRequestRef request = QRMInitNewReq(header);
+    TRY(QRMProcessReq(*request));
+    CountReply reply{};
+    const ByteView data = QRMGetRAWDataPtr(*request);
+    std::memcpy(&reply, data.data(), std::min(data.size(), sizeof reply));
+    archive.record_count = reply.count.get();
+    archive.list_count = archive.selection ? static_cast<int>(archive.selection->size()) : archive.record_count;
+    return QRMDestroyReq(request);
+}

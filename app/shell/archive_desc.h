@@ -1,0 +1,160 @@
+// What the shared list and record windows know of an archive while a user is logged in, and the handler through
+// which each archive adds its own behaviour.
+#pragma once
+
+#include "database/request_block.h"
+#include "framework/platform/graphics/geometry.h"
+#include "framework/runtime/arg.h"
+#include "framework/runtime/bytes.h"
+#include "framework/runtime/fields/key_entry.h"
+#include "framework/runtime/flags.h"
+#include "records/record_head.h"
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+struct ArchiveDesc;
+
+/// What the shared windows tell an archive's handler; the arguments are noted where they are used.
+enum class ArchiveEvent : int {
+    Describe = 1,      ///< at login: fill the static fields; a failure ends the login step
+    WindowCreated = 2, ///< (-, the dialog's data record)
+    TypeChanged = 3,   ///< (new type)
+    RecordType = 4,    ///< (1 after a read, or 0 and the dialog's data record): answer the record type
+    NewRecord = 5,     ///< (-, the dialog's data record): fill the defaults
+    Load = 6,          ///< the record is in the pages: show what derives from it
+    Collect = 7,       ///< page 1 is in the record: complete it before it is written
+    Key = 9,           ///< (the event's value, key code)
+    SetPages = 10,     ///< set the page forms of the current record type
+    Reset = 11,        ///< before another record is shown
+    Item = 12,         ///< (item value, item code)
+    WindowClosing = 13,
+    Release = 14,    ///< at logout or a change of company: free what the handler holds
+    NotesTitle = 15, ///< (-, 60 bytes to fill with code and description)
+    Duplicated = 16, ///< clear what a copy must not keep
+    EditStarted = 17,
+    SubDialogConfirmed = 18, ///< (-, the sub-dialog's code)
+    BeforeSave = 19,
+    Saved = 20,        ///< (1 when inserted)
+    FindKey = 21,      ///< (-, key text): answer the record id, or 0 or less
+    BeforeDelete = 22, ///< (-, record id)
+    Deleted = 23,
+    SubDialogCancelled = 24, ///< (-, the sub-dialog's code)
+    CurrencyToggled = 25,    ///< (1 when the second currency is shown)
+    InitRow = 26,            ///< (-, the row)
+    RowsGrown = 27,          ///< (old count, new count)
+    ModifiersChanged = 28,   ///< (-, new modifier mask)
+    PageChanged = 29,        ///< (current page from 0, page count)
+};
+
+using ArchiveHandler = std::function<ErrorCode(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second)>;
+
+enum class ArchiveFlags : std::uint32_t {
+    None = 0,
+    RowList = 0x2,
+    Page1 = 0x4,
+    Page2 = 0x8,
+    Page3 = 0x10,
+    Page4 = 0x20,
+    ReadWithRows = 0x80,
+    HasRows = 0x100,
+    SecondRowList = 0x200,
+    TableList = 0x400,
+    ChangedBySubDialog = 0x800,
+    UnsavedDuplicate = 0x1000,
+    NotesChanged = 0x2000,
+    FindAfterSave = 0x4000,
+    ListZoomed = 0x8000,
+    SecondCurrency = 0x10000,
+    PagedRows = 0x20000,
+    ImportItemSet = 0x40000,
+};
+FLAG_ENUM(ArchiveFlags);
+
+/// The record window's state of its record.
+enum class EditState : std::int16_t { None = 0, ReadOnly = -1, New = -2, Editing = -3 };
+
+inline constexpr std::size_t record_kinds = 6;
+
+struct ArchiveDesc {
+    FourCharCode code = FourCharCode::None;
+    ArchiveHandler handler;
+
+    // The list
+    int list_position = 0; ///< from 1; the list count + 1 for a new record
+    int last_position_read = 0;
+    bool sequential = false;
+    int key_number = 1;
+    int record_count = 0;
+    int list_count = 0;
+    std::optional<std::vector<RecordSpec>> selection; ///< none while no selection is shown
+    int sorted_column = 0;
+
+    // Filled by the handler when it describes the archive
+    int list_window = 0;
+    int record_window = 0;
+    int record_layout_id = 0;
+    int sort_list_id = 0;
+    FourCharCode copy_window = FourCharCode::None;
+    std::array<int, 4> page_forms{};
+    int record_type = 1;
+    ArchiveFlags flags = ArchiveFlags::None;
+    Rect page_rect;
+    FourCharCode card_print = FourCharCode::None;
+    FourCharCode detail_archive = FourCharCode::None;
+    int key_length = 0;
+    int key_offset = 0;
+    int page_row_width = 0;
+    int page_row_stride = 0;
+    int page1_access_code = 0;
+
+    // The record shown, in its pages
+    EditState edit_state = EditState::None;
+    std::array<int, record_kinds> record_sizes{};
+    std::array<int, record_kinds> row_sizes{};
+    int record_kind = 0;
+    int largest_record = 0;
+    int largest_row = 0;
+    ByteVector record;
+    ByteVector rows;
+    int rows_allocated = 0;
+    int rows_in_use = 0;
+    RecordId record_id = 0; ///< 0 while the record is new
+    RecordHead head{};
+    ByteVector notes;
+
+    // What the server and the session give
+    int read_ahead_size = 0;
+    int read_ahead_first = 0;
+    int read_ahead_count = 0;
+    ByteVector list_buffer; ///< the shown entry, then the read-ahead cache; each slot one largest record
+    FIKeyEntry last_key{};  ///< of the last list read
+    std::uint32_t stamp_seen = 0;
+    ByteVector key_layouts; ///< from QRMGetKeyInfo; empty when the server gave none
+    int user_setting_first = 0;
+    int user_setting_count = 0;
+};
+
+/// Each subsystem registers the handlers of its archives; an archive without one gets no descriptor.
+void register_archive_handler(FourCharCode archive, ArchiveHandler handler);
+const ArchiveHandler* get_archive_handler(FourCharCode archive);
+/// For tests.
+void clear_archive_handlers();
+
+/// Null for an archive that this login has no descriptor for.
+ArchiveDesc* find_archive_desc(FourCharCode archive);
+
+/// At login: a descriptor for every archive of the catalogue that has a handler. A failure is reported with its tag.
+ErrorCode build_archive_descriptors();
+/// At a change of company: the counts again, and no selection.
+void renew_archive_descriptors();
+/// At logout: every handler frees what it holds.
+void release_archive_descriptors();
+
+/// The records in the descriptor's current index.
+ErrorCode count_archive_records(ArchiveDesc& archive);
+
+/// What a user's field setting becomes for the record window: 2049 hides the field, 1 protects it, 0 leaves it.
+std::uint32_t field_setting_value(std::uint32_t stored);

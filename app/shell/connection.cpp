@@ -1,0 +1,147 @@
+#include "app/shell/connection.h"
+
+#include "app/shell/database_opening.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/menus.h"
+#include "app/shell/messages.h"
+#include "app/shell/progress.h"
+#include "app/shell/session.h"
+#include "app/shell/session_area.h"
+#include "app/shell/session_steps.h"
+#include "app/shell/shell_state.h"
+#include "database/errors.h"
+#include "framework/runtime/error_report.h"
+#include "framework/runtime/tasks/timer_tasks.h"
+#include "framework/runtime/windows_1252.h"
+#include "framework/ui/shell/event_loop.h"
+
+#include <memory>
+
+namespace {
+
+struct Polling {
+    TimerTask task;
+    Timeout next_poll;
+    QRMRequestRef pending;
+    bool disconnect_requested = false;
+    bool disconnect_obeyed = false;        ///< a request is obeyed once, until the next login
+    std::unique_ptr<ProgressBox> progress; ///< while the database works on its own, such as an upgrade
+};
+
+Polling& polling() {
+    static Polling state;
+    return state;
+}
+
+/// The server has let the client go, or the connection is lost: the session ends without telling the server.
+void lose_connection() {
+    ShellState& shell = shell_state();
+    if (!shell.connected)
+        return;
+    set_menu_state(MenuState::Closed);
+    logout_session(true);
+    shell.connected = false;
+}
+
+void take_catalogue_reply(Polling& state, const QRMRequest& request) {
+    if (const ErrorCode status = request.header.status.get(); status.failed()) {
+        // The database has shown a lost connection already; it leaves the session closed.
+        if (status == ER_CONNECTION_LOST)
+            lose_connection();
+        else
+            report_error(status, "UPDS"_cc);
+        return;
+    }
+    const CatalogueReply reply = catalogue_reply(request);
+    session().catalogue.assign(reply.entries.begin(), reply.entries.end());
+    if (reply.must_close)
+        state.disconnect_requested = true;
+    else if (!reply.message.empty())
+        (void)show_message_box(from_utf8_lossy(reply.message), 1, ButtonSet::Continue);
+}
+
+void pump_server_requests(TimerTask&, TaskEvents) {
+    Polling& state = polling();
+    if (shell_state().menu_state != MenuState::Open)
+        return;
+    QRMClientIdle();
+    if (state.pending && state.pending->header.completed.get() == 1) {
+        // Taken out first: a reply may show a message, during which the pump runs again.
+        const QRMRequestRef reply = std::move(state.pending);
+        state.pending.reset();
+        SHTimeoutRestart(state.next_poll);
+        take_catalogue_reply(state, *reply);
+        return;
+    }
+    if (!state.pending && SHTimeoutExpired(state.next_poll)) {
+        QRMLocalRequest header;
+        QRMFillSimpleHeader(header, FourCharCode::None, RequestCode::Catalogue, 0);
+        QRMRequestRef request = QRMInitNewReq(header);
+        if (QRMAsyncReq(request).succeeded())
+            state.pending = std::move(request);
+        SHTimeoutRestart(state.next_poll);
+    }
+}
+
+std::string progress_title(int sub_code) {
+    switch (sub_code) {
+        case 0x200: return program_text("RICO"_cc);
+        case 0x201: return program_text("WAPR"_cc);
+        case 0x202: return program_text("WCHI"_cc);
+        case migration_progress: return program_text("UPDF"_cc);
+        case 0x204: return program_text("EXPD"_cc);
+        default: return {};
+    }
+}
+
+} // namespace
+
+void start_server_polling() {
+    Polling& state = polling();
+    SHTimeoutStart(state.next_poll, polling_seconds * 10);
+    if (SHTimerTaskInstall(state.task, 2, 0, TimerTaskFlags::None, TaskEvents::None, TaskEvents::None,
+                           pump_server_requests)
+            .failed())
+        report_error(-1, "CLST"_cc);
+}
+
+void stop_server_polling() {
+    Polling& state = polling();
+    (void)SHTimerTaskRemove(state.task);
+    state.pending.reset();
+}
+
+void clear_disconnect_request() {
+    polling().disconnect_requested = false;
+    polling().disconnect_obeyed = false;
+}
+
+void run_idle_jobs() {
+    Polling& state = polling();
+    if (shell_state().connected)
+        if (const ErrorCode done = run_session_step(SessionStep::IdleJob); done.failed())
+            report_error(done, "IDLE"_cc);
+    if (state.disconnect_requested && !state.disconnect_obeyed && shell_state().connected) {
+        state.disconnect_obeyed = true;
+        state.disconnect_requested = false;
+        (void)close_database_with_windows();
+    }
+}
+
+std::int32_t client_library_callback(ClientNotice notice, int sub_code, std::int32_t a, std::int32_t b, std::int32_t) {
+    Polling& state = polling();
+    switch (notice) {
+        case ClientNotice::OpenProgress:
+            state.progress = std::make_unique<ProgressBox>(progress_title(sub_code), a);
+            break;
+        case ClientNotice::StepProgress:
+            SHFlushEvents();
+            if (state.progress)
+                state.progress->step(a);
+            break;
+        case ClientNotice::CloseProgress: state.progress.reset(); break;
+        case ClientNotice::ShowError: report_error(a, static_cast<FourCharCode>(b), last_error_text()); break;
+        case ClientNotice::ClientListChanged: break;
+    }
+    return 0;
+}

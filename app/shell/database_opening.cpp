@@ -1,0 +1,217 @@
+#include "app/shell/database_opening.h"
+
+#include "app/shell/connection.h"
+#include "app/shell/menus.h"
+#include "app/shell/messages.h"
+#include "app/shell/session.h"
+#include "app/shell/shell_state.h"
+#include "database/administration.h"
+#include "database/qrm.h"
+#include "framework/runtime/error_report.h"
+#include "framework/runtime/files/file.h"
+#include "framework/runtime/files/folders.h"
+#include "framework/ui/dialogs/item.h"
+#include "framework/ui/dialogs/list_item.h"
+#include "framework/ui/members/members.h"
+#include "framework/ui/menus/menu_bar.h"
+#include "framework/ui/shell/event_loop.h"
+#include "resources/shell/servers.h"
+#include "resources/shell/shell.h"
+
+#include <array>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t largest_server_list = 64;
+constexpr std::string_view default_database_name = "DATI-MOXAL";
+
+ErrorCode make_empty_database(std::string& path) {
+    TRY(native_path(program_folder(), path));
+    path += "/" + std::string(default_database_name) + std::string(db::database_extension);
+    return create_database(db::Location::file(path));
+}
+
+NewDatabaseProc& new_database_procedure() {
+    static NewDatabaseProc procedure = make_empty_database;
+    return procedure;
+}
+
+/// Whether the first start may make a database by itself: "wzrd.sys" in the data folder, holding N, forbids it.
+bool may_make_first_database() {
+    FileSpec spec = program_folder();
+    spec.set_name("wzrd.sys");
+    ByteVector content;
+    if (FAReadWholeFile(content, spec).failed())
+        return true;
+    return content.empty() || (content[0] != 'N' && content[0] != 'n');
+}
+
+/// The server named by the address file beside the program, for a network without a list of databases.
+std::optional<ServerEntry> server_from_address_file() {
+    FileSpec spec = program_folder();
+    spec.set_name("HostPP");
+    ByteVector content;
+    if (FAReadWholeFile(content, spec).failed() || content.size() < 4)
+        return std::nullopt;
+    ServerEntry entry{};
+    entry.transport = ServerEntry::tcp;
+    for (std::size_t i = 0; i < 4; ++i)
+        entry.address[i] = static_cast<std::uint8_t>(content[i]);
+    entry.service_port = 1134;
+    entry.second_port = 1133;
+    entry.product_code = static_cast<std::uint16_t>(shell_state().product_code);
+    return entry;
+}
+
+// The chooser, while it is open.
+struct ServerChoice {
+    std::vector<ServerEntry> servers;
+    int chosen = -1; ///< from 1; 0 when cancelled
+};
+ServerChoice* current_choice = nullptr;
+
+ListAnswer server_row(ListCall& call) {
+    if (call.selector == ListSelector::Header) {
+        call.text = "Archivio";
+        return ListAnswer::DrawText;
+    }
+    if (!current_choice || call.row < 1 || call.row > static_cast<int>(current_choice->servers.size()))
+        return ListAnswer::DrawText;
+    const ServerEntry& server = current_choice->servers[call.row - 1];
+    if (call.selector == ListSelector::Row) {
+        const std::string_view description = terminated_text(server.description);
+        call.text =
+            std::string(terminated_text(server.name)) + (description.empty() ? "" : " - " + std::string(description));
+    }
+    return ListAnswer::DrawText;
+}
+
+constexpr int cancel_button = 1;
+constexpr int choose_button = 2;
+
+ErrorCode server_chooser_proc(const DialogEvent& event) {
+    DialogObject& dialog = event.dialog;
+    if (!current_choice)
+        return ok;
+    auto& data = dialog.data<HostData>();
+    if (event.operation == WLayout) {
+        data.list.row_count = static_cast<std::int32_t>(current_choice->servers.size());
+        data.list.selected_row = 1;
+        WMSetListRowProc(dialog, "LIST"_cc, server_row);
+    }
+    const bool chosen = event.pressed("butt"_cc, choose_button) || (event.changed("LIST"_cc) && event.a);
+    if (chosen && data.list.selected_row >= 1)
+        current_choice->chosen = data.list.selected_row;
+    if (event.pressed("butt"_cc, cancel_button))
+        current_choice->chosen = 0;
+    if (current_choice->chosen >= 0)
+        WMSetDialogResult(dialog, current_choice->chosen);
+    return ok;
+}
+
+ErrorCode run_server_chooser(std::vector<ServerEntry> servers, ServerEntry& entry) {
+    ServerChoice choice{std::move(servers)};
+    current_choice = &choice;
+    {
+        MenusDisabled menus;
+        if (SHMemberSend(members::host, MemberMessage::Open, OpenFlags::ByNumber, windows::host) >= 0) {
+            if (DialogObject* dialog = SHMemberDialog(members::host)) {
+                const std::shared_ptr<DialogObject> kept = dialog->shared_from_this();
+                SHDispatchUntil([&] { return choice.chosen >= 0 || kept->closed; });
+                WMCloseDialog(*kept);
+            }
+        }
+    }
+    current_choice = nullptr;
+    if (choice.chosen <= 0)
+        return user_cancelled;
+    entry = choice.servers[choice.chosen - 1];
+    return ok;
+}
+
+ErrorCode choose_server(ServerEntry& entry) {
+    std::vector<ServerEntry> servers(largest_server_list);
+    const int count = TRY_VALUE(QRMGetServerList(servers));
+    servers.resize(count);
+    if (count == 1) {
+        entry = servers.front();
+        return ok;
+    }
+    if (count > 1)
+        return run_server_chooser(std::move(servers), entry);
+    if (const std::optional<ServerEntry> fixed = server_from_address_file()) {
+        entry = *fixed;
+        return ok;
+    }
+    return no_database_found;
+}
+
+/// The first start: with no database anywhere, one is made, unless that has been forbidden.
+ErrorCode make_first_database() {
+    if (!may_make_first_database()) {
+        (void)show_message_by_code(msg::no_database_found);
+        return user_cancelled;
+    }
+    std::string path;
+    TRY(new_database_procedure()(path));
+    return set_server_file(path);
+}
+
+ErrorCode choose_database(const std::optional<std::string>& path) {
+    if (path)
+        return set_server_file(*path);
+    ServerEntry entry{};
+    const ErrorCode chosen = choose_server(entry);
+    if (chosen == no_database_found)
+        return make_first_database();
+    TRY(chosen);
+    if (entry.product_code != shell_state().product_code) {
+        (void)show_message_by_code(msg::database_of_another_program);
+        return user_cancelled;
+    }
+    return QRMSetServer(entry);
+}
+
+} // namespace
+
+void set_new_database_procedure(NewDatabaseProc procedure) { new_database_procedure() = std::move(procedure); }
+
+bool is_database_open() { return shell_state().connected; }
+
+void open_database(std::optional<std::string> path) {
+    if (shell_state().connected && (close_database_with_windows() != 0 || shell_state().connected))
+        return;
+    ErrorCode result = choose_database(path);
+    if (result.succeeded())
+        result = login_and_open_session();
+    if (result.succeeded()) {
+        clear_disconnect_request();
+        shell_state().connected = true;
+        set_menu_state(MenuState::Open);
+        return;
+    }
+    // A cancel, and the failures that have been shown already, say nothing more.
+    if (result != user_cancelled)
+        report_error(result, "LOUD"_cc);
+}
+
+int close_database() {
+    ShellState& shell = shell_state();
+    if (shell.connected) {
+        set_menu_state(MenuState::Closed);
+        logout_session();
+        shell.connected = false;
+    }
+    return shell.connected ? -1 : 0;
+}
+
+int close_database_with_windows() {
+    if (const std::int32_t refused = SHMemberSendToChildren(main_member, MemberMessage::Close); refused != 0)
+        return refused;
+    return close_database();
+}
+
+void add_database_opening_procedures(ProcedureTable& procedures) {
+    procedures.add_window_proc(77, "server_chooser_proc", server_chooser_proc);
+}

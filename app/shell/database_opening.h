@@ -1,0 +1,29 @@
+// Choosing the database, opening it with a login, and closing it.
+#pragma once
+
+#include "framework/runtime/error.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+/// Makes the first database when there is none, and gives the native path of its file. The new-company wizard
+/// replaces the default, which makes an empty one.
+using NewDatabaseProc = std::function<ErrorCode(std::string& path)>;
+void set_new_database_procedure(NewDatabaseProc procedure);
+
+/// Opens the file given, or the database that the user chooses; a database already open is closed first. Whatever
+/// fails is shown to the user.
+void open_database(std::optional<std::string> path = std::nullopt);
+
+/// 0 when the database is closed now; -1 when it stays open.
+int close_database();
+/// Asks every window to close first; the first that refuses keeps the database open, and its answer is given.
+int close_database_with_windows();
+
+bool is_database_open();
+
+inline constexpr ErrorCode no_database_found = -2197;
+
+class ProcedureTable;
+void add_database_opening_procedures(ProcedureTable& procedures);

@@ -1,0 +1,59 @@
+#include "app/shell/dictionary.h"
+
+#include "framework/runtime/error_report.h"
+#include "framework/runtime/files/folders.h"
+
+DataDictionary& data_dictionary() {
+    static DataDictionary dictionary;
+    return dictionary;
+}
+
+ErrorCode open_data_dictionary() {
+    DataDictionary& dictionary = data_dictionary();
+    close_data_dictionary();
+    ResFile file;
+    TRY(RFOpenFile(file, shipped_file("MoxalDic.tdic"), ResOpen::Read));
+    const std::pair<ListRef*, FourCharCode> lists[] = {{&dictionary.various, "VARS"_cc},
+                                                       {&dictionary.errors, "FMER"_cc},
+                                                       {&dictionary.warnings, "FMWA"_cc},
+                                                       {&dictionary.actions, "ACTS"_cc}};
+    for (const auto& [list, code] : lists) {
+        const ErrorCode loaded = TXLoadListResource(*list, file, item_list_type, code);
+        // A list that no resource fills is empty, not missing.
+        if (loaded == ER_NOT_FOUND)
+            TRY(TXListRefNew(*list, code, 16, 1));
+        else
+            TRY(loaded);
+    }
+    dictionary.file = std::move(file);
+    return ok;
+}
+
+void close_data_dictionary() {
+    DataDictionary& dictionary = data_dictionary();
+    for (ListRef* list : {&dictionary.various, &dictionary.errors, &dictionary.warnings, &dictionary.actions})
+        TXListRefDispose(*list);
+    dictionary.file = ResFile();
+}
+
+std::string program_text(FourCharCode code) {
+    std::string text;
+    if (const ErrorCode found = TXListRefGetText(data_dictionary().various, code, text); found.failed()) {
+        report_error(found, "CSTR"_cc, code_to_text(code));
+        return {};
+    }
+    return text;
+}
+
+std::string document_type_label(int type, bool delivery_note_with_invoice) {
+    switch (type) {
+        case 1: return program_text(delivery_note_with_invoice ? "DDTD"_cc : "DDTN"_cc);
+        case 2:
+        case 3:
+        case 7: return program_text("FATD"_cc);
+        case 4:
+        case 5:
+        case 6: return program_text("DFDE"_cc);
+        default: return {};
+    }
+}

@@ -1,0 +1,29 @@
+// The data dictionary that comes with the program: its message lists and program texts, kept open for the whole run.
+#pragma once
+
+#include "framework/runtime/resources/item_list.h"
+#include "framework/runtime/resources/resource_file.h"
+
+#include <string>
+
+struct DataDictionary {
+    ResFile file;
+    ListRef various;  ///< VARS: captions and texts by code
+    ListRef errors;   ///< FMER: item n is the text of error -(2000 + n)
+    ListRef warnings; ///< FMWA: item n is the text of warning -(4000 + n)
+    ListRef actions;  ///< ACTS: the commands and archives that carry a right, in the order of the rights table
+};
+
+/// Empty until open_data_dictionary has run.
+DataDictionary& data_dictionary();
+
+/// Opens the shipped dictionary and loads its four message lists. A failure leaves it closed.
+ErrorCode open_data_dictionary();
+void close_data_dictionary();
+
+/// The VARS text of that code, in Windows-1252. A missing one is reported, and is empty.
+std::string program_text(FourCharCode code);
+
+/// The label of a kind of fiscal document: a delivery note (which the flag says is invoiced later or not), an
+/// invoice, or another document; empty for the other kinds.
+std::string document_type_label(int type, bool delivery_note_with_invoice);

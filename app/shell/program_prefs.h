@@ -1,0 +1,127 @@
+// The options of this workstation, kept in the client preferences file: printers, modules, the database client's
+// tuning, the cash register and the feature flags.
+#pragma once
+
+#include "framework/runtime/bytes.h"
+#include "framework/runtime/error.h"
+#include "framework/runtime/stored.h"
+
+#include <array>
+#include <cstddef>
+
+struct PrinterClass {
+    Int16 kind;
+    Int16 port;
+    Int16 form_length;
+    Int16 width;
+    UInt32 definition;
+};
+static_assert(sizeof(PrinterClass) == 12);
+
+/// Stored as it is, in resource CPGM 1 of the preferences file.
+struct ProgramPrefs {
+    static constexpr std::uint32_t current_version = 0x10003;
+    static constexpr std::uint32_t first_version = 0x10001;
+
+    UInt32 version;
+    std::array<PrinterClass, 4> printer_classes;
+    Int16 print_options;
+    Int16 backup_reminder;
+    Int16 backup_reminder_days;
+    Int16 modules;
+    Int16 reserved_60;
+    Int16 ledger_form_length;
+    Int16 accounting_print_options;
+    Int16 vat_extraction;
+    Int16 vat_inclusive_prints;
+    Int16 invoice_provisional_notes;
+    Int16 sales_document_options;
+    Int16 label_printer_model;
+    Int16 label_printer_port;
+    Int16 reserved_78;
+    Int16 receipt_movements;
+    Int16 merge_receipt_articles;
+    Int16 client_option;
+    Int16 automatic_orientation;
+    Int16 reserved_88;
+    Int16 automatic_backup;
+    Int16 largest_client_count;
+    Int16 records_per_deferred_check;
+    Int16 volume_flush_tenths;
+    Int16 deferred_check_tenths;
+    Int16 statistics_tenths;
+    Int16 largest_server_count;
+    Int16 largest_company_count;
+    Int16 read_ahead;
+    Int16 reserved_108;
+    Int16 server_batch_mode;
+    Int16 client_flags;
+    UInt32 fixed_server_address;
+    Int16 status_request_seconds;
+    Int16 low_timeout;
+    Int16 retries;
+    Int16 high_timeout;
+    std::array<std::uint8_t, 4> reserved_126{};
+    UInt32 idle_milliseconds;
+    UInt32 request_pool_size;
+    Int16 pool_count;
+    UInt32 largest_card_size;
+    UInt32 largest_lock_count;
+    UInt32 log_size_warning;
+    Int16 largest_request_delay;
+    Int16 request_wait;
+    UInt32 disk_space_warning;
+    Int16 detached_task_count;
+    Int16 time_in_queue;
+    Int16 cash_register_active;
+    std::array<std::uint8_t, 6> reserved_166{};
+    Int16 cash_register_port;
+    Int16 reserved_174;
+    Int16 reserved_176;
+    Int16 reserved_178;
+    UInt32 automatic_backup_time;
+    UInt32 fixed_server_port;
+    Int16 client_timeout;
+    Int16 alternative_codes_list;
+    std::array<char, 4> fiscal_register{};
+    UInt32 passive_delay;
+    Int16 cash_register_type;
+    Int16 window_options;
+    std::array<char, 120> cash_register_connection{};
+    UInt32 point_of_sale_flags;
+    std::array<std::uint8_t, 1098> reserved_328{};
+    Int16 font_choice;
+    UInt32 feature_flags;
+};
+static_assert(sizeof(ProgramPrefs) == 1432);
+static_assert(offsetof(ProgramPrefs, modules) == 58 && offsetof(ProgramPrefs, client_flags) == 112 &&
+              offsetof(ProgramPrefs, idle_milliseconds) == 130 && offsetof(ProgramPrefs, time_in_queue) == 162 &&
+              offsetof(ProgramPrefs, fixed_server_port) == 184 && offsetof(ProgramPrefs, window_options) == 202 &&
+              offsetof(ProgramPrefs, point_of_sale_flags) == 324 && offsetof(ProgramPrefs, feature_flags) == 1428);
+
+namespace feature {
+inline constexpr std::uint32_t no_system_printer = 0x1;
+inline constexpr std::uint32_t customer_labels = 0x10;
+inline constexpr std::uint32_t stock_sellout_job = 0x100;
+inline constexpr std::uint32_t edi_orders = 0x200;
+inline constexpr std::uint32_t unattended_export = 0x1000;
+inline constexpr std::uint32_t no_batch_export = 0x10000;
+} // namespace feature
+
+/// The bit of client_flags that adapts the program to one customer's way of working.
+inline constexpr std::uint16_t customer_edition_flag = 0x100;
+
+ProgramPrefs default_program_prefs();
+/// A value outside its range takes its default.
+void validate_program_prefs(ProgramPrefs& prefs);
+/// The block as stored: the current version whole; the first keeps its printers and options; any other gives the
+/// defaults.
+ProgramPrefs program_prefs_from(ByteView stored);
+
+/// This workstation's, from start to quit.
+ProgramPrefs& program_prefs();
+
+/// Reads "Moxal_Cli.tprf" of the data folder, making it with the defaults when it is missing. A damaged file is
+/// reported, and the defaults are used.
+ErrorCode load_program_prefs();
+ErrorCode save_program_prefs();

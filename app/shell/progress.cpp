@@ -1,0 +1,198 @@
+#include "app/shell/progress.h"
+
+#include "framework/runtime/tasks/timer_tasks.h"
+#include "framework/ui/dialogs/item.h"
+#include "framework/ui/members/members.h"
+#include "framework/ui/menus/menu_bar.h"
+#include "framework/ui/shell/event_loop.h"
+#include "resources/shell/progress.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int annulla = 1;
+constexpr int continua = 2;
+/// Events are let through every so many steps, which keeps long loops fast.
+constexpr int steps_between_events = 16;
+
+enum class RunState { Waiting = 0, Running = 1, Cancelled = 2 };
+
+} // namespace
+
+struct ProgressWindow::State {
+    std::shared_ptr<DialogObject> dialog;
+    std::unique_ptr<MenusDisabled> menus;
+    int total = 1;
+    int divisor = 1;
+    int steps = 0;
+    RunState run = RunState::Waiting;
+};
+
+struct ProgressBox::State {
+    std::shared_ptr<DialogObject> dialog;
+    std::unique_ptr<MenusDisabled> menus;
+    int divisor = 1;
+    bool cancellable = false;
+    bool cancelled = false;
+};
+
+namespace {
+
+ProgressWindow::State* open_window = nullptr;
+ProgressBox::State* open_box = nullptr;
+
+std::shared_ptr<DialogObject> open_member_window(int member, int window) {
+    if (SHMemberSend(member, MemberMessage::Open, OpenFlags::ByNumber, window) < 0)
+        return nullptr;
+    DialogObject* dialog = SHMemberDialog(member);
+    return dialog ? dialog->shared_from_this() : nullptr;
+}
+
+void close(std::shared_ptr<DialogObject>& dialog) {
+    if (dialog && !dialog->closed)
+        WMCloseDialog(*dialog);
+    dialog.reset();
+}
+
+void set_bar(DialogObject& dialog, int total, int divisor) {
+    Item(dialog, "INDI"_cc).set(std::max(total, 0) / divisor);
+    Item(dialog, "INDI"_cc).select(0);
+}
+
+ErrorCode progress_window_proc(const DialogEvent& event) {
+    if (!open_window)
+        return ok;
+    if (event.pressed("butt"_cc, continua) && open_window->run == RunState::Waiting) {
+        open_window->run = RunState::Running;
+        Item(event.dialog, "butt"_cc).enable_button(continua, false);
+    }
+    if (event.pressed("butt"_cc, annulla))
+        open_window->run = RunState::Cancelled;
+    return ok;
+}
+
+ErrorCode progress_box_proc(const DialogEvent& event) {
+    if (open_box && open_box->cancellable && event.operation == WKey) {
+        const std::int32_t key = event.b.integer();
+        if (key_character(key) == '\x1b' || (key_character(key) == 'w' && has(key_modifiers(key), Modifiers::Control)))
+            open_box->cancelled = true;
+    }
+    return ok;
+}
+
+} // namespace
+
+ProgressWindow::ProgressWindow() : state_(std::make_unique<State>()) {}
+
+ProgressWindow::~ProgressWindow() {
+    if (open_window == state_.get())
+        open_window = nullptr;
+    close(state_->dialog);
+}
+
+bool ProgressWindow::start(std::string_view message, int total) {
+    State& state = *state_;
+    state.menus = std::make_unique<MenusDisabled>();
+    state.dialog = open_member_window(members::elbw, windows::elbw);
+    if (!state.dialog)
+        return false;
+    open_window = &state;
+    state.run = RunState::Waiting;
+    set_total(total);
+    set_message(message);
+    SHDispatchUntil([&] { return state.run != RunState::Waiting || state.dialog->closed; });
+    if (state.run != RunState::Running) {
+        close(state.dialog);
+        state.menus.reset();
+        return false;
+    }
+    Item(*state.dialog, "INDI"_cc).show();
+    return true;
+}
+
+void ProgressWindow::step(int n) {
+    State& state = *state_;
+    if (state.dialog)
+        Item(*state.dialog, "INDI"_cc).select(n / state.divisor);
+    if (++state.steps % steps_between_events == 0)
+        SHFlushEvents();
+    SHRunTimerTasksNow();
+}
+
+void ProgressWindow::finish(int n) {
+    const State& state = *state_;
+    const int end = state.total / state.divisor;
+    int position = n / state.divisor;
+    const int stride = std::max((end - position) / 4, 1);
+    while (position < end && state.dialog) {
+        position = std::min(position + stride, end);
+        Item(*state.dialog, "INDI"_cc).select(position);
+        SHFlushEvents();
+    }
+}
+
+void ProgressWindow::set_total(int total) {
+    State& state = *state_;
+    state.total = std::max(total, 1);
+    state.divisor = progress_divisor(state.total);
+    if (state.dialog)
+        set_bar(*state.dialog, state.total, state.divisor);
+}
+
+void ProgressWindow::set_message(std::string_view text) {
+    if (state_->dialog)
+        Item(*state_->dialog, "MESS"_cc).set(text.substr(0, 63));
+}
+
+void ProgressWindow::set_second_message(std::string_view text) {
+    if (state_->dialog)
+        Item(*state_->dialog, "MES2"_cc).set(text.substr(0, 63));
+}
+
+void ProgressWindow::set_code_text(std::string_view text) {
+    if (state_->dialog)
+        Item(*state_->dialog, "CODE"_cc).set(text.substr(0, 31));
+}
+
+bool ProgressWindow::is_cancelled() const { return state_->run == RunState::Cancelled; }
+
+ProgressBox::ProgressBox(std::string_view text, int total, Cancel cancel) : state_(std::make_unique<State>()) {
+    State& state = *state_;
+    state.cancellable = cancel == Cancel::ByEscape;
+    state.dialog = open_member_window(members::prbx, windows::prbx);
+    state.menus = std::make_unique<MenusDisabled>();
+    open_box = &state;
+    set_total(total);
+    set_text(text);
+    SHFlushEvents();
+}
+
+ProgressBox::~ProgressBox() {
+    if (open_box == state_.get())
+        open_box = nullptr;
+    close(state_->dialog);
+}
+
+void ProgressBox::step(int n) {
+    if (state_->dialog)
+        Item(*state_->dialog, "INDI"_cc).select(n / state_->divisor);
+}
+
+void ProgressBox::set_total(int total) {
+    state_->divisor = progress_divisor(std::max(total, 0));
+    if (state_->dialog)
+        set_bar(*state_->dialog, total, state_->divisor);
+}
+
+void ProgressBox::set_text(std::string_view text) {
+    if (state_->dialog)
+        Item(*state_->dialog, "MESS"_cc).set(text);
+}
+
+bool ProgressBox::is_cancelled() const { return state_->cancelled; }
+
+void add_progress_procedures(ProcedureTable& procedures) {
+    procedures.add_window_proc(79, "progress_window_proc", progress_window_proc);
+    procedures.add_window_proc(80, "progress_box_proc", progress_box_proc);
+}

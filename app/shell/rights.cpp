@@ -1,0 +1,73 @@
+#include "app/shell/rights.h"
+
+#include "app/shell/messages.h"
+#include "app/shell/session_area.h"
+#include "database/qrm.h"
+#include "resources/shell/shell.h"
+
+#include <string_view>
+
+namespace {
+
+// The two letters that follow MX in an archive member: MXcc and FMcc stand for DBcc, MXcc and TBcc for TBcc.
+constexpr std::string_view archive_letters = "CFBAPABZAGPRSNCSLIEFPNSKCEMVMGLOMLDFINORAQPEPMACFDMCDIOFILPPMIDRCA";
+constexpr std::string_view table_letters = "UTAIPGRGRVCCCOXECBCMCTTPMADEOLZOVESCVATDCPQAQCPIDPICPUMFCRLQNCTCMM";
+
+bool lists(std::string_view letters, std::string_view pair) {
+    for (std::size_t i = 0; i + 1 < letters.size(); i += 2)
+        if (letters.substr(i, 2) == pair)
+            return true;
+    return false;
+}
+
+} // namespace
+
+int get_command_right(const TBPURecord& user, FourCharCode code, int wanted) {
+    for (std::size_t i = 0; i < user.right_codes.size(); ++i) {
+        const FourCharCode listed = user.right_codes[i];
+        if (listed == FourCharCode::None)
+            break;
+        if (listed == code)
+            return wanted & static_cast<int>(to_underlying(UserRights(user.right_masks[i])));
+    }
+    return not_restricted;
+}
+
+int get_command_right(FourCharCode code, Right wanted) {
+    return get_command_right(session().user, code, static_cast<int>(wanted));
+}
+
+int require_command_right(FourCharCode code, Right wanted) {
+    const int right = get_command_right(code, wanted);
+    if (right == 0)
+        (void)show_message_by_code(msg::right_denied);
+    return right;
+}
+
+FourCharCode member_archive_code(FourCharCode member) {
+    const std::string text = code_to_text(member);
+    const std::string_view prefix = std::string_view(text).substr(0, 2), pair = std::string_view(text).substr(2);
+    if ((prefix == "MX" || prefix == "FM") && lists(archive_letters, pair))
+        return code_from_text("DB" + std::string(pair));
+    if ((prefix == "MX" || prefix == "TB") && lists(table_letters, pair))
+        return code_from_text("TB" + std::string(pair));
+    return member;
+}
+
+int require_window_right(FourCharCode member, Right wanted) {
+    return require_command_right(member_archive_code(member), wanted);
+}
+
+ErrorCode require_sole_client() {
+    if (QRMClientNum() < 2)
+        return ok;
+    (void)show_message_by_code(msg::other_workstations_connected);
+    return msg::other_workstations_connected;
+}
+
+int get_catalog_record_count(FourCharCode archive) {
+    for (const CatalogEntry& entry : session().catalogue)
+        if (entry.code == archive)
+            return entry.count.get();
+    return -1;
+}

@@ -1,0 +1,6 @@
+#include "app/shell/shell_state.h"
+
+ShellState& shell_state() {
+    static ShellState state;
+    return state;
+}

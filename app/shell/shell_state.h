@@ -1,0 +1,25 @@
+// What the shell itself keeps for the whole run: the connection, the menus' state and the enabled modules.
+#pragma once
+
+#include <cstdint>
+
+enum class MenuState { Unknown = -1, Closed = 0, Open = 1 };
+
+struct ShellState {
+    bool connected = false;
+    MenuState menu_state = MenuState::Unknown;
+    /// The modules of the program's configuration, copied at start and at each login.
+    std::uint32_t modules = 0x1FFF;
+    /// The help menu with the maintenance commands: the information command chosen with Control held.
+    bool maintenance = false;
+    bool customer_edition = false;
+    bool edi_orders = false;
+    /// The company the logged-in user is bound to, from 1; 0 for any.
+    int bound_company = 0;
+    /// The program runs without anybody at the screen: it asks nothing.
+    bool unattended = false;
+    /// The product code that the program and its databases share.
+    std::uint32_t product_code = 77;
+};
+
+ShellState& shell_state();

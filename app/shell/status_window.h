@@ -1,0 +1,10 @@
+// The main status window: the company, warehouse and fiscal year that the work goes to, and where to switch them.
+#pragma once
+
+class ProcedureTable;
+
+void open_main_status_window();
+/// Shows the state of the session: the company and year while a database is open, "NESSUNO" while none is.
+void update_main_status_window();
+
+void add_status_window_procedures(ProcedureTable& procedures);

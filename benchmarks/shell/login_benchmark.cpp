@@ -1,0 +1,69 @@
+// A login among a million stored records must cost at most twice a login on a new database.
+#include "app/shell/session.h"
+#include "app/shell/shell_state.h"
+#include "benchmarks/harness/comparison.h"
+#include "database/administration.h"
+#include "database/connection.h"
+#include "database/database.h"
+#include "database/qrm.h"
+#include "database/transaction.h"
+#include "records/sales/dbsn.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+constexpr int million = 1'000'000;
+
+void must(ErrorCode code) {
+    if (code.failed())
+        throw std::runtime_error("failed with " + std::to_string(code.value()));
+}
+
+/// Made once for the whole run, outside the sandboxes, which last only for one measurement.
+class Databases {
+public:
+    ~Databases() { std::filesystem::remove_all(folder_); }
+
+    std::string with(int receipts) {
+        const std::string path = (folder_ / (std::to_string(receipts) + ".moxl")).string();
+        if (std::filesystem::exists(path))
+            return path;
+        std::filesystem::create_directory(folder_);
+        must(create_database(db::Location::file(path)));
+        db::Connection connection(db::program_definition());
+        must(connection.open(db::Location::file(path)));
+        must(QRMClientSetCurrentAzienda(1));
+        db::Transaction transaction;
+        for (int i = 0; i < receipts; ++i)
+            must(db::append(DBSNRecord{.till = 1, .receipt_number = static_cast<std::int16_t>(i % 30000)}));
+        must(transaction.commit());
+        return path;
+    }
+
+private:
+    std::filesystem::path folder_ =
+        std::filesystem::temp_directory_path() / ("moxal-login-" + std::to_string(getpid()));
+} databases;
+
+Comparison::Side logging_in(int receipts) {
+    return [=](benchmark::State& state) {
+        const std::string path = databases.with(receipts);
+        shell_state().unattended = true;
+        must(QRMClientInit({}));
+        must(QRMClientStart(4, shell_state().product_code, 0));
+        for (auto _ : state) {
+            must(set_server_file(path));
+            must(login_and_open_session());
+            logout_session();
+        }
+        QRMClientEnd();
+    };
+}
+
+const Comparison login("shell.login_among_a_million_records", 2, logging_in(million), logging_in(0));
+
+} // namespace

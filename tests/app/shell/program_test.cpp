@@ -1,0 +1,283 @@
+// The real program on an empty data folder, driven as a user would.
+#include "app/program.h"
+#include "app/shell/archive_desc.h"
+#include "app/shell/commands.h"
+#include "app/shell/company_codes.h"
+#include "app/shell/connection.h"
+#include "app/shell/database_opening.h"
+#include "app/shell/progress.h"
+#include "app/shell/record_io.h"
+#include "app/shell/session.h"
+#include "app/shell/session_area.h"
+#include "app/shell/session_steps.h"
+#include "app/shell/shell_state.h"
+#include "database/administration.h"
+#include "records/core/tbva.h"
+#include "tests/driver/dialog_driver.h"
+#include "tests/support/testing.h"
+
+#include <gmock/gmock.h>
+
+#include <cstring>
+
+namespace {
+
+using testing::HasSubstr;
+
+class Program : public testing::Test {
+protected:
+    Program() {
+        driver.answer("Sì"); // the first login asks whether the accounting is integrated
+    }
+
+    Driver driver{moxal_main_proc};
+};
+
+TEST_F(Program, ACommandThatTheUserMayNotRunIsRefused) {
+    int runs = 0;
+    driver.call([&] {
+        register_command("ALLE"_cc, [&runs](FourCharCode) { ++runs; });
+        register_command("REGV"_cc, [&runs](FourCharCode) { ++runs; });
+        TBPURecord& user = session().user;
+        user.right_codes[0] = "ALLE"_cc;
+        user.right_masks[0] = UserRights(6);
+        run_command("ALLE"_cc);
+    });
+    EXPECT_THAT(driver.alert()->text, HasSubstr("non ha il permesso"));
+    driver.answer("Correggi");
+    EXPECT_EQ(runs, 0);
+    driver.call([] { run_command("REGV"_cc); });
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(Program, AUserBoundToACompanyCannotSwitchToAnother) {
+    ErrorCode switched;
+    driver.call([&] {
+        shell_state().bound_company = 1;
+        switched = switch_company(2);
+    });
+    EXPECT_THAT(driver.alert()->text, HasSubstr("non abilitato"));
+    driver.answer("Correggi");
+    EXPECT_EQ(switched, -2353);
+    driver.call([&] { switched = switch_company(0); });
+    EXPECT_EQ(switched, ok);
+    EXPECT_EQ(session().company_number(), 1);
+}
+
+TEST_F(Program, TheProgressWindowAsksFirstAndCanBeCancelled) {
+    bool started = true;
+    driver.call([&] {
+        ProgressWindow progress;
+        started = progress.start("Ricalcolo dei saldi", 0);
+    });
+    DialogDriver(driver).press("Annulla");
+    EXPECT_FALSE(started);
+
+    driver.call([&] {
+        ProgressWindow progress;
+        if (!progress.start("Ricalcolo dei saldi", 100000))
+            return;
+        for (int n = 0; n < 100000 && !progress.is_cancelled(); n += 1000)
+            progress.step(n);
+        progress.finish(100000);
+    });
+    DialogDriver window(driver);
+    window.press("Continua");
+    EXPECT_EQ(progress_divisor(100000), 4);
+    EXPECT_EQ(progress_divisor(32000), 2);
+    EXPECT_EQ(progress_divisor(0), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Program, TheServerSpeaksToTheUserAndCanCloseTheDatabaseOnce) {
+    driver.call([] { (void)QRMSendMessage("Chiudere il programma alle 13", all_clients); });
+    for (int i = 0; i < 4 && !driver.alert(); ++i)
+        driver.advance(std::chrono::seconds(polling_seconds + 1));
+    ASSERT_TRUE(driver.alert());
+    EXPECT_EQ(driver.alert()->text, "Chiudere il programma alle 13");
+    driver.answer("Continua");
+
+    driver.call([] { (void)QRMRemoveClient(session().login_handle); });
+    for (int i = 0; i < 4 && shell_state().connected; ++i)
+        driver.advance(std::chrono::seconds(polling_seconds + 1));
+    EXPECT_FALSE(shell_state().connected);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Program, TheSessionFollowsASwitchOfCompany) {
+    ErrorCode switched;
+    driver.call([&] {
+        ASSERT_GT(add_company(), 1);
+        switched = switch_company(2);
+    });
+    if (driver.alert()) // a company's first login asks about its accounting
+        driver.answer("No");
+    EXPECT_EQ(switched, ok);
+    EXPECT_EQ(session().company_number(), 2);
+    EXPECT_FALSE(session().catalogue.empty());
+    driver.call([&] { switched = switch_company(1); });
+    EXPECT_EQ(session().company_number(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Program, ArchivesWithAHandlerGetADescriptorAtLoginAndAreReleasedAtLogout) {
+    std::vector<ArchiveEvent> heard;
+    driver.call([&] {
+        register_archive_handler("TBVA"_cc, [&heard](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
+            heard.push_back(event);
+            if (event == ArchiveEvent::Describe)
+                archive.flags = ArchiveFlags::Page1 | ArchiveFlags::TableList;
+            return ErrorCode(ok);
+        });
+        (void)close_database();
+        open_database();
+    });
+    const ArchiveDesc* currencies = find_archive_desc("TBVA"_cc);
+    ASSERT_NE(currencies, nullptr);
+    EXPECT_EQ(find_archive_desc("TBAI"_cc), nullptr);
+    EXPECT_EQ(currencies->record_count, 1); // the euro
+    EXPECT_EQ(currencies->largest_record, 102);
+    EXPECT_EQ(currencies->record.size(), 102u);
+    EXPECT_EQ(currencies->selection, std::nullopt);
+    driver.call([] { (void)close_database(); });
+    EXPECT_EQ(find_archive_desc("TBVA"_cc), nullptr);
+    EXPECT_EQ(heard, (std::vector{ArchiveEvent::Describe, ArchiveEvent::Release}));
+    clear_archive_handlers();
+}
+
+TEST(ArchiveDescriptors, AHiddenFieldSettingHidesTheFieldAndAProtectedOneProtectsIt) {
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2049}, {4, 2049}, {6, 2049}};
+    for (const auto& [stored, shown] : cases)
+        EXPECT_EQ(field_setting_value(stored), shown) << stored;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Program, RecordsTravelBetweenTheDatabaseAndTheirDescriptor) {
+    driver.call([] {
+        register_archive_handler("TBVA"_cc, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ErrorCode(ok); });
+        (void)close_database();
+        open_database();
+    });
+    ArchiveDesc& currencies = *find_archive_desc("TBVA"_cc);
+    TBVARecord currency;
+    ErrorCode result;
+    RecordId euro = 0;
+    driver.call([&] {
+        ASSERT_OK(read_list_record(currencies, 1));
+        std::memcpy(&currency, list_entry(currencies).data(), sizeof currency);
+        euro = get_list_record_id(currencies, 1);
+        ASSERT_GT(euro, 0);
+        ASSERT_OK(read_archive_record(currencies, euro));
+        EXPECT_EQ(currencies.record_id, euro);
+
+        TBVARecord dollar{};
+        dollar.code = "US";
+        dollar.description = "Dollaro";
+        std::memcpy(currencies.record.data(), &dollar, sizeof dollar);
+        result = save_archive_record(currencies, true);
+        ASSERT_OK(count_archive_records(currencies));
+    });
+    EXPECT_EQ(currency.code, "EU");
+    EXPECT_EQ(result, ok);
+    EXPECT_EQ(currencies.record_count, 2);
+    EXPECT_GT(currencies.head.number.get(), 0);
+    EXPECT_EQ(read_list_record(currencies, 3), ER_NOT_FOUND);
+    ASSERT_OK(read_archive_record(currencies, euro));
+    EXPECT_EQ(save_archive_record(currencies, false), ok);
+    currencies.record_id = 0;
+    EXPECT_EQ(save_archive_record(currencies, false), no_current_record);
+    clear_archive_handlers();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Program, ACodeSettingOfASharedGroupIsWrittenForAllCompanies) {
+    ErrorCode where;
+    driver.call([&] { where = set_code_setting(CodeSetting::AccountLength, 4); });
+    EXPECT_EQ(where, ok); // the accounts are shared in a new database
+    EXPECT_EQ(get_code_setting(CodeSetting::AccountLength), 4);
+    EXPECT_EQ(session().status.account_length.get(), 4);
+    EXPECT_EQ(session().common.account_length.get(), 4);
+
+    driver.call([&] {
+        session().status.separation = SeparationFlags::Accounts;
+        ASSERT_OK(QRMWrite_Systatus(session().status));
+        where = set_code_setting(CodeSetting::AccountLength, 5);
+    });
+    EXPECT_EQ(where, -1);
+    EXPECT_EQ(get_code_setting(CodeSetting::AccountLength), 5);
+    EXPECT_EQ(session().common.account_length.get(), 4);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Program, ARecordsNotesAreWrittenOnlyWhenChangedAndReadBack) {
+    driver.call([] {
+        register_archive_handler("TBVA"_cc, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ErrorCode(ok); });
+        (void)close_database();
+        open_database();
+    });
+    ArchiveDesc& currencies = *find_archive_desc("TBVA"_cc);
+    driver.call([&] {
+        ASSERT_OK(read_archive_record(currencies, get_list_record_id(currencies, 1)));
+        currencies.notes = {'c', 'a', 'm', 'b', 'i', 'o'};
+        ASSERT_OK(write_record_notes(currencies)); // not marked as changed: nothing is written
+        ASSERT_OK(read_record_notes(currencies));
+        EXPECT_TRUE(currencies.notes.empty());
+        currencies.notes = {'c', 'a', 'm', 'b', 'i', 'o'};
+        currencies.flags = currencies.flags | ArchiveFlags::NotesChanged;
+        ASSERT_OK(write_record_notes(currencies));
+        currencies.notes.clear();
+        ASSERT_OK(read_record_notes(currencies));
+    });
+    EXPECT_EQ(std::string(currencies.notes.begin(), currencies.notes.end()), "cambio");
+    clear_archive_handlers();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Program, LoginAndLogoutRunTheStepsThatSubsystemsRegistered) {
+    std::vector<std::string> ran;
+    driver.call([&] {
+        register_session_step(SessionStep::DataUpgrades, [&] {
+            ran.push_back("upgrades");
+            return ErrorCode(ok);
+        });
+        register_session_step(SessionStep::BatchExport, [&] {
+            ran.push_back("export");
+            return ErrorCode(ok);
+        });
+        (void)close_database();
+        open_database();
+    });
+    EXPECT_TRUE(shell_state().connected);
+    driver.call([&] {
+        register_session_step(SessionStep::DataUpgrades, [&] { return ErrorCode(-1); });
+        (void)close_database();
+        open_database();
+    });
+    // A failed upgrade leaves the database closed, and says nothing more.
+    EXPECT_FALSE(shell_state().connected);
+    EXPECT_EQ(ran, (std::vector<std::string>{"export", "upgrades", "export", "upgrades"}));
+    clear_session_steps();
+}
+
+} // namespace
