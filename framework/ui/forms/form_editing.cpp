@@ -132,7 +132,10 @@ ErrorCode FormView::commit(int action) {
             return ErrorCode(answer);
 
     const FieldRef value = fields_[index].in(ByteSpan(record_));
-    const ByteVector old(value.bytes.begin(), value.bytes.end());
+    // After a refusal the record holds the refused value; what goes back is the value from before it.
+    const ByteVector old = before_refusal_ && before_refusal_->index == index
+                               ? before_refusal_->bytes
+                               : ByteVector(value.bytes.begin(), value.bytes.end());
     const auto restore = [&] { std::ranges::copy(old, value.bytes.begin()); };
 
     ErrorCode parsed = ok;

@@ -178,3 +178,23 @@ TEST_F(Typing, AKeyInUseIsRefusedAndAPairTakesBothAmounts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Typing, ARestoreAfterARefusalPutsBackTheValueFromBeforeIt) {
+    for (const std::int32_t special : {field_answer::restore, field_answer::restore_and_reopen}) {
+        react = {};
+        form.enter("Giorno", "12");
+        driver.key("Tab");
+        form.enter("Giorno", "32");
+        driver.key("Tab");
+        ASSERT_EQ(form.current(), "GIOR") << "the check refuses 32";
+        react = [&](FieldCall& call) { return call.code == "GIOR"_cc ? ErrorCode(special) : ok; };
+        form.enter("Giorno", "20");
+        driver.key("Tab");
+        EXPECT_EQ(record().gior.get(), 12) << special;
+        EXPECT_EQ(form.text("Giorno"), "12") << special;
+    }
+}
+
+} // namespace
