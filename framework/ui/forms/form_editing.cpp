@@ -99,6 +99,9 @@ ErrorCode FormView::call_procedure(int n, int index, ByteSpan value, FieldCall* 
 ErrorCode FormView::with_answer(ErrorCode result) {
     if (result.value() == 0)
         return ok;
+    // A procedure that closed the form has nobody left to tell.
+    if (disposed_)
+        return ER_CANCELLED;
     // The three special answers are instructions to the form, not messages for the user.
     if (result.value() >= field_answer::restore && result.value() <= field_answer::rerender)
         return result;
@@ -301,6 +304,8 @@ ErrorCode FormView::leave(int mode) {
     if (mode == 0) {
         FieldCall call{*this, record_, FourCharCode::None, field_event::leaving, {}, current_};
         const ErrorCode answer = with_answer(call_procedure(field_event::leaving, current_, {}, &call));
+        if (disposed_)
+            return ER_CANCELLED;
         if (answer.value() > 0) {
             open_field(call.reenter >= 0 && call.reenter < total_fields() ? call.reenter : current_, false);
             return answer;

@@ -62,6 +62,7 @@ TEST_F(Locks, AProcedureThatClosesItsWindowEndsTheCommit) {
     driver.type("abc");
     driver.key("Tab");
     EXPECT_TRUE(form.dialog().closed);
+    EXPECT_TRUE(application.take_reports().empty()) << "no message once the window has gone";
 }
 
 } // namespace
