@@ -70,8 +70,14 @@ void FormView::close_field() {
     }
 }
 
+bool FormView::holds_refused_value(int index) const {
+    // Once the application has set the field since, its value stands.
+    return before_refusal_ && before_refusal_->index == index &&
+           std::ranges::equal(before_refusal_->refused, value_of(index).bytes);
+}
+
 void FormView::drop_input() {
-    if (before_refusal_ && before_refusal_->index == current_) {
+    if (holds_refused_value(current_)) {
         std::ranges::copy(before_refusal_->bytes, fields_[current_].in(ByteSpan(record_)).bytes.begin());
         if (const int slot = slot_of(current_); slot >= 0)
             format_slot(slot);
@@ -136,9 +142,8 @@ ErrorCode FormView::commit(int action) {
 
     const FieldRef value = fields_[index].in(ByteSpan(record_));
     // After a refusal the record holds the refused value; what goes back is the value from before it.
-    const ByteVector old = before_refusal_ && before_refusal_->index == index
-                               ? before_refusal_->bytes
-                               : ByteVector(value.bytes.begin(), value.bytes.end());
+    const ByteVector old =
+        holds_refused_value(index) ? before_refusal_->bytes : ByteVector(value.bytes.begin(), value.bytes.end());
     const auto restore = [&] { std::ranges::copy(old, value.bytes.begin()); };
 
     ErrorCode parsed = ok;
@@ -178,8 +183,7 @@ ErrorCode FormView::commit(int action) {
     }
     if (answer.value() > 0) {
         // Should the input be dropped now, the value from before the first refusal goes back.
-        if (!before_refusal_ || before_refusal_->index != index)
-            before_refusal_ = Saved{index, old};
+        before_refusal_ = Saved{index, old, ByteVector(value.bytes.begin(), value.bytes.end())};
         return answer;
     }
     const int slot = slot_of(index);

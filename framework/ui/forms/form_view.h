@@ -266,6 +266,8 @@ private:
     void choose_pop_up(int index, Point where);
     void apply_choice(int index, int chosen);
     void drop_input();
+    /// Whether the field still holds the value refused last, which its input being dropped takes back.
+    bool holds_refused_value(int index) const;
     std::int32_t edit_key(std::int32_t key, bool shift);
     bool refused_by_code();
     void make_visible(int index);
@@ -313,6 +315,8 @@ private:
     struct Saved {
         int index = -1;
         ByteVector bytes;
+        /// What the record held once refused.
+        ByteVector refused;
     };
     std::optional<Saved> before_refusal_;
     std::unique_ptr<DropDownList> drop_down_;

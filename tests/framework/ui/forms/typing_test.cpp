@@ -124,9 +124,19 @@ TEST_F(Typing, HidingTheFormDropsARefusedValue) {
     form.enter("Giorno", "32");
     driver.key("Tab");
     EXPECT_EQ(record().gior.get(), 32) << "parsed before the check refused it";
+    DemoPageForm copy = record();
+    copy.gior = 5;
+    driver.call([&] {
+        WMItemOp(form.dialog(), "FM01"_cc, WSet, 2, bytes_of(copy));
+        WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_GOTO_FIELD, 0, "CODE"_cc);
+    });
+    EXPECT_EQ(record().gior.get(), 5) << "the application has set the field since";
+
+    form.enter("Giorno", "32");
+    driver.key("Tab");
     driver.call([&] { Item(form.dialog(), "FM01"_cc).hide(); });
     EXPECT_EQ(form.current(), "");
-    EXPECT_EQ(record().gior.get(), 12) << "the value from before the refusal is back";
+    EXPECT_EQ(record().gior.get(), 5) << "the value from before the refusal is back";
 }
 
 TEST_F(Typing, TabOnTheLastFieldLeavesTheForm) {
