@@ -79,8 +79,8 @@ ErrorCode FormView::update_field(Arg field) {
         format_visible();
         for (int slot = 0; slot < visible_slots_; ++slot)
             draw_slot(slot);
-        // The field being typed shows the record's value too.
-        if (open_ && slot_of(current_) >= 0)
+        // The field being typed shows the record's value too, unless something has been typed into it.
+        if (open_ && slot_of(current_) >= 0 && !edit_.modified)
             (void)update_field(current_ + 1);
         return ErrorCode(-1);
     }

@@ -59,6 +59,17 @@ TEST_F(Rows, FillingEveryFieldByNumberChangesOnlyTheRecordUntilRedrawn) {
     EXPECT_EQ(record().rows[99].arti.view().substr(0, 5), "PEZZO");
     EXPECT_EQ(form.text("Articolo", 1), "PEZZO");
     EXPECT_EQ(FMSetFieldText(form.view(), 301, "x"), ER_PARAM);
+
+    form.enter("Articolo", "vite");
+    driver.call([&] {
+        (void)FMSetFieldText(form.view(), 1, "BULLONE");
+        (void)FMSetFieldText(form.view(), 4, "BULLONE");
+        WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_SET_FIELD | WSync, 0, nullptr);
+    });
+    EXPECT_EQ(form.text("Articolo", 1), "VITE") << "what is being typed stays";
+    EXPECT_EQ(form.text("Articolo", 2), "BULLONE");
+    driver.key("Tab");
+    EXPECT_EQ(record().rows[0].arti.view().substr(0, 5), "VITE ");
 }
 
 } // namespace
