@@ -14,6 +14,15 @@ FieldType type_of_bytes(FieldType destination, std::size_t size) {
     return FieldType::Integer;
 }
 
+/// How a field's number is read into a buffer of another size; Text for a value that is copied as it is.
+FieldType kind_of_number(ConstFieldRef value) {
+    if (value.type == FieldType::Decimal)
+        return FieldType::Decimal;
+    if (value.type == FieldType::Integer || (value.type == FieldType::CodedNumber && value.bytes.size() <= 8))
+        return FieldType::Integer;
+    return FieldType::Text;
+}
+
 constexpr bool is_code(std::uint32_t value) { return value >= 0x01000000; }
 
 } // namespace
@@ -68,6 +77,10 @@ ErrorCode FormView::set_field(Arg field, Arg value) {
 ErrorCode FormView::get_field(Arg field, ByteSpan buffer) const {
     const int index = TRY_VALUE(index_of(field));
     const ConstFieldRef value = value_of(index);
+    if (const FieldType kind = kind_of_number(value); kind != FieldType::Text && buffer.size() != value.bytes.size()) {
+        TRY(FVConvertValue({value.bytes, kind}, {buffer, type_of_bytes(kind, buffer.size())}));
+        return ErrorCode(index + 1);
+    }
     const std::size_t length = std::min(buffer.size(), value.bytes.size());
     std::ranges::copy(value.bytes.first(length), buffer.begin());
     std::ranges::fill(buffer.subspan(length), is_numeric(value.type) ? std::uint8_t{0} : std::uint8_t{' '});

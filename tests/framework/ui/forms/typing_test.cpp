@@ -109,6 +109,18 @@ TEST_F(Typing, SettingAFieldTakesTheValueWithItsSize) {
     EXPECT_EQ(record().gior.get(), 15);
     EXPECT_EQ(form.text("Sconto %"), "12,50");
     EXPECT_EQ(record().name.view(), std::string(40, ' '));
+
+    // Read back into numbers of other sizes.
+    Stored<std::int64_t> wide;
+    Decimal<8> wide_rate;
+    driver.call([&] {
+        (void)FMSetFieldText(view, "GIOR"_cc, Stored<std::int32_t>(-3));
+        (void)FMSetFieldText(view, "SCON"_cc, Decimal<4>(-7.25_dec));
+        WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_GET_FIELD, "GIOR"_cc, &wide);
+        WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_GET_FIELD, "SCON"_cc, &wide_rate);
+    });
+    EXPECT_EQ(wide.get(), -3);
+    EXPECT_EQ(DNToText(wide_rate), "-7,25");
     EXPECT_EQ(FMSetFieldText(view, 15, "x"), ER_PARAM) << "a number beyond the last field";
     EXPECT_EQ(FMSetFieldText(view, "XXXX"_cc, "x"), ER_PARAM);
     EXPECT_EQ(FMRowField(view, "CODE"_cc, 0), ER_PARAM);
