@@ -496,6 +496,8 @@ ErrorCode FormView::type_text(std::string_view text) {
         return ER_WOULD_WAIT;
     if (!open_ || !edit_.open)
         return ok;
+    // As a paste, it goes in as far as the field takes it: what the edit shows is what is parsed.
+    text = text.substr(0, static_cast<std::size_t>(std::max(edit_.max_length, 0)));
     EFSetText(edit_, text, SetTextFlags::CaretAtEnd);
     EFModified(edit_, ModifiedChange::Set);
     return ErrorCode(EFLength(edit_));

@@ -55,6 +55,15 @@ TEST_F(Operations, TheSpecialAnswersOfTheFieldProcedure) {
     EXPECT_EQ(record().name.view(), std::string(40, ' '));
 }
 
+TEST_F(Operations, ATextPutIntoTheOpenFieldGoesInAsFarAsTheFieldTakesIt) {
+    std::int32_t length = 0;
+    driver.call([&] { length = WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_STRINGTOFIELD, 0, "abcdefghij").answer; });
+    EXPECT_EQ(length, 6);
+    EXPECT_EQ(form.text("Codice"), "abcdef");
+    driver.key("Tab");
+    EXPECT_EQ(record().code.view(), "abcdef");
+}
+
 TEST_F(Operations, EscapeAndTheRestoreKeyDropWhatWasTyped) {
     driver.type("abc");
     driver.key("Ctrl+Backspace");
