@@ -373,6 +373,15 @@ int FormView::step_rows(int rows, bool scroll_when_closed) {
 
 // Keys.
 
+bool FormView::works_box(char character) const {
+    // A read-only code lets check boxes and pop-ups change, by keys as by clicks; a lock code does not.
+    if (lock_code_ != 0 || !open_)
+        return false;
+    const SlotFlags flags = slot_def(current_).flags;
+    return (has(flags, SlotFlags::CheckBox) && character == ' ') ||
+           (has(flags, SlotFlags::PopUp) && (character == ' ' || character == key_down));
+}
+
 bool FormView::refused_by_code() {
     const std::int16_t code = lock_code_ != 0 ? lock_code_ : read_only_code_;
     if (code == 0)
@@ -403,7 +412,7 @@ std::int32_t FormView::handle_key(std::int32_t key) {
     if (character == key_escape)
         return form_key::escape;
     const bool move_key = is_move_key(character) && !command;
-    if (!command && !move_key && refused_by_code())
+    if (!command && !move_key && !works_box(character) && refused_by_code())
         return 0;
     if (!((open_ && lock_code_ == 0) || (command && !is_move_key(character)) || move_key)) {
         if (lock_code_ != 0 && !open_)

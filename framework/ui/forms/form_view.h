@@ -270,6 +270,8 @@ private:
     bool holds_refused_value(int index) const;
     std::int32_t edit_key(std::int32_t key, bool shift);
     bool refused_by_code();
+    /// Whether the key works the check box or pop-up being current.
+    bool works_box(char character) const;
     void make_visible(int index);
 
     const FormDef& def_;

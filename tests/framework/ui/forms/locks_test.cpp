@@ -39,6 +39,20 @@ TEST_F(Locks, AReadOnlyCodeRefusesTypingButLetsTheCheckBoxChange) {
     form.click("Bloccato");
     EXPECT_EQ(form.view().record()[form.view().descriptor().fields[10].offset], std::uint8_t(check_box_mark));
     EXPECT_EQ(FMCheckEditable(form.view()), ErrorCode(-2256));
+
+    driver.call([&] { (void)FMGotoField(form.view(), false, "BLOC"_cc); });
+    driver.key("Space");
+    EXPECT_EQ(form.view().record()[form.view().descriptor().fields[10].offset], std::uint8_t(' '))
+        << "Space works the check box as a click does";
+    EXPECT_TRUE(application.take_reports().empty());
+
+    // The list of a drop-down would change the text as typing does.
+    const Point middle = form.reach("Magazzino");
+    const Rect field = WMItemRectToWindow(form.dialog(), form.item().number,
+                                          form.view().read()[FMFieldIndex(form.view(), "MAGA"_cc) - 1].rect);
+    driver.click(form.window().window(), {field.right - 6, middle.y});
+    EXPECT_FALSE(form.view().drop_down_is_open());
+    EXPECT_EQ(application.take_reports(), std::vector<std::int32_t>{-2256});
 }
 
 TEST_F(Locks, ARefusedToggleIsPutBack) {
