@@ -309,8 +309,8 @@ private:
             case WMFORM_MSG_GET_FMDESC: operation.b.put(&view); return {.handled = true};
             case WMFORM_MSG_GET_DATAIMAGE: operation.b.put(view.descriptor()); return {.handled = true};
             case WMFORM_MSG_VMOVE:
-                return {.answer = view.step_rows(operation.a.integer(), (operation.b.integer() & 1) != 0),
-                        .handled = true};
+                // With no field open, a list form scrolls.
+                return {.answer = view.step_rows(operation.a.integer(), true), .handled = true};
             case WMFORM_MSG_SET_FIELD: {
                 if (operation.a == 0 && operation.sync) {
                     (void)view.update_field(0);

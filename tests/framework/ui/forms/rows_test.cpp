@@ -76,6 +76,19 @@ TEST_F(Rows, FillingEveryFieldByNumberChangesOnlyTheRecordUntilRedrawn) {
 
 namespace {
 
+TEST_F(Rows, AVerticalMoveStepsTheCaretOrScrollsTheRows) {
+    std::int32_t answer = -1;
+    driver.call([&] { answer = WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_VMOVE, 2).answer; });
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(form.current_row(), 3);
+    driver.call([&] {
+        (void)WMSetFocusItem(form.dialog(), "buts"_cc);
+        answer = WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_VMOVE, 5).answer;
+    });
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(form.view().first_visible_row(), 5) << "with no field open the rows scroll";
+}
+
 TEST_F(Rows, ARowIsDescribedApart) {
     RecordDescriptor row;
     ASSERT_EQ(FMGetRowRecordDesc(form.view(), 13, row), ok);
