@@ -29,10 +29,7 @@ void FormView::click(Point where, Modifiers modifiers, bool double_click) {
                 (void)report(ErrorCode(lock_code_));
             return;
         }
-        if (index != current_ && (commit(0).value() != 0))
-            return;
-        if (index != current_)
-            open_field(index, true);
+        // Nothing else happens: the field being typed stays open as it is.
         toggle_check_box(index);
         return;
     }

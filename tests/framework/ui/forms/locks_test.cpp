@@ -61,6 +61,7 @@ TEST_F(Locks, ARefusedToggleIsPutBack) {
     EXPECT_EQ(application.take_reports(), std::vector<std::int32_t>{-2100});
     EXPECT_EQ(form.view().record()[form.view().descriptor().fields[10].offset], std::uint8_t(' '));
     react = {};
+    driver.call([&] { (void)FMGotoField(form.view(), false, "BLOC"_cc); });
     driver.key("Space");
     EXPECT_EQ(form.view().record()[form.view().descriptor().fields[10].offset], std::uint8_t(check_box_mark));
 }

@@ -55,6 +55,10 @@ TEST_F(Typing, WhatIsRefusedKeepsTheCaretAndTheRecordItsValue) {
     driver.key("Tab");
     EXPECT_EQ(application.take_reports(), std::vector<std::int32_t>{-2032});
     EXPECT_EQ(form.current(), "GIOR");
+    form.click("Bloccato");
+    EXPECT_EQ(record().bloc.view(), "\xA4") << "a click toggles the check box, whatever the field being typed";
+    EXPECT_EQ(form.current(), "GIOR");
+    EXPECT_EQ(form.text("Giorno"), "32");
     driver.call([&] { WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_GOTO_FIELD, 0, "CODE"_cc); });
     EXPECT_EQ(form.current(), "CODE");
     EXPECT_EQ(record().gior.get(), 0);
