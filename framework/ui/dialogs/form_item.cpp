@@ -324,10 +324,10 @@ private:
             case WMFORM_MSG_UPDATE_FIELD: return answered(view.update_field(operation.a));
             case WMFORM_MSG_FIELD_OPT: {
                 const std::uint32_t bits = operation.b.mask();
-                const SlotFlags old = view.set_field_options(operation.a, SlotFlags(bits & 0xFFFF), (bits >> 31) != 0);
-                if (operation.sync)
+                const ErrorCode old = view.set_field_options(operation.a, SlotFlags(bits & 0xFFFF), (bits >> 31) != 0);
+                if (old.succeeded() && operation.sync)
                     (void)view.update_field(operation.a);
-                return {.answer = to_underlying(old), .handled = true};
+                return answered(old);
             }
             case WMFORM_MSG_GET_FIELD: return answered(view.get_field(operation.a, operation.b.writable_bytes()));
             case WMFORM_MSG_GOTO_FIELD:

@@ -148,11 +148,8 @@ void FormView::redraw_all() {
     invalidate(bounds());
 }
 
-SlotFlags FormView::set_field_options(Arg field, SlotFlags bits, bool set) {
-    const ErrorCode index = index_of(field);
-    if (index.failed())
-        return SlotFlags::None;
-    const int column = index.value() % per_row_;
+ErrorCode FormView::set_field_options(Arg field, SlotFlags bits, bool set) {
+    const int column = TRY_VALUE(index_of(field)) % per_row_;
     const SlotFlags old = flags_[column];
     const SlotFlags changeable = bits & ~SlotFlags{0xE000};
     flags_[column] = set ? old | changeable : old & ~changeable;
@@ -174,7 +171,7 @@ SlotFlags FormView::set_field_options(Arg field, SlotFlags bits, bool set) {
         }
     }
     invalidate(bounds());
-    return old;
+    return ErrorCode(to_underlying(old));
 }
 
 // By name.
@@ -232,19 +229,19 @@ void FMDisposeFormView(std::shared_ptr<FormView>& view) {
     view.reset();
 }
 
-int FMFieldLength(const FormView& view, Arg field) {
-    const ErrorCode index = view.index_of(field);
-    return index.failed() ? 0 : static_cast<int>(view.format_of(index.value()).width());
+ErrorCode FMFieldLength(const FormView& view, Arg field) {
+    const int index = TRY_VALUE(view.index_of(field));
+    return ErrorCode(static_cast<std::int32_t>(view.format_of(index).width()));
 }
 
-bool FMFieldIsProtected(const FormView& view, Arg field) {
-    const ErrorCode index = view.index_of(field);
-    return index.succeeded() && has(view.slot_flags(index.value()), SlotFlags::Protected);
+ErrorCode FMFieldIsProtected(const FormView& view, Arg field) {
+    const int index = TRY_VALUE(view.index_of(field));
+    return ErrorCode(has(view.slot_flags(index), SlotFlags::Protected) ? 1 : 0);
 }
 
-bool FMFieldIsCheckBox(const FormView& view, Arg field) {
-    const ErrorCode index = view.index_of(field);
-    return index.succeeded() && has(view.slot_flags(index.value()), SlotFlags::CheckBox);
+ErrorCode FMFieldIsCheckBox(const FormView& view, Arg field) {
+    const int index = TRY_VALUE(view.index_of(field));
+    return ErrorCode(has(view.slot_flags(index), SlotFlags::CheckBox) ? 1 : 0);
 }
 
 int FMOpenTextLength(const FormView& view) { return view.is_open() ? static_cast<int>(view.open_text().size()) : -1; }

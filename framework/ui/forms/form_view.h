@@ -150,8 +150,8 @@ public:
     ErrorCode set_field_edit(Arg field, std::uint16_t edit_format, const ByteVector* check);
     /// The field procedure hears n = 0, and every field is shown again.
     void redraw_all();
-    /// Sets or clears slot flags on a whole column. Returns the old flags.
-    SlotFlags set_field_options(Arg field, SlotFlags bits, bool set);
+    /// Sets or clears slot flags on a whole column. Returns the old flags, or ER_PARAM.
+    ErrorCode set_field_options(Arg field, SlotFlags bits, bool set);
     SlotFlags slot_flags(int index) const { return flags_[index % per_row_]; }
     bool is_protected(int index) const;
 
@@ -391,13 +391,14 @@ inline bool FMSetAutoReveal(FormView& view, bool on) {
     view.set_auto_reveal(on);
     return was_off;
 }
-inline SlotFlags FMSetFieldOptions(FormView& view, Arg field, SlotFlags bits, bool set) {
+inline ErrorCode FMSetFieldOptions(FormView& view, Arg field, SlotFlags bits, bool set) {
     return view.set_field_options(field, bits, set);
 }
-/// The display width of the field's column; 0 for no such field.
-int FMFieldLength(const FormView& view, Arg field);
-bool FMFieldIsProtected(const FormView& view, Arg field);
-bool FMFieldIsCheckBox(const FormView& view, Arg field);
+/// The display width of the field's column. Like the next two, ER_PARAM for no such field.
+ErrorCode FMFieldLength(const FormView& view, Arg field);
+/// 1 or 0.
+ErrorCode FMFieldIsProtected(const FormView& view, Arg field);
+ErrorCode FMFieldIsCheckBox(const FormView& view, Arg field);
 /// -1 when no field is open.
 int FMOpenTextLength(const FormView& view);
 inline void FMSetTexts(FormView& view, ByteView texts) { view.set_texts(texts); }

@@ -127,6 +127,12 @@ TEST_F(Typing, SettingAFieldTakesTheValueWithItsSize) {
     EXPECT_EQ(DNToText(wide_rate), "-7,25");
     EXPECT_EQ(FMSetFieldText(view, 15, "x"), ER_PARAM) << "a number beyond the last field";
     EXPECT_EQ(FMSetFieldText(view, "XXXX"_cc, "x"), ER_PARAM);
+    std::int32_t options = 0;
+    driver.call([&] { options = WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_FIELD_OPT, 15, 0x80000001u).answer; });
+    EXPECT_EQ(options, ER_PARAM.value());
+    EXPECT_EQ(FMFieldLength(view, 15), ER_PARAM);
+    EXPECT_EQ(FMFieldLength(view, "CODE"_cc), ErrorCode(6));
+    EXPECT_EQ(FMFieldIsCheckBox(view, "BLOC"_cc), ErrorCode(1));
     EXPECT_EQ(FMRowField(view, "CODE"_cc, 0), ER_PARAM);
 }
 
