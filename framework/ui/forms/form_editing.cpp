@@ -148,10 +148,8 @@ ErrorCode FormView::commit(int action) {
 
     ErrorCode parsed = ok;
     if (has(def.flags, SlotFlags::DropDown)) {
-        const std::vector<std::string> entries = list_entries(index);
-        const auto found = std::ranges::find_if(
-            entries, [&](const std::string& entry) { return TXToUpper(entry) == TXToUpper(text); });
-        Stored<std::int64_t> position(text.empty() ? 0 : found == entries.end() ? -1 : found - entries.begin() + 1);
+        // A beginning is enough: the first entry that has it is taken.
+        Stored<std::int64_t> position(find_list_entry(list_entries(index), text));
         parsed = position.get() < 0 ? ER_PARAM : FVConvertValue(field_of(position), value);
     } else {
         std::string buffer = text.substr(0, width);
