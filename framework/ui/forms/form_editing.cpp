@@ -376,7 +376,7 @@ bool FormView::works_box(char character) const {
     if (lock_code_ != 0 || !open_)
         return false;
     const SlotFlags flags = slot_def(current_).flags;
-    return (has(flags, SlotFlags::CheckBox) && character == ' ') ||
+    return (has(flags, SlotFlags::CheckBox) && (character == key_backspace || TXIsPrintable(character))) ||
            (has(flags, SlotFlags::PopUp) && (character == ' ' || character == key_down));
 }
 
@@ -450,9 +450,13 @@ std::int32_t FormView::edit_key(std::int32_t key, bool shift) {
     if (moves)
         return move(modifiers, 0) | form_key::consumed;
     if (has(def.flags, SlotFlags::CheckBox)) {
-        if (character != ' ')
+        // Space toggles, as a click does; Backspace blanks the box and any other character marks it.
+        if (character != ' ' && character != key_backspace && !TXIsPrintable(character))
             return 0;
-        toggle_check_box(current_);
+        const FieldRef value = fields_[current_].in(ByteSpan(record_));
+        const bool marked = !value.bytes.empty() && value.bytes[0] != std::uint8_t{' '};
+        if (character == ' ' || (character == key_backspace) == marked)
+            toggle_check_box(current_);
         return form_key::consumed;
     }
     if (has(def.flags, SlotFlags::PopUp)) {

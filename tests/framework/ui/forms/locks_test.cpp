@@ -64,6 +64,17 @@ TEST_F(Locks, ARefusedToggleIsPutBack) {
     driver.call([&] { (void)FMGotoField(form.view(), false, "BLOC"_cc); });
     driver.key("Space");
     EXPECT_EQ(form.view().record()[form.view().descriptor().fields[10].offset], std::uint8_t(check_box_mark));
+
+    // Backspace blanks the box and any other character marks it, each once.
+    const struct {
+        const char* key;
+        char stored;
+    } keys[] = {{"Backspace", ' '}, {"Backspace", ' '}, {"x", check_box_mark}, {"S", check_box_mark}};
+    for (const auto& typed : keys) {
+        driver.key(typed.key);
+        EXPECT_EQ(form.view().record()[form.view().descriptor().fields[10].offset], std::uint8_t(typed.stored))
+            << typed.key;
+    }
 }
 
 TEST_F(Locks, AProcedureThatClosesItsWindowEndsTheCommit) {
