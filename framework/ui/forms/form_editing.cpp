@@ -35,10 +35,7 @@ void FormView::open_field(int index, bool by_click) {
                field_look(index));
         EFSetOwner(edit_, window_);
         EFOpen(edit_);
-        const bool select =
-            !by_click && (has(def_.flags, FormFlags::SelectOnEntry) || has(def.flags, SlotFlags::SelectOnEntry));
-        EFSetText(edit_, entered_text_,
-                  (select ? SetTextFlags::SelectAll : SetTextFlags::CaretAtEnd) | SetTextFlags::KeepModified);
+        EFSetText(edit_, entered_text_, entry_selection(index, by_click) | SetTextFlags::KeepModified);
         EFSetReadOnly(edit_, lock_code_ != 0);
     } else {
         invalidate(places_[slot].field.inset(-3, -3));
@@ -49,6 +46,12 @@ void FormView::open_field(int index, bool by_click) {
         notify(FormNotice::EnteredExtra);
     }
     (void)call_procedure(field_event::entered, index, {});
+}
+
+SetTextFlags FormView::entry_selection(int index, bool by_click) const {
+    const bool select = !by_click && (has(def_.flags, FormFlags::SelectOnEntry) ||
+                                      has(slot_def(index).flags, SlotFlags::SelectOnEntry));
+    return select ? SetTextFlags::SelectAll : SetTextFlags::CaretAtEnd;
 }
 
 void FormView::close_field() {
@@ -124,7 +127,8 @@ ErrorCode FormView::commit(int action) {
         return ok;
     }
     if (!edit_.modified && !has(slot_flags(index), SlotFlags::AlwaysCheck) && action == 0) {
-        close_field();
+        // The text is as it was entered; a value refused meanwhile goes with it.
+        drop_input();
         return ok;
     }
 
@@ -390,8 +394,11 @@ bool FormView::refused_by_code() {
 }
 
 void FormView::restore_text() {
-    if (edit_.open)
-        EFSetText(edit_, entered_text_, SetTextFlags::CaretAtEnd);
+    // The field is as it was entered: leaving it changes nothing.
+    if (edit_.open) {
+        EFSetText(edit_, entered_text_, SetTextFlags::CaretAtEnd | SetTextFlags::KeepModified);
+        EFModified(edit_, ModifiedChange::Clear);
+    }
 }
 
 std::int32_t FormView::handle_key(std::int32_t key) {
@@ -509,7 +516,7 @@ ErrorCode FormView::type_text(std::string_view text) {
         return ok;
     // As a paste, it goes in as far as the field takes it: what the edit shows is what is parsed.
     text = text.substr(0, static_cast<std::size_t>(std::max(edit_.max_length, 0)));
-    EFSetText(edit_, text, SetTextFlags::CaretAtEnd);
+    EFSetText(edit_, text, entry_selection(current_, false));
     EFModified(edit_, ModifiedChange::Set);
     return ErrorCode(EFLength(edit_));
 }

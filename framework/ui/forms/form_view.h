@@ -270,6 +270,8 @@ private:
     bool holds_refused_value(int index) const;
     std::int32_t edit_key(std::int32_t key, bool shift);
     bool refused_by_code();
+    /// Where the caret goes in the text of a field entered.
+    SetTextFlags entry_selection(int index, bool by_click) const;
     /// Whether the key works the check box or pop-up being current.
     bool works_box(char character) const;
     void make_visible(int index);

@@ -60,6 +60,7 @@ TEST_F(Operations, ATextPutIntoTheOpenFieldGoesInAsFarAsTheFieldTakesIt) {
     driver.call([&] { length = WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_STRINGTOFIELD, 0, "abcdefghij").answer; });
     EXPECT_EQ(length, 6);
     EXPECT_EQ(form.text("Codice"), "abcdef");
+    EXPECT_EQ(EFGetSelection(form.view().edit()).length, 6) << "selected, as on entering the field";
     driver.key("Tab");
     EXPECT_EQ(record().code.view(), "abcdef");
 }
@@ -68,6 +69,9 @@ TEST_F(Operations, EscapeAndTheRestoreKeyDropWhatWasTyped) {
     driver.type("abc");
     driver.key("Ctrl+Backspace");
     EXPECT_EQ(form.text("Codice"), "");
+    take_heard();
+    driver.key("Tab");
+    EXPECT_EQ(take_heard(), Lines{"-3 NAME"}) << "the field is unchanged, and its procedure is not called";
     driver.key("Escape");
     EXPECT_EQ(pressed, Lines{"buts 1"});
     EXPECT_EQ(record().code.view(), "      ");

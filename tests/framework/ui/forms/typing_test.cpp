@@ -227,6 +227,16 @@ TEST_F(Typing, ARestoreAfterARefusalPutsBackTheValueFromBeforeIt) {
         EXPECT_EQ(record().gior.get(), 12) << special;
         EXPECT_EQ(form.text("Giorno"), "12") << special;
     }
+
+    // The restore key does the same.
+    react = {};
+    form.enter("Giorno", "32");
+    driver.key("Tab");
+    driver.key("Ctrl+Backspace");
+    driver.key("Tab");
+    EXPECT_NE(form.current(), "GIOR");
+    EXPECT_EQ(record().gior.get(), 12);
+    EXPECT_EQ(form.text("Giorno"), "12");
 }
 
 } // namespace
