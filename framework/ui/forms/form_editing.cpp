@@ -484,7 +484,8 @@ std::int32_t FormView::edit_key(std::int32_t key, bool shift) {
             open_field(current_, false);
         return form_key::consumed;
     }
-    return result == KeyResult::NotForField ? 0 : form_key::consumed;
+    // A key the edit refused, with its beep, changed nothing.
+    return result == KeyResult::Handled ? form_key::consumed : 0;
 }
 
 ErrorCode FormView::type_edit_key(std::int32_t key) {

@@ -64,8 +64,13 @@ TEST_F(Typing, WhatIsRefusedKeepsTheCaretAndTheRecordItsValue) {
     EXPECT_EQ(record().gior.get(), 0);
     EXPECT_EQ(form.text("Giorno"), "");
 
-    form.enter("Giorno", "a");
+    form.click("Giorno");
+    const int hits = row_hits;
+    driver.type("a");
     EXPECT_EQ(driver.take_beeps(), 1) << "a letter in a number";
+    EXPECT_EQ(row_hits, hits) << "a refused key is not reported as taken";
+    driver.type("1");
+    EXPECT_EQ(row_hits, hits + 1);
 }
 
 TEST_F(Typing, TheFieldProcedureHearsEntryChangeAndLeaving) {
