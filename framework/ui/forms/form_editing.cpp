@@ -525,7 +525,9 @@ ErrorCode FormView::type_text(std::string_view text) {
 void FormView::activate(bool on) {
     if (drop_down_ && !on)
         drop_down_->close();
-    if (open_ && lock_code_ == 0 && edit_.open)
+    if (!open_ || lock_code_ != 0)
+        return;
+    if (edit_.open)
         EFFocus(edit_, on);
     notify(FormNotice::Activated, on);
 }

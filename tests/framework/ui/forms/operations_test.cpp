@@ -19,6 +19,14 @@ TEST_F(Operations, SlotsWithHelpTellTheApplicationOfEntryAndExit) {
     std::erase(notices, "0");
     EXPECT_EQ(notices, (Lines{"35", "36", "35"})) << "PIVA has its help, CIVA its table";
     EXPECT_EQ(form.view().slot_def(3).extra_code, "TBAI"_cc);
+
+    driver.call([&] { WMItemOp(form.dialog(), "FM01"_cc, WActivate, {}, 0); });
+    EXPECT_EQ(application.take_notices(), Lines{"4"});
+    driver.call([&] {
+        WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_LOCK, -2156);
+        WMItemOp(form.dialog(), "FM01"_cc, WActivate, {}, 1);
+    });
+    EXPECT_EQ(application.take_notices(), Lines{}) << "a locked form tells nothing";
 }
 
 TEST_F(Operations, TheCaretGoesToAFieldByItsCode) {
