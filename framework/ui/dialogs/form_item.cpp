@@ -130,13 +130,54 @@ public:
 
 private:
     static std::string operation_name(ItemOp code) {
-        switch (code) {
-            case WUpdate:
-            case WRedraw: return "WUpdate/WRedraw";
-            case WMFORM_MSG_SET_FIELD: return "WMFORM_MSG_SET_FIELD";
-            case WMFORM_MSG_GET_FIELD: return "WMFORM_MSG_GET_FIELD";
-            default: return std::to_string(to_underlying(code));
-        }
+        static constexpr std::pair<ItemOp, const char*> names[] = {
+            {WUpdate, "WUpdate/WRedraw"},
+            {WRedraw, "WUpdate/WRedraw"},
+            {WClick, "WClick"},
+            {WKey, "WKey"},
+            {WAutoKey, "WAutoKey"},
+            {WActivate, "WActivate"},
+            {WIdle, "WIdle"},
+            {WMoved, "WMoved"},
+            {WWheel, "WWheel"},
+            {WSelect, "WSelect"},
+            {WSet, "WSet"},
+            {WGet, "WGet"},
+            {WHide, "WHide"},
+            {WShow, "WShow"},
+            {WPreset, "WPreset"},
+            {WAccept, "WAccept"},
+            {WEndaccept, "WEndaccept"},
+            {WSelectedit, "WSelectedit"},
+            {WEnable, "WEnable"},
+            {ExtraSet, "ExtraSet"},
+            {WWinCommand, "WWinCommand"},
+            {WClearModified, "WClearModified"},
+            {WTextGetSelLen, "WTextGetSelLen"},
+            {WCut, "WCut"},
+            {WCopy, "WCopy"},
+            {WPaste, "WPaste"},
+            {WClear, "WClear"},
+            {WEditKey, "WEditKey"},
+            {WMFORM_MSG_GET_FMDESC, "WMFORM_MSG_GET_FMDESC"},
+            {WMFORM_MSG_GET_DATAIMAGE, "WMFORM_MSG_GET_DATAIMAGE"},
+            {WMFORM_MSG_VMOVE, "WMFORM_MSG_VMOVE"},
+            {WMFORM_MSG_SCROLL_OPEN, "WMFORM_MSG_SCROLL_OPEN"},
+            {WMFORM_MSG_SCROLL_CLOSE, "WMFORM_MSG_SCROLL_CLOSE"},
+            {WMFORM_MSG_SET_FIELD, "WMFORM_MSG_SET_FIELD"},
+            {WMFORM_MSG_UPDATE_FIELD, "WMFORM_MSG_UPDATE_FIELD"},
+            {WMFORM_MSG_FIELD_OPT, "WMFORM_MSG_FIELD_OPT"},
+            {WMFORM_MSG_GET_FIELD, "WMFORM_MSG_GET_FIELD"},
+            {WMFORM_MSG_GOTO_FIELD, "WMFORM_MSG_GOTO_FIELD"},
+            {WMFORM_MSG_LOCK, "WMFORM_MSG_LOCK"},
+            {WMFORM_MSG_STRINGTOFIELD, "WMFORM_MSG_STRINGTOFIELD"},
+            {WMFORM_MSG_AUTO_B2V, "WMFORM_MSG_AUTO_B2V"},
+            {WMFORM_MSG_GOTO_FIELD_NOFORCE, "WMFORM_MSG_GOTO_FIELD_NOFORCE"},
+        };
+        for (const auto& [operation, name] : names)
+            if (operation == code)
+                return name;
+        return std::to_string(to_underlying(code));
     }
 
     void make_view() {
