@@ -26,10 +26,8 @@ void FormView::open_field(int index, bool by_click) {
     if (!has(def.flags, SlotFlags::CheckBox | SlotFlags::PopUp)) {
         const bool drop_down = has(def.flags, SlotFlags::DropDown);
         entered_text_ = drop_down ? display_[slot] : FVValueToPlainText(value_of(index), format_of(index));
-        Rect rect = places_[slot].field;
-        if (drop_down)
-            rect.right -= drop_down_button_width;
-        EFInit(edit_, rect, {}, std::max(def.input_length, 1), attributes_of(index) & ~EditAttributes::Protected,
+        EFInit(edit_, edit_rect(slot), {}, std::max(def.input_length, 1),
+               attributes_of(index) & ~EditAttributes::Protected,
                {.character_check = static_cast<std::uint8_t>(edit_format(index) & 0xFF),
                 .filter_kind = static_cast<std::uint8_t>(edit_format(index) >> 8)},
                field_look(index));

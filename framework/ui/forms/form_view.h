@@ -250,6 +250,8 @@ private:
     // form_view.cpp
     void lay_out_slots(Point origin);
     void place_hot_spots();
+    /// Where the edit of the field in the slot lies: the field, less a drop-down's button.
+    Rect edit_rect(int slot) const;
     int slot_of(int index) const; ///< -1 outside the visible rows
     int index_of_slot(int slot) const { return first_visible_ + slot; }
     void format_slot(int slot);

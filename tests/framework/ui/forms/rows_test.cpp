@@ -89,6 +89,14 @@ TEST_F(Rows, AVerticalMoveStepsTheCaretOrScrollsTheRows) {
     EXPECT_EQ(form.view().first_visible_row(), 5) << "with no field open the rows scroll";
 }
 
+TEST_F(Rows, TheOpenFieldScrollsWithItsRow) {
+    go_to(2, "ARTI"_cc);
+    const Rect opened = form.view().edit().field_rect;
+    go_to(3, "ARTI"_cc);
+    driver.call([&] { (void)form.view().scroll_rows(1); });
+    EXPECT_EQ(form.view().edit().field_rect, opened) << "where the row above had it";
+}
+
 TEST_F(Rows, ARowIsDescribedApart) {
     RecordDescriptor row;
     ASSERT_EQ(FMGetRowRecordDesc(form.view(), 13, row), ok);
