@@ -143,9 +143,9 @@ ErrorCode FormView::commit(int action) {
             return ErrorCode(answer);
 
     const FieldRef value = fields_[index].in(ByteSpan(record_));
+    const ByteVector present(value.bytes.begin(), value.bytes.end());
     // After a refusal the record holds the refused value; what goes back is the value from before it.
-    const ByteVector old =
-        holds_refused_value(index) ? before_refusal_->bytes : ByteVector(value.bytes.begin(), value.bytes.end());
+    const ByteVector old = holds_refused_value(index) ? before_refusal_->bytes : present;
     const auto restore = [&] { std::ranges::copy(old, value.bytes.begin()); };
 
     ErrorCode parsed = ok;
@@ -159,7 +159,8 @@ ErrorCode FormView::commit(int action) {
         parsed = FVParseText(value, buffer, format);
     }
     if (parsed.failed()) {
-        // The record keeps its value, and the screen the typed text.
+        // The record keeps its value, whatever a parser wrote before it failed, and the screen the typed text.
+        std::ranges::copy(present, value.bytes.begin());
         const std::int32_t answer = report(parsed);
         if (answer > 0)
             return ErrorCode(answer);
