@@ -130,13 +130,54 @@ public:
 
 private:
     static std::string operation_name(ItemOp code) {
-        switch (code) {
-            case WUpdate:
-            case WRedraw: return "WUpdate/WRedraw";
-            case WMFORM_MSG_SET_FIELD: return "WMFORM_MSG_SET_FIELD";
-            case WMFORM_MSG_GET_FIELD: return "WMFORM_MSG_GET_FIELD";
-            default: return std::to_string(to_underlying(code));
-        }
+        static constexpr std::pair<ItemOp, const char*> names[] = {
+            {WUpdate, "WUpdate/WRedraw"},
+            {WRedraw, "WUpdate/WRedraw"},
+            {WClick, "WClick"},
+            {WKey, "WKey"},
+            {WAutoKey, "WAutoKey"},
+            {WActivate, "WActivate"},
+            {WIdle, "WIdle"},
+            {WMoved, "WMoved"},
+            {WWheel, "WWheel"},
+            {WSelect, "WSelect"},
+            {WSet, "WSet"},
+            {WGet, "WGet"},
+            {WHide, "WHide"},
+            {WShow, "WShow"},
+            {WPreset, "WPreset"},
+            {WAccept, "WAccept"},
+            {WEndaccept, "WEndaccept"},
+            {WSelectedit, "WSelectedit"},
+            {WEnable, "WEnable"},
+            {ExtraSet, "ExtraSet"},
+            {WWinCommand, "WWinCommand"},
+            {WClearModified, "WClearModified"},
+            {WTextGetSelLen, "WTextGetSelLen"},
+            {WCut, "WCut"},
+            {WCopy, "WCopy"},
+            {WPaste, "WPaste"},
+            {WClear, "WClear"},
+            {WEditKey, "WEditKey"},
+            {WMFORM_MSG_GET_FMDESC, "WMFORM_MSG_GET_FMDESC"},
+            {WMFORM_MSG_GET_DATAIMAGE, "WMFORM_MSG_GET_DATAIMAGE"},
+            {WMFORM_MSG_VMOVE, "WMFORM_MSG_VMOVE"},
+            {WMFORM_MSG_SCROLL_OPEN, "WMFORM_MSG_SCROLL_OPEN"},
+            {WMFORM_MSG_SCROLL_CLOSE, "WMFORM_MSG_SCROLL_CLOSE"},
+            {WMFORM_MSG_SET_FIELD, "WMFORM_MSG_SET_FIELD"},
+            {WMFORM_MSG_UPDATE_FIELD, "WMFORM_MSG_UPDATE_FIELD"},
+            {WMFORM_MSG_FIELD_OPT, "WMFORM_MSG_FIELD_OPT"},
+            {WMFORM_MSG_GET_FIELD, "WMFORM_MSG_GET_FIELD"},
+            {WMFORM_MSG_GOTO_FIELD, "WMFORM_MSG_GOTO_FIELD"},
+            {WMFORM_MSG_LOCK, "WMFORM_MSG_LOCK"},
+            {WMFORM_MSG_STRINGTOFIELD, "WMFORM_MSG_STRINGTOFIELD"},
+            {WMFORM_MSG_AUTO_B2V, "WMFORM_MSG_AUTO_B2V"},
+            {WMFORM_MSG_GOTO_FIELD_NOFORCE, "WMFORM_MSG_GOTO_FIELD_NOFORCE"},
+        };
+        for (const auto& [operation, name] : names)
+            if (operation == code)
+                return name;
+        return std::to_string(to_underlying(code));
     }
 
     void make_view() {
@@ -309,8 +350,8 @@ private:
             case WMFORM_MSG_GET_FMDESC: operation.b.put(&view); return {.handled = true};
             case WMFORM_MSG_GET_DATAIMAGE: operation.b.put(view.descriptor()); return {.handled = true};
             case WMFORM_MSG_VMOVE:
-                return {.answer = view.step_rows(operation.a.integer(), (operation.b.integer() & 1) != 0),
-                        .handled = true};
+                // With no field open, a list form scrolls.
+                return {.answer = view.step_rows(operation.a.integer(), true), .handled = true};
             case WMFORM_MSG_SET_FIELD: {
                 if (operation.a == 0 && operation.sync) {
                     (void)view.update_field(0);
@@ -324,10 +365,10 @@ private:
             case WMFORM_MSG_UPDATE_FIELD: return answered(view.update_field(operation.a));
             case WMFORM_MSG_FIELD_OPT: {
                 const std::uint32_t bits = operation.b.mask();
-                const SlotFlags old = view.set_field_options(operation.a, SlotFlags(bits & 0xFFFF), (bits >> 31) != 0);
-                if (operation.sync)
+                const ErrorCode old = view.set_field_options(operation.a, SlotFlags(bits & 0xFFFF), (bits >> 31) != 0);
+                if (old.succeeded() && operation.sync)
                     (void)view.update_field(operation.a);
-                return {.answer = to_underlying(old), .handled = true};
+                return answered(old);
             }
             case WMFORM_MSG_GET_FIELD: return answered(view.get_field(operation.a, operation.b.writable_bytes()));
             case WMFORM_MSG_GOTO_FIELD:

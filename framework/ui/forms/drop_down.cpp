@@ -1,5 +1,6 @@
 #include "framework/ui/forms/drop_down.h"
 
+#include "framework/runtime/text_tools.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/forms/form_view.h"
 #include "framework/ui/graphics/control_look.h"
@@ -26,6 +27,15 @@ void draw_drop_down_button(const Rect& rect, bool pressed) {
 }
 
 DropDownList::~DropDownList() { close(); }
+
+int find_list_entry(const std::vector<std::string>& entries, std::string_view text) {
+    if (text.empty())
+        return 0;
+    const std::string wanted = TXToUpper(text);
+    const auto found =
+        std::ranges::find_if(entries, [&](const std::string& entry) { return TXToUpper(entry).starts_with(wanted); });
+    return found == entries.end() ? -1 : static_cast<int>(found - entries.begin()) + 1;
+}
 
 void DropDownList::open(FormView& owner, int field, const Rect& rect) {
     close();
@@ -93,11 +103,9 @@ void DropDownList::open(FormView& owner, int field, const Rect& rect) {
             return ListAnswer::DrawText;
         },
         FontSpec{.number = FontNumber::Monaco}, 0);
-    const std::string current = owner.open_text();
-    const auto found = std::ranges::find(entries, current);
-    if (found != entries.end()) {
-        LSSelectRow(*list, static_cast<int>(found - entries.begin()) + 1);
-        LSScrollToRow(*list, LSGetSelection(*list));
+    if (const int found = find_list_entry(entries, owner.open_text()); found > 0) {
+        LSSelectRow(*list, found);
+        LSScrollToRow(*list, found);
     }
     LSActivate(*list, true);
     {

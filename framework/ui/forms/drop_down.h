@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class FormView;
@@ -15,6 +16,9 @@ inline constexpr int drop_down_button_width = 16;
 
 /// A downward arrow in a button, on the current port.
 void draw_drop_down_button(const Rect& rect, bool pressed);
+
+/// The first entry (from 1) that begins with the text, in any case; 0 for an empty text, -1 when none does.
+int find_list_entry(const std::vector<std::string>& entries, std::string_view text);
 
 /// Shows no more rows than this at once.
 inline constexpr int drop_down_rows = 6;

@@ -29,10 +29,7 @@ void FormView::click(Point where, Modifiers modifiers, bool double_click) {
                 (void)report(ErrorCode(lock_code_));
             return;
         }
-        if (index != current_ && (commit(0).value() != 0))
-            return;
-        if (index != current_)
-            open_field(index, true);
+        // Nothing else happens: the field being typed stays open as it is.
         toggle_check_box(index);
         return;
     }
@@ -52,9 +49,10 @@ void FormView::click(Point where, Modifiers modifiers, bool double_click) {
         drop_down_->close();
     if (has(def.flags, SlotFlags::DropDown) &&
         where.x >= places_[slot_of(index)].field.right - drop_down_button_width) {
+        // The list changes the text as typing does, and a read-only code refuses it as it refuses typing.
         if (lock_code_ != 0)
             (void)report(ErrorCode(lock_code_));
-        else if (!dismissed)
+        else if (!dismissed && !refused_by_code())
             open_drop_down(index);
         return;
     }

@@ -26,19 +26,14 @@ void FormView::open_field(int index, bool by_click) {
     if (!has(def.flags, SlotFlags::CheckBox | SlotFlags::PopUp)) {
         const bool drop_down = has(def.flags, SlotFlags::DropDown);
         entered_text_ = drop_down ? display_[slot] : FVValueToPlainText(value_of(index), format_of(index));
-        Rect rect = places_[slot].field;
-        if (drop_down)
-            rect.right -= drop_down_button_width;
-        EFInit(edit_, rect, {}, std::max(def.input_length, 1), attributes_of(index) & ~EditAttributes::Protected,
+        EFInit(edit_, edit_rect(slot), {}, std::max(def.input_length, 1),
+               attributes_of(index) & ~EditAttributes::Protected,
                {.character_check = static_cast<std::uint8_t>(edit_format(index) & 0xFF),
                 .filter_kind = static_cast<std::uint8_t>(edit_format(index) >> 8)},
                field_look(index));
         EFSetOwner(edit_, window_);
         EFOpen(edit_);
-        const bool select =
-            !by_click && (has(def_.flags, FormFlags::SelectOnEntry) || has(def.flags, SlotFlags::SelectOnEntry));
-        EFSetText(edit_, entered_text_,
-                  (select ? SetTextFlags::SelectAll : SetTextFlags::CaretAtEnd) | SetTextFlags::KeepModified);
+        EFSetText(edit_, entered_text_, entry_selection(index, by_click) | SetTextFlags::KeepModified);
         EFSetReadOnly(edit_, lock_code_ != 0);
     } else {
         invalidate(places_[slot].field.inset(-3, -3));
@@ -49,6 +44,12 @@ void FormView::open_field(int index, bool by_click) {
         notify(FormNotice::EnteredExtra);
     }
     (void)call_procedure(field_event::entered, index, {});
+}
+
+SetTextFlags FormView::entry_selection(int index, bool by_click) const {
+    const bool select = !by_click && (has(def_.flags, FormFlags::SelectOnEntry) ||
+                                      has(slot_def(index).flags, SlotFlags::SelectOnEntry));
+    return select ? SetTextFlags::SelectAll : SetTextFlags::CaretAtEnd;
 }
 
 void FormView::close_field() {
@@ -70,8 +71,14 @@ void FormView::close_field() {
     }
 }
 
+bool FormView::holds_refused_value(int index) const {
+    // Once the application has set the field since, its value stands.
+    return before_refusal_ && before_refusal_->index == index &&
+           std::ranges::equal(before_refusal_->refused, value_of(index).bytes);
+}
+
 void FormView::drop_input() {
-    if (before_refusal_ && before_refusal_->index == current_) {
+    if (holds_refused_value(current_)) {
         std::ranges::copy(before_refusal_->bytes, fields_[current_].in(ByteSpan(record_)).bytes.begin());
         if (const int slot = slot_of(current_); slot >= 0)
             format_slot(slot);
@@ -99,6 +106,9 @@ ErrorCode FormView::call_procedure(int n, int index, ByteSpan value, FieldCall* 
 ErrorCode FormView::with_answer(ErrorCode result) {
     if (result.value() == 0)
         return ok;
+    // A procedure that closed the form has nobody left to tell.
+    if (disposed_)
+        return ER_CANCELLED;
     // The three special answers are instructions to the form, not messages for the user.
     if (result.value() >= field_answer::restore && result.value() <= field_answer::rerender)
         return result;
@@ -115,7 +125,8 @@ ErrorCode FormView::commit(int action) {
         return ok;
     }
     if (!edit_.modified && !has(slot_flags(index), SlotFlags::AlwaysCheck) && action == 0) {
-        close_field();
+        // The text is as it was entered; a value refused meanwhile goes with it.
+        drop_input();
         return ok;
     }
 
@@ -132,15 +143,15 @@ ErrorCode FormView::commit(int action) {
             return ErrorCode(answer);
 
     const FieldRef value = fields_[index].in(ByteSpan(record_));
-    const ByteVector old(value.bytes.begin(), value.bytes.end());
+    const ByteVector present(value.bytes.begin(), value.bytes.end());
+    // After a refusal the record holds the refused value; what goes back is the value from before it.
+    const ByteVector old = holds_refused_value(index) ? before_refusal_->bytes : present;
     const auto restore = [&] { std::ranges::copy(old, value.bytes.begin()); };
 
     ErrorCode parsed = ok;
     if (has(def.flags, SlotFlags::DropDown)) {
-        const std::vector<std::string> entries = list_entries(index);
-        const auto found = std::ranges::find_if(
-            entries, [&](const std::string& entry) { return TXToUpper(entry) == TXToUpper(text); });
-        Stored<std::int64_t> position(text.empty() ? 0 : found == entries.end() ? -1 : found - entries.begin() + 1);
+        // A beginning is enough: the first entry that has it is taken.
+        Stored<std::int64_t> position(find_list_entry(list_entries(index), text));
         parsed = position.get() < 0 ? ER_PARAM : FVConvertValue(field_of(position), value);
     } else {
         std::string buffer = text.substr(0, width);
@@ -148,7 +159,8 @@ ErrorCode FormView::commit(int action) {
         parsed = FVParseText(value, buffer, format);
     }
     if (parsed.failed()) {
-        // The record keeps its value, and the screen the typed text.
+        // The record keeps its value, whatever a parser wrote before it failed, and the screen the typed text.
+        std::ranges::copy(present, value.bytes.begin());
         const std::int32_t answer = report(parsed);
         if (answer > 0)
             return ErrorCode(answer);
@@ -172,8 +184,7 @@ ErrorCode FormView::commit(int action) {
     }
     if (answer.value() > 0) {
         // Should the input be dropped now, the value from before the first refusal goes back.
-        if (!before_refusal_ || before_refusal_->index != index)
-            before_refusal_ = Saved{index, old};
+        before_refusal_ = Saved{index, old, ByteVector(value.bytes.begin(), value.bytes.end())};
         return answer;
     }
     const int slot = slot_of(index);
@@ -298,6 +309,8 @@ ErrorCode FormView::leave(int mode) {
     if (mode == 0) {
         FieldCall call{*this, record_, FourCharCode::None, field_event::leaving, {}, current_};
         const ErrorCode answer = with_answer(call_procedure(field_event::leaving, current_, {}, &call));
+        if (disposed_)
+            return ER_CANCELLED;
         if (answer.value() > 0) {
             open_field(call.reenter >= 0 && call.reenter < total_fields() ? call.reenter : current_, false);
             return answer;
@@ -361,6 +374,15 @@ int FormView::step_rows(int rows, bool scroll_when_closed) {
 
 // Keys.
 
+bool FormView::works_box(char character) const {
+    // A read-only code lets check boxes and pop-ups change, by keys as by clicks; a lock code does not.
+    if (lock_code_ != 0 || !open_)
+        return false;
+    const SlotFlags flags = slot_def(current_).flags;
+    return (has(flags, SlotFlags::CheckBox) && (character == key_backspace || TXIsPrintable(character))) ||
+           (has(flags, SlotFlags::PopUp) && (character == ' ' || character == key_down));
+}
+
 bool FormView::refused_by_code() {
     const std::int16_t code = lock_code_ != 0 ? lock_code_ : read_only_code_;
     if (code == 0)
@@ -371,8 +393,11 @@ bool FormView::refused_by_code() {
 }
 
 void FormView::restore_text() {
-    if (edit_.open)
-        EFSetText(edit_, entered_text_, SetTextFlags::CaretAtEnd);
+    // The field is as it was entered: leaving it changes nothing.
+    if (edit_.open) {
+        EFSetText(edit_, entered_text_, SetTextFlags::CaretAtEnd | SetTextFlags::KeepModified);
+        EFModified(edit_, ModifiedChange::Clear);
+    }
 }
 
 std::int32_t FormView::handle_key(std::int32_t key) {
@@ -391,7 +416,7 @@ std::int32_t FormView::handle_key(std::int32_t key) {
     if (character == key_escape)
         return form_key::escape;
     const bool move_key = is_move_key(character) && !command;
-    if (!command && !move_key && refused_by_code())
+    if (!command && !move_key && !works_box(character) && refused_by_code())
         return 0;
     if (!((open_ && lock_code_ == 0) || (command && !is_move_key(character)) || move_key)) {
         if (lock_code_ != 0 && !open_)
@@ -431,9 +456,13 @@ std::int32_t FormView::edit_key(std::int32_t key, bool shift) {
     if (moves)
         return move(modifiers, 0) | form_key::consumed;
     if (has(def.flags, SlotFlags::CheckBox)) {
-        if (character != ' ')
+        // Space toggles, as a click does; Backspace blanks the box and any other character marks it.
+        if (character != ' ' && character != key_backspace && !TXIsPrintable(character))
             return 0;
-        toggle_check_box(current_);
+        const FieldRef value = fields_[current_].in(ByteSpan(record_));
+        const bool marked = !value.bytes.empty() && value.bytes[0] != std::uint8_t{' '};
+        if (character == ' ' || (character == key_backspace) == marked)
+            toggle_check_box(current_);
         return form_key::consumed;
     }
     if (has(def.flags, SlotFlags::PopUp)) {
@@ -454,7 +483,8 @@ std::int32_t FormView::edit_key(std::int32_t key, bool shift) {
             open_field(current_, false);
         return form_key::consumed;
     }
-    return result == KeyResult::NotForField ? 0 : form_key::consumed;
+    // A key the edit refused, with its beep, changed nothing.
+    return result == KeyResult::Handled ? form_key::consumed : 0;
 }
 
 ErrorCode FormView::type_edit_key(std::int32_t key) {
@@ -484,7 +514,9 @@ ErrorCode FormView::type_text(std::string_view text) {
         return ER_WOULD_WAIT;
     if (!open_ || !edit_.open)
         return ok;
-    EFSetText(edit_, text, SetTextFlags::CaretAtEnd);
+    // As a paste, it goes in as far as the field takes it: what the edit shows is what is parsed.
+    text = text.substr(0, static_cast<std::size_t>(std::max(edit_.max_length, 0)));
+    EFSetText(edit_, text, entry_selection(current_, false));
     EFModified(edit_, ModifiedChange::Set);
     return ErrorCode(EFLength(edit_));
 }
@@ -492,7 +524,9 @@ ErrorCode FormView::type_text(std::string_view text) {
 void FormView::activate(bool on) {
     if (drop_down_ && !on)
         drop_down_->close();
-    if (open_ && lock_code_ == 0 && edit_.open)
+    if (!open_ || lock_code_ != 0)
+        return;
+    if (edit_.open)
         EFFocus(edit_, on);
     notify(FormNotice::Activated, on);
 }

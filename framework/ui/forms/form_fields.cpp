@@ -14,6 +14,15 @@ FieldType type_of_bytes(FieldType destination, std::size_t size) {
     return FieldType::Integer;
 }
 
+/// How a field's number is read into a buffer of another size; Text for a value that is copied as it is.
+FieldType kind_of_number(ConstFieldRef value) {
+    if (value.type == FieldType::Decimal)
+        return FieldType::Decimal;
+    if (value.type == FieldType::Integer || (value.type == FieldType::CodedNumber && value.bytes.size() <= 8))
+        return FieldType::Integer;
+    return FieldType::Text;
+}
+
 constexpr bool is_code(std::uint32_t value) { return value >= 0x01000000; }
 
 } // namespace
@@ -68,6 +77,10 @@ ErrorCode FormView::set_field(Arg field, Arg value) {
 ErrorCode FormView::get_field(Arg field, ByteSpan buffer) const {
     const int index = TRY_VALUE(index_of(field));
     const ConstFieldRef value = value_of(index);
+    if (const FieldType kind = kind_of_number(value); kind != FieldType::Text && buffer.size() != value.bytes.size()) {
+        TRY(FVConvertValue({value.bytes, kind}, {buffer, type_of_bytes(kind, buffer.size())}));
+        return ErrorCode(index + 1);
+    }
     const std::size_t length = std::min(buffer.size(), value.bytes.size());
     std::ranges::copy(value.bytes.first(length), buffer.begin());
     std::ranges::fill(buffer.subspan(length), is_numeric(value.type) ? std::uint8_t{0} : std::uint8_t{' '});
@@ -79,8 +92,8 @@ ErrorCode FormView::update_field(Arg field) {
         format_visible();
         for (int slot = 0; slot < visible_slots_; ++slot)
             draw_slot(slot);
-        // The field being typed shows the record's value too.
-        if (open_ && slot_of(current_) >= 0)
+        // The field being typed shows the record's value too, unless something has been typed into it.
+        if (open_ && slot_of(current_) >= 0 && !edit_.modified)
             (void)update_field(current_ + 1);
         return ErrorCode(-1);
     }
@@ -135,11 +148,8 @@ void FormView::redraw_all() {
     invalidate(bounds());
 }
 
-SlotFlags FormView::set_field_options(Arg field, SlotFlags bits, bool set) {
-    const ErrorCode index = index_of(field);
-    if (index.failed())
-        return SlotFlags::None;
-    const int column = index.value() % per_row_;
+ErrorCode FormView::set_field_options(Arg field, SlotFlags bits, bool set) {
+    const int column = TRY_VALUE(index_of(field)) % per_row_;
     const SlotFlags old = flags_[column];
     const SlotFlags changeable = bits & ~SlotFlags{0xE000};
     flags_[column] = set ? old | changeable : old & ~changeable;
@@ -161,7 +171,7 @@ SlotFlags FormView::set_field_options(Arg field, SlotFlags bits, bool set) {
         }
     }
     invalidate(bounds());
-    return old;
+    return ErrorCode(to_underlying(old));
 }
 
 // By name.
@@ -219,19 +229,19 @@ void FMDisposeFormView(std::shared_ptr<FormView>& view) {
     view.reset();
 }
 
-int FMFieldLength(const FormView& view, Arg field) {
-    const ErrorCode index = view.index_of(field);
-    return index.failed() ? 0 : static_cast<int>(view.format_of(index.value()).width());
+ErrorCode FMFieldLength(const FormView& view, Arg field) {
+    const int index = TRY_VALUE(view.index_of(field));
+    return ErrorCode(static_cast<std::int32_t>(view.format_of(index).width()));
 }
 
-bool FMFieldIsProtected(const FormView& view, Arg field) {
-    const ErrorCode index = view.index_of(field);
-    return index.succeeded() && has(view.slot_flags(index.value()), SlotFlags::Protected);
+ErrorCode FMFieldIsProtected(const FormView& view, Arg field) {
+    const int index = TRY_VALUE(view.index_of(field));
+    return ErrorCode(has(view.slot_flags(index), SlotFlags::Protected) ? 1 : 0);
 }
 
-bool FMFieldIsCheckBox(const FormView& view, Arg field) {
-    const ErrorCode index = view.index_of(field);
-    return index.succeeded() && has(view.slot_flags(index.value()), SlotFlags::CheckBox);
+ErrorCode FMFieldIsCheckBox(const FormView& view, Arg field) {
+    const int index = TRY_VALUE(view.index_of(field));
+    return ErrorCode(has(view.slot_flags(index), SlotFlags::CheckBox) ? 1 : 0);
 }
 
 int FMOpenTextLength(const FormView& view) { return view.is_open() ? static_cast<int>(view.open_text().size()) : -1; }

@@ -117,12 +117,15 @@ void FormView::place_hot_spots() {
         if (!places_[slot].field.is_empty())
             hot_spots_.add(places_[slot].field, slot + 1);
     // The field being typed moves with its slot.
-    if (const int slot = open_ && edit_.open ? slot_of(current_) : -1; slot >= 0) {
-        Rect rect = places_[slot].field;
-        if (has(slot_def(current_).flags, SlotFlags::DropDown))
-            rect.right -= drop_down_button_width;
-        EFRects(edit_, rect);
-    }
+    if (const int slot = open_ && edit_.open ? slot_of(current_) : -1; slot >= 0)
+        EFRects(edit_, edit_rect(slot));
+}
+
+Rect FormView::edit_rect(int slot) const {
+    Rect rect = places_[slot].field;
+    if (has(slot_def(index_of_slot(slot)).flags, SlotFlags::DropDown))
+        rect.right -= drop_down_button_width;
+    return rect;
 }
 
 void FormView::lay_out_slots(Point origin) {
@@ -415,7 +418,7 @@ int FormView::scroll_rows(int rows) {
     format_visible();
     if (was_open) {
         if (const int slot = slot_of(current_); slot >= 0) {
-            EFRects(edit_, places_[slot].field.inset(1, 1));
+            EFRects(edit_, edit_rect(slot));
             EFSetHidden(edit_, false);
         }
     }

@@ -150,8 +150,8 @@ public:
     ErrorCode set_field_edit(Arg field, std::uint16_t edit_format, const ByteVector* check);
     /// The field procedure hears n = 0, and every field is shown again.
     void redraw_all();
-    /// Sets or clears slot flags on a whole column. Returns the old flags.
-    SlotFlags set_field_options(Arg field, SlotFlags bits, bool set);
+    /// Sets or clears slot flags on a whole column. Returns the old flags, or ER_PARAM.
+    ErrorCode set_field_options(Arg field, SlotFlags bits, bool set);
     SlotFlags slot_flags(int index) const { return flags_[index % per_row_]; }
     bool is_protected(int index) const;
 
@@ -250,6 +250,8 @@ private:
     // form_view.cpp
     void lay_out_slots(Point origin);
     void place_hot_spots();
+    /// Where the edit of the field in the slot lies: the field, less a drop-down's button.
+    Rect edit_rect(int slot) const;
     int slot_of(int index) const; ///< -1 outside the visible rows
     int index_of_slot(int slot) const { return first_visible_ + slot; }
     void format_slot(int slot);
@@ -266,8 +268,14 @@ private:
     void choose_pop_up(int index, Point where);
     void apply_choice(int index, int chosen);
     void drop_input();
+    /// Whether the field still holds the value refused last, which its input being dropped takes back.
+    bool holds_refused_value(int index) const;
     std::int32_t edit_key(std::int32_t key, bool shift);
     bool refused_by_code();
+    /// Where the caret goes in the text of a field entered.
+    SetTextFlags entry_selection(int index, bool by_click) const;
+    /// Whether the key works the check box or pop-up being current.
+    bool works_box(char character) const;
     void make_visible(int index);
 
     const FormDef& def_;
@@ -313,6 +321,8 @@ private:
     struct Saved {
         int index = -1;
         ByteVector bytes;
+        /// What the record held once refused.
+        ByteVector refused;
     };
     std::optional<Saved> before_refusal_;
     std::unique_ptr<DropDownList> drop_down_;
@@ -385,13 +395,14 @@ inline bool FMSetAutoReveal(FormView& view, bool on) {
     view.set_auto_reveal(on);
     return was_off;
 }
-inline SlotFlags FMSetFieldOptions(FormView& view, Arg field, SlotFlags bits, bool set) {
+inline ErrorCode FMSetFieldOptions(FormView& view, Arg field, SlotFlags bits, bool set) {
     return view.set_field_options(field, bits, set);
 }
-/// The display width of the field's column; 0 for no such field.
-int FMFieldLength(const FormView& view, Arg field);
-bool FMFieldIsProtected(const FormView& view, Arg field);
-bool FMFieldIsCheckBox(const FormView& view, Arg field);
+/// The display width of the field's column. Like the next two, ER_PARAM for no such field.
+ErrorCode FMFieldLength(const FormView& view, Arg field);
+/// 1 or 0.
+ErrorCode FMFieldIsProtected(const FormView& view, Arg field);
+ErrorCode FMFieldIsCheckBox(const FormView& view, Arg field);
 /// -1 when no field is open.
 int FMOpenTextLength(const FormView& view);
 inline void FMSetTexts(FormView& view, ByteView texts) { view.set_texts(texts); }

@@ -28,13 +28,20 @@ void toggle(StyledFont& font, FontStyle style) {
     font.spec.style = has(current, style) ? current & ~style : current | style;
 }
 
-/// The characters of the escape at `at`, which holds a bar; 0 when it is none.
+/// The characters of the escape at `at`, its bar included; 0 when there is no bar. A bar before what is no escape is
+/// dropped alone, and what follows it is text.
 int escape_at(std::string_view text, std::size_t at, StyledFont& font, const StyleEscapeProc& escape) {
     if (at >= text.size() || text[at] != '|')
         return 0;
     const std::string_view after = text.substr(at + 1);
     const int taken = escape ? escape(after, font) : default_style_escape(after, font);
-    return taken > 0 ? taken + 1 : 0;
+    return std::max(taken, 0) + 1;
+}
+
+/// Whether the text has an escape that changes the font at `at`.
+bool is_escape(std::string_view text, std::size_t at, const StyledFont& font, const StyleEscapeProc& escape) {
+    StyledFont probe = font;
+    return escape_at(text, at, probe, escape) > 1;
 }
 
 } // namespace
@@ -114,7 +121,9 @@ int GXDrawStyledText(std::string_view text, int start, const Rect& rect, const S
             ascent = std::max(ascent, metrics.ascent);
             below = std::max(below, metrics.line_height - metrics.ascent);
         };
-        measure();
+        // The font the line starts with counts unless an escape changes it at once.
+        if (!is_escape(text, line_start, sizing, escape))
+            measure();
         for (std::size_t at = line_start; at < end;)
             if (const int taken = escape_at(text, at, sizing, escape)) {
                 at += taken;

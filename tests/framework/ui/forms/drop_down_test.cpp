@@ -48,6 +48,26 @@ TEST_F(DropDown, TheDownArrowOpensTheListAndReturnChooses) {
     EXPECT_EQ(form.text("Magazzino"), "") << "a position outside the list shows blank";
 }
 
+TEST_F(DropDown, ATypedBeginningTakesTheFirstEntryThatHasIt) {
+    FormDriver form = open(windows::page);
+    form.enter("Magazzino", "dep");
+    driver.key("Tab");
+    EXPECT_EQ(store(form), 2);
+    EXPECT_EQ(form.text("Magazzino"), "Deposito nord");
+    application.take_reports();
+
+    form.enter("Magazzino", "deposito s");
+    driver.key("Down");
+    driver.key("Return");
+    EXPECT_EQ(store(form), 3) << "the list opens on the entry typed";
+
+    form.enter("Magazzino", "x");
+    driver.key("Tab");
+    EXPECT_EQ(form.current(), "MAGA");
+    EXPECT_EQ(application.take_reports().size(), 1u);
+    EXPECT_EQ(store(form), 3);
+}
+
 TEST_F(DropDown, InAModalWindowNearTheBottomOfTheDesk) {
     FormDriver form = open(windows::low);
     const Rect desk = WMGetDeskRect(DeskFlags::ClientOnly);

@@ -33,6 +33,8 @@ protected:
                 WMSetFormFieldProc(event.dialog, "FM01"_cc, [this](FieldCall& call) { return field_proc(call); });
             if (event.operation == WTextChanged)
                 pressed.push_back(code_to_text(event.code) + " " + std::to_string(event.b.integer()));
+            if (event.operation == WRowHit)
+                ++row_hits;
             return ok;
         });
         return table;
@@ -47,6 +49,8 @@ protected:
     FormApplication application;
     Lines heard;
     Lines pressed;
+    /// What the form's item reported of the keys and clicks that it took.
+    int row_hits = 0;
     std::function<ErrorCode(FieldCall&)> react;
     Driver driver{dialog_main_proc(procedures())};
 };

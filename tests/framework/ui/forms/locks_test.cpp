@@ -39,6 +39,20 @@ TEST_F(Locks, AReadOnlyCodeRefusesTypingButLetsTheCheckBoxChange) {
     form.click("Bloccato");
     EXPECT_EQ(form.view().record()[form.view().descriptor().fields[10].offset], std::uint8_t(check_box_mark));
     EXPECT_EQ(FMCheckEditable(form.view()), ErrorCode(-2256));
+
+    driver.call([&] { (void)FMGotoField(form.view(), false, "BLOC"_cc); });
+    driver.key("Space");
+    EXPECT_EQ(form.view().record()[form.view().descriptor().fields[10].offset], std::uint8_t(' '))
+        << "Space works the check box as a click does";
+    EXPECT_TRUE(application.take_reports().empty());
+
+    // The list of a drop-down would change the text as typing does.
+    const Point middle = form.reach("Magazzino");
+    const Rect field = WMItemRectToWindow(form.dialog(), form.item().number,
+                                          form.view().read()[FMFieldIndex(form.view(), "MAGA"_cc) - 1].rect);
+    driver.click(form.window().window(), {field.right - 6, middle.y});
+    EXPECT_FALSE(form.view().drop_down_is_open());
+    EXPECT_EQ(application.take_reports(), std::vector<std::int32_t>{-2256});
 }
 
 TEST_F(Locks, ARefusedToggleIsPutBack) {
@@ -47,8 +61,20 @@ TEST_F(Locks, ARefusedToggleIsPutBack) {
     EXPECT_EQ(application.take_reports(), std::vector<std::int32_t>{-2100});
     EXPECT_EQ(form.view().record()[form.view().descriptor().fields[10].offset], std::uint8_t(' '));
     react = {};
+    driver.call([&] { (void)FMGotoField(form.view(), false, "BLOC"_cc); });
     driver.key("Space");
     EXPECT_EQ(form.view().record()[form.view().descriptor().fields[10].offset], std::uint8_t(check_box_mark));
+
+    // Backspace blanks the box and any other character marks it, each once.
+    const struct {
+        const char* key;
+        char stored;
+    } keys[] = {{"Backspace", ' '}, {"Backspace", ' '}, {"x", check_box_mark}, {"S", check_box_mark}};
+    for (const auto& typed : keys) {
+        driver.key(typed.key);
+        EXPECT_EQ(form.view().record()[form.view().descriptor().fields[10].offset], std::uint8_t(typed.stored))
+            << typed.key;
+    }
 }
 
 TEST_F(Locks, AProcedureThatClosesItsWindowEndsTheCommit) {
@@ -62,6 +88,7 @@ TEST_F(Locks, AProcedureThatClosesItsWindowEndsTheCommit) {
     driver.type("abc");
     driver.key("Tab");
     EXPECT_TRUE(form.dialog().closed);
+    EXPECT_TRUE(application.take_reports().empty()) << "no message once the window has gone";
 }
 
 } // namespace

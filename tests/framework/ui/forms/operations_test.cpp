@@ -19,6 +19,14 @@ TEST_F(Operations, SlotsWithHelpTellTheApplicationOfEntryAndExit) {
     std::erase(notices, "0");
     EXPECT_EQ(notices, (Lines{"35", "36", "35"})) << "PIVA has its help, CIVA its table";
     EXPECT_EQ(form.view().slot_def(3).extra_code, "TBAI"_cc);
+
+    driver.call([&] { WMItemOp(form.dialog(), "FM01"_cc, WActivate, {}, 0); });
+    EXPECT_EQ(application.take_notices(), Lines{"4"});
+    driver.call([&] {
+        WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_LOCK, -2156);
+        WMItemOp(form.dialog(), "FM01"_cc, WActivate, {}, 1);
+    });
+    EXPECT_EQ(application.take_notices(), Lines{}) << "a locked form tells nothing";
 }
 
 TEST_F(Operations, TheCaretGoesToAFieldByItsCode) {
@@ -55,10 +63,23 @@ TEST_F(Operations, TheSpecialAnswersOfTheFieldProcedure) {
     EXPECT_EQ(record().name.view(), std::string(40, ' '));
 }
 
+TEST_F(Operations, ATextPutIntoTheOpenFieldGoesInAsFarAsTheFieldTakesIt) {
+    std::int32_t length = 0;
+    driver.call([&] { length = WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_STRINGTOFIELD, 0, "abcdefghij").answer; });
+    EXPECT_EQ(length, 6);
+    EXPECT_EQ(form.text("Codice"), "abcdef");
+    EXPECT_EQ(EFGetSelection(form.view().edit()).length, 6) << "selected, as on entering the field";
+    driver.key("Tab");
+    EXPECT_EQ(record().code.view(), "abcdef");
+}
+
 TEST_F(Operations, EscapeAndTheRestoreKeyDropWhatWasTyped) {
     driver.type("abc");
     driver.key("Ctrl+Backspace");
     EXPECT_EQ(form.text("Codice"), "");
+    take_heard();
+    driver.key("Tab");
+    EXPECT_EQ(take_heard(), Lines{"-3 NAME"}) << "the field is unchanged, and its procedure is not called";
     driver.key("Escape");
     EXPECT_EQ(pressed, Lines{"buts 1"});
     EXPECT_EQ(record().code.view(), "      ");

@@ -59,11 +59,43 @@ TEST_F(Rows, FillingEveryFieldByNumberChangesOnlyTheRecordUntilRedrawn) {
     EXPECT_EQ(record().rows[99].arti.view().substr(0, 5), "PEZZO");
     EXPECT_EQ(form.text("Articolo", 1), "PEZZO");
     EXPECT_EQ(FMSetFieldText(form.view(), 301, "x"), ER_PARAM);
+
+    form.enter("Articolo", "vite");
+    driver.call([&] {
+        (void)FMSetFieldText(form.view(), 1, "BULLONE");
+        (void)FMSetFieldText(form.view(), 4, "BULLONE");
+        WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_SET_FIELD | WSync, 0, nullptr);
+    });
+    EXPECT_EQ(form.text("Articolo", 1), "VITE") << "what is being typed stays";
+    EXPECT_EQ(form.text("Articolo", 2), "BULLONE");
+    driver.key("Tab");
+    EXPECT_EQ(record().rows[0].arti.view().substr(0, 5), "VITE ");
 }
 
 } // namespace
 
 namespace {
+
+TEST_F(Rows, AVerticalMoveStepsTheCaretOrScrollsTheRows) {
+    std::int32_t answer = -1;
+    driver.call([&] { answer = WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_VMOVE, 2).answer; });
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(form.current_row(), 3);
+    driver.call([&] {
+        (void)WMSetFocusItem(form.dialog(), "buts"_cc);
+        answer = WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_VMOVE, 5).answer;
+    });
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(form.view().first_visible_row(), 5) << "with no field open the rows scroll";
+}
+
+TEST_F(Rows, TheOpenFieldScrollsWithItsRow) {
+    go_to(2, "ARTI"_cc);
+    const Rect opened = form.view().edit().field_rect;
+    go_to(3, "ARTI"_cc);
+    driver.call([&] { (void)form.view().scroll_rows(1); });
+    EXPECT_EQ(form.view().edit().field_rect, opened) << "where the row above had it";
+}
 
 TEST_F(Rows, ARowIsDescribedApart) {
     RecordDescriptor row;

@@ -1,5 +1,6 @@
 #include "framework/platform/application.h"
 #include "framework/ui/forms/styled_text.h"
+#include "framework/ui/graphics/fonts.h"
 #include "framework/ui/graphics/port.h"
 #include "tests/support/testing.h"
 
@@ -9,13 +10,31 @@ class StyledText : public testing::Test {
 protected:
     const platform::Application application{platform::Application::Display::None};
     Surface surface{{400, 200}};
-    const Port port{WindowId::Frame, surface};
+    Port port{surface};
+    const PortScope scope{port};
 };
 
 TEST_F(StyledText, EscapesChangeTheFontAndTakeNoRoom) {
     EXPECT_EQ(GXDrawStyledText("|f008|h010|nFatturare a", 0, {0, 0, 400, 40}), -1);
     // A bar before a letter that is no escape is dropped, and the letter is text.
-    EXPECT_EQ(GXDrawStyledText("|xyz", 0, {0, 0, 400, 40}), -1);
+    const Rect below{0, 100, 400, 140};
+    EXPECT_EQ(GXDrawStyledText("|xyz", 0, below), -1);
+    std::string drawn;
+    for (const DrawnText& text : surface.texts_in(below))
+        drawn += text.text;
+    EXPECT_EQ(drawn, "xyz");
+}
+
+TEST_F(StyledText, ALineThatBeginsWithAnEscapeIsAsTallAsItsOwnFont) {
+    const int port_height = GXGetFontMetrics().line_height;
+    int small_height = 0;
+    {
+        const FontScope small(FontSpec{.size = Int16(8)});
+        small_height = GXGetFontMetrics().line_height;
+    }
+    ASSERT_LT(small_height, port_height);
+    EXPECT_EQ(GXDrawStyledText("|h008Nota", 0, {0, 0, 400, small_height}), -1);
+    EXPECT_EQ(GXDrawStyledText("Nota|h008", 0, {0, 0, 400, small_height}), 0) << "here the port's font counts";
 }
 
 TEST_F(StyledText, WhatDoesNotFitIsLeftForTheNextRectangle) {

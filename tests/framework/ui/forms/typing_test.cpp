@@ -55,13 +55,22 @@ TEST_F(Typing, WhatIsRefusedKeepsTheCaretAndTheRecordItsValue) {
     driver.key("Tab");
     EXPECT_EQ(application.take_reports(), std::vector<std::int32_t>{-2032});
     EXPECT_EQ(form.current(), "GIOR");
+    form.click("Bloccato");
+    EXPECT_EQ(record().bloc.view(), "\xA4") << "a click toggles the check box, whatever the field being typed";
+    EXPECT_EQ(form.current(), "GIOR");
+    EXPECT_EQ(form.text("Giorno"), "32");
     driver.call([&] { WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_GOTO_FIELD, 0, "CODE"_cc); });
     EXPECT_EQ(form.current(), "CODE");
     EXPECT_EQ(record().gior.get(), 0);
     EXPECT_EQ(form.text("Giorno"), "");
 
-    form.enter("Giorno", "a");
+    form.click("Giorno");
+    const int hits = row_hits;
+    driver.type("a");
     EXPECT_EQ(driver.take_beeps(), 1) << "a letter in a number";
+    EXPECT_EQ(row_hits, hits) << "a refused key is not reported as taken";
+    driver.type("1");
+    EXPECT_EQ(row_hits, hits + 1);
 }
 
 TEST_F(Typing, TheFieldProcedureHearsEntryChangeAndLeaving) {
@@ -109,8 +118,26 @@ TEST_F(Typing, SettingAFieldTakesTheValueWithItsSize) {
     EXPECT_EQ(record().gior.get(), 15);
     EXPECT_EQ(form.text("Sconto %"), "12,50");
     EXPECT_EQ(record().name.view(), std::string(40, ' '));
+
+    // Read back into numbers of other sizes.
+    Stored<std::int64_t> wide;
+    Decimal<8> wide_rate;
+    driver.call([&] {
+        (void)FMSetFieldText(view, "GIOR"_cc, Stored<std::int32_t>(-3));
+        (void)FMSetFieldText(view, "SCON"_cc, Decimal<4>(-7.25_dec));
+        WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_GET_FIELD, "GIOR"_cc, &wide);
+        WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_GET_FIELD, "SCON"_cc, &wide_rate);
+    });
+    EXPECT_EQ(wide.get(), -3);
+    EXPECT_EQ(DNToText(wide_rate), "-7,25");
     EXPECT_EQ(FMSetFieldText(view, 15, "x"), ER_PARAM) << "a number beyond the last field";
     EXPECT_EQ(FMSetFieldText(view, "XXXX"_cc, "x"), ER_PARAM);
+    std::int32_t options = 0;
+    driver.call([&] { options = WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_FIELD_OPT, 15, 0x80000001u).answer; });
+    EXPECT_EQ(options, ER_PARAM.value());
+    EXPECT_EQ(FMFieldLength(view, 15), ER_PARAM);
+    EXPECT_EQ(FMFieldLength(view, "CODE"_cc), ErrorCode(6));
+    EXPECT_EQ(FMFieldIsCheckBox(view, "BLOC"_cc), ErrorCode(1));
     EXPECT_EQ(FMRowField(view, "CODE"_cc, 0), ER_PARAM);
 }
 
@@ -124,9 +151,19 @@ TEST_F(Typing, HidingTheFormDropsARefusedValue) {
     form.enter("Giorno", "32");
     driver.key("Tab");
     EXPECT_EQ(record().gior.get(), 32) << "parsed before the check refused it";
+    DemoPageForm copy = record();
+    copy.gior = 5;
+    driver.call([&] {
+        WMItemOp(form.dialog(), "FM01"_cc, WSet, 2, bytes_of(copy));
+        WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_GOTO_FIELD, 0, "CODE"_cc);
+    });
+    EXPECT_EQ(record().gior.get(), 5) << "the application has set the field since";
+
+    form.enter("Giorno", "32");
+    driver.key("Tab");
     driver.call([&] { Item(form.dialog(), "FM01"_cc).hide(); });
     EXPECT_EQ(form.current(), "");
-    EXPECT_EQ(record().gior.get(), 12) << "the value from before the refusal is back";
+    EXPECT_EQ(record().gior.get(), 5) << "the value from before the refusal is back";
 }
 
 TEST_F(Typing, TabOnTheLastFieldLeavesTheForm) {
@@ -175,6 +212,36 @@ TEST_F(Typing, AKeyInUseIsRefusedAndAPairTakesBothAmounts) {
     driver.key("Tab");
     EXPECT_EQ(form.text("Fido"), "2.500,00");
     EXPECT_EQ(DNToText(record().fido.second), "2500,00");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Typing, ARestoreAfterARefusalPutsBackTheValueFromBeforeIt) {
+    for (const std::int32_t special : {field_answer::restore, field_answer::restore_and_reopen}) {
+        react = {};
+        form.enter("Giorno", "12");
+        driver.key("Tab");
+        form.enter("Giorno", "32");
+        driver.key("Tab");
+        ASSERT_EQ(form.current(), "GIOR") << "the check refuses 32";
+        react = [&](FieldCall& call) { return call.code == "GIOR"_cc ? ErrorCode(special) : ok; };
+        form.enter("Giorno", "20");
+        driver.key("Tab");
+        EXPECT_EQ(record().gior.get(), 12) << special;
+        EXPECT_EQ(form.text("Giorno"), "12") << special;
+    }
+
+    // The restore key does the same.
+    react = {};
+    form.enter("Giorno", "32");
+    driver.key("Tab");
+    driver.key("Ctrl+Backspace");
+    driver.key("Tab");
+    EXPECT_NE(form.current(), "GIOR");
+    EXPECT_EQ(record().gior.get(), 12);
+    EXPECT_EQ(form.text("Giorno"), "12");
 }
 
 } // namespace
