@@ -325,6 +325,9 @@ ErrorCode FICoreCreate(const FileSpec& spec, StoreOpenFlags flags) {
     FIStore store;
     store.spec = spec;
     TRY(native_path(spec, store.path));
+    // A journal left by the file this one replaces holds that file's pages: put back on the new store, they would
+    // wreck it. It goes first, so that no stop leaves it beside the new store.
+    TRY(FIJournalDelete(store));
     if (!fi::may_write())
         return -EIO;
     store.fd = ::open(store.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

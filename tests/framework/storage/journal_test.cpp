@@ -207,4 +207,33 @@ TEST_F(Journal, AStoreOpenedWithoutItsJournalIsPutBackFirst) {
     EXPECT_FALSE(fs::exists(journal_path()));
 }
 
+TEST_F(Journal, ANewStoreDoesNotTakeTheJournalOfTheFileItReplaces) {
+    make_old_commit();
+    ASSERT_OK(FIOpenStore(store, spec, StoreOpenFlags::Journalled));
+    fi::stop_after_writes(80);
+    EXPECT_LT(make_new_commit(), ok);
+    static_cast<void>(FICloseStore(store));
+    fi::stop_after_writes(-1);
+    ASSERT_GE(fs::file_size(journal_path()), fi::page_size);
+    ASSERT_OK(FICreateStore(spec));
+    EXPECT_FALSE(fs::exists(journal_path()));
+    ASSERT_OK(FICreateStore(spec_in_sandbox("fresh.idx")));
+    // Nothing of the old file came back: the new store is as a fresh one.
+    EXPECT_EQ(file_size_of("test.idx"), file_size_of("fresh.idx"));
+    for (const StoreOpenFlags flags : {StoreOpenFlags::None, StoreOpenFlags::Journalled}) {
+        ASSERT_OK(FIOpenStore(store, spec, flags));
+        FIObjectInfo info;
+        std::uint32_t id = 0;
+        EXPECT_EQ(FIGetObjectInfo(store, "a", info, id), -2);
+        ASSERT_OK(FICreateStreamObject(store, flags == StoreOpenFlags::None ? "c" : "d", 1, "DATA"_cc));
+        ASSERT_OK(FICloseStore(store));
+    }
+    ASSERT_OK(FIOpenStore(store, spec, StoreOpenFlags::None));
+    FIObjectInfo info;
+    std::uint32_t id = 0;
+    EXPECT_OK(FIGetObjectInfo(store, "c", info, id));
+    EXPECT_OK(FIGetObjectInfo(store, "d", info, id));
+    ASSERT_OK(FICloseStore(store));
+}
+
 } // namespace
