@@ -489,7 +489,9 @@ std::uint32_t FIAllocNullPage(FIStore& store, bool write, bool header) {
     if (write) {
         fi::PageImage page{};
         set_page_head(page.data(), fi::PageKind::Empty, offset);
-        if (FIWritePageRaw(store, offset, page).failed())
+        // A page taken from the free list existed at the last commit: a stop before the next must find it free.
+        FIDropPage(store, offset);
+        if (FIWritePageJournalled(store, page).failed())
             return 0;
     }
     if (header && FIWriteHeader(store, true).failed())

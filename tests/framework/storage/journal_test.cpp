@@ -236,4 +236,20 @@ TEST_F(Journal, ANewStoreDoesNotTakeTheJournalOfTheFileItReplaces) {
     ASSERT_OK(FICloseStore(store));
 }
 
+TEST_F(Journal, APageTakenFromTheFreeListIsFreeAgainAfterAStop) {
+    open_direct(StoreOpenFlags::Journalled);
+    const ErrorCode page = FIAllocPage(store);
+    ASSERT_GT(page.value(), 0);
+    const auto offset = static_cast<std::uint32_t>(page.value());
+    ASSERT_OK(FIReleasePage(store, offset));
+    ASSERT_OK(FICoreCommit(store, -1));
+    ASSERT_EQ(FIAllocNullPage(store, true, true), offset);
+    fi::stop_after_writes(0);
+    EXPECT_LT(FICoreClose(store, -1), ok);
+    fi::stop_after_writes(-1);
+    ASSERT_OK(FICoreOpen(store, spec, StoreOpenFlags::Journalled | StoreOpenFlags::NoTreeZero));
+    EXPECT_EQ(FIAllocPage(store), page);
+    ASSERT_OK(FICoreClose(store, -1));
+}
+
 } // namespace
