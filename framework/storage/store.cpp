@@ -434,6 +434,11 @@ ErrorCode FICoreClose(FIStore& store, std::int32_t commit_value) {
     if (!store.journalled()) {
         result = keep_first(result, FIWriteHeader(store, false));
         result = keep_first(result, FIWriteBackAll(&store));
+        if (result.succeeded()) {
+            result = FISyncStoreFile(store);
+            if (result.failed())
+                report_store_failure(result, "HX");
+        }
     }
     FIDropStorePages(store);
     FICacheClose();

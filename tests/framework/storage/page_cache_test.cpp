@@ -61,4 +61,15 @@ TEST_F(PageCache, APageThatFailsItsCheckIsNotKeptAndAFullCacheSaysSo) {
     EXPECT_OK(FIGetPage(store, pages[2], more));
 }
 
+TEST_F(PageCache, ClosingASetOrTheStoreReachesTheDiskEvenWhenDeferred) {
+    open_direct();
+    make_pages(3);
+    // Nothing is left to write: what remains of a close is the flush, which fails here and says so.
+    fi::stop_after_writes(0);
+    EXPECT_EQ(FIIndexSetClose(store, &store.main_set), -EIO);
+    EXPECT_EQ(FICoreClose(store, -1), -EIO);
+    fi::stop_after_writes(-1);
+    EXPECT_FALSE(store.is_open());
+}
+
 } // namespace
