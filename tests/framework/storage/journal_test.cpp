@@ -207,6 +207,27 @@ TEST_F(Journal, AStoreOpenedWithoutItsJournalIsPutBackFirst) {
     EXPECT_FALSE(fs::exists(journal_path()));
 }
 
+TEST_F(Journal, CopiesTornAtTheJournalsEndAreLeftOut) {
+    make_old_commit();
+    ASSERT_OK(FIOpenStore(store, spec, StoreOpenFlags::Journalled));
+    fi::stop_after_writes(80);
+    EXPECT_LT(make_new_commit(), ok);
+    static_cast<void>(FICloseStore(store));
+    fi::stop_after_writes(-1);
+    save("stopped");
+    // Appended, but the disk kept only the length: zeros or rubbish.
+    std::string torn(fi::page_size, '\0');
+    write_file(journal_path(), read_file(journal_path()) + torn + std::string(fi::page_size, 'x'));
+    EXPECT_EQ(recovered(), State::Old);
+
+    // Damage before the last whole copy is no tear: the store is not opened on it.
+    restore("stopped");
+    std::string bytes = read_file(journal_path());
+    bytes[0] = '*';
+    write_file(journal_path(), bytes);
+    EXPECT_EQ(FIOpenStore(store, spec, StoreOpenFlags::Journalled), ER_BAD_OBJECT);
+}
+
 TEST_F(Journal, ANewStoreDoesNotTakeTheJournalOfTheFileItReplaces) {
     make_old_commit();
     ASSERT_OK(FIOpenStore(store, spec, StoreOpenFlags::Journalled));
