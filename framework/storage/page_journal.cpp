@@ -1,6 +1,7 @@
 #include "framework/storage/page_journal.h"
 
 #include "framework/runtime/checksum.h"
+#include "framework/runtime/error_report.h"
 #include "framework/storage/index_set.h"
 #include "framework/storage/page_cache.h"
 
@@ -244,7 +245,10 @@ ErrorCode FIMarkCommitPoint(FIStore& store) {
     store.header.commit_length = static_cast<std::uint32_t>(length);
     store.committed = store.header;
     TRY(FIWriteHeader(store, true));
-    TRY(FISyncStoreFile(store));
+    if (const ErrorCode synced = FISyncStoreFile(store); synced.failed()) {
+        report_error(synced, "btm "_cc, "HX");
+        return synced;
+    }
     // The commit takes place here: from now on no copy puts the old state back.
     if (store.journalled() && store.journal)
         TRY(FIJournalReset(store));

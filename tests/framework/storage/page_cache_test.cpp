@@ -1,5 +1,8 @@
+#include "framework/runtime/error_report.h"
 #include "framework/storage/page_cache.h"
 #include "tests/framework/storage/store_fixture.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -70,6 +73,25 @@ TEST_F(PageCache, ClosingASetOrTheStoreReachesTheDiskEvenWhenDeferred) {
     EXPECT_EQ(FICoreClose(store, -1), -EIO);
     fi::stop_after_writes(-1);
     EXPECT_FALSE(store.is_open());
+}
+
+TEST_F(PageCache, ACommitWhoseFlushFailsSaysSo) {
+    std::vector<std::string> reports;
+    const ErrorReporter previous =
+        set_error_reporter([&](ErrorCode, FourCharCode tag, std::string_view text, Severity) {
+            reports.push_back(code_to_text(tag) + std::string(text));
+        });
+    for (int step = 0;; ++step) {
+        open_direct(StoreOpenFlags::Journalled);
+        fi::stop_after_writes(step);
+        const ErrorCode committed = FICoreCommit(store, 5);
+        fi::stop_after_writes(-1);
+        static_cast<void>(FICoreClose(store, -1));
+        if (committed.succeeded())
+            break;
+    }
+    set_error_reporter(previous);
+    EXPECT_EQ(std::ranges::count(reports, "btm HX"), 1);
 }
 
 } // namespace
