@@ -1,5 +1,6 @@
 #include "framework/storage/index_set.h"
 
+#include "framework/runtime/error_report.h"
 #include "framework/storage/btree.h"
 #include "framework/storage/node.h"
 #include "framework/storage/page_cache.h"
@@ -194,8 +195,12 @@ ErrorCode FIIndexSetClose(FIStore& store, FIIndexSet* set) {
         result = FIWriteBackAll(&store);
     if (result.succeeded())
         result = FIWriteHeader(store, false);
-    if (result.succeeded() && !store.journalled() && store.write_through == 3)
+    // A journalled store reaches the disk at its commits; any other at the close of each set.
+    if (result.succeeded() && !store.journalled()) {
         result = FISyncStoreFile(store);
+        if (result.failed())
+            report_error(result, "btm "_cc, "HX");
+    }
     return result;
 }
 

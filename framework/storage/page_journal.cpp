@@ -1,6 +1,7 @@
 #include "framework/storage/page_journal.h"
 
 #include "framework/runtime/checksum.h"
+#include "framework/runtime/error_report.h"
 #include "framework/storage/index_set.h"
 #include "framework/storage/page_cache.h"
 
@@ -79,11 +80,18 @@ ErrorCode put_copies_back(FIStore& store) {
     const std::int32_t length = TRY_VALUE(journal_size(journal));
     const std::uint32_t saved_options = std::exchange(journal.options, journal.options | PageJournal::NoCopies);
     fi::PageImage page{};
+    // A copy reaches the disk before its page is overwritten: copies that are not whole at the journal's end were
+    // never synced, and their pages never written.
+    bool at_end = true;
     for (std::int32_t k = length / static_cast<std::int32_t>(fi::page_size) - 1; k >= 0; --k) {
         TRY(read_all(journal.fd, page.data(), page.size(), static_cast<off_t>(k) * fi::page_size));
         const std::uint32_t offset = fi::page_own_offset(page.data());
-        if (page[0] != copy_mark || !fi::is_page_offset(offset) || offset > 0x7FFFF000u)
+        if (page[0] != copy_mark || !fi::is_page_offset(offset) || offset > 0x7FFFF000u) {
+            if (at_end)
+                continue;
             return ER_BAD_OBJECT;
+        }
+        at_end = false;
         page[0] = live_mark;
         page[18] = 0;
         page[19] = 0;
@@ -237,7 +245,10 @@ ErrorCode FIMarkCommitPoint(FIStore& store) {
     store.header.commit_length = static_cast<std::uint32_t>(length);
     store.committed = store.header;
     TRY(FIWriteHeader(store, true));
-    TRY(FISyncStoreFile(store));
+    if (const ErrorCode synced = FISyncStoreFile(store); synced.failed()) {
+        report_error(synced, "btm "_cc, "HX");
+        return synced;
+    }
     // The commit takes place here: from now on no copy puts the old state back.
     if (store.journalled() && store.journal)
         TRY(FIJournalReset(store));

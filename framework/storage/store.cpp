@@ -325,6 +325,9 @@ ErrorCode FICoreCreate(const FileSpec& spec, StoreOpenFlags flags) {
     FIStore store;
     store.spec = spec;
     TRY(native_path(spec, store.path));
+    // A journal left by the file this one replaces holds that file's pages: put back on the new store, they would
+    // wreck it. It goes first, so that no stop leaves it beside the new store.
+    TRY(FIJournalDelete(store));
     if (!fi::may_write())
         return -EIO;
     store.fd = ::open(store.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -431,6 +434,11 @@ ErrorCode FICoreClose(FIStore& store, std::int32_t commit_value) {
     if (!store.journalled()) {
         result = keep_first(result, FIWriteHeader(store, false));
         result = keep_first(result, FIWriteBackAll(&store));
+        if (result.succeeded()) {
+            result = FISyncStoreFile(store);
+            if (result.failed())
+                report_store_failure(result, "HX");
+        }
     }
     FIDropStorePages(store);
     FICacheClose();
@@ -486,7 +494,9 @@ std::uint32_t FIAllocNullPage(FIStore& store, bool write, bool header) {
     if (write) {
         fi::PageImage page{};
         set_page_head(page.data(), fi::PageKind::Empty, offset);
-        if (FIWritePageRaw(store, offset, page).failed())
+        // A page taken from the free list existed at the last commit: a stop before the next must find it free.
+        FIDropPage(store, offset);
+        if (FIWritePageJournalled(store, page).failed())
             return 0;
     }
     if (header && FIWriteHeader(store, true).failed())

@@ -240,6 +240,60 @@ ErrorCode JLOpen(TransactionJournal& journal, const FileSpec& spec) {
 
 bool JLIsOpen(const TransactionJournal* journal) { return journal && journal->fd >= 0; }
 
+namespace {
+
+/// The entry that ends at a stop mark lying at the file's end, when the mark and that entry are sound.
+bool ends_at_stop(const TransactionJournal& journal, std::uint32_t size, std::uint32_t& last) {
+    if (size < first_entry + JournalEntryHeader::size)
+        return false;
+    const std::uint32_t end = size - JournalEntryHeader::size;
+    JournalEntryHeader stop;
+    if (read_entry_header(journal, end, stop).failed() || stop.magic != stop_magic || stop.back > end)
+        return false;
+    last = end - stop.back;
+    if (end == first_entry)
+        return last == 0;
+    JournalEntryHeader entry;
+    return last >= first_entry && read_entry_header(journal, last, entry).succeeded() && entry.magic != stop_magic &&
+           std::uint64_t{last} + entry.length == end;
+}
+
+/// Searches back from the file's end for the last entry whose header is sound and whose data are all in the file.
+/// Its offset, or 0 when there is none.
+ErrorCode last_whole_entry(const TransactionJournal& journal, std::uint32_t size, std::uint32_t& found) {
+    constexpr std::uint32_t window = 1024;
+    constexpr std::uint32_t magic = 4;
+    found = 0;
+    std::vector<std::uint8_t> bytes(window);
+    for (std::uint32_t limit = size; limit > first_entry + magic;) {
+        const std::uint32_t start = std::max(first_entry, limit - std::min(limit, window));
+        const ByteSpan part(bytes.data(), limit - start);
+        TRY(read_at(journal, part, start));
+        for (std::uint32_t at = limit - start - magic + 1; at-- > 0;) {
+            const FourCharCode code{get32(part.data() + at)};
+            const std::uint32_t offset = start + at;
+            if ((code != entry_magic && code != old_entry_magic) ||
+                std::uint64_t{offset} + JournalEntryHeader::size > size)
+                continue;
+            JournalEntryHeader entry;
+            const ErrorCode read = read_entry_header(journal, offset, entry);
+            if (read == JL_BAD_CHECKSUM || read == JL_DAMAGED)
+                continue;
+            TRY(read);
+            if (entry.length >= JournalEntryHeader::size && std::uint64_t{offset} + entry.length <= size) {
+                found = offset;
+                return ok;
+            }
+        }
+        if (start == first_entry)
+            break;
+        limit = start + magic;
+    }
+    return ok;
+}
+
+} // namespace
+
 ErrorCode JLRecover(TransactionJournal& journal, std::int32_t& dropped) {
     dropped = 0;
     if (journal.fd < 0)
@@ -247,32 +301,28 @@ ErrorCode JLRecover(TransactionJournal& journal, std::int32_t& dropped) {
     if (!journal.repair_needed)
         return ok;
     const std::uint32_t size = static_cast<std::uint32_t>(TRY_VALUE(file_size(journal)));
-    // Forward over the whole entries: what follows the last one that is whole, data included, is dropped.
-    std::uint32_t position = first_entry;
     std::uint32_t last = 0;
-    bool stop_intact = false;
-    for (;;) {
-        JournalEntryHeader entry;
-        if (std::uint64_t{position} + JournalEntryHeader::size > size ||
-            read_entry_header(journal, position, entry).failed())
-            break;
-        if (entry.magic == stop_magic) {
-            stop_intact = std::uint64_t{position} + JournalEntryHeader::size == size;
-            break;
+    std::uint32_t end = first_entry;
+    if (ends_at_stop(journal, size, last)) {
+        end = size - JournalEntryHeader::size;
+    } else {
+        // Back from the end, so that a damaged header does not cost the whole entries behind it. An entry whose data
+        // were cut short is dropped with whatever follows it.
+        TRY(last_whole_entry(journal, size, last));
+        if (last != 0) {
+            JournalEntryHeader entry;
+            TRY(read_entry_header(journal, last, entry));
+            end = last + entry.length;
         }
-        if (entry.length < JournalEntryHeader::size || std::uint64_t{position} + entry.length > size)
-            break;
-        last = position;
-        position += entry.length;
+        dropped = end == size ? 1 : -static_cast<std::int32_t>(size - end);
     }
-    dropped = stop_intact ? 0 : position == size ? 1 : -static_cast<std::int32_t>(size - position);
-    journal.header.end = position;
+    journal.header.end = end;
     journal.header.last_entry = last;
     TRY(write_header(journal));
     TRY(write_stop(journal));
     if (!fi::may_write())
         return -EIO;
-    if (::ftruncate(journal.fd, position + JournalEntryHeader::size) != 0)
+    if (::ftruncate(journal.fd, end + JournalEntryHeader::size) != 0)
         return fi::system_failure();
     journal.repair_needed = false;
     TRY(JLWriteNote(journal, FourCharCode::None, 0, JournalKind::Recovered, 0));

@@ -142,8 +142,9 @@ struct CheckWalk {
             for (const std::size_t at : entries)
                 recounted += get32(bytes + at + 8);
             if (changed) {
-                TRY(FIWritePageRaw(store, page, image));
+                // A recount is a change like any other: in a journalled store a stop before the commit undoes it.
                 FIDropPage(store, page);
+                TRY(FIWritePageJournalled(store, image));
             }
             total = recounted;
         } else {

@@ -9,6 +9,8 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -40,6 +42,18 @@ std::string device_path(PortName name) {
         return std::string(without_padding(line.substr(TXLeadingSpaces(line))));
     }
     return (name.parallel ? "/dev/lp" : "/dev/ttyS") + std::to_string(name.number - 1);
+}
+
+/// A pseudo-terminal has no modem lines and takes only whole bytes without parity, whatever it is asked for.
+bool is_pseudo_terminal(int device) {
+    constexpr unsigned first_slave = 136;
+    constexpr unsigned last_slave = 143;
+    constexpr unsigned old_slave = 3;
+    struct stat status {};
+    if (fstat(device, &status) != 0 || !S_ISCHR(status.st_mode))
+        return false;
+    const unsigned kind = major(status.st_rdev);
+    return (kind >= first_slave && kind <= last_slave) || kind == old_slave;
 }
 
 void set_flag(tcflag_t& flags, tcflag_t flag, bool on) { flags = on ? flags | flag : flags & ~flag; }
@@ -130,10 +144,14 @@ ErrorCode PortDevice::apply(const LineSettings& line, const HandshakeBlock& hand
     TRY(set_line(mode, line));
     set_handshake(mode, handshake);
 
-    // A device without modem lines, such as a pseudo-terminal, has no wire and takes only whole bytes.
+    // A pseudo-terminal has no wire; any other line that refuses its modem lines refuses the settings.
     const int raised_lines = TIOCM_DTR | (handshake.rts_cts ? 0 : TIOCM_RTS);
-    if (ioctl(device, TIOCMBIS, &raised_lines) != 0)
+    if (ioctl(device, TIOCMBIS, &raised_lines) != 0) {
+        const int refusal = errno;
+        if (!is_pseudo_terminal(device))
+            return error_from_errno(refusal);
         mode.c_cflag = (mode.c_cflag & ~(CSIZE | PARENB)) | CS8;
+    }
 
     // tcsetattr succeeds when the device takes any one of the settings.
     termios taken{};

@@ -1,6 +1,7 @@
 #include "framework/comm/ports/simple_port.h"
 
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -10,6 +11,9 @@ using Direction = PortDevice::Direction;
 constexpr int highest_port_number = 8;
 
 std::unique_ptr<PortRecord> default_port;
+
+/// Records that stopped being the default port: whoever was given one may go on using it.
+std::vector<std::unique_ptr<PortRecord>> former_default_ports;
 
 PortRecord& record_of(PortRecord* port) {
     if (port)
@@ -58,8 +62,8 @@ void AsynDisposePort(std::unique_ptr<PortRecord>& port) { port.reset(); }
 void AsynDisposeDefaultPort() { default_port.reset(); }
 
 PortRecord& AsynInitPort(PortRecord* port) {
-    if (port != default_port.get())
-        AsynDisposeDefaultPort();
+    if (port != default_port.get() && default_port)
+        former_default_ports.push_back(std::move(default_port));
     PortRecord& record = AsynClosePort(port);
     record.name = {};
     return record;

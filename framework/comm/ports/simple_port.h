@@ -48,7 +48,8 @@ std::unique_ptr<PortRecord> AsynNewPort();
 void AsynDisposePort(std::unique_ptr<PortRecord>& port);
 void AsynDisposeDefaultPort();
 
-/// Back to the defaults. Given a record, it also drops the default port.
+/// Back to the defaults. Given a record, or none, it also stops the default port being the default; that record
+/// stays valid.
 PortRecord& AsynInitPort(PortRecord* port);
 
 /// A port that is open already is closed first, and so loses its settings.

@@ -72,6 +72,18 @@ TEST_F(Ports, AHeldLineEndsASendShortAndAnUnpluggedOneEndsAWait) {
     EXPECT_EQ(AsynSerialReadByte(till), 0);
 }
 
+TEST_F(Ports, AFormerDefaultPortStaysUsable) {
+    PortRecord& first = AsynInitPort(nullptr);
+    ASSERT_OK(AsynSetPortParams(&first, false, {.port_code = 'B', .baud_rate = 19200}));
+    AsynInitPort(printer.get());
+    PortRecord& second = AsynInitPort(nullptr);
+    EXPECT_NE(&first, &second);
+    EXPECT_EQ(first.line.baud_rate, 19200);
+    EXPECT_EQ(&AsynInitPort(&second), &second);
+    EXPECT_EQ(&AsynClosePort(nullptr), &second);
+    AsynDisposeDefaultPort();
+}
+
 TEST_F(Ports, AnOpenThatFailsLeavesThePortClosed) {
     const std::unique_ptr<PortRecord> port = AsynNewPort();
     EXPECT_FALSE(AsynPortIsOpen(port.get()));

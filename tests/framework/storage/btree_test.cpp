@@ -155,46 +155,72 @@ INSTANTIATE_TEST_SUITE_P(Keys, CountedTrees,
 
 namespace {
 
-class TreeChecks : public StoreTest {};
+class TreeChecks : public StoreTest {
+protected:
+    /// A counted tree 0 of two levels, flushed, whose root's first entry then claims one key more and its leftmost
+    /// child one less: the total stays right. Returns the root.
+    std::uint32_t make_wrong_counts() {
+        EXPECT_OK(FICreateTree(store, nullptr, 0, FITreeDesc::Counted, KeyType::Bytes, 20, KeyShape::no_data));
+        FITree tree;
+        EXPECT_OK(FIOpenTree(store, nullptr, tree, 0, 0));
+        for (std::uint32_t n = 0; n < 100; ++n) {
+            std::string key(20, '\0');
+            key[3] = static_cast<char>(n);
+            FIKeyEntry entry;
+            EXPECT_OK(FIKeyBuild(tree.shape, entry, bytes_of(key), static_cast<std::int32_t>(n)));
+            EXPECT_OK(FITreeInsert(tree, entry));
+        }
+        EXPECT_EQ(tree.desc.height, 2);
+        const std::uint32_t root = tree.desc.root;
+        EXPECT_OK(FICloseTree(tree));
+        EXPECT_OK(store.journalled() ? FICoreCommit(store, -1) : FICoreFlush(store));
+        FIWalkReport report;
+        EXPECT_EQ(FIWalkTree(store, fi::main_set_page, 0, WalkFlags::None, report), ok);
+
+        fi::PageImage page{};
+        EXPECT_OK(FIReadPageRaw(store, root, page));
+        fi::put32(page.data() + 12, fi::get32(page.data() + 12) - 1);
+        fi::put32(page.data() + 20 + 8, fi::get32(page.data() + 20 + 8) + 1);
+        EXPECT_OK(FIWritePageRaw(store, root, page));
+        FIDropPage(store, root);
+        return root;
+    }
+
+    ErrorCode walk() {
+        FIWalkReport report;
+        return FIWalkTree(store, fi::main_set_page, 0, WalkFlags::None, report);
+    }
+};
 
 TEST_F(TreeChecks, WrongCountsAreFoundAndARecountPutsRightEveryNodeThatChanged) {
     open_direct();
-    ASSERT_OK(FICreateTree(store, nullptr, 0, FITreeDesc::Counted, KeyType::Bytes, 20, KeyShape::no_data));
-    FITree tree;
-    ASSERT_OK(FIOpenTree(store, nullptr, tree, 0, 0));
-    for (std::uint32_t n = 0; n < 100; ++n) {
-        std::string key(20, '\0');
-        key[3] = static_cast<char>(n);
-        FIKeyEntry entry;
-        ASSERT_OK(FIKeyBuild(tree.shape, entry, bytes_of(key), static_cast<std::int32_t>(n)));
-        ASSERT_OK(FITreeInsert(tree, entry));
-    }
-    ASSERT_EQ(tree.desc.height, 2);
-    const std::uint32_t root = tree.desc.root;
-    ASSERT_OK(FICloseTree(tree));
-    ASSERT_OK(FICoreFlush(store));
-    FIWalkReport report;
-    ASSERT_EQ(FIWalkTree(store, fi::main_set_page, 0, WalkFlags::None, report), ok);
-
-    // The root's first entry claims one key more and its leftmost child one less: the total stays right.
-    fi::PageImage page{};
-    ASSERT_OK(FIReadPageRaw(store, root, page));
-    fi::put32(page.data() + 12, fi::get32(page.data() + 12) - 1);
-    fi::put32(page.data() + 20 + 8, fi::get32(page.data() + 20 + 8) + 1);
-    ASSERT_OK(FIWritePageRaw(store, root, page));
-    FIDropPage(store, root);
-    report = {};
-    EXPECT_EQ(FIWalkTree(store, fi::main_set_page, 0, WalkFlags::None, report), 16);
+    const std::uint32_t root = make_wrong_counts();
+    EXPECT_EQ(walk(), 16);
     ASSERT_OK(FIRecountTree(store, fi::main_set_page, 0));
-    report = {};
-    EXPECT_EQ(FIWalkTree(store, fi::main_set_page, 0, WalkFlags::None, report), ok);
+    EXPECT_EQ(walk(), ok);
 
     // Bytes used beyond the entry area are a problem of their own.
+    fi::PageImage page{};
     ASSERT_OK(FIReadPageRaw(store, root, page));
     fi::put16(page.data() + 16, 1010);
     ASSERT_OK(FIWritePageRaw(store, root, page));
-    report = {};
-    EXPECT_EQ(FIWalkTree(store, fi::main_set_page, 0, WalkFlags::None, report), 4);
+    EXPECT_EQ(walk(), 4);
+}
+
+TEST_F(TreeChecks, ARecountOfAJournalledStoreIsUndoneByAStopBeforeTheCommit) {
+    open_direct(StoreOpenFlags::Journalled);
+    make_wrong_counts();
+    ASSERT_OK(FICoreCommit(store, -1));
+    ASSERT_OK(FIRecountTree(store, fi::main_set_page, 0));
+    EXPECT_EQ(walk(), ok);
+    fi::stop_after_writes(0);
+    EXPECT_LT(FICoreClose(store, -1), ok);
+    fi::stop_after_writes(-1);
+    ASSERT_OK(FICoreOpen(store, spec, StoreOpenFlags::Journalled | StoreOpenFlags::NoTreeZero));
+    EXPECT_EQ(walk(), 16);
+    ASSERT_OK(FIRecountTree(store, fi::main_set_page, 0));
+    reopen(StoreOpenFlags::Journalled);
+    EXPECT_EQ(walk(), ok);
 }
 
 } // namespace

@@ -94,16 +94,21 @@ TEST_F(DamagedStore, DamageGivesErrorsNeverACrashAndReadingChangesNothing) {
 
 TEST_F(DamagedStore, AnObjectNamedLikeAPathStaysInItsFolder) {
     ASSERT_OK(FIOpenStore(store, spec, StoreOpenFlags::None));
-    ASSERT_OK(FICreateStreamObject(store, "../fuori", 1, "DATA"_cc));
     std::filesystem::create_directory(sandbox_path("export"));
-    const FileSpec target = spec_in_sandbox("export/").with_name("../fuori");
-    const ErrorCode exported = FIExportFile(store, target, "../fuori", CopyFlags::None, 0);
-    ASSERT_OK(FICloseStore(store));
-    EXPECT_FALSE(std::filesystem::exists(sandbox_path("fuori")));
-    if (exported.succeeded()) {
-        EXPECT_EQ(std::filesystem::directory_iterator(sandbox_path("export"))->path().parent_path(),
-                  sandbox_path("export"));
+    write_file(sandbox_path("fuori"), "fuori");
+    for (const std::string name : {"../fuori", "..\\fuori", "\\fuori", "C:fuori"}) {
+        ASSERT_OK(FICreateStreamObject(store, name, 1, "DATA"_cc)) << name;
+        const FileSpec target = spec_in_sandbox("export/").with_name(name);
+        const ErrorCode exported = FIExportFile(store, target, name, CopyFlags::None, 0);
+        EXPECT_EQ(read_file(sandbox_path("fuori")), "fuori") << name;
+        if (exported.succeeded()) {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox_path("export")))
+                EXPECT_TRUE(entry.path().string().starts_with(sandbox_path("export").string())) << name;
+        }
+        EXPECT_LT(FIImportFile(store, name, target, 1, "DATA"_cc, CopyFlags::None, 0), ok) << name;
     }
+    ASSERT_OK(FICloseStore(store));
+    EXPECT_EQ(std::filesystem::directory_iterator(sandbox_path("export")), std::filesystem::directory_iterator());
 }
 
 } // namespace

@@ -207,4 +207,70 @@ TEST_F(Journal, AStoreOpenedWithoutItsJournalIsPutBackFirst) {
     EXPECT_FALSE(fs::exists(journal_path()));
 }
 
+TEST_F(Journal, CopiesTornAtTheJournalsEndAreLeftOut) {
+    make_old_commit();
+    ASSERT_OK(FIOpenStore(store, spec, StoreOpenFlags::Journalled));
+    fi::stop_after_writes(80);
+    EXPECT_LT(make_new_commit(), ok);
+    static_cast<void>(FICloseStore(store));
+    fi::stop_after_writes(-1);
+    save("stopped");
+    // Appended, but the disk kept only the length: zeros or rubbish.
+    std::string torn(fi::page_size, '\0');
+    write_file(journal_path(), read_file(journal_path()) + torn + std::string(fi::page_size, 'x'));
+    EXPECT_EQ(recovered(), State::Old);
+
+    // Damage before the last whole copy is no tear: the store is not opened on it.
+    restore("stopped");
+    std::string bytes = read_file(journal_path());
+    bytes[0] = '*';
+    write_file(journal_path(), bytes);
+    EXPECT_EQ(FIOpenStore(store, spec, StoreOpenFlags::Journalled), ER_BAD_OBJECT);
+}
+
+TEST_F(Journal, ANewStoreDoesNotTakeTheJournalOfTheFileItReplaces) {
+    make_old_commit();
+    ASSERT_OK(FIOpenStore(store, spec, StoreOpenFlags::Journalled));
+    fi::stop_after_writes(80);
+    EXPECT_LT(make_new_commit(), ok);
+    static_cast<void>(FICloseStore(store));
+    fi::stop_after_writes(-1);
+    ASSERT_GE(fs::file_size(journal_path()), fi::page_size);
+    ASSERT_OK(FICreateStore(spec));
+    EXPECT_FALSE(fs::exists(journal_path()));
+    ASSERT_OK(FICreateStore(spec_in_sandbox("fresh.idx")));
+    // Nothing of the old file came back: the new store is as a fresh one.
+    EXPECT_EQ(file_size_of("test.idx"), file_size_of("fresh.idx"));
+    for (const StoreOpenFlags flags : {StoreOpenFlags::None, StoreOpenFlags::Journalled}) {
+        ASSERT_OK(FIOpenStore(store, spec, flags));
+        FIObjectInfo info;
+        std::uint32_t id = 0;
+        EXPECT_EQ(FIGetObjectInfo(store, "a", info, id), -2);
+        ASSERT_OK(FICreateStreamObject(store, flags == StoreOpenFlags::None ? "c" : "d", 1, "DATA"_cc));
+        ASSERT_OK(FICloseStore(store));
+    }
+    ASSERT_OK(FIOpenStore(store, spec, StoreOpenFlags::None));
+    FIObjectInfo info;
+    std::uint32_t id = 0;
+    EXPECT_OK(FIGetObjectInfo(store, "c", info, id));
+    EXPECT_OK(FIGetObjectInfo(store, "d", info, id));
+    ASSERT_OK(FICloseStore(store));
+}
+
+TEST_F(Journal, APageTakenFromTheFreeListIsFreeAgainAfterAStop) {
+    open_direct(StoreOpenFlags::Journalled);
+    const ErrorCode page = FIAllocPage(store);
+    ASSERT_GT(page.value(), 0);
+    const auto offset = static_cast<std::uint32_t>(page.value());
+    ASSERT_OK(FIReleasePage(store, offset));
+    ASSERT_OK(FICoreCommit(store, -1));
+    ASSERT_EQ(FIAllocNullPage(store, true, true), offset);
+    fi::stop_after_writes(0);
+    EXPECT_LT(FICoreClose(store, -1), ok);
+    fi::stop_after_writes(-1);
+    ASSERT_OK(FICoreOpen(store, spec, StoreOpenFlags::Journalled | StoreOpenFlags::NoTreeZero));
+    EXPECT_EQ(FIAllocPage(store), page);
+    ASSERT_OK(FICoreClose(store, -1));
+}
+
 } // namespace

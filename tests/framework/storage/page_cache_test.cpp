@@ -1,5 +1,8 @@
+#include "framework/runtime/error_report.h"
 #include "framework/storage/page_cache.h"
 #include "tests/framework/storage/store_fixture.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -59,6 +62,36 @@ TEST_F(PageCache, APageThatFailsItsCheckIsNotKeptAndAFullCacheSaysSo) {
     for (CacheBuffer* buffer : pinned)
         FIUnpinPage(buffer);
     EXPECT_OK(FIGetPage(store, pages[2], more));
+}
+
+TEST_F(PageCache, ClosingASetOrTheStoreReachesTheDiskEvenWhenDeferred) {
+    open_direct();
+    make_pages(3);
+    // Nothing is left to write: what remains of a close is the flush, which fails here and says so.
+    fi::stop_after_writes(0);
+    EXPECT_EQ(FIIndexSetClose(store, &store.main_set), -EIO);
+    EXPECT_EQ(FICoreClose(store, -1), -EIO);
+    fi::stop_after_writes(-1);
+    EXPECT_FALSE(store.is_open());
+}
+
+TEST_F(PageCache, ACommitWhoseFlushFailsSaysSo) {
+    std::vector<std::string> reports;
+    const ErrorReporter previous =
+        set_error_reporter([&](ErrorCode, FourCharCode tag, std::string_view text, Severity) {
+            reports.push_back(code_to_text(tag) + std::string(text));
+        });
+    for (int step = 0;; ++step) {
+        open_direct(StoreOpenFlags::Journalled);
+        fi::stop_after_writes(step);
+        const ErrorCode committed = FICoreCommit(store, 5);
+        fi::stop_after_writes(-1);
+        static_cast<void>(FICoreClose(store, -1));
+        if (committed.succeeded())
+            break;
+    }
+    set_error_reporter(previous);
+    EXPECT_EQ(std::ranges::count(reports, "btm HX"), 1);
 }
 
 } // namespace

@@ -107,6 +107,29 @@ TEST_F(Journals, RepairDropsATornEntryAndWhatFollowsIt) {
         EXPECT_EQ(found.back(), "kind 9") << each.what;
         EXPECT_EQ(size(), 104u + 56 * each.entries_left + 36 + 36) << each.what;
     }
+
+    // A damaged header in the middle costs no whole entry behind it.
+    ASSERT_OK(JLCreate(spec, 3, "Prova", true));
+    write_entries(3);
+    std::string bytes = read_file(sandbox_path("log.jnl"));
+    bytes[160 + 20] ^= 1;
+    bytes.resize(bytes.size() - 36);
+    write_file(sandbox_path("log.jnl"), bytes);
+    TransactionJournal journal;
+    ASSERT_EQ(JLOpen(journal, spec), 1);
+    std::int32_t dropped = 0;
+    ASSERT_OK(JLRecover(journal, dropped));
+    EXPECT_EQ(dropped, 1);
+    EXPECT_EQ(journal.header.end, 104u + 3 * 56 + 36);
+    JournalCursor cursor;
+    JLCursorEnd(cursor);
+    ASSERT_OK(JLPrevEntry(journal, cursor));
+    EXPECT_EQ(cursor.entry.kind, JournalKind::Recovered);
+    ASSERT_OK(JLPrevEntry(journal, cursor));
+    ByteView data;
+    ASSERT_OK(JLReadEntryData(journal, cursor, data));
+    EXPECT_EQ(text_of(data), std::string(20, 'c'));
+    ASSERT_OK(JLClose(journal));
 }
 
 } // namespace
