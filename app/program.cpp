@@ -17,6 +17,7 @@
 #include "app/shell/startup_window.h"
 #include "app/shell/status_window.h"
 #include "app/shell/user_login.h"
+#include "app/shell/wizard_window.h"
 #include "database/location.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
@@ -42,6 +43,24 @@ void apply_program_prefs() {
     shell.modules = static_cast<std::uint16_t>(prefs.modules.get());
     shell.customer_edition = (prefs.client_flags.get() & customer_edition_flag) != 0;
     shell.edi_orders = (prefs.feature_flags.get() & feature::edi_orders) != 0;
+}
+
+/// The modules that the new-company wizard has chosen become this workstation's, and its menus show them.
+ErrorCode keep_wizard_modules(std::uint32_t modules) {
+    program_prefs().modules = static_cast<std::int16_t>(modules);
+    const ErrorCode saved = save_program_prefs();
+    apply_program_prefs();
+    refresh_menus();
+    return saved;
+}
+
+/// The company that the wizard has added: the session reads the companies again, and works on the new one.
+ErrorCode switch_to_added_company(int company) {
+    TRY(QRMUpdate_Local_CmmnData(session().common));
+    // A refusal has been shown to the user, or a window has kept the company as it was.
+    (void)switch_company(company);
+    update_main_status_window();
+    return ok;
 }
 
 ErrorCode initialise(ShellGlobals& shell) {
@@ -74,6 +93,13 @@ ErrorCode initialise(ShellGlobals& shell) {
     shell_services().load_string_by_code = program_text;
     shell_services().is_customer_edition = [] { return shell_state().customer_edition; };
     register_shell_commands();
+    set_wizard_services({.keep_modules = keep_wizard_modules,
+                         .open_database =
+                             [](const db::Location& location) {
+                                 open_database(location.address);
+                                 return ok;
+                             },
+                         .switch_to_company = switch_to_added_company});
     refresh_menus();
     set_menu_state(MenuState::Closed);
     return ok;

@@ -5,7 +5,8 @@
 #include "app/shell/messages.h"
 #include "app/shell/session.h"
 #include "app/shell/shell_state.h"
-#include "database/administration.h"
+#include "app/shell/wizard.h"
+#include "app/shell/wizard_window.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/file.h"
@@ -24,29 +25,6 @@
 namespace {
 
 constexpr std::size_t largest_server_list = 64;
-constexpr std::string_view default_database_name = "DATI-MOXAL";
-
-ErrorCode make_empty_database(std::string& path) {
-    TRY(native_path(program_folder(), path));
-    path += "/" + std::string(default_database_name) + std::string(db::database_extension);
-    return create_database(db::Location::file(path));
-}
-
-NewDatabaseProc& new_database_procedure() {
-    static NewDatabaseProc procedure = make_empty_database;
-    return procedure;
-}
-
-/// Whether the first start may make a database by itself: "wzrd.sys" in the data folder, holding N, forbids it.
-bool may_make_first_database() {
-    FileSpec spec = program_folder();
-    spec.set_name("wzrd.sys");
-    ByteVector content;
-    if (FAReadWholeFile(content, spec).failed())
-        return true;
-    return content.empty() || (content[0] != 'N' && content[0] != 'n');
-}
-
 /// The server named by the address file beside the program, for a network without a list of databases.
 std::optional<ServerEntry> server_from_address_file() {
     FileSpec spec = program_folder();
@@ -147,15 +125,16 @@ ErrorCode choose_server(ServerEntry& entry) {
     return no_database_found;
 }
 
-/// The first start: with no database anywhere, one is made, unless that has been forbidden.
-ErrorCode make_first_database() {
-    if (!may_make_first_database()) {
+/// With no database anywhere, the new-company wizard makes one, unless it has been told not to come back; the wizard
+/// opens the database itself once it has made it.
+ErrorCode offer_first_database() {
+    std::string folder;
+    TRY(native_path(program_folder(), folder));
+    if (opens_wizard_at_start(folder))
+        open_setup_wizard();
+    else
         (void)show_message_by_code(msg::no_database_found);
-        return user_cancelled;
-    }
-    std::string path;
-    TRY(new_database_procedure()(path));
-    return set_server_file(path);
+    return user_cancelled;
 }
 
 ErrorCode choose_database(const std::optional<std::string>& path) {
@@ -164,7 +143,7 @@ ErrorCode choose_database(const std::optional<std::string>& path) {
     ServerEntry entry{};
     const ErrorCode chosen = choose_server(entry);
     if (chosen == no_database_found)
-        return make_first_database();
+        return offer_first_database();
     TRY(chosen);
     if (entry.product_code != shell_state().product_code) {
         (void)show_message_by_code(msg::database_of_another_program);
@@ -174,8 +153,6 @@ ErrorCode choose_database(const std::optional<std::string>& path) {
 }
 
 } // namespace
-
-void set_new_database_procedure(NewDatabaseProc procedure) { new_database_procedure() = std::move(procedure); }
 
 bool is_database_open() { return shell_state().connected; }
 

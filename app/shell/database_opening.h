@@ -3,17 +3,11 @@
 
 #include "framework/runtime/error.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 
-/// Makes the first database when there is none, and gives the native path of its file. The new-company wizard
-/// replaces the default, which makes an empty one.
-using NewDatabaseProc = std::function<ErrorCode(std::string& path)>;
-void set_new_database_procedure(NewDatabaseProc procedure);
-
-/// Opens the file given, or the database that the user chooses; a database already open is closed first. Whatever
-/// fails is shown to the user.
+/// Opens the file or server address given, or the database that the user chooses; with none known the new-company
+/// wizard is offered. A database already open is closed first. Whatever fails is shown to the user.
 void open_database(std::optional<std::string> path = std::nullopt);
 
 /// 0 when the database is closed now; -1 when it stays open.

@@ -5,6 +5,7 @@
 #include "app/shell/session.h"
 #include "app/shell/startup_window.h"
 #include "app/shell/user_login.h"
+#include "app/shell/wizard_window.h"
 #include "framework/ui/members/members.h"
 #include "framework/ui/shell/shell.h"
 #include "framework/ui/windows/window_events.h"
@@ -45,6 +46,13 @@ void register_shell_commands() {
         "INFO"_cc, [](FourCharCode) { show_splash_window(SplashMode::Information); }, None);
     register_command("SWPU"_cc, [](FourCharCode) { (void)toggle_user_names(); });
     register_command("CHPW"_cc, [](FourCharCode) { (void)change_password(); });
+    register_command(
+        "NUAR"_cc, [](FourCharCode) { open_setup_wizard(); }, None);
+    // Only the administrator adds a company; the menu offers it while a database is open.
+    register_command("AGAZ"_cc, [](FourCharCode) {
+        if (is_database_open() && run_user_login(UserLoginMode::Administrator) == 0)
+            open_setup_wizard(WizardMode::AddCompany);
+    });
 
     register_editing("UNDO"_cc, WindowEvent::Undo);
     register_editing("CUT_"_cc, WindowEvent::Cut);

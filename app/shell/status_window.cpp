@@ -48,7 +48,8 @@ void show_session(DialogObject& dialog, FormView& view) {
     const TBUTRecord& company = area.company;
     (void)view.set_field("DINI"_cc, previous ? company.previous_year_start : company.current_year_start);
     (void)view.set_field("DFIN"_cc, previous ? company.previous_year_end : company.current_year_end);
-    (void)view.update_field(0);
+    // Through the window, so that what changed is drawn while it is in the back too.
+    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
 }
 
 /// Puts the window at the bottom right of the desk, where it covers the least.

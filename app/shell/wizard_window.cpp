@@ -166,13 +166,17 @@ void move_to(DialogObject& dialog, WizardState& state, int step) {
 }
 
 void add_company(const DialogEvent& event, WizardState& state) {
-    if (const ErrorCode added = add_wizard_company(state.settings); added.failed()) {
+    const ErrorCode added = add_wizard_company(state.settings);
+    if (added.failed()) {
         report_error(added, "WZRD"_cc,
                      program_text("WZER"_cc, "Non è stato possibile procedere con la Configurazione automatica!"));
         return;
     }
     state.is_closing = true;
     event.dialog.request_close();
+    if (services().switch_to_company)
+        if (const ErrorCode switched = services().switch_to_company(added.value()); switched.failed())
+            report_error(switched, "WZRD"_cc);
 }
 
 void confirm(const DialogEvent& event, WizardState& state) {

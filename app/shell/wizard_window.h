@@ -17,11 +17,13 @@ enum class WizardMode {
 /// Opens the window, or brings it to the front.
 void open_setup_wizard(WizardMode mode = WizardMode::NewArchive);
 
-/// What the wizard asks of the shell once it has made an archive; the shell sets them at start. Either may be missing.
+/// What the wizard asks of the shell once it has made an archive; the shell sets them at start. Any may be missing.
 struct WizardServices {
     /// Stores the enabled-modules word in the preferences, and shows the menus of those modules.
     std::function<ErrorCode(std::uint32_t modules)> keep_modules;
     /// Opens the archive as if it had been chosen.
     std::function<ErrorCode(const db::Location& location)> open_database;
+    /// Makes the company just added to the open database the current one.
+    std::function<ErrorCode(int company)> switch_to_company;
 };
 void set_wizard_services(WizardServices services);

@@ -142,7 +142,7 @@ ErrorCode QRMSetServer(const ServerEntry& entry) {
 
 ErrorCode set_server_file(std::string_view native_path) {
     return with_client([&](Client& client) {
-        client.target = listed_by_location(Location::file(std::string(native_path)));
+        client.target = listed_by_location(Location::parse(native_path));
         return ok;
     });
 }

@@ -27,7 +27,14 @@ using testing::HasSubstr;
 class Program : public testing::Test {
 protected:
     Program() {
-        driver.answer("Sì"); // the first login asks whether the accounting is integrated
+        // The first start offers the new-company wizard, whose empty archive serves these tests.
+        DialogDriver wizard(driver);
+        for (int page = 1; page < 4; ++page)
+            wizard.press("Avanti >>");
+        wizard.press("Vuoto");
+        for (int page = 4; page < 8; ++page)
+            wizard.press("Avanti >>");
+        wizard.press("Conferma");
     }
 
     Driver driver{moxal_main_proc};

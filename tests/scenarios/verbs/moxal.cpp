@@ -1,4 +1,5 @@
 // `start moxal [ARGUMENT...]`: the real program, on the data folder of the scenario; and what it leaves on disk.
+#include "app/archives/business_tables.h"
 #include "app/program.h"
 #include "tests/driver/scenario.h"
 
@@ -28,6 +29,19 @@ const Verb expect_in_no_file("expect in no file", "TEXT", [](Workstation& statio
         if (content.find(wanted) != std::string::npos)
             station.driver().fail(entry.path().string() + " holds \"" + words[0] + "\"");
     }
+});
+
+/// The fixed codes of the open company name the accounts that entries and fiscal documents need.
+const Verb expect_accounts("expect accounts complete", "", [](Workstation& station, const Words&) {
+    Driver& driver = station.driver();
+    bool entries = false;
+    bool documents = false;
+    driver.call([&] {
+        entries = check_required_accounts();
+        documents = check_document_accounts();
+    });
+    if (!entries || !documents)
+        driver.fail(std::string("the fixed codes lack accounts for ") + (entries ? "fiscal documents" : "entries"));
 });
 
 } // namespace
