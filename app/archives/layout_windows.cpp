@@ -1,7 +1,10 @@
 #include "app/archives/layout_windows.h"
 
 #include "app/shell/shell_services.h"
+#include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/pop_up_item.h"
+#include "framework/ui/forms/form_view.h"
+#include "framework/ui/graphics/colors.h"
 #include "framework/ui/members/members.h"
 #include "framework/ui/windows/windows.h"
 
@@ -11,6 +14,13 @@ namespace {
 constexpr int top_band = 40;
 constexpr int corner_margin = 4;
 constexpr int default_top = 80;
+
+/// The form colour entries that windows of record pages set, and the numbered colours they take: 20 lies past the
+/// numbered colours, which shows white.
+constexpr int grey_entry = 11;
+constexpr int white_entry = 5;
+constexpr auto grey_number = ColorNumber{11};
+constexpr auto white_number = ColorNumber{20};
 
 int open_with(int member, WindowCreateData record) {
     return SHMemberSend(member, MemberMessage::Open, OpenFlags::FromRecord, record);
@@ -63,3 +73,12 @@ int open_layout_window_at(int member, int window_number, const Rect& rect) {
 void close_member_window(int member) { SHMemberSend(member, MemberMessage::Close); }
 
 void set_item_popup_menu(ItemRef item, int menu, DialogObject& dialog) { WMSetPopUpMenu(dialog, item, menu); }
+
+void set_form_colors(WindowId /*window*/, DialogObject& dialog, ItemRef item) {
+    FormView* view = nullptr;
+    WMItemOp(dialog, item, WMFORM_MSG_GET_FMDESC, {}, &view);
+    if (!view)
+        return;
+    (void)FMSetColor(*view, grey_entry, GXGetColor(grey_number));
+    (void)FMSetColor(*view, white_entry, GXGetColor(white_number));
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/platform/graphics/geometry.h"
+#include "framework/platform/window_id.h"
 #include "framework/ui/dialogs/item_ops.h"
 
 #include <optional>
@@ -23,3 +24,6 @@ void close_member_window(int member);
 class DialogObject;
 /// The pop-up item offers the entries of that pop-up menu from now on; its chosen entry stays.
 void set_item_popup_menu(ItemRef item, int menu, DialogObject& dialog);
+
+/// The form of the item shows slots of colour entry 11 in medium grey and those of entry 5 in white.
+void set_form_colors(WindowId window, DialogObject& dialog, ItemRef item);

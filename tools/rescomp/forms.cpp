@@ -35,6 +35,7 @@ struct FormFieldLine {
     std::string label;
     SlotFlags flags = SlotFlags::EmptyReaches;
     std::optional<std::uint16_t> edit;
+    std::optional<std::uint8_t> colors;
     std::optional<std::uint32_t> raw_format;
     std::optional<int> decimals;
     FormatFlag preset = FormatFlag::None;
@@ -194,6 +195,11 @@ void read_options(source::LineReader& line, FormFieldLine& field) {
     field.bold_label = line.flag("bold");
     if (const auto edit = line.bits_option("edit"))
         field.edit = static_cast<std::uint16_t>(*edit);
+    if (const auto colors = line.bits_option("colors")) {
+        if (*colors > 0xFF)
+            line.fail("colors= is one byte: the text's entry below, the background's above");
+        field.colors = static_cast<std::uint8_t>(*colors);
+    }
     field.raw_format = line.bits_option("format");
     field.width = line.number_option("width", widths);
     field.input = line.number_option("input", widths);
@@ -485,6 +491,7 @@ void emit_form(FormSource& form, Compilation& compilation) {
                 .add("monospaced", field.proportional ? "false" : "")
                 .flag("hidden", field.hidden)
                 .add("label_style", field.bold_label ? "FontStyle::Bold" : "")
+                .add("colors", field.colors ? source::cpp_hex(*field.colors) : "")
                 .cpp());
     }
     for (const FormStatic& item : form.statics)

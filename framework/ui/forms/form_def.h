@@ -65,6 +65,8 @@ struct FormSlotDef {
     bool monospaced = true;
     bool hidden = false; ///< in the record but not shown
     FontStyle label_style = FontStyle::Plain;
+    /// Entries of the view's colour table: the field's text colour in the low four bits, its background in the high.
+    std::uint8_t colors = 0x70;
 };
 
 /// What is drawn besides the fields.

@@ -5,6 +5,7 @@
 #include "framework/ui/dialogs/pop_up_box.h"
 #include "framework/ui/forms/drop_down.h"
 #include "framework/ui/forms/styled_text.h"
+#include "framework/ui/graphics/colors.h"
 #include "framework/ui/graphics/control_look.h"
 #include "framework/ui/graphics/shapes.h"
 #include "framework/ui/graphics/text.h"
@@ -26,6 +27,18 @@ constexpr int drop_down_button = 16;
 constexpr FontSpec field_font{.number = FontNumber::Monaco};
 
 int visible_characters(const FormSlotDef& slot) { return std::max(slot.visible_length, 1); }
+
+/// Slots name black text on white by default, which fields show in the system's colours.
+constexpr int default_text_entry = 0;
+constexpr int default_back_entry = 7;
+
+Color default_color(int entry) {
+    if (entry == default_text_entry)
+        return system_color(SystemColor::Text);
+    if (entry == default_back_entry)
+        return system_color(SystemColor::Field);
+    return GXGetColor(static_cast<ColorNumber>(entry));
+}
 
 /// A display text longer than its line wraps.
 int text_lines(const FormSlotDef& slot) {
@@ -70,6 +83,8 @@ FormView::FormView(const FormDef& def, DialogObject* dialog, WindowId window, Fo
     visible_slots_ = std::min(per_row_ * std::max(def.visible_rows, 1), total_fields());
     display_.resize(visible_slots_);
     places_.resize(visible_slots_);
+    for (int entry = 0; entry < color_count; ++entry)
+        colors_[entry] = default_color(entry);
     EFInit(edit_, {}, {}, 1, EditAttributes::None);
     EFSetOwner(edit_, window);
     format_visible();
@@ -287,7 +302,27 @@ EditAttributes FormView::attributes_of(int index) const {
 }
 
 EditLook FormView::field_look(int index) const {
-    return {.font = slot_def(index).monospaced ? field_font : FontSpec{}};
+    const std::uint8_t colors = slot_def(index).colors;
+    const int text = colors & 0x0F;
+    const int back = colors >> 4;
+    return {.font = slot_def(index).monospaced ? field_font : FontSpec{},
+            .text_color = text == port_color ? GXGetTextColor() : colors_[text],
+            .back_color = back == port_color ? GXGetBackColor() : colors_[back]};
+}
+
+ErrorCode FormView::set_color(int entry, std::optional<Color> color, Color* old) {
+    if (entry < 0 || entry >= port_color)
+        return ER_PARAM;
+    if (old)
+        *old = colors_[entry];
+    if (!color || *color == colors_[entry])
+        return ok;
+    colors_[entry] = *color;
+    // The field being typed keeps the look it was opened with until it is told.
+    if (open_ && edit_.open)
+        edit_.look = field_look(current_);
+    invalidate(bounds());
+    return ok;
 }
 
 void FormView::draw_slot(int slot) {

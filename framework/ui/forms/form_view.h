@@ -13,6 +13,7 @@
 #include "framework/ui/windows/window_events.h"
 #include "framework/ui/windows/windows.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -154,6 +155,14 @@ public:
     ErrorCode set_field_options(Arg field, SlotFlags bits, bool set);
     SlotFlags slot_flags(int index) const { return flags_[index % per_row_]; }
     bool is_protected(int index) const;
+
+    /// The colours that slots name by their entry in the table. Entry 15 is whatever the port has as it draws, and
+    /// cannot be changed.
+    static constexpr int color_count = 16;
+    static constexpr int port_color = 15;
+    Color color(int entry) const { return colors_[entry]; }
+    /// ER_PARAM for an entry outside 0 to 14. The entry keeps its colour when none is given.
+    ErrorCode set_color(int entry, std::optional<Color> color, Color* old);
 
     // The current field (form_editing.cpp).
 
@@ -303,6 +312,7 @@ private:
     Point origin_;
     Size size_;
     int line_height_ = 0;
+    std::array<Color, color_count> colors_{};
 
     int current_ = -1;
     bool open_ = false;
@@ -410,6 +420,10 @@ inline void FMSetTexts(FormView& view, ByteView texts) { view.set_texts(texts); 
 inline ErrorCode FMSetFieldEdit(FormView& view, Arg field, std::uint16_t edit_format,
                                 const ByteVector* check = nullptr) {
     return view.set_field_edit(field, edit_format, check);
+}
+/// Entries 0 to 14 of the view's colour table; the old colour goes to `old` when it is given.
+inline ErrorCode FMSetColor(FormView& view, int entry, std::optional<Color> color, Color* old = nullptr) {
+    return view.set_color(entry, color, old);
 }
 /// ER_PARAM when no field is open.
 ErrorCode FMGetEditSelection(const FormView& view, EditSelection& out);

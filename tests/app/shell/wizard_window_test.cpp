@@ -1,10 +1,13 @@
+#include "app/archives/layout_windows.h"
 #include "app/procedures.h"
 #include "app/shell/wizard.h"
 #include "app/shell/wizard_window.h"
 #include "database/connection.h"
 #include "database/qrm.h"
+#include "framework/platform/graphics/style.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/folders.h"
+#include "framework/ui/graphics/port.h"
 #include "records/core/tbut.h"
 #include "resources/resources.h"
 #include "resources/shell/wizard.h"
@@ -133,6 +136,32 @@ TEST_F(WizardWindow, AddsACompanyToTheOpenDatabaseFromTheTemplatePage) {
     ASSERT_OK(QRMGetRecordFromRecID(TBUTRecord::archive_code, 2, writable_bytes_of(company)));
     EXPECT_EQ(company.name, "Beta S.p.A.");
     QRMLogout();
+}
+
+TEST_F(WizardWindow, ThePageFormTakesTheGreyAndWhiteEntriesOfRecordPages) {
+    DialogDriver wizard = open(WizardMode::AddCompany);
+    wizard.press("Vuoto");
+    wizard.press("Avanti >>");
+    FormDriver page(driver, wizard, "FM05");
+    page.enter("Ragione sociale", "Beta S.p.A.");
+    driver.call([&] {
+        const PortScope port(wizard.window());
+        set_form_colors(wizard.window(), wizard.dialog(), "FM05"_cc);
+        set_form_colors(wizard.window(), wizard.dialog(), "buts"_cc);
+    });
+    Color grey{}, white{}, text{}, back{};
+    ASSERT_OK(FMSetColor(page.view(), 11, {}, &grey));
+    ASSERT_OK(FMSetColor(page.view(), 5, {}, &white));
+    ASSERT_OK(FMSetColor(page.view(), 0, {}, &text));
+    ASSERT_OK(FMSetColor(page.view(), 7, {}, &back));
+    EXPECT_EQ(grey, (Color{171, 171, 171}));
+    EXPECT_EQ(white, white_color);
+    EXPECT_EQ(text, system_color(SystemColor::Text)) << "the fields that name neither keep their look";
+    EXPECT_EQ(back, system_color(SystemColor::Field));
+    page.click("Partita IVA");
+    const Point middle = page.reach("Ragione sociale");
+    EXPECT_EQ(driver.pixel(wizard.window(), {middle.x + 60, middle.y}), system_color(SystemColor::Field));
+    EXPECT_EQ(page.text("Ragione sociale"), "Beta S.p.A.");
 }
 
 } // namespace

@@ -33,6 +33,9 @@ TEST(Forms, AFormOfARecordTakesTypesFromIt) {
     EXPECT_PRED_FORMAT2(testing::IsSubstring, "{\"CFCO\"_cc, FieldType{0}, 6, 0, 1}", program);
     EXPECT_PRED_FORMAT2(testing::IsSubstring, "{\"CFDT\"_cc, FieldType{5}, 2, 6, 1}", program);
     EXPECT_PRED_FORMAT2(testing::IsSubstring, ".label = \"Codice\"", program);
+    EXPECT_EQ(program.find(".colors"), std::string::npos) << "the default entries";
+    EXPECT_PRED_FORMAT2(testing::IsSubstring, ".colors = 0xB5",
+                        compile_texts({"form 43 Painted\n  CODE text 4 colors=0xB5\n"}).at("generated/a.cpp"));
 }
 
 TEST(Forms, RefusesFaultySources) {
@@ -50,7 +53,8 @@ TEST(Forms, RefusesFaultySources) {
                    {"form 1 Check\n  GIOR int 2 check \"value >=\" else -2032", "a.res:2: the check is faulty"},
                    {"form 1 Pinned\n  CODE text 4 ; NAME text 2 @2", "NAME lies at 4, not @2"},
                    {"form 1 Sized\n  CODE text 4 size=6", "CODE has 4 bytes, not size=6"},
-                   {"form 1 Typeless\n  CODE \"Codice\"", "the field CODE needs a type"}});
+                   {"form 1 Typeless\n  CODE \"Codice\"", "the field CODE needs a type"},
+                   {"form 1 Painted\n  CODE text 4 colors=0x1B5", "colors= is one byte"}});
     expect_errors([](const std::string& text) { compile_texts({text}, customers); },
                   {{"form 1 Other record DBCF\n  CFXX", "DBCF has no field CFXX"},
                    {"form 1 Other record DBCF\n  CFDT amount", "cannot take the value of CFDT"}});
