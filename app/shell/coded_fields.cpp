@@ -131,8 +131,14 @@ struct ArchiveLayout {
     std::size_t record_size = 0;
 };
 
-std::optional<ArchiveLayout> archive_layout(FourCharCode archive) {
+/// Read once for each pool that is loaded.
+std::map<FourCharCode, std::optional<ArchiveLayout>>& archive_layouts() {
     static std::map<FourCharCode, std::optional<ArchiveLayout>> layouts;
+    return layouts;
+}
+
+std::optional<ArchiveLayout> archive_layout(FourCharCode archive) {
+    auto& layouts = archive_layouts();
     if (const auto known = layouts.find(archive); known != layouts.end())
         return known->second;
     std::optional<ArchiveLayout> layout;
@@ -242,12 +248,14 @@ ErrorCode load_common_pool(ResFile& dictionary) {
     ByteVector bytes;
     TRY(RFLoadIntoBuffer(dictionary, "pool"_cc, 0, bytes));
     pool() = std::move(bytes);
+    archive_layouts().clear();
     dictionary_file() = &dictionary;
     return ok;
 }
 
 void free_common_pool() {
     pool().reset();
+    archive_layouts().clear();
     dictionary_file() = nullptr;
 }
 
