@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/procedures.h"
+#include "app/shell/coded_fields.h"
 #include "app/shell/connection.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/dictionary.h"
@@ -68,14 +69,19 @@ ErrorCode initialise(ShellGlobals& shell) {
     WMInitWindowList();
     GXInitToolbox(ToolboxParts::All);
     WMInitItemKinds();
-    FMInit(field_form_application);
+    FMInit(field_form_application, field_form_expression_hook);
     register_field_checks({.account_entry = [] { return account_code_entry(session()); },
-                           .company_rules = [] { return company_rules(); }});
+                           .company_rules = [] { return company_rules(); },
+                           .shows_second_currency = shows_second_currency});
+    register_coded_fields();
     TRY(SHTimersStart());
     SHRegistryInit(program_procedures());
     TRY(SHLoadMembers(program_members));
     // Without its dictionary the program has no texts to speak with.
     if (open_data_dictionary().failed())
+        SHExitProcess(-1);
+    // Forms cannot show their coded fields without it.
+    if (load_common_pool(data_dictionary().file).failed())
         SHExitProcess(-1);
     install_error_box();
     SHMemberSend(root_member, MemberMessage::Start);
@@ -142,6 +148,7 @@ int quit(ShellGlobals&) {
     stop_server_polling();
     QRMClientEnd();
     SHTimersStop();
+    free_common_pool();
     close_data_dictionary();
     GXExitToolbox(ToolboxParts::All);
     return 1;

@@ -4,6 +4,7 @@
 #include "framework/runtime/dates.h"
 #include "framework/runtime/fields/checks.h"
 #include "framework/runtime/text.h"
+#include "framework/ui/controls/edit_field.h"
 #include "records/rules/amounts.h"
 #include "records/rules/company_rules.h"
 #include "resources/shell/field_checks.h"
@@ -240,6 +241,13 @@ void must(ErrorCode result) {
 } // namespace
 
 void register_field_checks(FieldCheckSources sources) {
+    // The edit fields ask before they type a character; the kind they give is the field's syntax number.
+    EFSetCharFilter([](int kind, char character) {
+        const FieldKeyKind key_kind = kind == syntax::date                                      ? FieldKeyKind::Date
+                                      : kind == syntax::signed_amount || kind == syntax::amount ? FieldKeyKind::Number
+                                                                                                : FieldKeyKind::Other;
+        return classify_special_key(key_kind, character);
+    });
     must(CKSetSyntax(syntax::date, ER_BAD_DATE,
                      SyntaxProcedure([](std::string_view text, int) { return check_date_field(text); })));
     must(CKSetSyntax(syntax::vat_number, msg::vat_number_wrong,

@@ -1,11 +1,13 @@
 #include "app/shell/popup_lists.h"
 
+#include "app/shell/coded_fields.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/qrm.h"
 #include "framework/runtime/resources/resource_file.h"
+#include "framework/runtime/text_tools.h"
 #include "framework/ui/forms/form_view.h"
 #include "records/core/tbma.h"
 
@@ -14,20 +16,9 @@
 
 namespace {
 
-constexpr std::int16_t list_descriptor = 2;
-
 std::map<FourCharCode, std::vector<std::string>>& session_lists() {
     static std::map<FourCharCode, std::vector<std::string>> lists;
     return lists;
-}
-
-const ByteVector& pool() {
-    static ByteVector bytes;
-    static bool loaded = false;
-    if (!loaded && data_dictionary().file.is_open()) {
-        loaded = RFLoadIntoBuffer(data_dictionary().file, "pool"_cc, 0, bytes).succeeded();
-    }
-    return bytes;
 }
 
 std::vector<std::string> company_names() {
@@ -52,6 +43,20 @@ std::vector<std::string> warehouse_names() {
         names.push_back(std::string(warehouse.code.trimmed()) + " " + std::string(warehouse.description.trimmed()));
     }
     return names;
+}
+
+/// Numbers are pushed as numbers, decimals keeping their decimals; texts as texts.
+void push_value(ExpressionMachine& machine, ConstFieldRef value) {
+    const FieldType kind = value.type == FieldType::Decimal ? FieldType::Decimal
+                           : is_numeric(value.type)         ? FieldType::Integer
+                                                            : FieldType::Text;
+    EXPushField(machine, value, kind);
+}
+
+FourCharCode archive_argument(const ExpressionValue& argument) {
+    if (argument.kind() == FieldType::Text)
+        return code_from_text(argument.text());
+    return static_cast<FourCharCode>(static_cast<std::uint32_t>(argument.integer()));
 }
 
 } // namespace
@@ -79,16 +84,9 @@ std::vector<std::string> popup_list_entries(FourCharCode list) {
 }
 
 FourCharCode pool_list_code(int offset) {
-    const ByteVector& bytes = pool();
-    if (offset <= 0 || static_cast<std::size_t>(offset) + 8 > bytes.size())
-        return FourCharCode::None;
-    Stored<std::int16_t> kind;
-    std::memcpy(&kind, bytes.data() + offset, sizeof kind);
-    if (kind.get() != list_descriptor)
-        return FourCharCode::None;
-    Stored<FourCharCode> code;
-    std::memcpy(&code, bytes.data() + offset + 4, sizeof code);
-    return code.get();
+    if (!common_pool_loaded() && data_dictionary().file.is_open())
+        (void)load_common_pool(data_dictionary().file);
+    return common_pool_list(offset);
 }
 
 std::int32_t field_form_application(FormView&, FormSelector selector, Arg a, Arg b) {
@@ -101,4 +99,28 @@ std::int32_t field_form_application(FormView&, FormSelector selector, Arg a, Arg
     if (selector == FormSelector::Report)
         return show_message_by_code(a.integer());
     return 0;
+}
+
+void field_form_expression_hook(ExpressionMachine& machine, const ExpressionRequest& request,
+                                const CheckContext& context) {
+    using Selector = ExpressionRequest::Selector;
+    if (request.selector == Selector::PushItem && request.name == checked_value_item) {
+        push_value(machine, context.value);
+    } else if (request.selector == Selector::PushItem && request.name == record_field_item) {
+        const std::int64_t number = EXPop(machine).integer();
+        if (number < 1 || static_cast<std::size_t>(number) > context.record.fields.size()) {
+            EXPushInteger(machine, -1);
+            return;
+        }
+        push_value(machine, context.record.fields[static_cast<std::size_t>(number - 1)].in(context.record.record));
+    } else if (request.selector == Selector::CallFunction && request.name == key_exists_function) {
+        const FourCharCode archive = archive_argument(EXPeek(machine, 1));
+        const auto key_number = static_cast<int>(EXPeek(machine, 2).integer());
+        EXDropCounted(machine);
+        std::string_view key = text_of(context.value.bytes);
+        // A text key is looked up without its trailing blanks.
+        if (!is_numeric(context.value.type))
+            key = key.substr(0, TXTrimmedLength(key));
+        EXPushInteger(machine, QRMKeyExists(archive, key_number, bytes_of(key)) ? 1 : 0);
+    }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/runtime/error.h"
+#include "framework/runtime/fields/checks.h"
 #include "framework/runtime/four_char_code.h"
 #include "framework/ui/forms/form_view.h"
 
@@ -21,3 +22,8 @@ FourCharCode pool_list_code(int offset);
 
 /// The application's side of every field form: the entries of the lists.
 std::int32_t field_form_application(FormView& view, FormSelector selector, Arg a, Arg b);
+
+/// What the check programs of forms ask the application: `xvar` pushes the value under test, `fild` a field of the
+/// record (-1 when it has no such field), and `indb`(archive, key number) whether that key holds the value under test.
+void field_form_expression_hook(ExpressionMachine& machine, const ExpressionRequest& request,
+                                const CheckContext& context);

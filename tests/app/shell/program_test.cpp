@@ -1,6 +1,7 @@
 // The real program on an empty data folder, driven as a user would.
 #include "app/program.h"
 #include "app/shell/archive_desc.h"
+#include "app/shell/coded_fields.h"
 #include "app/shell/commands.h"
 #include "app/shell/company_codes.h"
 #include "app/shell/connection.h"
@@ -12,6 +13,9 @@
 #include "app/shell/session_steps.h"
 #include "app/shell/shell_state.h"
 #include "database/administration.h"
+#include "framework/runtime/fields/field_value.h"
+#include "framework/ui/forms/form_view.h"
+#include "records/core/tbma.h"
 #include "records/core/tbva.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/testing.h"
@@ -55,6 +59,31 @@ TEST_F(Program, ACommandThatTheUserMayNotRunIsRefused) {
     EXPECT_EQ(runs, 0);
     driver.call([] { run_command("REGV"_cc); });
     EXPECT_EQ(runs, 1);
+}
+
+TEST_F(Program, FormsShowCodedFieldsAndRunCheckProgramsWithTheProgramsOwnProcedures) {
+    int warehouses = 0;
+    for (int offset = 2; offset < 0x7FFF && warehouses == 0; offset += 2) {
+        const std::vector<PoolLookup> lookups = get_common_pool_lookups(offset, 4);
+        if (lookups.size() == 1 && lookups[0].archive == TBMARecord::archive_code)
+            warehouses = offset;
+    }
+    ASSERT_NE(warehouses, 0);
+    const FieldFormat format = FieldFormat(4).with_pool_offset(static_cast<std::uint16_t>(warehouses));
+    ByteVector code{'0', '1'};
+    EXPECT_EQ(FVValueToText({code, FieldType::CodedText}, format), "01  ");
+    std::string typed = "77  ";
+    EXPECT_TRUE(FVParseText({code, FieldType::CodedText}, typed, format).failed());
+    EXPECT_EQ(text_of(code), "01");
+
+    ASSERT_TRUE(FMGetLookupProc());
+    ExpressionMachine machine;
+    EXPushInteger(machine, 1);
+    EXPush(machine, ExpressionValue("TBMA"));
+    EXPushInteger(machine, 2);
+    FMGetLookupProc()(machine, {ExpressionRequest::Selector::CallFunction, key_exists_function, {}},
+                      {{code, FieldType::Text}, {}});
+    EXPECT_EQ(EXPop(machine).integer(), 1);
 }
 
 TEST_F(Program, AUserBoundToACompanyCannotSwitchToAnother) {
