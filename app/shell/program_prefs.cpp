@@ -160,3 +160,21 @@ ErrorCode save_program_prefs() {
     TRY(RFPutResource(file, prefs_type, prefs_id, bytes_of(program_prefs())));
     return RFCloseFile(file);
 }
+
+ClientConf build_client_conf(const ProgramPrefs& prefs) {
+    ClientConf conf{};
+    conf.version = prefs.version.get();
+    conf.client_option = prefs.client_option.get();
+    conf.client_flags = prefs.client_flags.get();
+    conf.low_timeout = prefs.low_timeout.get();
+    conf.retries = prefs.retries.get();
+    conf.high_timeout = prefs.high_timeout.get();
+    conf.idle_milliseconds = prefs.idle_milliseconds.get();
+    conf.request_pool_size = prefs.request_pool_size.get();
+    conf.pool_count = prefs.pool_count.get();
+    conf.largest_request_delay = prefs.largest_request_delay.get();
+    conf.request_wait = prefs.request_wait.get();
+    conf.fixed_server_port = prefs.fixed_server_port.get();
+    conf.passive_delay = prefs.passive_delay.get();
+    return conf;
+}
