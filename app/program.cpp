@@ -91,9 +91,7 @@ ErrorCode initialise(ShellGlobals& shell) {
         report_error(-7057, "CLIV"_cc);
     if (const ErrorCode started = QRMClientInit(client_library_callback); started.failed())
         report_error(started, "CLIN"_cc);
-    const ClientConf conf = build_client_conf(program_prefs());
-    if (const ErrorCode set = QRMClientSetConfPGM(bytes_of(conf)); set.failed())
-        report_error(set, "SETC"_cc);
+    hand_client_conf();
     if (const ErrorCode started = QRMClientStart(client_library_mode, shell_state().product_code, 0); started.failed())
         report_error(started, "CLST"_cc);
     // Until a company says otherwise, amounts have two decimals.

@@ -145,3 +145,5 @@ struct ClientConf {
 static_assert(sizeof(ClientConf) == 36);
 
 ClientConf build_client_conf(const ProgramPrefs& prefs);
+/// Gives the client library the tuning of the preferences in memory; a refusal is reported.
+void hand_client_conf();

@@ -263,6 +263,7 @@ ErrorCode switch_company(int company) {
     area.company_index = company - 1;
     if (const ErrorCode chosen = QRMClientSetCurrentAzienda(company); chosen.failed()) {
         area.company_index = previous;
+        report_error(chosen, "AZIE"_cc);
         return chosen;
     }
     if (const ErrorCode refreshed = refresh_archive_catalog(false); refreshed.failed()) {

@@ -14,6 +14,7 @@
 #include "app/shell/shell_state.h"
 #include "database/administration.h"
 #include "framework/platform/graphics/style.h"
+#include "framework/runtime/error_report.h"
 #include "framework/runtime/international.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/forms/form_view.h"
@@ -341,6 +342,24 @@ TEST_F(Program, TheStatusFormHasTheColoursOfTheRecordPages) {
     ASSERT_OK(FMSetColor(*view, 5, {}, &white));
     EXPECT_EQ(grey, (Color{171, 171, 171}));
     EXPECT_EQ(white, white_color);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Program, ASwitchToACompanyThatTheDatabaseLacksIsToldAndStaysOnTheCompanyThatWorked) {
+    const std::string name(session().company.name.trimmed());
+    std::vector<FourCharCode> reported;
+    ErrorReporter previous =
+        set_error_reporter([&](ErrorCode, FourCharCode tag, std::string_view, Severity) { reported.push_back(tag); });
+    ErrorCode switched;
+    driver.call([&] { switched = switch_company(9); });
+    set_error_reporter(std::move(previous));
+    EXPECT_TRUE(switched.failed());
+    EXPECT_EQ(reported, std::vector{"AZIE"_cc});
+    EXPECT_EQ(session().company_number(), 1);
+    EXPECT_EQ(std::string(session().company.name.trimmed()), name);
 }
 
 } // namespace
