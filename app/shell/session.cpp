@@ -219,7 +219,7 @@ void logout_session(bool server_closed) {
 }
 
 ErrorCode refresh_archive_catalog(bool keep_year) {
-    TRY(read_catalogue());
+    TRY(reported(read_catalogue(), "GEDB"_cc));
     renew_archive_descriptors();
     set_reference_warehouse();
     TRY(read_company_records());
@@ -266,8 +266,8 @@ ErrorCode switch_company(int company) {
         report_error(chosen, "AZIE"_cc);
         return chosen;
     }
+    // What failed has been told.
     if (const ErrorCode refreshed = refresh_archive_catalog(false); refreshed.failed()) {
-        report_error(refreshed, "GEDB"_cc);
         // Back to the company that was working, so that the session is not left half on each.
         area.company_index = previous;
         if (QRMClientSetCurrentAzienda(previous + 1).succeeded() && refresh_archive_catalog(true).succeeded()) {
