@@ -22,6 +22,7 @@
 #include "database/location.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/international.h"
 #include "framework/runtime/tasks/timer_tasks.h"
 #include "framework/ui/dialogs/item_kind.h"
 #include "framework/ui/forms/form_view.h"
@@ -36,6 +37,7 @@ namespace {
 
 constexpr int first_menu_number = 100;
 constexpr int client_library_mode = 4;
+constexpr std::int32_t client_library_version = 0x17B00;
 
 /// What the menus and the connection take from this workstation's options.
 void apply_program_prefs() {
@@ -90,8 +92,16 @@ ErrorCode initialise(ShellGlobals& shell) {
     (void)load_program_prefs();
     apply_program_prefs();
 
-    TRY(QRMClientInit(client_library_callback));
-    TRY(QRMClientStart(client_library_mode, shell_state().product_code, 0));
+    // A library of another version is told about, and the program tries to work with it all the same.
+    if ((QRMClientGetLibVersion() & ~0xFF) != client_library_version)
+        report_error(-7057, "CLIV"_cc);
+    if (const ErrorCode started = QRMClientInit(client_library_callback); started.failed())
+        report_error(started, "CLIN"_cc);
+    hand_client_conf();
+    if (const ErrorCode started = QRMClientStart(client_library_mode, shell_state().product_code, 0); started.failed())
+        report_error(started, "CLST"_cc);
+    // Until a company says otherwise, amounts have two decimals.
+    (void)TXIntlSet("pcl1"_cc, 2);
 
     shell.menu_bar = MNNewMenuBar(first_menu_number);
     MenuBar* bar = shell.menu_bar.get();

@@ -40,6 +40,15 @@ void locate_user_settings(ArchiveDesc& archive) {
     }
 }
 
+/// An archive that cannot be counted is shown as empty, and the work goes on.
+void count_or_report(ArchiveDesc& archive) {
+    if (const ErrorCode counted = count_archive_records(archive); counted.failed()) {
+        report_error(counted, "FINF"_cc);
+        archive.record_count = 0;
+        archive.list_count = 0;
+    }
+}
+
 ErrorCode describe(ArchiveDesc& archive) {
     std::array<std::uint8_t, key_info_size> key_info{};
     int length = 0;
@@ -83,7 +92,7 @@ ErrorCode describe(ArchiveDesc& archive) {
     archive.selection.reset();
     locate_user_settings(archive);
     if (is_counted(archive.code))
-        TRY(count_archive_records(archive));
+        count_or_report(archive);
     return ok;
 }
 
@@ -140,8 +149,8 @@ void renew_archive_descriptors() {
     for (const std::shared_ptr<ArchiveDesc>& archive : session().archives) {
         archive->sequential = false;
         archive->selection.reset();
-        if (is_counted(archive->code) && count_archive_records(*archive).failed())
-            report_error(ER_NOT_FOUND, "FINF"_cc);
+        if (is_counted(archive->code))
+            count_or_report(*archive);
     }
 }
 

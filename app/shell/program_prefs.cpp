@@ -1,5 +1,6 @@
 #include "app/shell/program_prefs.h"
 
+#include "database/qrm.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/folders.h"
 #include "framework/runtime/resources/resource_file.h"
@@ -151,6 +152,8 @@ ErrorCode load_program_prefs() {
     // An older or unknown block is stored again as it is now read.
     if (version_of(stored) != ProgramPrefs::current_version || stored.size() < sizeof(ProgramPrefs))
         TRY(RFPutResource(file, prefs_type, prefs_id, bytes_of(program_prefs())));
+    // The client library works with the tuning just saved from now on.
+    hand_client_conf();
     return RFCloseFile(file);
 }
 
@@ -158,5 +161,31 @@ ErrorCode save_program_prefs() {
     ResFile file;
     TRY(open_prefs_file(file));
     TRY(RFPutResource(file, prefs_type, prefs_id, bytes_of(program_prefs())));
+    // The client library works with the tuning just saved from now on.
+    hand_client_conf();
     return RFCloseFile(file);
+}
+
+ClientConf build_client_conf(const ProgramPrefs& prefs) {
+    ClientConf conf{};
+    conf.version = prefs.version.get();
+    conf.client_option = prefs.client_option.get();
+    conf.client_flags = prefs.client_flags.get();
+    conf.low_timeout = prefs.low_timeout.get();
+    conf.retries = prefs.retries.get();
+    conf.high_timeout = prefs.high_timeout.get();
+    conf.idle_milliseconds = prefs.idle_milliseconds.get();
+    conf.request_pool_size = prefs.request_pool_size.get();
+    conf.pool_count = prefs.pool_count.get();
+    conf.largest_request_delay = prefs.largest_request_delay.get();
+    conf.request_wait = prefs.request_wait.get();
+    conf.fixed_server_port = prefs.fixed_server_port.get();
+    conf.passive_delay = prefs.passive_delay.get();
+    return conf;
+}
+
+void hand_client_conf() {
+    const ClientConf conf = build_client_conf(program_prefs());
+    if (const ErrorCode set = QRMClientSetConfPGM(bytes_of(conf)); set.failed())
+        report_error(set, "SETC"_cc);
 }

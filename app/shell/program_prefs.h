@@ -125,3 +125,25 @@ ProgramPrefs& program_prefs();
 /// reported, and the defaults are used.
 ErrorCode load_program_prefs();
 ErrorCode save_program_prefs();
+
+/// The tuning of the database client library, taken from the preferences and handed to it as it stands.
+struct ClientConf {
+    UInt32 version;
+    Int16 client_option;
+    Int16 client_flags;
+    Int16 low_timeout;
+    Int16 retries;
+    Int16 high_timeout;
+    UInt32 idle_milliseconds;
+    UInt32 request_pool_size;
+    Int16 pool_count;
+    Int16 largest_request_delay;
+    Int16 request_wait;
+    UInt32 fixed_server_port;
+    UInt32 passive_delay;
+};
+static_assert(sizeof(ClientConf) == 36);
+
+ClientConf build_client_conf(const ProgramPrefs& prefs);
+/// Gives the client library the tuning of the preferences in memory; a refusal is reported.
+void hand_client_conf();

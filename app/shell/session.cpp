@@ -1,5 +1,7 @@
 #include "app/shell/session.h"
 
+#include "app/archives/amounts.h"
+#include "app/archives/discounts.h"
 #include "app/shell/archive_desc.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/menus.h"
@@ -67,12 +69,20 @@ void load_euro_rate() {
         area.exchange_rate = currency.lire_per_unit;
 }
 
+/// A step of the login that failed is told to the user under the context of what it was doing.
+ErrorCode reported(ErrorCode status, FourCharCode context) {
+    if (status.failed())
+        report_error(status, context);
+    return status;
+}
+
 ErrorCode read_company_records() {
     SessionArea& area = session();
-    TRY(QRMUpdate_Local_CmmnData(area.common));
-    TRY(QRMUpdate_Local_Systatus(area.status));
-    TRY(QRMUpdate_Local_CoFix(area.fixed_data));
-    TRY(db::read(area.company, area.company_number()));
+    TRY(reported(QRMUpdate_Local_CmmnData(area.common), "CMDA"_cc));
+    TRY(reported(QRMUpdate_Local_Systatus(area.status), "SYST"_cc));
+    TRY(reported(QRMUpdate_Local_CoFix(area.fixed_data), "COFX"_cc));
+    TRY(reported(db::read(area.company, area.company_number()), "TBUT"_cc));
+    load_dive_text();
     area.fiscal_year = FiscalYear::Current;
     load_euro_rate();
     return ok;
@@ -106,6 +116,7 @@ void choose_fiscal_year() {
             area.fiscal_year = FiscalYear::Previous;
     }
     QRMAdd2Journal("CAMB"_cc, static_cast<std::uint32_t>(area.fiscal_year));
+    set_print_precisions();
 }
 
 /// The first login on a company asks whether its accounting is integrated with the other modules, unless whoever made
@@ -118,7 +129,7 @@ ErrorCode settle_first_login() {
     if (!shell_state().unattended && show_message_box(program_text("NEWC"_cc), 1, ButtonSet::NoYes) == 0)
         flags = flags | StatusFlags::IntegratedAccounting;
     area.status.flags = flags;
-    return QRMWrite_Systatus(area.status);
+    return reported(QRMWrite_Systatus(area.status), "SYST"_cc);
 }
 
 ErrorCode open_session_for_user() {
@@ -126,9 +137,9 @@ ErrorCode open_session_for_user() {
     ShellState& shell = shell_state();
     if (shell.bound_company != 0)
         area.company_index = shell.bound_company - 1;
-    TRY(QRMClientSetCurrentAzienda(area.company_number()));
-    TRY(QRMClientSetREF(area.reference_warehouse));
-    TRY(QRMClientSetUserID(area.user.head.number.get()));
+    TRY(reported(QRMClientSetCurrentAzienda(area.company_number()), "AZIE"_cc));
+    TRY(reported(QRMClientSetREF(area.reference_warehouse), "MAGA"_cc));
+    TRY(reported(QRMClientSetUserID(area.user.head.number.get()), "USER"_cc));
     if (const ErrorCode read = read_catalogue(); read.failed()) {
         report_error(read, "GEDB"_cc);
         return read;
@@ -161,6 +172,8 @@ bool has_two_fiscal_years() {
 ErrorCode login_and_open_session() {
     SessionArea& area = session();
     area = SessionArea();
+    // Whoever logged in before is no longer bound to anything: this login finds its own user's company.
+    shell_state().bound_company = 0;
     LoginReply reply;
     const ErrorCode login = QRMInternalLogin(shell_state().product_code, client_code, client_constant, reply);
     if (login.failed()) {
@@ -171,8 +184,11 @@ ErrorCode login_and_open_session() {
         return login;
     }
     area.login_handle = reply.client_id;
+    // The workstation's modules may have changed since the last login.
+    shell_state().modules = static_cast<std::uint16_t>(program_prefs().modules.get());
     refresh_menus();
     if (run_user_login(UserLoginMode::Login) != 0) {
+        shell_state().bound_company = 0;
         QRMLogout();
         return user_cancelled;
     }
@@ -181,6 +197,7 @@ ErrorCode login_and_open_session() {
         // Nothing of this session was used: no export, only the release.
         release_archive_descriptors();
         area.catalogue.clear();
+        shell_state().bound_company = 0;
         QRMLogout();
         return opened == user_cancelled ? opened : ErrorCode(user_cancelled);
     }
@@ -202,11 +219,13 @@ void logout_session(bool server_closed) {
 }
 
 ErrorCode refresh_archive_catalog(bool keep_year) {
-    TRY(read_catalogue());
+    TRY(reported(read_catalogue(), "GEDB"_cc));
     renew_archive_descriptors();
     set_reference_warehouse();
     TRY(read_company_records());
-    if (!keep_year)
+    if (keep_year)
+        set_print_precisions();
+    else
         choose_fiscal_year();
     return ok;
 }
@@ -240,13 +259,22 @@ ErrorCode switch_company(int company) {
     if (SHMemberSendToChildren(main_member, MemberMessage::Close) != 0)
         return window_refused_to_close;
     const int previous = area.company_index;
+    const FiscalYear previous_year = area.fiscal_year;
     area.company_index = company - 1;
     if (const ErrorCode chosen = QRMClientSetCurrentAzienda(company); chosen.failed()) {
         area.company_index = previous;
+        report_error(chosen, "AZIE"_cc);
         return chosen;
     }
+    // What failed has been told.
     if (const ErrorCode refreshed = refresh_archive_catalog(false); refreshed.failed()) {
-        report_error(refreshed, "GEDB"_cc);
+        // Back to the company that was working, so that the session is not left half on each.
+        area.company_index = previous;
+        if (QRMClientSetCurrentAzienda(previous + 1).succeeded() && refresh_archive_catalog(true).succeeded()) {
+            area.fiscal_year = previous_year;
+            set_print_precisions();
+        }
+        update_main_status_window();
         return refreshed;
     }
     refresh_menu_texts();
@@ -275,6 +303,7 @@ void switch_fiscal_year() {
     SessionArea& area = session();
     area.fiscal_year = area.fiscal_year == FiscalYear::Current ? FiscalYear::Previous : FiscalYear::Current;
     refresh_menu_texts();
+    set_print_precisions();
     update_main_status_window();
     QRMAdd2Journal("CAMB"_cc, static_cast<std::uint32_t>(area.fiscal_year));
 }

@@ -1,5 +1,6 @@
 #include "app/shell/status_window.h"
 
+#include "app/archives/layout_windows.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/popup_lists.h"
 #include "app/shell/session.h"
@@ -81,6 +82,9 @@ ErrorCode main_status_window_proc(const DialogEvent& event) {
     if (event.operation == WLayout)
         WMSetFormFieldProc(event.dialog, "FM01"_cc, status_field_proc);
     if (event.operation == WSet) {
+        // The form looks like the record pages, and starts from its preset values before the session fills it.
+        set_form_colors(event.window, event.dialog, "FM01"_cc);
+        WMItemOp(event.dialog, "FM01"_cc, WPreset);
         update_main_status_window();
         place_window(event.window);
     }

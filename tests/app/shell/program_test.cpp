@@ -6,6 +6,7 @@
 #include "app/shell/company_codes.h"
 #include "app/shell/connection.h"
 #include "app/shell/database_opening.h"
+#include "app/shell/program_prefs.h"
 #include "app/shell/progress.h"
 #include "app/shell/record_io.h"
 #include "app/shell/session.h"
@@ -13,8 +14,13 @@
 #include "app/shell/session_steps.h"
 #include "app/shell/shell_state.h"
 #include "database/administration.h"
+#include "framework/platform/graphics/style.h"
+#include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/field_value.h"
+#include "framework/runtime/international.h"
+#include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/forms/form_view.h"
+#include "framework/ui/members/members.h"
 #include "records/core/tbma.h"
 #include "records/core/tbva.h"
 #include "tests/driver/dialog_driver.h"
@@ -314,6 +320,74 @@ TEST_F(Program, LoginAndLogoutRunTheStepsThatSubsystemsRegistered) {
     EXPECT_FALSE(shell_state().connected);
     EXPECT_EQ(ran, (std::vector<std::string>{"export", "upgrades", "export", "upgrades"}));
     clear_session_steps();
+}
+
+} // namespace
+
+namespace {
+
+int preset_decimals(FourCharCode code) {
+    int value = -1;
+    EXPECT_OK(TXIntlGet(code, value));
+    return value;
+}
+
+TEST_F(Program, TheCompanysDecimalsAreSetAtLoginAndAtASwitchOfYear) {
+    driver.call([] {
+        (void)close_database();
+        ASSERT_OK(TXIntlSet("pcl2"_cc, 7));
+        open_database();
+    });
+    EXPECT_EQ(preset_decimals("pcl2"_cc), 2) << "the quantities of the new company";
+    EXPECT_EQ(preset_decimals("pcl1"_cc), 2);
+    driver.call([] {
+        ASSERT_OK(TXIntlSet("pcl2"_cc, 7));
+        switch_fiscal_year();
+    });
+    EXPECT_EQ(session().fiscal_year, FiscalYear::Previous);
+    EXPECT_EQ(preset_decimals("pcl2"_cc), 2);
+}
+
+TEST_F(Program, EachLoginTakesTheModulesOfThePreferencesAndForgetsTheLastUsersCompany) {
+    driver.call([] {
+        (void)close_database();
+        program_prefs().modules = 0x1;
+        shell_state().bound_company = 2; // as a user bound to a company would leave it
+        open_database();
+    });
+    EXPECT_EQ(shell_state().menu_state, MenuState::Open);
+    EXPECT_EQ(shell_state().modules, 0x1u);
+    EXPECT_EQ(shell_state().bound_company, 0);
+    EXPECT_EQ(session().company_number(), 1);
+}
+
+TEST_F(Program, TheStatusFormHasTheColoursOfTheRecordPages) {
+    FormView* view = nullptr;
+    driver.call([&] { WMItemOp(SHMemberDialog(main_member), "FM01"_cc, WMFORM_MSG_GET_FMDESC, {}, &view); });
+    ASSERT_NE(view, nullptr);
+    Color grey{}, white{};
+    ASSERT_OK(FMSetColor(*view, 11, {}, &grey));
+    ASSERT_OK(FMSetColor(*view, 5, {}, &white));
+    EXPECT_EQ(grey, (Color{171, 171, 171}));
+    EXPECT_EQ(white, white_color);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Program, ASwitchToACompanyThatTheDatabaseLacksIsToldAndStaysOnTheCompanyThatWorked) {
+    const std::string name(session().company.name.trimmed());
+    std::vector<FourCharCode> reported;
+    ErrorReporter previous =
+        set_error_reporter([&](ErrorCode, FourCharCode tag, std::string_view, Severity) { reported.push_back(tag); });
+    ErrorCode switched;
+    driver.call([&] { switched = switch_company(9); });
+    set_error_reporter(std::move(previous));
+    EXPECT_TRUE(switched.failed());
+    EXPECT_EQ(reported, std::vector{"AZIE"_cc});
+    EXPECT_EQ(session().company_number(), 1);
+    EXPECT_EQ(std::string(session().company.name.trimmed()), name);
 }
 
 } // namespace
