@@ -5,6 +5,7 @@
 #include "app/shell/company_codes.h"
 #include "app/shell/connection.h"
 #include "app/shell/database_opening.h"
+#include "app/shell/menus.h"
 #include "app/shell/progress.h"
 #include "app/shell/record_io.h"
 #include "app/shell/session.h"
@@ -12,6 +13,9 @@
 #include "app/shell/session_steps.h"
 #include "app/shell/shell_state.h"
 #include "database/administration.h"
+#include "database/transaction.h"
+#include "framework/platform/events.h"
+#include "framework/ui/shell/event_loop.h"
 #include "records/core/tbva.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/testing.h"
@@ -102,14 +106,14 @@ namespace {
 TEST_F(Program, TheServerSpeaksToTheUserAndCanCloseTheDatabaseOnce) {
     driver.call([] { (void)QRMSendMessage("Chiudere il programma alle 13", all_clients); });
     for (int i = 0; i < 4 && !driver.alert(); ++i)
-        driver.advance(std::chrono::seconds(polling_seconds + 1));
+        driver.advance(std::chrono::seconds(default_polling_seconds + 1));
     ASSERT_TRUE(driver.alert());
     EXPECT_EQ(driver.alert()->text, "Chiudere il programma alle 13");
     driver.answer("Continua");
 
     driver.call([] { (void)QRMRemoveClient(session().login_handle); });
     for (int i = 0; i < 4 && shell_state().connected; ++i)
-        driver.advance(std::chrono::seconds(polling_seconds + 1));
+        driver.advance(std::chrono::seconds(default_polling_seconds + 1));
     EXPECT_FALSE(shell_state().connected);
 }
 
@@ -284,6 +288,48 @@ TEST_F(Program, LoginAndLogoutRunTheStepsThatSubsystemsRegistered) {
     // A failed upgrade leaves the database closed, and says nothing more.
     EXPECT_FALSE(shell_state().connected);
     EXPECT_EQ(ran, (std::vector<std::string>{"export", "upgrades", "export", "upgrades"}));
+    clear_session_steps();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Program, AMenuCommandAndAnIdleJobWaitUntilTheTransactionEnds) {
+    int commands = 0;
+    int idle_jobs = 0;
+    driver.call([&] {
+        register_command("ALLE"_cc, [&commands](FourCharCode) { ++commands; });
+        register_session_step(SessionStep::IdleJob, [&idle_jobs] {
+            ++idle_jobs;
+            return ErrorCode(ok);
+        });
+        refresh_menus();
+    });
+    driver.advance(std::chrono::seconds(1));
+    ASSERT_GT(idle_jobs, 0);
+
+    // Somebody's work pumps events in the middle of a transaction, and the user chooses a command meanwhile.
+    std::pair<int, int> inside{-1, -1};
+    driver.pause_at_flush(1);
+    driver.call([&] {
+        db::Transaction transaction;
+        const int idle_before = idle_jobs;
+        for (int i = 0; i < 20; ++i) {
+            // As the idle timer would, while a long procedure pumps events.
+            platform::post_event({.kind = platform::EventKind::Tick});
+            SHFlushEvents();
+        }
+        inside = {commands, idle_jobs - idle_before};
+        ASSERT_OK(transaction.commit());
+    });
+    driver.pause_at_flush(2);
+    driver.menu("ALLE"_cc);
+    driver.advance(std::chrono::seconds(1));
+    EXPECT_EQ(inside, (std::pair{0, 0}));
+    driver.advance(std::chrono::seconds(1));
+    EXPECT_EQ(commands, 1);
+    EXPECT_GT(idle_jobs, 1);
     clear_session_steps();
 }
 
