@@ -29,6 +29,7 @@ struct Polling {
     QRMRequestRef pending;
     bool disconnect_requested = false;
     bool disconnect_obeyed = false;        ///< a request is obeyed once, until the next login
+    bool loss_shown = false;               ///< the database has told the user that the connection is lost
     std::unique_ptr<ProgressBox> progress; ///< while the database works on its own, such as an upgrade
 };
 
@@ -130,6 +131,7 @@ void stop_server_polling() {
 void clear_disconnect_request() {
     polling().disconnect_requested = false;
     polling().disconnect_obeyed = false;
+    polling().loss_shown = false;
 }
 
 void run_idle_jobs() {
@@ -140,7 +142,9 @@ void run_idle_jobs() {
     if (state.disconnect_requested && !state.disconnect_obeyed && shell_state().connected) {
         state.disconnect_obeyed = true;
         state.disconnect_requested = false;
-        (void)close_database_with_windows();
+        // The user hears of it once: from the database when it lost the connection, else here.
+        if (close_database_with_windows() == 0 && !state.loss_shown)
+            (void)show_message_box(program_text("CLCO"_cc), 1, ButtonSet::Continue);
     }
 }
 
@@ -158,6 +162,7 @@ std::int32_t client_library_callback(ClientNotice notice, int sub_code, std::int
         case ClientNotice::CloseProgress: state.progress.reset(); break;
         // The database keeps its own failures: they go in no journal of its.
         case ClientNotice::ShowError:
+            state.loss_shown |= a == ER_CONNECTION_LOST.value();
             report_error_unjournalled(a, static_cast<FourCharCode>(b), last_error_text());
             break;
         case ClientNotice::ClientListChanged: shell_state().server_busy = true; break;

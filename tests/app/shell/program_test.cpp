@@ -6,6 +6,7 @@
 #include "app/shell/connection.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/menus.h"
+#include "app/shell/program_prefs.h"
 #include "app/shell/progress.h"
 #include "app/shell/record_io.h"
 #include "app/shell/session.h"
@@ -15,6 +16,8 @@
 #include "database/administration.h"
 #include "database/transaction.h"
 #include "framework/platform/events.h"
+#include "framework/runtime/files/file.h"
+#include "framework/runtime/files/file_spec.h"
 #include "framework/ui/shell/event_loop.h"
 #include "records/core/tbva.h"
 #include "tests/driver/dialog_driver.h"
@@ -115,6 +118,9 @@ TEST_F(Program, TheServerSpeaksToTheUserAndCanCloseTheDatabaseOnce) {
     for (int i = 0; i < 4 && shell_state().connected; ++i)
         driver.advance(std::chrono::seconds(default_polling_seconds + 1));
     EXPECT_FALSE(shell_state().connected);
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("scollegato questa postazione"));
+    driver.answer("Continua");
 }
 
 } // namespace
@@ -331,6 +337,41 @@ TEST_F(Program, AMenuCommandAndAnIdleJobWaitUntilTheTransactionEnds) {
     EXPECT_EQ(commands, 1);
     EXPECT_GT(idle_jobs, 1);
     clear_session_steps();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Program, ServerTextsComeAtTheWorkstationsIntervalAndGoToAnImportsLogWhenItHasOne) {
+    program_prefs().status_request_seconds = 30;
+    const auto advance_until_alert = [&](int seconds) {
+        driver.advance(std::chrono::seconds(seconds));
+        for (int i = 0; i < 3 && !driver.alert(); ++i)
+            driver.advance(std::chrono::seconds(1));
+    };
+    // The poll that is due now still comes at the old interval; the later ones at the new.
+    advance_until_alert(default_polling_seconds + 1);
+    driver.call([] { (void)QRMSendMessage("Primo avviso", all_clients); });
+    driver.advance(std::chrono::seconds(15));
+    EXPECT_FALSE(driver.alert());
+    advance_until_alert(20);
+    ASSERT_TRUE(driver.alert());
+    EXPECT_EQ(driver.alert()->text, "Primo avviso");
+    driver.answer("Continua");
+
+    FileSpec spec;
+    ASSERT_OK(FAPathToSpec(spec, sandbox_path("import.log").string()));
+    FileHandle log = FACreateAndOpen(spec, FileMode::ReadWrite | FileMode::Open);
+    ASSERT_TRUE(log);
+    session().message_log = &log;
+    driver.call([] { (void)QRMSendMessage("Secondo avviso", all_clients); });
+    advance_until_alert(35);
+    EXPECT_FALSE(driver.alert());
+    session().message_log = nullptr;
+    ASSERT_OK(FACloseFile(log));
+    EXPECT_EQ(read_file(sandbox_path("import.log")), "Secondo avviso\r\n");
+    program_prefs() = default_program_prefs();
 }
 
 } // namespace
