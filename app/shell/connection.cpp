@@ -155,7 +155,8 @@ std::int32_t client_library_callback(ClientNotice notice, int sub_code, std::int
             state.progress = std::make_unique<ProgressBox>(progress_title(sub_code), a);
             break;
         case ClientNotice::StepProgress:
-            SHFlushEvents();
+            // Inside a transaction the screen is painted, and input waits until it has ended.
+            SHFlushEvents(db::is_in_transaction() ? EventKinds::Paint : EventKinds::All);
             if (state.progress)
                 state.progress->step(a);
             break;

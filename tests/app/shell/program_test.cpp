@@ -327,6 +327,11 @@ TEST_F(Program, AMenuCommandAndAnIdleJobWaitUntilTheTransactionEnds) {
             SHFlushEvents();
         }
         inside = {commands, idle_jobs - idle_before};
+        // The database's own progress paints the screen and leaves the rest queued.
+        const std::size_t queued = platform::queued_event_count();
+        platform::post_event({.kind = platform::EventKind::Tick});
+        (void)client_library_callback(ClientNotice::StepProgress, 0, 1, 0, 0);
+        EXPECT_EQ(platform::queued_event_count(), queued + 1);
         ASSERT_OK(transaction.commit());
     });
     driver.pause_at_flush(2);
