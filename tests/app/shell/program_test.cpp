@@ -97,6 +97,24 @@ TEST_F(Program, TheProgressWindowAsksFirstAndCanBeCancelled) {
     });
     DialogDriver window(driver);
     window.press("Continua");
+
+    // Inside a transaction only the window itself hears the user; the idle step waits.
+    std::size_t left_queued = 0;
+    driver.call([&] {
+        db::Transaction transaction;
+        ProgressWindow progress;
+        if (!progress.start("Ricalcolo dei saldi", 1000))
+            return;
+        const std::size_t queued = platform::queued_event_count();
+        platform::post_event({.kind = platform::EventKind::Tick});
+        for (int n = 0; n < 1000 && !progress.is_cancelled(); n += 10)
+            progress.step(n);
+        left_queued = platform::queued_event_count() - queued;
+        ASSERT_OK(transaction.commit());
+    });
+    DialogDriver(driver).press("Continua");
+    EXPECT_EQ(left_queued, 1u);
+
     EXPECT_EQ(progress_divisor(100000), 4);
     EXPECT_EQ(progress_divisor(32000), 2);
     EXPECT_EQ(progress_divisor(0), 1);
