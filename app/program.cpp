@@ -21,6 +21,7 @@
 #include "app/shell/wizard_window.h"
 #include "database/location.h"
 #include "database/qrm.h"
+#include "database/transaction.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/international.h"
 #include "framework/runtime/tasks/timer_tasks.h"
@@ -32,6 +33,8 @@
 #include "framework/ui/shell/documents.h"
 #include "framework/ui/windows/windows.h"
 #include "resources/resources.h"
+
+#include <vector>
 
 namespace {
 
@@ -152,6 +155,22 @@ void open_documents() {
     open_database(path);
 }
 
+/// Menu commands chosen while a transaction was open, in the order chosen. They run once it has ended, so that
+/// nobody's work joins a procedure and is rolled back with it.
+std::vector<int>& held_commands() {
+    static std::vector<int> commands;
+    return commands;
+}
+
+void run_held_commands(ShellGlobals& shell) {
+    // A command may itself open a transaction and pump events; what is chosen meanwhile waits again.
+    while (!held_commands().empty() && !db::is_in_transaction()) {
+        const int command = held_commands().front();
+        held_commands().erase(held_commands().begin());
+        MNDoMenuCommand(*shell.menu_bar, command);
+    }
+}
+
 int quit(ShellGlobals&) {
     if (close_database_with_windows() != 0)
         return 0;
@@ -170,8 +189,18 @@ int moxal_main_proc(MainSelector selector, ShellGlobals& shell) {
     switch (selector) {
         case MainSelector::Name: shell.application_name = "moxal"; break;
         case MainSelector::Initialise: return initialise(shell).succeeded();
-        case MainSelector::MenuCommand: MNDoMenuCommand(*shell.menu_bar, shell.menu_command); break;
-        case MainSelector::Idle: run_idle_jobs(); break;
+        case MainSelector::MenuCommand:
+            if (db::is_in_transaction())
+                held_commands().push_back(shell.menu_command);
+            else
+                MNDoMenuCommand(*shell.menu_bar, shell.menu_command);
+            break;
+        case MainSelector::Idle:
+            if (db::is_in_transaction())
+                break;
+            run_held_commands(shell);
+            run_idle_jobs();
+            break;
         case MainSelector::Connect: connect_at_start(shell); break;
         case MainSelector::OpenDocuments: open_documents(); break;
         case MainSelector::Quit: return quit(shell);

@@ -4,6 +4,11 @@
 
 namespace db {
 
+bool is_in_transaction() {
+    const auto session = current_session();
+    return session && session->storage.depth() > 0;
+}
+
 Transaction::Transaction() : session_(current_session()) {
     if (const auto session = session_.lock()) {
         static_cast<void>(session->begin());

@@ -9,6 +9,9 @@ namespace db {
 
 class Session;
 
+/// Whether this connection has a transaction open. While it has, the program starts no other work of its own.
+bool is_in_transaction();
+
 /// Rolled back unless committed. Transactions nest, and a request that fails inside one undoes only itself.
 ///
 /// It keeps every other workstation from writing: never ask the user a question while one is open. If it could not

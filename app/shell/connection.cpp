@@ -2,15 +2,19 @@
 
 #include "app/shell/database_opening.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/error_box.h"
 #include "app/shell/menus.h"
 #include "app/shell/messages.h"
+#include "app/shell/program_prefs.h"
 #include "app/shell/progress.h"
 #include "app/shell/session.h"
 #include "app/shell/session_area.h"
 #include "app/shell/session_steps.h"
 #include "app/shell/shell_state.h"
 #include "database/errors.h"
+#include "database/transaction.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/files/file.h"
 #include "framework/runtime/tasks/timer_tasks.h"
 #include "framework/runtime/windows_1252.h"
 #include "framework/ui/shell/event_loop.h"
@@ -25,6 +29,7 @@ struct Polling {
     QRMRequestRef pending;
     bool disconnect_requested = false;
     bool disconnect_obeyed = false;        ///< a request is obeyed once, until the next login
+    bool loss_shown = false;               ///< the database has told the user that the connection is lost
     std::unique_ptr<ProgressBox> progress; ///< while the database works on its own, such as an upgrade
 };
 
@@ -56,8 +61,19 @@ void take_catalogue_reply(Polling& state, const QRMRequest& request) {
     session().catalogue.assign(reply.entries.begin(), reply.entries.end());
     if (reply.must_close)
         state.disconnect_requested = true;
-    else if (!reply.message.empty())
+    else if (reply.message.empty())
+        return;
+    else if (FileHandle* log = session().message_log)
+        // An import that runs unattended keeps what the server says in its log.
+        (void)FAWrite(*log, from_utf8_lossy(reply.message) + "\r\n");
+    else
         (void)show_message_box(from_utf8_lossy(reply.message), 1, ButtonSet::Continue);
+}
+
+/// Tenths of a second between two polls, from this workstation's options.
+int polling_interval() {
+    const int seconds = program_prefs().status_request_seconds.get();
+    return (seconds > 0 ? seconds : default_polling_seconds) * 10;
 }
 
 void pump_server_requests(TimerTask&, TaskEvents) {
@@ -65,11 +81,12 @@ void pump_server_requests(TimerTask&, TaskEvents) {
     if (shell_state().menu_state != MenuState::Open)
         return;
     QRMClientIdle();
-    if (state.pending && state.pending->header.completed.get() == 1) {
+    // A reply may ask the user something, which must wait until the transaction has ended.
+    if (state.pending && state.pending->header.completed.get() == 1 && !db::is_in_transaction()) {
         // Taken out first: a reply may show a message, during which the pump runs again.
         const QRMRequestRef reply = std::move(state.pending);
         state.pending.reset();
-        SHTimeoutRestart(state.next_poll);
+        SHTimeoutStart(state.next_poll, polling_interval());
         take_catalogue_reply(state, *reply);
         return;
     }
@@ -79,7 +96,7 @@ void pump_server_requests(TimerTask&, TaskEvents) {
         QRMRequestRef request = QRMInitNewReq(header);
         if (QRMAsyncReq(request).succeeded())
             state.pending = std::move(request);
-        SHTimeoutRestart(state.next_poll);
+        SHTimeoutStart(state.next_poll, polling_interval());
     }
 }
 
@@ -98,8 +115,8 @@ std::string progress_title(int sub_code) {
 
 void start_server_polling() {
     Polling& state = polling();
-    SHTimeoutStart(state.next_poll, polling_seconds * 10);
-    if (SHTimerTaskInstall(state.task, 2, 0, TimerTaskFlags::None, TaskEvents::None, TaskEvents::None,
+    SHTimeoutStart(state.next_poll, polling_interval());
+    if (SHTimerTaskInstall(state.task, 2, 0, TimerTaskFlags::None, TaskEvents::Work, TaskEvents::None,
                            pump_server_requests)
             .failed())
         report_error(-1, "CLST"_cc);
@@ -114,6 +131,7 @@ void stop_server_polling() {
 void clear_disconnect_request() {
     polling().disconnect_requested = false;
     polling().disconnect_obeyed = false;
+    polling().loss_shown = false;
 }
 
 void run_idle_jobs() {
@@ -124,7 +142,9 @@ void run_idle_jobs() {
     if (state.disconnect_requested && !state.disconnect_obeyed && shell_state().connected) {
         state.disconnect_obeyed = true;
         state.disconnect_requested = false;
-        (void)close_database_with_windows();
+        // The user hears of it once: from the database when it lost the connection, else here.
+        if (close_database_with_windows() == 0 && !state.loss_shown)
+            (void)show_message_box(program_text("CLCO"_cc), 1, ButtonSet::Continue);
     }
 }
 
@@ -135,13 +155,18 @@ std::int32_t client_library_callback(ClientNotice notice, int sub_code, std::int
             state.progress = std::make_unique<ProgressBox>(progress_title(sub_code), a);
             break;
         case ClientNotice::StepProgress:
-            SHFlushEvents();
+            // Inside a transaction the screen is painted, and input waits until it has ended.
+            SHFlushEvents(db::is_in_transaction() ? EventKinds::Paint : EventKinds::All);
             if (state.progress)
                 state.progress->step(a);
             break;
         case ClientNotice::CloseProgress: state.progress.reset(); break;
-        case ClientNotice::ShowError: report_error(a, static_cast<FourCharCode>(b), last_error_text()); break;
-        case ClientNotice::ClientListChanged: break;
+        // The database keeps its own failures: they go in no journal of its.
+        case ClientNotice::ShowError:
+            state.loss_shown |= a == ER_CONNECTION_LOST.value();
+            report_error_unjournalled(a, static_cast<FourCharCode>(b), last_error_text());
+            break;
+        case ClientNotice::ClientListChanged: shell_state().server_busy = true; break;
     }
     return 0;
 }

@@ -17,5 +17,5 @@ void clear_disconnect_request();
 /// The database's notices while it works on its own: progress, failures.
 std::int32_t client_library_callback(ClientNotice notice, int sub_code, std::int32_t a, std::int32_t b, std::int32_t c);
 
-/// The seconds between two polls.
-inline constexpr int polling_seconds = 4;
+/// The seconds between two polls when the workstation's options give none.
+inline constexpr int default_polling_seconds = 4;

@@ -13,6 +13,7 @@
 #include "framework/ui/shell/shell.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -20,6 +21,7 @@ constexpr std::size_t largest_report = 2047;
 constexpr FourCharCode no_tag = "none"_cc;
 
 bool error_box_open = false;
+bool journal_reports = true; ///< false while a report comes from the database itself
 
 /// The dictionary's explanation of a tag and a number; empty when it has none.
 std::string explanation(FourCharCode tag, int number) {
@@ -63,7 +65,7 @@ bool show_error_box(const std::string& message, bool fatal) {
 }
 
 void show_error_report(ErrorCode code, FourCharCode tag, std::string_view text, Severity severity) {
-    if (shell_state().connected)
+    if (shell_state().connected && journal_reports)
         QRMAdd_Internal_Err(tag, code, 0, text);
     const bool fatal = severity == Severity::Fatal;
     if (show_error_box(report_text(code, tag, text, fatal), fatal) || fatal)
@@ -75,4 +77,12 @@ void show_error_report(ErrorCode code, FourCharCode tag, std::string_view text, 
 void install_error_box() {
     if (ErrorReporter watching = set_error_reporter(show_error_report))
         set_error_reporter(std::move(watching));
+}
+
+void report_error_unjournalled(ErrorCode code, FourCharCode tag, std::string_view text) {
+    struct Restore {
+        ~Restore() { journal_reports = journalled; }
+        bool journalled;
+    } const restore{std::exchange(journal_reports, false)};
+    report_error(code, tag, text);
 }

@@ -1,5 +1,13 @@
 // How the program reports a failure that has no message of its own: the error box, and the server's error log.
 #pragma once
 
+#include "framework/runtime/error.h"
+#include "framework/runtime/four_char_code.h"
+
+#include <string_view>
+
 /// Takes the reports of every layer, unless a host already watches them (as tests do).
 void install_error_box();
+
+/// As report_error, for a failure that the database has kept already: it writes nothing in the database's error log.
+void report_error_unjournalled(ErrorCode code, FourCharCode tag, std::string_view text);

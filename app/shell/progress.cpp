@@ -1,5 +1,6 @@
 #include "app/shell/progress.h"
 
+#include "database/transaction.h"
 #include "framework/runtime/tasks/timer_tasks.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/members/members.h"
@@ -47,6 +48,15 @@ std::shared_ptr<DialogObject> open_member_window(int member, int window) {
         return nullptr;
     DialogObject* dialog = SHMemberDialog(member);
     return dialog ? dialog->shared_from_this() : nullptr;
+}
+
+/// While a transaction is open only the progress window takes input, and the rest of the screen is painted: nobody's
+/// work may join the procedure and be rolled back with it.
+void let_events_through(const std::shared_ptr<DialogObject>& dialog) {
+    if (!dialog || !db::is_in_transaction())
+        return SHFlushEvents();
+    SHFlushWindowEvents(dialog->window);
+    SHFlushEvents(EventKinds::Paint);
 }
 
 void close(std::shared_ptr<DialogObject>& dialog) {
@@ -116,7 +126,7 @@ void ProgressWindow::step(int n) {
     if (state.dialog)
         Item(*state.dialog, "INDI"_cc).select(n / state.divisor);
     if (++state.steps % steps_between_events == 0)
-        SHFlushEvents();
+        let_events_through(state.dialog);
     SHRunTimerTasksNow();
 }
 
@@ -128,7 +138,7 @@ void ProgressWindow::finish(int n) {
     while (position < end && state.dialog) {
         position = std::min(position + stride, end);
         Item(*state.dialog, "INDI"_cc).select(position);
-        SHFlushEvents();
+        let_events_through(state.dialog);
     }
 }
 

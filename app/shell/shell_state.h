@@ -20,6 +20,8 @@ struct ShellState {
     bool unattended = false;
     /// The product code that the program and its databases share.
     std::uint32_t product_code = 77;
+    /// The database has said that the list of connected workstations changed; that window reads it and clears it.
+    bool server_busy = false;
 };
 
 ShellState& shell_state();

@@ -97,8 +97,10 @@ TEST_P(Books, FailuresAndDroppedTransactionsLeaveNoTrace) {
     EXPECT_EQ(state_of_books(), before);
 
     std::uint32_t stamp_inside = 0;
+    EXPECT_FALSE(db::is_in_transaction());
     {
         const db::Transaction dropped;
+        EXPECT_TRUE(db::is_in_transaction());
         for (int i = 0; i < 500; ++i)
             ASSERT_OK(withdrawal(1_dec).insert());
         ASSERT_OK(db::remove<Entry>(1));
@@ -106,6 +108,7 @@ TEST_P(Books, FailuresAndDroppedTransactionsLeaveNoTrace) {
         stamp_inside = catalogue_entry("DBXN"_cc).stamp;
     }
     EXPECT_EQ(state_of_books(), before);
+    EXPECT_FALSE(db::is_in_transaction());
     EXPECT_NE(catalogue_entry("DBXN"_cc).stamp, stamp_inside);
 
     db::Transaction outer;
@@ -118,10 +121,12 @@ TEST_P(Books, FailuresAndDroppedTransactionsLeaveNoTrace) {
         EXPECT_EQ(withdrawal(2_dec).insert(), 4);
         EXPECT_OK(db::remove<Entry>(2));
         EXPECT_OK(kept.commit());
+        EXPECT_TRUE(db::is_in_transaction());
     }
     EXPECT_EQ(withdrawal(1_dec).insert(), 3);
     EXPECT_EQ(told, std::vector{1});
     ASSERT_OK(outer.commit());
+    EXPECT_FALSE(db::is_in_transaction());
     EXPECT_EQ(told, (std::vector{1, 2, 3}));
     EXPECT_TRUE(balance_of("CASSA") == 9_dec);
 }

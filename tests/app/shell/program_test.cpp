@@ -6,6 +6,7 @@
 #include "app/shell/company_codes.h"
 #include "app/shell/connection.h"
 #include "app/shell/database_opening.h"
+#include "app/shell/menus.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/progress.h"
 #include "app/shell/record_io.h"
@@ -14,13 +15,18 @@
 #include "app/shell/session_steps.h"
 #include "app/shell/shell_state.h"
 #include "database/administration.h"
+#include "database/transaction.h"
+#include "framework/platform/events.h"
 #include "framework/platform/graphics/style.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/field_value.h"
+#include "framework/runtime/files/file.h"
+#include "framework/runtime/files/file_spec.h"
 #include "framework/runtime/international.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/forms/form_view.h"
 #include "framework/ui/members/members.h"
+#include "framework/ui/shell/event_loop.h"
 #include "records/core/tbma.h"
 #include "records/core/tbva.h"
 #include "tests/driver/dialog_driver.h"
@@ -125,6 +131,24 @@ TEST_F(Program, TheProgressWindowAsksFirstAndCanBeCancelled) {
     });
     DialogDriver window(driver);
     window.press("Continua");
+
+    // Inside a transaction only the window itself hears the user; the idle step waits.
+    std::size_t left_queued = 0;
+    driver.call([&] {
+        db::Transaction transaction;
+        ProgressWindow progress;
+        if (!progress.start("Ricalcolo dei saldi", 1000))
+            return;
+        const std::size_t queued = platform::queued_event_count();
+        platform::post_event({.kind = platform::EventKind::Tick});
+        for (int n = 0; n < 1000 && !progress.is_cancelled(); n += 10)
+            progress.step(n);
+        left_queued = platform::queued_event_count() - queued;
+        ASSERT_OK(transaction.commit());
+    });
+    DialogDriver(driver).press("Continua");
+    EXPECT_EQ(left_queued, 1u);
+
     EXPECT_EQ(progress_divisor(100000), 4);
     EXPECT_EQ(progress_divisor(32000), 2);
     EXPECT_EQ(progress_divisor(0), 1);
@@ -137,15 +161,18 @@ namespace {
 TEST_F(Program, TheServerSpeaksToTheUserAndCanCloseTheDatabaseOnce) {
     driver.call([] { (void)QRMSendMessage("Chiudere il programma alle 13", all_clients); });
     for (int i = 0; i < 4 && !driver.alert(); ++i)
-        driver.advance(std::chrono::seconds(polling_seconds + 1));
+        driver.advance(std::chrono::seconds(default_polling_seconds + 1));
     ASSERT_TRUE(driver.alert());
     EXPECT_EQ(driver.alert()->text, "Chiudere il programma alle 13");
     driver.answer("Continua");
 
     driver.call([] { (void)QRMRemoveClient(session().login_handle); });
     for (int i = 0; i < 4 && shell_state().connected; ++i)
-        driver.advance(std::chrono::seconds(polling_seconds + 1));
+        driver.advance(std::chrono::seconds(default_polling_seconds + 1));
     EXPECT_FALSE(shell_state().connected);
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("scollegato questa postazione"));
+    driver.answer("Continua");
 }
 
 } // namespace
@@ -372,6 +399,49 @@ TEST_F(Program, TheStatusFormHasTheColoursOfTheRecordPages) {
     EXPECT_EQ(white, white_color);
 }
 
+TEST_F(Program, AMenuCommandAndAnIdleJobWaitUntilTheTransactionEnds) {
+    int commands = 0;
+    int idle_jobs = 0;
+    driver.call([&] {
+        register_command("ALLE"_cc, [&commands](FourCharCode) { ++commands; });
+        register_session_step(SessionStep::IdleJob, [&idle_jobs] {
+            ++idle_jobs;
+            return ErrorCode(ok);
+        });
+        refresh_menus();
+    });
+    driver.advance(std::chrono::seconds(1));
+    ASSERT_GT(idle_jobs, 0);
+
+    // Somebody's work pumps events in the middle of a transaction, and the user chooses a command meanwhile.
+    std::pair<int, int> inside{-1, -1};
+    driver.pause_at_flush(1);
+    driver.call([&] {
+        db::Transaction transaction;
+        const int idle_before = idle_jobs;
+        for (int i = 0; i < 20; ++i) {
+            // As the idle timer would, while a long procedure pumps events.
+            platform::post_event({.kind = platform::EventKind::Tick});
+            SHFlushEvents();
+        }
+        inside = {commands, idle_jobs - idle_before};
+        // The database's own progress paints the screen and leaves the rest queued.
+        const std::size_t queued = platform::queued_event_count();
+        platform::post_event({.kind = platform::EventKind::Tick});
+        (void)client_library_callback(ClientNotice::StepProgress, 0, 1, 0, 0);
+        EXPECT_EQ(platform::queued_event_count(), queued + 1);
+        ASSERT_OK(transaction.commit());
+    });
+    driver.pause_at_flush(2);
+    driver.menu("ALLE"_cc);
+    driver.advance(std::chrono::seconds(1));
+    EXPECT_EQ(inside, (std::pair{0, 0}));
+    driver.advance(std::chrono::seconds(1));
+    EXPECT_EQ(commands, 1);
+    EXPECT_GT(idle_jobs, 1);
+    clear_session_steps();
+}
+
 } // namespace
 
 namespace {
@@ -388,6 +458,37 @@ TEST_F(Program, ASwitchToACompanyThatTheDatabaseLacksIsToldAndStaysOnTheCompanyT
     EXPECT_EQ(reported, std::vector{"AZIE"_cc});
     EXPECT_EQ(session().company_number(), 1);
     EXPECT_EQ(std::string(session().company.name.trimmed()), name);
+}
+
+TEST_F(Program, ServerTextsComeAtTheWorkstationsIntervalAndGoToAnImportsLogWhenItHasOne) {
+    program_prefs().status_request_seconds = 30;
+    const auto advance_until_alert = [&](int seconds) {
+        driver.advance(std::chrono::seconds(seconds));
+        for (int i = 0; i < 3 && !driver.alert(); ++i)
+            driver.advance(std::chrono::seconds(1));
+    };
+    // The poll that is due now still comes at the old interval; the later ones at the new.
+    advance_until_alert(default_polling_seconds + 1);
+    driver.call([] { (void)QRMSendMessage("Primo avviso", all_clients); });
+    driver.advance(std::chrono::seconds(15));
+    EXPECT_FALSE(driver.alert());
+    advance_until_alert(20);
+    ASSERT_TRUE(driver.alert());
+    EXPECT_EQ(driver.alert()->text, "Primo avviso");
+    driver.answer("Continua");
+
+    FileSpec spec;
+    ASSERT_OK(FAPathToSpec(spec, sandbox_path("import.log").string()));
+    FileHandle log = FACreateAndOpen(spec, FileMode::ReadWrite | FileMode::Open);
+    ASSERT_TRUE(log);
+    session().message_log = &log;
+    driver.call([] { (void)QRMSendMessage("Secondo avviso", all_clients); });
+    advance_until_alert(35);
+    EXPECT_FALSE(driver.alert());
+    session().message_log = nullptr;
+    ASSERT_OK(FACloseFile(log));
+    EXPECT_EQ(read_file(sandbox_path("import.log")), "Secondo avviso\r\n");
+    program_prefs() = default_program_prefs();
 }
 
 } // namespace
