@@ -289,17 +289,28 @@ ErrorCode FICreateObject(FIStore& store, std::string_view name, FourCharCode typ
     return settle(store, create_object(store, name, 0, type, false));
 }
 
+namespace {
+
+/// The object named, which nobody has open, with its index set and information: what deleting and truncating need.
+/// The caller holds both locks.
+ErrorCode find_closed_object(FIStore& store, std::string_view name, std::uint32_t& id, FIIndexSet& set,
+                             FIObjectInfo& info) {
+    TRY(settle(store, find_object(store, name, id)));
+    if (is_open_object(store, id))
+        return settle(store, ER_BUSY);
+    return settle(store, read_info(store, id, set, info));
+}
+
+} // namespace
+
 ErrorCode FIDeleteObject(FIStore& store, std::string_view name) {
     const OuterLock outer = FIOuterLock();
     TRY(check_store(store));
     CoreLock lock = FICoreLock();
     std::uint32_t id = 0;
-    TRY(settle(store, find_object(store, name, id)));
-    if (is_open_object(store, id))
-        return settle(store, ER_BUSY);
     FIIndexSet set;
     FIObjectInfo info;
-    TRY(settle(store, read_info(store, id, set, info)));
+    TRY(find_closed_object(store, name, id, set, info));
     FIWalkReport report;
     TRY(settle(store, FIListFree(store, info.list.root)));
     TRY(settle(store, FIFreeTree(store, &set, -1, &report)));
@@ -314,12 +325,9 @@ ErrorCode FITruncateObject(FIStore& store, std::string_view name) {
     TRY(check_store(store));
     CoreLock lock = FICoreLock();
     std::uint32_t id = 0;
-    TRY(settle(store, find_object(store, name, id)));
-    if (is_open_object(store, id))
-        return settle(store, ER_BUSY);
     FIIndexSet set;
     FIObjectInfo info;
-    TRY(settle(store, read_info(store, id, set, info)));
+    TRY(find_closed_object(store, name, id, set, info));
     if (info.list.root != 0) {
         TRY(settle(store, FIListFree(store, info.list.root)));
         TRY(settle(store, FIListCreate(store, info.list, stream_page_bytes)));

@@ -208,21 +208,25 @@ bool may_write() {
 
 ErrorCode system_failure() { return -errno; }
 
-} // namespace fi
-
-ErrorCode FIWritePageRaw(FIStore& store, std::uint32_t position, ByteView bytes) {
-    if (!fi::may_write())
+ErrorCode write_all(int fd, ByteView bytes, std::uint32_t position) {
+    if (!may_write())
         return -EIO;
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t count = ::pwrite(store.fd, bytes.data() + done, bytes.size() - done, position + done);
+        const ssize_t count = ::pwrite(fd, bytes.data() + done, bytes.size() - done, position + done);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
-            return count < 0 ? fi::system_failure() : ErrorCode(-EIO);
+            return count < 0 ? system_failure() : ErrorCode(-EIO);
         done += static_cast<std::size_t>(count);
     }
     return ok;
+}
+
+} // namespace fi
+
+ErrorCode FIWritePageRaw(FIStore& store, std::uint32_t position, ByteView bytes) {
+    return fi::write_all(store.fd, bytes, position);
 }
 
 ErrorCode FIReadPageRaw(FIStore& store, std::uint32_t position, ByteSpan bytes) {

@@ -189,6 +189,9 @@ bool may_write();
 
 /// The system call's failure as the package reports it.
 ErrorCode system_failure();
+
+/// Writes all of `bytes` at `position` of the file, as one counted step.
+ErrorCode write_all(int fd, ByteView bytes, std::uint32_t position);
 } // namespace fi
 
 /// A new page; with `write`, written as an empty page, and with `header`, the header too. 0 when none could be had.

@@ -86,18 +86,7 @@ std::array<std::uint8_t, N> sealed(const auto& value) {
 }
 
 ErrorCode write_at(TransactionJournal& journal, ByteView bytes, std::uint32_t position) {
-    if (!fi::may_write())
-        return -EIO;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = ::pwrite(journal.fd, bytes.data() + done, bytes.size() - done, position + done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return count < 0 ? fi::system_failure() : ErrorCode(-EIO);
-        done += static_cast<std::size_t>(count);
-    }
-    return ok;
+    return fi::write_all(journal.fd, bytes, position);
 }
 
 ErrorCode read_at(const TransactionJournal& journal, ByteSpan bytes, std::uint32_t position) {
