@@ -69,17 +69,8 @@ void FormView::toggle_check_box(int index) {
     std::ranges::fill(value.bytes, std::uint8_t{' '});
     if (!marked)
         std::ranges::fill(value.bytes, static_cast<std::uint8_t>(check_box_mark));
-    const ErrorCode answer = with_answer(call_procedure(index + 1, index, value.bytes));
-    if (disposed_)
-        return;
-    if (answer.value() > 0)
-        std::ranges::copy(old, value.bytes.begin());
-    else
-        modified_ = true;
-    if (const int slot = slot_of(index); slot >= 0) {
-        format_slot(slot);
+    if (const int slot = offer_change(index, old); slot >= 0)
         draw_slot(slot);
-    }
 }
 
 void FormView::choose_pop_up(int index, Point) {
@@ -104,22 +95,30 @@ void FormView::apply_choice(int index, int chosen) {
     const ByteVector old(value.bytes.begin(), value.bytes.end());
     Stored<std::int64_t> position(chosen);
     (void)FVConvertValue(field_of(position), value);
+    const int slot = offer_change(index, old);
+    if (slot < 0)
+        return;
+    if (edit_.open && index == current_) {
+        entered_text_ = display_[slot];
+        EFSetText(edit_, display_[slot], SetTextFlags::CaretAtEnd);
+    } else {
+        draw_slot(slot);
+    }
+}
+
+int FormView::offer_change(int index, const ByteVector& old) {
+    const FieldRef value = fields_[index].in(ByteSpan(record_));
     const ErrorCode answer = with_answer(call_procedure(index + 1, index, value.bytes));
     if (disposed_)
-        return;
+        return -1;
     if (answer.value() > 0)
         std::ranges::copy(old, value.bytes.begin());
     else
         modified_ = true;
-    if (const int slot = slot_of(index); slot >= 0) {
+    const int slot = slot_of(index);
+    if (slot >= 0)
         format_slot(slot);
-        if (edit_.open && index == current_) {
-            entered_text_ = display_[slot];
-            EFSetText(edit_, display_[slot], SetTextFlags::CaretAtEnd);
-        } else {
-            draw_slot(slot);
-        }
-    }
+    return slot;
 }
 
 void FormView::open_drop_down(int index) {

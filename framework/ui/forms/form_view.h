@@ -276,6 +276,9 @@ private:
     ErrorCode with_answer(ErrorCode result);
     void choose_pop_up(int index, Point where);
     void apply_choice(int index, int chosen);
+    /// Hands the field's changed value to its procedure, which may refuse it: a refusal puts back old, else the record
+    /// is modified. Returns the field's slot, formatted anew, or -1 when it has none or the view went away.
+    int offer_change(int index, const ByteVector& old);
     void drop_input();
     /// Whether the field still holds the value refused last, which its input being dropped takes back.
     bool holds_refused_value(int index) const;
