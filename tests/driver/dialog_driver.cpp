@@ -5,13 +5,15 @@
 
 #include <algorithm>
 
-namespace {
-
-std::string_view bare(std::string_view caption) { return caption.substr(0, caption.find_last_not_of(" :.") + 1); }
+std::string_view bare_caption(std::string_view caption) {
+    return caption.substr(0, caption.find_last_not_of(" :.") + 1);
+}
 
 bool is_named(std::string_view caption, std::string_view name) {
-    return !caption.empty() && bare(to_utf8(caption)) == bare(name);
+    return !caption.empty() && bare_caption(to_utf8(caption)) == bare_caption(name);
 }
+
+namespace {
 
 std::string in_quotes(std::string_view name) { return '"' + std::string(name) + '"'; }
 

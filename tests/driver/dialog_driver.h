@@ -8,6 +8,12 @@
 /// bare_main_proc, with the item kinds and the member tree of whatever resources are registered.
 MainProc dialog_main_proc(ProcedureTable procedures = {});
 
+/// The caption without the spaces, colon or dots at its end.
+std::string_view bare_caption(std::string_view caption);
+/// Whether a caption, as the program holds it, names what a test calls `name` in UTF-8, with or without the colon or
+/// dots at its end. An empty caption names nothing.
+bool is_named(std::string_view caption, std::string_view name);
+
 /// An item is named by its code, its label or its title; a button, an entry or a field by its caption. A colon or dots
 /// at the end may be left out. What is not there, hidden or disabled fails the test.
 class DialogDriver {

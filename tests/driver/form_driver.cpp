@@ -3,12 +3,6 @@
 #include "framework/runtime/windows_1252.h"
 #include "framework/ui/dialogs/dialog.h"
 
-namespace {
-
-std::string_view bare(std::string_view caption) { return caption.substr(0, caption.find_last_not_of(" :.") + 1); }
-
-} // namespace
-
 FormDriver::FormDriver(Driver& driver, const DialogDriver& window, std::string_view item)
     : driver_(driver), window_(window), item_(window.item(item)) {
     if (item_.def.kind != ItemKindNumber::Form)
@@ -24,9 +18,8 @@ FormView& FormDriver::view() const {
 
 SlotReading FormDriver::slot(std::string_view field, int row) const {
     FormView& form = view();
-    const std::string wanted(bare(field));
     const auto is_it = [&](const SlotReading& slot) {
-        return code_to_text(slot.code) == wanted || (!slot.label.empty() && bare(to_utf8(slot.label)) == wanted);
+        return code_to_text(slot.code) == bare_caption(field) || is_named(slot.label, field);
     };
     // A row out of view is first brought into it.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -48,7 +41,7 @@ std::string FormDriver::current() const {
     if (form.current_field() == 0)
         return {};
     std::string code = code_to_text(form.def().fields[(form.current_field() - 1) % form.fields_per_row()].id.get());
-    return std::string(bare(code));
+    return std::string(bare_caption(code));
 }
 
 int FormDriver::current_row() const { return view().current_field() == 0 ? 0 : view().current_row() + 1; }
