@@ -22,9 +22,7 @@ protected:
     Rect list;
     Point field;
 
-    std::int16_t store(FormDriver& form) {
-        return reinterpret_cast<DemoPageForm*>(form.view().record().data())->maga.get();
-    }
+    std::int16_t store(FormDriver& form) { return record_of<DemoPageForm>(form).maga.get(); }
 };
 
 TEST_F(DropDown, TheDownArrowOpensTheListAndReturnChooses) {

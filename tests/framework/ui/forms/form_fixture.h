@@ -23,6 +23,12 @@ protected:
         return {driver, DialogDriver(driver, SHMemberEntry(members::form)->window), "FM01"};
     }
 
+    /// The form's record, seen as the struct that its resources declare.
+    template <typename Record>
+    static Record& record_of(const FormDriver& form) {
+        return *reinterpret_cast<Record*>(form.view().record().data());
+    }
+
     Lines take_heard() { return std::exchange(heard, {}); }
 
     ProcedureTable procedures() {

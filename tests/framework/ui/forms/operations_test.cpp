@@ -5,7 +5,7 @@ namespace {
 class Operations : public FormFixture {
 protected:
     FormDriver form = open(windows::page);
-    DemoPageForm& record() { return *reinterpret_cast<DemoPageForm*>(form.view().record().data()); }
+    DemoPageForm& record() { return record_of<DemoPageForm>(form); }
 };
 
 TEST_F(Operations, SlotsWithHelpTellTheApplicationOfEntryAndExit) {

@@ -5,7 +5,7 @@ namespace {
 class Rows : public FormFixture {
 protected:
     FormDriver form = open(windows::rows);
-    DemoRowsForm& record() { return *reinterpret_cast<DemoRowsForm*>(form.view().record().data()); }
+    DemoRowsForm& record() { return record_of<DemoRowsForm>(form); }
     void go_to(int row, FourCharCode field) {
         driver.call(
             [&] { (void)FMGotoField(form.view(), false, (row - 1) * 3 + FMFieldIndex(form.view(), field) - 1); });
