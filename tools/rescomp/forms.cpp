@@ -418,7 +418,6 @@ void emit_form(FormSource& form, Compilation& compilation) {
     CodedFieldPool& pool = compilation.kind<CodedFieldPool>();
     source::CppFile& program = compilation.program(form.where);
     program.include("framework/ui/forms/form_def.h");
-    program.include("framework/runtime/app_resources.h");
     const std::string prefix = "form_" + std::to_string(form.number) + "_";
 
     // The order of the lines is the order of the record, packed, unless a field is pinned.
@@ -510,20 +509,19 @@ void emit_form(FormSource& form, Compilation& compilation) {
     FormFlags flags = form.flags;
     if (form.data_rows > 1)
         flags |= FormFlags::ListForm;
-    program.add("    register_app_resource(" + std::to_string(form.number) + ", " +
-                Initializer()
-                    .text("name", form.name)
-                    .add("flags", "FormFlags{" + source::cpp_hex(to_underlying(flags)) + "}")
-                    .number("record_size", record_size)
-                    .number("data_rows", form.data_rows)
-                    .number("visible_rows", form.visible_rows)
-                    .number("row_size", form.data_rows > 1 ? row_size : 0)
-                    .add("fields", fields)
-                    .add("formats", formats)
-                    .add("slots", slots)
-                    .add("statics", statics)
-                    .cpp("FormDef") +
-                ");");
+    add_resource(program, form.number,
+                 Initializer()
+                     .text("name", form.name)
+                     .add("flags", "FormFlags{" + source::cpp_hex(to_underlying(flags)) + "}")
+                     .number("record_size", record_size)
+                     .number("data_rows", form.data_rows)
+                     .number("visible_rows", form.visible_rows)
+                     .number("row_size", form.data_rows > 1 ? row_size : 0)
+                     .add("fields", fields)
+                     .add("formats", formats)
+                     .add("slots", slots)
+                     .add("statics", statics)
+                     .cpp("FormDef"));
 
     // The header: the form's number, its record as a struct, and the numbers of its fields.
     source::CppFile& header = compilation.header(form.where);

@@ -40,4 +40,10 @@ inline std::string add_array(source::CppFile& program, std::string_view type, co
     return name;
 }
 
+/// Adds the statement that registers the resource, an expression, under its number.
+inline void add_resource(source::CppFile& program, int number, const std::string& resource) {
+    program.include("framework/runtime/app_resources.h");
+    program.add("    register_app_resource(" + std::to_string(number) + ", " + resource + ");");
+}
+
 } // namespace rescomp

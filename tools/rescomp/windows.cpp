@@ -15,11 +15,6 @@ int claim_number(std::string_view what, source::LineReader& line, Compilation& c
     return number;
 }
 
-void add_resource(source::CppFile& program, int number, const std::string& resource) {
-    program.include("framework/runtime/app_resources.h");
-    program.add("    register_app_resource(" + std::to_string(number) + ", " + resource + ");");
-}
-
 /// `stock_check` gives `StockCheckData`.
 std::string record_name(const std::string& name) {
     std::string type;
