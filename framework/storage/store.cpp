@@ -223,6 +223,21 @@ ErrorCode write_all(int fd, ByteView bytes, std::uint32_t position) {
     return ok;
 }
 
+ErrorCode read_all(int fd, ByteSpan bytes, std::uint32_t position) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = ::pread(fd, bytes.data() + done, bytes.size() - done, position + done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return system_failure();
+        if (count == 0)
+            return FI_END_OF_FILE;
+        done += static_cast<std::size_t>(count);
+    }
+    return ok;
+}
+
 } // namespace fi
 
 ErrorCode FIWritePageRaw(FIStore& store, std::uint32_t position, ByteView bytes) {
@@ -230,18 +245,7 @@ ErrorCode FIWritePageRaw(FIStore& store, std::uint32_t position, ByteView bytes)
 }
 
 ErrorCode FIReadPageRaw(FIStore& store, std::uint32_t position, ByteSpan bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = ::pread(store.fd, bytes.data() + done, bytes.size() - done, position + done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return fi::system_failure();
-        if (count == 0)
-            return fi::FI_END_OF_FILE;
-        done += static_cast<std::size_t>(count);
-    }
-    return ok;
+    return fi::read_all(store.fd, bytes, position);
 }
 
 ErrorCode FIStoreFileSize(FIStore& store) {

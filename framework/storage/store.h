@@ -192,6 +192,8 @@ ErrorCode system_failure();
 
 /// Writes all of `bytes` at `position` of the file, as one counted step.
 ErrorCode write_all(int fd, ByteView bytes, std::uint32_t position);
+/// Fills all of `bytes` from `position` of the file; FI_END_OF_FILE when the file ends first.
+ErrorCode read_all(int fd, ByteSpan bytes, std::uint32_t position);
 } // namespace fi
 
 /// A new page; with `write`, written as an empty page, and with `header`, the header too. 0 when none could be had.

@@ -90,10 +90,7 @@ ErrorCode write_at(TransactionJournal& journal, ByteView bytes, std::uint32_t po
 }
 
 ErrorCode read_at(const TransactionJournal& journal, ByteSpan bytes, std::uint32_t position) {
-    const ssize_t count = ::pread(journal.fd, bytes.data(), bytes.size(), position);
-    if (count < 0)
-        return fi::system_failure();
-    return static_cast<std::size_t>(count) == bytes.size() ? ok : ErrorCode(fi::FI_END_OF_FILE);
+    return fi::read_all(journal.fd, bytes, position);
 }
 
 ErrorCode sync(TransactionJournal& journal) {
