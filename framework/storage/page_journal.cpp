@@ -27,13 +27,6 @@ void sync_folder(const std::string& path) {
     }
 }
 
-ErrorCode journal_size(const PageJournal& journal) {
-    struct stat status {};
-    if (::fstat(journal.fd, &status) != 0)
-        return fi::system_failure();
-    return status.st_size > 0x7FFFFFFF ? ER_RANGE : ErrorCode(static_cast<std::int32_t>(status.st_size));
-}
-
 ErrorCode open_journal_file(FIStore& store, const std::string& path, int flags) {
     auto journal = std::make_unique<PageJournal>();
     journal->path = path;
@@ -49,7 +42,7 @@ ErrorCode journal_path(const FIStore& store, std::string& path) { return native_
 /// Puts the copies back, newest first, and the store at its last commit point, on disk.
 ErrorCode put_copies_back(FIStore& store) {
     PageJournal& journal = *store.journal;
-    const std::int32_t length = TRY_VALUE(journal_size(journal));
+    const std::int32_t length = TRY_VALUE(fi::file_size(journal.fd));
     const std::uint32_t saved_options = std::exchange(journal.options, journal.options | PageJournal::NoCopies);
     fi::PageImage page{};
     // A copy reaches the disk before its page is overwritten: copies that are not whole at the journal's end were

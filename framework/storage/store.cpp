@@ -6,6 +6,7 @@
 #include "framework/storage/page_journal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -238,6 +239,13 @@ ErrorCode read_all(int fd, ByteSpan bytes, std::uint32_t position) {
     return ok;
 }
 
+ErrorCode file_size(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return system_failure();
+    return status.st_size > 0x7FFFFFFF ? ER_RANGE : ErrorCode(static_cast<std::int32_t>(status.st_size));
+}
+
 } // namespace fi
 
 ErrorCode FIWritePageRaw(FIStore& store, std::uint32_t position, ByteView bytes) {
@@ -248,12 +256,7 @@ ErrorCode FIReadPageRaw(FIStore& store, std::uint32_t position, ByteSpan bytes) 
     return fi::read_all(store.fd, bytes, position);
 }
 
-ErrorCode FIStoreFileSize(FIStore& store) {
-    const off_t size = ::lseek(store.fd, 0, SEEK_END);
-    if (size < 0)
-        return fi::system_failure();
-    return size > 0x7FFFFFFF ? ER_RANGE : ErrorCode(static_cast<std::int32_t>(size));
-}
+ErrorCode FIStoreFileSize(FIStore& store) { return fi::file_size(store.fd); }
 
 ErrorCode FISetStoreFileSize(FIStore& store, std::uint32_t size) {
     if (!fi::may_write())

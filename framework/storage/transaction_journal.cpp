@@ -6,7 +6,6 @@
 #include "framework/storage/store.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -99,12 +98,7 @@ ErrorCode sync(TransactionJournal& journal) {
     return ::fdatasync(journal.fd) == 0 ? ok : fi::system_failure();
 }
 
-ErrorCode file_size(const TransactionJournal& journal) {
-    struct stat status {};
-    if (::fstat(journal.fd, &status) != 0)
-        return fi::system_failure();
-    return status.st_size > 0x7FFFFFFF ? ER_RANGE : ErrorCode(static_cast<std::int32_t>(status.st_size));
-}
+ErrorCode file_size(const TransactionJournal& journal) { return fi::file_size(journal.fd); }
 
 ErrorCode write_header(TransactionJournal& journal) {
     TRY(write_at(journal, sealed<JournalHeader::size>(journal.header), 0));
