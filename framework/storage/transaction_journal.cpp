@@ -26,14 +26,7 @@ constexpr FourCharCode stop_magic = "#STP"_cc;
 constexpr std::uint32_t dirty_bit = 0x80000000;
 constexpr std::uint32_t first_entry = JournalHeader::size;
 
-/// A 32-bit field in either order: the CRC is taken over the little-endian image, the file holds the big-endian one.
-void put(std::uint8_t* at, std::uint32_t value, bool big) {
-    if (big)
-        put32(at, value);
-    else
-        fi::put32_little(at, value);
-}
-
+/// Fields go in either order: the CRC is taken over the little-endian image, the file holds the big-endian one.
 void put16(std::uint8_t* at, std::uint16_t value, bool big) {
     if (big)
         fi::put16(at, value);
@@ -52,27 +45,27 @@ DateTime get_time(const std::uint8_t* at) {
 
 std::array<std::uint8_t, JournalHeader::size> encode(const JournalHeader& header, bool big) {
     std::array<std::uint8_t, JournalHeader::size> bytes{};
-    put(bytes.data(), code_value(log_magic), big);
-    put(bytes.data() + 8, header.state, big);
+    put32(bytes.data(), code_value(log_magic), big);
+    put32(bytes.data() + 8, header.state, big);
     put_time(bytes.data() + 12, header.created);
     put_time(bytes.data() + 18, header.appended);
-    put(bytes.data() + 24, header.id, big);
+    put32(bytes.data() + 24, header.id, big);
     std::memcpy(bytes.data() + 28, header.title.data(), header.title.size());
-    put(bytes.data() + 92, header.last_entry, big);
-    put(bytes.data() + 96, header.end, big);
+    put32(bytes.data() + 92, header.last_entry, big);
+    put32(bytes.data() + 96, header.end, big);
     return bytes;
 }
 
 std::array<std::uint8_t, JournalEntryHeader::size> encode(const JournalEntryHeader& entry, bool big) {
     std::array<std::uint8_t, JournalEntryHeader::size> bytes{};
-    put(bytes.data(), code_value(entry.magic), big);
-    put(bytes.data() + 4, entry.back, big);
-    put(bytes.data() + 8, entry.length, big);
+    put32(bytes.data(), code_value(entry.magic), big);
+    put32(bytes.data() + 4, entry.back, big);
+    put32(bytes.data() + 8, entry.length, big);
     put_time(bytes.data() + 12, entry.written);
     put16(bytes.data() + 18, static_cast<std::uint16_t>(entry.kind), big);
-    put(bytes.data() + 20, entry.transaction, big);
-    put(bytes.data() + 24, code_value(entry.code), big);
-    put(bytes.data() + 28, entry.third, big);
+    put32(bytes.data() + 20, entry.transaction, big);
+    put32(bytes.data() + 24, code_value(entry.code), big);
+    put32(bytes.data() + 28, entry.third, big);
     return bytes;
 }
 
