@@ -131,10 +131,7 @@ ErrorCode FIJournalSync(FIStore& store) {
     PageJournal* journal = store.journal.get();
     if (!journal || !journal->unsynced)
         return ok;
-    if (!fi::may_write())
-        return -EIO;
-    if (::fdatasync(journal->fd) != 0)
-        return fi::system_failure();
+    TRY(fi::sync_data(journal->fd));
     journal->unsynced = false;
     return ok;
 }
@@ -161,14 +158,8 @@ ErrorCode FIJournalReset(FIStore& store) {
         return fi::FI_NO_JOURNAL;
     if (journal->options & PageJournal::KeepAtCommit)
         return ok;
-    if (!fi::may_write())
-        return -EIO;
-    if (::ftruncate(journal->fd, 0) != 0)
-        return fi::system_failure();
-    if (!fi::may_write())
-        return -EIO;
-    if (::fdatasync(journal->fd) != 0)
-        return fi::system_failure();
+    TRY(fi::set_file_size(journal->fd, 0));
+    TRY(fi::sync_data(journal->fd));
     journal->copied.assign(mapped_pages, false);
     journal->copies = 0;
     journal->unsynced = false;

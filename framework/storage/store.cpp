@@ -246,6 +246,18 @@ ErrorCode file_size(int fd) {
     return status.st_size > 0x7FFFFFFF ? ER_RANGE : ErrorCode(static_cast<std::int32_t>(status.st_size));
 }
 
+ErrorCode set_file_size(int fd, std::uint32_t size) {
+    if (!may_write())
+        return -EIO;
+    return ::ftruncate(fd, size) == 0 ? ok : system_failure();
+}
+
+ErrorCode sync_data(int fd) {
+    if (!may_write())
+        return -EIO;
+    return ::fdatasync(fd) == 0 ? ok : system_failure();
+}
+
 } // namespace fi
 
 ErrorCode FIWritePageRaw(FIStore& store, std::uint32_t position, ByteView bytes) {
@@ -258,17 +270,9 @@ ErrorCode FIReadPageRaw(FIStore& store, std::uint32_t position, ByteSpan bytes) 
 
 ErrorCode FIStoreFileSize(FIStore& store) { return fi::file_size(store.fd); }
 
-ErrorCode FISetStoreFileSize(FIStore& store, std::uint32_t size) {
-    if (!fi::may_write())
-        return -EIO;
-    return ::ftruncate(store.fd, size) == 0 ? ok : fi::system_failure();
-}
+ErrorCode FISetStoreFileSize(FIStore& store, std::uint32_t size) { return fi::set_file_size(store.fd, size); }
 
-ErrorCode FISyncStoreFile(FIStore& store) {
-    if (!fi::may_write())
-        return -EIO;
-    return ::fdatasync(store.fd) == 0 ? ok : fi::system_failure();
-}
+ErrorCode FISyncStoreFile(FIStore& store) { return fi::sync_data(store.fd); }
 
 // Pages.
 
@@ -544,20 +548,14 @@ ErrorCode FIFlushFile(FIFlushGroup& group, int fd) {
         group.files.push_back(fd);
         return ok;
     }
-    if (!fi::may_write())
-        return -EIO;
-    return ::fdatasync(fd) == 0 ? ok : fi::system_failure();
+    return fi::sync_data(fd);
 }
 
 ErrorCode FIFlushGroupEnd(FIFlushGroup& group) {
     std::scoped_lock lock(group.lock);
     if (group.nesting == 0 || --group.nesting > 0)
         return ok;
-    for (const int fd : std::exchange(group.files, {})) {
-        if (!fi::may_write())
-            return -EIO;
-        if (::fdatasync(fd) != 0)
-            return fi::system_failure();
-    }
+    for (const int fd : std::exchange(group.files, {}))
+        TRY(fi::sync_data(fd));
     return ok;
 }

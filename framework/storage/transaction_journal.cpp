@@ -85,11 +85,7 @@ ErrorCode read_at(const TransactionJournal& journal, ByteSpan bytes, std::uint32
     return fi::read_all(journal.fd, bytes, position);
 }
 
-ErrorCode sync(TransactionJournal& journal) {
-    if (!fi::may_write())
-        return -EIO;
-    return ::fdatasync(journal.fd) == 0 ? ok : fi::system_failure();
-}
+ErrorCode sync(TransactionJournal& journal) { return fi::sync_data(journal.fd); }
 
 ErrorCode file_size(const TransactionJournal& journal) { return fi::file_size(journal.fd); }
 
@@ -293,10 +289,7 @@ ErrorCode JLRecover(TransactionJournal& journal, std::int32_t& dropped) {
     journal.header.last_entry = last;
     TRY(write_header(journal));
     TRY(write_stop(journal));
-    if (!fi::may_write())
-        return -EIO;
-    if (::ftruncate(journal.fd, end + JournalEntryHeader::size) != 0)
-        return fi::system_failure();
+    TRY(fi::set_file_size(journal.fd, end + JournalEntryHeader::size));
     journal.repair_needed = false;
     TRY(JLWriteNote(journal, FourCharCode::None, 0, JournalKind::Recovered, 0));
     return ok;
