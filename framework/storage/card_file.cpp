@@ -24,13 +24,6 @@ using fi::get32;
 constexpr FourCharCode card_magic = "btag"_cc;
 constexpr FourCharCode unjournalled_card = "LGLG"_cc;
 
-void put_u32(std::uint8_t* at, std::uint32_t value, bool big) {
-    if (big)
-        fi::put32(at, value);
-    else
-        fi::put32_little(at, value);
-}
-
 /// The data file's name: "*" stands for the name the card is opened with.
 ErrorCode data_name(const CardEntry& entry, const FileSpec& given, FileSpec& spec) {
     std::string name = entry.name;
@@ -61,12 +54,10 @@ ErrorCode write_bytes(CardFile& card, std::uint32_t position, ByteView bytes) {
 ErrorCode write_header(CardFile& card) {
     const bool big = card.entry.big_endian();
     std::array<std::uint8_t, CardHeader::size> bytes{};
-    fi::put32(bytes.data(), code_value(card_magic));
-    if (!big)
-        fi::put32_little(bytes.data(), code_value(card_magic));
-    put_u32(bytes.data() + 12, card.header.state, big);
+    fi::put32(bytes.data(), code_value(card_magic), big);
+    fi::put32(bytes.data() + 12, card.header.state, big);
     std::ranges::copy(card.header.reserved, bytes.begin() + 16);
-    put_u32(bytes.data() + 22, static_cast<std::uint32_t>(card.header.first_free), big);
+    fi::put32(bytes.data() + 22, static_cast<std::uint32_t>(card.header.first_free), big);
     return write_bytes(card, 0, bytes);
 }
 
@@ -100,7 +91,7 @@ ErrorCode read_link(CardFile& card, std::uint32_t number, std::int32_t& link) {
 
 ErrorCode write_link(CardFile& card, std::uint32_t number, std::int32_t link) {
     std::array<std::uint8_t, 4> bytes{};
-    put_u32(bytes.data(), static_cast<std::uint32_t>(link), card.entry.big_endian());
+    fi::put32(bytes.data(), static_cast<std::uint32_t>(link), card.entry.big_endian());
     return write_bytes(card, slot_position(card.entry, number), bytes);
 }
 

@@ -39,6 +39,13 @@ inline void put32_little(std::uint8_t* p, std::uint32_t value) {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
+/// Big-endian or little-endian, as `big` says.
+inline void put32(std::uint8_t* p, std::uint32_t value, bool big) {
+    if (big)
+        put32(p, value);
+    else
+        put32_little(p, value);
+}
 
 /// The kinds of page, by the code in their first four bytes.
 enum class PageKind : std::uint32_t {

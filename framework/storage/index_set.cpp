@@ -280,6 +280,16 @@ ErrorCode FIFreeTree(FIStore& store, FIIndexSet* set, int index, FIWalkReport* r
     return write_set_page(store, *set);
 }
 
+FITree FITreeOver(FIStore& store, const FITreeDesc& desc) {
+    FITree tree;
+    tree.desc = desc;
+    tree.shape = desc.shape();
+    tree.store = &store;
+    if (!tree.shape.is_counted() && desc.data_length != KeyShape::no_data)
+        tree.fixed_entry_size = static_cast<std::uint32_t>(desc.key_length + desc.data_length + FIKeyEntry::head_size);
+    return tree;
+}
+
 ErrorCode FIOpenTree(FIStore& store, FIIndexSet* set, FITree& tree, int index, std::uint32_t options) {
     CoreLock lock = FICoreLock();
     if (!valid_index(index))
@@ -293,14 +303,9 @@ ErrorCode FIOpenTree(FIStore& store, FIIndexSet* set, FITree& tree, int index, s
         desc.height < 1 || desc.height > max_tree_depth || longest_entry(shape) > fi::node::longest_entry ||
         (!shape.is_counted() && desc.key_length == 0))
         return ER_BAD_OBJECT;
-    tree = {};
-    tree.desc = desc;
+    tree = FITreeOver(store, desc);
     tree.desc.open_flags = static_cast<std::uint8_t>(desc.flags | (options & 0x10));
     tree.index = static_cast<std::uint32_t>(index);
-    tree.shape = shape;
-    if (!shape.is_counted() && desc.data_length != KeyShape::no_data)
-        tree.fixed_entry_size = static_cast<std::uint32_t>(desc.key_length + desc.data_length + FIKeyEntry::head_size);
-    tree.store = &store;
     tree.set = set;
     tree.write_through =
         store.write_through == 3 || (store.write_through == 2 && (tree.desc.open_flags & FITreeDesc::WrittenThrough));

@@ -34,6 +34,8 @@ ErrorCode FICreateTree(FIStore& store, FIIndexSet* set, int index, std::uint8_t 
                        std::uint8_t key_length, std::uint16_t data_length);
 /// -1 frees every tree of the set.
 ErrorCode FIFreeTree(FIStore& store, FIIndexSet* set, int index, FIWalkReport* report = nullptr);
+/// A tree over `desc` in the store, with the shape and entry size that the description gives; not opened.
+FITree FITreeOver(FIStore& store, const FITreeDesc& desc);
 /// Option 0x10 writes the tree through at write-through level 2.
 ErrorCode FIOpenTree(FIStore& store, FIIndexSet* set, FITree& tree, int index, std::uint32_t options);
 void FISetTreeDesc(FITree& tree, const FITreeDesc& desc);

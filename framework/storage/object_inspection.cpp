@@ -94,14 +94,8 @@ ErrorCode FIDumpTree(FIStore& store, std::uint32_t set_offset, int index, const 
 
 ErrorCode FIDumpWalk(FIStore& store, const FITreeDesc& desc, const NodeVisitor& visit) {
     CoreLock lock = FICoreLock();
-    DumpWalk walk{store, {}, visit, {}};
-    walk.tree.desc = desc;
+    DumpWalk walk{store, FITreeOver(store, desc), visit, {}};
     walk.tree.desc.height = std::min<std::uint16_t>(desc.height, max_tree_depth);
-    walk.tree.shape = desc.shape();
-    walk.tree.store = &store;
-    if (!walk.tree.shape.is_counted() && desc.data_length != KeyShape::no_data)
-        walk.tree.fixed_entry_size =
-            static_cast<std::uint32_t>(desc.key_length + desc.data_length + FIKeyEntry::head_size);
     return walk.walk(desc.root, 0);
 }
 

@@ -27,41 +27,6 @@ void sync_folder(const std::string& path) {
     }
 }
 
-ErrorCode journal_size(const PageJournal& journal) {
-    struct stat status {};
-    if (::fstat(journal.fd, &status) != 0)
-        return fi::system_failure();
-    return status.st_size > 0x7FFFFFFF ? ER_RANGE : ErrorCode(static_cast<std::int32_t>(status.st_size));
-}
-
-ErrorCode read_all(int fd, std::uint8_t* bytes, std::size_t length, off_t position) {
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t count = ::pread(fd, bytes + done, length - done, position + static_cast<off_t>(done));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return count < 0 ? fi::system_failure() : fi::FI_END_OF_FILE;
-        done += static_cast<std::size_t>(count);
-    }
-    return ok;
-}
-
-ErrorCode write_all(int fd, const std::uint8_t* bytes, std::size_t length, off_t position) {
-    if (!fi::may_write())
-        return -EIO;
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t count = ::pwrite(fd, bytes + done, length - done, position + static_cast<off_t>(done));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return count < 0 ? fi::system_failure() : ErrorCode(-EIO);
-        done += static_cast<std::size_t>(count);
-    }
-    return ok;
-}
-
 ErrorCode open_journal_file(FIStore& store, const std::string& path, int flags) {
     auto journal = std::make_unique<PageJournal>();
     journal->path = path;
@@ -77,14 +42,14 @@ ErrorCode journal_path(const FIStore& store, std::string& path) { return native_
 /// Puts the copies back, newest first, and the store at its last commit point, on disk.
 ErrorCode put_copies_back(FIStore& store) {
     PageJournal& journal = *store.journal;
-    const std::int32_t length = TRY_VALUE(journal_size(journal));
+    const std::int32_t length = TRY_VALUE(fi::file_size(journal.fd));
     const std::uint32_t saved_options = std::exchange(journal.options, journal.options | PageJournal::NoCopies);
     fi::PageImage page{};
     // A copy reaches the disk before its page is overwritten: copies that are not whole at the journal's end were
     // never synced, and their pages never written.
     bool at_end = true;
     for (std::int32_t k = length / static_cast<std::int32_t>(fi::page_size) - 1; k >= 0; --k) {
-        TRY(read_all(journal.fd, page.data(), page.size(), static_cast<off_t>(k) * fi::page_size));
+        TRY(fi::read_all(journal.fd, page, static_cast<std::uint32_t>(k) * fi::page_size));
         const std::uint32_t offset = fi::page_own_offset(page.data());
         if (page[0] != copy_mark || !fi::is_page_offset(offset) || offset > 0x7FFFF000u) {
             if (at_end)
@@ -154,7 +119,7 @@ ErrorCode FIJournalCopy(FIStore& store, std::uint32_t offset) {
     const std::uint32_t crc = CYCrc32Update(0, page);
     page[0] = copy_mark;
     fi::put16(page.data() + 18, static_cast<std::uint16_t>(crc));
-    TRY(write_all(journal->fd, page.data(), page.size(), static_cast<off_t>(journal->copies) * fi::page_size));
+    TRY(fi::write_all(journal->fd, page, static_cast<std::uint32_t>(journal->copies) * fi::page_size));
     journal->unsynced = true;
     if (index < mapped_pages)
         journal->copied[index] = true;
@@ -166,10 +131,7 @@ ErrorCode FIJournalSync(FIStore& store) {
     PageJournal* journal = store.journal.get();
     if (!journal || !journal->unsynced)
         return ok;
-    if (!fi::may_write())
-        return -EIO;
-    if (::fdatasync(journal->fd) != 0)
-        return fi::system_failure();
+    TRY(fi::sync_data(journal->fd));
     journal->unsynced = false;
     return ok;
 }
@@ -196,14 +158,8 @@ ErrorCode FIJournalReset(FIStore& store) {
         return fi::FI_NO_JOURNAL;
     if (journal->options & PageJournal::KeepAtCommit)
         return ok;
-    if (!fi::may_write())
-        return -EIO;
-    if (::ftruncate(journal->fd, 0) != 0)
-        return fi::system_failure();
-    if (!fi::may_write())
-        return -EIO;
-    if (::fdatasync(journal->fd) != 0)
-        return fi::system_failure();
+    TRY(fi::set_file_size(journal->fd, 0));
+    TRY(fi::sync_data(journal->fd));
     journal->copied.assign(mapped_pages, false);
     journal->copies = 0;
     journal->unsynced = false;

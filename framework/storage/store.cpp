@@ -6,6 +6,7 @@
 #include "framework/storage/page_journal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -223,6 +224,40 @@ ErrorCode write_all(int fd, ByteView bytes, std::uint32_t position) {
     return ok;
 }
 
+ErrorCode read_all(int fd, ByteSpan bytes, std::uint32_t position) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = ::pread(fd, bytes.data() + done, bytes.size() - done, position + done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return system_failure();
+        if (count == 0)
+            return FI_END_OF_FILE;
+        done += static_cast<std::size_t>(count);
+    }
+    return ok;
+}
+
+ErrorCode file_size(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return system_failure();
+    return status.st_size > 0x7FFFFFFF ? ER_RANGE : ErrorCode(static_cast<std::int32_t>(status.st_size));
+}
+
+ErrorCode set_file_size(int fd, std::uint32_t size) {
+    if (!may_write())
+        return -EIO;
+    return ::ftruncate(fd, size) == 0 ? ok : system_failure();
+}
+
+ErrorCode sync_data(int fd) {
+    if (!may_write())
+        return -EIO;
+    return ::fdatasync(fd) == 0 ? ok : system_failure();
+}
+
 } // namespace fi
 
 ErrorCode FIWritePageRaw(FIStore& store, std::uint32_t position, ByteView bytes) {
@@ -230,38 +265,14 @@ ErrorCode FIWritePageRaw(FIStore& store, std::uint32_t position, ByteView bytes)
 }
 
 ErrorCode FIReadPageRaw(FIStore& store, std::uint32_t position, ByteSpan bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = ::pread(store.fd, bytes.data() + done, bytes.size() - done, position + done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return fi::system_failure();
-        if (count == 0)
-            return fi::FI_END_OF_FILE;
-        done += static_cast<std::size_t>(count);
-    }
-    return ok;
+    return fi::read_all(store.fd, bytes, position);
 }
 
-ErrorCode FIStoreFileSize(FIStore& store) {
-    const off_t size = ::lseek(store.fd, 0, SEEK_END);
-    if (size < 0)
-        return fi::system_failure();
-    return size > 0x7FFFFFFF ? ER_RANGE : ErrorCode(static_cast<std::int32_t>(size));
-}
+ErrorCode FIStoreFileSize(FIStore& store) { return fi::file_size(store.fd); }
 
-ErrorCode FISetStoreFileSize(FIStore& store, std::uint32_t size) {
-    if (!fi::may_write())
-        return -EIO;
-    return ::ftruncate(store.fd, size) == 0 ? ok : fi::system_failure();
-}
+ErrorCode FISetStoreFileSize(FIStore& store, std::uint32_t size) { return fi::set_file_size(store.fd, size); }
 
-ErrorCode FISyncStoreFile(FIStore& store) {
-    if (!fi::may_write())
-        return -EIO;
-    return ::fdatasync(store.fd) == 0 ? ok : fi::system_failure();
-}
+ErrorCode FISyncStoreFile(FIStore& store) { return fi::sync_data(store.fd); }
 
 // Pages.
 
@@ -537,20 +548,14 @@ ErrorCode FIFlushFile(FIFlushGroup& group, int fd) {
         group.files.push_back(fd);
         return ok;
     }
-    if (!fi::may_write())
-        return -EIO;
-    return ::fdatasync(fd) == 0 ? ok : fi::system_failure();
+    return fi::sync_data(fd);
 }
 
 ErrorCode FIFlushGroupEnd(FIFlushGroup& group) {
     std::scoped_lock lock(group.lock);
     if (group.nesting == 0 || --group.nesting > 0)
         return ok;
-    for (const int fd : std::exchange(group.files, {})) {
-        if (!fi::may_write())
-            return -EIO;
-        if (::fdatasync(fd) != 0)
-            return fi::system_failure();
-    }
+    for (const int fd : std::exchange(group.files, {}))
+        TRY(fi::sync_data(fd));
     return ok;
 }

@@ -192,6 +192,14 @@ ErrorCode system_failure();
 
 /// Writes all of `bytes` at `position` of the file, as one counted step.
 ErrorCode write_all(int fd, ByteView bytes, std::uint32_t position);
+/// Fills all of `bytes` from `position` of the file; FI_END_OF_FILE when the file ends first.
+ErrorCode read_all(int fd, ByteSpan bytes, std::uint32_t position);
+/// The file's size; ER_RANGE past what a position can reach.
+ErrorCode file_size(int fd);
+/// Cuts or extends the file to `size`, as one counted step.
+ErrorCode set_file_size(int fd, std::uint32_t size);
+/// Puts the file's data on the disk, as one counted step.
+ErrorCode sync_data(int fd);
 } // namespace fi
 
 /// A new page; with `write`, written as an empty page, and with `header`, the header too. 0 when none could be had.

@@ -6,7 +6,6 @@
 #include "framework/storage/store.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,14 +26,7 @@ constexpr FourCharCode stop_magic = "#STP"_cc;
 constexpr std::uint32_t dirty_bit = 0x80000000;
 constexpr std::uint32_t first_entry = JournalHeader::size;
 
-/// A 32-bit field in either order: the CRC is taken over the little-endian image, the file holds the big-endian one.
-void put(std::uint8_t* at, std::uint32_t value, bool big) {
-    if (big)
-        put32(at, value);
-    else
-        fi::put32_little(at, value);
-}
-
+/// Fields go in either order: the CRC is taken over the little-endian image, the file holds the big-endian one.
 void put16(std::uint8_t* at, std::uint16_t value, bool big) {
     if (big)
         fi::put16(at, value);
@@ -53,27 +45,27 @@ DateTime get_time(const std::uint8_t* at) {
 
 std::array<std::uint8_t, JournalHeader::size> encode(const JournalHeader& header, bool big) {
     std::array<std::uint8_t, JournalHeader::size> bytes{};
-    put(bytes.data(), code_value(log_magic), big);
-    put(bytes.data() + 8, header.state, big);
+    put32(bytes.data(), code_value(log_magic), big);
+    put32(bytes.data() + 8, header.state, big);
     put_time(bytes.data() + 12, header.created);
     put_time(bytes.data() + 18, header.appended);
-    put(bytes.data() + 24, header.id, big);
+    put32(bytes.data() + 24, header.id, big);
     std::memcpy(bytes.data() + 28, header.title.data(), header.title.size());
-    put(bytes.data() + 92, header.last_entry, big);
-    put(bytes.data() + 96, header.end, big);
+    put32(bytes.data() + 92, header.last_entry, big);
+    put32(bytes.data() + 96, header.end, big);
     return bytes;
 }
 
 std::array<std::uint8_t, JournalEntryHeader::size> encode(const JournalEntryHeader& entry, bool big) {
     std::array<std::uint8_t, JournalEntryHeader::size> bytes{};
-    put(bytes.data(), code_value(entry.magic), big);
-    put(bytes.data() + 4, entry.back, big);
-    put(bytes.data() + 8, entry.length, big);
+    put32(bytes.data(), code_value(entry.magic), big);
+    put32(bytes.data() + 4, entry.back, big);
+    put32(bytes.data() + 8, entry.length, big);
     put_time(bytes.data() + 12, entry.written);
     put16(bytes.data() + 18, static_cast<std::uint16_t>(entry.kind), big);
-    put(bytes.data() + 20, entry.transaction, big);
-    put(bytes.data() + 24, code_value(entry.code), big);
-    put(bytes.data() + 28, entry.third, big);
+    put32(bytes.data() + 20, entry.transaction, big);
+    put32(bytes.data() + 24, code_value(entry.code), big);
+    put32(bytes.data() + 28, entry.third, big);
     return bytes;
 }
 
@@ -90,24 +82,12 @@ ErrorCode write_at(TransactionJournal& journal, ByteView bytes, std::uint32_t po
 }
 
 ErrorCode read_at(const TransactionJournal& journal, ByteSpan bytes, std::uint32_t position) {
-    const ssize_t count = ::pread(journal.fd, bytes.data(), bytes.size(), position);
-    if (count < 0)
-        return fi::system_failure();
-    return static_cast<std::size_t>(count) == bytes.size() ? ok : ErrorCode(fi::FI_END_OF_FILE);
+    return fi::read_all(journal.fd, bytes, position);
 }
 
-ErrorCode sync(TransactionJournal& journal) {
-    if (!fi::may_write())
-        return -EIO;
-    return ::fdatasync(journal.fd) == 0 ? ok : fi::system_failure();
-}
+ErrorCode sync(TransactionJournal& journal) { return fi::sync_data(journal.fd); }
 
-ErrorCode file_size(const TransactionJournal& journal) {
-    struct stat status {};
-    if (::fstat(journal.fd, &status) != 0)
-        return fi::system_failure();
-    return status.st_size > 0x7FFFFFFF ? ER_RANGE : ErrorCode(static_cast<std::int32_t>(status.st_size));
-}
+ErrorCode file_size(const TransactionJournal& journal) { return fi::file_size(journal.fd); }
 
 ErrorCode write_header(TransactionJournal& journal) {
     TRY(write_at(journal, sealed<JournalHeader::size>(journal.header), 0));
@@ -309,10 +289,7 @@ ErrorCode JLRecover(TransactionJournal& journal, std::int32_t& dropped) {
     journal.header.last_entry = last;
     TRY(write_header(journal));
     TRY(write_stop(journal));
-    if (!fi::may_write())
-        return -EIO;
-    if (::ftruncate(journal.fd, end + JournalEntryHeader::size) != 0)
-        return fi::system_failure();
+    TRY(fi::set_file_size(journal.fd, end + JournalEntryHeader::size));
     journal.repair_needed = false;
     TRY(JLWriteNote(journal, FourCharCode::None, 0, JournalKind::Recovered, 0));
     return ok;

@@ -11,16 +11,6 @@ using fi::node::Node;
 
 enum Problem : std::int32_t { WrongKind = 1, BadOffset = 2, BadUsed = 4, BadEntry = 8, BadCount = 16 };
 
-FITree scratch_tree(FIStore& store, const FITreeDesc& desc) {
-    FITree tree;
-    tree.desc = desc;
-    tree.shape = desc.shape();
-    tree.store = &store;
-    if (!tree.shape.is_counted() && desc.data_length != KeyShape::no_data)
-        tree.fixed_entry_size = static_cast<std::uint32_t>(desc.key_length + desc.data_length + FIKeyEntry::head_size);
-    return tree;
-}
-
 struct FreeWalk {
     FIStore& store;
     FITree tree;
@@ -157,14 +147,14 @@ struct CheckWalk {
 } // namespace
 
 ErrorCode FIFreeWalk(FIStore& store, const FITreeDesc& desc, FIWalkReport* report) {
-    FreeWalk walk{store, scratch_tree(store, desc), report, {}};
+    FreeWalk walk{store, FITreeOver(store, desc), report, {}};
     return walk.free(desc.root, 0);
 }
 
 ErrorCode FICheckWalk(FIStore& store, const FITreeDesc& desc, WalkFlags flags, FIWalkReport& report,
                       std::uint32_t& total) {
     const bool counted = (desc.flags & FITreeDesc::Counted) != 0 && !has(store.flags, StoreOpenFlags::NoCounts);
-    CheckWalk walk{store, scratch_tree(store, desc), flags, report, counted, counted && has(flags, WalkFlags::Recount),
+    CheckWalk walk{store, FITreeOver(store, desc), flags, report, counted, counted && has(flags, WalkFlags::Recount),
                    {}};
     walk.tree.desc.height = std::min<std::uint16_t>(desc.height, max_tree_depth);
     total = 0;

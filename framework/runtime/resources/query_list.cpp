@@ -120,20 +120,24 @@ constexpr std::uint64_t pair_bits = 0xFFFF'FFFF;
 
 std::uint64_t hash_of(std::string_view key) { return std::hash<std::string_view>()(key); }
 
+/// What a find compares of the key of pair `number`.
+ErrorCode compared_part_of_pair(const Node& list, int number, std::string_view& compared) {
+    ByteView key;
+    ByteView rest;
+    TRY(read_key(list.bytes(), number, key, rest));
+    compared_part(key, header_of(list).key_encoding, true, compared);
+    return ok;
+}
+
 /// The slot that holds the first pair with that key, or the empty one where it would go.
 ErrorCode probe(const Node& list, std::string_view key, std::uint64_t hash, std::size_t& slot) {
     const std::vector<std::uint64_t>& slots = list.keys.slots;
-    const ByteSpan bytes = list.bytes();
-    const QueryEncoding encoding = layout_at<QueryListHeader>(bytes).key_encoding;
     const std::uint64_t mask = slots.size() - 1;
     for (slot = hash & mask; slots[slot] != 0; slot = (slot + 1) & mask) {
         if ((slots[slot] & ~pair_bits) != (hash & ~pair_bits))
             continue;
-        ByteView stored_key;
-        ByteView rest;
         std::string_view compared;
-        TRY(read_key(bytes, static_cast<int>(slots[slot] & pair_bits), stored_key, rest));
-        compared_part(stored_key, encoding, true, compared);
+        TRY(compared_part_of_pair(list, static_cast<int>(slots[slot] & pair_bits), compared));
         if (compared == key)
             return ok;
     }
@@ -149,11 +153,8 @@ ErrorCode index_new_pairs(Node& list) {
     }
     for (; keys.pair_count < count; ++keys.pair_count) {
         const int number = keys.pair_count + 1;
-        ByteView key;
-        ByteView rest;
         std::string_view compared;
-        TRY(read_key(list.bytes(), number, key, rest));
-        compared_part(key, header_of(list).key_encoding, true, compared);
+        TRY(compared_part_of_pair(list, number, compared));
         const std::uint64_t hash = hash_of(compared);
         std::size_t slot = 0;
         TRY(probe(list, compared, hash, slot));

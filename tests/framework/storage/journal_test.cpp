@@ -92,6 +92,15 @@ protected:
         return FICommitStore(store, 2);
     }
 
+    /// The new commit on the open store, with the machine stopped after `writes` steps, and the store closed as the
+    /// stop left it.
+    void stop_new_commit_after(int writes) {
+        fi::stop_after_writes(writes);
+        EXPECT_LT(make_new_commit(), ok);
+        static_cast<void>(FICloseStore(store));
+        fi::stop_after_writes(-1);
+    }
+
     State state() {
         std::int32_t commit = 0;
         EXPECT_OK(FIGetCommitValue(store, commit));
@@ -170,10 +179,7 @@ TEST_F(Journal, ARecoveryStoppedAtAnyWriteAndTheCommitAfterItAreAllOrNothing) {
     // A store stopped in the middle of its change, with a journal full of copies.
     restore("old");
     ASSERT_OK(FIOpenStore(store, spec, StoreOpenFlags::Journalled));
-    fi::stop_after_writes(60);
-    EXPECT_LT(make_new_commit(), ok);
-    static_cast<void>(FICloseStore(store));
-    fi::stop_after_writes(-1);
+    stop_new_commit_after(60);
     ASSERT_GE(fs::file_size(journal_path()), 10 * fi::page_size);
     save("stopped");
     for (int step = 0;; ++step) {
@@ -197,10 +203,7 @@ TEST_F(Journal, ARecoveryStoppedAtAnyWriteAndTheCommitAfterItAreAllOrNothing) {
 TEST_F(Journal, AStoreOpenedWithoutItsJournalIsPutBackFirst) {
     make_old_commit();
     ASSERT_OK(FIOpenStore(store, spec, StoreOpenFlags::Journalled));
-    fi::stop_after_writes(80);
-    EXPECT_LT(make_new_commit(), ok);
-    static_cast<void>(FICloseStore(store));
-    fi::stop_after_writes(-1);
+    stop_new_commit_after(80);
     ASSERT_OK(FIOpenStore(store, spec, StoreOpenFlags::None));
     EXPECT_EQ(state(), State::Old);
     ASSERT_OK(FICloseStore(store));
@@ -210,10 +213,7 @@ TEST_F(Journal, AStoreOpenedWithoutItsJournalIsPutBackFirst) {
 TEST_F(Journal, CopiesTornAtTheJournalsEndAreLeftOut) {
     make_old_commit();
     ASSERT_OK(FIOpenStore(store, spec, StoreOpenFlags::Journalled));
-    fi::stop_after_writes(80);
-    EXPECT_LT(make_new_commit(), ok);
-    static_cast<void>(FICloseStore(store));
-    fi::stop_after_writes(-1);
+    stop_new_commit_after(80);
     save("stopped");
     // Appended, but the disk kept only the length: zeros or rubbish.
     std::string torn(fi::page_size, '\0');
@@ -231,10 +231,7 @@ TEST_F(Journal, CopiesTornAtTheJournalsEndAreLeftOut) {
 TEST_F(Journal, ANewStoreDoesNotTakeTheJournalOfTheFileItReplaces) {
     make_old_commit();
     ASSERT_OK(FIOpenStore(store, spec, StoreOpenFlags::Journalled));
-    fi::stop_after_writes(80);
-    EXPECT_LT(make_new_commit(), ok);
-    static_cast<void>(FICloseStore(store));
-    fi::stop_after_writes(-1);
+    stop_new_commit_after(80);
     ASSERT_GE(fs::file_size(journal_path()), fi::page_size);
     ASSERT_OK(FICreateStore(spec));
     EXPECT_FALSE(fs::exists(journal_path()));
