@@ -3,11 +3,9 @@
 #include "app/shell/database_opening.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/error_box.h"
-#include "app/shell/menus.h"
 #include "app/shell/messages.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/progress.h"
-#include "app/shell/session.h"
 #include "app/shell/session_area.h"
 #include "app/shell/session_steps.h"
 #include "app/shell/shell_state.h"
@@ -38,21 +36,11 @@ Polling& polling() {
     return state;
 }
 
-/// The server has let the client go, or the connection is lost: the session ends without telling the server.
-void lose_connection() {
-    ShellState& shell = shell_state();
-    if (!shell.connected)
-        return;
-    set_menu_state(MenuState::Closed);
-    logout_session(true);
-    shell.connected = false;
-}
-
 void take_catalogue_reply(Polling& state, const QRMRequest& request) {
     if (const ErrorCode status = request.header.status.get(); status.failed()) {
         // The database has shown a lost connection already; it leaves the session closed.
         if (status == ER_CONNECTION_LOST)
-            lose_connection();
+            (void)close_database(true);
         else
             report_error(status, "UPDS"_cc);
         return;

@@ -173,11 +173,11 @@ void open_database(std::optional<std::string> path) {
         report_error(result, "LOUD"_cc);
 }
 
-int close_database() {
+int close_database(bool server_closed) {
     ShellState& shell = shell_state();
     if (shell.connected) {
         set_menu_state(MenuState::Closed);
-        logout_session();
+        logout_session(server_closed);
         shell.connected = false;
     }
     return shell.connected ? -1 : 0;

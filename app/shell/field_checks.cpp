@@ -129,13 +129,13 @@ void complete_short_date(std::string& text, int this_year) {
 
 int classify_special_key(FieldKeyKind kind, char character) {
     switch (kind) {
-        case FieldKeyKind::Date: return character == '+' ? -1 : character == '-' ? -2 : 0;
+        case FieldKeyKind::Date: return character == '+' ? step_forward : character == '-' ? step_back : 0;
         case FieldKeyKind::Number:
             if (character == '*')
-                return -1;
+                return times_thousand;
             if (character == 'E' || character == 'e')
-                return -2;
-            return character == 'L' || character == 'l' ? -3 : 0;
+                return as_euro;
+            return character == 'L' || character == 'l' ? as_lire : 0;
         case FieldKeyKind::Other: break;
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "app/shell/messages.h"
 
 #include "app/shell/dictionary.h"
+#include "database/errors.h"
 #include "framework/platform/system_dialogs.h"
 #include "framework/runtime/text_format.h"
 #include "framework/runtime/windows_1252.h"
@@ -40,11 +41,6 @@ ButtonGroup group_of(ButtonSet set) {
     return {{{"Continua", 0}}};
 }
 
-constexpr ErrorCode first_warning = -4001;
-constexpr ErrorCode last_warning = -5999;
-
-bool is_warning(ErrorCode code) { return code <= first_warning && code >= last_warning; }
-
 } // namespace
 
 int show_message_box(std::string_view text, int beeps, ButtonSet set) {
@@ -75,18 +71,13 @@ std::string message_text(ErrorCode code) {
 
 int show_message_by_code(ErrorCode code) {
     const std::string text = message_text(code);
-    if (!is_warning(code == -5 ? ErrorCode(-2007) : code)) {
+    if (!is_warning(code)) {
         (void)show_message_box(text, 1, ButtonSet::Error);
         return 1;
     }
     return show_message_box(text, 1, ButtonSet::Warning) != 0 ? 1 : -1;
 }
 
-int is_ok_or_warning(ErrorCode code) {
-    if (code.value() >= 0)
-        return 0;
-    const int d = -code.value() - 2000;
-    return d > 2000 && d < 4000 ? 0 : -1;
-}
+int is_ok_or_warning(ErrorCode code) { return code.value() >= 0 || is_warning(code) ? 0 : -1; }
 
 int confirm_by_code(ErrorCode code) { return show_message_box(message_text(code), 1, ButtonSet::Confirm); }

@@ -152,8 +152,6 @@ ErrorCode load_program_prefs() {
     // An older or unknown block is stored again as it is now read.
     if (version_of(stored) != ProgramPrefs::current_version || stored.size() < sizeof(ProgramPrefs))
         TRY(RFPutResource(file, prefs_type, prefs_id, bytes_of(program_prefs())));
-    // The client library works with the tuning just saved from now on.
-    hand_client_conf();
     return RFCloseFile(file);
 }
 

@@ -122,7 +122,7 @@ ProgramPrefs program_prefs_from(ByteView stored);
 ProgramPrefs& program_prefs();
 
 /// Reads "Moxal_Cli.tprf" of the data folder, making it with the defaults when it is missing. A damaged file is
-/// reported, and the defaults are used.
+/// reported, and the defaults are used. The tuning reaches the client library only through hand_client_conf.
 ErrorCode load_program_prefs();
 ErrorCode save_program_prefs();
 

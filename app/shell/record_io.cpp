@@ -10,6 +10,7 @@
 #include "resources/shell/records.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -25,15 +26,14 @@ void copy_bytes(ByteSpan target, ByteView source) {
     std::memcpy(target.data(), source.data(), std::min(target.size(), source.size()));
 }
 
-int record_size_of(const ArchiveDesc& archive) {
+/// The size for the current record's kind; a kind without a size of its own has that of kind 0.
+int size_of_kind(const ArchiveDesc& archive, const std::array<int, record_kinds>& sizes) {
     const int kind = std::clamp(archive.record_kind, 0, static_cast<int>(record_kinds) - 1);
-    return archive.record_sizes[kind] > 0 ? archive.record_sizes[kind] : archive.record_sizes[0];
+    return sizes[kind] > 0 ? sizes[kind] : sizes[0];
 }
 
-int row_size_of(const ArchiveDesc& archive) {
-    const int kind = std::clamp(archive.record_kind, 0, static_cast<int>(record_kinds) - 1);
-    return archive.row_sizes[kind] > 0 ? archive.row_sizes[kind] : archive.row_sizes[0];
-}
+int record_size_of(const ArchiveDesc& archive) { return size_of_kind(archive, archive.record_sizes); }
+int row_size_of(const ArchiveDesc& archive) { return size_of_kind(archive, archive.row_sizes); }
 
 ByteVector& list_buffer(ArchiveDesc& archive) {
     const std::size_t wanted = static_cast<std::size_t>(archive.read_ahead_size + 1) * archive.largest_record;

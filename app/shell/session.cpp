@@ -140,10 +140,7 @@ ErrorCode open_session_for_user() {
     TRY(reported(QRMClientSetCurrentAzienda(area.company_number()), "AZIE"_cc));
     TRY(reported(QRMClientSetREF(area.reference_warehouse), "MAGA"_cc));
     TRY(reported(QRMClientSetUserID(area.user.head.number.get()), "USER"_cc));
-    if (const ErrorCode read = read_catalogue(); read.failed()) {
-        report_error(read, "GEDB"_cc);
-        return read;
-    }
+    TRY(reported(read_catalogue(), "GEDB"_cc));
     TRY(build_archive_descriptors());
     set_reference_warehouse();
     TRY(read_company_records());

@@ -3,6 +3,7 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/menus.h"
 #include "app/shell/messages.h"
+#include "app/shell/record_io.h"
 #include "app/shell/session_area.h"
 #include "app/shell/shell_state.h"
 #include "database/database.h"
@@ -192,8 +193,7 @@ void read_user_settings() {
     area.user_settings.clear();
     shell_state().bound_company = 0;
     GrowBuffer notes(0);
-    const Int32 number = area.user.head.number;
-    if (QRMRead_Notes2("TBPU"_cc, bytes_of(number), notes).failed())
+    if (read_notes_by_number("TBPU"_cc, area.user.head.number.get(), notes).failed())
         return;
     const ByteView bytes = std::as_const(notes).bytes();
     for (std::size_t at = 0; at + sizeof(UserSetting) <= bytes.size(); at += sizeof(UserSetting)) {

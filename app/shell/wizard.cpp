@@ -4,6 +4,7 @@
 #include "database/company_templates.h"
 #include "database/connection.h"
 #include "database/database.h"
+#include "database/location.h"
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/files/folders.h"
@@ -22,7 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view settings_file = "wzrd.sys";
-constexpr std::string_view archive_extension = ".moxl";
 
 /// What a name may hold besides letters and digits.
 constexpr std::string_view name_punctuation = " -_";
@@ -49,7 +49,7 @@ ErrorCode write_settings(const WizardSettings& settings) {
 
 /// The name is in Windows-1252, as typed; paths are UTF-8.
 fs::path archive_path(std::string_view name, const fs::path& folder) {
-    return folder / (to_utf8(name) + std::string(archive_extension));
+    return folder / (to_utf8(name) + std::string(db::database_extension));
 }
 
 void remove_archive(const fs::path& path) {
