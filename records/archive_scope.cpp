@@ -40,7 +40,7 @@ bool is_archive_per_company(FourCharCode archive, std::uint32_t separation_flags
         scope = shared->second;
     else if (const ArchiveSchema* schema = program_schema().find(archive))
         scope = schema->scope;
-    return scope == ArchiveScope::Company || (separation_flags & separation_flag(scope)) != 0;
+    return is_scope_per_company(scope, separation_flags);
 }
 
 bool is_archive_yearless(FourCharCode archive) {
