@@ -1,7 +1,6 @@
 #include "records/archive_scope.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 namespace {
@@ -31,25 +30,20 @@ constexpr std::pair<FourCharCode, ArchiveScope> shared_archives[] = {
     {"TBXE"_cc, ArchiveScope::AccountsGroup},
 };
 
+const std::pair<FourCharCode, ArchiveScope>* find_shared(FourCharCode archive) {
+    return std::ranges::find(shared_archives, archive, &std::pair<FourCharCode, ArchiveScope>::first);
+}
+
 } // namespace
 
 bool is_archive_per_company(FourCharCode archive, std::uint32_t separation_flags) {
     ArchiveScope scope = ArchiveScope::Company;
-    if (const auto* shared = std::ranges::find(shared_archives, archive, &std::pair<FourCharCode, ArchiveScope>::first);
-        shared != std::end(shared_archives))
+    if (const auto* shared = find_shared(archive); shared != std::end(shared_archives))
         scope = shared->second;
     else if (const ArchiveSchema* schema = program_schema().find(archive))
         scope = schema->scope;
-    return scope == ArchiveScope::Company || (separation_flags & separation_flag(scope)) != 0;
+    return is_scope_per_company(scope, separation_flags);
 }
 
-bool is_archive_yearless(FourCharCode archive) {
-    static constexpr std::array yearless = {
-        "CMMN"_cc, "DBAG"_cc, "DBBA"_cc, "DBCF"_cc, "DBLI"_cc, "DBLP"_cc, "DBMG"_cc, "DBMX"_cc, "DBNO"_cc,
-        "DBPE"_cc, "DBSK"_cc, "IERR"_cc, "LGAT"_cc, "LGLG"_cc, "SYST"_cc, "TBAI"_cc, "TBCB"_cc, "TBCC"_cc,
-        "TBCM"_cc, "TBCO"_cc, "TBCP"_cc, "TBCT"_cc, "TBDE"_cc, "TBGS"_cc, "TBMF"_cc, "TBNC"_cc, "TBOL"_cc,
-        "TBPG"_cc, "TBPU"_cc, "TBQA"_cc, "TBQC"_cc, "TBRG"_cc, "TBSC"_cc, "TBTC"_cc, "TBTP"_cc, "TBUT"_cc,
-        "TBVA"_cc, "TBVE"_cc, "TBXE"_cc, "TBXF"_cc, "TBZO"_cc,
-    };
-    return std::ranges::find(yearless, archive) != yearless.end();
-}
+// What companies or a group share is kept once, whatever the year.
+bool is_archive_yearless(FourCharCode archive) { return find_shared(archive) != std::end(shared_archives); }

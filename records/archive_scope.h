@@ -4,8 +4,12 @@
 #include "records/schema.h"
 
 /// `separation_flags` are the company's own, from its SystemStatus.
+constexpr bool is_scope_per_company(ArchiveScope scope, std::uint32_t separation_flags) {
+    return scope == ArchiveScope::Company || (separation_flags & separation_flag(scope)) != 0;
+}
+
 constexpr bool is_archive_per_company(const ArchiveSchema& archive, std::uint32_t separation_flags) {
-    return archive.scope == ArchiveScope::Company || (separation_flags & separation_flag(archive.scope)) != 0;
+    return is_scope_per_company(archive.scope, separation_flags);
 }
 
 /// By code, also for archives that program_schema() does not describe yet; any other code is per company.

@@ -1,5 +1,7 @@
 #include "app/archives/amounts.h"
 
+#include "app/archives/discounts.h"
+#include "app/shell/shell_services.h"
 #include "framework/runtime/international.h"
 
 void set_print_precisions() {
@@ -15,8 +17,5 @@ void set_print_precisions() {
     for (const auto& [code, decimals] : presets)
         (void)TXIntlSet(code, decimals);
 }
-
-#include "app/archives/discounts.h"
-#include "app/shell/shell_services.h"
 
 void load_dive_text() { session().various_text = shell_services().load_string_by_code("DIVE"_cc); }

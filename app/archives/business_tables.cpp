@@ -22,7 +22,10 @@ std::optional<Record> find_by_code(Key key, const Code& code) {
     return record;
 }
 
-const TBQCRecord* pointer_to(const std::optional<TBQCRecord>& record) { return record ? &*record : nullptr; }
+template <class Record>
+const Record* pointer_to(const std::optional<Record>& record) {
+    return record ? &*record : nullptr;
+}
 
 } // namespace
 
@@ -66,7 +69,7 @@ Amount calc_vat_amount(const Text<4>& code, const Amount& vat) {
     if (vat.is_zero())
         return {};
     const auto vat_code = find_by_code<TBAIRecord>(VatCodeKey::by_code, code);
-    return calc_vat_amount(company_rules(), vat_code ? &*vat_code : nullptr, vat);
+    return calc_vat_amount(company_rules(), pointer_to(vat_code), vat);
 }
 
 TaxedFee calc_withholding_by_tbqc(const Text<4>& code, const AmountPair& fee, TBQCRecord* record) {
@@ -78,7 +81,7 @@ TaxedFee calc_withholding_by_tbqc(const Text<4>& code, const AmountPair& fee, TB
 
 AmountPair calc_withholding_by_tbqa(const Text<4>& code, const AmountPair& base) {
     const auto rate = find_by_code<TBQARecord>(WithholdingRateKey::by_code, code);
-    return calc_withholding_by_tbqa(company_rules(), rate ? &*rate : nullptr, base);
+    return calc_withholding_by_tbqa(company_rules(), pointer_to(rate), base);
 }
 
 Withholding calc_withholding_by_tbqc_rate(const Text<4>& code, const Percent& share, const AmountPair& fee) {

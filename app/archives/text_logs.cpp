@@ -22,8 +22,7 @@ std::unique_ptr<TextLog> create_text_log(const FileSpec& spec) {
 ErrorCode write_log_line(TextLog& log, std::string_view text) {
     if (!log.file)
         return log.opened;
-    TRY(FAWriteExact(log.file, text));
-    TRY(FAWriteExact(log.file, std::string_view("\r\n")));
+    TRY(write_text_line(log.file, text));
     ++log.lines;
     return ok;
 }

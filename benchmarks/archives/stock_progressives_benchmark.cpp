@@ -5,6 +5,7 @@
 #include "framework/runtime/dates.h"
 #include "records/tables/tbcm.h"
 #include "tests/database/support/test_database.h"
+#include "tests/records/euro_company.h"
 
 #include <unistd.h>
 
@@ -14,14 +15,6 @@ namespace {
 
 constexpr int movements = 1'000;
 constexpr int target_rows = movements;
-
-CompanyRules euro_company() {
-    CompanyRules rules;
-    rules.second = {.amounts = 2, .prices = 2};
-    rules.quantity_decimals = 2;
-    rules.current_year_currency = rules.previous_year_currency = rules.price_currency = AccountCurrency::Euro;
-    return rules;
-}
 
 /// Each movement holds one row of the article measured, among rows of others.
 void fill(int rows_per_movement) {
@@ -77,7 +70,7 @@ Comparison::Side rebuild_among(int rows_per_movement) {
     return [=](benchmark::State& state) {
         db::Connection connection(db::program_definition());
         must(connection.open(filled.with(rows_per_movement)));
-        const CompanyRules rules = euro_company();
+        const CompanyRules rules = euro_rules();
         const ArticleMovements target{.article = "TARGET", .last_day = DTDayFromYMD(2026, 12, 31), .warehouse = "01"};
         for (auto _ : state) {
             ProgressiveBlock block{};

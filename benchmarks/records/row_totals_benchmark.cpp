@@ -2,6 +2,7 @@
 // the decimal operations they are made of, and must allocate nothing.
 #include "benchmarks/harness/comparison.h"
 #include "records/rules/discounts.h"
+#include "tests/records/euro_company.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -10,15 +11,6 @@
 namespace {
 
 std::atomic<long> allocations{0};
-
-CompanyRules euro_company() {
-    CompanyRules rules;
-    rules.first = {.amounts = 0, .prices = 0};
-    rules.second = {.amounts = 2, .prices = 2};
-    rules.quantity_decimals = 2;
-    rules.current_year_currency = rules.previous_year_currency = rules.price_currency = AccountCurrency::Euro;
-    return rules;
-}
 
 /// A row of the invoice, varied a little so that nothing is computed once.
 struct Row {
@@ -32,7 +24,7 @@ Row row_of(int number) {
 }
 
 void rules_side(benchmark::State& state) {
-    const CompanyRules rules = euro_company();
+    const CompanyRules rules = euro_rules();
     const Text<12> discount("10+5");
     int number = 0;
     const long before = allocations;

@@ -1,5 +1,6 @@
 #include "records/rules/account_codes.h"
 
+#include "framework/runtime/text_tools.h"
 #include "resources/archives/rules.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 namespace {
 
 bool is_separator(char character) { return character == '.' || character == ':'; }
-bool is_digit(char character) { return character >= '0' && character <= '9'; }
 
 bool is_plain_text(std::string_view code) {
     return std::ranges::none_of(code, [](char c) { return c == '\0' || static_cast<unsigned char>(c) > 127; });
@@ -44,7 +44,7 @@ AccountCodeKind classify_account_code(std::string_view code) {
         return AccountCodeKind::Wildcard;
     if ((code[0] == 'C' || code[0] == 'F') && length >= 2 && length <= 6)
         return code[0] == 'C' ? AccountCodeKind::Customer : AccountCodeKind::Supplier;
-    if (!is_digit(code[0]))
+    if (!TXIsDigit(code[0]))
         return AccountCodeKind::None;
     const CodeSeparators separators = find_code_separators(code);
     if (separators.count > 2)

@@ -1,16 +1,16 @@
 #include "records/rules/codes.h"
 
+#include "framework/runtime/text_tools.h"
 #include "records/rules/amounts.h"
 
 #include <algorithm>
 
 namespace {
 
-bool is_digit(char character) { return character >= '0' && character <= '9'; }
 bool is_capital(char character) { return character >= 'A' && character <= 'Z'; }
 
 /// What a character of a bank code counts: a digit its value, a capital its place in the alphabet.
-int bank_value(char character) { return is_digit(character) ? character - '0' : character - 'A'; }
+int bank_value(char character) { return TXIsDigit(character) ? character - '0' : character - 'A'; }
 
 } // namespace
 
@@ -23,7 +23,7 @@ char compute_cin_letter(std::string_view code) {
     int sum = 0;
     for (std::size_t i = 0; i < 22; ++i) {
         const char character = code[i];
-        if (!is_digit(character) && !is_capital(character))
+        if (!TXIsDigit(character) && !is_capital(character))
             return ' ';
         const int value = bank_value(character);
         sum += i % 2 == 0 ? odd_values[value] : value;
@@ -33,14 +33,14 @@ char compute_cin_letter(std::string_view code) {
 
 bool check_bban(std::string_view code) {
     return code.size() == 23 && is_capital(code[0]) &&
-           std::ranges::all_of(code, [](char c) { return is_digit(c) || is_capital(c); }) &&
+           std::ranges::all_of(code, [](char c) { return TXIsDigit(c) || is_capital(c); }) &&
            compute_cin_letter(code.substr(1)) == code[0];
 }
 
 bool check_iban(std::string_view code) { return code.size() == 27 && check_bban(code.substr(4)); }
 
 char ean13_check_char(std::string_view code) {
-    if (code.size() < 12 || !std::all_of(code.begin(), code.begin() + 12, is_digit))
+    if (code.size() < 12 || !std::all_of(code.begin(), code.begin() + 12, TXIsDigit))
         return '0';
     int sum = 0;
     for (std::size_t i = 0; i < 12; ++i)
@@ -62,7 +62,7 @@ bool complete_ean13(Text<16>& code) {
 
 bool is_numeric_code(std::string_view code) {
     const std::size_t end = std::min(code.find(' '), code.size());
-    return std::all_of(code.begin(), code.begin() + end, is_digit) &&
+    return std::all_of(code.begin(), code.begin() + end, TXIsDigit) &&
            std::all_of(code.begin() + end, code.end(), [](char c) { return c == ' '; });
 }
 
@@ -75,7 +75,7 @@ Text<2> make_deposit_title_code(int position) {
 }
 
 std::optional<int> decode_two_char_number(const Text<2>& code) {
-    if (!is_digit(code[0]) || !is_digit(code[1]))
+    if (!TXIsDigit(code[0]) || !TXIsDigit(code[1]))
         return std::nullopt;
     const int number = (code[0] - '0') * 10 + code[1] - '0';
     if (number >= 1 && number <= 30)

@@ -148,8 +148,9 @@ namespace {
 
 AmountPair discount_of_pair(const CompanyRules& rules, const ParsedDiscount& discount, const Quantity* quantity,
                             const AmountPair& amount) {
-    return {apply_discount(rules, discount, quantity, amount.first, AccountCurrency::Lire, Precision::Amounts),
-            apply_discount(rules, discount, quantity, amount.second, AccountCurrency::Euro, Precision::Amounts)};
+    return in_both_currencies([&](AccountCurrency currency) {
+        return apply_discount(rules, discount, quantity, half_of(amount, currency), currency, Precision::Amounts);
+    });
 }
 
 /// The row up to the extra discount, and that too; the unit price is left to the caller.

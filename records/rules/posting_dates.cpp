@@ -24,8 +24,7 @@ ErrorCode check_posting_date(const CompanyRules& rules, DayNumber day, YearEnd e
         return ok;
     if (day > year.last)
         return msg::day_after_fiscal_year;
-    const int calendar_year = calendar_date(day).year;
-    if (calendar_year < rules.vat_year || calendar_year > rules.vat_year + 1)
+    if (get_fiscal_year_class(rules, day) == FiscalYearClass::Other)
         return msg::day_outside_vat_years;
     return ok;
 }

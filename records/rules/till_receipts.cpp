@@ -5,6 +5,18 @@
 
 #include <algorithm>
 
+namespace {
+
+/// Adds a surcharge to the row's amounts, or takes a discount from them.
+void correct_amounts(const CompanyRules& rules, const AmountPair& with_vat, const AmountPair& without_vat,
+                     bool is_surcharge, MovementRowEntry& row) {
+    const auto correct = is_surcharge ? add_amount_pair : subtract_amount_pair;
+    correct(rules, with_vat, row.amount_with_vat);
+    correct(rules, without_vat, row.amount_without_vat);
+}
+
+} // namespace
+
 MovementRowEntry movement_row_of(const DBRSRow& row, const DBSNRecord& receipt) {
     MovementRowEntry entry{};
     entry.receipt = row.head.master;
@@ -72,14 +84,7 @@ void ReceiptReplay::remove_first_of_article(const Text<16>& article) {
 void ReceiptReplay::correct_last_sale(const CompanyRules& rules, const MovementRowEntry& entry, bool is_surcharge) {
     if (unloads_.empty() || unloads_.back().row + 1 != entry.row)
         return;
-    MovementRowEntry& last = unloads_.back();
-    if (is_surcharge) {
-        add_amount_pair(rules, entry.amount_with_vat, last.amount_with_vat);
-        add_amount_pair(rules, entry.amount_without_vat, last.amount_without_vat);
-    } else {
-        subtract_amount_pair(rules, entry.amount_with_vat, last.amount_with_vat);
-        subtract_amount_pair(rules, entry.amount_without_vat, last.amount_without_vat);
-    }
+    correct_amounts(rules, entry.amount_with_vat, entry.amount_without_vat, is_surcharge, unloads_.back());
 }
 
 void ReceiptReplay::spread_over_subtotal(const CompanyRules& rules, const MovementRowEntry& entry, bool is_surcharge) {
@@ -98,12 +103,6 @@ void ReceiptReplay::spread_over_subtotal(const CompanyRules& rules, const Moveme
     for (MovementRowEntry& row : unloads_) {
         const AmountPair off_with_vat = calc_percent_of_halves(rules, share_with_vat, row.amount_with_vat);
         const AmountPair off_without_vat = calc_percent_of_halves(rules, share_without_vat, row.amount_without_vat);
-        if (is_surcharge) {
-            add_amount_pair(rules, off_with_vat, row.amount_with_vat);
-            add_amount_pair(rules, off_without_vat, row.amount_without_vat);
-        } else {
-            subtract_amount_pair(rules, off_with_vat, row.amount_with_vat);
-            subtract_amount_pair(rules, off_without_vat, row.amount_without_vat);
-        }
+        correct_amounts(rules, off_with_vat, off_without_vat, is_surcharge, row);
     }
 }
