@@ -110,7 +110,9 @@ void show_refused_text(DialogObject& dialog, EditorState& state, const Selection
         Item(dialog, "QUAR"_cc).load();
         sel_load_editor_page(dialog, state.query);
     }
-    Item(dialog, "FM01"_cc).accept(refusal.field + 1);
+    Item(dialog, "FM01"_cc).accept();
+    if (FormView* view = page_view(dialog))
+        (void)FMGotoField(*view, false, refusal.field, true);
 }
 
 void accept_conditions(const DialogEvent& event, EditorState& state) {

@@ -603,7 +603,7 @@ void SelectionForms::read(const source::Node& node, Compilation& compilation) {
     // Texts are in Windows-1252 once read.
     if (form.fields.empty())
         form.statics.push_back(
-            {FormStaticDef::Kind::StyledText, 1, 1, "Nessun campo di questo archivio \xE8 ancora selezionabile."});
+            {FormStaticDef::Kind::StyledText, 1, 2, "Nessun campo di questo archivio \xE8 ancora selezionabile."});
     emit_form(form, compilation);
 }
 
