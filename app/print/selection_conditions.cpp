@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -78,6 +79,34 @@ std::optional<std::string> readable_number(std::string_view typed, bool decimal)
     return text;
 }
 
+/// Whether an integer of that text fits a field of so many bytes, read with or without its sign (flags words are
+/// unsigned); the conversion would cut it to some other number.
+bool fits_integer(std::string_view text, std::size_t size) {
+    std::int64_t number = 0;
+    const std::string_view digits = !text.empty() && text.front() == '+' ? text.substr(1) : text;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return false;
+    if (size >= sizeof number)
+        return true;
+    const int bits = static_cast<int>(size) * 8;
+    return number >= -(std::int64_t{1} << (bits - 1)) && number < (std::int64_t{1} << bits);
+}
+
+/// The types that a condition can compare; a text typed for a field of another kind gives no condition.
+bool is_comparable(FieldType type) {
+    switch (type) {
+        case FieldType::Text:
+        case FieldType::CodedText:
+        case FieldType::Integer:
+        case FieldType::CodedNumber:
+        case FieldType::Decimal:
+        case FieldType::Date:
+        case FieldType::Time: return true;
+        default: return false;
+    }
+}
+
 ErrorCode unreadable(FieldType type) {
     return type == FieldType::Date || type == FieldType::Time ? msg::selection_date_unreadable
                                                               : msg::selection_number_unreadable;
@@ -96,8 +125,9 @@ ErrorCode store_value(std::string_view text, const FormField& field, SelectionCo
         return unreadable(field.type);
     std::string readable(trim_blanks(text));
     if (field.type == FieldType::Integer || field.type == FieldType::CodedNumber || field.type == FieldType::Decimal) {
-        const std::optional<std::string> number = readable_number(readable, field.type == FieldType::Decimal);
-        if (!number)
+        const bool decimal = field.type == FieldType::Decimal;
+        const std::optional<std::string> number = readable_number(readable, decimal);
+        if (!number || (!decimal && !fits_integer(*number, field.size.get())))
             return unreadable(field.type);
         readable = *number;
     } else if (readable.empty()) {
@@ -289,7 +319,8 @@ ErrorCode sel_compile_conditions(SelectionQuery& query, SelectionRefusal* refusa
             const std::string_view typed = archive.text(k);
             const std::string_view text = typed.substr(0, static_cast<std::size_t>(TXTrimmedLength(typed)));
             FormField field;
-            if (text.empty() || FVFindField(layout->fields, archive.fields[k], &field).failed())
+            if (text.empty() || FVFindField(layout->fields, archive.fields[k], &field).failed() ||
+                !is_comparable(field.type))
                 continue;
             if (const ErrorCode refused = compile_text(text, compared_part(field), conditions.conditions);
                 refused.failed()) {

@@ -203,6 +203,9 @@ TEST_F(Selections, ANumberOrADateThatCannotBeReadIsRefusedAtItsField) {
         {"CFLI"_cc, "10|20|", msg::selection_number_unreadable},
         {"CFLI"_cc, "5\\", msg::selection_number_unreadable},
         {"CFLI"_cc, "=", msg::selection_number_unreadable},
+        // The price list is two bytes: more would be cut to some other number.
+        {"CFLI"_cc, "70000", msg::selection_number_unreadable},
+        {"CFLI"_cc, "-32768|65535", ok},
         {"CFST"_cc, "1,2,3", msg::selection_number_unreadable},
         {"DTCR"_cc, "310225", msg::selection_date_unreadable},
         {"DTCR"_cc, "14-03", msg::selection_date_unreadable},
