@@ -15,7 +15,6 @@
 #include "resources/print/conditions.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -62,7 +61,7 @@ void sel_save_editor_page(DialogObject& dialog, SelectionQuery& query) {
         return;
     (void)view->leave(0);
     const ByteSpan record = view->record();
-    std::memcpy(archive->texts->data(), record.data(), std::min(record.size(), archive->texts->size()));
+    std::copy_n(record.begin(), std::min(record.size(), archive->texts->size()), archive->texts->begin());
 }
 
 void sel_load_editor_page(DialogObject& dialog, SelectionQuery& query) {
@@ -71,7 +70,7 @@ void sel_load_editor_page(DialogObject& dialog, SelectionQuery& query) {
     if (!view || !archive || !archive->texts)
         return;
     const ByteSpan record = view->record();
-    std::memcpy(record.data(), archive->texts->data(), std::min(record.size(), archive->texts->size()));
+    std::copy_n(archive->texts->begin(), std::min(record.size(), archive->texts->size()), record.begin());
     view->redraw_all();
     Item(dialog, "FM01"_cc).accept();
 }
