@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/print/selection_conditions.h"
 #include "app/procedures.h"
 #include "app/shell/coded_fields.h"
 #include "app/shell/connection.h"
@@ -138,6 +139,7 @@ void connect_at_start(ShellGlobals& shell) {
         path = shell.command_line.front();
     close_splash_window();
     start_server_polling();
+    sel_init_queries();
     open_database(path);
 }
 
@@ -175,6 +177,7 @@ int quit(ShellGlobals&) {
     if (close_database_with_windows() != 0)
         return 0;
     stop_server_polling();
+    sel_free_queries();
     QRMClientEnd();
     SHTimersStop();
     free_common_pool();

@@ -3,6 +3,8 @@
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/folders.h"
 
+#include <cstring>
+
 DataDictionary& data_dictionary() {
     static DataDictionary dictionary;
     return dictionary;
@@ -56,4 +58,24 @@ std::string document_type_label(int type, bool delivery_note_with_invoice) {
         case 6: return program_text("DFDE"_cc);
         default: return {};
     }
+}
+
+std::optional<ArchiveLayout> load_archive_layout(ResFile& dictionary, FourCharCode archive) {
+    // A field count and a record size, both 16-bit, before eight reserved bytes and the field table.
+    constexpr std::size_t header_size = 12;
+    ByteVector bytes;
+    const FourCharCode id = code_from_text("RL" + code_to_text(archive).substr(2));
+    if (RFLoadIntoBuffer(dictionary, "qrmc"_cc, id, bytes).failed() || bytes.size() < header_size)
+        return std::nullopt;
+    UInt16 count;
+    UInt16 size;
+    std::memcpy(&count, bytes.data(), sizeof count);
+    std::memcpy(&size, bytes.data() + sizeof count, sizeof size);
+    if (count.get() == 0 || size.get() == 0 || header_size + count.get() * sizeof(FormField) > bytes.size())
+        return std::nullopt;
+    ArchiveLayout layout;
+    layout.record_size = size.get();
+    layout.fields.resize(count.get());
+    std::memcpy(layout.fields.data(), bytes.data() + header_size, count.get() * sizeof(FormField));
+    return layout;
 }

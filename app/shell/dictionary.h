@@ -1,10 +1,13 @@
 // The data dictionary that comes with the program: its message lists and program texts, kept open for the whole run.
 #pragma once
 
+#include "framework/runtime/fields/record_descriptor.h"
 #include "framework/runtime/resources/item_list.h"
 #include "framework/runtime/resources/resource_file.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 struct DataDictionary {
     ResFile file;
@@ -27,3 +30,14 @@ std::string program_text(FourCharCode code);
 /// The label of a kind of fiscal document: a delivery note (which the flag says is invoiced later or not), an
 /// invoice, or another document; empty for the other kinds.
 std::string document_type_label(int type, bool delivery_note_with_invoice);
+
+/// The layout of an archive's records as the dictionary describes them, owning its field table.
+struct ArchiveLayout {
+    std::vector<FormField> fields;
+    std::size_t record_size = 0;
+
+    RecordLayout layout() const { return {fields, record_size}; }
+};
+
+/// None when the dictionary has no layout for the archive, or a damaged one.
+std::optional<ArchiveLayout> load_archive_layout(ResFile& dictionary, FourCharCode archive);
