@@ -1,0 +1,320 @@
+#include "app/archives/archive_commands.h"
+#include "app/archives/archive_decl.h"
+#include "app/archives/tables/table_forms.h"
+#include "app/archives/tables/tables.h"
+#include "app/archives/tables_handler.h"
+#include "app/shell/commands.h"
+#include "database/database.h"
+#include "database/posting/tables/code_references.h"
+#include "framework/runtime/app_resources.h"
+#include "framework/ui/members/member_defs.h"
+#include "records/ledger/dbcf.h"
+#include "records/ledger/dbsk.h"
+#include "records/tables/tbve.h"
+#include "records/tables/tbzo.h"
+#include "resources/database/messages.h"
+#include "resources/resources.h"
+#include "resources/tables/tables.h"
+#include "tests/app/support/test_company.h"
+#include "tests/support/testing.h"
+
+namespace {
+
+ArchiveDesc described(FourCharCode code) {
+    ArchiveDesc archive;
+    archive.code = code;
+    archive.flags = ArchiveFlags::HasRows; // left from an earlier login: replaced, not added to
+    EXPECT_OK(tables_archive_handler(archive, ArchiveEvent::Describe, {}, {}));
+    return archive;
+}
+
+TEST(TablesHandler, EachTableGetsItsWindowsFormAndSortMenu) {
+    struct Case {
+        FourCharCode table;
+        int list, record, layout, form, sort, key_length;
+    };
+    for (const Case& c :
+         {Case{"TBVE"_cc, 42, 172, 14012, 14012, 4510, 2}, Case{"TBAI"_cc, 27, 155, 12002, 12002, 4510, 4},
+          Case{"TBCT"_cc, 36, 166, 14004, 15004, 4004, 6}, Case{"TBLQ"_cc, 241, 242, 12306, 12306, 4306, 4},
+          Case{"TBPU"_cc, 53, 182, 12303, 12303, 4570, 0}, Case{"SYST"_cc, 0, 178, 12530, 12530, 4510, 0}}) {
+        const ArchiveDesc archive = described(c.table);
+        EXPECT_EQ(archive.flags, ArchiveFlags::TableList | ArchiveFlags::Page1) << code_to_text(c.table);
+        EXPECT_EQ(archive.list_window, c.list) << code_to_text(c.table);
+        EXPECT_EQ(archive.record_window, c.record) << code_to_text(c.table);
+        EXPECT_EQ(archive.record_layout_id, c.layout) << code_to_text(c.table);
+        EXPECT_EQ(archive.page_forms[0], c.form) << code_to_text(c.table);
+        EXPECT_EQ(archive.sort_list_id, c.sort) << code_to_text(c.table);
+        EXPECT_EQ(archive.key_length, c.key_length) << code_to_text(c.table);
+        EXPECT_EQ(archive.record_type, 1);
+        EXPECT_EQ(archive.edit_state, EditState::None);
+    }
+    // A code that the handler serves without settings of its own still gets the common ones, and accepts everything.
+    const ArchiveDesc other = described("TBSE"_cc);
+    EXPECT_EQ(other.flags, ArchiveFlags::TableList | ArchiveFlags::Page1);
+    EXPECT_EQ(other.sort_list_id, 4510);
+    EXPECT_FALSE(find_table_settings("TBSE"_cc));
+    const TableFieldProc procedure = table_field_proc(other);
+    const auto* target = procedure.target<ErrorCode (*)(FieldCall&)>();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(*target, &null_table_field_proc);
+}
+
+TEST(TablesHandler, TablesWithTypesShowTheFormOfTheType) {
+    ArchiveDesc categories = described("TBCT"_cc);
+    categories.record_type = 2;
+    set_table_page_form(categories);
+    EXPECT_EQ(categories.page_forms[0], 15005);
+
+    // A stored nomenclature whose type word is 0 is shown as a chapter.
+    ArchiveDesc nomenclatures = described("TBNC"_cc);
+    nomenclatures.record.assign(300, 0);
+    EXPECT_EQ(tables_archive_handler(nomenclatures, ArchiveEvent::RecordType, 1, {}), ErrorCode(1));
+    nomenclatures.record[176] = 3;
+    EXPECT_EQ(tables_archive_handler(nomenclatures, ArchiveEvent::RecordType, 1, {}), ErrorCode(3));
+    nomenclatures.record_type = 3;
+    set_table_page_form(nomenclatures);
+    EXPECT_EQ(nomenclatures.page_forms[0], 14042);
+
+    // A table without types is always of type 1, and keeps its form.
+    ArchiveDesc carriers = described("TBVE"_cc);
+    carriers.record.assign(400, 7);
+    EXPECT_EQ(tables_archive_handler(carriers, ArchiveEvent::RecordType, 1, {}), ErrorCode(1));
+    carriers.record_type = 2;
+    set_table_page_form(carriers);
+    EXPECT_EQ(carriers.page_forms[0], 14012);
+}
+
+TEST(TablesHandler, AnImportedKeyBecomesTheRecordId) {
+    TestCompany company("TBVE code=01 description=\"Corriere Città\"\nTBVE code=02 description=Posta");
+    ArchiveDesc carriers = described("TBVE"_cc);
+    TBVERecord imported;
+    imported.code = "02";
+    const ErrorCode found = tables_archive_handler(carriers, ArchiveEvent::FindKey, {}, bytes_of(imported));
+    EXPECT_EQ(found, db::find_id(TBVERecord::Key::by_code, Text<2>("02")));
+    EXPECT_GT(found.value(), 0);
+    imported.code = "03";
+    EXPECT_TRUE(tables_archive_handler(carriers, ArchiveEvent::FindKey, {}, bytes_of(imported)).failed());
+    // The users' table has no key to import by.
+    ArchiveDesc users = described("TBPU"_cc);
+    EXPECT_TRUE(tables_archive_handler(users, ArchiveEvent::FindKey, {}, bytes_of(imported)).failed());
+}
+
+class TableForms : public testing::Test {
+protected:
+    TableForms() {
+        register_program_resources();
+        clear_table_registrations();
+        register_table_forms();
+    }
+    ~TableForms() override { clear_table_registrations(); }
+
+    /// Commits the first field of a table's form with the code typed.
+    ErrorCode commit_code(FourCharCode table, std::string_view code) {
+        ArchiveDesc archive;
+        archive.code = table;
+        const FormDef* form = FMLoadForm(find_table_settings(table)->form);
+        EXPECT_NE(form, nullptr);
+        FormView view(*form, nullptr, WindowId::None, table, table_field_proc(archive));
+        EXPECT_OK(view.set_field(1, code));
+        FieldCall call{.view = view, .record = view.record(), .code = form->fields[0].id.get(), .n = 1};
+        return table_field_proc(archive)(call);
+    }
+};
+
+TEST_F(TableForms, ACodeThatExistsIsRefusedOnlyInItsOwnTable) {
+    TestCompany company("TBVE code=01 description=\"Corriere Città\"\nTBZO code=M1 description=Milano\n"
+                        "TBAI code=22 description=\"Aliquota 22%\" rate=22\nTBTP code=PF description=Finiti");
+    struct Case {
+        FourCharCode table;
+        std::string_view code;
+        ErrorCode answer;
+    };
+    for (const Case& c : {Case{"TBVE"_cc, "01", msg::table_code_exists}, Case{"TBVE"_cc, "02", ok},
+                          Case{"TBZO"_cc, "M1", msg::table_code_exists}, Case{"TBZO"_cc, "01", ok},
+                          Case{"TBAI"_cc, "22", msg::table_code_exists}, Case{"TBAI"_cc, "22A", ok},
+                          Case{"TBTP"_cc, "PF", msg::table_code_exists}, Case{"TBTP"_cc, "M1", ok}})
+        EXPECT_EQ(commit_code(c.table, c.code), c.answer) << code_to_text(c.table) << " " << c.code;
+}
+
+TEST_F(TableForms, TheFamilyProcedureLeavesOtherFieldsToTheTablesRules) {
+    TestCompany company("TBZO code=M1 description=Milano");
+    int heard = 0;
+    const TableFormRules rules{.table = "TBZO"_cc,
+                               .key_length = 2,
+                               .field =
+                                   [&heard](FieldCall& call) {
+                                       heard = call.n;
+                                       return msg::table_code_exists;
+                                   },
+                               .final_check = [](FieldCall&) { return ErrorCode(-2309); }};
+    const FormDef* form = FMLoadForm(forms::zone);
+    FormView view(*form, nullptr, WindowId::None, "TBZO"_cc, {});
+    FieldCall call{.view = view, .record = view.record(), .code = "ZODE"_cc, .n = 2};
+    EXPECT_EQ(table_family_proc(rules, call), msg::table_code_exists);
+    EXPECT_EQ(heard, 2);
+    call.n = field_event::entered;
+    EXPECT_EQ(table_family_proc(rules, call), ok);
+    call.n = field_event::leaving;
+    EXPECT_EQ(table_family_proc(rules, call), ErrorCode(-2309));
+    // A new code goes on to the table's own rule; an existing one stops at the key check.
+    EXPECT_OK(view.set_field(1, "A1"));
+    call.n = 1;
+    EXPECT_EQ(table_family_proc(rules, call), msg::table_code_exists);
+    EXPECT_EQ(heard, 1);
+    heard = 0;
+    EXPECT_OK(view.set_field(1, "M1"));
+    EXPECT_EQ(table_family_proc(rules, call), msg::table_code_exists);
+    EXPECT_EQ(heard, 0);
+}
+
+TEST(CodeTables, AnElementInUseIsOnlyMarkedAndTheMarkCanBeUndone) {
+    TestCompany company("TBZO code=M1 description=Milano\nTBZO code=A1 description=Ancona\n"
+                        "TBVE code=01 description=Corriere\nTBVE code=02 description=Posta\n"
+                        "DBCF code=C00001 name=\"Ferramenta Alfa\" zone=M1 carrier=\"01\"");
+    const RecordId milan = db::find_id(TBZORecord::Key::by_code, Text<2>("M1")).value();
+    const RecordId ancona = db::find_id(TBZORecord::Key::by_code, Text<2>("A1")).value();
+    const RecordId courier = db::find_id(TBVERecord::Key::by_code, Text<2>("01")).value();
+    EXPECT_EQ(QRMAskDelete("TBZO"_cc, milan), record_in_use);
+    EXPECT_EQ(QRMAskDelete("TBVE"_cc, courier), record_in_use);
+    EXPECT_EQ(QRMAskDelete("TBZO"_cc, ancona), ok);
+
+    EXPECT_EQ(QRMDeleteArc("TBZO"_cc, milan), record_in_use);
+    TBZORecord zone;
+    ASSERT_OK(db::read(zone, milan));
+    EXPECT_TRUE(has(zone.head.flags.get(), HeadFlags::MarkedForDeletion));
+    ASSERT_OK(QRMKillDeleting("TBZO"_cc, milan));
+    ASSERT_OK(db::read(zone, milan));
+    EXPECT_FALSE(has(zone.head.flags.get(), HeadFlags::MarkedForDeletion));
+
+    ASSERT_OK(QRMDeleteArc("TBZO"_cc, ancona));
+    EXPECT_TRUE(db::read(zone, ancona).failed());
+
+    // Once nothing names it, the element goes.
+    DBCFRecord customer;
+    const RecordId alfa = db::find(customer, DBCFRecord::Key::by_code, Text<6>("C00001")).value();
+    ASSERT_OK(db::modify<DBCFRecord>(alfa, [](DBCFRecord& record) { record.zone = "  "; }));
+    EXPECT_EQ(QRMAskDelete("TBZO"_cc, milan), ok);
+}
+
+TEST(CodeTables, TheReferencesComeFromTheSchema) {
+    const auto zones = db::code_references(program_schema(), "TBZO"_cc);
+    EXPECT_TRUE(
+        std::ranges::any_of(zones, [](const CodeLookup& l) { return l.archive == "DBCF"_cc && l.field == "zone"; }));
+    EXPECT_TRUE(std::ranges::any_of(zones, [](const CodeLookup& l) { return l.archive == "DBMV"_cc; }));
+    EXPECT_TRUE(db::code_references(program_schema(), "TBTP"_cc).size() >= 1);
+}
+
+TEST(ArchiveCommands, JournalEntriesNeedTheAccountsOfTheFixedCodes) {
+    TestCompany company("DBSK code=01.01.0001\nDBSK code=02.01.0001\nDBSK code=03.01.0001\n"
+                        "DBSK code=03.01.0002\nDBSK code=03.01.0003\nTBAI code=ES description=Escluso");
+    company.change([](CompanyFixedData& fixed) {
+        fixed.customer_accounts[0] = "01.01.0001";
+        fixed.supplier_accounts[0] = "02.01.0001";
+        fixed.sales_vat_account = "03.01.0001";
+        fixed.purchases_vat_account = "03.01.0002";
+        fixed.takings_vat_account = "03.01.0009";
+    });
+    EXPECT_EQ(check_journal_configuration(session().fixed_data, session().status), msg::journal_codes_missing);
+    company.change([](CompanyFixedData& fixed) { fixed.takings_vat_account = "03.01.0003"; });
+    EXPECT_EQ(check_journal_configuration(session().fixed_data, session().status), ok);
+    // With cost centres, the two splits must exist too.
+    company.change([](SystemStatus& status) { status.uses_cost_centres = 1; });
+    EXPECT_EQ(check_journal_configuration(session().fixed_data, session().status), msg::journal_codes_missing);
+
+    // Documents ask for more only where the accounting is integrated.
+    company.change([](SystemStatus& status) { status.uses_cost_centres = 0; });
+    EXPECT_EQ(check_document_configuration(session().fixed_data, session().status), ok);
+    company.change([](SystemStatus& status) { status.flags = StatusFlags::IntegratedAccounting; });
+    EXPECT_EQ(check_document_configuration(session().fixed_data, session().status), msg::document_codes_missing);
+    company.change([](CompanyFixedData& fixed) {
+        for (Text<10>* account :
+             {&fixed.packing_charges_account, &fixed.transport_charges_account, &fixed.stamp_charges_account,
+              &fixed.collection_charges_account, &fixed.other_charges_account})
+            *account = "03.01.0001";
+        fixed.excluded_vat_code = "ES";
+    });
+    EXPECT_EQ(check_document_configuration(session().fixed_data, session().status), ok);
+    // Bills moved to the portfolio need their causal.
+    company.change([](SystemStatus& status) { status.transfers_to_bill_portfolio = 1; });
+    EXPECT_EQ(check_document_configuration(session().fixed_data, session().status), msg::document_codes_missing);
+}
+
+TEST(ArchiveCommands, OnlyArchivesWithAHandlerAndAFormAreOffered) {
+    register_program_resources();
+    clear_commands();
+    clear_archive_handlers();
+    clear_archive_decls();
+    register_tables();
+    register_archive_commands();
+    for (const FourCharCode command : {"TALI"_cc, "TZON"_cc, "TTIP"_cc, "TVET"_cc})
+        EXPECT_TRUE(is_command_registered(command)) << code_to_text(command);
+    // A table with a handler but no form yet, an archive without a handler, and the fixed codes.
+    for (const FourCharCode command : {"TTPD"_cc, "DBCF"_cc, "TCOF"_cc, "PRIV"_cc})
+        EXPECT_FALSE(is_command_registered(command)) << code_to_text(command);
+    // Registering again, as a later subsystem does, adds nothing twice.
+    register_archive_commands();
+    clear_commands();
+    clear_archive_handlers();
+    clear_archive_decls();
+    clear_table_registrations();
+}
+
+TEST(ArchiveDeclarations, OneDeclarationGivesBothWindowsAndTheDescriptor) {
+    clear_archive_decls();
+    declare_archive(table_declaration("TBVE"_cc, {"VECD"_cc, "VEDE"_cc}));
+    const auto* list = RFGetAppResource<WindowCreateData>(4012);
+    const auto* record = RFGetAppResource<WindowCreateData>(14012);
+    ASSERT_TRUE(list && record);
+    EXPECT_EQ(list->code, "MXVE"_cc);
+    EXPECT_EQ(list->layout, table_list_layout);
+    EXPECT_EQ(list->procedure, "table_list_window_proc");
+    EXPECT_EQ(list->title, "Vettori");
+    EXPECT_EQ(record->code, "TBVE"_cc);
+    EXPECT_EQ(record->layout, record_window_layout);
+    EXPECT_EQ(record->procedure, "archive_window_proc");
+    EXPECT_EQ(default_list_columns("TBVE"_cc).size(), 2U);
+    EXPECT_TRUE(default_list_columns("TBZO"_cc).empty());
+
+    // An archive of the ledger, with a handler made of the named selectors.
+    declare_archive({.archive = "DBBA"_cc,
+                     .title = "Banche",
+                     .list_member = 4,
+                     .record_member = 129,
+                     .record_layout = 14510,
+                     .form = 14510,
+                     .columns = {"BACD"_cc},
+                     .table = false});
+    EXPECT_EQ(RFGetAppResource<WindowCreateData>(4510)->code, "MXBA"_cc);
+    EXPECT_EQ(RFGetAppResource<WindowCreateData>(4510)->layout, archive_list_layout);
+    EXPECT_EQ(RFGetAppResource<WindowCreateData>(14510)->code, "FMBA"_cc);
+
+    struct Banks : ArchiveSelectors {
+        ErrorCode saved(ArchiveDesc&, bool inserted) override {
+            inserts += inserted ? 1 : 0;
+            return ok;
+        }
+        int inserts = 0;
+    };
+    auto banks = std::make_shared<Banks>();
+    const ArchiveHandler handler = as_archive_handler(banks);
+    ArchiveDesc archive;
+    archive.code = "DBBA"_cc;
+    EXPECT_OK(handler(archive, ArchiveEvent::Describe, {}, {}));
+    EXPECT_EQ(archive.list_window, 4);
+    EXPECT_EQ(archive.record_window, 129);
+    EXPECT_EQ(archive.record_layout_id, 14510);
+    EXPECT_EQ(archive.page_forms[0], 14510);
+    EXPECT_EQ(archive.flags, ArchiveFlags::Page1);
+    EXPECT_OK(handler(archive, ArchiveEvent::Saved, 1, {}));
+    EXPECT_OK(handler(archive, ArchiveEvent::Saved, 0, {}));
+    EXPECT_EQ(banks->inserts, 1);
+    // What it does not override does nothing.
+    EXPECT_EQ(handler(archive, ArchiveEvent::RecordType, 1, {}), ErrorCode(1));
+    EXPECT_EQ(handler(archive, ArchiveEvent::Collect, {}, {}), ok);
+    ArchiveDesc unknown;
+    unknown.code = "DBXX"_cc;
+    EXPECT_TRUE(handler(unknown, ArchiveEvent::Describe, {}, {}).failed());
+    clear_archive_decls();
+}
+
+} // namespace
