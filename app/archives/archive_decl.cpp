@@ -1,5 +1,6 @@
 #include "app/archives/archive_decl.h"
 
+#include "app/archives/archive_windows.h"
 #include "framework/runtime/app_resources.h"
 #include "framework/ui/members/member_defs.h"
 #include "framework/ui/members/members.h"

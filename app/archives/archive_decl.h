@@ -44,9 +44,6 @@ std::span<const ArchiveDecl> declared_archives();
 /// For tests.
 void clear_archive_decls();
 
-/// The columns of a list that has none saved; empty for an archive that nobody declared.
-std::span<const FourCharCode> default_list_columns(FourCharCode archive);
-
 /// What every declared archive's descriptor gets at login: windows, layouts, sort menu, first form and flags.
 void describe_declared_archive(ArchiveDesc& archive, const ArchiveDecl& declaration);
 

@@ -1,5 +1,6 @@
 #include "app/archives/archive_commands.h"
 #include "app/archives/archive_decl.h"
+#include "app/archives/archive_windows.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/archives/tables/tables.h"
 #include "app/archives/tables_handler.h"
