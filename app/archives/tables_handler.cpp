@@ -79,30 +79,42 @@ int stored_type(const ArchiveDesc& archive, const TableSettings& table) {
     return type == 0 && table.zero_type_is_one ? 1 : type;
 }
 
-FormView* first_page(DialogObject& dialog) {
-    FormView* view = nullptr;
-    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_GET_FMDESC, {}, &view);
-    return view;
+/// Sets (top bit) or clears the field's read-only option, and shows it.
+void set_field_editable(DialogObject& dialog, Arg field, bool editable) {
+    constexpr std::uint32_t set_option = 0x80000000;
+    const auto read_only = static_cast<std::uint32_t>(SlotFlags::Protected);
+    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_FIELD_OPT | WSync, field, editable ? read_only : set_option | read_only);
 }
 
 /// Whether the form's first field, the code, may be typed in.
-void set_code_editable(DialogObject& dialog, bool editable) {
-    if (FormView* view = first_page(dialog)) {
-        (void)view->set_field_options(1, SlotFlags::Protected, !editable);
-        view->redraw_all();
-    }
-}
+void set_code_editable(DialogObject& dialog, bool editable) { set_field_editable(dialog, 1, editable); }
 
 bool is_one_of(FourCharCode code, std::initializer_list<FourCharCode> codes) {
     return std::ranges::find(codes, code) != codes.end();
 }
 
-/// The choice of record type that the window shows.
-int chosen_type(DialogObject* dialog) {
+/// Where the window's data record holds the choice of record type, a byte.
+std::size_t type_choice_offset(const TableSettings& table) { return table.tipo_at_start ? 0 : 256; }
+
+/// The choice of record type in the window's data record, or as the window shows it when no record is given.
+int chosen_type(const TableSettings& table, Arg data_record, DialogObject* dialog) {
+    if (data_record) {
+        const ByteView bytes = data_record.bytes();
+        const std::size_t offset = type_choice_offset(table);
+        return offset < bytes.size() ? bytes[offset] : 1;
+    }
     std::int32_t type = 1;
     if (dialog)
         WMItemOp(*dialog, "TIPO"_cc, WGet, &type);
     return type;
+}
+
+void preset_type_choice(const TableSettings& table, Arg data_record) {
+    if (!data_record)
+        return;
+    const ByteSpan bytes = data_record.writable_bytes();
+    if (const std::size_t offset = type_choice_offset(table); offset < bytes.size())
+        bytes[offset] = 1;
 }
 
 void set_type_choice(DialogObject* dialog, int type) {
@@ -149,20 +161,21 @@ void store_window_slot(ArchiveDesc& archive) {
     registrations().slots[archive.code] = slot;
 }
 
-ErrorCode window_created(ArchiveDesc& archive) {
+ErrorCode window_created(ArchiveDesc& archive, Arg data_record) {
     store_window_slot(archive);
-    if (has_types(find_table_settings(archive.code))) {
+    if (const TableSettings* table = find_table_settings(archive.code); has_types(table)) {
         archive.record_type = 1;
-        set_type_choice(table_window_slot(archive.code).dialog, 1);
+        preset_type_choice(*table, data_record);
     }
     return ok;
 }
 
-ErrorCode record_type(ArchiveDesc& archive, bool from_record) {
+ErrorCode record_type(ArchiveDesc& archive, bool from_record, Arg data_record) {
     const TableSettings* table = find_table_settings(archive.code);
     if (!has_types(table))
         return 1;
-    return from_record ? stored_type(archive, *table) : chosen_type(table_window_slot(archive.code).dialog);
+    return from_record ? stored_type(archive, *table)
+                       : chosen_type(*table, data_record, table_window_slot(archive.code).dialog);
 }
 
 ErrorCode new_record(ArchiveDesc& archive) {
@@ -193,8 +206,7 @@ ErrorCode key_typed(ArchiveDesc& archive, Arg key) {
     if (archive.code != "TBUT"_cc || get_ctrl_updown_key(key.mask()) != std::optional<char>(30))
         return ok;
     if (DialogObject* dialog = table_window_slot(archive.code).dialog)
-        if (FormView* view = first_page(*dialog))
-            (void)view->set_field_options("UTCO"_cc, SlotFlags::Protected, false);
+        set_field_editable(*dialog, "UTCO"_cc, true);
     return ok;
 }
 
@@ -313,14 +325,14 @@ ErrorCode collect_table_record(ArchiveDesc& archive) {
 ErrorCode tables_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
     switch (event) {
         case ArchiveEvent::Describe: return describe_table(archive);
-        case ArchiveEvent::WindowCreated: return window_created(archive);
+        case ArchiveEvent::WindowCreated: return window_created(archive, second);
         case ArchiveEvent::TypeChanged:
             if (has_types(find_table_settings(archive.code))) {
                 archive.record_type = first.integer();
                 set_type_choice(table_window_slot(archive.code).dialog, archive.record_type);
             }
             return ok;
-        case ArchiveEvent::RecordType: return record_type(archive, first.integer() != 0);
+        case ArchiveEvent::RecordType: return record_type(archive, first.integer() != 0, second);
         case ArchiveEvent::NewRecord: return new_record(archive);
         case ArchiveEvent::Load: return record_loaded(archive);
         case ArchiveEvent::Collect: return collect_table_record(archive);

@@ -76,6 +76,20 @@ TEST(TablesHandler, TablesWithTypesShowTheFormOfTheType) {
     set_table_page_form(nomenclatures);
     EXPECT_EQ(nomenclatures.page_forms[0], 14042);
 
+    // While a new element is entered the type is the window's choice, which a new window presets to 1.
+    ByteVector window_data(300, 0);
+    EXPECT_OK(tables_archive_handler(categories, ArchiveEvent::WindowCreated, {}, ByteSpan(window_data)));
+    EXPECT_EQ(window_data[256], 1);
+    EXPECT_EQ(categories.record_type, 1);
+    window_data[256] = 2;
+    EXPECT_EQ(tables_archive_handler(categories, ArchiveEvent::RecordType, 0, ByteView(window_data)), ErrorCode(2));
+    ArchiveDesc groupings = described("TBXE"_cc);
+    window_data[0] = 0;
+    EXPECT_OK(tables_archive_handler(groupings, ArchiveEvent::WindowCreated, {}, ByteSpan(window_data)));
+    EXPECT_EQ(window_data[0], 1);
+    window_data[0] = 4;
+    EXPECT_EQ(tables_archive_handler(groupings, ArchiveEvent::RecordType, 0, ByteView(window_data)), ErrorCode(4));
+
     // A table without types is always of type 1, and keeps its form.
     ArchiveDesc carriers = described("TBVE"_cc);
     carriers.record.assign(400, 7);
@@ -238,6 +252,11 @@ TEST(ArchiveCommands, JournalEntriesNeedTheAccountsOfTheFixedCodes) {
     // Bills moved to the portfolio need their causal.
     company.change([](SystemStatus& status) { status.transfers_to_bill_portfolio = 1; });
     EXPECT_EQ(check_document_configuration(session().fixed_data, session().status), msg::document_codes_missing);
+}
+
+TEST(ArchiveCommands, TheFixedCodesOpenOnlyWithTheirDescriptor) {
+    TestCompany company;
+    EXPECT_EQ(open_tbxf_window(), 0);
 }
 
 TEST(ArchiveCommands, OnlyArchivesWithAHandlerAndAFormAreOffered) {
