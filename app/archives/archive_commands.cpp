@@ -2,6 +2,7 @@
 
 #include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
+#include "app/archives/business_tables.h"
 #include "app/archives/tables_handler.h"
 #include "app/shell/commands.h"
 #include "app/shell/messages.h"
@@ -41,59 +42,9 @@ const ArchiveCommand commands[] = {
     {"TMFI"_cc, "TBMF"_cc, 223, 4021, 224},
 };
 
-template <std::size_t N>
-bool account_exists(const Text<N>& code) {
-    return QRMKeyExists("DBSK"_cc, 1, bytes_of(code));
-}
-
-template <std::size_t N>
-bool table_code_exists(FourCharCode table, const Text<N>& code) {
-    return QRMKeyExists(table, 1, bytes_of(code));
-}
-
-bool journal_accounts_exist(const CompanyFixedData& fixed, const SystemStatus& status) {
-    const bool accounts = account_exists(fixed.customer_accounts[0]) && account_exists(fixed.supplier_accounts[0]) &&
-                          account_exists(fixed.sales_vat_account) && account_exists(fixed.purchases_vat_account) &&
-                          account_exists(fixed.takings_vat_account);
-    if (!accounts)
-        return false;
-    if ((status.uses_cost_centres.get() & 0x1) == 0)
-        return true;
-    return QRMKeyExists("DBDR"_cc, 2, bytes_of(fixed.costs_split)) &&
-           QRMKeyExists("DBDR"_cc, 2, bytes_of(fixed.revenues_split));
-}
-
-bool document_codes_exist(const CompanyFixedData& fixed, const SystemStatus& status) {
-    if (!journal_accounts_exist(fixed, status))
-        return false;
-    if (!(account_exists(fixed.packing_charges_account) && account_exists(fixed.transport_charges_account) &&
-          account_exists(fixed.stamp_charges_account) && account_exists(fixed.collection_charges_account) &&
-          account_exists(fixed.other_charges_account)))
-        return false;
-    if (status.transfers_to_bill_portfolio.get() != 0 &&
-        !(table_code_exists("TBCC"_cc, fixed.bills_transfer_causal) && account_exists(fixed.bank_receipts_account) &&
-          account_exists(fixed.drafts_account)))
-        return false;
-    if (status.closes_cash_invoices.get() != 0 &&
-        !(table_code_exists("TBCC"_cc, fixed.cash_collection_causal) && account_exists(fixed.cash_account)))
-        return false;
-    return table_code_exists("TBAI"_cc, fixed.excluded_vat_code);
-}
-
-/// The company's fixed codes as another workstation may have just changed them.
-CompanyFixedData& fresh_fixed_data() {
-    // Should the server not answer, the copy of the login serves.
-    (void)QRMUpdate_Local_CoFix(session().fixed_data);
-    return session().fixed_data;
-}
-
 /// Whether the configuration lets the command's window open; a refusal has been shown.
 bool configuration_allows(const ArchiveCommand& command) {
-    ErrorCode checked = ok;
-    if (command.archive == "DBPN"_cc)
-        checked = check_journal_configuration(fresh_fixed_data(), session().status);
-    else if (command.archive == "DBDF"_cc)
-        checked = check_document_configuration(fresh_fixed_data(), session().status);
+    const ErrorCode checked = check_command_configuration(command.archive);
     if (checked == ok)
         return true;
     show_message_by_code(checked);
@@ -120,14 +71,12 @@ const ArchiveCommand* find_archive_command(FourCharCode command) {
     return found == std::end(commands) ? nullptr : &*found;
 }
 
-ErrorCode check_journal_configuration(const CompanyFixedData& fixed, const SystemStatus& status) {
-    return journal_accounts_exist(fixed, status) ? ok : msg::journal_codes_missing;
-}
-
-ErrorCode check_document_configuration(const CompanyFixedData& fixed, const SystemStatus& status) {
-    if (!has(status.flags.get(), StatusFlags::IntegratedAccounting))
-        return ok;
-    return document_codes_exist(fixed, status) ? ok : msg::document_codes_missing;
+ErrorCode check_command_configuration(FourCharCode archive) {
+    if (archive == "DBPN"_cc)
+        return check_required_accounts() ? ok : msg::journal_codes_missing;
+    if (archive == "DBDF"_cc)
+        return check_document_accounts() ? ok : msg::document_codes_missing;
+    return ok;
 }
 
 int open_archive_command(const ArchiveCommand& command) {

@@ -6,9 +6,6 @@
 
 #include <span>
 
-struct CompanyFixedData;
-struct SystemStatus;
-
 /// A menu command and the windows it opens.
 struct ArchiveCommand {
     FourCharCode command;
@@ -24,11 +21,10 @@ const ArchiveCommand* find_archive_command(FourCharCode command);
 /// -1 when a window is shown, 0 when it was refused or could not open.
 int open_archive_command(const ArchiveCommand& command);
 
-/// ok when the accounts that every journal entry may post to exist; else msg::journal_codes_missing.
-ErrorCode check_journal_configuration(const CompanyFixedData& fixed, const SystemStatus& status);
-/// For a company with integrated accounting, also the accounts, causals and VAT code that documents post with; else
-/// ok. Msg::document_codes_missing when one is missing.
-ErrorCode check_document_configuration(const CompanyFixedData& fixed, const SystemStatus& status);
+/// What keeps the archive's window from opening: msg::journal_codes_missing for journal entries, and
+/// msg::document_codes_missing for fiscal documents, when the fixed codes name accounts, causals or a VAT code that
+/// do not exist; ok otherwise. The fixed codes are read again, since another workstation may have changed them.
+ErrorCode check_command_configuration(FourCharCode archive);
 
 int open_tbxf_window();
 int open_users_window();

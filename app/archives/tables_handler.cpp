@@ -3,9 +3,9 @@
 #include "app/archives/archive_windows.h"
 #include "app/archives/utilities.h"
 #include "app/shell/popup_lists.h"
+#include "app/shell/session.h"
 #include "app/shell/session_area.h"
 #include "app/shell/status_window.h"
-#include "database/posting/company.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
 #include "framework/ui/dialogs/dialog.h"
@@ -228,10 +228,7 @@ void refresh_after_save(const ArchiveDesc& archive) {
             // The company's record as saved; the old copy serves when it cannot be read.
             (void)QRMGetRecordFromRecID("TBUT"_cc, session().company_number(), writable_bytes_of(session().company));
             break;
-        case "TBVA"_cc:
-            if (const std::optional<Amount> rate = db::find_euro_rate())
-                session().exchange_rate = *rate;
-            break;
+        case "TBVA"_cc: load_euro_rate(); break;
         default: return;
     }
     update_main_status_window();

@@ -9,6 +9,7 @@
 #include "database/posting/tables/code_references.h"
 #include "framework/runtime/app_resources.h"
 #include "framework/ui/members/member_defs.h"
+#include "records/core/tbva.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbsk.h"
 #include "records/tables/tbve.h"
@@ -112,6 +113,24 @@ TEST(TablesHandler, AnImportedKeyBecomesTheRecordId) {
     // The users' table has no key to import by.
     ArchiveDesc users = described("TBPU"_cc);
     EXPECT_TRUE(tables_archive_handler(users, ArchiveEvent::FindKey, {}, bytes_of(imported)).failed());
+}
+
+TEST(TablesHandler, ASaveRefreshesWhatTheSessionKeepsOfTheTable) {
+    TestCompany company;
+    TBVARecord euro;
+    const RecordId id = db::find(euro, TBVARecord::Key::by_code, Text<2>("EU")).value();
+    ASSERT_OK(db::modify<TBVARecord>(id, [](TBVARecord& currency) { currency.lire_per_unit = 2000.5_dec; }));
+    ASSERT_OK(db::modify<TBUTRecord>(session().company_number(), [](TBUTRecord& firm) { firm.name = "Beta Srl"; }));
+    ArchiveDesc carriers = described("TBVE"_cc);
+    EXPECT_OK(tables_archive_handler(carriers, ArchiveEvent::Saved, 1, {}));
+    EXPECT_NE(session().company.name, Text<40>("Beta Srl")) << "another table leaves the session alone";
+
+    ArchiveDesc currencies = described("TBVA"_cc);
+    EXPECT_OK(tables_archive_handler(currencies, ArchiveEvent::Saved, 0, {}));
+    EXPECT_EQ(session().exchange_rate, 2000.5_dec);
+    ArchiveDesc companies = described("TBUT"_cc);
+    EXPECT_OK(tables_archive_handler(companies, ArchiveEvent::Saved, 0, {}));
+    EXPECT_EQ(session().company.name, Text<40>("Beta Srl"));
 }
 
 class TableForms : public testing::Test {
@@ -219,39 +238,25 @@ TEST(CodeTables, TheReferencesComeFromTheSchema) {
     EXPECT_TRUE(db::code_references(program_schema(), "TBTP"_cc).size() >= 1);
 }
 
-TEST(ArchiveCommands, JournalEntriesNeedTheAccountsOfTheFixedCodes) {
+TEST(ArchiveCommands, JournalEntriesAndDocumentsNeedTheirFixedCodes) {
     TestCompany company("DBSK code=01.01.0001\nDBSK code=02.01.0001\nDBSK code=03.01.0001\n"
-                        "DBSK code=03.01.0002\nDBSK code=03.01.0003\nTBAI code=ES description=Escluso");
-    company.change([](CompanyFixedData& fixed) {
-        fixed.customer_accounts[0] = "01.01.0001";
-        fixed.supplier_accounts[0] = "02.01.0001";
-        fixed.sales_vat_account = "03.01.0001";
-        fixed.purchases_vat_account = "03.01.0002";
-        fixed.takings_vat_account = "03.01.0009";
-    });
-    EXPECT_EQ(check_journal_configuration(session().fixed_data, session().status), msg::journal_codes_missing);
-    company.change([](CompanyFixedData& fixed) { fixed.takings_vat_account = "03.01.0003"; });
-    EXPECT_EQ(check_journal_configuration(session().fixed_data, session().status), ok);
-    // With cost centres, the two splits must exist too.
-    company.change([](SystemStatus& status) { status.uses_cost_centres = 1; });
-    EXPECT_EQ(check_journal_configuration(session().fixed_data, session().status), msg::journal_codes_missing);
-
-    // Documents ask for more only where the accounting is integrated.
-    company.change([](SystemStatus& status) { status.uses_cost_centres = 0; });
-    EXPECT_EQ(check_document_configuration(session().fixed_data, session().status), ok);
+                        "DBSK code=03.01.0002\nDBSK code=03.01.0003");
+    // Another workstation names a missing account after this one logged in: the check reads the fixed codes again.
+    CompanyFixedData fixed = session().fixed_data;
+    fixed.customer_accounts[0] = "01.01.0001";
+    fixed.supplier_accounts[0] = "02.01.0001";
+    fixed.sales_vat_account = "03.01.0001";
+    fixed.purchases_vat_account = "03.01.0002";
+    fixed.takings_vat_account = "03.01.0009";
+    ASSERT_OK(db::put(fixed, session().company_number()));
+    EXPECT_EQ(check_command_configuration("DBPN"_cc), msg::journal_codes_missing);
+    // Without integrated accounting, documents open whatever is missing.
+    EXPECT_EQ(check_command_configuration("DBDF"_cc), ok);
     company.change([](SystemStatus& status) { status.flags = StatusFlags::IntegratedAccounting; });
-    EXPECT_EQ(check_document_configuration(session().fixed_data, session().status), msg::document_codes_missing);
-    company.change([](CompanyFixedData& fixed) {
-        for (Text<10>* account :
-             {&fixed.packing_charges_account, &fixed.transport_charges_account, &fixed.stamp_charges_account,
-              &fixed.collection_charges_account, &fixed.other_charges_account})
-            *account = "03.01.0001";
-        fixed.excluded_vat_code = "ES";
-    });
-    EXPECT_EQ(check_document_configuration(session().fixed_data, session().status), ok);
-    // Bills moved to the portfolio need their causal.
-    company.change([](SystemStatus& status) { status.transfers_to_bill_portfolio = 1; });
-    EXPECT_EQ(check_document_configuration(session().fixed_data, session().status), msg::document_codes_missing);
+    EXPECT_EQ(check_command_configuration("DBDF"_cc), msg::document_codes_missing);
+    EXPECT_EQ(check_command_configuration("TBVE"_cc), ok);
+    company.change([](CompanyFixedData& stored) { stored.takings_vat_account = "03.01.0003"; });
+    EXPECT_EQ(check_command_configuration("DBPN"_cc), ok);
 }
 
 TEST(ArchiveCommands, TheFixedCodesOpenOnlyWithTheirDescriptor) {
