@@ -17,8 +17,9 @@
 
 namespace {
 
-// Code, title, list and record members, record window layout, first form, sort menu, notes key, key length, then for
-// the tables with types: type word, form base, whether type 0 reads as 1, whether the choice opens the data record.
+// Code, title, list and record members, record window layout, first form, sort menu, notes key, import key length;
+// then for the tables with types: type word, form base, whether type 0 reads as 1, whether the choice opens the data
+// record; and the page rectangle of the two tables that place their pages.
 const TableSettings settings[] = {
     {"TBUT"_cc, "Azienda", 26, 154, 12001, 12001, 4510, 10, 10},
     {"TBAI"_cc, "Aliquote IVA", 27, 155, 12002, 12002, 4510, 4, 4},
@@ -147,8 +148,11 @@ ErrorCode describe_table(ArchiveDesc& archive) {
     archive.page_forms = {table->form, 0, 0, 0};
     archive.sort_list_id = table->sort_menu;
     archive.page_rect = table->page_rect;
-    archive.key_length = table->key_length;
-    archive.key_offset = sizeof(RecordHead);
+    // The notes are found by the first characters of the form's data, or by the record's number.
+    if (table->notes_key >= 0) {
+        archive.key_length = table->notes_key;
+        archive.key_offset = 0;
+    }
     return ok;
 }
 
@@ -247,12 +251,12 @@ ErrorCode saved(ArchiveDesc& archive) {
 /// The record id of an imported element: its key after the record head, or its number for the two tables keyed so.
 ErrorCode imported_key_id(ArchiveDesc& archive, Arg imported) {
     const TableSettings* table = find_table_settings(archive.code);
-    if (!table || table->key_length == 0 || archive.code == "TBPU"_cc)
+    if (!table || table->import_key_length == 0 || archive.code == "TBPU"_cc)
         return ER_NO_KEY;
     const ByteView record = imported.bytes();
     const bool by_number = is_one_of(archive.code, {"TBDP"_cc, "TBLQ"_cc});
     const std::size_t offset = by_number ? 0 : sizeof(RecordHead);
-    const std::size_t length = by_number ? 4 : static_cast<std::size_t>(table->key_length);
+    const std::size_t length = by_number ? 4 : static_cast<std::size_t>(table->import_key_length);
     if (record.size() < offset + length)
         return ER_NO_KEY;
     return QRMKey2RecID(archive.code, 1, record.subspan(offset, length));
@@ -303,8 +307,14 @@ void install_table_field_proc(DialogObject& dialog, const ArchiveDesc& archive) 
 
 void set_table_page_form(ArchiveDesc& archive) {
     const TableSettings* table = find_table_settings(archive.code);
-    if (has_types(table))
-        archive.page_forms[0] = table->type_base + archive.record_type;
+    if (!has_types(table))
+        return;
+    archive.page_forms[0] = table->type_base + archive.record_type;
+    // A sub-category's notes go by its whole code, a category's by its two characters.
+    if (archive.code == "TBCT"_cc) {
+        archive.key_length = archive.record_type == 1 ? 2 : 6;
+        archive.key_offset = 0;
+    }
 }
 
 ErrorCode load_table_record(ArchiveDesc& archive, int selector) {

@@ -23,10 +23,10 @@ struct TableSettings {
     int record_layout = 0;
     int form = 0;
     int sort_menu = 4510;
-    int notes_key = -1;   ///< leading characters of the first field that key the notes; 0 the number; -1 as built
-    int key_length = 0;   ///< of its longest code, for imports
-    int type_offset = -1; ///< of the 16-bit type word in the record; -1 for a table without types
-    int type_base = 0;    ///< the form of type t is type_base + t
+    int notes_key = -1;        ///< leading characters of the form's data that key the notes; 0 the number; -1 as built
+    int import_key_length = 0; ///< of its longest code, which an imported record holds after its head
+    int type_offset = -1;      ///< of the 16-bit type word in the record; -1 for a table without types
+    int type_base = 0;         ///< the form of type t is type_base + t
     bool zero_type_is_one = false;
     bool tipo_at_start = false; ///< the type choice is the first byte of the window's data record, not byte 256
     Rect page_rect;

@@ -33,11 +33,11 @@ ArchiveDesc described(FourCharCode code) {
 TEST(TablesHandler, EachTableGetsItsWindowsFormAndSortMenu) {
     struct Case {
         FourCharCode table;
-        int list, record, layout, form, sort, key_length;
+        int list, record, layout, form, sort, notes_key;
     };
     for (const Case& c :
          {Case{"TBVE"_cc, 42, 172, 14012, 14012, 4510, 2}, Case{"TBAI"_cc, 27, 155, 12002, 12002, 4510, 4},
-          Case{"TBCT"_cc, 36, 166, 14004, 15004, 4004, 6}, Case{"TBLQ"_cc, 241, 242, 12306, 12306, 4306, 4},
+          Case{"TBCT"_cc, 36, 166, 14004, 15004, 4004, 2}, Case{"TBLQ"_cc, 241, 242, 12306, 12306, 4306, 0},
           Case{"TBPU"_cc, 53, 182, 12303, 12303, 4570, 0}, Case{"SYST"_cc, 0, 178, 12530, 12530, 4510, 0}}) {
         const ArchiveDesc archive = described(c.table);
         EXPECT_EQ(archive.flags, ArchiveFlags::TableList | ArchiveFlags::Page1) << code_to_text(c.table);
@@ -46,7 +46,7 @@ TEST(TablesHandler, EachTableGetsItsWindowsFormAndSortMenu) {
         EXPECT_EQ(archive.record_layout_id, c.layout) << code_to_text(c.table);
         EXPECT_EQ(archive.page_forms[0], c.form) << code_to_text(c.table);
         EXPECT_EQ(archive.sort_list_id, c.sort) << code_to_text(c.table);
-        EXPECT_EQ(archive.key_length, c.key_length) << code_to_text(c.table);
+        EXPECT_EQ(archive.key_length, c.notes_key) << code_to_text(c.table);
         EXPECT_EQ(archive.record_type, 1);
         EXPECT_EQ(archive.edit_state, EditState::None);
     }
@@ -66,6 +66,7 @@ TEST(TablesHandler, TablesWithTypesShowTheFormOfTheType) {
     categories.record_type = 2;
     set_table_page_form(categories);
     EXPECT_EQ(categories.page_forms[0], 15005);
+    EXPECT_EQ(categories.key_length, 6);
 
     // A stored nomenclature whose type word is 0 is shown as a chapter.
     ArchiveDesc nomenclatures = described("TBNC"_cc);
