@@ -9,9 +9,11 @@
 #include "database/posting/tables/code_references.h"
 #include "framework/runtime/app_resources.h"
 #include "framework/ui/members/member_defs.h"
+#include "framework/ui/members/members.h"
 #include "records/core/tbva.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbsk.h"
+#include "records/tables/tbai.h"
 #include "records/tables/tbve.h"
 #include "records/tables/tbzo.h"
 #include "resources/database/messages.h"
@@ -205,6 +207,7 @@ TEST_F(TableForms, TheFamilyProcedureLeavesOtherFieldsToTheTablesRules) {
 TEST(CodeTables, AnElementInUseIsOnlyMarkedAndTheMarkCanBeUndone) {
     TestCompany company("TBZO code=M1 description=Milano\nTBZO code=A1 description=Ancona\n"
                         "TBVE code=01 description=Corriere\nTBVE code=02 description=Posta\n"
+                        "TBAI code=ES description=Escluso\n"
                         "DBCF code=C00001 name=\"Ferramenta Alfa\" zone=M1 carrier=\"01\"");
     const RecordId milan = db::find_id(TBZORecord::Key::by_code, Text<2>("M1")).value();
     const RecordId ancona = db::find_id(TBZORecord::Key::by_code, Text<2>("A1")).value();
@@ -223,6 +226,12 @@ TEST(CodeTables, AnElementInUseIsOnlyMarkedAndTheMarkCanBeUndone) {
 
     ASSERT_OK(QRMDeleteArc("TBZO"_cc, ancona));
     EXPECT_TRUE(db::read(zone, ancona).failed());
+
+    // A VAT code that only the company's fixed codes name is in use as well.
+    const RecordId excluded = db::find_id(VatCodeKey::by_code, Text<4>("ES")).value();
+    EXPECT_EQ(QRMAskDelete("TBAI"_cc, excluded), ok);
+    company.change([](CompanyFixedData& fixed) { fixed.excluded_vat_code = "ES"; });
+    EXPECT_EQ(QRMAskDelete("TBAI"_cc, excluded), record_in_use);
 
     // Once nothing names it, the element goes.
     DBCFRecord customer;
@@ -283,6 +292,27 @@ TEST(ArchiveCommands, OnlyArchivesWithAHandlerAndAFormAreOffered) {
     clear_archive_handlers();
     clear_archive_decls();
     clear_table_registrations();
+}
+
+TEST(ArchiveDeclarations, TheRecordWindowsMemberHearsTheRecordCommands) {
+    register_program_resources();
+    std::vector<std::pair<int, std::uint32_t>> heard;
+    ProcedureTable procedures;
+    procedures.add_member_proc(9, "run_record_command", [&heard](int member, MemberMessage message, Arg, Arg) {
+        heard.emplace_back(member, static_cast<std::uint32_t>(message));
+        return ErrorCode(1);
+    });
+    SHRegistryInit(procedures);
+    ASSERT_OK(SHLoadMembers(program_members));
+    clear_archive_decls();
+    declare_archive(table_declaration("TBVE"_cc, {}));
+    connect_declared_members();
+    (void)SHMemberSend(172, MemberMessage{static_cast<std::uint32_t>(RecordCommand::New)});
+    (void)SHMemberSend(171, MemberMessage{static_cast<std::uint32_t>(RecordCommand::New)});
+    EXPECT_EQ(heard, (std::vector<std::pair<int, std::uint32_t>>{{172, 1024}})) << "zones are not declared here";
+    EXPECT_EQ(SHMemberEntry(172)->code, "TBVE"_cc);
+    EXPECT_EQ(SHMemberEntry(SHMemberEntry(172)->parent)->code, "MXVE"_cc);
+    clear_archive_decls();
 }
 
 TEST(ArchiveDeclarations, OneDeclarationGivesBothWindowsAndTheDescriptor) {
