@@ -11,6 +11,4 @@ int open_archive_window(ArchiveDesc&) { return 0; }
 int get_record_state(FourCharCode archive) { return find_archive_desc(archive) ? 0 : -1; }
 
 // TEMPORARY until the records work lands
-ErrorCode save_archive_form(WindowId, DialogObject&, FourCharCode archive) {
-    return find_archive_desc(archive) ? ok : ErrorCode(-9999);
-}
+ErrorCode save_archive_form(WindowId, DialogObject&, FourCharCode) { return ErrorCode(-9999); }
