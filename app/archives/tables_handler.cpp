@@ -61,7 +61,6 @@ const TableSettings settings[] = {
 struct Registrations {
     std::map<std::pair<FourCharCode, int>, TableFieldProc> field_procs;
     std::map<FourCharCode, TableRecordMoves> moves;
-    std::map<FourCharCode, TableWindowSlot> slots;
 };
 
 Registrations& registrations() {
@@ -156,17 +155,7 @@ ErrorCode describe_table(ArchiveDesc& archive) {
     return ok;
 }
 
-void store_window_slot(ArchiveDesc& archive) {
-    TableWindowSlot slot;
-    if (Member* member = SHMemberEntry(archive.record_window)) {
-        slot.window = member->window;
-        slot.dialog = member->dialog.get();
-    }
-    registrations().slots[archive.code] = slot;
-}
-
 ErrorCode window_created(ArchiveDesc& archive, Arg data_record) {
-    store_window_slot(archive);
     if (const TableSettings* table = find_table_settings(archive.code); has_types(table)) {
         archive.record_type = 1;
         preset_type_choice(*table, data_record);
@@ -272,9 +261,11 @@ const TableSettings* find_table_settings(FourCharCode table) {
 std::span<const TableSettings> table_settings() { return settings; }
 
 TableWindowSlot table_window_slot(FourCharCode table) {
-    const auto& slots = registrations().slots;
-    const auto found = slots.find(table);
-    return found == slots.end() ? TableWindowSlot{} : found->second;
+    const TableSettings* settings = find_table_settings(table);
+    const Member* member = settings ? SHMemberEntry(settings->record_member) : nullptr;
+    if (!member || member->window == WindowId::None)
+        return {};
+    return {member->window, member->dialog.get()};
 }
 
 void register_table_field_proc(FourCharCode table, int type, TableFieldProc procedure) {
@@ -288,7 +279,6 @@ void register_table_record_moves(FourCharCode table, TableRecordMoves moves) {
 void clear_table_registrations() {
     registrations().field_procs.clear();
     registrations().moves.clear();
-    registrations().slots.clear();
 }
 
 ErrorCode null_table_field_proc(FieldCall&) { return ok; }

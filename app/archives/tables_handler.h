@@ -36,19 +36,18 @@ struct TableSettings {
 const TableSettings* find_table_settings(FourCharCode table);
 std::span<const TableSettings> table_settings();
 
-/// The window and dialog of a table's record window, kept from its creation.
+/// The window and dialog of a table's record window, looked up when asked for, so that none outlives its window.
 struct TableWindowSlot {
     WindowId window = WindowId::None;
     DialogObject* dialog = nullptr;
 };
-TableWindowSlot table_window_slot(FourCharCode table);
 
 ErrorCode tables_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second);
 
 /// The field procedure of a table for a record type (0 for any); a later registration replaces it.
 void register_table_field_proc(FourCharCode table, int type, TableFieldProc procedure);
-/// The moves between a table's record and its form that its record layout does not map. `load` hears selector 6 or
-/// 16.
+/// The moves between a table's record and its form that its record layout does not map. `load` is told whether the
+/// record was read (ArchiveEvent::Load) or duplicated (ArchiveEvent::Duplicated).
 struct TableRecordMoves {
     std::function<ErrorCode(ArchiveDesc&, int selector)> load;
     std::function<ErrorCode(ArchiveDesc&)> collect;
@@ -56,6 +55,8 @@ struct TableRecordMoves {
 void register_table_record_moves(FourCharCode table, TableRecordMoves moves);
 /// For tests.
 void clear_table_registrations();
+/// Empty while the table's record window is closed.
+TableWindowSlot table_window_slot(FourCharCode table);
 
 /// The table's procedure for its current record type, or the one that accepts everything.
 TableFieldProc table_field_proc(const ArchiveDesc& archive);

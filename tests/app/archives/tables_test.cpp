@@ -312,6 +312,7 @@ TEST(ArchiveDeclarations, TheRecordWindowsMemberHearsTheRecordCommands) {
     EXPECT_EQ(heard, (std::vector<std::pair<int, std::uint32_t>>{{172, 1024}})) << "zones are not declared here";
     EXPECT_EQ(SHMemberEntry(172)->code, "TBVE"_cc);
     EXPECT_EQ(SHMemberEntry(SHMemberEntry(172)->parent)->code, "MXVE"_cc);
+    EXPECT_EQ(table_window_slot("TBVE"_cc).dialog, nullptr) << "no record window is open";
     clear_archive_decls();
 }
 
