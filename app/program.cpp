@@ -1,5 +1,8 @@
 #include "app/program.h"
 
+#include "app/archives/archive_commands.h"
+#include "app/archives/archive_decl.h"
+#include "app/archives/tables/tables.h"
 #include "app/print/selection_conditions.h"
 #include "app/procedures.h"
 #include "app/shell/coded_fields.h"
@@ -113,6 +116,9 @@ ErrorCode initialise(ShellGlobals& shell) {
     shell_services().load_string_by_code = program_text;
     shell_services().is_customer_edition = [] { return shell_state().customer_edition; };
     register_shell_commands();
+    register_tables();
+    connect_declared_members();
+    register_archive_commands();
     set_wizard_services({.keep_modules = keep_wizard_modules,
                          .open_database =
                              [](const db::Location& location) {

@@ -8,6 +8,7 @@
 #include "framework/runtime/bytes.h"
 
 #include <array>
+#include <span>
 
 class DialogObject;
 
@@ -90,3 +91,8 @@ int confirm_discard_changes(WindowId window, DialogObject& dialog, ArchiveDesc& 
 ErrorCode save_archive_form(WindowId window, DialogObject& dialog, FourCharCode archive);
 /// The shown values become a new record, without notes or deletion mark.
 void duplicate_record(ArchiveDesc& archive, WindowId window, DialogObject& dialog);
+
+// ---- The archive declarations and the tables (archive_decl.cpp, tables_handler.cpp) ----
+
+/// The columns of a list that has none saved; empty for an archive that nobody declared.
+std::span<const FourCharCode> default_list_columns(FourCharCode archive);
