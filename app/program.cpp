@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/archives/column_chooser.h"
 #include "app/procedures.h"
 #include "app/shell/coded_fields.h"
 #include "app/shell/connection.h"
@@ -93,6 +94,8 @@ ErrorCode initialise(ShellGlobals& shell) {
 
     // Failures have been reported; the program goes on with the defaults.
     (void)load_program_prefs();
+    if (const ErrorCode loaded = load_list_layouts(); loaded.failed())
+        report_error(loaded, "SHIX"_cc);
     apply_program_prefs();
 
     // A library of another version is told about, and the program tries to work with it all the same.
@@ -174,6 +177,8 @@ void run_held_commands(ShellGlobals& shell) {
 int quit(ShellGlobals&) {
     if (close_database_with_windows() != 0)
         return 0;
+    if (const ErrorCode saved = save_list_layouts(); saved.failed())
+        report_error(saved, "SHIX"_cc);
     stop_server_polling();
     QRMClientEnd();
     SHTimersStop();
