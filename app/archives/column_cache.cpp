@@ -145,7 +145,6 @@ ListLayouts list_layouts_from(ByteView stored, ByteView defaults) {
         return layouts;
     if (version == ListLayouts::previous_version && take(stored) && upgrade_list_layouts(layouts).succeeded())
         return layouts;
-    layouts = {};
     if (version_of(defaults) != ListLayouts::current_version || !take(defaults))
         layouts = {};
     layouts.version = ListLayouts::current_version;
@@ -224,7 +223,8 @@ std::optional<ListColumn> build_list_column(const RecordLayout& layout, const Di
 void restore_list_columns(ArchiveDesc& archive) {
     archive.columns.clear();
     archive.available_fields.clear();
-    if (archive.code == "TBXF"_cc || archive.code == "SYST"_cc)
+    // Without a dictionary nothing describes the fields that a column would show.
+    if (archive.code == "TBXF"_cc || archive.code == "SYST"_cc || !data_dictionary().file.is_open())
         return;
     const std::optional<DictionaryLayout> layout = load_archive_layout(archive.code);
     if (!layout) {

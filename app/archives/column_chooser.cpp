@@ -8,6 +8,7 @@
 #include "framework/runtime/error_report.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/dialogs/list_item.h"
+#include "framework/ui/graphics/fonts.h"
 #include "framework/ui/graphics/text.h"
 #include "framework/ui/members/members.h"
 #include "framework/ui/menus/menu_bar.h"
@@ -96,11 +97,13 @@ void fill_available_fields(ArchiveDesc& archive) {
 /// The list window's columns follow what the chooser accepted.
 void refresh_list_window(ArchiveDesc& archive) {
     DialogObject* list = archive.list_window != 0 ? SHMemberDialog(archive.list_window) : nullptr;
-    if (!list)
+    ListControl* control = list ? WMGetListControl(*list, "INDX"_cc) : nullptr;
+    if (!control)
         return;
     int characters = 0;
     for (const ListColumn& column : archive.columns)
         characters += column.width() + 2;
+    const FontScope font(control->font);
     WMItemOp(*list, "INDX"_cc, WListSetContentWidth, {}, characters * GXTextWidth("M"));
     Item(*list, "INDX"_cc).redraw();
 }

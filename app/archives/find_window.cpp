@@ -7,6 +7,7 @@
 #include "app/archives/program_helpers.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/program_prefs.h"
+#include "app/shell/session_area.h"
 #include "database/errors.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
@@ -20,9 +21,11 @@
 #include "framework/ui/shell/event_loop.h"
 #include "framework/ui/shell/idle_tasks.h"
 #include "framework/ui/windows/windows.h"
+#include "records/rules/codes.h"
 #include "resources/archives/find.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -158,16 +161,34 @@ ListRowProc key_name_rows(std::weak_ptr<DialogObject> owner) {
     };
 }
 
-FieldProc search_field_proc(std::weak_ptr<DialogObject> owner) {
+/// An article's code typed as digits becomes the EAN-13 code that the company's bar codes carry, where it wants it.
+bool completes_article_code(FourCharCode archive, int key, ByteSpan value) {
+    if (archive != "DBMG"_cc || key != 1 || !has(session().status.scanner.get(), ScannerFlags::ArticleCode))
+        return false;
+    Text<16> code;
+    code = text_of(value).substr(0, 16);
+    if (!without_trailing_blanks(text_of(value).substr(std::min<std::size_t>(16, value.size()))).empty() ||
+        !complete_ean13_if_numeric(code))
+        return false;
+    const std::size_t length = std::min(value.size(), sizeof code);
+    std::ranges::fill(value, ' ');
+    std::memcpy(value.data(), &code, length);
+    return true;
+}
+
+FieldProc find_field_proc(std::weak_ptr<DialogObject> owner) {
     return [owner](FieldCall& call) -> ErrorCode {
         const std::shared_ptr<DialogObject> dialog = owner.lock();
         if (!dialog || call.code != "STRN"_cc || call.n <= 0)
             return ok;
+        FindState& state = dialog->state<FindState>();
+        const bool completed =
+            completes_article_code(state.archive, dialog->data<FindWindowData>().key.get(), call.value);
         // A text typed and entered is searched for at once. Only a change reaches here, so the caret that goes back
         // to the field after a search that found nothing asks for no second one.
         if (!without_trailing_blanks(text_of(call.value)).empty())
-            dialog->state<FindState>().automatic = FindState::automatic_search;
-        return ok;
+            state.automatic = FindState::automatic_search;
+        return completed ? ErrorCode(field_answer::rerender) : ErrorCode(ok);
     };
 }
 
@@ -188,7 +209,7 @@ void layout_find_window(DialogObject& dialog) {
     data.keyl.selected_row = state.keys.empty() ? 0 : data.key.get();
     data.modo.entry = 1;
     WMSetListRowProc(dialog, "KEYL"_cc, key_name_rows(dialog.weak_from_this()));
-    WMSetFormFieldProc(dialog, "FM01"_cc, search_field_proc(dialog.weak_from_this()));
+    WMSetFormFieldProc(dialog, "FM01"_cc, find_field_proc(dialog.weak_from_this()));
 }
 
 void show_conditions_state(DialogObject& dialog) {

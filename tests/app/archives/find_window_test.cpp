@@ -243,4 +243,15 @@ TEST_F(FindWindow, OneRecordFoundClosesTheWindowWithoutASelection) {
     EXPECT_FALSE(zones_desc->selection);
 }
 
+TEST_F(FindWindow, DigitsTypedForAnArticlesCodeBecomeItsEanCode) {
+    company.change([](SystemStatus& status) { status.scanner = ScannerFlags::Enabled | ScannerFlags::ArticleCode; });
+    driver.call([this] { zones_desc->code = "DBMG"_cc; });
+    DialogDriver find = open();
+    FormDriver text(driver, find);
+    text.enter("STRN", "123");
+    driver.key("Return");
+    EXPECT_EQ(text.text("STRN").substr(0, 13), "0000000001236");
+    EXPECT_FALSE(find.dialog().closed);
+}
+
 } // namespace
