@@ -284,8 +284,10 @@ TEST_F(ColumnChooser, TheColumnDialogRefusesAWidthAboveOneByte) {
     EXPECT_EQ(options.text("NAME"), "Descrizione");
     EXPECT_FALSE(options.is_enabled("OPT1"));
     shoot(options, "column-width");
+    (void)driver.take_beeps();
     options.enter("WIDE", "300");
     options.press("Accetta");
+    EXPECT_EQ(driver.take_beeps(), 1);
     EXPECT_EQ(DialogDriver(driver).window(), options.window());
     options.enter("WIDE", "25");
     options.press("Accetta");

@@ -221,7 +221,9 @@ TEST_F(FindWindow, NothingFoundKeepsTheWindowOpenWithItsText) {
     DialogDriver find = open();
     FormDriver text(driver, find);
     text.enter("STRN", "Q");
+    (void)driver.take_beeps();
     find.press("Trova");
+    EXPECT_EQ(driver.take_beeps(), 1);
     EXPECT_FALSE(find.dialog().closed);
     EXPECT_EQ(text.text("STRN").substr(0, 1), "Q");
     EXPECT_FALSE(zones_desc->selection);
