@@ -85,7 +85,11 @@ ErrorCode search_by_key(const KeySearch& search, SearchMode mode, std::string_vi
         return 0;
     std::array<std::uint8_t, key_buffer_size> key;
     key.fill(' ');
-    const int length = TRY_VALUE(convert_text_to_field(text, key, search.key.key_field));
+    const ErrorCode converted = convert_text_to_field(text, key, search.key.key_field);
+    // A text that is no number or date for a key of numbers or dates matches nothing; it is no failure.
+    if (converted.failed())
+        return 0;
+    const int length = converted.value();
     if (mode == SearchMode::Equals) {
         const std::size_t size = std::min<std::size_t>(search.key.key_field.size.get(), key.size());
         RecordSpec spec{};

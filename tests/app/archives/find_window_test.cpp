@@ -114,6 +114,17 @@ TEST_F(KeySearches, SearchTextsArePlainCharactersWhateverTheyHold) {
     EXPECT_TRUE(reported.empty());
 }
 
+TEST_F(KeySearches, ATextThatIsNoNumberForAKeyOfNumbersFindsNothingAndIsNoFailure) {
+    std::vector<SearchKeyDesc> numbered;
+    ASSERT_OK(load_search_keys("DBPA"_cc, numbered));
+    std::vector<RecordSpec> found;
+    for (const SearchMode mode : {SearchMode::Equals, SearchMode::BeginsWith})
+        EXPECT_EQ(find_records_by_key(
+                      {.archive = "DBPA"_cc, .key_number = 1, .key = numbered[0], .mode = mode, .text = "abc"}, found),
+                  0);
+    EXPECT_TRUE(reported.empty());
+}
+
 TEST_F(KeySearches, AnIndexThatAsksForItSearchesByTheBeginningWhateverIsChosen) {
     keys[1].flags = SearchKeyDesc::forced_begins_with;
     EXPECT_EQ(search(2, SearchMode::Contains, "Zona"), "A3 A1 A2");
