@@ -6,8 +6,12 @@
 #include "app/shell/session_area.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/files/file_spec.h"
+#include "framework/runtime/resources/item_list.h"
+#include "framework/runtime/resources/resource_file.h"
 #include "records/record_filter.h"
 #include "records/tables/tbzo.h"
+#include "records/warehouse/dbmg.h"
 #include "resources/resources.h"
 #include "tests/app/support/test_company.h"
 #include "tests/driver/dialog_driver.h"
@@ -111,6 +115,57 @@ TEST_F(KeySearches, SearchTextsArePlainCharactersWhateverTheyHold) {
     };
     for (const auto& [key, mode, text, codes] : cases)
         EXPECT_EQ(search(key, mode, text), codes) << text;
+    EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(KeySearches, AnArchiveOfNineIndexesIsSearchedByTheNinth) {
+    // A dictionary whose index list of the articles names nine indexes, the seventh of which is not the record's.
+    ByteVector layout;
+    must(RFLoadIntoBuffer(data_dictionary().file, "qrmc"_cc, "RLMG"_cc, layout));
+    const std::vector<ListItem> indexes = {
+        {"MGCD"_cc, "Codice"},
+        {"MGDE"_cc, "Descrizione"},
+        {"MGCT"_cc, "Categoria/Codice"},
+        {"MGCT"_cc, "Categoria/Descr."},
+        {"MGAR"_cc, "Cod. Alternativo"},
+        {"MGBC"_cc, "BarCode"},
+        {0, ""},
+        {"MGNR"_cc, "!2p0Numero"},
+        {"MGA2"_cc, "Codice VuvoZivi"},
+    };
+    ByteVector list;
+    must(build_item_list(list, indexes));
+    const FileSpec spec = spec_from_native_path("nine.tdic");
+    {
+        ResFile file;
+        must(RFCreate(spec, ResCreate::Replace));
+        must(RFOpenFile(file, spec, ResOpen::ReadWrite));
+        must(RFAddResource(file, "qrmc"_cc, "RLMG"_cc, layout));
+        must(RFAddResource(file, item_list_type, "KSMG"_cc, list));
+        must(RFCloseFile(file));
+    }
+    close_data_dictionary();
+    must(RFOpenFile(data_dictionary().file, spec, ResOpen::Read));
+
+    must(db::append(DBMGRecord{.code = Text<16>("VITE-M6"), .distributor_code = Text<16>("VZ-0042")}));
+    std::vector<SearchKeyDesc> articles;
+    ASSERT_OK(load_search_keys("DBMG"_cc, articles));
+    ASSERT_EQ(articles.size(), 9u);
+    EXPECT_EQ(articles[6].modes, 0);
+    EXPECT_EQ(articles[7].modes, 2);
+    EXPECT_EQ(articles[7].name, "Numero");
+    EXPECT_EQ(articles[8].name, "Codice VuvoZivi");
+    std::vector<RecordSpec> found;
+    EXPECT_EQ(
+        find_records_by_key(
+            {.archive = "DBMG"_cc, .key_number = 9, .key = articles[8], .mode = SearchMode::Equals, .text = "VZ-0042"},
+            found),
+        1);
+    EXPECT_EQ(
+        find_records_by_key(
+            {.archive = "DBMG"_cc, .key_number = 7, .key = articles[6], .mode = SearchMode::Contains, .text = "V"},
+            found),
+        0);
     EXPECT_TRUE(reported.empty());
 }
 
