@@ -54,7 +54,7 @@ std::uint32_t edit_format_of(char letter) {
     }
 }
 
-/// What the search field shows where nothing is allowed or chosen: the first mode of the mask in that order.
+/// The first of the modes that the mask allows, in that order; "Comincia con:" when it allows none.
 int first_allowed(std::uint16_t modes, std::initializer_list<int> order) {
     for (const int mode : order)
         if ((modes & mode) != 0)

@@ -100,25 +100,16 @@ ErrorCode describe(ArchiveDesc& archive) {
 } // namespace
 
 std::optional<DictionaryPath> DictionaryPath::of(const FieldPath& path) {
+    // Codes and element numbers alternate from a code: field, element, member, element.
+    static constexpr Kind kinds[] = {Kind::None, Kind::Plain, Kind::Element, Kind::GroupMember,
+                                     Kind::GroupMemberElement};
     const std::span<const FieldKey> steps = path.steps();
-    const auto is_number = [](FieldKey step) { return !step.is_code() && !step.is_index_variable(); };
-    std::vector<bool> shape;
-    for (const FieldKey step : steps)
-        shape.push_back(step.is_code());
-    DictionaryPath result;
-    using Shape = std::vector<bool>;
-    if (shape == Shape{true})
-        result.kind = Kind::Plain;
-    else if (shape == Shape{true, false})
-        result.kind = Kind::Element;
-    else if (shape == Shape{true, false, true})
-        result.kind = Kind::GroupMember;
-    else if (shape == Shape{true, false, true, false})
-        result.kind = Kind::GroupMemberElement;
-    else
+    if (steps.empty() || steps.size() >= std::size(kinds))
         return std::nullopt;
+    DictionaryPath result;
+    result.kind = kinds[steps.size()];
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        if (!steps[i].is_code() && !is_number(steps[i]))
+        if (steps[i].is_index_variable() || steps[i].is_code() != (i % 2 == 0))
             return std::nullopt;
         result.words[i] = steps[i].value();
     }
