@@ -68,8 +68,31 @@ std::vector<FieldPath> index_fields(FourCharCode archive) {
     return fields;
 }
 
-/// The default columns of an archive, as cache entries; described fields only.
+/// The archive's entry in the dictionary's own list layouts, with its columns; none when it has none.
+std::optional<std::vector<CachedColumn>> dictionary_columns_of(FourCharCode archive) {
+    ByteVector stored;
+    ListLayouts layouts{};
+    if (!data_dictionary().file.is_open() ||
+        RFLoadIntoBuffer(data_dictionary().file, layouts_type, layouts_id, stored).failed() ||
+        version_of(stored) != ListLayouts::current_version || stored.size() < sizeof layouts)
+        return std::nullopt;
+    std::memcpy(writable_bytes_of(layouts).data(), stored.data(), sizeof layouts);
+    for (const ColumnCacheEntry& entry : entries_in_use(layouts)) {
+        if (entry.archive.get() != archive)
+            continue;
+        const std::size_t first = std::min<std::size_t>(entry.first.get(), layouts.columns.size());
+        const std::size_t count = std::min<std::size_t>(entry.count.get(), layouts.columns.size() - first);
+        return std::vector<CachedColumn>(layouts.columns.begin() + static_cast<std::ptrdiff_t>(first),
+                                         layouts.columns.begin() + static_cast<std::ptrdiff_t>(first + count));
+    }
+    return std::nullopt;
+}
+
+/// The default columns of an archive, as cache entries: the dictionary's, else those registered for it, else the
+/// fields of its indexes; described fields only.
 std::vector<CachedColumn> default_columns_of(FourCharCode archive, const RecordLayout& layout) {
+    if (std::optional<std::vector<CachedColumn>> columns = dictionary_columns_of(archive))
+        return std::move(*columns);
     const auto registered = default_columns().find(archive);
     const std::vector<FieldPath> fields =
         registered != default_columns().end() ? registered->second : index_fields(archive);

@@ -6,6 +6,7 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/session_area.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/files/file_spec.h"
 #include "framework/runtime/resources/resource_file.h"
 #include "records/ledger/dbpa.h"
 #include "records/tables/tbpg.h"
@@ -131,6 +132,29 @@ TEST_F(ColumnCacheTest, AnArchiveThatThePreferencesDoNotKnowStartsWithTheFieldsO
     EXPECT_EQ(titles(logged_in(TBPGRecord::archive_code).columns),
               (std::vector<std::string>{"Descrizione", "Numero di rate"}));
     clear_default_list_columns();
+}
+
+TEST_F(ColumnCacheTest, TheDictionarysOwnColumnsForAnArchiveComeFirst) {
+    // The program's dictionary, with list layouts that give the zones their description alone, 25 wide.
+    const std::filesystem::path copy = "with_layouts.tdic";
+    std::filesystem::copy_file(PROGRAM_DICTIONARY, copy);
+    ListLayouts layouts{};
+    layouts.version = ListLayouts::current_version;
+    layouts.archives[0] = {TBZORecord::archive_code, 0, 1};
+    layouts.columns[0] = {path_of({"ZODE"_cc}), 25};
+    {
+        ResFile file;
+        must(RFOpenFile(file, spec_from_native_path(copy.string()), ResOpen::ReadWrite));
+        must(RFPutResource(file, "SHIX"_cc, 1, bytes_of(layouts)));
+        must(RFCloseFile(file));
+    }
+    close_data_dictionary();
+    must(RFOpenFile(data_dictionary().file, spec_from_native_path(copy.string()), ResOpen::Read));
+
+    ArchiveDesc& zones = logged_in(TBZORecord::archive_code);
+    EXPECT_EQ(titles(zones.columns), (std::vector<std::string>{"Descrizione"}));
+    EXPECT_EQ(zones.columns[0].width(), 25);
+    EXPECT_EQ(titles(logged_in(TBPGRecord::archive_code).columns), (std::vector<std::string>{"Codice", "Descrizione"}));
 }
 
 TEST_F(ColumnCacheTest, ChosenColumnsAndWidthsComeBackAtTheNextLogin) {

@@ -45,15 +45,15 @@ std::string codes_of(const std::vector<RecordSpec>& found) {
     return codes;
 }
 
-class KeySearches : public testing::Test {
+class ZoneSearches : public testing::Test {
 protected:
-    KeySearches() {
+    explicit ZoneSearches(EngineKind engine) : company(zones, engine) {
         must(open_data_dictionary());
         must(load_search_keys(TBZORecord::archive_code, keys));
         previous = set_error_reporter(
             [this](ErrorCode code, FourCharCode, std::string_view, Severity) { reported.push_back(code); });
     }
-    ~KeySearches() override {
+    ~ZoneSearches() override {
         set_error_reporter(previous);
         close_data_dictionary();
     }
@@ -70,10 +70,21 @@ protected:
         return codes_of(found);
     }
 
-    TestCompany company{zones};
+    TestCompany company;
     std::vector<SearchKeyDesc> keys;
     std::vector<ErrorCode> reported;
     ErrorReporter previous;
+};
+
+class KeySearches : public ZoneSearches {
+protected:
+    KeySearches() : ZoneSearches(EngineKind::Sqlite) {}
+};
+
+/// What reaches the database's queries must change nothing in them, on either engine.
+class SearchTexts : public ZoneSearches, public testing::WithParamInterface<EngineKind> {
+protected:
+    SearchTexts() : ZoneSearches(GetParam()) {}
 };
 
 TEST_F(KeySearches, TheIndexesComeFromTheDictionaryWithTheirKeyFields) {
@@ -95,7 +106,7 @@ TEST_F(KeySearches, TheIndexesComeFromTheDictionaryWithTheirKeyFields) {
     EXPECT_EQ(search_key_from_item("!Codice").modes, 7);
 }
 
-TEST_F(KeySearches, SearchTextsArePlainCharactersWhateverTheyHold) {
+TEST_P(SearchTexts, ArePlainCharactersWhateverTheyHold) {
     const struct {
         int key;
         SearchMode mode;
@@ -168,6 +179,8 @@ TEST_F(KeySearches, AnArchiveOfNineIndexesIsSearchedByTheNinth) {
         0);
     EXPECT_TRUE(reported.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SearchTexts, testing::Values(EngineKind::Sqlite, EngineKind::Postgres));
 
 TEST_F(KeySearches, ATextThatIsNoNumberForAKeyOfNumbersFindsNothingAndIsNoFailure) {
     std::vector<SearchKeyDesc> numbered;
