@@ -1,5 +1,7 @@
 #include "app/procedures.h"
 
+#include "app/archives/column_chooser.h"
+#include "app/archives/find_window.h"
 #include "app/print/selection_conditions.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/progress.h"
@@ -18,5 +20,7 @@ ProcedureTable program_procedures() {
     add_progress_procedures(procedures);
     add_wizard_procedures(procedures);
     add_selection_procedures(procedures);
+    add_column_chooser_procedures(procedures);
+    add_find_window_procedures(procedures);
     return procedures;
 }

@@ -2,6 +2,7 @@
 
 #include "app/archives/archive_commands.h"
 #include "app/archives/archive_decl.h"
+#include "app/archives/column_chooser.h"
 #include "app/archives/tables/tables.h"
 #include "app/print/selection_conditions.h"
 #include "app/procedures.h"
@@ -97,6 +98,8 @@ ErrorCode initialise(ShellGlobals& shell) {
 
     // Failures have been reported; the program goes on with the defaults.
     (void)load_program_prefs();
+    if (const ErrorCode loaded = load_list_layouts(); loaded.failed())
+        report_error(loaded, "SHIX"_cc);
     apply_program_prefs();
 
     // A library of another version is told about, and the program tries to work with it all the same.
@@ -182,6 +185,8 @@ void run_held_commands(ShellGlobals& shell) {
 int quit(ShellGlobals&) {
     if (close_database_with_windows() != 0)
         return 0;
+    if (const ErrorCode saved = save_list_layouts(); saved.failed())
+        report_error(saved, "SHIX"_cc);
     stop_server_polling();
     sel_free_queries();
     QRMClientEnd();

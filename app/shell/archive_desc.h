@@ -7,6 +7,7 @@
 #include "framework/runtime/arg.h"
 #include "framework/runtime/bytes.h"
 #include "framework/runtime/fields/key_entry.h"
+#include "framework/runtime/fields/record_descriptor.h"
 #include "framework/runtime/flags.h"
 #include "records/record_head.h"
 
@@ -73,6 +74,46 @@ enum class ArchiveFlags : std::uint32_t {
 };
 FLAG_ENUM(ArchiveFlags);
 
+/// Where a list column's field lies in the record's description: a kind, then codes and element numbers, the rest
+/// zero. Kept as it is in the preferences.
+struct DictionaryPath {
+    enum class Kind : std::uint32_t {
+        None = 0,
+        Plain = 1,              ///< field
+        Element = 2,            ///< field, element
+        GroupMember = 3,        ///< group, group element, field
+        GroupMemberElement = 4, ///< group, group element, field, element
+    };
+
+    Stored<Kind> kind;
+    std::array<UInt32, 8> words{};
+
+    /// None for a path of another shape.
+    static std::optional<DictionaryPath> of(const FieldPath& path);
+    FieldPath field_path() const;
+    /// The same field's first element, for a path of kind 1; none for the others.
+    std::optional<DictionaryPath> as_first_element() const;
+
+    friend bool operator==(const DictionaryPath&, const DictionaryPath&) = default;
+};
+static_assert(sizeof(DictionaryPath) == 36);
+
+/// One column of an archive's list, and one field that the column chooser offers.
+struct ListColumn {
+    static constexpr std::uint32_t width_bits = 0xFF;
+    static constexpr std::uint32_t shows_description = 0x400; ///< of a coded field: its description, not its code
+
+    std::array<char, 32> title{}; ///< ends with a zero byte
+    FormField field{};
+    UInt32 format;
+    DictionaryPath path{};
+
+    std::string_view title_text() const;
+    void set_title(std::string_view text);
+    int width() const { return static_cast<int>(format.get() & width_bits); }
+};
+static_assert(sizeof(ListColumn) == 84);
+
 /// The record window's state of its record.
 enum class EditState : std::int16_t { None = 0, ReadOnly = -1, New = -2, Editing = -3 };
 
@@ -132,7 +173,9 @@ struct ArchiveDesc {
     ByteVector list_buffer; ///< the shown entry, then the read-ahead cache; each slot one largest record
     FIKeyEntry last_key{};  ///< of the last list read
     std::uint32_t stamp_seen = 0;
-    ByteVector key_layouts; ///< from QRMGetKeyInfo; empty when the server gave none
+    ByteVector key_layouts;                   ///< from QRMGetKeyInfo; empty when the server gave none
+    std::vector<ListColumn> columns;          ///< shown in the list, from login to logout
+    std::vector<ListColumn> available_fields; ///< offered while the column chooser is open
     int user_setting_first = 0;
     int user_setting_count = 0;
 };
