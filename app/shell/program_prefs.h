@@ -9,6 +9,8 @@
 #include <array>
 #include <cstddef>
 
+class ResFile;
+
 struct PrinterClass {
     Int16 kind;
     Int16 port;
@@ -125,6 +127,8 @@ ProgramPrefs& program_prefs();
 /// reported, and the defaults are used. The tuning reaches the client library only through hand_client_conf.
 ErrorCode load_program_prefs();
 ErrorCode save_program_prefs();
+/// The preferences file, made with the defaults when it is missing, for what else the workstation keeps there.
+ErrorCode open_prefs_file(ResFile& file);
 
 /// The tuning of the database client library, taken from the preferences and handed to it as it stands.
 struct ClientConf {
