@@ -349,6 +349,9 @@ TEST_F(RecordWindow, RowsInPagesOfAHundredAreChangedOnTheirPageAndSavedWithTheOt
     EXPECT_EQ(stored[200].discount.trimmed(), "50+5");
     EXPECT_EQ(stored[199].discount.trimmed(), "R200");
     EXPECT_EQ(stored[248].discount.trimmed(), "R249");
+    DBCSRecord saved;
+    ASSERT_OK(db::read(saved, id));
+    EXPECT_EQ(saved.group, "GR");
 }
 
 TEST_F(RecordWindow, AddingARowsPageGivesTheHandlerItsNewRowsAndShowsIt) {
