@@ -1,15 +1,19 @@
 // The record window of an archive, driven through the real program on an empty company, with handlers of the tests'
 // own: a table of carriers, and discount classes whose rows are shown in pages.
+#include "app/archives/field_services.h"
+#include "app/archives/record_templates.h"
 #include "app/archives/record_window.h"
 #include "app/archives/row_pages.h"
 #include "app/program.h"
 #include "app/shell/database_opening.h"
+#include "app/shell/program_prefs.h"
 #include "app/shell/record_io.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/qrm.h"
 #include "database/request.h"
 #include "framework/runtime/grow_buffer.h"
+#include "framework/runtime/resources/resource_file.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/members/members.h"
 #include "records/tables/tbve.h"
@@ -273,6 +277,66 @@ TEST_F(RecordWindow, ClosingWithChangesAsksAndCancellingKeepsThemAndTheLock) {
         EXPECT_OK(QRMUnlock("TBVE"_cc, id));
     });
     EXPECT_EQ(carrier(id).description.trimmed(), "Corriere");
+}
+
+TEST_F(RecordWindow, ATemplateStoredInTemplateModeFillsTheNextNewRecord) {
+    ArchiveDesc& carriers = declare("TBVE"_cc, carriers_handler(member));
+    DialogDriver window = open(carriers, standard_record_layout, RecordCommand::NewFromTemplate);
+    EXPECT_THAT(driver.title(window.window()), HasSubstr("Modello di Vettori"));
+    FormDriver(driver, window).enter("Note", "Consegna al mattino");
+    window.press("Accetta");
+    EXPECT_EQ(SHMemberDialog(carriers.record_window), nullptr);
+    EXPECT_EQ(db::count("TBVE"_cc).value(), 0);
+
+    DialogDriver again = open(carriers, standard_record_layout, RecordCommand::New);
+    FormDriver page(driver, again);
+    EXPECT_EQ(page.text("Note"), "");
+    again.press("Modello");
+    EXPECT_EQ(page.text("Note"), "Consegna al mattino");
+    EXPECT_EQ(carriers.edit_state, EditState::New);
+}
+
+TEST_F(RecordWindow, ATemplateOfAnotherLayoutGivesOnlyTheFieldsThatTheFormStillHas) {
+    ArchiveDesc& carriers = declare("TBVE"_cc, carriers_handler(member));
+    const FormField fields[] = {{"XXXX"_cc, FieldType::Text, 8, 0}, {"VENO"_cc, FieldType::Text, 60, 8}};
+    std::string data = "perduto " + std::string("Solo al pomeriggio");
+    data.resize(68, ' ');
+    const ByteVector part =
+        build_template_part(fields, ByteView(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+    driver.call([&] {
+        ResFile file;
+        ASSERT_OK(open_prefs_file(file));
+        ASSERT_OK(RFPutResource(file, "TBVE"_cc, 1, part));
+        // A damaged template of another record type is passed over.
+        ASSERT_OK(RFPutResource(file, "TBVE"_cc, 2, ByteView(part).first(20)));
+        ASSERT_OK(RFCloseFile(file));
+    });
+    DialogDriver window = open(carriers, standard_record_layout, RecordCommand::New);
+    FormDriver page(driver, window);
+    window.press("Modello");
+    EXPECT_EQ(page.text("Note"), "Solo al pomeriggio");
+    EXPECT_EQ(page.text("Codice"), "");
+
+    EXPECT_FALSE(read_template_parts(ByteView(part).first(20)));
+    const auto parts = read_template_parts(part);
+    ASSERT_TRUE(parts);
+    ASSERT_EQ(parts->size(), 1u);
+    EXPECT_EQ((*parts)[0].fields.size(), 2u);
+    EXPECT_EQ((*parts)[0].data.size(), 68u);
+}
+
+TEST_F(RecordWindow, AFieldShowsItsHelpWhileItHasTheCaret) {
+    ArchiveDesc& carriers = declare("TBVE"_cc, carriers_handler(member));
+    DialogDriver window = open(carriers, standard_record_layout, RecordCommand::New);
+    FormDriver page(driver, window);
+    page.click("Descrizione");
+    EXPECT_EQ(window.text("HELP"), "Il nome del vettore (il codice si sceglie dall'elenco)");
+    page.click("Note");
+    EXPECT_EQ(window.text("HELP"), "");
+    // A field that names no archive has no record to open: a beep.
+    (void)driver.take_beeps();
+    driver.call([&] { EXPECT_EQ(archive_field_event(page.view(), FieldRequest::OpenRecord), 0); });
+    EXPECT_EQ(driver.take_beeps(), 1);
 }
 
 /// Discount classes whose rows show their discount in pages: the handler moves rows between the record and the store.
