@@ -2,19 +2,16 @@
 #include "app/archives/archive_windows.h"
 
 // TEMPORARY until the lists work lands
-void show_list_counters(ArchiveDesc& archive) {
-    if (count_archive_records(archive).succeeded())
-        archive.list_count = archive.selection ? static_cast<int>(archive.selection->size()) : archive.record_count;
-}
+void show_list_counters(ArchiveDesc&) {}
 
 // TEMPORARY until the lists work lands
 void show_selection_counts(ArchiveDesc&, int, int) {}
 
 // TEMPORARY until the lists work lands
-void clear_list_selection(ArchiveDesc& archive) { archive.selection.reset(); }
+void clear_list_selection(ArchiveDesc&) {}
 
 // TEMPORARY until the lists work lands
-void select_list_row(ArchiveDesc& archive, int row) { archive.list_position = row; }
+void select_list_row(ArchiveDesc&, int) {}
 
 // TEMPORARY until the lists work lands
 void set_list_window_title(WindowId, ArchiveDesc&) {}

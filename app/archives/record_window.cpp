@@ -9,6 +9,7 @@
 #include "app/shell/coded_fields.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
+#include "app/shell/program_prefs.h"
 #include "app/shell/record_io.h"
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
@@ -40,6 +41,9 @@ constexpr int table_lookup_member = 184, table_lookup_window = 1005;
 constexpr int archive_lookup_member = 185, archive_lookup_window = 1006;
 
 constexpr int no_notes_picture = 2599;
+
+/// The option of the preferences that brings the list forward when its record window closes.
+constexpr std::uint16_t list_to_front = 0x2;
 constexpr int first_currency_picture = 1104, second_currency_picture = 1103;
 
 /// Archives whose stored record is found again by its number after it is inserted.
@@ -184,8 +188,9 @@ void run_command(WindowId window, DialogObject& dialog, ArchiveDesc& archive, Re
 void show_after_save(WindowId window, DialogObject& dialog, ArchiveDesc& archive, bool inserted) {
     const bool find_again = has(archive.flags, ArchiveFlags::FindAfterSave);
     if (inserted && !find_again) {
+        // The position after the last row is a new record.
         archive.list_position = archive.list_count + 1;
-        return run_command(window, dialog, archive, RecordCommand::ShowListRow, 0);
+        return run_command(window, dialog, archive, RecordCommand::New, 0);
     }
     RecordId id = archive.record_id;
     if (is_document_archive(archive.code) || inserted) {
@@ -484,6 +489,8 @@ void close_window(ArchiveDesc& archive) {
     free_record_template(archive);
     if (archive_windows().active_archive == archive.code)
         archive_windows().active_archive = FourCharCode::None;
+    if ((program_prefs().window_options.get() & list_to_front) != 0 && archive.list_window > 0)
+        (void)SHMemberSend(archive.list_window, MemberMessage::ToFront);
 }
 
 void row_list_event(const DialogEvent& event, const ArchiveDesc& archive) {
@@ -535,9 +542,11 @@ ErrorCode run_record_command(int member, MemberMessage message, Arg a, Arg b) {
 
 ErrorCode show_record_with_rows(WindowId window, DialogObject& dialog, ArchiveDesc& archive, RecordId id) {
     if (const ErrorCode read = read_archive_record(archive, id); read.failed()) {
-        if (read == ER_RECORD_VANISHED || read == ER_NOT_FOUND)
+        // Another workstation has deleted it: the list shows what is left.
+        if (read == ER_RECORD_VANISHED || read == ER_NOT_FOUND || read == ER_NO_KEY) {
             (void)show_message_by_code(msg::record_vanished);
-        else
+            show_list_counters(archive);
+        } else
             report_error(read, "FILE"_cc);
         return read;
     }

@@ -199,6 +199,40 @@ TEST_F(RecordWindow, TheRecordChangedIsTheOneThatWasShownWhenTheListMovedUnderIt
     EXPECT_EQ(page.text("Codice"), "M1");
 }
 
+TEST_F(RecordWindow, NextOnTheLastRecordOpensANewOneAndAsksForTheRightToAdd) {
+    ArchiveDesc& carriers = declare("TBVE"_cc, carriers_handler(member));
+    add_carrier("01", "Primo");
+    add_carrier("02", "Secondo");
+    driver.call([&] { ASSERT_OK(count_archive_records(carriers)); });
+    carriers.list_count = carriers.record_count;
+    carriers.list_position = 1;
+    DialogDriver window = open(carriers, standard_record_layout, RecordCommand::ShowListRow);
+    FormDriver page(driver, window);
+    window.press(">>");
+    EXPECT_EQ(page.text("Codice"), "02");
+    EXPECT_FALSE(window.is_enabled("Modello"));
+    window.press("<<");
+    EXPECT_EQ(page.text("Codice"), "01");
+    window.press(">>");
+
+    driver.call([] {
+        TBPURecord& user = session().user;
+        user.right_codes[0] = "TBVE"_cc;
+        user.right_masks[0] = UserRights(2);
+    });
+    window.press(">>");
+    ASSERT_TRUE(driver.alert());
+    driver.answer("Correggi");
+    EXPECT_EQ(page.text("Codice"), "02");
+
+    driver.call([] { session().user.right_masks[0] = UserRights(3); });
+    window.press(">>");
+    EXPECT_EQ(carriers.edit_state, EditState::New);
+    EXPECT_EQ(carriers.list_position, 3);
+    EXPECT_EQ(page.text("Codice"), "");
+    EXPECT_TRUE(window.is_enabled("Modello"));
+}
+
 TEST_F(RecordWindow, ADuplicateIsANewRecordWithoutTheNotes) {
     ArchiveDesc& carriers = declare("TBVE"_cc, carriers_handler(member));
     const RecordId first = add_carrier("01", "Corriere");
