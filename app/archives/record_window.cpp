@@ -679,6 +679,9 @@ void set_record_buttons(WindowId /*window*/, DialogObject& dialog, ArchiveDesc& 
             if (archive.edit_state != EditState::Editing)
                 mask |= mask_of(Modify);
         }
+        // A stored record shown by its id, from a lookup or a search, may lie outside the list's rows.
+        if (archive.edit_state == EditState::ReadOnly && archive.record_id != 0)
+            mask |= mask_of(Modify);
         if (is_fixed_table(archive.code)) {
             mask &= ~mask_of(New);
             if (archive.list_position >= archive.list_count)
