@@ -258,6 +258,26 @@ TEST_F(RecordWindow, ADuplicateIsANewRecordWithoutTheNotes) {
     EXPECT_EQ(notes_of("TBVE"_cc, "01"), "urgente");
 }
 
+TEST_F(RecordWindow, ADepositTitleIsNeitherDuplicatedNorAdded) {
+    ArchiveDesc& titles = declare("TBDE"_cc, [this](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
+        if (event == ArchiveEvent::Describe) {
+            archive.flags = ArchiveFlags::Page1 | ArchiveFlags::TableList;
+            archive.record_window = member;
+        }
+        return ErrorCode(ok);
+    });
+    driver.call([&] { ASSERT_OK(count_archive_records(titles)); });
+    titles.list_count = titles.record_count;
+    titles.list_position = 1;
+    DialogDriver window = open(titles, standard_record_layout, RecordCommand::ShowListRow);
+    EXPECT_FALSE(window.is_enabled("Nuovo"));
+    driver.call([&] { (void)WMCallDialogProc(window.dialog(), WDuplicate); });
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("non si pu"));
+    driver.answer("Correggi");
+    EXPECT_EQ(get_record_state("TBDE"_cc), 0);
+}
+
 TEST_F(RecordWindow, AUserWhoMayOnlyLookIsRefusedEveryChange) {
     ArchiveDesc& carriers = declare("TBVE"_cc, carriers_handler(member));
     const RecordId id = add_carrier("01", "Corriere");
@@ -371,6 +391,76 @@ TEST_F(RecordWindow, AFieldShowsItsHelpWhileItHasTheCaret) {
     (void)driver.take_beeps();
     driver.call([&] { EXPECT_EQ(archive_field_event(page.view(), FieldRequest::OpenRecord), 0); });
     EXPECT_EQ(driver.take_beeps(), 1);
+}
+
+TEST_F(RecordWindow, ANewWarehouseIsSavedOnlyOnceTheUserAgrees) {
+    ArchiveDesc& warehouses = declare("TBMA"_cc, [this](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
+        if (event == ArchiveEvent::Describe) {
+            archive.flags = ArchiveFlags::Page1 | ArchiveFlags::TableList;
+            archive.record_window = member;
+            archive.page_forms = {30005, 0, 0, 0};
+        }
+        return ErrorCode(ok);
+    });
+    DialogDriver window = open(warehouses, standard_record_layout, RecordCommand::New);
+    FormDriver page(driver, window);
+    page.enter("Codice", "02");
+    page.enter("Descrizione", "Deposito");
+    window.press("Accetta");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("nuovo magazzino"));
+    driver.answer("Annulla");
+    EXPECT_EQ(db::count("TBMA"_cc).value(), 1);
+    EXPECT_EQ(page.text("Descrizione"), "Deposito");
+    window.press("Accetta");
+    driver.answer("Continua");
+    EXPECT_EQ(db::count("TBMA"_cc).value(), 2);
+}
+
+TEST_F(RecordWindow, ChoosingAnotherRecordTypeShowsItsPagesAndTheCurrencyButtonSwitchesTheAmounts) {
+    std::vector<int> currency_heard;
+    ArchiveDesc& carriers = declare("TBVE"_cc, [&](ArchiveDesc& archive, ArchiveEvent event, Arg a, Arg b) {
+        switch (event) {
+            case ArchiveEvent::Describe:
+                archive.flags = ArchiveFlags::Page1 | ArchiveFlags::TableList;
+                archive.record_window = member;
+                break;
+            case ArchiveEvent::SetPages:
+                archive.page_forms = {archive.record_type == 2 ? 30004 : carrier_form, 0, 0, 0};
+                break;
+            case ArchiveEvent::RecordType:
+                // The entry chosen in TIPO, from 1, is the data record's first byte.
+                return ErrorCode(a == 0 ? b.bytes()[0] : archive.record_type);
+            case ArchiveEvent::CurrencyToggled: currency_heard.push_back(a.integer()); break;
+            default: break;
+        }
+        return ErrorCode(ok);
+    });
+    driver.call([&] {
+        (void)SHMemberSend(carriers.record_window, MemberMessage::Open, OpenFlags::ByNumber, 30010);
+        run_record_command(carriers, RecordCommand::New);
+    });
+    DialogDriver window(driver, SHMemberEntry(carriers.record_window)->window);
+    FormDriver(driver, window).enter("Note", "Solo al mattino");
+    window.choose("Tipo", "Contatti");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("cambiando il tipo"));
+    driver.answer("Annulla");
+    EXPECT_EQ(carriers.record_type, 1);
+    EXPECT_EQ(FormDriver(driver, window).text("Note"), "Solo al mattino");
+    window.choose("Tipo", "Anagrafica");
+    window.choose("Tipo", "Contatti");
+    driver.answer("Continua");
+    EXPECT_EQ(carriers.record_type, 2);
+    FormDriver contacts(driver, window);
+    contacts.enter("Telefono", "0543 123456");
+    const bool second = has(carriers.flags, ArchiveFlags::SecondCurrency);
+    window.press("Valuta");
+    EXPECT_NE(has(carriers.flags, ArchiveFlags::SecondCurrency), second);
+    window.press("Valuta");
+    EXPECT_EQ(has(carriers.flags, ArchiveFlags::SecondCurrency), second);
+    EXPECT_EQ(currency_heard, (std::vector{second ? 0 : 1, second ? 1 : 0}));
+    EXPECT_EQ(contacts.text("Telefono"), "0543 123456");
 }
 
 /// Discount classes whose rows show their discount in pages: the handler moves rows between the record and the store.
