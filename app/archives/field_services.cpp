@@ -18,8 +18,9 @@ constexpr std::size_t longest_hint = 63;
 constexpr int table_lookup_member = 184, table_lookup_window = 1005;
 constexpr int archive_lookup_member = 185, archive_lookup_window = 1006;
 
-/// Document rows name their document by year and number, which no list of codes can offer.
-constexpr FourCharCode document_rows = "LIPA"_cc;
+/// The open items of an account: listed for the account that another field holds, and never opened by a code.
+constexpr FourCharCode open_items = "LIPA"_cc;
+constexpr std::size_t account_length = 12;
 
 const FormSlotDef* current_slot(const FormView& form) {
     const int field = form.current_field();
@@ -67,7 +68,7 @@ int archive_field_event(FormView& form, FieldRequest request) {
         return 0;
     }
     if (request == FieldRequest::OpenRecord) {
-        if (archives.front() != document_rows)
+        if (archives.front() != open_items)
             for (const FourCharCode archive : archives)
                 if (open_field_record(form, archive) == -1)
                     return -1;
@@ -76,11 +77,19 @@ int archive_field_event(FormView& form, FieldRequest request) {
     }
     SearchListRequest& list = archive_windows().search_list;
     list = SearchListRequest{};
-    const bool by_document = archives.front() == document_rows;
-    list.count = by_document ? 1 : static_cast<int>(archives.size());
+    const bool for_account = archives.front() == open_items;
+    list.count = for_account ? 1 : static_cast<int>(archives.size());
     for (int i = 0; i < list.count; ++i)
         list.archives[i] = archives[i];
     list.mode = 0;
+    list.form = &form;
+    if (for_account) {
+        // The open items of the account that the form's field of the second code holds.
+        ByteVector account(account_length, ' ');
+        if (archives.size() > 1 && form.field_index(archives[1]) >= 0)
+            (void)form.get_field(archives[1], account);
+        list.text.assign(account.begin(), account.end());
+    }
     if (slot->extra_kind == ExtraKind::Table)
         (void)open_layout_window(table_lookup_member, table_lookup_window);
     else

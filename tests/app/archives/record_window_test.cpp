@@ -505,6 +505,19 @@ ArchiveHandler discount_classes_handler(const int& member) {
     };
 }
 
+TEST_F(RecordWindow, ACodeFieldAsksForTheListOfItsArchive) {
+    ArchiveDesc& classes = declare("DBCS"_cc, discount_classes_handler(member));
+    DialogDriver window = open(classes, standard_rows_record_layout, RecordCommand::New);
+    FormDriver page(driver, window);
+    page.click("Codice Gruppo");
+    driver.call([&] { EXPECT_EQ(archive_field_event(page.view(), FieldRequest::CodeList), -1); });
+    const SearchListRequest& request = archive_windows().search_list;
+    EXPECT_EQ(request.count, 1);
+    EXPECT_EQ(request.archives[0], "TBRG"_cc);
+    EXPECT_EQ(request.mode, 0);
+    EXPECT_EQ(request.form, &page.view());
+}
+
 TEST_F(RecordWindow, RowsInPagesOfAHundredAreChangedOnTheirPageAndSavedWithTheOthers) {
     ArchiveDesc& classes = declare("DBCS"_cc, discount_classes_handler(member));
     RecordId id = 0;
