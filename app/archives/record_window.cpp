@@ -2,6 +2,7 @@
 
 #include "app/archives/amounts.h"
 #include "app/archives/layout_windows.h"
+#include "app/archives/program_helpers.h"
 #include "app/archives/record_forms.h"
 #include "app/archives/record_templates.h"
 #include "app/archives/row_pages.h"
@@ -72,11 +73,11 @@ void for_each_page(const ArchiveDesc& archive, const std::function<void(FourChar
 }
 
 /// A refusal that the user can act on is a message; anything else is an error report.
-void show_save_failure(ErrorCode failure) {
+void show_save_failure(ErrorCode failure, FourCharCode step = "PUTR"_cc) {
     if (failure.value() <= -2001 && failure.value() >= -3899)
         (void)show_message_by_code(failure);
     else
-        report_error(failure, "PUTR"_cc);
+        report_error(failure, step);
 }
 
 /// The name of the workstation that holds a lock, for the LOCK text.
@@ -152,9 +153,9 @@ Shown record_window_of(const ArchiveDesc& archive) {
 }
 
 void run_command(WindowId window, DialogObject& dialog, ArchiveDesc& archive, RecordCommand command, RecordId id) {
-    if (confirm_discard_changes(window, dialog, archive, "ULMO"_cc) == 0 || archive.edit_state != EditState::None)
-        return;
     if (command == RecordCommand::NewFromTemplate && !may(archive, Right::Run))
+        return;
+    if (confirm_discard_changes(window, dialog, archive, "ULMO"_cc) == 0 || archive.edit_state != EditState::None)
         return;
     if (command == RecordCommand::NewFromTemplate)
         enter_template_title(archive, window);
@@ -217,11 +218,13 @@ bool confirm_table_save(ArchiveDesc& archive, bool is_new) {
 
 /// Notes and record are stored together: a new record's notes wait for its insert, which takes them by its head's
 /// mark. The notes stay marked as changed unless both are stored.
-ErrorCode store_record_and_notes(ArchiveDesc& archive, bool is_new) {
+ErrorCode store_record_and_notes(ArchiveDesc& archive, bool is_new, FourCharCode& step) {
     const bool notes_changed = has(archive.flags, ArchiveFlags::NotesChanged);
     db::Transaction transaction;
     if (notes_changed) {
+        step = "PUNO"_cc;
         TRY(write_record_notes(archive));
+        step = "PUTR"_cc;
         const HeadFlags flags = archive.head.flags.get();
         archive.head.flags = archive.notes.empty() ? flags & ~HeadFlags::HasNotes : flags | HeadFlags::HasNotes;
         std::memcpy(archive.record.data(), &archive.head, std::min(sizeof archive.head, archive.record.size()));
@@ -251,6 +254,7 @@ ErrorCode save_record(WindowId window, DialogObject& dialog, ArchiveDesc& archiv
     const HeadFlags head_flags = archive.head.flags.get();
     const ArchiveFlags flags = archive.flags;
     ErrorCode saved;
+    FourCharCode step = "PUTR"_cc;
     {
         const CursorScope busy(Cursor::Wait);
         (void)archive.handler(archive, ArchiveEvent::BeforeSave, {}, {});
@@ -259,13 +263,13 @@ ErrorCode save_record(WindowId window, DialogObject& dialog, ArchiveDesc& archiv
         (void)collect_record_form(archive, window, dialog);
         if (is_new && archive.selection)
             clear_list_selection(archive);
-        saved = store_record_and_notes(archive, is_new);
+        saved = store_record_and_notes(archive, is_new, step);
     }
     if (saved.failed()) {
         // What was typed stays, and so does the lock: the user corrects it and saves again.
         archive.flags = flags;
         archive.head.flags = head_flags;
-        show_save_failure(saved);
+        show_save_failure(saved, step);
         return saved;
     }
     archive.flags = archive.flags & ~ArchiveFlags::NotesChanged;
@@ -752,6 +756,7 @@ ErrorCode archive_window_proc(const DialogEvent& event) {
         case WAutoKey: key_event(event, archive); return ok;
         case WActivate:
             archive_windows().active_archive = event.b ? archive.code : FourCharCode::None;
+            restore_cursor_on_activate(event.b ? 1 : 0);
             if (event.b) {
                 archive_windows().second_currency = has(archive.flags, ArchiveFlags::SecondCurrency);
                 set_shows_second_currency(archive_windows().second_currency);

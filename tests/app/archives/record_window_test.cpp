@@ -302,8 +302,10 @@ TEST_F(RecordWindow, AUserWhoMayOnlyLookIsRefusedEveryChange) {
                 {window.window(), window.dialog(), nullptr, "TMPL"_cc, WTextChanged, Arg(0), Arg(1)});
         });
     });
+    refused([&] { driver.call([&] { run_record_command(carriers, RecordCommand::NewFromTemplate); }); });
     EXPECT_EQ(carriers.edit_state, EditState::ReadOnly);
     EXPECT_EQ(carriers.record_id, id);
+    EXPECT_FALSE(carriers.template_mode);
 }
 
 TEST_F(RecordWindow, ClosingWithChangesAsksAndCancellingKeepsThemAndTheLock) {
