@@ -308,6 +308,24 @@ TEST_F(RecordWindow, AUserWhoMayOnlyLookIsRefusedEveryChange) {
     EXPECT_FALSE(carriers.template_mode);
 }
 
+TEST_F(RecordWindow, TheUsersFieldSettingsProtectTheirFields) {
+    ArchiveDesc& carriers = declare("TBVE"_cc, carriers_handler(member));
+    driver.call([&] {
+        UserSetting setting;
+        setting.code = "TBVE"_cc;
+        setting.flags = static_cast<std::uint32_t>("FM01"_cc);
+        setting.sub_code = "VENO"_cc;
+        setting.value = field_setting_value(2);
+        session().user_settings = {setting};
+        carriers.user_setting_first = 0;
+        carriers.user_setting_count = 1;
+    });
+    DialogDriver window = open(carriers, standard_record_layout, RecordCommand::New);
+    FormDriver page(driver, window);
+    EXPECT_TRUE(page.is_protected("Note"));
+    EXPECT_FALSE(page.is_protected("Descrizione"));
+}
+
 TEST_F(RecordWindow, ClosingWithChangesAsksAndCancellingKeepsThemAndTheLock) {
     ArchiveDesc& carriers = declare("TBVE"_cc, carriers_handler(member));
     const RecordId id = add_carrier("01", "Corriere");
