@@ -193,11 +193,12 @@ void show_after_save(WindowId window, DialogObject& dialog, ArchiveDesc& archive
         archive.list_position = archive.list_count + 1;
         return run_command(window, dialog, archive, RecordCommand::New, 0);
     }
-    RecordId id = archive.record_id;
-    if (is_document_archive(archive.code) || inserted) {
+    // A record inserted is found by the number that the database gave it, which documents also file under key 1.
+    RecordId id = inserted ? archive.head.number.get() : archive.record_id;
+    if (is_document_archive(archive.code)) {
         const Int32 number = archive.head.number;
         const ErrorCode found = QRMKey2RecID(archive.code, 1, bytes_of(number));
-        id = found.value() > 0 ? found.value() : archive.head.number.get();
+        id = found.value() > 0 ? found.value() : 0;
     }
     run_command(window, dialog, archive, id > 0 ? RecordCommand::ShowRecord : RecordCommand::New, id);
 }
@@ -239,6 +240,8 @@ ErrorCode save_record(WindowId window, DialogObject& dialog, ArchiveDesc& archiv
             dialog.request_close();
         return ok;
     }
+    if (archive.edit_state == EditState::None)
+        return ok;
     if (const std::int32_t refused = WMGetSelection(dialog); refused > 0)
         return -refused;
     // A stored record is written only under its lock.
