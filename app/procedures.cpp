@@ -2,6 +2,7 @@
 
 #include "app/archives/column_chooser.h"
 #include "app/archives/find_window.h"
+#include "app/archives/record_window.h"
 #include "app/print/selection_conditions.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/progress.h"
@@ -22,5 +23,6 @@ ProcedureTable program_procedures() {
     add_selection_procedures(procedures);
     add_column_chooser_procedures(procedures);
     add_find_window_procedures(procedures);
+    add_record_window_procedures(procedures);
     return procedures;
 }

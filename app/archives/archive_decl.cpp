@@ -33,10 +33,13 @@ void declare_archive(ArchiveDecl declaration) {
                          .layout = declaration.table ? table_list_layout : archive_list_layout,
                          .procedure = declaration.table ? "table_list_window_proc" : "archive_list_window_proc",
                          .title = std::string(declaration.title)});
-    register_app_resource(declaration.record_layout, WindowCreateData{.code = declaration.record_code(),
-                                                                      .layout = record_window_layout,
-                                                                      .procedure = "archive_window_proc",
-                                                                      .title = std::string(declaration.title)});
+    register_app_resource(declaration.record_layout,
+                          WindowCreateData{.code = declaration.record_code(),
+                                           .layout = has(declaration.flags, ArchiveFlags::HasRows)
+                                                         ? rows_record_window_layout
+                                                         : record_window_layout,
+                                           .procedure = "archive_window_proc",
+                                           .title = std::string(declaration.title)});
     auto& all = declarations();
     const auto same = std::ranges::find(all, declaration.archive, &ArchiveDecl::archive);
     if (same != all.end())

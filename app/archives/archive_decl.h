@@ -10,9 +10,10 @@
 #include <vector>
 
 /// The window definitions that every declared archive shares.
-inline constexpr int archive_list_layout = 2500;  ///< the list of an archive
-inline constexpr int table_list_layout = 2002;    ///< the list of a code table
-inline constexpr int record_window_layout = 2600; ///< the standard record window, with the items its flags call for
+inline constexpr int archive_list_layout = 2500;        ///< the list of an archive
+inline constexpr int table_list_layout = 2002;          ///< the list of a code table
+inline constexpr int record_window_layout = 12900;      ///< the standard record window of one page
+inline constexpr int rows_record_window_layout = 12901; ///< the same with a page of rows
 
 /// The creation record of an archive's list window is numbered 10000 below that of its record window.
 constexpr int list_layout_of(int record_layout) { return record_layout - 10000; }

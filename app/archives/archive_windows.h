@@ -13,6 +13,7 @@
 #include <vector>
 
 class DialogObject;
+class FormView;
 
 /// The messages that a list window, a lookup or a business procedure sends to an archive's record window member; the
 /// descriptor travels as the message's data.
@@ -27,7 +28,9 @@ enum class RecordCommand : int {
 struct SearchListRequest {
     std::array<FourCharCode, 4> archives{};
     int count = 0;
-    int mode = 0; ///< 1 opened from a record window's element list button
+    int mode = 0;             ///< 1 opened from a record window's element list button
+    FormView* form = nullptr; ///< whose field asked, to be given the code chosen; null from the element list button
+    std::string text;         ///< for the open items, the 12-character account whose items are listed
 };
 
 /// The program-wide state of the archive windows.

@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 struct ArchiveDesc;
@@ -178,6 +179,17 @@ struct ArchiveDesc {
     std::vector<ListColumn> available_fields; ///< offered while the column chooser is open
     int user_setting_first = 0;
     int user_setting_count = 0;
+
+    // The record window's, while it is open
+    int access_code = 0;  ///< the page lock code while the record may be typed in (normally 0)
+    ByteVector page_rows; ///< detail rows in pages of 100, page_row_stride bytes each
+    int page_rows_allocated = 0;
+    int page_count = 1;
+    int current_page = 0;       ///< from 0
+    bool template_mode = false; ///< the window edits the record template
+    ByteVector record_template; ///< of the current record type; empty when there is none
+    std::string saved_title;    ///< of the window, while it edits the template
+    std::uint32_t modifier_mask = 0;
 };
 
 /// Each subsystem registers the handlers of its archives; an archive without one gets no descriptor.
