@@ -56,6 +56,8 @@ protected:
                                      return run_record_command(number, message, a, b);
                                  })
                          .value();
+            // Only the test's own handler: the program's tables have theirs.
+            clear_archive_handlers();
             register_archive_handler(code, std::move(handler));
             (void)close_database();
             open_database();

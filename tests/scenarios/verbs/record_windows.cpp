@@ -32,6 +32,8 @@ const Verb record_window("record window", "", [](Workstation& station, const Wor
                                           return run_record_command(member, message, a, b);
                                       })
                               .value();
+        // The test's own carriers in place of the program's tables.
+        clear_archive_handlers();
         register_archive_handler("TBVE"_cc, carriers);
         (void)close_database();
         open_database();
