@@ -1,6 +1,8 @@
 #include "app/procedures.h"
 
 #include "app/shell/database_opening.h"
+#include "app/shell/error_box.h"
+#include "app/shell/messages.h"
 #include "app/shell/progress.h"
 #include "app/shell/startup_window.h"
 #include "app/shell/status_window.h"
@@ -16,5 +18,7 @@ ProcedureTable program_procedures() {
     add_startup_window_procedures(procedures);
     add_progress_procedures(procedures);
     add_wizard_procedures(procedures);
+    add_message_procedures(procedures);
+    add_error_box_procedures(procedures);
     return procedures;
 }

@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/archives/program_helpers.h"
 #include "app/procedures.h"
 #include "app/shell/coded_fields.h"
 #include "app/shell/connection.h"
@@ -133,6 +134,8 @@ std::optional<std::string>& start_path() {
 void connect_at_start(ShellGlobals& shell) {
     show_splash_window(SplashMode::StartUp);
     open_main_status_window();
+    bring_splash_to_top();
+    wait_ticks(splash_wait_ticks);
     std::optional<std::string>& path = start_path();
     if (!shell.command_line.empty() && !shell.command_line.front().starts_with('-'))
         path = shell.command_line.front();

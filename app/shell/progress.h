@@ -40,8 +40,10 @@ private:
 class ProgressBox {
 public:
     enum class Cancel { No, ByEscape };
+    /// What it lets through as it opens: every pending event, or only the mouse and the keys.
+    enum class Opening { AllEvents, InputOnly };
 
-    ProgressBox(std::string_view text, int total, Cancel cancel = Cancel::No);
+    ProgressBox(std::string_view text, int total, Cancel cancel = Cancel::No, Opening opening = Opening::AllEvents);
     ~ProgressBox();
     ProgressBox(const ProgressBox&) = delete;
     ProgressBox& operator=(const ProgressBox&) = delete;

@@ -1,0 +1,55 @@
+#include "app/procedures.h"
+#include "app/shell/connection.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/progress.h"
+#include "app/shell/status_window.h"
+#include "framework/ui/windows/windows.h"
+#include "resources/resources.h"
+#include "tests/driver/dialog_driver.h"
+#include "tests/support/testing.h"
+
+namespace {
+
+ProcedureTable registered_procedures() {
+    register_program_resources();
+    return program_procedures();
+}
+
+class ProgressBoxes : public testing::Test {
+protected:
+    ProgressBoxes() { EXPECT_OK(open_data_dictionary()); }
+    ~ProgressBoxes() override { close_data_dictionary(); }
+
+    Driver driver{dialog_main_proc(registered_procedures())};
+};
+
+TEST_F(ProgressBoxes, TheDatabasesOwnBoxOpensBesideTheSharedOneAndEachHearsItsOwnKeys) {
+    driver.call([] { open_main_status_window(); });
+    const WindowId status = driver.window("Azienda");
+    std::unique_ptr<ProgressBox> shared;
+    driver.call([&] { shared = std::make_unique<ProgressBox>("Esportazione", 10, ProgressBox::Cancel::ByEscape); });
+    const WindowId first = driver.active_window();
+    EXPECT_FALSE(WMIsWindowVisible(status));
+
+    driver.call([] { (void)client_library_callback(ClientNotice::OpenWorkBox, 0, 0, 100'000, 0); });
+    const WindowId second = driver.active_window();
+    ASSERT_NE(second, first);
+    DialogDriver work(driver, second);
+    EXPECT_EQ(work.text("MESS"), "Operazione in corso");
+    driver.call([] { (void)client_library_callback(ClientNotice::StepWorkBox, 0, 0, 50'000, 0); });
+    // 100,000 steps fit the bar at a quarter each.
+    EXPECT_EQ(work.value("INDI"), 12'500);
+    EXPECT_EQ(work.maximum("INDI"), 25'000);
+    driver.call([] { (void)client_library_callback(ClientNotice::CloseWorkBox, 0, 0, 0, 0); });
+    EXPECT_FALSE(WMWindowExists(second));
+    EXPECT_FALSE(WMIsWindowVisible(status));
+
+    // The shared box still hears Esc once the other has gone.
+    driver.activate(first);
+    driver.key("Escape");
+    EXPECT_TRUE(shared->is_cancelled());
+    driver.call([&] { shared.reset(); });
+    EXPECT_TRUE(WMIsWindowVisible(status));
+}
+
+} // namespace
