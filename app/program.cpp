@@ -11,6 +11,7 @@
 #include "app/shell/menus.h"
 #include "app/shell/popup_lists.h"
 #include "app/shell/program_prefs.h"
+#include "app/shell/progress.h"
 #include "app/shell/session.h"
 #include "app/shell/session_area.h"
 #include "app/shell/shell_commands.h"
@@ -90,6 +91,7 @@ ErrorCode initialise(ShellGlobals& shell) {
     if (load_common_pool(data_dictionary().file).failed())
         SHExitProcess(-1);
     install_error_box();
+    hold_input_during_transactions();
     SHMemberSend(root_member, MemberMessage::Start);
 
     // Failures have been reported; the program goes on with the defaults.
@@ -175,6 +177,8 @@ void run_held_commands(ShellGlobals& shell) {
 }
 
 int quit(ShellGlobals&) {
+    // What was chosen during a procedure is not carried out at the end of the program.
+    held_commands().clear();
     if (close_database_with_windows() != 0)
         return 0;
     stop_server_polling();

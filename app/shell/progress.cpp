@@ -8,6 +8,7 @@
 #include "framework/ui/members/members.h"
 #include "framework/ui/menus/menu_bar.h"
 #include "framework/ui/shell/event_loop.h"
+#include "framework/ui/windows/windows.h"
 #include "resources/shell/progress.h"
 
 #include <algorithm>
@@ -217,6 +218,18 @@ void ProgressBox::set_text(std::string_view text) {
 }
 
 bool ProgressBox::is_cancelled() const { return state_->cancelled; }
+
+void hold_input_during_transactions() {
+    SHSetInputFilter({.holds = [] { return db::is_in_transaction(); },
+                      .lets_through =
+                          [](WindowId window) {
+                              const std::optional<WindowData> data = WMGetWindowData(window);
+                              if (!data)
+                                  return false;
+                              const FourCharCode kind = data->class_code;
+                              return kind == "ELBW"_cc || kind == "PRBX"_cc || kind == "ALRT"_cc || kind == "SYER"_cc;
+                          }});
+}
 
 void add_progress_procedures(ProcedureTable& procedures) {
     procedures.add_window_proc(79, "progress_window_proc", progress_window_proc);

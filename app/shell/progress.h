@@ -59,5 +59,9 @@ private:
     std::unique_ptr<State> state_;
 };
 
+/// While a database transaction is open, input reaches only the progress windows and the program's message and error
+/// boxes, and nothing idles: nobody's work may join the procedure and be rolled back with it.
+void hold_input_during_transactions();
+
 class ProcedureTable;
 void add_progress_procedures(ProcedureTable& procedures);

@@ -49,6 +49,16 @@ bool WMIsAppInBackground();
 
 void SHBeep();
 
+/// While `holds` answers true, as it does while an operation must not be joined by other work, input reaches only the
+/// windows that `lets_through` names: presses, keys, wheels and close boxes meant for any other are dropped with a
+/// beep. Painting, ticks and timer tasks go on; the idle step, the idle tasks and the windows' idle events wait.
+struct InputFilter {
+    std::function<bool()> holds;
+    std::function<bool(WindowId window)> lets_through;
+};
+/// An empty filter lets everything through.
+void SHSetInputFilter(InputFilter filter);
+
 /// Waits while a menu or a dialog of the toolkit is open. Timer tasks and updates go on; input and the idle step do
 /// not.
 enum class SystemWait { Menu, Dialog };
