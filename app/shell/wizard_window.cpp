@@ -140,6 +140,9 @@ void show_wizard_page(DialogObject& dialog, const WizardState& state) {
     const FourCharCode first = first_items[page - 1];
     if (first == "FM02"_cc || first == "FM05"_cc || first == "FM06"_cc || first == "FM07"_cc)
         Item(dialog, first).accept();
+    else if (page == last_page)
+        // Return confirms here, which no focus on "<< Indietro" may seem to contradict; Tab reaches the buttons.
+        (void)WMSetFocusItem(dialog, no_item);
     else
         (void)WMSetFocusItem(dialog, first);
 }

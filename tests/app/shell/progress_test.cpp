@@ -8,6 +8,8 @@
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/testing.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 ProcedureTable registered_procedures() {
@@ -40,6 +42,8 @@ TEST_F(ProgressBoxes, TheDatabasesOwnBoxOpensBesideTheSharedOneAndEachHearsItsOw
     // 100,000 steps fit the bar at a quarter each.
     EXPECT_EQ(work.value("INDI"), 12'500);
     EXPECT_EQ(work.maximum("INDI"), 25'000);
+    fs::create_directories(build_path("screenshots"));
+    driver.screenshot(build_path("screenshots/progress-box.png").string(), second);
     driver.call([] { (void)client_library_callback(ClientNotice::CloseWorkBox, 0, 0, 0, 0); });
     EXPECT_FALSE(WMWindowExists(second));
     EXPECT_FALSE(WMIsWindowVisible(status));
@@ -50,6 +54,41 @@ TEST_F(ProgressBoxes, TheDatabasesOwnBoxOpensBesideTheSharedOneAndEachHearsItsOw
     EXPECT_TRUE(shared->is_cancelled());
     driver.call([&] { shared.reset(); });
     EXPECT_TRUE(WMIsWindowVisible(status));
+}
+
+TEST_F(ProgressBoxes, TheProgressWindowAsksBeforeItStartsAndCanBeCancelledWhileItRuns) {
+    driver.call([] { open_main_status_window(); });
+    const WindowId status = driver.window("Azienda");
+    for (const bool started : {false, true}) {
+        SCOPED_TRACE(started);
+        ProgressWindow progress;
+        std::optional<bool> answer;
+        driver.call([&] { answer = progress.start("Ricalcolo dei saldi degli articoli", 100'000); });
+        DialogDriver window(driver);
+        EXPECT_EQ(window.text("MESS"), "Ricalcolo dei saldi degli articoli");
+        EXPECT_FALSE(window.is_visible("INDI"));
+        EXPECT_FALSE(WMIsWindowVisible(status));
+        if (!started) {
+            window.press("Annulla");
+            EXPECT_EQ(answer, false);
+            EXPECT_FALSE(WMWindowExists(window.window()));
+            EXPECT_TRUE(WMIsWindowVisible(status));
+            continue;
+        }
+        window.press("Continua");
+        ASSERT_EQ(answer, true);
+        driver.call([&] {
+            progress.set_second_message("Articolo 4.512 di 100.000");
+            progress.set_code_text("ART-004512");
+            progress.step(4'512);
+        });
+        EXPECT_EQ(window.value("INDI"), 4'512 / 4);
+        EXPECT_FALSE(window.is_enabled("Continua"));
+        fs::create_directories(build_path("screenshots"));
+        driver.screenshot(build_path("screenshots/progress-window.png").string(), window.window());
+        window.press("Annulla");
+        EXPECT_TRUE(progress.is_cancelled());
+    }
 }
 
 } // namespace
