@@ -118,12 +118,13 @@ ErrorCode message_box_proc(const DialogEvent& event) {
 
 } // namespace
 
-int run_message_box(std::string_view text, ButtonSet set) {
-    const ButtonGroup group = group_of(set);
-    const MemberWindow box(members::alrt, windows::alrt);
+namespace {
+
+/// Fills a box that has just opened, and gives it the size of its text.
+DialogObject* prepare_box(const MemberWindow& box, std::string_view text, const ButtonGroup& group) {
     DialogObject* dialog = box.dialog();
     if (!dialog)
-        return -1;
+        return nullptr;
     dialog->state<MessageBoxState>().group = group;
     for (const BoxIcon icon : {BoxIcon::Error, BoxIcon::Warning, BoxIcon::Question})
         Item(*dialog, icon_item(icon)).show(icon == group.icon);
@@ -132,11 +133,37 @@ int run_message_box(std::string_view text, ButtonSet set) {
     WMRefitDialog(*dialog);
     box.center();
     WMSetDialogResult(*dialog, -1);
+    return dialog;
+}
+
+} // namespace
+
+int run_message_box(std::string_view text, ButtonSet set) {
+    const ButtonGroup group = group_of(set);
+    const MemberWindow box(members::alrt, windows::alrt);
+    DialogObject* dialog = prepare_box(box, text, group);
+    if (!dialog)
+        return -1;
     const std::shared_ptr<DialogObject> kept = dialog->shared_from_this();
     SHDispatchUntil([&] { return kept->closed || WMGetDialogResult(*kept) >= 0; });
     const int result = WMGetDialogResult(*kept);
     // Escape is the answer of a box that went without one, as when the program quits.
     return result >= 0 ? result : group.results[group.escape - 1];
+}
+
+ModelessMessageBox::ModelessMessageBox(std::string_view text, ButtonSet set)
+    : window_(std::make_unique<MemberWindow>(members::alrm, windows::alrm)) {
+    (void)prepare_box(*window_, text, group_of(set));
+    // It is seen before the caller goes on.
+    for (int pass = 0; pass < 4; ++pass)
+        SHFlushEvents(EventKinds::Paint | EventKinds::Activation);
+}
+
+ModelessMessageBox::~ModelessMessageBox() = default;
+
+int ModelessMessageBox::result() const {
+    const DialogObject* dialog = window_->dialog();
+    return dialog && !dialog->closed ? WMGetDialogResult(*dialog) : -1;
 }
 
 int show_message_box(std::string_view text, int beeps, ButtonSet set) {

@@ -5,6 +5,7 @@
 #include "framework/runtime/four_char_code.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,24 @@ enum class ButtonSet {
 int show_message_box(std::string_view text, int beeps, ButtonSet buttons);
 /// The box alone, with no beep, and the menus and the status window left as they are.
 int run_message_box(std::string_view text, ButtonSet buttons);
+
+class MemberWindow;
+
+/// A message box that stays open while the program goes on, such as one that offers to stop a wait; it closes with
+/// the object.
+class ModelessMessageBox {
+public:
+    ModelessMessageBox(std::string_view text, ButtonSet buttons);
+    ~ModelessMessageBox();
+    ModelessMessageBox(const ModelessMessageBox&) = delete;
+    ModelessMessageBox& operator=(const ModelessMessageBox&) = delete;
+
+    /// The result of the button pressed, as show_message_box gives it; negative while none has been.
+    int result() const;
+
+private:
+    std::unique_ptr<MemberWindow> window_;
+};
 
 /// An error gives 1 once the box is closed; a warning 1 for "Correggi" and -1 for "Prosegui". A code without a text
 /// shows its number.

@@ -117,6 +117,20 @@ TEST_F(MessageBoxes, TheStatusWindowHidesWhileABoxIsOpenAndABoxCanOpenOverABox) 
     EXPECT_EQ(driver.active_window(), before);
 }
 
+TEST_F(MessageBoxes, AModelessBoxStaysOpenWhileTheProgramGoesOnAndKeepsItsAnswer) {
+    std::unique_ptr<ModelessMessageBox> box;
+    driver.call(
+        [&] { box = std::make_unique<ModelessMessageBox>("In attesa delle altre postazioni", ButtonSet::Cancel); });
+    EXPECT_EQ(box->result(), -1);
+    ASSERT_TRUE(driver.alert());
+    EXPECT_EQ(driver.alert()->buttons, std::vector<std::string>{"Annulla"});
+    driver.answer("Annulla");
+    EXPECT_EQ(box->result(), 0);
+    EXPECT_TRUE(driver.alert()) << "it stays until its caller closes it";
+    driver.call([&] { box.reset(); });
+    EXPECT_FALSE(driver.alert());
+}
+
 TEST_F(MessageBoxes, LongTextsAndEveryIconShowWhole) {
     int result = 0;
     const std::string long_text =
