@@ -94,6 +94,7 @@ bool show_error_box(const std::string& message, bool fatal) {
     box.center();
     WMSetDialogResult(*dialog, -1);
     const std::shared_ptr<DialogObject> kept = dialog->shared_from_this();
+    SHDropTypedAhead();
     SHDispatchUntil([&] { return kept->closed || WMGetDialogResult(*kept) >= 0; });
     // ERRW answers 1 for "Esci dal Programma", SHUT has only that button.
     return fatal || WMGetDialogResult(*kept) == 1;

@@ -145,6 +145,7 @@ int run_message_box(std::string_view text, ButtonSet set) {
     if (!dialog)
         return -1;
     const std::shared_ptr<DialogObject> kept = dialog->shared_from_this();
+    SHDropTypedAhead();
     SHDispatchUntil([&] { return kept->closed || WMGetDialogResult(*kept) >= 0; });
     const int result = WMGetDialogResult(*kept);
     // Escape is the answer of a box that went without one, as when the program quits.

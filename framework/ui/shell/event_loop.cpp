@@ -380,10 +380,14 @@ bool SHDispatchUntil(const std::function<bool()>& done) {
     return true;
 }
 
-void wait_for_system(SystemWait what, const std::function<bool()>& done) {
-    // What was typed ahead was not meant for what comes after a question that the user had not seen.
+void SHDropTypedAhead() {
+    platform::host().poll();
     platform::drop_events(is_input);
     loop.pressed = WindowId::None;
+}
+
+void wait_for_system(SystemWait what, const std::function<bool()>& done) {
+    SHDropTypedAhead();
     while (!done()) {
         update_windows();
         if (const std::optional<Event> event = platform::take_event(is_background)) {

@@ -24,6 +24,10 @@ FLAG_ENUM(EventKinds);
 void SHFlushEvents(EventKinds kinds = EventKinds::All);
 void SHFlushWindowEvents(WindowId window, EventKinds kinds = EventKinds::All);
 
+/// Forgets the presses and keys that wait: what was typed ahead was not meant for a question that the user has not
+/// seen yet.
+void SHDropTypedAhead();
+
 /// Handles one event, waiting for it if need be. False, at once, when the program has agreed to quit.
 bool SHDispatchEvent(bool nested = false);
 /// The loop of a modal window. False when it ended because the program has agreed to quit.

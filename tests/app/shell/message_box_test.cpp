@@ -3,6 +3,7 @@
 #include "app/shell/error_box.h"
 #include "app/shell/messages.h"
 #include "app/shell/status_window.h"
+#include "framework/platform/events.h"
 #include "framework/runtime/windows_1252.h"
 #include "framework/ui/windows/windows.h"
 #include "resources/resources.h"
@@ -92,6 +93,18 @@ TEST_F(MessageBoxes, EachSetAnswersByItsButtonsReturnEscapeAndLetters) {
         }
         EXPECT_FALSE(driver.alert());
     }
+}
+
+TEST_F(MessageBoxes, KeysTypedBeforeTheBoxShowedDoNotAnswerIt) {
+    int result = -100;
+    driver.call([&] {
+        platform::post_event({.kind = platform::EventKind::Character, .value = 'n'});
+        result = show_message_box("Eliminare la registrazione?", 1, ButtonSet::NoYes);
+    });
+    ASSERT_TRUE(driver.alert());
+    EXPECT_EQ(result, -100);
+    driver.key("n");
+    EXPECT_EQ(result, 1);
 }
 
 TEST_F(MessageBoxes, TheStatusWindowHidesWhileABoxIsOpenAndABoxCanOpenOverABox) {
