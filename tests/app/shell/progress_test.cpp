@@ -3,6 +3,14 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/progress.h"
 #include "app/shell/status_window.h"
+#include "app/shell/wizard.h"
+#include "app/shell/wizard_window.h"
+#include "database/connection.h"
+#include "database/qrm.h"
+#include "database/transaction.h"
+#include "framework/runtime/files/folders.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/shell/event_loop.h"
 #include "framework/ui/windows/windows.h"
 #include "resources/resources.h"
 #include "tests/driver/dialog_driver.h"
@@ -89,6 +97,47 @@ TEST_F(ProgressBoxes, TheProgressWindowAsksBeforeItStartsAndCanBeCancelledWhileI
         window.press("Annulla");
         EXPECT_TRUE(progress.is_cancelled());
     }
+}
+
+TEST_F(ProgressBoxes, DuringATransactionOnlyTheBoxHearsTheUser) {
+    std::string folder;
+    ASSERT_OK(native_path(program_folder(), folder));
+    db::Location created;
+    ASSERT_OK(create_company_archive(default_wizard_settings(2026), folder, created));
+    db::Connection connection;
+    ASSERT_OK(connection.open(created));
+    driver.call([] { hold_input_during_transactions(); });
+    driver.call([] { open_setup_wizard(); });
+    DialogDriver wizard(driver);
+    // Found before the procedure starts: looking for it would let the procedure run on.
+    const DialogItem& buttons = wizard.item("buts");
+    const Point next =
+        WMItemRectToWindow(wizard.dialog(), buttons.number, buttons.kind->read().parts.at(1).rect).center();
+
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape);
+        int flushes = 0;
+        bool cancelled = false;
+        driver.pause_at_flush(3);
+        driver.call([&] {
+            db::Transaction transaction;
+            ProgressBox box("Ricalcolo", 100, ProgressBox::Cancel::ByEscape);
+            for (; flushes < 200 && !box.is_cancelled(); ++flushes)
+                SHFlushEvents();
+            cancelled = box.is_cancelled();
+        });
+        // The procedure is under way: what is meant for another window goes nowhere.
+        if (escape)
+            driver.key("Escape");
+        else
+            driver.click(wizard.window(), next);
+        EXPECT_EQ(cancelled, escape);
+        EXPECT_EQ(flushes < 200, escape);
+        EXPECT_TRUE(wizard.is_visible("Benvenuto"));
+    }
+    wizard.press("Avanti >>");
+    EXPECT_TRUE(wizard.is_visible("Nome dell'archivio"));
+    QRMLogout();
 }
 
 } // namespace
