@@ -5,6 +5,8 @@
 #include "app/archives/record_window.h"
 #include "app/print/selection_conditions.h"
 #include "app/shell/database_opening.h"
+#include "app/shell/error_box.h"
+#include "app/shell/messages.h"
 #include "app/shell/progress.h"
 #include "app/shell/startup_window.h"
 #include "app/shell/status_window.h"
@@ -24,5 +26,7 @@ ProcedureTable program_procedures() {
     add_column_chooser_procedures(procedures);
     add_find_window_procedures(procedures);
     add_record_window_procedures(procedures);
+    add_message_procedures(procedures);
+    add_error_box_procedures(procedures);
     return procedures;
 }

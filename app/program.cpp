@@ -3,6 +3,7 @@
 #include "app/archives/archive_commands.h"
 #include "app/archives/archive_decl.h"
 #include "app/archives/column_chooser.h"
+#include "app/archives/program_helpers.h"
 #include "app/archives/tables/tables.h"
 #include "app/print/selection_conditions.h"
 #include "app/procedures.h"
@@ -15,6 +16,7 @@
 #include "app/shell/menus.h"
 #include "app/shell/popup_lists.h"
 #include "app/shell/program_prefs.h"
+#include "app/shell/progress.h"
 #include "app/shell/session.h"
 #include "app/shell/session_area.h"
 #include "app/shell/shell_commands.h"
@@ -94,6 +96,7 @@ ErrorCode initialise(ShellGlobals& shell) {
     if (load_common_pool(data_dictionary().file).failed())
         SHExitProcess(-1);
     install_error_box();
+    hold_input_during_transactions();
     SHMemberSend(root_member, MemberMessage::Start);
 
     // Failures have been reported; the program goes on with the defaults.
@@ -143,6 +146,8 @@ std::optional<std::string>& start_path() {
 void connect_at_start(ShellGlobals& shell) {
     show_splash_window(SplashMode::StartUp);
     open_main_status_window();
+    bring_splash_to_top();
+    wait_ticks(splash_wait_ticks);
     std::optional<std::string>& path = start_path();
     if (!shell.command_line.empty() && !shell.command_line.front().starts_with('-'))
         path = shell.command_line.front();
@@ -183,6 +188,8 @@ void run_held_commands(ShellGlobals& shell) {
 }
 
 int quit(ShellGlobals&) {
+    // What was chosen during a procedure is not carried out at the end of the program.
+    held_commands().clear();
     if (close_database_with_windows() != 0)
         return 0;
     if (const ErrorCode saved = save_list_layouts(); saved.failed())
