@@ -7,6 +7,7 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/error_box.h"
 #include "app/shell/field_checks.h"
+#include "app/shell/job_clock.h"
 #include "app/shell/menus.h"
 #include "app/shell/popup_lists.h"
 #include "app/shell/program_prefs.h"
@@ -138,6 +139,7 @@ void connect_at_start(ShellGlobals& shell) {
         path = shell.command_line.front();
     close_splash_window();
     start_server_polling();
+    start_job_clock();
     open_database(path);
 }
 
