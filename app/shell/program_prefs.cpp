@@ -79,6 +79,8 @@ ErrorCode open_prefs_file(ResFile& file) {
 
 } // namespace
 
+ErrorCode open_program_prefs_file(ResFile& file) { return open_prefs_file(file); }
+
 ProgramPrefs default_program_prefs() {
     ProgramPrefs prefs{};
     prefs.version = ProgramPrefs::current_version;

@@ -126,6 +126,10 @@ ProgramPrefs& program_prefs();
 ErrorCode load_program_prefs();
 ErrorCode save_program_prefs();
 
+class ResFile;
+/// The preferences file itself, for what else it keeps: list layouts and window positions.
+ErrorCode open_program_prefs_file(ResFile& file);
+
 /// The tuning of the database client library, taken from the preferences and handed to it as it stands.
 struct ClientConf {
     UInt32 version;

@@ -43,7 +43,7 @@ WindowPositions WindowPositions::from_bytes(ByteView stored) {
     table.entries_.assign(size, WindowPosEntry{});
     std::memcpy(table.entries_.data(), stored.data(), size * sizeof(WindowPosEntry));
     WindowPosHead head;
-    std::memcpy(&head, table.entries_.data(), sizeof head);
+    std::memcpy(static_cast<void*>(&head), table.entries_.data(), sizeof head);
     table.count_ = head.count.get();
     // A count that the table cannot hold is no count at all: every position is forgotten.
     if (table.count_ + 1 > size)
@@ -61,7 +61,7 @@ ByteVector WindowPositions::bytes() const {
     WindowPosHead head;
     head.count = static_cast<std::uint32_t>(count_);
     head.version = current_version;
-    std::memcpy(entries.data(), &head, sizeof head);
+    std::memcpy(static_cast<void*>(entries.data()), &head, sizeof head);
     const auto* first = reinterpret_cast<const std::uint8_t*>(entries.data());
     return ByteVector(first, first + entries.size() * sizeof(WindowPosEntry));
 }
@@ -93,7 +93,7 @@ WindowPositions& window_positions() {
 ErrorCode load_window_positions(ResFile& prefs) {
     ByteVector stored;
     const ErrorCode read = RFLoadIntoBuffer(prefs, positions_type, positions_id, stored);
-    if (read == ER_NO_RESOURCE) {
+    if (read == ER_NOT_FOUND || read == ER_NO_RESOURCE) {
         window_positions() = WindowPositions();
         return save_window_positions(prefs);
     }

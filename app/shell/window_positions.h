@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-struct ResFile;
+class ResFile;
 
 /// One entry as stored; the first entry of the table is its head instead.
 struct WindowPosEntry {
