@@ -2,6 +2,7 @@
 
 #include "app/shell/coded_fields.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/form_labels.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
@@ -89,7 +90,12 @@ FourCharCode pool_list_code(int offset) {
     return common_pool_list(offset);
 }
 
-std::int32_t field_form_application(FormView&, FormSelector selector, Arg a, Arg b) {
+std::int32_t field_form_application(FormView& view, FormSelector selector, Arg a, Arg b) {
+    if (selector == FormSelector::LabelDrawn) {
+        if (auto* label = b.get_if<std::string>())
+            relabel_form_label(view, *label);
+        return 0;
+    }
     if (selector == FormSelector::ListEntries) {
         if (auto* entries = b.get_if<std::vector<std::string>>())
             *entries = popup_list_entries(pool_list_code(a.integer()));
