@@ -26,9 +26,10 @@ std::vector<std::string> company_names() {
     std::vector<std::string> names;
     const int count = std::max<int>(session().common.company_count.get(), 1);
     for (int company = 1; company <= count; ++company) {
+        // A company that has no name yet is known by its number.
         TBUTRecord record;
-        names.emplace_back(db::read(record, company).succeeded() ? std::string(record.name.trimmed())
-                                                                 : std::to_string(company));
+        const bool named = db::read(record, company).succeeded() && !record.name.is_blank();
+        names.emplace_back(named ? std::string(record.name.trimmed()) : std::to_string(company));
     }
     return names;
 }

@@ -7,6 +7,7 @@
 #include "app/shell/connection.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/menus.h"
+#include "app/shell/popup_lists.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/progress.h"
 #include "app/shell/record_io.h"
@@ -524,6 +525,21 @@ TEST_F(Program, APasswordIsKeptOnTheRecordOfTheUserWhoseNumberItIsNot) {
     password.press("Accetta");
     EXPECT_TRUE(has_password(rossi));
     EXPECT_NE(rossi, 7);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Program, ACompanyWithoutANameIsListedByItsNumber) {
+    std::vector<std::string> companies;
+    driver.call([&] {
+        ASSERT_EQ(add_company("TBUT name=Beta"), 2);
+        ASSERT_OK(QRMUpdate_Local_CmmnData(session().common));
+        build_popup_lists();
+        companies = popup_list_entries("lazi"_cc);
+    });
+    EXPECT_EQ(companies, (std::vector<std::string>{"1", "Beta"}));
 }
 
 } // namespace
