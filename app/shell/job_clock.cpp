@@ -104,6 +104,8 @@ void start_job_clock() {
     JobClock& clock = job_clock();
     for (TimeCheckMemory* memory : clock.memories())
         *memory = now();
+    // A program started again in the same process installs it once.
+    (void)SHTimerTaskRemove(clock.task);
     if (SHTimerTaskInstall(clock.task, 2, tick_tenths, TimerTaskFlags::None, TaskEvents::None, TaskEvents::Work,
                            [](TimerTask&, TaskEvents) { tick_job_clock(); })
             .failed())
