@@ -8,7 +8,6 @@
 #include "app/shell/error_box.h"
 #include "app/shell/field_checks.h"
 #include "app/shell/job_clock.h"
-#include "app/shell/list_layouts.h"
 #include "app/shell/menus.h"
 #include "app/shell/popup_lists.h"
 #include "app/shell/program_prefs.h"
@@ -55,15 +54,13 @@ void apply_program_prefs() {
     shell.edi_orders = (prefs.feature_flags.get() & feature::edi_orders) != 0;
 }
 
-/// What the workstation keeps besides its options: the lists' columns and where the windows were left.
+/// What the workstation keeps besides its options and the lists' columns: where the windows were left.
 void load_workstation_places() {
     ResFile file;
-    if (const ErrorCode opened = open_program_prefs_file(file); opened.failed()) {
+    if (const ErrorCode opened = open_prefs_file(file); opened.failed()) {
         report_error(opened, "PRFS"_cc);
         return;
     }
-    if (const ErrorCode loaded = read_list_layouts(file); loaded.failed())
-        report_error(loaded, "SHIX"_cc);
     if (const ErrorCode loaded = load_window_positions(file); loaded.failed())
         report_error(loaded, "PRCT"_cc);
     (void)RFCloseFile(file);
@@ -72,12 +69,10 @@ void load_workstation_places() {
 /// At quit, once every window has closed and said where it was.
 void save_workstation_places() {
     ResFile file;
-    if (const ErrorCode opened = open_program_prefs_file(file); opened.failed()) {
+    if (const ErrorCode opened = open_prefs_file(file); opened.failed()) {
         report_error(opened, "PRFS"_cc);
         return;
     }
-    if (const ErrorCode saved = write_list_layouts(file); saved.failed())
-        report_error(saved, "SHIX"_cc);
     if (const ErrorCode saved = save_window_positions(file); saved.failed())
         report_error(saved, "PRCT"_cc);
     if (const ErrorCode closed = RFCloseFile(file); closed.failed())

@@ -76,13 +76,13 @@ TEST(WindowPositions, AWindowOpensAgainWhereItWasLeftAfterARestart) {
 
     {
         ResFile prefs;
-        ASSERT_OK(open_program_prefs_file(prefs));
+        ASSERT_OK(open_prefs_file(prefs));
         ASSERT_OK(save_window_positions(prefs));
         ASSERT_OK(RFCloseFile(prefs));
     }
     window_positions() = WindowPositions();
     ResFile prefs;
-    ASSERT_OK(open_program_prefs_file(prefs));
+    ASSERT_OK(open_prefs_file(prefs));
     ASSERT_OK(load_window_positions(prefs));
     ASSERT_OK(RFCloseFile(prefs));
     EXPECT_EQ(find_saved_window_rect(321), place);
@@ -98,7 +98,7 @@ TEST(WindowPositions, AWindowOpensAgainWhereItWasLeftAfterARestart) {
 
 TEST(WindowPositions, ANewPreferencesFileGetsAnEmptyTable) {
     ResFile prefs;
-    ASSERT_OK(open_program_prefs_file(prefs));
+    ASSERT_OK(open_prefs_file(prefs));
     ASSERT_OK(load_window_positions(prefs));
     EXPECT_EQ(RFResourceSize(prefs, "PRCT"_cc, 1).value(), 2000);
     ASSERT_OK(RFCloseFile(prefs));
