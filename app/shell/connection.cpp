@@ -3,7 +3,9 @@
 #include "app/shell/database_opening.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/error_box.h"
+#include "app/shell/job_clock.h"
 #include "app/shell/messages.h"
+#include "app/shell/pending_receipts.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/progress.h"
 #include "app/shell/session_area.h"
@@ -125,6 +127,7 @@ void clear_disconnect_request() {
 
 void run_idle_jobs() {
     Polling& state = polling();
+    run_scheduled_jobs();
     if (shell_state().connected)
         if (const ErrorCode done = run_session_step(SessionStep::IdleJob); done.failed())
             report_error(done, "IDLE"_cc);
@@ -135,6 +138,8 @@ void run_idle_jobs() {
         if (close_database_with_windows() == 0 && !state.loss_shown)
             (void)show_message_box(program_text("CLCO"_cc), 1, ButtonSet::Continue);
     }
+    if (shell_state().connected)
+        post_pending_receipts();
 }
 
 std::int32_t client_library_callback(ClientNotice notice, int sub_code, std::int32_t a, std::int32_t b, std::int32_t) {

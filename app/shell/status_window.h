@@ -1,6 +1,7 @@
 // The main status window: the company, warehouse and fiscal year that the work goes to, and where to switch them.
 #pragma once
 
+class DialogObject;
 class ProcedureTable;
 
 void open_main_status_window();
@@ -16,5 +17,7 @@ public:
     StatusWindowHidden(const StatusWindowHidden&) = delete;
     StatusWindowHidden& operator=(const StatusWindowHidden&) = delete;
 };
+/// The fiscal year that the work goes to, in the ESER, DINI and DFIN fields of the dialog's form FM01.
+void show_fiscal_year(DialogObject& dialog);
 
 void add_status_window_procedures(ProcedureTable& procedures);

@@ -103,7 +103,7 @@ ErrorCode try_password(DialogObject& dialog, FormView& view, LoginRun& run) {
     const std::string name = field_text(view, "PUUT"_cc);
     RecordId user = 0;
     const ErrorCode accepted = QRMAuthenticateUser(name, password.text(), user);
-    if (accepted.succeeded() && (run.mode != UserLoginMode::CurrentUser || user == session().user.head.number.get())) {
+    if (accepted.succeeded() && (run.mode != UserLoginMode::CurrentUser || user == session().user_id)) {
         run.user = user;
         WMSetDialogResult(dialog, 0);
         return ok;
@@ -219,7 +219,8 @@ int run_user_login(UserLoginMode mode) {
     SessionArea& area = session();
     if (mode == UserLoginMode::Login && (QRMNeedsUserName() == UserNames::NotNeeded || shell_state().unattended)) {
         area.user_settings.clear();
-        return db::read(area.user, 1).succeeded() ? 0 : 1;
+        area.user_id = 1;
+        return db::read(area.user, area.user_id).succeeded() ? 0 : 1;
     }
     LoginRun run{.mode = mode};
     current_login = &run;
@@ -228,6 +229,7 @@ int run_user_login(UserLoginMode mode) {
     if (result == 0 && mode == UserLoginMode::Login) {
         if (db::read(area.user, run.user).failed())
             return 1;
+        area.user_id = run.user;
         read_user_settings();
     }
     return result;
@@ -251,7 +253,7 @@ ErrorCode change_password() {
     new_password = nullptr;
     if (result != 0)
         return result;
-    const RecordId user = session().user.head.number.get();
+    const RecordId user = session().user_id;
     db::RecordLock lock("TBPU"_cc, user);
     if (lock.status().failed()) {
         (void)show_message_by_code(msg::record_locked);

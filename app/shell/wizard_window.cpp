@@ -152,12 +152,10 @@ void show_wizard_page(DialogObject& dialog, const WizardState& state) {
 ErrorCode check_page(const WizardState& state) {
     if (state.page != 2)
         return ok;
-    std::string folder;
-    TRY(native_path(program_folder(), folder));
     // A name that databases.cnf lists is a server's database, which the creation itself checks.
-    if (known_server_named(wizard_archive_name(state.settings), folder))
+    if (known_server_named(wizard_archive_name(state.settings), program_folder()))
         return ok;
-    return check_archive_name(wizard_archive_name(state.settings), folder);
+    return check_archive_name(wizard_archive_name(state.settings), program_folder());
 }
 
 void move_to(DialogObject& dialog, WizardState& state, int step) {
@@ -193,11 +191,8 @@ void confirm(const DialogEvent& event, WizardState& state) {
     if (state.mode == WizardMode::AddCompany)
         return add_company(event, state);
     static_cast<void>(save_wizard_settings(state.settings, false));
-    std::string folder;
     db::Location created;
-    ErrorCode result = native_path(program_folder(), folder);
-    if (result.succeeded())
-        result = create_company_archive(state.settings, folder, created);
+    const ErrorCode result = create_company_archive(state.settings, program_folder(), created);
     if (result.failed()) {
         // The wizard stays open, so that the answers can be mended.
         report_error(result, "WZRD"_cc,

@@ -100,10 +100,8 @@ TEST_F(ProgressBoxes, TheProgressWindowAsksBeforeItStartsAndCanBeCancelledWhileI
 }
 
 TEST_F(ProgressBoxes, DuringATransactionOnlyTheBoxHearsTheUser) {
-    std::string folder;
-    ASSERT_OK(native_path(program_folder(), folder));
     db::Location created;
-    ASSERT_OK(create_company_archive(default_wizard_settings(2026), folder, created));
+    ASSERT_OK(create_company_archive(default_wizard_settings(2026), program_folder(), created));
     db::Connection connection;
     ASSERT_OK(connection.open(created));
     driver.call([] { hold_input_during_transactions(); });

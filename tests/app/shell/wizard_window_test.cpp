@@ -124,7 +124,7 @@ TEST_F(WizardWindow, ARefusedNameKeepsThePage) {
 
 TEST_F(WizardWindow, AddsACompanyToTheOpenDatabaseFromTheTemplatePage) {
     db::Location created;
-    ASSERT_OK(create_company_archive(default_wizard_settings(2026), data_folder(), created));
+    ASSERT_OK(create_company_archive(default_wizard_settings(2026), program_folder(), created));
     db::Connection connection;
     ASSERT_OK(connection.open(created));
 
