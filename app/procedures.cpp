@@ -1,5 +1,6 @@
 #include "app/procedures.h"
 
+#include "app/archives/list_window.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/progress.h"
 #include "app/shell/startup_window.h"
@@ -16,5 +17,6 @@ ProcedureTable program_procedures() {
     add_startup_window_procedures(procedures);
     add_progress_procedures(procedures);
     add_wizard_procedures(procedures);
+    add_list_window_procedures(procedures);
     return procedures;
 }

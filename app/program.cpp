@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/archives/list_window.h"
 #include "app/procedures.h"
 #include "app/shell/coded_fields.h"
 #include "app/shell/connection.h"
@@ -12,6 +13,7 @@
 #include "app/shell/program_prefs.h"
 #include "app/shell/session.h"
 #include "app/shell/session_area.h"
+#include "app/shell/session_steps.h"
 #include "app/shell/shell_commands.h"
 #include "app/shell/shell_services.h"
 #include "app/shell/shell_state.h"
@@ -112,6 +114,10 @@ ErrorCode initialise(ShellGlobals& shell) {
     shell_services().load_string_by_code = program_text;
     shell_services().is_customer_edition = [] { return shell_state().customer_edition; };
     register_shell_commands();
+    register_session_step(SessionStep::IdleJob, [] {
+        run_go_to_record_request();
+        return ok;
+    });
     set_wizard_services({.keep_modules = keep_wizard_modules,
                          .open_database =
                              [](const db::Location& location) {

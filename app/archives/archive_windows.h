@@ -56,8 +56,12 @@ int open_archive_window(ArchiveDesc& archive);
 int open_archive_record_by_key(FourCharCode archive, int index, ByteView key);
 int open_archive_record_by_spec(ArchiveDesc& archive, int index, const RecordSpec& spec);
 
-/// Sends the record window member one of its commands.
+/// Sends the record window member one of its commands, when it is open: the record id is the message's first
+/// argument and the descriptor its second.
 void send_record_command(ArchiveDesc& archive, RecordCommand command, RecordId id = 0);
+/// What the find window and the lookups ask for, from inside their own events: the record is shown in its list and
+/// record windows at the next idle step.
+void post_go_to_record(ArchiveDesc& archive, int index, const RecordSpec& spec);
 
 /// The list's index; drops the selection and recounts when anything changed.
 void reset_list_index(ArchiveDesc& archive, int index);

@@ -3,15 +3,20 @@
 #pragma once
 
 #include "database/request_block.h"
+#include "database/types.h"
 #include "framework/platform/graphics/geometry.h"
 #include "framework/runtime/arg.h"
 #include "framework/runtime/bytes.h"
+#include "framework/runtime/fields/field_format.h"
 #include "framework/runtime/fields/key_entry.h"
+#include "framework/runtime/fields/record_descriptor.h"
 #include "framework/runtime/flags.h"
+#include "framework/runtime/tasks/ticks.h"
 #include "records/record_head.h"
 
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -78,6 +83,32 @@ enum class EditState : std::int16_t { None = 0, ReadOnly = -1, New = -2, Editing
 
 inline constexpr std::size_t record_kinds = 6;
 
+/// One column of an archive's list: what it is titled, which field it shows and how. Kept between logins with the
+/// list layouts of the preferences, so its bytes are fixed.
+struct ListColumn {
+    std::array<char, 32> title{}; ///< terminated
+    FormField field{};
+    FieldFormat format;                  ///< the low byte is the width in characters
+    std::array<std::uint8_t, 36> path{}; ///< the field's place in the dictionary's record description
+};
+static_assert(sizeof(ListColumn) == 84 && alignof(ListColumn) == 1);
+
+/// A selection's records read in full so that it can be sorted by any column: each entry is the record id, then the
+/// record.
+struct LoadedSelection {
+    std::size_t record_size = 0;
+    ByteVector entries;
+
+    std::size_t entry_size() const { return record_size + sizeof(std::uint32_t); }
+    int count() const { return entry_size() == 0 ? 0 : static_cast<int>(entries.size() / entry_size()); }
+    ByteSpan entry(int n) {
+        return ByteSpan(entries).subspan(static_cast<std::size_t>(n - 1) * entry_size(), entry_size());
+    }
+    ByteView entry(int n) const {
+        return ByteView(entries).subspan(static_cast<std::size_t>(n - 1) * entry_size(), entry_size());
+    }
+};
+
 struct ArchiveDesc {
     FourCharCode code = FourCharCode::None;
     ArchiveHandler handler;
@@ -90,7 +121,13 @@ struct ArchiveDesc {
     int record_count = 0;
     int list_count = 0;
     std::optional<std::vector<RecordSpec>> selection; ///< none while no selection is shown
-    int sorted_column = 0;
+    std::optional<LoadedSelection> selection_records; ///< after a header click on a shown selection
+    int sorted_column = 0;                            ///< from 1; the column shaded in the header, 0 for none
+    std::vector<ListColumn> columns;
+    FormField key_field{};              ///< of the current index: how typed text becomes a key
+    int cascade_slot = -1;              ///< of the list window, while it holds one
+    std::map<int, RecordId> drawn_rows; ///< the record that each row showed when it was last drawn
+    Ticks counter_time = 0;             ///< when the counters were last refreshed
 
     // Filled by the handler when it describes the archive
     int list_window = 0;
