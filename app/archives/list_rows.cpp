@@ -38,6 +38,9 @@ constexpr int column_gap = 2;
 /// The shade of the column that the list is ordered by.
 constexpr Color sorted_column_shade{0xE0, 0xE0, 0xE0};
 
+/// Rows are set in a fixed-width font, so that their columns line up under the header's cells.
+constexpr FontSpec row_font{FontNumber::Monaco, FontStyle::Plain, default_font_size};
+
 int column_width(const ListColumn& column) { return static_cast<int>(column.format.width()); }
 
 /// The indexes of each archive, from the dictionary: item n of `KSxx` is index n, its id the code of the key's field.
@@ -76,7 +79,7 @@ RowLook look_of(const ArchiveDesc& archive, ByteView record, bool deleted) {
 }
 
 int letter_width() {
-    const FontScope font(FontSpec{.number = FontNumber::Monaco});
+    const FontScope font(row_font);
     return GXCharWidth('M');
 }
 
@@ -154,6 +157,17 @@ int count_archive_indexes(FourCharCode archive) {
     return indexes ? std::max(TXListCount(indexes->block).value(), 0) : 0;
 }
 
+std::vector<std::string> archive_index_names(FourCharCode archive) {
+    std::vector<std::string> names;
+    const int count = count_archive_indexes(archive);
+    for (int n = 1; n <= count; ++n) {
+        std::string_view text;
+        (void)TXListGetItem(archive_indexes(archive)->block, n, text);
+        names.push_back(to_utf8(text));
+    }
+    return names;
+}
+
 int find_index_of_field(const ArchiveDesc& archive, const FormField& field) {
     const int count = count_archive_indexes(archive.code);
     for (int n = 1; n <= count; ++n) {
@@ -203,7 +217,7 @@ bool copy_list_cell_to_clipboard(ArchiveDesc& archive, int row) {
 
 void draw_list_row(ListCall& call, const std::string& text, const RowLook& look) {
     const PortStateScope state;
-    const FontScope font(FontSpec{.number = FontNumber::Monaco});
+    const FontScope font(row_font);
     if (look.price_direction != 0)
         GXSetTextColor(GXGetColor(look.price_direction > 0 ? ColorNumber::Red : ColorNumber::Blue));
     const FontMetrics metrics = GXGetFontMetrics();
@@ -221,7 +235,8 @@ void draw_list_header(ListCall& call, std::span<const ListColumn> columns, int s
     const FontMetrics metrics = GXGetFontMetrics();
     const int baseline = call.rect.top + (call.rect.height() - metrics.text_height()) / 2 + metrics.ascent;
     int left = call.rect.left;
-    GXFillRect(call.rect, GXGetColor(ColorNumber::LightGrey));
+    GXFillRect(call.rect, GXGetColor(ColorNumber::MediumGrey));
+    const FontScope title_font(system_font);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const Rect cell{left, call.rect.top, left + cell_width(columns[i], letter), call.rect.bottom};
         if (static_cast<int>(i) + 1 == shaded_column)

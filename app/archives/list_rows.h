@@ -7,6 +7,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 class DialogObject;
 
@@ -28,8 +29,9 @@ int find_list_column_of_field(const ArchiveDesc& archive, const FormField& field
 int find_index_of_field(const ArchiveDesc& archive, const FormField& field);
 /// The key field of the current index, into the descriptor; unchanged when the dictionary does not name it.
 void load_index_key_field(ArchiveDesc& archive);
-/// The number of indexes that the dictionary names for the archive.
+/// The number of indexes that the dictionary names for the archive, and their names.
 int count_archive_indexes(FourCharCode archive);
+std::vector<std::string> archive_index_names(FourCharCode archive);
 
 /// Switches the list to another index and redraws it.
 void set_list_index(DialogObject& dialog, ArchiveDesc& archive, int index);

@@ -18,6 +18,7 @@
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/dialogs/list_item.h"
+#include "framework/ui/dialogs/pop_up_item.h"
 #include "framework/ui/graphics/port.h"
 #include "framework/ui/members/members.h"
 #include "framework/ui/shell/cursors.h"
@@ -176,6 +177,13 @@ std::optional<ByteVector> record_still_there(ArchiveDesc& archive, RecordId id) 
     return std::nullopt;
 }
 
+/// The index pop-up is dimmed while a selection is shown; the inventory's list has only the one order.
+void apply_sort_controls(DialogObject& dialog, const ArchiveDesc& archive, int block) {
+    WMApplyControlList(dialog, sort_controls, block);
+    if (archive.code == "DBIN"_cc)
+        Item(dialog, "SORT"_cc).disable();
+}
+
 void show_count_text(DialogObject& dialog, FourCharCode item, int count, bool table) {
     std::string text = table ? std::to_string(count) : with_thousands(count);
     Item(dialog, item).set(text);
@@ -204,8 +212,11 @@ void create_list(DialogObject& dialog, ListWindowState& state) {
 
 void fill_list(DialogObject& dialog, ListWindowState& state) {
     ArchiveDesc& archive = *state.archive;
+    // Without a sort menu of its own, the pop-up offers the indexes that the dictionary names.
     if (archive.sort_list_id > 0)
         set_item_popup_menu("SORT"_cc, archive.sort_list_id, dialog);
+    else if (const std::vector<std::string> names = archive_index_names(archive.code); !names.empty())
+        WMSetPopUpEntries(dialog, "SORT"_cc, names);
     Item(dialog, "SORT"_cc).set(archive.key_number);
     show_count_text(dialog, "NSEL"_cc, archive.list_count, state.table);
     show_count_text(dialog, "NTOT"_cc, archive.record_count, state.table);
@@ -213,9 +224,7 @@ void fill_list(DialogObject& dialog, ListWindowState& state) {
     Item(dialog, "INDX"_cc).select(0);
     WMItemOp(dialog, "INDX"_cc, WListSetContentWidth, {}, get_list_columns_width(archive.columns));
     set_list_window_title(dialog.window, archive);
-    if (!state.table && archive.code == "DBIN"_cc)
-        Item(dialog, "SORT"_cc).disable();
-    WMApplyControlList(dialog, sort_controls, archive.selection ? 1 : 2);
+    apply_sort_controls(dialog, archive, archive.selection ? 1 : 2);
     if ((program_prefs().window_options.get() & lists_open_at_end) != 0 && archive.list_count > 0)
         select_list_row(archive, archive.list_count);
 }
@@ -242,11 +251,14 @@ std::uint32_t enabled_buttons(const ArchiveDesc& archive, bool table) {
 
 void update_header_cursor(DialogObject& dialog) {
     ListWindowsShared& state = shared();
+    const HeaderHover before = state.hover;
     state.hover = HeaderHover::None;
     const PortScope port(dialog.window);
     WMItemOp(dialog, "INDX"_cc, WListHitTest, {}, GXGetMouse());
     if (state.hover != HeaderHover::None)
         (void)GXSetCursor(cursor_for(state.hover));
+    else if (before != HeaderHover::None)
+        (void)GXSetCursor(Cursor::Arrow);
 }
 
 void on_idle(DialogObject& dialog, ListWindowState& state) {
@@ -314,7 +326,9 @@ void on_button(ListWindowState& state, int button) {
 
 void open_copy(DialogObject& dialog, ArchiveDesc& archive) {
     const Rect desk = WMGetDeskRect(DeskFlags::ClientOnly);
-    const int width = std::min(desk.width() - 8, get_list_columns_width(archive.columns) + 16);
+    // Room for the rows, the list's frame and bar, and the window's margins.
+    constexpr int around_the_rows = 64;
+    const int width = std::min(desk.width() - 8, get_list_columns_width(archive.columns) + around_the_rows);
     open_list_copy_window(archive, Rect::at({desk.left + 4, desk.top + 45}, {width, desk.height() - 55}));
     (void)dialog;
 }
@@ -565,7 +579,7 @@ void show_selection_counts(ArchiveDesc& archive, int rows, int block) {
     show_count_text(*dialog, "NSEL"_cc, rows, false);
     Item(*dialog, "INDX"_cc).set(rows);
     Item(*dialog, "SORT"_cc).set(archive.key_number);
-    WMApplyControlList(*dialog, sort_controls, block);
+    apply_sort_controls(*dialog, archive, block);
     Item(*dialog, "INDX"_cc).redraw();
 }
 
@@ -690,6 +704,9 @@ ErrorCode delete_list_record(ArchiveDesc& archive, bool undelete) {
 }
 
 int open_archive_record_by_spec(ArchiveDesc& archive, int index, const RecordSpec& spec) {
+    // Showing a record is viewing it, whoever asks for it.
+    if (require_window_right(archive.code, Right::View) == 0)
+        return 0;
     reset_list_index(archive, index);
     (void)open_archive_list_window(archive.list_window, archive.record_layout_id - 10000, archive.record_window);
     (void)open_archive_window(archive);
@@ -701,7 +718,7 @@ int open_archive_record_by_spec(ArchiveDesc& archive, int index, const RecordSpe
 int open_archive_record_by_key(FourCharCode code, int index, ByteView key) {
     ArchiveDesc* archive = find_archive_desc(code);
     RecordSpec spec{};
-    if (!archive || !QRMKey2RecSpec(code, index, key, spec))
+    if (!archive || !QRMKey2RecSpec(code, index, key, spec) || require_window_right(code, Right::View) == 0)
         return 0;
     if (open_archive_list_window(archive->list_window, archive->record_layout_id - 10000, archive->record_window) ==
             0 ||

@@ -36,6 +36,7 @@ namespace {
 
 constexpr int list_window_number = 2090;
 constexpr int record_window_number = 12090;
+constexpr int table_window_number = 2091;
 
 /// What the record window member was told.
 struct RecordMessage {
@@ -77,6 +78,13 @@ protected:
                              .layout = layouts::archive_list,
                              .procedure = "archive_list_window_proc",
                              .title = "Aliquote IVA"});
+        register_app_resource(
+            table_window_number,
+            WindowCreateData{.code = "MXAI"_cc,
+                             .flags = NewWindowFlags::Visible | NewWindowFlags::SystemMenu | NewWindowFlags::Resizable,
+                             .layout = layouts::table_list,
+                             .procedure = "table_list_window_proc",
+                             .title = "Aliquote IVA"});
         register_app_resource(record_window_number,
                               WindowCreateData{.rect = {0, 0, 300, 200},
                                                .code = "FMAI"_cc,
@@ -111,6 +119,8 @@ protected:
         archive.record_window = record_member_;
         archive.record_layout_id = record_window_number;
         archive.copy_window = "KOAI"_cc;
+        if (table_)
+            archive.flags = ArchiveFlags::TableList;
         archive.columns = {column("Codice", "AICD"_cc, 6), column("Descrizione", "AIDE"_cc, 30)};
     }
 
@@ -142,7 +152,10 @@ protected:
 
     DialogDriver open_list() {
         log_in();
-        driver.call([this] { opened = open_archive_list_window(list_member_, list_window_number, record_member_); });
+        driver.call([this] {
+            opened = open_archive_list_window(list_member_, table_ ? table_window_number : list_window_number,
+                                              record_member_);
+        });
         EXPECT_NE(opened, 0);
         EXPECT_TRUE(find_archive_desc("TBAI"_cc));
         return DialogDriver(driver, driver.window("Aliquote IVA - " + company_title()));
@@ -193,6 +206,7 @@ protected:
     int list_member_ = 0;
     int record_member_ = 0;
     int opened = 0;
+    bool table_ = false;
     std::vector<RecordMessage> told;
 };
 
@@ -351,6 +365,21 @@ TEST_F(ListWindow, ConsultaAndCancellaActOnTheRecordThatTheRowShows) {
     EXPECT_EQ(told.back().id, ids_[shown]);
 }
 
+TEST_F(ListWindow, TheTableListCountsItsElementsAndSearchesByCode) {
+    table_ = true;
+    DialogDriver list = open_list();
+    EXPECT_EQ(list.text("NTOT"), "500");
+    EXPECT_FALSE(list.is_enabled("Stampa")) << "printing has given no print of tables";
+    EXPECT_TRUE(list.is_enabled("Aggiungi"));
+    const std::vector<std::string> expected = python({"locate 1 K5"});
+    type_ahead("k5");
+    EXPECT_EQ(std::to_string(shown_row()), expected.at(0));
+    // The buttons follow the row at the next idle step.
+    driver.advance(std::chrono::milliseconds(20));
+    EXPECT_TRUE(list.is_enabled("Cancella"));
+    shoot("table-list");
+}
+
 TEST_F(ListWindow, TheCopyShowsTheListAsItWas) {
     DialogDriver list = open_list();
     list.press("Copia");
@@ -385,6 +414,29 @@ TEST(ListCompare, ValuesOrderByTheirType) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(compare_field_values(c.field, c.a, c.b), c.order) << c.a.size();
+}
+
+TEST(ListRows, ColumnsPastTheRowsLengthAreLeftOutAndADeletedRecordIsTold) {
+    TBAIRecord vat;
+    vat.code = "22";
+    vat.description = "Ordinaria";
+    vat.head.flags = HeadFlags::MarkedForDeletion;
+    ListColumn code, description;
+    ASSERT_OK(FVFindField(TBAIRecord::layout().fields, "AICD"_cc, &code.field));
+    ASSERT_OK(FVFindField(TBAIRecord::layout().fields, "AIDE"_cc, &description.field));
+    code.format = FieldFormat(6);
+    description.format = FieldFormat(125);
+    std::string text;
+    bool deleted = false;
+    // 1 + 6 + 2 + 125 + 2 + 125 passes 253: the third column is not formatted.
+    const std::vector<ListColumn> columns = {code, description, description};
+    EXPECT_EQ(format_row_text(text, columns, bytes_of(vat), deleted), 1 + 6 + 2 + 125 + 2);
+    EXPECT_EQ(text.substr(0, 22), " 22      Ordinaria    ");
+    EXPECT_TRUE(deleted);
+    vat.head.flags = HeadFlags::None;
+    const std::vector<ListColumn> one = {code};
+    EXPECT_EQ(format_row_text(text, one, bytes_of(vat), deleted), 7);
+    EXPECT_FALSE(deleted);
 }
 
 TEST(ListWindowCodes, MemberCodesNameTheirArchive) {
