@@ -133,19 +133,24 @@ void remove_selection_entry(ArchiveDesc& archive) {
     if (!archive.selection)
         return;
     const int row = archive.list_position;
-    if (row < 1 || row > static_cast<int>(archive.selection->size()))
+    std::vector<RecordSpec>& specs = *archive.selection;
+    if (row < 1 || row > static_cast<int>(specs.size()))
         return;
-    if (archive.selection_records) {
-        LoadedSelection& loaded = *archive.selection_records;
-        if (row <= loaded.count()) {
-            const auto first = loaded.entries.begin() + static_cast<std::ptrdiff_t>((row - 1) * loaded.entry_size());
-            loaded.entries.erase(first, first + static_cast<std::ptrdiff_t>(loaded.entry_size()));
-        } else {
-            report_error(ER_RANGE, "POSD"_cc);
-        }
-        // The row of a loaded selection is a loaded entry: the spec that goes is the one with its record.
+    if (!archive.selection_records) {
+        specs.erase(specs.begin() + (row - 1));
+        return;
     }
-    archive.selection->erase(archive.selection->begin() + (row - 1));
+    // Sorted, the rows follow the loaded records, not the order of the entries: the entry that goes is the one of the
+    // record that the row shows.
+    LoadedSelection& loaded = *archive.selection_records;
+    if (row > loaded.count()) {
+        report_error(ER_RANGE, "POSD"_cc);
+        return;
+    }
+    const RecordId id = get_selected_record_id(archive, row);
+    const auto first = loaded.entries.begin() + static_cast<std::ptrdiff_t>((row - 1) * loaded.entry_size());
+    loaded.entries.erase(first, first + static_cast<std::ptrdiff_t>(loaded.entry_size()));
+    std::erase_if(specs, [id](const RecordSpec& spec) { return spec.id.get() == id; });
 }
 
 int find_selection_row(const ArchiveDesc& archive, RecordId id) {

@@ -191,7 +191,7 @@ void show_count_text(DialogObject& dialog, FourCharCode item, int count, bool ta
 
 void create_list(DialogObject& dialog, ListWindowState& state) {
     ArchiveDesc& archive = *state.archive;
-    clear_list_selection(archive);
+    // A selection left from an earlier opening is not shown again.
     archive.selection.reset();
     archive.selection_records.reset();
     (void)count_archive_records(archive);

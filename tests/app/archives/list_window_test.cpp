@@ -310,10 +310,31 @@ TEST_F(ListWindow, ASelectionIsSortedByAColumnAndTypeAheadFindsItsRows) {
     EXPECT_EQ(driver.take_beeps(), 1);
     EXPECT_EQ(shown_row(), before);
 
+    // Deleting a row of the sorted selection takes out that record, and the rows below move up.
+    list.select_row("INDX", 2);
+    const std::string second = code_of_row(2), third = code_of_row(3);
+    const std::size_t entries = archive().selection->size();
+    list.press("Cancella");
+    ASSERT_TRUE(driver.alert());
+    driver.answer("Continua");
+    EXPECT_EQ(list.text("NSEL"), "99");
+    EXPECT_EQ(code_of_row(2), third);
+    EXPECT_EQ(archive().selection->size(), entries - 1);
+    EXPECT_EQ(archive().selection_records->count(), 98);
+    EXPECT_EQ(find_selection_row(archive(), ids_[second]), 0);
+    // The entry that left the selection is the record's, not the one at that row of the unsorted entries.
+    const auto has_entry = [&](const std::string& code) {
+        return std::ranges::any_of(*archive().selection,
+                                   [&](const RecordSpec& spec) { return spec.id.get() == ids_[code]; });
+    };
+    EXPECT_FALSE(has_entry(second));
+    EXPECT_TRUE(std::ranges::all_of(codes, [&](const std::string& code) { return code == second || has_entry(code); }));
+    EXPECT_NE(find_selection_row(archive(), ids_[codes[0]]), 0);
+
     list.press("Trova Tutti");
     EXPECT_FALSE(archive().selection);
     EXPECT_FALSE(archive().selection_records);
-    EXPECT_EQ(list.text("NSEL"), "499");
+    EXPECT_EQ(list.text("NSEL"), "498");
     EXPECT_TRUE(list.is_enabled("SORT"));
 }
 
