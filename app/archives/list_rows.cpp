@@ -68,7 +68,9 @@ std::optional<std::int16_t> head_word(ByteView record, std::string_view field_na
     return static_cast<std::int16_t>(record[field->offset] | record[field->offset + 1] << 8);
 }
 
-RowLook look_of(const ArchiveDesc& archive, ByteView record, bool deleted) {
+} // namespace
+
+RowLook row_look(const ArchiveDesc& archive, ByteView record, bool deleted) {
     RowLook look{.deleted = deleted};
     if (archive.code == "DBMG"_cc) {
         look.price_direction = std::clamp<int>(head_word(record, "price_trend", archive.code).value_or(0), -1, 1);
@@ -77,6 +79,8 @@ RowLook look_of(const ArchiveDesc& archive, ByteView record, bool deleted) {
     }
     return look;
 }
+
+namespace {
 
 int letter_width() {
     const FontScope font(row_font);
@@ -334,7 +338,7 @@ ListAnswer archive_list_paint_proc(ArchiveDesc& archive, ListCall& call) {
             if (read_list_record(archive, call.row).succeeded()) {
                 const ByteView record = list_entry(archive);
                 format_row_text(text, archive.columns, record, look.deleted);
-                look = look_of(archive, record, look.deleted);
+                look = row_look(archive, record, look.deleted);
                 RecordHead head{};
                 std::memcpy(&head, record.data(), std::min(record.size(), sizeof head));
                 archive.drawn_rows[call.row] = head.number.get();

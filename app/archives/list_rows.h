@@ -51,6 +51,9 @@ struct RowLook {
     int price_direction = 0; ///< of an article: the last price change, -1, 0 or +1
     bool greyed = false;
 };
+/// How a record's row is drawn: greyed when it is marked deleted, and for an article the direction of its last price
+/// change and whether it is withdrawn.
+RowLook row_look(const ArchiveDesc& archive, ByteView record, bool deleted);
 void draw_list_row(ListCall& call, const std::string& text, const RowLook& look);
 void draw_list_header(ListCall& call, std::span<const ListColumn> columns, int shaded_column);
 void draw_list_column_lines(ListCall& call, std::span<const ListColumn> columns);

@@ -123,6 +123,12 @@ Cursor cursor_for(HeaderHover hover) {
     return *slot;
 }
 
+/// An archive's list window is numbered 10000 below its record window.
+int list_layout_of(const ArchiveDesc& archive) {
+    constexpr int list_below_record = 10000;
+    return archive.record_layout_id - list_below_record;
+}
+
 FourCharCode member_code(int member) {
     const Member* entry = SHMemberEntry(member);
     return entry ? entry->code : FourCharCode::None;
@@ -222,6 +228,7 @@ void fill_list(DialogObject& dialog, ListWindowState& state) {
     show_count_text(dialog, "NTOT"_cc, archive.record_count, state.table);
     Item(dialog, "INDX"_cc).set(archive.list_count);
     Item(dialog, "INDX"_cc).select(0);
+    Item(dialog, "COPY"_cc).enable(archive.copy_window != FourCharCode::None);
     WMItemOp(dialog, "INDX"_cc, WListSetContentWidth, {}, get_list_columns_width(archive.columns));
     set_list_window_title(dialog.window, archive);
     apply_sort_controls(dialog, archive, archive.selection ? 1 : 2);
@@ -708,7 +715,7 @@ int open_archive_record_by_spec(ArchiveDesc& archive, int index, const RecordSpe
     if (require_window_right(archive.code, Right::View) == 0)
         return 0;
     reset_list_index(archive, index);
-    (void)open_archive_list_window(archive.list_window, archive.record_layout_id - 10000, archive.record_window);
+    (void)open_archive_list_window(archive.list_window, list_layout_of(archive), archive.record_window);
     (void)open_archive_window(archive);
     select_list_row(archive, spec.position.get());
     send_record_command(archive, RecordCommand::ShowRecord, spec.id.get());
@@ -720,8 +727,7 @@ int open_archive_record_by_key(FourCharCode code, int index, ByteView key) {
     RecordSpec spec{};
     if (!archive || !QRMKey2RecSpec(code, index, key, spec) || require_window_right(code, Right::View) == 0)
         return 0;
-    if (open_archive_list_window(archive->list_window, archive->record_layout_id - 10000, archive->record_window) ==
-            0 ||
+    if (open_archive_list_window(archive->list_window, list_layout_of(*archive), archive->record_window) == 0 ||
         !list_dialog(*archive))
         return 0;
     reset_list_index(*archive, index);

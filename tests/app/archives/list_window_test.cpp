@@ -16,6 +16,7 @@
 #include "framework/ui/dialogs/list_item.h"
 #include "framework/ui/members/members.h"
 #include "records/tables/tbai.h"
+#include "records/warehouse/dbmg.h"
 #include "resources/archives/list_windows.h"
 #include "resources/database/messages.h"
 #include "resources/framework/members.h"
@@ -224,6 +225,15 @@ TEST_F(ListWindow, OpensWithItsCountsTitleAndRowsAndComesForwardWhenOpen) {
 
     driver.call([this] { opened = open_archive_list_window(list_member_, list_window_number, record_member_); });
     EXPECT_EQ(opened, -1);
+
+    // The first column of the current row goes to the clipboard without its trailing blanks.
+    list.select_row("INDX", 3);
+    driver.call([this] { EXPECT_TRUE(copy_list_cell_to_clipboard(archive(), 0)); });
+    EXPECT_EQ(driver.clipboard(), code_of_row(3));
+
+    driver.key("Escape");
+    EXPECT_FALSE(driver.find_window("Aliquote IVA - " + company_title()));
+    EXPECT_EQ(archive().cascade_slot, -1);
 }
 
 TEST_F(ListWindow, TypeAheadAndTheHeaderClickSelectWhatPythonSelects) {
@@ -458,6 +468,24 @@ TEST(ListRows, ColumnsPastTheRowsLengthAreLeftOutAndADeletedRecordIsTold) {
     const std::vector<ListColumn> one = {code};
     EXPECT_EQ(format_row_text(text, one, bytes_of(vat), deleted), 7);
     EXPECT_FALSE(deleted);
+}
+
+TEST(ListRows, AnArticleShowsItsLastPriceChangeAndWhetherItIsWithdrawn) {
+    ArchiveDesc articles;
+    articles.code = DBMGRecord::archive_code;
+    const auto look = [&](std::int16_t trend, ArticleFlags flags, bool deleted) {
+        DBMGRecord article;
+        article.price_trend = trend;
+        article.flags = flags;
+        const RowLook shown = row_look(articles, bytes_of(article), deleted);
+        return std::tuple(shown.price_direction, shown.greyed, shown.deleted);
+    };
+    EXPECT_EQ(look(1, ArticleFlags::None, false), std::tuple(1, false, false));
+    EXPECT_EQ(look(-1, ArticleFlags::Obsolete, false), std::tuple(-1, true, false));
+    EXPECT_EQ(look(0, ArticleFlags::None, true), std::tuple(0, false, true));
+    // Only articles are coloured.
+    articles.code = TBAIRecord::archive_code;
+    EXPECT_EQ(look(1, ArticleFlags::Obsolete, false), std::tuple(0, false, false));
 }
 
 TEST(ListWindowCodes, MemberCodesNameTheirArchive) {
