@@ -411,6 +411,31 @@ TEST_F(ListWindow, TheTableListCountsItsElementsAndSearchesByCode) {
     shoot("table-list");
 }
 
+TEST_F(ListWindow, WithoutTheViewRightNoRecordIsShownNeitherFromTheListNorByGoingToIt) {
+    session().user.right_codes[0] = "TBAI"_cc;
+    session().user.right_masks[0] = static_cast<UserRights>(to_underlying(Right::Run));
+    DialogDriver list = open_list();
+    list.select_row("INDX", 2);
+    told.clear();
+    list.press("Consulta");
+    ASSERT_TRUE(driver.alert());
+    driver.answer(driver.alert()->buttons.front());
+
+    const std::string code = code_of_row(2);
+    driver.call([&] { opened = open_archive_record_by_key("TBAI"_cc, 1, bytes_of(Text<4>(code))); });
+    ASSERT_TRUE(driver.alert());
+    driver.answer(driver.alert()->buttons.front());
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(told.empty());
+
+    // With the right, going to a record by its key shows it.
+    session().user.right_masks[0] = static_cast<UserRights>(to_underlying(Right::OpenList));
+    driver.call([&] { opened = open_archive_record_by_key("TBAI"_cc, 1, bytes_of(Text<4>(code))); });
+    EXPECT_EQ(opened, -1);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().id, ids_[code]);
+}
+
 TEST_F(ListWindow, TheCopyShowsTheListAsItWas) {
     DialogDriver list = open_list();
     list.press("Copia");
@@ -418,6 +443,15 @@ TEST_F(ListWindow, TheCopyShowsTheListAsItWas) {
     EXPECT_EQ(copy.maximum("INDX"), 500);
     EXPECT_THAT(copy.row("INDX", 2), testing::Contains(HasSubstr(code_of_row(2))));
     shoot("list-copy");
+
+    // A double click shows the record in the list and in the record window.
+    const std::string fifth = code_of_row(5);
+    told.clear();
+    copy.open_row("INDX", 5);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().message, 1026);
+    EXPECT_EQ(told.back().id, ids_[fifth]);
+    EXPECT_EQ(archive().list_position, 5);
 }
 
 TEST(ListCompare, ValuesOrderByTheirType) {
