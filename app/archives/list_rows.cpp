@@ -283,6 +283,18 @@ void draw_list_left_edge(ListCall& call) {
 
 namespace {
 
+/// Only the rows about the view are kept: the record of a row far out of it is read again when it is asked for.
+void remember_drawn_row(ArchiveDesc& archive, const ListCall& call, RecordId id) {
+    constexpr std::size_t most_rows = 512;
+    constexpr int around_view = 128;
+    archive.drawn_rows[call.row] = id;
+    if (archive.drawn_rows.size() <= most_rows)
+        return;
+    const int first = call.list.first_row - around_view,
+              last = call.list.first_row + call.list.visible_rows + around_view;
+    std::erase_if(archive.drawn_rows, [&](const auto& entry) { return entry.first < first || entry.first > last; });
+}
+
 /// A header click: a shown selection is sorted by the column, else the list takes the index whose key it shows.
 void click_header(ArchiveDesc& archive, ListCall& call) {
     const int column = hit_list_header_column(call.rect, call.where, archive.columns);
@@ -341,7 +353,7 @@ ListAnswer archive_list_paint_proc(ArchiveDesc& archive, ListCall& call) {
                 look = row_look(archive, record, look.deleted);
                 RecordHead head{};
                 std::memcpy(&head, record.data(), std::min(record.size(), sizeof head));
-                archive.drawn_rows[call.row] = head.number.get();
+                remember_drawn_row(archive, call, head.number.get());
             } else {
                 archive.drawn_rows.erase(call.row);
             }

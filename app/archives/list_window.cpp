@@ -50,6 +50,8 @@ enum ListButton { add_button = 1, open_button = 2, delete_button = 3, find_butto
 constexpr int find_window_member = 126, find_window_layout = 22500;
 constexpr int column_chooser_member = 125, column_chooser_layout = 2499;
 
+constexpr Size smallest_archive_list{515, 210};
+
 /// The control list that dims the index pop-up while a selection is shown (block 1) and enables it again (block 2).
 constexpr int sort_controls = 2501;
 
@@ -231,6 +233,9 @@ void fill_list(DialogObject& dialog, ListWindowState& state) {
     Item(dialog, "COPY"_cc).enable(archive.copy_window != FourCharCode::None);
     WMItemOp(dialog, "INDX"_cc, WListSetContentWidth, {}, get_list_columns_width(archive.columns));
     set_list_window_title(dialog.window, archive);
+    // Smaller, an archive's list would hide its buttons or its rows.
+    if (!state.table)
+        WMSetMinimumSize(dialog.window, smallest_archive_list);
     apply_sort_controls(dialog, archive, archive.selection ? 1 : 2);
     if ((program_prefs().window_options.get() & lists_open_at_end) != 0 && archive.list_count > 0)
         select_list_row(archive, archive.list_count);

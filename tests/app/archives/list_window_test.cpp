@@ -231,6 +231,11 @@ TEST_F(ListWindow, OpensWithItsCountsTitleAndRowsAndComesForwardWhenOpen) {
     driver.call([this] { EXPECT_TRUE(copy_list_cell_to_clipboard(archive(), 0)); });
     EXPECT_EQ(driver.clipboard(), code_of_row(3));
 
+    driver.key("Shift+Down");
+    EXPECT_EQ(shown_row(), 500);
+    driver.key("Shift+Up");
+    EXPECT_EQ(shown_row(), 1);
+
     driver.key("Escape");
     EXPECT_FALSE(driver.find_window("Aliquote IVA - " + company_title()));
     EXPECT_EQ(archive().cascade_slot, -1);
