@@ -35,6 +35,8 @@ namespace {
 constexpr int longest_row = 253;
 /// The blanks between two columns, and what a column's cell adds to its width in characters.
 constexpr int column_gap = 2;
+/// Between a header cell's left edge and its title.
+constexpr int title_margin = 3;
 /// The shade of the column that the list is ordered by.
 constexpr Color sorted_column_shade{0xE0, 0xE0, 0xE0};
 
@@ -250,10 +252,10 @@ void draw_list_header(ListCall& call, std::span<const ListColumn> columns, int s
         const std::string title = to_utf8(terminated_text(columns[i].title));
         // Drawn twice, a pixel apart, so that the title stands out of its cell.
         GXSetTextColor(GXGetColor(ColorNumber::White));
-        GXMoveTo({cell.left + letter / 2 + 1, baseline + 1});
+        GXMoveTo({cell.left + title_margin + 1, baseline + 1});
         GXDrawString(title);
         GXSetTextColor(GXGetColor(ColorNumber::Black));
-        GXMoveTo({cell.left + letter / 2, baseline});
+        GXMoveTo({cell.left + title_margin, baseline});
         GXDrawString(title);
         left = cell.right;
     }
