@@ -2,6 +2,7 @@
 
 #include "app/archives/column_chooser.h"
 #include "app/archives/find_window.h"
+#include "app/archives/list_window.h"
 #include "app/archives/record_window.h"
 #include "app/print/selection_conditions.h"
 #include "app/shell/database_opening.h"
@@ -28,5 +29,6 @@ ProcedureTable program_procedures() {
     add_record_window_procedures(procedures);
     add_message_procedures(procedures);
     add_error_box_procedures(procedures);
+    add_list_window_procedures(procedures);
     return procedures;
 }

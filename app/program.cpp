@@ -3,6 +3,7 @@
 #include "app/archives/archive_commands.h"
 #include "app/archives/archive_decl.h"
 #include "app/archives/column_chooser.h"
+#include "app/archives/list_window.h"
 #include "app/archives/program_helpers.h"
 #include "app/archives/tables/tables.h"
 #include "app/print/selection_conditions.h"
@@ -20,6 +21,7 @@
 #include "app/shell/progress.h"
 #include "app/shell/session.h"
 #include "app/shell/session_area.h"
+#include "app/shell/session_steps.h"
 #include "app/shell/shell_commands.h"
 #include "app/shell/shell_services.h"
 #include "app/shell/shell_state.h"
@@ -156,6 +158,10 @@ ErrorCode initialise(ShellGlobals& shell) {
     register_tables();
     connect_declared_members();
     register_archive_commands();
+    register_session_step(SessionStep::IdleJob, [] {
+        run_go_to_record_request();
+        return ok;
+    });
     set_wizard_services({.keep_modules = keep_wizard_modules,
                          .open_database =
                              [](const db::Location& location) {

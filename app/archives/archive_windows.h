@@ -62,8 +62,12 @@ int open_archive_window(ArchiveDesc& archive);
 int open_archive_record_by_key(FourCharCode archive, int index, ByteView key);
 int open_archive_record_by_spec(ArchiveDesc& archive, int index, const RecordSpec& spec);
 
-/// Sends the record window member one of its commands.
+/// Sends the record window member one of its commands, when it is open: the record id is the message's first
+/// argument and the descriptor its second.
 void send_record_command(ArchiveDesc& archive, RecordCommand command, RecordId id = 0);
+/// What the find window and the lookups ask for, from inside their own events: the record is shown in its list and
+/// record windows at the next idle step.
+void post_go_to_record(ArchiveDesc& archive, int index, const RecordSpec& spec);
 
 /// The list's index; drops the selection and recounts when anything changed.
 void reset_list_index(ArchiveDesc& archive, int index);
@@ -117,7 +121,7 @@ void open_column_chooser(ArchiveDesc& archive);
 void open_find_window(ArchiveDesc& archive);
 
 /// How a search compares the text with the key.
-enum class SearchMode : int {
+enum class KeySearchMode : int {
     Conditions = -1, ///< the text is a block of packed conditions
     BeginsWith = 1,
     Equals = 2,
@@ -127,7 +131,7 @@ enum class SearchMode : int {
 /// One index of an archive, as the find window and the lookups search it.
 struct SearchKeyDesc {
     std::uint32_t edit_format = 0; ///< of the search field
-    std::uint16_t modes = 7;       ///< a mask of the SearchMode values that it allows
+    std::uint16_t modes = 7;       ///< a mask of the KeySearchMode values that it allows
     FormField key_field{};         ///< its first field; its size is the length of an exact key
     std::uint16_t flags = 0;       ///< forced_begins_with
     std::string name;              ///< as the list of indexes shows it
@@ -141,7 +145,7 @@ struct KeySearch {
     FourCharCode archive = FourCharCode::None;
     int key_number = 1;
     SearchKeyDesc key;
-    SearchMode mode = SearchMode::BeginsWith;
+    KeySearchMode mode = KeySearchMode::BeginsWith;
     std::string_view text;     ///< Windows-1252, or the packed conditions
     bool exact_length = false; ///< otherwise trailing blanks are dropped
 };
@@ -154,7 +158,7 @@ std::string draw_key_name_row(const std::vector<SearchKeyDesc>& keys, int row);
 /// Offers in the pop-up `MODO` the modes that the index allows and chooses the first; when the index is not the one
 /// last applied, the search field `STRN` of the form `FM01` takes its edit format and is emptied. Returns the mode,
 /// and `applied_key` becomes the index.
-SearchMode apply_search_key(DialogObject& dialog, const SearchKeyDesc& key, int key_number, int& applied_key);
+KeySearchMode apply_search_key(DialogObject& dialog, const SearchKeyDesc& key, int key_number, int& applied_key);
 
 /// The find window and the lookups open nothing in their own events: the record is shown at the next idle time.
 void post_go_to_record(FourCharCode archive, int index, const RecordSpec& spec);

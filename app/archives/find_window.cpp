@@ -60,7 +60,7 @@ int first_allowed(std::uint16_t modes, std::initializer_list<int> order) {
     for (const int mode : order)
         if ((modes & mode) != 0)
             return mode;
-    return static_cast<int>(SearchMode::BeginsWith);
+    return static_cast<int>(KeySearchMode::BeginsWith);
 }
 
 /// The popup's entries are the modes 1, 2 and 4 in that order.
@@ -75,12 +75,12 @@ std::string_view without_trailing_blanks(std::string_view text) {
 /// The failure is noted in the database's own log, and told to the user.
 ErrorCode search_failed(const KeySearch& search, ErrorCode error) {
     QRMAdd_Internal_Err(search.archive, error,
-                        search.mode == SearchMode::Conditions ? conditions_location : partial_key_location);
+                        search.mode == KeySearchMode::Conditions ? conditions_location : partial_key_location);
     report_error(error, "FIND"_cc, code_to_text(search.archive));
     return error;
 }
 
-ErrorCode search_by_key(const KeySearch& search, SearchMode mode, std::string_view text,
+ErrorCode search_by_key(const KeySearch& search, KeySearchMode mode, std::string_view text,
                         std::vector<RecordSpec>& found) {
     if (search.key.key_field.size.get() == 0)
         return 0;
@@ -91,7 +91,7 @@ ErrorCode search_by_key(const KeySearch& search, SearchMode mode, std::string_vi
     if (converted.failed())
         return 0;
     const int length = converted.value();
-    if (mode == SearchMode::Equals) {
+    if (mode == KeySearchMode::Equals) {
         const std::size_t size = std::min<std::size_t>(search.key.key_field.size.get(), key.size());
         RecordSpec spec{};
         if (QRMKey2RecSpec(search.archive, search.key_number, ByteView(key).first(size), spec)) {
@@ -102,7 +102,7 @@ ErrorCode search_by_key(const KeySearch& search, SearchMode mode, std::string_vi
         const ErrorCode exists = QRMKey2RecID(search.archive, search.key_number, ByteView(key).first(size));
         return exists == ER_NO_KEY || exists.succeeded() ? ErrorCode(0) : exists;
     }
-    const PartialMatch match = mode == SearchMode::BeginsWith ? PartialMatch::Prefix : PartialMatch::Contains;
+    const PartialMatch match = mode == KeySearchMode::BeginsWith ? PartialMatch::Prefix : PartialMatch::Contains;
     const std::size_t size = std::min<std::size_t>(static_cast<std::size_t>(std::max(length, 0)), key.size());
     return QRMFindPartialKeys(search.archive, search.key_number, ByteView(key).first(size), match, found);
 }
@@ -204,7 +204,7 @@ void layout_find_window(DialogObject& dialog) {
     if (const ErrorCode loaded = load_search_keys(state.archive, state.keys); loaded.failed())
         report_error(loaded, "SOME"_cc, code_to_text(state.archive));
     state.has_query = sel_create_query(find_code, state.archive) >= 0;
-    data.mode = static_cast<std::int32_t>(SearchMode::BeginsWith);
+    data.mode = static_cast<std::int32_t>(KeySearchMode::BeginsWith);
     data.key = 1;
     if (state.archive == "DBMG"_cc && (program_prefs().feature_flags.get() & articles_on_fifth_index) != 0 &&
         state.keys.size() >= 5)
@@ -248,13 +248,13 @@ void run_search(DialogObject& dialog) {
     ErrorCode result = 0;
     if (state.has_query && !sel_pack_conditions(find_code, packed).empty()) {
         result = find_records_by_key(
-            {.archive = state.archive, .mode = SearchMode::Conditions, .text = text_of(packed)}, found);
+            {.archive = state.archive, .mode = KeySearchMode::Conditions, .text = text_of(packed)}, found);
     } else if (const SearchKeyDesc* key = chosen_key(dialog)) {
         const std::string text = search_text(dialog);
         result = find_records_by_key({.archive = state.archive,
                                       .key_number = data.key.get(),
                                       .key = *key,
-                                      .mode = static_cast<SearchMode>(data.mode.get()),
+                                      .mode = static_cast<KeySearchMode>(data.mode.get()),
                                       .text = text},
                                      found);
     }
@@ -393,7 +393,7 @@ std::string draw_key_name_row(const std::vector<SearchKeyDesc>& keys, int row) {
     return " " + keys[static_cast<std::size_t>(row - 1)].name;
 }
 
-SearchMode apply_search_key(DialogObject& dialog, const SearchKeyDesc& key, int key_number, int& applied_key) {
+KeySearchMode apply_search_key(DialogObject& dialog, const SearchKeyDesc& key, int key_number, int& applied_key) {
     std::uint32_t enabled = 0;
     for (const int mode : {1, 2, 4})
         if ((key.modes & mode) != 0)
@@ -411,24 +411,24 @@ SearchMode apply_search_key(DialogObject& dialog, const SearchKeyDesc& key, int 
         }
         applied_key = key_number;
     }
-    return static_cast<SearchMode>(mode);
+    return static_cast<KeySearchMode>(mode);
 }
 
 ErrorCode find_records_by_key(const KeySearch& search, std::vector<RecordSpec>& found) {
     found.clear();
     const DeclaredSearch declared;
-    SearchMode mode = search.mode;
-    if (mode != SearchMode::Conditions && (search.key.flags & SearchKeyDesc::forced_begins_with) != 0)
-        mode = SearchMode::BeginsWith;
+    KeySearchMode mode = search.mode;
+    if (mode != KeySearchMode::Conditions && (search.key.flags & SearchKeyDesc::forced_begins_with) != 0)
+        mode = KeySearchMode::BeginsWith;
     const std::string_view text = search.exact_length ? search.text : without_trailing_blanks(search.text);
     if (text.empty())
         return 0;
     ErrorCode result = 0;
     switch (mode) {
-        case SearchMode::Conditions: result = QRMFindFromSD(search.archive, bytes_of(text), found); break;
-        case SearchMode::BeginsWith:
-        case SearchMode::Equals:
-        case SearchMode::Contains: result = search_by_key(search, mode, text, found); break;
+        case KeySearchMode::Conditions: result = QRMFindFromSD(search.archive, bytes_of(text), found); break;
+        case KeySearchMode::BeginsWith:
+        case KeySearchMode::Equals:
+        case KeySearchMode::Contains: result = search_by_key(search, mode, text, found); break;
         default: result = ER_PARAM; break;
     }
     if (result == ER_NO_KEY || result == ER_END_OF_SCAN)

@@ -3,16 +3,20 @@
 #pragma once
 
 #include "database/request_block.h"
+#include "database/types.h"
 #include "framework/platform/graphics/geometry.h"
 #include "framework/runtime/arg.h"
 #include "framework/runtime/bytes.h"
+#include "framework/runtime/fields/field_format.h"
 #include "framework/runtime/fields/key_entry.h"
 #include "framework/runtime/fields/record_descriptor.h"
 #include "framework/runtime/flags.h"
+#include "framework/runtime/tasks/ticks.h"
 #include "records/record_head.h"
 
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -120,6 +124,22 @@ enum class EditState : std::int16_t { None = 0, ReadOnly = -1, New = -2, Editing
 
 inline constexpr std::size_t record_kinds = 6;
 
+/// A selection's records read in full so that it can be sorted by any column: each entry is the record id, then the
+/// record.
+struct LoadedSelection {
+    std::size_t record_size = 0;
+    ByteVector entries;
+
+    std::size_t entry_size() const { return record_size + sizeof(std::uint32_t); }
+    int count() const { return entry_size() == 0 ? 0 : static_cast<int>(entries.size() / entry_size()); }
+    ByteSpan entry(int n) {
+        return ByteSpan(entries).subspan(static_cast<std::size_t>(n - 1) * entry_size(), entry_size());
+    }
+    ByteView entry(int n) const {
+        return ByteView(entries).subspan(static_cast<std::size_t>(n - 1) * entry_size(), entry_size());
+    }
+};
+
 struct ArchiveDesc {
     FourCharCode code = FourCharCode::None;
     ArchiveHandler handler;
@@ -132,7 +152,12 @@ struct ArchiveDesc {
     int record_count = 0;
     int list_count = 0;
     std::optional<std::vector<RecordSpec>> selection; ///< none while no selection is shown
-    int sorted_column = 0;
+    std::optional<LoadedSelection> selection_records; ///< after a header click on a shown selection
+    int sorted_column = 0;                            ///< from 1; the column shaded in the header, 0 for none
+    FormField key_field{};                            ///< of the current index: how typed text becomes a key
+    int cascade_slot = -1;                            ///< of the list window, while it holds one
+    std::map<int, RecordId> drawn_rows;               ///< the record that each row showed when it was last drawn
+    Ticks counter_time = 0;                           ///< when the counters were last refreshed
 
     // Filled by the handler when it describes the archive
     int list_window = 0;

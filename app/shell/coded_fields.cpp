@@ -131,7 +131,7 @@ std::map<FourCharCode, std::optional<ArchiveLayout>>& archive_layouts() {
     return layouts;
 }
 
-std::optional<ArchiveLayout> archive_layout(FourCharCode archive) {
+const std::optional<ArchiveLayout>& archive_layout(FourCharCode archive) {
     auto& layouts = archive_layouts();
     if (const auto known = layouts.find(archive); known != layouts.end())
         return known->second;
@@ -399,4 +399,9 @@ void register_coded_fields() {
             return coded_text_to_value(value, text, format, format.pool_offset(), flags_of(format));
         },
     });
+}
+
+FieldTable dictionary_record_fields(FourCharCode archive) {
+    const std::optional<ArchiveLayout>& layout = archive_layout(archive);
+    return layout ? FieldTable(layout->fields) : FieldTable{};
 }

@@ -5,6 +5,7 @@
 #include "framework/runtime/error.h"
 #include "framework/runtime/fields/field_format.h"
 #include "framework/runtime/fields/field_ref.h"
+#include "framework/runtime/fields/record_descriptor.h"
 #include "framework/runtime/four_char_code.h"
 #include "framework/runtime/resources/resource_file.h"
 
@@ -56,6 +57,10 @@ ErrorCode coded_text_to_value(FieldRef value, std::span<char> text, FieldFormat 
 /// Whether amount pairs are shown and typed in their second currency; the windows set it from the fiscal year.
 bool shows_second_currency();
 void set_shows_second_currency(bool shown);
+
+/// The fields of an archive's records as the dictionary lays them out; empty without a pool or a layout. Valid until
+/// the pool is freed.
+FieldTable dictionary_record_fields(FourCharCode archive);
 
 /// Hands the two converters to the framework, for the fields of forms, lists and reports.
 void register_coded_fields();

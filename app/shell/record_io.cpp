@@ -190,6 +190,14 @@ ErrorCode read_list_record(ArchiveDesc& archive, int n) {
 RecordId get_selected_record_id(const ArchiveDesc& archive, int n) {
     if (!archive.selection || n < 1 || n > static_cast<int>(archive.selection->size()))
         return 0;
+    // Sorted by a column, the rows follow the loaded records; a row past those that loaded shows none.
+    if (const std::optional<LoadedSelection>& loaded = archive.selection_records) {
+        if (n > loaded->count())
+            return 0;
+        std::uint32_t id = 0;
+        std::memcpy(&id, loaded->entry(n).data(), sizeof id);
+        return static_cast<RecordId>(id);
+    }
     return (*archive.selection)[n - 1].id.get();
 }
 

@@ -96,7 +96,7 @@ void search_in_program(benchmark::State& state) {
         const ErrorCode count = find_records_by_key({.archive = TBPGRecord::archive_code,
                                                      .key_number = 2,
                                                      .key = key,
-                                                     .mode = SearchMode::Contains,
+                                                     .mode = KeySearchMode::Contains,
                                                      .text = sought},
                                                     found);
         if (count.value() != expected_hits())

@@ -23,15 +23,24 @@ namespace {
 constexpr Point on_title_bar{8, -8};
 
 /// The program's own message and error boxes: their class, a text MESG and the buttons that show.
-std::shared_ptr<DialogObject> own_alert_dialog() {
-    const WindowId active = WMGetActiveWindow();
-    const std::optional<WindowData> data = active != WindowId::None ? WMGetWindowData(active) : std::nullopt;
-    if (!data || (data->class_code != "ALRT"_cc && data->class_code != "SYER"_cc) || !WMIsWindowVisible(active))
+std::shared_ptr<DialogObject> box_dialog(WindowId window) {
+    const std::optional<WindowData> data = window != WindowId::None ? WMGetWindowData(window) : std::nullopt;
+    if (!data || (data->class_code != "ALRT"_cc && data->class_code != "SYER"_cc) || !WMIsWindowVisible(window))
         return nullptr;
     DialogObject* dialog = data->user_value.get_if<DialogObject>();
     if (!dialog || dialog->closed || !dialog->find("MESG"_cc))
         return nullptr;
     return dialog->shared_from_this();
+}
+
+/// The active box, or else the topmost: a box shown while the program is in the background is not active.
+std::shared_ptr<DialogObject> own_alert_dialog() {
+    if (std::shared_ptr<DialogObject> active = box_dialog(WMGetActiveWindow()))
+        return active;
+    for (const WindowId window : WMGetWindows())
+        if (std::shared_ptr<DialogObject> box = box_dialog(window))
+            return box;
+    return nullptr;
 }
 
 bool shows(DialogObject& dialog, const DialogItem& item) {

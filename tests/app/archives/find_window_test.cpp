@@ -58,7 +58,7 @@ protected:
         close_data_dictionary();
     }
 
-    std::string search(int key, SearchMode mode, std::string_view text) {
+    std::string search(int key, KeySearchMode mode, std::string_view text) {
         std::vector<RecordSpec> found;
         const ErrorCode count = find_records_by_key({.archive = TBZORecord::archive_code,
                                                      .key_number = key,
@@ -109,20 +109,20 @@ TEST_F(KeySearches, TheIndexesComeFromTheDictionaryWithTheirKeyFields) {
 TEST_P(SearchTexts, ArePlainCharactersWhateverTheyHold) {
     const struct {
         int key;
-        SearchMode mode;
+        KeySearchMode mode;
         std::string_view text;
         std::string_view codes;
     } cases[] = {
-        {2, SearchMode::Contains, "100%", "B1"},
-        {2, SearchMode::Contains, "dell'Est", "A1 A2"},
-        {2, SearchMode::Contains, "_", "C1"},
-        {2, SearchMode::Contains, "zona", "Y1 A3 A1 A2"},
-        {2, SearchMode::BeginsWith, "zona", "A3 A1 A2"},
-        {2, SearchMode::BeginsWith, "Sconto 100 ", "B3 B1 B2"},
-        {1, SearchMode::BeginsWith, "B", "B1 B2 B3"},
-        {1, SearchMode::Equals, "A2", "A2"},
-        {1, SearchMode::Equals, "Z9", ""},
-        {2, SearchMode::Contains, "   ", ""},
+        {2, KeySearchMode::Contains, "100%", "B1"},
+        {2, KeySearchMode::Contains, "dell'Est", "A1 A2"},
+        {2, KeySearchMode::Contains, "_", "C1"},
+        {2, KeySearchMode::Contains, "zona", "Y1 A3 A1 A2"},
+        {2, KeySearchMode::BeginsWith, "zona", "A3 A1 A2"},
+        {2, KeySearchMode::BeginsWith, "Sconto 100 ", "B3 B1 B2"},
+        {1, KeySearchMode::BeginsWith, "B", "B1 B2 B3"},
+        {1, KeySearchMode::Equals, "A2", "A2"},
+        {1, KeySearchMode::Equals, "Z9", ""},
+        {2, KeySearchMode::Contains, "   ", ""},
     };
     for (const auto& [key, mode, text, codes] : cases)
         EXPECT_EQ(search(key, mode, text), codes) << text;
@@ -167,14 +167,16 @@ TEST_F(KeySearches, AnArchiveOfNineIndexesIsSearchedByTheNinth) {
     EXPECT_EQ(articles[7].name, "Numero");
     EXPECT_EQ(articles[8].name, "Codice VuvoZivi");
     std::vector<RecordSpec> found;
+    EXPECT_EQ(find_records_by_key({.archive = "DBMG"_cc,
+                                   .key_number = 9,
+                                   .key = articles[8],
+                                   .mode = KeySearchMode::Equals,
+                                   .text = "VZ-0042"},
+                                  found),
+              1);
     EXPECT_EQ(
         find_records_by_key(
-            {.archive = "DBMG"_cc, .key_number = 9, .key = articles[8], .mode = SearchMode::Equals, .text = "VZ-0042"},
-            found),
-        1);
-    EXPECT_EQ(
-        find_records_by_key(
-            {.archive = "DBMG"_cc, .key_number = 7, .key = articles[6], .mode = SearchMode::Contains, .text = "V"},
+            {.archive = "DBMG"_cc, .key_number = 7, .key = articles[6], .mode = KeySearchMode::Contains, .text = "V"},
             found),
         0);
     EXPECT_TRUE(reported.empty());
@@ -186,7 +188,7 @@ TEST_F(KeySearches, ATextThatIsNoNumberForAKeyOfNumbersFindsNothingAndIsNoFailur
     std::vector<SearchKeyDesc> numbered;
     ASSERT_OK(load_search_keys("DBPA"_cc, numbered));
     std::vector<RecordSpec> found;
-    for (const SearchMode mode : {SearchMode::Equals, SearchMode::BeginsWith})
+    for (const KeySearchMode mode : {KeySearchMode::Equals, KeySearchMode::BeginsWith})
         EXPECT_EQ(find_records_by_key(
                       {.archive = "DBPA"_cc, .key_number = 1, .key = numbered[0], .mode = mode, .text = "abc"}, found),
                   0);
@@ -195,7 +197,7 @@ TEST_F(KeySearches, ATextThatIsNoNumberForAKeyOfNumbersFindsNothingAndIsNoFailur
 
 TEST_F(KeySearches, AnIndexThatAsksForItSearchesByTheBeginningWhateverIsChosen) {
     keys[1].flags = SearchKeyDesc::forced_begins_with;
-    EXPECT_EQ(search(2, SearchMode::Contains, "Zona"), "A3 A1 A2");
+    EXPECT_EQ(search(2, KeySearchMode::Contains, "Zona"), "A3 A1 A2");
 }
 
 TEST_F(KeySearches, ConditionsFindTheRecordsThatPassThem) {
@@ -215,7 +217,7 @@ TEST_F(KeySearches, ConditionsFindTheRecordsThatPassThem) {
     packed.condition.field_code = "ZODE"_cc;
     std::vector<RecordSpec> found;
     ASSERT_OK(find_records_by_key(
-        {.archive = TBZORecord::archive_code, .mode = SearchMode::Conditions, .text = text_of(bytes_of(packed))},
+        {.archive = TBZORecord::archive_code, .mode = KeySearchMode::Conditions, .text = text_of(bytes_of(packed))},
         found));
     EXPECT_EQ(codes_of(found), "A1 A2 A3");
 }
@@ -226,7 +228,7 @@ TEST_F(KeySearches, AFailureOfTheDatabaseIsToldAndIsNotNothingFound) {
     const ErrorCode result = find_records_by_key({.archive = TBZORecord::archive_code,
                                                   .key_number = 2,
                                                   .key = keys[1],
-                                                  .mode = SearchMode::Contains,
+                                                  .mode = KeySearchMode::Contains,
                                                   .text = "Zona"},
                                                  found);
     EXPECT_TRUE(result.failed());
@@ -236,7 +238,7 @@ TEST_F(KeySearches, AFailureOfTheDatabaseIsToldAndIsNotNothingFound) {
     EXPECT_TRUE(find_records_by_key({.archive = TBZORecord::archive_code,
                                      .key_number = 1,
                                      .key = keys[0],
-                                     .mode = SearchMode::Equals,
+                                     .mode = KeySearchMode::Equals,
                                      .text = "A1"},
                                     equal)
                     .failed());

@@ -1,0 +1,766 @@
+#include "app/archives/list_window.h"
+
+#include "app/archives/archive_windows.h"
+#include "app/archives/layout_windows.h"
+#include "app/archives/list_rows.h"
+#include "app/archives/list_selection.h"
+#include "app/archives/program_helpers.h"
+#include "app/shell/messages.h"
+#include "app/shell/program_prefs.h"
+#include "app/shell/record_io.h"
+#include "app/shell/rights.h"
+#include "app/shell/session_area.h"
+#include "app/shell/shell_services.h"
+#include "database/client_records.h"
+#include "database/qrm.h"
+#include "framework/platform/windows.h"
+#include "framework/runtime/windows_1252.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/dialogs/item.h"
+#include "framework/ui/dialogs/list_item.h"
+#include "framework/ui/dialogs/pop_up_item.h"
+#include "framework/ui/graphics/port.h"
+#include "framework/ui/members/members.h"
+#include "framework/ui/shell/cursors.h"
+#include "framework/ui/shell/event_loop.h"
+#include "framework/ui/windows/windows.h"
+#include "resources/archives/list_windows.h"
+#include "resources/database/messages.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr int cascade_slots = 32;
+constexpr int cascade_step = 10;
+constexpr Point cascade_origin{10, 45};
+constexpr std::size_t longest_typed = 32;
+/// Half a second without keys starts a search; the counters are asked for at most once a second.
+constexpr Ticks type_ahead_pause = 30;
+constexpr Ticks counter_pause = 60;
+constexpr std::size_t key_buffer_size = 64;
+/// The option of the program's preferences that opens lists on their last row.
+constexpr std::uint16_t lists_open_at_end = 0x10;
+
+/// The buttons of `_IDX`, and the masks by which the idle step enables them.
+enum ListButton { add_button = 1, open_button = 2, delete_button = 3, find_button = 4, find_all_button = 5 };
+/// The find window and the column chooser, which work on the active archive.
+constexpr int find_window_member = 126, find_window_layout = 22500;
+constexpr int column_chooser_member = 125, column_chooser_layout = 2499;
+
+constexpr Size smallest_archive_list{515, 210};
+
+/// The control list that dims the index pop-up while a selection is shown (block 1) and enables it again (block 2).
+constexpr int sort_controls = 2501;
+
+constexpr std::uint32_t add_mask = 1, open_mask = 2, delete_mask = 4, find_mask = 8, reset_mask = 16;
+
+/// Over the header: a column by which the list can be ordered, or a column of a shown selection.
+enum class HeaderHover { None = 0, Index = 1, Selection = 2 };
+
+struct GoToRecordRequest {
+    FourCharCode archive = FourCharCode::None;
+    int index = 0;
+    RecordSpec spec{};
+};
+
+/// What all list windows share.
+struct ListWindowsShared {
+    std::uint32_t cascade_mask = 0;
+    int pending_slot = -1; ///< of the list window being opened
+    FourCharCode typed_archive = FourCharCode::None;
+    std::string typed;
+    Ticks last_key = 0;
+    HeaderHover hover = HeaderHover::None;
+    std::optional<GoToRecordRequest> go_to;
+    std::optional<Cursor> index_cursor;
+    std::optional<Cursor> selection_cursor;
+};
+
+TableListPrinter& printer() {
+    static TableListPrinter print;
+    return print;
+}
+
+ListWindowsShared& shared() {
+    static ListWindowsShared state;
+    return state;
+}
+
+/// What a list window keeps while it is open.
+struct ListWindowState {
+    ArchiveDesc* archive = nullptr;
+    bool table = false;
+    int cascade_slot = -1;
+};
+
+/// The two cursors over the header: a double arrow for ordering by an index, and the same with a bar for sorting a
+/// selection.
+CursorImage header_cursor(bool selection) {
+    static constexpr std::array<std::uint16_t, 16> arrows = {0x0100, 0x0380, 0x07C0, 0x0FE0, 0x0380, 0x0380,
+                                                             0x0380, 0x0380, 0x0380, 0x0380, 0x0380, 0x0FE0,
+                                                             0x07C0, 0x0380, 0x0100, 0x0000};
+    CursorImage image;
+    for (std::size_t row = 0; row < 16; ++row) {
+        std::uint16_t bits = arrows[row];
+        if (selection && row >= 4 && row <= 10)
+            bits |= 0x6000;
+        image.and_mask[2 * row] = static_cast<std::uint8_t>(~bits >> 8);
+        image.and_mask[2 * row + 1] = static_cast<std::uint8_t>(~bits);
+    }
+    image.hot_x = 7;
+    image.hot_y = 7;
+    return image;
+}
+
+Cursor cursor_for(HeaderHover hover) {
+    ListWindowsShared& state = shared();
+    std::optional<Cursor>& slot = hover == HeaderHover::Index ? state.index_cursor : state.selection_cursor;
+    if (!slot) {
+        const ErrorCode made = GXNewCursor(header_cursor(hover == HeaderHover::Selection));
+        slot = made.succeeded() ? Cursor{made.value()} : Cursor::Arrow;
+    }
+    return *slot;
+}
+
+/// An archive's list window is numbered 10000 below its record window.
+int list_layout_of(const ArchiveDesc& archive) {
+    constexpr int list_below_record = 10000;
+    return archive.record_layout_id - list_below_record;
+}
+
+FourCharCode member_code(int member) {
+    const Member* entry = SHMemberEntry(member);
+    return entry ? entry->code : FourCharCode::None;
+}
+
+ArchiveDesc* archive_of_dialog(DialogObject& dialog) {
+    const FourCharCode archive = archive_of_window_code(member_code(dialog.user_value.integer()));
+    return archive == FourCharCode::None ? nullptr : find_archive_desc(archive);
+}
+
+const CatalogEntry* catalogue_entry(FourCharCode archive) {
+    for (const CatalogEntry& entry : session().catalogue)
+        if (entry.code.get() == archive)
+            return &entry;
+    return nullptr;
+}
+
+std::string with_thousands(int number) {
+    std::string digits = std::to_string(std::abs(number));
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ".");
+    return number < 0 ? "-" + digits : digits;
+}
+
+DialogObject* list_dialog(const ArchiveDesc& archive) {
+    return archive.list_window > 0 ? SHMemberDialog(archive.list_window) : nullptr;
+}
+
+/// The record that row n of the list shows: the one it was drawn with, since the index may have moved under it since.
+RecordId shown_record_id(ArchiveDesc& archive, int row) {
+    if (archive.selection)
+        return get_selected_record_id(archive, row);
+    if (const auto drawn = archive.drawn_rows.find(row); drawn != archive.drawn_rows.end())
+        return drawn->second;
+    if (row < 1 || read_list_record(archive, row).failed())
+        return 0;
+    RecordHead head{};
+    std::memcpy(&head, list_entry(archive).data(), sizeof head);
+    return head.number.get();
+}
+
+/// The record is still there: otherwise the user hears that another workstation has deleted it, and the list is
+/// counted again.
+std::optional<ByteVector> record_still_there(ArchiveDesc& archive, RecordId id) {
+    ByteVector record(std::max<std::size_t>(archive.largest_record, sizeof(RecordHead)));
+    if (id > 0 && QRMGetArchFromRecID(archive.code, id, record).succeeded())
+        return record;
+    (void)show_message_by_code(msg::record_vanished);
+    if (archive.selection)
+        remove_selection_entry(archive);
+    show_list_counters(archive);
+    return std::nullopt;
+}
+
+/// The index pop-up is dimmed while a selection is shown; the inventory's list has only the one order.
+void apply_sort_controls(DialogObject& dialog, const ArchiveDesc& archive, int block) {
+    WMApplyControlList(dialog, sort_controls, block);
+    if (archive.code == "DBIN"_cc)
+        Item(dialog, "SORT"_cc).disable();
+}
+
+void show_count_text(DialogObject& dialog, FourCharCode item, int count, bool table) {
+    std::string text = table ? std::to_string(count) : with_thousands(count);
+    Item(dialog, item).set(text);
+}
+
+void create_list(DialogObject& dialog, ListWindowState& state) {
+    ArchiveDesc& archive = *state.archive;
+    // A selection left from an earlier opening is not shown again.
+    archive.selection.reset();
+    archive.selection_records.reset();
+    (void)count_archive_records(archive);
+    archive.list_count = archive.record_count;
+    archive.list_position = 0;
+    if (state.table)
+        archive.key_field = FormField{.id = "CODE"_cc, .type = FieldType::Text, .size = 12, .offset = 0, .count = 0};
+    else
+        load_index_key_field(archive);
+    archive.sorted_column = find_list_column_of_field(archive, archive.key_field);
+    state.cascade_slot = std::exchange(shared().pending_slot, -1);
+    archive.cascade_slot = state.cascade_slot;
+    archive.stamp_seen = catalogue_entry(archive.code) ? catalogue_entry(archive.code)->stamp.get() : 0;
+    ArchiveDesc* const described = &archive;
+    WMSetListRowProc(dialog, "INDX"_cc,
+                     [described](ListCall& call) { return archive_list_paint_proc(*described, call); });
+}
+
+void fill_list(DialogObject& dialog, ListWindowState& state) {
+    ArchiveDesc& archive = *state.archive;
+    // Without a sort menu of its own, the pop-up offers the indexes that the dictionary names.
+    if (archive.sort_list_id > 0)
+        set_item_popup_menu("SORT"_cc, archive.sort_list_id, dialog);
+    else if (const std::vector<std::string> names = archive_index_names(archive.code); !names.empty())
+        WMSetPopUpEntries(dialog, "SORT"_cc, names);
+    Item(dialog, "SORT"_cc).set(archive.key_number);
+    show_count_text(dialog, "NSEL"_cc, archive.list_count, state.table);
+    show_count_text(dialog, "NTOT"_cc, archive.record_count, state.table);
+    Item(dialog, "INDX"_cc).set(archive.list_count);
+    Item(dialog, "INDX"_cc).select(0);
+    Item(dialog, "COPY"_cc).enable(archive.copy_window != FourCharCode::None);
+    WMItemOp(dialog, "INDX"_cc, WListSetContentWidth, {}, get_list_columns_width(archive.columns));
+    set_list_window_title(dialog.window, archive);
+    // Smaller, an archive's list would hide its buttons or its rows.
+    if (!state.table)
+        WMSetMinimumSize(dialog.window, smallest_archive_list);
+    apply_sort_controls(dialog, archive, archive.selection ? 1 : 2);
+    if ((program_prefs().window_options.get() & lists_open_at_end) != 0 && archive.list_count > 0)
+        select_list_row(archive, archive.list_count);
+}
+
+std::uint32_t enabled_buttons(const ArchiveDesc& archive, bool table) {
+    const bool has_row = archive.list_position >= 1 && archive.list_position <= archive.list_count;
+    if (!table) {
+        std::uint32_t mask = add_mask | find_mask;
+        if (archive.selection)
+            mask |= reset_mask;
+        if (has_row)
+            mask |= open_mask | delete_mask;
+        return mask;
+    }
+    const FourCharCode code = archive.code;
+    // "Stampa" stands where "Trova" does, once printing has registered it.
+    const std::uint32_t print = table_list_printer() ? find_mask : 0;
+    if (code == "TBUT"_cc || code == "TBDE"_cc)
+        return print | (has_row ? open_mask : 0);
+    if (code == "TBDP"_cc || code == "TBLQ"_cc)
+        return add_mask | (has_row ? open_mask | delete_mask : 0);
+    return add_mask | print | (has_row ? open_mask | delete_mask : 0);
+}
+
+void update_header_cursor(DialogObject& dialog) {
+    ListWindowsShared& state = shared();
+    const HeaderHover before = state.hover;
+    state.hover = HeaderHover::None;
+    const PortScope port(dialog.window);
+    WMItemOp(dialog, "INDX"_cc, WListHitTest, {}, GXGetMouse());
+    if (state.hover != HeaderHover::None)
+        (void)GXSetCursor(cursor_for(state.hover));
+    else if (before != HeaderHover::None)
+        (void)GXSetCursor(Cursor::Arrow);
+}
+
+void on_idle(DialogObject& dialog, ListWindowState& state) {
+    ArchiveDesc& archive = *state.archive;
+    refresh_list_counters_on_idle(archive, state.table);
+    Item(dialog, "_IDX"_cc).enable_only(enabled_buttons(archive, state.table));
+    if (shared().typed_archive == archive.code)
+        run_type_ahead(archive);
+    if (!state.table)
+        update_header_cursor(dialog);
+}
+
+void on_key(DialogObject& dialog, ListWindowState& state, std::int32_t key) {
+    const char character = key_character(key);
+    const Modifiers modifiers = key_modifiers(key);
+    if (character == key_escape || (has(modifiers, Modifiers::Command) && (character == 'W' || character == 'w'))) {
+        dialog.request_close();
+        return;
+    }
+    ArchiveDesc& archive = *state.archive;
+    if (has(modifiers, Modifiers::Shift) && (character == key_up || character == key_down)) {
+        select_list_row(archive, character == key_up ? 1 : archive.list_count);
+        return;
+    }
+    if (!has(modifiers, Modifiers::Command))
+        type_ahead_key(archive.code, character);
+}
+
+void open_record_window_with(ArchiveDesc& archive, RecordCommand command, RecordId id = 0) {
+    (void)open_archive_window(archive);
+    send_record_command(archive, command, id);
+}
+
+void on_button(ListWindowState& state, int button) {
+    ArchiveDesc& archive = *state.archive;
+    const FourCharCode code = archive.code;
+    switch (button) {
+        case add_button:
+            if (require_window_right(code, Right::Run) != 0)
+                open_record_window_with(archive, RecordCommand::New);
+            break;
+        case open_button:
+            if (require_window_right(code, Right::View) != 0)
+                (void)consult_list_record(archive);
+            break;
+        case delete_button:
+            if (require_window_right(code, Right::Delete) != 0)
+                (void)delete_list_record(archive, has(WMGetModifiers(), ModifierKeys::Control));
+            break;
+        case find_button:
+            if (state.table) {
+                if (const TableListPrinter& print = table_list_printer())
+                    (void)print(archive);
+            } else {
+                (void)open_layout_window(find_window_member, find_window_layout);
+            }
+            break;
+        case find_all_button:
+            if (!state.table)
+                clear_list_selection(archive);
+            break;
+        default: break;
+    }
+}
+
+void open_copy(DialogObject& dialog, ArchiveDesc& archive) {
+    const Rect desk = WMGetDeskRect(DeskFlags::ClientOnly);
+    // Room for the rows, the list's frame and bar, and the window's margins.
+    constexpr int around_the_rows = 64;
+    const int width = std::min(desk.width() - 8, get_list_columns_width(archive.columns) + around_the_rows);
+    open_list_copy_window(archive, Rect::at({desk.left + 4, desk.top + 45}, {width, desk.height() - 55}));
+    (void)dialog;
+}
+
+ErrorCode list_window_proc(const DialogEvent& event, bool table) {
+    DialogObject& dialog = event.dialog;
+    ListWindowState& state = dialog.state<ListWindowState>();
+    if (event.operation == WLayout) {
+        state.archive = archive_of_dialog(dialog);
+        state.table = table;
+        if (!state.archive) {
+            dialog.request_close();
+            return ok;
+        }
+        create_list(dialog, state);
+        return ok;
+    }
+    if (!state.archive)
+        return ok;
+    ArchiveDesc& archive = *state.archive;
+    const bool whole_dialog = event.item == nullptr;
+    switch (event.operation) {
+        case WSet:
+            if (whole_dialog)
+                fill_list(dialog, state);
+            break;
+        case WActivate:
+            if (whole_dialog) {
+                archive_windows().active_archive = event.b ? archive.code : FourCharCode::None;
+                (void)GXSetCursor(Cursor::Arrow);
+            }
+            break;
+        case WKey:
+        case WAutoKey:
+            if (whole_dialog)
+                on_key(dialog, state, event.b.integer());
+            break;
+        case WIdle: on_idle(dialog, state); break;
+        case WCopy: (void)copy_list_cell_to_clipboard(archive, 0); break;
+        case WClose:
+            if (whole_dialog) {
+                archive.read_ahead_count = 0;
+                release_cascade_slot(state.cascade_slot);
+                archive.cascade_slot = -1;
+                if (archive_windows().active_archive == archive.code)
+                    archive_windows().active_archive = FourCharCode::None;
+            }
+            break;
+        default: break;
+    }
+    if (event.operation != WTextChanged)
+        return ok;
+    if (event.changed("INDX"_cc)) {
+        archive.list_position = event.b.integer();
+        if (event.a)
+            on_button(state, open_button);
+        else
+            send_record_command(archive, RecordCommand::ShowListRow);
+    } else if (event.changed("SORT"_cc)) {
+        const int index = event.b.integer();
+        if (table) {
+            archive.key_number = index;
+            archive.sequential = false;
+            archive.read_ahead_count = 0;
+            Item(dialog, "INDX"_cc).redraw();
+        } else {
+            set_list_index(dialog, archive, index);
+        }
+    } else if (event.changed("_IDX"_cc)) {
+        on_button(state, event.b.integer());
+    } else if (event.changed("COPY"_cc)) {
+        open_copy(dialog, archive);
+    } else if (event.changed("FIEL"_cc)) {
+        (void)open_layout_window(column_chooser_member, column_chooser_layout);
+    } else if (event.changed("ITMP"_cc)) {
+        if (require_window_right(archive.code, Right::Run) != 0)
+            open_record_window_with(archive, RecordCommand::NewFromTemplate);
+    }
+    return ok;
+}
+
+ErrorCode archive_list_window_proc(const DialogEvent& event) { return list_window_proc(event, false); }
+ErrorCode table_list_window_proc(const DialogEvent& event) { return list_window_proc(event, true); }
+
+/// Archives whose list and record members are named FMxx, KOxx and MXxx, and tables named MXxx or by their code.
+constexpr std::array archive_codes = {"DBAC"_cc, "DBAG"_cc, "DBAQ"_cc, "DBBA"_cc, "DBBZ"_cc, "DBCA"_cc, "DBCE"_cc,
+                                      "DBCF"_cc, "DBCS"_cc, "DBDF"_cc, "DBDI"_cc, "DBDR"_cc, "DBEF"_cc, "DBFD"_cc,
+                                      "DBIL"_cc, "DBIN"_cc, "DBLI"_cc, "DBLO"_cc, "DBMC"_cc, "DBMG"_cc, "DBMI"_cc,
+                                      "DBML"_cc, "DBMV"_cc, "DBOF"_cc, "DBOR"_cc, "DBPA"_cc, "DBPE"_cc, "DBPM"_cc,
+                                      "DBPN"_cc, "DBPP"_cc, "DBPR"_cc, "DBSK"_cc, "DBSN"_cc};
+constexpr std::array table_codes = {"TBAI"_cc, "TBCB"_cc, "TBCC"_cc, "TBCM"_cc, "TBCO"_cc, "TBCP"_cc, "TBCR"_cc,
+                                    "TBCT"_cc, "TBDE"_cc, "TBDP"_cc, "TBIC"_cc, "TBLQ"_cc, "TBMA"_cc, "TBMF"_cc,
+                                    "TBMM"_cc, "TBNC"_cc, "TBOL"_cc, "TBPG"_cc, "TBPI"_cc, "TBPU"_cc, "TBQA"_cc,
+                                    "TBQC"_cc, "TBRG"_cc, "TBRV"_cc, "TBSC"_cc, "TBTC"_cc, "TBTD"_cc, "TBTP"_cc,
+                                    "TBUT"_cc, "TBVA"_cc, "TBVE"_cc, "TBXE"_cc, "TBZO"_cc};
+constexpr std::array code_only_tables = {"TBCV"_cc, "TBFA"_cc, "TBSE"_cc, "TBXC"_cc,
+                                         "TBXF"_cc, "TBXM"_cc, "TBXO"_cc, "TBXP"_cc};
+
+} // namespace
+
+FourCharCode archive_of_window_code(FourCharCode code) {
+    const std::string text = code_to_text(code);
+    const std::string prefix = text.substr(0, 2), letters = text.size() >= 4 ? text.substr(2, 2) : std::string();
+    for (const FourCharCode archive : archive_codes)
+        if ((prefix == "FM" || prefix == "KO" || prefix == "MX") && code_to_text(archive).substr(2) == letters)
+            return archive;
+    for (const FourCharCode table : table_codes)
+        if (code == table || (prefix == "MX" && code_to_text(table).substr(2) == letters))
+            return table;
+    for (const FourCharCode table : code_only_tables)
+        if (code == table)
+            return table;
+    return FourCharCode::None;
+}
+
+CascadePlace take_cascade_slot(const Rect& desk) {
+    ListWindowsShared& state = shared();
+    int slot = 0;
+    while (slot < cascade_slots && (state.cascade_mask & (1u << slot)) != 0)
+        ++slot;
+    CascadePlace place;
+    if (slot < cascade_slots) {
+        state.cascade_mask |= 1u << slot;
+        place.slot = slot;
+    } else {
+        slot = 0;
+    }
+    place.top_left = {desk.left + cascade_origin.x + cascade_step * slot,
+                      desk.top + cascade_origin.y + cascade_step * slot};
+    return place;
+}
+
+void release_cascade_slot(int slot) {
+    if (slot >= 0 && slot < cascade_slots)
+        shared().cascade_mask &= ~(1u << slot);
+}
+
+int open_archive_list_window(int list_member, int list_layout, int record_member) {
+    for (const int member : {record_member, list_member}) {
+        if (SHMemberTestFlags(member, MemberFlags::Open)) {
+            SHMemberSend(member, MemberMessage::Open, OpenFlags::ByNumber);
+            return -1;
+        }
+    }
+    const int right = require_window_right(member_code(list_member), Right::OpenList);
+    if (right == 0)
+        return 0;
+    std::optional<WindowCreateData> record = SHReadWindowCreationData(list_layout);
+    if (!record)
+        return 0;
+    const Rect desk = WMGetDeskRect(DeskFlags::ClientOnly);
+    const std::optional<Rect> saved = shell_services().find_saved_window_rect(list_layout);
+    if (saved && desk.contains(saved->top_left())) {
+        Rect rect = *saved;
+        rect.bottom = std::min(rect.bottom, rect.top + desk.height() - (platform::menu_bar_height() + 4));
+        rect.right = std::min(rect.right, rect.left + desk.width() - 14);
+        record->rect = rect;
+    } else {
+        const CascadePlace place = take_cascade_slot(desk);
+        record->rect = Rect::at(place.top_left, record->rect.size());
+        shared().pending_slot = place.slot;
+    }
+    SHMemberSend(list_member, MemberMessage::Open, OpenFlags::FromRecord, *record);
+    // A window that did not open gives its slot back.
+    if (shared().pending_slot >= 0) {
+        release_cascade_slot(shared().pending_slot);
+        shared().pending_slot = -1;
+    }
+    return right;
+}
+
+int open_archive_window(ArchiveDesc& archive) {
+    const int member = archive.record_window;
+    if (SHMemberTestFlags(member, MemberFlags::Open)) {
+        SHMemberSend(member, MemberMessage::Open, OpenFlags::ByNumber);
+        return -1;
+    }
+    std::optional<WindowCreateData> record = SHReadWindowCreationData(archive.record_layout_id);
+    if (!record)
+        return 0;
+    const Rect desk = WMGetDeskRect(DeskFlags::ClientOnly);
+    if (const std::optional<Rect> saved = shell_services().find_saved_window_rect(archive.record_layout_id);
+        saved && desk.contains(saved->top_left())) {
+        Rect rect = *saved;
+        rect.bottom = std::min(rect.bottom, rect.top + desk.height() - (platform::menu_bar_height() + 4));
+        rect.right = std::min(rect.right, rect.left + desk.width() - 14);
+        record->rect = rect;
+    } else {
+        Rect rect = record->rect;
+        rect = Rect::at({rect.left + desk.left, rect.top}, rect.size());
+        rect.bottom = std::min(rect.bottom, rect.top + desk.height() - 4);
+        rect.right = std::min(rect.right, rect.left + desk.width() - 4);
+        record->rect = rect;
+    }
+    SHMemberSend(member, MemberMessage::Open, OpenFlags::FromRecord, *record);
+    return -1;
+}
+
+void send_record_command(ArchiveDesc& archive, RecordCommand command, RecordId id) {
+    if (archive.record_window > 0 && SHMemberTestFlags(archive.record_window, MemberFlags::Open))
+        SHMemberSend(archive.record_window, static_cast<MemberMessage>(command), id, &archive);
+}
+
+void reset_list_index(ArchiveDesc& archive, int index) {
+    const bool changed = index != archive.key_number;
+    archive.drawn_rows.clear();
+    if (changed) {
+        archive.key_number = index;
+        archive.read_ahead_count = 0;
+        load_index_key_field(archive);
+    }
+    const bool had_selection = archive.selection.has_value();
+    drop_selection_records(archive);
+    archive.selection.reset();
+    if (changed || had_selection) {
+        (void)count_archive_records(archive);
+        show_selection_counts(archive, archive.record_count, 2);
+    }
+}
+
+void show_list_counters(ArchiveDesc& archive) {
+    archive.read_ahead_count = 0;
+    archive.drawn_rows.clear();
+    archive.sequential = false;
+    (void)count_archive_records(archive);
+    // The list is read again from here on, so what the database has changed until now has been seen.
+    if (const CatalogEntry* entry = catalogue_entry(archive.code))
+        archive.stamp_seen = entry->stamp.get();
+    const bool table = has(archive.flags, ArchiveFlags::TableList);
+    archive.list_count =
+        !table && archive.selection ? static_cast<int>(archive.selection->size()) : archive.record_count;
+    archive.counter_time = SHTickCount();
+    DialogObject* dialog = list_dialog(archive);
+    if (!dialog)
+        return;
+    Item(*dialog, "INDX"_cc).set(archive.list_count);
+    show_count_text(*dialog, "NSEL"_cc, archive.list_count, table);
+    show_count_text(*dialog, "NTOT"_cc, archive.record_count, table);
+    Item(*dialog, "INDX"_cc).redraw();
+}
+
+void show_selection_counts(ArchiveDesc& archive, int rows, int block) {
+    archive.list_count = rows;
+    archive.drawn_rows.clear();
+    DialogObject* dialog = list_dialog(archive);
+    if (!dialog)
+        return;
+    show_count_text(*dialog, "NSEL"_cc, rows, false);
+    Item(*dialog, "INDX"_cc).set(rows);
+    Item(*dialog, "SORT"_cc).set(archive.key_number);
+    apply_sort_controls(*dialog, archive, block);
+    Item(*dialog, "INDX"_cc).redraw();
+}
+
+void clear_list_selection(ArchiveDesc& archive) {
+    drop_selection_records(archive);
+    if (!archive.selection)
+        return;
+    archive.selection.reset();
+    archive.read_ahead_count = 0;
+    (void)count_archive_records(archive);
+    show_selection_counts(archive, archive.record_count, 2);
+}
+
+void select_list_row(ArchiveDesc& archive, int row) {
+    archive.list_position = row;
+    if (DialogObject* dialog = list_dialog(archive))
+        Item(*dialog, "INDX"_cc).select(row);
+}
+
+void set_list_window_title(WindowId window, ArchiveDesc& archive) {
+    const std::optional<WindowData> data = WMGetWindowData(window);
+    std::string title = WMGetTitle(window);
+    if (const std::size_t dash = title.find(" - "); dash != std::string::npos)
+        title.resize(dash);
+    const CatalogEntry* entry = catalogue_entry(archive.code);
+    std::string company;
+    if (entry && entry->shared.get() != 0)
+        company = session().company_name;
+    else
+        company = to_utf8(session().company.name.trimmed());
+    if (company.size() > 127)
+        company.resize(127);
+    title += " - " + company;
+    if (title.size() > 255)
+        title.resize(255);
+    WMSetTitle(window, title);
+    (void)data;
+}
+
+void type_ahead_key(FourCharCode archive, char character) {
+    ListWindowsShared& state = shared();
+    const auto byte = static_cast<unsigned char>(character);
+    state.last_key = SHTickCount();
+    if (byte < 32 || byte > 127)
+        return;
+    if (state.typed_archive != archive)
+        state.typed.clear();
+    state.typed_archive = archive;
+    if (state.typed.size() >= longest_typed)
+        state.typed.clear();
+    char typed = static_cast<char>(std::toupper(byte));
+    if ((archive == "DBSK"_cc || archive == "TBXE"_cc) && typed == ',')
+        typed = '.';
+    state.typed += typed;
+}
+
+void run_type_ahead(ArchiveDesc& archive) {
+    ListWindowsShared& state = shared();
+    if (state.typed.empty() || state.typed_archive != archive.code ||
+        SHTickCount() - state.last_key <= type_ahead_pause)
+        return;
+    const std::string typed = std::exchange(state.typed, {});
+    std::array<std::uint8_t, key_buffer_size> key{};
+    const ErrorCode length = convert_text_to_field(typed, key, archive.key_field);
+    RecordSpec spec{};
+    if (length.failed() ||
+        !QRMKeyLocateRecSpec(archive.code, archive.key_number,
+                             ByteView(key).first(static_cast<std::size_t>(std::clamp(length.value(), 0, 64))), spec)) {
+        SHBeep();
+        return;
+    }
+    // A selection's rows are not positions of the index: the record found is looked for among them.
+    const int row = archive.selection ? find_selection_row(archive, spec.id.get()) : spec.position.get();
+    if (row <= 0) {
+        SHBeep();
+        return;
+    }
+    select_list_row(archive, row);
+}
+
+void refresh_list_counters_on_idle(ArchiveDesc& archive, bool table_list) {
+    if (archive.selection && !table_list)
+        return;
+    const CatalogEntry* entry = catalogue_entry(archive.code);
+    if (!entry || entry->stamp.get() == archive.stamp_seen || SHTickCount() - archive.counter_time <= counter_pause)
+        return;
+    show_list_counters(archive);
+}
+
+ErrorCode consult_list_record(ArchiveDesc& archive) {
+    const RecordId id = shown_record_id(archive, archive.list_position);
+    if (id <= 0)
+        return -1;
+    if (!record_still_there(archive, id))
+        return msg::record_vanished;
+    open_record_window_with(archive, RecordCommand::ShowRecord, id);
+    return ok;
+}
+
+ErrorCode delete_list_record(ArchiveDesc& archive, bool undelete) {
+    const RecordId id = shown_record_id(archive, archive.list_position);
+    if (id <= 0)
+        return -1;
+    const std::optional<ByteVector> record = record_still_there(archive, id);
+    if (!record)
+        return msg::record_vanished;
+    if (undelete) {
+        RecordHead head{};
+        std::memcpy(&head, record->data(), sizeof head);
+        if (has(head.flags.get(), HeadFlags::MarkedForDeletion))
+            (void)undelete_record(archive, id);
+        show_list_counters(archive);
+        return ok;
+    }
+    TRY(delete_record_confirmed(archive, id));
+    archive.sequential = false;
+    if (archive.selection)
+        remove_selection_entry(archive);
+    show_list_counters(archive);
+    send_record_command(archive, RecordCommand::ShowListRow);
+    return ok;
+}
+
+int open_archive_record_by_spec(ArchiveDesc& archive, int index, const RecordSpec& spec) {
+    // Showing a record is viewing it, whoever asks for it.
+    if (require_window_right(archive.code, Right::View) == 0)
+        return 0;
+    reset_list_index(archive, index);
+    (void)open_archive_list_window(archive.list_window, list_layout_of(archive), archive.record_window);
+    (void)open_archive_window(archive);
+    select_list_row(archive, spec.position.get());
+    send_record_command(archive, RecordCommand::ShowRecord, spec.id.get());
+    return 0;
+}
+
+int open_archive_record_by_key(FourCharCode code, int index, ByteView key) {
+    ArchiveDesc* archive = find_archive_desc(code);
+    RecordSpec spec{};
+    if (!archive || !QRMKey2RecSpec(code, index, key, spec) || require_window_right(code, Right::View) == 0)
+        return 0;
+    if (open_archive_list_window(archive->list_window, list_layout_of(*archive), archive->record_window) == 0 ||
+        !list_dialog(*archive))
+        return 0;
+    reset_list_index(*archive, index);
+    (void)open_archive_window(*archive);
+    select_list_row(*archive, spec.position.get());
+    send_record_command(*archive, RecordCommand::ShowRecord, spec.id.get());
+    return -1;
+}
+
+void post_go_to_record(ArchiveDesc& archive, int index, const RecordSpec& spec) {
+    shared().go_to = GoToRecordRequest{archive.code, index, spec};
+}
+
+void run_go_to_record_request() {
+    const std::optional<GoToRecordRequest> request = std::exchange(shared().go_to, std::nullopt);
+    if (!request)
+        return;
+    if (ArchiveDesc* archive = find_archive_desc(request->archive))
+        (void)open_archive_record_by_spec(*archive, request->index, request->spec);
+}
+
+void set_header_hover(int hover) { shared().hover = static_cast<HeaderHover>(hover); }
+
+const TableListPrinter& table_list_printer() { return printer(); }
+void set_table_list_printer(TableListPrinter print) { printer() = std::move(print); }
+
+void add_list_window_procedures(ProcedureTable& procedures) {
+    procedures.add_window_proc(17, "archive_list_window_proc", archive_list_window_proc);
+    procedures.add_window_proc(18, "table_list_window_proc", table_list_window_proc);
+    add_list_copy_procedures(procedures);
+}

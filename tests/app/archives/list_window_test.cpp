@@ -1,0 +1,557 @@
+#include "app/archives/archive_windows.h"
+#include "app/archives/list_rows.h"
+#include "app/archives/list_selection.h"
+#include "app/archives/list_window.h"
+#include "app/procedures.h"
+#include "app/shell/coded_fields.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/record_io.h"
+#include "app/shell/rights.h"
+#include "app/shell/session_area.h"
+#include "database/qrm.h"
+#include "database/request.h"
+#include "framework/runtime/app_resources.h"
+#include "framework/runtime/text_format.h"
+#include "framework/runtime/windows_1252.h"
+#include "framework/ui/dialogs/list_item.h"
+#include "framework/ui/members/members.h"
+#include "records/tables/tbai.h"
+#include "records/warehouse/dbmg.h"
+#include "resources/archives/list_windows.h"
+#include "resources/database/messages.h"
+#include "resources/framework/members.h"
+#include "resources/resources.h"
+#include "tests/app/support/test_company.h"
+#include "tests/driver/dialog_driver.h"
+#include "tests/support/testing.h"
+
+#include <gmock/gmock.h>
+
+#include <sstream>
+
+namespace fs = std::filesystem;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+constexpr int list_window_number = 2090;
+constexpr int record_window_number = 12090;
+constexpr int table_window_number = 2091;
+
+/// What the record window member was told.
+struct RecordMessage {
+    int message;
+    RecordId id;
+};
+
+/// 500 VAT codes: codes that are not in the order of their numbers, and descriptions of mixed case, all different.
+std::vector<std::pair<std::string, std::string>> vat_codes(int count) {
+    static const char* const words[] = {"aliquota", "Ordinaria", "ridotta", "Esente", "agricola",
+                                        "SPECIALE", "dell'Est",  "100%",    "minima", "Marche"};
+    std::vector<std::pair<std::string, std::string>> codes;
+    for (int i = 1; i <= count; ++i) {
+        const int scrambled = (i * 379) % 9973;
+        std::string code = TXFormat("%c%03d", static_cast<char>('A' + scrambled % 26), scrambled % 1000);
+        std::string description = std::string(words[i % 10]) + " " + words[(i / 10) % 10] + " " + std::to_string(i);
+        codes.emplace_back(code.substr(0, 4), description);
+    }
+    return codes;
+}
+
+class ListWindow : public testing::Test {
+protected:
+    ListWindow() {
+        register_program_resources();
+        must(open_data_dictionary());
+        must(load_common_pool(data_dictionary().file));
+        for (const auto& [code, description] : records_) {
+            db::Request<TBAIRecord> vat;
+            vat.record.code = code;
+            vat.record.description = description;
+            ids_[code] = static_cast<RecordId>(must(vat.insert()));
+        }
+        read_catalogue();
+        register_app_resource(
+            list_window_number,
+            WindowCreateData{.code = "MXAI"_cc,
+                             .flags = NewWindowFlags::Visible | NewWindowFlags::SystemMenu | NewWindowFlags::Resizable,
+                             .layout = layouts::archive_list,
+                             .procedure = "archive_list_window_proc",
+                             .title = "Aliquote IVA"});
+        register_app_resource(
+            table_window_number,
+            WindowCreateData{.code = "MXAI"_cc,
+                             .flags = NewWindowFlags::Visible | NewWindowFlags::SystemMenu | NewWindowFlags::Resizable,
+                             .layout = layouts::table_list,
+                             .procedure = "table_list_window_proc",
+                             .title = "Aliquote IVA"});
+        register_app_resource(record_window_number,
+                              WindowCreateData{.rect = {0, 0, 300, 200},
+                                               .code = "FMAI"_cc,
+                                               .flags = NewWindowFlags::Visible | NewWindowFlags::SystemMenu,
+                                               .title = "Aliquota IVA"});
+        clear_archive_handlers();
+        register_archive_handler("TBAI"_cc, [this](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
+            if (event == ArchiveEvent::Describe)
+                describe(archive);
+            return ErrorCode(ok);
+        });
+    }
+    ~ListWindow() override {
+        clear_archive_handlers();
+        free_common_pool();
+        close_data_dictionary();
+    }
+
+    static void read_catalogue() {
+        QRMLocalRequest header;
+        QRMFillSimpleHeader(header, FourCharCode::None, RequestCode::Catalogue, 0);
+        QRMRequestRef request = QRMInitNewReq(header);
+        must(QRMProcessReq(*request));
+        const CatalogueReply reply = catalogue_reply(*request);
+        session().catalogue.assign(reply.entries.begin(), reply.entries.end());
+        session().company_name = "Alfa";
+        must(QRMDestroyReq(request));
+    }
+
+    void describe(ArchiveDesc& archive) {
+        archive.list_window = list_member_;
+        archive.record_window = record_member_;
+        archive.record_layout_id = record_window_number;
+        archive.copy_window = "KOAI"_cc;
+        if (table_)
+            archive.flags = ArchiveFlags::TableList;
+        archive.columns = {column("Codice", "AICD"_cc, 6), column("Descrizione", "AIDE"_cc, 30)};
+    }
+
+    static ListColumn column(std::string_view title, FourCharCode code, int width) {
+        ListColumn column;
+        std::copy(title.begin(), title.end(), column.title.begin());
+        EXPECT_OK(FVFindField(TBAIRecord::layout().fields, code, &column.field));
+        column.format = FieldFormat(static_cast<std::size_t>(width)).word();
+        return column;
+    }
+
+    /// Logs in: the members of the two windows and the descriptor; the record window only hears its messages.
+    void log_in() {
+        driver.call([this] {
+            list_member_ = must(SHMemberAdd(members::mbas, "MXAI"_cc, {}, MemberClass::Window, MemberFlags::None, {}));
+            record_member_ = must(SHMemberAdd(members::mbas, "FMAI"_cc, {}, MemberClass::Window, MemberFlags::None,
+                                              [this](int member, MemberMessage message, Arg a, Arg b) {
+                                                  const auto number = static_cast<int>(message);
+                                                  if (number < 1024)
+                                                      return SHWindowMemberProc(member, message, a, b);
+                                                  told.push_back({number, a.integer()});
+                                                  return ErrorCode(1);
+                                              }));
+            must(build_archive_descriptors());
+        });
+    }
+
+    ArchiveDesc& archive() const { return *find_archive_desc("TBAI"_cc); }
+
+    DialogDriver open_list() {
+        log_in();
+        driver.call([this] {
+            opened = open_archive_list_window(list_member_, table_ ? table_window_number : list_window_number,
+                                              record_member_);
+        });
+        EXPECT_NE(opened, 0);
+        EXPECT_TRUE(find_archive_desc("TBAI"_cc));
+        return DialogDriver(driver, driver.window("Aliquote IVA - " + company_title()));
+    }
+
+    /// The VAT codes are shared by all companies: the list names the books, not the company.
+    static std::string company_title() { return "Alfa"; }
+
+    /// What Python selects from the same records.
+    std::vector<std::string> python(const std::vector<std::string>& queries) const {
+        std::ostringstream input;
+        for (const auto& [code, description] : records_)
+            input << code << '\t' << description << '\n';
+        const ProgramResult result = run_python("tests/app/archives/list_cases.py", queries, input.str());
+        EXPECT_EQ(result.exit_code, 0) << result.errors;
+        std::vector<std::string> lines;
+        std::istringstream output(result.output);
+        for (std::string line; std::getline(output, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    int shown_row() { return LSGetSelection(*WMGetListControl(DialogDriver(driver).dialog(), "INDX"_cc)); }
+
+    void type_ahead(std::string_view text) {
+        driver.type(text);
+        driver.advance(std::chrono::milliseconds(600));
+    }
+
+    std::string code_of_row(int row) {
+        ArchiveDesc& desc = archive();
+        if (read_list_record(desc, row).failed())
+            return {};
+        TBAIRecord record;
+        std::memcpy(&record, list_entry(desc).data(), sizeof record);
+        return std::string(record.code.trimmed());
+    }
+
+    void shoot(std::string_view name) {
+        fs::create_directories(build_path("screenshots"));
+        driver.screenshot(build_path("screenshots/" + std::string(name) + ".png").string());
+    }
+
+    std::vector<std::pair<std::string, std::string>> records_ = vat_codes(500);
+    std::map<std::string, RecordId> ids_;
+    TestCompany company;
+    Driver driver{dialog_main_proc(program_procedures())};
+    int list_member_ = 0;
+    int record_member_ = 0;
+    int opened = 0;
+    bool table_ = false;
+    std::vector<RecordMessage> told;
+};
+
+TEST_F(ListWindow, OpensWithItsCountsTitleAndRowsAndComesForwardWhenOpen) {
+    DialogDriver list = open_list();
+    EXPECT_NE(opened, 0);
+    EXPECT_EQ(list.text("NTOT"), "500");
+    EXPECT_EQ(list.text("NSEL"), "500");
+    EXPECT_THAT(driver.title(list.window()), testing::StartsWith("Aliquote IVA - "));
+    EXPECT_EQ(list.maximum("INDX"), 500);
+    EXPECT_THAT(list.row("INDX", 1), testing::Contains(HasSubstr(code_of_row(1))));
+    EXPECT_FALSE(list.is_enabled("Consulta"));
+    EXPECT_TRUE(list.is_enabled("Aggiungi"));
+    shoot("archive-list");
+
+    driver.call([this] { opened = open_archive_list_window(list_member_, list_window_number, record_member_); });
+    EXPECT_EQ(opened, -1);
+
+    // The first column of the current row goes to the clipboard without its trailing blanks.
+    list.select_row("INDX", 3);
+    driver.call([this] { EXPECT_TRUE(copy_list_cell_to_clipboard(archive(), 0)); });
+    EXPECT_EQ(driver.clipboard(), code_of_row(3));
+
+    driver.key("Shift+Down");
+    EXPECT_EQ(shown_row(), 500);
+    driver.key("Shift+Up");
+    EXPECT_EQ(shown_row(), 1);
+
+    driver.key("Escape");
+    EXPECT_FALSE(driver.find_window("Aliquote IVA - " + company_title()));
+    EXPECT_EQ(archive().cascade_slot, -1);
+}
+
+TEST_F(ListWindow, TypeAheadAndTheHeaderClickSelectWhatPythonSelects) {
+    DialogDriver list = open_list();
+    const std::vector<std::string> typed = {"k", "K5", "z999", "b0"};
+    std::vector<std::string> queries;
+    for (const std::string& text : typed)
+        queries.push_back("locate 1 " + text);
+    for (const char* text : {"ridotta m", "ESENTE", "speciale speciale 9"})
+        queries.push_back("locate 2 " + std::string(text));
+    const std::vector<std::string> expected = python(queries);
+    ASSERT_EQ(expected.size(), queries.size());
+
+    // What finds nothing beeps and leaves the row as it was.
+    const auto search = [&](std::size_t i) {
+        const int before = shown_row();
+        type_ahead(queries[i].substr(9));
+        if (expected[i] == "0") {
+            EXPECT_EQ(driver.take_beeps(), 1) << queries[i];
+            EXPECT_EQ(shown_row(), before) << queries[i];
+        } else {
+            EXPECT_EQ(std::to_string(shown_row()), expected[i]) << queries[i];
+            EXPECT_EQ(archive().list_position, shown_row());
+        }
+    };
+    for (std::size_t i = 0; i < typed.size(); ++i)
+        search(i);
+
+    // The title of the description's column orders the list by its index, and shades it.
+    const DialogItem& rows = list.item("INDX");
+    driver.click(list.window(), {rows.rect.left + 200, rows.rect.top + 8});
+    EXPECT_EQ(archive().key_number, 2);
+    EXPECT_EQ(archive().sorted_column, 2);
+    EXPECT_EQ(list.value("SORT"), 2);
+    for (std::size_t i = typed.size(); i < queries.size(); ++i)
+        search(i);
+    shoot("archive-list-by-description");
+}
+
+TEST_F(ListWindow, ASelectionIsSortedByAColumnAndTypeAheadFindsItsRows) {
+    DialogDriver list = open_list();
+    // Every fifth record, in the order of the codes; the last of them is then deleted elsewhere.
+    std::vector<RecordSpec> chosen;
+    std::vector<std::string> codes;
+    for (int row = 5; row <= 500; row += 5) {
+        const std::string code = code_of_row(row);
+        chosen.push_back({static_cast<std::int32_t>(ids_[code]), row});
+        codes.push_back(code);
+    }
+    const std::string last = codes.back();
+    codes.pop_back();
+    std::string joined;
+    for (const std::string& code : codes)
+        joined += code + " ";
+    const std::vector<std::string> expected = python({"sort " + joined, "locate 1 " + codes[3]});
+
+    driver.call([&] {
+        archive().selection = chosen;
+        show_selection_counts(archive(), static_cast<int>(chosen.size()), 1);
+        must(QRMDeleteArc("TBAI"_cc, ids_[last]));
+    });
+    EXPECT_EQ(list.text("NSEL"), "100");
+    EXPECT_FALSE(list.is_enabled("SORT"));
+    EXPECT_TRUE(list.is_enabled("Trova Tutti"));
+
+    // A record that no longer reads is left out, and the others are sorted all the same.
+    const DialogItem& rows = list.item("INDX");
+    driver.click(list.window(), {rows.rect.left + 200, rows.rect.top + 8});
+    EXPECT_EQ(driver.take_beeps(), 0);
+    ASSERT_TRUE(archive().selection_records);
+    EXPECT_EQ(archive().selection_records->count(), 99);
+    EXPECT_EQ(archive().sorted_column, 2);
+    std::string sorted;
+    for (int row = 1; row <= 99; ++row)
+        sorted += code_of_row(row) + (row < 99 ? " " : "");
+    EXPECT_EQ(sorted, expected[0]);
+    EXPECT_EQ(code_of_row(100), "");
+
+    // Type-ahead goes to the record's row in the selection, and beeps for a record that the selection lacks.
+    type_ahead(codes[3]);
+    EXPECT_EQ(code_of_row(shown_row()), codes[3]);
+    const int before = shown_row();
+    type_ahead(code_of_row(1) == "A000" ? "B" : "A000");
+    EXPECT_EQ(driver.take_beeps(), 1);
+    EXPECT_EQ(shown_row(), before);
+
+    // Deleting a row of the sorted selection takes out that record, and the rows below move up.
+    list.select_row("INDX", 2);
+    const std::string second = code_of_row(2), third = code_of_row(3);
+    const std::size_t entries = archive().selection->size();
+    list.press("Cancella");
+    ASSERT_TRUE(driver.alert());
+    driver.answer("Continua");
+    EXPECT_EQ(list.text("NSEL"), "99");
+    EXPECT_EQ(code_of_row(2), third);
+    EXPECT_EQ(archive().selection->size(), entries - 1);
+    EXPECT_EQ(archive().selection_records->count(), 98);
+    EXPECT_EQ(find_selection_row(archive(), ids_[second]), 0);
+    // The entry that left the selection is the record's, not the one at that row of the unsorted entries.
+    const auto has_entry = [&](const std::string& code) {
+        return std::ranges::any_of(*archive().selection,
+                                   [&](const RecordSpec& spec) { return spec.id.get() == ids_[code]; });
+    };
+    EXPECT_FALSE(has_entry(second));
+    EXPECT_TRUE(std::ranges::all_of(codes, [&](const std::string& code) { return code == second || has_entry(code); }));
+    EXPECT_NE(find_selection_row(archive(), ids_[codes[0]]), 0);
+
+    list.press("Trova Tutti");
+    EXPECT_FALSE(archive().selection);
+    EXPECT_FALSE(archive().selection_records);
+    EXPECT_EQ(list.text("NSEL"), "498");
+    EXPECT_TRUE(list.is_enabled("SORT"));
+}
+
+TEST_F(ListWindow, TheCountersFollowAnotherWorkstationWithinSeconds) {
+    DialogDriver list = open_list();
+    OtherWorkstation other(company.database);
+    other.run([] {
+        db::Request<TBAIRecord> vat;
+        vat.record.code = "0001";
+        vat.record.description = "Nuova aliquota";
+        must(vat.insert());
+    });
+    driver.advance(std::chrono::milliseconds(2000));
+    EXPECT_EQ(list.text("NTOT"), "500") << "the catalogue has not been asked yet";
+    driver.call([] { read_catalogue(); });
+    driver.advance(std::chrono::milliseconds(1100));
+    EXPECT_EQ(list.text("NTOT"), "501");
+    EXPECT_EQ(code_of_row(1), "0001");
+}
+
+TEST_F(ListWindow, ConsultaAndCancellaActOnTheRecordThatTheRowShows) {
+    DialogDriver list = open_list();
+    OtherWorkstation other(company.database);
+
+    // Deleted meanwhile by another workstation: the user is told, and the list is counted again.
+    list.select_row("INDX", 3);
+    const std::string deleted = code_of_row(3);
+    other.run([&] { must(QRMDeleteArc("TBAI"_cc, ids_[deleted])); });
+    list.press("Cancella");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("cancellata da un'altra postazione"));
+    driver.answer(driver.alert()->buttons.front());
+    EXPECT_EQ(list.text("NTOT"), "499");
+    EXPECT_NE(code_of_row(3), deleted);
+
+    // Another workstation puts a record ahead of the row: the index's row 4 is now another record, the row's is not.
+    list.select_row("INDX", 4);
+    const std::string shown = code_of_row(4);
+    other.run([] {
+        db::Request<TBAIRecord> vat;
+        vat.record.code = "0000";
+        vat.record.description = "Prima";
+        must(vat.insert());
+    });
+    told.clear();
+    list.press("Consulta");
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().message, 1026);
+    EXPECT_EQ(told.back().id, ids_[shown]);
+}
+
+TEST_F(ListWindow, TheTableListCountsItsElementsAndSearchesByCode) {
+    table_ = true;
+    DialogDriver list = open_list();
+    EXPECT_EQ(list.text("NTOT"), "500");
+    EXPECT_FALSE(list.is_enabled("Stampa")) << "printing has given no print of tables";
+    EXPECT_TRUE(list.is_enabled("Aggiungi"));
+    const std::vector<std::string> expected = python({"locate 1 K5"});
+    type_ahead("k5");
+    EXPECT_EQ(std::to_string(shown_row()), expected.at(0));
+    // The buttons follow the row at the next idle step.
+    driver.advance(std::chrono::milliseconds(20));
+    EXPECT_TRUE(list.is_enabled("Cancella"));
+    shoot("table-list");
+}
+
+TEST_F(ListWindow, WithoutTheViewRightNoRecordIsShownNeitherFromTheListNorByGoingToIt) {
+    session().user.right_codes[0] = "TBAI"_cc;
+    session().user.right_masks[0] = static_cast<UserRights>(to_underlying(Right::Run));
+    DialogDriver list = open_list();
+    list.select_row("INDX", 2);
+    told.clear();
+    list.press("Consulta");
+    ASSERT_TRUE(driver.alert());
+    driver.answer(driver.alert()->buttons.front());
+
+    const std::string code = code_of_row(2);
+    driver.call([&] { opened = open_archive_record_by_key("TBAI"_cc, 1, bytes_of(Text<4>(code))); });
+    ASSERT_TRUE(driver.alert());
+    driver.answer(driver.alert()->buttons.front());
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(told.empty());
+
+    // With the right, going to a record by its key shows it.
+    session().user.right_masks[0] = static_cast<UserRights>(to_underlying(Right::OpenList));
+    driver.call([&] { opened = open_archive_record_by_key("TBAI"_cc, 1, bytes_of(Text<4>(code))); });
+    EXPECT_EQ(opened, -1);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().id, ids_[code]);
+}
+
+TEST_F(ListWindow, TheCopyShowsTheListAsItWas) {
+    DialogDriver list = open_list();
+    list.press("Copia");
+    DialogDriver copy(driver, driver.window("Copia"));
+    EXPECT_EQ(copy.maximum("INDX"), 500);
+    EXPECT_THAT(copy.row("INDX", 2), testing::Contains(HasSubstr(code_of_row(2))));
+    shoot("list-copy");
+
+    // A double click shows the record in the list and in the record window.
+    const std::string fifth = code_of_row(5);
+    told.clear();
+    copy.open_row("INDX", 5);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().message, 1026);
+    EXPECT_EQ(told.back().id, ids_[fifth]);
+    EXPECT_EQ(archive().list_position, 5);
+}
+
+TEST(ListCompare, ValuesOrderByTheirType) {
+    const auto field = [](FieldType type, std::uint16_t size) {
+        return FormField{.id = "TEST"_cc, .type = type, .size = size, .offset = 0};
+    };
+    const auto bytes = [](auto value) {
+        ByteVector out(sizeof value);
+        std::memcpy(out.data(), &value, sizeof value);
+        return out;
+    };
+    struct Case {
+        FormField field;
+        ByteVector a, b;
+        int order;
+    };
+    const Case cases[] = {
+        {field(FieldType::Text, 4), ByteVector{'a', 'b', 'c', 'd'}, ByteVector{'A', 'B', 'C', 'E'}, -1},
+        {field(FieldType::Text, 2), ByteVector{'Z', 'z'}, ByteVector{'z', 'Z'}, 0},
+        // Far apart, as a subtraction in 32 bits would get wrong.
+        {field(FieldType::Time, 4), bytes(std::int32_t{-2'000'000'000}), bytes(std::int32_t{2'000'000'000}), -1},
+        {field(FieldType::Time, 4), bytes(std::int32_t{2'000'000'000}), bytes(std::int32_t{-2'000'000'000}), 1},
+        {field(FieldType::Date, 2), bytes(std::uint16_t{40000}), bytes(std::uint16_t{100}), 1},
+        {field(FieldType::Integer, 4), bytes(std::int32_t{-5}), bytes(std::int32_t{3}), -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(compare_field_values(c.field, c.a, c.b), c.order) << c.a.size();
+}
+
+TEST(ListRows, ColumnsPastTheRowsLengthAreLeftOutAndADeletedRecordIsTold) {
+    TBAIRecord vat;
+    vat.code = "22";
+    vat.description = "Ordinaria";
+    vat.head.flags = HeadFlags::MarkedForDeletion;
+    ListColumn code, description;
+    ASSERT_OK(FVFindField(TBAIRecord::layout().fields, "AICD"_cc, &code.field));
+    ASSERT_OK(FVFindField(TBAIRecord::layout().fields, "AIDE"_cc, &description.field));
+    code.format = FieldFormat(6).word();
+    description.format = FieldFormat(125).word();
+    std::string text;
+    bool deleted = false;
+    // 1 + 6 + 2 + 125 + 2 + 125 passes 253: the third column is not formatted.
+    const std::vector<ListColumn> columns = {code, description, description};
+    EXPECT_EQ(format_row_text(text, columns, bytes_of(vat), deleted), 1 + 6 + 2 + 125 + 2);
+    EXPECT_EQ(text.substr(0, 22), " 22      Ordinaria    ");
+    EXPECT_TRUE(deleted);
+    vat.head.flags = HeadFlags::None;
+    const std::vector<ListColumn> one = {code};
+    EXPECT_EQ(format_row_text(text, one, bytes_of(vat), deleted), 7);
+    EXPECT_FALSE(deleted);
+}
+
+TEST(ListRows, AnArticleShowsItsLastPriceChangeAndWhetherItIsWithdrawn) {
+    ArchiveDesc articles;
+    articles.code = DBMGRecord::archive_code;
+    const auto look = [&](std::int16_t trend, ArticleFlags flags, bool deleted) {
+        DBMGRecord article;
+        article.price_trend = trend;
+        article.flags = flags;
+        const RowLook shown = row_look(articles, bytes_of(article), deleted);
+        return std::tuple(shown.price_direction, shown.greyed, shown.deleted);
+    };
+    EXPECT_EQ(look(1, ArticleFlags::None, false), std::tuple(1, false, false));
+    EXPECT_EQ(look(-1, ArticleFlags::Obsolete, false), std::tuple(-1, true, false));
+    EXPECT_EQ(look(0, ArticleFlags::None, true), std::tuple(0, false, true));
+    // Only articles are coloured.
+    articles.code = TBAIRecord::archive_code;
+    EXPECT_EQ(look(1, ArticleFlags::Obsolete, false), std::tuple(0, false, false));
+}
+
+TEST(ListWindowCodes, MemberCodesNameTheirArchive) {
+    const std::pair<FourCharCode, FourCharCode> cases[] = {
+        {"FMCF"_cc, "DBCF"_cc},          {"KOCF"_cc, "DBCF"_cc},          {"MXMG"_cc, "DBMG"_cc},
+        {"MXAI"_cc, "TBAI"_cc},          {"TBZO"_cc, "TBZO"_cc},          {"TBXF"_cc, "TBXF"_cc},
+        {"MXXF"_cc, FourCharCode::None}, {"FMAI"_cc, FourCharCode::None}, {"ABCD"_cc, FourCharCode::None}};
+    for (const auto& [member, archive] : cases)
+        EXPECT_EQ(archive_of_window_code(member), archive) << code_to_text(member);
+}
+
+TEST(ListWindowCascade, ThirtyThreeWindowsShareTheFirstPlace) {
+    const Rect desk{0, 20, 1000, 700};
+    for (int slot = 0; slot < 32; ++slot)
+        release_cascade_slot(slot);
+    std::vector<CascadePlace> places;
+    for (int i = 0; i < 33; ++i)
+        places.push_back(take_cascade_slot(desk));
+    EXPECT_EQ(places[0].top_left, (Point{10, 65}));
+    EXPECT_EQ(places[31].top_left, (Point{320, 375}));
+    EXPECT_EQ(places[32].slot, -1);
+    EXPECT_EQ(places[32].top_left, places[0].top_left);
+    release_cascade_slot(places[32].slot);
+    release_cascade_slot(places[4].slot);
+    EXPECT_EQ(take_cascade_slot(desk).slot, 4);
+    for (const CascadePlace& place : places)
+        release_cascade_slot(place.slot);
+}
+
+} // namespace
