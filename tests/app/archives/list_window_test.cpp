@@ -62,7 +62,6 @@ std::vector<std::pair<std::string, std::string>> vat_codes(int count) {
 class ListWindow : public testing::Test {
 protected:
     ListWindow() {
-        register_program_resources();
         must(open_data_dictionary());
         must(load_common_pool(data_dictionary().file));
         for (const auto& [code, description] : records_) {
@@ -102,6 +101,12 @@ protected:
         clear_archive_handlers();
         free_common_pool();
         close_data_dictionary();
+    }
+
+    /// The resources come before the driver, which loads the program's members from them as it starts.
+    static ProcedureTable procedures() {
+        register_program_resources();
+        return program_procedures();
     }
 
     static void read_catalogue() {
@@ -203,7 +208,7 @@ protected:
     std::vector<std::pair<std::string, std::string>> records_ = vat_codes(500);
     std::map<std::string, RecordId> ids_;
     TestCompany company;
-    Driver driver{dialog_main_proc(program_procedures())};
+    Driver driver{dialog_main_proc(procedures())};
     int list_member_ = 0;
     int record_member_ = 0;
     int opened = 0;
