@@ -1,5 +1,8 @@
 #include "app/procedures.h"
 
+#include "app/archives/lookups.h"
+#include "app/archives/notes_window.h"
+#include "app/archives/sub_dialogs.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/progress.h"
 #include "app/shell/startup_window.h"
@@ -16,5 +19,8 @@ ProcedureTable program_procedures() {
     add_startup_window_procedures(procedures);
     add_progress_procedures(procedures);
     add_wizard_procedures(procedures);
+    add_lookup_procedures(procedures);
+    add_notes_window_procedures(procedures);
+    add_sub_dialog_procedures(procedures);
     return procedures;
 }
