@@ -45,9 +45,8 @@ constexpr int table_sort_menu = 4510;
 constexpr int numbered_table_sort_menu = 4551;
 constexpr std::int32_t key_read_failure = -19100;
 
-/// The automatic search of a search field: Enter in it asks for one at the next idle event, unless "Trova" has just
-/// run.
-enum class AutoSearch { None = 0, Requested = -1, Suppressed = -2 };
+/// The automatic search of a search field: Enter in it asks for one at the next idle event.
+enum class AutoSearch { None = 0, Requested = -1 };
 
 std::map<FourCharCode, std::vector<LookupPart>>& lookup_results() {
     static std::map<FourCharCode, std::vector<LookupPart>> results;
@@ -301,9 +300,7 @@ void set_up_table_lookup(const DialogEvent& event, LookupState& state) {
     WMSetListRowProc(dialog, "LIST"_cc, lookup_row_proc(dialog));
     WMSetFormFieldProc(dialog, "FM01"_cc, [&state](FieldCall& call) {
         if (call.n == table_lookup_search_fields::strn) {
-            if (state.auto_search == AutoSearch::Suppressed)
-                state.auto_search = AutoSearch::None;
-            else if (!call.value.empty() && !without_padding(text_of(call.value)).empty())
+            if (!call.value.empty() && !without_padding(text_of(call.value)).empty())
                 state.auto_search = AutoSearch::Requested;
         }
         return ErrorCode(ok);
@@ -324,11 +321,18 @@ void run_table_find(DialogObject& dialog, LookupState& state) {
     if (WMGetSelection(dialog) > 0 || !state.copy)
         return;
     filter_table(dialog, state, search_text(dialog, table_search_length));
-    state.auto_search = AutoSearch::Suppressed;
+    // What the field asked for as it handed over its text has been done.
+    state.auto_search = AutoSearch::None;
     put_caret_in_search(dialog);
 }
 
 void accept_table_row(DialogObject& dialog, LookupState& state) {
+    if (state.auto_search == AutoSearch::Requested) {
+        // Return in the search field searches; it chooses a row only from the list.
+        state.auto_search = AutoSearch::None;
+        run_table_find(dialog, state);
+        return;
+    }
     const int row = current_row(dialog, dialog.data<LktbData>().list);
     if (row <= 0 || !state.copy)
         return;
@@ -634,11 +638,17 @@ void run_archive_find(DialogObject& dialog, LookupState& state) {
     if (!text.empty() && state.copy->selection->empty())
         SHBeep();
     show_archive_rows(dialog, shown_rows(*state.copy));
-    state.auto_search = AutoSearch::Suppressed;
+    // What the field asked for as it handed over its text has been done.
+    state.auto_search = AutoSearch::None;
     put_caret_in_search(dialog);
 }
 
 void accept_archive_row(DialogObject& dialog, LookupState& state) {
+    if (state.auto_search == AutoSearch::Requested) {
+        state.auto_search = AutoSearch::None;
+        run_archive_find(dialog, state);
+        return;
+    }
     const int row = current_row(dialog, dialog.data<LkarData>().list);
     if (row <= 0 || !state.copy)
         return;
@@ -681,9 +691,7 @@ void set_up_archive_lookup(const DialogEvent& event, LookupState& state) {
     WMSetListRowProc(dialog, "KEYL"_cc, key_name_row_proc(dialog));
     WMSetFormFieldProc(dialog, "FM01"_cc, [&state](FieldCall& call) {
         if (call.n == archive_lookup_search_fields::strn) {
-            if (state.auto_search == AutoSearch::Suppressed)
-                state.auto_search = AutoSearch::None;
-            else if (!call.value.empty() && !without_padding(text_of(call.value)).empty())
+            if (!call.value.empty() && !without_padding(text_of(call.value)).empty())
                 state.auto_search = AutoSearch::Requested;
         }
         return ErrorCode(ok);
