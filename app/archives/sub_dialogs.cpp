@@ -289,7 +289,7 @@ ErrorCode receipt_invoice_window_proc(const DialogEvent& event) {
     DialogObject& dialog = event.dialog;
     if (event.operation == WSet) {
         if (auto* form = form_record<ReceiptInvoiceForm>(dialog)) {
-            form->dtfa = DTClockDay();
+            form->dtfa = DTToday();
             form->opzi = 1;
             show_form(dialog);
         }

@@ -103,6 +103,7 @@ TEST_F(ArchiveWindows, ACodeFieldsLookupFiltersGivesTheChosenCodeAndLeavesTheArc
     DialogDriver lookup = open_table_lookup(caller);
     EXPECT_EQ(driver.title(lookup.window()), "Elementi della Tabella: Aliquote IVA");
     EXPECT_EQ(lookup.maximum("LIST"), 3); // every element, before any search
+    driver.screenshot(build_path("screenshots/table-lookup.png").string(), lookup.window());
     EXPECT_FALSE(lookup.is_enabled("Trova Tutti"));
 
     FormDriver(driver, lookup).enter("STRN", "IVA 1");
@@ -196,6 +197,7 @@ TEST_F(ArchiveWindows, AnAcceptedNoteBecomesTheRecordsAndIsMarkedChanged) {
     EXPECT_EQ(notes.text("CODE"), "22");
     EXPECT_EQ(notes.text("DESC"), "IVA 22%");
     EXPECT_EQ(notes.text("DATA"), "vecchia");
+    driver.screenshot(build_path("screenshots/notes.png").string(), notes.window()); // for looking at
     EXPECT_FALSE(notes.is_enabled("Accetta"));
     EXPECT_EQ(heard, (std::vector<Heard>{{"TBAI"_cc, ArchiveEvent::NotesTitle, 0}}));
 
