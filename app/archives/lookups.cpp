@@ -244,18 +244,30 @@ void copy_first_column(LookupState& state, int row) {
     (void)put_clipboard_text(without_padding(column));
 }
 
+/// Return in the search field, with something typed, asks for a search at the next idle event.
+void request_search_after_enter(FieldCall& call) {
+    DialogObject* dialog = call.view.dialog();
+    if (dialog && call.n == 1 && !call.value.empty() && !without_padding(text_of(call.value)).empty())
+        dialog->state<LookupState>().auto_search = AutoSearch::Requested;
+}
+
 // ---- The table lookup ----
 
-void clear_table_filter(DialogObject& dialog, LookupState& state) {
+ErrorCode table_lookup_field_proc(FieldCall& call) {
+    request_search_after_enter(call);
+    return ok;
+}
+
+void clear_lookup_filter(DialogObject& dialog, LookupState& state) {
     state.copy->selection.reset();
     show_rows(dialog, shown_rows(*state.copy));
     Item(dialog, "SORT"_cc).enable();
 }
 
-void filter_table(DialogObject& dialog, LookupState& state, std::string_view typed) {
+void filter_table_lookup(DialogObject& dialog, LookupState& state, std::string_view typed) {
     const std::string_view text = without_padding(typed);
     if (text.empty()) {
-        clear_table_filter(dialog, state);
+        clear_lookup_filter(dialog, state);
         return;
     }
     ArchiveDesc& copy = *state.copy;
@@ -298,13 +310,7 @@ void set_up_table_lookup(const DialogEvent& event, LookupState& state) {
     data.list.row_count = state.copy->record_count;
     data.list.selected_row = state.copy->record_count > 0 ? 1 : 0;
     WMSetListRowProc(dialog, "LIST"_cc, lookup_row_proc(dialog));
-    WMSetFormFieldProc(dialog, "FM01"_cc, [&state](FieldCall& call) {
-        if (call.n == table_lookup_search_fields::strn) {
-            if (!call.value.empty() && !without_padding(text_of(call.value)).empty())
-                state.auto_search = AutoSearch::Requested;
-        }
-        return ErrorCode(ok);
-    });
+    WMSetFormFieldProc(dialog, "FM01"_cc, table_lookup_field_proc);
 }
 
 void table_lookup_idle(DialogObject& dialog, LookupState& state) {
@@ -320,7 +326,7 @@ void table_lookup_idle(DialogObject& dialog, LookupState& state) {
 void run_table_find(DialogObject& dialog, LookupState& state) {
     if (WMGetSelection(dialog) > 0 || !state.copy)
         return;
-    filter_table(dialog, state, search_text(dialog, table_search_length));
+    filter_table_lookup(dialog, state, search_text(dialog, table_search_length));
     // What the field asked for as it handed over its text has been done.
     state.auto_search = AutoSearch::None;
     put_caret_in_search(dialog);
@@ -398,7 +404,7 @@ ErrorCode table_lookup_window_proc(const DialogEvent& event) {
     } else if (event.pressed("buts"_cc, table_find) || event.pressed("fbut"_cc, browse_find)) {
         run_table_find(dialog, state);
     } else if (event.pressed("xbut"_cc, 1)) {
-        clear_table_filter(dialog, state);
+        clear_lookup_filter(dialog, state);
     } else if (event.pressed("buts"_cc, table_accept) || (event.changed("LIST"_cc) && event.a && !browsing(state))) {
         accept_table_row(dialog, state);
     } else if (event.pressed("fbut"_cc, browse_open) || (event.changed("LIST"_cc) && event.a && browsing(state))) {
@@ -510,6 +516,7 @@ namespace {
 // ---- The archive lookup ----
 
 constexpr int open_items_key = 2;
+constexpr Rect open_items_list_rect{30, 60, 438, 240};
 constexpr std::uint32_t articles_on_index_5 = 0x100;
 
 /// The code of a resource of an archive: two letters and the archive code's last two (`KS` and `DBCF` give `KSCF`).
@@ -628,16 +635,20 @@ void archive_lookup_idle(DialogObject& dialog, LookupState& state) {
     Item(dialog, "buts"_cc).enable_only(mask | row);
 }
 
+/// "Trova": the records whose key, by the chosen index, matches the text in the chosen mode; none for an empty text.
+void filter_archive_lookup(DialogObject& dialog, LookupState& state, int mode, std::string_view text) {
+    state.copy->selection = search_archive(state.archive, state.chosen_key, mode, text, false);
+    if (!without_padding(text).empty() && state.copy->selection->empty())
+        SHBeep();
+    show_archive_rows(dialog, shown_rows(*state.copy));
+}
+
 void run_archive_find(DialogObject& dialog, LookupState& state) {
     if (WMGetSelection(dialog) > 0 || !state.copy)
         return;
     const std::uint32_t modes = dialog.data<LkarData>().modo.get();
     const int mode = (modes & 4) != 0 ? 4 : (modes & 2) != 0 ? 2 : 1;
-    const std::string text = search_text(dialog, archive_search_length);
-    state.copy->selection = search_archive(state.archive, state.chosen_key, mode, text, false);
-    if (!text.empty() && state.copy->selection->empty())
-        SHBeep();
-    show_archive_rows(dialog, shown_rows(*state.copy));
+    filter_archive_lookup(dialog, state, mode, search_text(dialog, archive_search_length));
     // What the field asked for as it handed over its text has been done.
     state.auto_search = AutoSearch::None;
     put_caret_in_search(dialog);
@@ -683,19 +694,18 @@ ListRowProc key_name_row_proc(DialogObject& dialog) {
     };
 }
 
+ErrorCode archive_lookup_field_proc(FieldCall& call) {
+    request_search_after_enter(call);
+    return ok;
+}
+
 void set_up_archive_lookup(const DialogEvent& event, LookupState& state) {
     DialogObject& dialog = event.dialog;
     state.request = archive_windows().search_list;
     state.request.count = std::max(1, state.request.count);
     WMSetListRowProc(dialog, "LIST"_cc, lookup_row_proc(dialog));
     WMSetListRowProc(dialog, "KEYL"_cc, key_name_row_proc(dialog));
-    WMSetFormFieldProc(dialog, "FM01"_cc, [&state](FieldCall& call) {
-        if (call.n == archive_lookup_search_fields::strn) {
-            if (!call.value.empty() && !without_padding(text_of(call.value)).empty())
-                state.auto_search = AutoSearch::Requested;
-        }
-        return ErrorCode(ok);
-    });
+    WMSetFormFieldProc(dialog, "FM01"_cc, archive_lookup_field_proc);
     set_lookup_archive(event.window, dialog, state, true);
     if (state.archive == "DBMG"_cc && (program_prefs().feature_flags.get() & articles_on_index_5) != 0 &&
         key_count(state) >= 5) {
@@ -712,8 +722,11 @@ ErrorCode archive_lookup_window_proc(const DialogEvent& event) {
     switch (event.operation) {
         case WLayout: set_up_archive_lookup(event, state); return ok;
         case WCreate:
-            if (lists_open_items(state))
+            if (lists_open_items(state)) {
+                // No search: the list takes the room of the search items.
                 WMApplyControlList(dialog, 9006, 1);
+                (void)WMSetItemRects(dialog, "LIST"_cc, std::nullopt, open_items_list_rect);
+            }
             return ok;
         case WSet:
             Item(dialog, "buts"_cc).show(!browsing(state));

@@ -241,7 +241,7 @@ ErrorCode kit_quantity_window_proc(const DialogEvent& event) {
 }
 
 /// The product follows base and height as they are typed, and so do the shared values.
-ErrorCode base_height_field_proc(FieldCall& call) {
+ErrorCode base_height_form_proc(FieldCall& call) {
     if (call.n != base_height_fields::base && call.n != base_height_fields::alte)
         return ok;
     auto& form = *reinterpret_cast<BaseHeightForm*>(call.record.data());
@@ -262,7 +262,7 @@ ErrorCode base_height_window_proc(const DialogEvent& event) {
     DialogObject& dialog = event.dialog;
     SubDialogState& shared = sub_dialogs();
     if (event.operation == WLayout)
-        WMSetFormFieldProc(dialog, "FM01"_cc, base_height_field_proc);
+        WMSetFormFieldProc(dialog, "FM01"_cc, base_height_form_proc);
     if (event.operation == WSet) {
         shared.base = one_with(2);
         shared.height = one_with(2);
