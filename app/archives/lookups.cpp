@@ -227,7 +227,7 @@ void add_new_record(FourCharCode code) {
         WindowId::None, "ADDR"_cc,
         [code](IdleTask&) {
             ArchiveDesc* desc = find_archive_desc(code);
-            if (!desc || open_archive_list_window(desc->list_window, desc->list_window, desc->record_window) == 0)
+            if (!desc || open_archive_window(*desc) == 0)
                 return;
             send_record_command(*desc, RecordCommand::New);
         },

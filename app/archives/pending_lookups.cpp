@@ -12,7 +12,7 @@ int format_list_row_text(std::string& text, ArchiveDesc&, ByteView, bool& delete
 int open_archive_record_by_spec(ArchiveDesc&, int, const RecordSpec&) { return 0; }
 
 // TEMPORARY until the lists work lands
-int open_archive_list_window(int, int, int) { return 0; }
+int open_archive_window(ArchiveDesc&) { return 0; }
 
 // TEMPORARY until the lists work lands
 void send_record_command(ArchiveDesc&, RecordCommand, RecordId) {}

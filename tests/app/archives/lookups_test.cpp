@@ -17,12 +17,19 @@
 #include "tests/support/testing.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
 ProcedureTable registered_procedures() {
     register_program_resources();
     return program_procedures();
+}
+
+/// For looking at: build/screenshots/NAME.png.
+void shoot(Driver& driver, const DialogDriver& window, const std::string& name) {
+    std::filesystem::create_directories(build_path("screenshots"));
+    driver.screenshot(build_path("screenshots/" + name + ".png").string(), window.window());
 }
 
 constexpr std::string_view vat_rates = "TBAI code=22 description=\"IVA 22%\" rate=22\n"
@@ -103,7 +110,7 @@ TEST_F(ArchiveWindows, ACodeFieldsLookupFiltersGivesTheChosenCodeAndLeavesTheArc
     DialogDriver lookup = open_table_lookup(caller);
     EXPECT_EQ(driver.title(lookup.window()), "Elementi della Tabella: Aliquote IVA");
     EXPECT_EQ(lookup.maximum("LIST"), 3); // every element, before any search
-    driver.screenshot(build_path("screenshots/table-lookup.png").string(), lookup.window());
+    shoot(driver, lookup, "table-lookup");
     EXPECT_FALSE(lookup.is_enabled("Trova Tutti"));
 
     FormDriver(driver, lookup).enter("STRN", "IVA 1");
@@ -197,7 +204,7 @@ TEST_F(ArchiveWindows, AnAcceptedNoteBecomesTheRecordsAndIsMarkedChanged) {
     EXPECT_EQ(notes.text("CODE"), "22");
     EXPECT_EQ(notes.text("DESC"), "IVA 22%");
     EXPECT_EQ(notes.text("DATA"), "vecchia");
-    driver.screenshot(build_path("screenshots/notes.png").string(), notes.window()); // for looking at
+    shoot(driver, notes, "notes");
     EXPECT_FALSE(notes.is_enabled("Accetta"));
     EXPECT_EQ(heard, (std::vector<Heard>{{"TBAI"_cc, ArchiveEvent::NotesTitle, 0}}));
 
