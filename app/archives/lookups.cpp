@@ -114,6 +114,8 @@ void show_rows(DialogObject& dialog, int rows) {
     list.row_count = rows;
     list.selected_row = rows > 0 ? 1 : 0;
     Item(dialog, "LIST"_cc).load();
+    if (rows > 0)
+        Item(dialog, "LIST"_cc).select(1);
 }
 
 /// The rows of a lookup's list are the copy's records, drawn as the archive's own list draws them.
@@ -572,6 +574,8 @@ void show_archive_rows(DialogObject& dialog, int rows) {
     list.row_count = rows;
     list.selected_row = rows > 0 ? 1 : 0;
     Item(dialog, "LIST"_cc).load();
+    if (rows > 0)
+        Item(dialog, "LIST"_cc).select(1);
 }
 
 void set_lookup_archive(WindowId window, DialogObject& dialog, LookupState& state, bool first) {

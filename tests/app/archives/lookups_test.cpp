@@ -166,6 +166,35 @@ TEST_F(ArchiveWindows, TheArchiveLookupOpensEmptyAndFindsByTheChosenIndex) {
     EXPECT_EQ(lookup.maximum("LIST"), 0);
 }
 
+TEST_F(ArchiveWindows, ALookupOnTwoArchivesGoesFromOneToTheOtherAndBack) {
+    // Here the table lookup's search field receives the code.
+    driver.call([] {
+        archive_windows().search_list = {.archives = {"TBVA"_cc}, .count = 1, .mode = 1};
+        (void)SHMemberSend(members::lktb, MemberMessage::Open, OpenFlags::ByNumber, windows::lktb);
+    });
+    DialogDriver caller(driver);
+    driver.call([&] {
+        const FourCharCode archives[] = {"TBAI"_cc, "TBVA"_cc};
+        (void)open_field_lookup(caller.dialog(), "FM01"_cc, archives, false);
+    });
+    DialogDriver lookup(driver);
+    EXPECT_EQ(driver.title(lookup.window()), "Elementi dell'Archivio: Aliquote IVA");
+    FormDriver(driver, lookup).enter("STRN", "2");
+    lookup.press("Trova");
+    EXPECT_EQ(lookup.maximum("LIST"), 1);
+    lookup.press("Altro Archivio");
+    EXPECT_EQ(driver.title(lookup.window()), "Elementi dell'Archivio: Valute");
+    EXPECT_EQ(lookup.maximum("LIST"), 0); // each archive starts with no rows
+    lookup.press("Altro Archivio");
+    EXPECT_EQ(driver.title(lookup.window()), "Elementi dell'Archivio: Aliquote IVA");
+
+    FormDriver(driver, lookup).enter("STRN", "2");
+    lookup.press("Trova");
+    EXPECT_EQ(lookup.maximum("LIST"), 1);
+    lookup.press("Accetta");
+    EXPECT_EQ(FormDriver(driver, caller).text("STRN"), "22");
+}
+
 TEST_F(ArchiveWindows, ALookupGivesTheFieldsThatItsArchiveRegistered) {
     TBAIRecord rate;
     rate.code = "22I";
