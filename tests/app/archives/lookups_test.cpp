@@ -34,13 +34,14 @@ void shoot(Driver& driver, const DialogDriver& window, const std::string& name) 
 
 constexpr std::string_view vat_rates = "TBAI code=22 description=\"IVA 22%\" rate=22\n"
                                        "TBAI code=10 description=\"IVA 10%\" rate=10\n"
-                                       "TBAI code=4 description=\"IVA 4%\" rate=4\n";
+                                       "TBAI code=4 description=\"IVA 4%\" rate=4\n"
+                                       "TBLQ description=Gennaio\nTBLQ description=Febbraio\nTBLQ description=Marzo\n";
 
 /// The VAT rates and the currencies, each with a handler that only records what it hears.
 class ArchiveWindows : public testing::Test {
 protected:
     ArchiveWindows() {
-        for (const FourCharCode code : {"TBAI"_cc, "TBVA"_cc})
+        for (const FourCharCode code : {"TBAI"_cc, "TBVA"_cc, "TBLQ"_cc})
             register_archive_handler(code, [this](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg second) {
                 heard.push_back({archive.code, event, second.is_integer() ? second.integer() : 0});
                 if (event == ArchiveEvent::Describe)
@@ -55,7 +56,8 @@ protected:
             });
         driver.call([] {
             must(open_data_dictionary());
-            session().catalogue = {CatalogEntry{.code = "TBAI"_cc}, CatalogEntry{.code = "TBVA"_cc}};
+            session().catalogue = {CatalogEntry{.code = "TBAI"_cc}, CatalogEntry{.code = "TBVA"_cc},
+                                   CatalogEntry{.code = "TBLQ"_cc}};
             must(build_archive_descriptors());
         });
         heard.clear();
@@ -133,6 +135,22 @@ TEST_F(ArchiveWindows, ACodeFieldsLookupFiltersGivesTheChosenCodeAndLeavesTheArc
     EXPECT_EQ(own.read_ahead_first, own_first);
     EXPECT_EQ(own.read_ahead_count, own_count);
     EXPECT_EQ(ByteVector(list_entry(own).begin(), list_entry(own).end()), own_entry);
+}
+
+TEST_F(ArchiveWindows, TheVatSettlementsAreFoundByTheirNumberAndGiveIt) {
+    register_lookup_result("TBLQ"_cc, {{.field = "head.number"}}); // as the settlements' package does
+    DialogDriver caller = open_caller();
+    driver.call([&] {
+        const FourCharCode archives[] = {"TBLQ"_cc};
+        (void)open_field_lookup(caller.dialog(), "FM01"_cc, archives, true);
+    });
+    DialogDriver lookup(driver);
+    EXPECT_EQ(lookup.maximum("LIST"), 3);
+    FormDriver(driver, lookup).enter("STRN", "2");
+    lookup.press("Trova");
+    EXPECT_EQ(lookup.maximum("LIST"), 1);
+    lookup.press("Accetta");
+    EXPECT_EQ(FormDriver(driver, caller).text("STRN"), "2");
 }
 
 TEST_F(ArchiveWindows, ASearchThatFindsNothingBeepsAndShowsNoRows) {
