@@ -158,10 +158,8 @@ std::optional<RecordSpec> row_record(LookupState& state, int row) {
     return spec;
 }
 
-int current_row(DialogObject& dialog, const ListData& list) {
-    (void)dialog;
-    return list.row_count > 0 ? list.selected_row.get() : 0;
-}
+/// The row chosen in a lookup's list, from 1; 0 for none.
+int current_row(const ListData& list) { return list.row_count > 0 ? list.selected_row.get() : 0; }
 
 /// The text that a lookup gives its calling field for the chosen row.
 std::optional<std::string> chosen_text(LookupState& state, int row, int length) {
@@ -341,7 +339,7 @@ void accept_table_row(DialogObject& dialog, LookupState& state) {
         run_table_find(dialog, state);
         return;
     }
-    const int row = current_row(dialog, dialog.data<LktbData>().list);
+    const int row = current_row(dialog.data<LktbData>().list);
     if (row <= 0 || !state.copy)
         return;
     const CallingField field = calling_field(state);
@@ -352,7 +350,7 @@ void accept_table_row(DialogObject& dialog, LookupState& state) {
 }
 
 void open_table_row(DialogObject& dialog, LookupState& state) {
-    const int row = current_row(dialog, dialog.data<LktbData>().list);
+    const int row = current_row(dialog.data<LktbData>().list);
     if (row <= 0 || !state.copy)
         return;
     const std::optional<RecordSpec> spec = row_record(state, row);
@@ -384,7 +382,7 @@ ErrorCode table_lookup_window_proc(const DialogEvent& event) {
             }
             return ok;
         case WCopy: {
-            const int row = current_row(dialog, dialog.data<LktbData>().list);
+            const int row = current_row(dialog.data<LktbData>().list);
             if (row > 0)
                 copy_first_column(state, row);
             return ok;
@@ -664,7 +662,7 @@ void accept_archive_row(DialogObject& dialog, LookupState& state) {
         run_archive_find(dialog, state);
         return;
     }
-    const int row = current_row(dialog, dialog.data<LkarData>().list);
+    const int row = current_row(dialog.data<LkarData>().list);
     if (row <= 0 || !state.copy)
         return;
     const CallingField field = calling_field(state);
@@ -675,7 +673,7 @@ void accept_archive_row(DialogObject& dialog, LookupState& state) {
 }
 
 void open_archive_row(DialogObject& dialog, LookupState& state) {
-    const int row = current_row(dialog, dialog.data<LkarData>().list);
+    const int row = current_row(dialog.data<LkarData>().list);
     if (row <= 0 || !state.copy)
         return;
     const std::optional<RecordSpec> spec = row_record(state, row);
@@ -749,7 +747,7 @@ ErrorCode archive_lookup_window_proc(const DialogEvent& event) {
             }
             return ok;
         case WCopy: {
-            const int row = current_row(dialog, dialog.data<LkarData>().list);
+            const int row = current_row(dialog.data<LkarData>().list);
             if (row > 0)
                 copy_first_column(state, row);
             return ok;

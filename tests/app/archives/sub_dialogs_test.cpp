@@ -10,6 +10,8 @@
 #include "tests/driver/form_driver.h"
 #include "tests/support/testing.h"
 
+#include <filesystem>
+
 namespace {
 
 ProcedureTable registered_procedures() {
@@ -86,6 +88,8 @@ TEST_F(SubDialogs, DescriptionRowsComeBackWithTheirFlagsAndAColumnButtonTurnsIts
     DialogDriver rows = open(SubDialog::DescriptionRows);
     FormDriver form(driver, rows);
     EXPECT_EQ(form.text("RIGA", 1), "Prima riga");
+    std::filesystem::create_directories(build_path("screenshots"));
+    driver.screenshot(build_path("screenshots/description-rows.png").string(), rows.window()); // for looking at
     EXPECT_FALSE(rows.is_enabled("Accetta"));
 
     rows.press("FT");
