@@ -483,6 +483,14 @@ std::optional<std::string> lookup_result_from_record(FourCharCode archive, ByteV
     return text;
 }
 
+KeyModes key_modes_of_name(std::string_view name) {
+    if (name.size() < 4 || name[0] != '!')
+        return {};
+    const auto digit = [](char c) { return c >= '0' && c <= '9' ? static_cast<std::uint32_t>(c - '0') : 0u; };
+    const std::uint32_t allowed = digit(name[1]) & 7;
+    return {.allowed = allowed != 0 ? allowed : 7, .prefix_only = (digit(name[3]) & 1) != 0};
+}
+
 std::string first_column_of_row(std::string_view row, int length) {
     if (row.size() <= 1 || length <= 0)
         return {};
@@ -605,11 +613,33 @@ void set_lookup_archive(WindowId window, DialogObject& dialog, LookupState& stat
     Item(dialog, "MODO"_cc).load();
 }
 
+KeyModes key_modes(const LookupState& state, int key) {
+    std::string name;
+    if (TXListRefGetText(state.keys, key, name).failed())
+        return {};
+    return key_modes_of_name(name);
+}
+
+/// The first of the modes that the index allows, "Contiene:" first when the user prefers it.
+std::uint32_t default_mode(std::uint32_t allowed) {
+    constexpr std::uint32_t prefers_contains = 0x8000;
+    const bool contains_first = (program_prefs().feature_flags.get() & prefers_contains) != 0;
+    for (const std::uint32_t mode : contains_first ? std::array{4u, 1u, 2u} : std::array{1u, 2u, 4u})
+        if ((allowed & mode) != 0)
+            return mode;
+    return 1;
+}
+
 void apply_lookup_key(DialogObject& dialog, LookupState& state, int key) {
     state.chosen_key = std::clamp(key, 1, std::max(1, key_count(state)));
-    dialog.data<LkarData>().chosen_key = static_cast<std::int16_t>(state.chosen_key);
+    auto& data = dialog.data<LkarData>();
+    data.chosen_key = static_cast<std::int16_t>(state.chosen_key);
     if (state.copy)
         state.copy->key_number = state.chosen_key;
+    const KeyModes modes = key_modes(state, state.chosen_key);
+    data.modo = default_mode(modes.allowed); // the radio buttons' masks are the modes
+    Item(dialog, "MODO"_cc).load();
+    Item(dialog, "MODO"_cc).enable_only(modes.allowed);
     put_caret_in_search(dialog);
 }
 
@@ -649,7 +679,10 @@ void run_archive_find(DialogObject& dialog, LookupState& state) {
     if (WMGetSelection(dialog) > 0 || !state.copy)
         return;
     const std::uint32_t modes = dialog.data<LkarData>().modo.get();
-    const int mode = (modes & 4) != 0 ? 4 : (modes & 2) != 0 ? 2 : 1;
+    const int mode = key_modes(state, state.chosen_key).prefix_only ? 1
+                     : (modes & 4) != 0                             ? 4
+                     : (modes & 2) != 0                             ? 2
+                                                                    : 1;
     filter_archive_lookup(dialog, state, mode, search_text(dialog, archive_search_length));
     // What the field asked for as it handed over its text has been done.
     state.auto_search = AutoSearch::None;

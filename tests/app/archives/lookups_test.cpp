@@ -229,6 +229,12 @@ TEST_F(ArchiveWindows, ALookupGivesTheFieldsThatItsArchiveRegistered) {
     row.replace(21, 2, "26");
     row.replace(25, 10, "0000001234");
     EXPECT_EQ(open_item_code_of_row(row), "260000001234");
+    const std::tuple<std::string_view, std::uint32_t, bool> names[] = {
+        {"Codice", 7, false}, {"!1d0Data", 1, false}, {"!6s1Ragione sociale", 6, true}, {"!0s0Nome", 7, false}};
+    for (const auto& [name, allowed, prefix_only] : names) {
+        EXPECT_EQ(key_modes_of_name(name).allowed, allowed) << name;
+        EXPECT_EQ(key_modes_of_name(name).prefix_only, prefix_only) << name;
+    }
     EXPECT_EQ(lookup_search_archive("DBL2"_cc), "DBLO"_cc);
     EXPECT_EQ(lookup_search_archive("LIPA"_cc), "DBPA"_cc);
     EXPECT_EQ(lookup_search_archive("DBCF"_cc), "DBCF"_cc);
