@@ -1,8 +1,12 @@
 #include "app/procedures.h"
 
+#include "app/archives/column_chooser.h"
+#include "app/archives/find_window.h"
 #include "app/archives/lookups.h"
 #include "app/archives/notes_window.h"
+#include "app/archives/record_window.h"
 #include "app/archives/sub_dialogs.h"
+#include "app/print/selection_conditions.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/progress.h"
 #include "app/shell/startup_window.h"
@@ -19,6 +23,10 @@ ProcedureTable program_procedures() {
     add_startup_window_procedures(procedures);
     add_progress_procedures(procedures);
     add_wizard_procedures(procedures);
+    add_selection_procedures(procedures);
+    add_column_chooser_procedures(procedures);
+    add_find_window_procedures(procedures);
+    add_record_window_procedures(procedures);
     add_lookup_procedures(procedures);
     add_notes_window_procedures(procedures);
     add_sub_dialog_procedures(procedures);

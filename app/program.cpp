@@ -1,5 +1,10 @@
 #include "app/program.h"
 
+#include "app/archives/archive_commands.h"
+#include "app/archives/archive_decl.h"
+#include "app/archives/column_chooser.h"
+#include "app/archives/tables/tables.h"
+#include "app/print/selection_conditions.h"
 #include "app/procedures.h"
 #include "app/shell/coded_fields.h"
 #include "app/shell/connection.h"
@@ -93,6 +98,8 @@ ErrorCode initialise(ShellGlobals& shell) {
 
     // Failures have been reported; the program goes on with the defaults.
     (void)load_program_prefs();
+    if (const ErrorCode loaded = load_list_layouts(); loaded.failed())
+        report_error(loaded, "SHIX"_cc);
     apply_program_prefs();
 
     // A library of another version is told about, and the program tries to work with it all the same.
@@ -112,6 +119,9 @@ ErrorCode initialise(ShellGlobals& shell) {
     shell_services().load_string_by_code = program_text;
     shell_services().is_customer_edition = [] { return shell_state().customer_edition; };
     register_shell_commands();
+    register_tables();
+    connect_declared_members();
+    register_archive_commands();
     set_wizard_services({.keep_modules = keep_wizard_modules,
                          .open_database =
                              [](const db::Location& location) {
@@ -138,6 +148,7 @@ void connect_at_start(ShellGlobals& shell) {
         path = shell.command_line.front();
     close_splash_window();
     start_server_polling();
+    sel_init_queries();
     open_database(path);
 }
 
@@ -174,7 +185,10 @@ void run_held_commands(ShellGlobals& shell) {
 int quit(ShellGlobals&) {
     if (close_database_with_windows() != 0)
         return 0;
+    if (const ErrorCode saved = save_list_layouts(); saved.failed())
+        report_error(saved, "SHIX"_cc);
     stop_server_polling();
+    sel_free_queries();
     QRMClientEnd();
     SHTimersStop();
     free_common_pool();

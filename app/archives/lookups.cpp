@@ -8,7 +8,6 @@
 #include "app/shell/session.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
-#include "framework/runtime/resources/item_list.h"
 #include "framework/ui/controls/list_control.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "framework/ui/dialogs/item.h"
@@ -61,9 +60,12 @@ struct LookupState {
     FourCharCode archive = FourCharCode::None;
     std::optional<ArchiveDesc> copy;
     AutoSearch auto_search = AutoSearch::None;
-    ListRef keys;
+    /// The calling form's window: the form is used only while it is open.
+    std::weak_ptr<DialogObject> caller;
+    std::vector<SearchKeyDesc> search_keys;
     int chosen_key = 1;
-    int mode = 1;
+    int applied_key = -1;
+    SearchMode mode = SearchMode::BeginsWith;
     std::optional<MenusDisabled> menus;
 };
 
@@ -187,13 +189,10 @@ struct CallingField {
 };
 
 CallingField calling_field(const LookupState& state) {
-    const std::shared_ptr<DialogObject> caller = state.request.caller.lock();
-    if (!caller)
+    const std::shared_ptr<DialogObject> caller = state.caller.lock();
+    FormView* view = state.request.form;
+    if (!caller || !view || view->current_field() <= 0)
         return {};
-    FormView* view = nullptr;
-    WMItemOp(*caller, state.request.caller_form, WMFORM_MSG_GET_FMDESC, {}, &view);
-    if (!view || view->current_field() <= 0)
-        return {.dialog = caller.get()};
     const int index = view->current_field() - 1;
     return {.dialog = caller.get(),
             .size = view->descriptor_entry(index).size.get(),
@@ -201,21 +200,18 @@ CallingField calling_field(const LookupState& state) {
 }
 
 void send_to_calling_field(const LookupState& state, std::string_view text) {
-    const std::shared_ptr<DialogObject> caller = state.request.caller.lock();
-    if (!caller)
+    const std::shared_ptr<DialogObject> caller = state.caller.lock();
+    if (!caller || !state.request.form)
         return;
-    WMItemOp(*caller, state.request.caller_form, WMFORM_MSG_STRINGTOFIELD, static_cast<int>(text.size()), text);
+    WMItemOp(*caller, state.request.form->owner_code(), WMFORM_MSG_STRINGTOFIELD, static_cast<int>(text.size()), text);
 }
 
-/// The lookups never open windows from inside their events: the record is shown once the lookup has gone.
-void post_go_to_record(FourCharCode archive, int index, RecordSpec spec) {
-    SHIdleTaskAdd(
-        WindowId::None, "GOTO"_cc,
-        [archive, index, spec](IdleTask&) {
-            if (ArchiveDesc* desc = find_archive_desc(archive))
-                (void)open_archive_record_by_spec(*desc, index, spec);
-        },
-        0, true);
+/// The request that opened the lookup, and the window of the form that asked, so that the form is reached only while
+/// that window is open.
+void take_request(LookupState& state) {
+    state.request = archive_windows().search_list;
+    DialogObject* caller = state.request.form ? state.request.form->dialog() : nullptr;
+    state.caller = caller ? caller->weak_from_this() : std::weak_ptr<DialogObject>();
 }
 
 /// "Aggiungi": the archive's list and record windows, on a new record, for a user who may add.
@@ -295,7 +291,7 @@ void filter_table_lookup(DialogObject& dialog, LookupState& state, std::string_v
 
 void set_up_table_lookup(const DialogEvent& event, LookupState& state) {
     DialogObject& dialog = event.dialog;
-    state.request = archive_windows().search_list;
+    take_request(state);
     state.archive = state.request.archives[0];
     ArchiveDesc* table = find_archive_desc(state.archive);
     if (!table)
@@ -483,14 +479,6 @@ std::optional<std::string> lookup_result_from_record(FourCharCode archive, ByteV
     return text;
 }
 
-KeyModes key_modes_of_name(std::string_view name) {
-    if (name.size() < 4 || name[0] != '!')
-        return {};
-    const auto digit = [](char c) { return c >= '0' && c <= '9' ? static_cast<std::uint32_t>(c - '0') : 0u; };
-    const std::uint32_t allowed = digit(name[1]) & 7;
-    return {.allowed = allowed != 0 ? allowed : 7, .prefix_only = (digit(name[3]) & 1) != 0};
-}
-
 std::string first_column_of_row(std::string_view row, int length) {
     if (row.size() <= 1 || length <= 0)
         return {};
@@ -506,7 +494,7 @@ std::string open_item_code_of_row(std::string_view row) {
     return text;
 }
 
-int open_field_lookup(DialogObject& caller, FourCharCode form, std::span<const FourCharCode> archives, bool table) {
+int open_field_lookup(FormView& form, std::span<const FourCharCode> archives, bool table) {
     SearchListRequest& request = archive_windows().search_list;
     request = {};
     for (const FourCharCode code : archives) {
@@ -514,8 +502,7 @@ int open_field_lookup(DialogObject& caller, FourCharCode form, std::span<const F
             break;
         request.archives[static_cast<std::size_t>(request.count++)] = code;
     }
-    request.caller = caller.weak_from_this();
-    request.caller_form = form;
+    request.form = &form;
     return table ? open_layout_window(members::lktb, windows::lktb) : open_layout_window(members::lkar, windows::lkar);
 }
 
@@ -527,51 +514,27 @@ constexpr int open_items_key = 2;
 constexpr Rect open_items_list_rect{30, 60, 438, 240};
 constexpr std::uint32_t articles_on_index_5 = 0x100;
 
-/// The code of a resource of an archive: two letters and the archive code's last two (`KS` and `DBCF` give `KSCF`).
-FourCharCode archive_resource(std::string_view prefix, FourCharCode archive) {
-    return code_from_text(std::string(prefix) + code_to_text(archive).substr(2, 2));
+int key_count(const LookupState& state) { return static_cast<int>(state.search_keys.size()); }
+
+/// The index as the search takes it; one that the dictionary does not describe searches as plain text.
+SearchKeyDesc search_key(const LookupState& state, int key) {
+    if (key >= 1 && key <= key_count(state))
+        return state.search_keys[static_cast<std::size_t>(key - 1)];
+    return {};
 }
 
-/// An index name may carry a prefix of four characters, "!" and three options, which the list does not show.
-std::string key_name(std::string_view text) {
-    if (text.size() >= 4 && text[0] == '!')
-        text.remove_prefix(4);
-    return std::string(text);
-}
-
-int key_count(const LookupState& state) { return std::max(0, TXListRefCount(state.keys).value()); }
-
-void load_keys(LookupState& state) {
-    TXListRefDispose(state.keys);
-    if (TXLoadListResource(state.keys, data_dictionary().file, item_list_type, archive_resource("KS", state.archive))
-            .failed())
-        (void)TXListRefNew(state.keys, archive_resource("KS", state.archive), 16, 1);
-}
-
-/// Searches the current archive by the chosen index: "Comincia con:", "E' uguale a:" or "Contiene:". A failure of the
-/// database is reported, so that it is not taken for a search that found nothing.
-std::vector<RecordSpec> search_archive(FourCharCode archive, int key, int mode, std::string_view typed, bool exact) {
-    const std::string_view text = exact ? typed : without_padding(typed);
+/// Searches the current archive by an index. A failure of the database has been reported, and finds nothing.
+std::vector<RecordSpec> search_archive(const LookupState& state, int key, SearchMode mode, std::string_view text,
+                                       bool exact) {
     std::vector<RecordSpec> found;
-    if (text.empty())
-        return found;
-    QRMDeclareClientState("FIND"_cc);
-    if (mode == 2) {
-        const ArchiveSchema* schema = program_schema().find(archive);
-        const ArchiveKey* index = schema ? schema->find_key(key) : nullptr;
-        std::string padded(text);
-        if (index && padded.size() < index->size)
-            padded.resize(index->size, ' ');
-        RecordSpec spec{};
-        if (QRMKey2RecSpec(archive, key, bytes_of(padded), spec))
-            found.push_back(spec);
-    } else {
-        const ErrorCode searched = QRMFindPartialKeys(archive, key, bytes_of(text),
-                                                      mode == 4 ? PartialMatch::Contains : PartialMatch::Prefix, found);
-        if (searched.failed() && searched != ErrorCode(-7002))
-            report_error(searched, "FIND"_cc);
-    }
-    QRMDeclareClientState(FourCharCode::None);
+    const KeySearch search{.archive = state.archive,
+                           .key_number = key,
+                           .key = search_key(state, key),
+                           .mode = mode,
+                           .text = text,
+                           .exact_length = exact};
+    if (find_records_by_key(search, found).failed())
+        found.clear();
     return found;
 }
 
@@ -589,18 +552,24 @@ void set_lookup_archive(WindowId window, DialogObject& dialog, LookupState& stat
     WMSetTitle(window, program_text("TILI"_cc) + program_text(state.archive));
     ArchiveDesc* archive = find_archive_desc(state.archive);
     if (!archive) {
+        // An archive that has no descriptor yet has nothing to list: the lookup stays empty, as the table lookup does,
+        // and the server's log keeps the call.
         state.copy.reset();
-        report_error(ER_NOT_FOUND, "SOME"_cc, code_to_text(state.archive));
+        QRMAdd_Internal_Err("SOME"_cc, ER_NOT_FOUND, 0, code_to_text(state.archive));
         return;
     }
     state.copy = private_copy(*archive);
     state.copy->selection.emplace(); // nothing is shown before the first search
-    load_keys(state);
+    state.search_keys.clear();
+    if (const ErrorCode loaded = load_search_keys(state.archive, state.search_keys);
+        loaded.failed() && loaded != ER_NOT_FOUND)
+        report_error(loaded, "SOME"_cc);
+    state.applied_key = -1;
     auto& data = dialog.data<LkarData>();
     data.keys = static_cast<std::int16_t>(key_count(state));
-    state.mode = 1;
+    state.mode = SearchMode::BeginsWith;
     state.chosen_key = 1;
-    data.modo = mask_of(1);
+    data.modo.entry = 1;
     data.keyl.row_count = key_count(state);
     data.keyl.selected_row = 1;
     data.list.row_count = 0;
@@ -613,41 +582,19 @@ void set_lookup_archive(WindowId window, DialogObject& dialog, LookupState& stat
     Item(dialog, "MODO"_cc).load();
 }
 
-KeyModes key_modes(const LookupState& state, int key) {
-    std::string name;
-    if (TXListRefGetText(state.keys, key, name).failed())
-        return {};
-    return key_modes_of_name(name);
-}
-
-/// The first of the modes that the index allows, "Contiene:" first when the user prefers it.
-std::uint32_t default_mode(std::uint32_t allowed) {
-    constexpr std::uint32_t prefers_contains = 0x8000;
-    const bool contains_first = (program_prefs().feature_flags.get() & prefers_contains) != 0;
-    for (const std::uint32_t mode : contains_first ? std::array{4u, 1u, 2u} : std::array{1u, 2u, 4u})
-        if ((allowed & mode) != 0)
-            return mode;
-    return 1;
-}
-
 void apply_lookup_key(DialogObject& dialog, LookupState& state, int key) {
     state.chosen_key = std::clamp(key, 1, std::max(1, key_count(state)));
     auto& data = dialog.data<LkarData>();
     data.chosen_key = static_cast<std::int16_t>(state.chosen_key);
     if (state.copy)
         state.copy->key_number = state.chosen_key;
-    const KeyModes modes = key_modes(state, state.chosen_key);
-    data.modo = default_mode(modes.allowed); // the radio buttons' masks are the modes
-    Item(dialog, "MODO"_cc).load();
-    Item(dialog, "MODO"_cc).enable_only(modes.allowed);
-    put_caret_in_search(dialog);
+    state.mode = apply_search_key(dialog, search_key(state, state.chosen_key), state.chosen_key, state.applied_key);
 }
 
 bool lists_open_items(const LookupState& state) { return state.request.archives[0] == "LIPA"_cc; }
 
 void show_open_items(DialogObject& dialog, LookupState& state) {
-    const std::string_view account(state.request.account.data(), state.request.account.size());
-    state.copy->selection = search_archive(state.archive, open_items_key, 1, account, true);
+    state.copy->selection = search_archive(state, open_items_key, SearchMode::BeginsWith, state.request.text, true);
     const int rows = shown_rows(*state.copy);
     show_archive_rows(dialog, rows);
     Item(dialog, "TITL"_cc).show(rows > 0);
@@ -668,8 +615,8 @@ void archive_lookup_idle(DialogObject& dialog, LookupState& state) {
 }
 
 /// "Trova": the records whose key, by the chosen index, matches the text in the chosen mode; none for an empty text.
-void filter_archive_lookup(DialogObject& dialog, LookupState& state, int mode, std::string_view text) {
-    state.copy->selection = search_archive(state.archive, state.chosen_key, mode, text, false);
+void filter_archive_lookup(DialogObject& dialog, LookupState& state, std::string_view text) {
+    state.copy->selection = search_archive(state, state.chosen_key, state.mode, text, false);
     if (!without_padding(text).empty() && state.copy->selection->empty())
         SHBeep();
     show_archive_rows(dialog, shown_rows(*state.copy));
@@ -678,12 +625,7 @@ void filter_archive_lookup(DialogObject& dialog, LookupState& state, int mode, s
 void run_archive_find(DialogObject& dialog, LookupState& state) {
     if (WMGetSelection(dialog) > 0 || !state.copy)
         return;
-    const std::uint32_t modes = dialog.data<LkarData>().modo.get();
-    const int mode = key_modes(state, state.chosen_key).prefix_only ? 1
-                     : (modes & 4) != 0                             ? 4
-                     : (modes & 2) != 0                             ? 2
-                                                                    : 1;
-    filter_archive_lookup(dialog, state, mode, search_text(dialog, archive_search_length));
+    filter_archive_lookup(dialog, state, search_text(dialog, archive_search_length));
     // What the field asked for as it handed over its text has been done.
     state.auto_search = AutoSearch::None;
     put_caret_in_search(dialog);
@@ -722,9 +664,7 @@ ListRowProc key_name_row_proc(DialogObject& dialog) {
         const std::shared_ptr<DialogObject> dialog = owner.lock();
         if (!dialog || call.selector != ListSelector::Row)
             return ListAnswer::DrawText;
-        std::string text;
-        if (TXListRefGetText(dialog->state<LookupState>().keys, call.row, text).succeeded())
-            call.text = key_name(text);
+        call.text = draw_key_name_row(dialog->state<LookupState>().search_keys, call.row);
         return ListAnswer::DrawText;
     };
 }
@@ -736,7 +676,7 @@ ErrorCode archive_lookup_field_proc(FieldCall& call) {
 
 void set_up_archive_lookup(const DialogEvent& event, LookupState& state) {
     DialogObject& dialog = event.dialog;
-    state.request = archive_windows().search_list;
+    take_request(state);
     state.request.count = std::max(1, state.request.count);
     WMSetListRowProc(dialog, "LIST"_cc, lookup_row_proc(dialog));
     WMSetListRowProc(dialog, "KEYL"_cc, key_name_row_proc(dialog));
@@ -786,7 +726,7 @@ ErrorCode archive_lookup_window_proc(const DialogEvent& event) {
             return ok;
         }
         case WClose:
-            TXListRefDispose(state.keys);
+            state.search_keys.clear();
             state.menus.reset();
             return ok;
         case WTextChanged: break;
@@ -800,6 +740,9 @@ ErrorCode archive_lookup_window_proc(const DialogEvent& event) {
         return ok;
     if (event.changed("KEYL"_cc)) {
         apply_lookup_key(dialog, state, dialog.data<LkarData>().keyl.selected_row);
+    } else if (event.changed("MODO"_cc)) {
+        const int entry = dialog.data<LkarData>().modo.entry;
+        state.mode = entry == 3 ? SearchMode::Contains : static_cast<SearchMode>(entry);
     } else if (event.pressed("buts"_cc, archive_find) || event.pressed("fbut"_cc, browse_find)) {
         run_archive_find(dialog, state);
     } else if (event.pressed("buts"_cc, archive_next)) {

@@ -12,15 +12,6 @@ FourCharCode lookup_search_archive(FourCharCode requested);
 /// archive registered nothing and has no `code` field, so that the row's first column is taken.
 std::optional<std::string> lookup_result_from_record(FourCharCode archive, ByteView record);
 
-/// What an index allows, from the prefix of its name in the dictionary: "!", the mask of its search modes (1 "Comincia
-/// con:", 2 "E' uguale a:", 4 "Contiene:"), its format letter and its flags, whose bit 0 makes every search a
-/// "Comincia con:". A name without the prefix allows every mode.
-struct KeyModes {
-    std::uint32_t allowed = 7;
-    bool prefix_only = false;
-};
-KeyModes key_modes_of_name(std::string_view name);
-
 /// The first column of a drawn row (from its second character), at most `length` characters.
 std::string first_column_of_row(std::string_view row, int length);
 

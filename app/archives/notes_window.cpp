@@ -1,6 +1,7 @@
 #include "app/archives/notes_window.h"
 
 #include "app/archives/archive_windows.h"
+#include "app/archives/record_forms.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "database/qrm.h"

@@ -9,13 +9,4 @@ int format_list_row_text(std::string& text, ArchiveDesc&, ByteView, bool& delete
 }
 
 // TEMPORARY until the lists work lands
-int open_archive_record_by_spec(ArchiveDesc&, int, const RecordSpec&) { return 0; }
-
-// TEMPORARY until the lists work lands
-int open_archive_window(ArchiveDesc&) { return 0; }
-
-// TEMPORARY until the lists work lands
 void send_record_command(ArchiveDesc&, RecordCommand, RecordId) {}
-
-// TEMPORARY until the records work lands
-ErrorCode collect_record_form(ArchiveDesc&, WindowId, DialogObject&) { return ok; }

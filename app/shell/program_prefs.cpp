@@ -73,11 +73,11 @@ ErrorCode initialise_prefs_file(ResFile& file) {
     return RFPutResource(file, prefs_type, prefs_id, bytes_of(defaults));
 }
 
+} // namespace
+
 ErrorCode open_prefs_file(ResFile& file) {
     return RFOpenPrefsFile(file, prefs_file_name, program_folder(), initialise_prefs_file);
 }
-
-} // namespace
 
 ProgramPrefs default_program_prefs() {
     ProgramPrefs prefs{};

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstddef>
 
+class ResFile;
+
 struct PrinterClass {
     Int16 kind;
     Int16 port;
@@ -125,6 +127,8 @@ ProgramPrefs& program_prefs();
 /// reported, and the defaults are used. The tuning reaches the client library only through hand_client_conf.
 ErrorCode load_program_prefs();
 ErrorCode save_program_prefs();
+/// "Moxal_Cli.tprf" of the data folder, made with the default program preferences when it is missing.
+ErrorCode open_prefs_file(ResFile& file);
 
 /// The tuning of the database client library, taken from the preferences and handed to it as it stands.
 struct ClientConf {

@@ -1,6 +1,7 @@
 // The window of the new-company wizard: one page at a time, the answers kept between runs.
 #include "app/shell/wizard_window.h"
 
+#include "app/shell/menus.h"
 #include "app/shell/shell_services.h"
 #include "app/shell/wizard.h"
 #include "framework/runtime/error_report.h"
@@ -247,7 +248,11 @@ ErrorCode setup_wizard_proc(const DialogEvent& event) {
                 show_wizard_page(dialog, state);
             }
             return ok;
-        case WClose: state.menus.reset(); return ok;
+        case WClose:
+            // The menus come back as the archive that the wizard may have opened wants them, not as they were.
+            state.menus.reset();
+            refresh_menus();
+            return ok;
         case WCloseRequest:
             if (!state.is_closing)
                 cancel(event, state);

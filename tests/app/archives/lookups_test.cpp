@@ -83,7 +83,7 @@ protected:
     DialogDriver open_table_lookup(DialogDriver& caller) {
         driver.call([&] {
             const FourCharCode archives[] = {"TBAI"_cc};
-            (void)open_field_lookup(caller.dialog(), "FM01"_cc, archives, true);
+            (void)open_field_lookup(FormDriver(driver, caller).view(), archives, true);
         });
         return DialogDriver(driver);
     }
@@ -142,7 +142,7 @@ TEST_F(ArchiveWindows, TheVatSettlementsAreFoundByTheirNumberAndGiveIt) {
     DialogDriver caller = open_caller();
     driver.call([&] {
         const FourCharCode archives[] = {"TBLQ"_cc};
-        (void)open_field_lookup(caller.dialog(), "FM01"_cc, archives, true);
+        (void)open_field_lookup(FormDriver(driver, caller).view(), archives, true);
     });
     DialogDriver lookup(driver);
     EXPECT_EQ(lookup.maximum("LIST"), 3);
@@ -174,11 +174,11 @@ TEST_F(ArchiveWindows, TheArchiveLookupOpensEmptyAndFindsByTheChosenIndex) {
     FormDriver(driver, lookup).enter("STRN", "EU");
     lookup.press("Trova");
     EXPECT_EQ(lookup.maximum("LIST"), 1);
-    lookup.press("Contiene:");
+    lookup.choose("MODO", "Contiene:");
     FormDriver(driver, lookup).enter("STRN", "U");
     lookup.press("Trova");
     EXPECT_EQ(lookup.maximum("LIST"), 1);
-    lookup.press("E' uguale a:");
+    lookup.choose("MODO", "E' uguale a:");
     FormDriver(driver, lookup).enter("STRN", "E");
     lookup.press("Trova");
     EXPECT_EQ(lookup.maximum("LIST"), 0);
@@ -193,7 +193,7 @@ TEST_F(ArchiveWindows, ALookupOnTwoArchivesGoesFromOneToTheOtherAndBack) {
     DialogDriver caller(driver);
     driver.call([&] {
         const FourCharCode archives[] = {"TBAI"_cc, "TBVA"_cc};
-        (void)open_field_lookup(caller.dialog(), "FM01"_cc, archives, false);
+        (void)open_field_lookup(FormDriver(driver, caller).view(), archives, false);
     });
     DialogDriver lookup(driver);
     EXPECT_EQ(driver.title(lookup.window()), "Elementi dell'Archivio: Aliquote IVA");
@@ -229,12 +229,6 @@ TEST_F(ArchiveWindows, ALookupGivesTheFieldsThatItsArchiveRegistered) {
     row.replace(21, 2, "26");
     row.replace(25, 10, "0000001234");
     EXPECT_EQ(open_item_code_of_row(row), "260000001234");
-    const std::tuple<std::string_view, std::uint32_t, bool> names[] = {
-        {"Codice", 7, false}, {"!1d0Data", 1, false}, {"!6s1Ragione sociale", 6, true}, {"!0s0Nome", 7, false}};
-    for (const auto& [name, allowed, prefix_only] : names) {
-        EXPECT_EQ(key_modes_of_name(name).allowed, allowed) << name;
-        EXPECT_EQ(key_modes_of_name(name).prefix_only, prefix_only) << name;
-    }
     EXPECT_EQ(lookup_search_archive("DBL2"_cc), "DBLO"_cc);
     EXPECT_EQ(lookup_search_archive("LIPA"_cc), "DBPA"_cc);
     EXPECT_EQ(lookup_search_archive("DBCF"_cc), "DBCF"_cc);

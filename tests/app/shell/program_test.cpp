@@ -201,6 +201,8 @@ namespace {
 TEST_F(Program, ArchivesWithAHandlerGetADescriptorAtLoginAndAreReleasedAtLogout) {
     std::vector<ArchiveEvent> heard;
     driver.call([&] {
+        // Only the test's own handler: the program's tables would have descriptors too.
+        clear_archive_handlers();
         register_archive_handler("TBVA"_cc, [&heard](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
             heard.push_back(event);
             if (event == ArchiveEvent::Describe)
@@ -235,6 +237,7 @@ namespace {
 
 TEST_F(Program, RecordsTravelBetweenTheDatabaseAndTheirDescriptor) {
     driver.call([] {
+        clear_archive_handlers();
         register_archive_handler("TBVA"_cc, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ErrorCode(ok); });
         (void)close_database();
         open_database();
@@ -298,6 +301,7 @@ namespace {
 
 TEST_F(Program, ARecordsNotesAreWrittenOnlyWhenChangedAndReadBack) {
     driver.call([] {
+        clear_archive_handlers();
         register_archive_handler("TBVA"_cc, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ErrorCode(ok); });
         (void)close_database();
         open_database();
