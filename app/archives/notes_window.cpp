@@ -12,6 +12,7 @@
 #include "framework/ui/menus/menu_bar.h"
 #include "framework/ui/shell/event_loop.h"
 #include "framework/ui/windows/window_events.h"
+#include "records/schema.h"
 #include "resources/archives/notes.h"
 
 namespace {
@@ -33,6 +34,16 @@ bool text_changed(DialogObject& dialog, const NotesWindow& window) {
     return dialog.data<NoteData>().data.view() != window.original;
 }
 
+/// A text field of the shown record by its name; empty when the archive has none.
+std::string record_text(const ArchiveDesc& archive, std::string_view name, std::size_t length) {
+    const ArchiveSchema* schema = program_schema().find(archive.code);
+    const ArchiveField* field = schema ? schema->find_field(name) : nullptr;
+    if (!field || field->kind != ValueKind::Text || field->offset + field->size > archive.record.size())
+        return {};
+    const std::string_view text = text_of(ByteView(archive.record).subspan(field->offset, field->size));
+    return std::string(without_padding(text.substr(0, length)));
+}
+
 /// The code and the description of the record, as its handler gives them.
 void show_record_title(DialogObject& dialog, ArchiveDesc& archive) {
     auto& data = dialog.data<NoteData>();
@@ -43,8 +54,15 @@ void show_record_title(DialogObject& dialog, ArchiveDesc& archive) {
     if (archive.handler)
         (void)archive.handler(archive, ArchiveEvent::NotesTitle, {}, ByteSpan(title));
     const std::string_view text = text_of(title);
-    data.code = without_padding(text.substr(0, code_length));
-    data.desc = without_padding(text.substr(code_length, description_length));
+    std::string code(without_padding(text.substr(0, code_length)));
+    std::string description(without_padding(text.substr(code_length, description_length)));
+    if (code.empty() && description.empty()) {
+        // A handler that gives no title: the record's own code and description, where it has them.
+        code = record_text(archive, "code", code_length);
+        description = record_text(archive, "description", description_length);
+    }
+    data.code = code;
+    data.desc = description;
 }
 
 void set_up(const DialogEvent& event, NotesWindow& window) {

@@ -262,8 +262,16 @@ TEST_F(ArchiveWindows, AnAcceptedNoteBecomesTheRecordsAndIsMarkedChanged) {
     EXPECT_EQ(text_of(vat().notes), "Chiamare prima di consegnare");
     EXPECT_TRUE(has(vat().flags, ArchiveFlags::NotesChanged));
 
+    // A handler that gives no title leaves it to the record's code and description.
     vat().flags = ArchiveFlags::None;
+    vat().handler = [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ErrorCode(ok); };
+    TBAIRecord rate;
+    rate.code = "4";
+    rate.description = "IVA 4%";
+    std::memcpy(vat().record.data(), &rate, sizeof rate);
     DialogDriver again = open_notes(driver, vat());
+    EXPECT_EQ(again.text("CODE"), "4");
+    EXPECT_EQ(again.text("DESC"), "IVA 4%");
     again.enter("DATA", "");
     again.press("Accetta");
     EXPECT_TRUE(vat().notes.empty());
