@@ -8,6 +8,8 @@
 #include "app/archives/sub_dialogs.h"
 #include "app/print/selection_conditions.h"
 #include "app/shell/database_opening.h"
+#include "app/shell/error_box.h"
+#include "app/shell/messages.h"
 #include "app/shell/progress.h"
 #include "app/shell/startup_window.h"
 #include "app/shell/status_window.h"
@@ -27,6 +29,8 @@ ProcedureTable program_procedures() {
     add_column_chooser_procedures(procedures);
     add_find_window_procedures(procedures);
     add_record_window_procedures(procedures);
+    add_message_procedures(procedures);
+    add_error_box_procedures(procedures);
     add_lookup_procedures(procedures);
     add_notes_window_procedures(procedures);
     add_sub_dialog_procedures(procedures);

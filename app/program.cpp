@@ -3,6 +3,7 @@
 #include "app/archives/archive_commands.h"
 #include "app/archives/archive_decl.h"
 #include "app/archives/column_chooser.h"
+#include "app/archives/program_helpers.h"
 #include "app/archives/tables/tables.h"
 #include "app/print/selection_conditions.h"
 #include "app/procedures.h"
@@ -12,9 +13,11 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/error_box.h"
 #include "app/shell/field_checks.h"
+#include "app/shell/job_clock.h"
 #include "app/shell/menus.h"
 #include "app/shell/popup_lists.h"
 #include "app/shell/program_prefs.h"
+#include "app/shell/progress.h"
 #include "app/shell/session.h"
 #include "app/shell/session_area.h"
 #include "app/shell/shell_commands.h"
@@ -23,12 +26,14 @@
 #include "app/shell/startup_window.h"
 #include "app/shell/status_window.h"
 #include "app/shell/user_login.h"
+#include "app/shell/window_positions.h"
 #include "app/shell/wizard_window.h"
 #include "database/location.h"
 #include "database/qrm.h"
 #include "database/transaction.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/international.h"
+#include "framework/runtime/resources/resource_file.h"
 #include "framework/runtime/tasks/timer_tasks.h"
 #include "framework/ui/dialogs/item_kind.h"
 #include "framework/ui/forms/form_view.h"
@@ -54,6 +59,31 @@ void apply_program_prefs() {
     shell.modules = static_cast<std::uint16_t>(prefs.modules.get());
     shell.customer_edition = (prefs.client_flags.get() & customer_edition_flag) != 0;
     shell.edi_orders = (prefs.feature_flags.get() & feature::edi_orders) != 0;
+}
+
+/// What the workstation keeps besides its options and the lists' columns: where the windows were left.
+void load_workstation_places() {
+    ResFile file;
+    if (const ErrorCode opened = open_prefs_file(file); opened.failed()) {
+        report_error(opened, "PRFS"_cc);
+        return;
+    }
+    if (const ErrorCode loaded = load_window_positions(file); loaded.failed())
+        report_error(loaded, "PRCT"_cc);
+    (void)RFCloseFile(file);
+}
+
+/// At quit, once every window has closed and said where it was.
+void save_workstation_places() {
+    ResFile file;
+    if (const ErrorCode opened = open_prefs_file(file); opened.failed()) {
+        report_error(opened, "PRFS"_cc);
+        return;
+    }
+    if (const ErrorCode saved = save_window_positions(file); saved.failed())
+        report_error(saved, "PRCT"_cc);
+    if (const ErrorCode closed = RFCloseFile(file); closed.failed())
+        report_error(closed, "PRFS"_cc);
 }
 
 /// The modules that the new-company wizard has chosen become this workstation's, and its menus show them.
@@ -94,6 +124,7 @@ ErrorCode initialise(ShellGlobals& shell) {
     if (load_common_pool(data_dictionary().file).failed())
         SHExitProcess(-1);
     install_error_box();
+    hold_input_during_transactions();
     SHMemberSend(root_member, MemberMessage::Start);
 
     // Failures have been reported; the program goes on with the defaults.
@@ -101,6 +132,7 @@ ErrorCode initialise(ShellGlobals& shell) {
     if (const ErrorCode loaded = load_list_layouts(); loaded.failed())
         report_error(loaded, "SHIX"_cc);
     apply_program_prefs();
+    load_workstation_places();
 
     // A library of another version is told about, and the program tries to work with it all the same.
     if ((QRMClientGetLibVersion() & ~0xFF) != client_library_version)
@@ -117,6 +149,8 @@ ErrorCode initialise(ShellGlobals& shell) {
     MenuBar* bar = shell.menu_bar.get();
     shell_services().menu_bar = [bar] { return bar; };
     shell_services().load_string_by_code = program_text;
+    shell_services().find_saved_window_rect = find_saved_window_rect;
+    shell_services().save_window_rect = save_window_rect;
     shell_services().is_customer_edition = [] { return shell_state().customer_edition; };
     register_shell_commands();
     register_tables();
@@ -143,12 +177,15 @@ std::optional<std::string>& start_path() {
 void connect_at_start(ShellGlobals& shell) {
     show_splash_window(SplashMode::StartUp);
     open_main_status_window();
+    bring_splash_to_top();
+    wait_ticks(splash_wait_ticks);
     std::optional<std::string>& path = start_path();
     if (!shell.command_line.empty() && !shell.command_line.front().starts_with('-'))
         path = shell.command_line.front();
     close_splash_window();
     start_server_polling();
     sel_init_queries();
+    start_job_clock();
     open_database(path);
 }
 
@@ -183,6 +220,8 @@ void run_held_commands(ShellGlobals& shell) {
 }
 
 int quit(ShellGlobals&) {
+    // What was chosen during a procedure is not carried out at the end of the program.
+    held_commands().clear();
     if (close_database_with_windows() != 0)
         return 0;
     if (const ErrorCode saved = save_list_layouts(); saved.failed())
@@ -190,6 +229,7 @@ int quit(ShellGlobals&) {
     stop_server_polling();
     sel_free_queries();
     QRMClientEnd();
+    save_workstation_places();
     SHTimersStop();
     free_common_pool();
     close_data_dictionary();

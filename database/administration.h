@@ -3,8 +3,8 @@
 
 #include "database/definition.h"
 #include "database/location.h"
+#include "framework/runtime/files/file_spec.h"
 
-#include <filesystem>
 #include <vector>
 
 /// Makes a new file, or fills an empty PostgreSQL database, with one company: the seed rows and then those of the
@@ -30,4 +30,4 @@ struct KnownDatabase {
 };
 
 /// The `.moxl` files of the folder by name, then the lines of its `databases.cnf`, as QRMGetServerList lists them.
-std::vector<KnownDatabase> known_databases(const std::filesystem::path& folder);
+std::vector<KnownDatabase> known_databases(const FileSpec& folder);

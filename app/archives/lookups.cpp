@@ -6,6 +6,7 @@
 #include "app/shell/record_io.h"
 #include "app/shell/rights.h"
 #include "app/shell/session.h"
+#include "app/shell/window_positions.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
 #include "framework/ui/controls/list_control.h"
@@ -383,7 +384,10 @@ ErrorCode table_lookup_window_proc(const DialogEvent& event) {
                 copy_first_column(state, row);
             return ok;
         }
-        case WClose: state.menus.reset(); return ok;
+        case WClose:
+            save_window_rect(windows::lktb, event.window);
+            state.menus.reset();
+            return ok;
         case WTextChanged: break;
         default: return ok;
     }
@@ -726,6 +730,7 @@ ErrorCode archive_lookup_window_proc(const DialogEvent& event) {
             return ok;
         }
         case WClose:
+            save_window_rect(windows::lkar, event.window);
             state.search_keys.clear();
             state.menus.reset();
             return ok;

@@ -4,6 +4,7 @@
 #include "app/archives/record_forms.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
+#include "app/shell/window_positions.h"
 #include "database/qrm.h"
 #include "framework/platform/input.h"
 #include "framework/runtime/error_report.h"
@@ -137,7 +138,10 @@ ErrorCode record_notes_window_proc(const DialogEvent& event) {
             return ok;
         case WCloseRequest:
         case WMayClose: return may_close(dialog, window);
-        case WClose: window.menus.reset(); return ok;
+        case WClose:
+            save_window_rect(windows::note, event.window);
+            window.menus.reset();
+            return ok;
         default: break;
     }
     if (event.pressed("buts"_cc, accept_button))

@@ -216,6 +216,19 @@ void release_archive_descriptors() {
     session().archives.clear();
 }
 
+int get_archive_record_count(FourCharCode code) {
+    const ArchiveDesc* archive = find_archive_desc(code);
+    return archive ? archive->record_count : 0;
+}
+
+void reset_read_ahead() {
+    for (const std::shared_ptr<ArchiveDesc>& archive : session().archives) {
+        archive->read_ahead_size = program_prefs().read_ahead.get();
+        archive->read_ahead_first = 0;
+        archive->read_ahead_count = 0;
+    }
+}
+
 ErrorCode count_archive_records(ArchiveDesc& archive) {
     QRMLocalRequest header;
     QRMFillSimpleHeader(header, archive.code, RequestCode::Count, 0);

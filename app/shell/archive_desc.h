@@ -208,6 +208,12 @@ void renew_archive_descriptors();
 /// At logout: every handler frees what it holds.
 void release_archive_descriptors();
 
+/// As counted at login or at the change of company; 0 for an archive that this login has no descriptor for.
+int get_archive_record_count(FourCharCode archive);
+
+/// Every list reads its records afresh, as many ahead as the workstation's options now say.
+void reset_read_ahead();
+
 /// The records in the descriptor's current index.
 ErrorCode count_archive_records(ArchiveDesc& archive);
 

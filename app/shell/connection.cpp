@@ -3,7 +3,9 @@
 #include "app/shell/database_opening.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/error_box.h"
+#include "app/shell/job_clock.h"
 #include "app/shell/messages.h"
+#include "app/shell/pending_receipts.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/progress.h"
 #include "app/shell/session_area.h"
@@ -29,6 +31,7 @@ struct Polling {
     bool disconnect_obeyed = false;        ///< a request is obeyed once, until the next login
     bool loss_shown = false;               ///< the database has told the user that the connection is lost
     std::unique_ptr<ProgressBox> progress; ///< while the database works on its own, such as an upgrade
+    std::unique_ptr<ProgressBox> work_box; ///< "Operazione in corso", beside the other
 };
 
 Polling& polling() {
@@ -124,6 +127,7 @@ void clear_disconnect_request() {
 
 void run_idle_jobs() {
     Polling& state = polling();
+    run_scheduled_jobs();
     if (shell_state().connected)
         if (const ErrorCode done = run_session_step(SessionStep::IdleJob); done.failed())
             report_error(done, "IDLE"_cc);
@@ -134,6 +138,8 @@ void run_idle_jobs() {
         if (close_database_with_windows() == 0 && !state.loss_shown)
             (void)show_message_box(program_text("CLCO"_cc), 1, ButtonSet::Continue);
     }
+    if (shell_state().connected)
+        post_pending_receipts();
 }
 
 std::int32_t client_library_callback(ClientNotice notice, int sub_code, std::int32_t a, std::int32_t b, std::int32_t) {
@@ -154,6 +160,19 @@ std::int32_t client_library_callback(ClientNotice notice, int sub_code, std::int
             state.loss_shown |= a == ER_CONNECTION_LOST.value();
             report_error_unjournalled(a, static_cast<FourCharCode>(b), last_error_text());
             break;
+        case ClientNotice::OpenWorkBox:
+            state.work_box.reset();
+            state.work_box = std::make_unique<ProgressBox>(program_text("OPIC"_cc), b, ProgressBox::Cancel::No,
+                                                           ProgressBox::Opening::InputOnly);
+            break;
+        case ClientNotice::StepWorkBox:
+            if (state.work_box) {
+                state.work_box->step(b);
+                // Only painting: the caller goes on at once.
+                SHFlushEvents(EventKinds::Paint);
+            }
+            break;
+        case ClientNotice::CloseWorkBox: state.work_box.reset(); break;
         case ClientNotice::ClientListChanged: shell_state().server_busy = true; break;
     }
     return 0;

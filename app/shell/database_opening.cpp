@@ -128,9 +128,7 @@ ErrorCode choose_server(ServerEntry& entry) {
 /// With no database anywhere, the new-company wizard makes one, unless it has been told not to come back; the wizard
 /// opens the database itself once it has made it.
 ErrorCode offer_first_database() {
-    std::string folder;
-    TRY(native_path(program_folder(), folder));
-    if (opens_wizard_at_start(folder))
+    if (opens_wizard_at_start(program_folder()))
         open_setup_wizard();
     else
         (void)show_message_by_code(msg::no_database_found);

@@ -5,12 +5,14 @@
 #include "framework/runtime/fields/checks.h"
 #include "framework/runtime/text.h"
 #include "framework/ui/controls/edit_field.h"
+#include "framework/ui/shell/event_loop.h"
 #include "records/rules/amounts.h"
 #include "records/rules/company_rules.h"
 #include "resources/shell/field_checks.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -166,26 +168,40 @@ void add_account_separators(std::string& text, const AccountCodeEntry& entry) {
     text.insert(static_cast<std::size_t>(entry.group_length), 1, '.');
 }
 
-void adjust_amount(int action, Amount& amount, const CompanyRules& rules) {
+namespace {
+
+/// What was typed, read as euro: at the second currency's decimals, which the field's own may lack.
+Amount typed_euro(const Amount& parsed, std::string_view typed, const CompanyRules& rules) {
+    const std::size_t first = typed.find_first_not_of(' ');
+    typed = first == std::string_view::npos ? std::string_view() : typed.substr(first);
+    typed = typed.substr(0, typed.find_last_not_of(' ') + 1);
+    Amount euro;
+    if (typed.find_first_of("0123456789") == std::string_view::npos ||
+        DNFromText(rules.second.amounts, Rounding::HalfUp, typed, euro).failed())
+        return rounded(rules.second.amounts, Rounding::HalfUp, parsed);
+    return euro;
+}
+
+} // namespace
+
+void adjust_amount(int action, Amount& amount, const CompanyRules& rules, std::string_view typed) {
     switch (action) {
         case times_thousand: amount = times(amount, thousand, rules.first.amounts); break;
-        case as_euro:
-            amount = times(rounded(rules.second.amounts, Rounding::HalfUp, amount), rules.exchange_rate,
-                           rules.first.amounts);
-            break;
+        case as_euro: amount = times(typed_euro(amount, typed, rules), rules.exchange_rate, rules.first.amounts); break;
         case as_lire: amount = convert_amount_to_c2(rules, amount); break;
         default: break;
     }
 }
 
-void adjust_amount_pair(int action, AmountPair& pair, const CompanyRules& rules, bool shows_second) {
+void adjust_amount_pair(int action, AmountPair& pair, const CompanyRules& rules, bool shows_second,
+                        std::string_view typed) {
     switch (action) {
         case times_thousand:
             pair.first = times(pair.first, thousand, rules.first.amounts);
             pair.second = convert_amount_to_c2(rules, pair.first);
             break;
         case as_euro: {
-            const Amount euro = rounded(rules.second.amounts, Rounding::HalfUp, pair.first);
+            const Amount euro = typed_euro(pair.first, typed, rules);
             pair.first = euro;
             if (!shows_second) {
                 pair.second = euro;
@@ -203,13 +219,25 @@ void adjust_amount_pair(int action, AmountPair& pair, const CompanyRules& rules,
     }
 }
 
-void adjust_integer(int action, FieldRef value) {
-    if (action != times_thousand || value.bytes.size() != sizeof(std::int64_t))
+void adjust_integer(int action, std::string_view, FieldRef value) {
+    const std::size_t size = value.bytes.size();
+    if (action != times_thousand || size == 0 || size > sizeof(std::int64_t))
         return;
-    std::int64_t number;
-    std::memcpy(&number, value.bytes.data(), sizeof number);
-    number *= 1000;
-    std::memcpy(value.bytes.data(), &number, sizeof number);
+    // Stored as the machine keeps it: least significant byte first, the sign in the top bit of the last.
+    std::uint64_t bits = 0;
+    for (std::size_t i = size; i-- > 0;)
+        bits = bits << 8 | value.bytes[i];
+    const int unused = static_cast<int>(64 - 8 * size);
+    const std::int64_t number = static_cast<std::int64_t>(bits << unused) >> unused;
+    const std::int64_t largest = size == sizeof(std::int64_t) ? INT64_MAX : (std::int64_t{1} << (8 * size - 1)) - 1;
+    // A thousand times the number does not fit the field: it stays as typed.
+    if (number > largest / 1000 || number < -largest / 1000) {
+        SHBeep();
+        return;
+    }
+    const auto result = static_cast<std::uint64_t>(number * 1000);
+    for (std::size_t i = 0; i < size; ++i)
+        value.bytes[i] = static_cast<std::uint8_t>(result >> (8 * i));
 }
 
 AccountCodeEntry account_code_entry(const SessionArea& session) {
@@ -223,7 +251,7 @@ AccountCodeEntry account_code_entry(const SessionArea& session) {
 
 namespace {
 
-void step_date(int action, FieldRef value) {
+void step_date(int action, std::string_view, FieldRef value) {
     if ((action != step_forward && action != step_back) || value.bytes.size() != sizeof(DayNumber))
         return;
     DayNumber day;
@@ -265,19 +293,19 @@ void register_field_checks(FieldCheckSources sources) {
 
     for (const int integer : {syntax::integer, syntax::unsigned_integer})
         must(CKSetAdjust(integer, {.change_value = adjust_integer}));
-    const auto change_amount = [sources](int action, FieldRef value) {
+    const auto change_amount = [sources](int action, std::string_view typed, FieldRef value) {
         if (!sources.company_rules)
             return;
         const CompanyRules rules = sources.company_rules();
         if (value.bytes.size() == sizeof(Amount)) {
             Amount amount;
             std::memcpy(&amount, value.bytes.data(), sizeof amount);
-            adjust_amount(action, amount, rules);
+            adjust_amount(action, amount, rules, typed);
             std::memcpy(value.bytes.data(), &amount, sizeof amount);
         } else if (value.bytes.size() == sizeof(AmountPair)) {
             AmountPair pair;
             std::memcpy(&pair, value.bytes.data(), sizeof pair);
-            adjust_amount_pair(action, pair, rules, sources.shows_second_currency());
+            adjust_amount_pair(action, pair, rules, sources.shows_second_currency(), typed);
             std::memcpy(value.bytes.data(), &pair, sizeof pair);
         }
     };

@@ -56,13 +56,14 @@ void add_account_separators(std::string& text, const AccountCodeEntry& entry);
 struct CompanyRules;
 
 /// What the keys of an amount field do: "*" multiplies by a thousand; "E" reads the number as euro and "L" as lire,
-/// the second currency and the first, so that the other is its conversion. `shows_second` is whether the pair shows
-/// and takes its second amount.
-void adjust_amount(int action, Amount& amount, const CompanyRules& rules);
-void adjust_amount_pair(int action, AmountPair& pair, const CompanyRules& rules, bool shows_second);
+/// the second currency and the first, so that the other is its conversion; euro are read from the text as typed, at
+/// their own decimals. `shows_second` is whether the pair shows and takes its second amount.
+void adjust_amount(int action, Amount& amount, const CompanyRules& rules, std::string_view typed = {});
+void adjust_amount_pair(int action, AmountPair& pair, const CompanyRules& rules, bool shows_second,
+                        std::string_view typed = {});
 
-/// "*" multiplies an integer of 8 bytes by a thousand; a narrower one has no room for it and stays.
-void adjust_integer(int action, FieldRef value);
+/// "*" multiplies an integer of any size by a thousand; one whose product would not fit beeps and stays.
+void adjust_integer(int action, std::string_view typed, FieldRef value);
 
 struct SessionArea;
 

@@ -72,7 +72,7 @@ const std::map<int, std::vector<MenuEntry>>& menu_descriptions() {
          {list(AnyOf, accounting, 1500), sub_menu(AnyOf, accounting, 85, "HTAC"_cc), list(Always, 0, 1501),
           sub_menu(Always, 0, 84, "HTAM"_cc), sub_menu(Always, 0, 83, "HTAV"_cc)}},
         {1600,
-         {list(AnyOf, exchange, 1603), list(Always, 0, 1602), sub_menu(Always, 0, 82, "HAMM"_cc),
+         {list(Always, 0, 1604), list(AnyOf, exchange, 1603), list(Always, 0, 1602), sub_menu(Always, 0, 82, "HAMM"_cc),
           sub_menu(Always, 0, 89, "CRAR"_cc)}},
     };
     return descriptions;

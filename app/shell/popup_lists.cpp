@@ -3,6 +3,7 @@
 #include "app/archives/field_services.h"
 #include "app/shell/coded_fields.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/form_labels.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
@@ -26,9 +27,10 @@ std::vector<std::string> company_names() {
     std::vector<std::string> names;
     const int count = std::max<int>(session().common.company_count.get(), 1);
     for (int company = 1; company <= count; ++company) {
+        // A company that has no name yet is known by its number.
         TBUTRecord record;
-        names.emplace_back(db::read(record, company).succeeded() ? std::string(record.name.trimmed())
-                                                                 : std::to_string(company));
+        const bool named = db::read(record, company).succeeded() && !record.name.is_blank();
+        names.emplace_back(named ? std::string(record.name.trimmed()) : std::to_string(company));
     }
     return names;
 }
@@ -91,6 +93,11 @@ FourCharCode pool_list_code(int offset) {
 }
 
 std::int32_t field_form_application(FormView& view, FormSelector selector, Arg a, Arg b) {
+    if (selector == FormSelector::LabelDrawn) {
+        if (auto* label = b.get_if<std::string>())
+            relabel_form_label(view, *label);
+        return 0;
+    }
     if (selector == FormSelector::ListEntries) {
         if (auto* entries = b.get_if<std::vector<std::string>>())
             *entries = popup_list_entries(pool_list_code(a.integer()));

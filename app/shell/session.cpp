@@ -6,6 +6,7 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/menus.h"
 #include "app/shell/messages.h"
+#include "app/shell/pending_receipts.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "app/shell/session_steps.h"
@@ -23,6 +24,8 @@
 #include "resources/shell/shell.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 
 namespace {
 
@@ -157,6 +160,7 @@ ErrorCode open_session_for_user() {
             report_error(done, "SOME"_cc);
     choose_fiscal_year();
     TRY(settle_first_login());
+    load_fiscal_register(0);
     if (const ErrorCode done = run_session_step(SessionStep::CashRegister); done.failed())
         report_error(done, "MFIS"_cc);
     return ok;
@@ -173,6 +177,8 @@ bool has_two_fiscal_years() {
 ErrorCode login_and_open_session() {
     SessionArea& area = session();
     area = SessionArea();
+    // Receipts of another login belong to the company that was open then.
+    (void)take_pending_receipts();
     // Whoever logged in before is no longer bound to anything: this login finds its own user's company.
     shell_state().bound_company = 0;
     LoginReply reply;
@@ -207,6 +213,9 @@ ErrorCode login_and_open_session() {
 
 void logout_session(bool server_closed) {
     SessionArea& area = session();
+    // The goods that the till sold leave the warehouse before the session does.
+    if (!server_closed)
+        post_pending_receipts();
     const bool exports = !server_closed && (program_prefs().feature_flags.get() & feature::no_batch_export) == 0;
     if (const ErrorCode done = exports ? run_session_step(SessionStep::BatchExport) : ErrorCode(ok); done.failed())
         report_error(done, "EXPO"_cc);
@@ -307,4 +316,35 @@ void switch_fiscal_year() {
     set_print_precisions();
     update_main_status_window();
     QRMAdd2Journal("CAMB"_cc, static_cast<std::uint32_t>(area.fiscal_year));
+}
+
+void load_fiscal_register(int number) {
+    Text<4> code;
+    if (number > 0 && number <= 9999) {
+        char digits[5];
+        std::snprintf(digits, sizeof digits, "%04d", number);
+        code = std::string_view(digits, 4);
+    } else {
+        code = std::string_view(program_prefs().fiscal_register.data(), 4);
+    }
+    TBMFRecord& till = session().fiscal_meter;
+    till = TBMFRecord();
+    if (db::find(till, TBMFRecord::Key::by_code, code).succeeded())
+        return;
+    // A company without the record of its till sells at the counter with the customer and causals of its fixed codes.
+    till = TBMFRecord();
+    const CompanyFixedData& fixed = session().fixed_data;
+    till.code = "1";
+    till.counter_customer = fixed.counter_customer;
+    till.counter_sale_causal = fixed.counter_sale_causal;
+    till.counter_return_causal = fixed.counter_return_causal;
+}
+
+int get_fiscal_register_number() {
+    const std::string_view code = session().fiscal_meter.code.view();
+    const std::size_t first = code.find_first_not_of(' ');
+    int number = 0;
+    if (first != std::string_view::npos)
+        (void)std::from_chars(code.data() + first, code.data() + code.size(), number);
+    return number;
 }

@@ -34,3 +34,9 @@ bool has_two_fiscal_years();
 
 inline constexpr ErrorCode user_cancelled = -7009;
 inline constexpr ErrorCode window_refused_to_close = -54321;
+
+/// Reads the cash register of that number into the session, or the one of the workstation's options with 0. Without
+/// its record, register 1 takes the counter customer and causals of the company's fixed codes.
+void load_fiscal_register(int number);
+/// The number of the cash register loaded, which the fiscal printer is told.
+int get_fiscal_register_number();

@@ -43,6 +43,7 @@ struct SessionArea {
     CompanyFixedData fixed_data;
     TBUTRecord company;
     TBPURecord user;
+    RecordId user_id = 0;    ///< of the user's record, which its number need not be
     TBMFRecord fiscal_meter; ///< the company's cash register, whose counter customer takes unknown customers' place
     std::vector<UserSetting> user_settings;
 

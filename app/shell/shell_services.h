@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/platform/graphics/geometry.h"
+#include "framework/platform/window_id.h"
 #include "framework/runtime/four_char_code.h"
 
 #include <functional>
@@ -14,6 +15,7 @@ struct MenuBar;
 struct ShellServices {
     std::function<std::string(FourCharCode code)> load_string_by_code = [](FourCharCode) { return std::string(); };
     std::function<std::optional<Rect>(int window_number)> find_saved_window_rect = [](int) { return std::nullopt; };
+    std::function<void(int window_number, WindowId window)> save_window_rect = [](int, WindowId) {};
     std::function<MenuBar*()> menu_bar = [] { return nullptr; };
     /// The preference that adapts the program to one customer's way of working.
     std::function<bool()> is_customer_edition = [] { return false; };

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int desk_margin = 8;
+int hidden_depth = 0;
 
 DialogObject* status_dialog() { return SHMemberDialog(main_member); }
 
@@ -44,13 +45,7 @@ void show_session(DialogObject& dialog, FormView& view) {
     build_popup_lists();
     (void)view.set_field("AZIE"_cc, static_cast<std::int32_t>(area.company_number()));
     (void)view.set_field("MAGA"_cc, static_cast<std::int32_t>(warehouse_position()));
-    const bool previous = area.fiscal_year == FiscalYear::Previous;
-    (void)view.set_field("ESER"_cc, Text<12>(program_text(previous ? "PREC"_cc : "CORR"_cc)));
-    const TBUTRecord& company = area.company;
-    (void)view.set_field("DINI"_cc, previous ? company.previous_year_start : company.current_year_start);
-    (void)view.set_field("DFIN"_cc, previous ? company.previous_year_end : company.current_year_end);
-    // Through the window, so that what changed is drawn while it is in the back too.
-    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
+    show_fiscal_year(dialog);
 }
 
 /// Puts the window at the bottom right of the desk, where it covers the least.
@@ -93,6 +88,20 @@ ErrorCode main_status_window_proc(const DialogEvent& event) {
 
 } // namespace
 
+void show_fiscal_year(DialogObject& dialog) {
+    FormView* view = form_of(dialog);
+    if (!view)
+        return;
+    const SessionArea& area = session();
+    const bool previous = area.fiscal_year == FiscalYear::Previous;
+    (void)view->set_field("ESER"_cc, Text<12>(program_text(previous ? "PREC"_cc : "CORR"_cc)));
+    const TBUTRecord& company = area.company;
+    (void)view->set_field("DINI"_cc, previous ? company.previous_year_start : company.current_year_start);
+    (void)view->set_field("DFIN"_cc, previous ? company.previous_year_end : company.current_year_end);
+    // Through the window, so that what changed is drawn while it is in the back too.
+    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
+}
+
 void open_main_status_window() {
     (void)SHMemberSend(main_member, MemberMessage::Open, OpenFlags::Direct, windows::mbas);
 }
@@ -112,6 +121,18 @@ void update_main_status_window() {
     show_session(*dialog, *view);
     Item(*dialog, "CLOS"_cc).hide();
     Item(*dialog, "FM01"_cc).show();
+}
+
+StatusWindowHidden::StatusWindowHidden() {
+    if (hidden_depth++ == 0)
+        if (const DialogObject* dialog = status_dialog())
+            WMShowWindow(dialog->window, false);
+}
+
+StatusWindowHidden::~StatusWindowHidden() {
+    if (--hidden_depth == 0)
+        if (const DialogObject* dialog = status_dialog(); dialog && !dialog->closed)
+            WMShowWindow(dialog->window, true);
 }
 
 void add_status_window_procedures(ProcedureTable& procedures) {

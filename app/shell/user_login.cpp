@@ -1,5 +1,6 @@
 #include "app/shell/user_login.h"
 
+#include "app/shell/commands.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/menus.h"
 #include "app/shell/messages.h"
@@ -30,6 +31,8 @@ namespace {
 
 constexpr int cancel_button = 1;
 constexpr int accept_button = 2;
+/// The help on the window in front, which the help package registers.
+constexpr FourCharCode help_command = "COSA"_cc;
 constexpr int refusals_allowed = 3;
 
 /// What the open login window works with; it lives as long as run_user_login.
@@ -100,7 +103,7 @@ ErrorCode try_password(DialogObject& dialog, FormView& view, LoginRun& run) {
     const std::string name = field_text(view, "PUUT"_cc);
     RecordId user = 0;
     const ErrorCode accepted = QRMAuthenticateUser(name, password.text(), user);
-    if (accepted.succeeded() && (run.mode != UserLoginMode::CurrentUser || user == session().user.head.number.get())) {
+    if (accepted.succeeded() && (run.mode != UserLoginMode::CurrentUser || user == session().user_id)) {
         run.user = user;
         WMSetDialogResult(dialog, 0);
         return ok;
@@ -145,8 +148,13 @@ ErrorCode user_login_proc(const DialogEvent& event) {
     FormView* view = form_of(dialog);
     if (!run || !view)
         return ok;
-    if (event.operation == WSet)
+    if (event.operation == WSet) {
         preset_login(dialog, *view, run->mode);
+        // Without the help package there is no help to offer.
+        Item(dialog, "HELP"_cc).show(is_command_registered(help_command));
+    }
+    if (event.pressed("HELP"_cc, 1))
+        run_command(help_command);
     if (event.pressed("butt"_cc, cancel_button)) {
         wipe_field(*view, "PUKW"_cc);
         WMSetDialogResult(dialog, 1);
@@ -211,7 +219,8 @@ int run_user_login(UserLoginMode mode) {
     SessionArea& area = session();
     if (mode == UserLoginMode::Login && (QRMNeedsUserName() == UserNames::NotNeeded || shell_state().unattended)) {
         area.user_settings.clear();
-        return db::read(area.user, 1).succeeded() ? 0 : 1;
+        area.user_id = 1;
+        return db::read(area.user, area.user_id).succeeded() ? 0 : 1;
     }
     LoginRun run{.mode = mode};
     current_login = &run;
@@ -220,6 +229,7 @@ int run_user_login(UserLoginMode mode) {
     if (result == 0 && mode == UserLoginMode::Login) {
         if (db::read(area.user, run.user).failed())
             return 1;
+        area.user_id = run.user;
         read_user_settings();
     }
     return result;
@@ -243,7 +253,7 @@ ErrorCode change_password() {
     new_password = nullptr;
     if (result != 0)
         return result;
-    const RecordId user = session().user.head.number.get();
+    const RecordId user = session().user_id;
     db::RecordLock lock("TBPU"_cc, user);
     if (lock.status().failed()) {
         (void)show_message_by_code(msg::record_locked);

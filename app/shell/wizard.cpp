@@ -7,6 +7,8 @@
 #include "database/location.h"
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
+#include "framework/runtime/files/atomic_file.h"
+#include "framework/runtime/files/file.h"
 #include "framework/runtime/files/folders.h"
 #include "framework/runtime/system_error.h"
 #include "framework/runtime/text_tools.h"
@@ -15,10 +17,9 @@
 #include "records/core/tbut.h"
 #include "resources/shell/wizard_messages.h"
 
-#include <fstream>
+#include <algorithm>
+#include <cstring>
 #include <optional>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -34,28 +35,17 @@ bool is_name_character(char character) {
 }
 
 ErrorCode write_settings(const WizardSettings& settings) {
-    const fs::path path = wizard_settings_path();
-    const fs::path temporary = fs::path(path).concat(".new");
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(&settings), sizeof settings);
-        if (!file.flush())
-            return error_from_errno(errno);
-    }
-    std::error_code failure;
-    fs::rename(temporary, path, failure);
-    return failure ? error_from_errno(failure.value()) : ok;
+    return write_whole_file(wizard_settings_spec(), bytes_of(settings));
 }
 
-/// The name is in Windows-1252, as typed; paths are UTF-8.
-fs::path archive_path(std::string_view name, const fs::path& folder) {
-    return folder / (to_utf8(name) + std::string(db::database_extension));
+/// The name is in Windows-1252, as typed, as a file's name is.
+FileSpec archive_spec(std::string_view name, const FileSpec& folder) {
+    return folder.with_name(std::string(name) + std::string(db::database_extension));
 }
 
-void remove_archive(const fs::path& path) {
-    std::error_code ignored;
+void remove_archive(const FileSpec& archive) {
     for (const std::string_view suffix : {"", "-wal", "-shm", "-locks", "-clients"})
-        fs::remove(fs::path(path).concat(suffix), ignored);
+        (void)FADeleteFile(archive.with_name(std::string(archive.name()) + std::string(suffix)));
 }
 
 /// On a new archive, as user 1 of company 1.
@@ -85,20 +75,18 @@ WizardSettings default_wizard_settings(int this_year) {
     return settings;
 }
 
-fs::path wizard_settings_path() {
+FileSpec wizard_settings_spec() {
     FileSpec folder;
-    std::string path;
     // Without a preferences folder the file goes to the program's.
-    if (FAGetSpecialFolder(SpecialFolder::Preferences, folder).failed() || native_path(folder, path).failed())
-        static_cast<void>(native_path(program_folder(), path));
-    return fs::path(path) / settings_file;
+    if (FAGetSpecialFolder(SpecialFolder::Preferences, folder).failed())
+        folder = program_folder();
+    return folder.with_name(settings_file);
 }
 
 ErrorCode load_wizard_settings(WizardSettings& settings) {
-    std::ifstream file(wizard_settings_path(), std::ios::binary);
-    WizardSettings stored;
-    if (file.read(reinterpret_cast<char*>(&stored), sizeof stored) && file.gcount() == sizeof stored) {
-        settings = stored;
+    ByteVector stored;
+    if (FAReadWholeFile(stored, wizard_settings_spec()).succeeded() && stored.size() >= sizeof settings) {
+        std::memcpy(static_cast<void*>(&settings), stored.data(), sizeof settings);
         return ok;
     }
     settings = default_wizard_settings(calendar_date(DTToday()).year);
@@ -110,9 +98,8 @@ ErrorCode save_wizard_settings(WizardSettings& settings, bool offer_again) {
     return write_settings(settings);
 }
 
-bool opens_wizard_at_start(const fs::path& folder) {
-    std::error_code failure;
-    if (!known_databases(folder).empty() || fs::exists(folder / "HostPP", failure))
+bool opens_wizard_at_start(const FileSpec& folder) {
+    if (!known_databases(folder).empty() || FAGetItemKind(folder.with_name("HostPP")) == item_is_file)
         return false;
     WizardSettings settings;
     return load_wizard_settings(settings).failed() || settings.offers_again();
@@ -123,12 +110,18 @@ std::string wizard_archive_name(const WizardSettings& settings) {
     return std::string(name.empty() ? default_archive_name : name);
 }
 
-ErrorCode check_archive_name(std::string_view name, const fs::path& folder) {
-    if (name.empty() || name.starts_with(' ') || !std::ranges::all_of(name, is_name_character))
+ErrorCode check_archive_name(std::string_view name, const FileSpec& folder) {
+    const FileSpec archive = archive_spec(name, folder);
+    if (name.empty() || name.starts_with(' ') || !std::ranges::all_of(name, is_name_character) ||
+        archive.status().failed())
         return msg::archive_name_not_allowed;
-    std::error_code failure;
-    if (fs::exists(archive_path(name, folder), failure) || failure)
+    // A file of that name in other capitals is the same archive, and so is one that databases.cnf lists.
+    if (FAGetItemKind(archive) != item_is_absent)
         return msg::archive_exists;
+    const std::string wanted = TXToUpper(std::string(name));
+    for (const KnownDatabase& known : known_databases(folder))
+        if (TXToUpper(known.name) == wanted)
+            return msg::archive_exists;
     return ok;
 }
 
@@ -192,22 +185,25 @@ ErrorCode add_wizard_company(const WizardSettings& settings) {
 }
 
 /// The PostgreSQL database that databases.cnf lists under the name, if any.
-std::optional<db::Location> known_server_named(const std::string& name, const fs::path& folder) {
+std::optional<db::Location> known_server_named(const std::string& name, const FileSpec& folder) {
     for (const KnownDatabase& known : known_databases(folder))
         if (known.location.kind == db::Location::Kind::Server && TXToUpper(known.name) == TXToUpper(name))
             return known.location;
     return std::nullopt;
 }
 
-ErrorCode create_company_archive(const WizardSettings& settings, const fs::path& folder, db::Location& created) {
+ErrorCode create_company_archive(const WizardSettings& settings, const FileSpec& folder, db::Location& created) {
     const std::string name = wizard_archive_name(settings);
     const std::optional<db::Location> server = known_server_named(name, folder);
     if (!server)
         TRY(check_archive_name(name, folder));
     std::string template_text;
     TRY(db::read_company_template(template_of(settings), template_text));
-    const fs::path file = archive_path(name, folder);
-    const db::Location location = server ? *server : db::Location::file(file.string());
+    const FileSpec file = archive_spec(name, folder);
+    std::string path;
+    if (!server)
+        TRY(native_path(file, path));
+    const db::Location location = server ? *server : db::Location::file(path);
     // A server's database that holds anything already is refused.
     if (const ErrorCode made = create_database(location, template_text); made.failed())
         return server && made == ER_FILE_EXISTS ? msg::archive_exists : made;

@@ -4,10 +4,10 @@
 #include "database/location.h"
 #include "framework/runtime/day_number.h"
 #include "framework/runtime/error.h"
+#include "framework/runtime/files/file_spec.h"
 #include "framework/runtime/text.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -56,7 +56,7 @@ inline constexpr std::string_view default_archive_name = "DATI-MOXAL";
 WizardSettings default_wizard_settings(int this_year);
 
 /// "wzrd.sys" in the preferences folder.
-std::filesystem::path wizard_settings_path();
+FileSpec wizard_settings_spec();
 
 /// The stored answers; defaults, written at once, when the file is missing, unreadable or short.
 ErrorCode load_wizard_settings(WizardSettings& settings);
@@ -65,17 +65,18 @@ ErrorCode save_wizard_settings(WizardSettings& settings, bool offer_again);
 
 /// Whether the program opens the wizard at start, in place of saying that it knows no database: with no database in
 /// the data folder or its databases.cnf, no fixed server address ("HostPP" there) and no "N" in wzrd.sys.
-bool opens_wizard_at_start(const std::filesystem::path& folder);
+bool opens_wizard_at_start(const FileSpec& folder);
 
 /// The name without its trailing blanks, or the default one.
 std::string wizard_archive_name(const WizardSettings& settings);
 
 /// ok for a name that makes a new archive in `folder`; else msg::archive_name_not_allowed for one that would lead
-/// elsewhere (a separator, "..", a drive or a character that a file name cannot hold), or msg::archive_exists.
-ErrorCode check_archive_name(std::string_view name, const std::filesystem::path& folder);
+/// elsewhere (a separator, "..", a drive or a character that a file name cannot hold), or msg::archive_exists for the
+/// name of a database that the program lists already, whatever its capitals.
+ErrorCode check_archive_name(std::string_view name, const FileSpec& folder);
 
 /// The PostgreSQL database that the folder's databases.cnf lists under the name, if any.
-std::optional<db::Location> known_server_named(const std::string& name, const std::filesystem::path& folder);
+std::optional<db::Location> known_server_named(const std::string& name, const FileSpec& folder);
 
 /// The enabled-modules word of the preferences: the accounting bit, the warehouse and sales bits, or all.
 std::uint32_t module_word(WizardModules modules);
@@ -83,8 +84,7 @@ std::uint32_t module_word(WizardModules modules);
 /// Makes `<name>.moxl` in `folder` from the chosen template, with the company, its year, VAT and currency, before
 /// anybody logs in; or fills the empty PostgreSQL database that the folder's databases.cnf lists under the name. A
 /// failure leaves no file. `created` gets where the database is.
-ErrorCode create_company_archive(const WizardSettings& settings, const std::filesystem::path& folder,
-                                 db::Location& created);
+ErrorCode create_company_archive(const WizardSettings& settings, const FileSpec& folder, db::Location& created);
 
 /// The answers for the company's own records.
 void apply_wizard_answers(const WizardSettings& settings, struct SystemStatus& status, struct TBUTRecord& company);

@@ -2,16 +2,15 @@
 #include "database/administration.h"
 #include "database/core/client.h"
 #include "database/core/passwords.h"
+#include "framework/runtime/files/file.h"
 #include "framework/runtime/files/folders.h"
 #include "framework/runtime/windows_1252.h"
 #include "records/core/syst.h"
 #include "records/core/tbpu.h"
 
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
+#include <optional>
 #include <sstream>
-
-namespace fs = std::filesystem;
 using namespace db;
 
 namespace {
@@ -21,12 +20,24 @@ constexpr std::int32_t library_version = 0x17B00;
 /// The one that QRMClientInit has made, if it had to.
 Connection* own_connection = nullptr;
 
-std::vector<ListedDatabase> files_in(const fs::path& folder) {
+/// The path of a file that the folder holds.
+std::optional<Location> file_location(const FileSpec& spec) {
+    std::string path;
+    if (spec.status().failed() || native_path(spec, path).failed())
+        return std::nullopt;
+    return Location::file(path);
+}
+
+std::vector<ListedDatabase> files_in(const FileSpec& folder) {
     std::vector<ListedDatabase> found;
-    std::error_code error;
-    for (fs::directory_iterator file(folder, error); !error && file != fs::end(file); file.increment(error))
-        if (std::error_code ignored; file->path().extension() == database_extension && file->is_regular_file(ignored))
-            found.push_back(listed_by_location(Location::file(file->path())));
+    // A folder that cannot be read lists nothing, as an empty one.
+    (void)FAScanFolder(folder, false, [&found](const FileSpec& entry, bool is_folder) -> ErrorCode {
+        if (is_folder || !entry.name().ends_with(database_extension))
+            return ok;
+        if (const std::optional<Location> location = file_location(entry))
+            found.push_back(listed_by_location(*location));
+        return ok;
+    });
     std::ranges::sort(found, {}, &ListedDatabase::name);
     return found;
 }
@@ -37,19 +48,38 @@ std::string next_column(std::istream& line, char separator) {
     return column.substr(0, column.find_last_not_of(" \t\r") + 1);
 }
 
+/// A file's path as databases.cnf gives it: from the root, or from the data folder.
+std::optional<Location> configured_file(const FileSpec& folder, const std::string& path) {
+    if (path.starts_with('/'))
+        return file_location(spec_from_native_path(path));
+    std::string name = from_utf8_lossy(path);
+    std::ranges::replace(name, '/', '\\');
+    if (const FileSpec inside = folder.with_name(name); inside.status().succeeded())
+        return file_location(inside);
+    // One beside the data folder, or further up.
+    std::string base;
+    if (native_path(folder, base).failed())
+        return std::nullopt;
+    return file_location(spec_from_native_path(base + "/" + path));
+}
+
 /// Each line is `name | description | path or connection string`.
-void add_configured(const fs::path& folder, std::vector<ListedDatabase>& found) {
-    std::ifstream file(folder / "databases.cnf");
+void add_configured(const FileSpec& folder, std::vector<ListedDatabase>& found) {
+    ByteVector bytes;
+    if (FAReadWholeFile(bytes, folder.with_name("databases.cnf")).failed())
+        return;
+    std::istringstream file(std::string(bytes.begin(), bytes.end()));
     for (std::string text; std::getline(file, text);) {
         std::istringstream line(text);
         const std::string name = next_column(line, '|');
         const std::string description = next_column(line, '|');
-        Location location = Location::parse(next_column(line, '\n'));
-        if (name.starts_with('#') || location.address.empty())
+        std::optional<Location> location = Location::parse(next_column(line, '\n'));
+        if (name.starts_with('#') || location->address.empty())
             continue;
-        if (location.kind == Location::Kind::File)
-            location.address = folder / location.address;
-        found.push_back({from_utf8_lossy(name), from_utf8_lossy(description), location});
+        if (location->kind == Location::Kind::File)
+            location = configured_file(folder, location->address);
+        if (location)
+            found.push_back({from_utf8_lossy(name), from_utf8_lossy(description), *location});
     }
 }
 
@@ -75,7 +105,7 @@ ErrorCode check_user_exists(Session& session, RecordId user) {
 
 } // namespace
 
-std::vector<KnownDatabase> known_databases(const fs::path& folder) {
+std::vector<KnownDatabase> known_databases(const FileSpec& folder) {
     std::vector<ListedDatabase> listed = files_in(folder);
     add_configured(folder, listed);
     std::vector<KnownDatabase> known;
@@ -115,10 +145,8 @@ void QRMClientEnd() {
 
 ErrorCode QRMGetServerList(std::span<ServerEntry> list) {
     return with_client([&](Client& client) -> ErrorCode {
-        std::string folder;
-        TRY(native_path(program_folder(), folder));
-        client.listed = files_in(folder);
-        add_configured(folder, client.listed);
+        client.listed = files_in(program_folder());
+        add_configured(program_folder(), client.listed);
         const std::size_t count = std::min(list.size(), client.listed.size());
         for (std::size_t i = 0; i < count; ++i) {
             list[i] = {.list_position = i + 1, .transport = ServerEntry::listed, .product_code = client.product_code};

@@ -116,6 +116,30 @@ ErrorCode load_row(Session& session, const Store& store, const TemplateRow& row,
     return ok;
 }
 
+/// For a later company, in an archive that it shares with the others: a record that the others lack is added, so
+/// that what the company's own records name exists; one that they have stays theirs, and so do its rows.
+ErrorCode add_missing_row(Session& session, const Store& store, const TemplateRow& row,
+                          std::map<const Archive*, RecordId>& last_masters) {
+    const Archive& archive = store.archive();
+    ByteVector record = archive.cleared;
+    if (archive.master) {
+        const RecordId master = last_masters[archive.master];
+        if (master == 0)
+            return ok;
+        row_head_of(record).master = master;
+    }
+    TRY(apply_values(archive, row, record));
+    if (TRY_VALUE(find_existing(session, store, record)) != 0) {
+        last_masters[&archive] = 0;
+        return ok;
+    }
+    const ErrorCode id = add_record(session, store, record);
+    if (id.failed())
+        return is_engine_failure(id) ? id : template_failure(id, row.line, "il record non può essere registrato");
+    last_masters[&archive] = id.value();
+    return ok;
+}
+
 } // namespace
 
 ErrorCode plant_seeds(Session& session, std::vector<const Archive*> archives, int company) {
@@ -137,13 +161,23 @@ ErrorCode load_template(Session& session, std::string_view text, int company) {
     TRY(parse_template(text, rows));
     const CompanyScope scope(session, company);
     std::map<const Archive*, RecordId> last_masters;
+    // The user sees the work go on, row by row.
+    struct WorkBox {
+        const Session& session;
+        ~WorkBox() { session.notify(ClientNotice::CloseWorkBox); }
+    } const box{session};
+    session.notify(ClientNotice::OpenWorkBox, 0, 0, static_cast<std::int32_t>(rows.size()));
+    std::int32_t done = 0;
     for (const TemplateRow& row : rows) {
+        session.notify(ClientNotice::StepWorkBox, 0, 0, done++);
         if (!session.catalogue.find(row.archive))
             return template_failure(ER_UNKNOWN_ARCHIVE, row.line, "archivio sconosciuto");
         Store store;
         TRY(session.open_store(row.archive, store));
         if (is_filled_by(store, company))
             TRY(load_row(session, store, row, last_masters));
+        else
+            TRY(add_missing_row(session, store, row, last_masters));
     }
     return ok;
 }

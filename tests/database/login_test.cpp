@@ -1,4 +1,6 @@
+#include "database/administration.h"
 #include "framework/runtime/dates.h"
+#include "framework/runtime/files/folders.h"
 #include "framework/runtime/grow_buffer.h"
 #include "records/core/cmmn.h"
 #include "records/core/ierr.h"
@@ -266,6 +268,26 @@ TEST_P(Books, JournalsOutliveRollbacksAndWaitForTheWriter) {
     QRMAdd_Internal_Err("PROV"_cc, -3, 4);
     ASSERT_OK(db::read(error, 1));
     EXPECT_EQ(error.error, -3);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ServerList, TheDatabasesFileNamesFilesFromTheDataFolderOrFromTheRoot) {
+    for (const char* file : {"home/moxal/Zeta.moxl", "home/moxal/sub/a.moxl", "home/b.moxl", "home/c.moxl"})
+        write_file(file, "");
+    write_file("home/moxal/databases.cnf", "A | Uno | sub/a.moxl\nB | Due | ../b.moxl\n# C | Tre | c.moxl\nC | Tre | " +
+                                               sandbox_path("home/c.moxl").string() + "\n");
+    const std::vector<KnownDatabase> known = known_databases(program_folder());
+    ASSERT_EQ(known.size(), 4u);
+    const char* expected[][2] = {
+        {"Zeta", "home/moxal/Zeta.moxl"}, {"A", "home/moxal/sub/a.moxl"}, {"B", "home/b.moxl"}, {"C", "home/c.moxl"}};
+    for (std::size_t i = 0; i < known.size(); ++i) {
+        EXPECT_EQ(known[i].name, expected[i][0]);
+        EXPECT_TRUE(std::filesystem::equivalent(known[i].location.address, sandbox_path(expected[i][1])))
+            << known[i].location.address;
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The templates that come with the program make books on which one can work at once.
+#include "database/administration.h"
 #include "database/company_templates.h"
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
@@ -10,6 +11,7 @@
 #include "records/tables/tbcm.h"
 #include "records/tables/tbde.h"
 #include "records/tables/tbpg.h"
+#include "records/tables/tbrv.h"
 #include "records/tables/tbtc.h"
 #include "tests/database/support/test_database.h"
 #include "tests/support/testing.h"
@@ -119,6 +121,22 @@ TEST_P(ShippedTemplate, MakesSoundBooksWhoseCodesAllResolve) {
     }
 }
 
+/// A company that takes the preset template on a database made empty gets the shared records that its own name, and
+/// leaves those that the first company has as they are.
+TEST(PresetTemplate, AddsToAnEmptyDatabaseTheSharedRecordsThatTheNewCompanyNames) {
+    const TestDatabase database(template_text(CompanyTemplate::Empty) +
+                                "TBCC code=INC description=\"Incasso nostro\"\n");
+    ASSERT_EQ(add_company(template_text(CompanyTemplate::Preset)), 2);
+    ASSERT_OK(QRMClientSetCurrentAzienda(2));
+    EXPECT_EQ(unresolved_codes(), std::vector<std::string>());
+    EXPECT_EQ(database.faults(), std::vector<std::string>());
+    EXPECT_EQ(stored<TBCCRecord>(AccountingCausalKey::by_code("FA")).type, CausalType::SupplierInvoice);
+    EXPECT_EQ(stored<TBCCRecord>(AccountingCausalKey::by_code("INC")).description, "Incasso nostro");
+    EXPECT_EQ(count_of(TBDERecord::archive_code), 40);
+    ASSERT_OK(QRMClientSetCurrentAzienda(1));
+    EXPECT_EQ(stored<TBCCRecord>(AccountingCausalKey::by_code("INC")).description, "Incasso nostro");
+}
+
 /// The causals that the fixed codes name are of the type and open-item handling that their use needs.
 TEST(PresetTemplate, NamesFixedCausalsOfTheRightKind) {
     const TestDatabase database(template_text(CompanyTemplate::Preset));
@@ -131,13 +149,17 @@ TEST(PresetTemplate, NamesFixedCausalsOfTheRightKind) {
     } causals[] = {{&CompanyFixedData::eu_sale_causal, CausalType::CustomerInvoice, OpenItemHandling::None},
                    {&CompanyFixedData::allowances_received_causal, CausalType::General, OpenItemHandling::None},
                    {&CompanyFixedData::allowances_given_causal, CausalType::General, OpenItemHandling::None},
-                   {&CompanyFixedData::unpaid_bill_causal, CausalType::General, OpenItemHandling::Increases},
-                   {&CompanyFixedData::apportioned_sale_causal, CausalType::Takings, OpenItemHandling::None}};
+                   {&CompanyFixedData::unpaid_bill_causal, CausalType::General, OpenItemHandling::Increases}};
     for (const auto& [field, type, items] : causals) {
         const TBCCRecord causal = stored<TBCCRecord>(AccountingCausalKey::by_code((fixed.*field).view()));
         EXPECT_EQ(causal.type, type) << (fixed.*field).view();
         EXPECT_EQ(causal.open_item_handling, items) << (fixed.*field).view();
     }
+    // The takings go to the register of takings; the company apportions none of their VAT until it says so.
+    const TBCCRecord takings = stored<TBCCRecord>(AccountingCausalKey::by_code("CO"));
+    EXPECT_EQ(takings.type, CausalType::Takings);
+    EXPECT_EQ(stored<TBRVRecord>(VatRegisterKey::by_code(takings.vat_register.view())).type, RegisterType::Takings);
+    EXPECT_TRUE(fixed.apportioned_sale_causal.is_blank());
     for (const Text<4> CompanyFixedData::*field :
          {&CompanyFixedData::cash_collection_causal, &CompanyFixedData::bills_transfer_causal,
           &CompanyFixedData::direct_debit_transfer_causal})

@@ -128,9 +128,9 @@ void CKFieldAdjust(int number, std::string& text) {
         tidy(text);
 }
 
-void CKFieldAdjust(int number, int action, FieldRef value) {
+void CKFieldAdjust(int number, int action, std::string_view typed, FieldRef value) {
     if (const auto change = tables().adjustments.get(number).change_value)
-        change(action, value);
+        change(action, typed, value);
 }
 
 ErrorCode CKAllDigits(std::string_view text, int kind) {

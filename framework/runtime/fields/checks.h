@@ -56,8 +56,9 @@ struct SyntaxCheck {
 struct AdjustProcedures {
     /// Completes a typed text before it is checked: adds the year to a short date.
     std::function<void(std::string& text)> tidy_text;
-    /// Changes the stored value for a special key, whose action is negative: steps a date by a day.
-    std::function<void(int action, FieldRef value)> change_value;
+    /// Changes the stored value for a special key, whose action is negative: steps a date by a day. It has the text as
+    /// typed, for a key that says how to read it.
+    std::function<void(int action, std::string_view typed, FieldRef value)> change_value;
 };
 
 /// Leaves only the built-in entries, as at the program's start.
@@ -76,7 +77,7 @@ ErrorCode CKFieldByChar(int number, char character);
 ErrorCode CKFieldSyntax(int number, std::string_view text, int parameter = 0);
 
 void CKFieldAdjust(int number, std::string& text);
-void CKFieldAdjust(int number, int action, FieldRef value);
+void CKFieldAdjust(int number, int action, std::string_view typed, FieldRef value);
 
 /// `ok` when the pattern matches the whole text, or does not compile; else ER_PARAM.
 ErrorCode CKTextMatches(std::string_view text, std::string_view pattern);

@@ -169,7 +169,7 @@ ErrorCode FormView::commit(int action) {
         return ok;
     }
     if (action < 0)
-        CKFieldAdjust(edit_format(index) >> 8, action, value);
+        CKFieldAdjust(edit_format(index) >> 8, action, text, value);
 
     ErrorCode answer = ok;
     if (typed != 0 || has(slot_flags(index), SlotFlags::EmptyReaches)) {

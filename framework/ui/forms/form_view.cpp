@@ -387,11 +387,13 @@ void FormView::draw() {
         const int index = index_of_slot(slot);
         const FormSlotDef& def = slot_def(index);
         if (!def_.is_list() && !def.label.empty() && !def.hidden) {
+            // The application may show another label in its place.
+            std::string text(def.label);
             if (application)
-                application(*this, FormSelector::LabelDrawn, def.label, {});
+                application(*this, FormSelector::LabelDrawn, def.label, &text);
             const Rect label = places_[slot].label;
             const FontScope style(FontSpec{.style = def.label_style});
-            GXDrawTextBox(def.label, label, TextBoxFlags::Left | TextBoxFlags::Middle);
+            GXDrawTextBox(text, label, TextBoxFlags::Left | TextBoxFlags::Middle);
         }
         draw_slot(slot);
     }

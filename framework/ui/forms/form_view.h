@@ -62,7 +62,7 @@ enum class FormNotice { Redrawn = 0, Click = 1, Activated = 4, Moved = 14, Enter
 
 /// The application's side of all forms. Notify: (FormNotice, value). CommandKey: (character) and a positive answer
 /// consumes it. Report: (code), and a positive answer makes the user correct the field. ListEntries: (list number,
-/// std::vector<std::string>* to fill). LabelDrawn: (label).
+/// std::vector<std::string>* to fill). LabelDrawn: (label, std::string* that is drawn in its place).
 using FormAppProc = std::function<std::int32_t(FormView& view, FormSelector selector, Arg a, Arg b)>;
 
 /// Without an application procedure a report answers the code itself.

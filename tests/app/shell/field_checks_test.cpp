@@ -86,10 +86,10 @@ TEST(DateFields, FourDigitsTakeTheWholeCurrentYear) {
     EXPECT_EQ(calendar_date(day).year, 2032);
 
     // "+" and "-" step the stored day.
-    CKFieldAdjust(5, classify_special_key(FieldKeyKind::Date, '+'), field_of(day));
+    CKFieldAdjust(5, classify_special_key(FieldKeyKind::Date, '+'), {}, field_of(day));
     EXPECT_EQ(DTDateToText(day), "16/03/32");
-    CKFieldAdjust(5, classify_special_key(FieldKeyKind::Date, '-'), field_of(day));
-    CKFieldAdjust(5, classify_special_key(FieldKeyKind::Date, '-'), field_of(day));
+    CKFieldAdjust(5, classify_special_key(FieldKeyKind::Date, '-'), {}, field_of(day));
+    CKFieldAdjust(5, classify_special_key(FieldKeyKind::Date, '-'), {}, field_of(day));
     EXPECT_EQ(DTDateToText(day), "14/03/32");
     std::string other = "150332";
     CKFieldAdjust(5, other);
@@ -147,6 +147,15 @@ TEST(AmountFields, KeysMultiplyOrConvertBetweenLireAndEuro) {
     amount = 10_dec;
     adjust_amount(classify_special_key(FieldKeyKind::Number, 'e'), amount, rules);
     EXPECT_EQ(DNToText(amount), "19363");
+    // The lire field has no decimals, but euro typed into it keep theirs.
+    amount = 11_dec;
+    adjust_amount(classify_special_key(FieldKeyKind::Number, 'E'), amount, rules, " 10,57 ");
+    EXPECT_EQ(DNToText(amount), "20467");
+    AmountPair typed{11_dec, 0_dec};
+    adjust_amount_pair(-2, typed, rules, false, "-10,57");
+    EXPECT_EQ(DNToText(typed.first), "-20467");
+    EXPECT_EQ(DNToText(typed.second), "-10,57");
+    amount = 19363_dec;
     adjust_amount(classify_special_key(FieldKeyKind::Number, 'L'), amount, rules);
     EXPECT_EQ(DNToText(amount), "10,00");
 
@@ -163,11 +172,23 @@ TEST(AmountFields, KeysMultiplyOrConvertBetweenLireAndEuro) {
     EXPECT_EQ(DNToText(pair.first), "19363");
 
     std::int64_t wide = 7;
-    adjust_integer(-1, {writable_bytes_of(wide), FieldType::Integer});
+    adjust_integer(-1, {}, {writable_bytes_of(wide), FieldType::Integer});
     EXPECT_EQ(wide, 7000);
-    std::int16_t narrow = 7;
-    adjust_integer(-1, {writable_bytes_of(narrow), FieldType::Integer});
-    EXPECT_EQ(narrow, 7);
+    std::int16_t narrow = -7;
+    adjust_integer(-1, {}, {writable_bytes_of(narrow), FieldType::Integer});
+    EXPECT_EQ(narrow, -7000);
+    std::int32_t middle = 2147483;
+    adjust_integer(-1, {}, {writable_bytes_of(middle), FieldType::Integer});
+    EXPECT_EQ(middle, 2147483000);
+    // No room for a thousand times as much.
+    adjust_integer(-1, {}, {writable_bytes_of(middle), FieldType::Integer});
+    EXPECT_EQ(middle, 2147483000);
+    narrow = 33;
+    adjust_integer(-1, {}, {writable_bytes_of(narrow), FieldType::Integer});
+    EXPECT_EQ(narrow, 33);
+    std::int8_t tiny = -1;
+    adjust_integer(-1, {}, {writable_bytes_of(tiny), FieldType::Integer});
+    EXPECT_EQ(tiny, -1);
 }
 
 TEST(CodeFields, AccountLengthsComeFromWhereTheChartIsKept) {

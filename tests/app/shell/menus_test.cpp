@@ -26,9 +26,10 @@ void register_everything(std::vector<std::string>& ran) {
             if (item.code != menu_separator && !is_command_registered(item.code))
                 register_command(item.code, [&ran](FourCharCode code) { ran.push_back(code_to_text(code)); });
     }
-    for (const int number : {1041, 1042, 1043, 1044, 1045, 1046, 1047, 1048, 1049, 1051, 1052, 1053, 1054, 1065, 1106,
-                             1101, 1302, 1303, 1304, 1305, 1308, 1309, 1310, 1316, 1317, 1401, 1402, 1403, 1404, 1405,
-                             1406, 1407, 1408, 1409, 1410, 1413, 1416, 1417, 1500, 1501, 1602, 1603, 1605, 1701}) {
+    for (const int number :
+         {1041, 1042, 1043, 1044, 1045, 1046, 1047, 1048, 1049, 1051, 1052, 1053, 1054, 1065, 1106,
+          1101, 1302, 1303, 1304, 1305, 1308, 1309, 1310, 1316, 1317, 1401, 1402, 1403, 1404, 1405,
+          1406, 1407, 1408, 1409, 1410, 1413, 1416, 1417, 1500, 1501, 1602, 1603, 1604, 1605, 1701}) {
         const auto* list = RFGetAppResource<MenuItemList>(number);
         ASSERT_NE(list, nullptr) << number;
         for (const MenuItemDef& item : list->items)
@@ -98,7 +99,11 @@ TEST_F(Menus, EveryModuleGivesEveryCommand) {
     EXPECT_THAT(shown("ELAB"_cc), ElementsAreArray({"HELC>", "HELM>", "HELO>", "EVAS", "GENA", "STVE", "ASEF", "GEPR",
                                                     "CLPR", "EMSN", "OPCC", "GENM", "ELSC", "-", "VARC", "XXES"}));
     EXPECT_THAT(shown("HELP"_cc).back(), "INFO");
-    EXPECT_THAT(shown("MANU"_cc), testing::Contains("XOPL"));
+    EXPECT_THAT(shown("MANU"_cc),
+                ElementsAreArray({"XAZI", "XPRO", "ETKF", "SYST", "-", "IMPO", "EXPO", "DJS1", "OPLK", "-", "BKUP",
+                                  "EXPA", "CRAR>", "XOPL", "-", "PDPD", "CHPW", "HAMM>"}));
+    build(0x1);
+    EXPECT_THAT(shown("MANU"_cc), testing::Not(testing::Contains("XOPL")));
 }
 
 TEST_F(Menus, WithEveryModuleAndOptionEveryCommandIsReachable) {
@@ -114,7 +119,7 @@ TEST_F(Menus, WithEveryModuleAndOptionEveryCommandIsReachable) {
                 missing.push_back(code_to_text(item.code));
     for (const int number : {1041, 1042, 1043, 1044, 1045, 1046, 1047, 1048, 1049, 1051, 1052, 1053, 1054, 1065, 1106,
                              1101, 1302, 1303, 1304, 1305, 1308, 1309, 1310, 1316, 1317, 1401, 1402, 1403, 1404, 1405,
-                             1406, 1407, 1408, 1409, 1410, 1413, 1416, 1417, 1500, 1501, 1602, 1603, 1605, 1701})
+                             1406, 1407, 1408, 1409, 1410, 1413, 1416, 1417, 1500, 1501, 1602, 1603, 1604, 1605, 1701})
         for (const MenuItemDef& item : RFGetAppResource<MenuItemList>(number)->items)
             if (item.code != menu_separator && !reachable.contains(item.code))
                 missing.push_back(code_to_text(item.code));

@@ -7,6 +7,7 @@
 #include "app/shell/connection.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/menus.h"
+#include "app/shell/popup_lists.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/progress.h"
 #include "app/shell/record_io.h"
@@ -14,7 +15,9 @@
 #include "app/shell/session_area.h"
 #include "app/shell/session_steps.h"
 #include "app/shell/shell_state.h"
+#include "app/shell/user_login.h"
 #include "database/administration.h"
+#include "database/database.h"
 #include "database/transaction.h"
 #include "framework/platform/events.h"
 #include "framework/platform/graphics/style.h"
@@ -30,6 +33,7 @@
 #include "records/core/tbma.h"
 #include "records/core/tbva.h"
 #include "tests/driver/dialog_driver.h"
+#include "tests/driver/form_driver.h"
 #include "tests/support/testing.h"
 
 #include <gmock/gmock.h>
@@ -493,6 +497,53 @@ TEST_F(Program, ServerTextsComeAtTheWorkstationsIntervalAndGoToAnImportsLogWhenI
     ASSERT_OK(FACloseFile(log));
     EXPECT_EQ(read_file(sandbox_path("import.log")), "Secondo avviso\r\n");
     program_prefs() = default_program_prefs();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Program, APasswordIsKeptOnTheRecordOfTheUserWhoseNumberItIsNot) {
+    RecordId rossi = 0;
+    driver.call([&] {
+        TBPURecord user;
+        user.head.number = 7;
+        user.name = "ROSSI";
+        rossi = db::append(user).value();
+        EXPECT_OK(QRMSetTBPUMode(true));
+        (void)close_database();
+        open_database();
+    });
+    DialogDriver login(driver);
+    FormDriver(driver, login).enter("Utente", "ROSSI");
+    login.press("Accetta");
+    ASSERT_TRUE(shell_state().connected);
+    EXPECT_EQ(session().user_id, rossi);
+
+    driver.call([] { (void)change_password(); });
+    DialogDriver(driver).press("Accetta");
+    DialogDriver password(driver);
+    FormDriver words(driver, password);
+    words.enter("Nuova Parola Chiave (1)", "Rossi2026");
+    words.enter("Nuova Parola Chiave (2)", "Rossi2026");
+    password.press("Accetta");
+    EXPECT_TRUE(has_password(rossi));
+    EXPECT_NE(rossi, 7);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Program, ACompanyWithoutANameIsListedByItsNumber) {
+    std::vector<std::string> companies;
+    driver.call([&] {
+        ASSERT_EQ(add_company("TBUT name=Beta"), 2);
+        ASSERT_OK(QRMUpdate_Local_CmmnData(session().common));
+        build_popup_lists();
+        companies = popup_list_entries("lazi"_cc);
+    });
+    EXPECT_EQ(companies, (std::vector<std::string>{"1", "Beta"}));
 }
 
 } // namespace

@@ -22,6 +22,12 @@ fs::path data_folder() {
     return path;
 }
 
+fs::path wizard_settings_path() {
+    std::string path;
+    EXPECT_OK(native_path(wizard_settings_spec(), path));
+    return path;
+}
+
 TEST(WizardSettings, StartFromTheDefaultsAndKeepTheRunFlag) {
     const FixedClock clock({2026, 3, 10});
     WizardSettings settings;
@@ -50,39 +56,46 @@ TEST(WizardSettings, StartFromTheDefaultsAndKeepTheRunFlag) {
 }
 
 TEST(WizardSettings, OpenTheWizardOnlyWhereNoDatabaseIsKnown) {
-    EXPECT_TRUE(opens_wizard_at_start(data_folder()));
+    EXPECT_TRUE(opens_wizard_at_start(program_folder()));
     WizardSettings settings;
     ASSERT_OK(load_wizard_settings(settings));
     ASSERT_OK(save_wizard_settings(settings, false));
-    EXPECT_FALSE(opens_wizard_at_start(data_folder()));
+    EXPECT_FALSE(opens_wizard_at_start(program_folder()));
     ASSERT_OK(save_wizard_settings(settings, true));
     write_file(data_folder() / "HostPP", std::string("\x7f\0\0\1", 4));
-    EXPECT_FALSE(opens_wizard_at_start(data_folder()));
+    EXPECT_FALSE(opens_wizard_at_start(program_folder()));
     fs::remove(data_folder() / "HostPP");
     write_file(data_folder() / "databases.cnf", "Alfa | Sede | host=server dbname=alfa\n");
-    EXPECT_FALSE(opens_wizard_at_start(data_folder()));
+    EXPECT_FALSE(opens_wizard_at_start(program_folder()));
     fs::remove(data_folder() / "databases.cnf");
     write_file(data_folder() / "Alfa.moxl", "");
-    EXPECT_FALSE(opens_wizard_at_start(data_folder()));
+    EXPECT_FALSE(opens_wizard_at_start(program_folder()));
 }
 
 TEST(WizardArchive, RefusesNamesThatLeadElsewhereOrReplaceAnArchive) {
     write_file(data_folder() / "Alfa.moxl", "dati");
     for (const std::string_view name : {"../x", "a/b", "a\\b", "C:x", "..", "", " x", "a*b", "a\tb"})
-        EXPECT_EQ(check_archive_name(name, data_folder()), msg::archive_name_not_allowed) << name;
-    EXPECT_EQ(check_archive_name("Alfa", data_folder()), msg::archive_exists);
-    EXPECT_OK(check_archive_name("Alfa 2026", data_folder()));
+        EXPECT_EQ(check_archive_name(name, program_folder()), msg::archive_name_not_allowed) << name;
+    EXPECT_EQ(check_archive_name("Alfa", program_folder()), msg::archive_exists);
+    EXPECT_OK(check_archive_name("Alfa 2026", program_folder()));
     write_file(data_folder() / "Città.moxl", "");
-    EXPECT_EQ(check_archive_name("Citt\xE0", data_folder()), msg::archive_exists);
-    EXPECT_OK(check_archive_name("DATI-MOXAL", data_folder()));
+    EXPECT_EQ(check_archive_name("Citt\xE0", program_folder()), msg::archive_exists);
+    EXPECT_OK(check_archive_name("DATI-MOXAL", program_folder()));
+    // Capitals do not make another archive, and a name that databases.cnf lists is taken.
+    EXPECT_EQ(check_archive_name("ALFA", program_folder()), msg::archive_exists);
+    fs::create_directory(data_folder() / "altrove");
+    write_file(data_folder() / "databases.cnf", "Gamma | Sede | altrove/g.moxl\nDelta | Sede | /tmp/d.moxl\n");
+    EXPECT_EQ(check_archive_name("gamma", program_folder()), msg::archive_exists);
+    EXPECT_EQ(check_archive_name("Delta", program_folder()), msg::archive_exists);
+    fs::remove(data_folder() / "databases.cnf");
 
     WizardSettings settings = default_wizard_settings(2026);
     settings.archive_name = "Alfa";
     db::Location created;
-    EXPECT_EQ(create_company_archive(settings, data_folder(), created), msg::archive_exists);
+    EXPECT_EQ(create_company_archive(settings, program_folder(), created), msg::archive_exists);
     EXPECT_EQ(read_file(data_folder() / "Alfa.moxl"), "dati");
     settings.archive_name = "../x";
-    EXPECT_EQ(create_company_archive(settings, data_folder(), created), msg::archive_name_not_allowed);
+    EXPECT_EQ(create_company_archive(settings, program_folder(), created), msg::archive_name_not_allowed);
     EXPECT_FALSE(fs::exists(data_folder().parent_path() / "x.moxl"));
 }
 
@@ -95,7 +108,7 @@ TEST(WizardArchive, HoldsTheAnswersBeforeTheFirstLogin) {
     settings.vat_period = 2;
     settings.modules = WizardModules::WarehouseAndSales;
     db::Location created;
-    ASSERT_OK(create_company_archive(settings, data_folder(), created));
+    ASSERT_OK(create_company_archive(settings, program_folder(), created));
     EXPECT_EQ(created.address, (data_folder() / "DATI-MOXAL.moxl").string());
 
     db::Connection connection;
@@ -130,10 +143,10 @@ TEST(WizardArchive, FillsTheEmptyServerDatabaseListedUnderItsName) {
     settings.archive_name = "beta";
     settings.company.name = "Beta S.p.A.";
     db::Location created;
-    ASSERT_OK(create_company_archive(settings, data_folder(), created));
+    ASSERT_OK(create_company_archive(settings, program_folder(), created));
     EXPECT_EQ(created.address, address);
     EXPECT_FALSE(fs::exists(data_folder() / "beta.moxl"));
-    EXPECT_EQ(create_company_archive(settings, data_folder(), created), msg::archive_exists);
+    EXPECT_EQ(create_company_archive(settings, program_folder(), created), msg::archive_exists);
 
     db::Connection connection;
     ASSERT_OK(connection.open(db::Location::server(address)));
@@ -147,7 +160,7 @@ TEST(WizardArchive, AddsTheNextCompanyWithItsAnswers) {
     WizardSettings settings = default_wizard_settings(2026);
     settings.company.name = "Alfa S.r.l.";
     db::Location created;
-    ASSERT_OK(create_company_archive(settings, data_folder(), created));
+    ASSERT_OK(create_company_archive(settings, program_folder(), created));
     db::Connection connection;
     ASSERT_OK(connection.open(created));
 
