@@ -1,6 +1,12 @@
 #include "app/procedures.h"
 
+#include "app/archives/column_chooser.h"
+#include "app/archives/find_window.h"
+#include "app/archives/record_window.h"
+#include "app/print/selection_conditions.h"
 #include "app/shell/database_opening.h"
+#include "app/shell/error_box.h"
+#include "app/shell/messages.h"
 #include "app/shell/progress.h"
 #include "app/shell/startup_window.h"
 #include "app/shell/status_window.h"
@@ -16,5 +22,11 @@ ProcedureTable program_procedures() {
     add_startup_window_procedures(procedures);
     add_progress_procedures(procedures);
     add_wizard_procedures(procedures);
+    add_selection_procedures(procedures);
+    add_column_chooser_procedures(procedures);
+    add_find_window_procedures(procedures);
+    add_record_window_procedures(procedures);
+    add_message_procedures(procedures);
+    add_error_box_procedures(procedures);
     return procedures;
 }

@@ -1,5 +1,11 @@
 #include "app/program.h"
 
+#include "app/archives/archive_commands.h"
+#include "app/archives/archive_decl.h"
+#include "app/archives/column_chooser.h"
+#include "app/archives/program_helpers.h"
+#include "app/archives/tables/tables.h"
+#include "app/print/selection_conditions.h"
 #include "app/procedures.h"
 #include "app/shell/coded_fields.h"
 #include "app/shell/connection.h"
@@ -11,6 +17,7 @@
 #include "app/shell/menus.h"
 #include "app/shell/popup_lists.h"
 #include "app/shell/program_prefs.h"
+#include "app/shell/progress.h"
 #include "app/shell/session.h"
 #include "app/shell/session_area.h"
 #include "app/shell/shell_commands.h"
@@ -117,10 +124,13 @@ ErrorCode initialise(ShellGlobals& shell) {
     if (load_common_pool(data_dictionary().file).failed())
         SHExitProcess(-1);
     install_error_box();
+    hold_input_during_transactions();
     SHMemberSend(root_member, MemberMessage::Start);
 
     // Failures have been reported; the program goes on with the defaults.
     (void)load_program_prefs();
+    if (const ErrorCode loaded = load_list_layouts(); loaded.failed())
+        report_error(loaded, "SHIX"_cc);
     apply_program_prefs();
     load_workstation_places();
 
@@ -143,6 +153,9 @@ ErrorCode initialise(ShellGlobals& shell) {
     shell_services().save_window_rect = save_window_rect;
     shell_services().is_customer_edition = [] { return shell_state().customer_edition; };
     register_shell_commands();
+    register_tables();
+    connect_declared_members();
+    register_archive_commands();
     set_wizard_services({.keep_modules = keep_wizard_modules,
                          .open_database =
                              [](const db::Location& location) {
@@ -164,12 +177,15 @@ std::optional<std::string>& start_path() {
 void connect_at_start(ShellGlobals& shell) {
     show_splash_window(SplashMode::StartUp);
     open_main_status_window();
+    bring_splash_to_top();
+    wait_ticks(splash_wait_ticks);
     std::optional<std::string>& path = start_path();
     if (!shell.command_line.empty() && !shell.command_line.front().starts_with('-'))
         path = shell.command_line.front();
     close_splash_window();
     start_server_polling();
     start_job_clock();
+    sel_init_queries();
     open_database(path);
 }
 
@@ -204,9 +220,14 @@ void run_held_commands(ShellGlobals& shell) {
 }
 
 int quit(ShellGlobals&) {
+    // What was chosen during a procedure is not carried out at the end of the program.
+    held_commands().clear();
     if (close_database_with_windows() != 0)
         return 0;
+    if (const ErrorCode saved = save_list_layouts(); saved.failed())
+        report_error(saved, "SHIX"_cc);
     stop_server_polling();
+    sel_free_queries();
     QRMClientEnd();
     save_workstation_places();
     SHTimersStop();

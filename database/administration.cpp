@@ -71,12 +71,28 @@ ErrorCode copy_tables(Engine& source, Engine& target) {
     });
 }
 
+/// The new database's session tells the workstation only how the template's work goes on: its failures come back as
+/// the result.
+ClientSettings creation_settings() {
+    ClientSettings settings;
+    const Client* client = current_client();
+    if (!client || !client->settings.callback)
+        return settings;
+    settings.callback = [forward = client->settings.callback](ClientNotice notice, int sub_code, std::int32_t a,
+                                                              std::int32_t b, std::int32_t c) -> std::int32_t {
+        const bool shows_work = notice == ClientNotice::OpenWorkBox || notice == ClientNotice::StepWorkBox ||
+                                notice == ClientNotice::CloseWorkBox;
+        return shows_work ? forward(notice, sub_code, a, b, c) : 0;
+    };
+    return settings;
+}
+
 } // namespace
 
 ErrorCode create_database(const Location& location, std::string_view template_text, const Definition& definition) {
     std::unique_ptr<Engine> engine;
     TRY(Engine::create(location, engine));
-    const ClientSettings settings;
+    const ClientSettings settings = creation_settings();
     Session session(std::move(engine), definition, settings);
     return session.write([&] {
         TRY(install_archives(session));

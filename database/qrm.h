@@ -20,7 +20,10 @@ enum class ClientNotice {
     OpenProgress = 0, ///< a is the total
     StepProgress = 1, ///< a is how much is done
     CloseProgress = 2,
-    ShowError = 13, ///< a is the code, b its context; last_error_text has the reason
+    ShowError = 13,   ///< a is the code, b its context; last_error_text has the reason
+    OpenWorkBox = 14, ///< a box of its own for work that asks nothing, such as loading a template; b is the total
+    StepWorkBox = 15, ///< b is how much is done
+    CloseWorkBox = 16,
     ClientListChanged = 18
 };
 

@@ -67,8 +67,8 @@ public:
         const ByteView number = ByteView(value).first(field_.size());
         if (condition_.field_type == FieldType::Decimal)
             return DNCompare(DecimalView(field_), DecimalView(number));
-        // Day numbers have no sign: those after 1989 have their top bit set.
-        if (condition_.field_type == FieldType::Date)
+        // Day numbers have no sign: those after 1989 have their top bit set. No time of day stands above all others.
+        if (condition_.field_type == FieldType::Date || condition_.field_type == FieldType::Time)
             return compare_unsigned(field_, number);
         return DNBigIntCompare(field_, number);
     }

@@ -8,8 +8,12 @@
 #include "framework/runtime/bytes.h"
 
 #include <array>
+#include <span>
+#include <string>
+#include <vector>
 
 class DialogObject;
+class FormView;
 
 /// The messages that a list window, a lookup or a business procedure sends to an archive's record window member; the
 /// descriptor travels as the message's data.
@@ -24,7 +28,9 @@ enum class RecordCommand : int {
 struct SearchListRequest {
     std::array<FourCharCode, 4> archives{};
     int count = 0;
-    int mode = 0; ///< 1 opened from a record window's element list button
+    int mode = 0;             ///< 1 opened from a record window's element list button
+    FormView* form = nullptr; ///< whose field asked, to be given the code chosen; null from the element list button
+    std::string text;         ///< for the open items, the 12-character account whose items are listed
 };
 
 /// The program-wide state of the archive windows.
@@ -90,3 +96,65 @@ int confirm_discard_changes(WindowId window, DialogObject& dialog, ArchiveDesc& 
 ErrorCode save_archive_form(WindowId window, DialogObject& dialog, FourCharCode archive);
 /// The shown values become a new record, without notes or deletion mark.
 void duplicate_record(ArchiveDesc& archive, WindowId window, DialogObject& dialog);
+
+// ---- The archive declarations and the tables (archive_decl.cpp, tables_handler.cpp) ----
+
+/// The columns of a list that has none saved; empty for an archive that nobody declared.
+std::span<const FourCharCode> default_list_columns(FourCharCode archive);
+// ---- The column chooser and the find window (column_chooser.cpp, column_cache.cpp, find_window.cpp) ----
+
+/// At login: the descriptor's columns from the column cache. An archive that the cache does not know yet gets its
+/// default columns, and an entry in the cache.
+void restore_list_columns(ArchiveDesc& archive);
+/// At logout, before the first save_list_columns: the columns of the logged-in archives are stored anew.
+void begin_saving_list_columns();
+/// At logout: the descriptor's columns go back to the cache, and the descriptor keeps none.
+void save_list_columns(ArchiveDesc& archive);
+
+/// The list's "FIEL" button: the chooser of its columns.
+void open_column_chooser(ArchiveDesc& archive);
+/// The list's "Trova" button.
+void open_find_window(ArchiveDesc& archive);
+
+/// How a search compares the text with the key.
+enum class SearchMode : int {
+    Conditions = -1, ///< the text is a block of packed conditions
+    BeginsWith = 1,
+    Equals = 2,
+    Contains = 4,
+};
+
+/// One index of an archive, as the find window and the lookups search it.
+struct SearchKeyDesc {
+    std::uint32_t edit_format = 0; ///< of the search field
+    std::uint16_t modes = 7;       ///< a mask of the SearchMode values that it allows
+    FormField key_field{};         ///< its first field; its size is the length of an exact key
+    std::uint16_t flags = 0;       ///< forced_begins_with
+    std::string name;              ///< as the list of indexes shows it
+    static constexpr std::uint16_t forced_begins_with = 0x1;
+};
+
+/// The archive's indexes from the dictionary's index list, one for each; ER_NOT_FOUND when it has none.
+ErrorCode load_search_keys(FourCharCode archive, std::vector<SearchKeyDesc>& keys);
+
+struct KeySearch {
+    FourCharCode archive = FourCharCode::None;
+    int key_number = 1;
+    SearchKeyDesc key;
+    SearchMode mode = SearchMode::BeginsWith;
+    std::string_view text;     ///< Windows-1252, or the packed conditions
+    bool exact_length = false; ///< otherwise trailing blanks are dropped
+};
+/// The records found, in the order of the index, and their count: 0 when none matches or the text is empty. A failure
+/// of the database has been reported, and is returned.
+ErrorCode find_records_by_key(const KeySearch& search, std::vector<RecordSpec>& found);
+
+/// The row of the list of indexes: the index's name.
+std::string draw_key_name_row(const std::vector<SearchKeyDesc>& keys, int row);
+/// Offers in the pop-up `MODO` the modes that the index allows and chooses the first; when the index is not the one
+/// last applied, the search field `STRN` of the form `FM01` takes its edit format and is emptied. Returns the mode,
+/// and `applied_key` becomes the index.
+SearchMode apply_search_key(DialogObject& dialog, const SearchKeyDesc& key, int key_number, int& applied_key);
+
+/// The find window and the lookups open nothing in their own events: the record is shown at the next idle time.
+void post_go_to_record(FourCharCode archive, int index, const RecordSpec& spec);

@@ -1,5 +1,6 @@
 #include "app/shell/archive_desc.h"
 
+#include "app/archives/archive_windows.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/progress.h"
@@ -98,6 +99,54 @@ ErrorCode describe(ArchiveDesc& archive) {
 
 } // namespace
 
+std::optional<DictionaryPath> DictionaryPath::of(const FieldPath& path) {
+    // Codes and element numbers alternate from a code: field, element, member, element.
+    static constexpr Kind kinds[] = {Kind::None, Kind::Plain, Kind::Element, Kind::GroupMember,
+                                     Kind::GroupMemberElement};
+    const std::span<const FieldKey> steps = path.steps();
+    if (steps.empty() || steps.size() >= std::size(kinds))
+        return std::nullopt;
+    DictionaryPath result;
+    result.kind = kinds[steps.size()];
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].is_index_variable() || steps[i].is_code() != (i % 2 == 0))
+            return std::nullopt;
+        result.words[i] = steps[i].value();
+    }
+    return result;
+}
+
+FieldPath DictionaryPath::field_path() const {
+    const auto step = [this](std::size_t i) { return FieldKey(FourCharCode{words[i].get()}); };
+    const auto number = [this](std::size_t i) { return FieldKey(static_cast<int>(words[i].get())); };
+    switch (kind.get()) {
+        case Kind::Plain: return {step(0)};
+        case Kind::Element: return {step(0), number(1)};
+        case Kind::GroupMember: return {step(0), number(1), step(2)};
+        case Kind::GroupMemberElement: return {step(0), number(1), step(2), number(3)};
+        default: return {};
+    }
+}
+
+std::optional<DictionaryPath> DictionaryPath::as_first_element() const {
+    if (kind.get() != Kind::Plain)
+        return std::nullopt;
+    DictionaryPath element = *this;
+    element.kind = Kind::Element;
+    element.words[1] = 1;
+    return element;
+}
+
+std::string_view ListColumn::title_text() const {
+    const std::string_view text(title.data(), title.size());
+    return text.substr(0, text.find('\0'));
+}
+
+void ListColumn::set_title(std::string_view text) {
+    title.fill(0);
+    text.copy(title.data(), std::min(text.size(), title.size() - 1));
+}
+
 std::uint32_t field_setting_value(std::uint32_t stored) {
     if (stored == hidden_setting || (stored & hidden_bit) != 0)
         return hidden_field;
@@ -141,6 +190,7 @@ ErrorCode build_archive_descriptors() {
         archive->stamp_seen = catalogue[i].stamp.get();
         area.archives.push_back(archive);
         TRY(describe(*archive));
+        restore_list_columns(*archive);
     }
     return ok;
 }
@@ -155,7 +205,9 @@ void renew_archive_descriptors() {
 }
 
 void release_archive_descriptors() {
+    begin_saving_list_columns();
     for (const std::shared_ptr<ArchiveDesc>& archive : session().archives) {
+        save_list_columns(*archive);
         (void)archive->handler(*archive, ArchiveEvent::Release, {}, {});
         archive->record.clear();
         archive->rows.clear();

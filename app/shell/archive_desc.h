@@ -7,12 +7,14 @@
 #include "framework/runtime/arg.h"
 #include "framework/runtime/bytes.h"
 #include "framework/runtime/fields/key_entry.h"
+#include "framework/runtime/fields/record_descriptor.h"
 #include "framework/runtime/flags.h"
 #include "records/record_head.h"
 
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 struct ArchiveDesc;
@@ -73,6 +75,46 @@ enum class ArchiveFlags : std::uint32_t {
 };
 FLAG_ENUM(ArchiveFlags);
 
+/// Where a list column's field lies in the record's description: a kind, then codes and element numbers, the rest
+/// zero. Kept as it is in the preferences.
+struct DictionaryPath {
+    enum class Kind : std::uint32_t {
+        None = 0,
+        Plain = 1,              ///< field
+        Element = 2,            ///< field, element
+        GroupMember = 3,        ///< group, group element, field
+        GroupMemberElement = 4, ///< group, group element, field, element
+    };
+
+    Stored<Kind> kind;
+    std::array<UInt32, 8> words{};
+
+    /// None for a path of another shape.
+    static std::optional<DictionaryPath> of(const FieldPath& path);
+    FieldPath field_path() const;
+    /// The same field's first element, for a path of kind 1; none for the others.
+    std::optional<DictionaryPath> as_first_element() const;
+
+    friend bool operator==(const DictionaryPath&, const DictionaryPath&) = default;
+};
+static_assert(sizeof(DictionaryPath) == 36);
+
+/// One column of an archive's list, and one field that the column chooser offers.
+struct ListColumn {
+    static constexpr std::uint32_t width_bits = 0xFF;
+    static constexpr std::uint32_t shows_description = 0x400; ///< of a coded field: its description, not its code
+
+    std::array<char, 32> title{}; ///< ends with a zero byte
+    FormField field{};
+    UInt32 format;
+    DictionaryPath path{};
+
+    std::string_view title_text() const;
+    void set_title(std::string_view text);
+    int width() const { return static_cast<int>(format.get() & width_bits); }
+};
+static_assert(sizeof(ListColumn) == 84);
+
 /// The record window's state of its record.
 enum class EditState : std::int16_t { None = 0, ReadOnly = -1, New = -2, Editing = -3 };
 
@@ -132,9 +174,22 @@ struct ArchiveDesc {
     ByteVector list_buffer; ///< the shown entry, then the read-ahead cache; each slot one largest record
     FIKeyEntry last_key{};  ///< of the last list read
     std::uint32_t stamp_seen = 0;
-    ByteVector key_layouts; ///< from QRMGetKeyInfo; empty when the server gave none
+    ByteVector key_layouts;                   ///< from QRMGetKeyInfo; empty when the server gave none
+    std::vector<ListColumn> columns;          ///< shown in the list, from login to logout
+    std::vector<ListColumn> available_fields; ///< offered while the column chooser is open
     int user_setting_first = 0;
     int user_setting_count = 0;
+
+    // The record window's, while it is open
+    int access_code = 0;  ///< the page lock code while the record may be typed in (normally 0)
+    ByteVector page_rows; ///< detail rows in pages of 100, page_row_stride bytes each
+    int page_rows_allocated = 0;
+    int page_count = 1;
+    int current_page = 0;       ///< from 0
+    bool template_mode = false; ///< the window edits the record template
+    ByteVector record_template; ///< of the current record type; empty when there is none
+    std::string saved_title;    ///< of the window, while it edits the template
+    std::uint32_t modifier_mask = 0;
 };
 
 /// Each subsystem registers the handlers of its archives; an archive without one gets no descriptor.

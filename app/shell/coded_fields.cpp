@@ -1,5 +1,6 @@
 #include "app/shell/coded_fields.h"
 
+#include "app/shell/dictionary.h"
 #include "app/shell/popup_lists.h"
 #include "app/shell/session_area.h"
 #include "database/qrm.h"
@@ -25,7 +26,6 @@ constexpr std::uint16_t second_price_bit = 0x200;
 /// A record whose head flags have it is no longer in use.
 constexpr std::uint16_t not_in_use_flag = 0x4000;
 constexpr std::size_t head_flags_offset = 10;
-constexpr std::size_t layout_header_size = 12;
 
 struct Descriptor {
     DescriptorKind kind = DescriptorKind::Lookup;
@@ -125,12 +125,6 @@ ErrorCode blanks(std::span<char> output) {
     return ok;
 }
 
-/// The layout of an archive's records, as the dictionary describes it.
-struct ArchiveLayout {
-    std::vector<FormField> fields;
-    std::size_t record_size = 0;
-};
-
 /// Read once for each pool that is loaded.
 std::map<FourCharCode, std::optional<ArchiveLayout>>& archive_layouts() {
     static std::map<FourCharCode, std::optional<ArchiveLayout>> layouts;
@@ -141,20 +135,7 @@ std::optional<ArchiveLayout> archive_layout(FourCharCode archive) {
     auto& layouts = archive_layouts();
     if (const auto known = layouts.find(archive); known != layouts.end())
         return known->second;
-    std::optional<ArchiveLayout> layout;
-    ByteVector bytes;
-    const FourCharCode id = code_from_text("RL" + code_to_text(archive).substr(2));
-    if (dictionary_file() && RFLoadIntoBuffer(*dictionary_file(), "qrmc"_cc, id, bytes).succeeded()) {
-        const auto count = read_at<std::uint16_t>(bytes, 0);
-        const auto size = read_at<std::uint16_t>(bytes, 2);
-        if (count && size && layout_header_size + *count * sizeof(FormField) <= bytes.size()) {
-            layout.emplace();
-            layout->record_size = *size;
-            layout->fields.resize(*count);
-            std::memcpy(layout->fields.data(), bytes.data() + layout_header_size, *count * sizeof(FormField));
-        }
-    }
-    return layouts[archive] = layout;
+    return layouts[archive] = dictionary_file() ? load_archive_layout(*dictionary_file(), archive) : std::nullopt;
 }
 
 std::string field_text(const FormField& field, ByteView record) {

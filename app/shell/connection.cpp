@@ -31,6 +31,7 @@ struct Polling {
     bool disconnect_obeyed = false;        ///< a request is obeyed once, until the next login
     bool loss_shown = false;               ///< the database has told the user that the connection is lost
     std::unique_ptr<ProgressBox> progress; ///< while the database works on its own, such as an upgrade
+    std::unique_ptr<ProgressBox> work_box; ///< "Operazione in corso", beside the other
 };
 
 Polling& polling() {
@@ -159,6 +160,19 @@ std::int32_t client_library_callback(ClientNotice notice, int sub_code, std::int
             state.loss_shown |= a == ER_CONNECTION_LOST.value();
             report_error_unjournalled(a, static_cast<FourCharCode>(b), last_error_text());
             break;
+        case ClientNotice::OpenWorkBox:
+            state.work_box.reset();
+            state.work_box = std::make_unique<ProgressBox>(program_text("OPIC"_cc), b, ProgressBox::Cancel::No,
+                                                           ProgressBox::Opening::InputOnly);
+            break;
+        case ClientNotice::StepWorkBox:
+            if (state.work_box) {
+                state.work_box->step(b);
+                // Only painting: the caller goes on at once.
+                SHFlushEvents(EventKinds::Paint);
+            }
+            break;
+        case ClientNotice::CloseWorkBox: state.work_box.reset(); break;
         case ClientNotice::ClientListChanged: shell_state().server_busy = true; break;
     }
     return 0;

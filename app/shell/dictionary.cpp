@@ -2,6 +2,52 @@
 
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/folders.h"
+#include "framework/runtime/resources/query_list.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t layout_header_size = 12;
+constexpr std::size_t largest_card = 256;
+
+} // namespace
+
+ErrorCode DictionaryCards::open(ResFile& dictionary) {
+    list_ = -1;
+    SDClear(tree_);
+    if (!SDIsOpen(tree_))
+        TRY(SDOpenRoot(tree_));
+    TRY(SDLoadFromResFile(tree_, dictionary));
+    SDEntry entry;
+    TRY(SDResolvePath(tree_, "/Info/CardDesc", entry));
+    list_ = TRY_VALUE(SDFindNode(tree_, entry.type, entry.id));
+    return ok;
+}
+
+ErrorCode DictionaryCards::read(const FieldPath& path, Card& card) {
+    if (!is_open())
+        return ER_NOT_FOUND;
+    const std::string key = path.to_text();
+    if (SDQueryFind(tree_, list_, bytes_of(std::string_view(key))).failed())
+        return ER_NOT_FOUND;
+    std::array<std::uint8_t, largest_card> value{};
+    QueryRequest request{.value = value};
+    TRY(SDQueryGetCurrent(tree_, list_, request));
+    const std::size_t length = std::min<std::size_t>(request.value_length, value.size());
+    UInt32 format;
+    if (length < sizeof format)
+        return ER_NOT_FOUND;
+    std::memcpy(&format, value.data(), sizeof format);
+    card.format = FieldFormat::from_word(format.get());
+    card.title.assign(reinterpret_cast<const char*>(value.data()) + sizeof format, length - sizeof format);
+    if (const auto end = card.title.find('\0'); end != std::string::npos)
+        card.title.erase(end);
+    return ok;
+}
+
+#include <cstring>
 
 DataDictionary& data_dictionary() {
     static DataDictionary dictionary;
@@ -31,9 +77,39 @@ ErrorCode open_data_dictionary() {
 
 void close_data_dictionary() {
     DataDictionary& dictionary = data_dictionary();
+    dictionary.cards.reset();
     for (ListRef* list : {&dictionary.various, &dictionary.errors, &dictionary.warnings, &dictionary.actions})
         TXListRefDispose(*list);
     dictionary.file = ResFile();
+}
+
+DictionaryCards* dictionary_cards() {
+    DataDictionary& dictionary = data_dictionary();
+    if (!dictionary.cards && dictionary.file.is_open()) {
+        dictionary.cards = std::make_unique<DictionaryCards>();
+        // A dictionary without descriptions gives none, and is not asked again.
+        (void)dictionary.cards->open(dictionary.file);
+    }
+    return dictionary.cards && dictionary.cards->is_open() ? dictionary.cards.get() : nullptr;
+}
+
+std::optional<DictionaryLayout> load_archive_layout(FourCharCode archive) {
+    DataDictionary& dictionary = data_dictionary();
+    ByteVector bytes;
+    const FourCharCode id = code_from_text("RL" + code_to_text(archive).substr(2));
+    if (!dictionary.file.is_open() || RFLoadIntoBuffer(dictionary.file, "qrmc"_cc, id, bytes).failed() ||
+        bytes.size() < layout_header_size)
+        return std::nullopt;
+    UInt16 count, size;
+    std::memcpy(&count, bytes.data(), sizeof count);
+    std::memcpy(&size, bytes.data() + sizeof count, sizeof size);
+    if (count.get() == 0 || size.get() == 0 || layout_header_size + count.get() * sizeof(FormField) > bytes.size())
+        return std::nullopt;
+    DictionaryLayout layout;
+    layout.record_size = size.get();
+    layout.fields.resize(count.get());
+    std::memcpy(layout.fields.data(), bytes.data() + layout_header_size, count.get() * sizeof(FormField));
+    return layout;
 }
 
 std::string program_text(FourCharCode code) {
@@ -56,4 +132,24 @@ std::string document_type_label(int type, bool delivery_note_with_invoice) {
         case 6: return program_text("DFDE"_cc);
         default: return {};
     }
+}
+
+std::optional<ArchiveLayout> load_archive_layout(ResFile& dictionary, FourCharCode archive) {
+    // A field count and a record size, both 16-bit, before eight reserved bytes and the field table.
+    constexpr std::size_t header_size = 12;
+    ByteVector bytes;
+    const FourCharCode id = code_from_text("RL" + code_to_text(archive).substr(2));
+    if (RFLoadIntoBuffer(dictionary, "qrmc"_cc, id, bytes).failed() || bytes.size() < header_size)
+        return std::nullopt;
+    UInt16 count;
+    UInt16 size;
+    std::memcpy(&count, bytes.data(), sizeof count);
+    std::memcpy(&size, bytes.data() + sizeof count, sizeof size);
+    if (count.get() == 0 || size.get() == 0 || header_size + count.get() * sizeof(FormField) > bytes.size())
+        return std::nullopt;
+    ArchiveLayout layout;
+    layout.record_size = size.get();
+    layout.fields.resize(count.get());
+    std::memcpy(layout.fields.data(), bytes.data() + header_size, count.get() * sizeof(FormField));
+    return layout;
 }

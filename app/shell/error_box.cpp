@@ -1,16 +1,22 @@
 #include "app/shell/error_box.h"
 
 #include "app/shell/dictionary.h"
+#include "app/shell/member_window.h"
+#include "app/shell/messages.h"
 #include "app/shell/shell_state.h"
 #include "database/qrm.h"
-#include "framework/platform/system_dialogs.h"
 #include "framework/runtime/error_decoding.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/resources/resource_file.h"
 #include "framework/runtime/text_format.h"
 #include "framework/runtime/windows_1252.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/dialogs/item.h"
+#include "framework/ui/members/members.h"
+#include "framework/ui/members/procedure_table.h"
 #include "framework/ui/shell/event_loop.h"
 #include "framework/ui/shell/shell.h"
+#include "resources/shell/message_box.h"
 
 #include <cstring>
 #include <utility>
@@ -47,22 +53,54 @@ std::string report_text(ErrorCode code, FourCharCode tag, std::string_view text,
     return message.substr(0, largest_report);
 }
 
-/// "Esci dal Programma" gives true. Only one box is open at a time; a report meanwhile shows nothing.
+struct ErrorBoxState {
+    bool fatal = false;
+};
+
+ErrorCode error_box_proc(const DialogEvent& event) {
+    DialogObject& dialog = event.dialog;
+    const bool fatal = dialog.state<ErrorBoxState>().fatal;
+    const FourCharCode group = fatal ? "SHUT"_cc : "ERRW"_cc;
+    int button = 0;
+    if (event.changed(group))
+        button = event.b.integer();
+    else if (event.operation == WKey)
+        // Esc goes on at risk; only the button leaves the program.
+        button = press_box_key(dialog, group, fatal ? 0 : 1, event.b.integer());
+    if (button == 1 || button == 2)
+        WMSetDialogResult(dialog, button - 1);
+    return ok;
+}
+
+} // namespace
+
 bool show_error_box(const std::string& message, bool fatal) {
     if (error_box_open)
         return false;
     error_box_open = true;
-    platform::AlertRequest request{.text = message, .icon = platform::AlertIcon::Stop};
-    if (fatal)
-        request.buttons = {"Esci dal Programma"};
-    else
-        request.buttons = {"Continua a Rischio", "Esci dal Programma"};
+    struct Closed {
+        ~Closed() { error_box_open = false; }
+    } const closed;
     SHBeep();
-    const platform::AlertBox box(request);
-    wait_for_system(SystemWait::Dialog, [&] { return box.answer().has_value(); });
-    error_box_open = false;
-    return fatal || *box.answer() == 1;
+    const MemberWindow box(members::syer, windows::syer);
+    DialogObject* dialog = box.dialog();
+    // Without its window the program cannot ask: a fatal error ends it all the same.
+    if (!dialog)
+        return fatal;
+    dialog->state<ErrorBoxState>().fatal = fatal;
+    Item(*dialog, "MESG"_cc).set(box_text(message));
+    Item(*dialog, fatal ? "SHUT"_cc : "ERRW"_cc).show();
+    WMRefitDialog(*dialog);
+    box.center();
+    WMSetDialogResult(*dialog, -1);
+    const std::shared_ptr<DialogObject> kept = dialog->shared_from_this();
+    SHDropTypedAhead();
+    SHDispatchUntil([&] { return kept->closed || WMGetDialogResult(*kept) >= 0; });
+    // ERRW answers 1 for "Esci dal Programma", SHUT has only that button.
+    return fatal || WMGetDialogResult(*kept) == 1;
 }
+
+namespace {
 
 void show_error_report(ErrorCode code, FourCharCode tag, std::string_view text, Severity severity) {
     if (shell_state().connected && journal_reports)
@@ -85,4 +123,8 @@ void report_error_unjournalled(ErrorCode code, FourCharCode tag, std::string_vie
         bool journalled;
     } const restore{std::exchange(journal_reports, false)};
     report_error(code, tag, text);
+}
+
+void add_error_box_procedures(ProcedureTable& procedures) {
+    procedures.add_window_proc(82, "error_box_proc", error_box_proc);
 }

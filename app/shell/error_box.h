@@ -4,6 +4,7 @@
 #include "framework/runtime/error.h"
 #include "framework/runtime/four_char_code.h"
 
+#include <string>
 #include <string_view>
 
 /// Takes the reports of every layer, unless a host already watches them (as tests do).
@@ -11,3 +12,10 @@ void install_error_box();
 
 /// As report_error, for a failure that the database has kept already: it writes nothing in the database's error log.
 void report_error_unjournalled(ErrorCode code, FourCharCode tag, std::string_view text);
+
+/// The error box: the report and "Continua a Rischio" or "Esci dal Programma"; a fatal one has only the latter. True
+/// when the program is to end. While one is open another shows nothing and gives false.
+bool show_error_box(const std::string& message, bool fatal);
+
+class ProcedureTable;
+void add_error_box_procedures(ProcedureTable& procedures);

@@ -2,7 +2,11 @@
 #pragma once
 
 #include "framework/runtime/error.h"
+#include "framework/runtime/four_char_code.h"
 
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 
 /// Each set's buttons, from the left, give the results noted.
@@ -19,8 +23,30 @@ enum class ButtonSet {
     GenerateMove ///< "Generare" 2, "Movimentare" 3, "Nessuna" 1
 };
 
-/// Waits for a button and gives its result. The text is in Windows-1252.
+/// Waits for a button and gives its result. The text is in Windows-1252; a carriage return breaks a line. Return
+/// takes the set's usual answer, Esc the one that changes nothing, and a button's first letter that button. The menus
+/// are disabled and the main status window is hidden meanwhile.
 int show_message_box(std::string_view text, int beeps, ButtonSet buttons);
+/// The box alone, with no beep, and the menus and the status window left as they are.
+int run_message_box(std::string_view text, ButtonSet buttons);
+
+class MemberWindow;
+
+/// A message box that stays open while the program goes on, such as one that offers to stop a wait; it closes with
+/// the object.
+class ModelessMessageBox {
+public:
+    ModelessMessageBox(std::string_view text, ButtonSet buttons);
+    ~ModelessMessageBox();
+    ModelessMessageBox(const ModelessMessageBox&) = delete;
+    ModelessMessageBox& operator=(const ModelessMessageBox&) = delete;
+
+    /// The result of the button pressed, as show_message_box gives it; negative while none has been.
+    int result() const;
+
+private:
+    std::unique_ptr<MemberWindow> window_;
+};
 
 /// An error gives 1 once the box is closed; a warning 1 for "Correggi" and -1 for "Prosegui". A code without a text
 /// shows its number.
@@ -34,3 +60,14 @@ int confirm_by_code(ErrorCode code);
 
 /// The text of a message code, or the unknown-code text followed by the number.
 std::string message_text(ErrorCode code);
+
+class DialogObject;
+class ProcedureTable;
+
+/// For the boxes' procedures: the text with its line breaks as the screen takes them.
+std::string box_text(std::string_view text);
+/// The button, from 1, that a key presses in a box's button group: Esc the escape button, a letter the button whose
+/// caption begins with it; 0 for another key.
+int press_box_key(DialogObject& dialog, FourCharCode group, int escape, std::int32_t key);
+
+void add_message_procedures(ProcedureTable& procedures);

@@ -1,5 +1,6 @@
 #include "app/shell/popup_lists.h"
 
+#include "app/archives/field_services.h"
 #include "app/shell/coded_fields.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/form_labels.h"
@@ -100,6 +101,11 @@ std::int32_t field_form_application(FormView& view, FormSelector selector, Arg a
     if (selector == FormSelector::ListEntries) {
         if (auto* entries = b.get_if<std::vector<std::string>>())
             *entries = popup_list_entries(pool_list_code(a.integer()));
+        return 0;
+    }
+    // A field with a help text or a code list shows its help while it has the caret.
+    if (selector == FormSelector::Notify && (a == FormNotice::EnteredExtra || a == FormNotice::LeftExtra)) {
+        archive_field_focus(view, a == FormNotice::EnteredExtra ? field_entered : field_left);
         return 0;
     }
     // A refused field shows why; "Correggi" sends the user back to it.

@@ -1,11 +1,14 @@
 #include "app/shell/progress.h"
 
+#include "app/shell/member_window.h"
+#include "app/shell/status_window.h"
 #include "database/transaction.h"
 #include "framework/runtime/tasks/timer_tasks.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/members/members.h"
 #include "framework/ui/menus/menu_bar.h"
 #include "framework/ui/shell/event_loop.h"
+#include "framework/ui/windows/windows.h"
 #include "resources/shell/progress.h"
 
 #include <algorithm>
@@ -22,6 +25,7 @@ enum class RunState { Waiting = 0, Running = 1, Cancelled = 2 };
 } // namespace
 
 struct ProgressWindow::State {
+    std::unique_ptr<StatusWindowHidden> status_hidden;
     std::shared_ptr<DialogObject> dialog;
     std::unique_ptr<MenusDisabled> menus;
     int total = 1;
@@ -31,6 +35,8 @@ struct ProgressWindow::State {
 };
 
 struct ProgressBox::State {
+    std::unique_ptr<StatusWindowHidden> status_hidden;
+    std::unique_ptr<MemberWindow> window; ///< of its own, beside another box that is open
     std::shared_ptr<DialogObject> dialog;
     std::unique_ptr<MenusDisabled> menus;
     int divisor = 1;
@@ -41,7 +47,6 @@ struct ProgressBox::State {
 namespace {
 
 ProgressWindow::State* open_window = nullptr;
-ProgressBox::State* open_box = nullptr;
 
 std::shared_ptr<DialogObject> open_member_window(int member, int window) {
     if (SHMemberSend(member, MemberMessage::Open, OpenFlags::ByNumber, window) < 0)
@@ -83,10 +88,12 @@ ErrorCode progress_window_proc(const DialogEvent& event) {
 }
 
 ErrorCode progress_box_proc(const DialogEvent& event) {
-    if (open_box && open_box->cancellable && event.operation == WKey) {
+    // Each box knows its own window: a second box may be open beside the shared one.
+    ProgressBox::State* box = event.dialog.state<ProgressBox::State*>();
+    if (box && box->cancellable && event.operation == WKey) {
         const std::int32_t key = event.b.integer();
         if (key_character(key) == '\x1b' || (key_character(key) == 'w' && has(key_modifiers(key), Modifiers::Control)))
-            open_box->cancelled = true;
+            box->cancelled = true;
     }
     return ok;
 }
@@ -103,10 +110,14 @@ ProgressWindow::~ProgressWindow() {
 
 bool ProgressWindow::start(std::string_view message, int total) {
     State& state = *state_;
+    state.status_hidden = std::make_unique<StatusWindowHidden>();
     state.menus = std::make_unique<MenusDisabled>();
     state.dialog = open_member_window(members::elbw, windows::elbw);
-    if (!state.dialog)
+    if (!state.dialog) {
+        state.menus.reset();
+        state.status_hidden.reset();
         return false;
+    }
     open_window = &state;
     state.run = RunState::Waiting;
     set_total(total);
@@ -115,6 +126,7 @@ bool ProgressWindow::start(std::string_view message, int total) {
     if (state.run != RunState::Running) {
         close(state.dialog);
         state.menus.reset();
+        state.status_hidden.reset();
         return false;
     }
     Item(*state.dialog, "INDI"_cc).show();
@@ -167,20 +179,25 @@ void ProgressWindow::set_code_text(std::string_view text) {
 
 bool ProgressWindow::is_cancelled() const { return state_->run == RunState::Cancelled; }
 
-ProgressBox::ProgressBox(std::string_view text, int total, Cancel cancel) : state_(std::make_unique<State>()) {
+ProgressBox::ProgressBox(std::string_view text, int total, Cancel cancel, Opening opening)
+    : state_(std::make_unique<State>()) {
     State& state = *state_;
     state.cancellable = cancel == Cancel::ByEscape;
-    state.dialog = open_member_window(members::prbx, windows::prbx);
+    state.status_hidden = std::make_unique<StatusWindowHidden>();
+    state.window = std::make_unique<MemberWindow>(members::prbx, windows::prbx);
+    if (DialogObject* opened = state.window->dialog())
+        state.dialog = opened->shared_from_this();
     state.menus = std::make_unique<MenusDisabled>();
-    open_box = &state;
+    if (state.dialog)
+        state.dialog->state<ProgressBox::State*>() = &state;
     set_total(total);
     set_text(text);
-    SHFlushEvents();
+    SHFlushEvents(opening == Opening::InputOnly ? EventKinds::Mouse | EventKinds::Keyboard : EventKinds::All);
 }
 
 ProgressBox::~ProgressBox() {
-    if (open_box == state_.get())
-        open_box = nullptr;
+    if (state_->dialog && !state_->dialog->closed)
+        state_->dialog->state<ProgressBox::State*>() = nullptr;
     close(state_->dialog);
 }
 
@@ -201,6 +218,18 @@ void ProgressBox::set_text(std::string_view text) {
 }
 
 bool ProgressBox::is_cancelled() const { return state_->cancelled; }
+
+void hold_input_during_transactions() {
+    SHSetInputFilter({.holds = [] { return db::is_in_transaction(); },
+                      .lets_through =
+                          [](WindowId window) {
+                              const std::optional<WindowData> data = WMGetWindowData(window);
+                              if (!data)
+                                  return false;
+                              const FourCharCode kind = data->class_code;
+                              return kind == "ELBW"_cc || kind == "PRBX"_cc || kind == "ALRT"_cc || kind == "SYER"_cc;
+                          }});
+}
 
 void add_progress_procedures(ProcedureTable& procedures) {
     procedures.add_window_proc(79, "progress_window_proc", progress_window_proc);

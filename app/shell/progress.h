@@ -40,8 +40,10 @@ private:
 class ProgressBox {
 public:
     enum class Cancel { No, ByEscape };
+    /// What it lets through as it opens: every pending event, or only the mouse and the keys.
+    enum class Opening { AllEvents, InputOnly };
 
-    ProgressBox(std::string_view text, int total, Cancel cancel = Cancel::No);
+    ProgressBox(std::string_view text, int total, Cancel cancel = Cancel::No, Opening opening = Opening::AllEvents);
     ~ProgressBox();
     ProgressBox(const ProgressBox&) = delete;
     ProgressBox& operator=(const ProgressBox&) = delete;
@@ -56,6 +58,10 @@ public:
 private:
     std::unique_ptr<State> state_;
 };
+
+/// While a database transaction is open, input reaches only the progress windows and the program's message and error
+/// boxes, and nothing idles: nobody's work may join the procedure and be rolled back with it.
+void hold_input_during_transactions();
 
 class ProcedureTable;
 void add_progress_procedures(ProcedureTable& procedures);

@@ -256,7 +256,14 @@ ErrorCode delete_record_confirmed(ArchiveDesc& archive, RecordId id) {
     return deleted;
 }
 
-ErrorCode undelete_record(ArchiveDesc& archive, RecordId id) { return QRMKillDeleting(archive.code, id); }
+ErrorCode undelete_record(ArchiveDesc& archive, RecordId id) {
+    if (confirm_by_code(msg::undelete_record) != 0)
+        return -1;
+    const ErrorCode undone = QRMKillDeleting(archive.code, id);
+    if (undone.failed())
+        (void)show_message_by_code(undone);
+    return undone;
+}
 
 ErrorCode read_notes_by_number(FourCharCode archive, std::int32_t number, GrowBuffer& notes) {
     const Int32 key = number;

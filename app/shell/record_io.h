@@ -40,6 +40,7 @@ inline constexpr ErrorCode no_current_record = -8765;
 ErrorCode delete_archive_record(ArchiveDesc& archive, RecordId id);
 /// Asks the user first; -1 when declined. Refusals are shown.
 ErrorCode delete_record_confirmed(ArchiveDesc& archive, RecordId id);
+/// Clears the mark of a record that could only be marked for deletion; asks first, and -1 when declined.
 ErrorCode undelete_record(ArchiveDesc& archive, RecordId id);
 
 /// The notes of the record with that number, for archives whose notes are found by number.

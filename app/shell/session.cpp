@@ -63,6 +63,8 @@ ErrorCode read_catalogue() {
     return QRMDestroyReq(request);
 }
 
+} // namespace
+
 void load_euro_rate() {
     SessionArea& area = session();
     area.exchange_rate = lire_per_euro;
@@ -71,6 +73,8 @@ void load_euro_rate() {
     if (db::find(currency, TBVARecord::Key::by_code, Text<2>("EU")).succeeded() && currency.lire_per_unit.is_positive())
         area.exchange_rate = currency.lire_per_unit;
 }
+
+namespace {
 
 /// A step of the login that failed is told to the user under the context of what it was doing.
 ErrorCode reported(ErrorCode status, FourCharCode context) {

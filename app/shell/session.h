@@ -21,6 +21,9 @@ std::optional<int> find_warehouse_ref(int position);
 /// How many warehouses the company has.
 int warehouse_count();
 
+/// The session's euro rate, from the currency EU of the table of currencies; the usual rate while it has none.
+void load_euro_rate();
+
 /// Makes the company of that number, from 1, the current one. A window that refuses to close leaves it as it was.
 ErrorCode switch_company(int company);
 ErrorCode switch_warehouse(int position);

@@ -60,6 +60,11 @@ void close_splash_window() {
         WMCloseDialog(*dialog);
 }
 
+void bring_splash_to_top() {
+    if (const DialogObject* dialog = SHMemberDialog(members::winx))
+        WMSelectWindow(dialog->window);
+}
+
 void add_startup_window_procedures(ProcedureTable& procedures) {
     procedures.add_window_proc(78, "splash_window_proc", splash_window_proc);
 }

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int desk_margin = 8;
+int hidden_depth = 0;
 
 DialogObject* status_dialog() { return SHMemberDialog(main_member); }
 
@@ -120,6 +121,18 @@ void update_main_status_window() {
     show_session(*dialog, *view);
     Item(*dialog, "CLOS"_cc).hide();
     Item(*dialog, "FM01"_cc).show();
+}
+
+StatusWindowHidden::StatusWindowHidden() {
+    if (hidden_depth++ == 0)
+        if (const DialogObject* dialog = status_dialog())
+            WMShowWindow(dialog->window, false);
+}
+
+StatusWindowHidden::~StatusWindowHidden() {
+    if (--hidden_depth == 0)
+        if (const DialogObject* dialog = status_dialog(); dialog && !dialog->closed)
+            WMShowWindow(dialog->window, true);
 }
 
 void add_status_window_procedures(ProcedureTable& procedures) {

@@ -1,5 +1,6 @@
 #include "app/shell/user_login.h"
 
+#include "app/shell/commands.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/menus.h"
 #include "app/shell/messages.h"
@@ -30,6 +31,8 @@ namespace {
 
 constexpr int cancel_button = 1;
 constexpr int accept_button = 2;
+/// The help on the window in front, which the help package registers.
+constexpr FourCharCode help_command = "COSA"_cc;
 constexpr int refusals_allowed = 3;
 
 /// What the open login window works with; it lives as long as run_user_login.
@@ -145,8 +148,13 @@ ErrorCode user_login_proc(const DialogEvent& event) {
     FormView* view = form_of(dialog);
     if (!run || !view)
         return ok;
-    if (event.operation == WSet)
+    if (event.operation == WSet) {
         preset_login(dialog, *view, run->mode);
+        // Without the help package there is no help to offer.
+        Item(dialog, "HELP"_cc).show(is_command_registered(help_command));
+    }
+    if (event.pressed("HELP"_cc, 1))
+        run_command(help_command);
     if (event.pressed("butt"_cc, cancel_button)) {
         wipe_field(*view, "PUKW"_cc);
         WMSetDialogResult(dialog, 1);

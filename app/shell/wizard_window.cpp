@@ -1,6 +1,8 @@
 // The window of the new-company wizard: one page at a time, the answers kept between runs.
 #include "app/shell/wizard_window.h"
 
+#include "app/shell/menus.h"
+#include "app/shell/messages.h"
 #include "app/shell/shell_services.h"
 #include "app/shell/wizard.h"
 #include "framework/runtime/error_report.h"
@@ -10,7 +12,6 @@
 #include "framework/ui/forms/form_view.h"
 #include "framework/ui/members/members.h"
 #include "framework/ui/menus/menu_bar.h"
-#include "framework/ui/windows/alerts.h"
 #include "resources/shell/wizard.h"
 
 #include <cstring>
@@ -133,11 +134,18 @@ void show_wizard_page(DialogObject& dialog, const WizardState& state) {
     if (page == last_page)
         buttons |= mask_of(button::confirm);
     Item(dialog, "buts"_cc).enable_only(buttons);
-    // The caret goes into the page's form, if it has one.
-    const FourCharCode forms[last_page] = {FourCharCode::None, "FM02"_cc, FourCharCode::None, FourCharCode::None,
-                                           "FM05"_cc,          "FM06"_cc, "FM07"_cc,          FourCharCode::None};
-    if (forms[page - 1] != FourCharCode::None)
-        Item(dialog, forms[page - 1]).accept();
+    // The focus goes to the page's first item: the caret into its form, else its choice or the buttons. What the
+    // other pages hold cannot be reached from here.
+    const FourCharCode first_items[last_page] = {"buts"_cc, "FM02"_cc, "MODU"_cc, "TIPO"_cc,
+                                                 "FM05"_cc, "FM06"_cc, "FM07"_cc, "buts"_cc};
+    const FourCharCode first = first_items[page - 1];
+    if (first == "FM02"_cc || first == "FM05"_cc || first == "FM06"_cc || first == "FM07"_cc)
+        Item(dialog, first).accept();
+    else if (page == last_page)
+        // Return confirms here, which no focus on "<< Indietro" may seem to contradict; Tab reaches the buttons.
+        (void)WMSetFocusItem(dialog, no_item);
+    else
+        (void)WMSetFocusItem(dialog, first);
 }
 
 /// The archive's name is refused before the next page, so that nothing is made under a name that cannot be used.
@@ -208,13 +216,12 @@ void cancel(const DialogEvent& event, WizardState& state) {
         event.dialog.request_close();
         return;
     }
-    const AlertAnswer answer = WMAlert(
-        AlertFlags::YesNo | AlertFlags::Question,
-        program_text(
-            "WZCO"_cc,
-            "Si desidera che la Configurazione Guidata venga proposta di nuovo al prossimo avvio del programma?"));
+    const bool offer_again =
+        show_message_box(program_text("WZCO"_cc, "Si desidera che la Configurazione Guidata venga proposta di nuovo al "
+                                                 "prossimo avvio del programma?"),
+                         1, ButtonSet::NoYes) == 0;
     collect_wizard_pages(event.dialog, state.settings);
-    static_cast<void>(save_wizard_settings(state.settings, answer == AlertAnswer::Yes));
+    static_cast<void>(save_wizard_settings(state.settings, offer_again));
     state.is_closing = true;
     event.dialog.request_close();
 }
@@ -242,12 +249,22 @@ ErrorCode setup_wizard_proc(const DialogEvent& event) {
                 show_wizard_page(dialog, state);
             }
             return ok;
-        case WClose: state.menus.reset(); return ok;
+        case WClose:
+            // The menus come back as the archive that the wizard may have opened wants them, not as they were.
+            state.menus.reset();
+            refresh_menus();
+            return ok;
         case WCloseRequest:
             if (!state.is_closing)
                 cancel(event, state);
             return ok;
         default: break;
+    }
+    // On the last page Return confirms, as "Avanti >>" takes it on the others.
+    if (event.operation == WKey && key_character(event.b.integer()) == '\r' &&
+        key_modifiers(event.b.integer()) == Modifiers::None && state.page == last_page) {
+        confirm(event, state);
+        return ok;
     }
     if (event.pressed("buts"_cc, button::back))
         move_to(dialog, state, -1);

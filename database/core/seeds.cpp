@@ -161,7 +161,15 @@ ErrorCode load_template(Session& session, std::string_view text, int company) {
     TRY(parse_template(text, rows));
     const CompanyScope scope(session, company);
     std::map<const Archive*, RecordId> last_masters;
+    // The user sees the work go on, row by row.
+    struct WorkBox {
+        const Session& session;
+        ~WorkBox() { session.notify(ClientNotice::CloseWorkBox); }
+    } const box{session};
+    session.notify(ClientNotice::OpenWorkBox, 0, 0, static_cast<std::int32_t>(rows.size()));
+    std::int32_t done = 0;
     for (const TemplateRow& row : rows) {
+        session.notify(ClientNotice::StepWorkBox, 0, 0, done++);
         if (!session.catalogue.find(row.archive))
             return template_failure(ER_UNKNOWN_ARCHIVE, row.line, "archivio sconosciuto");
         Store store;

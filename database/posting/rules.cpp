@@ -1,5 +1,7 @@
 #include "database/posting/rules.h"
 
+#include "database/posting/tables/code_references.h"
+
 const db::ArchiveRules& db::Rules::of(FourCharCode archive) const {
     static const ArchiveRules none;
     const auto found = archives_.find(archive);
@@ -8,4 +10,4 @@ const db::ArchiveRules& db::Rules::of(FourCharCode archive) const {
 
 // Each sub-folder has one function that adds its subsystem's rules. They are called here, in the order in which rules
 // that share an archive must run.
-void register_rules([[maybe_unused]] db::Rules& rules) {}
+void register_rules(db::Rules& rules) { db::add_code_table_rules(rules, program_schema()); }

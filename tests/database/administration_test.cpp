@@ -1,3 +1,4 @@
+#include "database/qrm.h"
 #include "framework/runtime/grow_buffer.h"
 #include "framework/runtime/system_error.h"
 #include "records/core/tbpu.h"
@@ -119,6 +120,24 @@ TEST(Template, FillsAndUpdatesRecordsOrCreatesNothing) {
         EXPECT_THAT(last_error_text(), HasSubstr("riga 2")) << line;
         EXPECT_TRUE(std::filesystem::remove("nuovo"));
     }
+}
+
+TEST(Template, ItsRowsAreShownAsTheyLoadAndNothingElseIsHeard) {
+    std::vector<std::pair<ClientNotice, int>> heard;
+    ASSERT_OK(QRMClientInit([&](ClientNotice notice, int, std::int32_t, std::int32_t b, std::int32_t) {
+        heard.emplace_back(notice, b);
+        return 0;
+    }));
+    ASSERT_OK(create_database(Location::file("nuovo.moxl"), "DBXA code=CASSA\nDBXA code=BANCA\n", definition()));
+    EXPECT_EQ(heard, (std::vector<std::pair<ClientNotice, int>>{{ClientNotice::OpenWorkBox, 2},
+                                                                {ClientNotice::StepWorkBox, 0},
+                                                                {ClientNotice::StepWorkBox, 1},
+                                                                {ClientNotice::CloseWorkBox, 0}}));
+    // A failed creation tells its reason through its result alone.
+    heard.clear();
+    EXPECT_TRUE(create_database(Location::file("nuovo.moxl"), {}, definition()).failed());
+    EXPECT_EQ(heard, (std::vector<std::pair<ClientNotice, int>>{}));
+    QRMClientEnd();
 }
 
 ByteVector add_town(ByteView old_bytes) {

@@ -4,6 +4,8 @@
 #include "framework/platform/windows.h"
 #include "framework/runtime/tasks/timer_tasks.h"
 #include "framework/runtime/windows_1252.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/dialogs/item_kind.h"
 #include "framework/ui/graphics/port.h"
 #include "framework/ui/graphics/toolbox.h"
 #include "tests/driver/session.h"
@@ -19,6 +21,67 @@ using toolkit::Mouse;
 namespace {
 
 constexpr Point on_title_bar{8, -8};
+
+/// The program's own message and error boxes: their class, a text MESG and the buttons that show.
+std::shared_ptr<DialogObject> own_alert_dialog() {
+    const WindowId active = WMGetActiveWindow();
+    const std::optional<WindowData> data = active != WindowId::None ? WMGetWindowData(active) : std::nullopt;
+    if (!data || (data->class_code != "ALRT"_cc && data->class_code != "SYER"_cc) || !WMIsWindowVisible(active))
+        return nullptr;
+    DialogObject* dialog = data->user_value.get_if<DialogObject>();
+    if (!dialog || dialog->closed || !dialog->find("MESG"_cc))
+        return nullptr;
+    return dialog->shared_from_this();
+}
+
+bool shows(DialogObject& dialog, const DialogItem& item) {
+    const DialogItem* parent = dialog.find(item.parent);
+    return !item.is_hidden() && (!parent || shows(dialog, *parent));
+}
+
+/// Each shown button of the box with its item.
+std::vector<std::pair<const DialogItem*, ItemPart>> own_alert_buttons(DialogObject& dialog) {
+    std::vector<std::pair<const DialogItem*, ItemPart>> buttons;
+    for (const DialogItem& item : dialog.items)
+        if (item.def.kind == ItemKindNumber::Buttons && shows(dialog, item))
+            for (const ItemPart& part : item.kind->read().parts)
+                buttons.emplace_back(&item, part);
+    return buttons;
+}
+
+std::string own_caption(const ItemPart& part) { return to_utf8(part.caption); }
+
+/// An alert of the toolkit, or one of the program's own boxes, whichever is in front.
+std::optional<toolkit::Alert> any_alert() {
+    if (std::optional<toolkit::Alert> open = toolkit::alert())
+        return open;
+    const std::shared_ptr<DialogObject> dialog = own_alert_dialog();
+    if (!dialog)
+        return std::nullopt;
+    std::string text = to_utf8(dialog->find("MESG"_cc)->kind->read().text);
+    toolkit::Alert state{std::move(text), {}, {}};
+    for (const auto& [item, part] : own_alert_buttons(*dialog))
+        state.buttons.push_back(own_caption(part));
+    return state;
+}
+
+/// False when the alert has no such button.
+bool press_any_alert_button(std::string_view wanted, ModifierKeys held) {
+    if (toolkit::alert())
+        return toolkit::press_alert_button(wanted);
+    const std::shared_ptr<DialogObject> dialog = own_alert_dialog();
+    if (!dialog)
+        return false;
+    for (const auto& [item, part] : own_alert_buttons(*dialog)) {
+        if (own_caption(part) != wanted)
+            continue;
+        const Point where = WMItemRectToWindow(*dialog, item->number, part.rect).center();
+        toolkit::send_mouse(dialog->window, Mouse::Press, where, held);
+        toolkit::send_mouse(dialog->window, Mouse::Release, where, held);
+        return true;
+    }
+    return false;
+}
 
 std::string quoted_list(const std::vector<std::string>& texts) {
     std::string list;
@@ -106,7 +169,7 @@ Driver::~Driver() {
 
 void Driver::check_for_surprises() {
     session_->throw_failure();
-    if (const auto open = toolkit::alert(); open && !std::exchange(session_->alert_read, true))
+    if (const auto open = any_alert(); open && !std::exchange(session_->alert_read, true))
         fail("unexpected alert: " + open->text);
     if (session_->exit_code.value_or(0) != 0 && !std::exchange(session_->exit_code_read, true))
         fail("the program has ended with code " + std::to_string(*session_->exit_code));
@@ -121,7 +184,7 @@ void Driver::require_running() const {
 
 void Driver::require_frame_in_front() const {
     require_running();
-    if (const auto open = toolkit::alert())
+    if (const auto open = any_alert())
         fail("unexpected alert: " + open->text);
     if (const auto title = toolkit::file_dialog())
         fail("unexpected file dialog: " + *title);
@@ -172,7 +235,7 @@ void Driver::compose(std::string_view text) {
 
 void Driver::key(std::string_view name) {
     require_running();
-    if (const auto open = toolkit::alert(); open && !std::exchange(session_->alert_read, false))
+    if (const auto open = any_alert(); open && !std::exchange(session_->alert_read, false))
         fail("unexpected alert: " + open->text);
     if (!toolkit::send_key(name, session_->held))
         fail("there is no key " + std::string(name));
@@ -299,16 +362,16 @@ void Driver::choose_popup(std::string_view text) {
 }
 
 std::optional<AlertState> Driver::alert() const {
-    const std::optional<toolkit::Alert> open = toolkit::alert();
+    const std::optional<toolkit::Alert> open = any_alert();
     session_->alert_read = open.has_value();
     return open ? std::optional(AlertState{open->text, open->buttons, open->default_button}) : std::nullopt;
 }
 
 void Driver::answer(std::string_view button) {
-    const std::optional<toolkit::Alert> open = toolkit::alert();
+    const std::optional<toolkit::Alert> open = any_alert();
     if (!open)
         fail("no alert is open");
-    if (!toolkit::press_alert_button(button))
+    if (!press_any_alert_button(button, session_->held))
         fail("the alert \"" + open->text + "\" has the buttons " + quoted_list(open->buttons));
     session_->alert_read = false;
     settle();

@@ -98,6 +98,7 @@ public:
     void choose_popup(std::string_view text);
 
     /// While an alert is open every action fails but answer(), call(), advance() and, once it has been read, key().
+    /// The program's own message and error boxes (windows of class ALRT and SYER) count as alerts.
     std::optional<AlertState> alert() const;
     void answer(std::string_view button);
 

@@ -56,13 +56,19 @@ std::vector<std::string> faults_of(DialogObject& dialog, const DialogItem& item)
     return faults;
 }
 
+/// Whether the form says that it is shown in an item that scrolls.
+bool scrolls(int form) {
+    const FormDef* def = FMGetFormDef(form);
+    return def && has(def->flags, FormFlags::FramedScroll);
+}
+
 /// A window of one item for a form that no window shows.
 struct FormWindow {
     explicit FormWindow(int form)
         : item{.code = "FM01"_cc,
                .kind = ItemKindNumber::Form,
                .flags = ItemFlags::TabStop,
-               .properties = FormItemDef{.form = form}},
+               .properties = FormItemDef{.form = form, .scrolls = scrolls(form)}},
           definition{.code = "FORM"_cc, .flags = DialogFlags::FocusFirst, .items = {&item, 1}} {}
 
     ItemDef item;

@@ -12,6 +12,7 @@ struct Party {
     Text<6> name = "Rossi";
     Int32 number = 256;
     DayNumber since{46000};
+    UInt32 at = 9 * 3600 * 1000; ///< milliseconds since midnight
     Amount balance = -1.5_dec;
 };
 
@@ -39,6 +40,10 @@ SelectionCondition since(Operator operation, int day) {
 
 SelectionCondition balance(Operator operation, Amount value) {
     return on_field(operation, FieldType::Decimal, offsetof(Party, balance), 8, bytes_of(value), {});
+}
+
+SelectionCondition at(Operator operation, std::uint32_t milliseconds) {
+    return on_field(operation, FieldType::Time, offsetof(Party, at), 4, bytes_of(milliseconds), {});
 }
 
 SelectionCondition list_of(int count, SelectionCondition first) {
@@ -71,6 +76,8 @@ TEST(RecordFilter, AppliesEachOperator) {
         {{number(Greater, 255), number(GreaterOrEqual, -1), number(BeginsWith, 256)}, true},
         {{since(Greater, 30000)}, true},
         {{balance(Equal, -1.50_dec), balance(Less, -1_dec)}, true},
+        // No time of day, all bits set, comes after every time.
+        {{at(Less, 0xFFFFFFFF), at(Greater, 8 * 3600 * 1000)}, true},
         {{number(Operator{77}, 0)}, true}};
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(match_record_filter("DBCF"_cc, bytes_of(Party()), packed(cases[i].first)), cases[i].second) << i;

@@ -530,6 +530,9 @@ void emit_form(FormSource& form, Compilation& compilation) {
         header.include(file);
     const std::string name = snake_name(form.name);
     header.add("namespace forms { inline constexpr int " + name + " = " + std::to_string(form.number) + "; }");
+    // A form of statics alone has no record.
+    if (form.fields.empty())
+        return;
     const std::string row_struct = form.name + (form.data_rows > 1 ? "Row" : "Form");
     header.add("\nstruct " + row_struct + " {");
     for (const FormFieldLine& field : form.fields)
@@ -546,7 +549,63 @@ void emit_form(FormSource& form, Compilation& compilation) {
     header.add("namespace " + name + "_fields {\n" + source::join(numbers, "\n") + "\n}");
 }
 
+/// The width of a condition text of a selection form: the longest value of a condition is this long.
+constexpr int condition_text_length = 50;
+
+/// `DBCF` gives `SelectionDbcf`.
+std::string selection_form_name(FourCharCode archive) {
+    std::string name = "Selection";
+    for (const char character : code_to_text(archive))
+        name += static_cast<char>(name.size() == 9 ? std::toupper(static_cast<unsigned char>(character))
+                                                   : std::tolower(static_cast<unsigned char>(character)));
+    return name;
+}
+
+/// One condition text for each field of the list that the archive's record declares, titled as the record titles it.
+void read_selection_fields(const std::vector<source::Node>& lines, FormSource& form) {
+    for (const source::Node& node : lines) {
+        source::LineReader line(node);
+        while (line.peek()) {
+            const FourCharCode code = line.code("a field's code");
+            if (std::ranges::any_of(form.fields, [&](const FormFieldLine& other) { return other.field.code == code; }))
+                line.fail("the list has the field " + code_to_text(code) + " twice");
+            const recgen::Field* declared = form.record ? form.record->find(code) : nullptr;
+            if (!declared || declared->title.empty())
+                continue;
+            FormFieldLine field{.where = node.where};
+            field.field = typed(recgen::Type::Text, condition_text_length);
+            field.field.code = code;
+            field.field.name = name_from_code(code);
+            field.field.where = node.where;
+            field.label = declared->title;
+            field.line = ++form.line;
+            form.fields.push_back(std::move(field));
+        }
+        line.finish();
+    }
+}
+
 } // namespace
+
+void SelectionForms::read(const source::Node& node, Compilation& compilation) {
+    source::LineReader line(node);
+    line.word("selection");
+    FormSource form{.where = node.where};
+    form.number = line.number("its number", form_numbers);
+    compilation.claim("form " + std::to_string(form.number), node.where);
+    const FourCharCode archive = line.code("the archive's code");
+    form.name = selection_form_name(archive);
+    compilation.claim("the form " + form.name, node.where);
+    form.record = compilation.records().find_record(archive);
+    // The editor shows the longer lists in an item that scrolls.
+    form.flags |= FormFlags::FramedScroll;
+    read_selection_fields(line.finish_block(), form);
+    // Texts are in Windows-1252 once read.
+    if (form.fields.empty())
+        form.statics.push_back(
+            {FormStaticDef::Kind::StyledText, 1, 2, "Nessun campo di questo archivio \xE8 ancora selezionabile."});
+    emit_form(form, compilation);
+}
 
 void Forms::read(const source::Node& node, Compilation& compilation) {
     source::LineReader line(node);

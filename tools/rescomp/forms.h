@@ -10,4 +10,11 @@ public:
     void read(const source::Node& node, Compilation& compilation) override;
 };
 
+/// The selection form of an archive: one condition text for each field of a list, of those that the archive's record
+/// declares, titled as there; the fields it does not declare yet are left out.
+class SelectionForms : public Kind {
+public:
+    void read(const source::Node& node, Compilation& compilation) override;
+};
+
 } // namespace rescomp

@@ -20,6 +20,7 @@ void add_kinds(Compilation& compilation) {
     compilation.add_kind(std::make_unique<Menus>(), {"menu", "items"});
     compilation.add_kind(std::make_unique<Members>(), {"member"});
     compilation.add_kind(std::make_unique<Forms>(), {"form"});
+    compilation.add_kind(std::make_unique<SelectionForms>(), {"selection"});
     compilation.add_kind(std::make_unique<Windows>(), {"window", "layout", "controls", "entries", "picture"});
     compilation.add_kind(std::make_unique<ItemSets>(), {"itemset"});
     compilation.add_kind(std::make_unique<DataBlocks>(), {"explanation", "pict", "data"});

@@ -45,6 +45,16 @@ public:
         if (view_) {
             dispose();
             make_view();
+            // Another form needs a scroll bar of its own, from its top, or none.
+            bar_.reset();
+            if (item_.is_created()) {
+                // Laid out first, so that its height is known.
+                place_form();
+                if (properties<FormItemDef>().scrolls)
+                    open_scroll_area(item_.body());
+                place_form();
+                dialogs::invalidate(item_.rect);
+            }
         }
     }
 
@@ -485,6 +495,9 @@ private:
 
     ItemResult click(const ShellEvent& event) {
         FormView& view = *view_;
+        // The slots scrolled out of the area lie under the items beside it, which the click is for.
+        if (bar_ && !scroll_area_.contains(event.where))
+            return {};
         const int slot = view.hit_slot(event.where);
         if (slot == 0)
             return {};

@@ -18,11 +18,14 @@ constexpr int deepest_nesting = 16;
 
 bool is_one_of(ItemOp code, std::initializer_list<ItemOp> codes) { return std::ranges::count(codes, code) != 0; }
 
-bool is_ignored(const DialogObject& dialog, const DialogItem& item, const Operation& operation) {
+bool is_ignored(DialogObject& dialog, const DialogItem& item, const Operation& operation) {
     const ItemOp code = operation.code;
     const bool needs_to_be_seen =
         operation.is_key() || operation.is_painting() || is_one_of(code, {WClick, WActivate, WIdle, WHide, WAccept});
     if (item.is_hidden() ? needs_to_be_seen : code == WShow)
+        return true;
+    // What a hidden page holds takes no keys and no caret, though it keeps its own state for when it shows again.
+    if ((operation.is_key() || is_one_of(code, {WClick, WAccept})) && !is_visible(dialog, item))
         return true;
 
     const bool reaches_disabled = operation.is_painting() || code >= WFirstKindMessage ||

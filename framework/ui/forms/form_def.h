@@ -12,7 +12,7 @@
 enum class FormFlags : std::uint16_t {
     None = 0,
     HolderCoordinates = 0x0020,
-    FramedScroll = 0x0040,
+    FramedScroll = 0x0040, ///< shown in an item that scrolls when the form is taller
     ListForm = 0x0100,     ///< fields repeat per data row, slots per visible row
     LeavesAtEnds = 0x0200, ///< moving past the first or last field leaves the form
     KeypadIsNotEnter = 0x0400,

@@ -234,6 +234,10 @@ void FormView::lay_out_slots(Point origin) {
         bottom = std::max(bottom, end + 2);
     }
     right = std::max(right, starts[columns] - column_gap + group_margin);
+    // A form of texts alone is as wide as its texts; elsewhere they wrap within the fields' width.
+    if (columns == 0)
+        for (const FormStaticDef& item : def_.statics)
+            right = std::max(right, left + GXTextWidth(item.text) + group_margin);
     for (Rect& box : group_boxes_)
         box.right = right;
     size_ = {right - origin.x, bottom - origin.y};

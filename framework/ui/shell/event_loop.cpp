@@ -31,6 +31,9 @@ struct LoopState {
 };
 
 LoopState loop;
+InputFilter input_filter;
+
+bool filter_holds() { return input_filter.holds && input_filter.holds(); }
 
 struct InsideEvent {
     InsideEvent() { ++loop.depth; }
@@ -106,6 +109,9 @@ void deliver_pointer_event(WindowId window, WindowEvent kind, Arg first) {
 }
 
 void run_idle_step(const Event& tick) {
+    // Nothing may join the operation that holds the input; the step comes at the next tick after it.
+    if (filter_holds())
+        return;
     // A long operation that flushes events still sees the keys of the event that started it.
     const ShellEvent outer_event = loop.event;
     const ModifierKeys outer_keys = loop.keys;
@@ -258,8 +264,44 @@ void handle(const Event& event, bool nested) {
     }
 }
 
+/// The window that an event of input is for; None for an event that is no input.
+std::optional<WindowId> input_target(const Event& event) {
+    switch (event.kind) {
+        case EventKind::Character:
+        case EventKind::EditingKey:
+        case EventKind::NextWindow: return key_window();
+        case EventKind::MouseDown:
+        case EventKind::MouseMove:
+        case EventKind::MouseUp:
+        case EventKind::BorderPress: return event.window;
+        case EventKind::Wheel:
+            return has(WMGetWindowFlags(event.window), WindowFlags::PopUp) ? event.window : key_window();
+        case EventKind::CloseRequest: return event.window != WindowId::None ? event.window : key_window();
+        default: return std::nullopt;
+    }
+}
+
+/// True when the filter drops the event.
+bool is_held_back(const Event& event) {
+    if (!filter_holds())
+        return false;
+    const std::optional<WindowId> target = input_target(event);
+    if (!target || (input_filter.lets_through && input_filter.lets_through(*target)))
+        return false;
+    // A press that came before the hold gets its release.
+    const bool follows_press = event.kind == EventKind::MouseMove || event.kind == EventKind::MouseUp;
+    if (follows_press && event.window == loop.pressed)
+        return false;
+    if (event.kind == EventKind::MouseDown || event.kind == EventKind::Character ||
+        event.kind == EventKind::CloseRequest)
+        SHBeep();
+    return true;
+}
+
 void dispatch(const Event& event, bool nested) {
     run_timer_tasks();
+    if (is_held_back(event))
+        return;
     if (!nested)
         call_hook(shell_link::hooks().pre_dispatch);
 
@@ -288,7 +330,12 @@ void handle_background(const Event& event) {
 
 } // namespace
 
-void shell_link::reset_event_loop() { loop = {}; }
+void shell_link::reset_event_loop() {
+    loop = {};
+    input_filter = {};
+}
+
+void SHSetInputFilter(InputFilter filter) { input_filter = std::move(filter); }
 
 void SHFlushEvents(EventKinds kinds) { SHFlushWindowEvents(WindowId::None, kinds); }
 
@@ -333,10 +380,14 @@ bool SHDispatchUntil(const std::function<bool()>& done) {
     return true;
 }
 
-void wait_for_system(SystemWait what, const std::function<bool()>& done) {
-    // What was typed ahead was not meant for what comes after a question that the user had not seen.
+void SHDropTypedAhead() {
+    platform::host().poll();
     platform::drop_events(is_input);
     loop.pressed = WindowId::None;
+}
+
+void wait_for_system(SystemWait what, const std::function<bool()>& done) {
+    SHDropTypedAhead();
     while (!done()) {
         update_windows();
         if (const std::optional<Event> event = platform::take_event(is_background)) {

@@ -24,6 +24,10 @@ FLAG_ENUM(EventKinds);
 void SHFlushEvents(EventKinds kinds = EventKinds::All);
 void SHFlushWindowEvents(WindowId window, EventKinds kinds = EventKinds::All);
 
+/// Forgets the presses and keys that wait: what was typed ahead was not meant for a question that the user has not
+/// seen yet.
+void SHDropTypedAhead();
+
 /// Handles one event, waiting for it if need be. False, at once, when the program has agreed to quit.
 bool SHDispatchEvent(bool nested = false);
 /// The loop of a modal window. False when it ended because the program has agreed to quit.
@@ -48,6 +52,16 @@ bool WMEventAvail(EventKinds kinds);
 bool WMIsAppInBackground();
 
 void SHBeep();
+
+/// While `holds` answers true, as it does while an operation must not be joined by other work, input reaches only the
+/// windows that `lets_through` names: presses, keys, wheels and close boxes meant for any other are dropped with a
+/// beep. Painting, ticks and timer tasks go on; the idle step, the idle tasks and the windows' idle events wait.
+struct InputFilter {
+    std::function<bool()> holds;
+    std::function<bool(WindowId window)> lets_through;
+};
+/// An empty filter lets everything through.
+void SHSetInputFilter(InputFilter filter);
 
 /// Waits while a menu or a dialog of the toolkit is open. Timer tasks and updates go on; input and the idle step do
 /// not.

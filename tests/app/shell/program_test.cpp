@@ -205,6 +205,8 @@ namespace {
 TEST_F(Program, ArchivesWithAHandlerGetADescriptorAtLoginAndAreReleasedAtLogout) {
     std::vector<ArchiveEvent> heard;
     driver.call([&] {
+        // Only the test's own handler: the program's tables would have descriptors too.
+        clear_archive_handlers();
         register_archive_handler("TBVA"_cc, [&heard](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
             heard.push_back(event);
             if (event == ArchiveEvent::Describe)
@@ -239,6 +241,7 @@ namespace {
 
 TEST_F(Program, RecordsTravelBetweenTheDatabaseAndTheirDescriptor) {
     driver.call([] {
+        clear_archive_handlers();
         register_archive_handler("TBVA"_cc, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ErrorCode(ok); });
         (void)close_database();
         open_database();
@@ -302,6 +305,7 @@ namespace {
 
 TEST_F(Program, ARecordsNotesAreWrittenOnlyWhenChangedAndReadBack) {
     driver.call([] {
+        clear_archive_handlers();
         register_archive_handler("TBVA"_cc, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ErrorCode(ok); });
         (void)close_database();
         open_database();

@@ -1,5 +1,8 @@
 #include "app/archives/layout_windows.h"
 #include "app/procedures.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/field_checks.h"
+#include "app/shell/popup_lists.h"
 #include "app/shell/wizard.h"
 #include "app/shell/wizard_window.h"
 #include "database/connection.h"
@@ -7,6 +10,7 @@
 #include "framework/platform/graphics/style.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/folders.h"
+#include "framework/ui/forms/form_view.h"
 #include "framework/ui/graphics/port.h"
 #include "records/core/tbut.h"
 #include "resources/resources.h"
@@ -15,6 +19,8 @@
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
 #include "tests/support/testing.h"
+
+#include <gmock/gmock.h>
 
 namespace fs = std::filesystem;
 
@@ -162,6 +168,65 @@ TEST_F(WizardWindow, ThePageFormTakesTheGreyAndWhiteEntriesOfRecordPages) {
     const Point middle = page.reach("Ragione sociale");
     EXPECT_EQ(driver.pixel(wizard.window(), {middle.x + 60, middle.y}), system_color(SystemColor::Field));
     EXPECT_EQ(page.text("Ragione sociale"), "Beta S.p.A.");
+}
+
+TEST_F(WizardWindow, OnTheLastPageOnlyItsOwnItemsTakeKeysAndReturnConfirms) {
+    set_wizard_services({});
+    DialogDriver wizard = open();
+    for (int page = 2; page <= 8; ++page)
+        wizard.press("Avanti >>");
+    const SetupWizardData before = wizard.dialog().data<SetupWizardData>();
+    // Tab goes round the buttons of the page in view, never into the forms and choices of the pages behind it.
+    for (int tab = 0; tab < 6; ++tab) {
+        driver.key("Tab");
+        EXPECT_EQ(wizard.focus(), "buts") << tab;
+    }
+    driver.key("Return");
+    EXPECT_EQ(reported, std::vector<ErrorCode>()) << testing::PrintToString(texts);
+    EXPECT_TRUE(fs::exists(data_folder() / "DATI-MOXAL.moxl"));
+    EXPECT_FALSE(WMWindowExists(wizard.window()));
+    const SetupWizardData& after = wizard.dialog().data<SetupWizardData>();
+    EXPECT_EQ(after.modu.get(), before.modu.get());
+    EXPECT_EQ(after.tipo.get(), before.tipo.get());
+    EXPECT_EQ(after.valu.get(), before.valu.get());
+}
+
+TEST_F(WizardWindow, TheCompanyPageChecksTheVatNumberAndTheFiscalCode) {
+    // As the program starts: the checks, and the messages of their answers.
+    register_field_checks({});
+    driver.call([] { FMInit(field_form_application); });
+    ASSERT_OK(open_data_dictionary());
+    DialogDriver wizard = open(WizardMode::AddCompany);
+    wizard.press("Avanti >>");
+    FormDriver page(driver, wizard, "FM05");
+    const std::string fiscal_code = "rssmra80a01h501" + std::string(1, *fiscal_code_check_letter("RSSMRA80A01H501"));
+    struct Case {
+        std::string field;
+        std::string text;
+        std::string warning; ///< empty when the value passes
+    };
+    const Case cases[] = {{"Partita IVA", "12345678901", "partita IVA non è corretta"},
+                          {"Partita IVA", "1234567890A", "partita IVA non è corretta"},
+                          {"Partita IVA", "12345678903", ""},
+                          {"Cod. Fiscale", "RSSMRA80A01H501A", "codice fiscale non è corretto"},
+                          {"Cod. Fiscale", fiscal_code, ""}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.field + " " + test.text);
+        page.enter(test.field, test.text);
+        wizard.press("Avanti >>");
+        if (test.warning.empty()) {
+            EXPECT_FALSE(driver.alert());
+            EXPECT_TRUE(wizard.is_visible("Esercizio e valuta"));
+            wizard.press("<< Indietro");
+            continue;
+        }
+        const std::optional<AlertState> warning = driver.alert();
+        ASSERT_TRUE(warning);
+        EXPECT_THAT(warning->text, testing::HasSubstr(test.warning));
+        EXPECT_EQ(warning->buttons, (std::vector<std::string>{"Prosegui", "Correggi"}));
+        driver.answer("Correggi");
+        EXPECT_TRUE(wizard.is_visible("Dati dell'azienda"));
+    }
 }
 
 } // namespace

@@ -38,6 +38,30 @@ TEST(Forms, AFormOfARecordTakesTypesFromIt) {
                         compile_texts({"form 43 Painted\n  CODE text 4 colors=0xB5\n"}).at("generated/a.cpp"));
 }
 
+TEST(Forms, ASelectionFormHasATextForEachDeclaredFieldOfItsList) {
+    const source::OutputFiles files =
+        compile_texts({"selection 10000 DBCF\n  CFCO CFXX DTCR\n  CFDT\nselection 10003 DBPN\n  MOPN\n"}, customers);
+    const std::string& header = files.at("generated/a.h");
+    // What the record does not declare is left out; the stamps of the head are in.
+    EXPECT_PRED_FORMAT2(testing::IsSubstring,
+                        "struct SelectionDbcfForm {\n"
+                        "    Text<50> cfco{};\n"
+                        "    Text<50> dtcr{};\n"
+                        "    Text<50> cfdt{};\n"
+                        "};",
+                        header);
+    const std::string& program = files.at("generated/a.cpp");
+    EXPECT_PRED_FORMAT2(testing::IsSubstring, ".label = \"Data creazione\"", program);
+    EXPECT_PRED_FORMAT2(testing::IsSubstring, ".label = \"Cliente dal\"", program);
+    // An archive that is not declared yet says so.
+    EXPECT_PRED_FORMAT2(testing::IsSubstring, "namespace forms { inline constexpr int selection_dbpn = 10003; }",
+                        header);
+    EXPECT_EQ(header.find("SelectionDbpnForm"), std::string::npos);
+    EXPECT_PRED_FORMAT2(testing::IsSubstring, "Nessun campo", program);
+    expect_errors([](const std::string& text) { compile_texts({text}, customers); },
+                  {{"selection 1 DBCF\n  CFCO CFDT CFCO", "a.res:2: the list has the field CFCO twice"}});
+}
+
 TEST(Forms, RefusesFaultySources) {
     std::string crowd = "form 42 Crowd rows=100\n ";
     for (int field = 0; field < 41; ++field)

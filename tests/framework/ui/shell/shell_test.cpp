@@ -186,6 +186,48 @@ TEST(Shell, AFlushByKindLeavesTheRestQueued) {
     EXPECT_EQ(application.idle_steps, 1);
 }
 
+TEST(Shell, WhileTheFilterHoldsOnlyTheWindowsItNamesHearInputAndNothingIdles) {
+    Application application;
+    Driver driver(application.main());
+    Probe work(driver, "Lavoro");
+    Probe progress(driver, "Avanzamento");
+    bool holds = true;
+    SHSetInputFilter(
+        {.holds = [&] { return holds; }, .lets_through = [&](WindowId window) { return window == progress.id; }});
+    int task_runs = 0;
+    SHIdleTaskAdd(
+        WindowId::None, "TASK"_cc, [&](IdleTask&) { ++task_runs; }, 1);
+    driver.take_beeps();
+    work.take_log();
+    progress.take_log();
+    application.idle_steps = 0;
+
+    using platform::EventKind;
+    platform::post_event({.kind = EventKind::MouseDown, .window = work.id, .value = 1, .where = {5, 5}});
+    platform::post_event({.kind = EventKind::MouseUp, .window = work.id, .where = {5, 5}});
+    platform::post_event({.kind = EventKind::CloseRequest, .window = work.id});
+    platform::post_event({.kind = EventKind::MouseDown, .window = progress.id, .value = 1, .where = {6, 6}});
+    platform::post_event({.kind = EventKind::MouseUp, .window = progress.id, .where = {6, 6}});
+    platform::post_event({.kind = EventKind::Tick});
+    WMInvalRect(work.id);
+    driver.advance(100ms);
+    SHFlushEvents();
+    EXPECT_EQ(work.take_log(), Log{"update"});
+    EXPECT_THAT(progress.take_log(), ElementsAre("down 6 6", "up 6 6"));
+    EXPECT_TRUE(WMWindowExists(work.id));
+    EXPECT_EQ(driver.take_beeps(), 2);
+    EXPECT_EQ(application.idle_steps, 0);
+    EXPECT_EQ(task_runs, 0);
+
+    holds = false;
+    driver.advance(100ms);
+    EXPECT_GT(application.idle_steps, 0);
+    EXPECT_GT(task_runs, 0);
+    driver.click(work.id, {5, 5});
+    EXPECT_THAT(work.take_log(), testing::Contains("down 5 5"));
+    SHSetInputFilter({});
+}
+
 TEST(Shell, ALongOperationCanBeCancelled) {
     Driver driver;
     Probe progress(driver, "");

@@ -1,0 +1,133 @@
+#include "app/archives/archive_decl.h"
+
+#include "app/archives/archive_windows.h"
+#include "framework/runtime/app_resources.h"
+#include "framework/ui/members/member_defs.h"
+#include "framework/ui/members/members.h"
+
+#include <algorithm>
+
+namespace {
+
+std::vector<ArchiveDecl>& declarations() {
+    static std::vector<ArchiveDecl> all;
+    return all;
+}
+
+FourCharCode with_prefix(std::string_view prefix, FourCharCode archive) {
+    const std::string code = code_to_text(archive);
+    return code_from_text(std::string(prefix) + code.substr(2, 2));
+}
+
+} // namespace
+
+FourCharCode ArchiveDecl::list_code() const { return with_prefix("MX", archive); }
+
+FourCharCode ArchiveDecl::record_code() const { return table ? archive : with_prefix("FM", archive); }
+
+void declare_archive(ArchiveDecl declaration) {
+    register_app_resource(
+        declaration.list_layout(),
+        WindowCreateData{.code = declaration.list_code(),
+                         .flags = NewWindowFlags::Resizable | NewWindowFlags::SizeBoxes,
+                         .layout = declaration.table ? table_list_layout : archive_list_layout,
+                         .procedure = declaration.table ? "table_list_window_proc" : "archive_list_window_proc",
+                         .title = std::string(declaration.title)});
+    register_app_resource(declaration.record_layout,
+                          WindowCreateData{.code = declaration.record_code(),
+                                           .layout = has(declaration.flags, ArchiveFlags::HasRows)
+                                                         ? rows_record_window_layout
+                                                         : record_window_layout,
+                                           .procedure = "archive_window_proc",
+                                           .title = std::string(declaration.title)});
+    auto& all = declarations();
+    const auto same = std::ranges::find(all, declaration.archive, &ArchiveDecl::archive);
+    if (same != all.end())
+        *same = std::move(declaration);
+    else
+        all.push_back(std::move(declaration));
+}
+
+const ArchiveDecl* find_archive_decl(FourCharCode archive) {
+    const auto& all = declarations();
+    const auto found = std::ranges::find(all, archive, &ArchiveDecl::archive);
+    return found == all.end() ? nullptr : &*found;
+}
+
+std::span<const ArchiveDecl> declared_archives() { return declarations(); }
+
+void clear_archive_decls() { declarations().clear(); }
+
+std::span<const FourCharCode> default_list_columns(FourCharCode archive) {
+    const ArchiveDecl* declaration = find_archive_decl(archive);
+    return declaration ? std::span<const FourCharCode>(declaration->columns) : std::span<const FourCharCode>();
+}
+
+void describe_declared_archive(ArchiveDesc& archive, const ArchiveDecl& declaration) {
+    archive.edit_state = EditState::None;
+    archive.key_number = 1;
+    archive.record_type = 1;
+    archive.list_window = declaration.list_member;
+    archive.record_window = declaration.record_member;
+    archive.record_layout_id = declaration.record_layout;
+    archive.sort_list_id = declaration.sort_menu;
+    archive.page_forms = {declaration.form, 0, 0, 0};
+    archive.flags = declaration.flags | (declaration.table ? ArchiveFlags::TableList : ArchiveFlags::None);
+}
+
+void connect_declared_members() {
+    const MemberProc record_commands = SHProcedureTable().member_proc("run_record_command");
+    if (!record_commands)
+        return;
+    for (const ArchiveDecl& declaration : declarations())
+        if (Member* member = SHMemberEntry(declaration.record_member))
+            member->procedure = record_commands;
+}
+
+ErrorCode ArchiveSelectors::describe(ArchiveDesc& archive) {
+    const ArchiveDecl* declaration = find_archive_decl(archive.code);
+    if (!declaration)
+        return ER_NOT_FOUND;
+    describe_declared_archive(archive, *declaration);
+    return ok;
+}
+
+ErrorCode ArchiveSelectors::dispatch(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
+    switch (event) {
+        case ArchiveEvent::Describe: return describe(archive);
+        case ArchiveEvent::WindowCreated: return window_created(archive, second);
+        case ArchiveEvent::TypeChanged: return type_changed(archive, first.integer());
+        case ArchiveEvent::RecordType: return record_type(archive, first.integer() != 0, second);
+        case ArchiveEvent::NewRecord: return new_record(archive, second);
+        case ArchiveEvent::Load: return load(archive);
+        case ArchiveEvent::Collect: return collect(archive);
+        case ArchiveEvent::Key: return key(archive, first, second);
+        case ArchiveEvent::SetPages: return set_pages(archive);
+        case ArchiveEvent::Reset: return reset(archive);
+        case ArchiveEvent::Item: return item(archive, first, second.code());
+        case ArchiveEvent::WindowClosing: return window_closing(archive);
+        case ArchiveEvent::Release: return release(archive);
+        case ArchiveEvent::NotesTitle: return notes_title(archive, second);
+        case ArchiveEvent::Duplicated: return duplicated(archive);
+        case ArchiveEvent::EditStarted: return edit_started(archive);
+        case ArchiveEvent::SubDialogConfirmed: return sub_dialog_confirmed(archive, second.code());
+        case ArchiveEvent::BeforeSave: return before_save(archive);
+        case ArchiveEvent::Saved: return saved(archive, first.integer() == 1);
+        case ArchiveEvent::FindKey: return find_key(archive, second);
+        case ArchiveEvent::BeforeDelete: return before_delete(archive, second.as<RecordId>());
+        case ArchiveEvent::Deleted: return deleted(archive);
+        case ArchiveEvent::SubDialogCancelled: return sub_dialog_cancelled(archive, second.code());
+        case ArchiveEvent::CurrencyToggled: return currency_toggled(archive, first.integer() == 1);
+        case ArchiveEvent::InitRow: return init_row(archive, second);
+        case ArchiveEvent::RowsGrown: return rows_grown(archive, first.integer(), second.integer());
+        case ArchiveEvent::ModifiersChanged: return modifiers_changed(archive, second.mask());
+        case ArchiveEvent::PageChanged: return page_changed(archive, first.integer(), second.integer());
+    }
+    return ok;
+}
+
+ArchiveHandler as_archive_handler(std::shared_ptr<ArchiveSelectors> selectors) {
+    return [selectors = std::move(selectors)](ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
+        return selectors->dispatch(archive, event, first, second);
+    };
+}

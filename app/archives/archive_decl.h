@@ -1,0 +1,97 @@
+// One short declaration per archive: the numbers of its windows, its sort menu and its default columns, from which
+// its descriptor and its window creation records follow; and the handler base whose selectors do nothing until an
+// archive overrides them.
+#pragma once
+
+#include "app/shell/archive_desc.h"
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+/// The window definitions that every declared archive shares.
+inline constexpr int archive_list_layout = 2500;        ///< the list of an archive
+inline constexpr int table_list_layout = 2002;          ///< the list of a code table
+inline constexpr int record_window_layout = 12900;      ///< the standard record window of one page
+inline constexpr int rows_record_window_layout = 12901; ///< the same with a page of rows
+
+/// The creation record of an archive's list window is numbered 10000 below that of its record window.
+constexpr int list_layout_of(int record_layout) { return record_layout - 10000; }
+
+struct ArchiveDecl {
+    FourCharCode archive = FourCharCode::None;
+    std::string_view title; ///< of both windows
+    int list_member = 0;
+    int record_member = 0;
+    int record_layout = 0;             ///< the record window's creation record
+    int form = 0;                      ///< its first form page
+    int sort_menu = 4510;              ///< the pop-up entries that name its indexes
+    std::vector<FourCharCode> columns; ///< shown in a list that has no saved columns
+    ArchiveFlags flags = ArchiveFlags::Page1;
+    bool table = true; ///< listed in the table list, else the archive list
+
+    int list_layout() const { return list_layout_of(record_layout); }
+    /// `MX` and the archive's last two letters.
+    FourCharCode list_code() const;
+    /// The table's own code, or `FM` and the archive's last two letters.
+    FourCharCode record_code() const;
+};
+
+/// Registers the two window creation records; a later declaration of the same archive replaces the first.
+void declare_archive(ArchiveDecl declaration);
+/// Null for an archive that nobody declared.
+const ArchiveDecl* find_archive_decl(FourCharCode archive);
+std::span<const ArchiveDecl> declared_archives();
+/// For tests.
+void clear_archive_decls();
+
+/// What every declared archive's descriptor gets at login: windows, layouts, sort menu, first form and flags.
+void describe_declared_archive(ArchiveDesc& archive, const ArchiveDecl& declaration);
+
+/// The record window members of the declared archives take the record commands (1024 to 1027) through the record
+/// window's member procedure; the member tree of the resources knows no procedures of other subsystems.
+void connect_declared_members();
+
+/// An archive's handler as named selectors. Each one does nothing and answers ok until an archive overrides it.
+class ArchiveSelectors {
+public:
+    virtual ~ArchiveSelectors() = default;
+
+    /// The descriptor's static fields; the default is the archive's declaration.
+    virtual ErrorCode describe(ArchiveDesc& archive);
+    virtual ErrorCode window_created(ArchiveDesc&, Arg /*data_record*/) { return ok; }
+    virtual ErrorCode type_changed(ArchiveDesc&, int /*type*/) { return ok; }
+    /// `from_record` after a read, else the dialog's choice; the answer is the type.
+    virtual ErrorCode record_type(ArchiveDesc&, bool /*from_record*/, Arg /*data_record*/) { return 1; }
+    virtual ErrorCode new_record(ArchiveDesc&, Arg /*data_record*/) { return ok; }
+    virtual ErrorCode load(ArchiveDesc&) { return ok; }
+    virtual ErrorCode collect(ArchiveDesc&) { return ok; }
+    virtual ErrorCode key(ArchiveDesc&, Arg /*value*/, Arg /*key*/) { return ok; }
+    virtual ErrorCode set_pages(ArchiveDesc&) { return ok; }
+    virtual ErrorCode reset(ArchiveDesc&) { return ok; }
+    virtual ErrorCode item(ArchiveDesc&, Arg /*value*/, FourCharCode /*item*/) { return ok; }
+    virtual ErrorCode window_closing(ArchiveDesc&) { return ok; }
+    virtual ErrorCode release(ArchiveDesc&) { return ok; }
+    virtual ErrorCode notes_title(ArchiveDesc&, Arg /*buffer*/) { return ok; }
+    virtual ErrorCode duplicated(ArchiveDesc&) { return ok; }
+    virtual ErrorCode edit_started(ArchiveDesc&) { return ok; }
+    virtual ErrorCode sub_dialog_confirmed(ArchiveDesc&, FourCharCode /*dialog*/) { return ok; }
+    virtual ErrorCode before_save(ArchiveDesc&) { return ok; }
+    virtual ErrorCode saved(ArchiveDesc&, bool /*inserted*/) { return ok; }
+    /// The record id of an imported key, or 0 or less.
+    virtual ErrorCode find_key(ArchiveDesc&, Arg /*key*/) { return 0; }
+    virtual ErrorCode before_delete(ArchiveDesc&, RecordId) { return ok; }
+    virtual ErrorCode deleted(ArchiveDesc&) { return ok; }
+    virtual ErrorCode sub_dialog_cancelled(ArchiveDesc&, FourCharCode /*dialog*/) { return ok; }
+    virtual ErrorCode currency_toggled(ArchiveDesc&, bool /*second*/) { return ok; }
+    virtual ErrorCode init_row(ArchiveDesc&, Arg /*row*/) { return ok; }
+    virtual ErrorCode rows_grown(ArchiveDesc&, int /*old_count*/, int /*new_count*/) { return ok; }
+    virtual ErrorCode modifiers_changed(ArchiveDesc&, std::uint32_t /*mask*/) { return ok; }
+    virtual ErrorCode page_changed(ArchiveDesc&, int /*page*/, int /*page_count*/) { return ok; }
+
+    /// Calls the selector that the event names.
+    ErrorCode dispatch(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second);
+};
+
+/// The handler that calls those selectors; the object lives as long as the handler.
+ArchiveHandler as_archive_handler(std::shared_ptr<ArchiveSelectors> selectors);

@@ -1,0 +1,29 @@
+// The detail rows of a record window in pages of 100: the store of all rows, the page that the rows page shows, and
+// the buttons and label that move between pages.
+#pragma once
+
+#include "app/shell/archive_desc.h"
+#include "framework/platform/window_id.h"
+
+class DialogObject;
+
+inline constexpr int rows_per_page = 100;
+
+enum class RowsPageCommand { Add = 1, Previous = 2, Next = 3 };
+
+/// Every row of the store cleared, as big as the pages need, and the handler told of each new row. False when the store
+/// cannot grow (reported with tag SHSI).
+bool prepare_page_rows(ArchiveDesc& archive, int pages);
+/// The bytes of a row of the store, from 0.
+ByteSpan page_row(ArchiveDesc& archive, int row);
+
+/// The handler prepares each row of the range.
+void init_rows_range(ArchiveDesc& archive, int first, int count);
+/// The current page from the store into the rows page.
+void load_rows_page(ArchiveDesc& archive, WindowId window, DialogObject& dialog, bool scroll_to_top);
+/// What was typed into the rows page back into the store, so that no page loses it.
+void store_rows_page(ArchiveDesc& archive, DialogObject& dialog);
+void change_rows_page(ArchiveDesc& archive, WindowId window, DialogObject& dialog, RowsPageCommand command);
+/// From 1; past the last page, the last.
+void go_to_rows_page(ArchiveDesc& archive, WindowId window, DialogObject& dialog, int page);
+void show_rows_page_label(ArchiveDesc& archive, WindowId window, DialogObject& dialog);

@@ -1,0 +1,28 @@
+// The one procedure that the forms of the code tables share, and the tables that use it as it is.
+#pragma once
+
+#include "app/archives/tables_handler.h"
+
+#include <functional>
+
+/// What sets one table's form apart: its code field's key, its defaults and the rules of its other fields.
+struct TableFormRules {
+    FourCharCode table;
+    int key_length = 0;                      ///< of the code field, the form's first; 0 when the code is not checked
+    std::function<void(FormView&)> defaults; ///< of a new element, not of a duplicate
+    std::function<ErrorCode(FieldCall&)> field = {};       ///< a committed field other than the code
+    std::function<ErrorCode(FieldCall&)> final_check = {}; ///< in place of saving through the form
+};
+
+/// Defaults on a refreshed new element; the code's key refused with -2018 when it exists; the save on the final
+/// check; the table's own rules for the other fields.
+ErrorCode table_family_proc(const TableFormRules& rules, FieldCall& call);
+TableFieldProc make_table_field_proc(TableFormRules rules);
+
+ErrorCode vat_rates_field_proc(FieldCall& call);
+ErrorCode zones_field_proc(FieldCall& call);
+ErrorCode product_types_field_proc(FieldCall& call);
+ErrorCode carriers_field_proc(FieldCall& call);
+
+/// The procedures above, each for its table.
+void register_table_forms();

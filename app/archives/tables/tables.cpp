@@ -1,0 +1,27 @@
+#include "app/archives/tables/tables.h"
+
+#include "app/archives/tables/table_forms.h"
+#include "app/archives/tables_handler.h"
+
+ArchiveDecl table_declaration(FourCharCode table, std::vector<FourCharCode> columns) {
+    const TableSettings* settings = find_table_settings(table);
+    if (!settings)
+        return {.archive = table, .columns = std::move(columns)};
+    return {.archive = table,
+            .title = settings->title,
+            .list_member = settings->list_member,
+            .record_member = settings->record_member,
+            .record_layout = settings->record_layout,
+            .form = settings->form,
+            .sort_menu = settings->sort_menu,
+            .columns = std::move(columns)};
+}
+
+void register_tables() {
+    register_tables_handler();
+    register_table_forms();
+    declare_archive(table_declaration("TBAI"_cc, {"AICD"_cc, "AIDE"_cc, "AIPE"_cc}));
+    declare_archive(table_declaration("TBZO"_cc, {"ZOCD"_cc, "ZODE"_cc}));
+    declare_archive(table_declaration("TBTP"_cc, {"TPCD"_cc, "TPDE"_cc}));
+    declare_archive(table_declaration("TBVE"_cc, {"VECD"_cc, "VEDE"_cc, "VELO"_cc}));
+}

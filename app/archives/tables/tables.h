@@ -1,0 +1,10 @@
+// The code tables that the program offers so far, and the one call that gives each its handler, form and windows.
+#pragma once
+
+#include "app/archives/archive_decl.h"
+
+/// A table's declaration: its windows and form from its settings, and the columns of its list.
+ArchiveDecl table_declaration(FourCharCode table, std::vector<FourCharCode> columns);
+
+/// The tables handler for every table, the forms' procedures, and the declarations of the tables that have a form.
+void register_tables();

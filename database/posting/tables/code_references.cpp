@@ -1,0 +1,77 @@
+#include "database/posting/tables/code_references.h"
+
+#include "database/scan.h"
+
+#include <algorithm>
+
+namespace db {
+
+namespace {
+
+bool is_code_table(FourCharCode code) { return code_to_text(code).starts_with("TB"); }
+
+/// A field names the key when its bytes equal the key's, the longer of the two padded with blanks.
+bool names_key(ByteView field, ByteView key) {
+    const std::size_t common = std::min(field.size(), key.size());
+    if (!std::equal(field.begin(), field.begin() + static_cast<std::ptrdiff_t>(common), key.begin()))
+        return false;
+    const auto blank = [](std::uint8_t byte) { return byte == ' '; };
+    return std::all_of(field.begin() + static_cast<std::ptrdiff_t>(common), field.end(), blank) &&
+           std::all_of(key.begin() + static_cast<std::ptrdiff_t>(common), key.end(), blank);
+}
+
+bool is_blank(ByteView bytes) {
+    return std::ranges::all_of(bytes, [](std::uint8_t byte) { return byte == ' ' || byte == 0; });
+}
+
+} // namespace
+
+std::vector<CodeLookup> code_references(const Schema& schema, FourCharCode table) {
+    std::vector<CodeLookup> found;
+    for (const ArchiveSchema* archive : schema.archives())
+        for (const CodeLookup& lookup : archive->lookups)
+            if (lookup.archive == table)
+                found.push_back({lookup.field, archive->code, lookup.key});
+    return found;
+}
+
+ErrorCode is_code_in_use(const Schema& schema, FourCharCode table, ByteView stored) {
+    const ArchiveSchema* described = schema.find(table);
+    if (!described)
+        return ok;
+    for (const ArchiveSchema* archive : schema.archives()) {
+        for (const CodeLookup& lookup : archive->lookups) {
+            if (lookup.archive != table)
+                continue;
+            const ArchiveKey* key = described->find_key(lookup.key);
+            const ArchiveField* field = archive->find_field(lookup.field);
+            if (!key || !field || !archive->find_key(1))
+                continue;
+            ByteVector code(key->size);
+            key->build(stored, 0, code);
+            if (is_blank(code))
+                continue;
+            ByteScan records(archive->code, 1);
+            ByteVector record(archive->size);
+            while (records.next(record))
+                if (names_key(ByteView(record).subspan(field->offset, field->size), code))
+                    return record_in_use;
+            TRY(records.status());
+        }
+    }
+    return ok;
+}
+
+void add_code_table_rules(Rules& rules, const Schema& schema) {
+    for (const ArchiveSchema* table : schema.archives()) {
+        if (!is_code_table(table->code) || code_references(schema, table->code).empty())
+            continue;
+        rules.of(table->code)
+            .deletion_checks.push_back(
+                [&schema, code = table->code](const RuleContext&, const RecordBytes* stored, const RecordBytes*) {
+                    return stored ? is_code_in_use(schema, code, stored->record) : ok;
+                });
+    }
+}
+
+} // namespace db

@@ -1,0 +1,89 @@
+// The real program keeps the columns that a user chose for a list across a restart.
+#include "app/archives/archive_windows.h"
+#include "app/archives/column_chooser.h"
+#include "app/program.h"
+#include "app/shell/archive_desc.h"
+#include "app/shell/commands.h"
+#include "records/tables/tbzo.h"
+#include "tests/driver/dialog_driver.h"
+#include "tests/support/testing.h"
+
+#include <optional>
+
+namespace {
+
+std::vector<std::string> titles_of(FourCharCode code) {
+    std::vector<std::string> titles;
+    if (const ArchiveDesc* archive = find_archive_desc(code))
+        for (const ListColumn& column : archive->columns)
+            titles.push_back(std::string(column.title_text()) + " " + std::to_string(column.width()));
+    return titles;
+}
+
+class ProgramColumns : public testing::Test {
+protected:
+    ProgramColumns() {
+        // The zones as an archive that the program opens; what the tables would do with them is not needed here.
+        register_archive_handler(TBZORecord::archive_code, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ok; });
+    }
+    ~ProgramColumns() override {
+        driver.reset();
+        clear_commands();
+        clear_archive_handlers();
+    }
+
+    /// The first start makes the empty archive with the wizard.
+    void start(bool first) {
+        driver.emplace(moxal_main_proc);
+        if (!first)
+            return;
+        DialogDriver wizard(*driver);
+        for (int page = 1; page < 4; ++page)
+            wizard.press("Avanti >>");
+        wizard.press("Vuoto");
+        for (int page = 4; page < 8; ++page)
+            wizard.press("Avanti >>");
+        wizard.press("Conferma");
+    }
+
+    std::vector<std::string> zone_columns() {
+        std::vector<std::string> titles;
+        driver->call([&] { titles = titles_of(TBZORecord::archive_code); });
+        return titles;
+    }
+
+    std::optional<Driver> driver;
+};
+
+TEST_F(ProgramColumns, AddedColumnsAndChangedWidthsSurviveARestart) {
+    start(true);
+    EXPECT_EQ(zone_columns(), (std::vector<std::string>{"Codice 2", "Descrizione 40"}));
+    driver->call([] { open_column_chooser(*find_archive_desc(TBZORecord::archive_code)); });
+    DialogDriver chooser(*driver);
+    const int agent = [&] {
+        const auto& fields = find_archive_desc(TBZORecord::archive_code)->available_fields;
+        return static_cast<int>(std::ranges::find(fields, "Agente abbinato", &ListColumn::title_text) -
+                                fields.begin()) +
+               1;
+    }();
+    chooser.select_row("FAVA", agent);
+    chooser.press("> >");
+    chooser.select_row("FSHO", 2);
+    chooser.press("Opzioni");
+    DialogDriver options(*driver);
+    options.enter("WIDE", "30");
+    options.press("Accetta");
+    chooser.press("Accetta");
+    EXPECT_EQ(zone_columns(), (std::vector<std::string>{"Codice 2", "Descrizione 30", "Agente abbinato 4"}));
+
+    driver->close(WindowId::Frame);
+    ASSERT_TRUE(driver->exit_code());
+    driver.reset();
+    // A new process would start with no commands and no columns: this one forgets those of the first start.
+    clear_commands();
+    column_cache() = {};
+    start(false);
+    EXPECT_EQ(zone_columns(), (std::vector<std::string>{"Codice 2", "Descrizione 30", "Agente abbinato 4"}));
+}
+
+} // namespace

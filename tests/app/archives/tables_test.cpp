@@ -1,0 +1,377 @@
+#include "app/archives/archive_commands.h"
+#include "app/archives/archive_decl.h"
+#include "app/archives/archive_windows.h"
+#include "app/archives/tables/table_forms.h"
+#include "app/archives/tables/tables.h"
+#include "app/archives/tables_handler.h"
+#include "app/shell/commands.h"
+#include "database/database.h"
+#include "database/posting/tables/code_references.h"
+#include "framework/runtime/app_resources.h"
+#include "framework/ui/members/member_defs.h"
+#include "framework/ui/members/members.h"
+#include "records/core/tbva.h"
+#include "records/ledger/dbcf.h"
+#include "records/ledger/dbsk.h"
+#include "records/tables/tbai.h"
+#include "records/tables/tbve.h"
+#include "records/tables/tbzo.h"
+#include "resources/database/messages.h"
+#include "resources/resources.h"
+#include "resources/tables/tables.h"
+#include "tests/app/support/test_company.h"
+#include "tests/support/testing.h"
+
+namespace {
+
+ArchiveDesc described(FourCharCode code) {
+    ArchiveDesc archive;
+    archive.code = code;
+    archive.flags = ArchiveFlags::HasRows; // left from an earlier login: replaced, not added to
+    EXPECT_OK(tables_archive_handler(archive, ArchiveEvent::Describe, {}, {}));
+    return archive;
+}
+
+TEST(TablesHandler, EachTableGetsItsWindowsFormAndSortMenu) {
+    struct Case {
+        FourCharCode table;
+        int list, record, layout, form, sort, notes_key;
+    };
+    for (const Case& c :
+         {Case{"TBVE"_cc, 42, 172, 14012, 14012, 4510, 2}, Case{"TBAI"_cc, 27, 155, 12002, 12002, 4510, 4},
+          Case{"TBCT"_cc, 36, 166, 14004, 15004, 4004, 2}, Case{"TBLQ"_cc, 241, 242, 12306, 12306, 4306, 0},
+          Case{"TBPU"_cc, 53, 182, 12303, 12303, 4570, 0}, Case{"SYST"_cc, 0, 178, 12530, 12530, 4510, 0}}) {
+        const ArchiveDesc archive = described(c.table);
+        EXPECT_EQ(archive.flags, ArchiveFlags::TableList | ArchiveFlags::Page1) << code_to_text(c.table);
+        EXPECT_EQ(archive.list_window, c.list) << code_to_text(c.table);
+        EXPECT_EQ(archive.record_window, c.record) << code_to_text(c.table);
+        EXPECT_EQ(archive.record_layout_id, c.layout) << code_to_text(c.table);
+        EXPECT_EQ(archive.page_forms[0], c.form) << code_to_text(c.table);
+        EXPECT_EQ(archive.sort_list_id, c.sort) << code_to_text(c.table);
+        EXPECT_EQ(archive.key_length, c.notes_key) << code_to_text(c.table);
+        EXPECT_EQ(archive.record_type, 1);
+        EXPECT_EQ(archive.edit_state, EditState::None);
+    }
+    // A code that the handler serves without settings of its own still gets the common ones, and accepts everything.
+    const ArchiveDesc other = described("TBSE"_cc);
+    EXPECT_EQ(other.flags, ArchiveFlags::TableList | ArchiveFlags::Page1);
+    EXPECT_EQ(other.sort_list_id, 4510);
+    EXPECT_FALSE(find_table_settings("TBSE"_cc));
+    const TableFieldProc procedure = table_field_proc(other);
+    const auto* target = procedure.target<ErrorCode (*)(FieldCall&)>();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(*target, &null_table_field_proc);
+}
+
+TEST(TablesHandler, TablesWithTypesShowTheFormOfTheType) {
+    ArchiveDesc categories = described("TBCT"_cc);
+    categories.record_type = 2;
+    set_table_page_form(categories);
+    EXPECT_EQ(categories.page_forms[0], 15005);
+    EXPECT_EQ(categories.key_length, 6);
+
+    // A stored nomenclature whose type word is 0 is shown as a chapter.
+    ArchiveDesc nomenclatures = described("TBNC"_cc);
+    nomenclatures.record.assign(300, 0);
+    EXPECT_EQ(tables_archive_handler(nomenclatures, ArchiveEvent::RecordType, 1, {}), ErrorCode(1));
+    nomenclatures.record[176] = 3;
+    EXPECT_EQ(tables_archive_handler(nomenclatures, ArchiveEvent::RecordType, 1, {}), ErrorCode(3));
+    nomenclatures.record_type = 3;
+    set_table_page_form(nomenclatures);
+    EXPECT_EQ(nomenclatures.page_forms[0], 14042);
+
+    // While a new element is entered the type is the window's choice, which a new window presets to 1.
+    ByteVector window_data(300, 0);
+    EXPECT_OK(tables_archive_handler(categories, ArchiveEvent::WindowCreated, {}, ByteSpan(window_data)));
+    EXPECT_EQ(window_data[256], 1);
+    EXPECT_EQ(categories.record_type, 1);
+    window_data[256] = 2;
+    EXPECT_EQ(tables_archive_handler(categories, ArchiveEvent::RecordType, 0, ByteView(window_data)), ErrorCode(2));
+    ArchiveDesc groupings = described("TBXE"_cc);
+    window_data[0] = 0;
+    EXPECT_OK(tables_archive_handler(groupings, ArchiveEvent::WindowCreated, {}, ByteSpan(window_data)));
+    EXPECT_EQ(window_data[0], 1);
+    window_data[0] = 4;
+    EXPECT_EQ(tables_archive_handler(groupings, ArchiveEvent::RecordType, 0, ByteView(window_data)), ErrorCode(4));
+
+    // A table without types is always of type 1, and keeps its form.
+    ArchiveDesc carriers = described("TBVE"_cc);
+    carriers.record.assign(400, 7);
+    EXPECT_EQ(tables_archive_handler(carriers, ArchiveEvent::RecordType, 1, {}), ErrorCode(1));
+    carriers.record_type = 2;
+    set_table_page_form(carriers);
+    EXPECT_EQ(carriers.page_forms[0], 14012);
+}
+
+TEST(TablesHandler, AnImportedKeyBecomesTheRecordId) {
+    TestCompany company("TBVE code=01 description=\"Corriere Città\"\nTBVE code=02 description=Posta");
+    ArchiveDesc carriers = described("TBVE"_cc);
+    TBVERecord imported;
+    imported.code = "02";
+    const ErrorCode found = tables_archive_handler(carriers, ArchiveEvent::FindKey, {}, bytes_of(imported));
+    EXPECT_EQ(found, db::find_id(TBVERecord::Key::by_code, Text<2>("02")));
+    EXPECT_GT(found.value(), 0);
+    imported.code = "03";
+    EXPECT_TRUE(tables_archive_handler(carriers, ArchiveEvent::FindKey, {}, bytes_of(imported)).failed());
+    // The users' table has no key to import by.
+    ArchiveDesc users = described("TBPU"_cc);
+    EXPECT_TRUE(tables_archive_handler(users, ArchiveEvent::FindKey, {}, bytes_of(imported)).failed());
+}
+
+TEST(TablesHandler, ASaveRefreshesWhatTheSessionKeepsOfTheTable) {
+    TestCompany company;
+    TBVARecord euro;
+    const RecordId id = db::find(euro, TBVARecord::Key::by_code, Text<2>("EU")).value();
+    ASSERT_OK(db::modify<TBVARecord>(id, [](TBVARecord& currency) { currency.lire_per_unit = 2000.5_dec; }));
+    ASSERT_OK(db::modify<TBUTRecord>(session().company_number(), [](TBUTRecord& firm) { firm.name = "Beta Srl"; }));
+    ArchiveDesc carriers = described("TBVE"_cc);
+    EXPECT_OK(tables_archive_handler(carriers, ArchiveEvent::Saved, 1, {}));
+    EXPECT_NE(session().company.name, Text<40>("Beta Srl")) << "another table leaves the session alone";
+
+    ArchiveDesc currencies = described("TBVA"_cc);
+    EXPECT_OK(tables_archive_handler(currencies, ArchiveEvent::Saved, 0, {}));
+    EXPECT_EQ(session().exchange_rate, 2000.5_dec);
+    ArchiveDesc companies = described("TBUT"_cc);
+    EXPECT_OK(tables_archive_handler(companies, ArchiveEvent::Saved, 0, {}));
+    EXPECT_EQ(session().company.name, Text<40>("Beta Srl"));
+}
+
+class TableForms : public testing::Test {
+protected:
+    TableForms() {
+        register_program_resources();
+        clear_table_registrations();
+        register_table_forms();
+    }
+    ~TableForms() override { clear_table_registrations(); }
+
+    /// Commits the first field of a table's form with the code typed.
+    ErrorCode commit_code(FourCharCode table, std::string_view code) {
+        ArchiveDesc archive;
+        archive.code = table;
+        const FormDef* form = FMLoadForm(find_table_settings(table)->form);
+        EXPECT_NE(form, nullptr);
+        FormView view(*form, nullptr, WindowId::None, table, table_field_proc(archive));
+        EXPECT_OK(view.set_field(1, code));
+        FieldCall call{.view = view, .record = view.record(), .code = form->fields[0].id.get(), .n = 1};
+        return table_field_proc(archive)(call);
+    }
+};
+
+TEST_F(TableForms, ACodeThatExistsIsRefusedOnlyInItsOwnTable) {
+    TestCompany company("TBVE code=01 description=\"Corriere Città\"\nTBZO code=M1 description=Milano\n"
+                        "TBAI code=22 description=\"Aliquota 22%\" rate=22\nTBTP code=PF description=Finiti");
+    struct Case {
+        FourCharCode table;
+        std::string_view code;
+        ErrorCode answer;
+    };
+    for (const Case& c : {Case{"TBVE"_cc, "01", msg::table_code_exists}, Case{"TBVE"_cc, "02", ok},
+                          Case{"TBZO"_cc, "M1", msg::table_code_exists}, Case{"TBZO"_cc, "01", ok},
+                          Case{"TBAI"_cc, "22", msg::table_code_exists}, Case{"TBAI"_cc, "22A", ok},
+                          Case{"TBTP"_cc, "PF", msg::table_code_exists}, Case{"TBTP"_cc, "M1", ok}})
+        EXPECT_EQ(commit_code(c.table, c.code), c.answer) << code_to_text(c.table) << " " << c.code;
+}
+
+TEST_F(TableForms, TheFamilyProcedureLeavesOtherFieldsToTheTablesRules) {
+    TestCompany company("TBZO code=M1 description=Milano");
+    int heard = 0;
+    const TableFormRules rules{.table = "TBZO"_cc,
+                               .key_length = 2,
+                               .field =
+                                   [&heard](FieldCall& call) {
+                                       heard = call.n;
+                                       return msg::table_code_exists;
+                                   },
+                               .final_check = [](FieldCall&) { return ErrorCode(-2309); }};
+    const FormDef* form = FMLoadForm(forms::zone);
+    FormView view(*form, nullptr, WindowId::None, "TBZO"_cc, {});
+    FieldCall call{.view = view, .record = view.record(), .code = "ZODE"_cc, .n = 2};
+    EXPECT_EQ(table_family_proc(rules, call), msg::table_code_exists);
+    EXPECT_EQ(heard, 2);
+    call.n = field_event::entered;
+    EXPECT_EQ(table_family_proc(rules, call), ok);
+    call.n = field_event::leaving;
+    EXPECT_EQ(table_family_proc(rules, call), ErrorCode(-2309));
+    // A new code goes on to the table's own rule; an existing one stops at the key check.
+    EXPECT_OK(view.set_field(1, "A1"));
+    call.n = 1;
+    EXPECT_EQ(table_family_proc(rules, call), msg::table_code_exists);
+    EXPECT_EQ(heard, 1);
+    heard = 0;
+    EXPECT_OK(view.set_field(1, "M1"));
+    EXPECT_EQ(table_family_proc(rules, call), msg::table_code_exists);
+    EXPECT_EQ(heard, 0);
+}
+
+TEST(CodeTables, AnElementInUseIsOnlyMarkedAndTheMarkCanBeUndone) {
+    TestCompany company("TBZO code=M1 description=Milano\nTBZO code=A1 description=Ancona\n"
+                        "TBVE code=01 description=Corriere\nTBVE code=02 description=Posta\n"
+                        "TBAI code=ES description=Escluso\n"
+                        "DBCF code=C00001 name=\"Ferramenta Alfa\" zone=M1 carrier=\"01\"");
+    const RecordId milan = db::find_id(TBZORecord::Key::by_code, Text<2>("M1")).value();
+    const RecordId ancona = db::find_id(TBZORecord::Key::by_code, Text<2>("A1")).value();
+    const RecordId courier = db::find_id(TBVERecord::Key::by_code, Text<2>("01")).value();
+    EXPECT_EQ(QRMAskDelete("TBZO"_cc, milan), record_in_use);
+    EXPECT_EQ(QRMAskDelete("TBVE"_cc, courier), record_in_use);
+    EXPECT_EQ(QRMAskDelete("TBZO"_cc, ancona), ok);
+
+    EXPECT_EQ(QRMDeleteArc("TBZO"_cc, milan), record_in_use);
+    TBZORecord zone;
+    ASSERT_OK(db::read(zone, milan));
+    EXPECT_TRUE(has(zone.head.flags.get(), HeadFlags::MarkedForDeletion));
+    ASSERT_OK(QRMKillDeleting("TBZO"_cc, milan));
+    ASSERT_OK(db::read(zone, milan));
+    EXPECT_FALSE(has(zone.head.flags.get(), HeadFlags::MarkedForDeletion));
+
+    ASSERT_OK(QRMDeleteArc("TBZO"_cc, ancona));
+    EXPECT_TRUE(db::read(zone, ancona).failed());
+
+    // A VAT code that only the company's fixed codes name is in use as well.
+    const RecordId excluded = db::find_id(VatCodeKey::by_code, Text<4>("ES")).value();
+    EXPECT_EQ(QRMAskDelete("TBAI"_cc, excluded), ok);
+    company.change([](CompanyFixedData& fixed) { fixed.excluded_vat_code = "ES"; });
+    EXPECT_EQ(QRMAskDelete("TBAI"_cc, excluded), record_in_use);
+
+    // Once nothing names it, the element goes.
+    DBCFRecord customer;
+    const RecordId alfa = db::find(customer, DBCFRecord::Key::by_code, Text<6>("C00001")).value();
+    ASSERT_OK(db::modify<DBCFRecord>(alfa, [](DBCFRecord& record) { record.zone = "  "; }));
+    EXPECT_EQ(QRMAskDelete("TBZO"_cc, milan), ok);
+}
+
+TEST(CodeTables, TheReferencesComeFromTheSchema) {
+    const auto zones = db::code_references(program_schema(), "TBZO"_cc);
+    EXPECT_TRUE(
+        std::ranges::any_of(zones, [](const CodeLookup& l) { return l.archive == "DBCF"_cc && l.field == "zone"; }));
+    EXPECT_TRUE(std::ranges::any_of(zones, [](const CodeLookup& l) { return l.archive == "DBMV"_cc; }));
+    EXPECT_TRUE(db::code_references(program_schema(), "TBTP"_cc).size() >= 1);
+}
+
+TEST(ArchiveCommands, JournalEntriesAndDocumentsNeedTheirFixedCodes) {
+    TestCompany company("DBSK code=01.01.0001\nDBSK code=02.01.0001\nDBSK code=03.01.0001\n"
+                        "DBSK code=03.01.0002\nDBSK code=03.01.0003");
+    // Another workstation names a missing account after this one logged in: the check reads the fixed codes again.
+    CompanyFixedData fixed = session().fixed_data;
+    fixed.customer_accounts[0] = "01.01.0001";
+    fixed.supplier_accounts[0] = "02.01.0001";
+    fixed.sales_vat_account = "03.01.0001";
+    fixed.purchases_vat_account = "03.01.0002";
+    fixed.takings_vat_account = "03.01.0009";
+    ASSERT_OK(db::put(fixed, session().company_number()));
+    EXPECT_EQ(check_command_configuration("DBPN"_cc), msg::journal_codes_missing);
+    // Without integrated accounting, documents open whatever is missing.
+    EXPECT_EQ(check_command_configuration("DBDF"_cc), ok);
+    company.change([](SystemStatus& status) { status.flags = StatusFlags::IntegratedAccounting; });
+    EXPECT_EQ(check_command_configuration("DBDF"_cc), msg::document_codes_missing);
+    EXPECT_EQ(check_command_configuration("TBVE"_cc), ok);
+    company.change([](CompanyFixedData& stored) { stored.takings_vat_account = "03.01.0003"; });
+    EXPECT_EQ(check_command_configuration("DBPN"_cc), ok);
+}
+
+TEST(ArchiveCommands, TheFixedCodesOpenOnlyWithTheirDescriptor) {
+    TestCompany company;
+    EXPECT_EQ(open_tbxf_window(), 0);
+}
+
+TEST(ArchiveCommands, OnlyArchivesWithAHandlerAndAFormAreOffered) {
+    register_program_resources();
+    clear_commands();
+    clear_archive_handlers();
+    clear_archive_decls();
+    register_tables();
+    register_archive_commands();
+    for (const FourCharCode command : {"TALI"_cc, "TZON"_cc, "TTIP"_cc, "TVET"_cc})
+        EXPECT_TRUE(is_command_registered(command)) << code_to_text(command);
+    // A table with a handler but no form yet, an archive without a handler, and the fixed codes.
+    for (const FourCharCode command : {"TTPD"_cc, "DBCF"_cc, "TCOF"_cc, "PRIV"_cc})
+        EXPECT_FALSE(is_command_registered(command)) << code_to_text(command);
+    // Registering again, as a later subsystem does, adds nothing twice.
+    register_archive_commands();
+    clear_commands();
+    clear_archive_handlers();
+    clear_archive_decls();
+    clear_table_registrations();
+}
+
+TEST(ArchiveDeclarations, TheRecordWindowsMemberHearsTheRecordCommands) {
+    register_program_resources();
+    std::vector<std::pair<int, std::uint32_t>> heard;
+    ProcedureTable procedures;
+    procedures.add_member_proc(9, "run_record_command", [&heard](int member, MemberMessage message, Arg, Arg) {
+        heard.emplace_back(member, static_cast<std::uint32_t>(message));
+        return ErrorCode(1);
+    });
+    SHRegistryInit(procedures);
+    ASSERT_OK(SHLoadMembers(program_members));
+    clear_archive_decls();
+    declare_archive(table_declaration("TBVE"_cc, {}));
+    connect_declared_members();
+    (void)SHMemberSend(172, MemberMessage{static_cast<std::uint32_t>(RecordCommand::New)});
+    (void)SHMemberSend(171, MemberMessage{static_cast<std::uint32_t>(RecordCommand::New)});
+    EXPECT_EQ(heard, (std::vector<std::pair<int, std::uint32_t>>{{172, 1024}})) << "zones are not declared here";
+    EXPECT_EQ(SHMemberEntry(172)->code, "TBVE"_cc);
+    EXPECT_EQ(SHMemberEntry(SHMemberEntry(172)->parent)->code, "MXVE"_cc);
+    EXPECT_EQ(table_window_slot("TBVE"_cc).dialog, nullptr) << "no record window is open";
+    clear_archive_decls();
+}
+
+TEST(ArchiveDeclarations, OneDeclarationGivesBothWindowsAndTheDescriptor) {
+    clear_archive_decls();
+    declare_archive(table_declaration("TBVE"_cc, {"VECD"_cc, "VEDE"_cc}));
+    const auto* list = RFGetAppResource<WindowCreateData>(4012);
+    const auto* record = RFGetAppResource<WindowCreateData>(14012);
+    ASSERT_TRUE(list && record);
+    EXPECT_EQ(list->code, "MXVE"_cc);
+    EXPECT_EQ(list->layout, table_list_layout);
+    EXPECT_EQ(list->procedure, "table_list_window_proc");
+    EXPECT_EQ(list->title, "Vettori");
+    EXPECT_EQ(record->code, "TBVE"_cc);
+    EXPECT_EQ(record->layout, record_window_layout);
+    EXPECT_EQ(record->procedure, "archive_window_proc");
+    EXPECT_EQ(default_list_columns("TBVE"_cc).size(), 2U);
+    EXPECT_TRUE(default_list_columns("TBZO"_cc).empty());
+
+    // An archive of the ledger, with a handler made of the named selectors.
+    declare_archive({.archive = "DBBA"_cc,
+                     .title = "Banche",
+                     .list_member = 4,
+                     .record_member = 129,
+                     .record_layout = 14510,
+                     .form = 14510,
+                     .columns = {"BACD"_cc},
+                     .table = false});
+    EXPECT_EQ(RFGetAppResource<WindowCreateData>(4510)->code, "MXBA"_cc);
+    EXPECT_EQ(RFGetAppResource<WindowCreateData>(4510)->layout, archive_list_layout);
+    EXPECT_EQ(RFGetAppResource<WindowCreateData>(14510)->code, "FMBA"_cc);
+
+    struct Banks : ArchiveSelectors {
+        ErrorCode saved(ArchiveDesc&, bool inserted) override {
+            inserts += inserted ? 1 : 0;
+            return ok;
+        }
+        int inserts = 0;
+    };
+    auto banks = std::make_shared<Banks>();
+    const ArchiveHandler handler = as_archive_handler(banks);
+    ArchiveDesc archive;
+    archive.code = "DBBA"_cc;
+    EXPECT_OK(handler(archive, ArchiveEvent::Describe, {}, {}));
+    EXPECT_EQ(archive.list_window, 4);
+    EXPECT_EQ(archive.record_window, 129);
+    EXPECT_EQ(archive.record_layout_id, 14510);
+    EXPECT_EQ(archive.page_forms[0], 14510);
+    EXPECT_EQ(archive.flags, ArchiveFlags::Page1);
+    EXPECT_OK(handler(archive, ArchiveEvent::Saved, 1, {}));
+    EXPECT_OK(handler(archive, ArchiveEvent::Saved, 0, {}));
+    EXPECT_EQ(banks->inserts, 1);
+    // What it does not override does nothing.
+    EXPECT_EQ(handler(archive, ArchiveEvent::RecordType, 1, {}), ErrorCode(1));
+    EXPECT_EQ(handler(archive, ArchiveEvent::Collect, {}, {}), ok);
+    ArchiveDesc unknown;
+    unknown.code = "DBXX"_cc;
+    EXPECT_TRUE(handler(unknown, ArchiveEvent::Describe, {}, {}).failed());
+    clear_archive_decls();
+}
+
+} // namespace
