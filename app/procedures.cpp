@@ -2,7 +2,10 @@
 
 #include "app/archives/column_chooser.h"
 #include "app/archives/find_window.h"
+#include "app/archives/lookups.h"
+#include "app/archives/notes_window.h"
 #include "app/archives/record_window.h"
+#include "app/archives/sub_dialogs.h"
 #include "app/print/selection_conditions.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/error_box.h"
@@ -28,5 +31,8 @@ ProcedureTable program_procedures() {
     add_record_window_procedures(procedures);
     add_message_procedures(procedures);
     add_error_box_procedures(procedures);
+    add_lookup_procedures(procedures);
+    add_notes_window_procedures(procedures);
+    add_sub_dialog_procedures(procedures);
     return procedures;
 }

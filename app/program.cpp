@@ -184,8 +184,8 @@ void connect_at_start(ShellGlobals& shell) {
         path = shell.command_line.front();
     close_splash_window();
     start_server_polling();
-    start_job_clock();
     sel_init_queries();
+    start_job_clock();
     open_database(path);
 }
 

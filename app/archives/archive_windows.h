@@ -8,8 +8,10 @@
 #include "framework/runtime/bytes.h"
 
 #include <array>
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class DialogObject;
@@ -158,3 +160,30 @@ SearchMode apply_search_key(DialogObject& dialog, const SearchKeyDesc& key, int 
 
 /// The find window and the lookups open nothing in their own events: the record is shown at the next idle time.
 void post_go_to_record(FourCharCode archive, int index, const RecordSpec& spec);
+
+// ---- The lookups (lookups.cpp) and the notes window and sub-dialogs (notes_window.cpp, sub_dialogs.cpp) ----
+
+/// One value that a lookup writes into its calling field, from the chosen record: a field of the archive's record by
+/// its name, at `width` characters (a text at its own size when 0).
+struct LookupPart {
+    std::string_view field;
+    int width = 0;
+};
+/// Which fields of its records a lookup on the archive gives, one after the other. Without a registration it gives the
+/// field named `code`, or else the first column of the row as the list draws it.
+void register_lookup_result(FourCharCode archive, std::vector<LookupPart> parts);
+/// For tests.
+void clear_lookup_results();
+
+/// Fills the search-list request for a calling form and opens the table lookup (kind 3 fields) or the archive lookup.
+int open_field_lookup(FormView& form, std::span<const FourCharCode> archives, bool table);
+
+/// The windows through which an archive's handler asks the user for a value.
+enum class SubDialog { DescriptionRows, DescriptionText, Kit, BaseHeight, ReceiptInvoice };
+/// Sets the sub-dialog descriptor and opens the dialog; the handler hears selector 18 or 24 with the dialog's code.
+int open_sub_dialog(ArchiveDesc& archive, SubDialog dialog);
+/// The code that the handler hears with the result of each: `DESC`, `HMKT`, `SAMU`, `FASC`.
+FourCharCode sub_dialog_code(SubDialog dialog);
+
+/// For callers that hold the record window's procedures by address: collect_record_form.
+ErrorCode collect_record_form_entry(ArchiveDesc& archive, WindowId window, DialogObject& dialog);

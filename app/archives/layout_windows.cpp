@@ -8,8 +8,6 @@
 #include "framework/ui/members/members.h"
 #include "framework/ui/windows/windows.h"
 
-#include <map>
-
 namespace {
 
 /// The band at the top of the desk where a window's title bar could not be reached.
@@ -26,31 +24,6 @@ constexpr auto white_number = ColorNumber{20};
 
 int open_with(int member, WindowCreateData record) {
     return SHMemberSend(member, MemberMessage::Open, OpenFlags::FromRecord, record);
-}
-
-/// The windows opened at their place, by their numbers, so that each keeps the place where it was last seen.
-std::map<WindowId, int>& placed_windows() {
-    static std::map<WindowId, int> windows;
-    return windows;
-}
-
-/// Every event of a placed window notes where it is: the last one before it closes gives the place it opens at next.
-ErrorCode note_window_place(WindowId window, const WindowData&, WindowEvent, Arg&, Arg&) {
-    const auto found = placed_windows().find(window);
-    if (found != placed_windows().end() && WMWindowExists(window))
-        shell_services().save_window_rect(found->second, window);
-    return ok;
-}
-
-void remember_place_of(int member, int window_number) {
-    std::erase_if(placed_windows(), [](const auto& entry) { return !WMWindowExists(entry.first); });
-    const DialogObject* dialog = SHMemberDialog(member);
-    if (!dialog || dialog->window == WindowId::None)
-        return;
-    placed_windows()[dialog->window] = window_number;
-    // Once, however many windows are open.
-    (void)WMRemoveDialogHook(note_window_place);
-    WMAddDialogHook(note_window_place);
 }
 
 } // namespace
@@ -86,7 +59,6 @@ int open_layout_window(int member, int window_number) {
     record->rect =
         place_layout_window(record->rect, shell_services().find_saved_window_rect(window_number), WMGetDeskRect());
     open_with(member, *record);
-    remember_place_of(member, window_number);
     return -1;
 }
 

@@ -174,7 +174,8 @@ void FormView::lay_out_slots(Point origin) {
         // One column per field of a row, titled by its label, a row of fields on each line.
         std::vector<int> widths;
         for (const FormSlotDef& slot : def_.slots)
-            widths.push_back(slot.hidden ? 0 : std::max(field_width(slot), GXTextWidth(slot.label) + 8));
+            // The title is drawn 4 points in from each side, and a width with no point to spare would wrap it.
+            widths.push_back(slot.hidden ? 0 : std::max(field_width(slot), GXTextWidth(slot.label) + 10));
         const int top = origin.y + line_height_;
         for (int slot = 0; slot < visible_slots_; ++slot) {
             const int column = slot % per_row_;

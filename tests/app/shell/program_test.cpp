@@ -1,5 +1,4 @@
 // The real program on an empty data folder, driven as a user would.
-#include "app/archives/find_window.h"
 #include "app/program.h"
 #include "app/shell/archive_desc.h"
 #include "app/shell/coded_fields.h"
@@ -19,7 +18,6 @@
 #include "app/shell/shell_state.h"
 #include "app/shell/status_window.h"
 #include "app/shell/user_login.h"
-#include "app/shell/window_positions.h"
 #include "database/administration.h"
 #include "database/database.h"
 #include "database/transaction.h"
@@ -34,10 +32,8 @@
 #include "framework/ui/forms/form_view.h"
 #include "framework/ui/members/members.h"
 #include "framework/ui/shell/event_loop.h"
-#include "framework/ui/windows/windows.h"
 #include "records/core/tbma.h"
 #include "records/core/tbva.h"
-#include "resources/archives/find.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
 #include "tests/support/testing.h"
@@ -550,28 +546,6 @@ TEST_F(Program, ACompanyWithoutANameIsListedByItsNumber) {
         companies = popup_list_entries("lazi"_cc);
     });
     EXPECT_EQ(companies, (std::vector<std::string>{"1", "Beta"}));
-}
-
-} // namespace
-
-namespace {
-
-TEST_F(Program, AWindowOpensWhereItWasLastLeft) {
-    Rect moved;
-    driver.call([] { open_find_window(*find_archive_desc("TBZO"_cc)); });
-    driver.call([&] {
-        const WindowId window = WMGetActiveWindow();
-        WMMoveWindow(window, 200, 150, default_coordinate, default_coordinate, MoveFlags::KeepSize);
-        moved = WMGetClientRectInParent(window);
-    });
-    DialogDriver(driver).press("Annulla");
-    ASSERT_TRUE(find_saved_window_rect(windows::find_window));
-
-    driver.call([] { open_find_window(*find_archive_desc("TBZO"_cc)); });
-    Rect reopened;
-    driver.call([&] { reopened = WMGetClientRectInParent(WMGetActiveWindow()); });
-    EXPECT_EQ(reopened, moved);
-    DialogDriver(driver).press("Annulla");
 }
 
 } // namespace

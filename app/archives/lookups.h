@@ -1,0 +1,21 @@
+// The table lookup and the archive lookup: small lists in which a user finds the element or record whose code goes
+// into a field, or browses a table or an archive from a record window.
+#pragma once
+
+#include "app/archives/archive_windows.h"
+#include "framework/ui/members/procedure_table.h"
+
+/// The archive that a lookup searches for a code of the calling field: lots and open items have their own names.
+FourCharCode lookup_search_archive(FourCharCode requested);
+
+/// What a lookup writes into its calling field for the record given, by the archive's registration; nullopt when the
+/// archive registered nothing and has no `code` field, so that the row's first column is taken.
+std::optional<std::string> lookup_result_from_record(FourCharCode archive, ByteView record);
+
+/// The first column of a drawn row (from its second character), at most `length` characters.
+std::string first_column_of_row(std::string_view row, int length);
+
+/// The open-items lookup's text from a row as drawn: the year and the number.
+std::string open_item_code_of_row(std::string_view row);
+
+void add_lookup_procedures(ProcedureTable& procedures);

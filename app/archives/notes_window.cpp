@@ -1,0 +1,169 @@
+#include "app/archives/notes_window.h"
+
+#include "app/archives/archive_windows.h"
+#include "app/archives/record_forms.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/messages.h"
+#include "app/shell/window_positions.h"
+#include "database/qrm.h"
+#include "framework/platform/input.h"
+#include "framework/runtime/error_report.h"
+#include "framework/ui/dialogs/item.h"
+#include "framework/ui/members/members.h"
+#include "framework/ui/menus/menu_bar.h"
+#include "framework/ui/shell/event_loop.h"
+#include "framework/ui/windows/window_events.h"
+#include "records/schema.h"
+#include "resources/archives/notes.h"
+
+namespace {
+
+enum Button { accept_button = 1, cancel_button = 2, print_button = 3 };
+
+constexpr std::size_t archive_name_length = 29;
+constexpr std::size_t code_length = 20;
+constexpr std::size_t description_length = 40;
+
+struct NotesWindow {
+    ArchiveDesc* archive = nullptr;
+    std::string original;
+    bool accepted = false;
+    std::optional<MenusDisabled> menus;
+};
+
+bool text_changed(DialogObject& dialog, const NotesWindow& window) {
+    return dialog.data<NoteData>().data.view() != window.original;
+}
+
+/// A text field of the shown record by its name; empty when the archive has none.
+std::string record_text(const ArchiveDesc& archive, std::string_view name, std::size_t length) {
+    const ArchiveSchema* schema = program_schema().find(archive.code);
+    const ArchiveField* field = schema ? schema->find_field(name) : nullptr;
+    if (!field || field->kind != ValueKind::Text || field->offset + field->size > archive.record.size())
+        return {};
+    const std::string_view text = text_of(ByteView(archive.record).subspan(field->offset, field->size));
+    return std::string(without_padding(text.substr(0, length)));
+}
+
+/// The code and the description of the record, as its handler gives them.
+void show_record_title(DialogObject& dialog, ArchiveDesc& archive) {
+    auto& data = dialog.data<NoteData>();
+    data.code = "";
+    data.desc = "";
+    std::array<std::uint8_t, code_length + description_length> title{};
+    title.fill(' ');
+    if (archive.handler)
+        (void)archive.handler(archive, ArchiveEvent::NotesTitle, {}, ByteSpan(title));
+    const std::string_view text = text_of(title);
+    std::string code(without_padding(text.substr(0, code_length)));
+    std::string description(without_padding(text.substr(code_length, description_length)));
+    if (code.empty() && description.empty()) {
+        // A handler that gives no title: the record's own code and description, where it has them.
+        code = record_text(archive, "code", code_length);
+        description = record_text(archive, "description", description_length);
+    }
+    data.code = code;
+    data.desc = description;
+}
+
+void set_up(const DialogEvent& event, NotesWindow& window) {
+    auto& data = event.dialog.data<NoteData>();
+    window.archive = archive_windows().notes_archive;
+    if (!window.archive)
+        return;
+    window.original = std::string(text_of(window.archive->notes));
+    if (const std::size_t end = window.original.find('\0'); end != std::string::npos)
+        window.original.resize(end);
+    data.data = window.original;
+    window.original = std::string(data.data.view()); // as much as the window holds
+    data.name = program_text(window.archive->code).substr(0, archive_name_length);
+    show_record_title(event.dialog, *window.archive);
+}
+
+/// The note becomes the record's; it is written with the record when the record is saved.
+void accept_note(DialogObject& dialog, NotesWindow& window) {
+    if (WMGetSelection(dialog) > 0 || !window.archive)
+        return;
+    const std::string_view text = dialog.data<NoteData>().data.view();
+    window.archive->notes.assign(text.begin(), text.end());
+    window.archive->flags |= ArchiveFlags::NotesChanged;
+    window.accepted = true;
+    WMItemOp(dialog, all_items, WClearModified);
+    WMSetModified(dialog, Modified::None);
+    dialog.request_close();
+}
+
+/// Ctrl-S: the note goes out as a notice to every workstation.
+void send_note_as_notice(DialogObject& dialog) {
+    if (WMGetSelection(dialog) > 0)
+        return;
+    const ErrorCode sent = QRMSendMessage(dialog.data<NoteData>().data.view(), all_clients);
+    if (sent.failed())
+        report_error(sent, "SNDM"_cc);
+}
+
+bool is_control(std::int32_t key, char character) {
+    return key_character(key) == character && has(key_modifiers(key), Modifiers::Control);
+}
+
+/// 0 lets the window close: nothing was changed, or the user gives the changes up.
+ErrorCode may_close(DialogObject& dialog, const NotesWindow& window) {
+    if (window.accepted || !text_changed(dialog, window))
+        return ok;
+    return show_message_box(program_text("ULMO"_cc), 1, ButtonSet::Confirm) == 0 ? ErrorCode(ok) : ErrorCode(1);
+}
+
+ErrorCode record_notes_window_proc(const DialogEvent& event) {
+    DialogObject& dialog = event.dialog;
+    NotesWindow& window = dialog.state<NotesWindow>();
+    switch (event.operation) {
+        case WLayout: set_up(event, window); return ok;
+        case WSet:
+            window.menus.emplace();
+            Item(dialog, "DATA"_cc).accept();
+            return ok;
+        case WIdle: {
+            const bool changed = text_changed(dialog, window);
+            const bool empty = dialog.data<NoteData>().data.view().empty();
+            Item(dialog, "buts"_cc)
+                .enable_only(mask_of(cancel_button) | (changed ? mask_of(accept_button) : 0u) |
+                             (empty ? 0u : mask_of(print_button)));
+            return ok;
+        }
+        case WKey:
+            if (is_control(event.b.integer(), 's'))
+                send_note_as_notice(dialog);
+            else if (is_control(event.b.integer(), 'w'))
+                dialog.request_close();
+            return ok;
+        case WCloseRequest:
+        case WMayClose: return may_close(dialog, window);
+        case WClose:
+            save_window_rect(windows::note, event.window);
+            window.menus.reset();
+            return ok;
+        default: break;
+    }
+    if (event.pressed("buts"_cc, accept_button))
+        accept_note(dialog, window);
+    else if (event.pressed("buts"_cc, cancel_button))
+        dialog.request_close();
+    return ok;
+}
+
+/// Procedure-table entries that pass their arguments to the class procedure of the member.
+std::int32_t forward_to_class_proc(int member, MemberMessage message, Arg a, Arg b) {
+    return SHMemberCallClassProc(member, message, a, b);
+}
+
+} // namespace
+
+ErrorCode collect_record_form_entry(ArchiveDesc& archive, WindowId window, DialogObject& dialog) {
+    return collect_record_form(archive, window, dialog);
+}
+
+void add_notes_window_procedures(ProcedureTable& procedures) {
+    procedures.add_window_proc(50, "record_notes_window_proc", record_notes_window_proc);
+    for (const int slot : {6, 7, 8, 10, 11, 15})
+        procedures.add_member_proc(slot, "forward_to_class_proc", forward_to_class_proc);
+}

@@ -1,0 +1,401 @@
+#include "app/archives/sub_dialogs.h"
+
+#include "app/archives/amounts.h"
+#include "app/archives/layout_windows.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/messages.h"
+#include "app/shell/session_area.h"
+#include "framework/runtime/dates.h"
+#include "framework/ui/dialogs/form_item.h"
+#include "framework/ui/dialogs/item.h"
+#include "framework/ui/forms/form_def.h"
+#include "framework/ui/forms/form_view.h"
+#include "framework/ui/members/members.h"
+#include "framework/ui/menus/menu_bar.h"
+#include "resources/archives/notes.h"
+
+#include <cstring>
+
+namespace {
+
+enum Button { accept_button = 1, cancel_button = 2 };
+
+/// Rows of a supplier order print only on orders and lists.
+constexpr std::uint32_t supplier_order_flags = 9;
+constexpr std::uint32_t all_print_flags = 15;
+/// The field option that protects a field, with the high bit that sets it.
+constexpr std::uint32_t protect_field = 0x80000000u | to_underlying(SlotFlags::Protected);
+
+/// The column buttons, each with the print flag that it turns over.
+constexpr std::array<std::pair<FourCharCode, PrintOn>, 4> column_buttons = {{{"PROR"_cc, PrintOn::Orders},
+                                                                             {"PRDT"_cc, PrintOn::DeliveryNotes},
+                                                                             {"PRFT"_cc, PrintOn::Invoices},
+                                                                             {"PRLI"_cc, PrintOn::Lists}}};
+
+struct SubDialogWindow {
+    std::optional<MenusDisabled> menus;
+};
+
+FormView* form_of(DialogObject& dialog) {
+    FormView* view = nullptr;
+    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_GET_FMDESC, {}, &view);
+    return view;
+}
+
+template <class Form>
+Form* form_record(DialogObject& dialog) {
+    FormView* view = form_of(dialog);
+    if (!view || view->record().size() < sizeof(Form))
+        return nullptr;
+    return reinterpret_cast<Form*>(view->record().data());
+}
+
+void show_form(DialogObject& dialog) { WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0); }
+
+/// The handler hears the dialog's code: with selector 18 once its result is stored, with 24 when it was cancelled.
+void tell_handler(bool confirmed, FourCharCode code) {
+    ArchiveDesc* archive = sub_dialogs().archive;
+    if (!archive || !archive->handler)
+        return;
+    if (confirmed)
+        archive->flags |= ArchiveFlags::ChangedBySubDialog;
+    (void)archive->handler(*archive, confirmed ? ArchiveEvent::SubDialogConfirmed : ArchiveEvent::SubDialogCancelled,
+                           {}, code);
+}
+
+/// What every sub-dialog does alike: the menu bar is off while it is open, "Annulla" answers 24 and closes, and
+/// "Accetta", once the form has taken what was typed, runs `accept`, which stores the result and answers true.
+template <class Accept>
+void common_events(const DialogEvent& event, SubDialog kind, Accept accept) {
+    DialogObject& dialog = event.dialog;
+    SubDialogWindow& window = dialog.state<SubDialogWindow>();
+    if (event.operation == WSet)
+        window.menus.emplace();
+    if (event.operation == WClose)
+        window.menus.reset();
+    if (event.pressed("buts"_cc, cancel_button)) {
+        tell_handler(false, sub_dialog_code(kind));
+        dialog.request_close();
+    }
+    if (event.pressed("buts"_cc, accept_button) && WMGetSelection(dialog) <= 0 && accept()) {
+        tell_handler(true, sub_dialog_code(kind));
+        dialog.request_close();
+    }
+}
+
+void enable_accept_when_changed(DialogObject& dialog) {
+    const bool changed = WMGetModified(dialog) != Modified::None;
+    Item(dialog, "buts"_cc).enable_only(mask_of(cancel_button) | (changed ? mask_of(accept_button) : 0u));
+}
+
+Quantity one_with(int decimals) {
+    std::int64_t units = 1;
+    for (int i = 0; i < decimals; ++i)
+        units *= 10;
+    return Quantity::from_units(units, decimals);
+}
+
+// ---- Description rows ----
+
+bool is_supplier_order() { return sub_dialogs().archive && sub_dialogs().archive->code == "DBAQ"_cc; }
+
+/// The boxes of a row, one for each print flag.
+constexpr std::array<std::pair<Text<1> DescriptionRowsRow::*, PrintOn>, 4> row_boxes = {
+    {{&DescriptionRowsRow::flor, PrintOn::Orders},
+     {&DescriptionRowsRow::fldt, PrintOn::DeliveryNotes},
+     {&DescriptionRowsRow::flft, PrintOn::Invoices},
+     {&DescriptionRowsRow::flli, PrintOn::Lists}}};
+
+void set_box(DescriptionRowsRow& row, Text<1> DescriptionRowsRow::*box, bool ticked) {
+    (row.*box).data()[0] = ticked ? check_box_mark : ' ';
+}
+
+PrintOn flags_of_row(const DescriptionRowsRow& row) {
+    PrintOn flags = PrintOn::None;
+    for (const auto& [box, flag] : row_boxes)
+        if ((row.*box).data()[0] != ' ')
+            flags |= flag;
+    return flags;
+}
+
+void fill_rows_form(DescriptionRowsForm& form, const SubDialogState& shared) {
+    for (std::size_t row = 0; row < form.rows.size(); ++row) {
+        form.rows[row].riga = shared.rows[row];
+        for (const auto& [box, flag] : row_boxes)
+            set_box(form.rows[row], box, has(shared.row_flags[row], flag));
+    }
+}
+
+ErrorCode description_rows_window_proc(const DialogEvent& event) {
+    DialogObject& dialog = event.dialog;
+    SubDialogState& shared = sub_dialogs();
+    if (event.operation == WSet) {
+        if (auto* form = form_record<DescriptionRowsForm>(dialog)) {
+            fill_rows_form(*form, shared);
+            show_form(dialog);
+        }
+        set_form_colors(event.window, dialog, "FM01"_cc);
+        if (is_supplier_order()) {
+            // Only the orders and lists flags can be set.
+            Item(dialog, "PRDT"_cc).disable();
+            Item(dialog, "PRFT"_cc).disable();
+            for (const FourCharCode box : {"FLDT"_cc, "FLFT"_cc})
+                WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_FIELD_OPT | WSync, box, protect_field);
+        }
+        Item(dialog, "FM01"_cc).accept();
+    }
+    if (event.operation == WIdle)
+        enable_accept_when_changed(dialog);
+    for (const auto& [button, flag] : column_buttons) {
+        auto* form = form_record<DescriptionRowsForm>(dialog);
+        if (!event.pressed(button, 1) || !form)
+            continue;
+        for (const auto& [box, box_flag] : row_boxes)
+            if (box_flag == flag)
+                for (DescriptionRowsRow& row : form->rows)
+                    set_box(row, box, !has(flags_of_row(row), flag));
+        show_form(dialog);
+        WMSetModified(dialog, WMGetModified(dialog) | Modified::Buttons);
+    }
+    common_events(event, SubDialog::DescriptionRows, [&] {
+        const auto* form = form_record<DescriptionRowsForm>(dialog);
+        if (!form)
+            return false;
+        for (std::size_t row = 0; row < form->rows.size(); ++row) {
+            shared.rows[row] = form->rows[row].riga;
+            shared.row_flags[row] = flags_of_row(form->rows[row]);
+            if (is_supplier_order())
+                shared.row_flags[row] &= PrintOn(supplier_order_flags);
+        }
+        return true;
+    });
+    return ok;
+}
+
+// ---- Description text ----
+
+ErrorCode description_text_window_proc(const DialogEvent& event) {
+    DialogObject& dialog = event.dialog;
+    SubDialogState& shared = sub_dialogs();
+    auto& data = dialog.data<RtxtData>();
+    switch (event.operation) {
+        case WLayout:
+            data.r001 = to_underlying(shared.row_flags[0]);
+            data.data = description_text_of_rows(shared);
+            break;
+        case WSet:
+            if (is_supplier_order()) {
+                Item(dialog, "PRDT"_cc).disable();
+                Item(dialog, "PRFT"_cc).disable();
+                Item(dialog, "R001"_cc).enable_only(supplier_order_flags);
+            }
+            Item(dialog, "DATA"_cc).accept();
+            break;
+        case WIdle: enable_accept_when_changed(dialog); break;
+        default: break;
+    }
+    for (const auto& [button, flag] : column_buttons) {
+        if (!event.pressed(button, 1))
+            continue;
+        data.r001 = data.r001.get() ^ to_underlying(flag);
+        Item(dialog, "R001"_cc).load();
+        WMSetModified(dialog, WMGetModified(dialog) | Modified::Buttons);
+    }
+    common_events(event, SubDialog::DescriptionText, [&] {
+        int used = 0;
+        const auto rows = flow_description_text(data.data.view(), &used);
+        if (!rows) {
+            // What does not fit stays on the screen, to be shortened.
+            (void)show_message_by_code(msg::description_too_long);
+            Item(dialog, "DATA"_cc).accept();
+            return false;
+        }
+        shared.rows = *rows;
+        for (int row = 0; row < used; ++row)
+            shared.row_flags[static_cast<std::size_t>(row)] = PrintOn(data.r001.get() & all_print_flags);
+        return true;
+    });
+    return ok;
+}
+
+// ---- Kit quantity, base times height, invoice from a receipt ----
+
+ErrorCode kit_quantity_window_proc(const DialogEvent& event) {
+    DialogObject& dialog = event.dialog;
+    if (event.operation == WSet) {
+        sub_dialogs().result_quantity = one_with(company_rules().quantity_decimals);
+        if (auto* form = form_record<KitQuantityForm>(dialog)) {
+            form->quan = sub_dialogs().result_quantity;
+            show_form(dialog);
+        }
+        Item(dialog, "FM01"_cc).accept();
+    }
+    common_events(event, SubDialog::Kit, [&] {
+        const auto* form = form_record<KitQuantityForm>(dialog);
+        if (!form)
+            return false;
+        sub_dialogs().result_quantity = form->quan;
+        return true;
+    });
+    return ok;
+}
+
+/// The product follows base and height as they are typed, and so do the shared values.
+ErrorCode base_height_form_proc(FieldCall& call) {
+    if (call.n != base_height_fields::base && call.n != base_height_fields::alte)
+        return ok;
+    auto& form = *reinterpret_cast<BaseHeightForm*>(call.record.data());
+    Quantity typed{};
+    std::memcpy(&typed, call.value.data(), std::min(call.value.size(), sizeof typed));
+    (call.n == base_height_fields::base ? form.base : form.alte) = typed;
+    SubDialogState& shared = sub_dialogs();
+    shared.base = form.base;
+    shared.height = form.alte;
+    shared.product = form.base;
+    mul_quantity(form.alte, shared.product);
+    form.prod = shared.product;
+    (void)call.view.update_field(base_height_fields::prod);
+    return ok;
+}
+
+ErrorCode base_height_window_proc(const DialogEvent& event) {
+    DialogObject& dialog = event.dialog;
+    SubDialogState& shared = sub_dialogs();
+    if (event.operation == WLayout)
+        WMSetFormFieldProc(dialog, "FM01"_cc, base_height_form_proc);
+    if (event.operation == WSet) {
+        shared.base = one_with(2);
+        shared.height = one_with(2);
+        shared.product = one_with(company_rules().quantity_decimals);
+        if (auto* form = form_record<BaseHeightForm>(dialog)) {
+            form->base = shared.base;
+            form->alte = shared.height;
+            form->prod = shared.product;
+            show_form(dialog);
+        }
+        Item(dialog, "FM01"_cc).accept();
+    }
+    common_events(event, SubDialog::BaseHeight, [&] {
+        const auto* form = form_record<BaseHeightForm>(dialog);
+        if (!form)
+            return false;
+        shared.result_quantity = form->prod;
+        return true;
+    });
+    return ok;
+}
+
+ErrorCode receipt_invoice_window_proc(const DialogEvent& event) {
+    DialogObject& dialog = event.dialog;
+    if (event.operation == WSet) {
+        if (auto* form = form_record<ReceiptInvoiceForm>(dialog)) {
+            form->dtfa = DTToday();
+            form->opzi = 1;
+            show_form(dialog);
+        }
+        Item(dialog, "FM01"_cc).accept();
+    }
+    if (event.operation == WIdle)
+        enable_accept_when_changed(dialog);
+    // The handler reads the form itself while it hears the result.
+    common_events(event, SubDialog::ReceiptInvoice, [] { return true; });
+    return ok;
+}
+
+struct SubDialogWindowNumbers {
+    int member;
+    int window;
+};
+
+SubDialogWindowNumbers numbers_of(SubDialog dialog) {
+    switch (dialog) {
+        case SubDialog::DescriptionRows: return {members::rdes, windows::rdes};
+        case SubDialog::DescriptionText: return {members::rtxt, windows::rtxt};
+        case SubDialog::Kit: return {members::qkit, windows::qkit};
+        case SubDialog::BaseHeight: return {members::qbxa, windows::qbxa};
+        case SubDialog::ReceiptInvoice: return {members::fsco, windows::fsco};
+    }
+    return {};
+}
+
+} // namespace
+
+SubDialogState& sub_dialogs() {
+    static SubDialogState state;
+    return state;
+}
+
+FourCharCode sub_dialog_code(SubDialog dialog) {
+    switch (dialog) {
+        case SubDialog::DescriptionRows:
+        case SubDialog::DescriptionText: return "DESC"_cc;
+        case SubDialog::Kit: return "HMKT"_cc;
+        case SubDialog::BaseHeight: return "SAMU"_cc;
+        case SubDialog::ReceiptInvoice: return "FASC"_cc;
+    }
+    return FourCharCode::None;
+}
+
+int open_sub_dialog(ArchiveDesc& archive, SubDialog dialog) {
+    sub_dialogs().archive = &archive;
+    const SubDialogWindowNumbers numbers = numbers_of(dialog);
+    return open_layout_window(numbers.member, numbers.window);
+}
+
+std::string description_text_of_rows(const SubDialogState& state) {
+    std::string text;
+    for (const Text<description_width>& row : state.rows) {
+        if (row.is_blank())
+            break;
+        text += row.view();
+    }
+    return std::string(without_padding(text));
+}
+
+std::optional<std::array<Text<description_width>, description_rows>> flow_description_text(std::string_view text,
+                                                                                           int* rows_used) {
+    std::array<Text<description_width>, description_rows> rows{};
+    const std::string_view content = without_padding(text);
+    std::size_t row = 0;
+    std::size_t column = 0;
+    for (char c : content) {
+        if (c == '\r' || c == '\n' || c == '\t')
+            c = ' ';
+        if (column == description_width) {
+            if (++row == rows.size())
+                return std::nullopt;
+            column = 0;
+            if (c != ' ') {
+                // A word that the end of the row would cut starts the next row instead.
+                char* previous = rows[row - 1].data();
+                std::size_t start = description_width;
+                while (start > 0 && previous[start - 1] != ' ')
+                    --start;
+                if (start > 0 && start < description_width) {
+                    for (std::size_t i = start; i < description_width; ++i) {
+                        rows[row].data()[column++] = previous[i];
+                        previous[i] = ' ';
+                    }
+                }
+            }
+        }
+        rows[row].data()[column++] = c;
+    }
+    if (rows_used)
+        *rows_used = content.empty() ? 0 : static_cast<int>(row) + 1;
+    return rows;
+}
+
+void load_document_window_texts() {
+    constexpr std::size_t caption_length = 32;
+    sub_dialogs().description_caption = program_text("RADE"_cc).substr(0, caption_length);
+    sub_dialogs().list_caption = program_text("RADL"_cc).substr(0, caption_length);
+}
+
+void add_sub_dialog_procedures(ProcedureTable& procedures) {
+    procedures.add_window_proc(47, "description_rows_window_proc", description_rows_window_proc);
+    procedures.add_window_proc(59, "kit_quantity_window_proc", kit_quantity_window_proc);
+    procedures.add_window_proc(60, "receipt_invoice_window_proc", receipt_invoice_window_proc);
+    procedures.add_window_proc(65, "base_height_window_proc", base_height_window_proc);
+    procedures.add_window_proc(69, "description_text_window_proc", description_text_window_proc);
+}

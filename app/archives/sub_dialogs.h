@@ -1,0 +1,50 @@
+// The small dialogs in which an archive's handler asks the user for a value while a document or an article is edited,
+// and what they share with the handler that opened them.
+#pragma once
+
+#include "app/archives/archive_windows.h"
+#include "framework/runtime/decimal.h"
+#include "framework/runtime/flags.h"
+#include "framework/runtime/text.h"
+#include "framework/ui/members/procedure_table.h"
+
+#include <string>
+
+/// On which printed documents a description row appears.
+enum class PrintOn : std::uint32_t { None = 0, Orders = 1, DeliveryNotes = 2, Invoices = 4, Lists = 8 };
+FLAG_ENUM(PrintOn);
+
+inline constexpr int description_rows = 15;
+inline constexpr int description_width = 40;
+
+/// Kept for the whole program, so that a handler prepares the values before it opens a dialog and reads them after it
+/// has heard the result.
+struct SubDialogState {
+    /// The archive whose handler hears the result.
+    ArchiveDesc* archive = nullptr;
+    std::array<Text<description_width>, description_rows> rows{};
+    std::array<PrintOn, description_rows> row_flags{};
+    /// What the kit and the base-times-height dialogs give.
+    Quantity result_quantity{};
+    /// Follow every change in the base-times-height dialog.
+    Quantity base{};
+    Quantity height{};
+    Quantity product{};
+    /// The captions of the document windows' second button.
+    std::string description_caption;
+    std::string list_caption;
+};
+SubDialogState& sub_dialogs();
+
+/// The description text, with the rows of 40 characters flowed into one: rows are taken from the first, as far as
+/// the first blank row.
+std::string description_text_of_rows(const SubDialogState& state);
+/// Flows a text into rows of 40 characters, moving a word that a row's end would cut to the next row. Nullopt when the
+/// text needs more rows than there are.
+std::optional<std::array<Text<description_width>, description_rows>> flow_description_text(std::string_view text,
+                                                                                           int* rows_used = nullptr);
+
+/// The captions `RADE` and `RADL`, for the windows of fiscal documents and orders.
+void load_document_window_texts();
+
+void add_sub_dialog_procedures(ProcedureTable& procedures);
