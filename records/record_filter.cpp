@@ -67,8 +67,10 @@ public:
         const ByteView number = ByteView(value).first(field_.size());
         if (condition_.field_type == FieldType::Decimal)
             return DNCompare(DecimalView(field_), DecimalView(number));
-        // Day numbers have no sign: those after 1989 have their top bit set. No time of day stands above all others.
-        if (condition_.field_type == FieldType::Date || condition_.field_type == FieldType::Time)
+        // Day numbers have no sign: those after 1989 have their top bit set. No time of day stands above all others,
+        // and a flags word with its top bit set is no negative number.
+        if (condition_.field_type == FieldType::Date || condition_.field_type == FieldType::Time ||
+            (condition_.options & condition_unsigned) != 0)
             return compare_unsigned(field_, number);
         return DNBigIntCompare(field_, number);
     }

@@ -18,12 +18,15 @@ enum class ConditionOperator : std::int32_t {
     OneOf = 10
 };
 
+/// Bits of SelectionCondition::options.
+inline constexpr std::uint16_t condition_unsigned = 0x0001; ///< an integer without sign, such as a flags word
+
 struct SelectionCondition {
     using Value = std::array<std::uint8_t, 50>; ///< in the field's stored form
 
     Stored<ConditionOperator> operation;
     Stored<FieldType> field_type;
-    UInt16 reserve_6;
+    UInt16 options; ///< condition_unsigned, or 0
     Int32 field_offset;
     Int32 field_size;
     Value first{};

@@ -7,6 +7,7 @@
 #include "framework/runtime/fields/field_value.h"
 #include "framework/runtime/text_tools.h"
 #include "framework/ui/forms/form_def.h"
+#include "records/schema.h"
 #include "resources/print/conditions.h"
 
 #include <algorithm>
@@ -64,6 +65,9 @@ std::string_view without_sign(std::string_view text) {
 /// conversion reads anything as digits, so what is not a number must be refused before it.
 std::optional<std::string> readable_number(std::string_view typed, bool decimal) {
     std::string text(trim_blanks(typed));
+    // The conversion knows the minus sign only.
+    if (!text.empty() && text.front() == '+')
+        text.erase(0, 1);
     const std::string_view digits = without_sign(text);
     if (!decimal)
         return is_digits(digits) ? std::optional(text) : std::nullopt;
@@ -79,18 +83,35 @@ std::optional<std::string> readable_number(std::string_view typed, bool decimal)
     return text;
 }
 
-/// Whether an integer of that text fits a field of so many bytes, read with or without its sign (flags words are
-/// unsigned); the conversion would cut it to some other number.
-bool fits_integer(std::string_view text, std::size_t size) {
+/// Whether an integer of that text fits a field of so many bytes, with a sign or without one (a flags word); the
+/// conversion would cut it to some other number.
+bool fits_integer(std::string_view text, std::size_t size, bool no_sign) {
     std::int64_t number = 0;
     const std::string_view digits = !text.empty() && text.front() == '+' ? text.substr(1) : text;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (error != std::errc() || end != digits.data() + digits.size())
         return false;
-    if (size >= sizeof number)
-        return true;
-    const int bits = static_cast<int>(size) * 8;
-    return number >= -(std::int64_t{1} << (bits - 1)) && number < (std::int64_t{1} << bits);
+    const int bits = static_cast<int>(std::min(size, sizeof number)) * 8;
+    if (no_sign)
+        return number >= 0 && (bits == 64 || number < (std::int64_t{1} << bits));
+    return bits == 64 || (number >= -(std::int64_t{1} << (bits - 1)) && number < (std::int64_t{1} << (bits - 1)));
+}
+
+/// A time of day as the user writes it, 9:30, 09:30, 0930, 09:30:15 or 093015, in the digits that the field
+/// conversion reads; none for an hour, a minute or a second out of its range, which it would carry into another time.
+std::optional<std::string> readable_time(std::string_view typed) {
+    std::string text(trim_blanks(typed));
+    if (text.size() == 4 && (text[1] == ':' || text[1] == '.'))
+        text.insert(0, 1, '0');
+    if ((text.size() == 5 || text.size() == 8) && (text[2] == ':' || text[2] == '.') &&
+        (text.size() == 5 || text[5] == text[2]))
+        text = text.substr(0, 2) + text.substr(3, 2) + (text.size() == 8 ? text.substr(6, 2) : "");
+    if ((text.size() != 4 && text.size() != 6) || !is_digits(text))
+        return std::nullopt;
+    const auto two_digits = [&](std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+    if (two_digits(0) > 23 || two_digits(2) > 59 || (text.size() == 6 && two_digits(4) > 59))
+        return std::nullopt;
+    return text;
 }
 
 /// The types that a condition can compare; a text typed for a field of another kind gives no condition.
@@ -113,7 +134,8 @@ ErrorCode unreadable(FieldType type) {
 }
 
 /// The value in the field's stored form, and its length.
-ErrorCode store_value(std::string_view text, const FormField& field, SelectionCondition::Value& value, Int32& length) {
+ErrorCode store_value(std::string_view text, const FormField& field, bool no_sign, SelectionCondition::Value& value,
+                      Int32& length) {
     value.fill(' ');
     const ByteSpan target(value);
     if (is_text_type(field.type)) {
@@ -127,13 +149,18 @@ ErrorCode store_value(std::string_view text, const FormField& field, SelectionCo
     if (field.type == FieldType::Integer || field.type == FieldType::CodedNumber || field.type == FieldType::Decimal) {
         const bool decimal = field.type == FieldType::Decimal;
         const std::optional<std::string> number = readable_number(readable, decimal);
-        if (!number || (!decimal && !fits_integer(*number, field.size.get())))
+        if (!number || (!decimal && !fits_integer(*number, field.size.get(), no_sign)))
             return unreadable(field.type);
         readable = *number;
+    } else if (field.type == FieldType::Time) {
+        const std::optional<std::string> time = readable_time(readable);
+        if (!time)
+            return unreadable(field.type);
+        readable = *time;
     } else if (readable.empty()) {
         return unreadable(field.type);
     }
-    // Dates and times are read by the field conversion itself, which refuses what is none.
+    // Dates are read by the field conversion itself, which refuses what is none.
     const FormField source{
         .id = field.id, .type = FieldType::Text, .size = static_cast<std::uint16_t>(readable.size()), .offset = 0};
     FormField destination = field;
@@ -144,9 +171,24 @@ ErrorCode store_value(std::string_view text, const FormField& field, SelectionCo
     return ok;
 }
 
-SelectionCondition condition_on(const FormField& field) {
+bool no_sign(const SelectionCondition& condition) { return (condition.options & condition_unsigned) != 0; }
+
+/// condition_unsigned where the archive declares the field as an integer without sign, such as a flags word.
+std::uint16_t field_options(FourCharCode archive, const FormField& field) {
+    const ArchiveSchema* schema = program_schema().find(archive);
+    if (!schema || (field.type != FieldType::Integer && field.type != FieldType::CodedNumber))
+        return 0;
+    const bool no_sign = std::ranges::any_of(schema->fields, [&](const ArchiveField& declared) {
+        return declared.offset == field.offset.get() && declared.size == field.size.get() &&
+               declared.kind == ValueKind::Unsigned;
+    });
+    return no_sign ? condition_unsigned : 0;
+}
+
+SelectionCondition condition_on(const FormField& field, std::uint16_t options) {
     SelectionCondition condition{};
     condition.field_type = field.type;
+    condition.options = options;
     condition.field_offset = field.offset.get();
     condition.field_size = field.size.get();
     condition.field_code = field.id.get();
@@ -180,16 +222,17 @@ std::vector<std::string_view> and_pieces(std::string_view text) {
     return pieces;
 }
 
-ErrorCode compile_text(std::string_view text, const FormField& field, std::vector<SelectionCondition>& conditions) {
+ErrorCode compile_text(std::string_view text, const FormField& field, std::uint16_t options,
+                       std::vector<SelectionCondition>& conditions) {
     const std::size_t first_other = text.find_first_not_of('|');
     const std::string_view rest = first_other == std::string_view::npos ? std::string_view() : text.substr(first_other);
     const std::size_t bar = rest.find('|');
     if (bar != std::string_view::npos && bar + 1 < rest.size()) {
         const std::vector<std::string_view> pieces = or_pieces(rest);
         for (std::size_t i = 0; i < pieces.size(); ++i) {
-            SelectionCondition condition = condition_on(field);
+            SelectionCondition condition = condition_on(field, options);
             condition.operation = Operator::OneOf;
-            TRY(store_value(pieces[i], field, condition.first, condition.first_length));
+            TRY(store_value(pieces[i], field, no_sign(condition), condition.first, condition.first_length));
             condition.second_length = i == 0 ? static_cast<std::int32_t>(pieces.size()) : 0;
             conditions.push_back(condition);
         }
@@ -197,7 +240,7 @@ ErrorCode compile_text(std::string_view text, const FormField& field, std::vecto
     }
     for (const std::string_view piece : and_pieces(text)) {
         SelectionCondition condition;
-        TRY(sel_parse_condition(piece, field, condition));
+        TRY(sel_parse_condition(piece, field, condition, options));
         conditions.push_back(condition);
     }
     return ok;
@@ -292,19 +335,21 @@ int sel_delete_query(FourCharCode code) {
 
 void sel_clear_conditions(SelectionQuery& query) { query.conditions.clear(); }
 
-ErrorCode sel_parse_condition(std::string_view text, const FormField& field, SelectionCondition& condition) {
-    condition = condition_on(field);
+ErrorCode sel_parse_condition(std::string_view text, const FormField& field, SelectionCondition& condition,
+                              std::uint16_t options) {
+    condition = condition_on(field, options);
+    const bool unsigned_field = no_sign(condition);
     if (const std::optional<Operator> prefix = text.empty() ? std::nullopt : prefix_operator(text.front())) {
         condition.operation = *prefix;
-        return store_value(text.substr(1), field, condition.first, condition.first_length);
+        return store_value(text.substr(1), field, unsigned_field, condition.first, condition.first_length);
     }
     condition.operation = is_text_type(field.type) ? Operator::Contains : Operator::Equal;
     const std::size_t backslash = text.find('\\');
     if (backslash == std::string_view::npos)
-        return store_value(text, field, condition.first, condition.first_length);
+        return store_value(text, field, unsigned_field, condition.first, condition.first_length);
     condition.operation = Operator::Between;
-    TRY(store_value(text.substr(0, backslash), field, condition.first, condition.first_length));
-    return store_value(text.substr(backslash + 1), field, condition.second, condition.second_length);
+    TRY(store_value(text.substr(0, backslash), field, unsigned_field, condition.first, condition.first_length));
+    return store_value(text.substr(backslash + 1), field, unsigned_field, condition.second, condition.second_length);
 }
 
 ErrorCode sel_compile_conditions(SelectionQuery& query, SelectionRefusal* refusal) {
@@ -322,7 +367,9 @@ ErrorCode sel_compile_conditions(SelectionQuery& query, SelectionRefusal* refusa
             if (text.empty() || FVFindField(layout->fields, archive.fields[k], &field).failed() ||
                 !is_comparable(field.type))
                 continue;
-            if (const ErrorCode refused = compile_text(text, compared_part(field), conditions.conditions);
+            const FormField compared = compared_part(field);
+            if (const ErrorCode refused =
+                    compile_text(text, compared, field_options(archive.archive, compared), conditions.conditions);
                 refused.failed()) {
                 if (refusal)
                     *refusal = {static_cast<int>(i), static_cast<int>(k)};

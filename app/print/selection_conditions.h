@@ -87,8 +87,10 @@ void sel_clear_conditions(SelectionQuery& query);
 /// Rebuilds the conditions from the texts. A number, a date or a time that cannot be read is refused with the place
 /// of its text, and the conditions stay as they were.
 ErrorCode sel_compile_conditions(SelectionQuery& query, SelectionRefusal* refusal = nullptr);
-/// One piece of a text, without `~`, into a condition on the field.
-ErrorCode sel_parse_condition(std::string_view text, const FormField& field, SelectionCondition& condition);
+/// One piece of a text, without `~`, into a condition on the field; the options are condition_unsigned for an
+/// integer without sign.
+ErrorCode sel_parse_condition(std::string_view text, const FormField& field, SelectionCondition& condition,
+                              std::uint16_t options = 0);
 
 /// The packed conditions of the code's query, in the buffer; empty, which passes every record, when the code has no
 /// query or its query no conditions.

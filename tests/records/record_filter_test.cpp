@@ -13,6 +13,7 @@ struct Party {
     Int32 number = 256;
     DayNumber since{46000};
     UInt32 at = 9 * 3600 * 1000; ///< milliseconds since midnight
+    UInt16 flags = 0x8001;
     Amount balance = -1.5_dec;
 };
 
@@ -44,6 +45,13 @@ SelectionCondition balance(Operator operation, Amount value) {
 
 SelectionCondition at(Operator operation, std::uint32_t milliseconds) {
     return on_field(operation, FieldType::Time, offsetof(Party, at), 4, bytes_of(milliseconds), {});
+}
+
+SelectionCondition flags(Operator operation, std::uint16_t value, std::uint16_t options) {
+    SelectionCondition condition =
+        on_field(operation, FieldType::Integer, offsetof(Party, flags), 2, bytes_of(value), {});
+    condition.options = options;
+    return condition;
 }
 
 SelectionCondition list_of(int count, SelectionCondition first) {
@@ -78,6 +86,9 @@ TEST(RecordFilter, AppliesEachOperator) {
         {{balance(Equal, -1.50_dec), balance(Less, -1_dec)}, true},
         // No time of day, all bits set, comes after every time.
         {{at(Less, 0xFFFFFFFF), at(Greater, 8 * 3600 * 1000)}, true},
+        // A flags word with its top bit set is no negative number; an integer with a sign is.
+        {{flags(Greater, 0x8000, condition_unsigned), flags(Less, 0x8002, condition_unsigned)}, true},
+        {{flags(Less, 1, 0)}, true},
         {{number(Operator{77}, 0)}, true}};
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(match_record_filter("DBCF"_cc, bytes_of(Party()), packed(cases[i].first)), cases[i].second) << i;

@@ -147,6 +147,7 @@ TEST_F(Selections, TextsCompileIntoConditions) {
         {"CFLI"_cc, "10|20|30", {{Op::OneOf, "\x0A\x00"s, "", 3}, {Op::OneOf, "\x14\x00"s}, {Op::OneOf, "\x1E\x00"s}}},
         {"CFLI"_cc, "<100~!50", {{Op::Less, "\x64\x00"s}, {Op::NotEqual, "\x32\x00"s}}},
         {"CFLI"_cc, " 7 \\ -2", {{Op::Between, "\x07\x00"s, "\xFE\xFF"s}}},
+        {"CFLI"_cc, "+3|-4", {{Op::OneOf, "\x03\x00"s, "", 2}, {Op::OneOf, "\xFC\xFF"s}}},
     };
     ASSERT_GE(sel_create_query("ALLE"_cc), 0);
     for (const auto& [field, text, expected] : cases) {
@@ -188,6 +189,33 @@ TEST_F(Selections, AnAmountPairIsComparedByItsEuroAmount) {
     customer.transport_charges.first = 90000_dec;
     customer.transport_charges.second = 10.49_dec;
     EXPECT_FALSE(match_record_filter("DBCF"_cc, bytes_of(customer), packed));
+
+    // A plus sign is no digit.
+    query = typed("ALLE"_cc, {{"CFST"_cc, "+10,5"}});
+    ASSERT_OK(sel_compile_conditions(query));
+    packed.clear();
+    sel_write_packed(query, packed);
+    customer.transport_charges.second = 10.50_dec;
+    EXPECT_TRUE(match_record_filter("DBCF"_cc, bytes_of(customer), packed));
+}
+
+TEST_F(Selections, AFlagsWordIsComparedWithoutSign) {
+    ASSERT_GE(sel_create_query("ALLE"_cc), 0);
+    const auto passes = [](std::string_view text, HeadFlags flags) {
+        SelectionQuery query = typed("ALLE"_cc, {{"USFL"_cc, std::string(text)}});
+        EXPECT_OK(sel_compile_conditions(query)) << text;
+        ByteVector packed;
+        sel_write_packed(query, packed);
+        DBCFRecord customer;
+        customer.head.flags = flags;
+        return match_record_filter("DBCF"_cc, bytes_of(customer), packed);
+    };
+    // The notes flag is the word's top bit.
+    EXPECT_TRUE(passes("]32768", HeadFlags::HasNotes));
+    EXPECT_FALSE(passes("<16384", HeadFlags::HasNotes));
+    EXPECT_FALSE(passes("]32768", HeadFlags::MarkedForDeletion));
+    EXPECT_TRUE(passes("16384\\40000", HeadFlags::MarkedForDeletion));
+    EXPECT_TRUE(passes("32768|16384", HeadFlags::HasNotes));
 }
 
 TEST_F(Selections, ANumberOrADateThatCannotBeReadIsRefusedAtItsField) {
@@ -203,14 +231,23 @@ TEST_F(Selections, ANumberOrADateThatCannotBeReadIsRefusedAtItsField) {
         {"CFLI"_cc, "10|20|", msg::selection_number_unreadable},
         {"CFLI"_cc, "5\\", msg::selection_number_unreadable},
         {"CFLI"_cc, "=", msg::selection_number_unreadable},
-        // The price list is two bytes: more would be cut to some other number.
+        // The price list is two bytes with a sign, the flags word two without: more would be another number.
         {"CFLI"_cc, "70000", msg::selection_number_unreadable},
-        {"CFLI"_cc, "-32768|65535", ok},
+        {"CFLI"_cc, "32768", msg::selection_number_unreadable},
+        {"CFLI"_cc, "-32768|32767", ok},
+        {"USFL"_cc, "-1", msg::selection_number_unreadable},
+        {"USFL"_cc, "65536", msg::selection_number_unreadable},
+        {"USFL"_cc, "0\\65535", ok},
         {"CFST"_cc, "1,2,3", msg::selection_number_unreadable},
         {"DTCR"_cc, "310225", msg::selection_date_unreadable},
         {"DTCR"_cc, "14-03", msg::selection_date_unreadable},
         {"DTCR"_cc, "]14/03/25", ok},
         {"DTCR"_cc, "140325\\31122025", ok},
+        {"ORCR"_cc, "9:30\\09:30:15", ok},
+        {"ORCR"_cc, ">0930", ok},
+        {"ORCR"_cc, "24:00", msg::selection_date_unreadable},
+        {"ORCR"_cc, "10:75", msg::selection_date_unreadable},
+        {"ORCR"_cc, "9.30.15", msg::selection_date_unreadable},
         {"CFST"_cc, "<-1.5", ok},
         {"CFLI"_cc, "+3", ok},
     };
