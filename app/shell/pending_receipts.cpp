@@ -29,9 +29,7 @@ ErrorCode post_rows(std::span<const MovementRowEntry> rows, const DBSNRecord& re
                     PostingFailure& failure) {
     if (rows.empty())
         return ok;
-    const ReceiptMovementsProc& post = pending().post_movements;
-    // Nobody posts stock movements in this program: the receipt stays as it is, and nothing is lost.
-    const ErrorCode posted = post ? post(rows, receipt, session().fiscal_meter) : ErrorCode(ok);
+    const ErrorCode posted = pending().post_movements(rows, receipt, session().fiscal_meter);
     if (posted.failed())
         failure = {posted, context};
     return posted;
@@ -73,7 +71,8 @@ ErrorCode post_in_one_transaction(std::uint32_t number, PostingFailure& failure)
 void register_receipt_movements(ReceiptMovementsProc procedure) { pending().post_movements = std::move(procedure); }
 
 void add_pending_receipt(std::uint32_t receipt) {
-    if ((program_prefs().receipt_movements.get() & receipt_movements_at_idle) == 0)
+    // Without anybody to post them, a receipt waits for nothing.
+    if ((program_prefs().receipt_movements.get() & receipt_movements_at_idle) == 0 || !pending().post_movements)
         return;
     // A full list is posted now rather than losing the newest receipt, or the oldest.
     if (pending().numbers.size() >= largest_pending_receipts)
@@ -92,6 +91,8 @@ void post_pending_receipts() {
 }
 
 void post_pending_receipt(std::uint32_t receipt) {
+    if (!pending().post_movements)
+        return;
     PostingFailure failure;
     // Told once the transaction has ended, so that nobody else's work waits on the message.
     if (const ErrorCode posted = post_in_one_transaction(receipt, failure); posted.failed())

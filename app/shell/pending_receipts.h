@@ -22,7 +22,7 @@ using ReceiptMovementsProc =
     std::function<ErrorCode(std::span<const MovementRowEntry> rows, const DBSNRecord& receipt, const TBMFRecord& till)>;
 void register_receipt_movements(ReceiptMovementsProc procedure);
 
-/// The till calls it for each receipt it has stored. Without the idle posting on, it keeps nothing.
+/// The till calls it for each receipt it has stored. Without the idle posting on, or anybody to post, it keeps nothing.
 void add_pending_receipt(std::uint32_t receipt);
 
 /// The numbers that wait, in the order issued; the list is empty afterwards.
@@ -33,5 +33,6 @@ std::size_t pending_receipt_count();
 void post_pending_receipts();
 
 /// Unloads for what was sold, then loads for what was returned; the receipt's number becomes the last one posted.
-/// A failure is reported, and a receipt that is no longer stored is passed over.
+/// A failure is reported, and a receipt that is no longer stored is passed over. Nothing is posted while nobody
+/// has registered the posting.
 void post_pending_receipt(std::uint32_t receipt);

@@ -101,10 +101,16 @@ TEST_F(PendingReceipts, AFailedPostingIsToldAndLeavesTheReceiptUnposted) {
     EXPECT_EQ(last_posted(), 0u);
 }
 
-TEST_F(PendingReceipts, WithoutTheIdlePostingNothingWaits) {
+TEST_F(PendingReceipts, WithoutTheIdlePostingOrAPosterNothingWaits) {
     program_prefs().receipt_movements = 1;
     add_pending_receipt(1);
     EXPECT_EQ(pending_receipt_count(), 0u);
+    program_prefs().receipt_movements = receipt_movements_at_idle;
+    register_receipt_movements(nullptr);
+    add_pending_receipt(1);
+    EXPECT_EQ(pending_receipt_count(), 0u);
+    post_pending_receipt(1);
+    EXPECT_EQ(last_posted(), 0u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/shell/company_codes.h"
 #include "app/shell/connection.h"
 #include "app/shell/database_opening.h"
+#include "app/shell/form_codes.h"
 #include "app/shell/menus.h"
 #include "app/shell/popup_lists.h"
 #include "app/shell/program_prefs.h"
@@ -15,6 +16,7 @@
 #include "app/shell/session_area.h"
 #include "app/shell/session_steps.h"
 #include "app/shell/shell_state.h"
+#include "app/shell/status_window.h"
 #include "app/shell/user_login.h"
 #include "database/administration.h"
 #include "database/database.h"
@@ -544,6 +546,33 @@ TEST_F(Program, ACompanyWithoutANameIsListedByItsNumber) {
         companies = popup_list_entries("lazi"_cc);
     });
     EXPECT_EQ(companies, (std::vector<std::string>{"1", "Beta"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Program, ADeliveryTermShowsItsTextsInTheFieldsNamed) {
+    std::string first, second;
+    ErrorCode missing = ok;
+    driver.call([&] {
+        DialogObject& status = *SHMemberDialog(main_member);
+        FormView* view = nullptr;
+        WMItemOp(status, "FM01"_cc, WMFORM_MSG_GET_FMDESC, {}, &view);
+        ASSERT_NE(view, nullptr);
+        Text<12> text;
+        ASSERT_OK(show_delivery_terms(Text<4>("02"), status, "FM01"_cc, "ESER"_cc));
+        ASSERT_OK(view->get_field("ESER"_cc, writable_bytes_of(text)));
+        first = text.trimmed();
+        ASSERT_OK(show_delivery_terms(Text<4>(), status, "FM01"_cc, "ESER"_cc));
+        ASSERT_OK(view->get_field("ESER"_cc, writable_bytes_of(text)));
+        second = text.view();
+        missing = show_delivery_terms(Text<4>("99"), status, "FM01"_cc, "ESER"_cc);
+        update_main_status_window();
+    });
+    EXPECT_EQ(first, "Franco");
+    EXPECT_EQ(second, std::string(12, ' '));
+    EXPECT_EQ(missing, ER_NO_KEY);
 }
 
 } // namespace

@@ -1,0 +1,24 @@
+// The named texts of a resource file, such as the data path and the bar-code font of the preferences file.
+#pragma once
+
+#include "framework/runtime/error.h"
+#include "framework/runtime/four_char_code.h"
+
+#include <string>
+#include <string_view>
+
+class ResFile;
+
+/// The text of that name; a failure, and the text left as it was, when the file lacks it.
+ErrorCode get_pref_string(ResFile& file, FourCharCode name, std::string& text);
+/// Replaces the text of that name, or adds it.
+ErrorCode put_pref_string(ResFile& file, FourCharCode name, std::string_view text);
+
+/// The names that the preferences file keeps.
+namespace pref_string {
+inline constexpr FourCharCode data_path = "path"_cc;
+inline constexpr FourCharCode modem_number = "nrte"_cc;
+inline constexpr FourCharCode modem_setup = "inim"_cc;
+inline constexpr FourCharCode label_font = "ffon"_cc;
+inline constexpr FourCharCode bar_code_font = "falf"_cc;
+} // namespace pref_string
