@@ -249,7 +249,7 @@ void restore_list_columns(ArchiveDesc& archive) {
     // Without a dictionary nothing describes the fields that a column would show.
     if (archive.code == "TBXF"_cc || archive.code == "SYST"_cc || !data_dictionary().file.is_open())
         return;
-    const std::optional<DictionaryLayout> layout = load_archive_layout(archive.code);
+    const std::optional<ArchiveLayout> layout = load_archive_layout(archive.code);
     if (!layout) {
         report_error(ER_NOT_FOUND, "SOME"_cc, code_to_text(archive.code));
         return;

@@ -76,7 +76,7 @@ void enable_buttons(DialogObject& dialog, const ArchiveDesc& archive) {
 
 void fill_available_fields(ArchiveDesc& archive) {
     archive.available_fields.clear();
-    const std::optional<DictionaryLayout> layout = load_archive_layout(archive.code);
+    const std::optional<ArchiveLayout> layout = load_archive_layout(archive.code);
     const ErrorCode walked = layout
                                  ? walk_dictionary_fields(layout->layout(),
                                                           [&archive](const FormField& entry, const DictionaryPath& path,

@@ -365,7 +365,7 @@ ErrorCode load_search_keys(FourCharCode archive, std::vector<SearchKeyDesc>& key
     if (!data_dictionary().file.is_open())
         return ER_NOT_FOUND;
     TRY(TXLoadListResource(list, data_dictionary().file, item_list_type, id));
-    const std::optional<DictionaryLayout> layout = load_archive_layout(archive);
+    const std::optional<ArchiveLayout> layout = load_archive_layout(archive);
     if (!layout)
         return ER_NOT_FOUND;
     const int count = std::max(TXListRefCount(list).value(), 0);
