@@ -3,6 +3,7 @@
 #include "app/archives/find_window.h"
 #include "app/procedures.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
@@ -322,6 +323,24 @@ TEST_F(FindWindow, OneRecordFoundClosesTheWindowWithoutASelection) {
     find.press("Trova");
     EXPECT_TRUE(find.dialog().closed);
     EXPECT_FALSE(zones_desc->selection);
+}
+
+TEST_F(FindWindow, TheCustomerEditionLooksArticlesUpByTheirFifthIndex) {
+    driver.call([this] { zones_desc->code = "DBMG"_cc; });
+    const ProgramPrefs kept = program_prefs();
+    const struct {
+        std::int16_t client_flags;
+        std::uint32_t feature_flags;
+        std::int64_t index;
+    } cases[] = {{0, 0, 1}, {customer_edition_flag, 0, 5}, {0, 0x100, 1}};
+    for (const auto& [client_flags, feature_flags, index] : cases) {
+        program_prefs().client_flags = client_flags;
+        program_prefs().feature_flags = feature_flags;
+        DialogDriver find = open();
+        EXPECT_EQ(find.value("KEYL"), index) << client_flags << " " << feature_flags;
+        find.press("Annulla");
+    }
+    program_prefs() = kept;
 }
 
 TEST_F(FindWindow, DigitsTypedForAnArticlesCodeBecomeItsEanCode) {
