@@ -325,6 +325,41 @@ TEST_F(FindWindow, OneRecordFoundClosesTheWindowWithoutASelection) {
     EXPECT_FALSE(zones_desc->selection);
 }
 
+TEST_F(FindWindow, AltreOpzioniSearchesByConditionsAndIsDimmedWithoutASelectionCategory) {
+    DialogDriver zones = open();
+    EXPECT_FALSE(zones.is_enabled("Altre Opzioni"));
+    zones.press("Annulla");
+
+    for (const auto& [code, description] :
+         {std::pair{"VITE-M6", "Vite M6"}, {"BULL-M6", "Bullone m6 zincato"}, {"DADO-M8", "Dado M8"}})
+        must(db::append(DBMGRecord{.code = Text<16>(code), .description = Text<40>(description)}));
+    driver.call([this] { zones_desc->code = "DBMG"_cc; });
+    DialogDriver find = open();
+    EXPECT_FALSE(find.is_visible("ACTI"));
+    find.press("Altre Opzioni");
+    const std::optional<WindowId> editor = driver.find_window("Selezioni aggiuntive");
+    ASSERT_TRUE(editor);
+    DialogDriver conditions(driver, *editor);
+    FormDriver(driver, conditions).enter("Descrizione", "m6");
+    conditions.press("Accetta");
+    driver.settle();
+    shoot(find, "find-window-conditions");
+    EXPECT_TRUE(find.is_visible("ACTI"));
+    EXPECT_FALSE(find.is_enabled("KEYL"));
+    EXPECT_FALSE(find.is_enabled("MODO"));
+    find.press("Trova");
+    EXPECT_TRUE(find.dialog().closed);
+    ASSERT_TRUE(zones_desc->selection);
+    std::string codes;
+    for (const RecordSpec& spec : *zones_desc->selection) {
+        DBMGRecord article;
+        must(db::read(article, spec.id.get()));
+        const std::string_view code = article.code.view();
+        codes += std::string(code.substr(0, code.find(' '))) + " ";
+    }
+    EXPECT_EQ(codes, "BULL-M6 VITE-M6 ");
+}
+
 TEST_F(FindWindow, TheCustomerEditionLooksArticlesUpByTheirFifthIndex) {
     driver.call([this] { zones_desc->code = "DBMG"_cc; });
     const ProgramPrefs kept = program_prefs();
