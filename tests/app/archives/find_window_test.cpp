@@ -316,6 +316,49 @@ TEST_F(FindWindow, NothingFoundKeepsTheWindowOpenWithItsText) {
     EXPECT_EQ(codes_of(*zones_desc->selection), "B1 B2 B3");
 }
 
+TEST_F(FindWindow, AnIndexOffersTheModesThatItsNameAllowsAndTheWorkstationChoosesTheFirst) {
+    // The zones' indexes: the code by its beginning only, the description by its beginning or its contents.
+    driver.call([] {
+        const std::filesystem::path copy = "modes.tdic";
+        std::filesystem::copy_file(PROGRAM_DICTIONARY, copy, std::filesystem::copy_options::overwrite_existing);
+        const std::vector<ListItem> indexes = {{"ZOCD"_cc, "!1d0Codice"}, {"ZODE"_cc, "!5s0Descrizione"}};
+        ByteVector list;
+        must(build_item_list(list, indexes));
+        ResFile file;
+        must(RFOpenFile(file, spec_from_native_path(copy.string()), ResOpen::ReadWrite));
+        must(RFPutResource(file, item_list_type, "KSZO"_cc, list));
+        must(RFCloseFile(file));
+        data_dictionary().file = ResFile();
+        must(RFOpenFile(data_dictionary().file, spec_from_native_path(copy.string()), ResOpen::Read));
+    });
+    const auto offered = [](const DialogDriver& find) {
+        std::string modes;
+        for (const ItemPart& entry : find.item("MODO").kind->read().parts)
+            if (entry.enabled)
+                modes += entry.caption + " ";
+        return modes + "/ " + find.text("MODO");
+    };
+    const ProgramPrefs kept = program_prefs();
+    const struct {
+        int index;
+        std::uint32_t feature_flags;
+        std::string_view modes;
+    } cases[] = {
+        {1, 0, "Comincia con: / Comincia con:"},
+        {1, 0x8000, "Comincia con: / Comincia con:"},
+        {2, 0, "Comincia con: Contiene: / Comincia con:"},
+        {2, 0x8000, "Comincia con: Contiene: / Contiene:"},
+    };
+    for (const auto& [index, feature_flags, modes] : cases) {
+        program_prefs().feature_flags = feature_flags;
+        DialogDriver find = open();
+        find.select_row("KEYL", index);
+        EXPECT_EQ(offered(find), modes) << index << " " << feature_flags;
+        find.press("Annulla");
+    }
+    program_prefs() = kept;
+}
+
 TEST_F(FindWindow, OneRecordFoundClosesTheWindowWithoutASelection) {
     DialogDriver find = open();
     find.choose("MODO", "E' uguale a:");
