@@ -240,6 +240,7 @@ void layout_column_dialog(DialogObject& dialog) {
     data.name = column->title_text();
     data.wide = std::to_string(column->width());
     data.opt1.entry = (column->format.get() & ListColumn::shows_description) != 0 ? ShowDescription : ShowCode;
+    data.opt1.enabled_entries = mask_of(ShowCode) | mask_of(ShowDescription);
 }
 
 void accept_column_dialog(DialogObject& dialog) {

@@ -341,4 +341,21 @@ TEST_F(ColumnChooser, TheColumnDialogRefusesAWidthAboveOneByte) {
     EXPECT_EQ(terms->columns[1].width(), 25);
 }
 
+TEST_F(ColumnChooser, ACodedColumnShowsItsCodeOrItsDescription) {
+    DialogDriver chooser = open_chooser();
+    chooser.open_row("FAVA", offered_row("Tipo di pagamento"));
+    const auto shown = [this] { return terms->columns.back().format.get() & ListColumn::shows_description; };
+    for (const std::string_view choice : {"Descrizione", "Codice"}) {
+        chooser.press("Opzioni");
+        DialogDriver options(driver);
+        ASSERT_TRUE(options.is_enabled("OPT1"));
+        EXPECT_EQ(options.text("OPT1"), shown() != 0 ? "Descrizione" : "Codice");
+        options.choose("OPT1", choice);
+        shoot(options, "column-width-coded");
+        options.press("Accetta");
+        EXPECT_EQ(shown() != 0, choice == "Descrizione") << choice;
+    }
+    chooser.press("Accetta");
+}
+
 } // namespace
