@@ -305,6 +305,8 @@ TEST_F(ColumnChooser, AddedAndRemovedColumnsAreUndoneByAnnulla) {
     chooser.select_row("FSHO", 2);
     chooser.press("Elimina");
     EXPECT_EQ(chooser.value("FSHO"), 1);
+    EXPECT_FALSE(chooser.is_enabled("Elimina"));
+    EXPECT_FALSE(chooser.is_enabled("Opzioni"));
     EXPECT_EQ(titles(terms->columns).size(), 2u);
     chooser.press("Annulla");
     EXPECT_EQ(titles(terms->columns), (std::vector<std::string>{"Codice", "Descrizione"}));
