@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 
 namespace {
 
@@ -19,11 +18,6 @@ constexpr std::size_t last_previous_archive = 62;
 constexpr FourCharCode previous_last_archive = "DBDI"_cc;
 constexpr FourCharCode added_archive = "DBIL"_cc;
 constexpr std::array<FourCharCode, 5> added_columns = {"ILNR"_cc, "ILDT"_cc, "ILCC"_cc, "ILPI"_cc, "ILCF"_cc};
-
-std::map<FourCharCode, std::vector<FieldPath>>& default_columns() {
-    static std::map<FourCharCode, std::vector<FieldPath>> registered;
-    return registered;
-}
 
 std::uint32_t version_of(ByteView stored) {
     UInt32 version;
@@ -88,14 +82,23 @@ std::optional<std::vector<CachedColumn>> dictionary_columns_of(FourCharCode arch
     return std::nullopt;
 }
 
-/// The default columns of an archive, as cache entries: the dictionary's, else those registered for it, else the
+/// The declared fields of the archive, each once.
+std::vector<FieldPath> declared_fields(FourCharCode archive) {
+    std::vector<FieldPath> fields;
+    for (const FourCharCode code : default_list_columns(archive))
+        if (const FieldPath path{code}; std::ranges::find(fields, path) == fields.end())
+            fields.push_back(path);
+    return fields;
+}
+
+/// The default columns of an archive, as cache entries: the dictionary's, else those of its declaration, else the
 /// fields of its indexes; described fields only.
 std::vector<CachedColumn> default_columns_of(FourCharCode archive, const RecordLayout& layout) {
     if (std::optional<std::vector<CachedColumn>> columns = dictionary_columns_of(archive))
         return std::move(*columns);
-    const auto registered = default_columns().find(archive);
-    const std::vector<FieldPath> fields =
-        registered != default_columns().end() ? registered->second : index_fields(archive);
+    std::vector<FieldPath> fields = declared_fields(archive);
+    if (fields.empty())
+        fields = index_fields(archive);
     std::vector<CachedColumn> columns;
     DictionaryCards* cards = dictionary_cards();
     for (const FieldPath& field : fields) {
@@ -210,12 +213,6 @@ int fixed_list_columns(FourCharCode archive) {
     return 1;
 }
 
-void register_default_list_columns(FourCharCode archive, std::vector<FieldPath> fields) {
-    default_columns()[archive] = std::move(fields);
-}
-
-void clear_default_list_columns() { default_columns().clear(); }
-
 std::optional<ListColumn> build_list_column(const RecordLayout& layout, const DictionaryPath& path,
                                             std::uint32_t cached_format) {
     ListColumn column;
@@ -249,7 +246,7 @@ void restore_list_columns(ArchiveDesc& archive) {
     // Without a dictionary nothing describes the fields that a column would show.
     if (archive.code == "TBXF"_cc || archive.code == "SYST"_cc || !data_dictionary().file.is_open())
         return;
-    const std::optional<DictionaryLayout> layout = load_archive_layout(archive.code);
+    const std::optional<ArchiveLayout> layout = load_archive_layout(archive.code);
     if (!layout) {
         report_error(ER_NOT_FOUND, "SOME"_cc, code_to_text(archive.code));
         return;
@@ -283,12 +280,13 @@ void restore_list_columns(ArchiveDesc& archive) {
 }
 
 void begin_saving_list_columns() {
-    // The columns of archives that this login did not describe stay, moved to the front of the pool.
+    // The columns of archives that this login did not describe, or that it showed none of, stay as they were, moved
+    // to the front of the pool; the others are written anew after them.
     ColumnCache& cache = column_cache();
     ListLayouts& layouts = cache.layouts;
     std::vector<CachedColumn> kept;
     for (ColumnCacheEntry& entry : entries_in_use(layouts)) {
-        if (find_archive_desc(entry.archive.get()))
+        if (const ArchiveDesc* archive = find_archive_desc(entry.archive.get()); archive && !archive->columns.empty())
             continue;
         const std::size_t first = std::min<std::size_t>(entry.first.get(), layouts.columns.size());
         const std::size_t count = std::min<std::size_t>(entry.count.get(), layouts.columns.size() - first);

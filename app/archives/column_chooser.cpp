@@ -76,7 +76,7 @@ void enable_buttons(DialogObject& dialog, const ArchiveDesc& archive) {
 
 void fill_available_fields(ArchiveDesc& archive) {
     archive.available_fields.clear();
-    const std::optional<DictionaryLayout> layout = load_archive_layout(archive.code);
+    const std::optional<ArchiveLayout> layout = load_archive_layout(archive.code);
     const ErrorCode walked = layout
                                  ? walk_dictionary_fields(layout->layout(),
                                                           [&archive](const FormField& entry, const DictionaryPath& path,
@@ -240,6 +240,7 @@ void layout_column_dialog(DialogObject& dialog) {
     data.name = column->title_text();
     data.wide = std::to_string(column->width());
     data.opt1.entry = (column->format.get() & ListColumn::shows_description) != 0 ? ShowDescription : ShowCode;
+    data.opt1.enabled_entries = mask_of(ShowCode) | mask_of(ShowDescription);
 }
 
 void accept_column_dialog(DialogObject& dialog) {

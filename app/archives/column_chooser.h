@@ -60,11 +60,6 @@ ErrorCode save_list_layouts();
 /// The leading columns that the chooser never removes.
 int fixed_list_columns(FourCharCode archive);
 
-/// What an archive's list shows when the preferences know nothing of it yet; the fields of its indexes, in their order,
-/// unless its declaration has registered others.
-void register_default_list_columns(FourCharCode archive, std::vector<FieldPath> fields);
-void clear_default_list_columns();
-
 /// A field as the chooser offers it: its layout entry (at the element's offset), where the dictionary describes it,
 /// the dictionary's format and its title. The answer is the number of fields it accepts.
 using DictionaryFieldVisitor =

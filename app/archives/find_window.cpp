@@ -37,8 +37,6 @@ constexpr std::int32_t partial_key_location = -20100;
 constexpr std::int32_t conditions_location = -20101;
 constexpr std::size_t key_buffer_size = 64;
 constexpr std::size_t search_text_size = 40;
-/// The articles start on their fifth index where the workstation says so.
-constexpr std::uint32_t articles_on_fifth_index = 0x100;
 /// "Contiene:" is the first choice where the workstation says so.
 constexpr std::uint32_t contains_first = 0x8000;
 
@@ -55,12 +53,12 @@ std::uint32_t edit_format_of(char letter) {
     }
 }
 
-/// The first of the modes that the mask allows, in that order; "Comincia con:" when it allows none.
+/// The first of the modes that the mask allows, in that order; the last of them when it allows none of the others.
 int first_allowed(std::uint16_t modes, std::initializer_list<int> order) {
     for (const int mode : order)
         if ((modes & mode) != 0)
             return mode;
-    return static_cast<int>(KeySearchMode::BeginsWith);
+    return *std::prev(order.end());
 }
 
 /// The popup's entries are the modes 1, 2 and 4 in that order.
@@ -206,7 +204,8 @@ void layout_find_window(DialogObject& dialog) {
     state.has_query = sel_create_query(find_code, state.archive) >= 0;
     data.mode = static_cast<std::int32_t>(KeySearchMode::BeginsWith);
     data.key = 1;
-    if (state.archive == "DBMG"_cc && (program_prefs().feature_flags.get() & articles_on_fifth_index) != 0 &&
+    // The customer edition looks articles up by their alternative code first.
+    if (state.archive == "DBMG"_cc && (program_prefs().client_flags.get() & customer_edition_flag) != 0 &&
         state.keys.size() >= 5)
         data.key = 5;
     data.key_count = static_cast<std::int32_t>(state.keys.size());
@@ -365,7 +364,7 @@ ErrorCode load_search_keys(FourCharCode archive, std::vector<SearchKeyDesc>& key
     if (!data_dictionary().file.is_open())
         return ER_NOT_FOUND;
     TRY(TXLoadListResource(list, data_dictionary().file, item_list_type, id));
-    const std::optional<DictionaryLayout> layout = load_archive_layout(archive);
+    const std::optional<ArchiveLayout> layout = load_archive_layout(archive);
     if (!layout)
         return ER_NOT_FOUND;
     const int count = std::max(TXListRefCount(list).value(), 0);

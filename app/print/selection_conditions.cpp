@@ -356,7 +356,7 @@ ErrorCode sel_compile_conditions(SelectionQuery& query, SelectionRefusal* refusa
     std::vector<ArchiveConditions> compiled;
     for (std::size_t i = 0; i < query.archives.size(); ++i) {
         const SelectionArchive& archive = query.archives[i];
-        const std::optional<ArchiveLayout> layout = load_archive_layout(data_dictionary().file, archive.archive);
+        const std::optional<ArchiveLayout> layout = load_archive_layout(archive.archive);
         if (!layout)
             continue;
         ArchiveConditions conditions{.archive = archive.archive};

@@ -36,11 +36,6 @@ struct Descriptor {
     std::uint16_t second_format = 0;
 };
 
-ResFile*& dictionary_file() {
-    static ResFile* file = nullptr;
-    return file;
-}
-
 std::optional<ByteVector>& pool() {
     static std::optional<ByteVector> bytes;
     return bytes;
@@ -135,7 +130,7 @@ const std::optional<ArchiveLayout>& archive_layout(FourCharCode archive) {
     auto& layouts = archive_layouts();
     if (const auto known = layouts.find(archive); known != layouts.end())
         return known->second;
-    return layouts[archive] = dictionary_file() ? load_archive_layout(*dictionary_file(), archive) : std::nullopt;
+    return layouts[archive] = load_archive_layout(archive);
 }
 
 std::string field_text(const FormField& field, ByteView record) {
@@ -230,14 +225,12 @@ ErrorCode load_common_pool(ResFile& dictionary) {
     TRY(RFLoadIntoBuffer(dictionary, "pool"_cc, 0, bytes));
     pool() = std::move(bytes);
     archive_layouts().clear();
-    dictionary_file() = &dictionary;
     return ok;
 }
 
 void free_common_pool() {
     pool().reset();
     archive_layouts().clear();
-    dictionary_file() = nullptr;
 }
 
 bool common_pool_loaded() { return pool().has_value(); }

@@ -9,6 +9,7 @@
 
 namespace {
 
+/// A field count and a record size, both 16-bit, before eight reserved bytes and the field table.
 constexpr std::size_t layout_header_size = 12;
 constexpr std::size_t largest_card = 256;
 
@@ -93,7 +94,7 @@ DictionaryCards* dictionary_cards() {
     return dictionary.cards && dictionary.cards->is_open() ? dictionary.cards.get() : nullptr;
 }
 
-std::optional<DictionaryLayout> load_archive_layout(FourCharCode archive) {
+std::optional<ArchiveLayout> load_archive_layout(FourCharCode archive) {
     DataDictionary& dictionary = data_dictionary();
     ByteVector bytes;
     const FourCharCode id = code_from_text("RL" + code_to_text(archive).substr(2));
@@ -105,7 +106,7 @@ std::optional<DictionaryLayout> load_archive_layout(FourCharCode archive) {
     std::memcpy(&size, bytes.data() + sizeof count, sizeof size);
     if (count.get() == 0 || size.get() == 0 || layout_header_size + count.get() * sizeof(FormField) > bytes.size())
         return std::nullopt;
-    DictionaryLayout layout;
+    ArchiveLayout layout;
     layout.record_size = size.get();
     layout.fields.resize(count.get());
     std::memcpy(layout.fields.data(), bytes.data() + layout_header_size, count.get() * sizeof(FormField));
@@ -132,24 +133,4 @@ std::string document_type_label(int type, bool delivery_note_with_invoice) {
         case 6: return program_text("DFDE"_cc);
         default: return {};
     }
-}
-
-std::optional<ArchiveLayout> load_archive_layout(ResFile& dictionary, FourCharCode archive) {
-    // A field count and a record size, both 16-bit, before eight reserved bytes and the field table.
-    constexpr std::size_t header_size = 12;
-    ByteVector bytes;
-    const FourCharCode id = code_from_text("RL" + code_to_text(archive).substr(2));
-    if (RFLoadIntoBuffer(dictionary, "qrmc"_cc, id, bytes).failed() || bytes.size() < header_size)
-        return std::nullopt;
-    UInt16 count;
-    UInt16 size;
-    std::memcpy(&count, bytes.data(), sizeof count);
-    std::memcpy(&size, bytes.data() + sizeof count, sizeof size);
-    if (count.get() == 0 || size.get() == 0 || header_size + count.get() * sizeof(FormField) > bytes.size())
-        return std::nullopt;
-    ArchiveLayout layout;
-    layout.record_size = size.get();
-    layout.fields.resize(count.get());
-    std::memcpy(layout.fields.data(), bytes.data() + header_size, count.get() * sizeof(FormField));
-    return layout;
 }

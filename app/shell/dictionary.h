@@ -52,14 +52,14 @@ void close_data_dictionary();
 DictionaryCards* dictionary_cards();
 
 /// An archive's record layout as the dictionary describes it: the fields of its records and their size.
-struct DictionaryLayout {
+struct ArchiveLayout {
     std::vector<FormField> fields;
     std::size_t record_size = 0;
 
     RecordLayout layout() const { return {fields, record_size}; }
 };
-/// None when the dictionary does not describe the archive.
-std::optional<DictionaryLayout> load_archive_layout(FourCharCode archive);
+/// None when the dictionary is not open, has no layout for the archive, or a damaged one.
+std::optional<ArchiveLayout> load_archive_layout(FourCharCode archive);
 
 /// The VARS text of that code, in Windows-1252. A missing one is reported, and is empty.
 std::string program_text(FourCharCode code);
@@ -67,14 +67,3 @@ std::string program_text(FourCharCode code);
 /// The label of a kind of fiscal document: a delivery note (which the flag says is invoiced later or not), an
 /// invoice, or another document; empty for the other kinds.
 std::string document_type_label(int type, bool delivery_note_with_invoice);
-
-/// The layout of an archive's records as the dictionary describes them, owning its field table.
-struct ArchiveLayout {
-    std::vector<FormField> fields;
-    std::size_t record_size = 0;
-
-    RecordLayout layout() const { return {fields, record_size}; }
-};
-
-/// None when the dictionary has no layout for the archive, or a damaged one.
-std::optional<ArchiveLayout> load_archive_layout(ResFile& dictionary, FourCharCode archive);

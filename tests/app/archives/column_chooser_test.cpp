@@ -1,7 +1,9 @@
 // The columns of the archive lists: the fields that the chooser offers, the cache that keeps the columns between
 // logins and runs, and the chooser and column dialog as a user works them.
+#include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/column_chooser.h"
+#include "app/archives/tables/tables.h"
 #include "app/procedures.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/session_area.h"
@@ -122,16 +124,21 @@ TEST_F(ColumnCacheTest, EachElementOfAnArrayAndEachInstanceOfAGroupIsAFieldOfIts
     EXPECT_TRUE(items.contains("PARA[12].RPI1"));
 }
 
-TEST_F(ColumnCacheTest, AnArchiveThatThePreferencesDoNotKnowStartsWithTheFieldsOfItsIndexes) {
+TEST_F(ColumnCacheTest, AnArchiveThatThePreferencesDoNotKnowStartsWithItsDeclaredColumnsOrItsIndexes) {
     ArchiveDesc& zones = logged_in(TBZORecord::archive_code);
     EXPECT_EQ(titles(zones.columns), (std::vector<std::string>{"Codice", "Descrizione"}));
     EXPECT_EQ(zones.columns[1].field.offset.get(), offsetof(TBZORecord, description));
     EXPECT_GE(find_cached_columns(TBZORecord::archive_code), 0);
 
-    register_default_list_columns(TBPGRecord::archive_code, {{"CPDE"_cc}, {"CPNR"_cc}});
+    // The columns that its declaration names, those that the dictionary describes, each once.
+    clear_archive_decls();
+    declare_archive(table_declaration(TBPGRecord::archive_code, {"CPDE"_cc, "CPNR"_cc, "CPXX"_cc, "CPDE"_cc}));
+    ArchiveDesc& terms = logged_in(TBPGRecord::archive_code);
+    clear_archive_decls();
+    EXPECT_EQ(titles(terms.columns), (std::vector<std::string>{"Descrizione", "Numero di rate"}));
+    log_out();
     EXPECT_EQ(titles(logged_in(TBPGRecord::archive_code).columns),
               (std::vector<std::string>{"Descrizione", "Numero di rate"}));
-    clear_default_list_columns();
 }
 
 TEST_F(ColumnCacheTest, TheDictionarysOwnColumnsForAnArchiveComeFirst) {
@@ -195,7 +202,7 @@ TEST_F(ColumnCacheTest, AStoredColumnThatNoLongerFitsIsPassedOverAndOneWithoutTi
     EXPECT_EQ(element->title_text(), "Giorni 1");
 }
 
-TEST_F(ColumnCacheTest, TheColumnsOfAnArchiveThatThisLoginDidNotOpenAreKept) {
+TEST_F(ColumnCacheTest, TheColumnsOfAnArchiveThatThisLoginDidNotOpenOrShowedNoneOfAreKept) {
     (void)logged_in(TBZORecord::archive_code);
     (void)logged_in(TBPGRecord::archive_code);
     log_out();
@@ -205,6 +212,20 @@ TEST_F(ColumnCacheTest, TheColumnsOfAnArchiveThatThisLoginDidNotOpenAreKept) {
     log_out();
     EXPECT_EQ(titles(logged_in(TBZORecord::archive_code).columns), (std::vector<std::string>{"Codice", "Descrizione"}));
     EXPECT_EQ(titles(logged_in(TBPGRecord::archive_code).columns), (std::vector<std::string>{"Codice"}));
+    log_out();
+
+    // The configuration records show no list, and another archive's columns do not take the place of theirs.
+    column_cache() = {};
+    ListLayouts& layouts = column_cache().layouts;
+    layouts.archives[0] = {"TBXF"_cc, 0, 1};
+    layouts.columns[0] = {path_of({"FXXA"_cc}), 0};
+    (void)logged_in("TBXF"_cc);
+    (void)logged_in(TBZORecord::archive_code);
+    log_out();
+    const ColumnCacheEntry& configuration = layouts.archives[static_cast<std::size_t>(find_cached_columns("TBXF"_cc))];
+    EXPECT_EQ(configuration.count.get(), 1);
+    EXPECT_EQ(layouts.columns[configuration.first.get()].path, path_of({"FXXA"_cc}));
+    EXPECT_EQ(titles(logged_in(TBZORecord::archive_code).columns), (std::vector<std::string>{"Codice", "Descrizione"}));
 }
 
 TEST_F(ColumnCacheTest, TheListLayoutsOutliveTheProgram) {
@@ -284,6 +305,8 @@ TEST_F(ColumnChooser, AddedAndRemovedColumnsAreUndoneByAnnulla) {
     chooser.select_row("FSHO", 2);
     chooser.press("Elimina");
     EXPECT_EQ(chooser.value("FSHO"), 1);
+    EXPECT_FALSE(chooser.is_enabled("Elimina"));
+    EXPECT_FALSE(chooser.is_enabled("Opzioni"));
     EXPECT_EQ(titles(terms->columns).size(), 2u);
     chooser.press("Annulla");
     EXPECT_EQ(titles(terms->columns), (std::vector<std::string>{"Codice", "Descrizione"}));
@@ -318,6 +341,23 @@ TEST_F(ColumnChooser, TheColumnDialogRefusesAWidthAboveOneByte) {
     EXPECT_EQ(terms->columns[1].width(), 25);
     DialogDriver(driver).press("Accetta");
     EXPECT_EQ(terms->columns[1].width(), 25);
+}
+
+TEST_F(ColumnChooser, ACodedColumnShowsItsCodeOrItsDescription) {
+    DialogDriver chooser = open_chooser();
+    chooser.open_row("FAVA", offered_row("Tipo di pagamento"));
+    const auto shown = [this] { return terms->columns.back().format.get() & ListColumn::shows_description; };
+    for (const std::string_view choice : {"Descrizione", "Codice"}) {
+        chooser.press("Opzioni");
+        DialogDriver options(driver);
+        ASSERT_TRUE(options.is_enabled("OPT1"));
+        EXPECT_EQ(options.text("OPT1"), shown() != 0 ? "Descrizione" : "Codice");
+        options.choose("OPT1", choice);
+        shoot(options, "column-width-coded");
+        options.press("Accetta");
+        EXPECT_EQ(shown() != 0, choice == "Descrizione") << choice;
+    }
+    chooser.press("Accetta");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/archives/find_window.h"
 #include "app/procedures.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
@@ -317,6 +318,49 @@ TEST_F(FindWindow, NothingFoundKeepsTheWindowOpenWithItsText) {
     EXPECT_EQ(codes_of(*zones_desc->selection), "B1 B2 B3");
 }
 
+TEST_F(FindWindow, AnIndexOffersTheModesThatItsNameAllowsAndTheWorkstationChoosesTheFirst) {
+    // The zones' indexes: the code by its beginning only, the description by its beginning or its contents.
+    driver.call([] {
+        const std::filesystem::path copy = "modes.tdic";
+        std::filesystem::copy_file(PROGRAM_DICTIONARY, copy, std::filesystem::copy_options::overwrite_existing);
+        const std::vector<ListItem> indexes = {{"ZOCD"_cc, "!1d0Codice"}, {"ZODE"_cc, "!5s0Descrizione"}};
+        ByteVector list;
+        must(build_item_list(list, indexes));
+        ResFile file;
+        must(RFOpenFile(file, spec_from_native_path(copy.string()), ResOpen::ReadWrite));
+        must(RFPutResource(file, item_list_type, "KSZO"_cc, list));
+        must(RFCloseFile(file));
+        data_dictionary().file = ResFile();
+        must(RFOpenFile(data_dictionary().file, spec_from_native_path(copy.string()), ResOpen::Read));
+    });
+    const auto offered = [](const DialogDriver& find) {
+        std::string modes;
+        for (const ItemPart& entry : find.item("MODO").kind->read().parts)
+            if (entry.enabled)
+                modes += entry.caption + " ";
+        return modes + "/ " + find.text("MODO");
+    };
+    const ProgramPrefs kept = program_prefs();
+    const struct {
+        int index;
+        std::uint32_t feature_flags;
+        std::string_view modes;
+    } cases[] = {
+        {1, 0, "Comincia con: / Comincia con:"},
+        {1, 0x8000, "Comincia con: / Comincia con:"},
+        {2, 0, "Comincia con: Contiene: / Comincia con:"},
+        {2, 0x8000, "Comincia con: Contiene: / Contiene:"},
+    };
+    for (const auto& [index, feature_flags, modes] : cases) {
+        program_prefs().feature_flags = feature_flags;
+        DialogDriver find = open();
+        find.select_row("KEYL", index);
+        EXPECT_EQ(offered(find), modes) << index << " " << feature_flags;
+        find.press("Annulla");
+    }
+    program_prefs() = kept;
+}
+
 TEST_F(FindWindow, OneRecordFoundClosesTheWindowWithoutASelection) {
     DialogDriver find = open();
     find.choose("MODO", "E' uguale a:");
@@ -324,6 +368,59 @@ TEST_F(FindWindow, OneRecordFoundClosesTheWindowWithoutASelection) {
     find.press("Trova");
     EXPECT_TRUE(find.dialog().closed);
     EXPECT_FALSE(zones_desc->selection);
+}
+
+TEST_F(FindWindow, AltreOpzioniSearchesByConditionsAndIsDimmedWithoutASelectionCategory) {
+    DialogDriver zones = open();
+    EXPECT_FALSE(zones.is_enabled("Altre Opzioni"));
+    zones.press("Annulla");
+
+    for (const auto& [code, description] :
+         {std::pair{"VITE-M6", "Vite M6"}, {"BULL-M6", "Bullone m6 zincato"}, {"DADO-M8", "Dado M8"}})
+        must(db::append(DBMGRecord{.code = Text<16>(code), .description = Text<40>(description)}));
+    driver.call([this] { zones_desc->code = "DBMG"_cc; });
+    DialogDriver find = open();
+    EXPECT_FALSE(find.is_visible("ACTI"));
+    find.press("Altre Opzioni");
+    const std::optional<WindowId> editor = driver.find_window("Selezioni aggiuntive");
+    ASSERT_TRUE(editor);
+    DialogDriver conditions(driver, *editor);
+    FormDriver(driver, conditions).enter("Descrizione", "m6");
+    conditions.press("Accetta");
+    driver.settle();
+    shoot(find, "find-window-conditions");
+    EXPECT_TRUE(find.is_visible("ACTI"));
+    EXPECT_FALSE(find.is_enabled("KEYL"));
+    EXPECT_FALSE(find.is_enabled("MODO"));
+    find.press("Trova");
+    EXPECT_TRUE(find.dialog().closed);
+    ASSERT_TRUE(zones_desc->selection);
+    std::string codes;
+    for (const RecordSpec& spec : *zones_desc->selection) {
+        DBMGRecord article;
+        must(db::read(article, spec.id.get()));
+        const std::string_view code = article.code.view();
+        codes += std::string(code.substr(0, code.find(' '))) + " ";
+    }
+    EXPECT_EQ(codes, "BULL-M6 VITE-M6 ");
+}
+
+TEST_F(FindWindow, TheCustomerEditionLooksArticlesUpByTheirFifthIndex) {
+    driver.call([this] { zones_desc->code = "DBMG"_cc; });
+    const ProgramPrefs kept = program_prefs();
+    const struct {
+        std::int16_t client_flags;
+        std::uint32_t feature_flags;
+        std::int64_t index;
+    } cases[] = {{0, 0, 1}, {customer_edition_flag, 0, 5}, {0, 0x100, 1}};
+    for (const auto& [client_flags, feature_flags, index] : cases) {
+        program_prefs().client_flags = client_flags;
+        program_prefs().feature_flags = feature_flags;
+        DialogDriver find = open();
+        EXPECT_EQ(find.value("KEYL"), index) << client_flags << " " << feature_flags;
+        find.press("Annulla");
+    }
+    program_prefs() = kept;
 }
 
 TEST_F(FindWindow, DigitsTypedForAnArticlesCodeBecomeItsEanCode) {
