@@ -14,6 +14,7 @@
 #include "app/shell/record_io.h"
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
+#include "app/shell/shell_services.h"
 #include "database/errors.h"
 #include "database/qrm.h"
 #include "database/transaction.h"
@@ -323,7 +324,11 @@ void modify_record(WindowId window, DialogObject& dialog, ArchiveDesc& archive) 
     if (!may(archive, Right::Modify))
         return;
     lock_record_for_edit(window, dialog, archive, true);
+    // The edit starts on the first page of rows, which the rows page must then show: what it holds is stored back
+    // into the page that the label names.
     archive.current_page = 0;
+    if (has(archive.flags, ArchiveFlags::PagedRows))
+        load_rows_page(archive, window, dialog, true);
     show_rows_page_label(archive, window, dialog);
 }
 
@@ -341,8 +346,7 @@ void open_element_list(ArchiveDesc& archive) {
 
 void open_notes(ArchiveDesc& archive) {
     archive_windows().notes_archive = &archive;
-    // Notes typed and not yet saved are the ones to show again.
-    if (!has(archive.flags, ArchiveFlags::NotesChanged) && archive.record_id != 0)
+    if (archive.record_id != 0)
         if (const ErrorCode read = read_record_notes(archive); read.failed())
             report_error(read, "FILE"_cc);
     (void)open_layout_window(notes_member, notes_window);
@@ -482,8 +486,10 @@ void window_shown(const DialogEvent& event, ArchiveDesc& archive) {
 }
 
 /// Nothing of the window outlives it: its lock, its page store and its template go with it.
-void close_window(ArchiveDesc& archive) {
+void close_window(WindowId window, ArchiveDesc& archive) {
     (void)archive.handler(archive, ArchiveEvent::WindowClosing, {}, {});
+    // The window opens again where the user leaves it.
+    shell_services().save_window_rect(archive.record_layout_id, window);
     if (archive.edit_state == EditState::Editing)
         (void)QRMUnlock(archive.code, archive.record_id);
     archive.edit_state = EditState::None;
@@ -770,7 +776,7 @@ ErrorCode archive_window_proc(const DialogEvent& event) {
         case WMayClose: return confirm_discard_changes(event.window, event.dialog, archive, "ULMO"_cc) == 0 ? 1 : 0;
         case WClose:
             if (!event.item)
-                close_window(archive);
+                close_window(event.window, archive);
             return ok;
         case WDuplicate: duplicate_shown_record(event.window, event.dialog, archive); return ok;
         case WRowHit:
