@@ -29,6 +29,7 @@
 #include "resources/database/messages.h"
 
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -455,6 +456,17 @@ void idle_event(const DialogEvent& event, ArchiveDesc& archive) {
     }
 }
 
+/// The standard windows hold what any archive may need: the pages of rows and their page buttons show only for an
+/// archive whose flags call for them.
+void show_items_for_flags(DialogObject& dialog, const ArchiveDesc& archive) {
+    for (const RecordPage& page : std::span(record_pages).subspan(1))
+        if (!has(archive.flags, page.flag))
+            Item(dialog, page.item).hide();
+    const bool paged = has(archive.flags, ArchiveFlags::PagedRows);
+    Item(dialog, "SCBT"_cc).show(paged);
+    Item(dialog, "PAGS"_cc).show(paged);
+}
+
 void create_window(const DialogEvent& event, ArchiveDesc& archive) {
     const bool second = get_selected_year_currency() == AccountCurrency::Euro;
     archive.flags =
@@ -472,6 +484,7 @@ void create_window(const DialogEvent& event, ArchiveDesc& archive) {
     (void)archive.handler(archive, ArchiveEvent::WindowCreated, {}, event.dialog.data_record);
     (void)archive.handler(archive, ArchiveEvent::SetPages, {}, {});
     set_page_forms(event.dialog, archive);
+    show_items_for_flags(event.dialog, archive);
     archive.template_mode = false;
     load_record_template(archive);
 }

@@ -234,6 +234,25 @@ TEST_F(RecordWindow, TheRecordChangedIsTheOneThatWasShownWhenTheListMovedUnderIt
     EXPECT_EQ(page.text("Codice"), "M1");
 }
 
+TEST_F(RecordWindow, ARecordDeletedElsewhereIsToldAndNothingIsLockedOrWritten) {
+    ArchiveDesc& carriers = declare("TBVE"_cc, carriers_handler(member));
+    const RecordId id = add_carrier("01", "Corriere");
+    DialogDriver window = open(carriers, standard_record_layout, RecordCommand::ShowRecord, id);
+    // Another workstation deletes it while it is shown here.
+    ASSERT_OK(db::remove<TBVERecord>(id));
+    window.press("Modifica");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("cancellata da un'altra postazione"));
+    driver.answer("Correggi");
+    EXPECT_EQ(carriers.edit_state, EditState::ReadOnly);
+    EXPECT_EQ(db::count("TBVE"_cc).value(), 0);
+    driver.call([&] {
+        int holder = 0;
+        EXPECT_OK(QRMLockEx("TBVE"_cc, id, holder));
+        EXPECT_OK(QRMUnlock("TBVE"_cc, id));
+    });
+}
+
 TEST_F(RecordWindow, NextOnTheLastRecordOpensANewOneAndAsksForTheRightToAdd) {
     ArchiveDesc& carriers = declare("TBVE"_cc, carriers_handler(member));
     add_carrier("01", "Primo");
@@ -689,6 +708,27 @@ TEST_F(RecordWindow, RowsInPagesOfAHundredAreChangedOnTheirPageAndSavedWithTheOt
     DBCSRecord saved;
     ASSERT_OK(db::read(saved, id));
     EXPECT_EQ(saved.group, "GR");
+}
+
+TEST_F(RecordWindow, OnlyAnArchiveWithRowsInPagesShowsThePageButtons) {
+    ArchiveHandler paged = discount_classes_handler(member);
+    ArchiveDesc& classes = declare("DBCS"_cc, [paged](ArchiveDesc& archive, ArchiveEvent event, Arg a, Arg b) {
+        const ErrorCode answer = paged(archive, event, a, b);
+        // The rows in one list of their own, with no pages.
+        if (event == ArchiveEvent::Describe)
+            archive.flags = archive.flags & ~ArchiveFlags::PagedRows;
+        return answer;
+    });
+    DialogDriver window = open(classes, standard_rows_record_layout, RecordCommand::New);
+    EXPECT_FALSE(window.is_visible("Aggiungi pagina"));
+    EXPECT_FALSE(window.is_visible("PAGS"));
+    EXPECT_TRUE(window.is_visible("FM02"));
+    window.press("Annulla");
+
+    classes.flags = classes.flags | ArchiveFlags::PagedRows;
+    DialogDriver paged_window = open(classes, standard_rows_record_layout, RecordCommand::New);
+    EXPECT_TRUE(paged_window.is_visible("Aggiungi pagina"));
+    EXPECT_TRUE(paged_window.is_visible("PAGS"));
 }
 
 TEST_F(RecordWindow, AddingARowsPageGivesTheHandlerItsNewRowsAndShowsIt) {
