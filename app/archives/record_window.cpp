@@ -456,12 +456,23 @@ void idle_event(const DialogEvent& event, ArchiveDesc& archive) {
     }
 }
 
-/// The standard windows hold what any archive may need: the pages of rows and their page buttons show only for an
-/// archive whose flags call for them.
+/// A row list and the scroll bar beside it, which follow each other.
+struct RowList {
+    FourCharCode bar;
+    FourCharCode form;
+    ArchiveFlags flag;
+};
+constexpr RowList row_lists[] = {{"VSFM"_cc, "FM02"_cc, ArchiveFlags::RowList},
+                                 {"VSF2"_cc, "FM03"_cc, ArchiveFlags::SecondRowList}};
+
+/// The standard windows hold what any archive may need: the pages of rows, their scroll bars and their page buttons
+/// show only for an archive whose flags call for them.
 void show_items_for_flags(DialogObject& dialog, const ArchiveDesc& archive) {
     for (const RecordPage& page : std::span(record_pages).subspan(1))
         if (!has(archive.flags, page.flag))
             Item(dialog, page.item).hide();
+    for (const RowList& list : row_lists)
+        Item(dialog, list.bar).show(has(archive.flags, list.flag));
     const bool paged = has(archive.flags, ArchiveFlags::PagedRows);
     Item(dialog, "SCBT"_cc).show(paged);
     Item(dialog, "PAGS"_cc).show(paged);
@@ -520,17 +531,26 @@ void close_window(WindowId window, ArchiveDesc& archive) {
 }
 
 void row_list_event(const DialogEvent& event, const ArchiveDesc& archive) {
-    const bool second = event.code == "VSF2"_cc;
-    if (!second && event.code != "VSFM"_cc)
+    for (const RowList& list : row_lists) {
+        if (!has(archive.flags, list.flag))
+            continue;
+        if (event.code == list.form && event.operation == WRowHit) {
+            // The bar shows the row of the list, and says nothing back.
+            WMItemOp(event.dialog, list.bar, WSelect, 0, event.a.integer());
+            return;
+        }
+        if (event.code != list.bar)
+            continue;
+        switch (event.operation) {
+            case WRowHit:
+                WMItemOp(event.dialog, list.form, WMFORM_MSG_VMOVE, event.a.integer() - event.b.integer(), 1);
+                break;
+            // While the bar is dragged the list does not copy its record into its view at every step.
+            case WScrollBegin: WMItemOp(event.dialog, list.form, WMFORM_MSG_AUTO_B2V, 0, 0); break;
+            case WScrollEnd: WMItemOp(event.dialog, list.form, WMFORM_MSG_AUTO_B2V, 1, 1); break;
+            default: break;
+        }
         return;
-    if (!has(archive.flags, second ? ArchiveFlags::SecondRowList : ArchiveFlags::RowList))
-        return;
-    const FourCharCode form = second ? "FM03"_cc : "FM02"_cc;
-    switch (event.operation) {
-        case WRowHit: WMItemOp(event.dialog, form, WMFORM_MSG_VMOVE, event.a.integer() - event.b.integer(), 1); break;
-        case WScrollBegin: WMItemOp(event.dialog, form, WMFORM_MSG_AUTO_B2V, 0, 0); break;
-        case WScrollEnd: WMItemOp(event.dialog, form, WMFORM_MSG_AUTO_B2V, 1, 1); break;
-        default: break;
     }
 }
 

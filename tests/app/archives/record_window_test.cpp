@@ -722,6 +722,7 @@ TEST_F(RecordWindow, OnlyAnArchiveWithRowsInPagesShowsThePageButtons) {
     DialogDriver window = open(classes, standard_rows_record_layout, RecordCommand::New);
     EXPECT_FALSE(window.is_visible("Aggiungi pagina"));
     EXPECT_FALSE(window.is_visible("PAGS"));
+    EXPECT_FALSE(window.is_visible("VSFM"));
     EXPECT_TRUE(window.is_visible("FM02"));
     window.press("Annulla");
 
@@ -729,6 +730,28 @@ TEST_F(RecordWindow, OnlyAnArchiveWithRowsInPagesShowsThePageButtons) {
     DialogDriver paged_window = open(classes, standard_rows_record_layout, RecordCommand::New);
     EXPECT_TRUE(paged_window.is_visible("Aggiungi pagina"));
     EXPECT_TRUE(paged_window.is_visible("PAGS"));
+}
+
+TEST_F(RecordWindow, ARowListAndItsScrollBarFollowEachOther) {
+    ArchiveHandler rows = discount_classes_handler(member);
+    ArchiveDesc& classes = declare("DBCS"_cc, [rows](ArchiveDesc& archive, ArchiveEvent event, Arg a, Arg b) {
+        const ErrorCode answer = rows(archive, event, a, b);
+        if (event == ArchiveEvent::Describe)
+            archive.flags = archive.flags | ArchiveFlags::RowList;
+        return answer;
+    });
+    driver.call([&] {
+        (void)SHMemberSend(classes.record_window, MemberMessage::Open, OpenFlags::ByNumber, 30011);
+        run_record_command(classes, RecordCommand::New);
+    });
+    DialogDriver window(driver, SHMemberEntry(classes.record_window)->window);
+    FormDriver list(driver, window, "FM02");
+    list.click("Sconto", 5);
+    EXPECT_EQ(window.value("VSFM"), 5);
+    // The bar moved by 15 rows takes the list's caret with it.
+    driver.call([&] { WMItemOp(window.dialog(), "VSFM"_cc, WSelect, 1, 20); });
+    EXPECT_EQ(list.view().current_row(), 19);
+    EXPECT_EQ(window.value("VSFM"), 20);
 }
 
 TEST_F(RecordWindow, AddingARowsPageGivesTheHandlerItsNewRowsAndShowsIt) {
