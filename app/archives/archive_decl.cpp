@@ -26,15 +26,19 @@ FourCharCode ArchiveDecl::list_code() const { return with_prefix("MX", archive);
 FourCharCode ArchiveDecl::record_code() const { return table ? archive : with_prefix("FM", archive); }
 
 void declare_archive(ArchiveDecl declaration) {
+    // Both windows show as they open, with a close box, and grow with what they show.
+    constexpr NewWindowFlags window_flags =
+        NewWindowFlags::Visible | NewWindowFlags::SystemMenu | NewWindowFlags::Resizable | NewWindowFlags::SizeBoxes;
     register_app_resource(
         declaration.list_layout(),
         WindowCreateData{.code = declaration.list_code(),
-                         .flags = NewWindowFlags::Resizable | NewWindowFlags::SizeBoxes,
+                         .flags = window_flags,
                          .layout = declaration.table ? table_list_layout : archive_list_layout,
                          .procedure = declaration.table ? "table_list_window_proc" : "archive_list_window_proc",
                          .title = std::string(declaration.title)});
     register_app_resource(declaration.record_layout,
                           WindowCreateData{.code = declaration.record_code(),
+                                           .flags = window_flags,
                                            .layout = has(declaration.flags, ArchiveFlags::HasRows)
                                                          ? rows_record_window_layout
                                                          : record_window_layout,

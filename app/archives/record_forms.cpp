@@ -2,7 +2,6 @@
 
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
-#include "framework/runtime/resources/resource_file.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/shell/cursors.h"
@@ -12,38 +11,15 @@
 
 namespace {
 
-/// Count and record size, then two words that the dictionary leaves for the reader, before the fields.
-constexpr std::size_t layout_header_size = 12;
-
 constexpr int notes_picture = 2598;
 constexpr int no_notes_picture = 2599;
 
-struct StoredLayout {
-    std::vector<FormField> fields;
-    std::size_t record_size = 0;
-};
-
 /// The dictionary stays the same from start to quit, so each layout is read once.
-const StoredLayout& stored_layout(FourCharCode archive) {
-    static std::map<FourCharCode, StoredLayout> layouts;
+const DictionaryLayout& stored_layout(FourCharCode archive) {
+    static std::map<FourCharCode, DictionaryLayout> layouts;
     if (const auto known = layouts.find(archive); known != layouts.end() && !known->second.fields.empty())
         return known->second;
-    StoredLayout layout;
-    ByteVector bytes;
-    const FourCharCode id = code_from_text("RL" + code_to_text(archive).substr(2));
-    ResFile& dictionary = data_dictionary().file;
-    if (dictionary.is_open() && RFLoadIntoBuffer(dictionary, "qrmc"_cc, id, bytes).succeeded() &&
-        bytes.size() >= layout_header_size) {
-        std::uint16_t count = 0, size = 0;
-        std::memcpy(&count, bytes.data(), sizeof count);
-        std::memcpy(&size, bytes.data() + 2, sizeof size);
-        if (layout_header_size + count * sizeof(FormField) <= bytes.size()) {
-            layout.record_size = size;
-            layout.fields.resize(count);
-            std::memcpy(layout.fields.data(), bytes.data() + layout_header_size, count * sizeof(FormField));
-        }
-    }
-    return layouts[archive] = std::move(layout);
+    return layouts[archive] = load_archive_layout(archive).value_or(DictionaryLayout{});
 }
 
 RecordDescriptor page_image(DialogObject& dialog, FourCharCode page) {
@@ -60,10 +36,7 @@ ByteSpan master_record(ArchiveDesc& archive) {
 
 } // namespace
 
-RecordLayout archive_record_layout(FourCharCode archive) {
-    const StoredLayout& layout = stored_layout(archive);
-    return {layout.fields, layout.record_size};
-}
+RecordLayout archive_record_layout(FourCharCode archive) { return stored_layout(archive).layout(); }
 
 void copy_form_to_record(ArchiveDesc& archive, DialogObject& dialog) {
     const RecordDescriptor image = page_image(dialog, "FM01"_cc);

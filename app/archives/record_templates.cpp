@@ -7,6 +7,7 @@
 #include "framework/runtime/resources/resource_file.h"
 #include "framework/runtime/windows_1252.h"
 #include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/forms/form_view.h"
 #include "framework/ui/windows/windows.h"
 
 #include <cstring>
@@ -115,7 +116,14 @@ void apply_record_template(ArchiveDesc& archive, WindowId window, DialogObject& 
 ErrorCode store_record_template(ArchiveDesc& archive, WindowId window, DialogObject& dialog, bool cancel) {
     ErrorCode status = ok;
     if (!cancel) {
-        (void)WMGetSelection(dialog);
+        // What is typed in a field counts; the checks of a whole record do not, since a template is only a part.
+        for (std::size_t page = 0; page < std::size(template_pages); ++page) {
+            FormView* view = nullptr;
+            if (has(archive.flags, template_flags[page]))
+                WMItemOp(dialog, template_pages[page], WMFORM_MSG_GET_FMDESC, {}, &view);
+            if (view)
+                (void)FMCommitField(*view, 0);
+        }
         (void)end_record_edit(window, dialog, archive, true);
         ByteVector block;
         for (std::size_t page = 0; page < std::size(template_pages); ++page) {

@@ -14,6 +14,7 @@
 #include "app/shell/record_io.h"
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
+#include "app/shell/shell_services.h"
 #include "database/errors.h"
 #include "database/qrm.h"
 #include "database/transaction.h"
@@ -28,6 +29,7 @@
 #include "resources/database/messages.h"
 
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -323,7 +325,11 @@ void modify_record(WindowId window, DialogObject& dialog, ArchiveDesc& archive) 
     if (!may(archive, Right::Modify))
         return;
     lock_record_for_edit(window, dialog, archive, true);
+    // The edit starts on the first page of rows, which the rows page must then show: what it holds is stored back
+    // into the page that the label names.
     archive.current_page = 0;
+    if (has(archive.flags, ArchiveFlags::PagedRows))
+        load_rows_page(archive, window, dialog, true);
     show_rows_page_label(archive, window, dialog);
 }
 
@@ -341,8 +347,7 @@ void open_element_list(ArchiveDesc& archive) {
 
 void open_notes(ArchiveDesc& archive) {
     archive_windows().notes_archive = &archive;
-    // Notes typed and not yet saved are the ones to show again.
-    if (!has(archive.flags, ArchiveFlags::NotesChanged) && archive.record_id != 0)
+    if (archive.record_id != 0)
         if (const ErrorCode read = read_record_notes(archive); read.failed())
             report_error(read, "FILE"_cc);
     (void)open_layout_window(notes_member, notes_window);
@@ -451,6 +456,28 @@ void idle_event(const DialogEvent& event, ArchiveDesc& archive) {
     }
 }
 
+/// A row list and the scroll bar beside it, which follow each other.
+struct RowList {
+    FourCharCode bar;
+    FourCharCode form;
+    ArchiveFlags flag;
+};
+constexpr RowList row_lists[] = {{"VSFM"_cc, "FM02"_cc, ArchiveFlags::RowList},
+                                 {"VSF2"_cc, "FM03"_cc, ArchiveFlags::SecondRowList}};
+
+/// The standard windows hold what any archive may need: the pages of rows, their scroll bars and their page buttons
+/// show only for an archive whose flags call for them.
+void show_items_for_flags(DialogObject& dialog, const ArchiveDesc& archive) {
+    for (const RecordPage& page : std::span(record_pages).subspan(1))
+        if (!has(archive.flags, page.flag))
+            Item(dialog, page.item).hide();
+    for (const RowList& list : row_lists)
+        Item(dialog, list.bar).show(has(archive.flags, list.flag));
+    const bool paged = has(archive.flags, ArchiveFlags::PagedRows);
+    Item(dialog, "SCBT"_cc).show(paged);
+    Item(dialog, "PAGS"_cc).show(paged);
+}
+
 void create_window(const DialogEvent& event, ArchiveDesc& archive) {
     const bool second = get_selected_year_currency() == AccountCurrency::Euro;
     archive.flags =
@@ -468,6 +495,7 @@ void create_window(const DialogEvent& event, ArchiveDesc& archive) {
     (void)archive.handler(archive, ArchiveEvent::WindowCreated, {}, event.dialog.data_record);
     (void)archive.handler(archive, ArchiveEvent::SetPages, {}, {});
     set_page_forms(event.dialog, archive);
+    show_items_for_flags(event.dialog, archive);
     archive.template_mode = false;
     load_record_template(archive);
 }
@@ -482,8 +510,10 @@ void window_shown(const DialogEvent& event, ArchiveDesc& archive) {
 }
 
 /// Nothing of the window outlives it: its lock, its page store and its template go with it.
-void close_window(ArchiveDesc& archive) {
+void close_window(WindowId window, ArchiveDesc& archive) {
     (void)archive.handler(archive, ArchiveEvent::WindowClosing, {}, {});
+    // The window opens again where the user leaves it.
+    shell_services().save_window_rect(archive.record_layout_id, window);
     if (archive.edit_state == EditState::Editing)
         (void)QRMUnlock(archive.code, archive.record_id);
     archive.edit_state = EditState::None;
@@ -501,17 +531,26 @@ void close_window(ArchiveDesc& archive) {
 }
 
 void row_list_event(const DialogEvent& event, const ArchiveDesc& archive) {
-    const bool second = event.code == "VSF2"_cc;
-    if (!second && event.code != "VSFM"_cc)
+    for (const RowList& list : row_lists) {
+        if (!has(archive.flags, list.flag))
+            continue;
+        if (event.code == list.form && event.operation == WRowHit) {
+            // The bar shows the row of the list, and says nothing back.
+            WMItemOp(event.dialog, list.bar, WSelect, 0, event.a.integer());
+            return;
+        }
+        if (event.code != list.bar)
+            continue;
+        switch (event.operation) {
+            case WRowHit:
+                WMItemOp(event.dialog, list.form, WMFORM_MSG_VMOVE, event.a.integer() - event.b.integer(), 1);
+                break;
+            // While the bar is dragged the list does not copy its record into its view at every step.
+            case WScrollBegin: WMItemOp(event.dialog, list.form, WMFORM_MSG_AUTO_B2V, 0, 0); break;
+            case WScrollEnd: WMItemOp(event.dialog, list.form, WMFORM_MSG_AUTO_B2V, 1, 1); break;
+            default: break;
+        }
         return;
-    if (!has(archive.flags, second ? ArchiveFlags::SecondRowList : ArchiveFlags::RowList))
-        return;
-    const FourCharCode form = second ? "FM03"_cc : "FM02"_cc;
-    switch (event.operation) {
-        case WRowHit: WMItemOp(event.dialog, form, WMFORM_MSG_VMOVE, event.a.integer() - event.b.integer(), 1); break;
-        case WScrollBegin: WMItemOp(event.dialog, form, WMFORM_MSG_AUTO_B2V, 0, 0); break;
-        case WScrollEnd: WMItemOp(event.dialog, form, WMFORM_MSG_AUTO_B2V, 1, 1); break;
-        default: break;
     }
 }
 
@@ -770,7 +809,7 @@ ErrorCode archive_window_proc(const DialogEvent& event) {
         case WMayClose: return confirm_discard_changes(event.window, event.dialog, archive, "ULMO"_cc) == 0 ? 1 : 0;
         case WClose:
             if (!event.item)
-                close_window(archive);
+                close_window(event.window, archive);
             return ok;
         case WDuplicate: duplicate_shown_record(event.window, event.dialog, archive); return ok;
         case WRowHit:

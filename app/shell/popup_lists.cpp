@@ -108,6 +108,13 @@ std::int32_t field_form_application(FormView& view, FormSelector selector, Arg a
         archive_field_focus(view, a == FormNotice::EnteredExtra ? field_entered : field_left);
         return 0;
     }
+    // Control with "<" opens the record behind a code field, Control with "D" the list to choose a code from.
+    if (selector == FormSelector::CommandKey) {
+        const std::int32_t key = a.integer();
+        if (key != static_cast<int>(FieldRequest::OpenRecord) && key != static_cast<int>(FieldRequest::CodeList))
+            return 0;
+        return archive_field_event(view, static_cast<FieldRequest>(key)) == -1 ? 1 : 0;
+    }
     // A refused field shows why; "Correggi" sends the user back to it.
     if (selector == FormSelector::Report)
         return show_message_by_code(a.integer());

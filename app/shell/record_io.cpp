@@ -296,11 +296,13 @@ ByteVector first_key_of(const ArchiveDesc& archive) {
 } // namespace
 
 ErrorCode read_record_notes(ArchiveDesc& archive) {
+    // Notes typed since the last save are the ones to show, until the save writes them.
+    if (has(archive.flags, ArchiveFlags::NotesChanged))
+        return ok;
     GrowBuffer notes(0);
     TRY(QRMRead_Notes2(archive.code, first_key_of(archive), notes));
     const ByteView bytes = std::as_const(notes).bytes();
     archive.notes.assign(bytes.begin(), bytes.end());
-    archive.flags = archive.flags & ~ArchiveFlags::NotesChanged;
     return ok;
 }
 

@@ -49,7 +49,8 @@ ErrorCode read_notes_by_number(FourCharCode archive, std::int32_t number, GrowBu
 /// The id of the list's entry that the record window shows.
 RecordId get_current_list_record_id(ArchiveDesc& archive);
 
-/// The notes of the current record, into the descriptor; written back only when they were changed.
+/// The notes of the current record, into the descriptor, unless notes typed since are still to be written; written
+/// back only when they were changed.
 ErrorCode read_record_notes(ArchiveDesc& archive);
 ErrorCode write_record_notes(ArchiveDesc& archive);
 

@@ -1,6 +1,7 @@
 // The record window of an archive, driven through the real program on an empty company, with handlers of the tests'
 // own: a table of carriers, and discount classes whose rows are shown in pages.
 #include "app/archives/field_services.h"
+#include "app/archives/layout_windows.h"
 #include "app/archives/record_templates.h"
 #include "app/archives/record_window.h"
 #include "app/archives/row_pages.h"
@@ -9,12 +10,14 @@
 #include "app/shell/program_prefs.h"
 #include "app/shell/record_io.h"
 #include "app/shell/session_area.h"
+#include "app/shell/window_positions.h"
 #include "database/database.h"
 #include "database/qrm.h"
 #include "database/request.h"
 #include "framework/runtime/grow_buffer.h"
 #include "framework/runtime/resources/resource_file.h"
 #include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/forms/form_view.h"
 #include "framework/ui/members/members.h"
 #include "records/tables/tbve.h"
 #include "records/warehouse/dbcs.h"
@@ -150,6 +153,36 @@ TEST_F(RecordWindow, ANewRecordIsSavedWithItsNotesAndASecondWithTheSameCodeKeeps
     EXPECT_EQ(db::count("TBVE"_cc).value(), 1);
 }
 
+TEST_F(RecordWindow, AProgramTableOpensInItsDeclaredWindowAndOpensAgainWhereItWasLeft) {
+    ArchiveDesc* carriers = nullptr;
+    driver.call([&] { carriers = find_archive_desc("TBVE"_cc); });
+    ASSERT_TRUE(carriers);
+    const auto open_declared = [&] {
+        driver.call([&] {
+            ASSERT_EQ(open_layout_window(carriers->record_window, carriers->record_layout_id), -1);
+            run_record_command(*carriers, RecordCommand::New);
+        });
+        return DialogDriver(driver, SHMemberEntry(carriers->record_window)->window);
+    };
+    DialogDriver window = open_declared();
+    EXPECT_EQ(driver.title(window.window()), "Vettori");
+    FormDriver page(driver, window);
+    page.enter("Codice", "01");
+    page.enter("Descrizione", "Corriere Città");
+    page.enter("Località", "Forlì");
+    window.press("Accetta");
+    const RecordId id = db::find_id(CarrierKey::by_code, "01").value();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(carrier(id).town.trimmed(), "Forl\xEC");
+
+    driver.resize(window.window(), 1000, 480);
+    Rect left;
+    driver.call([&] { left = WMGetClientRectInParent(window.window()); });
+    driver.close(window.window());
+    DialogDriver again = open_declared();
+    driver.call([&] { EXPECT_EQ(WMGetClientRectInParent(again.window()), left); });
+}
+
 TEST_F(RecordWindow, NotesOfAFailedSaveAreNotStoredAndStayToBeSaved) {
     ArchiveDesc& carriers = declare("TBVE"_cc, carriers_handler(member));
     add_carrier("01", "Primo");
@@ -199,6 +232,25 @@ TEST_F(RecordWindow, TheRecordChangedIsTheOneThatWasShownWhenTheListMovedUnderIt
     // After the save the window shows the record saved, not the one now at its place in the list.
     EXPECT_EQ(carriers.record_id, milan);
     EXPECT_EQ(page.text("Codice"), "M1");
+}
+
+TEST_F(RecordWindow, ARecordDeletedElsewhereIsToldAndNothingIsLockedOrWritten) {
+    ArchiveDesc& carriers = declare("TBVE"_cc, carriers_handler(member));
+    const RecordId id = add_carrier("01", "Corriere");
+    DialogDriver window = open(carriers, standard_record_layout, RecordCommand::ShowRecord, id);
+    // Another workstation deletes it while it is shown here.
+    ASSERT_OK(db::remove<TBVERecord>(id));
+    window.press("Modifica");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("cancellata da un'altra postazione"));
+    driver.answer("Correggi");
+    EXPECT_EQ(carriers.edit_state, EditState::ReadOnly);
+    EXPECT_EQ(db::count("TBVE"_cc).value(), 0);
+    driver.call([&] {
+        int holder = 0;
+        EXPECT_OK(QRMLockEx("TBVE"_cc, id, holder));
+        EXPECT_OK(QRMUnlock("TBVE"_cc, id));
+    });
 }
 
 TEST_F(RecordWindow, NextOnTheLastRecordOpensANewOneAndAsksForTheRightToAdd) {
@@ -372,6 +424,33 @@ TEST_F(RecordWindow, ATemplateStoredInTemplateModeFillsTheNextNewRecord) {
     EXPECT_EQ(carriers.edit_state, EditState::New);
 }
 
+TEST_F(RecordWindow, ATemplateKeepsTheFieldStillBeingTypedAndIsNotCheckedAsARecord) {
+    // The program's carriers, whose form checks a whole record when its last field is left.
+    ArchiveDesc* carriers = nullptr;
+    driver.call([&] {
+        carriers = find_archive_desc("TBVE"_cc);
+        ASSERT_TRUE(carriers);
+        ASSERT_EQ(open_layout_window(carriers->record_window, carriers->record_layout_id), -1);
+        run_record_command(*carriers, RecordCommand::NewFromTemplate);
+    });
+    DialogDriver window(driver, SHMemberEntry(carriers->record_window)->window);
+    FormDriver page(driver, window);
+    page.click("Note");
+    driver.type("Solo al mattino");
+    window.press("Accetta");
+    EXPECT_FALSE(driver.alert());
+    EXPECT_EQ(SHMemberDialog(carriers->record_window), nullptr);
+
+    driver.call([&] {
+        ASSERT_EQ(open_layout_window(carriers->record_window, carriers->record_layout_id), -1);
+        run_record_command(*carriers, RecordCommand::New);
+    });
+    DialogDriver again(driver, SHMemberEntry(carriers->record_window)->window);
+    again.press("Modello");
+    EXPECT_EQ(FormDriver(driver, again).text("Note"), "Solo al mattino");
+    EXPECT_EQ(db::count("TBVE"_cc).value(), 0);
+}
+
 TEST_F(RecordWindow, ATemplateOfAnotherLayoutGivesOnlyTheFieldsThatTheFormStillHas) {
     ArchiveDesc& carriers = declare("TBVE"_cc, carriers_handler(member));
     const FormField fields[] = {{"XXXX"_cc, FieldType::Text, 8, 0}, {"VENO"_cc, FieldType::Text, 60, 8}};
@@ -540,6 +619,60 @@ TEST_F(RecordWindow, ACodeFieldAsksForTheListOfItsArchive) {
     EXPECT_EQ(request.form, &page.view());
 }
 
+TEST_F(RecordWindow, ControlKeysOfAFieldAskForItsCodesOrBeepWhereThereAreNone) {
+    ArchiveDesc& classes = declare("DBCS"_cc, discount_classes_handler(member));
+    DialogDriver window = open(classes, standard_rows_record_layout, RecordCommand::New);
+    FormDriver page(driver, window);
+    page.click("Codice Gruppo");
+    archive_windows().search_list = SearchListRequest{};
+    // Control with "D" reaches the form as a command key whenever the menus do not take it.
+    driver.call([&] { EXPECT_EQ(FMGetAppProc()(page.view(), FormSelector::CommandKey, std::int32_t{'D'}, {}), 1); });
+    EXPECT_EQ(archive_windows().search_list.archives[0], "TBRG"_cc);
+    EXPECT_EQ(archive_windows().search_list.form, &page.view());
+
+    FormDriver rows(driver, window, "FM02");
+    rows.click("Sconto", 1);
+    (void)driver.take_beeps();
+    driver.key("Ctrl+<");
+    EXPECT_EQ(driver.take_beeps(), 1);
+}
+
+/// A discount class of that many rows, each discount "R" and its number.
+RecordId add_discount_class(int rows) {
+    db::Request<DBCSRecord> request;
+    request.record.group = "GR";
+    for (int i = 1; i <= rows; ++i) {
+        DBRLRow row;
+        row.discount = "R" + std::to_string(i);
+        request.rows.push_back(row);
+    }
+    EXPECT_OK(request.insert());
+    return request.record.head.number.get();
+}
+
+TEST_F(RecordWindow, ModifyingFromALaterRowsPageStartsOnTheFirstAndEveryRowKeepsItsPlace) {
+    ArchiveDesc& classes = declare("DBCS"_cc, discount_classes_handler(member));
+    RecordId id = 0;
+    driver.call([&] { id = add_discount_class(250); });
+    DialogDriver window = open(classes, standard_rows_record_layout, RecordCommand::ShowRecord, id);
+    FormDriver rows(driver, window, "FM02");
+    driver.call([&] { go_to_rows_page(classes, window.window(), window.dialog(), 3); });
+    EXPECT_EQ(rows.text("Sconto", 1), "R201");
+
+    window.press("Modifica");
+    EXPECT_EQ(window.text("PAGS"), "Pagina 1/3");
+    EXPECT_EQ(rows.text("Sconto", 1), "R1");
+    rows.enter("Sconto", "10", 1);
+    window.press("Accetta");
+
+    std::vector<DBRLRow> stored;
+    ASSERT_OK(db::read_rows(stored, id));
+    ASSERT_EQ(stored.size(), 250u);
+    EXPECT_EQ(stored[0].discount.trimmed(), "10");
+    EXPECT_EQ(stored[1].discount.trimmed(), "R2");
+    EXPECT_EQ(stored[200].discount.trimmed(), "R201");
+}
+
 TEST_F(RecordWindow, RowsInPagesOfAHundredAreChangedOnTheirPageAndSavedWithTheOthers) {
     ArchiveDesc& classes = declare("DBCS"_cc, discount_classes_handler(member));
     RecordId id = 0;
@@ -575,6 +708,50 @@ TEST_F(RecordWindow, RowsInPagesOfAHundredAreChangedOnTheirPageAndSavedWithTheOt
     DBCSRecord saved;
     ASSERT_OK(db::read(saved, id));
     EXPECT_EQ(saved.group, "GR");
+}
+
+TEST_F(RecordWindow, OnlyAnArchiveWithRowsInPagesShowsThePageButtons) {
+    ArchiveHandler paged = discount_classes_handler(member);
+    ArchiveDesc& classes = declare("DBCS"_cc, [paged](ArchiveDesc& archive, ArchiveEvent event, Arg a, Arg b) {
+        const ErrorCode answer = paged(archive, event, a, b);
+        // The rows in one list of their own, with no pages.
+        if (event == ArchiveEvent::Describe)
+            archive.flags = archive.flags & ~ArchiveFlags::PagedRows;
+        return answer;
+    });
+    DialogDriver window = open(classes, standard_rows_record_layout, RecordCommand::New);
+    EXPECT_FALSE(window.is_visible("Aggiungi pagina"));
+    EXPECT_FALSE(window.is_visible("PAGS"));
+    EXPECT_FALSE(window.is_visible("VSFM"));
+    EXPECT_TRUE(window.is_visible("FM02"));
+    window.press("Annulla");
+
+    classes.flags = classes.flags | ArchiveFlags::PagedRows;
+    DialogDriver paged_window = open(classes, standard_rows_record_layout, RecordCommand::New);
+    EXPECT_TRUE(paged_window.is_visible("Aggiungi pagina"));
+    EXPECT_TRUE(paged_window.is_visible("PAGS"));
+}
+
+TEST_F(RecordWindow, ARowListAndItsScrollBarFollowEachOther) {
+    ArchiveHandler rows = discount_classes_handler(member);
+    ArchiveDesc& classes = declare("DBCS"_cc, [rows](ArchiveDesc& archive, ArchiveEvent event, Arg a, Arg b) {
+        const ErrorCode answer = rows(archive, event, a, b);
+        if (event == ArchiveEvent::Describe)
+            archive.flags = archive.flags | ArchiveFlags::RowList;
+        return answer;
+    });
+    driver.call([&] {
+        (void)SHMemberSend(classes.record_window, MemberMessage::Open, OpenFlags::ByNumber, 30011);
+        run_record_command(classes, RecordCommand::New);
+    });
+    DialogDriver window(driver, SHMemberEntry(classes.record_window)->window);
+    FormDriver list(driver, window, "FM02");
+    list.click("Sconto", 5);
+    EXPECT_EQ(window.value("VSFM"), 5);
+    // The bar moved by 15 rows takes the list's caret with it.
+    driver.call([&] { WMItemOp(window.dialog(), "VSFM"_cc, WSelect, 1, 20); });
+    EXPECT_EQ(list.view().current_row(), 19);
+    EXPECT_EQ(window.value("VSFM"), 20);
 }
 
 TEST_F(RecordWindow, AddingARowsPageGivesTheHandlerItsNewRowsAndShowsIt) {

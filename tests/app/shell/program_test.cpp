@@ -322,6 +322,13 @@ TEST_F(Program, ARecordsNotesAreWrittenOnlyWhenChangedAndReadBack) {
         currencies.notes = {'c', 'a', 'm', 'b', 'i', 'o'};
         currencies.flags = currencies.flags | ArchiveFlags::NotesChanged;
         ASSERT_OK(write_record_notes(currencies));
+        // Notes typed and not yet saved stay as they are, still to be written.
+        currencies.notes = {'n', 'u', 'o', 'v', 'e'};
+        currencies.flags = currencies.flags | ArchiveFlags::NotesChanged;
+        ASSERT_OK(read_record_notes(currencies));
+        EXPECT_EQ(std::string(currencies.notes.begin(), currencies.notes.end()), "nuove");
+        EXPECT_TRUE(has(currencies.flags, ArchiveFlags::NotesChanged));
+        currencies.flags = currencies.flags & ~ArchiveFlags::NotesChanged;
         currencies.notes.clear();
         ASSERT_OK(read_record_notes(currencies));
     });

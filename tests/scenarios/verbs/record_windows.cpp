@@ -1,5 +1,7 @@
 // `record window`: the carriers' record window of the tests' own handler, in the real program, until the tables have
-// their menu; `show record CODE` shows the carrier with that code in it.
+// their menu; `record window of ARCHIVE`: the program's own record window of that archive, with a new record, until
+// its list opens it; `show record CODE` shows the carrier with that code in it.
+#include "app/archives/layout_windows.h"
 #include "app/archives/record_window.h"
 #include "app/shell/database_opening.h"
 #include "database/database.h"
@@ -48,6 +50,19 @@ const Verb record_window("record window", "", [](Workstation& station, const Wor
         if (ArchiveDesc* archive = find_archive_desc("TBVE"_cc))
             run_record_command(*archive, RecordCommand::New);
     });
+});
+
+const Verb program_record_window("record window of", "ARCHIVE", [](Workstation& station, const Words& words) {
+    bool opened = false;
+    station.driver().call([&] {
+        ArchiveDesc* archive = find_archive_desc(code_from_text(words[0]));
+        if (!archive || open_layout_window(archive->record_window, archive->record_layout_id) != -1)
+            return;
+        run_record_command(*archive, RecordCommand::New);
+        opened = true;
+    });
+    if (!opened)
+        station.driver().fail("the archive " + words[0] + " has no record window");
 });
 
 const Verb show_record("show record", "CODE", [](Workstation& station, const Words& words) {
