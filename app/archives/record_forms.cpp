@@ -15,11 +15,11 @@ constexpr int notes_picture = 2598;
 constexpr int no_notes_picture = 2599;
 
 /// The dictionary stays the same from start to quit, so each layout is read once.
-const DictionaryLayout& stored_layout(FourCharCode archive) {
-    static std::map<FourCharCode, DictionaryLayout> layouts;
+const ArchiveLayout& stored_layout(FourCharCode archive) {
+    static std::map<FourCharCode, ArchiveLayout> layouts;
     if (const auto known = layouts.find(archive); known != layouts.end() && !known->second.fields.empty())
         return known->second;
-    return layouts[archive] = load_archive_layout(archive).value_or(DictionaryLayout{});
+    return layouts[archive] = load_archive_layout(archive).value_or(ArchiveLayout{});
 }
 
 RecordDescriptor page_image(DialogObject& dialog, FourCharCode page) {

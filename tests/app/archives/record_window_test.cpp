@@ -165,7 +165,8 @@ TEST_F(RecordWindow, AProgramTableOpensInItsDeclaredWindowAndOpensAgainWhereItWa
         return DialogDriver(driver, SHMemberEntry(carriers->record_window)->window);
     };
     DialogDriver window = open_declared();
-    EXPECT_EQ(driver.title(window.window()), "Vettori");
+    // The title names the books that the window works on.
+    EXPECT_THAT(driver.title(window.window()), testing::StartsWith("Vettori - "));
     FormDriver page(driver, window);
     page.enter("Codice", "01");
     page.enter("Descrizione", "Corriere Città");
