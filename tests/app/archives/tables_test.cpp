@@ -5,6 +5,7 @@
 #include "app/archives/tables/tables.h"
 #include "app/archives/tables_handler.h"
 #include "app/shell/commands.h"
+#include "database/administration.h"
 #include "database/database.h"
 #include "database/posting/tables/code_references.h"
 #include "framework/runtime/app_resources.h"
@@ -16,6 +17,7 @@
 #include "records/tables/tbai.h"
 #include "records/tables/tbve.h"
 #include "records/tables/tbzo.h"
+#include "records/warehouse/dbmg.h"
 #include "resources/database/messages.h"
 #include "resources/resources.h"
 #include "resources/tables/tables.h"
@@ -237,6 +239,38 @@ TEST(CodeTables, AnElementInUseIsOnlyMarkedAndTheMarkCanBeUndone) {
     DBCFRecord customer;
     const RecordId alfa = db::find(customer, DBCFRecord::Key::by_code, Text<6>("C00001")).value();
     ASSERT_OK(db::modify<DBCFRecord>(alfa, [](DBCFRecord& record) { record.zone = "  "; }));
+    EXPECT_EQ(QRMAskDelete("TBZO"_cc, milan), ok);
+}
+
+TEST(CodeTables, AnElementSharedWithOtherCompaniesIsInUseWhenAnyOfThemNamesIt) {
+    TestCompany company("TBAI code=ES description=Escluso\nTBAI code=22 description=Ordinaria\n"
+                        "TBZO code=M1 description=Milano");
+    const RecordId excluded = db::find_id(VatCodeKey::by_code, Text<4>("ES")).value();
+    const RecordId ordinary = db::find_id(VatCodeKey::by_code, Text<4>("22")).value();
+    const RecordId milan = db::find_id(TBZORecord::Key::by_code, Text<2>("M1")).value();
+    // The second company keeps its own articles and customers; the VAT codes are the same for all.
+    ASSERT_EQ(add_company("TBUT name=Beta"), 2);
+    ASSERT_OK(QRMClientSetCurrentAzienda(2));
+    SystemStatus status;
+    ASSERT_OK(QRMUpdate_Local_Systatus(status));
+    status.separation = SeparationFlags::Articles | SeparationFlags::Customers;
+    ASSERT_OK(QRMWrite_Systatus(status));
+    DBMGRecord article;
+    article.code = "VITE";
+    article.vat_code = "ES";
+    ASSERT_OK(db::append(article));
+    TBZORecord own_zone;
+    own_zone.code = "M1";
+    ASSERT_OK(db::append(own_zone));
+    DBCFRecord customer;
+    customer.code = "C00001";
+    customer.zone = "M1";
+    ASSERT_OK(db::append(customer));
+
+    ASSERT_OK(QRMClientSetCurrentAzienda(1));
+    EXPECT_EQ(QRMAskDelete("TBAI"_cc, excluded), record_in_use) << "the other company's article names it";
+    EXPECT_EQ(QRMAskDelete("TBAI"_cc, ordinary), ok);
+    // The other company's customer names a zone of its own, not this one.
     EXPECT_EQ(QRMAskDelete("TBZO"_cc, milan), ok);
 }
 
