@@ -75,13 +75,24 @@ void describe_declared_archive(ArchiveDesc& archive, const ArchiveDecl& declarat
     archive.flags = declaration.flags | (declaration.table ? ArchiveFlags::TableList : ArchiveFlags::None);
 }
 
-void connect_declared_members() {
+ErrorCode connect_declared_members() {
     const MemberProc record_commands = SHProcedureTable().member_proc("run_record_command");
-    if (!record_commands)
-        return;
-    for (const ArchiveDecl& declaration : declarations())
-        if (Member* member = SHMemberEntry(declaration.record_member))
-            member->procedure = record_commands;
+    ErrorCode result = ok;
+    const auto place = [&result](int number, int parent, FourCharCode code, MemberProc procedure) {
+        const ErrorCode placed = SHMemberPlace(number, parent, code, MemberClass::Window, std::move(procedure));
+        if (placed.failed() && result.succeeded())
+            result = placed;
+        return placed.succeeded();
+    };
+    for (const ArchiveDecl& declaration : declarations()) {
+        int parent = main_member;
+        if (declaration.list_member != 0 && place(declaration.list_member, main_member, declaration.list_code(), {}))
+            parent = declaration.list_member;
+        if (declaration.record_member != 0 &&
+            place(declaration.record_member, parent, declaration.record_code(), record_commands) && record_commands)
+            SHMemberEntry(declaration.record_member)->procedure = record_commands;
+    }
+    return result;
 }
 
 ErrorCode ArchiveSelectors::describe(ArchiveDesc& archive) {

@@ -340,13 +340,23 @@ TEST(ArchiveDeclarations, TheRecordWindowsMemberHearsTheRecordCommands) {
     ASSERT_OK(SHLoadMembers(program_members));
     clear_archive_decls();
     declare_archive(table_declaration("TBVE"_cc, {}));
-    connect_declared_members();
+    ASSERT_OK(connect_declared_members());
+    EXPECT_OK(connect_declared_members()) << "placing them again changes nothing";
     (void)SHMemberSend(172, MemberMessage{static_cast<std::uint32_t>(RecordCommand::New)});
     (void)SHMemberSend(171, MemberMessage{static_cast<std::uint32_t>(RecordCommand::New)});
     EXPECT_EQ(heard, (std::vector<std::pair<int, std::uint32_t>>{{172, 1024}})) << "zones are not declared here";
     EXPECT_EQ(SHMemberEntry(172)->code, "TBVE"_cc);
     EXPECT_EQ(SHMemberEntry(SHMemberEntry(172)->parent)->code, "MXVE"_cc);
     EXPECT_EQ(table_window_slot("TBVE"_cc).dialog, nullptr) << "no record window is open";
+    EXPECT_EQ(SHMemberEntry(172)->children.size(), 0U);
+    EXPECT_EQ(std::ranges::count(SHMemberEntry(main_member)->children, 42), 1);
+
+    // A number that another member holds already is refused, and the member there stays as it was.
+    declare_archive(
+        {.archive = "DBBA"_cc, .title = "Banche", .list_member = 42, .record_member = 129, .record_layout = 14510});
+    EXPECT_EQ(connect_declared_members(), ER_DUPLICATE);
+    EXPECT_EQ(SHMemberEntry(42)->code, "MXVE"_cc);
+    EXPECT_EQ(SHMemberEntry(129)->parent, main_member) << "its record window still has a member";
     clear_archive_decls();
 }
 
