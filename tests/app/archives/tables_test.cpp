@@ -5,6 +5,7 @@
 #include "app/archives/tables/tables.h"
 #include "app/archives/tables_handler.h"
 #include "app/shell/commands.h"
+#include "app/shell/dictionary.h"
 #include "database/administration.h"
 #include "database/database.h"
 #include "database/posting/tables/code_references.h"
@@ -310,6 +311,7 @@ TEST(ArchiveCommands, TheFixedCodesOpenOnlyWithTheirDescriptor) {
 
 TEST(ArchiveCommands, OnlyArchivesWithAHandlerAndAFormAreOffered) {
     register_program_resources();
+    ASSERT_OK(open_data_dictionary());
     clear_commands();
     clear_archive_handlers();
     clear_archive_decls();
@@ -317,11 +319,23 @@ TEST(ArchiveCommands, OnlyArchivesWithAHandlerAndAFormAreOffered) {
     register_archive_commands();
     for (const FourCharCode command : {"TALI"_cc, "TZON"_cc, "TTIP"_cc, "TVET"_cc})
         EXPECT_TRUE(is_command_registered(command)) << code_to_text(command);
+    // Each carries a right under its table's title, for the users' list of rights.
+    std::string text;
+    EXPECT_OK(TXListRefGetText(data_dictionary().actions, "TVET"_cc, text));
+    EXPECT_EQ(text, "Vettori");
+    EXPECT_OK(TXListRefGetText(data_dictionary().actions, "TTIP"_cc, text));
+    EXPECT_EQ(text, "Tipologie Prodotti");
+    EXPECT_TRUE(TXListRefGetText(data_dictionary().actions, "TTPD"_cc, text).failed());
+    EXPECT_OK(TXListRefGetText(data_dictionary().actions, "SWPU"_cc, text)) << "the shell's rights stay";
+    EXPECT_EQ(text, "Attiva/Disattiva Permessi");
     // A table with a handler but no form yet, an archive without a handler, and the fixed codes.
     for (const FourCharCode command : {"TTPD"_cc, "DBCF"_cc, "TCOF"_cc, "PRIV"_cc})
         EXPECT_FALSE(is_command_registered(command)) << code_to_text(command);
     // Registering again, as a later subsystem does, adds nothing twice.
+    const int rights = TXListRefCount(data_dictionary().actions).value();
     register_archive_commands();
+    EXPECT_EQ(TXListRefCount(data_dictionary().actions).value(), rights);
+    close_data_dictionary();
     clear_commands();
     clear_archive_handlers();
     clear_archive_decls();
