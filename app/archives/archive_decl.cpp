@@ -19,6 +19,10 @@ FourCharCode with_prefix(std::string_view prefix, FourCharCode archive) {
     return code_from_text(std::string(prefix) + code.substr(2, 2));
 }
 
+/// Both windows are shown at once, close from their title bars and can be resized.
+constexpr NewWindowFlags declared_window_flags =
+    NewWindowFlags::Visible | NewWindowFlags::SystemMenu | NewWindowFlags::Resizable | NewWindowFlags::SizeBoxes;
+
 } // namespace
 
 FourCharCode ArchiveDecl::list_code() const { return with_prefix("MX", archive); }
@@ -29,12 +33,13 @@ void declare_archive(ArchiveDecl declaration) {
     register_app_resource(
         declaration.list_layout(),
         WindowCreateData{.code = declaration.list_code(),
-                         .flags = NewWindowFlags::Resizable | NewWindowFlags::SizeBoxes,
+                         .flags = declared_window_flags,
                          .layout = declaration.table ? table_list_layout : archive_list_layout,
                          .procedure = declaration.table ? "table_list_window_proc" : "archive_list_window_proc",
                          .title = std::string(declaration.title)});
     register_app_resource(declaration.record_layout,
                           WindowCreateData{.code = declaration.record_code(),
+                                           .flags = declared_window_flags,
                                            .layout = has(declaration.flags, ArchiveFlags::HasRows)
                                                          ? rows_record_window_layout
                                                          : record_window_layout,
