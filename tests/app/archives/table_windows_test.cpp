@@ -54,6 +54,8 @@ TEST_F(TableWindows, ACarrierIsSavedThroughItsFormAndASecondWithItsCodeIsRefused
     page.enter("Codice", "01");
     page.enter("Descrizione", "Corriere Città");
     window.press("Accetta");
+    EXPECT_FALSE(driver.alert()) << "saved once, by the form's final check";
+    EXPECT_EQ(db::count("TBVE"_cc).value(), 1);
     TBVERecord carrier;
     ASSERT_GT(db::find(carrier, CarrierKey::by_code, "01").value(), 0);
     EXPECT_EQ(carrier.description.trimmed(), "Corriere Citt\xE0");
@@ -63,6 +65,23 @@ TEST_F(TableWindows, ACarrierIsSavedThroughItsFormAndASecondWithItsCodeIsRefused
     driver.key("Tab");
     ASSERT_TRUE(driver.alert());
     EXPECT_THAT(driver.alert()->text, HasSubstr("Codice gi\xC3\xA0 presente nella tabella"));
+    driver.answer("Correggi");
+
+    // Another workstation takes the code after the check: the store refuses it, with one message.
+    page.enter("Codice", "02");
+    driver.key("Tab");
+    EXPECT_FALSE(driver.alert());
+    TBVERecord other;
+    other.code = "02";
+    ASSERT_OK(db::append(other));
+    page.enter("Descrizione", "Posta");
+    window.press("Accetta");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("Codice gi\xC3\xA0 presente"));
+    driver.answer("Correggi");
+    EXPECT_FALSE(driver.alert());
+    EXPECT_EQ(page.text("Descrizione"), "Posta");
+    EXPECT_EQ(db::count("TBVE"_cc).value(), 2);
 }
 
 TEST_F(TableWindows, ANewVatRateTakesItsDefaultsAndAStoredOneKeepsItsCode) {
