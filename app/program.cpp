@@ -156,7 +156,8 @@ ErrorCode initialise(ShellGlobals& shell) {
     shell_services().is_customer_edition = [] { return shell_state().customer_edition; };
     register_shell_commands();
     register_tables();
-    connect_declared_members();
+    if (const ErrorCode placed = connect_declared_members(); placed.failed())
+        report_error(placed, "MEMB"_cc);
     register_archive_commands();
     register_session_step(SessionStep::IdleJob, [] {
         run_go_to_record_request();

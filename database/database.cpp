@@ -3,6 +3,8 @@
 #include "database/core/client.h"
 #include "database/core/requests.h"
 
+#include <algorithm>
+
 namespace db {
 
 int current_company() {
@@ -12,6 +14,30 @@ int current_company() {
 
 ErrorCode count(FourCharCode archive) {
     return with_store(archive, Warehouse::Reference, [](Session&, const Store& store) { return store.count(); });
+}
+
+ErrorCode companies_seeing(FourCharCode archive, FourCharCode referring, std::vector<int>& companies) {
+    companies.clear();
+    return with_session([&](Session& session) {
+        const Archive* table = session.catalogue.find(archive);
+        const Archive* naming = session.catalogue.find(referring);
+        if (!table || !naming)
+            return ER_UNKNOWN_ARCHIVE;
+        const int owner = TRY_VALUE(session.owner_of(*table));
+        companies.push_back(session.company);
+        std::vector<int> seen{TRY_VALUE(session.owner_of(*naming))};
+        const int company_count = TRY_VALUE(session.count_companies());
+        for (int company = 1; company <= company_count; ++company) {
+            if (company == session.company || TRY_VALUE(session.owner_for(*table, company)) != owner)
+                continue;
+            const int naming_owner = TRY_VALUE(session.owner_for(*naming, company));
+            if (std::ranges::find(seen, naming_owner) != seen.end())
+                continue;
+            seen.push_back(naming_owner);
+            companies.push_back(company);
+        }
+        return ok;
+    });
 }
 
 ErrorCode read_row_bytes(FourCharCode row_archive, RecordId master, ByteVector& rows) {

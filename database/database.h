@@ -48,6 +48,10 @@ bool exists(RecordKey<Record, Segments...> key, const Values&... values) {
 
 ErrorCode count(FourCharCode archive);
 
+/// The companies whose records may name a record of the current company's store of `archive` from `referring`: those
+/// that see that same store, one for each store of `referring` that they see, the current company first.
+ErrorCode companies_seeing(FourCharCode archive, FourCharCode referring, std::vector<int>& companies);
+
 ErrorCode read_row_bytes(FourCharCode row_archive, RecordId master, ByteVector& rows);
 
 template <class Row>

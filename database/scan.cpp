@@ -18,9 +18,11 @@ struct ByteScan::State {
     bool is_failure_unread = false; ///< only of one that a step has met
 };
 
-ByteScan::ByteScan(FourCharCode archive, int key_number, ByteView leading_segments, Warehouse warehouse)
+ByteScan::ByteScan(FourCharCode archive, int key_number, ByteView leading_segments, Warehouse warehouse, int as_company)
     : state_(std::make_unique<State>()) {
-    state_->failure = with_index(archive, key_number, warehouse, [&](const Index& index) {
+    state_->failure = with_session([&](Session& session) {
+        Index index;
+        TRY(session.open_index(archive, key_number, index, warehouse, as_company));
         state_->cursor.emplace(index, index.matching(leading_segments));
         return ok;
     });

@@ -14,9 +14,10 @@ namespace db {
 /// and survives the deletion or rewriting of any record.
 class ByteScan {
 public:
-    /// Over the records whose key begins with these segments.
+    /// Over the records whose key begins with these segments, as the current company sees them or, when one is
+    /// named, as another company does.
     ByteScan(FourCharCode archive, int key_number, ByteView leading_segments = {},
-             Warehouse warehouse = Warehouse::Reference);
+             Warehouse warehouse = Warehouse::Reference, int as_company = 0);
     /// Asserts that a failure was read with status().
     ~ByteScan();
     ByteScan(const ByteScan&) = delete;

@@ -5,10 +5,12 @@
 #include "app/archives/business_tables.h"
 #include "app/archives/tables_handler.h"
 #include "app/shell/commands.h"
+#include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "app/shell/user_login.h"
 #include "database/qrm.h"
+#include "framework/runtime/resources/item_list.h"
 #include "framework/ui/forms/form_view.h"
 #include "resources/tables/tables.h"
 
@@ -62,6 +64,30 @@ bool has_record_form(FourCharCode archive) {
 
 bool is_offered(FourCharCode archive) { return get_archive_handler(archive) && has_record_form(archive); }
 
+/// A declared archive's command carries a right in the users' list under the archive's title, unless the dictionary
+/// names it already.
+void name_command_right(const ArchiveCommand& command) {
+    const ArchiveDecl* declaration = find_archive_decl(command.archive);
+    ListRef& actions = data_dictionary().actions;
+    if (!declaration || declaration->title.empty() || actions.block.empty() ||
+        TXListFind(actions.block, command.command).succeeded())
+        return;
+    // The dictionary's list has no room to spare: it is made again with the command at its end.
+    std::vector<ListItem> items;
+    const int count = TXListRefCount(actions).value();
+    for (int number = 1; number <= count; ++number) {
+        ListItem item;
+        if (TXListRefGetId(actions, number, item.id).failed() || TXListRefGetText(actions, number, item.text).failed())
+            return;
+        items.push_back(std::move(item));
+    }
+    items.push_back({command.command, std::string(declaration->title)});
+    ByteVector block;
+    // A list that cannot be made again keeps the rights it has; the command still runs.
+    if (build_item_list(block, items).succeeded())
+        actions.block = std::move(block);
+}
+
 } // namespace
 
 std::span<const ArchiveCommand> archive_commands() { return commands; }
@@ -98,9 +124,13 @@ int open_users_window() {
 }
 
 void register_archive_commands() {
-    for (const ArchiveCommand& command : commands)
-        if (is_offered(command.archive) && !is_command_registered(command.command))
+    for (const ArchiveCommand& command : commands) {
+        if (!is_offered(command.archive))
+            continue;
+        name_command_right(command);
+        if (!is_command_registered(command.command))
             register_command(command.command, [&command](FourCharCode) { (void)open_archive_command(command); });
+    }
     if (is_offered("TBXF"_cc) && !is_command_registered("TCOF"_cc))
         register_command("TCOF"_cc, [](FourCharCode) { (void)open_tbxf_window(); });
     if (is_offered("TBPU"_cc) && !is_command_registered("PRIV"_cc))

@@ -19,6 +19,10 @@ FourCharCode with_prefix(std::string_view prefix, FourCharCode archive) {
     return code_from_text(std::string(prefix) + code.substr(2, 2));
 }
 
+/// Both windows are shown at once, close from their title bars and can be resized.
+constexpr NewWindowFlags declared_window_flags =
+    NewWindowFlags::Visible | NewWindowFlags::SystemMenu | NewWindowFlags::Resizable | NewWindowFlags::SizeBoxes;
+
 } // namespace
 
 FourCharCode ArchiveDecl::list_code() const { return with_prefix("MX", archive); }
@@ -26,19 +30,16 @@ FourCharCode ArchiveDecl::list_code() const { return with_prefix("MX", archive);
 FourCharCode ArchiveDecl::record_code() const { return table ? archive : with_prefix("FM", archive); }
 
 void declare_archive(ArchiveDecl declaration) {
-    // Both windows show as they open, with a close box, and grow with what they show.
-    constexpr NewWindowFlags window_flags =
-        NewWindowFlags::Visible | NewWindowFlags::SystemMenu | NewWindowFlags::Resizable | NewWindowFlags::SizeBoxes;
     register_app_resource(
         declaration.list_layout(),
         WindowCreateData{.code = declaration.list_code(),
-                         .flags = window_flags,
+                         .flags = declared_window_flags,
                          .layout = declaration.table ? table_list_layout : archive_list_layout,
                          .procedure = declaration.table ? "table_list_window_proc" : "archive_list_window_proc",
                          .title = std::string(declaration.title)});
     register_app_resource(declaration.record_layout,
                           WindowCreateData{.code = declaration.record_code(),
-                                           .flags = window_flags,
+                                           .flags = declared_window_flags,
                                            .layout = has(declaration.flags, ArchiveFlags::HasRows)
                                                          ? rows_record_window_layout
                                                          : record_window_layout,
@@ -79,13 +80,24 @@ void describe_declared_archive(ArchiveDesc& archive, const ArchiveDecl& declarat
     archive.flags = declaration.flags | (declaration.table ? ArchiveFlags::TableList : ArchiveFlags::None);
 }
 
-void connect_declared_members() {
+ErrorCode connect_declared_members() {
     const MemberProc record_commands = SHProcedureTable().member_proc("run_record_command");
-    if (!record_commands)
-        return;
-    for (const ArchiveDecl& declaration : declarations())
-        if (Member* member = SHMemberEntry(declaration.record_member))
-            member->procedure = record_commands;
+    ErrorCode result = ok;
+    const auto place = [&result](int number, int parent, FourCharCode code, MemberProc procedure) {
+        const ErrorCode placed = SHMemberPlace(number, parent, code, MemberClass::Window, std::move(procedure));
+        if (placed.failed() && result.succeeded())
+            result = placed;
+        return placed.succeeded();
+    };
+    for (const ArchiveDecl& declaration : declarations()) {
+        int parent = main_member;
+        if (declaration.list_member != 0 && place(declaration.list_member, main_member, declaration.list_code(), {}))
+            parent = declaration.list_member;
+        if (declaration.record_member != 0 &&
+            place(declaration.record_member, parent, declaration.record_code(), record_commands) && record_commands)
+            SHMemberEntry(declaration.record_member)->procedure = record_commands;
+    }
+    return result;
 }
 
 ErrorCode ArchiveSelectors::describe(ArchiveDesc& archive) {

@@ -48,9 +48,11 @@ void clear_archive_decls();
 /// What every declared archive's descriptor gets at login: windows, layouts, sort menu, first form and flags.
 void describe_declared_archive(ArchiveDesc& archive, const ArchiveDecl& declaration);
 
-/// The record window members of the declared archives take the record commands (1024 to 1027) through the record
-/// window's member procedure; the member tree of the resources knows no procedures of other subsystems.
-void connect_declared_members();
+/// Puts the two members of each declared archive into the tree: the list window's under the main member, the record
+/// window's beneath it, which takes the record commands (1024 to 1027) through the record window's member procedure.
+/// Call it once the tree is loaded; a number that another member holds already is refused with ER_DUPLICATE, and the
+/// other archives are placed all the same.
+ErrorCode connect_declared_members();
 
 /// An archive's handler as named selectors. Each one does nothing and answers ok until an archive overrides it.
 class ArchiveSelectors {

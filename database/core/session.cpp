@@ -44,7 +44,19 @@ ErrorCode Session::find_first_warehouse() {
     return to_underlying(warehouse_from_code(view_as<TBMARecord>(first.record).code.view()));
 }
 
-ErrorCode Session::open_store(FourCharCode code, Store& store, Warehouse warehouse) {
+ErrorCode Session::owner_for(const Archive& archive, int of_company) {
+    if (of_company == company)
+        return owner_of(archive);
+    std::uint32_t flags = 0;
+    if (separation_flag(archive.schema.scope) != 0) {
+        ByteVector status;
+        TRY(shared_store(SystemStatus::archive_code).read_bare(of_company, status));
+        flags = to_underlying(view_as<SystemStatus>(status).separation.get());
+    }
+    return is_archive_per_company(archive.schema, flags) ? of_company : shared_owner;
+}
+
+ErrorCode Session::open_store(FourCharCode code, Store& store, Warehouse warehouse, int as_company) {
     const Archive* archive = catalogue.find(code);
     if (!archive)
         return ER_UNKNOWN_ARCHIVE;
@@ -52,13 +64,14 @@ ErrorCode Session::open_store(FourCharCode code, Store& store, Warehouse warehou
         warehouse = reference_warehouse;
     if (warehouse == Warehouse::Reference && !archive->layout.warehouse_part.empty())
         warehouse = static_cast<Warehouse>(TRY_VALUE(find_first_warehouse()));
-    store = Store(storage, *archive, TRY_VALUE(owner_of(*archive)), company, warehouse);
+    const int seen_by = as_company > 0 ? as_company : company;
+    store = Store(storage, *archive, TRY_VALUE(owner_for(*archive, seen_by)), seen_by, warehouse);
     return ok;
 }
 
-ErrorCode Session::open_index(FourCharCode code, int key_number, Index& index, Warehouse warehouse) {
+ErrorCode Session::open_index(FourCharCode code, int key_number, Index& index, Warehouse warehouse, int as_company) {
     Store store;
-    TRY(open_store(code, store, warehouse));
+    TRY(open_store(code, store, warehouse, as_company));
     const ArchiveKey* key = store.schema().find_key(key_number);
     if (!key)
         return ER_UNKNOWN_ARCHIVE;

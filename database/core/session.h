@@ -64,10 +64,14 @@ public:
 
     // Stores
 
-    /// As the current company sees it.
-    ErrorCode open_store(FourCharCode code, Store& store, Warehouse warehouse = Warehouse::Reference);
-    ErrorCode open_index(FourCharCode code, int key_number, Index& index, Warehouse warehouse = Warehouse::Reference);
+    /// As the current company sees it, or another company when one is named.
+    ErrorCode open_store(FourCharCode code, Store& store, Warehouse warehouse = Warehouse::Reference,
+                         int as_company = 0);
+    ErrorCode open_index(FourCharCode code, int key_number, Index& index, Warehouse warehouse = Warehouse::Reference,
+                         int as_company = 0);
     ErrorCode owner_of(const Archive& archive);
+    /// Of the store of the archive that this company sees, by its own separation flags.
+    ErrorCode owner_for(const Archive& archive, int of_company);
     /// Of one of the core archives that all companies share.
     Store shared_store(FourCharCode code) { return {storage, *catalogue.find(code), shared_owner, company}; }
     /// The id of the current company's SYST or TBXF, or of CMMN.

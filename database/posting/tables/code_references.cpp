@@ -1,5 +1,6 @@
 #include "database/posting/tables/code_references.h"
 
+#include "database/database.h"
 #include "database/scan.h"
 
 #include <algorithm>
@@ -22,6 +23,16 @@ bool names_key(ByteView field, ByteView key) {
 
 bool is_blank(ByteView bytes) {
     return std::ranges::all_of(bytes, [](std::uint8_t byte) { return byte == ' ' || byte == 0; });
+}
+
+/// record_in_use when a record of the archive, as the company sees it, holds the code in that field.
+ErrorCode names_code(const ArchiveSchema& archive, const ArchiveField& field, ByteView code, int company) {
+    ByteScan records(archive.code, 1, {}, Warehouse::Reference, company);
+    ByteVector record(archive.size);
+    while (records.next(record))
+        if (names_key(ByteView(record).subspan(field.offset, field.size), code))
+            return record_in_use;
+    return records.status();
 }
 
 } // namespace
@@ -51,12 +62,12 @@ ErrorCode is_code_in_use(const Schema& schema, FourCharCode table, ByteView stor
             key->build(stored, 0, code);
             if (is_blank(code))
                 continue;
-            ByteScan records(archive->code, 1);
-            ByteVector record(archive->size);
-            while (records.next(record))
-                if (names_key(ByteView(record).subspan(field->offset, field->size), code))
+            // An element that other companies share is in use when any of them names it.
+            std::vector<int> companies;
+            TRY(companies_seeing(table, archive->code, companies));
+            for (const int company : companies)
+                if (TRY_VALUE(names_code(*archive, *field, code, company)) == record_in_use)
                     return record_in_use;
-            TRY(records.status());
         }
     }
     return ok;

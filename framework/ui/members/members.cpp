@@ -145,6 +145,25 @@ ErrorCode SHMemberInsert(int parent, Member member) {
     return number;
 }
 
+ErrorCode SHMemberPlace(int number, int parent, FourCharCode code, MemberClass member_class, MemberProc procedure) {
+    if (number < 1 || number > last_fixed_member || number == parent)
+        return ER_PARAM;
+    Member& entry = registry().members[number - 1];
+    if (is_in_tree(entry))
+        return entry.parent == parent && entry.code == code ? ok : ER_DUPLICATE;
+    Member* above = SHMemberEntry(parent);
+    if (!above || !is_in_tree(*above))
+        return ER_NOT_FOUND;
+    registry().removed.erase(number);
+    entry = {.number = number,
+             .parent = parent,
+             .code = code,
+             .member_class = member_class,
+             .procedure = procedure ? std::move(procedure) : class_proc(member_class)};
+    above->children.push_back(number);
+    return ok;
+}
+
 ErrorCode SHMemberRemove(int member) {
     Member* entry = SHMemberEntry(member);
     if (!entry || !is_in_tree(*entry))

@@ -37,6 +37,10 @@ ErrorCode SHMemberAdd(int parent, FourCharCode code, Arg value, MemberClass memb
                       MemberProc procedure, Arg data = {});
 ErrorCode SHMemberAddLike(int model, int parent, FourCharCode code, Arg data = {});
 ErrorCode SHMemberInsert(int parent, Member member);
+/// Puts a member at one of the fixed numbers that the tree leaves free, under a member that is in it. Answers ok when
+/// that number holds the same member already, ER_DUPLICATE when it holds another. With no procedure it gets that of
+/// its class.
+ErrorCode SHMemberPlace(int number, int parent, FourCharCode code, MemberClass member_class, MemberProc procedure = {});
 /// With all its descendants. Windows that they still have are closed without asking.
 ErrorCode SHMemberRemove(int member);
 /// Fills the zero bytes at the end of a code with the first serial number that no member has; None when all are taken.

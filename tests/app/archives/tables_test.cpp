@@ -5,6 +5,8 @@
 #include "app/archives/tables/tables.h"
 #include "app/archives/tables_handler.h"
 #include "app/shell/commands.h"
+#include "app/shell/dictionary.h"
+#include "database/administration.h"
 #include "database/database.h"
 #include "database/posting/tables/code_references.h"
 #include "framework/runtime/app_resources.h"
@@ -16,6 +18,7 @@
 #include "records/tables/tbai.h"
 #include "records/tables/tbve.h"
 #include "records/tables/tbzo.h"
+#include "records/warehouse/dbmg.h"
 #include "resources/database/messages.h"
 #include "resources/resources.h"
 #include "resources/tables/tables.h"
@@ -240,6 +243,38 @@ TEST(CodeTables, AnElementInUseIsOnlyMarkedAndTheMarkCanBeUndone) {
     EXPECT_EQ(QRMAskDelete("TBZO"_cc, milan), ok);
 }
 
+TEST(CodeTables, AnElementSharedWithOtherCompaniesIsInUseWhenAnyOfThemNamesIt) {
+    TestCompany company("TBAI code=ES description=Escluso\nTBAI code=22 description=Ordinaria\n"
+                        "TBZO code=M1 description=Milano");
+    const RecordId excluded = db::find_id(VatCodeKey::by_code, Text<4>("ES")).value();
+    const RecordId ordinary = db::find_id(VatCodeKey::by_code, Text<4>("22")).value();
+    const RecordId milan = db::find_id(TBZORecord::Key::by_code, Text<2>("M1")).value();
+    // The second company keeps its own articles and customers; the VAT codes are the same for all.
+    ASSERT_EQ(add_company("TBUT name=Beta"), 2);
+    ASSERT_OK(QRMClientSetCurrentAzienda(2));
+    SystemStatus status;
+    ASSERT_OK(QRMUpdate_Local_Systatus(status));
+    status.separation = SeparationFlags::Articles | SeparationFlags::Customers;
+    ASSERT_OK(QRMWrite_Systatus(status));
+    DBMGRecord article;
+    article.code = "VITE";
+    article.vat_code = "ES";
+    ASSERT_OK(db::append(article));
+    TBZORecord own_zone;
+    own_zone.code = "M1";
+    ASSERT_OK(db::append(own_zone));
+    DBCFRecord customer;
+    customer.code = "C00001";
+    customer.zone = "M1";
+    ASSERT_OK(db::append(customer));
+
+    ASSERT_OK(QRMClientSetCurrentAzienda(1));
+    EXPECT_EQ(QRMAskDelete("TBAI"_cc, excluded), record_in_use) << "the other company's article names it";
+    EXPECT_EQ(QRMAskDelete("TBAI"_cc, ordinary), ok);
+    // The other company's customer names a zone of its own, not this one.
+    EXPECT_EQ(QRMAskDelete("TBZO"_cc, milan), ok);
+}
+
 TEST(CodeTables, TheReferencesComeFromTheSchema) {
     const auto zones = db::code_references(program_schema(), "TBZO"_cc);
     EXPECT_TRUE(
@@ -276,6 +311,7 @@ TEST(ArchiveCommands, TheFixedCodesOpenOnlyWithTheirDescriptor) {
 
 TEST(ArchiveCommands, OnlyArchivesWithAHandlerAndAFormAreOffered) {
     register_program_resources();
+    ASSERT_OK(open_data_dictionary());
     clear_commands();
     clear_archive_handlers();
     clear_archive_decls();
@@ -283,11 +319,23 @@ TEST(ArchiveCommands, OnlyArchivesWithAHandlerAndAFormAreOffered) {
     register_archive_commands();
     for (const FourCharCode command : {"TALI"_cc, "TZON"_cc, "TTIP"_cc, "TVET"_cc})
         EXPECT_TRUE(is_command_registered(command)) << code_to_text(command);
+    // Each carries a right under its table's title, for the users' list of rights.
+    std::string text;
+    EXPECT_OK(TXListRefGetText(data_dictionary().actions, "TVET"_cc, text));
+    EXPECT_EQ(text, "Vettori");
+    EXPECT_OK(TXListRefGetText(data_dictionary().actions, "TTIP"_cc, text));
+    EXPECT_EQ(text, "Tipologie Prodotti");
+    EXPECT_TRUE(TXListRefGetText(data_dictionary().actions, "TTPD"_cc, text).failed());
+    EXPECT_OK(TXListRefGetText(data_dictionary().actions, "SWPU"_cc, text)) << "the shell's rights stay";
+    EXPECT_EQ(text, "Attiva/Disattiva Permessi");
     // A table with a handler but no form yet, an archive without a handler, and the fixed codes.
     for (const FourCharCode command : {"TTPD"_cc, "DBCF"_cc, "TCOF"_cc, "PRIV"_cc})
         EXPECT_FALSE(is_command_registered(command)) << code_to_text(command);
     // Registering again, as a later subsystem does, adds nothing twice.
+    const int rights = TXListRefCount(data_dictionary().actions).value();
     register_archive_commands();
+    EXPECT_EQ(TXListRefCount(data_dictionary().actions).value(), rights);
+    close_data_dictionary();
     clear_commands();
     clear_archive_handlers();
     clear_archive_decls();
@@ -306,13 +354,23 @@ TEST(ArchiveDeclarations, TheRecordWindowsMemberHearsTheRecordCommands) {
     ASSERT_OK(SHLoadMembers(program_members));
     clear_archive_decls();
     declare_archive(table_declaration("TBVE"_cc, {}));
-    connect_declared_members();
+    ASSERT_OK(connect_declared_members());
+    EXPECT_OK(connect_declared_members()) << "placing them again changes nothing";
     (void)SHMemberSend(172, MemberMessage{static_cast<std::uint32_t>(RecordCommand::New)});
     (void)SHMemberSend(171, MemberMessage{static_cast<std::uint32_t>(RecordCommand::New)});
     EXPECT_EQ(heard, (std::vector<std::pair<int, std::uint32_t>>{{172, 1024}})) << "zones are not declared here";
     EXPECT_EQ(SHMemberEntry(172)->code, "TBVE"_cc);
     EXPECT_EQ(SHMemberEntry(SHMemberEntry(172)->parent)->code, "MXVE"_cc);
     EXPECT_EQ(table_window_slot("TBVE"_cc).dialog, nullptr) << "no record window is open";
+    EXPECT_EQ(SHMemberEntry(172)->children.size(), 0U);
+    EXPECT_EQ(std::ranges::count(SHMemberEntry(main_member)->children, 42), 1);
+
+    // A number that another member holds already is refused, and the member there stays as it was.
+    declare_archive(
+        {.archive = "DBBA"_cc, .title = "Banche", .list_member = 42, .record_member = 129, .record_layout = 14510});
+    EXPECT_EQ(connect_declared_members(), ER_DUPLICATE);
+    EXPECT_EQ(SHMemberEntry(42)->code, "MXVE"_cc);
+    EXPECT_EQ(SHMemberEntry(129)->parent, main_member) << "its record window still has a member";
     clear_archive_decls();
 }
 

@@ -141,4 +141,22 @@ TEST_F(Members, ADialogOfNoMemberWorksOnTheCallersRecordAndClosesItself) {
     EXPECT_EQ(driver.take_beeps(), 1);
 }
 
+TEST_F(Members, AMemberPlacedAtAFreeFixedNumberOpensItsWindowAndMayBePlacedAgainOnceRemoved) {
+    constexpr int free_number = 950;
+    ASSERT_EQ(SHMemberEntry(free_number)->code, FourCharCode::None);
+    EXPECT_EQ(SHMemberPlace(free_number, 949, "PLCE"_cc, MemberClass::Window), ER_NOT_FOUND) << "no such parent";
+    ASSERT_OK(SHMemberPlace(free_number, main_member, "PLCE"_cc, MemberClass::Window));
+    EXPECT_OK(SHMemberPlace(free_number, main_member, "PLCE"_cc, MemberClass::Window));
+    EXPECT_EQ(SHMemberPlace(free_number, main_member, "OTHR"_cc, MemberClass::Window), ER_DUPLICATE);
+    EXPECT_EQ(SHMemberPlace(members::demo, main_member, "PLCE"_cc, MemberClass::Window), ER_DUPLICATE);
+    EXPECT_EQ(std::ranges::count(SHMemberEntry(main_member)->children, free_number), 1);
+
+    open(free_number, windows::opts);
+    EXPECT_TRUE(SHMemberTestFlags(free_number, MemberFlags::Open));
+    ASSERT_OK(SHMemberRemove(free_number));
+    EXPECT_EQ(SHMemberEntry(free_number), nullptr);
+    ASSERT_OK(SHMemberPlace(free_number, main_member, "PLCE"_cc, MemberClass::Window));
+    EXPECT_EQ(SHMemberEntry(free_number)->code, "PLCE"_cc);
+}
+
 } // namespace

@@ -1,0 +1,110 @@
+// The code tables' record windows in the real program, with the tables' own handler and forms: what the family
+// procedure does there once the window has installed it.
+#include "app/archives/archive_decl.h"
+#include "app/archives/record_window.h"
+#include "app/program.h"
+#include "app/shell/session_area.h"
+#include "database/database.h"
+#include "framework/runtime/app_resources.h"
+#include "framework/ui/members/members.h"
+#include "records/tables/tbai.h"
+#include "records/tables/tbve.h"
+#include "tests/driver/dialog_driver.h"
+#include "tests/driver/form_driver.h"
+#include "tests/support/testing.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using testing::HasSubstr;
+
+class TableWindows : public testing::Test {
+protected:
+    TableWindows() {
+        DialogDriver wizard(driver);
+        for (int page = 1; page < 4; ++page)
+            wizard.press("Avanti >>");
+        wizard.press("Vuoto");
+        for (int page = 4; page < 8; ++page)
+            wizard.press("Avanti >>");
+        wizard.press("Conferma");
+    }
+
+    /// The table's record window from its declaration, with a command carried out in it.
+    DialogDriver open(FourCharCode table, RecordCommand command, RecordId id = 0) {
+        ArchiveDesc* archive = nullptr;
+        driver.call([&] {
+            archive = find_archive_desc(table);
+            ASSERT_NE(archive, nullptr);
+            const auto* record = RFGetAppResource<WindowCreateData>(archive->record_layout_id);
+            ASSERT_NE(record, nullptr);
+            (void)SHMemberSend(archive->record_window, MemberMessage::Open, OpenFlags::FromRecord, *record);
+            run_record_command(*archive, command, id);
+        });
+        return DialogDriver(driver, SHMemberEntry(archive->record_window)->window);
+    }
+
+    Driver driver{moxal_main_proc};
+};
+
+TEST_F(TableWindows, ACarrierIsSavedThroughItsFormAndASecondWithItsCodeIsRefusedAtTheCode) {
+    DialogDriver window = open("TBVE"_cc, RecordCommand::New);
+    FormDriver page(driver, window);
+    page.enter("Codice", "01");
+    page.enter("Descrizione", "Corriere Città");
+    window.press("Accetta");
+    EXPECT_FALSE(driver.alert()) << "saved once, by the form's final check";
+    EXPECT_EQ(db::count("TBVE"_cc).value(), 1);
+    TBVERecord carrier;
+    ASSERT_GT(db::find(carrier, CarrierKey::by_code, "01").value(), 0);
+    EXPECT_EQ(carrier.description.trimmed(), "Corriere Citt\xE0");
+
+    // The fresh record that follows: the code is refused as soon as it is left.
+    page.enter("Codice", "01");
+    driver.key("Tab");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("Codice gi\xC3\xA0 presente nella tabella"));
+    driver.answer("Correggi");
+
+    // Another workstation takes the code after the check: the store refuses it, with one message.
+    page.enter("Codice", "02");
+    driver.key("Tab");
+    EXPECT_FALSE(driver.alert());
+    TBVERecord other;
+    other.code = "02";
+    ASSERT_OK(db::append(other));
+    page.enter("Descrizione", "Posta");
+    window.press("Accetta");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("Codice gi\xC3\xA0 presente"));
+    driver.answer("Correggi");
+    EXPECT_FALSE(driver.alert());
+    EXPECT_EQ(page.text("Descrizione"), "Posta");
+    EXPECT_EQ(db::count("TBVE"_cc).value(), 2);
+}
+
+TEST_F(TableWindows, ANewVatRateTakesItsDefaultsAndAStoredOneKeepsItsCode) {
+    DialogDriver window = open("TBAI"_cc, RecordCommand::New);
+    FormDriver page(driver, window);
+    EXPECT_EQ(page.text("Riferimento elenco IVA"), "Non somma ai fini elenchi Cli/For");
+    EXPECT_EQ(page.text("Inversione contabile"), "No");
+    EXPECT_FALSE(page.is_protected("Codice"));
+    page.enter("Codice", "22");
+    page.enter("Descrizione", "Ordinaria");
+    window.press("Accetta");
+    const RecordId id = db::find_id(VatCodeKey::by_code, Text<4>("22")).value();
+    ASSERT_GT(id, 0);
+    TBAIRecord rate;
+    ASSERT_OK(db::read(rate, id));
+    EXPECT_EQ(rate.list_kind, VatListKind::NotListed);
+    EXPECT_EQ(rate.needs_reverse_charge, YesNo::No);
+
+    // Once stored, a rate is changed in everything but its code.
+    driver.call([&] { run_record_command(*find_archive_desc("TBAI"_cc), RecordCommand::ShowRecord, id); });
+    window.press("Modifica");
+    EXPECT_TRUE(page.is_protected("Codice"));
+    EXPECT_FALSE(page.is_protected("Descrizione"));
+}
+
+} // namespace
