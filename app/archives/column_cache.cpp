@@ -88,14 +88,20 @@ std::optional<std::vector<CachedColumn>> dictionary_columns_of(FourCharCode arch
     return std::nullopt;
 }
 
-/// The default columns of an archive, as cache entries: the dictionary's, else those registered for it, else the
-/// fields of its indexes; described fields only.
+/// The default columns of an archive, as cache entries: the dictionary's, else those registered for it, else those of
+/// its declaration, else the fields of its indexes; described fields only.
 std::vector<CachedColumn> default_columns_of(FourCharCode archive, const RecordLayout& layout) {
     if (std::optional<std::vector<CachedColumn>> columns = dictionary_columns_of(archive))
         return std::move(*columns);
     const auto registered = default_columns().find(archive);
-    const std::vector<FieldPath> fields =
-        registered != default_columns().end() ? registered->second : index_fields(archive);
+    std::vector<FieldPath> fields;
+    if (registered != default_columns().end())
+        fields = registered->second;
+    else if (const std::span<const FourCharCode> declared = default_list_columns(archive); !declared.empty())
+        for (const FourCharCode code : declared)
+            fields.push_back(FieldPath{code});
+    else
+        fields = index_fields(archive);
     std::vector<CachedColumn> columns;
     DictionaryCards* cards = dictionary_cards();
     for (const FieldPath& field : fields) {
@@ -216,6 +222,11 @@ void register_default_list_columns(FourCharCode archive, std::vector<FieldPath> 
 
 void clear_default_list_columns() { default_columns().clear(); }
 
+FieldFormat format_fitting_title(FieldFormat format, std::string_view title) {
+    // A short code's column would cut its title short.
+    return format.with_width(std::max(format.width(), title.size()));
+}
+
 std::optional<ListColumn> build_list_column(const RecordLayout& layout, const DictionaryPath& path,
                                             std::uint32_t cached_format) {
     ListColumn column;
@@ -239,7 +250,11 @@ std::optional<ListColumn> build_list_column(const RecordLayout& layout, const Di
         return column;
     }
     column.set_title(card.title);
-    column.format = cached_format != 0 ? cached_format : card.format.word();
+    if (cached_format != 0) {
+        column.format = cached_format;
+        return column;
+    }
+    column.format = format_fitting_title(card.format, column.title_text()).word();
     return column;
 }
 

@@ -1,15 +1,19 @@
 // The columns of the archive lists: the fields that the chooser offers, the cache that keeps the columns between
 // logins and runs, and the chooser and column dialog as a user works them.
+#include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/column_chooser.h"
+#include "app/archives/tables/tables.h"
 #include "app/procedures.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/session_area.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/file_spec.h"
 #include "framework/runtime/resources/resource_file.h"
+#include "framework/runtime/windows_1252.h"
 #include "records/ledger/dbpa.h"
 #include "records/tables/tbpg.h"
+#include "records/tables/tbve.h"
 #include "records/tables/tbzo.h"
 #include "resources/resources.h"
 #include "tests/database/support/test_database.h"
@@ -132,6 +136,12 @@ TEST_F(ColumnCacheTest, AnArchiveThatThePreferencesDoNotKnowStartsWithTheFieldsO
     EXPECT_EQ(titles(logged_in(TBPGRecord::archive_code).columns),
               (std::vector<std::string>{"Descrizione", "Numero di rate"}));
     clear_default_list_columns();
+
+    // A declared archive starts with the columns of its declaration.
+    declare_archive(table_declaration(TBVERecord::archive_code, {"VECD"_cc, "VEDE"_cc, "VELO"_cc}));
+    EXPECT_EQ(titles(logged_in(TBVERecord::archive_code).columns),
+              (std::vector<std::string>{"Codice", "Descrizione", *from_utf8("Località")}));
+    clear_archive_decls();
 }
 
 TEST_F(ColumnCacheTest, TheDictionarysOwnColumnsForAnArchiveComeFirst) {

@@ -57,7 +57,7 @@ protected:
 
 TEST_F(ProgramColumns, AddedColumnsAndChangedWidthsSurviveARestart) {
     start(true);
-    EXPECT_EQ(zone_columns(), (std::vector<std::string>{"Codice 2", "Descrizione 40"}));
+    EXPECT_EQ(zone_columns(), (std::vector<std::string>{"Codice 6", "Descrizione 40"}));
     driver->call([] { open_column_chooser(*find_archive_desc(TBZORecord::archive_code)); });
     DialogDriver chooser(*driver);
     const int agent = [&] {
@@ -74,7 +74,7 @@ TEST_F(ProgramColumns, AddedColumnsAndChangedWidthsSurviveARestart) {
     options.enter("WIDE", "30");
     options.press("Accetta");
     chooser.press("Accetta");
-    EXPECT_EQ(zone_columns(), (std::vector<std::string>{"Codice 2", "Descrizione 30", "Agente abbinato 4"}));
+    EXPECT_EQ(zone_columns(), (std::vector<std::string>{"Codice 6", "Descrizione 30", "Agente abbinato 15"}));
 
     driver->close(WindowId::Frame);
     ASSERT_TRUE(driver->exit_code());
@@ -83,7 +83,7 @@ TEST_F(ProgramColumns, AddedColumnsAndChangedWidthsSurviveARestart) {
     clear_commands();
     column_cache() = {};
     start(false);
-    EXPECT_EQ(zone_columns(), (std::vector<std::string>{"Codice 2", "Descrizione 30", "Agente abbinato 4"}));
+    EXPECT_EQ(zone_columns(), (std::vector<std::string>{"Codice 6", "Descrizione 30", "Agente abbinato 15"}));
 }
 
 } // namespace
