@@ -14,6 +14,7 @@
 #include "app/shell/record_io.h"
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
+#include "app/shell/shell_services.h"
 #include "database/errors.h"
 #include "database/qrm.h"
 #include "database/transaction.h"
@@ -769,8 +770,10 @@ ErrorCode archive_window_proc(const DialogEvent& event) {
         case WCloseRequest:
         case WMayClose: return confirm_discard_changes(event.window, event.dialog, archive, "ULMO"_cc) == 0 ? 1 : 0;
         case WClose:
-            if (!event.item)
+            if (!event.item) {
+                shell_services().save_window_rect(archive.record_layout_id, event.window);
                 close_window(archive);
+            }
             return ok;
         case WDuplicate: duplicate_shown_record(event.window, event.dialog, archive); return ok;
         case WRowHit:
