@@ -108,8 +108,8 @@ TEST_F(ProgramColumns, TheListAndRecordWindowsOpenAgainWhereTheyWereLeft) {
     ASSERT_NE(record, list);
     driver->call([&] { WMMoveWindow(record, 120, 260, default_coordinate, default_coordinate, MoveFlags::KeepSize); });
     const Rect record_place = place(record);
+    // The record window is closed by the user, the list by quitting.
     driver->close(record);
-    driver->close(list);
     driver->close(WindowId::Frame);
     ASSERT_TRUE(driver->exit_code());
     driver.reset();
