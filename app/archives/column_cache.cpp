@@ -213,6 +213,11 @@ int fixed_list_columns(FourCharCode archive) {
     return 1;
 }
 
+FieldFormat format_fitting_title(FieldFormat format, std::string_view title) {
+    // A short code's column would cut its title short.
+    return format.with_width(std::max(format.width(), title.size()));
+}
+
 std::optional<ListColumn> build_list_column(const RecordLayout& layout, const DictionaryPath& path,
                                             std::uint32_t cached_format) {
     ListColumn column;
@@ -236,7 +241,11 @@ std::optional<ListColumn> build_list_column(const RecordLayout& layout, const Di
         return column;
     }
     column.set_title(card.title);
-    column.format = cached_format != 0 ? cached_format : card.format.word();
+    if (cached_format != 0) {
+        column.format = cached_format;
+        return column;
+    }
+    column.format = format_fitting_title(card.format, column.title_text()).word();
     return column;
 }
 

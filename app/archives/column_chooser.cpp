@@ -77,19 +77,19 @@ void enable_buttons(DialogObject& dialog, const ArchiveDesc& archive) {
 void fill_available_fields(ArchiveDesc& archive) {
     archive.available_fields.clear();
     const std::optional<ArchiveLayout> layout = load_archive_layout(archive.code);
-    const ErrorCode walked = layout
-                                 ? walk_dictionary_fields(layout->layout(),
-                                                          [&archive](const FormField& entry, const DictionaryPath& path,
-                                                                     FieldFormat format, std::string_view title) {
-                                                              ListColumn column;
-                                                              column.set_title(title);
-                                                              column.field = entry;
-                                                              column.format = format.word();
-                                                              column.path = path;
-                                                              archive.available_fields.push_back(column);
-                                                              return 1;
-                                                          })
-                                 : ErrorCode(ER_NOT_FOUND);
+    const ErrorCode walked =
+        layout ? walk_dictionary_fields(layout->layout(),
+                                        [&archive](const FormField& entry, const DictionaryPath& path,
+                                                   FieldFormat format, std::string_view title) {
+                                            ListColumn column;
+                                            column.set_title(title);
+                                            column.field = entry;
+                                            column.format = format_fitting_title(format, title).word();
+                                            column.path = path;
+                                            archive.available_fields.push_back(column);
+                                            return 1;
+                                        })
+               : ErrorCode(ER_NOT_FOUND);
     if (walked.failed())
         report_error(walked, "SOME"_cc, code_to_text(archive.code));
 }

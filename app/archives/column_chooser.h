@@ -73,6 +73,9 @@ ErrorCode walk_dictionary_fields(const RecordLayout& layout, const DictionaryFie
 std::optional<ListColumn> build_list_column(const RecordLayout& layout, const DictionaryPath& path,
                                             std::uint32_t cached_format);
 
+/// The dictionary's format of a field, widened where needed for the column's title to show whole.
+FieldFormat format_fitting_title(FieldFormat format, std::string_view title);
+
 /// The column dialog's check of a typed width: what the format word becomes, or none when the width is refused.
 std::optional<std::uint32_t> format_with_width(std::uint32_t format, std::string_view typed);
 

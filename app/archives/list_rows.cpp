@@ -228,7 +228,7 @@ void draw_list_row(ListCall& call, const std::string& text, const RowLook& look)
         GXSetTextColor(GXGetColor(look.price_direction > 0 ? ColorNumber::Red : ColorNumber::Blue));
     const FontMetrics metrics = GXGetFontMetrics();
     GXMoveTo({call.rect.left + 1, call.rect.top + (call.rect.height() - metrics.text_height()) / 2 + metrics.ascent});
-    GXDrawString(to_utf8(text));
+    GXDrawString(text);
     if (look.deleted || look.greyed)
         GXDimRect(call.rect);
     const PenScope pen(system_color(SystemColor::Border));
@@ -249,7 +249,7 @@ void draw_list_header(ListCall& call, std::span<const ListColumn> columns, int s
             GXFillRect(cell, sorted_column_shade);
         GXDrawBevel(cell, BevelFlags::Raised);
         const ClipScope clip(cell.inset(2, 0));
-        const std::string title = to_utf8(terminated_text(columns[i].title));
+        const std::string_view title = terminated_text(columns[i].title);
         // Drawn twice, a pixel apart, so that the title stands out of its cell.
         GXSetTextColor(GXGetColor(ColorNumber::White));
         GXMoveTo({cell.left + title_margin + 1, baseline + 1});

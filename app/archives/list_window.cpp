@@ -69,7 +69,8 @@ struct GoToRecordRequest {
 /// What all list windows share.
 struct ListWindowsShared {
     std::uint32_t cascade_mask = 0;
-    int pending_slot = -1; ///< of the list window being opened
+    int pending_slot = -1;  ///< of the list window being opened
+    int pending_number = 0; ///< the creation record of the list window being opened
     FourCharCode typed_archive = FourCharCode::None;
     std::string typed;
     Ticks last_key = 0;
@@ -94,6 +95,7 @@ struct ListWindowState {
     ArchiveDesc* archive = nullptr;
     bool table = false;
     int cascade_slot = -1;
+    int window_number = 0; ///< the creation record it was opened from, under which its place is kept
 };
 
 /// The two cursors over the header: a double arrow for ordering by an index, and the same with a bar for sorting a
@@ -211,6 +213,7 @@ void create_list(DialogObject& dialog, ListWindowState& state) {
         load_index_key_field(archive);
     archive.sorted_column = find_list_column_of_field(archive, archive.key_field);
     state.cascade_slot = std::exchange(shared().pending_slot, -1);
+    state.window_number = std::exchange(shared().pending_number, 0);
     archive.cascade_slot = state.cascade_slot;
     archive.stamp_seen = catalogue_entry(archive.code) ? catalogue_entry(archive.code)->stamp.get() : 0;
     ArchiveDesc* const described = &archive;
@@ -382,6 +385,8 @@ ErrorCode list_window_proc(const DialogEvent& event, bool table) {
         case WCopy: (void)copy_list_cell_to_clipboard(archive, 0); break;
         case WClose:
             if (whole_dialog) {
+                if (state.window_number != 0)
+                    shell_services().save_window_rect(state.window_number, event.window);
                 archive.read_ahead_count = 0;
                 release_cascade_slot(state.cascade_slot);
                 archive.cascade_slot = -1;
@@ -503,7 +508,9 @@ int open_archive_list_window(int list_member, int list_layout, int record_member
         record->rect = Rect::at(place.top_left, record->rect.size());
         shared().pending_slot = place.slot;
     }
+    shared().pending_number = list_layout;
     SHMemberSend(list_member, MemberMessage::Open, OpenFlags::FromRecord, *record);
+    shared().pending_number = 0;
     // A window that did not open gives its slot back.
     if (shared().pending_slot >= 0) {
         release_cascade_slot(shared().pending_slot);

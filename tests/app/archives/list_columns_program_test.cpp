@@ -1,9 +1,11 @@
-// The real program keeps the columns that a user chose for a list across a restart.
+// The real program keeps the columns that a user chose for a list, and where its windows were left, across a restart.
+#include "app/archives/archive_commands.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/column_chooser.h"
 #include "app/program.h"
 #include "app/shell/archive_desc.h"
 #include "app/shell/commands.h"
+#include "framework/ui/windows/windows.h"
 #include "records/tables/tbzo.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/testing.h"
@@ -57,7 +59,7 @@ protected:
 
 TEST_F(ProgramColumns, AddedColumnsAndChangedWidthsSurviveARestart) {
     start(true);
-    EXPECT_EQ(zone_columns(), (std::vector<std::string>{"Codice 2", "Descrizione 40"}));
+    EXPECT_EQ(zone_columns(), (std::vector<std::string>{"Codice 6", "Descrizione 40"}));
     driver->call([] { open_column_chooser(*find_archive_desc(TBZORecord::archive_code)); });
     DialogDriver chooser(*driver);
     const int agent = [&] {
@@ -74,7 +76,7 @@ TEST_F(ProgramColumns, AddedColumnsAndChangedWidthsSurviveARestart) {
     options.enter("WIDE", "30");
     options.press("Accetta");
     chooser.press("Accetta");
-    EXPECT_EQ(zone_columns(), (std::vector<std::string>{"Codice 2", "Descrizione 30", "Agente abbinato 4"}));
+    EXPECT_EQ(zone_columns(), (std::vector<std::string>{"Codice 6", "Descrizione 30", "Agente abbinato 15"}));
 
     driver->close(WindowId::Frame);
     ASSERT_TRUE(driver->exit_code());
@@ -83,7 +85,42 @@ TEST_F(ProgramColumns, AddedColumnsAndChangedWidthsSurviveARestart) {
     clear_commands();
     column_cache() = {};
     start(false);
-    EXPECT_EQ(zone_columns(), (std::vector<std::string>{"Codice 2", "Descrizione 30", "Agente abbinato 4"}));
+    EXPECT_EQ(zone_columns(), (std::vector<std::string>{"Codice 6", "Descrizione 30", "Agente abbinato 15"}));
+}
+
+TEST_F(ProgramColumns, TheListAndRecordWindowsOpenAgainWhereTheyWereLeft) {
+    start(true);
+    const std::string title = "Vettori - DATI-MOXAL";
+    const auto open_list = [&] {
+        driver->menu({"Tabelle", "Vendite", "Vettori"});
+        return driver->window(title);
+    };
+    const auto place = [&](WindowId window) {
+        Rect rect;
+        driver->call([&] { rect = WMGetClientRectInParent(window); });
+        return rect;
+    };
+    WindowId list = open_list();
+    driver->call([&] { WMMoveWindow(list, 200, 150, 640, 420); });
+    const Rect list_place = place(list);
+    DialogDriver(*driver, list).press("Aggiungi");
+    const WindowId record = driver->active_window();
+    ASSERT_NE(record, list);
+    driver->call([&] { WMMoveWindow(record, 120, 260, default_coordinate, default_coordinate, MoveFlags::KeepSize); });
+    const Rect record_place = place(record);
+    // The record window is closed by the user, the list by quitting.
+    driver->close(record);
+    driver->close(WindowId::Frame);
+    ASSERT_TRUE(driver->exit_code());
+    driver.reset();
+    clear_commands();
+    column_cache() = {};
+
+    start(false);
+    list = open_list();
+    EXPECT_EQ(place(list), list_place);
+    DialogDriver(*driver, list).press("Aggiungi");
+    EXPECT_EQ(place(driver->active_window()), record_place);
 }
 
 } // namespace

@@ -387,6 +387,11 @@ TEST(ArchiveDeclarations, OneDeclarationGivesBothWindowsAndTheDescriptor) {
     EXPECT_EQ(record->code, "TBVE"_cc);
     EXPECT_EQ(record->layout, record_window_layout);
     EXPECT_EQ(record->procedure, "archive_window_proc");
+    // Both open seen, with a close box, as the windows of the resources do.
+    for (const WindowCreateData* window : {list, record}) {
+        EXPECT_TRUE(has(window->flags, NewWindowFlags::Visible));
+        EXPECT_TRUE(has(window->flags, NewWindowFlags::SystemMenu));
+    }
     EXPECT_EQ(default_list_columns("TBVE"_cc).size(), 2U);
     EXPECT_TRUE(default_list_columns("TBZO"_cc).empty());
 

@@ -63,15 +63,23 @@ const Verb expect_current("expect current", "[row] [N] FIELD", [](Workstation& s
     expect_equal(station.driver(), "the current field", form.current() + where, field.name + wanted);
 });
 
+/// Whether typing would reach the field: it is not protected, and its form is neither locked nor read-only, as a
+/// record that is only being looked at is.
+bool takes_typing(Driver& driver, const FieldName& field) {
+    const FormDriver form = form_with(driver, field.name);
+    return !form.is_protected(field.name, field.row) && form.view().lock_code() == 0 &&
+           form.view().read_only_code() == 0;
+}
+
 const Verb expect_protected("expect protected", "[row] [N] FIELD", [](Workstation& station, const Words& words) {
     const FieldName field = field_name(words);
-    if (!form_with(station.driver(), field.name).is_protected(field.name, field.row))
+    if (takes_typing(station.driver(), field))
         station.driver().fail(field.name + " can be typed into");
 });
 
 const Verb expect_open("expect open", "[row] [N] FIELD", [](Workstation& station, const Words& words) {
     const FieldName field = field_name(words);
-    if (form_with(station.driver(), field.name).is_protected(field.name, field.row))
+    if (!takes_typing(station.driver(), field))
         station.driver().fail(field.name + " is protected");
 });
 

@@ -61,8 +61,25 @@ const Verb expect_gauge("expect gauge", "ITEM VALUE/MAXIMUM",
                         compare([](DialogDriver& dialog, const std::string& name) {
                             return std::to_string(dialog.value(name)) + "/" + std::to_string(dialog.maximum(name));
                         }));
+/// The cells of a row drawn as one text, as an archive's list draws its columns: the parts between runs of blanks.
+Words cells_of(const Words& drawn) {
+    if (drawn.size() != 1)
+        return drawn;
+    Words cells;
+    const std::string& text = drawn.front();
+    std::size_t at = text.find_first_not_of(' ');
+    while (at != std::string::npos) {
+        const std::size_t end = text.find("  ", at);
+        std::string cell = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        cell.erase(cell.find_last_not_of(' ') + 1);
+        cells.push_back(std::move(cell));
+        at = end == std::string::npos ? end : text.find_first_not_of(' ', end);
+    }
+    return cells;
+}
+
 const Verb expect_row("expect row", "ITEM ROW TEXT...", [](Workstation& station, const Words& words) {
-    const Words cells = DialogDriver(station.driver()).row(words[0], number_in(words[1]));
+    const Words cells = cells_of(DialogDriver(station.driver()).row(words[0], number_in(words[1])));
     expect_equal(station.driver(), "row " + words[1], joined(cells, " | "),
                  joined({words.begin() + 2, words.end()}, " | "));
 });
