@@ -46,6 +46,9 @@
 #include "framework/ui/windows/windows.h"
 #include "resources/resources.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -119,13 +122,13 @@ ErrorCode initialise(ShellGlobals& shell) {
     TRY(SHTimersStart());
     SHRegistryInit(program_procedures());
     TRY(SHLoadMembers(program_members));
-    // Without its dictionary the program has no texts to speak with.
-    if (open_data_dictionary().failed())
-        SHExitProcess(-1);
+    // Without its dictionary the program has no texts to speak with: the user is told why it ends, in words of its own.
+    install_error_box();
+    if (const ErrorCode opened = open_data_dictionary(); opened.failed())
+        report_error(opened, "LPDC"_cc, "Il dizionario dati del programma manca o non si apre.", Severity::Fatal);
     // Forms cannot show their coded fields without it.
     if (load_common_pool(data_dictionary().file).failed())
         SHExitProcess(-1);
-    install_error_box();
     hold_input_during_transactions();
     SHMemberSend(root_member, MemberMessage::Start);
 
@@ -175,9 +178,9 @@ ErrorCode initialise(ShellGlobals& shell) {
     return ok;
 }
 
-/// The database named on the command line, opened at start.
-std::optional<std::string>& start_path() {
-    static std::optional<std::string> path;
+/// The database named on the command line, opened at start, with its path from the folder that it was named in.
+std::optional<std::filesystem::path>& start_file() {
+    static std::optional<std::filesystem::path> path;
     return path;
 }
 
@@ -186,14 +189,35 @@ void connect_at_start(ShellGlobals& shell) {
     open_main_status_window();
     bring_splash_to_top();
     wait_ticks(splash_wait_ticks);
-    std::optional<std::string>& path = start_path();
-    if (!shell.command_line.empty() && !shell.command_line.front().starts_with('-'))
+    std::optional<std::string> path;
+    if (!shell.command_line.empty() && !shell.command_line.front().starts_with('-')) {
         path = shell.command_line.front();
+        std::error_code failed;
+        if (std::filesystem::path absolute = std::filesystem::absolute(*path, failed); !failed)
+            start_file() = std::move(absolute);
+    }
     close_splash_window();
     start_server_polling();
     sel_init_queries();
     start_job_clock();
     open_database(path);
+}
+
+bool has_database_extension(const std::filesystem::path& path) {
+    const std::string extension = path.extension().string();
+    return std::ranges::equal(extension, db::database_extension, [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+/// Whether two paths lead to the same file, however each spells it.
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code failed;
+    const std::filesystem::path first = std::filesystem::weakly_canonical(a, failed);
+    if (failed)
+        return false;
+    const std::filesystem::path second = std::filesystem::weakly_canonical(b, failed);
+    return !failed && first == second;
 }
 
 /// A database handed to the running program, as a document, is opened in place of the one open now.
@@ -203,9 +227,10 @@ void open_documents() {
     if (!first)
         return;
     std::string path;
-    if (native_path(first->spec, path).failed() || !path.ends_with(db::database_extension))
+    if (native_path(first->spec, path).failed() || !has_database_extension(path))
         return;
-    if (start_path() && path.ends_with(*start_path()))
+    // The database named on the command line has been opened at start already.
+    if (start_file() && same_file(path, *start_file()))
         return;
     open_database(path);
 }

@@ -1,8 +1,11 @@
 #include "app/shell/database_opening.h"
 
 #include "app/shell/connection.h"
+#include "app/shell/dictionary.h"
 #include "app/shell/menus.h"
 #include "app/shell/messages.h"
+#include "app/shell/program_prefs.h"
+#include "app/shell/progress.h"
 #include "app/shell/session.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/wizard.h"
@@ -19,12 +22,12 @@
 #include "resources/shell/servers.h"
 #include "resources/shell/shell.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
 namespace {
 
-constexpr std::size_t largest_server_list = 64;
 /// The server named by the address file beside the program, for a network without a list of databases.
 std::optional<ServerEntry> server_from_address_file() {
     FileSpec spec = program_folder();
@@ -108,16 +111,48 @@ ErrorCode run_server_chooser(std::vector<ServerEntry> servers, ServerEntry& entr
     return ok;
 }
 
-ErrorCode choose_server(ServerEntry& entry) {
-    std::vector<ServerEntry> servers(largest_server_list);
+/// The server that the preferences fix, when they fix one: the address is kept as a number whose high byte is the
+/// first of the four, and with no fixed port the server listens on the usual one.
+std::optional<ServerEntry> fixed_server_entry() {
+    const ProgramPrefs& prefs = program_prefs();
+    const std::uint32_t address = prefs.fixed_server_address.get();
+    if (address == 0)
+        return std::nullopt;
+    constexpr std::uint32_t usual_port = 1133;
+    const std::uint32_t port = prefs.fixed_server_port.get();
+    ServerEntry entry{};
+    entry.transport = ServerEntry::tcp;
+    for (std::size_t i = 0; i < entry.address.size(); ++i)
+        entry.address[i] = static_cast<std::uint8_t>(address >> (8 * (entry.address.size() - 1 - i)));
+    entry.service_port = port != 0 ? port + 1 : usual_port;
+    entry.product_code = static_cast<std::uint16_t>(shell_state().product_code);
+    return entry;
+}
+
+/// The databases that the workstation can reach, while a box tells the user that they are being looked for.
+ErrorCode list_servers(std::vector<ServerEntry>& servers) {
+    constexpr int search_steps = 18;
+    servers.assign(static_cast<std::size_t>(std::max<int>(program_prefs().largest_server_count.get(), 1)), {});
+    const ProgressBox box(program_text("SRVR"_cc), search_steps);
     const int count = TRY_VALUE(QRMGetServerList(servers));
-    servers.resize(count);
+    servers.resize(static_cast<std::size_t>(count));
+    return count;
+}
+
+ErrorCode choose_server(ServerEntry& entry) {
+    if (const std::optional<ServerEntry> fixed = fixed_server_entry()) {
+        entry = *fixed;
+        return ok;
+    }
+    std::vector<ServerEntry> servers;
+    const int count = TRY_VALUE(list_servers(servers));
     if (count == 1) {
         entry = servers.front();
         return ok;
     }
     if (count > 1)
         return run_server_chooser(std::move(servers), entry);
+    SHBeep();
     if (const std::optional<ServerEntry> fixed = server_from_address_file()) {
         entry = *fixed;
         return ok;

@@ -146,6 +146,9 @@ ErrorCode load_program_prefs() {
     ByteVector stored;
     if (const ErrorCode read = RFLoadIntoBuffer(file, prefs_type, prefs_id, stored); read.failed()) {
         report_error(read, "CPGM"_cc);
+        // The file lacks only its block: the defaults are stored, so that the next start does not report it again.
+        if (read == ER_NOT_FOUND && RFPutResource(file, prefs_type, prefs_id, bytes_of(program_prefs())).succeeded())
+            (void)RFCloseFile(file);
         return read;
     }
     program_prefs() = program_prefs_from(stored);

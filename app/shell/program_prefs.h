@@ -58,7 +58,7 @@ struct ProgramPrefs {
     Int16 reserved_108;
     Int16 server_batch_mode;
     Int16 client_flags;
-    UInt32 fixed_server_address;
+    UInt32 fixed_server_address; ///< IPv4, its first number in the high byte; 0 for none
     Int16 status_request_seconds;
     Int16 low_timeout;
     Int16 retries;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace {
@@ -274,8 +275,9 @@ ErrorCode undelete_record(ArchiveDesc& archive, RecordId id) {
 }
 
 ErrorCode read_notes_by_number(FourCharCode archive, std::int32_t number, GrowBuffer& notes) {
-    const Int32 key = number;
-    return QRMRead_Notes2(archive, bytes_of(key), notes);
+    // Such archives find a record's notes by its number written out in decimal digits.
+    const std::string key = std::to_string(number);
+    return QRMRead_Notes2(archive, bytes_of(std::string_view(key)), notes);
 }
 
 RecordId get_current_list_record_id(ArchiveDesc& archive) { return get_list_record_id(archive, archive.list_position); }

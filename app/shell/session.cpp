@@ -37,7 +37,8 @@ constexpr std::uint32_t client_constant = 1;
 std::optional<ErrorCode> login_message(ErrorCode code) {
     if (code == ER_NEWER_DATABASE)
         return msg::database_of_newer_version;
-    if (code == ER_NO_MIGRATION_STEP)
+    // Another workstation holds the database alone, or is bringing it to this version.
+    if (code == ER_NO_MIGRATION_STEP || code == ER_DATABASE_BUSY)
         return msg::database_in_use_exclusively;
     if (code == ER_NOT_A_DATABASE)
         return msg::database_of_another_program;

@@ -2,6 +2,7 @@
 
 #include "app/shell/commands.h"
 #include "app/shell/database_opening.h"
+#include "app/shell/rights.h"
 #include "app/shell/session.h"
 #include "app/shell/startup_window.h"
 #include "app/shell/user_login.h"
@@ -46,8 +47,15 @@ void register_shell_commands() {
         "INFO"_cc, [](FourCharCode) { show_splash_window(SplashMode::Information); }, None);
     register_command("SWPU"_cc, [](FourCharCode) { (void)toggle_user_names(); });
     register_command("CHPW"_cc, [](FourCharCode) { (void)change_password(); });
+    // With no database open nobody is logged in, and the wizard is how a first database is made; once a user is in,
+    // making another database and moving the workstation to it is a right of its own.
     register_command(
-        "NUAR"_cc, [](FourCharCode) { open_setup_wizard(); }, None);
+        "NUAR"_cc,
+        [](FourCharCode code) {
+            if (!is_database_open() || require_command_right(code, Right::Run) != 0)
+                open_setup_wizard();
+        },
+        None);
     // Only the administrator adds a company; the menu offers it while a database is open.
     register_command("AGAZ"_cc, [](FourCharCode) {
         if (is_database_open() && run_user_login(UserLoginMode::Administrator) == 0)

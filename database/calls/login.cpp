@@ -2,6 +2,7 @@
 #include "database/administration.h"
 #include "database/core/client.h"
 #include "database/core/passwords.h"
+#include "database/core/writes.h"
 #include "framework/runtime/files/file.h"
 #include "framework/runtime/files/folders.h"
 #include "framework/runtime/windows_1252.h"
@@ -213,7 +214,9 @@ ErrorCode QRMAuthenticateUser(std::string_view name, std::string_view password, 
 ErrorCode set_password(RecordId user, std::string_view text) {
     return with_transaction([&](Session& session) {
         TRY(check_user_exists(session, user));
-        return store_password(session.storage, user, text);
+        TRY(store_password(session.storage, user, text));
+        // The record no longer waits for its password to be enciphered: that has been done.
+        return set_mark(session.shared_store(TBPURecord::archive_code), user, TBPURecord::enciphered_password, false);
     });
 }
 

@@ -1,4 +1,6 @@
 #include "database/administration.h"
+#include "database/core/client.h"
+#include "database/core/writes.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/files/folders.h"
 #include "framework/runtime/grow_buffer.h"
@@ -169,6 +171,15 @@ TEST_P(Books, PasswordsAreCheckedAndNeverReadBack) {
     EXPECT_EQ(QRMAuthenticateUser("", "", user), ER_WRONG_USER_OR_PASSWORD);
     EXPECT_EQ(QRMAuthenticateUser("*Amministratore", "prima", user), ER_WRONG_USER_OR_PASSWORD);
     EXPECT_OK(QRMAuthenticateUser("*amministratore", "  ", user));
+
+    // A record that still waits for its password to be enciphered loses the mark with a new password.
+    ASSERT_OK(db::with_transaction([](db::Session& session) {
+        return db::set_mark(session.shared_store(TBPURecord::archive_code), 2, TBPURecord::enciphered_password, true);
+    }));
+    ASSERT_OK(set_password(2, "terza"));
+    ASSERT_OK(anna.load(2));
+    EXPECT_EQ(anna.record.head.flags, HeadFlags::None);
+    EXPECT_OK(QRMAuthenticateUser("Anna", "terza", user));
 
     ASSERT_OK(set_password(2, ""));
     EXPECT_FALSE(has_password(2));

@@ -1,6 +1,7 @@
 #include "app/shell/program_prefs.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/folders.h"
+#include "framework/runtime/resources/resource_file.h"
 #include "tests/support/testing.h"
 
 namespace {
@@ -60,6 +61,24 @@ TEST(ProgramPrefs, ANewFileHasTheDefaultsAndADamagedOneGivesThemWithAReport) {
     EXPECT_EQ(reported, std::vector{"PRFS"_cc});
     EXPECT_EQ(program_prefs().modules.get(), 0x1FFF);
     EXPECT_EQ(read_file(path), "rovinato");
+}
+
+TEST(ProgramPrefs, AFileWithoutItsBlockIsReportedOnceAndGetsTheDefaults) {
+    ResFile file;
+    ASSERT_OK(open_prefs_file(file));
+    ASSERT_OK(RFRemoveResource(file, "CPGM"_cc, 1));
+    ASSERT_OK(RFCloseFile(file));
+
+    std::vector<FourCharCode> reported;
+    const ErrorReporter previous =
+        set_error_reporter([&](ErrorCode, FourCharCode tag, std::string_view, Severity) { reported.push_back(tag); });
+    EXPECT_TRUE(load_program_prefs().failed());
+    EXPECT_EQ(program_prefs().modules.get(), 0x1FFF);
+    program_prefs().modules = 0x4;
+    EXPECT_OK(load_program_prefs());
+    set_error_reporter(previous);
+    EXPECT_EQ(reported, std::vector{"CPGM"_cc});
+    EXPECT_EQ(program_prefs().modules.get(), 0x1FFF);
 }
 
 } // namespace
