@@ -29,12 +29,15 @@ void declare_archive(ArchiveDecl declaration) {
     register_app_resource(
         declaration.list_layout(),
         WindowCreateData{.code = declaration.list_code(),
-                         .flags = NewWindowFlags::Resizable | NewWindowFlags::SizeBoxes,
+                         .flags = NewWindowFlags::Visible | NewWindowFlags::SystemMenu | NewWindowFlags::Resizable |
+                                  NewWindowFlags::SizeBoxes,
                          .layout = declaration.table ? table_list_layout : archive_list_layout,
                          .procedure = declaration.table ? "table_list_window_proc" : "archive_list_window_proc",
                          .title = std::string(declaration.title)});
     register_app_resource(declaration.record_layout,
                           WindowCreateData{.code = declaration.record_code(),
+                                           .flags = NewWindowFlags::Visible | NewWindowFlags::SystemMenu |
+                                                    NewWindowFlags::Resizable | NewWindowFlags::SizeBoxes,
                                            .layout = has(declaration.flags, ArchiveFlags::HasRows)
                                                          ? rows_record_window_layout
                                                          : record_window_layout,

@@ -108,6 +108,13 @@ std::int32_t field_form_application(FormView& view, FormSelector selector, Arg a
         archive_field_focus(view, a == FormNotice::EnteredExtra ? field_entered : field_left);
         return 0;
     }
+    // On a code field Ctrl-< opens the record of the code typed and Ctrl-D the list of the codes; on any other field
+    // the key is left to the menus.
+    if (selector == FormSelector::CommandKey && (a == std::int32_t{'<'} || a == std::int32_t{'D'}) &&
+        is_code_field(view)) {
+        (void)archive_field_event(view, a == std::int32_t{'<'} ? FieldRequest::OpenRecord : FieldRequest::CodeList);
+        return 1;
+    }
     // A refused field shows why; "Correggi" sends the user back to it.
     if (selector == FormSelector::Report)
         return show_message_by_code(a.integer());
