@@ -88,14 +88,25 @@ std::optional<std::vector<CachedColumn>> dictionary_columns_of(FourCharCode arch
     return std::nullopt;
 }
 
-/// The default columns of an archive, as cache entries: the dictionary's, else those registered for it, else the
-/// fields of its indexes; described fields only.
+/// The fields registered for the archive's list, else those of its declaration, else those of its indexes.
+std::vector<FieldPath> default_fields_of(FourCharCode archive) {
+    if (const auto registered = default_columns().find(archive); registered != default_columns().end())
+        return registered->second;
+    if (const std::span<const FourCharCode> declared = default_list_columns(archive); !declared.empty()) {
+        std::vector<FieldPath> fields;
+        for (const FourCharCode field : declared)
+            fields.push_back(FieldPath{field});
+        return fields;
+    }
+    return index_fields(archive);
+}
+
+/// The default columns of an archive, as cache entries: the dictionary's, else those of default_fields_of;
+/// described fields only.
 std::vector<CachedColumn> default_columns_of(FourCharCode archive, const RecordLayout& layout) {
     if (std::optional<std::vector<CachedColumn>> columns = dictionary_columns_of(archive))
         return std::move(*columns);
-    const auto registered = default_columns().find(archive);
-    const std::vector<FieldPath> fields =
-        registered != default_columns().end() ? registered->second : index_fields(archive);
+    const std::vector<FieldPath> fields = default_fields_of(archive);
     std::vector<CachedColumn> columns;
     DictionaryCards* cards = dictionary_cards();
     for (const FieldPath& field : fields) {

@@ -335,10 +335,16 @@ TEST_F(CustomerArchive, ChosenColumnsTheirWidthsAndATemplateSurviveARestartAndAn
         return static_cast<int>(found - fields.begin()) + 1;
     };
 
-    // "Colonne": the price list is added, and the name's column narrowed.
+    // The declaration's columns, as the dictionary has none for the customers.
+    std::vector<std::string> titles;
+    for (const ListColumn& column : archive().columns)
+        titles.emplace_back(column.title_text());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Codice", "Ragione Sociale", "Listino"}));
+
+    // "Colonne": the zone is added, and the name's column narrowed.
     list.press("Colonne");
     DialogDriver chooser(*driver);
-    chooser.select_row("FAVA", field_row("Listino"));
+    chooser.select_row("FAVA", field_row("Zona"));
     chooser.press("> >");
     chooser.select_row("FSHO", 2);
     chooser.press("Opzioni");
@@ -349,7 +355,7 @@ TEST_F(CustomerArchive, ChosenColumnsTheirWidthsAndATemplateSurviveARestartAndAn
     chooser.press("Accetta");
     std::vector<std::string> chosen = before;
     chosen[1] = "Ragione Sociale 25";
-    chosen.push_back("Listino 5");
+    chosen.push_back("Zona 2");
     EXPECT_EQ(columns_of(archive()), chosen);
 
     // Changes that end in "Annulla" leave the columns as they were.
@@ -357,7 +363,7 @@ TEST_F(CustomerArchive, ChosenColumnsTheirWidthsAndATemplateSurviveARestartAndAn
     DialogDriver again(*driver);
     again.select_row("FSHO", static_cast<int>(chosen.size()));
     again.press("Elimina");
-    again.select_row("FAVA", field_row("Zona"));
+    again.select_row("FAVA", field_row("Agente"));
     again.press("> >");
     again.press("Annulla");
     EXPECT_EQ(columns_of(archive()), chosen);

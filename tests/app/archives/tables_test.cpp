@@ -330,8 +330,10 @@ TEST(ArchiveDeclarations, OneDeclarationGivesBothWindowsAndTheDescriptor) {
     EXPECT_EQ(record->layout, record_window_layout);
     EXPECT_EQ(record->procedure, "archive_window_proc");
     // Both open in sight, with a close box.
-    for (const WindowCreateData* window : {list, record})
-        EXPECT_TRUE(has(window->flags, NewWindowFlags::Visible | NewWindowFlags::SystemMenu));
+    for (const WindowCreateData* window : {list, record}) {
+        EXPECT_TRUE(has(window->flags, NewWindowFlags::Visible));
+        EXPECT_TRUE(has(window->flags, NewWindowFlags::SystemMenu));
+    }
     EXPECT_EQ(default_list_columns("TBVE"_cc).size(), 2U);
     EXPECT_TRUE(default_list_columns("TBZO"_cc).empty());
 
