@@ -46,10 +46,6 @@ constexpr std::uint16_t lists_open_at_end = 0x10;
 
 /// The buttons of `_IDX`, and the masks by which the idle step enables them.
 enum ListButton { add_button = 1, open_button = 2, delete_button = 3, find_button = 4, find_all_button = 5 };
-/// The find window and the column chooser, which work on the active archive.
-constexpr int find_window_member = 126, find_window_layout = 22500;
-constexpr int column_chooser_member = 125, column_chooser_layout = 2499;
-
 constexpr Size smallest_archive_list{515, 210};
 
 /// The control list that dims the index pop-up while a selection is shown (block 1) and enables it again (block 2).
@@ -328,7 +324,7 @@ void on_button(ListWindowState& state, int button) {
                 if (const TableListPrinter& print = table_list_printer())
                     (void)print(archive);
             } else {
-                (void)open_layout_window(find_window_member, find_window_layout);
+                open_find_window(archive);
             }
             break;
         case find_all_button:
@@ -419,7 +415,7 @@ ErrorCode list_window_proc(const DialogEvent& event, bool table) {
     } else if (event.changed("COPY"_cc)) {
         open_copy(dialog, archive);
     } else if (event.changed("FIEL"_cc)) {
-        (void)open_layout_window(column_chooser_member, column_chooser_layout);
+        open_column_chooser(archive);
     } else if (event.changed("ITMP"_cc)) {
         if (require_window_right(archive.code, Right::Run) != 0)
             open_record_window_with(archive, RecordCommand::NewFromTemplate);
