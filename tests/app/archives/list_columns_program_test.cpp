@@ -123,4 +123,61 @@ TEST_F(ProgramColumns, TheListAndRecordWindowsOpenAgainWhereTheyWereLeft) {
     EXPECT_EQ(place(driver->active_window()), record_place);
 }
 
+TEST_F(ProgramColumns, TheFindWindowAndTheColumnWindowsOpenAgainWhereTheyWereLeft) {
+    start(true);
+    driver->menu({"Tabelle", "Vendite", "Vettori"});
+    ArchiveDesc* carriers = nullptr;
+    driver->call([&] { carriers = find_archive_desc("TBVE"_cc); });
+    ASSERT_NE(carriers, nullptr);
+    const auto place = [&](WindowId window) {
+        Rect rect;
+        driver->call([&] { rect = WMGetClientRectInParent(window); });
+        return rect;
+    };
+    // Each window is moved by the user and closed with its own button.
+    const auto move = [&](WindowId window, int left, int top) {
+        driver->call(
+            [&] { WMMoveWindow(window, left, top, default_coordinate, default_coordinate, MoveFlags::KeepSize); });
+        return place(window);
+    };
+    const auto open_find = [&] {
+        driver->call([&] { open_find_window(*carriers); });
+        return DialogDriver(*driver);
+    };
+    const auto open_chooser = [&] {
+        driver->call([&] { open_column_chooser(*carriers); });
+        return DialogDriver(*driver);
+    };
+    const auto open_options = [&](DialogDriver& chooser) {
+        chooser.select_row("FSHO", 2);
+        chooser.press("Opzioni");
+        return DialogDriver(*driver);
+    };
+
+    DialogDriver find = open_find();
+    const Rect find_place = move(find.window(), 140, 90);
+    find.press("Annulla");
+    DialogDriver chooser = open_chooser();
+    const Rect chooser_place = move(chooser.window(), 60, 200);
+    DialogDriver options = open_options(chooser);
+    ASSERT_NE(options.window(), chooser.window());
+    const Rect options_place = move(options.window(), 300, 240);
+    options.press("Annulla");
+    chooser.press("Annulla");
+    driver->close(WindowId::Frame);
+    ASSERT_TRUE(driver->exit_code());
+    driver.reset();
+    clear_commands();
+    column_cache() = {};
+
+    start(false);
+    driver->menu({"Tabelle", "Vendite", "Vettori"});
+    driver->call([&] { carriers = find_archive_desc("TBVE"_cc); });
+    EXPECT_EQ(place(open_find().window()), find_place);
+    DialogDriver(*driver).press("Annulla");
+    DialogDriver reopened = open_chooser();
+    EXPECT_EQ(place(reopened.window()), chooser_place);
+    EXPECT_EQ(place(open_options(reopened).window()), options_place);
+}
+
 } // namespace
