@@ -13,6 +13,7 @@
 #include "app/shell/database_opening.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/error_box.h"
+#include "app/shell/export_log.h"
 #include "app/shell/field_checks.h"
 #include "app/shell/job_clock.h"
 #include "app/shell/menus.h"
@@ -49,6 +50,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,6 +58,8 @@ namespace {
 constexpr int first_menu_number = 100;
 constexpr int client_library_mode = 4;
 constexpr std::int32_t client_library_version = 0x17B00;
+constexpr int drag_across_cursor = 700;
+constexpr int drag_down_cursor = 701;
 
 /// What the menus and the connection take from this workstation's options.
 void apply_program_prefs() {
@@ -107,6 +111,24 @@ ErrorCode switch_to_added_company(int company) {
     (void)switch_company(company);
     update_main_status_window();
     return ok;
+}
+
+/// The cursors that the borders of lists and windows show while they are dragged.
+void load_drag_cursors() {
+    ShellState& shell = shell_state();
+    for (const auto& [number, slot] :
+         {std::pair{drag_across_cursor, &shell.drag_across}, std::pair{drag_down_cursor, &shell.drag_down}})
+        if (const ErrorCode added = GXAddCursorResource(number); added.succeeded())
+            *slot = Cursor{added.value()};
+}
+
+/// What the start leaves to the subsystems: the export's log and the settings of the exchange between sites.
+void start_later_parts() {
+    if ((program_prefs().feature_flags.get() & feature::unattended_export) != 0)
+        open_export_log();
+    if (const ErrorCode read = run_session_step(SessionStep::ExchangeSettings); read.failed())
+        report_error_some(read);
+    load_drag_cursors();
 }
 
 ErrorCode initialise(ShellGlobals& shell) {
@@ -166,6 +188,7 @@ ErrorCode initialise(ShellGlobals& shell) {
         run_go_to_record_request();
         return ok;
     });
+    start_later_parts();
     set_wizard_services({.keep_modules = keep_wizard_modules,
                          .open_database =
                              [](const db::Location& location) {
@@ -262,6 +285,7 @@ int quit(ShellGlobals&) {
     sel_free_queries();
     QRMClientEnd();
     save_workstation_places();
+    close_export_log();
     SHTimersStop();
     free_common_pool();
     close_data_dictionary();

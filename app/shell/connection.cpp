@@ -18,8 +18,10 @@
 #include "framework/runtime/tasks/timer_tasks.h"
 #include "framework/runtime/windows_1252.h"
 #include "framework/ui/shell/event_loop.h"
+#include "framework/ui/shell/shell.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -32,6 +34,9 @@ struct Polling {
     bool loss_shown = false;               ///< the database has told the user that the connection is lost
     std::unique_ptr<ProgressBox> progress; ///< while the database works on its own, such as an upgrade
     std::unique_ptr<ProgressBox> work_box; ///< "Operazione in corso", beside the other
+    bool disconnect_pending = false;       ///< this workstation leaves the database when the time-out expires
+    Timeout disconnect_after;
+    PendingExit exit = PendingExit::None;
 };
 
 Polling& polling() {
@@ -125,12 +130,46 @@ void clear_disconnect_request() {
     polling().loss_shown = false;
 }
 
+void request_delayed_disconnect(int tenths) {
+    polling().disconnect_pending = true;
+    SHTimeoutStart(polling().disconnect_after, tenths);
+}
+
+void cancel_delayed_disconnect() {
+    polling().disconnect_pending = false;
+    polling().disconnect_after = {};
+}
+
+bool delayed_disconnect_pending() { return polling().disconnect_pending; }
+
+void request_exit_when_alone(PendingExit exit) { polling().exit = exit; }
+
+PendingExit pending_exit() { return polling().exit; }
+
 void run_idle_jobs() {
     Polling& state = polling();
     run_scheduled_jobs();
     if (shell_state().connected)
         if (const ErrorCode done = run_session_step(SessionStep::IdleJob); done.failed())
             report_error(done, "IDLE"_cc);
+    if (state.disconnect_pending && SHTimeoutExpired(state.disconnect_after)) {
+        SHBeep();
+        cancel_delayed_disconnect();
+        if (const ErrorCode removed = QRMRemoveClient(all_clients); removed.failed())
+            report_error(removed, "RMCL"_cc);
+        if (const ErrorCode shown = run_session_step(SessionStep::SelfDisconnected); shown.failed())
+            report_error(shown, "IDLE"_cc);
+    }
+    // The database counts this workstation too: alone, it counts one.
+    const bool leaves = state.exit == PendingExit::CloseDatabase || state.exit == PendingExit::Quit;
+    if (leaves && QRMClientNum() < 2) {
+        const PendingExit exit = std::exchange(state.exit, PendingExit::None);
+        cancel_delayed_disconnect();
+        if (exit == PendingExit::CloseDatabase)
+            (void)close_database_with_windows();
+        else
+            SHRequestQuit(0);
+    }
     if (state.disconnect_requested && !state.disconnect_obeyed && shell_state().connected) {
         state.disconnect_obeyed = true;
         state.disconnect_requested = false;

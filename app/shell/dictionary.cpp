@@ -96,21 +96,11 @@ DictionaryCards* dictionary_cards() {
 
 std::optional<ArchiveLayout> load_archive_layout(FourCharCode archive) {
     DataDictionary& dictionary = data_dictionary();
-    ByteVector bytes;
-    const FourCharCode id = code_from_text("RL" + code_to_text(archive).substr(2));
-    if (!dictionary.file.is_open() || RFLoadIntoBuffer(dictionary.file, "qrmc"_cc, id, bytes).failed() ||
-        bytes.size() < layout_header_size)
+    ArchiveLayout loaded;
+    if (!dictionary.file.is_open() ||
+        load_layout_resource(dictionary.file, archive_layout_id(archive), loaded).failed())
         return std::nullopt;
-    UInt16 count, size;
-    std::memcpy(&count, bytes.data(), sizeof count);
-    std::memcpy(&size, bytes.data() + sizeof count, sizeof size);
-    if (count.get() == 0 || size.get() == 0 || layout_header_size + count.get() * sizeof(FormField) > bytes.size())
-        return std::nullopt;
-    ArchiveLayout layout;
-    layout.record_size = size.get();
-    layout.fields.resize(count.get());
-    std::memcpy(layout.fields.data(), bytes.data() + layout_header_size, count.get() * sizeof(FormField));
-    return layout;
+    return loaded;
 }
 
 std::string program_text(FourCharCode code) {
@@ -133,4 +123,31 @@ std::string document_type_label(int type, bool delivery_note_with_invoice) {
         case 6: return program_text("DFDE"_cc);
         default: return {};
     }
+}
+
+FourCharCode archive_layout_id(FourCharCode archive) { return code_from_text("RL" + code_to_text(archive).substr(2)); }
+
+ErrorCode load_layout_resource(ResFile& dictionary, FourCharCode id, ArchiveLayout& layout) {
+    ByteVector bytes;
+    TRY(RFLoadIntoBuffer(dictionary, "qrmc"_cc, id, bytes));
+    // A field count and a record size, both 16-bit, before eight reserved bytes and the field table.
+    if (bytes.size() < layout_header_size)
+        return ER_BAD_OBJECT;
+    UInt16 count;
+    UInt16 size;
+    std::memcpy(&count, bytes.data(), sizeof count);
+    std::memcpy(&size, bytes.data() + sizeof count, sizeof size);
+    if (count.get() == 0 || size.get() == 0 || layout_header_size + count.get() * sizeof(FormField) > bytes.size())
+        return ER_BAD_OBJECT;
+    layout.record_size = size.get();
+    layout.fields.resize(count.get());
+    std::memcpy(layout.fields.data(), bytes.data() + layout_header_size, count.get() * sizeof(FormField));
+    return static_cast<std::int32_t>(layout.record_size);
+}
+
+std::optional<ArchiveLayout> load_archive_layout(ResFile& dictionary, FourCharCode archive) {
+    ArchiveLayout layout;
+    if (load_layout_resource(dictionary, archive_layout_id(archive), layout).failed())
+        return std::nullopt;
+    return layout;
 }

@@ -60,6 +60,15 @@ struct ArchiveLayout {
 };
 /// None when the dictionary is not open, has no layout for the archive, or a damaged one.
 std::optional<ArchiveLayout> load_archive_layout(FourCharCode archive);
+/// The same from a dictionary given.
+std::optional<ArchiveLayout> load_archive_layout(ResFile& dictionary, FourCharCode archive);
+
+/// The id under which the dictionary keeps an archive's layout: RL and the archive's last two letters.
+FourCharCode archive_layout_id(FourCharCode archive);
+
+/// Loads the layout of that id, for a layout that no archive names (a configuration record, say); its record size, the
+/// load error, or ER_BAD_OBJECT for a damaged one.
+ErrorCode load_layout_resource(ResFile& dictionary, FourCharCode id, ArchiveLayout& layout);
 
 /// The VARS text of that code, in Windows-1252. A missing one is reported, and is empty.
 std::string program_text(FourCharCode code);

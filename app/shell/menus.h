@@ -68,3 +68,9 @@ void set_menu_state(MenuState state);
 
 /// The texts and the enabling that follow the session: open or close, one or two fiscal years, user names.
 void refresh_menu_texts();
+
+/// This program is built with its internet services: the help pages, mail, downloads and order transmissions.
+inline constexpr bool internet_build = true;
+
+/// Whether the commands that need the internet are offered; always, in this build.
+constexpr bool is_internet_enabled() { return internet_build; }

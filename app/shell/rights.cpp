@@ -58,8 +58,15 @@ int require_window_right(FourCharCode member, Right wanted) {
     return require_command_right(member_archive_code(member), wanted);
 }
 
+int client_count() { return QRMClientNum(); }
+
+ErrorCode require_exchange_single_client() {
+    (void)show_message_by_code(msg::exchange_single_client_required);
+    return msg::exchange_single_client_required;
+}
+
 ErrorCode require_sole_client() {
-    if (QRMClientNum() < 2)
+    if (client_count() < 2)
         return ok;
     (void)show_message_by_code(msg::other_workstations_connected);
     return msg::other_workstations_connected;

@@ -7,6 +7,7 @@
 #include <functional>
 
 enum class SessionStep {
+    ExchangeSettings,    ///< at start: the settings of the exchange between sites, made with their defaults if missing
     DataUpgrades,        ///< at login, after the company's records are read; a failure logs out
     BalanceGroupings,    ///< at login, once per database
     CompanyImport,       ///< at login: the automatic import of the company's incoming folder
@@ -14,6 +15,7 @@ enum class SessionStep {
     BatchExport,         ///< at a normal logout: the records stored since the last export
     CashRegisterRelease, ///< at logout
     IdleJob,             ///< at every idle step while a database is open
+    SelfDisconnected,    ///< after this workstation has left the database on its own: the workstations list again
 };
 
 using SessionStepProc = std::function<ErrorCode()>;

@@ -1,6 +1,8 @@
 // What the shell itself keeps for the whole run: the connection, the menus' state and the enabled modules.
 #pragma once
 
+#include "framework/ui/shell/cursors.h"
+
 #include <cstdint>
 
 enum class MenuState { Unknown = -1, Closed = 0, Open = 1 };
@@ -22,6 +24,9 @@ struct ShellState {
     std::uint32_t product_code = 77;
     /// The database has said that the list of connected workstations changed; that window reads it and clears it.
     bool server_busy = false;
+    /// The cursors over a border that moves across, such as a column's, and one that moves down; loaded at start.
+    Cursor drag_across = Cursor::Arrow;
+    Cursor drag_down = Cursor::Arrow;
 };
 
 ShellState& shell_state();

@@ -2,9 +2,11 @@
 
 #include "app/shell/menus.h"
 #include "app/shell/shell_state.h"
+#include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/members/members.h"
 #include "framework/ui/shell/event_loop.h"
+#include "framework/ui/windows/window_events.h"
 #include "framework/ui/windows/windows.h"
 #include "resources/shell/startup.h"
 
@@ -27,15 +29,48 @@ std::string build_day() {
     return text;
 }
 
+constexpr int first_picture = 1000;
+constexpr int second_picture = 1001;
+
+int shown_picture = first_picture;
+
+/// The information window goes on at each click or Return, Esc or Space: to its second picture, then away.
+void go_on(DialogObject& dialog) {
+    if (shown_mode != SplashMode::Information)
+        return;
+    if (shown_picture == first_picture) {
+        shown_picture = second_picture;
+        (void)WMSetItemPicture(dialog, "LOGO"_cc, second_picture);
+        // The version and the build belong to the first picture.
+        Item(dialog, "VERS"_cc).hide();
+        Item(dialog, "BILD"_cc).hide();
+        return;
+    }
+    dialog.request_close();
+}
+
+bool goes_on_with(std::int32_t key) {
+    if (key_modifiers(key) != Modifiers::None)
+        return false;
+    const char character = key_character(key);
+    return character == key_return || character == key_escape || character == ' ';
+}
+
 ErrorCode splash_window_proc(const DialogEvent& event) {
     DialogObject& dialog = event.dialog;
     if (event.operation == WSet) {
+        shown_picture = first_picture;
         Item(dialog, "VERS"_cc).set(std::string("vers. ") + MOXAL_VERSION + " client");
         Item(dialog, "BILD"_cc).set(build_day() + " - " + std::string(__TIME__).substr(0, 5));
-        Item(dialog, "butt"_cc).show(shown_mode == SplashMode::Information);
+        Item(dialog, "HINT"_cc).show(shown_mode == SplashMode::Information);
+        // A click anywhere in the window counts, whichever item lies under it.
+        dialog.filter = [](DialogObject& clicked, Operation& operation) {
+            if (operation.code == WClick)
+                go_on(clicked);
+        };
     }
-    if (event.changed("butt"_cc))
-        dialog.request_close();
+    if (event.operation == WKey && goes_on_with(event.b.integer()))
+        go_on(dialog);
     return ok;
 }
 

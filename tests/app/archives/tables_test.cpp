@@ -6,6 +6,7 @@
 #include "app/archives/tables_handler.h"
 #include "app/shell/commands.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/popup_lists.h"
 #include "database/administration.h"
 #include "database/database.h"
 #include "database/posting/tables/code_references.h"
@@ -16,6 +17,8 @@
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbsk.h"
 #include "records/tables/tbai.h"
+#include "records/tables/tbrv.h"
+#include "records/tables/tbtd.h"
 #include "records/tables/tbve.h"
 #include "records/tables/tbzo.h"
 #include "records/warehouse/dbmg.h"
@@ -137,6 +140,30 @@ TEST(TablesHandler, ASaveRefreshesWhatTheSessionKeepsOfTheTable) {
     ArchiveDesc companies = described("TBUT"_cc);
     EXPECT_OK(tables_archive_handler(companies, ArchiveEvent::Saved, 0, {}));
     EXPECT_EQ(session().company.name, Text<40>("Beta Srl"));
+}
+
+TEST(TablesHandler, SavingADocumentTypeOrAVatRegisterRebuildsTheListsThatShowThem) {
+    TestCompany company;
+    const auto add_register = [](std::string_view code) {
+        TBRVRecord record;
+        record.code = code;
+        return db::append(record);
+    };
+    TBTDRecord offer;
+    offer.code = "PR";
+    offer.kind = DocumentKind::Offer;
+    ASSERT_OK(db::append(offer));
+    ASSERT_OK(add_register("VE"));
+    EXPECT_LE(find_code_in_list("l_tp"_cc, "PR"), 0) << "not listed before the save";
+    ArchiveDesc types = described("TBTD"_cc);
+    EXPECT_OK(tables_archive_handler(types, ArchiveEvent::Saved, 1, {}));
+    EXPECT_EQ(find_code_in_list("l_tp"_cc, "PR"), 1);
+    EXPECT_EQ(find_code_in_list("l_td"_cc, "PR"), 0);
+
+    ASSERT_OK(add_register("AC"));
+    ArchiveDesc registers = described("TBRV"_cc);
+    EXPECT_OK(tables_archive_handler(registers, ArchiveEvent::Saved, 1, {}));
+    EXPECT_EQ(find_code_in_list("lrgv"_cc, "VE"), 2);
 }
 
 class TableForms : public testing::Test {

@@ -583,3 +583,45 @@ TEST_F(Program, ADeliveryTermShowsItsTextsInTheFieldsNamed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Program, TheWorkstationsLeaveWhenTheDelayRunsOut) {
+    int refreshed = 0;
+    driver.call([&] {
+        register_session_step(SessionStep::SelfDisconnected, [&] {
+            ++refreshed;
+            return ErrorCode(ok);
+        });
+        request_delayed_disconnect(600);
+        request_exit_when_alone(PendingExit::KeepOpen);
+    });
+    // A minute to go: nothing yet, and keeping the database open does not wait for the others.
+    driver.advance(std::chrono::seconds(30));
+    EXPECT_TRUE(delayed_disconnect_pending());
+    EXPECT_TRUE(shell_state().connected);
+    EXPECT_EQ(refreshed, 0);
+    driver.advance(std::chrono::seconds(31));
+    EXPECT_FALSE(delayed_disconnect_pending());
+    EXPECT_EQ(refreshed, 1);
+    // Removed with the others, this workstation hears of it from the server.
+    for (int i = 0; i < 4 && shell_state().connected; ++i)
+        driver.advance(std::chrono::seconds(default_polling_seconds + 1));
+    EXPECT_FALSE(shell_state().connected);
+    if (driver.alert())
+        driver.answer("Continua");
+    clear_session_steps();
+}
+
+TEST_F(Program, AnExitLeftForWhenAloneComesAtTheNextIdleStepAndCancelsTheDelay) {
+    driver.call([] {
+        request_delayed_disconnect(600);
+        request_exit_when_alone(PendingExit::CloseDatabase);
+    });
+    driver.advance(std::chrono::seconds(1));
+    EXPECT_FALSE(shell_state().connected);
+    EXPECT_FALSE(delayed_disconnect_pending());
+    EXPECT_EQ(pending_exit(), PendingExit::None);
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 
 namespace {
@@ -24,6 +25,20 @@ TEST(ProgramTexts, EveryCodeThatTheProgramAsksForHasAText) {
                 << (*match)[1].str() << " in " << entry.path().filename();
     }
     EXPECT_GT(found, 10);
+    close_data_dictionary();
+}
+
+TEST(DictionaryLayouts, ALayoutIsLoadedByTheIdItIsAskedFor) {
+    ASSERT_OK(open_data_dictionary());
+    ArchiveLayout layout;
+    // An explicit id reads the same layout as the archive it belongs to; a missing one gives the load error.
+    EXPECT_EQ(load_layout_resource(data_dictionary().file, "RLMA"_cc, layout).value(), 70);
+    const std::optional<ArchiveLayout> by_archive = load_archive_layout(data_dictionary().file, "TBMA"_cc);
+    ASSERT_TRUE(by_archive.has_value());
+    EXPECT_EQ(layout.fields.size(), by_archive->fields.size());
+    ArchiveLayout missing;
+    EXPECT_TRUE(load_layout_resource(data_dictionary().file, "QQQQ"_cc, missing).failed());
+    EXPECT_TRUE(missing.fields.empty());
     close_data_dictionary();
 }
 
