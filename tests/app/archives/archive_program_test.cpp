@@ -19,6 +19,7 @@
 #include "records/ledger/dbcf.h"
 #include "records/tables/tbzo.h"
 #include "tests/app/archives/resources/resources.h"
+#include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
 #include "tests/support/testing.h"
@@ -81,13 +82,7 @@ std::string code_of(RecordId id) {
 class CustomerArchive : public testing::Test {
 protected:
     CustomerArchive() {
-        DialogDriver wizard(*driver);
-        for (int page = 1; page < 4; ++page)
-            wizard.press("Avanti >>");
-        wizard.press("Vuoto");
-        for (int page = 4; page < 8; ++page)
-            wizard.press("Avanti >>");
-        wizard.press("Conferma");
+        make_empty_archive_with_wizard(*driver);
         driver->call([this] {
             for (const Customer& drawn : customers) {
                 DBCFRecord customer;

@@ -7,6 +7,7 @@
 #include "app/shell/commands.h"
 #include "framework/ui/windows/windows.h"
 #include "records/tables/tbzo.h"
+#include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/testing.h"
 
@@ -39,13 +40,7 @@ protected:
         driver.emplace(moxal_main_proc);
         if (!first)
             return;
-        DialogDriver wizard(*driver);
-        for (int page = 1; page < 4; ++page)
-            wizard.press("Avanti >>");
-        wizard.press("Vuoto");
-        for (int page = 4; page < 8; ++page)
-            wizard.press("Avanti >>");
-        wizard.press("Conferma");
+        make_empty_archive_with_wizard(*driver);
     }
 
     std::vector<std::string> zone_columns() {

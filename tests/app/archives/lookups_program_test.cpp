@@ -9,6 +9,7 @@
 #include "framework/ui/members/members.h"
 #include "records/tables/tbrg.h"
 #include "tests/app/archives/resources/resources.h"
+#include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
 #include "tests/support/testing.h"
@@ -20,13 +21,7 @@ constexpr int discount_class_form = 30002; // its group `CSCG` looks up the cust
 class ProgramLookups : public testing::Test {
 protected:
     ProgramLookups() {
-        DialogDriver wizard(driver);
-        for (int page = 1; page < 4; ++page)
-            wizard.press("Avanti >>");
-        wizard.press("Vuoto");
-        for (int page = 4; page < 8; ++page)
-            wizard.press("Avanti >>");
-        wizard.press("Conferma");
+        make_empty_archive_with_wizard(driver);
         driver.call([this] {
             register_record_tests_resources();
             member = SHMemberAdd(main_member, "DBCS"_cc, {}, MemberClass::Window, MemberFlags::None,

@@ -22,6 +22,7 @@
 #include "records/tables/tbve.h"
 #include "records/warehouse/dbcs.h"
 #include "tests/app/archives/resources/resources.h"
+#include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
 #include "tests/support/testing.h"
@@ -40,13 +41,7 @@ constexpr int discount_width = 12;
 class RecordWindow : public testing::Test {
 protected:
     RecordWindow() {
-        DialogDriver wizard(driver);
-        for (int page = 1; page < 4; ++page)
-            wizard.press("Avanti >>");
-        wizard.press("Vuoto");
-        for (int page = 4; page < 8; ++page)
-            wizard.press("Avanti >>");
-        wizard.press("Conferma");
+        make_empty_archive_with_wizard(driver);
         driver.call([] { register_record_tests_resources(); });
     }
     ~RecordWindow() override { clear_archive_handlers(); }

@@ -9,6 +9,7 @@
 #include "framework/ui/members/members.h"
 #include "records/tables/tbai.h"
 #include "records/tables/tbve.h"
+#include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
 #include "tests/support/testing.h"
@@ -21,15 +22,7 @@ using testing::HasSubstr;
 
 class TableWindows : public testing::Test {
 protected:
-    TableWindows() {
-        DialogDriver wizard(driver);
-        for (int page = 1; page < 4; ++page)
-            wizard.press("Avanti >>");
-        wizard.press("Vuoto");
-        for (int page = 4; page < 8; ++page)
-            wizard.press("Avanti >>");
-        wizard.press("Conferma");
-    }
+    TableWindows() { make_empty_archive_with_wizard(driver); }
 
     /// The table's record window from its declaration, with a command carried out in it.
     DialogDriver open(FourCharCode table, RecordCommand command, RecordId id = 0) {

@@ -22,6 +22,7 @@
 #include "framework/ui/shell/documents.h"
 #include "records/core/tbpu.h"
 #include "records/core/tbva.h"
+#include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
 #include "tests/support/postgres_server.h"
@@ -49,13 +50,7 @@ class DatabaseOpening : public testing::Test {
 protected:
     DatabaseOpening() {
         // The first start makes an empty archive with the wizard.
-        DialogDriver wizard(driver);
-        for (int page = 1; page < 4; ++page)
-            wizard.press("Avanti >>");
-        wizard.press("Vuoto");
-        for (int page = 4; page < 8; ++page)
-            wizard.press("Avanti >>");
-        wizard.press("Conferma");
+        make_empty_archive_with_wizard(driver);
     }
     ~DatabaseOpening() override { program_prefs() = default_program_prefs(); }
 

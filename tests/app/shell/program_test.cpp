@@ -34,6 +34,7 @@
 #include "framework/ui/shell/event_loop.h"
 #include "records/core/tbma.h"
 #include "records/core/tbva.h"
+#include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
 #include "tests/support/testing.h"
@@ -50,13 +51,7 @@ class Program : public testing::Test {
 protected:
     Program() {
         // The first start offers the new-company wizard, whose empty archive serves these tests.
-        DialogDriver wizard(driver);
-        for (int page = 1; page < 4; ++page)
-            wizard.press("Avanti >>");
-        wizard.press("Vuoto");
-        for (int page = 4; page < 8; ++page)
-            wizard.press("Avanti >>");
-        wizard.press("Conferma");
+        make_empty_archive_with_wizard(driver);
     }
 
     Driver driver{moxal_main_proc};
