@@ -34,7 +34,7 @@ void open_export_log() {
         return;
     }
     const DateTime now = DTNow();
-    const FileSpec spec = folder.with_name(TXFormat("vuldo-export-%#+T%#D.txt", now.time.get(), now.day));
+    const FileSpec spec = folder.with_name(TXFormat("moxal-export-%#+T%#D.txt", now.time.get(), now.day));
     log.file = FACreateAndOpen(spec, FileMode::Write | FileMode::Append);
     if (!log.file)
         report_error(FAGetLastError(log.file), "EXLG"_cc);

@@ -10,11 +10,11 @@ namespace {
 std::string only_log() {
     std::vector<std::filesystem::path> logs;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox_path()))
-        if (entry.path().filename().string().starts_with("vuldo-export-"))
+        if (entry.path().filename().string().starts_with("moxal-export-"))
             logs.push_back(entry.path());
     if (logs.size() != 1)
         return "logs: " + std::to_string(logs.size());
-    EXPECT_EQ(logs[0].filename(), "vuldo-export-093005281226.txt");
+    EXPECT_EQ(logs[0].filename(), "moxal-export-093005281226.txt");
     EXPECT_EQ(logs[0].parent_path().filename(), "Logs");
     return read_file(logs[0]);
 }
