@@ -1,6 +1,8 @@
 #include "app/archives/lookups.h"
 
 #include "app/archives/layout_windows.h"
+#include "app/archives/list_rows.h"
+#include "app/archives/list_selection.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/record_io.h"
@@ -99,6 +101,9 @@ void put_caret_in_search(DialogObject& dialog) {
 ArchiveDesc private_copy(const ArchiveDesc& archive) {
     ArchiveDesc copy = archive;
     copy.selection.reset();
+    copy.selection_records.reset();
+    copy.sorted_column = 0;
+    copy.drawn_rows.clear();
     copy.sequential = false;
     copy.last_position_read = 0;
     copy.read_ahead_first = 0;
@@ -121,21 +126,77 @@ void show_rows(DialogObject& dialog, int rows) {
         Item(dialog, "LIST"_cc).select(1);
 }
 
-/// The rows of a lookup's list are the copy's records, drawn as the archive's own list draws them.
+/// The lookup orders its rows by another index of the copy; the archive's own list keeps its order.
+void set_lookup_index(DialogObject& dialog, ArchiveDesc& copy, int index) {
+    copy.key_number = index;
+    load_index_key_field(copy);
+    copy.sorted_column = find_list_column_of_field(copy, copy.key_field);
+    copy.sequential = false;
+    copy.read_ahead_count = 0;
+    copy.drawn_rows.clear();
+    Item(dialog, "LIST"_cc).redraw();
+}
+
+/// The filter takes other records: what a header click had sorted no longer stands.
+void set_lookup_filter(ArchiveDesc& copy, std::optional<std::vector<RecordSpec>> filter) {
+    copy.selection = std::move(filter);
+    copy.selection_records.reset();
+    copy.sorted_column = 0;
+    copy.drawn_rows.clear();
+}
+
+void show_archive_rows(DialogObject& dialog, int rows);
+
+/// A click on a column title orders the lookup alone: a shown filter is sorted by the column, the whole table takes
+/// the index whose key the column shows.
+void click_lookup_header(DialogObject& dialog, ArchiveDesc& copy, const ListCall& call) {
+    const int column = hit_list_header_column(call.rect, call.where, copy.columns);
+    if (column == 0)
+        return;
+    const FormField field = copy.columns[static_cast<std::size_t>(column - 1)].field;
+    if (copy.selection) {
+        if (copy.selection->empty())
+            return;
+        if (!copy.selection_records && load_selection_records(copy).failed()) {
+            SHBeep();
+            return;
+        }
+        sort_selection_records(copy, field);
+        copy.sorted_column = column;
+        copy.drawn_rows.clear();
+        const int rows = copy.selection_records ? copy.selection_records->count() : shown_rows(copy);
+        if (Item(dialog, "KEYL"_cc).exists())
+            show_archive_rows(dialog, rows);
+        else
+            show_rows(dialog, rows);
+        return;
+    }
+    const int index = find_index_of_field(copy, field);
+    if (index == 0 || index > 255) {
+        SHBeep();
+        return;
+    }
+    if (Item(dialog, "SORT"_cc).exists())
+        Item(dialog, "SORT"_cc).set(index);
+    set_lookup_index(dialog, copy, index);
+}
+
+/// The rows of a lookup's list are the copy's records, drawn as the archive's own list draws them, with its columns
+/// and their titles.
 ListRowProc lookup_row_proc(DialogObject& dialog) {
     std::weak_ptr<DialogObject> owner = dialog.shared_from_this();
     return [owner](ListCall& call) {
         const std::shared_ptr<DialogObject> dialog = owner.lock();
-        if (!dialog || call.selector != ListSelector::Row)
+        if (!dialog)
             return ListAnswer::DrawText;
         LookupState& state = dialog->state<LookupState>();
-        if (!state.copy || read_list_record(*state.copy, call.row).failed())
-            return ListAnswer::DrawText;
-        bool deleted = false;
-        std::string text;
-        (void)format_list_row_text(text, *state.copy, list_entry(*state.copy), deleted);
-        call.text = std::move(text);
-        return ListAnswer::DrawText;
+        if (!state.copy)
+            return call.selector == ListSelector::Row ? ListAnswer::DrawText : ListAnswer::Done;
+        switch (call.selector) {
+            case ListSelector::HeaderClick: click_lookup_header(*dialog, *state.copy, call); return ListAnswer::Done;
+            case ListSelector::HeaderHitTest: return ListAnswer::Done;
+            default: return archive_list_paint_proc(*state.copy, call);
+        }
     };
 }
 
@@ -145,9 +206,12 @@ std::optional<RecordSpec> row_record(LookupState& state, int row) {
     if (row < 1)
         return std::nullopt;
     if (copy.selection) {
-        if (row > static_cast<int>(copy.selection->size()))
+        // Sorted by a column, the rows follow the loaded records.
+        const RecordId id = get_selected_record_id(copy, row);
+        const auto spec = std::ranges::find_if(*copy.selection, [&](const RecordSpec& s) { return s.id.get() == id; });
+        if (id == 0 || spec == copy.selection->end())
             return std::nullopt;
-        return (*copy.selection)[row - 1];
+        return *spec;
     }
     FIKeyEntry entry{};
     const ErrorCode read = QRMGetKey(copy.code, copy.key_number, KeyMode::Nth, row, entry);
@@ -256,7 +320,7 @@ ErrorCode table_lookup_field_proc(FieldCall& call) {
 }
 
 void clear_lookup_filter(DialogObject& dialog, LookupState& state) {
-    state.copy->selection.reset();
+    set_lookup_filter(*state.copy, std::nullopt);
     show_rows(dialog, shown_rows(*state.copy));
     Item(dialog, "SORT"_cc).enable();
 }
@@ -285,7 +349,7 @@ void filter_table_lookup(DialogObject& dialog, LookupState& state, std::string_v
     }
     if (found.empty())
         SHBeep();
-    copy.selection = std::move(found);
+    set_lookup_filter(copy, std::move(found));
     show_rows(dialog, shown_rows(copy));
     Item(dialog, "SORT"_cc).disable();
 }
@@ -397,10 +461,7 @@ ErrorCode table_lookup_window_proc(const DialogEvent& event) {
         return ok;
     }
     if (event.changed("SORT"_cc)) {
-        state.copy->key_number = dialog.data<LktbData>().sort;
-        state.copy->sequential = false;
-        state.copy->read_ahead_count = 0;
-        Item(dialog, "LIST"_cc).redraw();
+        set_lookup_index(dialog, *state.copy, dialog.data<LktbData>().sort);
     } else if (event.pressed("buts"_cc, table_find) || event.pressed("fbut"_cc, browse_find)) {
         run_table_find(dialog, state);
     } else if (event.pressed("xbut"_cc, 1)) {
@@ -563,7 +624,7 @@ void set_lookup_archive(WindowId window, DialogObject& dialog, LookupState& stat
         return;
     }
     state.copy = private_copy(*archive);
-    state.copy->selection.emplace(); // nothing is shown before the first search
+    set_lookup_filter(*state.copy, std::vector<RecordSpec>{}); // nothing is shown before the first search
     state.search_keys.clear();
     if (const ErrorCode loaded = load_search_keys(state.archive, state.search_keys);
         loaded.failed() && loaded != ER_NOT_FOUND)
@@ -598,7 +659,8 @@ void apply_lookup_key(DialogObject& dialog, LookupState& state, int key) {
 bool lists_open_items(const LookupState& state) { return state.request.archives[0] == "LIPA"_cc; }
 
 void show_open_items(DialogObject& dialog, LookupState& state) {
-    state.copy->selection = search_archive(state, open_items_key, KeySearchMode::BeginsWith, state.request.text, true);
+    set_lookup_filter(*state.copy,
+                      search_archive(state, open_items_key, KeySearchMode::BeginsWith, state.request.text, true));
     const int rows = shown_rows(*state.copy);
     show_archive_rows(dialog, rows);
     Item(dialog, "TITL"_cc).show(rows > 0);
@@ -620,7 +682,7 @@ void archive_lookup_idle(DialogObject& dialog, LookupState& state) {
 
 /// "Trova": the records whose key, by the chosen index, matches the text in the chosen mode; none for an empty text.
 void filter_archive_lookup(DialogObject& dialog, LookupState& state, std::string_view text) {
-    state.copy->selection = search_archive(state, state.chosen_key, state.mode, text, false);
+    set_lookup_filter(*state.copy, search_archive(state, state.chosen_key, state.mode, text, false));
     if (!without_padding(text).empty() && state.copy->selection->empty())
         SHBeep();
     show_archive_rows(dialog, shown_rows(*state.copy));

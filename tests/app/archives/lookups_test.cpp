@@ -5,6 +5,7 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/record_io.h"
 #include "app/shell/session_area.h"
+#include "database/database.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/members/members.h"
 #include "records/tables/tbai.h"
@@ -135,6 +136,54 @@ TEST_F(ArchiveWindows, ACodeFieldsLookupFiltersGivesTheChosenCodeAndLeavesTheArc
     EXPECT_EQ(own.read_ahead_first, own_first);
     EXPECT_EQ(own.read_ahead_count, own_count);
     EXPECT_EQ(ByteVector(list_entry(own).begin(), list_entry(own).end()), own_entry);
+}
+
+TEST_F(ArchiveWindows, AColumnTitleOrdersTheLookupAloneAndAccettaTakesTheRowAsShown) {
+    driver.call([] {
+        for (const auto& [code, description] :
+             {std::pair{"5", "Aliquota ridotta 5%"}, std::pair{"0", "Aliquota zero"}}) {
+            TBAIRecord rate;
+            rate.code = code;
+            rate.description = description;
+            ASSERT_OK(db::append(rate));
+        }
+    });
+    ArchiveDesc& own = vat();
+    const int own_key = own.key_number;
+    const int own_column = own.sorted_column;
+    DialogDriver caller = open_caller();
+    DialogDriver lookup = open_table_lookup(caller);
+    const auto first_code = [&](int row) {
+        std::string text;
+        for (const std::string& piece : lookup.row("LIST", row))
+            text += piece;
+        const std::size_t start = text.find_first_not_of(' ');
+        return start == std::string::npos ? std::string() : text.substr(start, text.find(' ', start) - start);
+    };
+    ASSERT_EQ(lookup.maximum("LIST"), 5);
+    EXPECT_EQ(first_code(1), "5"); // by description
+    shoot(driver, lookup, "table-lookup-by-description");
+
+    // The code's title: the whole table by code, in the lookup only.
+    const DialogItem& rows = lookup.item("LIST");
+    driver.click(lookup.window(), {rows.rect.left + 12, rows.rect.top + 8});
+    EXPECT_EQ(lookup.value("SORT"), 1);
+    EXPECT_EQ(first_code(1), "0");
+    EXPECT_EQ(first_code(5), "5");
+    EXPECT_EQ(own.key_number, own_key);
+    EXPECT_EQ(own.sorted_column, own_column);
+
+    // A filter sorted by code gives the code of the row that shows it.
+    lookup.choose("SORT", "Descrizione");
+    FormDriver(driver, lookup).enter("STRN", "Aliquota");
+    lookup.press("Trova");
+    ASSERT_EQ(lookup.maximum("LIST"), 2);
+    EXPECT_EQ(first_code(1), "5");
+    driver.click(lookup.window(), {rows.rect.left + 12, rows.rect.top + 8});
+    EXPECT_EQ(first_code(1), "0");
+    EXPECT_EQ(own.selection, std::nullopt);
+    lookup.press("Accetta");
+    EXPECT_EQ(FormDriver(driver, caller).text("STRN"), "0");
 }
 
 TEST_F(ArchiveWindows, TheVatSettlementsAreFoundByTheirNumberAndGiveIt) {
