@@ -1,4 +1,5 @@
-// A code field's lookup in the real program: a discount class's group is chosen from the customer groups.
+// A code field's lookup and a record's notes in the real program: a discount class's group is chosen from the
+// customer groups, and a carrier takes a note.
 #include "app/archives/archive_windows.h"
 #include "app/archives/field_services.h"
 #include "app/archives/record_window.h"
@@ -6,14 +7,24 @@
 #include "app/shell/database_opening.h"
 #include "app/shell/record_io.h"
 #include "database/database.h"
+#include "framework/runtime/app_resources.h"
 #include "framework/ui/members/members.h"
 #include "records/tables/tbrg.h"
+#include "records/tables/tbve.h"
 #include "tests/app/archives/resources/resources.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
 #include "tests/support/testing.h"
 
+#include <filesystem>
+
 namespace {
+
+/// For looking at: build/screenshots/NAME.png.
+void shoot(Driver& driver, const DialogDriver& window, const std::string& name) {
+    std::filesystem::create_directories(build_path("screenshots"));
+    driver.screenshot(build_path("screenshots/" + name + ".png").string(), window.window());
+}
 
 constexpr int discount_class_form = 30002; // its group `CSCG` looks up the customer groups
 
@@ -106,6 +117,77 @@ TEST_F(ProgramLookups, ACodeFieldsLookupFiltersGivesTheChosenCodeAndLeavesTheArc
     EXPECT_EQ(groups.selection, std::nullopt);
     EXPECT_EQ(groups.read_ahead_first, own_first);
     EXPECT_EQ(groups.read_ahead_count, own_count);
+}
+
+/// The program on the preset template, with the tables' own handler.
+class ProgramNotes : public testing::Test {
+protected:
+    ProgramNotes() {
+        DialogDriver wizard(driver);
+        for (int page = 1; page < 4; ++page)
+            wizard.press("Avanti >>");
+        wizard.press("Vuoto");
+        for (int page = 4; page < 8; ++page)
+            wizard.press("Avanti >>");
+        wizard.press("Conferma");
+    }
+
+    /// A table's record window from its declaration, with a command carried out in it.
+    DialogDriver open_table(FourCharCode table, RecordCommand command, RecordId id = 0) {
+        ArchiveDesc* archive = nullptr;
+        driver.call([&] {
+            archive = find_archive_desc(table);
+            ASSERT_NE(archive, nullptr);
+            const auto* record = RFGetAppResource<WindowCreateData>(archive->record_layout_id);
+            ASSERT_NE(record, nullptr);
+            (void)SHMemberSend(archive->record_window, MemberMessage::Open, OpenFlags::FromRecord, *record);
+            run_record_command(*archive, command, id);
+        });
+        return DialogDriver(driver, SHMemberEntry(archive->record_window)->window);
+    }
+
+    Driver driver{moxal_main_proc};
+};
+
+TEST_F(ProgramNotes, ACarriersNoteIsWrittenWithItsRecordAndShownWhenTheRecordIsOpenedAgain) {
+    DialogDriver window = open_table("TBVE"_cc, RecordCommand::New);
+    FormDriver page(driver, window);
+    page.enter("Codice", "01");
+    page.enter("Descrizione", "Corriere Citt\xC3\xA0");
+    window.press("Accetta");
+    TBVERecord carrier;
+    const RecordId id = static_cast<RecordId>(db::find(carrier, CarrierKey::by_code, "01").value());
+    ASSERT_GT(id, 0);
+
+    driver.call([&] { run_record_command(*find_archive_desc("TBVE"_cc), RecordCommand::ShowRecord, id); });
+    window.press("Modifica");
+    window.press("NOTE");
+    DialogDriver notes(driver);
+    EXPECT_EQ(driver.title(notes.window()), "Note");
+    EXPECT_EQ(notes.text("NAME"), "Vettori");
+    EXPECT_EQ(notes.text("CODE"), "01");
+    EXPECT_EQ(notes.text("DESC"), "Corriere Citt\xC3\xA0");
+    EXPECT_FALSE(notes.is_enabled("Accetta"));
+    notes.enter("DATA", "Ritiro solo al mattino");
+    EXPECT_TRUE(notes.is_enabled("Accetta"));
+    shoot(driver, notes, "notes-window");
+    notes.press("Accetta");
+    EXPECT_FALSE(driver.find_window("Note"));
+    window.press("Accetta");
+    EXPECT_FALSE(driver.alert());
+
+    // After a restart of the database, the record opens with its note.
+    driver.call([] {
+        (void)close_database();
+        open_database();
+    });
+    driver.call([&] { run_record_command(*find_archive_desc("TBVE"_cc), RecordCommand::ShowRecord, id); });
+    EXPECT_EQ(page.text("Descrizione"), "Corriere Citt\xC3\xA0");
+    window.press("NOTE");
+    DialogDriver again(driver);
+    EXPECT_EQ(again.text("DATA"), "Ritiro solo al mattino");
+    again.press("Annulla");
+    EXPECT_FALSE(driver.find_window("Note"));
 }
 
 } // namespace
