@@ -18,7 +18,6 @@
 #include "framework/ui/forms/form_view.h"
 #include "framework/ui/members/members.h"
 #include "framework/ui/menus/menu_bar.h"
-#include "framework/ui/shell/clipboard.h"
 #include "framework/ui/shell/event_loop.h"
 #include "framework/ui/shell/idle_tasks.h"
 #include "framework/ui/windows/windows.h"
@@ -243,6 +242,9 @@ std::optional<std::string> chosen_text(LookupState& state, int row, int length) 
     (void)format_list_row_text(row_text, copy, list_entry(copy), deleted);
     if (state.request.archives[0] == "LIPA"_cc)
         return open_item_code_of_row(row_text);
+    // No more than the first column holds: what follows it belongs to the next one.
+    if (!copy.columns.empty())
+        length = std::min(length, copy.columns.front().width());
     return first_column_of_row(row_text, length);
 }
 
@@ -295,14 +297,10 @@ void add_new_record(FourCharCode code) {
         0, true);
 }
 
+/// The first column of the row, as plain text on the clipboard.
 void copy_first_column(LookupState& state, int row) {
-    if (!state.copy || read_list_record(*state.copy, row).failed())
-        return;
-    bool deleted = false;
-    std::string text;
-    (void)format_list_row_text(text, *state.copy, list_entry(*state.copy), deleted);
-    const std::string column = first_column_of_row(text, static_cast<int>(text.size()));
-    (void)put_clipboard_text(without_padding(column));
+    if (state.copy)
+        (void)copy_list_cell_to_clipboard(*state.copy, row);
 }
 
 /// Return in the search field, with something typed, asks for a search at the next idle event.

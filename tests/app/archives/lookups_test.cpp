@@ -148,6 +148,8 @@ TEST_F(ArchiveWindows, AColumnTitleOrdersTheLookupAloneAndAccettaTakesTheRowAsSh
             ASSERT_OK(db::append(rate));
         }
     });
+    // A field that the rates do not have: the code is then the first column of the row, as drawn.
+    register_lookup_result("TBAI"_cc, {{.field = "no_such_field"}});
     ArchiveDesc& own = vat();
     const int own_key = own.key_number;
     const int own_column = own.sorted_column;
@@ -172,6 +174,11 @@ TEST_F(ArchiveWindows, AColumnTitleOrdersTheLookupAloneAndAccettaTakesTheRowAsSh
     EXPECT_EQ(first_code(5), "5");
     EXPECT_EQ(own.key_number, own_key);
     EXPECT_EQ(own.sorted_column, own_column);
+
+    // Copy takes the first column of the current row, and that column only.
+    lookup.select_row("LIST", 2);
+    driver.call([&] { (void)WMCallWindow(lookup.window(), WindowEvent::Copy); }); // "Copia" of the edit menu
+    EXPECT_EQ(driver.clipboard(), "10");
 
     // A filter sorted by code gives the code of the row that shows it.
     lookup.choose("SORT", "Descrizione");
