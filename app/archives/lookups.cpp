@@ -68,6 +68,7 @@ struct LookupState {
     int chosen_key = 1;
     int applied_key = -1;
     KeySearchMode mode = KeySearchMode::BeginsWith;
+    bool missing_archive = false; ///< to be told when the window opens
     std::optional<MenusDisabled> menus;
 };
 
@@ -610,39 +611,45 @@ void show_archive_rows(DialogObject& dialog, int rows) {
         Item(dialog, "LIST"_cc).select(1);
 }
 
+/// An archive that has no descriptor has nothing to list: the user is told, and the lookup stays empty.
+void report_missing_archive(const LookupState& state) {
+    report_error(ER_NOT_FOUND, "SOME"_cc, code_to_text(state.archive));
+}
+
 void set_lookup_archive(WindowId window, DialogObject& dialog, LookupState& state, bool first) {
     state.archive = lookup_search_archive(state.request.archives[static_cast<std::size_t>(state.current)]);
     WMSetTitle(window, program_text("TILI"_cc) + program_text(state.archive));
-    ArchiveDesc* archive = find_archive_desc(state.archive);
-    if (!archive) {
-        // An archive that has no descriptor yet has nothing to list: the lookup stays empty, as the table lookup does,
-        // and the server's log keeps the call.
-        state.copy.reset();
-        QRMAdd_Internal_Err("SOME"_cc, ER_NOT_FOUND, 0, code_to_text(state.archive));
-        return;
-    }
-    state.copy = private_copy(*archive);
-    set_lookup_filter(*state.copy, std::vector<RecordSpec>{}); // nothing is shown before the first search
-    state.search_keys.clear();
-    if (const ErrorCode loaded = load_search_keys(state.archive, state.search_keys);
-        loaded.failed() && loaded != ER_NOT_FOUND)
-        report_error(loaded, "SOME"_cc);
-    state.applied_key = -1;
     auto& data = dialog.data<LkarData>();
-    data.keys = static_cast<std::int16_t>(key_count(state));
-    state.mode = KeySearchMode::BeginsWith;
+    state.search_keys.clear();
+    state.applied_key = -1;
     state.chosen_key = 1;
-    data.modo.entry = 1;
-    data.keyl.row_count = key_count(state);
     data.keyl.selected_row = 1;
     data.list.row_count = 0;
     data.list.selected_row = 0;
-    state.copy->key_number = 1;
-    if (first)
+    ArchiveDesc* archive = find_archive_desc(state.archive);
+    if (archive) {
+        state.copy = private_copy(*archive);
+        set_lookup_filter(*state.copy, std::vector<RecordSpec>{}); // nothing is shown before the first search
+        state.copy->key_number = 1;
+        if (const ErrorCode loaded = load_search_keys(state.archive, state.search_keys);
+            loaded.failed() && loaded != ER_NOT_FOUND)
+            report_error(loaded, "SOME"_cc);
+    } else {
+        state.copy.reset();
+    }
+    data.keys = static_cast<std::int16_t>(key_count(state));
+    data.keyl.row_count = key_count(state);
+    if (first) {
+        state.mode = KeySearchMode::BeginsWith;
+        data.modo.entry = 1;
+        // Told once the window is on the screen.
+        state.missing_archive = !archive;
         return;
+    }
     Item(dialog, "LIST"_cc).load();
     Item(dialog, "KEYL"_cc).load();
-    Item(dialog, "MODO"_cc).load();
+    if (!archive)
+        report_missing_archive(state);
 }
 
 void apply_lookup_key(DialogObject& dialog, LookupState& state, int key) {
@@ -775,6 +782,8 @@ ErrorCode archive_lookup_window_proc(const DialogEvent& event) {
                 show_open_items(dialog, state);
             else
                 apply_lookup_key(dialog, state, state.chosen_key);
+            if (std::exchange(state.missing_archive, false))
+                report_missing_archive(state);
             return ok;
         case WIdle:
             archive_lookup_idle(dialog, state);
@@ -801,6 +810,13 @@ ErrorCode archive_lookup_window_proc(const DialogEvent& event) {
         dialog.request_close();
         return ok;
     }
+    if (event.pressed("buts"_cc, archive_next)) {
+        state.current = (state.current + 1) % state.request.count;
+        set_lookup_archive(event.window, dialog, state, false);
+        apply_lookup_key(dialog, state, state.chosen_key);
+        Item(dialog, "LIST"_cc).redraw();
+        return ok;
+    }
     if (!state.copy)
         return ok;
     if (event.changed("KEYL"_cc)) {
@@ -810,10 +826,6 @@ ErrorCode archive_lookup_window_proc(const DialogEvent& event) {
         state.mode = entry == 3 ? KeySearchMode::Contains : static_cast<KeySearchMode>(entry);
     } else if (event.pressed("buts"_cc, archive_find) || event.pressed("fbut"_cc, browse_find)) {
         run_archive_find(dialog, state);
-    } else if (event.pressed("buts"_cc, archive_next)) {
-        state.current = (state.current + 1) % state.request.count;
-        set_lookup_archive(event.window, dialog, state, false);
-        Item(dialog, "LIST"_cc).redraw();
     } else if (event.pressed("buts"_cc, archive_accept) || (event.changed("LIST"_cc) && event.a && !browsing(state))) {
         accept_archive_row(dialog, state);
     } else if (event.pressed("fbut"_cc, browse_open) || (event.changed("LIST"_cc) && event.a && browsing(state))) {

@@ -6,6 +6,7 @@
 #include "app/shell/record_io.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "framework/runtime/error_report.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/members/members.h"
 #include "records/tables/tbai.h"
@@ -267,6 +268,37 @@ TEST_F(ArchiveWindows, ALookupOnTwoArchivesGoesFromOneToTheOtherAndBack) {
     EXPECT_EQ(lookup.maximum("LIST"), 1);
     lookup.press("Accetta");
     EXPECT_EQ(FormDriver(driver, caller).text("STRN"), "22");
+}
+
+TEST_F(ArchiveWindows, AnArchiveWithoutADescriptorIsToldAndListsNothingWhileTheNextStillWorks) {
+    std::vector<FourCharCode> told;
+    const ErrorReporter before =
+        set_error_reporter([&](ErrorCode, FourCharCode tag, std::string_view, Severity) { told.push_back(tag); });
+    driver.call([] {
+        archive_windows().search_list = {.archives = {"TBVA"_cc}, .count = 1, .mode = 1};
+        (void)SHMemberSend(members::lktb, MemberMessage::Open, OpenFlags::ByNumber, windows::lktb);
+    });
+    DialogDriver caller(driver);
+    driver.call([&] {
+        const FourCharCode archives[] = {"TBZO"_cc, "TBAI"_cc}; // the zones are not in this company's catalogue
+        (void)open_field_lookup(FormDriver(driver, caller).view(), archives, false);
+    });
+    DialogDriver lookup(driver);
+    EXPECT_EQ(told, std::vector{"SOME"_cc});
+    EXPECT_EQ(driver.title(lookup.window()), "Elementi dell'Archivio: Zone");
+    EXPECT_EQ(lookup.maximum("LIST"), 0);
+    EXPECT_FALSE(lookup.is_enabled("Accetta"));
+
+    lookup.press("Altro Archivio");
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(driver.title(lookup.window()), "Elementi dell'Archivio: Aliquote IVA");
+    FormDriver(driver, lookup).enter("STRN", "2");
+    lookup.press("Trova");
+    EXPECT_EQ(lookup.maximum("LIST"), 1);
+    lookup.press("Altro Archivio");
+    EXPECT_EQ(told, (std::vector{"SOME"_cc, "SOME"_cc}));
+    EXPECT_EQ(lookup.maximum("LIST"), 0); // the rows of the rates are gone
+    set_error_reporter(before);
 }
 
 TEST_F(ArchiveWindows, ALookupGivesTheFieldsThatItsArchiveRegistered) {
