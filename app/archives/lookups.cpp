@@ -1,5 +1,6 @@
 #include "app/archives/lookups.h"
 
+#include "app/archives/find_window.h"
 #include "app/archives/layout_windows.h"
 #include "app/archives/list_rows.h"
 #include "app/archives/list_selection.h"
@@ -90,8 +91,10 @@ std::string search_text(DialogObject& dialog, int length) {
     return std::string(without_padding(text));
 }
 
-void put_caret_in_search(DialogObject& dialog) {
-    if (FormView* view = form_of(dialog))
+/// After a search the text stays, to be corrected; a lookup that opens starts with an empty one.
+void put_caret_in_search(DialogObject& dialog, bool reset = false) {
+    FormView* view = form_of(dialog);
+    if (view && reset)
         view->preset();
     WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
     (void)WMSetFocusItem(dialog, "FM01"_cc, 1);
@@ -432,7 +435,7 @@ ErrorCode table_lookup_window_proc(const DialogEvent& event) {
                                 is_numbered_table(state.archive) ? numbered_table_sort_menu : table_sort_menu, dialog);
             Item(dialog, "SORT"_cc).load();
             state.menus.emplace();
-            put_caret_in_search(dialog);
+            put_caret_in_search(dialog, true);
             return ok;
         case WIdle:
             table_lookup_idle(dialog, state);
@@ -741,8 +744,14 @@ ListRowProc key_name_row_proc(DialogObject& dialog) {
 }
 
 ErrorCode archive_lookup_field_proc(FieldCall& call) {
+    DialogObject* dialog = call.view.dialog();
+    bool completed = false;
+    if (dialog && call.code == "STRN"_cc && call.n > 0) {
+        const LookupState& state = dialog->state<LookupState>();
+        completed = completes_article_code(state.archive, state.chosen_key, call.value);
+    }
     request_search_after_enter(call);
-    return ok;
+    return completed ? ErrorCode(field_answer::rerender) : ErrorCode(ok);
 }
 
 void set_up_archive_lookup(const DialogEvent& event, LookupState& state) {

@@ -301,6 +301,27 @@ TEST_F(ArchiveWindows, AnArchiveWithoutADescriptorIsToldAndListsNothingWhileTheN
     set_error_reporter(before);
 }
 
+TEST_F(ArchiveWindows, DigitsTypedForAnArticlesCodeBecomeItsEanCode) {
+    company.change([](SystemStatus& status) { status.scanner = ScannerFlags::Enabled | ScannerFlags::ArticleCode; });
+    driver.call([] {
+        register_archive_handler("DBMG"_cc, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ErrorCode(ok); });
+        session().catalogue.push_back(CatalogEntry{.code = "DBMG"_cc});
+        must(build_archive_descriptors());
+        archive_windows().search_list = {.archives = {"TBVA"_cc}, .count = 1, .mode = 1};
+        (void)SHMemberSend(members::lktb, MemberMessage::Open, OpenFlags::ByNumber, windows::lktb);
+    });
+    DialogDriver caller(driver);
+    driver.call([&] {
+        const FourCharCode archives[] = {"DBMG"_cc};
+        (void)open_field_lookup(FormDriver(driver, caller).view(), archives, false);
+    });
+    DialogDriver lookup(driver);
+    FormDriver text(driver, lookup);
+    text.enter("STRN", "123");
+    driver.key("Return");
+    EXPECT_EQ(text.text("STRN").substr(0, 13), "0000000001236");
+}
+
 TEST_F(ArchiveWindows, ALookupGivesTheFieldsThatItsArchiveRegistered) {
     TBAIRecord rate;
     rate.code = "22I";
