@@ -266,6 +266,7 @@ TEST_F(ArchiveWindows, ALookupOnTwoArchivesGoesFromOneToTheOtherAndBack) {
     FormDriver(driver, lookup).enter("STRN", "2");
     lookup.press("Trova");
     EXPECT_EQ(lookup.maximum("LIST"), 1);
+    shoot(driver, lookup, "archive-lookup");
     lookup.press("Accetta");
     EXPECT_EQ(FormDriver(driver, caller).text("STRN"), "22");
 }
