@@ -11,10 +11,13 @@
 #include "framework/ui/members/members.h"
 #include "records/tables/tbrg.h"
 #include "records/tables/tbve.h"
+#include "resources/archives/lookups.h"
 #include "tests/app/archives/resources/resources.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
 #include "tests/support/testing.h"
+
+#include <gmock/gmock.h>
 
 #include <filesystem>
 
@@ -120,9 +123,9 @@ TEST_F(ProgramLookups, ACodeFieldsLookupFiltersGivesTheChosenCodeAndLeavesTheArc
 }
 
 /// The program on the preset template, with the tables' own handler.
-class ProgramNotes : public testing::Test {
+class ProgramTables : public testing::Test {
 protected:
-    ProgramNotes() {
+    ProgramTables() {
         DialogDriver wizard(driver);
         for (int page = 1; page < 4; ++page)
             wizard.press("Avanti >>");
@@ -149,7 +152,7 @@ protected:
     Driver driver{moxal_main_proc};
 };
 
-TEST_F(ProgramNotes, ACarriersNoteIsWrittenWithItsRecordAndShownWhenTheRecordIsOpenedAgain) {
+TEST_F(ProgramTables, ACarriersNoteIsWrittenWithItsRecordAndShownWhenTheRecordIsOpenedAgain) {
     DialogDriver window = open_table("TBVE"_cc, RecordCommand::New);
     FormDriver page(driver, window);
     page.enter("Codice", "01");
@@ -188,6 +191,63 @@ TEST_F(ProgramNotes, ACarriersNoteIsWrittenWithItsRecordAndShownWhenTheRecordIsO
     EXPECT_EQ(again.text("DATA"), "Ritiro solo al mattino");
     again.press("Annulla");
     EXPECT_FALSE(driver.find_window("Note"));
+}
+
+TEST_F(ProgramTables, ALookupsTitleClickAndSearchLeaveTheTablesOwnOpenListAsItWas) {
+    driver.call([] {
+        for (const auto& [code, description] :
+             {std::pair{"01", "Corriere Citt\xE0"}, std::pair{"02", "Bartolini"}, std::pair{"03", "Posta"}}) {
+            TBVERecord carrier;
+            carrier.code = code;
+            carrier.description = description;
+            ASSERT_OK(db::append(carrier));
+        }
+        (void)close_database();
+        open_database();
+    });
+    ArchiveDesc& carriers = *find_archive_desc("TBVE"_cc);
+    driver.menu({"Tabelle", "Vendite", "Vettori"});
+    DialogDriver list(driver);
+    list.choose("SORT", "Descrizione");
+    const std::int64_t own_sort = list.value("SORT");
+    const int own_key = carriers.key_number;
+    const std::vector<std::string> own_first_row = list.row("INDX", 1);
+    ASSERT_EQ(own_sort, 2);
+    shoot(driver, list, "carriers-list");
+
+    // A form to receive the code: the archive lookup's search form, on the VAT rates.
+    driver.call([] {
+        archive_windows().search_list = {.archives = {"TBAI"_cc}, .count = 1, .mode = 1};
+        (void)SHMemberSend(members::lkar, MemberMessage::Open, OpenFlags::ByNumber, windows::lkar);
+    });
+    DialogDriver caller(driver);
+    driver.call([&] {
+        const FourCharCode archives[] = {"TBVE"_cc};
+        (void)open_field_lookup(FormDriver(driver, caller).view(), archives, true);
+    });
+    DialogDriver lookup(driver);
+    EXPECT_EQ(driver.title(lookup.window()), "Elementi della Tabella: Vettori");
+    ASSERT_EQ(lookup.maximum("LIST"), 3);
+    EXPECT_THAT(lookup.row("LIST", 1), testing::Contains(testing::HasSubstr("Bartolini")));
+    shoot(driver, lookup, "table-lookup-carriers");
+
+    const DialogItem& rows = lookup.item("LIST");
+    driver.click(lookup.window(), {rows.rect.left + 12, rows.rect.top + 8});
+    EXPECT_EQ(lookup.value("SORT"), 1);
+    EXPECT_THAT(lookup.row("LIST", 1), testing::Contains(testing::HasSubstr("Corriere")));
+    EXPECT_EQ(list.value("SORT"), own_sort);
+    EXPECT_EQ(carriers.key_number, own_key);
+
+    lookup.choose("SORT", "Descrizione");
+    FormDriver(driver, lookup).enter("STRN", "Po");
+    lookup.press("Trova");
+    ASSERT_EQ(lookup.maximum("LIST"), 1);
+    lookup.press("Accetta");
+    EXPECT_EQ(FormDriver(driver, caller).text("STRN"), "03");
+
+    EXPECT_EQ(carriers.selection, std::nullopt);
+    EXPECT_EQ(list.value("SORT"), own_sort);
+    EXPECT_EQ(list.row("INDX", 1), own_first_row);
 }
 
 } // namespace
