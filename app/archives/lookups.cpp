@@ -346,10 +346,16 @@ void filter_table_lookup(DialogObject& dialog, LookupState& state, std::string_v
     } else {
         const ErrorCode searched =
             QRMFindPartialKeys(copy.code, copy.key_number, bytes_of(text), PartialMatch::Prefix, found);
-        if (searched.failed() && searched != ErrorCode(-7002))
+        if (searched.failed() && searched != ErrorCode(-7002)) {
+            // A failure of the database is told, not taken for nothing found.
             QRMAdd_Internal_Err(copy.code, searched, key_read_failure);
+            report_error(searched, "FIND"_cc, code_to_text(copy.code));
+            found.clear();
+        } else if (found.empty()) {
+            SHBeep();
+        }
     }
-    if (found.empty())
+    if (is_numbered_table(copy.code) && found.empty())
         SHBeep();
     set_lookup_filter(copy, std::move(found));
     show_rows(dialog, shown_rows(copy));
