@@ -1,5 +1,6 @@
 #include "app/archives/lookups.h"
 
+#include "app/archives/archive_decl.h"
 #include "app/archives/find_window.h"
 #include "app/archives/layout_windows.h"
 #include "app/archives/list_rows.h"
@@ -294,7 +295,11 @@ void add_new_record(FourCharCode code) {
         WindowId::None, "ADDR"_cc,
         [code](IdleTask&) {
             ArchiveDesc* desc = find_archive_desc(code);
-            if (!desc || open_archive_window(*desc) == 0)
+            if (!desc)
+                return;
+            (void)open_archive_list_window(desc->list_window, list_layout_of(desc->record_layout_id),
+                                           desc->record_window);
+            if (open_archive_window(*desc) == 0)
                 return;
             send_record_command(*desc, RecordCommand::New);
         },

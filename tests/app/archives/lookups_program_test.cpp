@@ -248,6 +248,21 @@ TEST_F(ProgramTables, ALookupsTitleClickAndSearchLeaveTheTablesOwnOpenListAsItWa
     EXPECT_EQ(carriers.selection, std::nullopt);
     EXPECT_EQ(list.value("SORT"), own_sort);
     EXPECT_EQ(list.row("INDX", 1), own_first_row);
+
+    // "Aggiungi" opens the carriers' list and record windows on a new carrier.
+    driver.close(list.window());
+    ASSERT_FALSE(SHMemberTestFlags(carriers.list_window, MemberFlags::Open));
+    driver.call([&] {
+        const FourCharCode archives[] = {"TBVE"_cc};
+        (void)open_field_lookup(FormDriver(driver, caller).view(), archives, true);
+    });
+    DialogDriver(driver).press("Aggiungi");
+    driver.settle();
+    EXPECT_TRUE(SHMemberTestFlags(carriers.list_window, MemberFlags::Open));
+    ASSERT_TRUE(SHMemberTestFlags(carriers.record_window, MemberFlags::Open));
+    DialogDriver record(driver, SHMemberEntry(carriers.record_window)->window);
+    EXPECT_EQ(FormDriver(driver, record).text("Codice"), "");
+    EXPECT_FALSE(FormDriver(driver, record).is_protected("Codice"));
 }
 
 } // namespace
