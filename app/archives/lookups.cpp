@@ -240,7 +240,9 @@ std::optional<std::string> chosen_text(LookupState& state, int row, int length) 
     ArchiveDesc& copy = *state.copy;
     if (read_list_record_by_recid(copy, spec->id.get()).failed())
         return std::nullopt;
-    if (std::optional<std::string> from_fields = lookup_result_from_record(state.archive, list_entry(copy)))
+    // By the code that the field asked for: a lot's identifier is not the lots' own code, nor is an open item's.
+    const FourCharCode requested = state.request.archives[static_cast<std::size_t>(state.current)];
+    if (std::optional<std::string> from_fields = lookup_result_from_record(requested, list_entry(copy)))
         return from_fields->substr(0, static_cast<std::size_t>(length));
     bool deleted = false;
     std::string row_text;
