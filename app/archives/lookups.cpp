@@ -382,6 +382,8 @@ void set_up_table_lookup(const DialogEvent& event, LookupState& state) {
     auto& data = dialog.data<LktbData>();
     data.sort = static_cast<std::uint8_t>(numbered ? 1 : 2);
     state.copy->key_number = data.sort;
+    load_index_key_field(*state.copy);
+    state.copy->sorted_column = find_list_column_of_field(*state.copy, state.copy->key_field); // shaded
     (void)count_archive_records(*state.copy);
     data.list.row_count = state.copy->record_count;
     data.list.selected_row = state.copy->record_count > 0 ? 1 : 0;
