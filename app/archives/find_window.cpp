@@ -165,6 +165,8 @@ ListRowProc key_name_rows(std::weak_ptr<DialogObject> owner) {
     };
 }
 
+} // namespace
+
 /// An article's code typed as digits becomes the EAN-13 code that the company's bar codes carry, where it wants it.
 bool completes_article_code(FourCharCode archive, int key, ByteSpan value) {
     if (archive != "DBMG"_cc || key != 1 || !has(session().status.scanner.get(), ScannerFlags::ArticleCode))
@@ -179,6 +181,8 @@ bool completes_article_code(FourCharCode archive, int key, ByteSpan value) {
     std::memcpy(value.data(), &code, length);
     return true;
 }
+
+namespace {
 
 FieldProc find_field_proc(std::weak_ptr<DialogObject> owner) {
     return [owner](FieldCall& call) -> ErrorCode {

@@ -8,4 +8,8 @@
 /// one character, may stand before the index's name.
 SearchKeyDesc search_key_from_item(std::string_view text);
 
+/// An article's code typed as digits in a search field becomes the EAN-13 code that the company's bar codes carry,
+/// when the search is by the articles' first index and the company wants it; true when the value was completed.
+bool completes_article_code(FourCharCode archive, int key, ByteSpan value);
+
 void add_find_window_procedures(ProcedureTable& procedures);

@@ -1,6 +1,10 @@
 #include "app/archives/lookups.h"
 
+#include "app/archives/archive_decl.h"
+#include "app/archives/find_window.h"
 #include "app/archives/layout_windows.h"
+#include "app/archives/list_rows.h"
+#include "app/archives/list_selection.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/record_io.h"
@@ -16,7 +20,6 @@
 #include "framework/ui/forms/form_view.h"
 #include "framework/ui/members/members.h"
 #include "framework/ui/menus/menu_bar.h"
-#include "framework/ui/shell/clipboard.h"
 #include "framework/ui/shell/event_loop.h"
 #include "framework/ui/shell/idle_tasks.h"
 #include "framework/ui/windows/windows.h"
@@ -67,6 +70,7 @@ struct LookupState {
     int chosen_key = 1;
     int applied_key = -1;
     KeySearchMode mode = KeySearchMode::BeginsWith;
+    bool missing_archive = false; ///< to be told when the window opens
     std::optional<MenusDisabled> menus;
 };
 
@@ -88,8 +92,10 @@ std::string search_text(DialogObject& dialog, int length) {
     return std::string(without_padding(text));
 }
 
-void put_caret_in_search(DialogObject& dialog) {
-    if (FormView* view = form_of(dialog))
+/// After a search the text stays, to be corrected; a lookup that opens starts with an empty one.
+void put_caret_in_search(DialogObject& dialog, bool reset = false) {
+    FormView* view = form_of(dialog);
+    if (view && reset)
         view->preset();
     WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
     (void)WMSetFocusItem(dialog, "FM01"_cc, 1);
@@ -99,6 +105,9 @@ void put_caret_in_search(DialogObject& dialog) {
 ArchiveDesc private_copy(const ArchiveDesc& archive) {
     ArchiveDesc copy = archive;
     copy.selection.reset();
+    copy.selection_records.reset();
+    copy.sorted_column = 0;
+    copy.drawn_rows.clear();
     copy.sequential = false;
     copy.last_position_read = 0;
     copy.read_ahead_first = 0;
@@ -121,21 +130,77 @@ void show_rows(DialogObject& dialog, int rows) {
         Item(dialog, "LIST"_cc).select(1);
 }
 
-/// The rows of a lookup's list are the copy's records, drawn as the archive's own list draws them.
+/// The lookup orders its rows by another index of the copy; the archive's own list keeps its order.
+void set_lookup_index(DialogObject& dialog, ArchiveDesc& copy, int index) {
+    copy.key_number = index;
+    load_index_key_field(copy);
+    copy.sorted_column = find_list_column_of_field(copy, copy.key_field);
+    copy.sequential = false;
+    copy.read_ahead_count = 0;
+    copy.drawn_rows.clear();
+    Item(dialog, "LIST"_cc).redraw();
+}
+
+/// The filter takes other records: what a header click had sorted no longer stands.
+void set_lookup_filter(ArchiveDesc& copy, std::optional<std::vector<RecordSpec>> filter) {
+    copy.selection = std::move(filter);
+    copy.selection_records.reset();
+    copy.sorted_column = 0;
+    copy.drawn_rows.clear();
+}
+
+void show_archive_rows(DialogObject& dialog, int rows);
+
+/// A click on a column title orders the lookup alone: a shown filter is sorted by the column, the whole table takes
+/// the index whose key the column shows.
+void click_lookup_header(DialogObject& dialog, ArchiveDesc& copy, const ListCall& call) {
+    const int column = hit_list_header_column(call.rect, call.where, copy.columns);
+    if (column == 0)
+        return;
+    const FormField field = copy.columns[static_cast<std::size_t>(column - 1)].field;
+    if (copy.selection) {
+        if (copy.selection->empty())
+            return;
+        if (!copy.selection_records && load_selection_records(copy).failed()) {
+            SHBeep();
+            return;
+        }
+        sort_selection_records(copy, field);
+        copy.sorted_column = column;
+        copy.drawn_rows.clear();
+        const int rows = copy.selection_records ? copy.selection_records->count() : shown_rows(copy);
+        if (Item(dialog, "KEYL"_cc).exists())
+            show_archive_rows(dialog, rows);
+        else
+            show_rows(dialog, rows);
+        return;
+    }
+    const int index = find_index_of_field(copy, field);
+    if (index == 0 || index > 255) {
+        SHBeep();
+        return;
+    }
+    if (Item(dialog, "SORT"_cc).exists())
+        Item(dialog, "SORT"_cc).set(index);
+    set_lookup_index(dialog, copy, index);
+}
+
+/// The rows of a lookup's list are the copy's records, drawn as the archive's own list draws them, with its columns
+/// and their titles.
 ListRowProc lookup_row_proc(DialogObject& dialog) {
     std::weak_ptr<DialogObject> owner = dialog.shared_from_this();
     return [owner](ListCall& call) {
         const std::shared_ptr<DialogObject> dialog = owner.lock();
-        if (!dialog || call.selector != ListSelector::Row)
+        if (!dialog)
             return ListAnswer::DrawText;
         LookupState& state = dialog->state<LookupState>();
-        if (!state.copy || read_list_record(*state.copy, call.row).failed())
-            return ListAnswer::DrawText;
-        bool deleted = false;
-        std::string text;
-        (void)format_list_row_text(text, *state.copy, list_entry(*state.copy), deleted);
-        call.text = std::move(text);
-        return ListAnswer::DrawText;
+        if (!state.copy)
+            return call.selector == ListSelector::Row ? ListAnswer::DrawText : ListAnswer::Done;
+        switch (call.selector) {
+            case ListSelector::HeaderClick: click_lookup_header(*dialog, *state.copy, call); return ListAnswer::Done;
+            case ListSelector::HeaderHitTest: return ListAnswer::Done;
+            default: return archive_list_paint_proc(*state.copy, call);
+        }
     };
 }
 
@@ -145,9 +210,12 @@ std::optional<RecordSpec> row_record(LookupState& state, int row) {
     if (row < 1)
         return std::nullopt;
     if (copy.selection) {
-        if (row > static_cast<int>(copy.selection->size()))
+        // Sorted by a column, the rows follow the loaded records.
+        const RecordId id = get_selected_record_id(copy, row);
+        const auto spec = std::ranges::find_if(*copy.selection, [&](const RecordSpec& s) { return s.id.get() == id; });
+        if (id == 0 || spec == copy.selection->end())
             return std::nullopt;
-        return (*copy.selection)[row - 1];
+        return *spec;
     }
     FIKeyEntry entry{};
     const ErrorCode read = QRMGetKey(copy.code, copy.key_number, KeyMode::Nth, row, entry);
@@ -172,13 +240,18 @@ std::optional<std::string> chosen_text(LookupState& state, int row, int length) 
     ArchiveDesc& copy = *state.copy;
     if (read_list_record_by_recid(copy, spec->id.get()).failed())
         return std::nullopt;
-    if (std::optional<std::string> from_fields = lookup_result_from_record(state.archive, list_entry(copy)))
+    // By the code that the field asked for: a lot's identifier is not the lots' own code, nor is an open item's.
+    const FourCharCode requested = state.request.archives[static_cast<std::size_t>(state.current)];
+    if (std::optional<std::string> from_fields = lookup_result_from_record(requested, list_entry(copy)))
         return from_fields->substr(0, static_cast<std::size_t>(length));
     bool deleted = false;
     std::string row_text;
     (void)format_list_row_text(row_text, copy, list_entry(copy), deleted);
     if (state.request.archives[0] == "LIPA"_cc)
         return open_item_code_of_row(row_text);
+    // No more than the first column holds: what follows it belongs to the next one.
+    if (!copy.columns.empty())
+        length = std::min(length, copy.columns.front().width());
     return first_column_of_row(row_text, length);
 }
 
@@ -224,21 +297,21 @@ void add_new_record(FourCharCode code) {
         WindowId::None, "ADDR"_cc,
         [code](IdleTask&) {
             ArchiveDesc* desc = find_archive_desc(code);
-            if (!desc || open_archive_window(*desc) == 0)
+            if (!desc)
+                return;
+            (void)open_archive_list_window(desc->list_window, list_layout_of(desc->record_layout_id),
+                                           desc->record_window);
+            if (open_archive_window(*desc) == 0)
                 return;
             send_record_command(*desc, RecordCommand::New);
         },
         0, true);
 }
 
+/// The first column of the row, as plain text on the clipboard.
 void copy_first_column(LookupState& state, int row) {
-    if (!state.copy || read_list_record(*state.copy, row).failed())
-        return;
-    bool deleted = false;
-    std::string text;
-    (void)format_list_row_text(text, *state.copy, list_entry(*state.copy), deleted);
-    const std::string column = first_column_of_row(text, static_cast<int>(text.size()));
-    (void)put_clipboard_text(without_padding(column));
+    if (state.copy)
+        (void)copy_list_cell_to_clipboard(*state.copy, row);
 }
 
 /// Return in the search field, with something typed, asks for a search at the next idle event.
@@ -256,7 +329,7 @@ ErrorCode table_lookup_field_proc(FieldCall& call) {
 }
 
 void clear_lookup_filter(DialogObject& dialog, LookupState& state) {
-    state.copy->selection.reset();
+    set_lookup_filter(*state.copy, std::nullopt);
     show_rows(dialog, shown_rows(*state.copy));
     Item(dialog, "SORT"_cc).enable();
 }
@@ -280,12 +353,18 @@ void filter_table_lookup(DialogObject& dialog, LookupState& state, std::string_v
     } else {
         const ErrorCode searched =
             QRMFindPartialKeys(copy.code, copy.key_number, bytes_of(text), PartialMatch::Prefix, found);
-        if (searched.failed() && searched != ErrorCode(-7002))
+        if (searched.failed() && searched != ErrorCode(-7002)) {
+            // A failure of the database is told, not taken for nothing found.
             QRMAdd_Internal_Err(copy.code, searched, key_read_failure);
+            report_error(searched, "FIND"_cc, code_to_text(copy.code));
+            found.clear();
+        } else if (found.empty()) {
+            SHBeep();
+        }
     }
-    if (found.empty())
+    if (is_numbered_table(copy.code) && found.empty())
         SHBeep();
-    copy.selection = std::move(found);
+    set_lookup_filter(copy, std::move(found));
     show_rows(dialog, shown_rows(copy));
     Item(dialog, "SORT"_cc).disable();
 }
@@ -303,6 +382,8 @@ void set_up_table_lookup(const DialogEvent& event, LookupState& state) {
     auto& data = dialog.data<LktbData>();
     data.sort = static_cast<std::uint8_t>(numbered ? 1 : 2);
     state.copy->key_number = data.sort;
+    load_index_key_field(*state.copy);
+    state.copy->sorted_column = find_list_column_of_field(*state.copy, state.copy->key_field); // shaded
     (void)count_archive_records(*state.copy);
     data.list.row_count = state.copy->record_count;
     data.list.selected_row = state.copy->record_count > 0 ? 1 : 0;
@@ -369,7 +450,7 @@ ErrorCode table_lookup_window_proc(const DialogEvent& event) {
                                 is_numbered_table(state.archive) ? numbered_table_sort_menu : table_sort_menu, dialog);
             Item(dialog, "SORT"_cc).load();
             state.menus.emplace();
-            put_caret_in_search(dialog);
+            put_caret_in_search(dialog, true);
             return ok;
         case WIdle:
             table_lookup_idle(dialog, state);
@@ -397,10 +478,7 @@ ErrorCode table_lookup_window_proc(const DialogEvent& event) {
         return ok;
     }
     if (event.changed("SORT"_cc)) {
-        state.copy->key_number = dialog.data<LktbData>().sort;
-        state.copy->sequential = false;
-        state.copy->read_ahead_count = 0;
-        Item(dialog, "LIST"_cc).redraw();
+        set_lookup_index(dialog, *state.copy, dialog.data<LktbData>().sort);
     } else if (event.pressed("buts"_cc, table_find) || event.pressed("fbut"_cc, browse_find)) {
         run_table_find(dialog, state);
     } else if (event.pressed("xbut"_cc, 1)) {
@@ -551,39 +629,45 @@ void show_archive_rows(DialogObject& dialog, int rows) {
         Item(dialog, "LIST"_cc).select(1);
 }
 
+/// An archive that has no descriptor has nothing to list: the user is told, and the lookup stays empty.
+void report_missing_archive(const LookupState& state) {
+    report_error(ER_NOT_FOUND, "SOME"_cc, code_to_text(state.archive));
+}
+
 void set_lookup_archive(WindowId window, DialogObject& dialog, LookupState& state, bool first) {
     state.archive = lookup_search_archive(state.request.archives[static_cast<std::size_t>(state.current)]);
     WMSetTitle(window, program_text("TILI"_cc) + program_text(state.archive));
-    ArchiveDesc* archive = find_archive_desc(state.archive);
-    if (!archive) {
-        // An archive that has no descriptor yet has nothing to list: the lookup stays empty, as the table lookup does,
-        // and the server's log keeps the call.
-        state.copy.reset();
-        QRMAdd_Internal_Err("SOME"_cc, ER_NOT_FOUND, 0, code_to_text(state.archive));
-        return;
-    }
-    state.copy = private_copy(*archive);
-    state.copy->selection.emplace(); // nothing is shown before the first search
-    state.search_keys.clear();
-    if (const ErrorCode loaded = load_search_keys(state.archive, state.search_keys);
-        loaded.failed() && loaded != ER_NOT_FOUND)
-        report_error(loaded, "SOME"_cc);
-    state.applied_key = -1;
     auto& data = dialog.data<LkarData>();
-    data.keys = static_cast<std::int16_t>(key_count(state));
-    state.mode = KeySearchMode::BeginsWith;
+    state.search_keys.clear();
+    state.applied_key = -1;
     state.chosen_key = 1;
-    data.modo.entry = 1;
-    data.keyl.row_count = key_count(state);
     data.keyl.selected_row = 1;
     data.list.row_count = 0;
     data.list.selected_row = 0;
-    state.copy->key_number = 1;
-    if (first)
+    ArchiveDesc* archive = find_archive_desc(state.archive);
+    if (archive) {
+        state.copy = private_copy(*archive);
+        set_lookup_filter(*state.copy, std::vector<RecordSpec>{}); // nothing is shown before the first search
+        state.copy->key_number = 1;
+        if (const ErrorCode loaded = load_search_keys(state.archive, state.search_keys);
+            loaded.failed() && loaded != ER_NOT_FOUND)
+            report_error(loaded, "SOME"_cc);
+    } else {
+        state.copy.reset();
+    }
+    data.keys = static_cast<std::int16_t>(key_count(state));
+    data.keyl.row_count = key_count(state);
+    if (first) {
+        state.mode = KeySearchMode::BeginsWith;
+        data.modo.entry = 1;
+        // Told once the window is on the screen.
+        state.missing_archive = !archive;
         return;
+    }
     Item(dialog, "LIST"_cc).load();
     Item(dialog, "KEYL"_cc).load();
-    Item(dialog, "MODO"_cc).load();
+    if (!archive)
+        report_missing_archive(state);
 }
 
 void apply_lookup_key(DialogObject& dialog, LookupState& state, int key) {
@@ -598,7 +682,8 @@ void apply_lookup_key(DialogObject& dialog, LookupState& state, int key) {
 bool lists_open_items(const LookupState& state) { return state.request.archives[0] == "LIPA"_cc; }
 
 void show_open_items(DialogObject& dialog, LookupState& state) {
-    state.copy->selection = search_archive(state, open_items_key, KeySearchMode::BeginsWith, state.request.text, true);
+    set_lookup_filter(*state.copy,
+                      search_archive(state, open_items_key, KeySearchMode::BeginsWith, state.request.text, true));
     const int rows = shown_rows(*state.copy);
     show_archive_rows(dialog, rows);
     Item(dialog, "TITL"_cc).show(rows > 0);
@@ -620,7 +705,7 @@ void archive_lookup_idle(DialogObject& dialog, LookupState& state) {
 
 /// "Trova": the records whose key, by the chosen index, matches the text in the chosen mode; none for an empty text.
 void filter_archive_lookup(DialogObject& dialog, LookupState& state, std::string_view text) {
-    state.copy->selection = search_archive(state, state.chosen_key, state.mode, text, false);
+    set_lookup_filter(*state.copy, search_archive(state, state.chosen_key, state.mode, text, false));
     if (!without_padding(text).empty() && state.copy->selection->empty())
         SHBeep();
     show_archive_rows(dialog, shown_rows(*state.copy));
@@ -674,8 +759,14 @@ ListRowProc key_name_row_proc(DialogObject& dialog) {
 }
 
 ErrorCode archive_lookup_field_proc(FieldCall& call) {
+    DialogObject* dialog = call.view.dialog();
+    bool completed = false;
+    if (dialog && call.code == "STRN"_cc && call.n > 0) {
+        const LookupState& state = dialog->state<LookupState>();
+        completed = completes_article_code(state.archive, state.chosen_key, call.value);
+    }
     request_search_after_enter(call);
-    return ok;
+    return completed ? ErrorCode(field_answer::rerender) : ErrorCode(ok);
 }
 
 void set_up_archive_lookup(const DialogEvent& event, LookupState& state) {
@@ -715,6 +806,8 @@ ErrorCode archive_lookup_window_proc(const DialogEvent& event) {
                 show_open_items(dialog, state);
             else
                 apply_lookup_key(dialog, state, state.chosen_key);
+            if (std::exchange(state.missing_archive, false))
+                report_missing_archive(state);
             return ok;
         case WIdle:
             archive_lookup_idle(dialog, state);
@@ -741,6 +834,13 @@ ErrorCode archive_lookup_window_proc(const DialogEvent& event) {
         dialog.request_close();
         return ok;
     }
+    if (event.pressed("buts"_cc, archive_next)) {
+        state.current = (state.current + 1) % state.request.count;
+        set_lookup_archive(event.window, dialog, state, false);
+        apply_lookup_key(dialog, state, state.chosen_key);
+        Item(dialog, "LIST"_cc).redraw();
+        return ok;
+    }
     if (!state.copy)
         return ok;
     if (event.changed("KEYL"_cc)) {
@@ -750,10 +850,6 @@ ErrorCode archive_lookup_window_proc(const DialogEvent& event) {
         state.mode = entry == 3 ? KeySearchMode::Contains : static_cast<KeySearchMode>(entry);
     } else if (event.pressed("buts"_cc, archive_find) || event.pressed("fbut"_cc, browse_find)) {
         run_archive_find(dialog, state);
-    } else if (event.pressed("buts"_cc, archive_next)) {
-        state.current = (state.current + 1) % state.request.count;
-        set_lookup_archive(event.window, dialog, state, false);
-        Item(dialog, "LIST"_cc).redraw();
     } else if (event.pressed("buts"_cc, archive_accept) || (event.changed("LIST"_cc) && event.a && !browsing(state))) {
         accept_archive_row(dialog, state);
     } else if (event.pressed("fbut"_cc, browse_open) || (event.changed("LIST"_cc) && event.a && browsing(state))) {

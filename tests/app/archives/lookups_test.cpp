@@ -5,6 +5,8 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/record_io.h"
 #include "app/shell/session_area.h"
+#include "database/database.h"
+#include "framework/runtime/error_report.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/members/members.h"
 #include "records/tables/tbai.h"
@@ -137,6 +139,61 @@ TEST_F(ArchiveWindows, ACodeFieldsLookupFiltersGivesTheChosenCodeAndLeavesTheArc
     EXPECT_EQ(ByteVector(list_entry(own).begin(), list_entry(own).end()), own_entry);
 }
 
+TEST_F(ArchiveWindows, AColumnTitleOrdersTheLookupAloneAndAccettaTakesTheRowAsShown) {
+    driver.call([] {
+        for (const auto& [code, description] :
+             {std::pair{"5", "Aliquota ridotta 5%"}, std::pair{"0", "Aliquota zero"}}) {
+            TBAIRecord rate;
+            rate.code = code;
+            rate.description = description;
+            ASSERT_OK(db::append(rate));
+        }
+    });
+    // A field that the rates do not have: the code is then the first column of the row, as drawn.
+    register_lookup_result("TBAI"_cc, {{.field = "no_such_field"}});
+    ArchiveDesc& own = vat();
+    const int own_key = own.key_number;
+    const int own_column = own.sorted_column;
+    DialogDriver caller = open_caller();
+    DialogDriver lookup = open_table_lookup(caller);
+    const auto first_code = [&](int row) {
+        std::string text;
+        for (const std::string& piece : lookup.row("LIST", row))
+            text += piece;
+        const std::size_t start = text.find_first_not_of(' ');
+        return start == std::string::npos ? std::string() : text.substr(start, text.find(' ', start) - start);
+    };
+    ASSERT_EQ(lookup.maximum("LIST"), 5);
+    EXPECT_EQ(first_code(1), "5"); // by description
+    shoot(driver, lookup, "table-lookup-by-description");
+
+    // The code's title: the whole table by code, in the lookup only.
+    const DialogItem& rows = lookup.item("LIST");
+    driver.click(lookup.window(), {rows.rect.left + 12, rows.rect.top + 8});
+    EXPECT_EQ(lookup.value("SORT"), 1);
+    EXPECT_EQ(first_code(1), "0");
+    EXPECT_EQ(first_code(5), "5");
+    EXPECT_EQ(own.key_number, own_key);
+    EXPECT_EQ(own.sorted_column, own_column);
+
+    // Copy takes the first column of the current row, and that column only.
+    lookup.select_row("LIST", 2);
+    driver.call([&] { (void)WMCallWindow(lookup.window(), WindowEvent::Copy); }); // "Copia" of the edit menu
+    EXPECT_EQ(driver.clipboard(), "10");
+
+    // A filter sorted by code gives the code of the row that shows it.
+    lookup.choose("SORT", "Descrizione");
+    FormDriver(driver, lookup).enter("STRN", "Aliquota");
+    lookup.press("Trova");
+    ASSERT_EQ(lookup.maximum("LIST"), 2);
+    EXPECT_EQ(first_code(1), "5");
+    driver.click(lookup.window(), {rows.rect.left + 12, rows.rect.top + 8});
+    EXPECT_EQ(first_code(1), "0");
+    EXPECT_EQ(own.selection, std::nullopt);
+    lookup.press("Accetta");
+    EXPECT_EQ(FormDriver(driver, caller).text("STRN"), "0");
+}
+
 TEST_F(ArchiveWindows, TheVatSettlementsAreFoundByTheirNumberAndGiveIt) {
     register_lookup_result("TBLQ"_cc, {{.field = "head.number"}}); // as the settlements' package does
     DialogDriver caller = open_caller();
@@ -209,8 +266,61 @@ TEST_F(ArchiveWindows, ALookupOnTwoArchivesGoesFromOneToTheOtherAndBack) {
     FormDriver(driver, lookup).enter("STRN", "2");
     lookup.press("Trova");
     EXPECT_EQ(lookup.maximum("LIST"), 1);
+    shoot(driver, lookup, "archive-lookup");
     lookup.press("Accetta");
     EXPECT_EQ(FormDriver(driver, caller).text("STRN"), "22");
+}
+
+TEST_F(ArchiveWindows, AnArchiveWithoutADescriptorIsToldAndListsNothingWhileTheNextStillWorks) {
+    std::vector<FourCharCode> told;
+    const ErrorReporter before =
+        set_error_reporter([&](ErrorCode, FourCharCode tag, std::string_view, Severity) { told.push_back(tag); });
+    driver.call([] {
+        archive_windows().search_list = {.archives = {"TBVA"_cc}, .count = 1, .mode = 1};
+        (void)SHMemberSend(members::lktb, MemberMessage::Open, OpenFlags::ByNumber, windows::lktb);
+    });
+    DialogDriver caller(driver);
+    driver.call([&] {
+        const FourCharCode archives[] = {"TBZO"_cc, "TBAI"_cc}; // the zones are not in this company's catalogue
+        (void)open_field_lookup(FormDriver(driver, caller).view(), archives, false);
+    });
+    DialogDriver lookup(driver);
+    EXPECT_EQ(told, std::vector{"SOME"_cc});
+    EXPECT_EQ(driver.title(lookup.window()), "Elementi dell'Archivio: Zone");
+    EXPECT_EQ(lookup.maximum("LIST"), 0);
+    EXPECT_FALSE(lookup.is_enabled("Accetta"));
+
+    lookup.press("Altro Archivio");
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(driver.title(lookup.window()), "Elementi dell'Archivio: Aliquote IVA");
+    FormDriver(driver, lookup).enter("STRN", "2");
+    lookup.press("Trova");
+    EXPECT_EQ(lookup.maximum("LIST"), 1);
+    lookup.press("Altro Archivio");
+    EXPECT_EQ(told, (std::vector{"SOME"_cc, "SOME"_cc}));
+    EXPECT_EQ(lookup.maximum("LIST"), 0); // the rows of the rates are gone
+    set_error_reporter(before);
+}
+
+TEST_F(ArchiveWindows, DigitsTypedForAnArticlesCodeBecomeItsEanCode) {
+    company.change([](SystemStatus& status) { status.scanner = ScannerFlags::Enabled | ScannerFlags::ArticleCode; });
+    driver.call([] {
+        register_archive_handler("DBMG"_cc, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ErrorCode(ok); });
+        session().catalogue.push_back(CatalogEntry{.code = "DBMG"_cc});
+        must(build_archive_descriptors());
+        archive_windows().search_list = {.archives = {"TBVA"_cc}, .count = 1, .mode = 1};
+        (void)SHMemberSend(members::lktb, MemberMessage::Open, OpenFlags::ByNumber, windows::lktb);
+    });
+    DialogDriver caller(driver);
+    driver.call([&] {
+        const FourCharCode archives[] = {"DBMG"_cc};
+        (void)open_field_lookup(FormDriver(driver, caller).view(), archives, false);
+    });
+    DialogDriver lookup(driver);
+    FormDriver text(driver, lookup);
+    text.enter("STRN", "123");
+    driver.key("Return");
+    EXPECT_EQ(text.text("STRN").substr(0, 13), "0000000001236");
 }
 
 TEST_F(ArchiveWindows, ALookupGivesTheFieldsThatItsArchiveRegistered) {

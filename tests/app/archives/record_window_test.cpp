@@ -63,6 +63,19 @@ protected:
         return *find_archive_desc(code);
     }
 
+    /// The customer groups as a plain table, for the code fields that look them up.
+    void declare_groups() {
+        driver.call([] {
+            register_archive_handler("TBRG"_cc, [](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
+                if (event == ArchiveEvent::Describe)
+                    archive.flags = ArchiveFlags::Page1 | ArchiveFlags::TableList;
+                return ErrorCode(ok);
+            });
+            (void)close_database();
+            open_database();
+        });
+    }
+
     /// Opens the record window with one of the standard layouts and carries out a command in it.
     DialogDriver open(ArchiveDesc& archive, int layout, RecordCommand command, RecordId id = 0) {
         driver.call([&] {
@@ -603,7 +616,9 @@ ArchiveHandler discount_classes_handler(const int& member) {
 }
 
 TEST_F(RecordWindow, ACodeFieldAsksForTheListOfItsArchive) {
-    ArchiveDesc& classes = declare("DBCS"_cc, discount_classes_handler(member));
+    declare("DBCS"_cc, discount_classes_handler(member));
+    declare_groups(); // the descriptors are built again
+    ArchiveDesc& classes = *find_archive_desc("DBCS"_cc);
     DialogDriver window = open(classes, standard_rows_record_layout, RecordCommand::New);
     FormDriver page(driver, window);
     page.click("Codice Gruppo");
@@ -616,7 +631,9 @@ TEST_F(RecordWindow, ACodeFieldAsksForTheListOfItsArchive) {
 }
 
 TEST_F(RecordWindow, ControlKeysOfAFieldAskForItsCodesOrBeepWhereThereAreNone) {
-    ArchiveDesc& classes = declare("DBCS"_cc, discount_classes_handler(member));
+    declare("DBCS"_cc, discount_classes_handler(member));
+    declare_groups(); // the descriptors are built again
+    ArchiveDesc& classes = *find_archive_desc("DBCS"_cc);
     DialogDriver window = open(classes, standard_rows_record_layout, RecordCommand::New);
     FormDriver page(driver, window);
     page.click("Codice Gruppo");

@@ -19,6 +19,12 @@ ProcedureTable registered_procedures() {
     return program_procedures();
 }
 
+/// For looking at: build/screenshots/NAME.png.
+void shoot(Driver& driver, const DialogDriver& window, const std::string& name) {
+    std::filesystem::create_directories(build_path("screenshots"));
+    driver.screenshot(build_path("screenshots/" + name + ".png").string(), window.window());
+}
+
 std::string row_text(const SubDialogState& state, int row) { return std::string(state.rows[row].trimmed()); }
 
 TEST(DescriptionText, FlowsIntoRowsOf40MovingAWordThatARowsEndWouldCut) {
@@ -156,6 +162,7 @@ TEST_F(SubDialogs, ADescriptionTooLongForFifteenRowsIsRefusedWithTheDialogOpen) 
     DialogDriver again = open(SubDialog::DescriptionText);
     again.enter("DATA", "Consegna al piano, citofonare a nome Rossi Mario");
     again.press("OR");
+    shoot(driver, again, "description-text");
     again.press("Accetta");
     EXPECT_EQ(heard, (std::vector<Heard>{{ArchiveEvent::SubDialogConfirmed, "DESC"_cc}}));
     EXPECT_EQ(row_text(shared, 0), "Consegna al piano, citofonare a nome");
@@ -173,6 +180,7 @@ TEST_F(SubDialogs, BaseTimesHeightFollowsTheTypingAndGivesTheProduct) {
     form.enter("ALTE", "4");
     form.click("BASE");
     EXPECT_EQ(form.text("PROD"), "10,00");
+    shoot(driver, dialog, "base-height");
     EXPECT_EQ(DNToText(sub_dialogs().base), "2,50");
     dialog.press("Accetta");
     EXPECT_EQ(heard, (std::vector<Heard>{{ArchiveEvent::SubDialogConfirmed, "SAMU"_cc}}));
@@ -183,6 +191,7 @@ TEST_F(SubDialogs, TheKitQuantityStartsAtOneAndTheReceiptInvoiceAtToday) {
     DialogDriver kit = open(SubDialog::Kit);
     FormDriver form(driver, kit);
     EXPECT_EQ(form.text("QUAN"), "1,00");
+    shoot(driver, kit, "kit");
     form.enter("QUAN", "3");
     kit.press("Accetta");
     EXPECT_EQ(DNCompare(sub_dialogs().result_quantity, Quantity::from_units(3, 0)), 0);
@@ -190,6 +199,7 @@ TEST_F(SubDialogs, TheKitQuantityStartsAtOneAndTheReceiptInvoiceAtToday) {
     driver.set_clock(2025, 3, 14);
     DialogDriver invoice = open(SubDialog::ReceiptInvoice);
     EXPECT_EQ(FormDriver(driver, invoice).text("DTFA"), "14032025"); // as it is typed, with the caret in it
+    shoot(driver, invoice, "receipt-invoice");
     invoice.press("Annulla");
     EXPECT_EQ(heard, (std::vector<Heard>{{ArchiveEvent::SubDialogConfirmed, "HMKT"_cc},
                                          {ArchiveEvent::SubDialogCancelled, "FASC"_cc}}));
