@@ -5,6 +5,7 @@
 #include "app/shell/coded_fields.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/record_io.h"
+#include "app/shell/session_area.h"
 #include "database/client_records.h"
 #include "framework/platform/graphics/style.h"
 #include "framework/runtime/fields/field_value.h"
@@ -92,6 +93,13 @@ int letter_width() {
 int cell_width(const ListColumn& column, int letter) { return (column_width(column) + column_gap) * letter; }
 
 } // namespace
+
+std::weak_ptr<ArchiveDesc> keep_archive_desc(const ArchiveDesc* archive) {
+    for (const std::shared_ptr<ArchiveDesc>& desc : session().archives)
+        if (desc.get() == archive)
+            return desc;
+    return {};
+}
 
 int format_row_text(std::string& text, std::span<const ListColumn> columns, ByteView record, bool& deleted) {
     text.assign(1, ' ');

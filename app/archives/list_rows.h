@@ -5,11 +5,16 @@
 #include "app/shell/archive_desc.h"
 #include "framework/ui/controls/list_control.h"
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 class DialogObject;
+
+/// The descriptor as a window keeps it between events: it expires when the session releases the descriptors, as a
+/// lost connection does, and the window then closes rather than reach a freed descriptor.
+std::weak_ptr<ArchiveDesc> keep_archive_desc(const ArchiveDesc* archive);
 
 /// The text of a row: a blank, then each column padded to its width and two blanks, until 253 characters are reached.
 /// Windows-1252; its length. `deleted` tells whether the record is marked deleted.

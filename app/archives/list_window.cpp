@@ -91,7 +91,9 @@ ListWindowsShared& shared() {
 
 /// What a list window keeps while it is open.
 struct ListWindowState {
-    ArchiveDesc* archive = nullptr;
+    std::weak_ptr<ArchiveDesc> held;
+    ArchiveDesc* archive = nullptr; ///< while an event is handled, from `held`
+    FourCharCode code = FourCharCode::None;
     bool table = false;
     int cascade_slot = -1;
 };
@@ -213,9 +215,10 @@ void create_list(DialogObject& dialog, ListWindowState& state) {
     state.cascade_slot = std::exchange(shared().pending_slot, -1);
     archive.cascade_slot = state.cascade_slot;
     archive.stamp_seen = catalogue_entry(archive.code) ? catalogue_entry(archive.code)->stamp.get() : 0;
-    ArchiveDesc* const described = &archive;
-    WMSetListRowProc(dialog, "INDX"_cc,
-                     [described](ListCall& call) { return archive_list_paint_proc(*described, call); });
+    WMSetListRowProc(dialog, "INDX"_cc, [held = state.held](ListCall& call) {
+        const std::shared_ptr<ArchiveDesc> described = held.lock();
+        return described ? archive_list_paint_proc(*described, call) : ListAnswer::Done;
+    });
 }
 
 void fill_list(DialogObject& dialog, ListWindowState& state) {
@@ -349,18 +352,32 @@ ErrorCode list_window_proc(const DialogEvent& event, bool table) {
     DialogObject& dialog = event.dialog;
     ListWindowState& state = dialog.state<ListWindowState>();
     if (event.operation == WLayout) {
-        state.archive = archive_of_dialog(dialog);
+        state.held = keep_archive_desc(archive_of_dialog(dialog));
+        state.archive = state.held.lock().get();
         state.table = table;
         if (!state.archive) {
             dialog.request_close();
             return ok;
         }
+        state.code = state.archive->code;
         create_list(dialog, state);
         return ok;
     }
-    if (!state.archive)
+    // Held for the event: what it does may release the descriptors, which then stay until it returns.
+    const std::shared_ptr<ArchiveDesc> kept = state.held.lock();
+    state.archive = kept.get();
+    if (!kept) {
+        // The session has released the descriptors (a lost connection, a logout): the list has nothing left to show.
+        if (event.operation == WClose && event.item == nullptr) {
+            release_cascade_slot(std::exchange(state.cascade_slot, -1));
+            if (state.code != FourCharCode::None && archive_windows().active_archive == state.code)
+                archive_windows().active_archive = FourCharCode::None;
+        } else if (state.code != FourCharCode::None) {
+            dialog.request_close();
+        }
         return ok;
-    ArchiveDesc& archive = *state.archive;
+    }
+    ArchiveDesc& archive = *kept;
     const bool whole_dialog = event.item == nullptr;
     switch (event.operation) {
         case WSet:

@@ -2,15 +2,19 @@
 #include "app/archives/list_rows.h"
 #include "app/archives/list_selection.h"
 #include "app/archives/list_window.h"
+#include "app/print/selection_conditions.h"
 #include "app/procedures.h"
 #include "app/shell/coded_fields.h"
+#include "app/shell/database_opening.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/record_io.h"
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
+#include "app/shell/shell_state.h"
 #include "database/qrm.h"
 #include "database/request.h"
 #include "framework/runtime/app_resources.h"
+#include "framework/runtime/decimal.h"
 #include "framework/runtime/text_format.h"
 #include "framework/runtime/windows_1252.h"
 #include "framework/ui/dialogs/list_item.h"
@@ -464,6 +468,23 @@ TEST_F(ListWindow, TheCopyShowsTheListAsItWas) {
     EXPECT_EQ(archive().list_position, 5);
 }
 
+TEST_F(ListWindow, ALostConnectionClosesTheListAndItsCopy) {
+    DialogDriver list = open_list();
+    list.press("Copia");
+    ASSERT_TRUE(driver.find_window("Copia"));
+    list.select_row("INDX", 3);
+    // The server has gone: the session ends, and the descriptors with it.
+    driver.call([] {
+        shell_state().connected = true;
+        EXPECT_EQ(close_database(true), 0);
+    });
+    EXPECT_FALSE(find_archive_desc("TBAI"_cc));
+    driver.advance(std::chrono::milliseconds(100));
+    EXPECT_FALSE(driver.find_window("Aliquote IVA - " + company_title()));
+    EXPECT_FALSE(driver.find_window("Copia"));
+    EXPECT_FALSE(SHMemberTestFlags(list_member_, MemberFlags::Open));
+}
+
 TEST(ListCompare, ValuesOrderByTheirType) {
     const auto field = [](FieldType type, std::uint16_t size) {
         return FormField{.id = "TEST"_cc, .type = type, .size = size, .offset = 0};
@@ -489,6 +510,49 @@ TEST(ListCompare, ValuesOrderByTheirType) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(compare_field_values(c.field, c.a, c.b), c.order) << c.a.size();
+}
+
+TEST(ListSelectionSort, DecimalsDatesAndAmountPairsSortByValue) {
+    // Each record: an amount at 0, a date at 8, and an amount pair at 10 whose lira half runs against its euro half.
+    constexpr std::size_t record_size = 26;
+    const FormField amount{.id = "AMNT"_cc, .type = FieldType::Decimal, .size = 8, .offset = 0};
+    const FormField date{.id = "DATE"_cc, .type = FieldType::Date, .size = 2, .offset = 8};
+    const FormField pair{.id = "PAIR"_cc, .type = FieldType::CodedNumber, .size = 16, .offset = 10};
+    struct Row {
+        std::uint32_t id;
+        std::int64_t amount; ///< in cents
+        std::uint16_t date;
+        std::int64_t euro; ///< in cents; the lira half holds its opposite
+    };
+    const Row rows[] = {{1, 250, 9000, 300}, {2, -1200, 40000, -50}, {3, 7, 100, 1'000'000}, {4, 0, 20000, 0}};
+    ArchiveDesc archive;
+    LoadedSelection& loaded = archive.selection_records.emplace();
+    loaded.record_size = record_size;
+    for (const Row& row : rows) {
+        ByteVector entry(loaded.entry_size());
+        std::memcpy(entry.data(), &row.id, sizeof row.id);
+        const ByteSpan record = ByteSpan(entry).subspan(sizeof row.id);
+        ASSERT_OK(DNFromLong(2, row.amount, DecimalRef(record.subspan(0, 8))));
+        std::memcpy(record.data() + 8, &row.date, sizeof row.date);
+        ASSERT_OK(DNFromLong(0, -row.euro * 1936, DecimalRef(record.subspan(10, 8))));
+        ASSERT_OK(DNFromLong(2, row.euro, DecimalRef(record.subspan(18, 8))));
+        loaded.entries.insert(loaded.entries.end(), entry.begin(), entry.end());
+    }
+    const auto sorted_ids = [&](const FormField& field) {
+        sort_selection_records(archive, field);
+        std::vector<std::uint32_t> ids;
+        for (int n = 1; n <= loaded.count(); ++n) {
+            std::uint32_t id = 0;
+            std::memcpy(&id, loaded.entry(n).data(), sizeof id);
+            ids.push_back(id);
+        }
+        return ids;
+    };
+    EXPECT_THAT(sorted_ids(amount), ElementsAre(2, 4, 3, 1));
+    EXPECT_THAT(sorted_ids(date), ElementsAre(3, 1, 4, 2));
+    EXPECT_THAT(sorted_ids(pair), ElementsAre(2, 4, 1, 3));
+    EXPECT_EQ(compared_part(pair).offset.get(), 18);
+    EXPECT_EQ(compared_part(date).offset.get(), 8);
 }
 
 TEST(ListRows, ColumnsPastTheRowsLengthAreLeftOutAndADeletedRecordIsTold) {
