@@ -63,3 +63,7 @@ void draw_list_row(ListCall& call, const std::string& text, const RowLook& look)
 void draw_list_header(ListCall& call, std::span<const ListColumn> columns, int shaded_column);
 void draw_list_column_lines(ListCall& call, std::span<const ListColumn> columns);
 void draw_list_left_edge(ListCall& call);
+/// The dotted line along the bottom of a row, which every row has, blank or not.
+void draw_list_row_line(ListCall& call);
+/// Selecting and deselecting a row, for a list that draws its own highlight: the row inverted, a pixel higher.
+void invert_list_row(ListCall& call);

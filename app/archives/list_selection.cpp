@@ -232,6 +232,8 @@ ListAnswer list_copy_paint_proc(ListCopy& copy, ListCall& call) {
         case ListSelector::Header: draw_list_header(call, copy.columns, 0); return ListAnswer::Done;
         case ListSelector::EndRows: draw_list_column_lines(call, copy.columns); return ListAnswer::Done;
         case ListSelector::LeftEdge: draw_list_left_edge(call); return ListAnswer::Done;
+        case ListSelector::Highlight:
+        case ListSelector::Unhighlight: invert_list_row(call); return ListAnswer::Done;
         case ListSelector::Row: {
             std::string text;
             RowLook look;

@@ -11,14 +11,17 @@
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
 #include "app/shell/shell_state.h"
+#include "database/errors.h"
 #include "database/qrm.h"
 #include "database/request.h"
 #include "framework/runtime/app_resources.h"
 #include "framework/runtime/decimal.h"
+#include "framework/runtime/error_report.h"
 #include "framework/runtime/text_format.h"
 #include "framework/runtime/windows_1252.h"
 #include "framework/ui/dialogs/list_item.h"
 #include "framework/ui/members/members.h"
+#include "framework/ui/windows/windows.h"
 #include "records/tables/tbai.h"
 #include "records/warehouse/dbmg.h"
 #include "resources/archives/list_windows.h"
@@ -230,6 +233,10 @@ TEST_F(ListWindow, OpensWithItsCountsTitleAndRowsAndComesForwardWhenOpen) {
     EXPECT_THAT(list.row("INDX", 1), testing::Contains(HasSubstr(code_of_row(1))));
     EXPECT_FALSE(list.is_enabled("Consulta"));
     EXPECT_TRUE(list.is_enabled("Aggiungi"));
+    // Without a size of its own, the list opens at the standard one, no narrower than its buttons need.
+    const Size size = WMGetClientRectInParent(list.window()).size();
+    EXPECT_EQ(size.height, 290);
+    EXPECT_GE(size.width, 515);
     shoot("archive-list");
 
     driver.call([this] { opened = open_archive_list_window(list_member_, list_window_number, record_member_); });
@@ -410,11 +417,110 @@ TEST_F(ListWindow, ConsultaAndCancellaActOnTheRecordThatTheRowShows) {
     EXPECT_EQ(told.back().id, ids_[shown]);
 }
 
+TEST_F(ListWindow, AClickShowsTheRecordThatTheRowShows) {
+    DialogDriver list = open_list();
+    list.select_row("INDX", 1);
+    list.press("Consulta");
+    list.select_row("INDX", 3);
+    OtherWorkstation other(company.database);
+    const std::string third = code_of_row(3), fourth = code_of_row(4);
+    other.run([] {
+        db::Request<TBAIRecord> vat;
+        vat.record.code = "0000";
+        vat.record.description = "Prima";
+        must(vat.insert());
+    });
+    // The record window follows the row that the user moves to, not the index's record at that position.
+    list.select_row("INDX", 3);
+    told.clear();
+    driver.key("Down");
+    ASSERT_EQ(archive().list_position, 4);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().message, 1026);
+    EXPECT_EQ(told.back().id, ids_[fourth]);
+
+    // After "Cancella" the record window shows the record now at the row.
+    told.clear();
+    list.select_row("INDX", 3);
+    list.press("Cancella");
+    ASSERT_TRUE(driver.alert());
+    driver.answer("Continua");
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().message, 1026);
+    EXPECT_EQ(told.back().id, ids_[code_of_row(3)]);
+    EXPECT_NE(told.back().id, ids_[third]);
+}
+
+TEST_F(ListWindow, ACopiedCellKeepsTheDecimalsOfItsColumn) {
+    db::Request<TBAIRecord> vat;
+    vat.record.code = "0000";
+    vat.record.description = "Prima";
+    must(DNFromText(2, Rounding::Cut, "22,57", vat.record.rate));
+    must(vat.insert());
+    DialogDriver list = open_list();
+    driver.call([this] {
+        ListColumn rate = column("Perc.", "AIPE"_cc, 8);
+        rate.format = FieldFormat(8, FormatFlag::AlignRight | FormatFlag::RoundForDisplay | FormatFlag::RoundHalfUp)
+                          .with_decimals(1)
+                          .word();
+        archive().columns.insert(archive().columns.begin(), rate);
+    });
+    list.select_row("INDX", 1);
+    driver.call([this] { EXPECT_TRUE(copy_list_cell_to_clipboard(archive(), 0)); });
+    EXPECT_EQ(driver.clipboard(), "22,6");
+}
+
+TEST_F(ListWindow, AFailedReadIsReportedAsItselfAndLeavesTheList) {
+    DialogDriver list = open_list();
+    // An archive that the database does not know: a read fails, though no workstation has deleted anything.
+    std::vector<ErrorCode> reported;
+    driver.call([&] {
+        const ErrorReporter before = set_error_reporter(
+            [&](ErrorCode code, FourCharCode, std::string_view, Severity) { reported.push_back(code); });
+        ArchiveDesc unknown;
+        unknown.code = "ZZZZ"_cc;
+        unknown.list_position = 1;
+        unknown.drawn_rows[1] = ids_.begin()->second;
+        EXPECT_EQ(delete_list_record(unknown, false), ER_UNKNOWN_ARCHIVE);
+        EXPECT_EQ(consult_list_record(unknown), ER_UNKNOWN_ARCHIVE);
+        EXPECT_EQ(unknown.drawn_rows.size(), 1u) << "the list is not counted again";
+        set_error_reporter(before);
+    });
+    EXPECT_THAT(reported, ElementsAre(ER_UNKNOWN_ARCHIVE, ER_UNKNOWN_ARCHIVE));
+    EXPECT_FALSE(driver.alert()) << "no word of a record deleted elsewhere";
+    EXPECT_EQ(list.text("NTOT"), "500");
+}
+
+TEST_F(ListWindow, AfterTheTableListsOrderChangesCancellaDeletesTheRecordOfTheRow) {
+    table_ = true;
+    DialogDriver list = open_list();
+    // Row 200 is chosen in the order of the codes; the list then scrolls back to the top, the row still chosen.
+    list.select_row("INDX", 200);
+    const std::string by_code = code_of_row(200);
+    driver.call([&] {
+        ListControl& control = *WMGetListControl(list.dialog(), "INDX"_cc);
+        LSScrollToRow(control, 1);
+        EXPECT_LT(control.first_row + control.visible_rows, 200);
+    });
+    list.choose("SORT", "Descrizione");
+    ASSERT_EQ(archive().key_number, 2);
+    ASSERT_EQ(archive().list_position, 200);
+    const std::string by_description = code_of_row(200);
+    ASSERT_NE(by_description, by_code);
+    list.press("Cancella");
+    ASSERT_TRUE(driver.alert());
+    driver.answer("Continua");
+    ByteVector record(archive().largest_record);
+    EXPECT_TRUE(QRMGetArchFromRecID("TBAI"_cc, ids_[by_description], record).failed());
+    EXPECT_TRUE(QRMGetArchFromRecID("TBAI"_cc, ids_[by_code], record).succeeded());
+}
+
 TEST_F(ListWindow, TheTableListCountsItsElementsAndSearchesByCode) {
     table_ = true;
     DialogDriver list = open_list();
     EXPECT_EQ(list.text("NTOT"), "500");
     EXPECT_FALSE(list.is_enabled("Stampa")) << "printing has given no print of tables";
+    EXPECT_EQ(WMGetClientRectInParent(list.window()).height(), 276);
     EXPECT_TRUE(list.is_enabled("Aggiungi"));
     const std::vector<std::string> expected = python({"locate 1 K5"});
     type_ahead("k5");
@@ -520,9 +626,9 @@ TEST(ListSelectionSort, DecimalsDatesAndAmountPairsSortByValue) {
     const FormField pair{.id = "PAIR"_cc, .type = FieldType::CodedNumber, .size = 16, .offset = 10};
     struct Row {
         std::uint32_t id;
-        std::int64_t amount; ///< in cents
+        std::int64_t amount; ///< with two decimals
         std::uint16_t date;
-        std::int64_t euro; ///< in cents; the lira half holds its opposite
+        std::int64_t euro; ///< the lira half holds its opposite
     };
     const Row rows[] = {{1, 250, 9000, 300}, {2, -1200, 40000, -50}, {3, 7, 100, 1'000'000}, {4, 0, 20000, 0}};
     ArchiveDesc archive;
@@ -594,6 +700,14 @@ TEST(ListRows, AnArticleShowsItsLastPriceChangeAndWhetherItIsWithdrawn) {
     // Only articles are coloured.
     articles.code = TBAIRecord::archive_code;
     EXPECT_EQ(look(1, ArticleFlags::Obsolete, false), std::tuple(0, false, false));
+}
+
+TEST(ListRows, TheIndexesAreReadOnceTheDictionaryIsOpen) {
+    EXPECT_EQ(count_archive_indexes("TBAI"_cc), 0);
+    must(open_data_dictionary());
+    EXPECT_EQ(count_archive_indexes("TBAI"_cc), 2);
+    EXPECT_THAT(archive_index_names("TBAI"_cc), ElementsAre("Codice", "Descrizione"));
+    close_data_dictionary();
 }
 
 TEST(ListWindowCodes, MemberCodesNameTheirArchive) {
