@@ -515,6 +515,22 @@ TEST_F(ListWindow, AfterTheTableListsOrderChangesCancellaDeletesTheRecordOfTheRo
     EXPECT_TRUE(QRMGetArchFromRecID("TBAI"_cc, ids_[by_code], record).succeeded());
 }
 
+TEST_F(ListWindow, AnotherIndexIsReadByPositionNotOnFromTheLastKeyOfTheOld) {
+    // With no list open to draw it again, as when a record is gone to by another index.
+    log_in();
+    driver.call([this] {
+        ArchiveDesc& desc = archive();
+        for (int row = 1; row <= 4; ++row)
+            EXPECT_NE(get_list_record_id(desc, row), 0);
+        ASSERT_TRUE(desc.sequential);
+        reset_list_index(desc, 2);
+        EXPECT_FALSE(desc.sequential);
+        FIKeyEntry entry{};
+        must(QRMGetKey("TBAI"_cc, 2, KeyMode::Nth, 5, entry));
+        EXPECT_EQ(get_list_record_id(desc, 5), static_cast<RecordId>(FIKeyGetRecID(entry)));
+    });
+}
+
 TEST_F(ListWindow, TheTableListCountsItsElementsAndSearchesByCode) {
     table_ = true;
     DialogDriver list = open_list();
