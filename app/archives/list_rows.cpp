@@ -5,6 +5,7 @@
 #include "app/shell/coded_fields.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/record_io.h"
+#include "app/shell/session_area.h"
 #include "database/client_records.h"
 #include "framework/platform/graphics/style.h"
 #include "framework/runtime/fields/field_value.h"
@@ -46,18 +47,17 @@ constexpr FontSpec row_font{FontNumber::Monaco, FontStyle::Plain, default_font_s
 int column_width(const ListColumn& column) { return column.width(); }
 
 /// The indexes of each archive, from the dictionary: item n of `KSxx` is index n, its id the code of the key's field.
+/// A list that did not load is asked for again the next time: the dictionary may not have been open yet.
 const ListRef* archive_indexes(FourCharCode archive) {
-    static std::map<FourCharCode, std::optional<ListRef>> known;
+    static std::map<FourCharCode, ListRef> known;
     if (const auto found = known.find(archive); found != known.end())
-        return found->second ? &*found->second : nullptr;
-    std::optional<ListRef>& entry = known[archive];
+        return &found->second;
     ResFile& file = data_dictionary().file;
     ListRef list;
-    if (file.is_open() &&
-        TXLoadListResource(list, file, item_list_type, code_from_text("KS" + code_to_text(archive).substr(2)))
-            .succeeded())
-        entry = std::move(list);
-    return entry ? &*entry : nullptr;
+    if (!file.is_open() ||
+        TXLoadListResource(list, file, item_list_type, code_from_text("KS" + code_to_text(archive).substr(2))).failed())
+        return nullptr;
+    return &known.emplace(archive, std::move(list)).first->second;
 }
 
 bool same_field(const FormField& a, const FormField& b) { return std::memcmp(&a, &b, sizeof(FormField)) == 0; }
@@ -92,6 +92,13 @@ int letter_width() {
 int cell_width(const ListColumn& column, int letter) { return (column_width(column) + column_gap) * letter; }
 
 } // namespace
+
+std::weak_ptr<ArchiveDesc> keep_archive_desc(const ArchiveDesc* archive) {
+    for (const std::shared_ptr<ArchiveDesc>& desc : session().archives)
+        if (desc.get() == archive)
+            return desc;
+    return {};
+}
 
 int format_row_text(std::string& text, std::span<const ListColumn> columns, ByteView record, bool& deleted) {
     text.assign(1, ' ');
@@ -211,7 +218,8 @@ bool copy_list_cell_to_clipboard(ArchiveDesc& archive, int row) {
     if (row == 0 || archive.columns.empty() || read_list_record(archive, row).failed())
         return false;
     const ListColumn& column = archive.columns.front();
-    const FieldFormat plain = FieldFormat(column_width(column));
+    // The column's own format, decimals and coded texts included, but without the blanks that pad it.
+    const FieldFormat plain = FieldFormat::from_word(column.format.get() & ~0xFF00u);
     std::string cell(column_width(column), ' ');
     const ConstFieldRef value = column.field.in(ByteView(list_entry(archive)));
     if (!value.bytes.empty())
@@ -231,9 +239,15 @@ void draw_list_row(ListCall& call, const std::string& text, const RowLook& look)
     GXDrawString(text);
     if (look.deleted || look.greyed)
         GXDimRect(call.rect);
+    draw_list_row_line(call);
+}
+
+void draw_list_row_line(ListCall& call) {
     const PenScope pen(system_color(SystemColor::Border));
     GXDrawDottedLine(call.rect.left, call.rect.bottom - 1, call.rect.right, call.rect.bottom - 1);
 }
+
+void invert_list_row(ListCall& call) { GXInvertRect(call.rect.moved({0, -1})); }
 
 void draw_list_header(ListCall& call, std::span<const ListColumn> columns, int shaded_column) {
     const PortStateScope state;
@@ -344,6 +358,8 @@ ListAnswer archive_list_paint_proc(ArchiveDesc& archive, ListCall& call) {
             return ListAnswer::Done;
         case ListSelector::EndRows: draw_list_column_lines(call, archive.columns); return ListAnswer::Done;
         case ListSelector::LeftEdge: draw_list_left_edge(call); return ListAnswer::Done;
+        case ListSelector::Highlight:
+        case ListSelector::Unhighlight: invert_list_row(call); return ListAnswer::Done;
         case ListSelector::HeaderClick: click_header(archive, call); return ListAnswer::Done;
         case ListSelector::HeaderHitTest: hover_header(archive, call); return ListAnswer::Done;
         case ListSelector::Row: {

@@ -5,11 +5,16 @@
 #include "app/shell/archive_desc.h"
 #include "framework/ui/controls/list_control.h"
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 class DialogObject;
+
+/// The descriptor as a window keeps it between events: it expires when the session releases the descriptors, as a
+/// lost connection does, and the window then closes rather than reach a freed descriptor.
+std::weak_ptr<ArchiveDesc> keep_archive_desc(const ArchiveDesc* archive);
 
 /// The text of a row: a blank, then each column padded to its width and two blanks, until 253 characters are reached.
 /// Windows-1252; its length. `deleted` tells whether the record is marked deleted.
@@ -58,3 +63,7 @@ void draw_list_row(ListCall& call, const std::string& text, const RowLook& look)
 void draw_list_header(ListCall& call, std::span<const ListColumn> columns, int shaded_column);
 void draw_list_column_lines(ListCall& call, std::span<const ListColumn> columns);
 void draw_list_left_edge(ListCall& call);
+/// The dotted line along the bottom of a row, which every row has, blank or not.
+void draw_list_row_line(ListCall& call);
+/// Selecting and deselecting a row, for a list that draws its own highlight: the row inverted, a pixel higher.
+void invert_list_row(ListCall& call);

@@ -3,6 +3,7 @@
 #include "app/archives/archive_windows.h"
 #include "app/archives/layout_windows.h"
 #include "app/archives/list_rows.h"
+#include "app/print/selection_conditions.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/progress.h"
 #include "app/shell/record_io.h"
@@ -52,6 +53,19 @@ int compare_folded(ByteView a, ByteView b) {
 }
 
 } // namespace
+
+bool has_order(FieldType type) {
+    switch (type) {
+        case FieldType::Text:
+        case FieldType::CodedText:
+        case FieldType::Integer:
+        case FieldType::CodedNumber:
+        case FieldType::Date:
+        case FieldType::Time:
+        case FieldType::Decimal: return true;
+        default: return false;
+    }
+}
 
 std::optional<int> compare_field_values(const FormField& field, ByteView a, ByteView b) {
     switch (field.type.get()) {
@@ -106,13 +120,15 @@ void drop_selection_records(ArchiveDesc& archive) {
     archive.sorted_column = find_list_column_of_field(archive, archive.key_field);
 }
 
-void sort_selection_records(ArchiveDesc& archive, const FormField& field) {
+void sort_selection_records(ArchiveDesc& archive, const FormField& column_field) {
+    // An amount pair sorts by its euro half, as its conditions compare it.
+    const FormField field = compared_part(column_field);
     if (!archive.selection_records)
         return;
     LoadedSelection& loaded = *archive.selection_records;
     const std::size_t offset = sizeof(std::uint32_t) + field.offset.get();
     const std::size_t size = field.size.get();
-    if (offset + size > loaded.entry_size() || !compare_field_values(field, ByteView{}, ByteView{}).has_value())
+    if (offset + size > loaded.entry_size() || !has_order(field.type.get()))
         return;
     std::vector<int> order(loaded.count());
     std::iota(order.begin(), order.end(), 1);
@@ -169,7 +185,8 @@ namespace {
 
 /// What a copy window shows: the columns and the records of the list as they were when it was made.
 struct ListCopy {
-    ArchiveDesc* archive = nullptr;
+    /// Expires with the session's descriptors, and the copy window then closes.
+    std::weak_ptr<ArchiveDesc> archive;
     std::vector<ListColumn> columns;
     std::vector<RecordSpec> entries;
     int index = 1;
@@ -181,8 +198,7 @@ std::shared_ptr<ListCopy>& next_copy() {
     return copy;
 }
 
-void collect_index_entries(ListCopy& copy) {
-    ArchiveDesc& archive = *copy.archive;
+void collect_index_entries(ListCopy& copy, ArchiveDesc& archive) {
     const int count = count_archive_records(archive).succeeded() ? archive.record_count : 0;
     std::optional<ProgressBox> progress;
     if (count > copying_shown_above)
@@ -208,11 +224,16 @@ void collect_index_entries(ListCopy& copy) {
 }
 
 ListAnswer list_copy_paint_proc(ListCopy& copy, ListCall& call) {
-    ArchiveDesc& archive = *copy.archive;
+    const std::shared_ptr<ArchiveDesc> kept = copy.archive.lock();
+    if (!kept)
+        return ListAnswer::Done;
+    ArchiveDesc& archive = *kept;
     switch (call.selector) {
         case ListSelector::Header: draw_list_header(call, copy.columns, 0); return ListAnswer::Done;
         case ListSelector::EndRows: draw_list_column_lines(call, copy.columns); return ListAnswer::Done;
         case ListSelector::LeftEdge: draw_list_left_edge(call); return ListAnswer::Done;
+        case ListSelector::Highlight:
+        case ListSelector::Unhighlight: invert_list_row(call); return ListAnswer::Done;
         case ListSelector::Row: {
             std::string text;
             RowLook look;
@@ -232,7 +253,8 @@ ErrorCode list_copy_window_proc(const DialogEvent& event) {
     auto& held = dialog.state<std::shared_ptr<ListCopy>>();
     if (event.operation == WLayout) {
         held = std::exchange(next_copy(), nullptr);
-        if (!held || !held->archive) {
+        if (!held || held->archive.expired()) {
+            held.reset();
             dialog.request_close();
             return ok;
         }
@@ -244,13 +266,19 @@ ErrorCode list_copy_window_proc(const DialogEvent& event) {
     }
     if (!held)
         return ok;
+    const std::shared_ptr<ArchiveDesc> archive = held->archive.lock();
+    if (!archive) {
+        if (event.operation != WClose)
+            dialog.request_close();
+        return ok;
+    }
     if (event.operation == WSet && event.item == nullptr)
         WMItemOp(dialog, "INDX"_cc, WListSetContentWidth, {}, get_list_columns_width(held->columns));
     if (event.changed("INDX"_cc) && event.a) {
         const int row = std::max<int>(event.b.integer(), 1);
         if (row <= static_cast<int>(held->entries.size())) {
             const RecordSpec spec = held->entries[row - 1];
-            (void)open_archive_record_by_spec(*held->archive, held->index, spec);
+            (void)open_archive_record_by_spec(*archive, held->index, spec);
         }
     }
     if (event.operation == WKey && (key_character(event.b.integer()) == key_escape))
@@ -264,13 +292,13 @@ void open_list_copy_window(ArchiveDesc& archive, const Rect& rect) {
     if (archive.copy_window == FourCharCode::None)
         return;
     auto copy = std::make_shared<ListCopy>();
-    copy->archive = &archive;
+    copy->archive = keep_archive_desc(&archive);
     copy->columns = archive.columns;
     copy->index = archive.key_number;
     if (archive.selection)
         copy->entries = *archive.selection;
     else
-        collect_index_entries(*copy);
+        collect_index_entries(*copy, archive);
     const ErrorCode member = SHMemberAdd(members::mbas, SHMemberUniqueCode(archive.copy_window), {},
                                          MemberClass::Window, MemberFlags::Temporary, {});
     if (member.failed())

@@ -4,9 +4,12 @@
 
 #include "app/shell/archive_desc.h"
 
-/// Sorts the loaded records, ascending, by the field; nothing when they are not loaded or the type has no order.
+/// Sorts the loaded records, ascending, by the field (an amount pair by its euro half); nothing when they are not
+/// loaded or the type has no order.
 void sort_selection_records(ArchiveDesc& archive, const FormField& field);
 /// How two values of a field compare, by its type: -1, 0 or 1; nullopt for a type that has no order.
+/// Whether values of the type have an order that compare_field_values gives.
+bool has_order(FieldType type);
 std::optional<int> compare_field_values(const FormField& field, ByteView a, ByteView b);
 /// The current row's entry leaves the shown selection (and its loaded records).
 void remove_selection_entry(ArchiveDesc& archive);

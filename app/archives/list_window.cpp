@@ -12,8 +12,11 @@
 #include "app/shell/session_area.h"
 #include "app/shell/shell_services.h"
 #include "database/client_records.h"
+#include "database/errors.h"
 #include "database/qrm.h"
 #include "framework/platform/windows.h"
+#include "framework/runtime/app_resources.h"
+#include "framework/runtime/error_report.h"
 #include "framework/runtime/windows_1252.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/item.h"
@@ -47,6 +50,9 @@ constexpr std::uint16_t lists_open_at_end = 0x10;
 /// The buttons of `_IDX`, and the masks by which the idle step enables them.
 enum ListButton { add_button = 1, open_button = 2, delete_button = 3, find_button = 4, find_all_button = 5 };
 constexpr Size smallest_archive_list{515, 210};
+/// The size at which a list opens when its window record gives none: the archives' list and the narrower tables'.
+constexpr Size first_archive_list{515, 290};
+constexpr Size first_table_list{410, 276};
 
 /// The control list that dims the index pop-up while a selection is shown (block 1) and enables it again (block 2).
 constexpr int sort_controls = 2501;
@@ -88,7 +94,9 @@ ListWindowsShared& shared() {
 
 /// What a list window keeps while it is open.
 struct ListWindowState {
-    ArchiveDesc* archive = nullptr;
+    std::weak_ptr<ArchiveDesc> held;
+    ArchiveDesc* archive = nullptr; ///< while an event is handled, from `held`
+    FourCharCode code = FourCharCode::None;
     bool table = false;
     int cascade_slot = -1;
     int window_number = 0; ///< the creation record it was opened from, under which its place is kept
@@ -170,17 +178,22 @@ RecordId shown_record_id(ArchiveDesc& archive, int row) {
     return head.number.get();
 }
 
-/// The record is still there: otherwise the user hears that another workstation has deleted it, and the list is
-/// counted again.
-std::optional<ByteVector> record_still_there(ArchiveDesc& archive, RecordId id) {
-    ByteVector record(std::max<std::size_t>(archive.largest_record, sizeof(RecordHead)));
-    if (id > 0 && QRMGetArchFromRecID(archive.code, id, record).succeeded())
-        return record;
+/// The record as it is now. One that another workstation has deleted is told about, and the list is counted again:
+/// msg::record_vanished. Any other failure is reported as itself, and the list stays as it is.
+ErrorCode read_shown_record(ArchiveDesc& archive, RecordId id, ByteVector& record) {
+    record.assign(std::max<std::size_t>(archive.largest_record, sizeof(RecordHead)), 0);
+    const ErrorCode read = id > 0 ? QRMGetArchFromRecID(archive.code, id, record) : ErrorCode(ER_RECORD_VANISHED);
+    if (read.succeeded())
+        return ok;
+    if (read != ER_RECORD_VANISHED && read != ER_NOT_FOUND && read != ER_NO_KEY) {
+        report_error(read, "FILE"_cc);
+        return read;
+    }
     (void)show_message_by_code(msg::record_vanished);
     if (archive.selection)
         remove_selection_entry(archive);
     show_list_counters(archive);
-    return std::nullopt;
+    return msg::record_vanished;
 }
 
 /// The index pop-up is dimmed while a selection is shown; the inventory's list has only the one order.
@@ -212,9 +225,10 @@ void create_list(DialogObject& dialog, ListWindowState& state) {
     state.window_number = std::exchange(shared().pending_number, 0);
     archive.cascade_slot = state.cascade_slot;
     archive.stamp_seen = catalogue_entry(archive.code) ? catalogue_entry(archive.code)->stamp.get() : 0;
-    ArchiveDesc* const described = &archive;
-    WMSetListRowProc(dialog, "INDX"_cc,
-                     [described](ListCall& call) { return archive_list_paint_proc(*described, call); });
+    WMSetListRowProc(dialog, "INDX"_cc, [held = state.held](ListCall& call) {
+        const std::shared_ptr<ArchiveDesc> described = held.lock();
+        return described ? archive_list_paint_proc(*described, call) : ListAnswer::Done;
+    });
 }
 
 void fill_list(DialogObject& dialog, ListWindowState& state) {
@@ -348,18 +362,32 @@ ErrorCode list_window_proc(const DialogEvent& event, bool table) {
     DialogObject& dialog = event.dialog;
     ListWindowState& state = dialog.state<ListWindowState>();
     if (event.operation == WLayout) {
-        state.archive = archive_of_dialog(dialog);
+        state.held = keep_archive_desc(archive_of_dialog(dialog));
+        state.archive = state.held.lock().get();
         state.table = table;
         if (!state.archive) {
             dialog.request_close();
             return ok;
         }
+        state.code = state.archive->code;
         create_list(dialog, state);
         return ok;
     }
-    if (!state.archive)
+    // Held for the event: what it does may release the descriptors, which then stay until it returns.
+    const std::shared_ptr<ArchiveDesc> kept = state.held.lock();
+    state.archive = kept.get();
+    if (!kept) {
+        // The session has released the descriptors (a lost connection, a logout): the list has nothing left to show.
+        if (event.operation == WClose && event.item == nullptr) {
+            release_cascade_slot(std::exchange(state.cascade_slot, -1));
+            if (state.code != FourCharCode::None && archive_windows().active_archive == state.code)
+                archive_windows().active_archive = FourCharCode::None;
+        } else if (state.code != FourCharCode::None) {
+            dialog.request_close();
+        }
         return ok;
-    ArchiveDesc& archive = *state.archive;
+    }
+    ArchiveDesc& archive = *kept;
     const bool whole_dialog = event.item == nullptr;
     switch (event.operation) {
         case WSet:
@@ -399,13 +427,15 @@ ErrorCode list_window_proc(const DialogEvent& event, bool table) {
         if (event.a)
             on_button(state, open_button);
         else
-            send_record_command(archive, RecordCommand::ShowListRow);
+            send_record_command(archive, RecordCommand::ShowRecord, shown_record_id(archive, archive.list_position));
     } else if (event.changed("SORT"_cc)) {
         const int index = event.b.integer();
         if (table) {
             archive.key_number = index;
             archive.sequential = false;
             archive.read_ahead_count = 0;
+            // The rows now stand for other records: until drawn again, they are read by their new order.
+            archive.drawn_rows.clear();
             Item(dialog, "INDX"_cc).redraw();
         } else {
             set_list_index(dialog, archive, index);
@@ -501,7 +531,12 @@ int open_archive_list_window(int list_member, int list_layout, int record_member
         record->rect = rect;
     } else {
         const CascadePlace place = take_cascade_slot(desk);
-        record->rect = Rect::at(place.top_left, record->rect.size());
+        // A window record that gives no place of its own opens at the standard size, not at its layout's.
+        const WindowCreateData* stored = RFGetAppResource<WindowCreateData>(list_layout);
+        const Size size = stored && stored->rect != Rect{}        ? record->rect.size()
+                          : record->layout == layouts::table_list ? first_table_list
+                                                                  : first_archive_list;
+        record->rect = Rect::at(place.top_left, size);
         shared().pending_slot = place.slot;
     }
     shared().pending_number = list_layout;
@@ -553,6 +588,7 @@ void reset_list_index(ArchiveDesc& archive, int index) {
     if (changed) {
         archive.key_number = index;
         archive.read_ahead_count = 0;
+        archive.sequential = false;
         load_index_key_field(archive);
     }
     const bool had_selection = archive.selection.has_value();
@@ -688,8 +724,8 @@ ErrorCode consult_list_record(ArchiveDesc& archive) {
     const RecordId id = shown_record_id(archive, archive.list_position);
     if (id <= 0)
         return -1;
-    if (!record_still_there(archive, id))
-        return msg::record_vanished;
+    ByteVector record;
+    TRY(read_shown_record(archive, id, record));
     open_record_window_with(archive, RecordCommand::ShowRecord, id);
     return ok;
 }
@@ -698,12 +734,11 @@ ErrorCode delete_list_record(ArchiveDesc& archive, bool undelete) {
     const RecordId id = shown_record_id(archive, archive.list_position);
     if (id <= 0)
         return -1;
-    const std::optional<ByteVector> record = record_still_there(archive, id);
-    if (!record)
-        return msg::record_vanished;
+    ByteVector record;
+    TRY(read_shown_record(archive, id, record));
     if (undelete) {
         RecordHead head{};
-        std::memcpy(&head, record->data(), sizeof head);
+        std::memcpy(&head, record.data(), sizeof head);
         if (has(head.flags.get(), HeadFlags::MarkedForDeletion))
             (void)undelete_record(archive, id);
         show_list_counters(archive);
@@ -714,7 +749,7 @@ ErrorCode delete_list_record(ArchiveDesc& archive, bool undelete) {
     if (archive.selection)
         remove_selection_entry(archive);
     show_list_counters(archive);
-    send_record_command(archive, RecordCommand::ShowListRow);
+    send_record_command(archive, RecordCommand::ShowRecord, shown_record_id(archive, archive.list_position));
     return ok;
 }
 

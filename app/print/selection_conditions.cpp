@@ -39,19 +39,6 @@ void append_bytes(ByteVector& buffer, const T& value) {
 
 bool is_text_type(FieldType type) { return type == FieldType::Text || type == FieldType::CodedText; }
 
-/// An amount pair keeps the same value in both currencies; a condition reads its second half, the euro, as one
-/// amount, so that it compares by value and not as sixteen bytes of an integer.
-FormField compared_part(FormField field) {
-    constexpr std::uint16_t pair_size = 16;
-    constexpr std::uint16_t amount_size = 8;
-    if (field.type == FieldType::CodedNumber && field.size == pair_size) {
-        field.type = FieldType::Decimal;
-        field.offset = static_cast<std::uint16_t>(field.offset + amount_size);
-        field.size = amount_size;
-    }
-    return field;
-}
-
 bool is_digits(std::string_view text) {
     return !text.empty() &&
            std::ranges::all_of(text, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
@@ -260,6 +247,17 @@ std::optional<Operator> prefix_operator(char character) {
 }
 
 } // namespace
+
+FormField compared_part(FormField field) {
+    constexpr std::uint16_t pair_size = 16;
+    constexpr std::uint16_t amount_size = 8;
+    if (field.type == FieldType::CodedNumber && field.size == pair_size) {
+        field.type = FieldType::Decimal;
+        field.offset = static_cast<std::uint16_t>(field.offset + amount_size);
+        field.size = amount_size;
+    }
+    return field;
+}
 
 std::string_view SelectionArchive::text(std::size_t field) const {
     const std::size_t start = field * selection_text_length;

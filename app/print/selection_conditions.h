@@ -83,6 +83,11 @@ int sel_delete_query(FourCharCode code);
 
 // ---- Compiling and packing ----
 
+/// The part of a field that conditions and sorting compare. An amount pair keeps the same value in both currencies:
+/// its second half, the euro, is read as one amount, so that it compares by value and not as sixteen bytes of an
+/// integer. Any other field is itself.
+FormField compared_part(FormField field);
+
 void sel_clear_conditions(SelectionQuery& query);
 /// Rebuilds the conditions from the texts. A number, a date or a time that cannot be read is refused with the place
 /// of its text, and the conditions stay as they were.

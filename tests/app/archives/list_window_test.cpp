@@ -2,19 +2,26 @@
 #include "app/archives/list_rows.h"
 #include "app/archives/list_selection.h"
 #include "app/archives/list_window.h"
+#include "app/print/selection_conditions.h"
 #include "app/procedures.h"
 #include "app/shell/coded_fields.h"
+#include "app/shell/database_opening.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/record_io.h"
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
+#include "app/shell/shell_state.h"
+#include "database/errors.h"
 #include "database/qrm.h"
 #include "database/request.h"
 #include "framework/runtime/app_resources.h"
+#include "framework/runtime/decimal.h"
+#include "framework/runtime/error_report.h"
 #include "framework/runtime/text_format.h"
 #include "framework/runtime/windows_1252.h"
 #include "framework/ui/dialogs/list_item.h"
 #include "framework/ui/members/members.h"
+#include "framework/ui/windows/windows.h"
 #include "records/tables/tbai.h"
 #include "records/warehouse/dbmg.h"
 #include "resources/archives/list_windows.h"
@@ -226,6 +233,10 @@ TEST_F(ListWindow, OpensWithItsCountsTitleAndRowsAndComesForwardWhenOpen) {
     EXPECT_THAT(list.row("INDX", 1), testing::Contains(HasSubstr(code_of_row(1))));
     EXPECT_FALSE(list.is_enabled("Consulta"));
     EXPECT_TRUE(list.is_enabled("Aggiungi"));
+    // Without a size of its own, the list opens at the standard one, no narrower than its buttons need.
+    const Size size = WMGetClientRectInParent(list.window()).size();
+    EXPECT_EQ(size.height, 290);
+    EXPECT_GE(size.width, 515);
     shoot("archive-list");
 
     driver.call([this] { opened = open_archive_list_window(list_member_, list_window_number, record_member_); });
@@ -406,11 +417,126 @@ TEST_F(ListWindow, ConsultaAndCancellaActOnTheRecordThatTheRowShows) {
     EXPECT_EQ(told.back().id, ids_[shown]);
 }
 
+TEST_F(ListWindow, AClickShowsTheRecordThatTheRowShows) {
+    DialogDriver list = open_list();
+    list.select_row("INDX", 1);
+    list.press("Consulta");
+    list.select_row("INDX", 3);
+    OtherWorkstation other(company.database);
+    const std::string third = code_of_row(3), fourth = code_of_row(4);
+    other.run([] {
+        db::Request<TBAIRecord> vat;
+        vat.record.code = "0000";
+        vat.record.description = "Prima";
+        must(vat.insert());
+    });
+    // The record window follows the row that the user moves to, not the index's record at that position.
+    list.select_row("INDX", 3);
+    told.clear();
+    driver.key("Down");
+    ASSERT_EQ(archive().list_position, 4);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().message, 1026);
+    EXPECT_EQ(told.back().id, ids_[fourth]);
+
+    // After "Cancella" the record window shows the record now at the row.
+    told.clear();
+    list.select_row("INDX", 3);
+    list.press("Cancella");
+    ASSERT_TRUE(driver.alert());
+    driver.answer("Continua");
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().message, 1026);
+    EXPECT_EQ(told.back().id, ids_[code_of_row(3)]);
+    EXPECT_NE(told.back().id, ids_[third]);
+}
+
+TEST_F(ListWindow, ACopiedCellKeepsTheDecimalsOfItsColumn) {
+    db::Request<TBAIRecord> vat;
+    vat.record.code = "0000";
+    vat.record.description = "Prima";
+    must(DNFromText(2, Rounding::Cut, "22,57", vat.record.rate));
+    must(vat.insert());
+    DialogDriver list = open_list();
+    driver.call([this] {
+        ListColumn rate = column("Perc.", "AIPE"_cc, 8);
+        rate.format = FieldFormat(8, FormatFlag::AlignRight | FormatFlag::RoundForDisplay | FormatFlag::RoundHalfUp)
+                          .with_decimals(1)
+                          .word();
+        archive().columns.insert(archive().columns.begin(), rate);
+    });
+    list.select_row("INDX", 1);
+    driver.call([this] { EXPECT_TRUE(copy_list_cell_to_clipboard(archive(), 0)); });
+    EXPECT_EQ(driver.clipboard(), "22,6");
+}
+
+TEST_F(ListWindow, AFailedReadIsReportedAsItselfAndLeavesTheList) {
+    DialogDriver list = open_list();
+    // An archive that the database does not know: a read fails, though no workstation has deleted anything.
+    std::vector<ErrorCode> reported;
+    driver.call([&] {
+        const ErrorReporter before = set_error_reporter(
+            [&](ErrorCode code, FourCharCode, std::string_view, Severity) { reported.push_back(code); });
+        ArchiveDesc unknown;
+        unknown.code = "ZZZZ"_cc;
+        unknown.list_position = 1;
+        unknown.drawn_rows[1] = ids_.begin()->second;
+        EXPECT_EQ(delete_list_record(unknown, false), ER_UNKNOWN_ARCHIVE);
+        EXPECT_EQ(consult_list_record(unknown), ER_UNKNOWN_ARCHIVE);
+        EXPECT_EQ(unknown.drawn_rows.size(), 1u) << "the list is not counted again";
+        set_error_reporter(before);
+    });
+    EXPECT_THAT(reported, ElementsAre(ER_UNKNOWN_ARCHIVE, ER_UNKNOWN_ARCHIVE));
+    EXPECT_FALSE(driver.alert()) << "no word of a record deleted elsewhere";
+    EXPECT_EQ(list.text("NTOT"), "500");
+}
+
+TEST_F(ListWindow, AfterTheTableListsOrderChangesCancellaDeletesTheRecordOfTheRow) {
+    table_ = true;
+    DialogDriver list = open_list();
+    // Row 200 is chosen in the order of the codes; the list then scrolls back to the top, the row still chosen.
+    list.select_row("INDX", 200);
+    const std::string by_code = code_of_row(200);
+    driver.call([&] {
+        ListControl& control = *WMGetListControl(list.dialog(), "INDX"_cc);
+        LSScrollToRow(control, 1);
+        EXPECT_LT(control.first_row + control.visible_rows, 200);
+    });
+    list.choose("SORT", "Descrizione");
+    ASSERT_EQ(archive().key_number, 2);
+    ASSERT_EQ(archive().list_position, 200);
+    const std::string by_description = code_of_row(200);
+    ASSERT_NE(by_description, by_code);
+    list.press("Cancella");
+    ASSERT_TRUE(driver.alert());
+    driver.answer("Continua");
+    ByteVector record(archive().largest_record);
+    EXPECT_TRUE(QRMGetArchFromRecID("TBAI"_cc, ids_[by_description], record).failed());
+    EXPECT_TRUE(QRMGetArchFromRecID("TBAI"_cc, ids_[by_code], record).succeeded());
+}
+
+TEST_F(ListWindow, AnotherIndexIsReadByPositionNotOnFromTheLastKeyOfTheOld) {
+    // With no list open to draw it again, as when a record is gone to by another index.
+    log_in();
+    driver.call([this] {
+        ArchiveDesc& desc = archive();
+        for (int row = 1; row <= 4; ++row)
+            EXPECT_NE(get_list_record_id(desc, row), 0);
+        ASSERT_TRUE(desc.sequential);
+        reset_list_index(desc, 2);
+        EXPECT_FALSE(desc.sequential);
+        FIKeyEntry entry{};
+        must(QRMGetKey("TBAI"_cc, 2, KeyMode::Nth, 5, entry));
+        EXPECT_EQ(get_list_record_id(desc, 5), static_cast<RecordId>(FIKeyGetRecID(entry)));
+    });
+}
+
 TEST_F(ListWindow, TheTableListCountsItsElementsAndSearchesByCode) {
     table_ = true;
     DialogDriver list = open_list();
     EXPECT_EQ(list.text("NTOT"), "500");
     EXPECT_FALSE(list.is_enabled("Stampa")) << "printing has given no print of tables";
+    EXPECT_EQ(WMGetClientRectInParent(list.window()).height(), 276);
     EXPECT_TRUE(list.is_enabled("Aggiungi"));
     const std::vector<std::string> expected = python({"locate 1 K5"});
     type_ahead("k5");
@@ -464,6 +590,23 @@ TEST_F(ListWindow, TheCopyShowsTheListAsItWas) {
     EXPECT_EQ(archive().list_position, 5);
 }
 
+TEST_F(ListWindow, ALostConnectionClosesTheListAndItsCopy) {
+    DialogDriver list = open_list();
+    list.press("Copia");
+    ASSERT_TRUE(driver.find_window("Copia"));
+    list.select_row("INDX", 3);
+    // The server has gone: the session ends, and the descriptors with it.
+    driver.call([] {
+        shell_state().connected = true;
+        EXPECT_EQ(close_database(true), 0);
+    });
+    EXPECT_FALSE(find_archive_desc("TBAI"_cc));
+    driver.advance(std::chrono::milliseconds(100));
+    EXPECT_FALSE(driver.find_window("Aliquote IVA - " + company_title()));
+    EXPECT_FALSE(driver.find_window("Copia"));
+    EXPECT_FALSE(SHMemberTestFlags(list_member_, MemberFlags::Open));
+}
+
 TEST(ListCompare, ValuesOrderByTheirType) {
     const auto field = [](FieldType type, std::uint16_t size) {
         return FormField{.id = "TEST"_cc, .type = type, .size = size, .offset = 0};
@@ -489,6 +632,49 @@ TEST(ListCompare, ValuesOrderByTheirType) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(compare_field_values(c.field, c.a, c.b), c.order) << c.a.size();
+}
+
+TEST(ListSelectionSort, DecimalsDatesAndAmountPairsSortByValue) {
+    // Each record: an amount at 0, a date at 8, and an amount pair at 10 whose lira half runs against its euro half.
+    constexpr std::size_t record_size = 26;
+    const FormField amount{.id = "AMNT"_cc, .type = FieldType::Decimal, .size = 8, .offset = 0};
+    const FormField date{.id = "DATE"_cc, .type = FieldType::Date, .size = 2, .offset = 8};
+    const FormField pair{.id = "PAIR"_cc, .type = FieldType::CodedNumber, .size = 16, .offset = 10};
+    struct Row {
+        std::uint32_t id;
+        std::int64_t amount; ///< with two decimals
+        std::uint16_t date;
+        std::int64_t euro; ///< the lira half holds its opposite
+    };
+    const Row rows[] = {{1, 250, 9000, 300}, {2, -1200, 40000, -50}, {3, 7, 100, 1'000'000}, {4, 0, 20000, 0}};
+    ArchiveDesc archive;
+    LoadedSelection& loaded = archive.selection_records.emplace();
+    loaded.record_size = record_size;
+    for (const Row& row : rows) {
+        ByteVector entry(loaded.entry_size());
+        std::memcpy(entry.data(), &row.id, sizeof row.id);
+        const ByteSpan record = ByteSpan(entry).subspan(sizeof row.id);
+        ASSERT_OK(DNFromLong(2, row.amount, DecimalRef(record.subspan(0, 8))));
+        std::memcpy(record.data() + 8, &row.date, sizeof row.date);
+        ASSERT_OK(DNFromLong(0, -row.euro * 1936, DecimalRef(record.subspan(10, 8))));
+        ASSERT_OK(DNFromLong(2, row.euro, DecimalRef(record.subspan(18, 8))));
+        loaded.entries.insert(loaded.entries.end(), entry.begin(), entry.end());
+    }
+    const auto sorted_ids = [&](const FormField& field) {
+        sort_selection_records(archive, field);
+        std::vector<std::uint32_t> ids;
+        for (int n = 1; n <= loaded.count(); ++n) {
+            std::uint32_t id = 0;
+            std::memcpy(&id, loaded.entry(n).data(), sizeof id);
+            ids.push_back(id);
+        }
+        return ids;
+    };
+    EXPECT_THAT(sorted_ids(amount), ElementsAre(2, 4, 3, 1));
+    EXPECT_THAT(sorted_ids(date), ElementsAre(3, 1, 4, 2));
+    EXPECT_THAT(sorted_ids(pair), ElementsAre(2, 4, 1, 3));
+    EXPECT_EQ(compared_part(pair).offset.get(), 18);
+    EXPECT_EQ(compared_part(date).offset.get(), 8);
 }
 
 TEST(ListRows, ColumnsPastTheRowsLengthAreLeftOutAndADeletedRecordIsTold) {
@@ -530,6 +716,14 @@ TEST(ListRows, AnArticleShowsItsLastPriceChangeAndWhetherItIsWithdrawn) {
     // Only articles are coloured.
     articles.code = TBAIRecord::archive_code;
     EXPECT_EQ(look(1, ArticleFlags::Obsolete, false), std::tuple(0, false, false));
+}
+
+TEST(ListRows, TheIndexesAreReadOnceTheDictionaryIsOpen) {
+    EXPECT_EQ(count_archive_indexes("TBAI"_cc), 0);
+    must(open_data_dictionary());
+    EXPECT_EQ(count_archive_indexes("TBAI"_cc), 2);
+    EXPECT_THAT(archive_index_names("TBAI"_cc), ElementsAre("Codice", "Descrizione"));
+    close_data_dictionary();
 }
 
 TEST(ListWindowCodes, MemberCodesNameTheirArchive) {
