@@ -1,6 +1,7 @@
 #include "app/archives/notes_window.h"
 
 #include "app/archives/archive_windows.h"
+#include "app/archives/list_rows.h"
 #include "app/archives/record_forms.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
@@ -25,7 +26,8 @@ constexpr std::size_t code_length = 20;
 constexpr std::size_t description_length = 40;
 
 struct NotesWindow {
-    ArchiveDesc* archive = nullptr;
+    /// Expires when the session releases the descriptors, as a lost connection does.
+    std::weak_ptr<ArchiveDesc> archive;
     std::string original;
     bool accepted = false;
     std::optional<MenusDisabled> menus;
@@ -68,25 +70,27 @@ void show_record_title(DialogObject& dialog, ArchiveDesc& archive) {
 
 void set_up(const DialogEvent& event, NotesWindow& window) {
     auto& data = event.dialog.data<NoteData>();
-    window.archive = archive_windows().notes_archive;
-    if (!window.archive)
+    window.archive = keep_archive_desc(archive_windows().notes_archive);
+    const std::shared_ptr<ArchiveDesc> archive = window.archive.lock();
+    if (!archive)
         return;
-    window.original = std::string(text_of(window.archive->notes));
+    window.original = std::string(text_of(archive->notes));
     if (const std::size_t end = window.original.find('\0'); end != std::string::npos)
         window.original.resize(end);
     data.data = window.original;
     window.original = std::string(data.data.view()); // as much as the window holds
-    data.name = program_text(window.archive->code).substr(0, archive_name_length);
-    show_record_title(event.dialog, *window.archive);
+    data.name = program_text(archive->code).substr(0, archive_name_length);
+    show_record_title(event.dialog, *archive);
 }
 
 /// The note becomes the record's; it is written with the record when the record is saved.
 void accept_note(DialogObject& dialog, NotesWindow& window) {
-    if (WMGetSelection(dialog) > 0 || !window.archive)
+    const std::shared_ptr<ArchiveDesc> archive = window.archive.lock();
+    if (WMGetSelection(dialog) > 0 || !archive)
         return;
     const std::string_view text = dialog.data<NoteData>().data.view();
-    window.archive->notes.assign(text.begin(), text.end());
-    window.archive->flags |= ArchiveFlags::NotesChanged;
+    archive->notes.assign(text.begin(), text.end());
+    archive->flags |= ArchiveFlags::NotesChanged;
     window.accepted = true;
     WMItemOp(dialog, all_items, WClearModified);
     WMSetModified(dialog, Modified::None);

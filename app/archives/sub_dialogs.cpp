@@ -2,6 +2,7 @@
 
 #include "app/archives/amounts.h"
 #include "app/archives/layout_windows.h"
+#include "app/archives/list_rows.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
@@ -54,7 +55,7 @@ void show_form(DialogObject& dialog) { WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UP
 
 /// The handler hears the dialog's code: with selector 18 once its result is stored, with 24 when it was cancelled.
 void tell_handler(bool confirmed, FourCharCode code) {
-    ArchiveDesc* archive = sub_dialogs().archive;
+    const std::shared_ptr<ArchiveDesc> archive = sub_dialogs().archive.lock();
     if (!archive || !archive->handler)
         return;
     if (confirmed)
@@ -97,7 +98,10 @@ Quantity one_with(int decimals) {
 
 // ---- Description rows ----
 
-bool is_supplier_order() { return sub_dialogs().archive && sub_dialogs().archive->code == "DBAQ"_cc; }
+bool is_supplier_order() {
+    const std::shared_ptr<ArchiveDesc> archive = sub_dialogs().archive.lock();
+    return archive && archive->code == "DBAQ"_cc;
+}
 
 /// The boxes of a row, one for each print flag.
 constexpr std::array<std::pair<Text<1> DescriptionRowsRow::*, PrintOn>, 4> row_boxes = {
@@ -337,7 +341,7 @@ FourCharCode sub_dialog_code(SubDialog dialog) {
 }
 
 int open_sub_dialog(ArchiveDesc& archive, SubDialog dialog) {
-    sub_dialogs().archive = &archive;
+    sub_dialogs().archive = keep_archive_desc(&archive);
     const SubDialogWindowNumbers numbers = numbers_of(dialog);
     return open_layout_window(numbers.member, numbers.window);
 }

@@ -8,6 +8,7 @@
 #include "framework/runtime/text.h"
 #include "framework/ui/members/procedure_table.h"
 
+#include <memory>
 #include <string>
 
 /// On which printed documents a description row appears.
@@ -20,8 +21,8 @@ inline constexpr int description_width = 40;
 /// Kept for the whole program, so that a handler prepares the values before it opens a dialog and reads them after it
 /// has heard the result.
 struct SubDialogState {
-    /// The archive whose handler hears the result.
-    ArchiveDesc* archive = nullptr;
+    /// The archive whose handler hears the result; it expires when the session releases the descriptors.
+    std::weak_ptr<ArchiveDesc> archive;
     std::array<Text<description_width>, description_rows> rows{};
     std::array<PrintOn, description_rows> row_flags{};
     /// What the kit and the base-times-height dialogs give.

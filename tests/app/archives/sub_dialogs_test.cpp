@@ -62,6 +62,8 @@ TEST(DescriptionText, IsTheRowsUpToTheFirstBlankOneAllFifteenOfThem) {
 class SubDialogs : public testing::Test {
 protected:
     SubDialogs() {
+        // The dialogs hold the descriptor as the session does.
+        session().archives.push_back(held);
         archive.code = "DBDF"_cc;
         archive.handler = [this](ArchiveDesc&, ArchiveEvent event, Arg, Arg second) {
             heard.emplace_back(event, static_cast<FourCharCode>(second.integer()));
@@ -72,6 +74,7 @@ protected:
     }
     ~SubDialogs() override {
         sub_dialogs() = {};
+        session().archives.clear();
         close_data_dictionary();
     }
 
@@ -82,7 +85,8 @@ protected:
 
     using Heard = std::pair<ArchiveEvent, FourCharCode>;
     std::vector<Heard> heard;
-    ArchiveDesc archive;
+    std::shared_ptr<ArchiveDesc> held = std::make_shared<ArchiveDesc>();
+    ArchiveDesc& archive = *held;
     TestCompany company;
     Driver driver{dialog_main_proc(registered_procedures())};
 };
@@ -203,6 +207,17 @@ TEST_F(SubDialogs, TheKitQuantityStartsAtOneAndTheReceiptInvoiceAtToday) {
     invoice.press("Annulla");
     EXPECT_EQ(heard, (std::vector<Heard>{{ArchiveEvent::SubDialogConfirmed, "HMKT"_cc},
                                          {ArchiveEvent::SubDialogCancelled, "FASC"_cc}}));
+}
+
+TEST_F(SubDialogs, ADialogLeftOpenWhenTheDescriptorsGoTellsNobody) {
+    DialogDriver kit = open(SubDialog::Kit);
+    // A lost connection releases the descriptors while the dialog is open.
+    driver.call([this] {
+        session().archives.clear();
+        held.reset();
+    });
+    kit.press("Accetta");
+    EXPECT_TRUE(heard.empty());
 }
 
 TEST_F(SubDialogs, TheDocumentWindowsTakeTheirTwoCaptionsFromTheTexts) {
