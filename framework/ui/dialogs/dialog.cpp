@@ -191,6 +191,8 @@ void WMRefitDialog(DialogObject& dialog) {
 
 int WMDialogWindowEvent(DialogObject& dialog, const WindowData& data, WindowEvent event, Arg a, Arg b) {
     const auto keep = dialog.shared_from_this();
+    if (event == WindowEvent::ShortcutKey)
+        return offer_shortcut_to_focus(dialog, Operation(WKey, a, b)).handled ? 1 : 0;
     call_hooks(dialog.window, data, event, a, b);
     if (dialog.closed)
         return 0;

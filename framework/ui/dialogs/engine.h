@@ -77,6 +77,8 @@ void move_focus(DialogObject& dialog, DialogItem& from, Direction direction, Tab
 void focus_first_item(DialogObject& dialog);
 /// Lets a simple tab stop with the focus see a key before the items ahead of it do.
 ItemResult offer_key_to_focus(DialogObject& dialog, const Operation& key);
+/// A menu shortcut, to the current item alone.
+ItemResult offer_shortcut_to_focus(DialogObject& dialog, const Operation& key);
 /// For a Tab that no item took. False when the key is another, or there is no tab stop.
 bool enter_with_tab(DialogObject& dialog, const Operation& key);
 

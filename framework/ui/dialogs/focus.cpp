@@ -122,6 +122,18 @@ ItemResult offer_key_to_focus(DialogObject& dialog, const Operation& key) {
     return result;
 }
 
+ItemResult offer_shortcut_to_focus(DialogObject& dialog, const Operation& key) {
+    DialogItem* current = dialog.find(dialog.current_item);
+    if (dialog.closed || !current || !current->kind || !dialog.is_created())
+        return {};
+    ItemResult result;
+    at_item(dialog, *current, [&] {
+        const ItemScope scope(*current);
+        result = current->kind->shortcut_key(key);
+    });
+    return result;
+}
+
 bool enter_with_tab(DialogObject& dialog, const Operation& key) {
     const std::optional<Direction> direction = tab_direction(key);
     if (!direction)

@@ -516,6 +516,12 @@ private:
         return {.handled = true};
     }
 
+    // Only a key that the form or the application consumes: any other goes on to the menu.
+    ItemResult shortcut_key(const Operation& operation) override {
+        const ItemResult result = key(operation.b.integer());
+        return result.handled && !result.move_on ? result : ItemResult{};
+    }
+
     ItemResult key(std::int32_t value) {
         FormView& view = *view_;
         const EditSelection before = EFGetSelection(view.edit());

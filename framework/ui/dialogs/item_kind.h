@@ -47,6 +47,8 @@ public:
     /// it is current offers it every other key first, through focused_key.
     virtual bool is_simple_tab_stop() const { return false; }
     virtual ItemResult focused_key(const Operation&) { return {}; }
+    /// While it is current: a menu shortcut (WKey) that it may take before the menu does, when it has a use for it.
+    virtual ItemResult shortcut_key(const Operation&) { return {}; }
     /// It has become the current item, or has ceased to be.
     virtual void focus_changed() {}
     /// What is scrolled into view when it has the focus.

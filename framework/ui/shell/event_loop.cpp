@@ -135,26 +135,26 @@ void run_command(int number) {
     shell_link::send_selector(MainSelector::MenuCommand);
 }
 
-/// True when the key is a shortcut. That of a disabled item does nothing.
-bool run_shortcut(char character, ModifierKeys keys) {
+bool is_shortcut(char character, ModifierKeys keys) {
     if (!has(keys, ModifierKeys::Control) || has(keys, ModifierKeys::Shift | ModifierKeys::Alt))
         return false;
-    const auto is_its_key = [character](const Accelerator& accelerator) {
+    return std::ranges::any_of(shell_globals().active_accelerators, [character](const Accelerator& accelerator) {
         return TXToUpper(accelerator.key) == TXToUpper(character);
-    };
-    if (std::ranges::none_of(shell_globals().active_accelerators, is_its_key))
-        return false;
+    });
+}
+
+/// That of a disabled item does nothing.
+void run_shortcut(char character) {
     // The items are set up as for a menu that opens, and the set-up may rebuild the bar.
     shell_link::send_selector(MainSelector::MenuSetUp);
     const ShellGlobals& shell = shell_globals();
     for (const Accelerator& accelerator : shell.active_accelerators) {
-        if (is_its_key(accelerator) && shell.menu_bar &&
+        if (TXToUpper(accelerator.key) == TXToUpper(character) && shell.menu_bar &&
             is_command_available(*shell.menu_bar, accelerator.command_number)) {
             run_command(accelerator.command_number);
             break;
         }
     }
-    return true;
 }
 
 WindowId key_window() {
@@ -167,11 +167,16 @@ WindowId key_window() {
 
 void handle_character(const Event& event) {
     const char character = static_cast<char>(event.value);
-    if (run_shortcut(character, event.modifiers))
-        return;
     if (has(loop.event.modifiers, Modifiers::Control))
         loop.event.modifiers = Modifiers::Command;
-    deliver(key_window(), WindowEvent::Key, 0, key_value(character, loop.event.modifiers));
+    const std::int32_t key = key_value(character, loop.event.modifiers);
+    // The focused field has the first refusal of a shortcut that it has a use for, as a code field has of its lookup.
+    if (is_shortcut(character, event.modifiers)) {
+        if (deliver(key_window(), WindowEvent::ShortcutKey, 0, key) != 1)
+            run_shortcut(character);
+        return;
+    }
+    deliver(key_window(), WindowEvent::Key, 0, key);
 }
 
 bool is_blocked_by_modal(WindowId window) {

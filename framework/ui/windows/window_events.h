@@ -30,6 +30,9 @@ enum class WindowEvent {
     MouseUp = 203,   ///< as MouseMove
     EditKey = 204,   ///< (0, key value with an EditKey in place of the character)
     Dismiss = 205,   ///< to a pop-up window: a click elsewhere, or its owner lost the activation. It is to close
+    /// (0, key value): a command key that is also a menu shortcut, offered to the key window before the menu. An
+    /// answer of 1 means that the window's focused item took it; otherwise the shortcut runs.
+    ShortcutKey = 206,
     FirstPrivate = 1024
 };
 

@@ -426,8 +426,8 @@ TEST_F(CustomerArchive, ACodeFieldsLookupFiltersGivesTheChosenCodeAndLeavesTheTa
     ASSERT_TRUE(window);
     FormDriver page(*driver, *window);
     page.click("Zona");
-    // Ctrl-D alone is the menu's "Duplica"; with Shift it reaches the field.
-    driver->key("Ctrl+Shift+D");
+    // Ctrl-D is also the menu's "Duplica", but a code field takes it for its lookup.
+    driver->key("Ctrl+D");
     DialogDriver lookup(*driver);
     ASSERT_NE(lookup.window(), window->window());
     lookup.select_row("KEYL", 2);

@@ -54,12 +54,23 @@ public:
     std::vector<std::string> take_notices() { return std::exchange(notices_, {}); }
     /// The keys that `indb` finds.
     std::vector<std::string> existing_keys;
+    /// The field that takes Control with "D", as a code field does for its lookup; the keys that it took.
+    FourCharCode lookup_field = FourCharCode::None;
+    std::vector<std::string> lookups;
 
 private:
     std::int32_t answer(FormView& view, FormSelector selector, Arg a, Arg b) {
         switch (selector) {
             case FormSelector::Notify: notices_.push_back(std::to_string(a.integer())); return 0;
             case FormSelector::Report: reports_.push_back(a.integer()); return 1;
+            case FormSelector::CommandKey: {
+                const int field = view.current_field();
+                if (a.integer() != 'D' || field == 0 ||
+                    view.def().fields[(field - 1) % view.fields_per_row()].id.get() != lookup_field)
+                    return 0;
+                lookups.push_back(code_to_text(lookup_field));
+                return 1;
+            }
             case FormSelector::ListEntries:
                 // The list whose place in the pool a drop-down of the form carries.
                 for (int column = 0; column < view.fields_per_row(); ++column)

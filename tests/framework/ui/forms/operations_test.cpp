@@ -1,3 +1,6 @@
+#include "framework/runtime/app_resources.h"
+#include "framework/ui/menus/popup_menu.h"
+#include "framework/ui/shell/shell.h"
 #include "tests/framework/ui/forms/form_fixture.h"
 
 namespace {
@@ -182,6 +185,35 @@ TEST_F(Operations, AProcedureThatCommitsAnotherFormKeepsItsReply) {
     EXPECT_EQ(form.current(), "CIVA") << "its own reply of three fields";
     EXPECT_EQ(text_of(other->record().first(6)), "XY    ");
     FMDisposeFormView(other);
+}
+
+} // namespace
+
+namespace {
+
+// Control-D is the menu's shortcut, and the lookup key of a code field: the field has the first refusal.
+TEST_F(Operations, TheOpenFieldTakesAShortcutThatItUsesBeforeTheMenuDoes) {
+    Lines commands;
+    register_app_resource(1070, MenuResource{"COMP"_cc, "&Comp.", {{"DUPL"_cc, "Duplica/D"}}});
+    shell_globals().menu_bar = MNNewMenuBar(100);
+    EXPECT_OK(MNInsertMenu(
+        *shell_globals().menu_bar, [&](FourCharCode command) { commands.push_back(code_to_text(command)); }, 1070));
+    SHRebuildAccelerators();
+    MNInstallMenuBar(*shell_globals().menu_bar);
+    application.lookup_field = "CODE"_cc;
+
+    driver.key("Ctrl+D");
+    EXPECT_EQ(application.lookups, Lines{"CODE"});
+    EXPECT_EQ(commands, Lines{}) << "the code field took it";
+    driver.key("Tab");
+    ASSERT_EQ(form.current(), "NAME");
+    driver.key("Ctrl+D");
+    EXPECT_EQ(commands, Lines{"DUPL"}) << "any other field leaves it to the menu";
+    EXPECT_EQ(application.lookups, Lines{"CODE"});
+
+    driver.call([&] { (void)WMSetFocusItem(form.dialog(), "buts"_cc); });
+    driver.key("Ctrl+D");
+    EXPECT_EQ(commands, (Lines{"DUPL", "DUPL"})) << "and so does a window without an open field";
 }
 
 } // namespace

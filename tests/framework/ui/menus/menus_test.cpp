@@ -72,7 +72,7 @@ TEST_F(Menus, AModalPhaseDisablesThemAndRestoresWhatWasEnabled) {
     driver.key("Ctrl+O");
     driver.close(WindowId::Frame);
     EXPECT_EQ(commands, Log{});
-    EXPECT_EQ(window.take_log(), Log{});
+    EXPECT_EQ(window.take_log(), Log{"event 206"}) << "offered the shortcut, which it did not take, and no key";
     EXPECT_EQ(driver.exit_code(), std::nullopt);
 
     MNRestoreMenus(bar(), saved);
