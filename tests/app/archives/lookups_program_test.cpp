@@ -117,31 +117,14 @@ TEST_F(ProgramLookups, ACodeFieldsLookupFiltersGivesTheChosenCodeAndLeavesTheArc
     EXPECT_EQ(groups.read_ahead_count, own_count);
 }
 
-/// The program on the preset template, with the tables' own handler.
+/// The program on an empty archive, with the tables' own handler.
 class ProgramTables : public testing::Test {
 protected:
-    ProgramTables() {
-        DialogDriver wizard(driver);
-        for (int page = 1; page < 4; ++page)
-            wizard.press("Avanti >>");
-        wizard.press("Vuoto");
-        for (int page = 4; page < 8; ++page)
-            wizard.press("Avanti >>");
-        wizard.press("Conferma");
-    }
+    ProgramTables() { make_empty_archive_with_wizard(driver); }
 
     /// A table's record window from its declaration, with a command carried out in it.
     DialogDriver open_table(FourCharCode table, RecordCommand command, RecordId id = 0) {
-        ArchiveDesc* archive = nullptr;
-        driver.call([&] {
-            archive = find_archive_desc(table);
-            ASSERT_NE(archive, nullptr);
-            const auto* record = RFGetAppResource<WindowCreateData>(archive->record_layout_id);
-            ASSERT_NE(record, nullptr);
-            (void)SHMemberSend(archive->record_window, MemberMessage::Open, OpenFlags::FromRecord, *record);
-            run_record_command(*archive, command, id);
-        });
-        return DialogDriver(driver, SHMemberEntry(archive->record_window)->window);
+        return open_table_record_window(driver, table, command, id);
     }
 
     Driver driver{moxal_main_proc};

@@ -26,16 +26,7 @@ protected:
 
     /// The table's record window from its declaration, with a command carried out in it.
     DialogDriver open(FourCharCode table, RecordCommand command, RecordId id = 0) {
-        ArchiveDesc* archive = nullptr;
-        driver.call([&] {
-            archive = find_archive_desc(table);
-            ASSERT_NE(archive, nullptr);
-            const auto* record = RFGetAppResource<WindowCreateData>(archive->record_layout_id);
-            ASSERT_NE(record, nullptr);
-            (void)SHMemberSend(archive->record_window, MemberMessage::Open, OpenFlags::FromRecord, *record);
-            run_record_command(*archive, command, id);
-        });
-        return DialogDriver(driver, SHMemberEntry(archive->record_window)->window);
+        return open_table_record_window(driver, table, command, id);
     }
 
     Driver driver{moxal_main_proc};

@@ -1,7 +1,13 @@
-// The first start of the program on an empty data folder, which opens the new-company wizard.
+// The first start of the program on an empty data folder, which opens the new-company wizard, and the record windows
+// of the tables that the program declares.
 #pragma once
 
+#include "app/archives/record_window.h"
+#include "framework/runtime/app_resources.h"
+#include "framework/ui/members/members.h"
 #include "tests/driver/dialog_driver.h"
+
+#include <gtest/gtest.h>
 
 /// Takes the wizard through its pages to an empty ("Vuoto") archive, which the program then opens.
 inline void make_empty_archive_with_wizard(Driver& driver) {
@@ -12,4 +18,19 @@ inline void make_empty_archive_with_wizard(Driver& driver) {
     for (int page = 4; page < 8; ++page)
         wizard.press("Avanti >>");
     wizard.press("Conferma");
+}
+
+/// A declared table's record window, opened from its declaration, with a command carried out in it.
+inline DialogDriver open_table_record_window(Driver& driver, FourCharCode table, RecordCommand command,
+                                             RecordId id = 0) {
+    ArchiveDesc* archive = nullptr;
+    driver.call([&] {
+        archive = find_archive_desc(table);
+        ASSERT_NE(archive, nullptr);
+        const auto* record = RFGetAppResource<WindowCreateData>(archive->record_layout_id);
+        ASSERT_NE(record, nullptr);
+        (void)SHMemberSend(archive->record_window, MemberMessage::Open, OpenFlags::FromRecord, *record);
+        run_record_command(*archive, command, id);
+    });
+    return DialogDriver(driver, SHMemberEntry(archive->record_window)->window);
 }
