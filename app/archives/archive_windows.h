@@ -68,8 +68,8 @@ int open_archive_record_by_spec(ArchiveDesc& archive, int index, const RecordSpe
 /// argument and the descriptor its second.
 void send_record_command(ArchiveDesc& archive, RecordCommand command, RecordId id = 0);
 /// What the find window and the lookups ask for, from inside their own events: the record is shown in its list and
-/// record windows at the next idle step.
-void post_go_to_record(ArchiveDesc& archive, int index, const RecordSpec& spec);
+/// record windows at the next idle step, if the session still has the archive then.
+void post_go_to_record(FourCharCode archive, int index, const RecordSpec& spec);
 
 /// The list's index; drops the selection and recounts when anything changed.
 void reset_list_index(ArchiveDesc& archive, int index);
@@ -161,9 +161,6 @@ std::string draw_key_name_row(const std::vector<SearchKeyDesc>& keys, int row);
 /// last applied, the search field `STRN` of the form `FM01` takes its edit format and is emptied. Returns the mode,
 /// and `applied_key` becomes the index.
 KeySearchMode apply_search_key(DialogObject& dialog, const SearchKeyDesc& key, int key_number, int& applied_key);
-
-/// The find window and the lookups open nothing in their own events: the record is shown at the next idle time.
-void post_go_to_record(FourCharCode archive, int index, const RecordSpec& spec);
 
 // ---- The lookups (lookups.cpp) and the notes window and sub-dialogs (notes_window.cpp, sub_dialogs.cpp) ----
 

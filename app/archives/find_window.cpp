@@ -445,17 +445,6 @@ ErrorCode find_records_by_key(const KeySearch& search, std::vector<RecordSpec>& 
     return static_cast<std::int32_t>(found.size());
 }
 
-void post_go_to_record(FourCharCode archive, int index, const RecordSpec& spec) {
-    SHIdleTaskAdd(
-        WindowId::None, "GOTO"_cc,
-        [archive, index, spec](IdleTask&) {
-            // The session may have changed meanwhile: the archive is looked for again.
-            if (ArchiveDesc* desc = find_archive_desc(archive))
-                (void)open_archive_record_by_spec(*desc, index, spec);
-        },
-        0, true);
-}
-
 void open_find_window(ArchiveDesc& archive) {
     next_find_archive() = archive.code;
     if (open_layout_window(members::find, windows::find_window) == 0)

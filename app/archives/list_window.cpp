@@ -780,8 +780,8 @@ int open_archive_record_by_key(FourCharCode code, int index, ByteView key) {
     return -1;
 }
 
-void post_go_to_record(ArchiveDesc& archive, int index, const RecordSpec& spec) {
-    shared().go_to = GoToRecordRequest{archive.code, index, spec};
+void post_go_to_record(FourCharCode archive, int index, const RecordSpec& spec) {
+    shared().go_to = GoToRecordRequest{archive, index, spec};
 }
 
 void run_go_to_record_request() {
