@@ -149,7 +149,7 @@ ErrorCode describe(const Descriptor& descriptor, ByteView code, std::span<char> 
     for (const PoolLookup& lookup : descriptor.lookups) {
         if (!result.failed())
             break;
-        const std::optional<ArchiveLayout> layout = archive_layout(lookup.archive);
+        const std::optional<ArchiveLayout>& layout = archive_layout(lookup.archive);
         if (!layout || lookup.field < 1 || static_cast<std::size_t>(lookup.field) > layout->fields.size())
             continue;
         ByteVector record(layout->record_size);
