@@ -48,8 +48,6 @@ ErrorCode DictionaryCards::read(const FieldPath& path, Card& card) {
     return ok;
 }
 
-#include <cstring>
-
 DataDictionary& data_dictionary() {
     static DataDictionary dictionary;
     return dictionary;
@@ -96,11 +94,9 @@ DictionaryCards* dictionary_cards() {
 
 std::optional<ArchiveLayout> load_archive_layout(FourCharCode archive) {
     DataDictionary& dictionary = data_dictionary();
-    ArchiveLayout loaded;
-    if (!dictionary.file.is_open() ||
-        load_layout_resource(dictionary.file, archive_layout_id(archive), loaded).failed())
+    if (!dictionary.file.is_open())
         return std::nullopt;
-    return loaded;
+    return load_archive_layout(dictionary.file, archive);
 }
 
 std::string program_text(FourCharCode code) {
