@@ -40,16 +40,14 @@ TimeCheckMemory now() {
 ScheduledJob due_exchange(JobClock& clock) {
     const JobTimes& times = clock.times;
     const auto at = [&times](std::size_t line) { return time_from_digits(times.exchange_times[line]); };
-    ScheduledJob due = ScheduledJob::None;
-    switch (times.exchange_mode) {
-        case '1': return due;
-        case '@':
-            if (check_interval_elapsed(times.exchange_times[0], clock.interval_run, clock.interval_check))
-                due = ScheduledJob::Exchange;
-            return due;
-        default: break;
-    }
     const char mode = times.exchange_mode;
+    if (mode == '1')
+        return ScheduledJob::None;
+    if (mode == '@')
+        return check_interval_elapsed(times.exchange_times[0], clock.interval_run, clock.interval_check)
+                   ? ScheduledJob::Exchange
+                   : ScheduledJob::None;
+    ScheduledJob due = ScheduledJob::None;
     if ((mode == '2' || mode == '8') && check_times_passed(at(0), at(3), clock.upload_check))
         due = ScheduledJob::Upload;
     if ((mode == '4' || mode == '8') && check_times_passed(at(1), at(4), clock.download_check))

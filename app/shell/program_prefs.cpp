@@ -15,13 +15,19 @@ constexpr int prefs_id = 1;
 /// What the first version stored before the database client's tuning values.
 constexpr std::size_t first_version_size = 128;
 
-template <class Value>
+template <class T>
 struct Range {
-    Value ProgramPrefs::*field;
+    Stored<T> ProgramPrefs::*field;
     std::int64_t low, high, reset;
+
+    bool holds(const ProgramPrefs& prefs) const {
+        const std::int64_t value = (prefs.*field).get();
+        return value >= low && value <= high;
+    }
+    void restore(ProgramPrefs& prefs) const { prefs.*field = static_cast<T>(reset); }
 };
 
-constexpr Range<Int16> short_ranges[] = {
+constexpr Range<std::int16_t> short_ranges[] = {
     {&ProgramPrefs::largest_client_count, 1, 128, 16},
     {&ProgramPrefs::records_per_deferred_check, 1, 30000, 5},
     {&ProgramPrefs::volume_flush_tenths, 40, 30000, 200},
@@ -42,7 +48,7 @@ constexpr Range<Int16> short_ranges[] = {
     {&ProgramPrefs::time_in_queue, 1, 30000, 5},
 };
 
-constexpr Range<UInt32> long_ranges[] = {
+constexpr Range<std::uint32_t> long_ranges[] = {
     {&ProgramPrefs::idle_milliseconds, 0, 30000, 25},       {&ProgramPrefs::request_pool_size, 30720, 10485760, 307200},
     {&ProgramPrefs::largest_card_size, 4096, 102400, 4096}, {&ProgramPrefs::largest_lock_count, 400, 100000, 2000},
     {&ProgramPrefs::log_size_warning, 100, 1048576, 2000},  {&ProgramPrefs::disk_space_warning, 10, 102400, 100},
@@ -55,9 +61,9 @@ void set_tuning_defaults(ProgramPrefs& prefs) {
           &ProgramPrefs::detached_task_count, &ProgramPrefs::time_in_queue})
         for (const auto& range : short_ranges)
             if (range.field == field)
-                prefs.*field = static_cast<std::int16_t>(range.reset);
+                range.restore(prefs);
     for (const auto& range : long_ranges)
-        prefs.*range.field = static_cast<std::uint32_t>(range.reset);
+        range.restore(prefs);
 }
 
 std::uint32_t version_of(ByteView stored) {
@@ -98,9 +104,9 @@ ProgramPrefs default_program_prefs() {
     prefs.reserved_88 = 0x1FFF;
     prefs.automatic_backup = 1;
     for (const auto& range : short_ranges)
-        prefs.*range.field = static_cast<std::int16_t>(range.reset);
+        range.restore(prefs);
     for (const auto& range : long_ranges)
-        prefs.*range.field = static_cast<std::uint32_t>(range.reset);
+        range.restore(prefs);
     prefs.cash_register_port = 2;
     prefs.reserved_176 = 8;
     prefs.point_of_sale_flags = 21;
@@ -109,11 +115,11 @@ ProgramPrefs default_program_prefs() {
 
 void validate_program_prefs(ProgramPrefs& prefs) {
     for (const auto& range : short_ranges)
-        if (const std::int64_t value = (prefs.*range.field).get(); value < range.low || value > range.high)
-            prefs.*range.field = static_cast<std::int16_t>(range.reset);
+        if (!range.holds(prefs))
+            range.restore(prefs);
     for (const auto& range : long_ranges)
-        if (const std::int64_t value = (prefs.*range.field).get(); value < range.low || value > range.high)
-            prefs.*range.field = static_cast<std::uint32_t>(range.reset);
+        if (!range.holds(prefs))
+            range.restore(prefs);
 }
 
 ProgramPrefs program_prefs_from(ByteView stored) {
