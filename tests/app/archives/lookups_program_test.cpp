@@ -118,17 +118,7 @@ TEST_F(ProgramLookups, ACodeFieldsLookupFiltersGivesTheChosenCodeAndLeavesTheArc
 }
 
 /// The program on an empty archive, with the tables' own handler.
-class ProgramTables : public testing::Test {
-protected:
-    ProgramTables() { make_empty_archive_with_wizard(driver); }
-
-    /// A table's record window from its declaration, with a command carried out in it.
-    DialogDriver open_table(FourCharCode table, RecordCommand command, RecordId id = 0) {
-        return open_table_record_window(driver, table, command, id);
-    }
-
-    Driver driver{moxal_main_proc};
-};
+class ProgramTables : public EmptyArchiveProgram {};
 
 TEST_F(ProgramTables, ACarriersNoteIsWrittenWithItsRecordAndShownWhenTheRecordIsOpenedAgain) {
     DialogDriver window = open_table("TBVE"_cc, RecordCommand::New);

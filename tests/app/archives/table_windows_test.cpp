@@ -20,20 +20,10 @@ namespace {
 
 using testing::HasSubstr;
 
-class TableWindows : public testing::Test {
-protected:
-    TableWindows() { make_empty_archive_with_wizard(driver); }
-
-    /// The table's record window from its declaration, with a command carried out in it.
-    DialogDriver open(FourCharCode table, RecordCommand command, RecordId id = 0) {
-        return open_table_record_window(driver, table, command, id);
-    }
-
-    Driver driver{moxal_main_proc};
-};
+class TableWindows : public EmptyArchiveProgram {};
 
 TEST_F(TableWindows, ACarrierIsSavedThroughItsFormAndASecondWithItsCodeIsRefusedAtTheCode) {
-    DialogDriver window = open("TBVE"_cc, RecordCommand::New);
+    DialogDriver window = open_table("TBVE"_cc, RecordCommand::New);
     FormDriver page(driver, window);
     page.enter("Codice", "01");
     page.enter("Descrizione", "Corriere Città");
@@ -69,7 +59,7 @@ TEST_F(TableWindows, ACarrierIsSavedThroughItsFormAndASecondWithItsCodeIsRefused
 }
 
 TEST_F(TableWindows, ANewVatRateTakesItsDefaultsAndAStoredOneKeepsItsCode) {
-    DialogDriver window = open("TBAI"_cc, RecordCommand::New);
+    DialogDriver window = open_table("TBAI"_cc, RecordCommand::New);
     FormDriver page(driver, window);
     EXPECT_EQ(page.text("Riferimento elenco IVA"), "Non somma ai fini elenchi Cli/For");
     EXPECT_EQ(page.text("Inversione contabile"), "No");

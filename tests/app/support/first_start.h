@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/archives/record_window.h"
+#include "app/program.h"
 #include "framework/runtime/app_resources.h"
 #include "framework/ui/members/members.h"
 #include "tests/driver/dialog_driver.h"
@@ -34,3 +35,16 @@ inline DialogDriver open_table_record_window(Driver& driver, FourCharCode table,
     });
     return DialogDriver(driver, SHMemberEntry(archive->record_window)->window);
 }
+
+/// The program after its first start, on the empty archive that the wizard has made.
+class EmptyArchiveProgram : public testing::Test {
+protected:
+    EmptyArchiveProgram() { make_empty_archive_with_wizard(driver); }
+
+    /// A declared table's record window, opened from its declaration, with a command carried out in it.
+    DialogDriver open_table(FourCharCode table, RecordCommand command, RecordId id = 0) {
+        return open_table_record_window(driver, table, command, id);
+    }
+
+    Driver driver{moxal_main_proc};
+};

@@ -27,7 +27,6 @@ FieldName field_name(const Words& words) {
 /// The form of the active window that has the field.
 FormDriver form_with(Driver& driver, const std::string& field) {
     DialogDriver window(driver);
-    std::string faults;
     for (DialogItem& item : window.dialog().items) {
         if (item.def.kind != ItemKindNumber::Form || item.is_hidden())
             continue;
