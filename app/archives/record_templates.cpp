@@ -21,12 +21,6 @@ constexpr std::size_t part_header_size = 12;
 constexpr FourCharCode template_pages[] = {"FM01"_cc, "FM02"_cc};
 constexpr ArchiveFlags template_flags[] = {ArchiveFlags::Page1, ArchiveFlags::Page2};
 
-RecordDescriptor page_image(DialogObject& dialog, FourCharCode page) {
-    RecordDescriptor image;
-    WMItemOp(dialog, page, WMFORM_MSG_GET_DATAIMAGE, {}, &image);
-    return image;
-}
-
 bool same_fields(FieldTable a, FieldTable b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size_bytes()) == 0;
 }
