@@ -125,9 +125,7 @@ ErrorCode store_record_template(ArchiveDesc& archive, WindowId window, DialogObj
                 continue;
             const RecordDescriptor image = page_image(dialog, page.item);
             const ByteVector part = build_template_part(image.fields, image.record);
-            const std::size_t at = block.size();
-            block.resize(at + part.size());
-            std::memcpy(block.data() + at, part.data(), part.size());
+            block.insert(block.end(), part.begin(), part.end());
         }
         ResFile file;
         status = open_prefs_file(file);
