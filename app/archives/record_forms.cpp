@@ -22,12 +22,6 @@ const ArchiveLayout& stored_layout(FourCharCode archive) {
     return layouts[archive] = load_archive_layout(archive).value_or(ArchiveLayout{});
 }
 
-RecordDescriptor page_image(DialogObject& dialog, FourCharCode page) {
-    RecordDescriptor image;
-    WMItemOp(dialog, page, WMFORM_MSG_GET_DATAIMAGE, {}, &image);
-    return image;
-}
-
 ByteSpan master_record(ArchiveDesc& archive) {
     if (archive.record.size() < static_cast<std::size_t>(archive.largest_record))
         archive.record.resize(archive.largest_record);
@@ -37,6 +31,12 @@ ByteSpan master_record(ArchiveDesc& archive) {
 } // namespace
 
 RecordLayout archive_record_layout(FourCharCode archive) { return stored_layout(archive).layout(); }
+
+RecordDescriptor page_image(DialogObject& dialog, FourCharCode page) {
+    RecordDescriptor image;
+    WMItemOp(dialog, page, WMFORM_MSG_GET_DATAIMAGE, {}, &image);
+    return image;
+}
 
 void copy_form_to_record(ArchiveDesc& archive, DialogObject& dialog) {
     const RecordDescriptor image = page_image(dialog, "FM01"_cc);

@@ -21,6 +21,9 @@ inline constexpr RecordPage record_pages[] = {{"FM01"_cc, ArchiveFlags::Page1},
 /// The layout of the archive's master records as the dictionary describes it; no fields when it has none.
 RecordLayout archive_record_layout(FourCharCode archive);
 
+/// The fields and data of that page of the window.
+RecordDescriptor page_image(DialogObject& dialog, FourCharCode page);
+
 /// Page 1 into the master record: the record is cleared, takes the fields that both have, and keeps its head.
 void copy_form_to_record(ArchiveDesc& archive, DialogObject& dialog);
 /// The master record into page 1; the descriptor takes the record's head.

@@ -12,20 +12,14 @@
 
 #include <cstring>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace {
 
 constexpr std::size_t part_header_size = 12;
 /// A template holds at most the pages of the master record and of its rows.
-constexpr FourCharCode template_pages[] = {"FM01"_cc, "FM02"_cc};
-constexpr ArchiveFlags template_flags[] = {ArchiveFlags::Page1, ArchiveFlags::Page2};
-
-RecordDescriptor page_image(DialogObject& dialog, FourCharCode page) {
-    RecordDescriptor image;
-    WMItemOp(dialog, page, WMFORM_MSG_GET_DATAIMAGE, {}, &image);
-    return image;
-}
+constexpr std::span<const RecordPage> template_pages = std::span(record_pages).first<2>();
 
 bool same_fields(FieldTable a, FieldTable b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size_bytes()) == 0;
@@ -91,13 +85,13 @@ void apply_record_template(ArchiveDesc& archive, WindowId window, DialogObject& 
     if (!parts)
         return;
     std::size_t next = 0;
-    for (std::size_t page = 0; page < std::size(template_pages); ++page) {
-        if (!has(archive.flags, template_flags[page]))
+    for (const RecordPage& page : template_pages) {
+        if (!has(archive.flags, page.flag))
             continue;
         if (next >= parts->size())
             break;
         const TemplatePart& part = (*parts)[next++];
-        const RecordDescriptor image = page_image(dialog, template_pages[page]);
+        const RecordDescriptor image = page_image(dialog, page.item);
         if (image.record.empty())
             continue;
         // A form that has changed since takes only the fields that it still has.
@@ -107,8 +101,8 @@ void apply_record_template(ArchiveDesc& archive, WindowId window, DialogObject& 
             FVCopyMatchingFields(ConstRecordDescriptor(part.fields, part.data), image);
     }
     archive.flags = archive.flags & ~ArchiveFlags::ChangedBySubDialog;
-    for (const FourCharCode page : template_pages)
-        WMItemOp(dialog, page, WMFORM_MSG_UPDATE_FIELD, 0);
+    for (const RecordPage& page : template_pages)
+        WMItemOp(dialog, page.item, WMFORM_MSG_UPDATE_FIELD, 0);
     archive.head.flags = archive.head.flags.get() & ~(HeadFlags::HasNotes | HeadFlags::MarkedForDeletion);
     begin_record_edit(window, dialog, archive);
 }
@@ -117,23 +111,21 @@ ErrorCode store_record_template(ArchiveDesc& archive, WindowId window, DialogObj
     ErrorCode status = ok;
     if (!cancel) {
         // What is typed in a field counts; the checks of a whole record do not, since a template is only a part.
-        for (std::size_t page = 0; page < std::size(template_pages); ++page) {
+        for (const RecordPage& page : template_pages) {
             FormView* view = nullptr;
-            if (has(archive.flags, template_flags[page]))
-                WMItemOp(dialog, template_pages[page], WMFORM_MSG_GET_FMDESC, {}, &view);
+            if (has(archive.flags, page.flag))
+                WMItemOp(dialog, page.item, WMFORM_MSG_GET_FMDESC, {}, &view);
             if (view)
                 (void)FMCommitField(*view, 0);
         }
         (void)end_record_edit(window, dialog, archive, true);
         ByteVector block;
-        for (std::size_t page = 0; page < std::size(template_pages); ++page) {
-            if (!has(archive.flags, template_flags[page]))
+        for (const RecordPage& page : template_pages) {
+            if (!has(archive.flags, page.flag))
                 continue;
-            const RecordDescriptor image = page_image(dialog, template_pages[page]);
+            const RecordDescriptor image = page_image(dialog, page.item);
             const ByteVector part = build_template_part(image.fields, image.record);
-            const std::size_t at = block.size();
-            block.resize(at + part.size());
-            std::memcpy(block.data() + at, part.data(), part.size());
+            block.insert(block.end(), part.begin(), part.end());
         }
         ResFile file;
         status = open_prefs_file(file);

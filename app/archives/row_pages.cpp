@@ -1,5 +1,6 @@
 #include "app/archives/row_pages.h"
 
+#include "app/archives/record_forms.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/record_descriptor.h"
 #include "framework/runtime/text_format.h"
@@ -16,11 +17,7 @@ constexpr FourCharCode rows_page = "FM02"_cc;
 int stride_of(const ArchiveDesc& archive) { return std::max(archive.page_row_stride, archive.page_row_width); }
 
 /// The data of the rows page: a hundred rows of page-row-width bytes.
-ByteSpan rows_page_data(DialogObject& dialog) {
-    RecordDescriptor image;
-    WMItemOp(dialog, rows_page, WMFORM_MSG_GET_DATAIMAGE, {}, &image);
-    return image.record;
-}
+ByteSpan rows_page_data(DialogObject& dialog) { return page_image(dialog, rows_page).record; }
 
 void after_move(ArchiveDesc& archive, WindowId window, DialogObject& dialog) {
     show_rows_page_label(archive, window, dialog);

@@ -182,28 +182,14 @@ SelectionCondition condition_on(const FormField& field, std::uint16_t options) {
     return condition;
 }
 
-/// `a|b|c`, after its leading bars: one condition for each piece, the first of which counts them. A bar at the end
-/// belongs to the last piece.
-std::vector<std::string_view> or_pieces(std::string_view text) {
+/// The pieces of `text` between `separator`s (`a|b|c`, `a~b~c`); a separator at the end belongs to the last piece.
+std::vector<std::string_view> pieces_between(std::string_view text, char separator) {
     std::vector<std::string_view> pieces;
     std::size_t start = 0;
-    for (std::size_t bar = text.find('|'); bar != std::string_view::npos && bar + 1 < text.size();
-         bar = text.find('|', start)) {
-        pieces.push_back(text.substr(start, bar - start));
-        start = bar + 1;
-    }
-    pieces.push_back(text.substr(start));
-    return pieces;
-}
-
-/// `a~b~c`; a tilde at the end belongs to the last piece.
-std::vector<std::string_view> and_pieces(std::string_view text) {
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    for (std::size_t tilde = text.find('~'); tilde != std::string_view::npos && tilde + 1 < text.size();
-         tilde = text.find('~', start)) {
-        pieces.push_back(text.substr(start, tilde - start));
-        start = tilde + 1;
+    for (std::size_t found = text.find(separator); found != std::string_view::npos && found + 1 < text.size();
+         found = text.find(separator, start)) {
+        pieces.push_back(text.substr(start, found - start));
+        start = found + 1;
     }
     pieces.push_back(text.substr(start));
     return pieces;
@@ -215,7 +201,7 @@ ErrorCode compile_text(std::string_view text, const FormField& field, std::uint1
     const std::string_view rest = first_other == std::string_view::npos ? std::string_view() : text.substr(first_other);
     const std::size_t bar = rest.find('|');
     if (bar != std::string_view::npos && bar + 1 < rest.size()) {
-        const std::vector<std::string_view> pieces = or_pieces(rest);
+        const std::vector<std::string_view> pieces = pieces_between(rest, '|');
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             SelectionCondition condition = condition_on(field, options);
             condition.operation = Operator::OneOf;
@@ -225,7 +211,7 @@ ErrorCode compile_text(std::string_view text, const FormField& field, std::uint1
         }
         return ok;
     }
-    for (const std::string_view piece : and_pieces(text)) {
+    for (const std::string_view piece : pieces_between(text, '~')) {
         SelectionCondition condition;
         TRY(sel_parse_condition(piece, field, condition, options));
         conditions.push_back(condition);
