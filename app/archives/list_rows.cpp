@@ -202,13 +202,17 @@ void load_index_key_field(ArchiveDesc& archive) {
         archive.key_field = entry;
 }
 
-void set_list_index(DialogObject& dialog, ArchiveDesc& archive, int index) {
+void order_list_by_index(ArchiveDesc& archive, int index) {
     archive.key_number = index;
     load_index_key_field(archive);
     archive.sorted_column = find_list_column_of_field(archive, archive.key_field);
     archive.sequential = false;
     archive.read_ahead_count = 0;
     archive.drawn_rows.clear();
+}
+
+void set_list_index(DialogObject& dialog, ArchiveDesc& archive, int index) {
+    order_list_by_index(archive, index);
     WMItemOp(dialog, "INDX"_cc, WRedraw | WSync, 1);
 }
 

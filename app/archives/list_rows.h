@@ -38,6 +38,9 @@ void load_index_key_field(ArchiveDesc& archive);
 int count_archive_indexes(FourCharCode archive);
 std::vector<std::string> archive_index_names(FourCharCode archive);
 
+/// Orders the rows by another index: the key field and the sorted column follow it, and the rows drawn or read ahead
+/// are dropped. Draws nothing.
+void order_list_by_index(ArchiveDesc& archive, int index);
 /// Switches the list to another index and redraws it.
 void set_list_index(DialogObject& dialog, ArchiveDesc& archive, int index);
 

@@ -132,12 +132,7 @@ void show_rows(DialogObject& dialog, int rows) {
 
 /// The lookup orders its rows by another index of the copy; the archive's own list keeps its order.
 void set_lookup_index(DialogObject& dialog, ArchiveDesc& copy, int index) {
-    copy.key_number = index;
-    load_index_key_field(copy);
-    copy.sorted_column = find_list_column_of_field(copy, copy.key_field);
-    copy.sequential = false;
-    copy.read_ahead_count = 0;
-    copy.drawn_rows.clear();
+    order_list_by_index(copy, index);
     Item(dialog, "LIST"_cc).redraw();
 }
 

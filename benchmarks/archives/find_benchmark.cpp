@@ -1,13 +1,13 @@
 // A "Contiene:" search of the find window over 200,000 records, against the same search in plain SQL on a table that
 // holds only those records.
 #include "app/archives/archive_windows.h"
+#include "benchmarks/archives/filled_databases.h"
 #include "benchmarks/harness/comparison.h"
 #include "database/qrm.h"
 #include "records/tables/tbpg.h"
 #include "tests/database/support/test_database.h"
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -32,63 +32,50 @@ int expected_hits() {
     return hits;
 }
 
-class FilledDatabase {
-public:
-    ~FilledDatabase() { std::filesystem::remove_all(folder_); }
+FilledDatabases filled("find");
 
-    db::Location program() {
-        const auto location = db::Location::file(folder_ / "terms.moxl");
-        if (std::filesystem::exists(location.address))
-            return location;
-        std::filesystem::create_directories(folder_);
-        must(create_database(location, {}, db::program_definition()));
-        db::Connection connection(db::program_definition());
-        must(connection.open(location));
-        db::Transaction transaction;
+db::Location program_terms() {
+    return filled.with("terms", [] {
         for (int number = 0; number < records; ++number) {
             TBPGRecord term;
             term.code = Text<8>("P" + std::to_string(number));
             term.description = Text<40>(description_of(number));
             must(db::append(term));
         }
-        must(transaction.commit());
-        return location;
-    }
+    });
+}
 
-    std::string plain() {
-        const std::string path = (folder_ / "terms.sqlite").string();
-        if (std::filesystem::exists(path))
-            return path;
-        std::filesystem::create_directories(folder_);
-        sqlite3* database = nullptr;
-        sqlite3_open(path.c_str(), &database);
-        sqlite3_exec(database,
-                     "CREATE TABLE terms (code TEXT PRIMARY KEY, description TEXT);"
-                     "CREATE INDEX by_description ON terms (description COLLATE NOCASE);"
-                     "BEGIN",
-                     nullptr, nullptr, nullptr);
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(database, "INSERT INTO terms VALUES (?1, ?2)", -1, &insert, nullptr);
-        for (int number = 0; number < records; ++number) {
-            const std::string code = "P" + std::to_string(number), description = description_of(number);
-            sqlite3_bind_text(insert, 1, code.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 2, description.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(database);
+/// The same records in a table of their own, in a plain database.
+std::string plain_terms() {
+    const std::string path = (filled.folder() / "terms.sqlite").string();
+    if (std::filesystem::exists(path))
         return path;
+    std::filesystem::create_directories(filled.folder());
+    sqlite3* database = nullptr;
+    sqlite3_open(path.c_str(), &database);
+    sqlite3_exec(database,
+                 "CREATE TABLE terms (code TEXT PRIMARY KEY, description TEXT);"
+                 "CREATE INDEX by_description ON terms (description COLLATE NOCASE);"
+                 "BEGIN",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(database, "INSERT INTO terms VALUES (?1, ?2)", -1, &insert, nullptr);
+    for (int number = 0; number < records; ++number) {
+        const std::string code = "P" + std::to_string(number), description = description_of(number);
+        sqlite3_bind_text(insert, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, description.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
     }
-
-private:
-    std::filesystem::path folder_ = std::filesystem::temp_directory_path() / ("moxal-find-" + std::to_string(getpid()));
-} filled;
+    sqlite3_finalize(insert);
+    sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(database);
+    return path;
+}
 
 void search_in_program(benchmark::State& state) {
     db::Connection connection(db::program_definition());
-    must(connection.open(filled.program()));
+    must(connection.open(program_terms()));
     SearchKeyDesc key;
     must(FVFindField(TBPGRecord::layout().fields, "CPDE"_cc, &key.key_field));
     std::vector<RecordSpec> found;
@@ -106,7 +93,7 @@ void search_in_program(benchmark::State& state) {
 
 void search_in_sql(benchmark::State& state) {
     sqlite3* database = nullptr;
-    sqlite3_open_v2(filled.plain().c_str(), &database, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(plain_terms().c_str(), &database, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* query = nullptr;
     // Any part of the description, in any case, and in the order of the index.
     sqlite3_prepare_v2(database,

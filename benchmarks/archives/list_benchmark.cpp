@@ -3,15 +3,11 @@
 #include "app/archives/list_rows.h"
 #include "app/archives/program_helpers.h"
 #include "app/shell/record_io.h"
+#include "benchmarks/archives/filled_databases.h"
 #include "benchmarks/harness/comparison.h"
 #include "database/qrm.h"
-#include "database/transaction.h"
 #include "records/tables/tbai.h"
 #include "tests/database/support/test_database.h"
-
-#include <unistd.h>
-
-#include <filesystem>
 
 namespace {
 
@@ -26,34 +22,19 @@ std::string code_of(int n) {
     return code;
 }
 
-class FilledDatabases {
-public:
-    ~FilledDatabases() { std::filesystem::remove_all(folder_); }
+FilledDatabases filled("lists");
 
-    db::Location with(int records) {
-        const auto location = db::Location::file(folder_ / (std::to_string(records) + ".moxl"));
-        if (std::filesystem::exists(location.address))
-            return location;
-        std::filesystem::create_directory(folder_);
-        must(create_database(location, {}, db::program_definition()));
-        db::Connection connection(db::program_definition());
-        must(connection.open(location));
-        db::Transaction transaction;
+/// The VAT rates, `records` of them spread over the whole key range whatever the count.
+db::Location vat_rates(int records) {
+    return filled.with(std::to_string(records), [records] {
         for (int n = 0; n < records; ++n) {
             TBAIRecord vat;
-            // Spread over the whole key range, whatever the count.
             vat.code = code_of(static_cast<int>((static_cast<std::int64_t>(n) * 1'679'609) % 1'679'616));
             vat.description = "Aliquota " + std::to_string(n);
             must(db::append(vat));
         }
-        must(transaction.commit());
-        return location;
-    }
-
-private:
-    std::filesystem::path folder_ =
-        std::filesystem::temp_directory_path() / ("moxal-lists-" + std::to_string(getpid()));
-} filled;
+    });
+}
 
 ArchiveDesc vat_list() {
     ArchiveDesc archive;
@@ -91,7 +72,7 @@ using Work = void (*)(ArchiveDesc& archive, benchmark::State& state);
 Comparison::Side on(int records, Work work) {
     return [=](benchmark::State& state) {
         db::Connection connection(db::program_definition());
-        must(connection.open(filled.with(records)));
+        must(connection.open(vat_rates(records)));
         for (auto _ : state) {
             ArchiveDesc archive = vat_list();
             work(archive, state);
@@ -129,7 +110,7 @@ const Comparison paging(
     "archives.list paging through 1,000 screens, records read for each record shown", 1.2,
     [](benchmark::State& state) {
         db::Connection connection(db::program_definition());
-        must(connection.open(filled.with(50'000)));
+        must(connection.open(vat_rates(50'000)));
         double fetched = 0;
         double shown = 0;
         for (auto _ : state) {

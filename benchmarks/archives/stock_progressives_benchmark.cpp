@@ -1,15 +1,12 @@
 // An article's stock is rebuilt from its own movement rows: ten times as many rows of other articles may cost it
 // little more.
 #include "app/archives/stock_progressives.h"
+#include "benchmarks/archives/filled_databases.h"
 #include "benchmarks/harness/comparison.h"
 #include "framework/runtime/dates.h"
 #include "records/tables/tbcm.h"
 #include "tests/database/support/test_database.h"
 #include "tests/records/euro_company.h"
-
-#include <unistd.h>
-
-#include <filesystem>
 
 namespace {
 
@@ -43,33 +40,12 @@ void fill(int rows_per_movement) {
     }
 }
 
-class FilledDatabases {
-public:
-    ~FilledDatabases() { std::filesystem::remove_all(folder_); }
-
-    db::Location with(int rows_per_movement) {
-        const auto location = db::Location::file(folder_ / (std::to_string(rows_per_movement) + ".moxl"));
-        if (std::filesystem::exists(location.address))
-            return location;
-        std::filesystem::create_directory(folder_);
-        must(create_database(location, {}, db::program_definition()));
-        db::Connection connection(db::program_definition());
-        must(connection.open(location));
-        db::Transaction transaction;
-        fill(rows_per_movement);
-        must(transaction.commit());
-        return location;
-    }
-
-private:
-    std::filesystem::path folder_ =
-        std::filesystem::temp_directory_path() / ("moxal-progressives-" + std::to_string(getpid()));
-} filled;
+FilledDatabases filled("progressives");
 
 Comparison::Side rebuild_among(int rows_per_movement) {
     return [=](benchmark::State& state) {
         db::Connection connection(db::program_definition());
-        must(connection.open(filled.with(rows_per_movement)));
+        must(connection.open(filled.with(std::to_string(rows_per_movement), [=] { fill(rows_per_movement); })));
         const CompanyRules rules = euro_rules();
         const ArticleMovements target{.article = "TARGET", .last_day = DTDayFromYMD(2026, 12, 31), .warehouse = "01"};
         for (auto _ : state) {
