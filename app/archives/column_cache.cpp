@@ -19,14 +19,6 @@ constexpr FourCharCode previous_last_archive = "DBDI"_cc;
 constexpr FourCharCode added_archive = "DBIL"_cc;
 constexpr std::array<FourCharCode, 5> added_columns = {"ILNR"_cc, "ILDT"_cc, "ILCC"_cc, "ILPI"_cc, "ILCF"_cc};
 
-std::uint32_t version_of(ByteView stored) {
-    UInt32 version;
-    if (stored.size() < sizeof version)
-        return 0;
-    std::memcpy(&version, stored.data(), sizeof version);
-    return version.get();
-}
-
 /// The entries until the first empty one.
 std::span<ColumnCacheEntry> entries_in_use(ListLayouts& layouts) {
     const auto end = std::ranges::find_if(
@@ -68,7 +60,7 @@ std::optional<std::vector<CachedColumn>> dictionary_columns_of(FourCharCode arch
     ListLayouts layouts{};
     if (!data_dictionary().file.is_open() ||
         RFLoadIntoBuffer(data_dictionary().file, layouts_type, layouts_id, stored).failed() ||
-        version_of(stored) != ListLayouts::current_version || stored.size() < sizeof layouts)
+        stored_block_version(stored) != ListLayouts::current_version || stored.size() < sizeof layouts)
         return std::nullopt;
     std::memcpy(writable_bytes_of(layouts).data(), stored.data(), sizeof layouts);
     for (const ColumnCacheEntry& entry : entries_in_use(layouts)) {
@@ -166,12 +158,12 @@ ListLayouts list_layouts_from(ByteView stored, ByteView defaults) {
         std::memcpy(writable_bytes_of(layouts).data(), block.data(), sizeof layouts);
         return true;
     };
-    const std::uint32_t version = version_of(stored);
+    const std::uint32_t version = stored_block_version(stored);
     if (version == ListLayouts::current_version && take(stored))
         return layouts;
     if (version == ListLayouts::previous_version && take(stored) && upgrade_list_layouts(layouts).succeeded())
         return layouts;
-    if (version_of(defaults) != ListLayouts::current_version || !take(defaults))
+    if (stored_block_version(defaults) != ListLayouts::current_version || !take(defaults))
         layouts = {};
     layouts.version = ListLayouts::current_version;
     return layouts;
@@ -184,14 +176,14 @@ ErrorCode load_list_layouts() {
     if (const ErrorCode read = RFLoadIntoBuffer(file, layouts_type, layouts_id, stored);
         read.failed() && read != ER_NOT_FOUND)
         report_error(read, "SHIX"_cc);
-    if (version_of(stored) != ListLayouts::current_version && data_dictionary().file.is_open())
+    if (stored_block_version(stored) != ListLayouts::current_version && data_dictionary().file.is_open())
         if (const ErrorCode read = RFLoadIntoBuffer(data_dictionary().file, layouts_type, layouts_id, defaults);
             read.failed() && read != ER_NOT_FOUND)
             report_error(read, "RPRI"_cc);
     ColumnCache& cache = column_cache();
     cache.layouts = list_layouts_from(stored, defaults);
     cache.columns_in_use = 0;
-    if (version_of(stored) != ListLayouts::current_version || stored.size() < sizeof(ListLayouts))
+    if (stored_block_version(stored) != ListLayouts::current_version || stored.size() < sizeof(ListLayouts))
         TRY(RFPutResource(file, layouts_type, layouts_id, bytes_of(cache.layouts)));
     return RFCloseFile(file);
 }

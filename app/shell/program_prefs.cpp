@@ -66,20 +66,20 @@ void set_tuning_defaults(ProgramPrefs& prefs) {
         range.restore(prefs);
 }
 
-std::uint32_t version_of(ByteView stored) {
-    UInt32 version;
-    if (stored.size() < sizeof version)
-        return 0;
-    std::memcpy(&version, stored.data(), sizeof version);
-    return version.get();
-}
-
 ErrorCode initialise_prefs_file(ResFile& file) {
     const ProgramPrefs defaults = default_program_prefs();
     return RFPutResource(file, prefs_type, prefs_id, bytes_of(defaults));
 }
 
 } // namespace
+
+std::uint32_t stored_block_version(ByteView stored) {
+    UInt32 version;
+    if (stored.size() < sizeof version)
+        return 0;
+    std::memcpy(&version, stored.data(), sizeof version);
+    return version.get();
+}
 
 ErrorCode open_prefs_file(ResFile& file) {
     return RFOpenPrefsFile(file, prefs_file_name, program_folder(), initialise_prefs_file);
@@ -124,7 +124,7 @@ void validate_program_prefs(ProgramPrefs& prefs) {
 
 ProgramPrefs program_prefs_from(ByteView stored) {
     ProgramPrefs prefs = default_program_prefs();
-    const std::uint32_t version = version_of(stored);
+    const std::uint32_t version = stored_block_version(stored);
     if (version == ProgramPrefs::current_version && stored.size() >= sizeof prefs) {
         std::memcpy(writable_bytes_of(prefs).data(), stored.data(), sizeof prefs);
     } else if (version == ProgramPrefs::first_version && stored.size() >= first_version_size) {
@@ -159,7 +159,7 @@ ErrorCode load_program_prefs() {
     }
     program_prefs() = program_prefs_from(stored);
     // An older or unknown block is stored again as it is now read.
-    if (version_of(stored) != ProgramPrefs::current_version || stored.size() < sizeof(ProgramPrefs))
+    if (stored_block_version(stored) != ProgramPrefs::current_version || stored.size() < sizeof(ProgramPrefs))
         TRY(RFPutResource(file, prefs_type, prefs_id, bytes_of(program_prefs())));
     return RFCloseFile(file);
 }

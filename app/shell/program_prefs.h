@@ -129,6 +129,8 @@ ErrorCode load_program_prefs();
 ErrorCode save_program_prefs();
 /// "Moxal_Cli.tprf" of the data folder, made with the default program preferences when it is missing.
 ErrorCode open_prefs_file(ResFile& file);
+/// The version word with which each block of the preferences file begins; 0 for a block too short to hold one.
+std::uint32_t stored_block_version(ByteView stored);
 
 /// The tuning of the database client library, taken from the preferences and handed to it as it stands.
 struct ClientConf {
