@@ -1,0 +1,172 @@
+// The print front end: what a report routine calls. The print dialog chooses the destination, the job is set up on
+// the report's layout, bands are filled and printed while the user may pause or cancel, and the job ends.
+//
+// Report routines use `ReportPrint`, which makes every step and closes them all on every path:
+//
+//     ReportPrint print({.report = "TBAI"_cc, .layout = "TBAI"_cc, .total = count});
+//     if (!print.started())
+//         return print.outcome();
+//     print.header(HeaderValues{...});
+//     for (const VatRate& rate : rates) {
+//         print.progress(++n);
+//         if (!print.band("ROAI"_cc, row_from(rate)))
+//             break;
+//     }
+//     return print.finish();   // PrintOutcome::Completed only when every page reached its destination
+#pragma once
+
+#include "app/print/print_job.h"
+#include "framework/platform/window_id.h"
+
+#include <functional>
+#include <optional>
+
+enum class PrintDestination : std::int32_t { None = 0, Printer = 1, Preview = 2, Disk = 4 };
+FLAG_ENUM(PrintDestination);
+
+enum class DiskKind : std::uint8_t { Spool = 1, Text = 2, TabSeparated = 3, Pdf = 4 };
+
+enum class RunState : std::int32_t { Waiting = 0, Running = 1, Cancelled = 2 };
+
+enum class PrintFlag : std::int32_t { None = 0, FixedCurrency = 1, SecondCurrency = 2 };
+FLAG_ENUM(PrintFlag);
+
+/// What prn_print_band answers when the user has cancelled.
+inline constexpr ErrorCode ER_PRINT_CANCELLED = -9955;
+
+/// The one running print of the program, kept by the front end. Besides the dialog, only the job's own preview
+/// writes to it.
+struct PrintState {
+    WindowId dialog;
+    WindowId preview; ///< the live preview of the running job, while it is open
+    std::int32_t record_total = 1;
+    std::int32_t progress_scale = 1;
+    std::string disk_file; ///< UTF-8 path chosen for disk output
+    PrintDestination destination = PrintDestination::None;
+    DiskKind disk_kind = DiskKind::Spool;
+    std::uint8_t printer_class = 1; ///< 1 to 4, the printer classes of the program preferences
+    RunState run_state = RunState::Waiting;
+    std::int32_t progress_counter = 0;
+    PrintFlag flags = PrintFlag::None;
+    std::string default_name; ///< the report's name in `ACTS`; empty when it has none
+    /// Held with Control and Shift when "Stampa" was pressed: some reports then print more detail.
+    bool diagnostic = false;
+};
+
+PrintState& print_state();
+
+/// One long operation at a time on this client: -1 (after message -2147) when another runs.
+ErrorCode declare_client_state(FourCharCode code);
+void clear_client_state();
+FourCharCode running_client_state();
+/// Lets another window stop a running print of that code: -1 when it did.
+ErrorCode cancel_running_print(FourCharCode code);
+
+/// The print dialog. The destination chosen, or None when the user cancelled. A class outside 1 to 4 counts as 1.
+PrintDestination prn_dialog(std::int32_t total, FourCharCode report, int printer_class);
+PrintDestination prn_start(std::int32_t total, FourCharCode report);
+/// Resets the print state without a dialog.
+void prn_init_job(std::int32_t total, FourCharCode report);
+/// 0 for the reports that print in one currency only, else -1.
+int prn_is_fixed_currency_report(FourCharCode report);
+
+/// 0, ER_NOT_FOUND (-1 of old) when there is no layout, or a failure already shown to the user.
+ErrorCode prn_begin_job(FourCharCode layout_code, PrintDestination destination, std::int32_t form_length,
+                        LayoutHandle& layout, PrintContext& job);
+void prn_end_job(LayoutHandle& layout, PrintContext& job);
+
+/// Fills the fields that a band shares with the company record `TBUT`, and the company archive's name into the
+/// field `ARCH` when the band has one.
+void prn_fill_firm_fields(RecordDescriptor band);
+void copy_company_archive_name(std::span<char> record, std::size_t n);
+
+/// PMPrintBand after a poll; ER_PRINT_CANCELLED when the user has cancelled, or the job holds an error.
+ErrorCode prn_print_band(PrintContext& job, FourCharCode band);
+ErrorCode prn_end_page(PrintContext& job, bool cancelled);
+void prn_progress(std::int32_t record);
+void prn_set_total(std::int32_t total);
+void prn_progress_done(std::int32_t record);
+/// 0 running, -1 cancelled; waits while paused.
+ErrorCode prn_poll_cancel();
+bool prn_is_cancelled();
+void prn_close_dialog();
+void prn_preview_ready();
+void prn_clamp_copies(int& copies);
+/// The job's error, when it holds one, for prn_poll_cancel: the print manager keeps it in the job.
+void prn_watch_job(PrintContext* job);
+
+/// For list windows that print through a callback.
+ErrorCode prn_list_print_callback(int selector, std::int32_t a, std::int32_t b);
+
+/// How a print ended, for routines whose print is definitive: they update their archives only on Completed.
+enum class PrintOutcome {
+    Completed,
+    Cancelled, ///< by the user, in the dialog, the preview or between bands
+    Refused,   ///< another long operation runs, or there is nothing to print with
+    Failed,    ///< shown to the user; nothing, or not all, reached the destination
+};
+
+struct ReportRequest {
+    FourCharCode report = FourCharCode::None; ///< names the report to the user and the server
+    FourCharCode layout = FourCharCode::None; ///< its layout; the report's code when none
+    std::int32_t total = 3;                   ///< for the progress bar only
+    int printer_class = 1;
+    /// Straight to the preview, without the dialog (card prints).
+    bool preview_only = false;
+    std::int32_t form_length = 0;
+};
+
+/// The twelve steps of a report, from declaring it to the server to closing the dialog, in one object.
+class ReportPrint {
+public:
+    explicit ReportPrint(const ReportRequest& request);
+    ~ReportPrint();
+    ReportPrint(const ReportPrint&) = delete;
+    ReportPrint& operator=(const ReportPrint&) = delete;
+
+    /// False when refused, cancelled in the dialog or unable to begin; outcome() says which.
+    bool started() const;
+    PrintOutcome outcome() const { return outcome_; }
+    PrintDestination destination() const { return destination_; }
+
+    PrintContext& job() { return job_; }
+    PrintLayout& layout() { return *layout_; }
+
+    /// The band's record, to fill by code. An empty descriptor when the layout has no such band.
+    RecordDescriptor record(FourCharCode band);
+    /// Clears the band's record and copies into it the fields that `values` shares with it.
+    void fill(FourCharCode band, ConstRecordDescriptor values);
+    /// The page header: firm fields, the company archive's name, then `values`. Done once; it prints on every page.
+    void header(ConstRecordDescriptor values = {});
+    void header(FourCharCode band, ConstRecordDescriptor values);
+
+    /// Prints the band as its record stands. False once the user has cancelled: stop the loop.
+    [[nodiscard]] bool print(FourCharCode band);
+    /// fill, then print.
+    [[nodiscard]] bool band(FourCharCode band, ConstRecordDescriptor values);
+    void compute(FourCharCode band);
+    /// Starts a new page, as documents do.
+    [[nodiscard]] bool new_page();
+
+    void progress(std::int32_t record);
+    void set_total(std::int32_t total);
+    [[nodiscard]] bool cancelled();
+
+    /// The page footer (by default right below the last band), the end of the page and of the job, and the dialog
+    /// closed. The outcome.
+    PrintOutcome finish(FooterFlag footer = FooterFlag::BelowLastBand);
+
+private:
+    void close(bool completed);
+
+    ReportRequest request_;
+    PrintOutcome outcome_ = PrintOutcome::Refused;
+    PrintDestination destination_ = PrintDestination::None;
+    PrintContext job_;
+    LayoutHandle layout_;
+    bool declared_ = false;
+    bool job_begun_ = false;
+    bool cancelled_ = false;
+    bool closed_ = false;
+    std::int32_t last_record_ = 0;
+};
