@@ -1,6 +1,7 @@
 // Items drawn on a graphic page: texts clipped and numbers shrunk, characters spaced out, pictures from the tree and
 // from the application, and the texts of fields, amount pairs and list entries.
 #include "framework/runtime/resources/small_db.h"
+#include "framework/ui/graphics/colors.h"
 #include "framework/ui/graphics/font_spec.h"
 #include "framework/ui/graphics/pictures.h"
 #include "tests/app/print/print_support.h"
@@ -141,6 +142,26 @@ TEST_F(BandRendering, FieldsShowTheirValueTheHalfOfAnAmountPairOrTheEntryOfAList
     }
     FVSetIndexVariable(IndexVariable::E, previous);
     PMSetItemTextServices({});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BandRendering, LinesBoxesAndBordersLieOnTheirRectangles) {
+    BandBuilder band("BAND"_cc, BandFlag::None, {0, 0, 0, 40});
+    band.shape(ItemKind::Box, {10, 10, 30, 30});
+    band.shape(ItemKind::Line, {50, 10, 70, 10}, {.pen_colour = static_cast<std::uint16_t>(ColorNumber::Red)});
+    band.text({100, 10, 140, 30}, "", 0, ItemFlag::BottomBorder | ItemFlag::LeftBorder);
+    print(std::move(band));
+    const Surface& page = *driver->surface;
+    const std::pair<Point, Color> pixels[] = {
+        {{10, 10}, black_color},  {{29, 29}, black_color},  {{20, 20}, white_color},  {{30, 30}, white_color},
+        {{55, 10}, red},          {{70, 10}, white_color},  {{120, 29}, black_color}, {{100, 15}, black_color},
+        {{120, 10}, white_color}, {{139, 15}, white_color},
+    };
+    for (const auto& [point, colour] : pixels)
+        EXPECT_EQ(page.pixel(point), colour) << point.x << ',' << point.y;
 }
 
 } // namespace
