@@ -1,6 +1,8 @@
 #include "app/print/port_printer.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/popup_lists.h"
+#include "framework/runtime/resources/resource_file.h"
+#include "framework/runtime/traps.h"
 #include "tests/framework/comm/background_program.h"
 
 #include <gmock/gmock.h>
@@ -56,6 +58,19 @@ TEST(PrintDevices, TheShippedPrintersAndTheLists) {
     EXPECT_TRUE(print_devices().empty());
     EXPECT_TRUE(popup_list_entries("lprd"_cc).empty());
     close_data_dictionary();
+}
+
+TEST(PrintDevices, ADefinitionOfAnotherSizeStopsTheStart) {
+    const FileSpec spec = spec_from_native_path(sandbox_path("devices.tdic").string());
+    ASSERT_OK(RFCreate(spec));
+    ResFile& dictionary = data_dictionary().file;
+    ASSERT_OK(RFOpenFile(dictionary, spec, ResOpen::ReadWrite));
+    ASSERT_OK(RFAddResource(dictionary, print_device_type, 1, ByteVector(100)));
+    const std::optional<Raise> raised = ERTry(0, [] { load_print_devices(); });
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(raised->code, ER_BAD_OBJECT);
+    EXPECT_TRUE(print_devices().empty());
+    ASSERT_OK(RFCloseFile(dictionary));
 }
 
 TEST(PrintDevices, ADefinitionIsNeverReadPastItsAreas) {
