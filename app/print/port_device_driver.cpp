@@ -74,7 +74,8 @@ ErrorCode PortDeviceDriver::end_job(PrintContext& job) {
 ErrorCode PortDeviceDriver::emit(PrintContext&, std::uint8_t character) {
     if (!output_)
         return ER_BAD_OBJECT;
-    return output_->send(device_character(device_.value_or(PrintDevice{}), character));
+    static const PrintDevice no_device{};
+    return output_->send(device_character(device_ ? *device_ : no_device, character));
 }
 
 ErrorCode PortDeviceDriver::emit_style(PrintContext&, PrintStyle style) {
