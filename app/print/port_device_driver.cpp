@@ -1,4 +1,36 @@
 #include "app/print/port_printer.h"
+#include "framework/runtime/text_tools.h"
+
+ByteVector device_character(const PrintDevice& device, std::uint8_t character) {
+    const auto mapped = static_cast<std::uint8_t>(TXConvertHighChar(static_cast<char>(character)));
+    const auto& table = device.translations;
+    // Entries are {length L, character, L - 1 bytes}; one that would run past the area ends the table.
+    for (std::size_t at = 0; at + 1 < table.size() && table[at] != 0; at += table[at] + 1u) {
+        const std::size_t length = table[at];
+        if (at + length >= table.size())
+            break;
+        if (table[at + 1] == mapped)
+            return {table.begin() + static_cast<std::ptrdiff_t>(at + 2),
+                    table.begin() + static_cast<std::ptrdiff_t>(at + length + 1)};
+    }
+    if (mapped > 127 && has(device.flags.get(), DeviceFlag::BlankHighCharacters))
+        return {' '};
+    return {mapped};
+}
+
+ByteView device_style(const PrintDevice& device, PrintStyle style) {
+    const auto number = static_cast<std::size_t>(style);
+    if (number < 1 || number >= device.style_at.size())
+        return {};
+    const std::size_t at = device.style_at[number];
+    const std::size_t area = device.sequences.size();
+    if (at < 1 || at > area - 2)
+        return {};
+    const std::size_t length = device.sequences[at];
+    if (length >= area - at)
+        return {};
+    return ByteView(device.sequences).subspan(at + 1, length);
+}
 
 PortDeviceDriver::PortDeviceDriver(std::chrono::milliseconds timeout, RetryQuestion ask)
     : timeout_(timeout), ask_(std::move(ask)) {}

@@ -1,7 +1,7 @@
 #include "app/print/port_printer.h"
 #include "app/shell/dictionary.h"
+#include "tests/app/print/port_cable.h"
 #include "tests/app/print/print_support.h"
-#include "tests/framework/comm/background_program.h"
 
 #include <gmock/gmock.h>
 
@@ -26,31 +26,15 @@ LayoutHandle two_lines(LayoutFlag flags) {
     return layout_from(layout);
 }
 
-/// COM1 is a printer at one end of a cable; what it is sent is read at the other end, COM2.
-class PortDriver : public PrintTest {
+class PortDriver : public PrintTest, public PrinterCable {
 protected:
     PortDriver() {
-        write_file("home/moxal/ports.conf", "COM1=printer\nCOM2=paper\n");
-        EXPECT_OK(AsynSetPortParams(paper.get(), false, {.port_code = 'B'}));
-        EXPECT_OK(AsynOpenPort(paper.get()));
         EXPECT_OK(open_data_dictionary());
         load_print_devices();
     }
     ~PortDriver() override {
         free_print_devices();
         close_data_dictionary();
-    }
-
-    std::string received() {
-        std::string text;
-        ByteVector block(4096);
-        for (int quiet = 0; quiet < 20;) {
-            const int count = AsynGetBytes(paper.get(), block).value();
-            text.append(block.begin(), block.begin() + std::max(count, 0));
-            quiet = count > 0 ? 0 : quiet + 1;
-            std::this_thread::sleep_for(10ms);
-        }
-        return text;
     }
 
     std::string print(const PrintDevice& device, LayoutFlag flags = LayoutFlag::None, int columns = 80) {
@@ -76,10 +60,6 @@ protected:
     }
 
     const PrintDevice& escp() const { return print_devices()[1]; }
-
-    std::optional<BackgroundProgram> cable{
-        std::in_place, std::vector<std::string>{"socat", "pty,rawer,link=printer", "pty,rawer,link=paper"}, "paper"};
-    std::unique_ptr<PortRecord> paper = AsynNewPort();
 };
 
 TEST_F(PortDriver, APrinterGetsItsResetWidthAndBoldAroundABoldBand) {

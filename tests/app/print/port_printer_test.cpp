@@ -3,7 +3,7 @@
 #include "app/shell/popup_lists.h"
 #include "framework/runtime/resources/resource_file.h"
 #include "framework/runtime/traps.h"
-#include "tests/framework/comm/background_program.h"
+#include "tests/app/print/port_cable.h"
 
 #include <gmock/gmock.h>
 
@@ -98,35 +98,15 @@ TEST(PrintDevices, ADefinitionIsNeverReadPastItsAreas) {
     EXPECT_TRUE(device_style(device, PrintStyle{16}).empty());
 }
 
-/// COM1 is the printer's end of a cable, COM2 the paper's, which reads what the printer was sent.
-class PortPrinter : public testing::Test {
+class PortPrinter : public testing::Test, public PrinterCable {
 protected:
     PortPrinter() {
-        write_file("home/moxal/ports.conf", "COM1=printer\nCOM2=paper\n");
         EXPECT_OK(AsynSetPortParams(printer.get(), false, {.port_code = 'A'}));
         EXPECT_OK(AsynSetHandshake(printer.get(), Handshake::Software));
         EXPECT_OK(AsynOpenPort(printer.get()));
-        EXPECT_OK(AsynSetPortParams(paper.get(), false, {.port_code = 'B'}));
-        EXPECT_OK(AsynOpenPort(paper.get()));
     }
 
-    /// All that has come, once nothing more comes for a while.
-    std::string received() {
-        std::string text;
-        ByteVector block(4096);
-        for (int quiet = 0; quiet < 20;) {
-            const int count = AsynGetBytes(paper.get(), block).value();
-            text.append(block.begin(), block.begin() + std::max(count, 0));
-            quiet = count > 0 ? 0 : quiet + 1;
-            std::this_thread::sleep_for(10ms);
-        }
-        return text;
-    }
-
-    std::optional<BackgroundProgram> cable{
-        std::in_place, std::vector<std::string>{"socat", "pty,rawer,link=printer", "pty,rawer,link=paper"}, "paper"};
     std::unique_ptr<PortRecord> printer = AsynNewPort();
-    std::unique_ptr<PortRecord> paper = AsynNewPort();
     int questions = 0;
 };
 
@@ -144,9 +124,7 @@ TEST_F(PortPrinter, EveryByteArrivesInOrder) {
 }
 
 TEST_F(PortPrinter, ABusyPrinterIsWaitedForUntilTheUserGivesUp) {
-    constexpr std::uint8_t xoff = 19;
-    ASSERT_EQ(AsynPutByte(paper.get(), xoff), xoff);
-    std::this_thread::sleep_for(50ms);
+    hold_printer();
     PortOutput output(*printer, 200ms, [&] { return ++questions < 2; });
 
     const auto start = std::chrono::steady_clock::now();
