@@ -1,5 +1,6 @@
 #include "app/print/port_printer.h"
 #include "app/shell/dictionary.h"
+#include "framework/runtime/system_error.h"
 #include "tests/app/print/port_cable.h"
 #include "tests/app/print/print_support.h"
 
@@ -102,11 +103,13 @@ TEST_F(PortDriver, WithoutFormFeedsThePageIsFilledWithLines) {
 }
 
 TEST_F(PortDriver, APortThatCannotBeOpenedFailsTheJob) {
+    write_file("home/moxal/ports.conf", "COM3=absent\n");
     PortDeviceDriver driver;
     PrintContext job;
     PMInitJob(job, "Prova");
     ASSERT_OK(PMSetPortLetter(job, driver, 'C'));
-    EXPECT_TRUE(PMStartJob(job, driver, true).failed());
+    EXPECT_EQ(PMStartJob(job, driver, true), ER_FILE_NOT_FOUND);
+    EXPECT_FALSE(job.is_open());
 }
 
 } // namespace
