@@ -16,11 +16,11 @@ public:
         EXPECT_OK(AsynOpenPort(paper.get()));
     }
 
-    /// All that has come, once nothing more comes for a while.
+    /// All that has come, once nothing more has come for half a second.
     std::string received() {
         std::string text;
         ByteVector block(4096);
-        for (int quiet = 0; quiet < 20;) {
+        for (int quiet = 0; quiet < 50;) {
             const int count = AsynGetBytes(paper.get(), block).value();
             text.append(block.begin(), block.begin() + std::max(count, 0));
             quiet = count > 0 ? 0 : quiet + 1;
