@@ -197,6 +197,13 @@ void build_popup_lists() {
     }
 }
 
+void set_popup_list(FourCharCode list, std::vector<std::string> entries) {
+    if (entries.empty())
+        session_lists().erase(list);
+    else
+        session_lists()[list] = std::move(entries);
+}
+
 std::vector<std::string> popup_list_entries(FourCharCode list) {
     return find_popup_list(list).value_or(std::vector<std::string>{});
 }

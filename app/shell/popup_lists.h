@@ -30,6 +30,9 @@ std::int32_t find_code_in_list(FourCharCode list, std::string_view code);
 /// the entry is missing.
 std::int32_t get_code_from_list(FourCharCode list, int position, std::array<char, 2>& code);
 
+/// Holds a list that the program builds for itself, such as the print devices; no entries drop it.
+void set_popup_list(FourCharCode list, std::vector<std::string> entries);
+
 /// The entries of a list, in Windows-1252; the session's lists first, then the dictionary's.
 std::vector<std::string> popup_list_entries(FourCharCode list);
 

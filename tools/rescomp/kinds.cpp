@@ -6,6 +6,7 @@
 #include "tools/rescomp/members.h"
 #include "tools/rescomp/menus.h"
 #include "tools/rescomp/messages.h"
+#include "tools/rescomp/print_devices.h"
 #include "tools/rescomp/record_resources.h"
 #include "tools/rescomp/text_lists.h"
 #include "tools/rescomp/windows.h"
@@ -24,6 +25,7 @@ void add_kinds(Compilation& compilation) {
     compilation.add_kind(std::make_unique<Windows>(), {"window", "layout", "controls", "entries", "picture"});
     compilation.add_kind(std::make_unique<ItemSets>(), {"itemset"});
     compilation.add_kind(std::make_unique<DataBlocks>(), {"explanation", "pict", "data"});
+    compilation.add_kind(std::make_unique<PrintDevices>(), {"device"});
 }
 
 } // namespace rescomp
