@@ -7,7 +7,7 @@
 #include "app/archives/notes_window.h"
 #include "app/archives/record_window.h"
 #include "app/archives/sub_dialogs.h"
-#include "app/print/job_setup.h"
+#include "app/print/print_registration.h"
 #include "app/print/selection_conditions.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/error_box.h"

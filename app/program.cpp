@@ -6,7 +6,7 @@
 #include "app/archives/list_window.h"
 #include "app/archives/program_helpers.h"
 #include "app/archives/tables/tables.h"
-#include "app/print/job_setup.h"
+#include "app/print/print_registration.h"
 #include "app/print/selection_conditions.h"
 #include "app/procedures.h"
 #include "app/shell/coded_fields.h"

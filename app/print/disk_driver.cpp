@@ -33,6 +33,8 @@ public:
     }
 
     ErrorCode end_job(PrintContext& job) override {
+        if (!inner_)
+            return ok;
         const ErrorCode ended = inner_->end_job(job);
         if (ended.failed() || failure_.failed() || print_state().run_state == RunState::Cancelled) {
             file_.discard();

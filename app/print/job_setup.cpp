@@ -6,6 +6,7 @@
 #include "app/print/preview.h"
 #include "app/print/print_devices.h"
 #include "app/print/print_dialog_window.h"
+#include "app/print/print_registration.h"
 #include "app/shell/commands.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"

@@ -25,9 +25,8 @@ bool PMUsesMargins();
 /// that is damaged; `settings` is replaced only on success.
 ErrorCode prn_save_page_setup(ResFile& file, PageSetupId id, const std::optional<platform::PrinterSettings>& settings);
 ErrorCode prn_load_page_setup(ResFile& file, PageSetupId id, std::optional<platform::PrinterSettings>& settings);
-/// Loads the set-ups 1, 4 and 5 at start, 1 becoming the current settings; saves 1 at quit.
+/// Loads the set-ups 1, 4 and 5 at start, 1 becoming the current settings.
 void load_page_setups();
-void save_page_setups();
 /// The page set-up dialog on `settings`, which it replaces on success. ER_NOT_FOUND when no printer is installed,
 /// ER_CANCELLED when the user cancelled.
 ErrorCode prn_page_setup_retry(std::optional<platform::PrinterSettings>& settings);
@@ -53,6 +52,3 @@ void prn_release_user_modules();
 
 /// The output driver of the running job, which the front end owns from its set-up to its end.
 std::unique_ptr<OutputDriver>& running_driver();
-
-/// The command "Formato di Stampa...", and the page set-ups at start and quit.
-void register_print_front();

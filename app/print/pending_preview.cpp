@@ -13,6 +13,5 @@ public:
 
 std::unique_ptr<OutputDriver> make_preview_driver() { return std::make_unique<UnavailableDriver>(); }
 std::unique_ptr<OutputDriver> make_spool_driver() { return std::make_unique<UnavailableDriver>(); }
-std::unique_ptr<OutputDriver> make_tab_text_driver() { return std::make_unique<UnavailableDriver>(); }
 void preview_set_ready(WindowId) {}
 void preview_set_gauge(WindowId, std::int32_t, std::int32_t) {}

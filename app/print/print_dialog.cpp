@@ -4,6 +4,7 @@
 
 #include "app/print/print_devices.h"
 #include "app/print/print_dialog_window.h"
+#include "app/print/print_registration.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"

@@ -7,8 +7,6 @@
 
 #include <string_view>
 
-class ProcedureTable;
-
 /// Opens the dialog on the state that prn_init_job has made, and waits for the user to start or cancel. The
 /// destination, or None after a cancel (the dialog has then closed).
 PrintDestination open_print_dialog();
@@ -24,5 +22,3 @@ void print_dialog_gauge(GaugeChange change, std::int32_t value);
 
 /// Shows the first failure of the running print, once, and cancels it: the rest of the print is not sent.
 void note_print_failure(ErrorCode failure, FourCharCode tag, std::string_view text = {});
-
-void add_print_dialog_procedures(ProcedureTable& procedures);

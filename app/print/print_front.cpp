@@ -82,7 +82,6 @@ void prn_set_gauge(GaugeChange change, std::int32_t value) {
 PrintDestination prn_dialog(std::int32_t total, FourCharCode report, int printer_class) {
     // A second dialog would take the running print's state from under it.
     if (print_dialog_is_open()) {
-        SHBeep();
         (void)show_message_by_code(msg::another_operation_running);
         return PrintDestination::None;
     }
@@ -106,8 +105,8 @@ void prn_preview_ready() {
 }
 
 ErrorCode declare_client_state(FourCharCode code) {
+    // The message box beeps.
     if (front().running != FourCharCode::None) {
-        SHBeep();
         (void)show_message_by_code(msg::another_operation_running);
         return -1;
     }

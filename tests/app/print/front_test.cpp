@@ -1,13 +1,13 @@
-#include "app/print/job_setup.h"
-#include "app/print/print_front.h"
+#include "app/print/print_state.h"
 #include "app/procedures.h"
 #include "app/shell/dictionary.h"
 #include "framework/platform/printing.h"
 #include "framework/runtime/error_report.h"
-#include "framework/runtime/files/folders.h"
-#include "framework/runtime/resources/report_layout_builder.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/dialogs/item_kind.h"
 #include "resources/print/print_dialog.h"
 #include "resources/resources.h"
+#include "tests/app/print/front_reports.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/testing.h"
 
@@ -20,6 +20,11 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+namespace button {
+constexpr int cancel = 2;
+constexpr int pause = 3;
+} // namespace button
 
 ProcedureTable registered_procedures() {
     register_program_resources();
@@ -35,44 +40,6 @@ std::vector<std::string> prints_folder() {
     return names;
 }
 
-/// The user's print modules in the program folder, holding one layout: a page header and a row band.
-void write_modules(std::uint32_t version = 1) {
-    BandBuilder header("INTE"_cc, BandFlag::None, {0, 0, 585, 20});
-    header.field("ARCH"_cc, FieldType::Text, 10);
-    header.text({0, 0, 300, 16}, "Elenco di prova");
-    BandBuilder row("RIGA"_cc, BandFlag::None, {0, 0, 585, 14});
-    row.text({0, 0, 300, 12}, "Riga stampata");
-    LayoutBuilder layout("PROV"_cc, version, "Prova");
-    layout.page_header("INTE"_cc).add(std::move(header)).add(std::move(row));
-
-    const FileSpec spec = program_folder().with_name("QuenMod.edic");
-    ASSERT_OK(RFCreate(spec, ResCreate::Replace));
-    ResFile file;
-    ASSERT_OK(RFOpenFile(file, spec, ResOpen::ReadWrite));
-    ASSERT_OK(RFPutResource(file, layout_resource_type, "PROV"_cc, layout.layout_resource(1000)));
-    for (const auto& [id, bytes] : layout.band_resources(1000))
-        ASSERT_OK(RFPutResource(file, band_resource_type, id, bytes));
-    SDTree pictures;
-    ASSERT_OK(SDOpenRoot(pictures));
-    ASSERT_OK(SDSaveToResFile(pictures, file, SDSave::Compact));
-    SDCloseRoot(pictures);
-    ASSERT_OK(RFCloseFile(file));
-}
-
-/// A report of that many rows, as the business subsystems print theirs.
-PrintOutcome print_rows(int rows, FourCharCode layout = "PROV"_cc) {
-    ReportPrint print({.report = "PROV"_cc, .layout = layout, .total = rows});
-    if (!print.started())
-        return print.outcome();
-    print.header();
-    for (int n = 1; n <= rows; ++n) {
-        print.progress(n);
-        if (!print.print("RIGA"_cc))
-            break;
-    }
-    return print.finish();
-}
-
 class PrintFront : public testing::Test {
 protected:
     PrintFront() {
@@ -82,6 +49,8 @@ protected:
             [this](ErrorCode code, FourCharCode tag, std::string_view, Severity) { reported.emplace_back(code, tag); });
     }
     ~PrintFront() override {
+        // The running operation belongs to the program, which outlives a test that failed half way.
+        clear_client_state();
         set_error_reporter(previous_);
         close_data_dictionary();
     }
@@ -92,7 +61,12 @@ protected:
                           int flushes = 0) {
         const bool replaces = fs::exists(fs::path(file).replace_extension(".pdf"));
         driver.call([&outcome, rows] { outcome = print_rows(rows); });
-        DialogDriver dialog(driver, driver.window("Stampa"));
+        print_dialog = driver.window("Stampa");
+        DialogDriver dialog(driver, print_dialog);
+        const DialogItem& buttons = dialog.item("butt");
+        for (int part = 0; part < 3; ++part)
+            button_points[part] =
+                WMItemRectToWindow(dialog.dialog(), buttons.number, buttons.kind->read().parts.at(part).rect).center();
         dialog.press("Disco");
         dialog.choose("DIMO", kind);
         dialog.press("Stampa");
@@ -108,78 +82,16 @@ protected:
         }
     }
 
+    Point button_point(int button) const { return button_points.at(static_cast<std::size_t>(button - 1)); }
+
     std::vector<std::pair<ErrorCode, FourCharCode>> reported;
+    WindowId print_dialog = WindowId::None;
+    std::array<Point, 3> button_points{};
     Driver driver{dialog_main_proc(registered_procedures())};
 
 private:
     ErrorReporter previous_;
 };
-
-TEST(PrintSetUp, FormLengthsFollowThePaperCode) {
-    struct Case {
-        int code;
-        int lines;
-        int answer;
-    };
-    for (const Case& test : {Case{1, 24, 1}, Case{2, 33, 2}, Case{3, 36, 3}, Case{4, 48, 4}, Case{5, 66, 5},
-                             Case{6, 72, 6}, Case{9, 66, 9}, Case{0, 0, 7}, Case{-50, 50, 7}}) {
-        std::int32_t lines = -1;
-        EXPECT_EQ(prn_get_form_length(test.code, lines), test.answer) << test.code;
-        EXPECT_EQ(lines, test.lines) << test.code;
-    }
-}
-
-TEST(PrintSetUp, PrinterSettingsComeBackFromTheirBlockAndADamagedBlockIsRefused) {
-    const platform::PrinterSettings settings{.printer = "Ufficio",
-                                             .landscape = true,
-                                             .paper_width = 8268,
-                                             .paper_height = 11693,
-                                             .margins = platform::Margins{1000, 1000, 1000, 1000},
-                                             .minimum_margins = {250, 250, 250, 250}};
-    const ByteVector block = settings.to_block();
-    EXPECT_EQ(platform::PrinterSettings::from_block(block), settings);
-    EXPECT_EQ(platform::PrinterSettings::from_block(platform::PrinterSettings{}.to_block()),
-              platform::PrinterSettings{});
-
-    for (std::size_t cut : {std::size_t{0}, std::size_t{7}, block.size() - 1})
-        EXPECT_FALSE(platform::PrinterSettings::from_block(ByteView(block).first(cut))) << cut;
-    ByteVector long_name = block;
-    long_name[8] = 0x7F; // a name longer than the block
-    EXPECT_FALSE(platform::PrinterSettings::from_block(long_name));
-}
-
-TEST(PrintSetUp, PageSetUpsAreKeptInThePreferencesById) {
-    const FileSpec spec = program_folder().with_name("setups.tprf");
-    ASSERT_OK(RFCreate(spec, ResCreate::Replace));
-    ResFile file;
-    ASSERT_OK(RFOpenFile(file, spec, ResOpen::ReadWrite));
-    const platform::PrinterSettings landscape{.printer = "Magazzino", .landscape = true};
-    ASSERT_OK(prn_save_page_setup(file, PageSetupId::Landscape, landscape));
-    ASSERT_OK(prn_save_page_setup(file, PageSetupId::Portrait, std::nullopt));
-
-    std::optional<platform::PrinterSettings> loaded = platform::PrinterSettings{.printer = "prima"};
-    EXPECT_TRUE(prn_load_page_setup(file, PageSetupId::Portrait, loaded).failed());
-    EXPECT_EQ(loaded->printer, "prima");
-    ASSERT_OK(prn_load_page_setup(file, PageSetupId::Landscape, loaded));
-    EXPECT_EQ(loaded, landscape);
-    ASSERT_OK(RFPutResource(file, page_setup_type, 2, bytes_of(std::string_view("rovinato"))));
-    EXPECT_EQ(prn_load_page_setup(file, PageSetupId::Portrait, loaded), ER_BAD_OBJECT);
-    EXPECT_EQ(loaded, landscape);
-}
-
-TEST_F(PrintFront, TheStateStartsFromTheTotalAndTheReport) {
-    prn_init_job(0, "JOUR"_cc);
-    EXPECT_EQ(print_state().record_total, 1);
-    EXPECT_EQ(print_state().progress_scale, 1);
-    EXPECT_TRUE(has(print_state().flags, PrintFlag::FixedCurrency));
-    prn_init_job(64'000, "QQQQ"_cc);
-    EXPECT_EQ(print_state().progress_scale, 3);
-    EXPECT_FALSE(has(print_state().flags, PrintFlag::FixedCurrency));
-    EXPECT_EQ(print_state().default_name, "");
-    EXPECT_EQ(prn_is_fixed_currency_report(FourCharCode::None), 0);
-    EXPECT_EQ(prn_is_fixed_currency_report("STLP"_cc), 0);
-    EXPECT_EQ(prn_is_fixed_currency_report("TBAI"_cc), -1);
-}
 
 TEST_F(PrintFront, TheDialogOffersWhatEachDestinationTakesAndAnswersFromTheKeyboard) {
     std::optional<PrintDestination> chosen;
@@ -226,7 +138,7 @@ TEST_F(PrintFront, OneLongOperationAtATime) {
     driver.call([&] { second = declare_client_state("JOUR"_cc); });
     ASSERT_TRUE(driver.alert());
     EXPECT_THAT(driver.alert()->text, testing::HasSubstr("un'altra operazione"));
-    driver.answer(driver.alert()->default_button);
+    driver.answer("Correggi");
     EXPECT_EQ(second, ErrorCode(-1));
     EXPECT_EQ(driver.take_beeps(), 1);
     EXPECT_EQ(running_client_state(), "GIOR"_cc);
@@ -280,10 +192,11 @@ TEST_F(PrintFront, PauseHoldsThePrintCancelStopsItAndLeavesTheOldFile) {
     write_modules();
     write_file(sandbox_path("stampe/elenco.pdf"), "vecchio");
     std::optional<PrintOutcome> outcome;
-    start_disk_print(outcome, 2000, "PDF", sandbox_path("stampe/elenco"), 4);
+    start_disk_print(outcome, 2000, "PDF", sandbox_path("stampe/elenco"), 20);
     ASSERT_FALSE(outcome);
-    DialogDriver dialog(driver, driver.window("Stampa"));
-    dialog.press("Sospendi");
+    // While the print runs, the buttons are clicked where they were: looking for them would let the print run on.
+    driver.click(print_dialog, button_point(button::pause));
+    DialogDriver dialog(driver, print_dialog);
     EXPECT_EQ(dialog.text("MESS"), "Stampa Sospesa");
     EXPECT_TRUE(dialog.is_enabled("Stampa"));
     EXPECT_FALSE(dialog.is_enabled("Sospendi"));
@@ -297,14 +210,14 @@ TEST_F(PrintFront, PauseHoldsThePrintCancelStopsItAndLeavesTheOldFile) {
     driver.call([&] { second = print_rows(1); });
     ASSERT_TRUE(driver.alert());
     EXPECT_THAT(driver.alert()->text, testing::HasSubstr("un'altra operazione"));
-    driver.answer(driver.alert()->default_button);
+    driver.answer("Correggi");
     EXPECT_EQ(second, PrintOutcome::Refused);
 
-    driver.pause_at_flush(4);
+    driver.pause_at_flush(20);
     dialog.press("Stampa");
     ASSERT_FALSE(outcome);
     EXPECT_GT(dialog.value("INDI"), held_at);
-    dialog.press("Annulla");
+    driver.click(print_dialog, button_point(button::cancel));
     ASSERT_TRUE(outcome);
     EXPECT_EQ(*outcome, PrintOutcome::Cancelled);
     EXPECT_EQ(read_file(sandbox_path("stampe/elenco.pdf")), "vecchio");
