@@ -85,6 +85,8 @@ void show_initial_state(DialogObject& dialog) {
     prn_show_device_name(dialog, data.prnr);
     show_currency(dialog);
     Item(dialog, "VALU"_cc).show(!has(print_state().flags, PrintFlag::FixedCurrency));
+    // The destination is chosen by the arrows from the start; Return and Esc work from anywhere.
+    (void)WMSetFocusItem(dialog, "DEST"_cc);
 }
 
 void start_pressed(DialogObject& dialog) {

@@ -9,5 +9,5 @@
 
 /// The user's print modules in the program folder, holding the layout PROV: a page header and a row band RIGA.
 void write_modules(std::uint32_t version = 1);
-/// A report of that many rows.
-PrintOutcome print_rows(int rows, FourCharCode layout = "PROV"_cc);
+/// A report of that many rows of the band.
+PrintOutcome print_rows(int rows, FourCharCode layout = "PROV"_cc, FourCharCode band = "RIGA"_cc);

@@ -1,6 +1,7 @@
 #include "app/print/print_state.h"
 #include "app/procedures.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/session_area.h"
 #include "framework/platform/printing.h"
 #include "framework/runtime/error_report.h"
 #include "framework/ui/dialogs/dialog.h"
@@ -20,6 +21,27 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+/// Files cannot grow beyond 4 KB while it lives.
+class SmallFiles {
+public:
+    SmallFiles() {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~SmallFiles() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+    SmallFiles(const SmallFiles&) = delete;
+    SmallFiles& operator=(const SmallFiles&) = delete;
+
+private:
+    rlimit old_{};
+};
 
 namespace button {
 constexpr int cancel = 2;
@@ -59,7 +81,7 @@ protected:
     /// waits for the user again, or has ended.
     void start_disk_print(std::optional<PrintOutcome>& outcome, int rows, std::string_view kind, const fs::path& file,
                           int flushes = 0) {
-        const bool replaces = fs::exists(fs::path(file).replace_extension(".pdf"));
+        const bool replaces = fs::exists(fs::path(file).replace_extension(kind == "PDF" ? ".pdf" : ".txt"));
         driver.call([&outcome, rows] { outcome = print_rows(rows); });
         print_dialog = driver.window("Stampa");
         DialogDriver dialog(driver, print_dialog);
@@ -105,6 +127,17 @@ TEST_F(PrintFront, TheDialogOffersWhatEachDestinationTakesAndAnswersFromTheKeybo
     EXPECT_FALSE(dialog.is_visible("INDI"));
     EXPECT_FALSE(dialog.is_enabled("Sospendi"));
 
+    // The destinations go by the arrows, as the pop-ups do.
+    EXPECT_EQ(dialog.focus(), "DEST");
+    driver.key("Down");
+    EXPECT_FALSE(dialog.is_enabled("PRNR"));
+    EXPECT_FALSE(dialog.is_enabled("DIMO"));
+    driver.key("Down");
+    EXPECT_TRUE(dialog.is_enabled("DIMO"));
+    driver.key("Tab");
+    EXPECT_EQ(dialog.focus(), "DIMO");
+    driver.key("Down");
+    EXPECT_EQ(dialog.value("DIMO"), 2);
     dialog.press("Video");
     EXPECT_FALSE(dialog.is_enabled("PRNR"));
     EXPECT_FALSE(dialog.is_enabled("DIMO"));
@@ -121,7 +154,18 @@ TEST_F(PrintFront, TheDialogOffersWhatEachDestinationTakesAndAnswersFromTheKeybo
     DialogDriver second(driver, driver.window("Stampa"));
     EXPECT_TRUE(second.is_visible("VALU"));
     EXPECT_TRUE(second.is_enabled("PRNR")) << "each print starts on the printer";
-    driver.key("Return");
+    const bool second_currency = has(print_state().flags, PrintFlag::SecondCurrency);
+    second.press(second_currency ? "In Euro" : "In Lire");
+    EXPECT_NE(has(print_state().flags, PrintFlag::SecondCurrency), second_currency);
+    EXPECT_TRUE(second.is_visible(second_currency ? "In Lire" : "In Euro"));
+    // Control and Shift held at the start ask for the diagnostic print, which the user is told of.
+    driver.hold(ModifierKeys::Control | ModifierKeys::Shift);
+    second.press("Stampa");
+    driver.hold(ModifierKeys::None);
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, testing::HasSubstr("diagnostica"));
+    driver.answer("Continua");
+    EXPECT_TRUE(print_state().diagnostic);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(*chosen, PrintDestination::Printer);
     EXPECT_TRUE(second.is_visible("INDI"));
@@ -172,20 +216,50 @@ TEST_F(PrintFront, WithoutAPrinterThePrinterSaysSoAndTheRoutineLearnsItFailed) {
     EXPECT_EQ(running_client_state(), FourCharCode::None);
 }
 
-TEST_F(PrintFront, APdfPrintIsWrittenWithItsTextUnderTheNameChosen) {
+TEST_F(PrintFront, ADiskPrintIsWrittenWholeUnderTheNameChosen) {
+    write_modules();
+    session().company_name = "DITTA";
+    for (const auto& [kind, name] : {std::pair{"PDF", "elenco.pdf"}, std::pair{"Testo", "elenco.txt"}}) {
+        SCOPED_TRACE(kind);
+        write_file(sandbox_path("stampe") / name, "stampa di ieri");
+        std::optional<PrintOutcome> outcome;
+        start_disk_print(outcome, 120, kind, sandbox_path("stampe/elenco"));
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(*outcome, PrintOutcome::Completed);
+        EXPECT_THAT(reported, testing::IsEmpty());
+        // Only the file chosen: the temporary names have gone.
+        EXPECT_THAT(prints_folder(), testing::Contains(name));
+        EXPECT_FALSE(
+            std::ranges::any_of(prints_folder(), [](const std::string& file) { return file.starts_with("."); }));
+
+        std::string text = read_file(sandbox_path("stampe") / name);
+        if (std::string_view(kind) == "PDF") {
+            EXPECT_TRUE(text.starts_with("%PDF"));
+            const ProgramResult shown = run_program({"pdftotext", (sandbox_path("stampe") / name).string(), "-"});
+            ASSERT_EQ(shown.exit_code, 0);
+            text = shown.output;
+        }
+        // The page header carries the company archive's name.
+        EXPECT_THAT(text, testing::HasSubstr("Elenco di prova"));
+        EXPECT_THAT(text, testing::HasSubstr("DITTA"));
+        EXPECT_THAT(text, testing::HasSubstr("Riga stampata"));
+    }
+    session().company_name.clear();
+}
+
+TEST_F(PrintFront, ABandThatFailsStopsThePrintAndIsShownOnce) {
     write_modules();
     std::optional<PrintOutcome> outcome;
-    start_disk_print(outcome, 120, "PDF", sandbox_path("stampe/elenco"));
+    driver.call([&] { outcome = print_rows(50, "PROV"_cc, "NOBA"_cc); });
+    DialogDriver(driver, driver.window("Stampa")).press("Disco");
+    DialogDriver(driver, driver.window("Stampa")).choose("DIMO", "PDF");
+    driver.key("Return");
+    driver.choose_file(sandbox_path("stampe/elenco").string());
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(*outcome, PrintOutcome::Completed);
-    EXPECT_THAT(reported, testing::IsEmpty());
-    // Only the file chosen: the temporary names have gone.
-    ASSERT_THAT(prints_folder(), testing::ElementsAre("elenco.pdf"));
-    EXPECT_TRUE(read_file(sandbox_path("stampe/elenco.pdf")).starts_with("%PDF"));
-    const ProgramResult text = run_program({"pdftotext", sandbox_path("stampe/elenco.pdf").string(), "-"});
-    ASSERT_EQ(text.exit_code, 0);
-    EXPECT_THAT(text.output, testing::HasSubstr("Elenco di prova"));
-    EXPECT_THAT(text.output, testing::HasSubstr("Riga stampata"));
+    EXPECT_EQ(*outcome, PrintOutcome::Failed);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported.front().first, msg::print_band_failed);
+    EXPECT_THAT(prints_folder(), testing::IsEmpty());
 }
 
 TEST_F(PrintFront, PauseHoldsThePrintCancelStopsItAndLeavesTheOldFile) {
@@ -232,24 +306,23 @@ TEST_F(PrintFront, PauseHoldsThePrintCancelStopsItAndLeavesTheOldFile) {
 
 TEST_F(PrintFront, ADiskPrintWhoseWritesFailSaysSoOnceAndKeepsTheOldFile) {
     write_modules();
-    write_file(sandbox_path("stampe/elenco.pdf"), "vecchio");
-    std::optional<PrintOutcome> outcome;
-    // Writes beyond 4 KB fail: a disk that is full, or a quota.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old_limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    rlimit limit = old_limit;
-    limit.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    start_disk_print(outcome, 300, "PDF", sandbox_path("stampe/elenco"));
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    std::signal(SIGXFSZ, SIG_DFL);
-
-    ASSERT_TRUE(outcome);
-    EXPECT_EQ(*outcome, PrintOutcome::Failed);
-    ASSERT_EQ(reported.size(), 1u);
-    EXPECT_EQ(read_file(sandbox_path("stampe/elenco.pdf")), "vecchio");
-    EXPECT_THAT(prints_folder(), testing::ElementsAre("elenco.pdf"));
+    for (const auto& [kind, name] : {std::pair{"PDF", "elenco.pdf"}, std::pair{"Testo", "elenco.txt"}}) {
+        SCOPED_TRACE(kind);
+        reported.clear();
+        write_file(sandbox_path("stampe") / name, "vecchio");
+        std::optional<PrintOutcome> outcome;
+        {
+            // Writes beyond 4 KB fail: a disk that is full, or a quota.
+            const SmallFiles limit;
+            start_disk_print(outcome, 600, kind, sandbox_path("stampe/elenco"));
+        }
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(*outcome, PrintOutcome::Failed);
+        EXPECT_EQ(reported.size(), 1u);
+        EXPECT_EQ(read_file(sandbox_path("stampe") / name), "vecchio");
+        EXPECT_FALSE(
+            std::ranges::any_of(prints_folder(), [](const std::string& file) { return file.starts_with("."); }));
+    }
 }
 
 } // namespace
