@@ -50,5 +50,9 @@ UserModules& user_modules();
 ErrorCode prn_load_user_modules();
 void prn_release_user_modules();
 
+/// The page of the system printer in points: the sheet, narrowed by the page set-up's margins when they are in use.
+Rect printer_page_rect(Size sheet, Size resolution, const std::optional<platform::PrinterSettings>& settings,
+                       bool use_margins);
+
 /// The output driver of the running job, which the front end owns from its set-up to its end.
 std::unique_ptr<OutputDriver>& running_driver();

@@ -24,20 +24,9 @@ public:
         job.last_page = 0;
         TRY(print_dialog(job));
         const Size resolution = document_->resolution();
-        const Size sheet = document_->page_size();
         job.horizontal_resolution = resolution.width;
         job.vertical_resolution = resolution.height;
-        Rect page{0, 0, sheet.width * 72 / resolution.width, sheet.height * 72 / resolution.height};
-        // The page set-up's margins, less what the printer cannot reach anyway.
-        if (const std::optional<platform::PrinterSettings> settings = settings_in_use();
-            PMUsesMargins() && settings && settings->margins) {
-            const platform::Margins& margins = *settings->margins;
-            const platform::Margins& least = settings->minimum_margins;
-            page.left += in_points(margins[0] - least[0]);
-            page.top += in_points(margins[1] - least[1]);
-            page.right -= in_points(margins[2] - least[2]);
-            page.bottom -= in_points(margins[3] - least[3]);
-        }
+        const Rect page = printer_page_rect(document_->page_size(), resolution, settings_in_use(), PMUsesMargins());
         if (!job.has(JobFlag::PageGiven))
             job.page = page;
         if (!job.has(JobFlag::PrintableGiven))
@@ -117,5 +106,20 @@ private:
 };
 
 } // namespace
+
+Rect printer_page_rect(Size sheet, Size resolution, const std::optional<platform::PrinterSettings>& settings,
+                       bool use_margins) {
+    Rect page{0, 0, sheet.width * 72 / resolution.width, sheet.height * 72 / resolution.height};
+    // The page set-up's margins, less what the printer cannot reach anyway.
+    if (use_margins && settings && settings->margins) {
+        const platform::Margins& margins = *settings->margins;
+        const platform::Margins& least = settings->minimum_margins;
+        page.left += in_points(margins[0] - least[0]);
+        page.top += in_points(margins[1] - least[1]);
+        page.right -= in_points(margins[2] - least[2]);
+        page.bottom -= in_points(margins[3] - least[3]);
+    }
+    return page;
+}
 
 std::unique_ptr<OutputDriver> make_printer_driver() { return std::make_unique<PrinterDriver>(); }

@@ -8,7 +8,7 @@
 #include "tests/support/testing.h"
 
 /// The user's print modules in the program folder, holding one layout: a page header and a row band.
-void write_modules(std::uint32_t version) {
+void write_modules(std::uint32_t version, bool landscape) {
     // Each band both ways: items for the page, a character image for text files.
     BandBuilder header("INTE"_cc, BandFlag::None, {0, 0, 585, 20}, 1, 1);
     const int archive = header.field("ARCH"_cc, FieldType::Text, 10);
@@ -26,6 +26,7 @@ void write_modules(std::uint32_t version) {
     row.text({0, 0, 300, 12}, "Riga stampata");
     row.image(bytes_of(std::string_view("Riga stampata")));
     LayoutBuilder layout("PROV"_cc, version, "Prova");
+    layout.flags(landscape ? LayoutFlag::Landscape : LayoutFlag::None);
     layout.page_header("INTE"_cc).add(std::move(header)).add(std::move(row));
 
     const FileSpec spec = program_folder().with_name("QuenMod.edic");

@@ -8,6 +8,6 @@
 #include <cstdint>
 
 /// The user's print modules in the program folder, holding the layout PROV: a page header and a row band RIGA.
-void write_modules(std::uint32_t version = 1);
+void write_modules(std::uint32_t version = 1, bool landscape = false);
 /// A report of that many rows of the band.
 PrintOutcome print_rows(int rows, FourCharCode layout = "PROV"_cc, FourCharCode band = "RIGA"_cc);

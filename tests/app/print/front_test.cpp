@@ -247,6 +247,19 @@ TEST_F(PrintFront, ADiskPrintIsWrittenWholeUnderTheNameChosen) {
     session().company_name.clear();
 }
 
+TEST_F(PrintFront, DiskPagesAreA4AndAReportWithoutRowsLeavesOneEmptyPage) {
+    for (const auto& [landscape, size] : {std::pair{false, "595 x 840 pts"}, std::pair{true, "840 x 595 pts"}}) {
+        write_modules(1, landscape);
+        std::optional<PrintOutcome> outcome;
+        start_disk_print(outcome, 0, "PDF", sandbox_path("stampe/vuota"));
+        ASSERT_EQ(outcome, PrintOutcome::Completed);
+        const ProgramResult info = run_program({"pdfinfo", sandbox_path("stampe/vuota.pdf").string()});
+        ASSERT_EQ(info.exit_code, 0);
+        EXPECT_THAT(info.output, testing::ContainsRegex("Pages: +1\n"));
+        EXPECT_THAT(info.output, testing::HasSubstr(size));
+    }
+}
+
 TEST_F(PrintFront, ABandThatFailsStopsThePrintAndIsShownOnce) {
     write_modules();
     std::optional<PrintOutcome> outcome;
@@ -286,6 +299,7 @@ TEST_F(PrintFront, PauseHoldsThePrintCancelStopsItAndLeavesTheOldFile) {
     EXPECT_THAT(driver.alert()->text, testing::HasSubstr("un'altra operazione"));
     driver.answer("Correggi");
     EXPECT_EQ(second, PrintOutcome::Refused);
+    EXPECT_EQ(cancel_running_print("JOUR"_cc), ok) << "another window stops only its own print";
 
     driver.pause_at_flush(20);
     dialog.press("Stampa");
