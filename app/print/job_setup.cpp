@@ -226,18 +226,21 @@ ErrorCode prn_save_printer_prefs(bool landscape) {
 ErrorCode prn_load_user_modules() {
     UserModules& modules = user_modules();
     prn_release_user_modules();
-    FileSpec spec;
     if (program_prefs().print_options.get() < 0) {
         FileTypeList types;
         GXAddFileType(types, modules_file_type, "Doc. Configuratore Stampe", "edic");
         FileReply reply;
         if (!GXGetFile(reply, types, GetFileFlags::File, program_text("PRMO"_cc)))
             return -1;
-        spec = reply.spec;
-        TRY(RFOpenFile(modules.file, spec, ResOpen::Read));
-    } else if (RFOpenFile(modules.file, program_folder().with_name(modules_file_name), ResOpen::Read).failed()) {
+        TRY(RFOpenFile(modules.file, reply.spec, ResOpen::Read));
+    } else if (const FileSpec beside = program_folder().with_name(modules_file_name);
+               FAGetItemKind(beside) == item_is_file) {
+        // A file that is there but cannot be read is told of, and not passed over for another.
+        TRY(RFOpenFile(modules.file, beside, ResOpen::Read));
+    } else {
+        // The user's own folder of application settings.
         FileSpec data_folder;
-        TRY(FAGetSpecialFolder(SpecialFolder::Documents | SpecialFolder::OnlyTest, data_folder));
+        TRY(FAGetSpecialFolder(SpecialFolder::Preferences | SpecialFolder::OnlyTest, data_folder));
         FileSpec folder;
         TRY(FAFolderExists(data_folder.with_name(modules_folder_name), &folder));
         TRY(RFOpenFile(modules.file, folder.with_name(modules_file_name), ResOpen::Read));

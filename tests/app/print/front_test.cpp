@@ -4,6 +4,7 @@
 #include "app/shell/session_area.h"
 #include "framework/platform/printing.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/files/folders.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/item_kind.h"
 #include "resources/print/print_dialog.h"
@@ -203,6 +204,22 @@ TEST_F(PrintFront, AMissingLayoutIsShownWithItsCodeAndPrintsNothing) {
     EXPECT_EQ(running_client_state(), FourCharCode::None);
 }
 
+TEST_F(PrintFront, DamagedPrintModulesAreToldOfAndTheDictionarysLayoutIsLookedFor) {
+    std::string modules;
+    ASSERT_OK(native_path(program_folder().with_name("QuenMod.edic"), modules));
+    write_file(modules, "non sono moduli");
+    std::optional<PrintOutcome> outcome;
+    driver.call([&] { outcome = print_rows(3); });
+    DialogDriver(driver, driver.window("Stampa")).press("Video");
+    driver.key("Return");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, testing::HasSubstr("danneggiato"));
+    driver.answer("Continua");
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, PrintOutcome::Refused);
+    EXPECT_THAT(reported, testing::ElementsAre(std::pair{msg::print_layout_missing, "PROV"_cc}));
+}
+
 TEST_F(PrintFront, WithoutAPrinterThePrinterSaysSoAndTheRoutineLearnsItFailed) {
     if (platform::has_system_printer())
         GTEST_SKIP() << "this machine has a printer";
@@ -285,6 +302,8 @@ TEST_F(PrintFront, PauseHoldsThePrintCancelStopsItAndLeavesTheOldFile) {
     driver.click(print_dialog, button_point(button::pause));
     DialogDriver dialog(driver, print_dialog);
     EXPECT_EQ(dialog.text("MESS"), "Stampa Sospesa");
+    fs::create_directories(build_path("screenshots"));
+    driver.screenshot(build_path("screenshots/print-dialog-paused.png").string(), print_dialog);
     EXPECT_TRUE(dialog.is_enabled("Stampa"));
     EXPECT_FALSE(dialog.is_enabled("Sospendi"));
     const std::int64_t held_at = dialog.value("INDI");
