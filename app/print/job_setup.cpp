@@ -76,8 +76,7 @@ ErrorCode choose_printer_settings(bool landscape) {
     if (!platform::has_system_printer())
         return msg::no_system_printer;
     std::optional<platform::PrinterSettings>& current = current_printer_settings();
-    if (!current)
-        current = platform::default_printer_settings();
+    current = printer_settings_in_use();
     if (settings_match(current, landscape))
         return ok;
 
@@ -124,6 +123,13 @@ void release_failed_job(LayoutHandle& layout, PrintContext& job) {
 } // namespace
 
 std::optional<platform::PrinterSettings>& current_printer_settings() { return printer_state().settings; }
+
+std::optional<platform::PrinterSettings> printer_settings_in_use() {
+    const std::optional<platform::PrinterSettings>& current = current_printer_settings();
+    if (current && platform::has_printer(current->printer))
+        return current;
+    return platform::default_printer_settings();
+}
 
 void PMSetUseMargins(bool on) { printer_state().use_margins = on; }
 bool PMUsesMargins() { return printer_state().use_margins; }
@@ -200,7 +206,8 @@ ErrorCode prn_page_setup_retry(std::optional<platform::PrinterSettings>& setting
     if (!platform::has_system_printer())
         return msg::no_system_printer;
     // Settings of a printer that has gone are replaced by the default printer's.
-    std::optional<platform::PrinterSettings> start = settings ? settings : platform::default_printer_settings();
+    std::optional<platform::PrinterSettings> start =
+        settings && platform::has_printer(settings->printer) ? settings : platform::default_printer_settings();
     if (!start)
         return msg::no_system_printer;
     platform::PageSetupDialog dialog(*start, PMUsesMargins());

@@ -17,6 +17,9 @@ inline constexpr FourCharCode page_setup_type = "PAG2"_cc;
 /// The settings that the next print on the system printer starts from; none until the printer has been set up once
 /// (then the system's default printer serves).
 std::optional<platform::PrinterSettings>& current_printer_settings();
+/// The settings to print with: the current ones, unless their printer has gone; then the default printer's. None when
+/// the system has no printer.
+std::optional<platform::PrinterSettings> printer_settings_in_use();
 /// Whether the page set-up's margins narrow the printed page; on unless the preferences say otherwise.
 void PMSetUseMargins(bool on);
 bool PMUsesMargins();

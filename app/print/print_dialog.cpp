@@ -11,6 +11,7 @@
 #include "app/shell/program_prefs.h"
 #include "app/shell/status_window.h"
 #include "database/qrm.h"
+#include "framework/platform/printing.h"
 #include "framework/runtime/fields/field_path.h"
 #include "framework/runtime/files/folders.h"
 #include "framework/ui/dialogs/item.h"
@@ -70,7 +71,7 @@ void prn_show_device_name(DialogObject& dialog, int printer_class) {
     const PrinterClass& group = program_prefs().printer_classes.at(static_cast<std::size_t>(printer_class - 1));
     std::string name;
     if (group.kind.get() == 1)
-        name = program_text("PRST"_cc);
+        name = program_text(platform::has_system_printer() ? "PRST"_cc : "PRNO"_cc);
     else if (const int found = find_print_device(group.definition.get()); found > 0)
         name = print_devices()[static_cast<std::size_t>(found - 1)].device_name();
     else

@@ -12,11 +12,6 @@ namespace {
 /// Thousandths of an inch to points.
 int in_points(std::int32_t thousandths) { return static_cast<int>(thousandths * 72 / 1000); }
 
-std::optional<platform::PrinterSettings> settings_in_use() {
-    const std::optional<platform::PrinterSettings>& current = current_printer_settings();
-    return current ? current : platform::default_printer_settings();
-}
-
 class PrinterDriver : public OutputDriver {
 public:
     ErrorCode start_job(PrintContext& job, const OutputRecord*) override {
@@ -26,7 +21,8 @@ public:
         const Size resolution = document_->resolution();
         job.horizontal_resolution = resolution.width;
         job.vertical_resolution = resolution.height;
-        const Rect page = printer_page_rect(document_->page_size(), resolution, settings_in_use(), PMUsesMargins());
+        const Rect page =
+            printer_page_rect(document_->page_size(), resolution, printer_settings_in_use(), PMUsesMargins());
         if (!job.has(JobFlag::PageGiven))
             job.page = page;
         if (!job.has(JobFlag::PrintableGiven))
@@ -72,7 +68,7 @@ public:
     ErrorCode print_dialog(PrintContext& job) override {
         if (!platform::has_system_printer())
             return msg::no_system_printer;
-        const std::optional<platform::PrinterSettings> settings = settings_in_use();
+        const std::optional<platform::PrinterSettings> settings = printer_settings_in_use();
         if (!settings)
             return msg::no_system_printer;
         platform::PrintDialog dialog(*settings, job.title);
@@ -89,7 +85,10 @@ public:
     }
 
     ErrorCode check_orientation(PrintContext&, bool landscape) override {
-        const std::optional<platform::PrinterSettings> settings = settings_in_use();
+        // The settings as they are, whether or not their printer is there now.
+        const std::optional<platform::PrinterSettings>& current = current_printer_settings();
+        const std::optional<platform::PrinterSettings> settings =
+            current ? current : platform::default_printer_settings();
         if (!settings)
             return ER_UNAVAILABLE;
         if (settings->landscape && !landscape)

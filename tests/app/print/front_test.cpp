@@ -121,6 +121,8 @@ TEST_F(PrintFront, TheDialogOffersWhatEachDestinationTakesAndAnswersFromTheKeybo
     driver.call([&] { chosen = prn_dialog(10, "JOUR"_cc, 7); });
     DialogDriver dialog(driver, driver.window("Stampa"));
     EXPECT_EQ(dialog.text("MESS"), "Accendere la stampante ed allineare la carta");
+    fs::create_directories(build_path("screenshots"));
+    driver.screenshot(build_path("screenshots/print-dialog.png").string(), dialog.window());
     EXPECT_EQ(dialog.value("PRNR"), 1);
     EXPECT_TRUE(dialog.is_enabled("PRNR"));
     EXPECT_FALSE(dialog.is_enabled("DIMO"));
