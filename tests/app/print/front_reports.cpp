@@ -44,7 +44,7 @@ void write_modules(std::uint32_t version, bool landscape) {
 }
 
 /// A report of that many rows, as the business subsystems print theirs.
-PrintOutcome print_rows(int rows, FourCharCode layout, FourCharCode band) {
+PrintOutcome print_rows(int rows, FourCharCode layout, FourCharCode band, bool leaves_early) {
     ReportPrint print({.report = "PROV"_cc, .layout = layout, .total = rows});
     if (!print.started())
         return print.outcome();
@@ -54,5 +54,7 @@ PrintOutcome print_rows(int rows, FourCharCode layout, FourCharCode band) {
         if (!print.print(band))
             break;
     }
+    if (leaves_early)
+        return print.outcome();
     return print.finish();
 }

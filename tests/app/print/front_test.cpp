@@ -279,6 +279,19 @@ TEST_F(PrintFront, DiskPagesAreA4AndAReportWithoutRowsLeavesOneEmptyPage) {
     }
 }
 
+TEST_F(PrintFront, ARoutineThatLeavesEarlyClosesThePrintAndWritesNothing) {
+    write_modules();
+    driver.call([] { (void)print_rows(10, "PROV"_cc, "RIGA"_cc, true); });
+    DialogDriver(driver, driver.window("Stampa")).press("Disco");
+    DialogDriver(driver, driver.window("Stampa")).choose("DIMO", "PDF");
+    driver.key("Return");
+    driver.choose_file(sandbox_path("stampe/elenco").string());
+    EXPECT_FALSE(driver.find_window("Stampa"));
+    EXPECT_EQ(running_client_state(), FourCharCode::None);
+    EXPECT_THAT(prints_folder(), testing::IsEmpty());
+    EXPECT_THAT(reported, testing::IsEmpty());
+}
+
 TEST_F(PrintFront, ABandThatFailsStopsThePrintAndIsShownOnce) {
     write_modules();
     std::optional<PrintOutcome> outcome;
