@@ -78,12 +78,11 @@ protected:
         close_data_dictionary();
     }
 
-    /// Starts the print in the program and chooses a disk file of that kind in the dialog; returns when the print
+    /// Starts the report in the program and chooses a disk file of that kind in the dialog; returns when the print
     /// waits for the user again, or has ended.
-    void start_disk_print(std::optional<PrintOutcome>& outcome, int rows, std::string_view kind, const fs::path& file,
-                          int flushes = 0) {
+    void start_disk_print(std::function<void()> report, std::string_view kind, const fs::path& file, int flushes = 0) {
         const bool replaces = fs::exists(fs::path(file).replace_extension(kind == "PDF" ? ".pdf" : ".txt"));
-        driver.call([&outcome, rows] { outcome = print_rows(rows); });
+        driver.call(std::move(report));
         print_dialog = driver.window("Stampa");
         DialogDriver dialog(driver, print_dialog);
         const DialogItem& buttons = dialog.item("butt");
@@ -103,6 +102,11 @@ protected:
                 driver.pause_at_flush(flushes);
             driver.answer("Sì");
         }
+    }
+
+    void start_disk_print(std::optional<PrintOutcome>& outcome, int rows, std::string_view kind, const fs::path& file,
+                          int flushes = 0) {
+        start_disk_print([&outcome, rows] { outcome = print_rows(rows); }, kind, file, flushes);
     }
 
     Point button_point(int button) const { return button_points.at(static_cast<std::size_t>(button - 1)); }
@@ -281,11 +285,7 @@ TEST_F(PrintFront, DiskPagesAreA4AndAReportWithoutRowsLeavesOneEmptyPage) {
 
 TEST_F(PrintFront, ARoutineThatLeavesEarlyClosesThePrintAndWritesNothing) {
     write_modules();
-    driver.call([] { (void)print_rows(10, "PROV"_cc, "RIGA"_cc, true); });
-    DialogDriver(driver, driver.window("Stampa")).press("Disco");
-    DialogDriver(driver, driver.window("Stampa")).choose("DIMO", "PDF");
-    driver.key("Return");
-    driver.choose_file(sandbox_path("stampe/elenco").string());
+    start_disk_print([] { (void)print_rows(10, "PROV"_cc, "RIGA"_cc, true); }, "PDF", sandbox_path("stampe/elenco"));
     EXPECT_FALSE(driver.find_window("Stampa"));
     EXPECT_EQ(running_client_state(), FourCharCode::None);
     EXPECT_THAT(prints_folder(), testing::IsEmpty());
@@ -295,11 +295,7 @@ TEST_F(PrintFront, ARoutineThatLeavesEarlyClosesThePrintAndWritesNothing) {
 TEST_F(PrintFront, ABandThatFailsStopsThePrintAndIsShownOnce) {
     write_modules();
     std::optional<PrintOutcome> outcome;
-    driver.call([&] { outcome = print_rows(50, "PROV"_cc, "NOBA"_cc); });
-    DialogDriver(driver, driver.window("Stampa")).press("Disco");
-    DialogDriver(driver, driver.window("Stampa")).choose("DIMO", "PDF");
-    driver.key("Return");
-    driver.choose_file(sandbox_path("stampe/elenco").string());
+    start_disk_print([&] { outcome = print_rows(50, "PROV"_cc, "NOBA"_cc); }, "PDF", sandbox_path("stampe/elenco"));
     ASSERT_TRUE(outcome);
     EXPECT_EQ(*outcome, PrintOutcome::Failed);
     ASSERT_EQ(reported.size(), 1u);
