@@ -134,6 +134,10 @@ std::optional<platform::PrinterSettings> printer_settings_in_use() {
 void PMSetUseMargins(bool on) { printer_state().use_margins = on; }
 bool PMUsesMargins() { return printer_state().use_margins; }
 
+bool job_was_cancelled(const PrintContext& job) {
+    return print_state().run_state == RunState::Cancelled || job.first_error.failed();
+}
+
 std::unique_ptr<OutputDriver>& running_driver() {
     static std::unique_ptr<OutputDriver> driver;
     return driver;
@@ -352,9 +356,13 @@ ErrorCode prn_begin_job(FourCharCode layout_code, PrintDestination destination, 
 }
 
 void prn_end_job(LayoutHandle& layout, PrintContext& job) {
-    if (job.is_open())
-        if (const ErrorCode ended = PMEndJob(job); ended.failed())
+    if (job.is_open()) {
+        // A job that ends with an error keeps no file: a cancelled print is one.
+        if (print_state().run_state == RunState::Cancelled && !job.first_error.failed())
+            job.first_error = ER_CANCELLED;
+        if (const ErrorCode ended = PMEndJob(job); ended.failed() && ended != ER_CANCELLED)
             note_print_failure(ended, "OPPG"_cc);
+    }
     prn_watch_job(nullptr);
     running_driver().reset();
     PMDisposeLayout(layout);

@@ -57,5 +57,9 @@ void prn_release_user_modules();
 Rect printer_page_rect(Size sheet, Size resolution, const std::optional<platform::PrinterSettings>& settings,
                        bool use_margins);
 
+/// Whether the job ends without having printed whole: cancelled, or stopped by a failure. A file driver then keeps
+/// nothing.
+bool job_was_cancelled(const PrintContext& job);
+
 /// The output driver of the running job, which the front end owns from its set-up to its end.
 std::unique_ptr<OutputDriver>& running_driver();
