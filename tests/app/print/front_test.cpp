@@ -1,0 +1,381 @@
+#include "app/print/print_state.h"
+#include "app/procedures.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/session_area.h"
+#include "framework/platform/printing.h"
+#include "framework/runtime/error_report.h"
+#include "framework/runtime/files/folders.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/dialogs/item_kind.h"
+#include "resources/print/print_dialog.h"
+#include "resources/resources.h"
+#include "tests/app/print/front_reports.h"
+#include "tests/driver/dialog_driver.h"
+#include "tests/support/testing.h"
+
+#include <gmock/gmock.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// Files cannot grow beyond 4 KB while it lives.
+class SmallFiles {
+public:
+    SmallFiles() {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~SmallFiles() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+    SmallFiles(const SmallFiles&) = delete;
+    SmallFiles& operator=(const SmallFiles&) = delete;
+
+private:
+    rlimit old_{};
+};
+
+namespace button {
+constexpr int cancel = 2;
+constexpr int pause = 3;
+} // namespace button
+
+ProcedureTable registered_procedures() {
+    register_program_resources();
+    return program_procedures();
+}
+
+/// The names in the folder of the prints, hidden ones too.
+std::vector<std::string> prints_folder() {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(sandbox_path("stampe")))
+        names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    return names;
+}
+
+class PrintFront : public testing::Test {
+protected:
+    PrintFront() {
+        fs::create_directory(sandbox_path("stampe"));
+        EXPECT_OK(open_data_dictionary());
+        previous_ = set_error_reporter(
+            [this](ErrorCode code, FourCharCode tag, std::string_view, Severity) { reported.emplace_back(code, tag); });
+    }
+    ~PrintFront() override {
+        // The running operation belongs to the program, which outlives a test that failed half way.
+        clear_client_state();
+        set_error_reporter(previous_);
+        close_data_dictionary();
+    }
+
+    /// Starts the report in the program and chooses a disk file of that kind in the dialog; returns when the print
+    /// waits for the user again, or has ended.
+    void start_disk_print(std::function<void()> report, std::string_view kind, const fs::path& file, int flushes = 0) {
+        const bool replaces = fs::exists(fs::path(file).replace_extension(kind == "PDF" ? ".pdf" : ".txt"));
+        driver.call(std::move(report));
+        print_dialog = driver.window("Stampa");
+        DialogDriver dialog(driver, print_dialog);
+        const DialogItem& buttons = dialog.item("butt");
+        for (int part = 0; part < 3; ++part)
+            button_points[part] =
+                WMItemRectToWindow(dialog.dialog(), buttons.number, buttons.kind->read().parts.at(part).rect).center();
+        dialog.press("Disco");
+        dialog.choose("DIMO", kind);
+        dialog.press("Stampa");
+        ASSERT_TRUE(driver.file_dialog());
+        if (flushes > 0 && !replaces)
+            driver.pause_at_flush(flushes);
+        driver.choose_file(file.string());
+        if (replaces) {
+            ASSERT_TRUE(driver.alert());
+            if (flushes > 0)
+                driver.pause_at_flush(flushes);
+            driver.answer("Sì");
+        }
+    }
+
+    void start_disk_print(std::optional<PrintOutcome>& outcome, int rows, std::string_view kind, const fs::path& file,
+                          int flushes = 0) {
+        start_disk_print([&outcome, rows] { outcome = print_rows(rows); }, kind, file, flushes);
+    }
+
+    Point button_point(int button) const { return button_points.at(static_cast<std::size_t>(button - 1)); }
+
+    std::vector<std::pair<ErrorCode, FourCharCode>> reported;
+    WindowId print_dialog = WindowId::None;
+    std::array<Point, 3> button_points{};
+    Driver driver{dialog_main_proc(registered_procedures())};
+
+private:
+    ErrorReporter previous_;
+};
+
+TEST_F(PrintFront, TheDialogOffersWhatEachDestinationTakesAndAnswersFromTheKeyboard) {
+    std::optional<PrintDestination> chosen;
+    driver.call([&] { chosen = prn_dialog(10, "JOUR"_cc, 7); });
+    DialogDriver dialog(driver, driver.window("Stampa"));
+    EXPECT_EQ(dialog.text("MESS"), "Accendere la stampante ed allineare la carta");
+    fs::create_directories(build_path("screenshots"));
+    driver.screenshot(build_path("screenshots/print-dialog.png").string(), dialog.window());
+    EXPECT_EQ(dialog.value("PRNR"), 1);
+    EXPECT_TRUE(dialog.is_enabled("PRNR"));
+    EXPECT_FALSE(dialog.is_enabled("DIMO"));
+    EXPECT_FALSE(dialog.is_visible("VALU")) << "the journal prints in one currency";
+    EXPECT_FALSE(dialog.is_visible("INDI"));
+    EXPECT_FALSE(dialog.is_enabled("Sospendi"));
+
+    // The destinations go by the arrows, as the pop-ups do.
+    EXPECT_EQ(dialog.focus(), "DEST");
+    driver.key("Down");
+    EXPECT_FALSE(dialog.is_enabled("PRNR"));
+    EXPECT_FALSE(dialog.is_enabled("DIMO"));
+    driver.key("Down");
+    EXPECT_TRUE(dialog.is_enabled("DIMO"));
+    driver.key("Tab");
+    EXPECT_EQ(dialog.focus(), "DIMO");
+    driver.key("Down");
+    EXPECT_EQ(dialog.value("DIMO"), 2);
+    dialog.press("Video");
+    EXPECT_FALSE(dialog.is_enabled("PRNR"));
+    EXPECT_FALSE(dialog.is_enabled("DIMO"));
+    dialog.press("Disco");
+    EXPECT_FALSE(dialog.is_enabled("PRNR"));
+    EXPECT_TRUE(dialog.is_enabled("DIMO"));
+    driver.key("Escape");
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, PrintDestination::None);
+    EXPECT_FALSE(driver.find_window("Stampa"));
+
+    chosen.reset();
+    driver.call([&] { chosen = prn_start(10, "TBAI"_cc); });
+    DialogDriver second(driver, driver.window("Stampa"));
+    EXPECT_TRUE(second.is_visible("VALU"));
+    EXPECT_TRUE(second.is_enabled("PRNR")) << "each print starts on the printer";
+    const bool second_currency = has(print_state().flags, PrintFlag::SecondCurrency);
+    second.press(second_currency ? "In Euro" : "In Lire");
+    EXPECT_NE(has(print_state().flags, PrintFlag::SecondCurrency), second_currency);
+    EXPECT_TRUE(second.is_visible(second_currency ? "In Lire" : "In Euro"));
+    // Control and Shift held at the start ask for the diagnostic print, which the user is told of.
+    driver.hold(ModifierKeys::Control | ModifierKeys::Shift);
+    second.press("Stampa");
+    driver.hold(ModifierKeys::None);
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, testing::HasSubstr("diagnostica"));
+    driver.answer("Continua");
+    EXPECT_TRUE(print_state().diagnostic);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, PrintDestination::Printer);
+    EXPECT_TRUE(second.is_visible("INDI"));
+    EXPECT_FALSE(second.is_enabled("DEST"));
+    EXPECT_TRUE(second.is_enabled("Sospendi"));
+    EXPECT_EQ(second.text("MESS"), "Stampa in corso...");
+    driver.call([] { prn_close_dialog(); });
+    EXPECT_FALSE(driver.find_window("Stampa"));
+}
+
+TEST_F(PrintFront, OneLongOperationAtATime) {
+    ASSERT_OK(declare_client_state("GIOR"_cc));
+    std::optional<ErrorCode> second;
+    driver.call([&] { second = declare_client_state("JOUR"_cc); });
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, testing::HasSubstr("un'altra operazione"));
+    driver.answer("Correggi");
+    EXPECT_EQ(second, ErrorCode(-1));
+    EXPECT_EQ(driver.take_beeps(), 1);
+    EXPECT_EQ(running_client_state(), "GIOR"_cc);
+    clear_client_state();
+    EXPECT_OK(declare_client_state("JOUR"_cc));
+    clear_client_state();
+}
+
+TEST_F(PrintFront, AMissingLayoutIsShownWithItsCodeAndPrintsNothing) {
+    std::optional<PrintOutcome> outcome;
+    driver.call([&] { outcome = print_rows(3, "NOLA"_cc); });
+    DialogDriver(driver, driver.window("Stampa")).press("Video");
+    driver.key("Return");
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, PrintOutcome::Refused);
+    EXPECT_THAT(reported, testing::ElementsAre(std::pair{msg::print_layout_missing, "NOLA"_cc}));
+    EXPECT_FALSE(driver.find_window("Stampa"));
+    EXPECT_EQ(running_client_state(), FourCharCode::None);
+}
+
+TEST_F(PrintFront, DamagedPrintModulesAreToldOfAndTheDictionarysLayoutIsLookedFor) {
+    std::string modules;
+    ASSERT_OK(native_path(program_folder().with_name("QuenMod.edic"), modules));
+    write_file(modules, "non sono moduli");
+    std::optional<PrintOutcome> outcome;
+    driver.call([&] { outcome = print_rows(3); });
+    DialogDriver(driver, driver.window("Stampa")).press("Video");
+    driver.key("Return");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, testing::HasSubstr("danneggiato"));
+    driver.answer("Continua");
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, PrintOutcome::Refused);
+    EXPECT_THAT(reported, testing::ElementsAre(std::pair{msg::print_layout_missing, "PROV"_cc}));
+}
+
+TEST_F(PrintFront, WithoutAPrinterThePrinterSaysSoAndTheRoutineLearnsItFailed) {
+    if (platform::has_system_printer())
+        GTEST_SKIP() << "this machine has a printer";
+    write_modules();
+    std::optional<PrintOutcome> outcome;
+    driver.call([&] { outcome = print_rows(3); });
+    driver.key("Return");
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, PrintOutcome::Failed);
+    EXPECT_THAT(reported, testing::ElementsAre(std::pair{msg::no_system_printer, "OPPG"_cc}));
+    EXPECT_EQ(running_client_state(), FourCharCode::None);
+}
+
+TEST_F(PrintFront, ADiskPrintIsWrittenWholeUnderTheNameChosen) {
+    write_modules();
+    session().company_name = "DITTA";
+    for (const auto& [kind, name] : {std::pair{"PDF", "elenco.pdf"}, std::pair{"Testo", "elenco.txt"}}) {
+        SCOPED_TRACE(kind);
+        write_file(sandbox_path("stampe") / name, "stampa di ieri");
+        std::optional<PrintOutcome> outcome;
+        start_disk_print(outcome, 120, kind, sandbox_path("stampe/elenco"));
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(*outcome, PrintOutcome::Completed);
+        EXPECT_THAT(reported, testing::IsEmpty());
+        // Only the file chosen: the temporary names have gone.
+        EXPECT_THAT(prints_folder(), testing::Contains(name));
+        EXPECT_FALSE(
+            std::ranges::any_of(prints_folder(), [](const std::string& file) { return file.starts_with("."); }));
+
+        std::string text = read_file(sandbox_path("stampe") / name);
+        if (std::string_view(kind) == "PDF") {
+            EXPECT_TRUE(text.starts_with("%PDF"));
+            const ProgramResult shown = run_program({"pdftotext", (sandbox_path("stampe") / name).string(), "-"});
+            ASSERT_EQ(shown.exit_code, 0);
+            text = shown.output;
+        }
+        // The page header carries the company archive's name.
+        EXPECT_THAT(text, testing::HasSubstr("Elenco di prova"));
+        EXPECT_THAT(text, testing::HasSubstr("DITTA"));
+        EXPECT_THAT(text, testing::HasSubstr("Riga stampata"));
+    }
+    session().company_name.clear();
+}
+
+TEST_F(PrintFront, DiskPagesAreA4AndAReportWithoutRowsLeavesOneEmptyPage) {
+    for (const auto& [landscape, size] : {std::pair{false, "595 x 840 pts"}, std::pair{true, "840 x 595 pts"}}) {
+        write_modules(1, landscape);
+        std::optional<PrintOutcome> outcome;
+        start_disk_print(outcome, 0, "PDF", sandbox_path("stampe/vuota"));
+        ASSERT_EQ(outcome, PrintOutcome::Completed);
+        const ProgramResult info = run_program({"pdfinfo", sandbox_path("stampe/vuota.pdf").string()});
+        ASSERT_EQ(info.exit_code, 0);
+        EXPECT_THAT(info.output, testing::ContainsRegex("Pages: +1\n"));
+        EXPECT_THAT(info.output, testing::HasSubstr(size));
+    }
+}
+
+TEST_F(PrintFront, EachDocumentStartsAPageOfItsOwn) {
+    write_modules();
+    std::optional<PrintOutcome> outcome;
+    start_disk_print([&] { outcome = print_documents(3); }, "PDF", sandbox_path("stampe/fatture"));
+    ASSERT_EQ(outcome, PrintOutcome::Completed);
+    const ProgramResult info = run_program({"pdfinfo", sandbox_path("stampe/fatture.pdf").string()});
+    EXPECT_THAT(info.output, testing::ContainsRegex("Pages: +3\n"));
+}
+
+TEST_F(PrintFront, ARoutineThatLeavesEarlyClosesThePrintAndWritesNothing) {
+    write_modules();
+    start_disk_print([] { (void)print_rows(10, "PROV"_cc, "RIGA"_cc, true); }, "PDF", sandbox_path("stampe/elenco"));
+    EXPECT_FALSE(driver.find_window("Stampa"));
+    EXPECT_EQ(running_client_state(), FourCharCode::None);
+    EXPECT_THAT(prints_folder(), testing::IsEmpty());
+    EXPECT_THAT(reported, testing::IsEmpty());
+}
+
+TEST_F(PrintFront, ABandThatFailsStopsThePrintAndIsShownOnce) {
+    write_modules();
+    std::optional<PrintOutcome> outcome;
+    start_disk_print([&] { outcome = print_rows(50, "PROV"_cc, "NOBA"_cc); }, "PDF", sandbox_path("stampe/elenco"));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, PrintOutcome::Failed);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported.front().first, msg::print_band_failed);
+    EXPECT_THAT(prints_folder(), testing::IsEmpty());
+}
+
+TEST_F(PrintFront, PauseHoldsThePrintCancelStopsItAndLeavesTheOldFile) {
+    write_modules();
+    write_file(sandbox_path("stampe/elenco.pdf"), "vecchio");
+    std::optional<PrintOutcome> outcome;
+    start_disk_print(outcome, 2000, "PDF", sandbox_path("stampe/elenco"), 20);
+    ASSERT_FALSE(outcome);
+    // While the print runs, the buttons are clicked where they were: looking for them would let the print run on.
+    driver.click(print_dialog, button_point(button::pause));
+    DialogDriver dialog(driver, print_dialog);
+    EXPECT_EQ(dialog.text("MESS"), "Stampa Sospesa");
+    fs::create_directories(build_path("screenshots"));
+    driver.screenshot(build_path("screenshots/print-dialog-paused.png").string(), print_dialog);
+    EXPECT_TRUE(dialog.is_enabled("Stampa"));
+    EXPECT_FALSE(dialog.is_enabled("Sospendi"));
+    const std::int64_t held_at = dialog.value("INDI");
+    driver.advance(std::chrono::seconds(2));
+    EXPECT_EQ(dialog.value("INDI"), held_at) << "a paused print stands still";
+    EXPECT_FALSE(outcome);
+
+    // Another print meanwhile is refused.
+    std::optional<PrintOutcome> second;
+    driver.call([&] { second = print_rows(1); });
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, testing::HasSubstr("un'altra operazione"));
+    driver.answer("Correggi");
+    EXPECT_EQ(second, PrintOutcome::Refused);
+    EXPECT_EQ(cancel_running_print("JOUR"_cc), ok) << "another window stops only its own print";
+
+    driver.pause_at_flush(20);
+    dialog.press("Stampa");
+    ASSERT_FALSE(outcome);
+    EXPECT_GT(dialog.value("INDI"), held_at);
+    driver.click(print_dialog, button_point(button::cancel));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, PrintOutcome::Cancelled);
+    EXPECT_EQ(read_file(sandbox_path("stampe/elenco.pdf")), "vecchio");
+    EXPECT_THAT(prints_folder(), testing::ElementsAre("elenco.pdf"));
+    EXPECT_THAT(reported, testing::IsEmpty());
+
+    // The next print starts.
+    outcome.reset();
+    start_disk_print(outcome, 5, "PDF", sandbox_path("stampe/nuovo"));
+    EXPECT_EQ(outcome, PrintOutcome::Completed);
+}
+
+TEST_F(PrintFront, ADiskPrintWhoseWritesFailSaysSoOnceAndKeepsTheOldFile) {
+    write_modules();
+    for (const auto& [kind, name] : {std::pair{"PDF", "elenco.pdf"}, std::pair{"Testo", "elenco.txt"}}) {
+        SCOPED_TRACE(kind);
+        reported.clear();
+        write_file(sandbox_path("stampe") / name, "vecchio");
+        std::optional<PrintOutcome> outcome;
+        {
+            // Writes beyond 4 KB fail: a disk that is full, or a quota.
+            const SmallFiles limit;
+            start_disk_print(outcome, 600, kind, sandbox_path("stampe/elenco"));
+        }
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(*outcome, PrintOutcome::Failed);
+        EXPECT_EQ(reported.size(), 1u);
+        EXPECT_EQ(read_file(sandbox_path("stampe") / name), "vecchio");
+        EXPECT_FALSE(
+            std::ranges::any_of(prints_folder(), [](const std::string& file) { return file.starts_with("."); }));
+    }
+}
+
+} // namespace
