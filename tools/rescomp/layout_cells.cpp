@@ -640,6 +640,10 @@ private:
             field.size = a.type->size;
             field.format = a.type->format;
             field.list = a.type->list;
+            if (declared) {
+                field.title = declared->title;
+                member = declared->name;
+            }
         } else if (declared) {
             if (declared->type == Type::Group || declared->type == Type::Bytes)
                 source::fail(where, word + " is a group or raw bytes; print its members");
