@@ -10,6 +10,12 @@
 
 namespace rescomp {
 
+/// A code as messages show it, without its trailing blanks.
+inline std::string shown(FourCharCode code) {
+    std::string text = code_to_text(code);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
 enum class BandRole { Band, Header, Footer };
 
 /// A band as its lines give it; a band made from another one starts as a copy of it.
@@ -105,7 +111,7 @@ private:
     /// A band written `like=`, made from the other once all are read.
     struct PendingLike {
         LayoutSource* layout;
-        std::size_t index;
+        FourCharCode band;
         std::string reference;
     };
 

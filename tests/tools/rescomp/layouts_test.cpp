@@ -2,6 +2,7 @@
 #include "framework/runtime/resources/resource_file.h"
 #include "framework/runtime/resources/small_db.h"
 #include "tests/tools/rescomp/compile_text.h"
+#include "tests/tools/rescomp/resources/layouts.h"
 #include "tools/rescomp/layouts.h"
 
 #include <algorithm>
@@ -343,6 +344,118 @@ TEST_F(Layouts, FixedFormsPlaceByAPictureOfTheBandOrByMillimetres) {
     EXPECT_EQ(footer.head.rect.top, -12);
     EXPECT_EQ(footer.head.rect.bottom, 0);
     EXPECT_EQ(footer.head.line, -1);
+}
+
+TEST_F(Layouts, ALayoutOrABandIsMadeFromAnotherWithChanges) {
+    compile({"layout DOC1 \"Fattura\" version=3\n"
+             "band RODC from DBPN\n"
+             "  MOPN\n"
+             "  DESC\n"
+             "  DARE\n"
+             "band TODC\n"
+             "  \"Totale\" under DARE\n"
+             "layout DOC2 \"Nota di credito\" like=DOC1\n"
+             "band RODC\n"
+             "  DESC text 20\n"
+             "  drop MOPN\n"
+             "  MODT\n"
+             "band ROD2 like=RODC bold\n"
+             "  drop MODT\n"});
+    const StoredLayout invoice = layout("DOC1"_cc);
+    const StoredLayout credit = layout("DOC2"_cc);
+    EXPECT_EQ(invoice.head.version, 3u);
+    EXPECT_EQ(credit.head.version, 1u);
+    EXPECT_EQ(std::string(credit.head.name.data()), "Nota di credito");
+    EXPECT_EQ(invoice.band("RODC"_cc).grid(), "MOPN...... DESC" + std::string(36, '.') + " DARE.............\n");
+    // A line for a field takes the place of the other's, and a new one comes at the end.
+    EXPECT_EQ(credit.band("RODC"_cc).grid(), "DESC" + std::string(16, '.') + " DARE............. MODT......\n");
+    EXPECT_EQ(credit.band("ROD2"_cc).grid(), "DESC" + std::string(16, '.') + " DARE.............\n");
+    EXPECT_TRUE(has(credit.band("ROD2"_cc).head.flags, BandFlag::Bold));
+    EXPECT_EQ(credit.band("TODC"_cc).grid(), std::string(32, ' ') + "Totale\n") << "at the right of the moved column";
+    EXPECT_EQ(credit.head.page_header, "HDC2"_cc);
+}
+
+TEST_F(Layouts, TheBandsStructFillsTheBandByCode) {
+    bands::lidm::Rodm row{};
+    row.code = "C001";
+    row.note = "Pagato";
+    const ConstRecordDescriptor descriptor(row);
+    ASSERT_EQ(descriptor.fields.size(), 3u);
+    EXPECT_EQ(descriptor.fields[0].id, "CFCO"_cc);
+    EXPECT_EQ(descriptor.fields[1].offset, sizeof(row.code));
+    EXPECT_EQ(descriptor.record.size(), sizeof(bands::lidm::Rodm));
+    ConstFieldRef note;
+    ASSERT_OK(FVFieldRef(note, descriptor, "NOTE"_cc));
+    EXPECT_EQ(text_of(note.bytes).substr(0, 6), "Pagato");
+    static_assert(sizeof(bands::lidm::Todm) == 8);
+}
+
+TEST_F(Layouts, AUserModulesFileHoldsItsLayoutsAndPictures) {
+    // The smallest BMP: one white pixel.
+    std::string bmp = "BM";
+    const auto put = [&](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bmp += static_cast<char>(value >> (8 * i));
+    };
+    put(58, 4), put(0, 4), put(54, 4), put(40, 4), put(1, 4), put(1, 4), put(1, 2), put(24, 2);
+    put(0, 4), put(4, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4), put(0x00FFFFFF, 4);
+    std::ofstream("logo.bmp", std::ios::binary) << bmp;
+
+    recgen::Declarations records;
+    records.read("a.rec", journal_records);
+    records.resolve();
+    rescomp::Compilation compilation(records, "generated");
+    compilation.read("modules.res", "layout LIPN \"Lista Prima Nota\" version=2\n"
+                                    "band ROPN from DBPN\n"
+                                    "  MOPN ; DESC\n"
+                                    "  picture \"logo.bmp\" id=7 mm=0,0,20,10\n");
+    compilation.finish({"demo", "demo", "dictionary"});
+    open(compilation.kind<rescomp::Layouts>().user_modules_file());
+
+    const StoredLayout list = layout("LIPN"_cc);
+    EXPECT_EQ(list.head.version, 2u);
+    const StoredBand& row = list.band("ROPN"_cc);
+    ASSERT_EQ(row.fields.size(), 2u) << "the file carries its own descriptors";
+    const auto pictures = row.of_kind(to_underlying(ItemKind::Picture));
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(read_at<UInt32>(pictures.front()->data, 0), 7u);
+    ByteVector pool;
+    EXPECT_FALSE(RFLoadIntoBuffer(file_, "pool"_cc, 0, pool).succeeded()) << "no offset into the dictionary's pool";
+    SDTree tree;
+    ASSERT_OK(SDOpenRoot(tree));
+    ASSERT_OK(SDLoadFromResFile(tree, file_));
+    EXPECT_OK(SDFindNode(tree, "pict"_cc, 7));
+    SDCloseRoot(tree);
+}
+
+TEST_F(Layouts, RefusesFaultySources) {
+    const auto compile_one = [](const std::string& text) { compile_texts({text}, journal_records); };
+    expect_errors(
+        compile_one,
+        {{"band ROXX\n  AAAA text 4", "a.res:1: a band belongs to a layout"},
+         {"layout L1 \"T\"\nband RO1\n  AAAA text 10\n  BBBB text 5 at=5",
+          "a.res:4: this overlaps another item on line 1 of the band RO1"},
+         {"layout L2 \"T\" columns=80\nband RO2\n  AAAA text 60\n  BBBB text 30",
+          "a.res:4: the band RO2 is wider than the page: it reaches column 91 of 80"},
+         {"layout L3 \"T\"\nband RO3\n  AAAA text 250\n  BBBB text 250", "a.res:1: 501 columns do not fit"},
+         {"layout L4 \"T\"\nband RO4 from DBPN\n  XXXX", "a.res:3: unknown field XXXX: DBPN has none"},
+         {"layout L4 \"T\"\nband RO4\n  XXXX \"Xx\"", "a.res:3: unknown field XXXX: give its type"},
+         {"layout L5 \"T\"\nband RO5 from DBXX", "a.res:2: there is no record DBXX"},
+         {"layout L6 \"T\"\nlayout L6 \"U\"", "a.res:2: the report layout L6 is declared twice"},
+         {"layout L7 \"T\"\nband RO7\nband RO7", "a.res:3: the layout L7 has the band RO7 twice"},
+         {"layout L8 \"T\"\nband RO8\n  AAAA text 4\n  compute \"__G0 = __G0 + XXXX\"",
+          "a.res:4: unknown field XXXX in the band RO8"},
+         {"layout L8 \"T\"\nband RO8\n  compute \"__ZZ = 1\"", "a.res:3: unknown variable __ZZ"},
+         {"layout L8 \"T\"\nband RO8\n  compute \"TOTS:IMPO\"", "a.res:3: the layout has no band TOTS"},
+         {"layout L8 \"T\"\nband RO8\n  compute \"__G0 = \"", "a.res:3: the program is faulty"},
+         {"layout L9 \"T\"\nband RO9\n  \"Totale\" under NONE", "a.res:3: there is no column NONE"},
+         {"layout LA \"T\"\nband ROA\n  DESC text 10 sum G0", "a.res:3: DESC is not a number to add up"},
+         {"layout LB \"T\"\nband ROB like=NOPE", "a.res:2: the layout LB has no band NOPE"},
+         {"layout LC \"T\"\nband ROC\n  AAAA text 4\nband ROD like=ROC\n  drop BBBB", "a.res:5: there is no line BBBB"},
+         {"layout LD \"T\" like=LE\nlayout LE \"T\" like=LD", "is made from itself"},
+         {"layout LF \"T\"\nband ROF\n  AAAA text 4 sum G0", "AAAA is not a number"},
+         {"layout LG \"T\"\nband ROG\n  box mm=1,2", "a.res:3: a box has mm=x,y,width,height"},
+         {"layout LH \"T\"\nband ROH\n  AAAA text 4 mm=200,0,20", "a.res:3: this lies outside the page"}});
 }
 
 } // namespace
