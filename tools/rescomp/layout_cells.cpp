@@ -752,11 +752,12 @@ private:
                 cell.extra.link = {*a.link, a.key};
                 cell.format = (cell.format & 0xFFFF) | static_cast<std::uint32_t>(a.key) << 16;
             }
-            const bool heads_column = detail_ == nullptr && !a.mm && !a.under && !a.at_column;
-            const int title_width = heads_column ? text_width(field.title) : 0;
+            // A column is as wide as its heading, so that a band made like the detail lines up with it.
+            const bool flows = !a.mm && !a.under;
+            const int title_width = flows ? text_width(field.title) : 0;
             place(cell, a, width);
-            if (title_width > cell.width && heads_column) {
-                // The heading is wider: the column takes its width, and a number stays at its right.
+            if (title_width > cell.width) {
+                // A number stays at the right of the wider column.
                 const int extra = title_width - cell.width;
                 taken_.back().end += extra;
                 column_ += extra;
@@ -764,7 +765,7 @@ private:
                     cell.column += extra;
                 band_.width = std::max(band_.width, column_);
             }
-            if (heads_column)
+            if (flows && detail_ == nullptr)
                 band_.columns.emplace_back(field.code, ColumnPlace{.column = taken_.back().first,
                                                                    .width = taken_.back().end - taken_.back().first,
                                                                    .format = cell.format,

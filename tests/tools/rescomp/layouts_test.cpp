@@ -204,6 +204,10 @@ TEST_F(Layouts, AListHasAStandardHeaderColumnsThatFlowAndTotalsUnderTheirColumns
     EXPECT_EQ(list.head.detail, "ROPN"_cc);
     EXPECT_EQ(std::string(list.head.name.data()), "Lista Prima Nota");
     ASSERT_EQ(list.bands.size(), 3u);
+    std::size_t object_size = sizeof(LayoutHead);
+    for (const StoredBand& band : list.bands)
+        object_size += band.head.size;
+    EXPECT_EQ(list.head.total_size, object_size) << "the bands with their records";
 
     // 132 columns fit the landscape width at 10 points, 6 points to a column and 12 to a line.
     const StoredBand& row = list.band("ROPN"_cc);
@@ -313,8 +317,12 @@ TEST_F(Layouts, FixedFormsPlaceByAPictureOfTheBandOrByMillimetres) {
              "  DESC mm=20,0,60 shrink size=8\n"
              "  box mm=10,0,190,6\n"
              "  barcode mm=150,0,40,6\n"
+             "  spacing 12\n"
+             "  MOPN spaced zero ; MOPN wrap at=40\n"
+             "  MOTI count=3 int 2\n"
              "footer FOFT from DBPN\n"
-             "  \"Totale documento\" ; DARE right\n"});
+             "  \"Totale documento\" ; DARE right\n"
+             "header HDF2 spare \"Copia\"\n"});
     const StoredLayout form = layout("FATT"_cc);
     EXPECT_EQ(form.head.flags, LayoutFlag::WholePrintable);
     EXPECT_EQ(form.head.form_length, 72);
@@ -338,6 +346,24 @@ TEST_F(Layouts, FixedFormsPlaceByAPictureOfTheBandOrByMillimetres) {
     const auto bar_codes = row.of_kind(to_underlying(ItemKind::Picture));
     ASSERT_EQ(bar_codes.size(), 1u);
     EXPECT_TRUE(has(bar_codes.front()->head.flags, ItemFlag::UserDrawn));
+
+    // The same field twice, and each element of an array.
+    const auto numbers = row.of_kind(static_cast<std::int32_t>(code_value("MOPN"_cc)));
+    ASSERT_EQ(numbers.size(), 2u);
+    EXPECT_TRUE(has(numbers[0]->head.flags, ItemFlag::Spaced));
+    EXPECT_TRUE(FieldFormat::from_word(numbers[0]->head.format).has(FormatFlag::ShowZero));
+    EXPECT_FALSE(FieldFormat::from_word(numbers[1]->head.format).has(FormatFlag::ShowZero));
+    EXPECT_TRUE(has(numbers[1]->head.flags, ItemFlag::Wrap));
+    ASSERT_EQ(row.of_kind(to_underlying(ItemKind::VariableMarker)).size(), 1u);
+    const auto elements = row.of_kind(static_cast<std::int32_t>(code_value("MOTI"_cc)));
+    ASSERT_EQ(elements.size(), 3u);
+    EXPECT_EQ(read_at<UInt32>(elements[2]->data, sizeof(FieldItemData)), 3u) << "the element's path step";
+    EXPECT_EQ(row.fields.size(), 3u);
+    EXPECT_EQ(row.fields[2].count, 3);
+
+    // A second header for PMSetLayoutBands, which is not the page header.
+    EXPECT_EQ(form.head.page_header, "HDFT"_cc);
+    EXPECT_PRED_FORMAT2(testing::IsSubstring, "Copia", form.band("HDF2"_cc).grid());
 
     const StoredBand& footer = form.band("FOFT"_cc);
     EXPECT_EQ(form.head.page_footer, "FOFT"_cc);
