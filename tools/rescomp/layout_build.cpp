@@ -29,7 +29,11 @@ struct Geometry {
     int page_width = printable_width;
     int page_height = printable_height;
 
-    std::int32_t x(int column) const { return static_cast<std::int32_t>(std::lround(column * column_width)); }
+    /// An item's left edge, and with `right` its right one: rounded outwards, so that no character is cut.
+    std::int32_t x(int column, bool right = false) const {
+        const double points = column * column_width;
+        return static_cast<std::int32_t>(right ? std::ceil(points - 0.001) : std::floor(points + 0.001));
+    }
     std::int32_t y(int line) const { return line * line_height; }
     int column_at(std::int32_t x) const { return static_cast<int>(std::lround(x / column_width)); }
     int line_at(std::int32_t y) const { return static_cast<int>(std::lround(static_cast<double>(y) / line_height)); }
@@ -185,7 +189,7 @@ private:
         if (cell.points) {
             StoredRect rect = *cell.points;
             if (rect.right == width_from_characters)
-                rect.right = rect.left + geometry_.x(cell.width);
+                rect.right = rect.left + geometry_.x(cell.width, true);
             if (rect.bottom == width_from_characters)
                 rect.bottom = rect.top + geometry_.line_height;
             return rect;
@@ -193,9 +197,9 @@ private:
         if (cell.kind == CellKind::Rule) {
             const std::int32_t middle = geometry_.y(cell.line) + geometry_.line_height / 2;
             const int end = cell.width > 0 ? cell.column + cell.width : geometry_.columns;
-            return {geometry_.x(cell.column), middle, geometry_.x(end), middle};
+            return {geometry_.x(cell.column), middle, geometry_.x(end, true), middle};
         }
-        return {geometry_.x(cell.column), geometry_.y(cell.line), geometry_.x(cell.column + cell.width),
+        return {geometry_.x(cell.column), geometry_.y(cell.line), geometry_.x(cell.column + cell.width, true),
                 geometry_.y(cell.line + 1)};
     }
 

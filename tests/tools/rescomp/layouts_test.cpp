@@ -276,6 +276,29 @@ TEST_F(Layouts, ATableLineMakesTheGenericTablePrint) {
     EXPECT_TRUE(table.band("FOZO"_cc).items.empty());
 }
 
+TEST_F(Layouts, AHeaderOfItsOwnReplacesTheStandardOneOrGoesUnderItsSubtitle) {
+    compile({"layout LIP1 \"Prima\"\n"
+             "header HDP1\n"
+             "  \"Elenco\" ; page\n"
+             "band ROP1\n"
+             "  CODE text 4 \"Cod.\"\n"
+             "layout LIP2 \"Seconda\"\n"
+             "header HDP2 standard \"{TITO:text 8 as=title}\"\n"
+             "  \"Letti\" ; LETT int 4 as=read\n"
+             "band ROP2\n"
+             "  CODE text 4 \"Cod.\"\n"});
+    const StoredLayout first = layout("LIP1"_cc);
+    const StoredBand& own = first.band("HDP1"_cc);
+    EXPECT_EQ(own.grid(), "Elenco 99999\n");
+    EXPECT_EQ(own.fields.size(), 0u);
+    const std::string standard = layout("LIP2"_cc).band("HDP2"_cc).grid();
+    EXPECT_PRED_FORMAT2(testing::IsSubstring, "TITO....\nLetti LETT\nCod.\n---", standard);
+    EXPECT_PRED_FORMAT2(testing::IsSubstring,
+                        "struct Hdp2 {\n    Text<10> archive{};\n    Text<40> company{};\n    Text<8> title{};\n"
+                        "    Int16 read{};",
+                        files_.at("generated/a.h"));
+}
+
 TEST_F(Layouts, ChoicesPrintTheirListEntryAndPairsTheHalfOfThePrintsCurrency) {
     compile({"layout LIPA \"Importi\"\n"
              "band ROPA from DBPN\n"
