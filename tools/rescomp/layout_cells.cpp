@@ -503,6 +503,8 @@ private:
     void read_text(source::LineReader& line) {
         Cell cell{.where = line.where(), .kind = CellKind::Text};
         cell.text = line.text("the text");
+        if (cell.text.size() > FieldFormat::max_width)
+            line.fail("a fixed text has at most 255 characters");
         const Attributes a = read_attributes(line);
         if (a.type || a.hidden || !a.sums.empty() || a.link)
             line.fail("a fixed text has no type, total or link");

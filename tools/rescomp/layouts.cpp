@@ -53,14 +53,16 @@ std::vector<const source::Node*> merged_lines(std::vector<const source::Node*> l
     return lines;
 }
 
-/// A band made from `base` with the heading and lines of `own`.
+/// A band made from `base` with the heading and lines of `own`. In a layout made from another, a band of the same code
+/// stays what it was there unless it says otherwise.
 BandSource derived_band(const BandSource& base, const BandSource& own, const std::vector<const source::Node*>& lines) {
+    const bool same = base.code == own.code;
     BandSource band = base;
     band.where = own.where;
     band.code = own.code;
     band.role = own.role;
-    band.name = own.name;
-    band.detail = own.detail;
+    band.name = same && own.name.empty() ? base.name : own.name;
+    band.detail = (same && base.detail) || own.detail;
     band.data = base.data || own.data;
     band.bold = base.bold || own.bold;
     band.rule_above = base.rule_above || own.rule_above;
@@ -240,8 +242,7 @@ const BandSource* Layouts::find_band(const LayoutSource& within, const std::stri
         const auto found = std::ranges::find(layouts_, code, &LayoutSource::code);
         if (found == layouts_.end())
             source::fail(where, "there is no layout " + shown(code));
-        std::vector<FourCharCode> chain;
-        layout = &derive(*found, chain);
+        layout = &derive(*found);
         band = reference.substr(point + 1);
     }
     const FourCharCode code = source::to_code(band, where);
@@ -251,18 +252,18 @@ const BandSource* Layouts::find_band(const LayoutSource& within, const std::stri
     return &*found;
 }
 
-LayoutSource& Layouts::derive(LayoutSource& layout, std::vector<FourCharCode>& chain) {
+LayoutSource& Layouts::derive(LayoutSource& layout) {
     if (derived_.contains(layout.code))
         return layout;
-    if (std::ranges::find(chain, layout.code) != chain.end())
+    if (std::ranges::find(chain_, layout.code) != chain_.end())
         source::fail(layout.where, "the layout " + shown(layout.code) + " is made from itself");
-    chain.push_back(layout.code);
+    chain_.push_back(layout.code);
 
     if (layout.like) {
         const auto base = std::ranges::find(layouts_, *layout.like, &LayoutSource::code);
         if (base == layouts_.end())
             source::fail(layout.where, "there is no layout " + shown(*layout.like));
-        const LayoutSource& from = derive(*base, chain);
+        const LayoutSource& from = derive(*base);
         std::vector<BandSource> bands = from.bands;
         for (const BandSource& own : layout.bands) {
             const auto same = std::ranges::find(bands, own.code, &BandSource::code);
@@ -297,15 +298,13 @@ LayoutSource& Layouts::derive(LayoutSource& layout, std::vector<FourCharCode>& c
     }
 
     derived_.insert(layout.code);
-    chain.pop_back();
+    chain_.pop_back();
     return layout;
 }
 
 void Layouts::resolve(Compilation&) {
-    for (LayoutSource& layout : layouts_) {
-        std::vector<FourCharCode> chain;
-        derive(layout, chain);
-    }
+    for (LayoutSource& layout : layouts_)
+        derive(layout);
 }
 
 void Layouts::emit(Compilation& compilation) {

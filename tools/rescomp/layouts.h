@@ -103,7 +103,7 @@ private:
     void read_layout(const source::Node& node, Compilation& compilation);
     void read_band(const source::Node& node, LayoutSource& layout, Compilation& compilation);
     void read_table(const source::Node& node, Compilation& compilation);
-    LayoutSource& derive(LayoutSource& layout, std::vector<FourCharCode>& chain);
+    LayoutSource& derive(LayoutSource& layout);
     const BandSource* find_band(const LayoutSource& within, const std::string& reference,
                                 const source::Location& where);
     static void emit_structs(const BuiltLayout& built, source::CppFile& header);
@@ -120,6 +120,7 @@ private:
     std::vector<PendingLike> pending_likes_;
     std::deque<source::Node> table_lines_;
     std::set<FourCharCode> derived_;
+    std::vector<FourCharCode> chain_; ///< the layouts being made, each from the next
     std::deque<BuiltLayout> built_;
 };
 
