@@ -1,6 +1,6 @@
 // rescomp <folder> name=<name> generated=<folder> dictionary=<file> [base=<folder>] [records=<folder>]
-// rescomp --modules <file.edic> <source or folder>... [records=<folder>] (or modules=<file.edic>): a user's print modules
-// file of the layouts in those sources
+// rescomp --modules <file.edic> <source or folder>... [records=<folder>] (or modules=<file.edic>): a user's print
+// modules file of the layouts in those sources
 #include "tools/recgen/declarations.h"
 #include "tools/rescomp/compilation.h"
 #include "tools/rescomp/layouts.h"

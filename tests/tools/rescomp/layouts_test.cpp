@@ -3,6 +3,7 @@
 #include "framework/runtime/resources/small_db.h"
 #include "tests/tools/rescomp/compile_text.h"
 #include "tests/tools/rescomp/resources/layouts.h"
+#include "tools/expression/expression_compiler.h"
 #include "tools/rescomp/layouts.h"
 
 #include <algorithm>
@@ -118,6 +119,23 @@ struct StoredBand {
     }
 };
 
+/// The program of an expression item, after its name.
+ByteVector program_of(const StoredItem& item) {
+    const std::size_t name_length = std::size_t{item.data[0]} << 8 | item.data[1];
+    return {item.data.begin() + static_cast<std::ptrdiff_t>(2 + name_length), item.data.end()};
+}
+
+/// Whether the item runs the program that this source compiles to; the item may be one byte longer, to be even.
+testing::AssertionResult runs(const StoredItem& item, std::string_view source) {
+    const ByteVector expected = compile_expression(source).program;
+    ByteVector program = program_of(item);
+    if (program.size() == expected.size() + 1 && program.back() == 0)
+        program.pop_back();
+    if (program == expected)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the item does not run " << source;
+}
+
 struct StoredLayout {
     LayoutHead head;
     std::vector<StoredBand> bands;
@@ -224,7 +242,9 @@ TEST_F(Layouts, AListHasAStandardHeaderColumnsThatFlowAndTotalsUnderTheirColumns
     EXPECT_EQ(row.field_item("MODT"_cc).head.rect.left, 11 * 6);
     EXPECT_EQ(row.field_item("DESC"_cc).head.rect.left, 22 * 6);
     EXPECT_EQ(row.field_item("DARE"_cc).head.rect.right, 80 * 6);
-    EXPECT_EQ(row.of_kind(to_underlying(ItemKind::Expression)).size(), 1u) << "the grand and page total";
+    const auto sums = row.of_kind(to_underlying(ItemKind::Expression));
+    ASSERT_EQ(sums.size(), 1u);
+    EXPECT_TRUE(runs(*sums.front(), "__G0 = __G0 + `DARE`; __P0 = __P0 + `DARE`"));
 
     const StoredBand& header = list.band("HDPN"_cc);
     EXPECT_EQ(header.head.flags, BandFlag::None) << "at the top of the page";
@@ -246,6 +266,11 @@ TEST_F(Layouts, AListHasAStandardHeaderColumnsThatFlowAndTotalsUnderTheirColumns
     const StoredBand& total = list.band("TOPN"_cc);
     EXPECT_EQ(total.head.flags, BandFlag::Bold | BandFlag::Floating);
     EXPECT_EQ(total.field_item("G0  "_cc).head.rect.left, row.field_item("DARE"_cc).head.rect.left);
+    const auto settings = total.of_kind(to_underlying(ItemKind::Expression));
+    ASSERT_EQ(settings.size(), 1u);
+    EXPECT_TRUE(runs(*settings.front(), "`G0` = __G0"));
+    EXPECT_LT(settings.front() - &total.items.front(), &total.field_item("G0  "_cc) - &total.items.front())
+        << "set before it prints";
 
     // A typed struct for each band that has fields.
     const std::string& structs = files_.at("generated/a.h");
@@ -303,7 +328,7 @@ TEST_F(Layouts, ChoicesPrintTheirListEntryAndPairsTheHalfOfThePrintsCurrency) {
     compile({"layout LIPA \"Importi\"\n"
              "band ROPA from DBPN\n"
              "  MOTI\n"
-             "  MOIM sum G1\n"
+             "  MOIM sum G1 sum P2 if \"MOTI == 2\"\n"
              "  DARE hidden zero\n"
              "band TOPA from DBPN\n"
              "  G1 under MOIM\n"
@@ -326,7 +351,15 @@ TEST_F(Layouts, ChoicesPrintTheirListEntryAndPairsTheHalfOfThePrintsCurrency) {
     const ByteVector by_currency = {3, static_cast<std::uint8_t>(e >> 24), static_cast<std::uint8_t>(e >> 16),
                                     static_cast<std::uint8_t>(e >> 8), static_cast<std::uint8_t>(e)};
     EXPECT_NE(std::ranges::search(row.image, by_currency).begin(), row.image.end());
-    EXPECT_EQ(list.band("TOPA"_cc).field_item("G1  "_cc).head.rect.left, row.field_item("MOIM"_cc).head.rect.left);
+    const StoredBand& total = list.band("TOPA"_cc);
+    EXPECT_EQ(total.field_item("G1  "_cc).head.rect.left, row.field_item("MOIM"_cc).head.rect.left);
+    // Totals of a pair add the half of the print's currency, and a total under a pair is a pair itself.
+    const auto sums = row.of_kind(to_underlying(ItemKind::Expression));
+    ASSERT_EQ(sums.size(), 2u);
+    EXPECT_TRUE(runs(*sums[0], "__G1 = __G1 + `~MOI`[E]; __P1 = __P1 + `~MOI`[E]"));
+    EXPECT_TRUE(runs(*sums[1], "__P2 = __P2 + (MOTI == 2) * `~MOI`[E]"));
+    EXPECT_TRUE(runs(*total.of_kind(to_underlying(ItemKind::Expression)).front(), "`~G1`[E] = __G1"));
+    EXPECT_EQ(read_at<FieldItemData>(total.field_item("G1  "_cc).data, 0).extras, FieldExtra::AmountPair);
 }
 
 TEST_F(Layouts, FixedFormsPlaceByAPictureOfTheBandOrByMillimetres) {
