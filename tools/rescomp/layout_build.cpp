@@ -18,7 +18,6 @@ constexpr int smallest_font = 5;
 constexpr double mono_advance = 0.6;
 /// "courier" in the font table, drawn in Liberation Mono.
 constexpr std::int16_t mono_font = 3;
-constexpr std::int32_t width_from_characters = std::numeric_limits<std::int32_t>::min();
 constexpr std::uint8_t carriage_return = 13;
 
 struct Geometry {

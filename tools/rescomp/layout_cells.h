@@ -4,7 +4,57 @@
 
 #include "tools/rescomp/layouts.h"
 
+#include <limits>
+
 namespace rescomp {
+
+inline constexpr double points_per_mm = 72.0 / 25.4;
+/// The right or bottom edge of an item placed by millimetres whose size follows from its characters.
+inline constexpr std::int32_t width_from_characters = std::numeric_limits<std::int32_t>::min();
+
+bool is_numeric_type(recgen::Type type);
+bool is_pair(recgen::Type type);
+/// `G0`, `__G0`, `P9`, `RC`, `S2`: a variable of the print engine that a band prints, without its underscores.
+std::optional<std::string> printed_variable(const std::string& word);
+/// A code as a program names it: `` `IMPO` ``.
+std::string quoted_code(FourCharCode code);
+
+/// What a line says besides its first words; every kind of line takes what it needs of it.
+struct Attributes {
+    std::optional<std::string> title;
+    std::optional<recgen::Field> type;
+    std::optional<FourCharCode> under;
+    std::optional<int> at_column;
+    std::optional<std::array<double, 4>> mm;
+    int mm_given = 0;
+    std::optional<int> width;
+    int gap = 1;
+    std::optional<std::uint32_t> alignment;
+    bool hidden = false;
+    bool zero = false;
+    bool bold = false;
+    bool wrap = false;
+    bool shrink = false;
+    bool spaced = false;
+    bool stretch = false;
+    std::optional<int> size;
+    std::optional<int> count;
+    std::optional<FourCharCode> link;
+    int key = 1;
+    struct Sum {
+        std::string variable;
+        std::optional<std::string> condition;
+    };
+    std::vector<Sum> sums;
+    std::optional<int> decimals;
+    std::optional<std::uint32_t> format;
+    std::optional<std::string> member;
+    ItemFlag borders = ItemFlag::None;
+    std::optional<int> id;
+};
+
+/// Reads what stands on a line after its first words, and finishes the line.
+Attributes read_attributes(source::LineReader& line);
 
 /// A field of the band's record and how it prints by default.
 struct CellField {
