@@ -121,7 +121,7 @@ class BandMaker {
 public:
     BandMaker(const CellBand& cells, const Geometry& geometry) : cells_(cells), geometry_(geometry) {}
 
-    BandBuilder make(const LayoutSource& layout, bool is_page_header) {
+    BandBuilder make(bool is_page_header) {
         const BandSource& source = *cells_.source;
         check_width();
         const std::int32_t height = band_height();
@@ -148,7 +148,6 @@ public:
         } else if (!is_page_header) {
             flags |= BandFlag::Floating;
         }
-        (void)layout;
         BandBuilder band(source.code, flags, rect, line, lines_);
         band.style({.font = mono_font, .size = static_cast<std::int16_t>(geometry_.font_size)});
         for (const FormField& entry : cells_.entries)
@@ -474,7 +473,7 @@ BuiltLayout build_layout(const LayoutSource& layout, Compilation& compilation) {
             builder.page_header(source.code);
         if (source.role == BandRole::Footer && !source.spare)
             builder.page_footer(source.code);
-        builder.add(BandMaker(*band, geometry).make(layout, page_header));
+        builder.add(BandMaker(*band, geometry).make(page_header));
         const std::string name = struct_name(source);
         if (!names.insert(name).second)
             source::fail(source.where, "two bands of the layout would have the struct " + name + "; give name=");

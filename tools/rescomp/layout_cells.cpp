@@ -14,6 +14,16 @@ namespace {
 constexpr source::Range widths{1, static_cast<std::int64_t>(FieldFormat::max_width)};
 constexpr int most_lines = 200;
 constexpr int first_picture_id = 20000;
+constexpr int picture_ids = 10000;
+
+/// A picture named by its file gets an id from the name, the same in every layout; two names that meet are refused
+/// by the dictionary, and one of them needs `id=`.
+int picture_id(const std::string& file) {
+    std::uint32_t hash = 2166136261u;
+    for (const unsigned char character : file)
+        hash = (hash ^ character) * 16777619u;
+    return first_picture_id + static_cast<int>(hash % picture_ids);
+}
 
 using recgen::Type;
 
@@ -273,8 +283,7 @@ private:
             } else {
                 const std::string file = line.text("a picture's number or its BMP file");
                 cell.picture =
-                    static_cast<std::uint32_t>(line.number_option("id", {1, 32767})
-                                                   .value_or(first_picture_id + static_cast<int>(pictures_.size())));
+                    static_cast<std::uint32_t>(line.number_option("id", {1, 32767}).value_or(picture_id(file)));
                 pictures_.emplace_back(
                     static_cast<std::int32_t>(cell.picture),
                     bmp_picture_block(compilation_.read_data_file(to_utf8(file), line.where()), line.where()));
@@ -285,8 +294,10 @@ private:
             line.fail("a " + keyword + " is placed in millimetres: mm=x,y,width,height");
         if (a.stretch)
             cell.flags |= ItemFlag::StretchPicture;
-        if (keyword == "barcode")
+        if (keyword == "barcode") {
             cell.flags |= ItemFlag::UserDrawn;
+            cell.picture = static_cast<std::uint32_t>(a.id.value_or(0));
+        }
         place(cell, a, 0);
         push(cell);
     }

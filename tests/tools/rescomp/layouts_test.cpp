@@ -490,7 +490,12 @@ TEST_F(Layouts, AUserModulesFileHoldsItsLayoutsAndPictures) {
     compilation.read("modules.res", "layout LIPN \"Lista Prima Nota\" version=2\n"
                                     "band ROPN from DBPN\n"
                                     "  MOPN ; DESC\n"
-                                    "  picture \"logo.bmp\" id=7 mm=0,0,20,10\n");
+                                    "  picture \"logo.bmp\" id=7 mm=0,0,20,10\n"
+                                    "layout LIPX \"Altra\"\n"
+                                    "band ROPX\n"
+                                    "  picture \"logo.bmp\" mm=0,0,20,10 stretch\n"
+                                    "band ROPY\n"
+                                    "  picture \"logo.bmp\" mm=0,0,20,10\n");
     compilation.finish({"demo", "demo", "dictionary"});
     open(compilation.kind<rescomp::Layouts>().user_modules_file());
 
@@ -507,6 +512,12 @@ TEST_F(Layouts, AUserModulesFileHoldsItsLayoutsAndPictures) {
     ASSERT_OK(SDOpenRoot(tree));
     ASSERT_OK(SDLoadFromResFile(tree, file_));
     EXPECT_OK(SDFindNode(tree, "pict"_cc, 7));
+    // A picture named by its file has the same id wherever it is used.
+    const StoredLayout other = layout("LIPX"_cc);
+    const std::uint32_t id = read_at<UInt32>(other.band("ROPX"_cc).items.front().data, 0);
+    EXPECT_EQ(read_at<UInt32>(other.band("ROPY"_cc).items.front().data, 0), id);
+    EXPECT_TRUE(has(other.band("ROPX"_cc).items.front().head.flags, ItemFlag::StretchPicture));
+    EXPECT_OK(SDFindNode(tree, "pict"_cc, static_cast<std::int32_t>(id)));
     SDCloseRoot(tree);
 }
 
