@@ -425,7 +425,8 @@ BuiltLayout build_layout(const LayoutSource& layout, Compilation& compilation) {
     std::deque<BandSource> made;
     const bool has_page_header = std::ranges::any_of(
         layout.bands, [](const BandSource& band) { return band.role == BandRole::Header && !band.spare; });
-    if (!has_page_header && !layout.without_header) {
+    // A list gets the standard header without asking; a form placed by hand has only what it says.
+    if (!has_page_header && !layout.without_header && !layout.fixed) {
         made.push_back({.where = layout.where,
                         .code = code_from_text("HD" + last_two(layout.code)),
                         .role = BandRole::Header,

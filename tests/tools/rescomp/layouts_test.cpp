@@ -378,7 +378,8 @@ TEST_F(Layouts, FixedFormsPlaceByAPictureOfTheBandOrByMillimetres) {
              "  MOTI count=3 int 2\n"
              "footer FOFT from DBPN\n"
              "  \"Totale documento\" ; DARE right\n"
-             "header HDF2 spare \"Copia\"\n"});
+             "header HDF2 spare \"Copia\"\n",
+             "layout ETIC \"Etichette\" fixed\nband ROET\n  ETIC text 30\n"});
     const StoredLayout form = layout("FATT"_cc);
     EXPECT_EQ(form.head.flags, LayoutFlag::WholePrintable);
     EXPECT_EQ(form.head.form_length, 72);
@@ -417,6 +418,7 @@ TEST_F(Layouts, FixedFormsPlaceByAPictureOfTheBandOrByMillimetres) {
     EXPECT_EQ(row.fields.size(), 3u);
     EXPECT_EQ(row.fields[2].count, 3);
 
+    EXPECT_EQ(layout("ETIC"_cc).bands.size(), 1u) << "no standard header in a form placed by hand";
     // A second header for PMSetLayoutBands, which is not the page header.
     EXPECT_EQ(form.head.page_header, "HDFT"_cc);
     EXPECT_PRED_FORMAT2(testing::IsSubstring, "Copia", form.band("HDF2"_cc).grid());
