@@ -523,6 +523,13 @@ TEST_F(Layouts, AUserModulesFileHoldsItsLayoutsAndPictures) {
     SDCloseRoot(tree);
 }
 
+TEST_F(Layouts, AWindowsLayoutOfItemsKeepsItsKeyword) {
+    compile({"layout 700 DEMO\n  text \"Ciao\"\nlayout LIDE \"Demo\"\nband RODE\n  DESC text 4\n"});
+    EXPECT_PRED_FORMAT2(testing::IsSubstring, "namespace layouts { inline constexpr int demo = 700; }",
+                        files_.at("generated/a.h"));
+    EXPECT_EQ(layout("LIDE"_cc).head.detail, "RODE"_cc);
+}
+
 TEST_F(Layouts, RefusesFaultySources) {
     const auto compile_one = [](const std::string& text) { compile_texts({text}, journal_records); };
     expect_errors(
