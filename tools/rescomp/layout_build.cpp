@@ -392,9 +392,12 @@ BuiltLayout build_layout(const LayoutSource& layout, Compilation& compilation) {
 
     // The detail band first: the header's headings and what stands `under` a column come from it.
     const BandSource* detail = nullptr;
-    for (const BandSource& band : layout.bands)
+    for (const BandSource& band : layout.bands) {
+        if (band.detail && detail)
+            source::fail_clash(band.where, "a layout has one detail band", detail->where);
         if (band.detail)
             detail = &band;
+    }
     for (const BandSource& band : layout.bands)
         if (!detail && band.role == BandRole::Band)
             detail = &band;
@@ -463,6 +466,7 @@ BuiltLayout build_layout(const LayoutSource& layout, Compilation& compilation) {
 
     std::set<FourCharCode> codes;
     std::set<std::string> names;
+    std::set<BandRole> page_bands;
     LayoutBuilder& builder = built.builder;
     for (const CellBand* band : ordered) {
         const BandSource& source = *band->source;
@@ -470,9 +474,14 @@ BuiltLayout build_layout(const LayoutSource& layout, Compilation& compilation) {
             source::fail(source.where,
                          "the layout " + shown(layout.code) + " has the band " + shown(source.code) + " twice");
         const bool page_header = source.role == BandRole::Header && !source.spare;
+        const bool page_footer = source.role == BandRole::Footer && !source.spare;
+        if ((page_header && !page_bands.insert(BandRole::Header).second) ||
+            (page_footer && !page_bands.insert(BandRole::Footer).second))
+            source::fail(source.where, "a layout has one page " + std::string(page_header ? "header" : "footer") +
+                                           "; the others are `spare`");
         if (page_header)
             builder.page_header(source.code);
-        if (source.role == BandRole::Footer && !source.spare)
+        if (page_footer)
             builder.page_footer(source.code);
         builder.add(BandMaker(*band, geometry).make(page_header));
         const std::string name = struct_name(source);

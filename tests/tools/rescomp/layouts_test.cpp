@@ -557,7 +557,9 @@ TEST_F(Layouts, RefusesFaultySources) {
          {"layout LD \"T\" like=LE\nlayout LE \"T\" like=LD", "is made from itself"},
          {"layout LF \"T\"\nband ROF\n  AAAA text 4 sum G0", "AAAA is not a number"},
          {"layout LG \"T\"\nband ROG\n  box mm=1,2", "a.res:3: a box has mm=x,y,width,height"},
-         {"layout LH \"T\"\nband ROH\n  AAAA text 4 mm=200,0,20", "a.res:3: this lies outside the page"}});
+         {"layout LH \"T\"\nband ROH\n  AAAA text 4 mm=200,0,20", "a.res:3: this lies outside the page"},
+         {"layout LI \"T\"\nband ROI detail\nband ROJ detail", "a.res:3: a layout has one detail band"},
+         {"layout LJ \"T\"\nfooter FOJ\nfooter FOK", "a.res:3: a layout has one page footer"}});
 }
 
 } // namespace
