@@ -94,7 +94,9 @@ void draw_code_as_text(std::string_view code, const Rect& rect, double scale_y) 
 
 void draw_ean13(std::string_view code, const Rect& rect, double scale_x, double scale_y) {
     const std::string modules = ean13_modules(trimmed(code));
-    const double width_points = rect.width() / scale_x;
+    // Items are laid out in whole points, and their edges reach the device each cut to a whole unit: rounded back to
+    // points, a rectangle of 96 points is never taken for a narrower one.
+    const long width_points = std::lround(rect.width() / scale_x);
     if (modules.empty() || width_points < ean_least_points) {
         draw_code_as_text(code, rect, scale_y);
         return;

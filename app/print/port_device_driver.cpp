@@ -32,15 +32,15 @@ ByteView device_style(const PrintDevice& device, PrintStyle style) {
     return ByteView(device.sequences).subspan(at + 1, length);
 }
 
-PortDeviceDriver::PortDeviceDriver(std::chrono::milliseconds timeout, RetryQuestion ask)
+PMPortDeviceDriver::PMPortDeviceDriver(std::chrono::milliseconds timeout, RetryQuestion ask)
     : timeout_(timeout), ask_(std::move(ask)) {}
 
-PortDeviceDriver::~PortDeviceDriver() {
+PMPortDeviceDriver::~PMPortDeviceDriver() {
     if (port_)
         AsynClosePort(port_.get());
 }
 
-ErrorCode PortDeviceDriver::store_settings() {
+ErrorCode PMPortDeviceDriver::store_settings() {
     if (!port_)
         return ok;
     TRY(AsynSetPortParams(port_.get(), false, {.port_code = letter_}));
@@ -59,12 +59,12 @@ ErrorCode PortDeviceDriver::store_settings() {
     }
 }
 
-ErrorCode PortDeviceDriver::set_port(PrintContext&, char letter) {
+ErrorCode PMPortDeviceDriver::set_port(PrintContext&, char letter) {
     letter_ = letter;
     return store_settings();
 }
 
-void PortDeviceDriver::take_device_flags() {
+void PMPortDeviceDriver::take_device_flags() {
     if (!device_)
         return;
     const DeviceFlag device = device_->flags.get();
@@ -74,13 +74,13 @@ void PortDeviceDriver::take_device_flags() {
     set_flags(grid);
 }
 
-ErrorCode PortDeviceDriver::set_device(PrintContext&, const PrintDevice& device) {
+ErrorCode PMPortDeviceDriver::set_device(PrintContext&, const PrintDevice& device) {
     device_ = device;
     take_device_flags();
     return store_settings();
 }
 
-ErrorCode PortDeviceDriver::start_job(PrintContext& job, const OutputRecord* output) {
+ErrorCode PMPortDeviceDriver::start_job(PrintContext& job, const OutputRecord* output) {
     output_.reset();
     port_ = AsynNewPort();
     TRY(store_settings());
@@ -91,7 +91,7 @@ ErrorCode PortDeviceDriver::start_job(PrintContext& job, const OutputRecord* out
     return ok;
 }
 
-ErrorCode PortDeviceDriver::end_job(PrintContext& job) {
+ErrorCode PMPortDeviceDriver::end_job(PrintContext& job) {
     // What the port could not take is the job's result: the print did not reach the paper.
     const ErrorCode flushed = output_ ? output_->flush() : ok;
     output_.reset();
@@ -103,17 +103,17 @@ ErrorCode PortDeviceDriver::end_job(PrintContext& job) {
     return flushed.failed() ? flushed : ended;
 }
 
-ErrorCode PortDeviceDriver::emit(PrintContext&, std::uint8_t character) {
+ErrorCode PMPortDeviceDriver::emit(PrintContext&, std::uint8_t character) {
     if (!output_)
         return ER_BAD_OBJECT;
     static const PrintDevice no_device{};
     return output_->send(device_character(device_ ? *device_ : no_device, character));
 }
 
-ErrorCode PortDeviceDriver::emit_style(PrintContext&, PrintStyle style) {
+ErrorCode PMPortDeviceDriver::emit_style(PrintContext&, PrintStyle style) {
     if (!output_ || !device_)
         return ok;
     return output_->send(device_style(*device_, style));
 }
 
-std::unique_ptr<OutputDriver> make_port_device_driver() { return std::make_unique<PortDeviceDriver>(); }
+std::unique_ptr<OutputDriver> make_port_device_driver() { return std::make_unique<PMPortDeviceDriver>(); }

@@ -19,11 +19,11 @@ ByteView device_style(const PrintDevice& device, PrintStyle style);
 
 /// The port driver: the port letter and the device are given before the job starts; the port is open from the start
 /// of the job to its end.
-class PortDeviceDriver : public CharacterGrid {
+class PMPortDeviceDriver : public CharacterGrid {
 public:
-    explicit PortDeviceDriver(std::chrono::milliseconds timeout = printer_timeout,
-                              RetryQuestion ask = ask_printer_retry);
-    ~PortDeviceDriver() override;
+    explicit PMPortDeviceDriver(std::chrono::milliseconds timeout = printer_timeout,
+                                RetryQuestion ask = ask_printer_retry);
+    ~PMPortDeviceDriver() override;
 
     ErrorCode start_job(PrintContext& job, const OutputRecord* output) override;
     ErrorCode end_job(PrintContext& job) override;

@@ -111,6 +111,33 @@ TEST_F(BarcodeSheet, ANarrowRectangleOrACodeThatIsNotThirteenDigitsGetsText) {
     }
 }
 
+TEST_F(BarcodeSheet, AtTwoHundredAndThreeDotsPerInchTheLimitsAreWholePoints) {
+    // An item's edges are each cut to a whole dot, so its width in dots may be almost a point short.
+    constexpr double dots = 203.0 / 72;
+    const struct {
+        int width_dots;
+        int bars;
+        int first_bar_dots; ///< from the left edge: 6 points in a rectangle of up to 112, else 11
+    } cases[] = {
+        {270, 30, 17}, // 96 points
+        {267, 0, 0},   // 95 points
+        {316, 30, 17}, // 112 points
+        {318, 30, 31}, // 113 points
+    };
+    for (const auto& [width, bars, first_bar] : cases) {
+        GXEraseRect(surface.bounds());
+        const Rect rect{10, 20, 10 + width, 220};
+        draw_barcode({.type = 1}, "8001234567897   ", rect, dots, dots);
+        EXPECT_EQ(bars_across(rect), bars) << width;
+        if (bars == 0)
+            continue;
+        int x = rect.left;
+        while (x < rect.right && surface.pixel({x, rect.top + 4}) != black_color)
+            ++x;
+        EXPECT_EQ(x - rect.left, first_bar) << width;
+    }
+}
+
 TEST(LabelBarcodesOnPaper, ReadBackFromAPdfAt300DotsPerInch) {
     const platform::Application application{platform::Application::Display::None};
     constexpr double scale = 300.0 / 72;

@@ -39,7 +39,7 @@ protected:
     }
 
     std::string print(const PrintDevice& device, LayoutFlag flags = LayoutFlag::None, int columns = 80) {
-        PortDeviceDriver driver(1s, [] {
+        PMPortDeviceDriver driver(1s, [] {
             ADD_FAILURE() << "the printer takes everything";
             return false;
         });
@@ -102,9 +102,45 @@ TEST_F(PortDriver, WithoutFormFeedsThePageIsFilledWithLines) {
     EXPECT_EQ(std::ranges::count(returned, '\r'), 66);
 }
 
+TEST_F(PortDriver, APrintThatDidNotReachThePaperFailsTheJob) {
+    enum class Trouble { CablePulled, PrinterOffLineAndCancelled };
+    for (const Trouble trouble : {Trouble::CablePulled, Trouble::PrinterOffLineAndCancelled}) {
+        if (!cable) {
+            cable.emplace(std::vector<std::string>{"socat", "pty,rawer,link=printer", "pty,rawer,link=paper"}, "paper");
+            ASSERT_OK(AsynOpenPort(paper.get()));
+        }
+        int questions = 0;
+        PMPortDeviceDriver driver(200ms, [&] { return ++questions < 2; });
+        PrintContext job;
+        PMInitJob(job, "Prova");
+        ASSERT_OK(PMSetPortLetter(job, driver, 'A'));
+        ASSERT_OK(PMSetDeviceRecord(job, driver, print_devices()[0]));
+        ASSERT_OK(PMStartJob(job, driver, true));
+        LayoutHandle layout = two_lines(LayoutFlag::None);
+        ASSERT_OK(PMAttachLayout(job, *layout));
+        ASSERT_OK(PMNewPage(job));
+        ASSERT_OK(PMPrintBand(job, "RIGA"_cc)) << "the line waits in the driver";
+        if (trouble == Trouble::CablePulled)
+            cable.reset();
+        else
+            hold_printer();
+        (void)PMEndPage(job);
+        const ErrorCode ended = PMEndJob(job);
+        EXPECT_TRUE(ended.failed());
+        EXPECT_EQ(PMGetLastError(job, false), ended);
+        if (trouble == Trouble::CablePulled) {
+            EXPECT_NE(ended, ER_CANCELLED);
+            EXPECT_EQ(questions, 0);
+        } else {
+            EXPECT_EQ(ended, ER_CANCELLED);
+            EXPECT_EQ(questions, 2) << "retried once, then cancelled";
+        }
+    }
+}
+
 TEST_F(PortDriver, APortThatCannotBeOpenedFailsTheJob) {
     write_file("home/moxal/ports.conf", "COM3=absent\n");
-    PortDeviceDriver driver;
+    PMPortDeviceDriver driver;
     PrintContext job;
     PMInitJob(job, "Prova");
     ASSERT_OK(PMSetPortLetter(job, driver, 'C'));
