@@ -13,6 +13,11 @@
 inline constexpr FourCharCode spool_file_type = "PMSP"_cc;
 inline constexpr FourCharCode spool_tag = "pmfh"_cc;
 
+/// A spool file whose job had not ended when it was left.
+inline constexpr ErrorCode ER_SPOOL_INCOMPLETE = ER_RANGE;
+/// A page outside 1 to the page count.
+inline constexpr ErrorCode ER_NO_SUCH_PAGE = ER_PARAM;
+
 enum class SpoolFlag : std::uint32_t {
     None = 0,
     WriteFile = 0x1,
