@@ -8,8 +8,10 @@
 #include "app/print/spool.h"
 #include "app/print/spool_drivers.h"
 #include "app/shell/commands.h"
+#include "app/shell/messages.h"
 #include "framework/runtime/error_report.h"
 #include "framework/ui/windows/file_dialogs.h"
+#include "resources/print/preview.h"
 
 #include <algorithm>
 
@@ -229,7 +231,12 @@ ErrorCode open_saved_print() {
 
 void register_preview_commands() {
     register_command("APST"_cc, [](FourCharCode command) {
-        if (const ErrorCode opened = open_saved_print(); opened.failed())
+        const ErrorCode opened = open_saved_print();
+        if (opened == ER_LAYOUT_DAMAGED)
+            (void)show_message_by_code(msg::spool_damaged);
+        else if (opened == ER_SPOOL_INCOMPLETE)
+            (void)show_message_by_code(msg::spool_incomplete);
+        else if (opened.failed())
             report_error(opened, command);
     });
 }

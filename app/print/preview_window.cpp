@@ -80,8 +80,10 @@ ItemResult draw_page(PreviewSession& session, const DialogItem& item) {
     GXFillRect(body, GXGetColor(ColorNumber::White));
     if (preview_page_count(*session.spool) == 0 || !preview_is_open(*session.spool))
         return {};
-    const OriginScope page_origin(OriginFrom::RectCorner, {}, body,
-                                  OriginFlags::Nested | OriginFlags::NestedRectInOldCoordinates);
+    // The page's corner at the corner of the view, and nothing drawn outside the view.
+    const OriginScope page_origin(Point{-body.left, -body.top}, {}, body,
+                                  OriginFlags::Nested | OriginFlags::NestedRectInOldCoordinates |
+                                      OriginFlags::NestedRelativeOrigin);
     preview_draw_page(*session.spool, body);
     return {};
 }

@@ -102,8 +102,6 @@ private:
 
 } // namespace
 
-OutputRecord PMInitOutputRecord() { return OutputRecord{}; }
-
 ErrorCode start_spool_job(PrintContext& job, Spool& spool, const OutputRecord& output) {
     if (!job.has(JobFlag::PageGiven))
         job.page = default_spool_page;

@@ -130,6 +130,8 @@ struct Spool::State {
     ByteVector pages;
     std::size_t page_start = 0;
     std::uint32_t page_bands = 0;
+    /// The character spacing that a replay of the page has reached so far.
+    std::int32_t spacing = 0;
     bool page_open = false;
     bool job_written = false;
     /// The current page, read back.
@@ -222,27 +224,53 @@ void keep_picture(Spool& spool, PrintContext& job, std::uint32_t id) {
         kept.emplace(id, *picture);
 }
 
-/// The items of a band as a replay draws them: values as text, expressions run and left out.
-void store_items(Spool& spool, PrintContext& job, PrintBand& band, ByteVector& out, std::uint32_t& count) {
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+/// Numbers are shrunk to fit their place when they are drawn: so is the text that stands for them.
+bool prints_number(const PrintBand& band, const PrintItem& item) {
+    if (!item.is_field())
+        return true;
+    if (has(item.extras, FieldExtra::TextList))
+        return false;
+    if (has(item.extras, FieldExtra::AmountPair))
+        return true;
+    const std::span<const FieldKey> steps = item.path.steps();
+    FormField entry;
+    return !steps.empty() && FVFindFieldPathEx(band.fields, steps.front(), entry, steps.subspan(1)).succeeded() &&
+           is_numeric(entry.type);
+}
+
+/// A field, page number, date or time as the fixed text it printed.
+void append_value(ByteVector& out, PrintContext& job, const PrintBand& band, const PrintItem& item) {
+    PrintItem printed = item;
+    if (prints_number(band, item))
+        printed.head.flags = item.head.flags.get() | ItemFlag::ShrinkToFit;
+    append_fixed_text(out, printed, trimmed(PMFormatItem(job, band, item)));
+}
+
+/// The items of a band as a replay draws them: values as text, and no expressions, which the print has run before the
+/// band began. What they did to the character spacing is kept as a marker in front of the items.
+void store_items(Spool::State& state, Spool& spool, PrintContext& job, PrintBand& band, ByteVector& out,
+                 std::uint32_t& count) {
+    if (job.variables.character_spacing != state.spacing) {
+        state.spacing = job.variables.character_spacing;
+        append_spacing_marker(out, state.spacing);
+        ++count;
+    }
     const PrintItem* const saved_item = job.current_item;
     for (const PrintItem& item : band.items) {
         job.current_item = &item;
         switch (item.kind()) {
-            case ItemKind::Expression: {
-                const std::int32_t spacing = job.variables.character_spacing;
-                // A failed expression is the job's error, as when it is drawn; the band is still kept.
-                if (const ErrorCode ran = PMRunExpression(job, band, item); ran.failed() && !job.first_error.failed())
-                    job.first_error = ran;
-                if (job.variables.character_spacing != spacing) {
-                    append_spacing_marker(out, job.variables.character_spacing);
-                    ++count;
-                }
-                break;
-            }
+            case ItemKind::Expression: break;
             case ItemKind::PageNumber:
             case ItemKind::PrintDate:
             case ItemKind::PrintTime:
-                append_fixed_text(out, item, PMFormatItem(job, band, item));
+                append_value(out, job, band, item);
                 ++count;
                 break;
             case ItemKind::Picture:
@@ -255,6 +283,11 @@ void store_items(Spool& spool, PrintContext& job, PrintBand& band, ByteVector& o
                 ++count;
                 break;
             case ItemKind::VariableMarker:
+                if (item.data.size() >= 8 && text_of(ByteView(item.data).first(4)) == "__CS")
+                    state.spacing = item.marker_value;
+                append_item(out, item.head, item.data);
+                ++count;
+                break;
             case ItemKind::Line:
             case ItemKind::Box:
             case ItemKind::ZLine:
@@ -263,7 +296,7 @@ void store_items(Spool& spool, PrintContext& job, PrintBand& band, ByteVector& o
                 break;
             default:
                 if (item.is_field()) {
-                    append_fixed_text(out, item, PMFormatItem(job, band, item));
+                    append_value(out, job, band, item);
                     ++count;
                 }
                 break;
@@ -484,6 +517,7 @@ ErrorCode PMSpoolStartPage(Spool& spool, const PrintContext& job) {
         state.pages.clear();
     state.page_start = state.pages.size();
     state.page_bands = 0;
+    state.spacing = 0;
     state.page_open = true;
     append(state.pages, SpoolPageHead{job.page_number, {job.date, job.time}});
     return ok;
@@ -497,7 +531,7 @@ ErrorCode PMSpoolWriteBand(Spool& spool, PrintContext& job, PrintBand& band, Pla
         return ER_PAGE_NOT_OPEN;
     ByteVector items;
     std::uint32_t count = 0;
-    store_items(spool, job, band, items, count);
+    store_items(state, spool, job, band, items, count);
     const Rect placed = band.resolved.is_empty() ? PMPlaceBand(job, band, placement) : band.resolved;
     SpoolBandHead head{};
     head.code = band.code();
@@ -636,11 +670,11 @@ ErrorCode PMSpoolHitTest(Spool& spool, Point point, SpoolHit& hit) {
             const Rect placed = GXResolveRect(to_rect(item.head.rect), stored.band.resolved);
             if (!PMScaleRect(job, placed).contains(point))
                 continue;
-            ConstFieldRef field;
-            if (FVFieldRefPath(field, ConstRecordDescriptor(model->fields, stored.band.record), item.path).failed())
+            FormField entry;
+            if (FVFindFieldPath(model->fields, item.path, entry).failed())
                 return ER_RANGE;
-            hit.field = item.path.steps().empty() ? FourCharCode::None : item.path.steps().front().code();
-            hit.value.assign(text_of(field.bytes));
+            hit.field = entry.id;
+            hit.value.assign(text_of(entry.in(ByteView(stored.band.record)).bytes));
             hit.link = item.link.value_or(FieldLink{});
             hit.hot_spot = static_cast<std::uint16_t>(item.head.format.get() >> 16);
             return 1;
