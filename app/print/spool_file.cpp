@@ -608,7 +608,7 @@ ErrorCode PMOpenSpoolFile(Spool& spool, const std::string& path, OutputDriver& d
     if (size.failed())
         return size;
     state.file_size = static_cast<std::uint32_t>(size.value());
-    state.flags = (flags & SpoolFlag::DeleteOnDispose) | SpoolFlag::WriteFile | SpoolFlag::ReadMode | SpoolFlag::Open |
+    state.flags = (flags & SpoolFlag::DeleteOnDispose) | SpoolFlag::ReadMode | SpoolFlag::Open |
                   SpoolFlag::BuffersReady | SpoolFlag::Complete;
     if (const ErrorCode read = read_spool(spool); read.failed()) {
         // A damaged file is left on the disk, whatever the flags: it is the user's.

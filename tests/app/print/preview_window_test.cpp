@@ -1,5 +1,4 @@
 #include "app/print/preview_window.h"
-
 #include "tests/support/testing.h"
 
 namespace {
@@ -13,13 +12,11 @@ TEST(PreviewWindow, OpensAsWideAsItsPageAndCentredOnTheDesk) {
         Rect expected;
     } cases[] = {
         // A page narrower than the desk is centred across it; one taller than the desk takes all its height.
-        {Rect{0, 0, 595, 840},
-         Rect::at({(available_width - 595 - preview_frame_width) / 2 + 4, 75},
-                  {595 + preview_frame_width, available_height})},
+        {Rect{0, 0, 595, 840}, Rect::at({(available_width - 595 - preview_frame_width) / 2 + 4, 75},
+                                        {595 + preview_frame_width, available_height})},
         // A small page needs no more than itself and the window around it.
-        {Rect{0, 0, 300, 200},
-         Rect::at({(available_width - 300 - preview_frame_width) / 2 + 4, 75},
-                  {300 + preview_frame_width, 200 + preview_frame_height})},
+        {Rect{0, 0, 300, 200}, Rect::at({(available_width - 300 - preview_frame_width) / 2 + 4, 75},
+                                        {300 + preview_frame_width, 200 + preview_frame_height})},
         // A page wider than the desk, and a saved print that names no page, use the whole desk.
         {Rect{0, 0, 2000, 400}, Rect::at({4, 75}, {available_width, 400 + preview_frame_height})},
         {std::nullopt, Rect::at({4, 75}, {available_width, available_height})},
