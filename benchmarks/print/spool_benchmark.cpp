@@ -3,6 +3,7 @@
 // the page's place, so no page before it is read.
 #include "app/print/spool.h"
 #include "benchmarks/harness/comparison.h"
+#include "framework/platform/application.h"
 #include "framework/runtime/fields/field_format.h"
 #include "framework/runtime/resources/report_layout_builder.h"
 
@@ -33,6 +34,8 @@ void must(ErrorCode code) {
 
 /// Prints `rows` rows through the spool driver into a file of that name.
 void spool_rows(const std::string& path, int rows) {
+    // Bands measure their fonts, though nothing is drawn.
+    static const platform::Application application{platform::Application::Display::None};
     LayoutHandle layout = row_layout();
     PrintContext job;
     PMInitJob(job, "Prova");
