@@ -8,7 +8,7 @@
 class ProcedureTable;
 
 /// Around the page: the window's row of buttons above it, the scroll bars and the margins.
-inline constexpr int preview_frame_width = 40;
+inline constexpr int preview_frame_width = 64;
 inline constexpr int preview_frame_height = 90;
 
 /// Where the preview opens on the desk: as wide and as high as its page needs and the desk allows, centred across it
