@@ -13,7 +13,8 @@ namespace {
 
 Rect rect_of(const StoredRect& stored) { return {stored.left, stored.top, stored.right, stored.bottom}; }
 
-bool is_empty_page(const PrintContext& job) { return job.last_printed.top == 0; }
+/// Nothing printed yet: the last printed rectangle is all zero. A band may well begin at the top of the page.
+bool is_empty_page(const PrintContext& job) { return job.last_printed == Rect{}; }
 
 PrintBand* header_band(PrintContext& job) {
     if (job.layout == nullptr || job.layout->head.page_header.get() == FourCharCode::None)
