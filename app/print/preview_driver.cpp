@@ -198,24 +198,7 @@ ErrorCode prn_print_spool_file(const std::string& path) {
     const std::unique_ptr<OutputDriver> printer = make_printer_driver();
     if (!printer)
         return ER_UNAVAILABLE;
-    Spool spool;
-    TRY(PMOpenSpoolFile(spool, path, *printer, SpoolFlag::None));
-    PrintContext& job = spool.job_copy();
-    ErrorCode result = PMStartJob(job, *printer, false);
-    if (result.failed())
-        return result;
-    for (int page = 1; page <= spool.page_count() && result.succeeded(); ++page) {
-        // The printer dialog's range counts the pages of the file, whatever numbers the report gave them.
-        job.page_number = page - 1;
-        result = PMNewPage(job);
-        if (result.failed() || job.has(JobFlag::PageSkipped))
-            continue;
-        result = PMReplayPage(spool, page, false);
-        (void)PMEndPage(job);
-    }
-    const ErrorCode ended = PMEndJob(job);
-    PMDisposeSpool(spool);
-    return result.failed() ? result : ended;
+    return PMPrintSpoolFile(path, *printer);
 }
 
 ErrorCode open_saved_print() {

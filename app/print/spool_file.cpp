@@ -692,3 +692,23 @@ void PMDisposeSpool(Spool& spool) {
     state = Spool::State{};
     spool.job_copy() = PrintContext{};
 }
+
+ErrorCode PMPrintSpoolFile(const std::string& path, OutputDriver& driver) {
+    Spool spool;
+    TRY(PMOpenSpoolFile(spool, path, driver, SpoolFlag::None));
+    PrintContext& job = spool.job_copy();
+    ErrorCode result = PMStartJob(job, driver, false);
+    if (result.failed())
+        return result;
+    for (int page = 1; page <= spool.page_count() && result.succeeded(); ++page) {
+        // The range the driver chose counts the pages of the file, whatever numbers the report gave them.
+        job.page_number = page - 1;
+        result = PMNewPage(job);
+        if (result.failed() || job.has(JobFlag::PageSkipped))
+            continue;
+        result = PMReplayPage(spool, page, false);
+        (void)PMEndPage(job);
+    }
+    const ErrorCode ended = PMEndJob(job);
+    return result.failed() ? result : ended;
+}

@@ -175,6 +175,49 @@ TEST_F(SpoolFile, ReplaysEachPageAsPrinted) {
     EXPECT_GE(first_row->rect.top, 25);
 }
 
+/// A printer whose dialog chose a range of pages; it takes the items it is sent, page by page.
+class RangePrinter : public RecordingDriver {
+public:
+    RangePrinter(int first, int last) : first_(first), last_(last) {}
+
+    ErrorCode start_job(PrintContext& job, const OutputRecord*) override {
+        job.first_page = first_;
+        job.last_page = last_;
+        job.flags |= JobFlag::ItemsToDriver;
+        return ok;
+    }
+    ErrorCode start_page(PrintContext& job) override {
+        pages.push_back(job.page_number);
+        return ok;
+    }
+
+    std::vector<int> pages;
+
+private:
+    int first_;
+    int last_;
+};
+
+TEST_F(SpoolFile, PrintsTheChosenPagesAgain) {
+    const std::string path = sandbox_path("clienti.PMSP");
+    print_customers(path, 150);
+    Spool spool;
+    RecordingDriver shown;
+    ASSERT_OK(PMOpenSpoolFile(spool, path, shown, SpoolFlag::None));
+    const std::vector<Drawn> second = replay(spool, shown, 2);
+
+    RangePrinter printer(2, 2);
+    ASSERT_OK(PMPrintSpoolFile(path, printer));
+    EXPECT_EQ(printer.pages, std::vector<int>{2});
+    EXPECT_EQ(printer.drawn, second);
+
+    RangePrinter all(0, 0);
+    ASSERT_OK(PMPrintSpoolFile(path, all));
+    EXPECT_EQ(std::ssize(all.pages), spool.page_count());
+    EXPECT_TRUE(has_text(all.drawn, customer_code(1)));
+    EXPECT_TRUE(has_text(all.drawn, customer_code(150)));
+}
+
 TEST_F(SpoolFile, PagesMoveOnlyWithinTheFile) {
     const std::string path = sandbox_path("clienti.PMSP");
     print_customers(path, 150);
