@@ -7,6 +7,7 @@
 #include "app/print/preview_session.h"
 #include "framework/runtime/text_format.h"
 #include "framework/ui/dialogs/item.h"
+#include "framework/ui/dialogs/item_kind.h"
 #include "framework/ui/graphics/colors.h"
 #include "framework/ui/graphics/origin.h"
 #include "framework/ui/graphics/shapes.h"
@@ -120,8 +121,8 @@ ItemResult page_view_proc(DialogObject& dialog, DialogItem& item, const Operatio
                 (void)GXSetCursor(link_at(*session, item, event.where) ? Cursor::Finger : Cursor::Arrow);
             return {};
         }
-        case WHide:
-        case WShow: WMInvalDialog(dialog); return {};
+        case WHide: WMItemInvalHide(item); return {};
+        case WShow: WMItemInvalShow(item); return {};
         default: return {};
     }
 }
