@@ -58,19 +58,22 @@ public:
     ErrorCode end_job(PrintContext& job) override {
         if (job.has(JobFlag::ReplayCopy))
             return ok;
-        TRY(still_open(job));
+        if (const std::optional<ErrorCode> answer = after_close(job))
+            return *answer;
         const ErrorCode ended = spool_driver_->end_job(job);
         refresh_preview(*session_);
         return ended;
     }
 
     ErrorCode start_page(PrintContext& job) override {
-        TRY(still_open(job));
+        if (const std::optional<ErrorCode> answer = after_close(job))
+            return *answer;
         return spool_driver_->start_page(job);
     }
 
     ErrorCode end_page(PrintContext& job) override {
-        TRY(still_open(job));
+        if (const std::optional<ErrorCode> answer = after_close(job))
+            return *answer;
         Spool& spool = *session_->spool;
         const ErrorCode ended = spool_driver_->end_page(job);
         // The first page shows as soon as it is complete; the others wait for the user.
@@ -81,25 +84,28 @@ public:
     }
 
     ErrorCode begin_band(PrintContext& job, PrintBand& band, Placement placement) override {
-        TRY(still_open(job));
+        if (const std::optional<ErrorCode> answer = after_close(job))
+            return *answer;
         return spool_driver_->begin_band(job, band, placement);
     }
 
     ErrorCode layout_attached(PrintContext& job, PrintLayout& layout) override {
-        TRY(still_open(job));
+        if (const std::optional<ErrorCode> answer = after_close(job))
+            return *answer;
         const ErrorCode attached = spool_driver_->layout_attached(job, layout);
         session_->spool->job_copy().driver = &replay_driver();
         return attached;
     }
 
 private:
-    ErrorCode still_open(PrintContext& job) {
-        if (job.has(JobFlag::ReplayCopy))
-            return ok;
-        if (session_ && preview_is_showing(*session_))
-            return ok;
+    /// None while the window is open; once it has closed, what every step answers.
+    std::optional<ErrorCode> after_close(PrintContext& job) {
+        if (job.has(JobFlag::ReplayCopy) || (session_ && preview_is_showing(*session_)))
+            return std::nullopt;
         job.flags |= JobFlag::BandTaken;
-        return ER_CANCELLED;
+        // Closing the window has cancelled the running print, which stops at its next poll as it does for the print
+        // dialog's "Annulla"; an error here would reach the user as a failure. A job that nobody polls learns it here.
+        return print_state().run_state == RunState::Cancelled ? ok : ER_CANCELLED;
     }
 
     std::shared_ptr<PreviewSession> session_;

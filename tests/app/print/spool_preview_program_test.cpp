@@ -7,6 +7,7 @@
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/testing.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -24,6 +25,10 @@ int temporary_files() {
 class SpoolPreview : public EmptyArchiveProgram {
 protected:
     SpoolPreview() {
+        // The temporary files of this test's previews, and no other's.
+        if (const char* folder = std::getenv("TMPDIR"))
+            previous_temporary_ = folder;
+        setenv("TMPDIR", sandbox_path().c_str(), 1);
         driver.call([this] {
             TBZORecord zone;
             zone.code = "NO";
@@ -40,7 +45,15 @@ protected:
         return DialogDriver(driver, driver.window("Elenco zone"));
     }
 
+    ~SpoolPreview() override {
+        if (previous_temporary_)
+            setenv("TMPDIR", previous_temporary_->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+
     std::string saved = sandbox_path("zone.PMSP").string();
+    std::optional<std::string> previous_temporary_;
 };
 
 TEST_F(SpoolPreview, ASavedPrintOpensWithItsPages) {
@@ -121,7 +134,10 @@ TEST_F(SpoolPreview, ClosingTheLivePreviewStopsThePrintAndLeavesNoFile) {
     EXPECT_TRUE(is_print_cancelled());
     EXPECT_EQ(print_preview_window(), WindowId::None);
     EXPECT_EQ(temporary_files(), before);
+    // The print state tells the report to stop; a job that went on regardless hears it from the driver.
     driver.call([&] {
+        EXPECT_OK(print.print(1));
+        set_print_running();
         EXPECT_EQ(print.print(1), ER_CANCELLED);
         EXPECT_EQ(print.end(), ER_CANCELLED);
     });
