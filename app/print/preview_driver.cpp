@@ -209,7 +209,7 @@ ErrorCode prn_print_spool_file(const std::string& path) {
 
 ErrorCode open_saved_print() {
     FileTypeList types;
-    GXAddFileType(types, spool_file_type, "Spool File");
+    GXAddFileType(types, spool_file_type, "Spool File", "pmsp");
     FileReply reply;
     if (!GXGetFile(reply, types, GetFileFlags::File, "Apri una stampa:"))
         return ok;

@@ -1,7 +1,9 @@
 // A report sent to the screen through the print dialog: its pages show while it runs, and the preview's "Annulla", or
 // closing the preview, stops it as the dialog's own button does, without a message, and lets the next print start.
+#include "app/print/preview_window.h"
 #include "app/print/print_state.h"
 #include "app/procedures.h"
+#include "app/shell/commands.h"
 #include "app/shell/dictionary.h"
 #include "framework/runtime/error_report.h"
 #include "framework/ui/dialogs/dialog.h"
@@ -122,6 +124,33 @@ TEST_F(PreviewThroughTheDialog, ThePreviewsAnnullaStopsTheReportAndKeepsItsPages
     outcome.reset();
     const DialogDriver next = start_preview(outcome, 5);
     EXPECT_EQ(outcome, PrintOutcome::Completed);
+}
+
+TEST_F(PreviewThroughTheDialog, APrintToDiskOpensAgainInThePreview) {
+    std::optional<PrintOutcome> outcome;
+    driver.call([&outcome] { outcome = print_rows(150); });
+    DialogDriver dialog(driver, driver.window("Stampa"));
+    dialog.press("Disco");
+    dialog.choose("DIMO", "Standard");
+    dialog.press("Stampa");
+    driver.choose_file(sandbox_path("elenco").string());
+    ASSERT_EQ(outcome, PrintOutcome::Completed);
+    ASSERT_TRUE(std::filesystem::exists(sandbox_path("elenco.pmsp")));
+
+    register_preview_commands();
+    driver.call([] { run_command("APST"_cc); });
+    EXPECT_EQ(driver.file_dialog(), "Apri una stampa:");
+    driver.choose_file(sandbox_path("elenco.pmsp").string());
+    const DialogDriver preview(driver, print_state().preview == WindowId::None ? driver.active_window()
+                                                                               : print_state().preview);
+    EXPECT_EQ(print_state().preview, WindowId::None) << "a saved print is no running one";
+    EXPECT_EQ(preview.text("PAGS"), "1/3");
+    const std::vector<std::string> shown = driver.texts(preview.window());
+    EXPECT_NE(std::ranges::find(shown, "Elenco di prova"), shown.end());
+    EXPECT_NE(std::ranges::find(shown, "Riga stampata"), shown.end());
+    EXPECT_TRUE(preview.is_visible("Stampa"));
+    EXPECT_TRUE(reported.empty());
+    clear_commands();
 }
 
 } // namespace
