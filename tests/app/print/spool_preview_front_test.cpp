@@ -97,6 +97,8 @@ TEST_F(PreviewThroughTheDialog, ClosingThePreviewStopsTheReportAndTheNextOneStar
     const DialogDriver next = start_preview(outcome, 5);
     EXPECT_EQ(outcome, PrintOutcome::Completed);
     EXPECT_EQ(next.text("PAGS"), "1/1");
+    EXPECT_FALSE(next.is_enabled("< Precedente"));
+    EXPECT_FALSE(next.is_enabled("Successiva >"));
     EXPECT_TRUE(next.is_visible("Stampa"));
     EXPECT_FALSE(next.is_visible("btan"));
     driver.close(next.window());
