@@ -1,7 +1,7 @@
 // The disk destination: the driver of the chosen kind of file writes under a temporary name, and the file takes the
 // name the user chose only when the job has ended well. A failed or cancelled print leaves the old file as it was.
+#include "app/print/job_setup.h"
 #include "app/print/output_drivers.h"
-#include "app/print/print_front.h"
 #include "app/print/spool.h"
 #include "framework/runtime/files/atomic_file.h"
 #include "framework/runtime/files/file.h"
@@ -36,7 +36,7 @@ public:
         if (!inner_)
             return ok;
         const ErrorCode ended = inner_->end_job(job);
-        if (ended.failed() || failure_.failed() || print_state().run_state == RunState::Cancelled) {
+        if (ended.failed() || failure_.failed() || job_was_cancelled(job)) {
             file_.discard();
             return ended.failed() ? ended : failure_;
         }

@@ -1,8 +1,8 @@
 // PDF files: the pages drawn as the printer's are, with real text and embedded fonts, into a file that takes the
 // chosen name only when the whole job has been written.
+#include "app/print/job_setup.h"
 #include "app/print/output_drivers.h"
 #include "app/print/page_port.h"
-#include "app/print/print_front.h"
 #include "framework/platform/graphics/surface.h"
 #include "framework/runtime/files/atomic_file.h"
 #include "framework/runtime/files/file.h"
@@ -53,11 +53,11 @@ public:
         return ok;
     }
 
-    ErrorCode end_job(PrintContext&) override {
+    ErrorCode end_job(PrintContext& job) override {
         port_.reset();
         const bool written = surface_ && surface_->finish();
         surface_.reset();
-        if (failure_.failed() || print_state().run_state == RunState::Cancelled) {
+        if (failure_.failed() || job_was_cancelled(job)) {
             file_.discard();
             return failure_;
         }
