@@ -2,7 +2,7 @@
 // printed, and the running print that only its own live preview may stop.
 #include "app/print/output_drivers.h"
 #include "app/print/preview.h"
-#include "app/print/preview_session.h"
+#include "app/print/preview_state.h"
 #include "app/print/preview_window.h"
 #include "app/print/print_front.h"
 #include "app/print/spool.h"
@@ -26,16 +26,16 @@ OutputDriver& replay_driver() {
 }
 
 /// The driver of the preview destination: the job is spooled into a temporary file, and each page is shown once it
-/// has ended. Once the user has closed the window, every step answers that the print was cancelled.
+/// has ended. Once the user has closed the window nothing more is recorded, and the print is cancelled.
 class PreviewDriver : public OutputDriver {
 public:
     ErrorCode start_job(PrintContext& job, const OutputRecord*) override {
         if (job.has(JobFlag::ReplayCopy))
             return ok;
-        session_ = std::make_shared<PreviewSession>();
-        session_->spool = std::make_shared<Spool>();
-        session_->live = true;
-        Spool& spool = *session_->spool;
+        shown_ = std::make_shared<PreviewState>();
+        shown_->spool = std::make_shared<Spool>();
+        shown_->live = true;
+        Spool& spool = *shown_->spool;
         OutputRecord temporary;
         TRY(make_temporary_spool_record(temporary));
         spool_driver_ = make_window_driver(spool, WindowId::None, page_view);
@@ -44,14 +44,14 @@ public:
         spool.job_copy().spool_owner = &spool;
         spool.job_copy().page = job.page;
         spool.job_copy().title = job.title;
-        if (!open_preview_window(session_, job.page)) {
+        if (!open_preview_window(shown_, job.page)) {
             PMDisposeSpool(spool);
-            session_.reset();
+            shown_.reset();
             return ER_UNAVAILABLE;
         }
-        print_state().preview = session_->window;
-        fit_preview_to_page(*session_);
-        refresh_preview(*session_);
+        print_state().preview = shown_->window;
+        fit_preview_to_page(*shown_);
+        refresh_preview(*shown_);
         return ok;
     }
 
@@ -61,7 +61,7 @@ public:
         if (const std::optional<ErrorCode> answer = after_close(job))
             return *answer;
         const ErrorCode ended = spool_driver_->end_job(job);
-        refresh_preview(*session_);
+        refresh_preview(*shown_);
         return ended;
     }
 
@@ -74,12 +74,12 @@ public:
     ErrorCode end_page(PrintContext& job) override {
         if (const std::optional<ErrorCode> answer = after_close(job))
             return *answer;
-        Spool& spool = *session_->spool;
+        Spool& spool = *shown_->spool;
         const ErrorCode ended = spool_driver_->end_page(job);
         // The first page shows as soon as it is complete; the others wait for the user.
         if (ended.succeeded() && spool.current_page() == 0 && spool.page_count() > 0)
             (void)PMSpoolGotoPage(spool, false, 1);
-        refresh_preview(*session_);
+        refresh_preview(*shown_);
         return ended;
     }
 
@@ -93,14 +93,14 @@ public:
         if (const std::optional<ErrorCode> answer = after_close(job))
             return *answer;
         const ErrorCode attached = spool_driver_->layout_attached(job, layout);
-        session_->spool->job_copy().driver = &replay_driver();
+        shown_->spool->job_copy().driver = &replay_driver();
         return attached;
     }
 
 private:
     /// None while the window is open; once it has closed, what every step answers.
     std::optional<ErrorCode> after_close(PrintContext& job) {
-        if (job.has(JobFlag::ReplayCopy) || (session_ && preview_is_showing(*session_)))
+        if (job.has(JobFlag::ReplayCopy) || (shown_ && preview_is_showing(*shown_)))
             return std::nullopt;
         job.flags |= JobFlag::BandTaken;
         // Closing the window has cancelled the running print, which stops at its next poll as it does for the print
@@ -108,7 +108,7 @@ private:
         return print_state().run_state == RunState::Cancelled ? ok : ER_CANCELLED;
     }
 
-    std::shared_ptr<PreviewSession> session_;
+    std::shared_ptr<PreviewState> shown_;
     std::unique_ptr<OutputDriver> spool_driver_;
 };
 
@@ -140,63 +140,65 @@ std::optional<PreviewLink> preview_link_at(Spool& spool, Point where) {
     return PreviewLink{hit.link.archive, hit.link.key, hit.value};
 }
 
-void preview_end(PreviewSession& session) {
-    if (session.closed)
+void preview_end(PreviewState& shown) {
+    if (shown.closed)
         return;
-    session.closed = true;
+    shown.closed = true;
     PrintState& print = print_state();
-    if (session.live && print.preview == session.window) {
-        if (!session.spool->is_complete()) {
+    if (shown.live && print.preview == shown.window) {
+        if (!shown.spool->is_complete()) {
             print.destination = PrintDestination::None;
             print.run_state = RunState::Cancelled;
         }
         print.preview = WindowId::None;
     }
-    PMDisposeSpool(*session.spool);
+    PMDisposeSpool(*shown.spool);
+    // The window keeps what it shows, and not the other way round: the dialog can go.
+    shown.dialog.reset();
 }
 
-void preview_cancel_print(const PreviewSession& session) {
-    if (session.live && !session.closed && print_state().preview == session.window)
+void preview_cancel_print(const PreviewState& shown) {
+    if (shown.live && !shown.closed && print_state().preview == shown.window)
         print_state().run_state = RunState::Cancelled;
 }
 
-std::optional<std::int32_t> preview_gauge_total(const PreviewSession& session) {
-    if (!session.live)
+std::optional<std::int32_t> preview_gauge_total(const PreviewState& shown) {
+    if (!shown.live)
         return std::nullopt;
     const PrintState& print = print_state();
     return print.record_total / std::max(print.progress_scale, 1);
 }
 
-void preview_print(const PreviewSession& session) {
-    if (const ErrorCode printed = prn_print_spool_file(session.spool->path()); printed.failed())
+void preview_print(const PreviewState& shown) {
+    if (const ErrorCode printed = prn_print_spool_file(shown.spool->path()); printed.failed())
         report_error(printed, "VP2P"_cc);
 }
 
 std::unique_ptr<OutputDriver> make_preview_driver() { return std::make_unique<PreviewDriver>(); }
 
 void preview_set_ready(WindowId preview) {
-    if (PreviewSession* session = find_preview_session(preview))
-        show_preview_ready(*session);
+    if (PreviewState* shown = find_preview(preview))
+        show_preview_ready(*shown);
 }
 
 void preview_set_gauge(WindowId preview, std::int32_t value, std::int32_t maximum) {
-    if (PreviewSession* session = find_preview_session(preview))
-        set_preview_gauge(*session, value, maximum);
+    if (PreviewState* shown = find_preview(preview))
+        set_preview_gauge(*shown, value, maximum);
 }
 
 ErrorCode prn_open_spool_preview(const std::string& path) {
-    auto session = std::make_shared<PreviewSession>();
-    session->spool = std::make_shared<Spool>();
-    Spool& spool = *session->spool;
+    auto shown = std::make_shared<PreviewState>();
+    shown->spool = std::make_shared<Spool>();
+    Spool& spool = *shown->spool;
     TRY(PMOpenSpoolFile(spool, path, replay_driver(), SpoolFlag::None));
-    if (!open_preview_window(session, std::nullopt)) {
+    if (!open_preview_window(shown, std::nullopt)) {
         PMDisposeSpool(spool);
         return ER_UNAVAILABLE;
     }
-    fit_preview_to_page(*session);
+    fit_preview_to_page(*shown);
     if (spool.page_count() > 0)
         (void)PMSpoolGotoPage(spool, false, 1);
-    show_preview_ready(*session);
+    show_preview_ready(*shown);
     return ok;
 }
 

@@ -4,7 +4,7 @@
 #include "app/archives/archive_windows.h"
 #include "app/archives/layout_windows.h"
 #include "app/print/numeric_input.h"
-#include "app/print/preview_session.h"
+#include "app/print/preview_state.h"
 #include "framework/runtime/text_format.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/dialogs/item_kind.h"
@@ -33,73 +33,73 @@ constexpr int next = 2;
 } // namespace button
 
 struct PreviewHandle {
-    std::shared_ptr<PreviewSession> session;
+    std::shared_ptr<PreviewState> shown;
 };
 
-/// The session of the window being opened, until its procedure takes it.
-std::shared_ptr<PreviewSession>& next_session() {
-    static std::shared_ptr<PreviewSession> session;
-    return session;
+/// What the window being opened is to show, until its procedure takes it.
+std::shared_ptr<PreviewState>& next_preview() {
+    static std::shared_ptr<PreviewState> shown;
+    return shown;
 }
 
-PreviewSession* session_of(DialogObject& dialog) { return dialog.state<PreviewHandle>().session.get(); }
+PreviewState* preview_of(DialogObject& dialog) { return dialog.state<PreviewHandle>().shown.get(); }
 
-void update_buttons(PreviewSession& session) {
-    const int page = preview_current_page(*session.spool);
+void update_buttons(PreviewState& shown) {
+    const int page = preview_current_page(*shown.spool);
     std::uint32_t mask = 0;
     if (page > 1)
         mask |= mask_of(button::previous);
-    if (page != 0 && page < preview_page_count(*session.spool))
+    if (page != 0 && page < preview_page_count(*shown.spool))
         mask |= mask_of(button::next);
-    Item(*session.dialog, "xbut"_cc).enable_only(mask);
+    Item(*shown.dialog, "xbut"_cc).enable_only(mask);
 }
 
-void show_page_number(PreviewSession& session) {
-    Item(*session.dialog, "PAGS"_cc)
-        .set(TXFormat("%d/%d", preview_current_page(*session.spool), preview_page_count(*session.spool)));
+void show_page_number(PreviewState& shown) {
+    Item(*shown.dialog, "PAGS"_cc)
+        .set(TXFormat("%d/%d", preview_current_page(*shown.spool), preview_page_count(*shown.spool)));
 }
 
-void go_to(PreviewSession& session, bool relative, int page) {
-    if (preview_go_to(*session.spool, relative, page).succeeded())
-        refresh_preview(session);
+void go_to(PreviewState& shown, bool relative, int page) {
+    if (preview_go_to(*shown.spool, relative, page).succeeded())
+        refresh_preview(shown);
 }
 
 /// The page number window's answer: a number outside the file beeps and goes to its first or last page.
-ErrorCode go_to_typed_page(PreviewSession& session, std::int32_t page) {
-    const int count = preview_page_count(*session.spool);
+ErrorCode go_to_typed_page(PreviewState& shown, std::int32_t page) {
+    const int count = preview_page_count(*shown.spool);
     if (page < 0 || page > count) {
         SHBeep();
         page = page < 0 ? 1 : count;
     }
     if (page != 0)
-        go_to(session, false, page);
+        go_to(shown, false, page);
     return ok;
 }
 
-ItemResult draw_page(PreviewSession& session, const DialogItem& item) {
+ItemResult draw_page(PreviewState& shown, const DialogItem& item) {
     const Rect body = item.rect;
     GXFillRect(body, GXGetColor(ColorNumber::White));
-    if (preview_page_count(*session.spool) == 0 || !preview_is_open(*session.spool))
+    if (preview_page_count(*shown.spool) == 0 || !preview_is_open(*shown.spool))
         return {};
     // The page's corner at the corner of the view, and nothing drawn outside the view.
     const OriginScope page_origin(Point{-body.left, -body.top}, {}, body,
                                   OriginFlags::Nested | OriginFlags::NestedRectInOldCoordinates |
                                       OriginFlags::NestedRelativeOrigin);
-    preview_draw_page(*session.spool, body);
+    preview_draw_page(*shown.spool, body);
     return {};
 }
 
-std::optional<PreviewLink> link_at(PreviewSession& session, const DialogItem& item, Point where) {
-    if (!item.rect.contains(where) || preview_current_page(*session.spool) == 0)
+std::optional<PreviewLink> link_at(PreviewState& shown, const DialogItem& item, Point where) {
+    if (!item.rect.contains(where) || preview_current_page(*shown.spool) == 0)
         return std::nullopt;
-    return preview_link_at(*session.spool, where - item.rect.top_left());
+    return preview_link_at(*shown.spool, where - item.rect.top_left());
 }
 
-ItemResult click_page(PreviewSession& session, const DialogItem& item, const Operation& operation) {
+ItemResult click_page(PreviewState& shown, const DialogItem& item, const Operation& operation) {
     const ShellEvent& event = operation.b.get<const ShellEvent>();
     if (has(event.modifiers, Modifiers::Control))
         return {.handled = true};
-    const std::optional<PreviewLink> link = link_at(session, item, event.where);
+    const std::optional<PreviewLink> link = link_at(shown, item, event.where);
     if (!link || link->archive == FourCharCode::None)
         return {.handled = true};
     (void)GXSetCursor(Cursor::Arrow);
@@ -108,17 +108,17 @@ ItemResult click_page(PreviewSession& session, const DialogItem& item, const Ope
 }
 
 ItemResult page_view_proc(DialogObject& dialog, DialogItem& item, const Operation& operation) {
-    PreviewSession* session = session_of(dialog);
-    if (!session || session->closed || item.def.code != page_view)
+    PreviewState* shown = preview_of(dialog);
+    if (!shown || shown->closed || item.def.code != page_view)
         return {};
     switch (operation.code) {
         case WUpdate:
-        case WRedraw: return draw_page(*session, item);
-        case WClick: return click_page(*session, item, operation);
+        case WRedraw: return draw_page(*shown, item);
+        case WClick: return click_page(*shown, item, operation);
         case WIdle: {
             const ShellEvent& event = operation.b.get<const ShellEvent>();
             if (item.rect.contains(event.where))
-                (void)GXSetCursor(link_at(*session, item, event.where) ? Cursor::Finger : Cursor::Arrow);
+                (void)GXSetCursor(link_at(*shown, item, event.where) ? Cursor::Finger : Cursor::Arrow);
             return {};
         }
         case WHide: WMItemInvalHide(item); return {};
@@ -127,13 +127,13 @@ ItemResult page_view_proc(DialogObject& dialog, DialogItem& item, const Operatio
     }
 }
 
-void set_up(const DialogEvent& event, PreviewSession& session) {
-    session.dialog = event.dialog.shared_from_this();
-    session.window = event.window;
-    const std::string& title = preview_title(*session.spool);
+void set_up(const DialogEvent& event, PreviewState& shown) {
+    shown.dialog = event.dialog.shared_from_this();
+    shown.window = event.window;
+    const std::string& title = preview_title(*shown.spool);
     if (!title.empty())
         WMSetTitle(event.window, title.substr(0, 64));
-    if (const std::optional<std::int32_t> total = preview_gauge_total(session)) {
+    if (const std::optional<std::int32_t> total = preview_gauge_total(shown)) {
         Item(event.dialog, "INDI"_cc).show();
         Item(event.dialog, "INDI"_cc).set(*total);
     }
@@ -148,97 +148,95 @@ bool is_close_key(const DialogEvent& event) {
 
 ErrorCode prn_preview_proc(const DialogEvent& event) {
     if (event.operation == WLayout) {
-        event.dialog.state<PreviewHandle>().session = std::exchange(next_session(), nullptr);
+        event.dialog.state<PreviewHandle>().shown = std::exchange(next_preview(), nullptr);
         WMSetUserItemProc(event.dialog, page_view_proc);
         return ok;
     }
-    PreviewSession* session = session_of(event.dialog);
-    if (!session)
+    PreviewState* shown = preview_of(event.dialog);
+    if (!shown)
         return ok;
     switch (event.operation) {
-        case WCreate: set_up(event, *session); return ok;
+        case WCreate: set_up(event, *shown); return ok;
         case WKey:
             if (is_close_key(event))
                 event.dialog.request_close();
             return ok;
         case WClose:
-        case WDispose: preview_end(*session); return ok;
+        case WDispose: preview_end(*shown); return ok;
         default: break;
     }
-    if (session->closed)
+    if (shown->closed)
         return ok;
     if (event.pressed("xbut"_cc, button::previous))
-        go_to(*session, true, -1);
+        go_to(*shown, true, -1);
     else if (event.pressed("xbut"_cc, button::next))
-        go_to(*session, true, 1);
+        go_to(*shown, true, 1);
     else if (event.pressed("gopa"_cc, 1))
-        open_numeric_input([weak = std::weak_ptr(event.dialog.state<PreviewHandle>().session)](std::int32_t page) {
-            const std::shared_ptr<PreviewSession> shown = weak.lock();
+        open_numeric_input([weak = std::weak_ptr(event.dialog.state<PreviewHandle>().shown)](std::int32_t page) {
+            const std::shared_ptr<PreviewState> shown = weak.lock();
             return shown && !shown->closed ? go_to_typed_page(*shown, page) : ok;
         });
     else if (event.pressed("btan"_cc, 1))
-        preview_cancel_print(*session);
+        preview_cancel_print(*shown);
     else if (event.pressed("btpr"_cc, 1))
-        preview_print(*session);
+        preview_print(*shown);
     return ok;
 }
 
 } // namespace
 
-bool open_preview_window(const std::shared_ptr<PreviewSession>& session, const std::optional<Rect>& page) {
-    next_session() = session;
+bool open_preview_window(const std::shared_ptr<PreviewState>& shown, const std::optional<Rect>& page) {
+    next_preview() = shown;
     const int member = prn_place_preview_window(members::prev, page);
-    next_session() = nullptr;
-    if (member <= 0 || !session->dialog || session->dialog->closed)
+    next_preview() = nullptr;
+    if (member <= 0 || !shown->dialog || shown->dialog->closed)
         return false;
-    session->member = member;
-    Item(*session->dialog, "xbut"_cc).enable_only(0);
+    shown->member = member;
+    Item(*shown->dialog, "xbut"_cc).enable_only(0);
     return true;
 }
 
-bool preview_is_showing(const PreviewSession& session) {
-    return !session.closed && session.dialog && !session.dialog->closed;
+bool preview_is_showing(const PreviewState& shown) { return !shown.closed && shown.dialog && !shown.dialog->closed; }
+
+void refresh_preview(PreviewState& shown) {
+    if (!preview_is_showing(shown))
+        return;
+    update_buttons(shown);
+    show_page_number(shown);
+    WMItemOp(*shown.dialog, "VIEW"_cc, WRedraw, 1);
 }
 
-void refresh_preview(PreviewSession& session) {
-    if (!preview_is_showing(session))
+void fit_preview_to_page(PreviewState& shown) {
+    if (!preview_is_showing(shown))
         return;
-    update_buttons(session);
-    show_page_number(session);
-    WMItemOp(*session.dialog, "VIEW"_cc, WRedraw, 1);
-}
-
-void fit_preview_to_page(PreviewSession& session) {
-    if (!preview_is_showing(session))
-        return;
-    const Size page = preview_page_size(*session.spool);
+    const Size page = preview_page_size(*shown.spool);
     const Size size{std::max(page.width, 1), std::max(page.height, 1)};
-    WMSizeItem(*session.dialog, page_view, size.width, size.height);
-    WMItemOp(*session.dialog, "VIEW"_cc, WSetContentSize, {}, size);
+    WMSizeItem(*shown.dialog, page_view, size.width, size.height);
+    WMItemOp(*shown.dialog, "VIEW"_cc, WSetContentSize, {}, size);
 }
 
-void show_preview_ready(PreviewSession& session) {
-    if (!preview_is_showing(session))
+void show_preview_ready(PreviewState& shown) {
+    if (!preview_is_showing(shown))
         return;
-    Item(*session.dialog, "INDI"_cc).hide();
-    Item(*session.dialog, "btan"_cc).hide();
-    Item(*session.dialog, "btpr"_cc).show();
-    refresh_preview(session);
+    Item(*shown.dialog, "INDI"_cc).hide();
+    Item(*shown.dialog, "btan"_cc).hide();
+    Item(*shown.dialog, "btpr"_cc).show();
+    refresh_preview(shown);
 }
 
-void set_preview_gauge(PreviewSession& session, std::int32_t value, std::int32_t maximum) {
-    if (!preview_is_showing(session))
+void set_preview_gauge(PreviewState& shown, std::int32_t value, std::int32_t maximum) {
+    if (!preview_is_showing(shown))
         return;
-    Item(*session.dialog, "INDI"_cc).set(maximum);
-    Item(*session.dialog, "INDI"_cc).select(value);
+    Item(*shown.dialog, "INDI"_cc).set(maximum);
+    Item(*shown.dialog, "INDI"_cc).select(value);
 }
 
-PreviewSession* find_preview_session(WindowId window) {
-    PreviewSession* found = nullptr;
+PreviewState* find_preview(WindowId window) {
+    PreviewState* found = nullptr;
     SHForEachMember([&](int, Member& member) {
         if (!found && window != WindowId::None && member.window == window && member.dialog &&
             member.dialog->code() == preview_window_code)
-            found = session_of(*member.dialog);
+            found = preview_of(*member.dialog);
     });
     return found;
 }

@@ -15,7 +15,7 @@ class DialogObject;
 class Spool;
 
 /// What one preview window shows: a spool, being written by the running print or read from a saved file.
-struct PreviewSession {
+struct PreviewState {
     std::shared_ptr<Spool> spool;
     std::shared_ptr<DialogObject> dialog;
     WindowId window = WindowId::None;
@@ -46,25 +46,25 @@ void preview_draw_page(Spool& spool, const Rect& body);
 /// The linked field under a point of the page, in the page's coordinates.
 std::optional<PreviewLink> preview_link_at(Spool& spool, Point where);
 /// The window is closing: the spool and its temporary file go, and a live preview stops its running print.
-void preview_end(PreviewSession& session);
+void preview_end(PreviewState& shown);
 /// "Annulla": stops the running print, when this is its preview.
-void preview_cancel_print(const PreviewSession& session);
+void preview_cancel_print(const PreviewState& shown);
 /// What a live preview's gauge counts to at first; none for a saved file.
-std::optional<std::int32_t> preview_gauge_total(const PreviewSession& session);
+std::optional<std::int32_t> preview_gauge_total(const PreviewState& shown);
 /// "Stampa": the shown spool on the system printer, a failure told to the user.
-void preview_print(const PreviewSession& session);
+void preview_print(const PreviewState& shown);
 
 // The window's half (preview_window.cpp).
 
-/// Opens a window for the session, placed for its page or on the whole desk. False when none opened.
-bool open_preview_window(const std::shared_ptr<PreviewSession>& session, const std::optional<Rect>& page);
-bool preview_is_showing(const PreviewSession& session);
+/// Opens a window for the preview, placed for its page or on the whole desk. False when none opened.
+bool open_preview_window(const std::shared_ptr<PreviewState>& shown, const std::optional<Rect>& page);
+bool preview_is_showing(const PreviewState& shown);
 /// Page buttons, page label and page view.
-void refresh_preview(PreviewSession& session);
+void refresh_preview(PreviewState& shown);
 /// The page view takes the size of the spool's page.
-void fit_preview_to_page(PreviewSession& session);
+void fit_preview_to_page(PreviewState& shown);
 /// The gauge and "Annulla" go, "Stampa" comes.
-void show_preview_ready(PreviewSession& session);
-void set_preview_gauge(PreviewSession& session, std::int32_t value, std::int32_t maximum);
-/// The session of a preview window; null for any other window.
-PreviewSession* find_preview_session(WindowId window);
+void show_preview_ready(PreviewState& shown);
+void set_preview_gauge(PreviewState& shown, std::int32_t value, std::int32_t maximum);
+/// What a preview window shows; null for any other window.
+PreviewState* find_preview(WindowId window);
