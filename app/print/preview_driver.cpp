@@ -221,13 +221,17 @@ ErrorCode open_saved_print() {
 }
 
 void register_preview_commands() {
-    register_command("APST"_cc, [](FourCharCode command) {
-        const ErrorCode opened = open_saved_print();
-        if (opened == ER_LAYOUT_DAMAGED)
-            (void)show_message_by_code(msg::spool_damaged);
-        else if (opened == ER_SPOOL_INCOMPLETE)
-            (void)show_message_by_code(msg::spool_incomplete);
-        else if (opened.failed())
-            report_error(opened, command);
-    });
+    // Offered before a company is open, as the page set-up is: a saved print needs no rights on any archive.
+    register_command(
+        "APST"_cc,
+        [](FourCharCode command) {
+            const ErrorCode opened = open_saved_print();
+            if (opened == ER_LAYOUT_DAMAGED)
+                (void)show_message_by_code(msg::spool_damaged);
+            else if (opened == ER_SPOOL_INCOMPLETE)
+                (void)show_message_by_code(msg::spool_incomplete);
+            else if (opened.failed())
+                report_error(opened, command);
+        },
+        CommandCheck::None);
 }
