@@ -21,9 +21,12 @@
 #include <functional>
 #include <optional>
 
-/// 0, ER_NOT_FOUND (-1 of old) when there is no layout, or a failure already shown to the user.
+/// 0, ER_NOT_FOUND (-1 of old) when there is no layout, or a failure already shown to the user (the missing layout
+/// too); ER_CANCELLED when the user cancelled the system's print dialog.
 ErrorCode prn_begin_job(FourCharCode layout_code, PrintDestination destination, std::int32_t form_length,
                         LayoutHandle& layout, PrintContext& job);
+/// Ends the job; a cancelled one keeps no file. A driver that fails at the end is shown once, and leaves its failure in
+/// PrintState::failure.
 void prn_end_job(LayoutHandle& layout, PrintContext& job);
 
 /// Fills the fields that a band shares with the company record `TBUT`, and the company archive's name into the
@@ -33,6 +36,7 @@ void copy_company_archive_name(std::span<char> record, std::size_t n);
 
 /// PMPrintBand after a poll; ER_PRINT_CANCELLED when the user has cancelled, or the job holds an error.
 ErrorCode prn_print_band(PrintContext& job, FourCharCode band);
+/// A page that the driver could not end is shown once, and cancels the print.
 ErrorCode prn_end_page(PrintContext& job, bool cancelled);
 /// The job's error, when it holds one, for prn_poll_cancel: the print manager keeps it in the job.
 void prn_watch_job(PrintContext* job);

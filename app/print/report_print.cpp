@@ -87,8 +87,10 @@ bool ReportPrint::print(FourCharCode band) {
         return false;
     }
     if (printed.failed()) {
-        // A page header that could not be printed: the manager keeps it for the next poll, which shows it.
+        // A page header that could not be printed: shown by the poll when the manager kept it, else here.
         (void)prn_poll_cancel();
+        if (!print_state().failure.failed())
+            note_print_failure(printed, "PERR"_cc);
         cancelled_ = true;
         return false;
     }
@@ -108,11 +110,16 @@ void ReportPrint::compute(FourCharCode band) {
 bool ReportPrint::new_page() {
     if (!started() || cancelled())
         return false;
-    if (prn_end_page(job_, false).failed() || PMNewPage(job_).failed() || prn_poll_cancel().failed()) {
+    if (prn_end_page(job_, false).failed()) {
         cancelled_ = true;
         return false;
     }
-    return true;
+    if (const ErrorCode page = PMNewPage(job_); page.failed()) {
+        note_print_failure(page, "OPPG"_cc);
+        cancelled_ = true;
+        return false;
+    }
+    return !cancelled();
 }
 
 void ReportPrint::progress(std::int32_t record) {

@@ -58,3 +58,16 @@ PrintOutcome print_rows(int rows, FourCharCode layout, FourCharCode band, bool l
         return print.outcome();
     return print.finish();
 }
+
+PrintOutcome print_documents(int documents) {
+    ReportPrint print({.report = "PROV"_cc, .layout = "PROV"_cc, .total = documents});
+    if (!print.started())
+        return print.outcome();
+    print.header();
+    for (int n = 1; n <= documents; ++n) {
+        print.progress(n);
+        if ((n > 1 && !print.new_page()) || !print.print("RIGA"_cc))
+            break;
+    }
+    return print.finish();
+}

@@ -12,3 +12,5 @@ void write_modules(std::uint32_t version = 1, bool landscape = false);
 /// A report of that many rows of the band; one that leaves early returns before finishing the print.
 PrintOutcome print_rows(int rows, FourCharCode layout = "PROV"_cc, FourCharCode band = "RIGA"_cc,
                         bool leaves_early = false);
+/// As documents print: each on a page of its own.
+PrintOutcome print_documents(int documents);

@@ -283,6 +283,15 @@ TEST_F(PrintFront, DiskPagesAreA4AndAReportWithoutRowsLeavesOneEmptyPage) {
     }
 }
 
+TEST_F(PrintFront, EachDocumentStartsAPageOfItsOwn) {
+    write_modules();
+    std::optional<PrintOutcome> outcome;
+    start_disk_print([&] { outcome = print_documents(3); }, "PDF", sandbox_path("stampe/fatture"));
+    ASSERT_EQ(outcome, PrintOutcome::Completed);
+    const ProgramResult info = run_program({"pdfinfo", sandbox_path("stampe/fatture.pdf").string()});
+    EXPECT_THAT(info.output, testing::ContainsRegex("Pages: +3\n"));
+}
+
 TEST_F(PrintFront, ARoutineThatLeavesEarlyClosesThePrintAndWritesNothing) {
     write_modules();
     start_disk_print([] { (void)print_rows(10, "PROV"_cc, "RIGA"_cc, true); }, "PDF", sandbox_path("stampe/elenco"));
