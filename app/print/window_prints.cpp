@@ -1,0 +1,159 @@
+#include "app/print/window_prints.h"
+
+#include "app/archives/list_window.h"
+#include "app/print/pending_bands.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/record_io.h"
+#include "framework/runtime/error_report.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+constexpr FourCharCode note_report = "DBNO"_cc;
+constexpr FourCharCode note_layout = "LINO"_cc;
+constexpr FourCharCode note_header = "HDNO"_cc;
+constexpr FourCharCode note_row = "RONO"_cc;
+constexpr FourCharCode read_failure_context = "PLRE"_cc;
+
+/// A code whose first two letters are given and whose last two are the table's.
+FourCharCode with_table_letters(std::string_view first_two, FourCharCode table) {
+    const std::string code = code_to_text(table);
+    return code_from_text(std::string(first_two) + code.substr(2, 2));
+}
+
+/// The tables whose layouts do not follow the rule of their code.
+struct TableBandsException {
+    FourCharCode table;
+    TableListBands bands;
+};
+constexpr TableBandsException table_bands_exceptions[] = {
+    {"TBCR"_cc, {.layout = "TBCR"_cc, .header = "HDC3"_cc, .row = "ROC3"_cc, .extra = "TBFO"_cc}},
+    {"TBTC"_cc, {.layout = "TBTC"_cc, .header = "HDT1"_cc, .row = "ROTC"_cc}},
+};
+
+std::map<FourCharCode, TableRowPrinter>& table_row_printers() {
+    static std::map<FourCharCode, TableRowPrinter> printers;
+    return printers;
+}
+
+/// The note's text up to its first zero byte.
+std::string_view note_text(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+} // namespace
+
+std::vector<std::string> cut_note_lines(std::string_view text, std::size_t width) {
+    text = note_text(text);
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char character = text[i];
+        if (character == '\r' || character == '\n') {
+            lines.push_back(std::exchange(line, {}));
+            if (character == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            continue;
+        }
+        if (line.size() >= width) {
+            if (character == ' ') {
+                lines.push_back(std::exchange(line, {}));
+                continue;
+            }
+            // The partial word at the end goes on to the next line; a word as long as the line is cut.
+            const std::size_t blank = line.rfind(' ');
+            if (blank == std::string::npos) {
+                lines.push_back(std::exchange(line, {}));
+            } else {
+                lines.push_back(line.substr(0, blank));
+                line.erase(0, blank + 1);
+            }
+        }
+        line.push_back(character);
+    }
+    if (!line.empty())
+        lines.push_back(std::move(line));
+    return lines;
+}
+
+PrintOutcome print_note(const NoteToPrint& note) {
+    ReportPrint print({.report = note_report, .layout = note_layout, .total = 3});
+    if (!print.started())
+        return print.outcome();
+    bands::lino::Hdno header{};
+    header.noar = note.archive_name.substr(0, header.noar.size());
+    header.noco = note.code.substr(0, header.noco.size());
+    header.node = note.description.substr(0, header.node.size());
+    print.header(note_header, header);
+    std::int32_t number = 0;
+    for (const std::string& line : cut_note_lines(note.text)) {
+        print.progress(++number);
+        bands::lino::Rono row{};
+        row.rono = line;
+        if (!print.band(note_row, row))
+            break;
+    }
+    return print.finish();
+}
+
+TableListBands table_list_bands(FourCharCode table) {
+    for (const TableBandsException& exception : table_bands_exceptions)
+        if (exception.table == table)
+            return exception.bands;
+    return {.layout = table,
+            .header = with_table_letters("HD", table),
+            .row = with_table_letters("RO", table),
+            .extra = with_table_letters("FO", table)};
+}
+
+void register_table_row_printer(FourCharCode table, TableRowPrinter printer) {
+    table_row_printers()[table] = std::move(printer);
+}
+
+PrintOutcome print_table_list(ArchiveDesc& archive) {
+    const std::optional<ArchiveLayout> layout = load_archive_layout(archive.code);
+    if (!layout) {
+        report_error(ER_NOT_FOUND, read_failure_context);
+        return PrintOutcome::Failed;
+    }
+    const TableListBands bands = table_list_bands(archive.code);
+    const auto special = table_row_printers().find(archive.code);
+    const TableRowPrinter* row_printer = special == table_row_printers().end() ? nullptr : &special->second;
+    const int count = archive.list_count;
+
+    ReportPrint print({.report = archive.code, .layout = bands.layout, .total = std::max(count, 1)});
+    if (!print.started())
+        return print.outcome();
+    print.header(bands.header, {});
+    if (bands.extra != FourCharCode::None)
+        (void)print.record(bands.extra);
+    for (int n = 1; n <= count; ++n) {
+        print.progress(n);
+        if (print.cancelled())
+            break;
+        // A row that cannot be read is told about and left out, rather than printed with the row before.
+        if (const ErrorCode read = read_list_record(archive, n); read.failed()) {
+            report_error(read, read_failure_context);
+            continue;
+        }
+        const ByteSpan entry = list_entry(archive);
+        const ConstRecordDescriptor record(layout->fields, entry.first(std::min(entry.size(), layout->record_size)));
+        if (row_printer) {
+            print.fill(bands.row, record);
+            TableRowContext row{.print = print, .bands = bands, .record = record};
+            if (!(*row_printer)(row))
+                break;
+        } else if (!print.band(bands.row, record)) {
+            break;
+        }
+    }
+    return print.finish();
+}
+
+void register_window_prints() {
+    set_table_list_printer([](ArchiveDesc& archive) -> ErrorCode {
+        (void)print_table_list(archive);
+        return ok;
+    });
+    set_note_printer([](const NoteToPrint& note) { (void)print_note(note); });
+}
