@@ -37,9 +37,14 @@ protected:
     virtual ErrorCode emit_style(PrintContext& job, PrintStyle style) = 0;
 
 private:
+    int form_length(const PrintContext& job) const;
+    void next_line(const PrintContext& job);
+
     Flag flags_ = Flag::None;
     int line_ = 1;
     int column_ = 1;
+    /// Whether the page has had a character: a page that has none is fed whole.
+    bool page_written_ = false;
 };
 FLAG_ENUM(CharacterGrid::Flag);
 

@@ -177,7 +177,8 @@ ErrorCode PMSetPortLetter(PrintContext& job, OutputDriver& driver, char letter);
 /// Values of 0 or less keep the present ones.
 void PMSetTextPageSize(PrintContext& job, std::int32_t columns, std::int32_t lines);
 void PMSetPageRects(PrintContext& job, const std::optional<Rect>& page, const std::optional<Rect>& printable);
-ErrorCode PMStartJob(PrintContext& job, OutputDriver& driver, bool clear_pictures, const OutputRecord* output = nullptr);
+ErrorCode PMStartJob(PrintContext& job, OutputDriver& driver, bool clear_pictures,
+                     const OutputRecord* output = nullptr);
 ErrorCode PMStartNewJob(PrintContext& job, OutputDriver& driver, const OutputRecord* output = nullptr);
 ErrorCode PMEndJob(PrintContext& job);
 ErrorCode PMAttachLayout(PrintContext& job, PrintLayout& layout);

@@ -35,12 +35,12 @@ struct PrintItem {
     ByteVector data;
 
     // Decoded from `data` when the item is read:
-    std::string text;                 ///< a fixed text
-    std::uint32_t picture = 0;        ///< a picture's id
-    std::string expression_name;      ///< an expression
-    ByteVector program;               ///< an expression's compiled program
-    std::int32_t marker_value = 0;    ///< a variable marker's `__CS`
-    FieldPath path;                   ///< a field: its code or number, then its further steps
+    std::string text;              ///< a fixed text
+    std::uint32_t picture = 0;     ///< a picture's id
+    std::string expression_name;   ///< an expression
+    ByteVector program;            ///< an expression's compiled program
+    std::int32_t marker_value = 0; ///< a variable marker's `__CS`
+    FieldPath path;                ///< a field: its code or number, then its further steps
     FieldExtra extras = FieldExtra::None;
     std::optional<FieldLink> link;
     FourCharCode text_list = FourCharCode::None;

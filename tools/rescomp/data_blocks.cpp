@@ -31,7 +31,9 @@ struct BmpStart {
 
 constexpr std::size_t color_size = 4;
 
-ByteVector picture_block(std::string_view file, const source::Location& where) {
+} // namespace
+
+ByteVector bmp_picture_block(std::string_view file, const source::Location& where) {
     BmpStart bmp;
     std::ranges::copy(file.substr(0, sizeof bmp), writable_bytes_of(bmp).begin());
     if (!file.starts_with("BM") || bmp.compression != 0 || bmp.width <= 0 || bmp.height <= 0 || bmp.bit_count == 0 ||
@@ -63,6 +65,8 @@ ByteVector picture_block(std::string_view file, const source::Location& where) {
     append_text(block, file.substr(bmp.pixels_at, image_size));
     return block;
 }
+
+namespace {
 
 ResourceId read_id(source::LineReader& line) {
     const std::optional<int> number = line.optional_number({.min = 0});
@@ -96,7 +100,7 @@ void DataBlocks::read(const source::Node& node, Compilation& compilation) {
     } else if (line.accept("pict")) {
         const ResourceId id = read_id(line);
         const std::string file = read_named_file(line, compilation);
-        compilation.dictionary().add_node("pict"_cc, id, picture_block(file, node.where), node.where);
+        compilation.dictionary().add_node("pict"_cc, id, bmp_picture_block(file, node.where), node.where);
     } else {
         line.accept("data");
         const FourCharCode type = line.code("the resource's type");

@@ -3,6 +3,7 @@
 #include "tools/rescomp/data_blocks.h"
 #include "tools/rescomp/forms.h"
 #include "tools/rescomp/item_sets.h"
+#include "tools/rescomp/layouts.h"
 #include "tools/rescomp/members.h"
 #include "tools/rescomp/menus.h"
 #include "tools/rescomp/messages.h"
@@ -21,9 +22,11 @@ void add_kinds(Compilation& compilation) {
     compilation.add_kind(std::make_unique<Members>(), {"member"});
     compilation.add_kind(std::make_unique<Forms>(), {"form"});
     compilation.add_kind(std::make_unique<SelectionForms>(), {"selection"});
-    compilation.add_kind(std::make_unique<Windows>(), {"window", "layout", "controls", "entries", "picture"});
+    compilation.add_kind(std::make_unique<Windows>(), {"window", "controls", "entries", "picture"});
     compilation.add_kind(std::make_unique<ItemSets>(), {"itemset"});
     compilation.add_kind(std::make_unique<DataBlocks>(), {"explanation", "pict", "data"});
+    // `layout N CODE` is passed on to the windows.
+    compilation.add_kind(std::make_unique<Layouts>(), {"layout", "header", "band", "footer", "table"});
 }
 
 } // namespace rescomp

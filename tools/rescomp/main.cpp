@@ -1,16 +1,23 @@
 // rescomp <folder> name=<name> generated=<folder> dictionary=<file> [base=<folder>] [records=<folder>]
+// rescomp modules=<file.edic> <source or folder>... [records=<folder>]: a user's print modules from those layouts
 #include "tools/recgen/declarations.h"
 #include "tools/rescomp/compilation.h"
+#include "tools/rescomp/layouts.h"
+
+#include <filesystem>
 
 int main(int argc, char** argv) {
     return source::run_compiler(argc, argv, [](const source::Node& arguments) {
         source::LineReader line(arguments);
-        const rescomp::OutputPaths paths{.name = line.option("name").value_or("program"),
-                                         .folder = line.word("the folder of the resources"),
-                                         .dictionary = line.option("dictionary").value_or("MoxalDic.tdic")};
+        const std::optional<std::string> modules = line.option("modules");
+        const std::optional<std::string> name = line.option("name");
+        const std::optional<std::string> dictionary = line.option("dictionary");
         const std::string generated = line.option("generated").value_or(".");
         const std::optional<std::string> base_folder = line.option("base");
         const std::optional<std::string> records_folder = line.option("records");
+        std::vector<std::string> sources{line.word(modules ? "a layout's source" : "the folder of the resources")};
+        while (modules && line.peek())
+            sources.push_back(line.word("a layout's source"));
         line.finish();
 
         recgen::Declarations records;
@@ -21,8 +28,19 @@ int main(int argc, char** argv) {
         records.resolve();
 
         rescomp::Compilation compilation(records, generated);
-        for (const std::string& path : source::find_files(paths.folder, ".res"))
-            compilation.read(path, source::read_file(path, {path}));
-        source::write_files(compilation.finish(paths));
+        for (const std::string& source : sources) {
+            const std::vector<std::string> paths = std::filesystem::is_directory(source)
+                                                       ? source::find_files(source, ".res")
+                                                       : std::vector<std::string>{source};
+            for (const std::string& path : paths)
+                compilation.read(path, source::read_file(path, {path}));
+        }
+        const rescomp::OutputPaths paths{.name = name.value_or("program"),
+                                         .folder = sources.front(),
+                                         .dictionary = dictionary.value_or("MoxalDic.tdic")};
+        source::OutputFiles outputs = compilation.finish(paths);
+        if (modules)
+            outputs = {{*modules, compilation.kind<rescomp::Layouts>().user_modules_file()}};
+        source::write_files(outputs);
     });
 }

@@ -56,11 +56,11 @@ struct LayoutHead {
     Stored<LayoutFlag> flags;
     Stored<FourCharCode> page_header; ///< the band printed at the top of every page; 0 for none
     Stored<FourCharCode> page_footer;
-    Stored<FourCharCode> detail; ///< band -1
-    StoredRect rect;             ///< of the body, within the printable rectangle
-    StoredRect body;             ///< computed when the layout is attached; not read
+    Stored<FourCharCode> detail;             ///< band -1
+    StoredRect rect;                         ///< of the body, within the printable rectangle
+    StoredRect body;                         ///< computed when the layout is attached; not read
     std::array<Int32, 3> printer_settings{}; ///< kept for character printers, not used
-    Int32 form_length;                        ///< lines per page on a character grid; 0 or less: the job's
+    Int32 form_length;                       ///< lines per page on a character grid; 0 or less: the job's
     UInt32 reserve2;
     UInt32 band_count;
     UInt32 reserve3;
@@ -100,9 +100,9 @@ struct BandHead {
     Stored<FourCharCode> code;
     UInt32 reserve1;
     Stored<BandFlag> flags;
-    UInt32 size;      ///< not read
-    UInt32 record_at; ///< the length of the stored band
-    StoredRect rect;  ///< within the printable rectangle
+    UInt32 size;         ///< not read
+    UInt32 record_at;    ///< the length of the stored band
+    StoredRect rect;     ///< within the printable rectangle
     StoredRect resolved; ///< computed; not read
     Int16 line;          ///< on a character grid; negative counts from the bottom
     Int16 lines;         ///< its height on a character grid

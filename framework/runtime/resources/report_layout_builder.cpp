@@ -34,10 +34,7 @@ BandBuilder& BandBuilder::style(StoredTextStyle style) {
 }
 
 int BandBuilder::field(FourCharCode id, FieldType type, std::uint16_t size, std::uint16_t count) {
-    const int number = field_at(id, type, size, record_size_, count);
-    if (!is_group(type))
-        record_size_ = static_cast<std::uint16_t>(record_size_ + size * count);
-    return number;
+    return field_at(id, type, size, record_size_, count);
 }
 
 int BandBuilder::field_at(FourCharCode id, FieldType type, std::uint16_t size, std::uint16_t offset,

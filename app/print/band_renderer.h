@@ -1,0 +1,21 @@
+// What the band renderer's files share: the character image of a band, and the text of the values it prints.
+#pragma once
+
+#include "app/print/print_job.h"
+
+#include <optional>
+#include <span>
+
+class CharacterGrid;
+
+/// Prints the band's character image at the band's lines, and ends at the line below it, in column 1.
+ErrorCode print_character_image(PrintContext& job, CharacterGrid& grid, const PrintBand& band);
+
+/// The text of a field of the band, reached by its first key and further steps, or of the page number, print date or
+/// print time (the image_* numbers as a key). Empty for a field that the band does not have.
+std::string format_band_value(const PrintContext& job, const PrintBand& band, FieldKey key,
+                              std::span<const FieldKey> further, std::uint32_t format);
+
+/// The length of the character image at the start of `image`, its final 0 included; none when its commands do not
+/// hold within it or it has no end. Commands carry bytes 0, so the end is found by reading them.
+std::optional<std::size_t> character_image_length(ByteView image);

@@ -1,0 +1,101 @@
+// Tab-separated text: one line for each printed band that is a data line, its fields' values without the blanks
+// around them, separated by tabs, each line ended by a carriage return. Written under a temporary name and put in
+// place only when the job went well.
+#include "app/print/spool.h"
+#include "framework/runtime/files/atomic_file.h"
+#include "framework/runtime/files/file_spec.h"
+
+#include <algorithm>
+
+namespace {
+
+inline constexpr int unbroken_page = 30'000;
+
+bool is_value(const PrintItem& item) {
+    switch (item.kind()) {
+        case ItemKind::PageNumber:
+        case ItemKind::PrintDate:
+        case ItemKind::PrintTime: return true;
+        default: return item.is_field();
+    }
+}
+
+/// A tab or a line end inside a value would split its line or its column.
+std::string cell_text(std::string text) {
+    std::ranges::replace_if(
+        text, [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+class TabTextDriver final : public OutputDriver {
+public:
+    ErrorCode start_job(PrintContext& job, const OutputRecord* output) override {
+        const OutputRecord record = output != nullptr ? *output : PMInitOutputRecord();
+        if (!job.has(JobFlag::PageGiven))
+            job.page = {0, 0, unbroken_page, unbroken_page};
+        if (!job.has(JobFlag::PrintableGiven))
+            job.printable = {0, 0, unbroken_page, unbroken_page};
+        job.flags |= JobFlag::ItemsToDriver;
+        pending_.clear();
+        failure_ = ok;
+        return file_.open(spec_from_native_path(record.path));
+    }
+
+    ErrorCode end_job(PrintContext& job) override {
+        const ErrorCode flushed = flush();
+        if (flushed.failed() || job.first_error.failed()) {
+            file_.discard();
+            return flushed;
+        }
+        return file_.commit();
+    }
+
+    ErrorCode end_page(PrintContext&) override { return flush(); }
+
+    ErrorCode begin_band(PrintContext&, PrintBand&, Placement) override {
+        line_started_ = false;
+        return ok;
+    }
+
+    ErrorCode output_item(PrintContext& job, const PrintItem& item, const Rect&) override {
+        PrintBand* band = job.current_band;
+        if (band == nullptr || !band->has(BandFlag::DataLine) || !is_value(item))
+            return ok;
+        if (line_started_)
+            pending_.push_back('\t');
+        line_started_ = true;
+        const std::string text = cell_text(PMFormatItem(job, *band, item));
+        pending_.insert(pending_.end(), text.begin(), text.end());
+        return pending_.size() >= buffer_size ? flush() : ok;
+    }
+
+    ErrorCode end_band(PrintContext& job, PrintBand& band, Placement) override {
+        if (!band.has(BandFlag::DataLine) || job.has(JobFlag::PageSkipped) || job.has(JobFlag::BandTaken))
+            return ok;
+        pending_.push_back('\r');
+        return failure_.failed() ? failure_ : ok;
+    }
+
+private:
+    static constexpr std::size_t buffer_size = 64 * 1024;
+
+    ErrorCode flush() {
+        if (failure_.succeeded() && !pending_.empty())
+            failure_ = FAWriteExact(file_.file(),
+                                    ByteView(reinterpret_cast<const std::uint8_t*>(pending_.data()), pending_.size()));
+        pending_.clear();
+        return failure_.failed() ? failure_ : ok;
+    }
+
+    AtomicFile file_;
+    std::string pending_;
+    ErrorCode failure_;
+    bool line_started_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<OutputDriver> make_tab_text_driver() { return std::make_unique<TabTextDriver>(); }

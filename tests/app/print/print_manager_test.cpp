@@ -1,0 +1,208 @@
+// Pages, page breaks, columns, footers and the Z line, page ranges, variables and the job's first error, seen from a
+// driver that records what it is told.
+#include "tests/app/print/print_support.h"
+
+namespace {
+
+/// Notes each page and each band it is given, with the band's place.
+class RecordingDriver : public OutputDriver {
+public:
+    struct Band {
+        int page;
+        FourCharCode code;
+        Rect place;
+    };
+
+    ErrorCode start_page(PrintContext& job) override {
+        pages.push_back(job.page_number);
+        return ok;
+    }
+    ErrorCode end_page(PrintContext&) override { return end_page_result; }
+    ErrorCode begin_band(PrintContext& job, PrintBand& band, Placement) override {
+        bands.push_back({job.page_number, band.code(), band.resolved});
+        return ok;
+    }
+
+    std::vector<int> pages;
+    std::vector<Band> bands;
+    ErrorCode end_page_result = ok;
+};
+
+constexpr Rect small_page{0, 0, 100, 100};
+
+/// Rows 25 points tall, one below the other, a footer 10 tall that floats, and a header; the whole page is the body.
+LayoutHandle rows_layout(BandFlag footer_flags = BandFlag::Floating) {
+    BandBuilder rows("ROWS"_cc, BandFlag::Floating, {0, 0, 50, 25});
+    rows.field("IMPO"_cc, FieldType::Decimal, 8);
+    rows.expression("conta", compiled("__RC = __RC + 1; __P0 = __P0 + IMPO; __G0 = __G0 + IMPO"));
+    BandBuilder footer("FOOT"_cc, footer_flags, {0, -10, 0, 0});
+    BandBuilder flat("FLAT"_cc, BandFlag::None, {0, 0, 0, 0});
+    flat.field("MARK"_cc, FieldType::Integer, 4);
+    LayoutBuilder layout("ROWS"_cc, 1, "Righe");
+    layout.detail("ROWS"_cc).page_footer("FOOT"_cc);
+    layout.add(std::move(rows)).add(std::move(footer)).add(std::move(flat));
+    return layout_from(layout);
+}
+
+class PrintManager : public PrintTest {
+protected:
+    void start(PrintLayout& layout, int first_page = 0, int last_page = 0) {
+        PMInitJob(job, "Prova");
+        PMSetPageRects(job, small_page, small_page);
+        job.first_page = first_page;
+        job.last_page = last_page;
+        ASSERT_OK(PMStartNewJob(job, driver));
+        ASSERT_OK(PMAttachLayout(job, layout));
+        ASSERT_OK(PMNewPage(job));
+    }
+
+    std::vector<Rect> places_of(FourCharCode code) const {
+        std::vector<Rect> places;
+        for (const RecordingDriver::Band& band : driver.bands)
+            if (band.code == code)
+                places.push_back(band.place);
+        return places;
+    }
+
+    PrintContext job;
+    RecordingDriver driver;
+};
+
+TEST_F(PrintManager, ABandAsTallAsTheRestOfThePageFitsAndTheNextGoesToANewPage) {
+    const LayoutHandle layout = rows_layout(BandFlag::None);
+    PMSetLayoutBands(*layout, keep_band, FourCharCode::None, keep_band, -1);
+    start(*layout);
+    for (int row = 1; row <= 4; ++row)
+        EXPECT_EQ(PMPrintBand(job, detail_band), ok) << row;
+    EXPECT_EQ(PMPrintBand(job, detail_band), to_underlying(PrintedBits::PageFooter | PrintedBits::NewPage));
+    EXPECT_EQ(driver.pages, (std::vector<int>{1, 2}));
+    EXPECT_EQ(places_of("ROWS"_cc).at(3), (Rect{0, 75, 50, 100}));
+    EXPECT_EQ(places_of("ROWS"_cc).at(4), (Rect{0, 0, 50, 25}));
+}
+
+TEST_F(PrintManager, WithTwoColumnsTheFirstOverflowGoesToTheSecondColumnAndTheNextToANewPage) {
+    const LayoutHandle layout = rows_layout();
+    PMSetLayoutBands(*layout, keep_band, FourCharCode::None, keep_band, -1);
+    start(*layout);
+    PMSetColumns(job, 2, 50);
+    for (int row = 1; row <= 8; ++row)
+        EXPECT_EQ(PMPrintBand(job, detail_band), ok) << row;
+    EXPECT_EQ(PMPrintBand(job, detail_band), to_underlying(PrintedBits::PageFooter | PrintedBits::NewPage));
+    const std::vector<Rect> places = places_of("ROWS"_cc);
+    EXPECT_EQ(places.at(3), (Rect{0, 75, 50, 100}));
+    EXPECT_EQ(places.at(4), (Rect{50, 0, 100, 25}));
+    EXPECT_EQ(places.at(7), (Rect{50, 75, 100, 100}));
+    EXPECT_EQ(places.at(8), (Rect{0, 0, 50, 25}));
+    EXPECT_EQ(job.current_column, 1);
+}
+
+TEST_F(PrintManager, TheFooterGoesBelowTheLastBandAndTheZLineBelowIt) {
+    const LayoutHandle layout = rows_layout(BandFlag::None);
+    start(*layout);
+    ASSERT_EQ(PMPrintBand(job, detail_band), ok);
+    ASSERT_OK(PMPrintPageFooter(job, FooterFlag::BelowLastBand | FooterFlag::ZLine));
+    EXPECT_EQ(places_of("FOOT"_cc).back(), (Rect{0, 25, 100, 35}));
+    EXPECT_EQ(places_of(keep_band).back(), (Rect{0, 35, 100, 100}));
+
+    // A footer at its own place comes after the Z line, which starts below the last band.
+    ASSERT_OK(PMEndPage(job));
+    ASSERT_OK(PMNewPage(job));
+    ASSERT_EQ(PMPrintBand(job, detail_band), ok);
+    ASSERT_OK(PMPrintPageFooter(job, FooterFlag::ZLine));
+    ASSERT_GE(driver.bands.size(), 2u);
+    EXPECT_EQ(driver.bands[driver.bands.size() - 2].code, keep_band);
+    EXPECT_EQ(driver.bands[driver.bands.size() - 2].place, (Rect{0, 25, 100, 100}));
+    EXPECT_EQ(driver.bands.back().place, (Rect{0, 90, 100, 100}));
+
+    // An empty page gets no footer; the Z line strikes out all of it.
+    ASSERT_OK(PMEndPage(job));
+    ASSERT_OK(PMNewPage(job));
+    driver.bands.clear();
+    ASSERT_OK(PMPrintPageFooter(job, FooterFlag::None));
+    EXPECT_TRUE(driver.bands.empty());
+    ASSERT_OK(PMPrintPageFooter(job, FooterFlag::ZLine));
+    ASSERT_EQ(driver.bands.size(), 1u);
+    EXPECT_EQ(driver.bands[0].place, small_page);
+}
+
+TEST_F(PrintManager, PagesOutsideTheRangeReachNoDriverButRunTheirExpressionsAndTotals) {
+    const LayoutHandle layout = rows_layout(BandFlag::None);
+    PMSetLayoutBands(*layout, keep_band, FourCharCode::None, keep_band, -1);
+    start(*layout, 2, 2);
+    EXPECT_TRUE(job.has(JobFlag::PageSkipped));
+    for (int row = 1; row <= 10; ++row) {
+        set_amount(job, "ROWS"_cc, "IMPO"_cc, row);
+        ASSERT_OK(PMPrintBand(job, detail_band));
+    }
+    EXPECT_EQ(job.variables.record_counter, 10);
+    EXPECT_EQ(job.variables.grand_totals[0], 55_dec);
+    EXPECT_EQ(job.variables.page_totals[0], 19_dec) << "the third page holds rows 9 and 10";
+    EXPECT_EQ(driver.pages, (std::vector<int>{2}));
+    ASSERT_EQ(places_of("ROWS"_cc).size(), 4u);
+    EXPECT_EQ(places_of("ROWS"_cc).front(), (Rect{0, 0, 50, 25}));
+    EXPECT_EQ(PMEndPage(job), ok) << "the third page was skipped";
+    EXPECT_EQ(PMEndPage(job), ok);
+    ASSERT_OK(PMEndJob(job));
+
+    // Totals of the pages start again on every page, those of the job at the next job.
+    start(*layout);
+    EXPECT_EQ(job.variables.grand_totals[0], 0_dec);
+    EXPECT_EQ(job.variables.record_counter, 0);
+}
+
+TEST_F(PrintManager, AReplayRunsNoExpression) {
+    const LayoutHandle layout = rows_layout();
+    start(*layout);
+    job.flags |= JobFlag::ReplayCopy;
+    ASSERT_OK(PMPrintBand(job, detail_band));
+    EXPECT_EQ(job.variables.record_counter, 0);
+    job.flags &= ~JobFlag::ReplayCopy;
+    ASSERT_OK(PMComputeBand(job, "ROWS"_cc));
+    EXPECT_EQ(job.variables.record_counter, 1);
+    EXPECT_EQ(driver.bands.size(), 1u) << "computing a band prints nothing";
+}
+
+TEST_F(PrintManager, FailuresBecomeTheJobsFirstError) {
+    const LayoutHandle layout = rows_layout();
+    start(*layout);
+    EXPECT_EQ(PMPrintBand(job, "NONE"_cc), ok);
+    EXPECT_EQ(PMGetLastError(job, false), ER_NO_SUCH_BAND);
+    EXPECT_EQ(PMAttachLayout(job, *layout), ER_PAGE_OPEN);
+    EXPECT_EQ(PMGetLastError(job, true), ER_NO_SUCH_BAND) << "the first error stays first";
+    EXPECT_EQ(PMGetLastError(job, false), ok);
+
+    // A page that did not reach its device fails the page and the job.
+    driver.end_page_result = ER_FULL;
+    EXPECT_EQ(PMEndPage(job), ER_FULL);
+    EXPECT_EQ(PMEndPage(job), ER_PAGE_NOT_OPEN);
+    EXPECT_EQ(PMEndJob(job), ER_FULL);
+}
+
+TEST_F(PrintManager, CountsHowManyTimesBandsStillFit) {
+    const LayoutHandle layout = rows_layout();
+    start(*layout);
+    ASSERT_OK(PMPrintBand(job, detail_band));
+    const std::pair<std::vector<FourCharCode>, ErrorCode> cases[] = {
+        {{"ROWS"_cc}, 3}, {{"ROWS"_cc, "ROWS"_cc}, 1},    {{"ROWS"_cc, "FOOT"_cc, FourCharCode::None, "NONE"_cc}, 2},
+        {{"FOOT"_cc}, 1}, {{"NONE"_cc}, ER_NO_SUCH_BAND}, {{}, ER_ZERO_HEIGHT},
+    };
+    for (const auto& [bands, expected] : cases)
+        EXPECT_EQ(PMCountBandsFitting(job, bands), expected) << bands.size();
+}
+
+TEST_F(PrintManager, TheBodyLiesBetweenThePageBands) {
+    BandBuilder header("HEAD"_cc, BandFlag::None, {0, 0, 0, 20});
+    BandBuilder footer("FOOT"_cc, BandFlag::None, {0, -15, 0, 0});
+    BandBuilder rows("ROWS"_cc, BandFlag::None, {0, 0, 0, 10});
+    LayoutBuilder builder("BODY"_cc, 1, "Corpo");
+    builder.flags(LayoutFlag::BodyBetweenPageBands).rect({10, 10, -10, -10});
+    builder.page_header("HEAD"_cc).page_footer("FOOT"_cc).detail("ROWS"_cc);
+    builder.add(std::move(header)).add(std::move(footer)).add(std::move(rows));
+    const LayoutHandle layout = layout_from(builder);
+    start(*layout);
+    EXPECT_EQ(layout->body, (Rect{0, 20, 100, 84}));
+    EXPECT_EQ(PMPrintBand(job, detail_band), to_underlying(PrintedBits::PageHeader));
+    EXPECT_EQ(places_of("ROWS"_cc).back(), (Rect{0, 20, 100, 30})) << "moved down to the body's top";
+}
+
+} // namespace

@@ -1,0 +1,503 @@
+// From cells to the stored layout: the page's geometry gives each cell its rectangle in points, and the same cells
+// give the character image, so that a text file shows what the page shows.
+#include "tools/rescomp/layout_cells.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rescomp {
+
+namespace {
+
+/// The printable part of an A4 page, in points.
+constexpr int printable_width = 585;
+constexpr int printable_height = 830;
+constexpr int largest_font = 10;
+constexpr int smallest_font = 5;
+/// The advance of Liberation Mono, in ems.
+constexpr double mono_advance = 0.6;
+/// "courier" in the font table, drawn in Liberation Mono.
+constexpr std::int16_t mono_font = 3;
+constexpr std::int32_t width_from_characters = std::numeric_limits<std::int32_t>::min();
+constexpr std::uint8_t carriage_return = 13;
+
+struct Geometry {
+    int columns = 80;
+    int font_size = largest_font;
+    double column_width = largest_font * mono_advance;
+    int line_height = 12;
+    int page_width = printable_width;
+    int page_height = printable_height;
+
+    std::int32_t x(int column) const { return static_cast<std::int32_t>(std::lround(column * column_width)); }
+    std::int32_t y(int line) const { return line * line_height; }
+    int column_at(std::int32_t x) const { return static_cast<int>(std::lround(x / column_width)); }
+    int line_at(std::int32_t y) const { return static_cast<int>(std::lround(static_cast<double>(y) / line_height)); }
+};
+
+Geometry geometry_for(const LayoutSource& layout, int needed) {
+    Geometry geometry;
+    geometry.page_width = layout.landscape ? printable_height : printable_width;
+    geometry.page_height = layout.landscape ? printable_width : printable_height;
+    geometry.columns = layout.columns.value_or(std::max(needed, layout.landscape ? 132 : 80));
+    const double fitting = geometry.page_width / (geometry.columns * mono_advance);
+    geometry.font_size = std::min(largest_font, static_cast<int>(std::floor(fitting)));
+    if (geometry.font_size < smallest_font)
+        source::fail(layout.where, std::to_string(geometry.columns) + " columns do not fit the width of the page" +
+                                       (layout.landscape ? "" : "; try landscape"));
+    geometry.column_width = geometry.font_size * mono_advance;
+    geometry.line_height = static_cast<int>(std::lround(geometry.font_size * 1.2));
+    return geometry;
+}
+
+/// `ROPN` gives `Ropn`, `ROR+` gives `RorPlus`.
+std::string struct_name(const BandSource& band) {
+    if (!band.name.empty())
+        return source::to_name(band.name, band.where);
+    std::string name;
+    for (const unsigned char character : code_to_text(band.code)) {
+        if (character == '+')
+            name += "Plus";
+        else if (character == '-')
+            name += "Minus";
+        else if (std::isalnum(character))
+            name += static_cast<char>(name.empty() ? std::toupper(character) : std::tolower(character));
+        else if (character != ' ')
+            source::fail(band.where, "the band " + code_to_text(band.code) + " needs a name for its struct: name=");
+    }
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name.front())))
+        name = "Band" + name;
+    return name;
+}
+
+template <PlainBytes T>
+void append(ByteVector& bytes, const T& value) {
+    const ByteView view = bytes_of(value);
+    bytes.insert(bytes.end(), view.begin(), view.end());
+}
+
+void append_big_endian(ByteVector& bytes, std::uint32_t value, int size) {
+    for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void append_characters(ByteVector& image, std::string_view text) {
+    for (const char character : text) {
+        const auto byte = static_cast<std::uint8_t>(character);
+        if (byte == 0)
+            continue;
+        if (byte == image_escape)
+            image.push_back(image_escape);
+        image.push_back(byte);
+    }
+}
+
+void append_blanks(ByteVector& image, int count, char blank = ' ') {
+    if (count <= 3) {
+        image.insert(image.end(), static_cast<std::size_t>(std::max(count, 0)), static_cast<std::uint8_t>(blank));
+        return;
+    }
+    while (count > 0) {
+        const int run = std::min(count, 255);
+        image.insert(image.end(), {image_escape, to_underlying(ImageCommand::Repeat), static_cast<std::uint8_t>(run),
+                                   static_cast<std::uint8_t>(blank)});
+        count -= run;
+    }
+}
+
+/// A text as it fills its width, aligned as its format says.
+std::string aligned(const std::string& text, int width, std::uint32_t format) {
+    const std::string cut = text.substr(0, static_cast<std::size_t>(std::max(width, 0)));
+    const int room = width - static_cast<int>(cut.size());
+    const int before = (format & alignment_bits) == align_centre ? room / 2 : (format & align_right) ? room : 0;
+    return std::string(static_cast<std::size_t>(before), ' ') + cut +
+           std::string(static_cast<std::size_t>(room - before), ' ');
+}
+
+class BandMaker {
+public:
+    BandMaker(const CellBand& cells, const Geometry& geometry) : cells_(cells), geometry_(geometry) {}
+
+    BandBuilder make(const LayoutSource& layout, bool is_page_header) {
+        const BandSource& source = *cells_.source;
+        check_width();
+        const std::int32_t height = band_height();
+        lines_ = std::max(cells_.lines, (height + geometry_.line_height - 1) / geometry_.line_height);
+        BandFlag flags = BandFlag::None;
+        if (source.bold)
+            flags |= BandFlag::Bold;
+        if (source.data)
+            flags |= BandFlag::DataLine;
+        StoredRect rect{0, 0, 0, std::max(height, 1)};
+        int line = 0;
+        if (source.role == BandRole::Footer) {
+            rect = {0, -std::max(height, 1), 0, 0};
+            line = -lines_;
+            flags |= BandFlag::ByLines;
+        } else if (source.at_line || source.at_mm) {
+            const std::int32_t top = source.at_line ? geometry_.y(*source.at_line)
+                                                    : static_cast<std::int32_t>(std::lround(*source.at_mm * 72 / 25.4));
+            rect = {0, top, 0, top + std::max(height, 1)};
+            line = source.at_line.value_or(geometry_.line_at(top));
+            flags |= BandFlag::ByLines;
+            if (top + height > geometry_.page_height)
+                source::fail(source.where, "the band " + code_to_text(source.code) + " ends below the page");
+        } else if (!is_page_header) {
+            flags |= BandFlag::Floating;
+        }
+        (void)layout;
+        BandBuilder band(source.code, flags, rect, line, lines_);
+        band.style({.font = mono_font, .size = static_cast<std::int16_t>(geometry_.font_size)});
+        for (const FormField& entry : cells_.entries)
+            band.field_at(entry.id, entry.type, entry.size, entry.offset, entry.count);
+        for (const Cell& cell : cells_.cells)
+            add_item(band, cell);
+        band.image(image());
+        return band;
+    }
+
+private:
+    void check_width() const {
+        for (const Cell& cell : cells_.cells) {
+            if (cell.points) {
+                const StoredRect rect = rect_of(cell);
+                if (rect.right > geometry_.page_width || rect.bottom > geometry_.page_height)
+                    source::fail(cell.where,
+                                 "this lies outside the page of the band " + code_to_text(cells_.source->code));
+            } else if (cell.column + cell.width > geometry_.columns) {
+                source::fail(cell.where, "the band " + code_to_text(cells_.source->code) +
+                                             " is wider than the page: it reaches column " +
+                                             std::to_string(cell.column + cell.width) + " of " +
+                                             std::to_string(geometry_.columns));
+            }
+        }
+    }
+
+    std::int32_t band_height() const {
+        std::int32_t height = geometry_.y(cells_.lines);
+        for (const Cell& cell : cells_.cells)
+            if (cell.points)
+                height = std::max<std::int32_t>(height, rect_of(cell).bottom);
+        if (cells_.source->height_mm)
+            height = std::max(height, static_cast<std::int32_t>(std::lround(*cells_.source->height_mm * 72 / 25.4)));
+        return height;
+    }
+
+    StoredRect rect_of(const Cell& cell) const {
+        if (cell.points) {
+            StoredRect rect = *cell.points;
+            if (rect.right == width_from_characters)
+                rect.right = rect.left + geometry_.x(cell.width);
+            if (rect.bottom == width_from_characters)
+                rect.bottom = rect.top + geometry_.line_height;
+            return rect;
+        }
+        if (cell.kind == CellKind::Rule) {
+            const std::int32_t middle = geometry_.y(cell.line) + geometry_.line_height / 2;
+            const int end = cell.width > 0 ? cell.column + cell.width : geometry_.columns;
+            return {geometry_.x(cell.column), middle, geometry_.x(end), middle};
+        }
+        return {geometry_.x(cell.column), geometry_.y(cell.line), geometry_.x(cell.column + cell.width),
+                geometry_.y(cell.line + 1)};
+    }
+
+    ItemHead head_of(const Cell& cell, std::int32_t kind) const {
+        ItemHead head{};
+        head.kind = kind;
+        head.flags = cell.flags;
+        head.rect = rect_of(cell);
+        head.format = cell.format;
+        if (cell.font_size != 0 || cell.bold) {
+            head.flags = head.flags | ItemFlag::OwnStyle;
+            head.style.font = mono_font;
+            head.style.size = static_cast<std::uint8_t>(cell.font_size != 0 ? cell.font_size : geometry_.font_size);
+            head.style.style = cell.bold ? TextStyleFlag::Bold : TextStyleFlag::None;
+        }
+        return head;
+    }
+
+    void add_item(BandBuilder& band, const Cell& cell) const {
+        switch (cell.kind) {
+            case CellKind::Field: {
+                BandFieldItem extra = cell.extra;
+                extra.further_steps = cell.steps;
+                const ItemHead head = head_of(cell, 0);
+                if (has(head.flags, ItemFlag::OwnStyle))
+                    extra.style = head.style;
+                band.field_item(head.rect, cells_.entries[static_cast<std::size_t>(cell.field - 1)].id.get(),
+                                cell.format, head.flags, extra);
+                break;
+            }
+            case CellKind::Text: {
+                ItemHead head = head_of(cell, to_underlying(ItemKind::FixedText));
+                head.format =
+                    (cell.format & ~0xFFu) | static_cast<std::uint32_t>(std::min<std::size_t>(cell.text.size(), 255));
+                band.item(head, bytes_of(std::string_view(cell.text)));
+                break;
+            }
+            case CellKind::Special: band.item(head_of(cell, to_underlying(cell.special))); break;
+            case CellKind::Rule:
+            case CellKind::Line: band.shape(ItemKind::Line, rect_of(cell)); break;
+            case CellKind::Box: band.shape(ItemKind::Box, rect_of(cell)); break;
+            case CellKind::Picture:
+            case CellKind::Barcode: band.picture(rect_of(cell), cell.picture, cell.flags); break;
+            case CellKind::Expression: band.expression(cell.name, cell.program); break;
+            case CellKind::Spacing: band.spacing_marker(cell.spacing); break;
+        }
+    }
+
+    /// The cell's line and column on a character grid; none for what the grid does not print.
+    std::optional<std::pair<int, int>> grid_place(const Cell& cell) const {
+        switch (cell.kind) {
+            case CellKind::Field:
+            case CellKind::Text:
+            case CellKind::Special:
+            case CellKind::Rule: break;
+            default: return std::nullopt;
+        }
+        if (!cell.points)
+            return std::pair{cell.line, cell.column};
+        return std::pair{geometry_.line_at(cell.points->top), geometry_.column_at(cell.points->left)};
+    }
+
+    int grid_width(const Cell& cell) const {
+        if (cell.kind == CellKind::Rule && cell.width == 0)
+            return geometry_.columns - cell.column;
+        if (cell.points && cell.points->right != width_from_characters)
+            return std::max(1, geometry_.column_at(cell.points->right - cell.points->left));
+        return cell.width;
+    }
+
+    void append_cell(ByteVector& image, const Cell& cell, int width) const {
+        switch (cell.kind) {
+            case CellKind::Text:
+                if (cell.bold)
+                    image.insert(image.end(),
+                                 {image_escape, to_underlying(ImageCommand::Style), to_underlying(PrintStyle::BoldOn)});
+                append_characters(image, aligned(cell.text, width, cell.format));
+                if (cell.bold)
+                    image.insert(image.end(), {image_escape, to_underlying(ImageCommand::Style),
+                                               to_underlying(PrintStyle::BoldOff)});
+                break;
+            case CellKind::Rule: append_blanks(image, width, '-'); break;
+            case CellKind::Special: {
+                const std::uint16_t id = cell.special == ItemKind::PageNumber  ? image_page_number
+                                         : cell.special == ItemKind::PrintDate ? image_print_date
+                                                                               : image_print_time;
+                image.insert(image.end(), {image_escape, to_underlying(ImageCommand::Field)});
+                append(image, UInt32(FieldFormat::from_word(cell.format).with_width(width).word()));
+                append_big_endian(image, id, 2);
+                break;
+            }
+            default: append_field(image, cell, width); break;
+        }
+    }
+
+    void append_field(ByteVector& image, const Cell& cell, int width) const {
+        const std::uint32_t format = FieldFormat::from_word(cell.format & 0xFFFF'FFFF).with_width(width).word();
+        const auto field = std::ranges::find(cells_.fields, cell.field, &CellField::number);
+        std::vector<std::uint32_t> path;
+        if (field != cells_.fields.end() && field->halves != FourCharCode::None) {
+            // A character printer has no currency of its own: it prints the half of the print's currency.
+            path = {static_cast<std::uint32_t>(field->halves_number), FieldKey(IndexVariable::E).value()};
+        } else if (!cell.steps.empty()) {
+            path.push_back(static_cast<std::uint32_t>(cell.field));
+            for (const FieldKey step : cell.steps)
+                path.push_back(step.value());
+        }
+        // The upper half of a link's format is its key, not a format.
+        const std::uint32_t word = has(cell.extra.extras, FieldExtra::Link) ? format & 0xFFFF : format;
+        if (path.empty()) {
+            image.insert(image.end(), {image_escape, to_underlying(ImageCommand::Field)});
+            append(image, UInt32(word));
+            append_big_endian(image, static_cast<std::uint32_t>(cell.field), 2);
+            return;
+        }
+        image.insert(image.end(), {image_escape, to_underlying(ImageCommand::NestedField)});
+        append(image, UInt32(word));
+        image.push_back(static_cast<std::uint8_t>(path.size()));
+        for (const std::uint32_t step : path)
+            append_big_endian(image, step, 4);
+    }
+
+    ByteVector image() const {
+        ByteVector image;
+        // The programs run first, in their order, as the items run them before the fields they set are drawn.
+        for (const Cell& cell : cells_.cells) {
+            if (cell.kind != CellKind::Expression)
+                continue;
+            image.insert(image.end(), {image_escape, to_underlying(ImageCommand::Expression)});
+            append_big_endian(image, static_cast<std::uint32_t>(cell.program.size() + 4), 2);
+            append_big_endian(image, static_cast<std::uint32_t>(cell.program.size()), 2);
+            image.insert(image.end(), cell.program.begin(), cell.program.end());
+        }
+        struct Placed {
+            int line;
+            int column;
+            const Cell* cell;
+        };
+        std::vector<Placed> placed;
+        for (const Cell& cell : cells_.cells)
+            if (const auto place = grid_place(cell); place && place->first < lines_)
+                placed.push_back({place->first, place->second, &cell});
+        std::ranges::stable_sort(placed, [](const Placed& a, const Placed& b) {
+            return std::tie(a.line, a.column) < std::tie(b.line, b.column);
+        });
+        auto next = placed.begin();
+        for (int line = 0; line < lines_; ++line) {
+            int column = 0;
+            for (; next != placed.end() && next->line == line; ++next) {
+                // Two things that meet on the grid: the later one gives way.
+                if (next->column < column)
+                    continue;
+                append_blanks(image, next->column - column);
+                const int width = std::min(grid_width(*next->cell), geometry_.columns - next->column);
+                append_cell(image, *next->cell, width);
+                column = next->column + width;
+            }
+            image.push_back(carriage_return);
+        }
+        return image;
+    }
+
+    const CellBand& cells_;
+    const Geometry& geometry_;
+    int lines_ = 0;
+};
+
+std::string last_two(FourCharCode code) { return code_to_text(code).substr(2, 2); }
+
+void check_foreign_uses(const std::vector<CellBand>& bands) {
+    for (const CellBand& band : bands)
+        for (const CellBand::Use& use : band.foreign_uses) {
+            if (use.band == FourCharCode::None)
+                continue;
+            const auto other =
+                std::ranges::find_if(bands, [&](const CellBand& b) { return b.source->code == use.band; });
+            if (other == bands.end())
+                source::fail(use.where, "the layout has no band " + code_to_text(use.band));
+            if (use.field.is_code() && std::ranges::none_of(other->entries, [&](const FormField& e) {
+                    return e.id.get() == use.field.code();
+                }))
+                source::fail(use.where, "unknown field " + code_to_text(use.field.code()) + " in the band " +
+                                            code_to_text(use.band));
+        }
+}
+
+} // namespace
+
+BuiltLayout build_layout(const LayoutSource& layout, Compilation& compilation) {
+    BuiltLayout built{.where = layout.where,
+                      .builder = LayoutBuilder(layout.code, static_cast<std::uint32_t>(layout.version), layout.title),
+                      .name = layout.name};
+
+    // The detail band first: the header's headings and what stands `under` a column come from it.
+    const BandSource* detail = nullptr;
+    for (const BandSource& band : layout.bands)
+        if (band.detail)
+            detail = &band;
+    for (const BandSource& band : layout.bands)
+        if (!detail && band.role == BandRole::Band)
+            detail = &band;
+
+    std::vector<CellBand> bands;
+    bands.reserve(layout.bands.size() + 1);
+    std::optional<std::size_t> detail_at;
+    if (detail) {
+        bands.push_back(read_cells(layout, *detail, nullptr, compilation, built.pictures));
+        detail_at = 0;
+    }
+    std::vector<const BandSource*> standards;
+    std::map<const BandSource*, CellBand> extras;
+    for (const BandSource& band : layout.bands) {
+        if (&band == detail)
+            continue;
+        if (band.standard) {
+            standards.push_back(&band);
+            if (!band.body.empty())
+                extras.emplace(&band, read_cells(layout, band, detail_at ? &bands[*detail_at] : nullptr, compilation,
+                                                 built.pictures));
+            continue;
+        }
+        bands.push_back(
+            read_cells(layout, band, detail_at ? &bands[*detail_at] : nullptr, compilation, built.pictures));
+    }
+
+    std::deque<BandSource> made;
+    const bool has_page_header = std::ranges::any_of(
+        layout.bands, [](const BandSource& band) { return band.role == BandRole::Header && !band.spare; });
+    if (!has_page_header && !layout.without_header) {
+        made.push_back({.where = layout.where,
+                        .code = code_from_text("HD" + last_two(layout.code)),
+                        .role = BandRole::Header,
+                        .standard = true});
+        standards.insert(standards.begin(), &made.back());
+    }
+
+    int needed = 0;
+    for (const CellBand& band : bands)
+        needed = std::max(needed, band.width);
+    needed = std::max(needed, static_cast<int>(layout.title.size()));
+    for (const BandSource* standard : standards)
+        needed = std::max(needed, subtitle_width(*standard));
+    for (const auto& [source, extra] : extras)
+        needed = std::max(needed, extra.width);
+    const Geometry geometry = geometry_for(layout, needed);
+    for (const BandSource* standard : standards) {
+        const auto extra = extras.find(standard);
+        bands.push_back(standard_header(layout, *standard, detail_at ? &bands[*detail_at] : nullptr, geometry.columns,
+                                        extra == extras.end() ? nullptr : &extra->second));
+    }
+    check_foreign_uses(bands);
+
+    // The bands in the order of the source, with the header that the compiler made first.
+    std::vector<const CellBand*> ordered;
+    for (const BandSource& made_band : made)
+        for (const CellBand& band : bands)
+            if (band.source == &made_band)
+                ordered.push_back(&band);
+    for (const BandSource& source : layout.bands)
+        for (const CellBand& band : bands)
+            if (band.source == &source)
+                ordered.push_back(&band);
+
+    std::set<FourCharCode> codes;
+    std::set<std::string> names;
+    LayoutBuilder& builder = built.builder;
+    for (const CellBand* band : ordered) {
+        const BandSource& source = *band->source;
+        if (!codes.insert(source.code).second)
+            source::fail(source.where, "the layout " + code_to_text(layout.code) + " has the band " +
+                                           code_to_text(source.code) + " twice");
+        const bool page_header = source.role == BandRole::Header && !source.spare;
+        if (page_header)
+            builder.page_header(source.code);
+        if (source.role == BandRole::Footer && !source.spare)
+            builder.page_footer(source.code);
+        builder.add(BandMaker(*band, geometry).make(layout, page_header));
+        const std::string name = struct_name(source);
+        if (!names.insert(name).second)
+            source::fail(source.where, "two bands of the layout would have the struct " + name + "; give name=");
+        built.bands.push_back({name, band->record, band->record_size});
+    }
+    if (detail)
+        builder.detail(detail->code);
+
+    LayoutFlag flags = layout.landscape ? LayoutFlag::Landscape : LayoutFlag::None;
+    if (layout.body_mm) {
+        const auto points = [](double mm) { return static_cast<std::int32_t>(std::lround(mm * 72 / 25.4)); };
+        builder.rect({0, points(layout.body_mm->first), 0, -points(layout.body_mm->second)});
+    } else {
+        flags |= layout.fixed ? LayoutFlag::WholePrintable : LayoutFlag::BodyBetweenPageBands;
+    }
+    // A character printer narrower than the layout prints it in its condensed styles.
+    if (geometry.columns > 132)
+        flags |= LayoutFlag::MoreCondensed;
+    else if (geometry.columns > 80)
+        flags |= LayoutFlag::Condensed;
+    builder.flags(flags);
+    builder.form_length(layout.form_length);
+    return built;
+}
+
+} // namespace rescomp
