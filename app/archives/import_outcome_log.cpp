@@ -1,9 +1,9 @@
 #include "app/archives/import_outcome_log.h"
 
-#include "app/print/pending_bands.h"
 #include "app/shell/dictionary.h"
 #include "records/warehouse/dbac.h"
 #include "records/warehouse/dbmg.h"
+#include "resources/print/lists.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +17,22 @@ constexpr FourCharCode header_band = "HDRP"_cc;
 constexpr FourCharCode title_text = "GESE"_cc;
 constexpr std::size_t title_length = 48;
 constexpr std::size_t archive_name_length = 40;
+
+/// The header's values: the counters go in full, whatever the width of the layout's fields, which cut them.
+struct ReportHeading {
+    std::array<Int32, import_outcome_kinds> counters;
+    Text<title_length> title;
+
+    static RecordLayout layout() {
+        static constexpr FormField fields[] = {
+            {"RPIM"_cc, FieldType::Integer, 4, 0, 1},         {"RPRE"_cc, FieldType::Integer, 4, 4, 1},
+            {"RPMO"_cc, FieldType::Integer, 4, 8, 1},         {"RPNM"_cc, FieldType::Integer, 4, 12, 1},
+            {"RPCA"_cc, FieldType::Integer, 4, 16, 1},        {"RPNC"_cc, FieldType::Integer, 4, 20, 1},
+            {"GESE"_cc, FieldType::Text, title_length, 24, 1}};
+        return {fields, sizeof(ReportHeading)};
+    }
+};
+static_assert(sizeof(ReportHeading) == 72);
 
 /// Where the texts of a line come from in a record of each archive that an import reports on.
 struct LineFields {
@@ -145,13 +161,8 @@ PrintOutcome print_import_report(const ImportOutcomeLog& log, bool no_heading, b
     if (!print.started())
         return print.outcome();
 
-    bands::repo::Hdrp header{};
-    header.imported = log.counters[0];
-    header.rejected = log.counters[1];
-    header.modified = log.counters[2];
-    header.not_modified = log.counters[3];
-    header.deleted = log.counters[4];
-    header.not_deleted = log.counters[5];
+    ReportHeading header{};
+    std::ranges::copy(log.counters, header.counters.begin());
     if (!no_heading)
         header.title = program_text(title_text).substr(0, title_length);
     print.header(header_band, header);
@@ -159,10 +170,11 @@ PrintOutcome print_import_report(const ImportOutcomeLog& log, bool no_heading, b
     std::int32_t number = 0;
     for (const ImportOutcomeLine& line : lines) {
         print.progress(++number);
-        bands::repo::Row row{};
+        // The four bands have the same fields, but that the agreement rows' has no number.
+        bands::repo::Rorp row{};
         row.outcome = import_outcome_word(line.outcome.get());
-        row.archive_name = program_text(line.archive.get()).substr(0, archive_name_length);
-        row.key = line.key.view();
+        row.archive = program_text(line.archive.get()).substr(0, archive_name_length);
+        row.code = line.key.view();
         row.text = line.text.view();
         row.previous_text = line.previous_text.view();
         row.more = line.more.view();

@@ -1,10 +1,10 @@
 #include "app/print/window_prints.h"
 
 #include "app/archives/list_window.h"
-#include "app/print/pending_bands.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/record_io.h"
 #include "framework/runtime/error_report.h"
+#include "resources/print/lists.h"
 
 #include <algorithm>
 #include <map>
@@ -81,15 +81,15 @@ PrintOutcome print_note(const NoteToPrint& note) {
     if (!print.started())
         return print.outcome();
     bands::lino::Hdno header{};
-    header.noar = note.archive_name.substr(0, header.noar.size());
-    header.noco = note.code.substr(0, header.noco.size());
-    header.node = note.description.substr(0, header.node.size());
+    header.name = note.archive_name;
+    header.code = note.code;
+    header.description = note.description;
     print.header(note_header, header);
     std::int32_t number = 0;
     for (const std::string& line : cut_note_lines(note.text)) {
         print.progress(++number);
         bands::lino::Rono row{};
-        row.rono = line;
+        row.line = line;
         if (!print.band(note_row, row))
             break;
     }
