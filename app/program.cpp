@@ -6,6 +6,7 @@
 #include "app/archives/list_window.h"
 #include "app/archives/program_helpers.h"
 #include "app/archives/tables/tables.h"
+#include "app/print/print_registration.h"
 #include "app/print/selection_conditions.h"
 #include "app/procedures.h"
 #include "app/shell/coded_fields.h"
@@ -160,6 +161,7 @@ ErrorCode initialise(ShellGlobals& shell) {
         report_error(loaded, "SHIX"_cc);
     apply_program_prefs();
     load_workstation_places();
+    register_print_front();
 
     // A library of another version is told about, and the program tries to work with it all the same.
     if ((QRMClientGetLibVersion() & ~0xFF) != client_library_version)
@@ -284,6 +286,7 @@ int quit(ShellGlobals&) {
     stop_server_polling();
     sel_free_queries();
     QRMClientEnd();
+    save_page_setups();
     save_workstation_places();
     close_export_log();
     SHTimersStop();

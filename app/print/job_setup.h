@@ -1,0 +1,54 @@
+// What the print front end keeps beside the print state: the system printer's settings and the page set-ups kept in
+// the preferences file, the user print modules, and the print commands.
+#pragma once
+
+#include "app/print/print_front.h"
+#include "framework/platform/printing.h"
+#include "framework/runtime/resources/resource_file.h"
+#include "framework/runtime/resources/small_db.h"
+
+#include <optional>
+
+/// The page set-ups of the preferences file (`PAG2`), by id.
+enum class PageSetupId : std::int32_t { General = 1, Portrait = 2, Landscape = 3, PdfPortrait = 4, PdfLandscape = 5 };
+
+inline constexpr FourCharCode page_setup_type = "PAG2"_cc;
+
+/// The settings that the next print on the system printer starts from; none until the printer has been set up once
+/// (then the system's default printer serves).
+std::optional<platform::PrinterSettings>& current_printer_settings();
+/// Whether the page set-up's margins narrow the printed page; on unless the preferences say otherwise.
+void PMSetUseMargins(bool on);
+bool PMUsesMargins();
+
+/// Nothing is written for settings that are none. ER_NOT_FOUND when the file has no such set-up, ER_BAD_OBJECT for one
+/// that is damaged; `settings` is replaced only on success.
+ErrorCode prn_save_page_setup(ResFile& file, PageSetupId id, const std::optional<platform::PrinterSettings>& settings);
+ErrorCode prn_load_page_setup(ResFile& file, PageSetupId id, std::optional<platform::PrinterSettings>& settings);
+/// Loads the set-ups 1, 4 and 5 at start, 1 becoming the current settings.
+void load_page_setups();
+/// The page set-up dialog on `settings`, which it replaces on success. ER_NOT_FOUND when no printer is installed,
+/// ER_CANCELLED when the user cancelled.
+ErrorCode prn_page_setup_retry(std::optional<platform::PrinterSettings>& settings);
+/// From the configuration form: the set-up of PDF output for that orientation, saved in the preferences file.
+ErrorCode prn_save_printer_prefs(bool landscape);
+
+/// Lines per page of a paper code of the printer classes; gives the code, or 7 for a free length (codes of 0 or less).
+int prn_get_form_length(int paper_code, std::int32_t& lines);
+/// Driver, page size and start of the job.
+ErrorCode prn_setup_page(PrintContext& job, PrintDestination destination, LayoutFlag layout_flags,
+                         std::int32_t form_length);
+
+/// The user's print modules, open for one job: the file of customised layouts and its pictures.
+struct UserModules {
+    ResFile file;
+    SDTree pictures;
+    SDTree* previous_root = nullptr;
+    bool loaded = false;
+};
+UserModules& user_modules();
+ErrorCode prn_load_user_modules();
+void prn_release_user_modules();
+
+/// The output driver of the running job, which the front end owns from its set-up to its end.
+std::unique_ptr<OutputDriver>& running_driver();

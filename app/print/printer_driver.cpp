@@ -1,0 +1,121 @@
+// The system printer: the print dialog at the start of every job, the pages of a document on the printer chosen,
+// and the page set-up.
+#include "app/print/job_setup.h"
+#include "app/print/output_drivers.h"
+#include "app/print/page_port.h"
+#include "framework/platform/printing.h"
+#include "framework/ui/shell/event_loop.h"
+#include "resources/print/print_dialog.h"
+
+namespace {
+
+/// Thousandths of an inch to points.
+int in_points(std::int32_t thousandths) { return static_cast<int>(thousandths * 72 / 1000); }
+
+std::optional<platform::PrinterSettings> settings_in_use() {
+    const std::optional<platform::PrinterSettings>& current = current_printer_settings();
+    return current ? current : platform::default_printer_settings();
+}
+
+class PrinterDriver : public OutputDriver {
+public:
+    ErrorCode start_job(PrintContext& job, const OutputRecord*) override {
+        job.first_page = 0;
+        job.last_page = 0;
+        TRY(print_dialog(job));
+        const Size resolution = document_->resolution();
+        const Size sheet = document_->page_size();
+        job.horizontal_resolution = resolution.width;
+        job.vertical_resolution = resolution.height;
+        Rect page{0, 0, sheet.width * 72 / resolution.width, sheet.height * 72 / resolution.height};
+        // The page set-up's margins, less what the printer cannot reach anyway.
+        if (const std::optional<platform::PrinterSettings> settings = settings_in_use();
+            PMUsesMargins() && settings && settings->margins) {
+            const platform::Margins& margins = *settings->margins;
+            const platform::Margins& least = settings->minimum_margins;
+            page.left += in_points(margins[0] - least[0]);
+            page.top += in_points(margins[1] - least[1]);
+            page.right -= in_points(margins[2] - least[2]);
+            page.bottom -= in_points(margins[3] - least[3]);
+        }
+        if (!job.has(JobFlag::PageGiven))
+            job.page = page;
+        if (!job.has(JobFlag::PrintableGiven))
+            job.printable = page;
+        return ok;
+    }
+
+    ErrorCode end_job(PrintContext&) override {
+        port_.reset();
+        if (!document_)
+            return ok;
+        if (pages_ == 0) {
+            document_->abort();
+            return ok;
+        }
+        const bool sent = document_->finish();
+        document_.reset();
+        return sent ? ok : msg::print_output_failed;
+    }
+
+    ErrorCode start_page(PrintContext& job) override {
+        if (job.has(JobFlag::PageSkipped) || !document_)
+            return ok;
+        if (pages_ > 0 && !document_->new_page())
+            return msg::print_output_failed;
+        ++pages_;
+        return ok;
+    }
+
+    ErrorCode begin_band(PrintContext& job, PrintBand&, Placement) override {
+        if (port_ && !job.has(JobFlag::PageSkipped))
+            port_->enter();
+        return ok;
+    }
+    ErrorCode end_band(PrintContext&, PrintBand&, Placement) override {
+        if (port_)
+            port_->leave();
+        return ok;
+    }
+
+    ErrorCode page_setup(PrintContext&) override { return prn_page_setup_retry(current_printer_settings()); }
+
+    ErrorCode print_dialog(PrintContext& job) override {
+        if (!platform::has_system_printer())
+            return msg::no_system_printer;
+        const std::optional<platform::PrinterSettings> settings = settings_in_use();
+        if (!settings)
+            return msg::no_system_printer;
+        platform::PrintDialog dialog(*settings, job.title);
+        wait_for_system(SystemWait::Dialog, [&] { return dialog.answered(); });
+        if (!dialog.accepted())
+            return ER_CANCELLED;
+        job.first_page = dialog.first_page();
+        job.last_page = dialog.last_page();
+        document_ = dialog.start_document();
+        if (!document_)
+            return msg::print_output_failed;
+        port_ = std::make_unique<PagePort>(document_->surface());
+        return ok;
+    }
+
+    ErrorCode check_orientation(PrintContext&, bool landscape) override {
+        const std::optional<platform::PrinterSettings> settings = settings_in_use();
+        if (!settings)
+            return ER_UNAVAILABLE;
+        if (settings->landscape && !landscape)
+            return static_cast<std::int32_t>(Orientation::PortraitNeeded);
+        if (!settings->landscape && landscape)
+            return static_cast<std::int32_t>(Orientation::LandscapeNeeded);
+        return static_cast<std::int32_t>(Orientation::Matches);
+    }
+
+private:
+    std::unique_ptr<platform::PrinterDocument> document_;
+    std::unique_ptr<PagePort> port_;
+    int pages_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<OutputDriver> make_printer_driver() { return std::make_unique<PrinterDriver>(); }

@@ -1,0 +1,166 @@
+// The steps of a report, from declaring it to the server to closing the dialog, made and undone by one object.
+#include "app/print/print_dialog_window.h"
+#include "app/print/print_front.h"
+#include "framework/runtime/fields/record_descriptor.h"
+
+ReportPrint::ReportPrint(const ReportRequest& request) : request_(request) {
+    if (request_.layout == FourCharCode::None)
+        request_.layout = request_.report;
+    if (declare_client_state(request_.report).failed())
+        return;
+    declared_ = true;
+
+    if (request_.preview_only) {
+        prn_init_job(request_.total, request_.report);
+        print_state().destination = PrintDestination::Preview;
+        print_state().run_state = RunState::Running;
+        destination_ = PrintDestination::Preview;
+    } else {
+        destination_ = prn_dialog(request_.total, request_.report, request_.printer_class);
+        if (destination_ == PrintDestination::None) {
+            outcome_ = PrintOutcome::Cancelled;
+            close(false);
+            return;
+        }
+    }
+
+    if (const ErrorCode begun = prn_begin_job(request_.layout, destination_, request_.form_length, layout_, job_);
+        begun.failed()) {
+        // Each has been shown to the user but the cancel of the system's print dialog.
+        outcome_ = begun == ER_CANCELLED   ? PrintOutcome::Cancelled
+                   : begun == ER_NOT_FOUND ? PrintOutcome::Refused
+                                           : PrintOutcome::Failed;
+        close(false);
+        return;
+    }
+    job_begun_ = true;
+    if (const ErrorCode page = PMNewPage(job_); page.failed()) {
+        note_print_failure(page, "OPPG"_cc);
+        cancelled_ = true;
+        close(false);
+        return;
+    }
+    outcome_ = PrintOutcome::Completed;
+}
+
+ReportPrint::~ReportPrint() {
+    if (!closed_) {
+        cancelled_ = true;
+        close(false);
+    }
+}
+
+bool ReportPrint::started() const { return job_begun_ && !closed_; }
+
+RecordDescriptor ReportPrint::record(FourCharCode band) {
+    BandReference reference;
+    if (!started() || PMGetBandRecord(job_, band, reference).failed())
+        return {};
+    return reference.record;
+}
+
+void ReportPrint::fill(FourCharCode band, ConstRecordDescriptor values) {
+    if (!started() || PMClearBand(job_, band).failed())
+        return;
+    FVCopyMatchingFields(values, record(band));
+}
+
+void ReportPrint::header(ConstRecordDescriptor values) { header(page_header_band, values); }
+
+void ReportPrint::header(FourCharCode band, ConstRecordDescriptor values) {
+    const RecordDescriptor header = record(band);
+    if (header.fields.empty())
+        return;
+    prn_fill_firm_fields(header);
+    // Layouts without the field ARCH take the archive's name in the first ten bytes of their header.
+    if (FVFindField(header.fields, "ARCH"_cc).failed())
+        copy_company_archive_name(std::span(reinterpret_cast<char*>(header.record.data()), header.record.size()), 10);
+    FVCopyMatchingFields(values, header);
+}
+
+bool ReportPrint::print(FourCharCode band) {
+    if (!started() || cancelled_)
+        return false;
+    const ErrorCode printed = prn_print_band(job_, band);
+    if (printed == ER_PRINT_CANCELLED) {
+        cancelled_ = true;
+        return false;
+    }
+    if (printed.failed()) {
+        // A page header that could not be printed: the manager keeps it for the next poll, which shows it.
+        (void)prn_poll_cancel();
+        cancelled_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool ReportPrint::band(FourCharCode band, ConstRecordDescriptor values) {
+    fill(band, values);
+    return print(band);
+}
+
+void ReportPrint::compute(FourCharCode band) {
+    if (started())
+        (void)PMComputeBand(job_, band);
+}
+
+bool ReportPrint::new_page() {
+    if (!started() || cancelled())
+        return false;
+    if (prn_end_page(job_, false).failed() || PMNewPage(job_).failed() || prn_poll_cancel().failed()) {
+        cancelled_ = true;
+        return false;
+    }
+    return true;
+}
+
+void ReportPrint::progress(std::int32_t record) {
+    last_record_ = record;
+    prn_progress(record);
+}
+
+void ReportPrint::set_total(std::int32_t total) { prn_set_total(total); }
+
+bool ReportPrint::cancelled() {
+    if (!cancelled_ && started() && prn_poll_cancel().failed())
+        cancelled_ = true;
+    return cancelled_;
+}
+
+PrintOutcome ReportPrint::finish(FooterFlag footer) {
+    if (closed_)
+        return outcome_;
+    if (!cancelled()) {
+        (void)PMPrintPageFooter(job_, footer);
+        // What went wrong in the footer is kept by the manager until this poll.
+        (void)cancelled();
+    }
+    (void)prn_end_page(job_, cancelled_);
+    if (!cancelled_)
+        prn_progress_done(last_record_);
+    close(!cancelled_);
+    return outcome_;
+}
+
+void ReportPrint::close(bool completed) {
+    if (closed_)
+        return;
+    closed_ = true;
+    if (job_begun_)
+        prn_end_job(layout_, job_);
+    if (request_.preview_only)
+        prn_preview_ready();
+    else if (destination_ != PrintDestination::None)
+        prn_close_dialog();
+    if (declared_)
+        clear_client_state();
+    if (!job_begun_)
+        return;
+    if (print_state().failure.failed())
+        outcome_ = PrintOutcome::Failed;
+    else if (!completed || prn_is_cancelled())
+        outcome_ = PrintOutcome::Cancelled;
+    else
+        outcome_ = PrintOutcome::Completed;
+}

@@ -1,0 +1,13 @@
+// A small report for the tests of the print front end, printed as the business subsystems print theirs. Apart from
+// the print engine's headers, so that the tests that drive the print dialog can include it.
+#pragma once
+
+#include "app/print/print_state.h"
+#include "framework/runtime/four_char_code.h"
+
+#include <cstdint>
+
+/// The user's print modules in the program folder, holding the layout PROV: a page header and a row band RIGA.
+void write_modules(std::uint32_t version = 1);
+/// A report of that many rows.
+PrintOutcome print_rows(int rows, FourCharCode layout = "PROV"_cc);
