@@ -1,5 +1,6 @@
 #include "app/archives/import_outcome_log.h"
 
+#include "app/print/print_front.h"
 #include "app/shell/dictionary.h"
 #include "records/warehouse/dbac.h"
 #include "records/warehouse/dbmg.h"

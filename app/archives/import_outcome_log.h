@@ -2,7 +2,7 @@
 // the import runs and printed at its end, with the count of each outcome at the top.
 #pragma once
 
-#include "app/print/print_front.h"
+#include "app/print/print_state.h"
 #include "framework/runtime/grow_buffer.h"
 #include "framework/runtime/text.h"
 

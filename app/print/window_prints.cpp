@@ -1,6 +1,7 @@
 #include "app/print/window_prints.h"
 
 #include "app/archives/list_window.h"
+#include "app/print/print_front.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/record_io.h"
 #include "framework/runtime/error_report.h"

@@ -3,13 +3,15 @@
 #pragma once
 
 #include "app/archives/notes_window.h"
-#include "app/print/print_front.h"
+#include "app/print/print_state.h"
 #include "app/shell/archive_desc.h"
 
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class ReportPrint;
 
 /// The widest line of a printed note.
 inline constexpr std::size_t note_line_width = 80;
