@@ -39,6 +39,22 @@ std::map<FourCharCode, TableRowPrinter>& table_row_printers() {
     return printers;
 }
 
+/// The note's own texts in its header. The layout's struct of the band would also hand over its blank archive and
+/// company names, over those that the header has been given.
+struct NoteHeading {
+    Text<30> name;
+    Text<16> code;
+    Text<40> description;
+
+    static RecordLayout layout() {
+        static constexpr FormField fields[] = {{"NONM"_cc, FieldType::Text, 30, 0, 1},
+                                               {"NOCD"_cc, FieldType::Text, 16, 30, 1},
+                                               {"NODS"_cc, FieldType::Text, 40, 46, 1}};
+        return {fields, sizeof(NoteHeading)};
+    }
+};
+static_assert(sizeof(NoteHeading) == 86);
+
 /// The note's text up to its first zero byte.
 std::string_view note_text(std::string_view text) { return text.substr(0, text.find('\0')); }
 
@@ -81,7 +97,7 @@ PrintOutcome print_note(const NoteToPrint& note) {
     ReportPrint print({.report = note_report, .layout = note_layout, .total = 3});
     if (!print.started())
         return print.outcome();
-    bands::lino::Hdno header{};
+    NoteHeading header;
     header.name = note.archive_name;
     header.code = note.code;
     header.description = note.description;
