@@ -3,9 +3,11 @@
 #include "app/archives/list_window.h"
 #include "app/print/print_front.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/messages.h"
 #include "app/shell/record_io.h"
 #include "framework/runtime/error_report.h"
 #include "resources/print/lists.h"
+#include "resources/print/window_prints.h"
 
 #include <algorithm>
 #include <map>
@@ -16,7 +18,7 @@ constexpr FourCharCode note_report = "DBNO"_cc;
 constexpr FourCharCode note_layout = "LINO"_cc;
 constexpr FourCharCode note_header = "HDNO"_cc;
 constexpr FourCharCode note_row = "RONO"_cc;
-constexpr FourCharCode read_failure_context = "PLRE"_cc;
+constexpr FourCharCode layout_failure_context = "PLRE"_cc;
 
 /// A code whose first two letters are given and whose last two are the table's.
 FourCharCode with_table_letters(std::string_view first_two, FourCharCode table) {
@@ -130,7 +132,7 @@ void register_table_row_printer(FourCharCode table, TableRowPrinter printer) {
 PrintOutcome print_table_list(ArchiveDesc& archive) {
     const std::optional<ArchiveLayout> layout = load_archive_layout(archive.code);
     if (!layout) {
-        report_error(ER_NOT_FOUND, read_failure_context);
+        report_error(ER_NOT_FOUND, layout_failure_context);
         return PrintOutcome::Failed;
     }
     const TableListBands bands = table_list_bands(archive.code);
@@ -142,15 +144,18 @@ PrintOutcome print_table_list(ArchiveDesc& archive) {
     if (!print.started())
         return print.outcome();
     print.header(bands.header, {});
+    // The rows print as the database holds them now, not as the list read them ahead for its window.
+    archive.read_ahead_count = 0;
     if (bands.extra != FourCharCode::None)
         (void)print.record(bands.extra);
+    int unreadable = 0;
     for (int n = 1; n <= count; ++n) {
         print.progress(n);
         if (print.cancelled())
             break;
-        // A row that cannot be read is told about and left out, rather than printed with the row before.
-        if (const ErrorCode read = read_list_record(archive, n); read.failed()) {
-            report_error(read, read_failure_context);
+        // A row that cannot be read is left out, rather than printed with the record of the row before.
+        if (read_list_record(archive, n).failed()) {
+            ++unreadable;
             continue;
         }
         const ByteSpan entry = list_entry(archive);
@@ -164,7 +169,10 @@ PrintOutcome print_table_list(ArchiveDesc& archive) {
             break;
         }
     }
-    return print.finish();
+    const PrintOutcome outcome = print.finish();
+    if (unreadable > 0)
+        (void)show_message_by_code(msg::table_rows_unreadable);
+    return outcome;
 }
 
 void register_window_prints() {
