@@ -7,6 +7,7 @@
 #include "app/archives/notes_window.h"
 #include "app/archives/record_window.h"
 #include "app/archives/sub_dialogs.h"
+#include "app/print/preview_window.h"
 #include "app/print/print_registration.h"
 #include "app/print/selection_conditions.h"
 #include "app/shell/database_opening.h"
@@ -28,6 +29,7 @@ ProcedureTable program_procedures() {
     add_progress_procedures(procedures);
     add_wizard_procedures(procedures);
     add_selection_procedures(procedures);
+    add_preview_procedures(procedures);
     add_print_dialog_procedures(procedures);
     add_column_chooser_procedures(procedures);
     add_find_window_procedures(procedures);

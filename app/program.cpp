@@ -6,6 +6,7 @@
 #include "app/archives/list_window.h"
 #include "app/archives/program_helpers.h"
 #include "app/archives/tables/tables.h"
+#include "app/print/preview_window.h"
 #include "app/print/print_registration.h"
 #include "app/print/selection_conditions.h"
 #include "app/print/window_prints.h"
@@ -188,6 +189,7 @@ ErrorCode initialise(ShellGlobals& shell) {
     if (const ErrorCode placed = connect_declared_members(); placed.failed())
         report_error(placed, "MEMB"_cc);
     register_archive_commands();
+    register_preview_commands();
     register_session_step(SessionStep::IdleJob, [] {
         run_go_to_record_request();
         return ok;

@@ -87,16 +87,19 @@ TextBoxFlags alignment_of(std::uint32_t format) {
 void draw_spaced(const PrintContext& job, std::string_view text, const Rect& rect, TextBoxFlags alignment) {
     if (text.empty())
         return;
-    const int factor = job.vertical_resolution < 150 ? 1 : job.horizontal_resolution / 72;
-    const int step = job.variables.character_spacing * factor;
+    // On devices below 150 dots per inch the spacing counts in dots, on finer ones in points.
+    const std::int64_t resolution = job.vertical_resolution < 150 ? 72 : job.horizontal_resolution;
+    const auto offset = [&](std::size_t i) {
+        return static_cast<int>(static_cast<std::int64_t>(i) * job.variables.character_spacing * resolution / 72);
+    };
     int start = rect.left;
     if (alignment != TextBoxFlags::Left) {
-        const int free = rect.width() - static_cast<int>(text.size() - 1) * step - GXCharWidth(text.back());
+        const int free = rect.width() - offset(text.size() - 1) - GXCharWidth(text.back());
         start += alignment == TextBoxFlags::Center ? free / 2 : free;
     }
     const ClipScope clip(rect);
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const int x = start + static_cast<int>(i) * step;
+        const int x = start + offset(i);
         const Rect cell{x, rect.top, x + GXCharWidth(text[i]) + 1, rect.bottom};
         GXDrawTextBox(text.substr(i, 1), cell, TextBoxFlags::OneLine | TextBoxFlags::NoErase);
     }

@@ -41,7 +41,9 @@ std::string format_amount_pair(ConstFieldRef value, std::uint32_t format) {
     const auto& decimals = print_manager::state().services.amount_decimals;
     FieldFormat shown = FieldFormat::from_word(format);
     if (decimals)
-        shown = FieldFormat::from_word(format & ~decimal_presets).with_decimals(decimals(currency));
+        shown = FieldFormat::from_word(format & ~decimal_presets)
+                    .with_decimals(decimals(currency))
+                    .with(FormatFlag::RoundForDisplay);
     return FVValueToText({half, FieldType::Decimal}, shown);
 }
 

@@ -76,8 +76,7 @@ ErrorCode choose_printer_settings(bool landscape) {
     if (!platform::has_system_printer())
         return msg::no_system_printer;
     std::optional<platform::PrinterSettings>& current = current_printer_settings();
-    if (!current)
-        current = platform::default_printer_settings();
+    current = printer_settings_in_use();
     if (settings_match(current, landscape))
         return ok;
 
@@ -124,6 +123,13 @@ void release_failed_job(LayoutHandle& layout, PrintContext& job) {
 } // namespace
 
 std::optional<platform::PrinterSettings>& current_printer_settings() { return printer_state().settings; }
+
+std::optional<platform::PrinterSettings> printer_settings_in_use() {
+    const std::optional<platform::PrinterSettings>& current = current_printer_settings();
+    if (current && platform::has_printer(current->printer))
+        return current;
+    return platform::default_printer_settings();
+}
 
 void PMSetUseMargins(bool on) { printer_state().use_margins = on; }
 bool PMUsesMargins() { return printer_state().use_margins; }
@@ -200,7 +206,8 @@ ErrorCode prn_page_setup_retry(std::optional<platform::PrinterSettings>& setting
     if (!platform::has_system_printer())
         return msg::no_system_printer;
     // Settings of a printer that has gone are replaced by the default printer's.
-    std::optional<platform::PrinterSettings> start = settings ? settings : platform::default_printer_settings();
+    std::optional<platform::PrinterSettings> start =
+        settings && platform::has_printer(settings->printer) ? settings : platform::default_printer_settings();
     if (!start)
         return msg::no_system_printer;
     platform::PageSetupDialog dialog(*start, PMUsesMargins());
@@ -226,18 +233,21 @@ ErrorCode prn_save_printer_prefs(bool landscape) {
 ErrorCode prn_load_user_modules() {
     UserModules& modules = user_modules();
     prn_release_user_modules();
-    FileSpec spec;
     if (program_prefs().print_options.get() < 0) {
         FileTypeList types;
         GXAddFileType(types, modules_file_type, "Doc. Configuratore Stampe", "edic");
         FileReply reply;
         if (!GXGetFile(reply, types, GetFileFlags::File, program_text("PRMO"_cc)))
             return -1;
-        spec = reply.spec;
-        TRY(RFOpenFile(modules.file, spec, ResOpen::Read));
-    } else if (RFOpenFile(modules.file, program_folder().with_name(modules_file_name), ResOpen::Read).failed()) {
+        TRY(RFOpenFile(modules.file, reply.spec, ResOpen::Read));
+    } else if (const FileSpec beside = program_folder().with_name(modules_file_name);
+               FAGetItemKind(beside) == item_is_file) {
+        // A file that is there but cannot be read is told of, and not passed over for another.
+        TRY(RFOpenFile(modules.file, beside, ResOpen::Read));
+    } else {
+        // The user's own folder of application settings.
         FileSpec data_folder;
-        TRY(FAGetSpecialFolder(SpecialFolder::Documents | SpecialFolder::OnlyTest, data_folder));
+        TRY(FAGetSpecialFolder(SpecialFolder::Preferences | SpecialFolder::OnlyTest, data_folder));
         FileSpec folder;
         TRY(FAFolderExists(data_folder.with_name(modules_folder_name), &folder));
         TRY(RFOpenFile(modules.file, folder.with_name(modules_file_name), ResOpen::Read));

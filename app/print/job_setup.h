@@ -17,6 +17,9 @@ inline constexpr FourCharCode page_setup_type = "PAG2"_cc;
 /// The settings that the next print on the system printer starts from; none until the printer has been set up once
 /// (then the system's default printer serves).
 std::optional<platform::PrinterSettings>& current_printer_settings();
+/// The settings to print with: the current ones, unless their printer has gone; then the default printer's. None when
+/// the system has no printer.
+std::optional<platform::PrinterSettings> printer_settings_in_use();
 /// Whether the page set-up's margins narrow the printed page; on unless the preferences say otherwise.
 void PMSetUseMargins(bool on);
 bool PMUsesMargins();
@@ -49,6 +52,10 @@ struct UserModules {
 UserModules& user_modules();
 ErrorCode prn_load_user_modules();
 void prn_release_user_modules();
+
+/// The page of the system printer in points: the sheet, narrowed by the page set-up's margins when they are in use.
+Rect printer_page_rect(Size sheet, Size resolution, const std::optional<platform::PrinterSettings>& settings,
+                       bool use_margins);
 
 /// The output driver of the running job, which the front end owns from its set-up to its end.
 std::unique_ptr<OutputDriver>& running_driver();

@@ -11,6 +11,7 @@
 #include "app/shell/program_prefs.h"
 #include "app/shell/status_window.h"
 #include "database/qrm.h"
+#include "framework/platform/printing.h"
 #include "framework/runtime/fields/field_path.h"
 #include "framework/runtime/files/folders.h"
 #include "framework/ui/dialogs/item.h"
@@ -70,7 +71,7 @@ void prn_show_device_name(DialogObject& dialog, int printer_class) {
     const PrinterClass& group = program_prefs().printer_classes.at(static_cast<std::size_t>(printer_class - 1));
     std::string name;
     if (group.kind.get() == 1)
-        name = program_text("PRST"_cc);
+        name = program_text(platform::has_system_printer() ? "PRST"_cc : "PRNO"_cc);
     else if (const int found = find_print_device(group.definition.get()); found > 0)
         name = print_devices()[static_cast<std::size_t>(found - 1)].device_name();
     else
@@ -85,6 +86,8 @@ void show_initial_state(DialogObject& dialog) {
     prn_show_device_name(dialog, data.prnr);
     show_currency(dialog);
     Item(dialog, "VALU"_cc).show(!has(print_state().flags, PrintFlag::FixedCurrency));
+    // The destination is chosen by the arrows from the start; Return and Esc work from anywhere.
+    (void)WMSetFocusItem(dialog, "DEST"_cc);
 }
 
 void start_pressed(DialogObject& dialog) {

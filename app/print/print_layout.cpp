@@ -29,6 +29,16 @@ std::uint16_t big_endian_u16(ByteView bytes, std::size_t offset) {
 
 constexpr std::size_t fields_at = sizeof(BandHead) + sizeof(BandRecordHead);
 
+/// Far beyond any page, yet far from the ends of an int: placing and scaling a rectangle cannot overflow.
+constexpr std::int32_t farthest_coordinate = 1'000'000;
+
+bool is_within_reach(const StoredRect& rect) {
+    for (const std::int32_t value : {rect.left.get(), rect.top.get(), rect.right.get(), rect.bottom.get()})
+        if (value < -farthest_coordinate || value > farthest_coordinate)
+            return false;
+    return true;
+}
+
 bool is_special_kind(std::int32_t kind) {
     switch (static_cast<ItemKind>(kind)) {
         case ItemKind::FixedText:
@@ -112,6 +122,8 @@ ErrorCode decode_items(ByteView stored, const BandHead& head, std::vector<PrintI
             return ER_LAYOUT_DAMAGED;
         PrintItem item;
         item.head = read_at<ItemHead>(stored, at);
+        if (!is_within_reach(item.head.rect))
+            return ER_LAYOUT_DAMAGED;
         const auto length = static_cast<std::size_t>(static_cast<std::uint16_t>(item.head.length.get()));
         if (length < sizeof(ItemHead) || length % 2 != 0 || at + length > stored.size())
             return ER_LAYOUT_DAMAGED;
@@ -129,7 +141,7 @@ ErrorCode decode_band(ByteView stored, PrintBand& band) {
         return ER_LAYOUT_DAMAGED;
     band.head = read_at<BandHead>(stored, 0);
     const std::size_t length = band.head.record_at;
-    if (length < fields_at || length > stored.size())
+    if (length < fields_at || length > stored.size() || !is_within_reach(band.head.rect))
         return ER_LAYOUT_DAMAGED;
     stored = stored.first(length);
 
@@ -258,6 +270,8 @@ ErrorCode PrintLayout::from_stored(ByteView stored, std::unique_ptr<PrintLayout>
     const std::size_t count = head.band_count;
     if (count > (stored.size() - sizeof(LayoutHead)) / sizeof(UInt32))
         return ER_LAYOUT_DAMAGED;
+    if (!is_within_reach(head.rect))
+        return ER_LAYOUT_DAMAGED;
     auto loaded = std::make_unique<PrintLayout>();
     loaded->head = head;
     loaded->head.band_count = 0;
@@ -298,7 +312,7 @@ LayoutHandle PMLoadLayout(ResFile& file, FourCharCode code) {
         return nullptr;
     const auto head = read_at<LayoutHead>(stored, 0);
     const std::size_t count = head.band_count;
-    if (count > (stored.size() - sizeof(LayoutHead)) / sizeof(UInt32))
+    if (count > (stored.size() - sizeof(LayoutHead)) / sizeof(UInt32) || !is_within_reach(head.rect))
         return nullptr;
 
     LayoutHandle layout = PMNewLayout(head.code, head.version, {});

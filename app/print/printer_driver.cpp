@@ -12,11 +12,6 @@ namespace {
 /// Thousandths of an inch to points.
 int in_points(std::int32_t thousandths) { return static_cast<int>(thousandths * 72 / 1000); }
 
-std::optional<platform::PrinterSettings> settings_in_use() {
-    const std::optional<platform::PrinterSettings>& current = current_printer_settings();
-    return current ? current : platform::default_printer_settings();
-}
-
 class PrinterDriver : public OutputDriver {
 public:
     ErrorCode start_job(PrintContext& job, const OutputRecord*) override {
@@ -24,20 +19,10 @@ public:
         job.last_page = 0;
         TRY(print_dialog(job));
         const Size resolution = document_->resolution();
-        const Size sheet = document_->page_size();
         job.horizontal_resolution = resolution.width;
         job.vertical_resolution = resolution.height;
-        Rect page{0, 0, sheet.width * 72 / resolution.width, sheet.height * 72 / resolution.height};
-        // The page set-up's margins, less what the printer cannot reach anyway.
-        if (const std::optional<platform::PrinterSettings> settings = settings_in_use();
-            PMUsesMargins() && settings && settings->margins) {
-            const platform::Margins& margins = *settings->margins;
-            const platform::Margins& least = settings->minimum_margins;
-            page.left += in_points(margins[0] - least[0]);
-            page.top += in_points(margins[1] - least[1]);
-            page.right -= in_points(margins[2] - least[2]);
-            page.bottom -= in_points(margins[3] - least[3]);
-        }
+        const Rect page =
+            printer_page_rect(document_->page_size(), resolution, printer_settings_in_use(), PMUsesMargins());
         if (!job.has(JobFlag::PageGiven))
             job.page = page;
         if (!job.has(JobFlag::PrintableGiven))
@@ -83,7 +68,7 @@ public:
     ErrorCode print_dialog(PrintContext& job) override {
         if (!platform::has_system_printer())
             return msg::no_system_printer;
-        const std::optional<platform::PrinterSettings> settings = settings_in_use();
+        const std::optional<platform::PrinterSettings> settings = printer_settings_in_use();
         if (!settings)
             return msg::no_system_printer;
         platform::PrintDialog dialog(*settings, job.title);
@@ -100,7 +85,10 @@ public:
     }
 
     ErrorCode check_orientation(PrintContext&, bool landscape) override {
-        const std::optional<platform::PrinterSettings> settings = settings_in_use();
+        // The settings as they are, whether or not their printer is there now.
+        const std::optional<platform::PrinterSettings>& current = current_printer_settings();
+        const std::optional<platform::PrinterSettings> settings =
+            current ? current : platform::default_printer_settings();
         if (!settings)
             return ER_UNAVAILABLE;
         if (settings->landscape && !landscape)
@@ -117,5 +105,20 @@ private:
 };
 
 } // namespace
+
+Rect printer_page_rect(Size sheet, Size resolution, const std::optional<platform::PrinterSettings>& settings,
+                       bool use_margins) {
+    Rect page{0, 0, sheet.width * 72 / resolution.width, sheet.height * 72 / resolution.height};
+    // The page set-up's margins, less what the printer cannot reach anyway.
+    if (use_margins && settings && settings->margins) {
+        const platform::Margins& margins = *settings->margins;
+        const platform::Margins& least = settings->minimum_margins;
+        page.left += in_points(margins[0] - least[0]);
+        page.top += in_points(margins[1] - least[1]);
+        page.right -= in_points(margins[2] - least[2]);
+        page.bottom -= in_points(margins[3] - least[3]);
+    }
+    return page;
+}
 
 std::unique_ptr<OutputDriver> make_printer_driver() { return std::make_unique<PrinterDriver>(); }

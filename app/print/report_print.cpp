@@ -147,14 +147,19 @@ void ReportPrint::close(bool completed) {
     if (closed_)
         return;
     closed_ = true;
+    // Refused: the print state is another's.
+    if (!declared_)
+        return;
+    // The drivers drop what an unfinished print has begun to write.
+    if (!completed)
+        print_state().run_state = RunState::Cancelled;
     if (job_begun_)
         prn_end_job(layout_, job_);
     if (request_.preview_only)
         prn_preview_ready();
     else if (destination_ != PrintDestination::None)
         prn_close_dialog();
-    if (declared_)
-        clear_client_state();
+    clear_client_state();
     if (!job_begun_)
         return;
     if (print_state().failure.failed())

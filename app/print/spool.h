@@ -13,6 +13,11 @@
 inline constexpr FourCharCode spool_file_type = "PMSP"_cc;
 inline constexpr FourCharCode spool_tag = "pmfh"_cc;
 
+/// A spool file whose job had not ended when it was left.
+inline constexpr ErrorCode ER_SPOOL_INCOMPLETE = ER_RANGE;
+/// A page outside 1 to the page count.
+inline constexpr ErrorCode ER_NO_SUCH_PAGE = ER_PARAM;
+
 enum class SpoolFlag : std::uint32_t {
     None = 0,
     WriteFile = 0x1,
@@ -68,6 +73,9 @@ ErrorCode PMReplayPage(Spool& spool, int page, bool erase);
 /// 1 with the hit, ER_NOT_FOUND when no linked field lies under the point (device units).
 ErrorCode PMSpoolHitTest(Spool& spool, Point point, SpoolHit& hit);
 void PMDisposeSpool(Spool& spool);
+/// Prints the pages of a spool file again through the driver, whose job start may choose a range of them (the system
+/// printer's dialog does).
+ErrorCode PMPrintSpoolFile(const std::string& path, OutputDriver& driver);
 
 /// Drivers that write a job to a spool, draw it into a window while spooling it, or write tab-separated text.
 std::unique_ptr<OutputDriver> make_spool_driver();

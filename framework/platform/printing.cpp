@@ -150,6 +150,11 @@ std::optional<PrinterSettings> PrinterSettings::from_block(ByteView block) {
 
 bool has_system_printer() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
 
+bool has_printer(const std::string& name) {
+    return name.empty() ? has_system_printer()
+                        : QPrinterInfo::availablePrinterNames().contains(QString::fromStdString(name));
+}
+
 std::optional<PrinterSettings> default_printer_settings() {
     if (!has_system_printer())
         return std::nullopt;

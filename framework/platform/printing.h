@@ -39,6 +39,8 @@ struct PrinterSettings {
 
 /// Whether the system has any printer at all.
 bool has_system_printer();
+/// Whether it has the printer of that name; the default printer, named by none, when it has any.
+bool has_printer(const std::string& name);
 /// The default printer's settings, with its paper and orientation; none when the system has no printer.
 std::optional<PrinterSettings> default_printer_settings();
 

@@ -29,7 +29,11 @@ struct Geometry {
     int page_width = printable_width;
     int page_height = printable_height;
 
-    std::int32_t x(int column) const { return static_cast<std::int32_t>(std::lround(column * column_width)); }
+    /// An item's left edge, and with `right` its right one: rounded outwards, so that no character is cut.
+    std::int32_t x(int column, bool right = false) const {
+        const double points = column * column_width;
+        return static_cast<std::int32_t>(right ? std::ceil(points - 0.001) : std::floor(points + 0.001));
+    }
     std::int32_t y(int line) const { return line * line_height; }
     int column_at(std::int32_t x) const { return static_cast<int>(std::lround(x / column_width)); }
     int line_at(std::int32_t y) const { return static_cast<int>(std::lround(static_cast<double>(y) / line_height)); }
@@ -55,7 +59,7 @@ std::string struct_name(const BandSource& band) {
     if (!band.name.empty())
         return source::to_name(band.name, band.where);
     std::string name;
-    for (const unsigned char character : code_to_text(band.code)) {
+    for (const unsigned char character : shown(band.code)) {
         if (character == '+')
             name += "Plus";
         else if (character == '-')
@@ -63,7 +67,7 @@ std::string struct_name(const BandSource& band) {
         else if (std::isalnum(character))
             name += static_cast<char>(name.empty() ? std::toupper(character) : std::tolower(character));
         else if (character != ' ')
-            source::fail(band.where, "the band " + code_to_text(band.code) + " needs a name for its struct: name=");
+            source::fail(band.where, "the band " + shown(band.code) + " needs a name for its struct: name=");
     }
     if (name.empty() || std::isdigit(static_cast<unsigned char>(name.front())))
         name = "Band" + name;
@@ -141,7 +145,7 @@ public:
             line = source.at_line.value_or(geometry_.line_at(top));
             flags |= BandFlag::ByLines;
             if (top + height > geometry_.page_height)
-                source::fail(source.where, "the band " + code_to_text(source.code) + " ends below the page");
+                source::fail(source.where, "the band " + shown(source.code) + " ends below the page");
         } else if (!is_page_header) {
             flags |= BandFlag::Floating;
         }
@@ -162,13 +166,11 @@ private:
             if (cell.points) {
                 const StoredRect rect = rect_of(cell);
                 if (rect.right > geometry_.page_width || rect.bottom > geometry_.page_height)
-                    source::fail(cell.where,
-                                 "this lies outside the page of the band " + code_to_text(cells_.source->code));
+                    source::fail(cell.where, "this lies outside the page of the band " + shown(cells_.source->code));
             } else if (cell.column + cell.width > geometry_.columns) {
-                source::fail(cell.where, "the band " + code_to_text(cells_.source->code) +
-                                             " is wider than the page: it reaches column " +
-                                             std::to_string(cell.column + cell.width) + " of " +
-                                             std::to_string(geometry_.columns));
+                source::fail(cell.where,
+                             "the band " + shown(cells_.source->code) + " is wider than the page: it reaches column " +
+                                 std::to_string(cell.column + cell.width) + " of " + std::to_string(geometry_.columns));
             }
         }
     }
@@ -187,7 +189,7 @@ private:
         if (cell.points) {
             StoredRect rect = *cell.points;
             if (rect.right == width_from_characters)
-                rect.right = rect.left + geometry_.x(cell.width);
+                rect.right = rect.left + geometry_.x(cell.width, true);
             if (rect.bottom == width_from_characters)
                 rect.bottom = rect.top + geometry_.line_height;
             return rect;
@@ -195,9 +197,9 @@ private:
         if (cell.kind == CellKind::Rule) {
             const std::int32_t middle = geometry_.y(cell.line) + geometry_.line_height / 2;
             const int end = cell.width > 0 ? cell.column + cell.width : geometry_.columns;
-            return {geometry_.x(cell.column), middle, geometry_.x(end), middle};
+            return {geometry_.x(cell.column), middle, geometry_.x(end, true), middle};
         }
-        return {geometry_.x(cell.column), geometry_.y(cell.line), geometry_.x(cell.column + cell.width),
+        return {geometry_.x(cell.column), geometry_.y(cell.line), geometry_.x(cell.column + cell.width, true),
                 geometry_.y(cell.line + 1)};
     }
 
@@ -375,12 +377,11 @@ void check_foreign_uses(const std::vector<CellBand>& bands) {
             const auto other =
                 std::ranges::find_if(bands, [&](const CellBand& b) { return b.source->code == use.band; });
             if (other == bands.end())
-                source::fail(use.where, "the layout has no band " + code_to_text(use.band));
+                source::fail(use.where, "the layout has no band " + shown(use.band));
             if (use.field.is_code() && std::ranges::none_of(other->entries, [&](const FormField& e) {
                     return e.id.get() == use.field.code();
                 }))
-                source::fail(use.where, "unknown field " + code_to_text(use.field.code()) + " in the band " +
-                                            code_to_text(use.band));
+                source::fail(use.where, "unknown field " + shown(use.field.code()) + " in the band " + shown(use.band));
         }
 }
 
@@ -467,8 +468,8 @@ BuiltLayout build_layout(const LayoutSource& layout, Compilation& compilation) {
     for (const CellBand* band : ordered) {
         const BandSource& source = *band->source;
         if (!codes.insert(source.code).second)
-            source::fail(source.where, "the layout " + code_to_text(layout.code) + " has the band " +
-                                           code_to_text(source.code) + " twice");
+            source::fail(source.where,
+                         "the layout " + shown(layout.code) + " has the band " + shown(source.code) + " twice");
         const bool page_header = source.role == BandRole::Header && !source.spare;
         if (page_header)
             builder.page_header(source.code);

@@ -104,7 +104,7 @@ bool is_known_variable(const std::string& name) {
 }
 
 std::string quoted_code(FourCharCode code) {
-    std::string text = code_to_text(code);
+    std::string text = shown(code);
     while (!text.empty() && text.back() == ' ')
         text.pop_back();
     return "`" + text + "`";
@@ -293,8 +293,7 @@ std::optional<recgen::Field> read_type_words(source::LineReader& line) {
 
 int add_record_field(CellBand& band, CellField field, const std::string& member, const source::Location& where) {
     if (band.find(field.code))
-        source::fail(where, "the band " + code_to_text(band.source->code) + " has the field " +
-                                code_to_text(field.code) + " twice");
+        source::fail(where, "the band " + shown(band.source->code) + " has the field " + shown(field.code) + " twice");
     const FieldType type = stored_type(field.type);
     const std::string cpp = cpp_type(field.type, field.size, where);
     if (band.record_size + field.size * field.count > std::numeric_limits<std::uint16_t>::max())
@@ -308,12 +307,12 @@ int add_record_field(CellBand& band, CellField field, const std::string& member,
     field.number = static_cast<int>(band.entries.size());
     if (is_pair(field.type)) {
         // Its two amounts, under a code of their own, so that `~IMP[E]` is the half of the print's currency.
-        const std::string text = code_to_text(field.code);
+        const std::string text = shown(field.code);
         field.halves = code_from_text("~" + text.substr(0, 3));
         if (band.find(field.halves) ||
             std::ranges::any_of(band.entries, [&](const FormField& entry) { return entry.id.get() == field.halves; }))
-            source::fail(where, "the halves of the pair " + code_to_text(field.code) + " need the code " +
-                                    code_to_text(field.halves) + ", which the band has");
+            source::fail(where, "the halves of the pair " + shown(field.code) + " need the code " +
+                                    shown(field.halves) + ", which the band has");
         band.entries.push_back(
             {.id = field.halves, .type = FieldType::Decimal, .size = 8, .offset = offset, .count = 2});
         field.halves_number = static_cast<int>(band.entries.size());
@@ -332,8 +331,8 @@ ByteVector compile_band_program(const std::string& windows_1252, CellBand& band,
                                 compiled.error->message);
     for (const VariableUse& use : compiled.variables) {
         if (use.path.empty()) {
-            if (!is_known_variable(code_to_text(use.name)))
-                source::fail(where, "unknown variable " + code_to_text(use.name) +
+            if (!is_known_variable(shown(use.name)))
+                source::fail(where, "unknown variable " + shown(use.name) +
                                         ": the print has __P0 to __P9, __G0 to __G9, __S0 to __S3, __RC, __CS and "
                                         "___A to ___H");
             continue;
@@ -366,7 +365,7 @@ public:
         band_.lines = used_lines();
         if (source_.lines) {
             if (*source_.lines < band_.lines)
-                source::fail(source_.where, "the band " + code_to_text(source_.code) + " needs " +
+                source::fail(source_.where, "the band " + shown(source_.code) + " needs " +
                                                 std::to_string(band_.lines) +
                                                 " lines, not lines=" + std::to_string(*source_.lines));
             band_.lines = *source_.lines;
@@ -452,7 +451,7 @@ private:
             const CellBand& columns = detail_ ? *detail_ : band_;
             const ColumnPlace* place = columns.column(*a.under);
             if (!place)
-                source::fail(cell.where, "there is no column " + code_to_text(*a.under) + " to stand under");
+                source::fail(cell.where, "there is no column " + shown(*a.under) + " to stand under");
             cell.column = place->column;
             if (!a.width)
                 cell.width = place->width;
@@ -469,7 +468,7 @@ private:
             if (line == line_ && cell.column < end && first < cell.column + std::max(cell.width, 1))
                 source::fail_clash(cell.where,
                                    "this overlaps another item on line " + std::to_string(line_ + 1) + " of the band " +
-                                       code_to_text(source_.code),
+                                       shown(source_.code),
                                    where);
         taken_.push_back({line_, cell.column, cell.column + std::max(cell.width, 1), cell.where});
         mark_line();
@@ -504,6 +503,8 @@ private:
     void read_text(source::LineReader& line) {
         Cell cell{.where = line.where(), .kind = CellKind::Text};
         cell.text = line.text("the text");
+        if (cell.text.size() > FieldFormat::max_width)
+            line.fail("a fixed text has at most 255 characters");
         const Attributes a = read_attributes(line);
         if (a.type || a.hidden || !a.sums.empty() || a.link)
             line.fail("a fixed text has no type, total or link");
@@ -640,6 +641,10 @@ private:
             field.size = a.type->size;
             field.format = a.type->format;
             field.list = a.type->list;
+            if (declared) {
+                field.title = declared->title;
+                member = declared->name;
+            }
         } else if (declared) {
             if (declared->type == Type::Group || declared->type == Type::Bytes)
                 source::fail(where, word + " is a group or raw bytes; print its members");
@@ -651,7 +656,7 @@ private:
             field.list = declared->list;
             member = declared->name;
         } else {
-            source::fail(where, source_.record ? "unknown field " + word + ": " + code_to_text(source_.record->code) +
+            source::fail(where, source_.record ? "unknown field " + word + ": " + shown(source_.record->code) +
                                                      " has none, and it has no type here"
                                                : "unknown field " + word +
                                                      ": give its type, or the band's record "
@@ -688,8 +693,7 @@ private:
         const CellField& added = band_.fields.back();
         const std::string target =
             added.halves != FourCharCode::None ? quoted_code(added.halves) + "[E]" : quoted_code(added.code);
-        add_expression(where, code_to_text(added.code),
-                       compile_band_program(target + " = __" + variable, band_, where));
+        add_expression(where, shown(added.code), compile_band_program(target + " = __" + variable, band_, where));
         return added;
     }
 
@@ -750,11 +754,12 @@ private:
                 cell.extra.link = {*a.link, a.key};
                 cell.format = (cell.format & 0xFFFF) | static_cast<std::uint32_t>(a.key) << 16;
             }
-            const bool heads_column = detail_ == nullptr && !a.mm && !a.under && !a.at_column;
-            const int title_width = heads_column ? text_width(field.title) : 0;
+            // A column is as wide as its heading, so that a band made like the detail lines up with it.
+            const bool flows = !a.mm && !a.under;
+            const int title_width = flows ? text_width(field.title) : 0;
             place(cell, a, width);
-            if (title_width > cell.width && heads_column) {
-                // The heading is wider: the column takes its width, and a number stays at its right.
+            if (title_width > cell.width) {
+                // A number stays at the right of the wider column.
                 const int extra = title_width - cell.width;
                 taken_.back().end += extra;
                 column_ += extra;
@@ -762,7 +767,7 @@ private:
                     cell.column += extra;
                 band_.width = std::max(band_.width, column_);
             }
-            if (heads_column)
+            if (flows && detail_ == nullptr)
                 band_.columns.emplace_back(field.code, ColumnPlace{.column = taken_.back().first,
                                                                    .width = taken_.back().end - taken_.back().first,
                                                                    .format = cell.format,
@@ -775,7 +780,7 @@ private:
     void add_sum(const source::Location& where, const CellField& field, std::optional<int> element,
                  const Attributes::Sum& sum) {
         if (!is_numeric_type(field.type))
-            source::fail(where, code_to_text(field.code) + " is not a number to add up");
+            source::fail(where, shown(field.code) + " is not a number to add up");
         std::string operand =
             field.halves != FourCharCode::None ? quoted_code(field.halves) + "[E]" : quoted_code(field.code);
         if (element)
@@ -890,8 +895,7 @@ CellBand read_cells(const LayoutSource& layout, const BandSource& band, const Ce
         if (use.band == FourCharCode::None && use.field.is_code() && !cells.find(use.field.code()) &&
             std::ranges::none_of(cells.entries,
                                  [&](const FormField& entry) { return entry.id.get() == use.field.code(); }))
-            source::fail(use.where,
-                         "unknown field " + code_to_text(use.field.code()) + " in the band " + code_to_text(band.code));
+            source::fail(use.where, "unknown field " + shown(use.field.code()) + " in the band " + shown(band.code));
     return cells;
 }
 
@@ -969,7 +973,7 @@ void append_lines(CellBand& header, const CellBand& extra, int line) {
         if (field.halves_number != 0)
             field.halves_number += first_number;
         if (header.find(field.code))
-            source::fail(extra.source->where, "the header has the field " + code_to_text(field.code) + " twice");
+            source::fail(extra.source->where, "the header has the field " + shown(field.code) + " twice");
         header.fields.push_back(field);
     }
     header.record.insert(header.record.end(), extra.record.begin(), extra.record.end());

@@ -53,14 +53,16 @@ std::vector<const source::Node*> merged_lines(std::vector<const source::Node*> l
     return lines;
 }
 
-/// A band made from `base` with the heading and lines of `own`.
+/// A band made from `base` with the heading and lines of `own`. In a layout made from another, a band of the same code
+/// stays what it was there unless it says otherwise.
 BandSource derived_band(const BandSource& base, const BandSource& own, const std::vector<const source::Node*>& lines) {
+    const bool same = base.code == own.code;
     BandSource band = base;
     band.where = own.where;
     band.code = own.code;
     band.role = own.role;
-    band.name = own.name;
-    band.detail = own.detail;
+    band.name = same && own.name.empty() ? base.name : own.name;
+    band.detail = (same && base.detail) || own.detail;
     band.data = base.data || own.data;
     band.bold = base.bold || own.bold;
     band.rule_above = base.rule_above || own.rule_above;
@@ -117,7 +119,7 @@ void Layouts::read_layout(const source::Node& node, Compilation& compilation) {
     LayoutSource& layout = layouts_.emplace_back();
     layout.where = node.where;
     layout.code = line.code("the layout's code");
-    compilation.claim("the report layout " + code_to_text(layout.code), node.where);
+    compilation.claim("the report layout " + shown(layout.code), node.where);
     layout.title = line.text("the layout's title");
     if (layout.title.size() > 63)
         line.fail("a layout's title has at most 63 characters");
@@ -128,7 +130,7 @@ void Layouts::read_layout(const source::Node& node, Compilation& compilation) {
     layout.version = line.number_option("version", {1, 0x7FFFFFFF}).value_or(1);
     layout.form_length = line.number_option("lines", {1, 255}).value_or(0);
     layout.like = line.code_option("like");
-    layout.name = line.option("name").value_or(lower(code_to_text(layout.code)));
+    layout.name = line.option("name").value_or(lower(shown(layout.code)));
     while (!layout.name.empty() && layout.name.back() == ' ')
         layout.name.pop_back();
     layout.name = source::to_name(layout.name, node.where);
@@ -179,7 +181,7 @@ void Layouts::read_band(const source::Node& node, LayoutSource& layout, Compilat
         const FourCharCode archive = line.code("the archive whose record the fields come from");
         band.record = compilation.records().find_record(archive);
         if (!band.record)
-            line.fail("there is no record " + code_to_text(archive));
+            line.fail("there is no record " + shown(archive));
     }
     const bool standard = line.flag("standard");
     if (band.role == BandRole::Header)
@@ -189,7 +191,7 @@ void Layouts::read_band(const source::Node& node, LayoutSource& layout, Compilat
     // A header is the standard one unless it has lines of its own; `standard` keeps it with them below.
     band.standard = band.role == BandRole::Header && ((band.body.empty() && !like) || standard);
     if (like)
-        pending_likes_.push_back({&layout, layout.bands.size(), *like});
+        pending_likes_.push_back({&layout, band.code, *like});
     layout.bands.push_back(std::move(band));
 }
 
@@ -200,14 +202,14 @@ void Layouts::read_table(const source::Node& node, Compilation& compilation) {
     layout.where = node.where;
     layout.is_table = true;
     layout.code = line.code("the table's code");
-    compilation.claim("the report layout " + code_to_text(layout.code), node.where);
+    compilation.claim("the report layout " + shown(layout.code), node.where);
     layout.title = line.text("the table's title");
-    layout.name = source::to_name(lower(code_to_text(layout.code)), node.where);
+    layout.name = source::to_name(lower(shown(layout.code)), node.where);
     layout.landscape = line.flag("landscape");
     layout.columns = line.number_option("columns", {20, 255});
     const recgen::Record* record = compilation.records().find_record(layout.code);
     if (!record)
-        line.fail("there is no record " + code_to_text(layout.code));
+        line.fail("there is no record " + shown(layout.code));
     const std::string letters = code_to_text(layout.code).substr(2, 2);
     BandSource header{.where = node.where, .code = code_from_text("HD" + letters), .role = BandRole::Header};
     header.standard = true;
@@ -239,41 +241,29 @@ const BandSource* Layouts::find_band(const LayoutSource& within, const std::stri
         const FourCharCode code = source::to_code(reference.substr(0, point), where);
         const auto found = std::ranges::find(layouts_, code, &LayoutSource::code);
         if (found == layouts_.end())
-            source::fail(where, "there is no layout " + code_to_text(code));
-        std::vector<FourCharCode> chain;
-        layout = &derive(*found, chain);
+            source::fail(where, "there is no layout " + shown(code));
+        layout = &derive(*found);
         band = reference.substr(point + 1);
     }
     const FourCharCode code = source::to_code(band, where);
     const auto found = std::ranges::find(layout->bands, code, &BandSource::code);
     if (found == layout->bands.end())
-        source::fail(where, "the layout " + code_to_text(layout->code) + " has no band " + code_to_text(code));
+        source::fail(where, "the layout " + shown(layout->code) + " has no band " + shown(code));
     return &*found;
 }
 
-LayoutSource& Layouts::derive(LayoutSource& layout, std::vector<FourCharCode>& chain) {
+LayoutSource& Layouts::derive(LayoutSource& layout) {
     if (derived_.contains(layout.code))
         return layout;
-    if (std::ranges::find(chain, layout.code) != chain.end())
-        source::fail(layout.where, "the layout " + code_to_text(layout.code) + " is made from itself");
-    chain.push_back(layout.code);
-
-    // Bands made from another band of any layout.
-    for (const PendingLike& pending : pending_likes_) {
-        if (pending.layout != &layout)
-            continue;
-        BandSource& own = layout.bands[pending.index];
-        const BandSource* base = find_band(layout, pending.reference, own.where);
-        if (base == &own)
-            source::fail(own.where, "the band " + code_to_text(own.code) + " is made from itself");
-        own = derived_band(*base, own, own.body);
-    }
+    if (std::ranges::find(chain_, layout.code) != chain_.end())
+        source::fail(layout.where, "the layout " + shown(layout.code) + " is made from itself");
+    chain_.push_back(layout.code);
 
     if (layout.like) {
         const auto base = std::ranges::find(layouts_, *layout.like, &LayoutSource::code);
         if (base == layouts_.end())
-            source::fail(layout.where, "there is no layout " + code_to_text(*layout.like));
-        const LayoutSource& from = derive(*base, chain);
+            source::fail(layout.where, "there is no layout " + shown(*layout.like));
+        const LayoutSource& from = derive(*base);
         std::vector<BandSource> bands = from.bands;
         for (const BandSource& own : layout.bands) {
             const auto same = std::ranges::find(bands, own.code, &BandSource::code);
@@ -293,16 +283,28 @@ LayoutSource& Layouts::derive(LayoutSource& layout, std::vector<FourCharCode>& c
         if (layout.form_length == 0)
             layout.form_length = from.form_length;
     }
+    // Bands made from another band of any layout.
+    for (const PendingLike& pending : pending_likes_) {
+        if (pending.layout != &layout)
+            continue;
+        const auto at = std::ranges::find(layout.bands, pending.band, &BandSource::code);
+        if (at == layout.bands.end())
+            continue;
+        BandSource& own = *at;
+        const BandSource* base = find_band(layout, pending.reference, own.where);
+        if (base == &own)
+            source::fail(own.where, "the band " + shown(own.code) + " is made from itself");
+        own = derived_band(*base, own, own.body);
+    }
+
     derived_.insert(layout.code);
-    chain.pop_back();
+    chain_.pop_back();
     return layout;
 }
 
 void Layouts::resolve(Compilation&) {
-    for (LayoutSource& layout : layouts_) {
-        std::vector<FourCharCode> chain;
-        derive(layout, chain);
-    }
+    for (LayoutSource& layout : layouts_)
+        derive(layout);
 }
 
 void Layouts::emit(Compilation& compilation) {

@@ -10,6 +10,12 @@
 
 namespace rescomp {
 
+/// A code as messages show it, without its trailing blanks.
+inline std::string shown(FourCharCode code) {
+    std::string text = code_to_text(code);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
 enum class BandRole { Band, Header, Footer };
 
 /// A band as its lines give it; a band made from another one starts as a copy of it.
@@ -97,7 +103,7 @@ private:
     void read_layout(const source::Node& node, Compilation& compilation);
     void read_band(const source::Node& node, LayoutSource& layout, Compilation& compilation);
     void read_table(const source::Node& node, Compilation& compilation);
-    LayoutSource& derive(LayoutSource& layout, std::vector<FourCharCode>& chain);
+    LayoutSource& derive(LayoutSource& layout);
     const BandSource* find_band(const LayoutSource& within, const std::string& reference,
                                 const source::Location& where);
     static void emit_structs(const BuiltLayout& built, source::CppFile& header);
@@ -105,7 +111,7 @@ private:
     /// A band written `like=`, made from the other once all are read.
     struct PendingLike {
         LayoutSource* layout;
-        std::size_t index;
+        FourCharCode band;
         std::string reference;
     };
 
@@ -114,6 +120,7 @@ private:
     std::vector<PendingLike> pending_likes_;
     std::deque<source::Node> table_lines_;
     std::set<FourCharCode> derived_;
+    std::vector<FourCharCode> chain_; ///< the layouts being made, each from the next
     std::deque<BuiltLayout> built_;
 };
 

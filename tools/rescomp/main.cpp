@@ -1,5 +1,6 @@
 // rescomp <folder> name=<name> generated=<folder> dictionary=<file> [base=<folder>] [records=<folder>]
-// rescomp modules=<file.edic> <source or folder>... [records=<folder>]: a user's print modules from those layouts
+// rescomp --modules <file.edic> <source or folder>... [records=<folder>] (or modules=<file.edic>): a user's print modules
+// file of the layouts in those sources
 #include "tools/recgen/declarations.h"
 #include "tools/rescomp/compilation.h"
 #include "tools/rescomp/layouts.h"
@@ -9,7 +10,9 @@
 int main(int argc, char** argv) {
     return source::run_compiler(argc, argv, [](const source::Node& arguments) {
         source::LineReader line(arguments);
-        const std::optional<std::string> modules = line.option("modules");
+        std::optional<std::string> modules = line.option("modules");
+        if (line.accept("--modules"))
+            modules = line.word("the modules file to write");
         const std::optional<std::string> name = line.option("name");
         const std::optional<std::string> dictionary = line.option("dictionary");
         const std::string generated = line.option("generated").value_or(".");

@@ -203,9 +203,13 @@ LayoutBuilder& LayoutBuilder::add(BandBuilder band) {
 ByteVector LayoutBuilder::layout_resource(std::int32_t first_band_id) const {
     LayoutHead head = head_;
     head.band_count = static_cast<std::uint32_t>(bands_.size());
+    // The layout in memory holds each band with its record.
     std::size_t total = sizeof(LayoutHead);
-    for (const ByteVector& band : bands_)
-        total += band.size();
+    for (const ByteVector& band : bands_) {
+        BandHead band_head;
+        std::copy_n(band.begin(), sizeof band_head, writable_bytes_of(band_head).begin());
+        total += band_head.size;
+    }
     head.total_size = static_cast<std::uint32_t>(total);
     ByteVector bytes;
     append(bytes, head);

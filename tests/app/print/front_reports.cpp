@@ -1,19 +1,32 @@
 #include "tests/app/print/front_reports.h"
 
 #include "app/print/print_front.h"
+#include "framework/runtime/fields/field_format.h"
 #include "framework/runtime/files/folders.h"
 #include "framework/runtime/resources/report_layout_builder.h"
 #include "framework/runtime/resources/small_db.h"
 #include "tests/support/testing.h"
 
 /// The user's print modules in the program folder, holding one layout: a page header and a row band.
-void write_modules(std::uint32_t version) {
-    BandBuilder header("INTE"_cc, BandFlag::None, {0, 0, 585, 20});
-    header.field("ARCH"_cc, FieldType::Text, 10);
+void write_modules(std::uint32_t version, bool landscape) {
+    // Each band both ways: items for the page, a character image for text files.
+    BandBuilder header("INTE"_cc, BandFlag::None, {0, 0, 585, 20}, 1, 1);
+    const int archive = header.field("ARCH"_cc, FieldType::Text, 10);
     header.text({0, 0, 300, 16}, "Elenco di prova");
-    BandBuilder row("RIGA"_cc, BandFlag::Floating, {0, 0, 585, 14});
+    header.field_item({300, 0, 400, 16}, archive, FieldFormat(10).word());
+    const std::string_view title = "Elenco di prova ";
+    ByteVector image(title.begin(), title.end());
+    const std::uint32_t format = FieldFormat(10).word();
+    image.insert(image.end(), {image_escape, static_cast<std::uint8_t>(ImageCommand::Field),
+                               static_cast<std::uint8_t>(format), static_cast<std::uint8_t>(format >> 8),
+                               static_cast<std::uint8_t>(format >> 16), static_cast<std::uint8_t>(format >> 24),
+                               static_cast<std::uint8_t>(archive >> 8), static_cast<std::uint8_t>(archive)});
+    header.image(image);
+    BandBuilder row("RIGA"_cc, BandFlag::Floating, {0, 0, 585, 14}, 0, 1);
     row.text({0, 0, 300, 12}, "Riga stampata");
+    row.image(bytes_of(std::string_view("Riga stampata")));
     LayoutBuilder layout("PROV"_cc, version, "Prova");
+    layout.flags(landscape ? LayoutFlag::Landscape : LayoutFlag::None);
     layout.page_header("INTE"_cc).add(std::move(header)).add(std::move(row));
 
     const FileSpec spec = program_folder().with_name("QuenMod.edic");
@@ -31,15 +44,17 @@ void write_modules(std::uint32_t version) {
 }
 
 /// A report of that many rows, as the business subsystems print theirs.
-PrintOutcome print_rows(int rows, FourCharCode layout) {
+PrintOutcome print_rows(int rows, FourCharCode layout, FourCharCode band, bool leaves_early) {
     ReportPrint print({.report = "PROV"_cc, .layout = layout, .total = rows});
     if (!print.started())
         return print.outcome();
     print.header();
     for (int n = 1; n <= rows; ++n) {
         print.progress(n);
-        if (!print.print("RIGA"_cc))
+        if (!print.print(band))
             break;
     }
+    if (leaves_early)
+        return print.outcome();
     return print.finish();
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 /// The user's print modules in the program folder, holding the layout PROV: a page header and a row band RIGA.
-void write_modules(std::uint32_t version = 1);
-/// A report of that many rows.
-PrintOutcome print_rows(int rows, FourCharCode layout = "PROV"_cc);
+void write_modules(std::uint32_t version = 1, bool landscape = false);
+/// A report of that many rows of the band; one that leaves early returns before finishing the print.
+PrintOutcome print_rows(int rows, FourCharCode layout = "PROV"_cc, FourCharCode band = "RIGA"_cc,
+                        bool leaves_early = false);

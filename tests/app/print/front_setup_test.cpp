@@ -1,4 +1,6 @@
 #include "app/print/job_setup.h"
+#include "app/print/output_drivers.h"
+#include "app/print/print_registration.h"
 #include "app/shell/dictionary.h"
 #include "framework/platform/printing.h"
 #include "framework/runtime/files/folders.h"
@@ -72,6 +74,46 @@ TEST(PrintSetUp, TheStateStartsFromTheTotalAndTheReport) {
     EXPECT_EQ(prn_is_fixed_currency_report("STLP"_cc), 0);
     EXPECT_EQ(prn_is_fixed_currency_report("TBAI"_cc), -1);
     close_data_dictionary();
+}
+
+TEST(PrintSetUp, ThePrintersPageLosesTheMarginsBeyondWhatThePrinterCannotReach) {
+    // A4 at 600 dots per inch.
+    const Size sheet{4960, 7016};
+    const Size resolution{600, 600};
+    platform::PrinterSettings settings{.margins = platform::Margins{1000, 1000, 1000, 1000},
+                                       .minimum_margins = {250, 250, 250, 250}};
+    EXPECT_EQ(printer_page_rect(sheet, resolution, settings, true), (Rect{54, 54, 541, 787}));
+    EXPECT_EQ(printer_page_rect(sheet, resolution, settings, false), (Rect{0, 0, 595, 841}));
+    settings.margins.reset();
+    EXPECT_EQ(printer_page_rect(sheet, resolution, settings, true), (Rect{0, 0, 595, 841}));
+}
+
+TEST(PrintSetUp, TheOrientationCheckSaysWhichOrientationTheLayoutNeeds) {
+    const std::unique_ptr<OutputDriver> driver = make_printer_driver();
+    PrintContext job;
+    struct Case {
+        bool settings_landscape;
+        bool layout_landscape;
+        Orientation answer;
+    };
+    for (const Case& test :
+         {Case{false, false, Orientation::Matches}, Case{true, true, Orientation::Matches},
+          Case{false, true, Orientation::LandscapeNeeded}, Case{true, false, Orientation::PortraitNeeded}}) {
+        current_printer_settings() = platform::PrinterSettings{.landscape = test.settings_landscape};
+        EXPECT_EQ(driver->check_orientation(job, test.layout_landscape), static_cast<std::int32_t>(test.answer));
+    }
+    current_printer_settings().reset();
+}
+
+TEST(PrintSetUp, ThePrintersSettingsOutliveTheProgram) {
+    current_printer_settings() = platform::PrinterSettings{.printer = "Ufficio", .landscape = true};
+    save_page_setups();
+    current_printer_settings().reset();
+    load_page_setups();
+    ASSERT_TRUE(current_printer_settings());
+    EXPECT_EQ(current_printer_settings()->printer, "Ufficio");
+    EXPECT_TRUE(current_printer_settings()->landscape);
+    current_printer_settings().reset();
 }
 
 } // namespace

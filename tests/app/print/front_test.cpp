@@ -1,8 +1,10 @@
 #include "app/print/print_state.h"
 #include "app/procedures.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/session_area.h"
 #include "framework/platform/printing.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/files/folders.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/item_kind.h"
 #include "resources/print/print_dialog.h"
@@ -20,6 +22,27 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+/// Files cannot grow beyond 4 KB while it lives.
+class SmallFiles {
+public:
+    SmallFiles() {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~SmallFiles() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+    SmallFiles(const SmallFiles&) = delete;
+    SmallFiles& operator=(const SmallFiles&) = delete;
+
+private:
+    rlimit old_{};
+};
 
 namespace button {
 constexpr int cancel = 2;
@@ -55,12 +78,11 @@ protected:
         close_data_dictionary();
     }
 
-    /// Starts the print in the program and chooses a disk file of that kind in the dialog; returns when the print
+    /// Starts the report in the program and chooses a disk file of that kind in the dialog; returns when the print
     /// waits for the user again, or has ended.
-    void start_disk_print(std::optional<PrintOutcome>& outcome, int rows, std::string_view kind, const fs::path& file,
-                          int flushes = 0) {
-        const bool replaces = fs::exists(fs::path(file).replace_extension(".pdf"));
-        driver.call([&outcome, rows] { outcome = print_rows(rows); });
+    void start_disk_print(std::function<void()> report, std::string_view kind, const fs::path& file, int flushes = 0) {
+        const bool replaces = fs::exists(fs::path(file).replace_extension(kind == "PDF" ? ".pdf" : ".txt"));
+        driver.call(std::move(report));
         print_dialog = driver.window("Stampa");
         DialogDriver dialog(driver, print_dialog);
         const DialogItem& buttons = dialog.item("butt");
@@ -82,6 +104,11 @@ protected:
         }
     }
 
+    void start_disk_print(std::optional<PrintOutcome>& outcome, int rows, std::string_view kind, const fs::path& file,
+                          int flushes = 0) {
+        start_disk_print([&outcome, rows] { outcome = print_rows(rows); }, kind, file, flushes);
+    }
+
     Point button_point(int button) const { return button_points.at(static_cast<std::size_t>(button - 1)); }
 
     std::vector<std::pair<ErrorCode, FourCharCode>> reported;
@@ -98,6 +125,8 @@ TEST_F(PrintFront, TheDialogOffersWhatEachDestinationTakesAndAnswersFromTheKeybo
     driver.call([&] { chosen = prn_dialog(10, "JOUR"_cc, 7); });
     DialogDriver dialog(driver, driver.window("Stampa"));
     EXPECT_EQ(dialog.text("MESS"), "Accendere la stampante ed allineare la carta");
+    fs::create_directories(build_path("screenshots"));
+    driver.screenshot(build_path("screenshots/print-dialog.png").string(), dialog.window());
     EXPECT_EQ(dialog.value("PRNR"), 1);
     EXPECT_TRUE(dialog.is_enabled("PRNR"));
     EXPECT_FALSE(dialog.is_enabled("DIMO"));
@@ -105,6 +134,17 @@ TEST_F(PrintFront, TheDialogOffersWhatEachDestinationTakesAndAnswersFromTheKeybo
     EXPECT_FALSE(dialog.is_visible("INDI"));
     EXPECT_FALSE(dialog.is_enabled("Sospendi"));
 
+    // The destinations go by the arrows, as the pop-ups do.
+    EXPECT_EQ(dialog.focus(), "DEST");
+    driver.key("Down");
+    EXPECT_FALSE(dialog.is_enabled("PRNR"));
+    EXPECT_FALSE(dialog.is_enabled("DIMO"));
+    driver.key("Down");
+    EXPECT_TRUE(dialog.is_enabled("DIMO"));
+    driver.key("Tab");
+    EXPECT_EQ(dialog.focus(), "DIMO");
+    driver.key("Down");
+    EXPECT_EQ(dialog.value("DIMO"), 2);
     dialog.press("Video");
     EXPECT_FALSE(dialog.is_enabled("PRNR"));
     EXPECT_FALSE(dialog.is_enabled("DIMO"));
@@ -121,7 +161,18 @@ TEST_F(PrintFront, TheDialogOffersWhatEachDestinationTakesAndAnswersFromTheKeybo
     DialogDriver second(driver, driver.window("Stampa"));
     EXPECT_TRUE(second.is_visible("VALU"));
     EXPECT_TRUE(second.is_enabled("PRNR")) << "each print starts on the printer";
-    driver.key("Return");
+    const bool second_currency = has(print_state().flags, PrintFlag::SecondCurrency);
+    second.press(second_currency ? "In Euro" : "In Lire");
+    EXPECT_NE(has(print_state().flags, PrintFlag::SecondCurrency), second_currency);
+    EXPECT_TRUE(second.is_visible(second_currency ? "In Lire" : "In Euro"));
+    // Control and Shift held at the start ask for the diagnostic print, which the user is told of.
+    driver.hold(ModifierKeys::Control | ModifierKeys::Shift);
+    second.press("Stampa");
+    driver.hold(ModifierKeys::None);
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, testing::HasSubstr("diagnostica"));
+    driver.answer("Continua");
+    EXPECT_TRUE(print_state().diagnostic);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(*chosen, PrintDestination::Printer);
     EXPECT_TRUE(second.is_visible("INDI"));
@@ -159,6 +210,22 @@ TEST_F(PrintFront, AMissingLayoutIsShownWithItsCodeAndPrintsNothing) {
     EXPECT_EQ(running_client_state(), FourCharCode::None);
 }
 
+TEST_F(PrintFront, DamagedPrintModulesAreToldOfAndTheDictionarysLayoutIsLookedFor) {
+    std::string modules;
+    ASSERT_OK(native_path(program_folder().with_name("QuenMod.edic"), modules));
+    write_file(modules, "non sono moduli");
+    std::optional<PrintOutcome> outcome;
+    driver.call([&] { outcome = print_rows(3); });
+    DialogDriver(driver, driver.window("Stampa")).press("Video");
+    driver.key("Return");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, testing::HasSubstr("danneggiato"));
+    driver.answer("Continua");
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, PrintOutcome::Refused);
+    EXPECT_THAT(reported, testing::ElementsAre(std::pair{msg::print_layout_missing, "PROV"_cc}));
+}
+
 TEST_F(PrintFront, WithoutAPrinterThePrinterSaysSoAndTheRoutineLearnsItFailed) {
     if (platform::has_system_printer())
         GTEST_SKIP() << "this machine has a printer";
@@ -172,20 +239,68 @@ TEST_F(PrintFront, WithoutAPrinterThePrinterSaysSoAndTheRoutineLearnsItFailed) {
     EXPECT_EQ(running_client_state(), FourCharCode::None);
 }
 
-TEST_F(PrintFront, APdfPrintIsWrittenWithItsTextUnderTheNameChosen) {
+TEST_F(PrintFront, ADiskPrintIsWrittenWholeUnderTheNameChosen) {
+    write_modules();
+    session().company_name = "DITTA";
+    for (const auto& [kind, name] : {std::pair{"PDF", "elenco.pdf"}, std::pair{"Testo", "elenco.txt"}}) {
+        SCOPED_TRACE(kind);
+        write_file(sandbox_path("stampe") / name, "stampa di ieri");
+        std::optional<PrintOutcome> outcome;
+        start_disk_print(outcome, 120, kind, sandbox_path("stampe/elenco"));
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(*outcome, PrintOutcome::Completed);
+        EXPECT_THAT(reported, testing::IsEmpty());
+        // Only the file chosen: the temporary names have gone.
+        EXPECT_THAT(prints_folder(), testing::Contains(name));
+        EXPECT_FALSE(
+            std::ranges::any_of(prints_folder(), [](const std::string& file) { return file.starts_with("."); }));
+
+        std::string text = read_file(sandbox_path("stampe") / name);
+        if (std::string_view(kind) == "PDF") {
+            EXPECT_TRUE(text.starts_with("%PDF"));
+            const ProgramResult shown = run_program({"pdftotext", (sandbox_path("stampe") / name).string(), "-"});
+            ASSERT_EQ(shown.exit_code, 0);
+            text = shown.output;
+        }
+        // The page header carries the company archive's name.
+        EXPECT_THAT(text, testing::HasSubstr("Elenco di prova"));
+        EXPECT_THAT(text, testing::HasSubstr("DITTA"));
+        EXPECT_THAT(text, testing::HasSubstr("Riga stampata"));
+    }
+    session().company_name.clear();
+}
+
+TEST_F(PrintFront, DiskPagesAreA4AndAReportWithoutRowsLeavesOneEmptyPage) {
+    for (const auto& [landscape, size] : {std::pair{false, "595 x 840 pts"}, std::pair{true, "840 x 595 pts"}}) {
+        write_modules(1, landscape);
+        std::optional<PrintOutcome> outcome;
+        start_disk_print(outcome, 0, "PDF", sandbox_path("stampe/vuota"));
+        ASSERT_EQ(outcome, PrintOutcome::Completed);
+        const ProgramResult info = run_program({"pdfinfo", sandbox_path("stampe/vuota.pdf").string()});
+        ASSERT_EQ(info.exit_code, 0);
+        EXPECT_THAT(info.output, testing::ContainsRegex("Pages: +1\n"));
+        EXPECT_THAT(info.output, testing::HasSubstr(size));
+    }
+}
+
+TEST_F(PrintFront, ARoutineThatLeavesEarlyClosesThePrintAndWritesNothing) {
+    write_modules();
+    start_disk_print([] { (void)print_rows(10, "PROV"_cc, "RIGA"_cc, true); }, "PDF", sandbox_path("stampe/elenco"));
+    EXPECT_FALSE(driver.find_window("Stampa"));
+    EXPECT_EQ(running_client_state(), FourCharCode::None);
+    EXPECT_THAT(prints_folder(), testing::IsEmpty());
+    EXPECT_THAT(reported, testing::IsEmpty());
+}
+
+TEST_F(PrintFront, ABandThatFailsStopsThePrintAndIsShownOnce) {
     write_modules();
     std::optional<PrintOutcome> outcome;
-    start_disk_print(outcome, 120, "PDF", sandbox_path("stampe/elenco"));
+    start_disk_print([&] { outcome = print_rows(50, "PROV"_cc, "NOBA"_cc); }, "PDF", sandbox_path("stampe/elenco"));
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(*outcome, PrintOutcome::Completed);
-    EXPECT_THAT(reported, testing::IsEmpty());
-    // Only the file chosen: the temporary names have gone.
-    ASSERT_THAT(prints_folder(), testing::ElementsAre("elenco.pdf"));
-    EXPECT_TRUE(read_file(sandbox_path("stampe/elenco.pdf")).starts_with("%PDF"));
-    const ProgramResult text = run_program({"pdftotext", sandbox_path("stampe/elenco.pdf").string(), "-"});
-    ASSERT_EQ(text.exit_code, 0);
-    EXPECT_THAT(text.output, testing::HasSubstr("Elenco di prova"));
-    EXPECT_THAT(text.output, testing::HasSubstr("Riga stampata"));
+    EXPECT_EQ(*outcome, PrintOutcome::Failed);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported.front().first, msg::print_band_failed);
+    EXPECT_THAT(prints_folder(), testing::IsEmpty());
 }
 
 TEST_F(PrintFront, PauseHoldsThePrintCancelStopsItAndLeavesTheOldFile) {
@@ -198,6 +313,8 @@ TEST_F(PrintFront, PauseHoldsThePrintCancelStopsItAndLeavesTheOldFile) {
     driver.click(print_dialog, button_point(button::pause));
     DialogDriver dialog(driver, print_dialog);
     EXPECT_EQ(dialog.text("MESS"), "Stampa Sospesa");
+    fs::create_directories(build_path("screenshots"));
+    driver.screenshot(build_path("screenshots/print-dialog-paused.png").string(), print_dialog);
     EXPECT_TRUE(dialog.is_enabled("Stampa"));
     EXPECT_FALSE(dialog.is_enabled("Sospendi"));
     const std::int64_t held_at = dialog.value("INDI");
@@ -212,6 +329,7 @@ TEST_F(PrintFront, PauseHoldsThePrintCancelStopsItAndLeavesTheOldFile) {
     EXPECT_THAT(driver.alert()->text, testing::HasSubstr("un'altra operazione"));
     driver.answer("Correggi");
     EXPECT_EQ(second, PrintOutcome::Refused);
+    EXPECT_EQ(cancel_running_print("JOUR"_cc), ok) << "another window stops only its own print";
 
     driver.pause_at_flush(20);
     dialog.press("Stampa");
@@ -232,24 +350,23 @@ TEST_F(PrintFront, PauseHoldsThePrintCancelStopsItAndLeavesTheOldFile) {
 
 TEST_F(PrintFront, ADiskPrintWhoseWritesFailSaysSoOnceAndKeepsTheOldFile) {
     write_modules();
-    write_file(sandbox_path("stampe/elenco.pdf"), "vecchio");
-    std::optional<PrintOutcome> outcome;
-    // Writes beyond 4 KB fail: a disk that is full, or a quota.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old_limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    rlimit limit = old_limit;
-    limit.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    start_disk_print(outcome, 300, "PDF", sandbox_path("stampe/elenco"));
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    std::signal(SIGXFSZ, SIG_DFL);
-
-    ASSERT_TRUE(outcome);
-    EXPECT_EQ(*outcome, PrintOutcome::Failed);
-    ASSERT_EQ(reported.size(), 1u);
-    EXPECT_EQ(read_file(sandbox_path("stampe/elenco.pdf")), "vecchio");
-    EXPECT_THAT(prints_folder(), testing::ElementsAre("elenco.pdf"));
+    for (const auto& [kind, name] : {std::pair{"PDF", "elenco.pdf"}, std::pair{"Testo", "elenco.txt"}}) {
+        SCOPED_TRACE(kind);
+        reported.clear();
+        write_file(sandbox_path("stampe") / name, "vecchio");
+        std::optional<PrintOutcome> outcome;
+        {
+            // Writes beyond 4 KB fail: a disk that is full, or a quota.
+            const SmallFiles limit;
+            start_disk_print(outcome, 600, kind, sandbox_path("stampe/elenco"));
+        }
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(*outcome, PrintOutcome::Failed);
+        EXPECT_EQ(reported.size(), 1u);
+        EXPECT_EQ(read_file(sandbox_path("stampe") / name), "vecchio");
+        EXPECT_FALSE(
+            std::ranges::any_of(prints_folder(), [](const std::string& file) { return file.starts_with("."); }));
+    }
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "framework/runtime/resources/resource_file.h"
 #include "tests/app/print/print_support.h"
 
+#include <cstddef>
+#include <cstring>
+
 namespace {
 
 LayoutBuilder sample_layout() {
@@ -111,6 +114,14 @@ TEST(PrintLayout, ATruncatedOrAlteredLayoutIsRefusedAndNeverReadOutside) {
                 (void)layout->to_stored();
         }
     EXPECT_GT(refused, 0);
+
+    // Coordinates that no page has would overflow when placed or scaled.
+    ByteVector far = stored;
+    const std::size_t first_band = sizeof(LayoutHead) + 2 * sizeof(UInt32);
+    const Int32 beyond = 0x7FFF'FFFF;
+    std::memcpy(far.data() + first_band + offsetof(BandHead, rect), &beyond, sizeof beyond);
+    LayoutHandle layout;
+    EXPECT_EQ(PrintLayout::from_stored(far, layout), ER_LAYOUT_DAMAGED);
 }
 
 TEST(PrintLayout, BandsAreFoundByCodeByPositionAndAsPageBands) {

@@ -206,3 +206,45 @@ TEST_F(PrintManager, TheBodyLiesBetweenThePageBands) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PrintManager, ExpressionsReadAndWriteTheJobsVariablesAndTheBandsFields) {
+    BandBuilder rows("ROWS"_cc, BandFlag::None, {0, 0, 0, 10});
+    rows.field("IMPO"_cc, FieldType::Decimal, 8);
+    rows.field("NOTE"_cc, FieldType::Text, 20);
+    rows.expression("prova", compiled("__S1 = NOTE + \" di marzo\"; __P3 = IMPO * 2; __RC = ___E + 10; "
+                                      "TOTS:TOTA = __P3 + 1; TOTS:COPY = NOTE; NONE:XXXX = 5; __CS = NONE:XXXX + 3"));
+    BandBuilder totals("TOTS"_cc, BandFlag::None, {0, 0, 0, 10});
+    totals.field("TOTA"_cc, FieldType::Decimal, 8);
+    totals.field("COPY"_cc, FieldType::Text, 4);
+    LayoutBuilder builder("VARS"_cc, 1, "Variabili");
+    builder.add(std::move(rows)).add(std::move(totals));
+    const LayoutHandle layout = layout_from(builder);
+    start(*layout);
+    set_amount(job, "ROWS"_cc, "IMPO"_cc, 21);
+    set_text(job, "ROWS"_cc, "NOTE"_cc, "fine mese");
+    const std::int32_t previous = FVSetIndexVariable(IndexVariable::E, 2);
+    ASSERT_OK(PMComputeBand(job, "ROWS"_cc));
+    FVSetIndexVariable(IndexVariable::E, previous);
+
+    EXPECT_EQ(job.variables.texts[1], "fine mese di marzo");
+    EXPECT_EQ(job.variables.page_totals[3], 42_dec);
+    EXPECT_EQ(job.variables.record_counter, 12);
+    EXPECT_EQ(job.variables.character_spacing, 3) << "a band that is not in the layout reads as 0";
+    const PrintBand& written = *layout->find_band("TOTS"_cc);
+    ConstFieldRef total, copy;
+    ASSERT_OK(FVFieldRef(total, written.descriptor(), "TOTA"_cc));
+    ASSERT_OK(FVFieldRef(copy, written.descriptor(), "COPY"_cc));
+    EXPECT_EQ(FVValueToPlainText(total, FieldFormat(10).with_decimals(2)).substr(0, 5), "43,00");
+    EXPECT_EQ(text_of(copy.bytes), "fine");
+
+    // A new page starts the page totals and the spacing again.
+    ASSERT_OK(PMEndPage(job));
+    ASSERT_OK(PMNewPage(job));
+    EXPECT_EQ(job.variables.page_totals[3], 0_dec);
+    EXPECT_EQ(job.variables.character_spacing, 0);
+    EXPECT_EQ(job.variables.texts[1], "fine mese di marzo");
+}
+
+} // namespace

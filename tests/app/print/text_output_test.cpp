@@ -234,3 +234,35 @@ TEST_F(TextFiles, AFailedWriteFailsTheJobAndLeavesTheOldFileAsItWas) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextFiles, ACancelledPrintLeavesTheOldFileAndAGoodOneTakesItsPlace) {
+    BandBuilder band("LINE"_cc, BandFlag::DataLine | BandFlag::Floating, {0, 0, 0, 12}, 0, 1);
+    band.special(ItemKind::PageNumber, {0, 0, 20, 12}, FieldFormat(2).word());
+    band.image(image_field(0xFFF9, FieldFormat(2).word()));
+    LayoutBuilder builder("LINE"_cc, 1, "Riga");
+    builder.add(std::move(band));
+    const LayoutHandle layout = layout_from(builder);
+    for (const auto make : {&make_text_file_driver, &make_tab_text_driver})
+        for (const bool cancelled : {true, false}) {
+            write_file("stampa.txt", "stampa di ieri");
+            const auto driver = make();
+            PrintContext job;
+            PMInitJob(job);
+            OutputRecord output = PMInitOutputRecord();
+            output.path = "stampa.txt";
+            ASSERT_OK(PMStartNewJob(job, *driver, &output));
+            ASSERT_OK(PMAttachLayout(job, *layout));
+            ASSERT_OK(PMNewPage(job));
+            ASSERT_OK(PMPrintBand(job, "LINE"_cc));
+            ASSERT_OK(PMEndPage(job));
+            if (cancelled)
+                job.first_error = ER_CANCELLED;
+            EXPECT_EQ(PMEndJob(job), cancelled ? ER_CANCELLED : ok);
+            EXPECT_EQ(read_file("stampa.txt").starts_with("stampa di ieri"), cancelled);
+            EXPECT_EQ(read_file("stampa.txt").starts_with("1"), !cancelled);
+        }
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+#include "app/print/numeric_input.h"
+
+#include "app/archives/layout_windows.h"
+#include "framework/ui/dialogs/item.h"
+#include "framework/ui/members/members.h"
+#include "framework/ui/menus/menu_bar.h"
+#include "resources/print/preview.h"
+
+#include <charconv>
+#include <memory>
+#include <utility>
+
+namespace {
+
+constexpr int numeric_input_slot = 53;
+
+namespace button {
+constexpr int cancel = 1;
+constexpr int confirm = 2;
+} // namespace button
+
+struct NumericInputState {
+    NumericInputCallback callback;
+    std::unique_ptr<MenusDisabled> menus;
+};
+
+/// The callback of the window being opened, until its procedure takes it.
+NumericInputCallback& next_callback() {
+    static NumericInputCallback callback;
+    return callback;
+}
+
+std::int32_t typed_number(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    std::int32_t value = 0;
+    (void)std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+ErrorCode numeric_input_proc(const DialogEvent& event) {
+    auto& state = event.dialog.state<NumericInputState>();
+    switch (event.operation) {
+        case WLayout:
+            event.dialog.data<PageNumberData>().page = std::string_view();
+            state.callback = std::exchange(next_callback(), {});
+            state.menus = std::make_unique<MenusDisabled>();
+            return ok;
+        case WClose:
+        case WDispose:
+            state.menus.reset();
+            state.callback = {};
+            return ok;
+        default: break;
+    }
+    if (event.pressed("buts"_cc, button::cancel))
+        event.dialog.request_close();
+    if (event.pressed("buts"_cc, button::confirm) && WMGetSelection(event.dialog) <= 0) {
+        const std::int32_t value = typed_number(event.dialog.data<PageNumberData>().page.view());
+        const ErrorCode answer = state.callback ? state.callback(value) : ok;
+        if (!answer.failed())
+            event.dialog.request_close();
+        return answer;
+    }
+    return ok;
+}
+
+} // namespace
+
+void open_numeric_input(NumericInputCallback callback) {
+    next_callback() = std::move(callback);
+    (void)open_layout_window(members::numi, windows::page_number);
+    next_callback() = {};
+}
+
+void add_numeric_input_procedures(ProcedureTable& procedures) {
+    procedures.add_window_proc(numeric_input_slot, "numeric_input_proc", numeric_input_proc);
+}

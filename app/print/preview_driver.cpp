@@ -1,0 +1,231 @@
+// The print engine's side of the preview: the driver of the preview destination, saved spool files opened and
+// printed, and the running print that only its own live preview may stop.
+#include "app/print/output_drivers.h"
+#include "app/print/preview.h"
+#include "app/print/preview_session.h"
+#include "app/print/preview_window.h"
+#include "app/print/print_front.h"
+#include "app/print/spool.h"
+#include "app/print/spool_drivers.h"
+#include "app/shell/commands.h"
+#include "app/shell/messages.h"
+#include "framework/runtime/error_report.h"
+#include "framework/ui/windows/file_dialogs.h"
+#include "resources/print/preview.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr FourCharCode page_view = "PMVW"_cc;
+
+/// The job copy's driver in the preview: the page view draws on the window's port, so it accepts every operation.
+OutputDriver& replay_driver() {
+    static OutputDriver driver;
+    return driver;
+}
+
+/// The driver of the preview destination: the job is spooled into a temporary file, and each page is shown once it
+/// has ended. Once the user has closed the window, every step answers that the print was cancelled.
+class PreviewDriver : public OutputDriver {
+public:
+    ErrorCode start_job(PrintContext& job, const OutputRecord*) override {
+        if (job.has(JobFlag::ReplayCopy))
+            return ok;
+        session_ = std::make_shared<PreviewSession>();
+        session_->spool = std::make_shared<Spool>();
+        session_->live = true;
+        Spool& spool = *session_->spool;
+        OutputRecord temporary;
+        TRY(make_temporary_spool_record(temporary));
+        spool_driver_ = make_window_driver(spool, WindowId::None, page_view);
+        TRY(spool_driver_->start_job(job, &temporary));
+        spool.job_copy().driver = &replay_driver();
+        spool.job_copy().spool_owner = &spool;
+        spool.job_copy().page = job.page;
+        spool.job_copy().title = job.title;
+        if (!open_preview_window(session_, job.page)) {
+            PMDisposeSpool(spool);
+            session_.reset();
+            return ER_UNAVAILABLE;
+        }
+        print_state().preview = session_->window;
+        fit_preview_to_page(*session_);
+        refresh_preview(*session_);
+        return ok;
+    }
+
+    ErrorCode end_job(PrintContext& job) override {
+        if (job.has(JobFlag::ReplayCopy))
+            return ok;
+        if (const std::optional<ErrorCode> answer = after_close(job))
+            return *answer;
+        const ErrorCode ended = spool_driver_->end_job(job);
+        refresh_preview(*session_);
+        return ended;
+    }
+
+    ErrorCode start_page(PrintContext& job) override {
+        if (const std::optional<ErrorCode> answer = after_close(job))
+            return *answer;
+        return spool_driver_->start_page(job);
+    }
+
+    ErrorCode end_page(PrintContext& job) override {
+        if (const std::optional<ErrorCode> answer = after_close(job))
+            return *answer;
+        Spool& spool = *session_->spool;
+        const ErrorCode ended = spool_driver_->end_page(job);
+        // The first page shows as soon as it is complete; the others wait for the user.
+        if (ended.succeeded() && spool.current_page() == 0 && spool.page_count() > 0)
+            (void)PMSpoolGotoPage(spool, false, 1);
+        refresh_preview(*session_);
+        return ended;
+    }
+
+    ErrorCode begin_band(PrintContext& job, PrintBand& band, Placement placement) override {
+        if (const std::optional<ErrorCode> answer = after_close(job))
+            return *answer;
+        return spool_driver_->begin_band(job, band, placement);
+    }
+
+    ErrorCode layout_attached(PrintContext& job, PrintLayout& layout) override {
+        if (const std::optional<ErrorCode> answer = after_close(job))
+            return *answer;
+        const ErrorCode attached = spool_driver_->layout_attached(job, layout);
+        session_->spool->job_copy().driver = &replay_driver();
+        return attached;
+    }
+
+private:
+    /// None while the window is open; once it has closed, what every step answers.
+    std::optional<ErrorCode> after_close(PrintContext& job) {
+        if (job.has(JobFlag::ReplayCopy) || (session_ && preview_is_showing(*session_)))
+            return std::nullopt;
+        job.flags |= JobFlag::BandTaken;
+        // Closing the window has cancelled the running print, which stops at its next poll as it does for the print
+        // dialog's "Annulla"; an error here would reach the user as a failure. A job that nobody polls learns it here.
+        return print_state().run_state == RunState::Cancelled ? ok : ER_CANCELLED;
+    }
+
+    std::shared_ptr<PreviewSession> session_;
+    std::unique_ptr<OutputDriver> spool_driver_;
+};
+
+} // namespace
+
+int preview_page_count(const Spool& spool) { return spool.page_count(); }
+int preview_current_page(const Spool& spool) { return spool.current_page(); }
+bool preview_is_open(const Spool& spool) { return has(spool.flags(), SpoolFlag::Open); }
+
+Size preview_page_size(const Spool& spool) {
+    Spool& shown = const_cast<Spool&>(spool);
+    return PMScaleRect(shown.job_copy(), shown.job_copy().page).size();
+}
+
+const std::string& preview_title(const Spool& spool) { return const_cast<Spool&>(spool).job_copy().title; }
+const std::string& preview_path(const Spool& spool) { return spool.path(); }
+
+ErrorCode preview_go_to(Spool& spool, bool relative, int page) { return PMSpoolGotoPage(spool, relative, page); }
+
+void preview_draw_page(Spool& spool, const Rect& /*body*/) {
+    // A page that cannot be read stays blank: the failure was told when the file was opened or the page reached.
+    (void)PMReplayPage(spool, 0, true);
+}
+
+std::optional<PreviewLink> preview_link_at(Spool& spool, Point where) {
+    SpoolHit hit;
+    if (PMSpoolHitTest(spool, where, hit) != 1)
+        return std::nullopt;
+    return PreviewLink{hit.link.archive, hit.link.key, hit.value};
+}
+
+void preview_end(PreviewSession& session) {
+    if (session.closed)
+        return;
+    session.closed = true;
+    PrintState& print = print_state();
+    if (session.live && print.preview == session.window) {
+        if (!session.spool->is_complete()) {
+            print.destination = PrintDestination::None;
+            print.run_state = RunState::Cancelled;
+        }
+        print.preview = WindowId::None;
+    }
+    PMDisposeSpool(*session.spool);
+}
+
+void preview_cancel_print(const PreviewSession& session) {
+    if (session.live && !session.closed && print_state().preview == session.window)
+        print_state().run_state = RunState::Cancelled;
+}
+
+std::optional<std::int32_t> preview_gauge_total(const PreviewSession& session) {
+    if (!session.live)
+        return std::nullopt;
+    const PrintState& print = print_state();
+    return print.record_total / std::max(print.progress_scale, 1);
+}
+
+void preview_print(const PreviewSession& session) {
+    if (const ErrorCode printed = prn_print_spool_file(session.spool->path()); printed.failed())
+        report_error(printed, "VP2P"_cc);
+}
+
+std::unique_ptr<OutputDriver> make_preview_driver() { return std::make_unique<PreviewDriver>(); }
+
+void preview_set_ready(WindowId preview) {
+    if (PreviewSession* session = find_preview_session(preview))
+        show_preview_ready(*session);
+}
+
+void preview_set_gauge(WindowId preview, std::int32_t value, std::int32_t maximum) {
+    if (PreviewSession* session = find_preview_session(preview))
+        set_preview_gauge(*session, value, maximum);
+}
+
+ErrorCode prn_open_spool_preview(const std::string& path) {
+    auto session = std::make_shared<PreviewSession>();
+    session->spool = std::make_shared<Spool>();
+    Spool& spool = *session->spool;
+    TRY(PMOpenSpoolFile(spool, path, replay_driver(), SpoolFlag::None));
+    if (!open_preview_window(session, std::nullopt)) {
+        PMDisposeSpool(spool);
+        return ER_UNAVAILABLE;
+    }
+    fit_preview_to_page(*session);
+    if (spool.page_count() > 0)
+        (void)PMSpoolGotoPage(spool, false, 1);
+    show_preview_ready(*session);
+    return ok;
+}
+
+ErrorCode prn_print_spool_file(const std::string& path) {
+    const std::unique_ptr<OutputDriver> printer = make_printer_driver();
+    if (!printer)
+        return ER_UNAVAILABLE;
+    return PMPrintSpoolFile(path, *printer);
+}
+
+ErrorCode open_saved_print() {
+    FileTypeList types;
+    GXAddFileType(types, spool_file_type, "Spool File", "pmsp");
+    FileReply reply;
+    if (!GXGetFile(reply, types, GetFileFlags::File, "Apri una stampa:"))
+        return ok;
+    std::string path;
+    TRY(native_path(reply.spec, path));
+    return prn_open_spool_preview(path);
+}
+
+void register_preview_commands() {
+    register_command("APST"_cc, [](FourCharCode command) {
+        const ErrorCode opened = open_saved_print();
+        if (opened == ER_LAYOUT_DAMAGED)
+            (void)show_message_by_code(msg::spool_damaged);
+        else if (opened == ER_SPOOL_INCOMPLETE)
+            (void)show_message_by_code(msg::spool_incomplete);
+        else if (opened.failed())
+            report_error(opened, command);
+    });
+}

@@ -1,0 +1,70 @@
+// What the preview window and the print engine's side of the preview share. The window's half knows dialogs and no
+// print job, the engine's half the reverse, so that each sees only its own names.
+#pragma once
+
+#include "framework/platform/graphics/geometry.h"
+#include "framework/platform/window_id.h"
+#include "framework/runtime/error.h"
+#include "framework/runtime/four_char_code.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class DialogObject;
+class Spool;
+
+/// What one preview window shows: a spool, being written by the running print or read from a saved file.
+struct PreviewSession {
+    std::shared_ptr<Spool> spool;
+    std::shared_ptr<DialogObject> dialog;
+    WindowId window = WindowId::None;
+    int member = 0;
+    /// The preview of the running print, as opposed to a saved spool file.
+    bool live = false;
+    bool closed = false;
+};
+
+/// A printed value that names a record: the archive, its key and the value as stored in the band's record.
+struct PreviewLink {
+    FourCharCode archive = FourCharCode::None;
+    std::int32_t key = 0;
+    std::string value;
+};
+
+// The engine's half (preview_driver.cpp).
+
+int preview_page_count(const Spool& spool);
+int preview_current_page(const Spool& spool);
+bool preview_is_open(const Spool& spool);
+Size preview_page_size(const Spool& spool);
+const std::string& preview_title(const Spool& spool);
+const std::string& preview_path(const Spool& spool);
+ErrorCode preview_go_to(Spool& spool, bool relative, int page);
+/// Draws the current page on the current port, its corner at the corner of `body`.
+void preview_draw_page(Spool& spool, const Rect& body);
+/// The linked field under a point of the page, in the page's coordinates.
+std::optional<PreviewLink> preview_link_at(Spool& spool, Point where);
+/// The window is closing: the spool and its temporary file go, and a live preview stops its running print.
+void preview_end(PreviewSession& session);
+/// "Annulla": stops the running print, when this is its preview.
+void preview_cancel_print(const PreviewSession& session);
+/// What a live preview's gauge counts to at first; none for a saved file.
+std::optional<std::int32_t> preview_gauge_total(const PreviewSession& session);
+/// "Stampa": the shown spool on the system printer, a failure told to the user.
+void preview_print(const PreviewSession& session);
+
+// The window's half (preview_window.cpp).
+
+/// Opens a window for the session, placed for its page or on the whole desk. False when none opened.
+bool open_preview_window(const std::shared_ptr<PreviewSession>& session, const std::optional<Rect>& page);
+bool preview_is_showing(const PreviewSession& session);
+/// Page buttons, page label and page view.
+void refresh_preview(PreviewSession& session);
+/// The page view takes the size of the spool's page.
+void fit_preview_to_page(PreviewSession& session);
+/// The gauge and "Annulla" go, "Stampa" comes.
+void show_preview_ready(PreviewSession& session);
+void set_preview_gauge(PreviewSession& session, std::int32_t value, std::int32_t maximum);
+/// The session of a preview window; null for any other window.
+PreviewSession* find_preview_session(WindowId window);

@@ -1,0 +1,286 @@
+// The window "Stampa a Video": its buttons, its page view and its placement.
+#include "app/print/preview_window.h"
+
+#include "app/archives/archive_windows.h"
+#include "app/archives/layout_windows.h"
+#include "app/print/numeric_input.h"
+#include "app/print/preview_session.h"
+#include "framework/runtime/text_format.h"
+#include "framework/ui/dialogs/item.h"
+#include "framework/ui/dialogs/item_kind.h"
+#include "framework/ui/graphics/colors.h"
+#include "framework/ui/graphics/origin.h"
+#include "framework/ui/graphics/shapes.h"
+#include "framework/ui/members/members.h"
+#include "framework/ui/shell/cursors.h"
+#include "framework/ui/shell/event_loop.h"
+#include "framework/ui/windows/windows.h"
+#include "resources/print/preview.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+namespace {
+
+constexpr int preview_slot = 49;
+constexpr FourCharCode page_view = "PMVW"_cc;
+constexpr FourCharCode preview_window_code = "PAGE"_cc;
+
+namespace button {
+constexpr int previous = 1;
+constexpr int next = 2;
+} // namespace button
+
+struct PreviewHandle {
+    std::shared_ptr<PreviewSession> session;
+};
+
+/// The session of the window being opened, until its procedure takes it.
+std::shared_ptr<PreviewSession>& next_session() {
+    static std::shared_ptr<PreviewSession> session;
+    return session;
+}
+
+PreviewSession* session_of(DialogObject& dialog) { return dialog.state<PreviewHandle>().session.get(); }
+
+void update_buttons(PreviewSession& session) {
+    const int page = preview_current_page(*session.spool);
+    std::uint32_t mask = 0;
+    if (page > 1)
+        mask |= mask_of(button::previous);
+    if (page != 0 && page < preview_page_count(*session.spool))
+        mask |= mask_of(button::next);
+    Item(*session.dialog, "xbut"_cc).enable_only(mask);
+}
+
+void show_page_number(PreviewSession& session) {
+    Item(*session.dialog, "PAGS"_cc)
+        .set(TXFormat("%d/%d", preview_current_page(*session.spool), preview_page_count(*session.spool)));
+}
+
+void go_to(PreviewSession& session, bool relative, int page) {
+    if (preview_go_to(*session.spool, relative, page).succeeded())
+        refresh_preview(session);
+}
+
+/// The page number window's answer: a number outside the file beeps and goes to its first or last page.
+ErrorCode go_to_typed_page(PreviewSession& session, std::int32_t page) {
+    const int count = preview_page_count(*session.spool);
+    if (page < 0 || page > count) {
+        SHBeep();
+        page = page < 0 ? 1 : count;
+    }
+    if (page != 0)
+        go_to(session, false, page);
+    return ok;
+}
+
+ItemResult draw_page(PreviewSession& session, const DialogItem& item) {
+    const Rect body = item.rect;
+    GXFillRect(body, GXGetColor(ColorNumber::White));
+    if (preview_page_count(*session.spool) == 0 || !preview_is_open(*session.spool))
+        return {};
+    // The page's corner at the corner of the view, and nothing drawn outside the view.
+    const OriginScope page_origin(Point{-body.left, -body.top}, {}, body,
+                                  OriginFlags::Nested | OriginFlags::NestedRectInOldCoordinates |
+                                      OriginFlags::NestedRelativeOrigin);
+    preview_draw_page(*session.spool, body);
+    return {};
+}
+
+std::optional<PreviewLink> link_at(PreviewSession& session, const DialogItem& item, Point where) {
+    if (!item.rect.contains(where) || preview_current_page(*session.spool) == 0)
+        return std::nullopt;
+    return preview_link_at(*session.spool, where - item.rect.top_left());
+}
+
+ItemResult click_page(PreviewSession& session, const DialogItem& item, const Operation& operation) {
+    const ShellEvent& event = operation.b.get<const ShellEvent>();
+    if (has(event.modifiers, Modifiers::Control))
+        return {.handled = true};
+    const std::optional<PreviewLink> link = link_at(session, item, event.where);
+    if (!link || link->archive == FourCharCode::None)
+        return {.handled = true};
+    (void)GXSetCursor(Cursor::Arrow);
+    (void)open_archive_record_by_key(link->archive, link->key, bytes_of(link->value));
+    return {.handled = true};
+}
+
+ItemResult page_view_proc(DialogObject& dialog, DialogItem& item, const Operation& operation) {
+    PreviewSession* session = session_of(dialog);
+    if (!session || session->closed || item.def.code != page_view)
+        return {};
+    switch (operation.code) {
+        case WUpdate:
+        case WRedraw: return draw_page(*session, item);
+        case WClick: return click_page(*session, item, operation);
+        case WIdle: {
+            const ShellEvent& event = operation.b.get<const ShellEvent>();
+            if (item.rect.contains(event.where))
+                (void)GXSetCursor(link_at(*session, item, event.where) ? Cursor::Finger : Cursor::Arrow);
+            return {};
+        }
+        case WHide: WMItemInvalHide(item); return {};
+        case WShow: WMItemInvalShow(item); return {};
+        default: return {};
+    }
+}
+
+void set_up(const DialogEvent& event, PreviewSession& session) {
+    session.dialog = event.dialog.shared_from_this();
+    session.window = event.window;
+    const std::string& title = preview_title(*session.spool);
+    if (!title.empty())
+        WMSetTitle(event.window, title.substr(0, 64));
+    if (const std::optional<std::int32_t> total = preview_gauge_total(session)) {
+        Item(event.dialog, "INDI"_cc).show();
+        Item(event.dialog, "INDI"_cc).set(*total);
+    }
+}
+
+bool is_close_key(const DialogEvent& event) {
+    const std::int32_t key = event.b.integer();
+    const char character = key_character(key);
+    return character == '\x1b' ||
+           (std::tolower(static_cast<unsigned char>(character)) == 'w' && has(key_modifiers(key), Modifiers::Control));
+}
+
+ErrorCode prn_preview_proc(const DialogEvent& event) {
+    if (event.operation == WLayout) {
+        event.dialog.state<PreviewHandle>().session = std::exchange(next_session(), nullptr);
+        WMSetUserItemProc(event.dialog, page_view_proc);
+        return ok;
+    }
+    PreviewSession* session = session_of(event.dialog);
+    if (!session)
+        return ok;
+    switch (event.operation) {
+        case WCreate: set_up(event, *session); return ok;
+        case WKey:
+            if (is_close_key(event))
+                event.dialog.request_close();
+            return ok;
+        case WClose:
+        case WDispose: preview_end(*session); return ok;
+        default: break;
+    }
+    if (session->closed)
+        return ok;
+    if (event.pressed("xbut"_cc, button::previous))
+        go_to(*session, true, -1);
+    else if (event.pressed("xbut"_cc, button::next))
+        go_to(*session, true, 1);
+    else if (event.pressed("gopa"_cc, 1))
+        open_numeric_input([weak = std::weak_ptr(event.dialog.state<PreviewHandle>().session)](std::int32_t page) {
+            const std::shared_ptr<PreviewSession> shown = weak.lock();
+            return shown && !shown->closed ? go_to_typed_page(*shown, page) : ok;
+        });
+    else if (event.pressed("btan"_cc, 1))
+        preview_cancel_print(*session);
+    else if (event.pressed("btpr"_cc, 1))
+        preview_print(*session);
+    return ok;
+}
+
+} // namespace
+
+bool open_preview_window(const std::shared_ptr<PreviewSession>& session, const std::optional<Rect>& page) {
+    next_session() = session;
+    const int member = prn_place_preview_window(members::prev, page);
+    next_session() = nullptr;
+    if (member <= 0 || !session->dialog || session->dialog->closed)
+        return false;
+    session->member = member;
+    Item(*session->dialog, "xbut"_cc).enable_only(0);
+    return true;
+}
+
+bool preview_is_showing(const PreviewSession& session) {
+    return !session.closed && session.dialog && !session.dialog->closed;
+}
+
+void refresh_preview(PreviewSession& session) {
+    if (!preview_is_showing(session))
+        return;
+    update_buttons(session);
+    show_page_number(session);
+    WMItemOp(*session.dialog, "VIEW"_cc, WRedraw, 1);
+}
+
+void fit_preview_to_page(PreviewSession& session) {
+    if (!preview_is_showing(session))
+        return;
+    const Size page = preview_page_size(*session.spool);
+    const Size size{std::max(page.width, 1), std::max(page.height, 1)};
+    WMSizeItem(*session.dialog, page_view, size.width, size.height);
+    WMItemOp(*session.dialog, "VIEW"_cc, WSetContentSize, {}, size);
+}
+
+void show_preview_ready(PreviewSession& session) {
+    if (!preview_is_showing(session))
+        return;
+    Item(*session.dialog, "INDI"_cc).hide();
+    Item(*session.dialog, "btan"_cc).hide();
+    Item(*session.dialog, "btpr"_cc).show();
+    refresh_preview(session);
+}
+
+void set_preview_gauge(PreviewSession& session, std::int32_t value, std::int32_t maximum) {
+    if (!preview_is_showing(session))
+        return;
+    Item(*session.dialog, "INDI"_cc).set(maximum);
+    Item(*session.dialog, "INDI"_cc).select(value);
+}
+
+PreviewSession* find_preview_session(WindowId window) {
+    PreviewSession* found = nullptr;
+    SHForEachMember([&](int, Member& member) {
+        if (!found && window != WindowId::None && member.window == window && member.dialog &&
+            member.dialog->code() == preview_window_code)
+            found = session_of(*member.dialog);
+    });
+    return found;
+}
+
+Rect preview_window_rect(const Rect& desk, const std::optional<Rect>& page) {
+    const int available_height = desk.height() - 55;
+    const int available_width = desk.width() - 8;
+    int left = 4;
+    int width = available_width;
+    int height = available_height;
+    if (page) {
+        const int wanted_height = page->height() + preview_frame_height;
+        const int wanted_width = page->width() + preview_frame_width;
+        if (wanted_width < available_width) {
+            width = wanted_width;
+            left = (available_width - wanted_width) / 2 + 4;
+        }
+        if (wanted_height < available_height)
+            height = wanted_height;
+    }
+    return Rect::at({desk.left + left, desk.top + 45}, {width, height});
+}
+
+int prn_place_preview_window(int member, const std::optional<Rect>& page) {
+    const Member* model = SHMemberEntry(member);
+    if (!model)
+        return -1;
+    int opened = member;
+    // A second preview, of another print or file, opens beside the first.
+    if (model->window != WindowId::None) {
+        const ErrorCode added = SHMemberAddLike(member, main_member, FourCharCode{code_value(model->code) & ~0xFFu});
+        if (added.failed())
+            return -1;
+        opened = added.value();
+        SHMemberEntry(opened)->flags |= MemberFlags::Temporary;
+    }
+    if (open_layout_window_at(opened, windows::preview, preview_window_rect(WMGetDeskRect(), page)) < 0)
+        return -1;
+    return opened;
+}
+
+void add_preview_procedures(ProcedureTable& procedures) {
+    procedures.add_window_proc(preview_slot, "prn_preview_proc", prn_preview_proc);
+    add_numeric_input_procedures(procedures);
+}
