@@ -146,6 +146,18 @@ TEST_F(WindowPrintOutput, EachLineTakesTheBandOfItsComparisonAndRowsTheirOwn) {
         << testing::PrintToString(lines);
 }
 
+TEST_F(WindowPrintOutput, AnUnattendedImportShowsItsOutcomeInThePreviewWithoutAsking) {
+    add(1, article("VT-0009", "Grano saraceno"));
+    std::optional<PrintOutcome> outcome;
+    driver.call([&] { outcome = print_import_report(log, false, true); });
+    EXPECT_EQ(outcome, PrintOutcome::Completed);
+    EXPECT_FALSE(driver.find_window("Stampa"));
+    const std::vector<std::string> shown = driver.texts(driver.window("Stampa Quenvast Software"));
+    EXPECT_THAT(shown, testing::IsSupersetOf({HasSubstr("Importato"), HasSubstr("VT-0009")}))
+        << testing::PrintToString(shown);
+    EXPECT_EQ(running_client_state(), FourCharCode::None) << "the import's print is over";
+}
+
 TEST_F(WindowPrintOutput, AnEmptyLogOrOneOfAnotherArchivePrintsNothingAndAsksNothing) {
     std::optional<PrintOutcome> outcome;
     driver.call([&] { outcome = print_import_report(log, false, false); });
