@@ -36,9 +36,9 @@ constexpr TableBandsException table_bands_exceptions[] = {
     {"TBTC"_cc, {.layout = "TBTC"_cc, .header = "HDT1"_cc, .row = "ROTC"_cc}},
 };
 
-std::map<FourCharCode, TableRowPrinter>& table_row_printers() {
-    static std::map<FourCharCode, TableRowPrinter> printers;
-    return printers;
+std::map<FourCharCode, TablePrintVariant>& table_print_variants() {
+    static std::map<FourCharCode, TablePrintVariant> variants;
+    return variants;
 }
 
 /// The note's own texts in its header. The layout's struct of the band would also hand over its blank archive and
@@ -59,6 +59,33 @@ static_assert(sizeof(NoteHeading) == 86);
 
 /// The note's text up to its first zero byte.
 std::string_view note_text(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+/// A detail band for each row of the list, or what the table's variant prints for it, until the user cancels.
+void print_table_rows(ReportPrint& print, ArchiveDesc& archive, const TableListBands& bands,
+                      const ArchiveLayout& layout, const TablePrintVariant* variant, int& unreadable) {
+    // The rows print as the database holds them now, not as the list read them ahead for its window.
+    archive.read_ahead_count = 0;
+    for (int n = 1; n <= archive.list_count; ++n) {
+        print.progress(n);
+        if (print.cancelled())
+            return;
+        // A row that cannot be read is left out, rather than printed with the record of the row before.
+        if (read_list_record(archive, n).failed()) {
+            ++unreadable;
+            continue;
+        }
+        const ByteSpan entry = list_entry(archive);
+        const ConstRecordDescriptor record(layout.fields, entry.first(std::min(entry.size(), layout.record_size)));
+        if (variant && variant->row) {
+            print.fill(bands.row, record);
+            TableRowContext row{.print = print, .bands = bands, .record = record};
+            if (!variant->row(row))
+                return;
+        } else if (!print.band(bands.row, record)) {
+            return;
+        }
+    }
+}
 
 } // namespace
 
@@ -125,8 +152,8 @@ TableListBands table_list_bands(FourCharCode table) {
             .extra = with_table_letters("FO", table)};
 }
 
-void register_table_row_printer(FourCharCode table, TableRowPrinter printer) {
-    table_row_printers()[table] = std::move(printer);
+void register_table_print_variant(FourCharCode table, TablePrintVariant variant) {
+    table_print_variants()[table] = std::move(variant);
 }
 
 PrintOutcome print_table_list(ArchiveDesc& archive) {
@@ -136,39 +163,22 @@ PrintOutcome print_table_list(ArchiveDesc& archive) {
         return PrintOutcome::Failed;
     }
     const TableListBands bands = table_list_bands(archive.code);
-    const auto special = table_row_printers().find(archive.code);
-    const TableRowPrinter* row_printer = special == table_row_printers().end() ? nullptr : &special->second;
-    const int count = archive.list_count;
+    const auto found = table_print_variants().find(archive.code);
+    const TablePrintVariant* variant = found == table_print_variants().end() ? nullptr : &found->second;
+    if (variant && variant->prepare && !variant->prepare(archive))
+        return PrintOutcome::Cancelled;
 
-    ReportPrint print({.report = archive.code, .layout = bands.layout, .total = std::max(count, 1)});
+    ReportPrint print({.report = archive.code, .layout = bands.layout, .total = std::max(archive.list_count, 1)});
     if (!print.started())
         return print.outcome();
     print.header(bands.header, {});
-    // The rows print as the database holds them now, not as the list read them ahead for its window.
-    archive.read_ahead_count = 0;
     if (bands.extra != FourCharCode::None)
         (void)print.record(bands.extra);
     int unreadable = 0;
-    for (int n = 1; n <= count; ++n) {
-        print.progress(n);
-        if (print.cancelled())
-            break;
-        // A row that cannot be read is left out, rather than printed with the record of the row before.
-        if (read_list_record(archive, n).failed()) {
-            ++unreadable;
-            continue;
-        }
-        const ByteSpan entry = list_entry(archive);
-        const ConstRecordDescriptor record(layout->fields, entry.first(std::min(entry.size(), layout->record_size)));
-        if (row_printer) {
-            print.fill(bands.row, record);
-            TableRowContext row{.print = print, .bands = bands, .record = record};
-            if (!(*row_printer)(row))
-                break;
-        } else if (!print.band(bands.row, record)) {
-            break;
-        }
-    }
+    if (variant && variant->body)
+        variant->body(print, archive, bands);
+    else
+        print_table_rows(print, archive, bands, *layout, variant, unreadable);
     const PrintOutcome outcome = print.finish();
     if (unreadable > 0)
         (void)show_message_by_code(msg::table_rows_unreadable);

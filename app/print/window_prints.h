@@ -35,19 +35,28 @@ struct TableListBands {
 };
 TableListBands table_list_bands(FourCharCode table);
 
-/// A table that prints more than its detail band for a record: it gets the print, the band's record as filled from
-/// the table's record, and the record itself, and prints the row band itself when it wants it. False stops the print
-/// (the user has cancelled).
+/// One record of a table as it prints: the band's record has been filled from the table's record by code.
 struct TableRowContext {
     ReportPrint& print;
     const TableListBands& bands;
     ConstRecordDescriptor record;
 };
-using TableRowPrinter = std::function<bool(TableRowContext& row)>;
-void register_table_row_printer(FourCharCode table, TableRowPrinter printer);
+
+/// What a table prints otherwise than a detail band for each record. Each part is optional.
+struct TablePrintVariant {
+    /// Before the print dialog: questions to the user, say. False gives the print up.
+    std::function<bool(ArchiveDesc& archive)> prepare;
+    /// In place of the detail band of each record: prints the row band itself, when it wants it, and what follows.
+    /// False when the user has cancelled.
+    std::function<bool(TableRowContext& row)> row;
+    /// In place of the walk over the records, once the header is filled.
+    std::function<void(ReportPrint& print, ArchiveDesc& archive, const TableListBands& bands)> body;
+};
+void register_table_print_variant(FourCharCode table, TablePrintVariant variant);
 
 /// "Stampa" of a table's list: every row of the list, in the list's order, each record's fields copied by code into
-/// the detail band. A record that cannot be read is told about and left out.
+/// the detail band. Rows that cannot be read (another workstation has deleted them) are left out, and the user is told
+/// once.
 PrintOutcome print_table_list(ArchiveDesc& archive);
 
 /// Installs these prints in the windows that offer them.

@@ -8,7 +8,7 @@
 #include "records/warehouse/dbac.h"
 #include "records/warehouse/dbmg.h"
 #include "resources/resources.h"
-#include "tests/app/print/window_prints_layouts.h"
+#include "tests/app/print/window_prints_support.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/testing.h"
 

@@ -1,5 +1,7 @@
-#include "tests/app/print/window_prints_layouts.h"
+#include "tests/app/print/window_prints_support.h"
 
+#include "app/print/print_front.h"
+#include "app/print/window_prints.h"
 #include "framework/runtime/files/folders.h"
 #include "framework/runtime/resources/report_layout_builder.h"
 #include "framework/runtime/resources/small_db.h"
@@ -38,4 +40,16 @@ void write_marked_outcome_layout() {
     ASSERT_OK(SDSaveToResFile(pictures, file, SDSave::Compact));
     SDCloseRoot(pictures);
     ASSERT_OK(RFCloseFile(file));
+}
+
+void register_zone_print_variant(int& asked, const bool& go_on) {
+    register_table_print_variant(
+        "TBZO"_cc, {.prepare = [&](ArchiveDesc&) { return ++asked, go_on; },
+                    .row =
+                        [](TableRowContext& row) {
+                            ConstFieldRef code;
+                            if (FVFieldRef(code, row.record, "ZOCD"_cc).succeeded() && text_of(code.bytes) == "SU")
+                                return true;
+                            return row.print.print(row.bands.row) && row.print.print(row.bands.extra);
+                        }});
 }
