@@ -19,7 +19,8 @@ constexpr FourCharCode title_text = "GESE"_cc;
 constexpr std::size_t title_length = 48;
 constexpr std::size_t archive_name_length = 40;
 
-/// The header's values: the counters go in full, whatever the width of the layout's fields, which cut them.
+/// The header's values. The counters go as 32 bits, as the log keeps them, so that a layout whose fields are as wide
+/// prints them in full.
 struct ReportHeading {
     std::array<Int32, import_outcome_kinds> counters;
     Text<title_length> title;

@@ -130,7 +130,7 @@ TEST_F(WindowPrintOutput, AnImportOutcomePrintsItsCountsTitleAndALinePerRecord) 
     EXPECT_THAT(lines, testing::Contains(AllOf(HasSubstr("Errore"), HasSubstr("VT-0005"), HasSubstr("Chiodo"))));
 }
 
-TEST_F(WindowPrintOutput, EachLineTakesTheBandOfItsComparisonAndRowsTheirOwn) {
+TEST_F(WindowPrintOutput, CountsPrintInFullAndEachLineTakesTheBandOfItsComparison) {
     write_marked_outcome_layout();
     add(3, article("A-MENO", "Vite"), ComparisonValues{.sign_value = -4, .value = 1});
     add(3, article("A-NESSUNO", "Dado"));
@@ -139,7 +139,9 @@ TEST_F(WindowPrintOutput, EachLineTakesTheBandOfItsComparisonAndRowsTheirOwn) {
     DBRQRow row{};
     row.article = "R-ARTICOLO";
     ASSERT_OK(add_import_report_line(log, 1, "DBRQ"_cc, bytes_of(row)));
+    log.counters[0] = 70'000; // as a long import counts them
     const std::vector<std::string> lines = print_to_text([&] { return print_import_report(log, true, false); });
+    EXPECT_THAT(lines, testing::Contains(testing::StrEq("Importati 70000")));
     EXPECT_THAT(lines, testing::IsSupersetOf({HasSubstr("MENO   A-MENO"), HasSubstr("PARI   A-NESSUNO"),
                                               HasSubstr("PIU    A-PIU"), HasSubstr("PARI   A-PARI"),
                                               HasSubstr("RIGA   R-ARTICOLO")}))

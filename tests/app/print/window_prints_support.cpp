@@ -9,11 +9,15 @@
 
 #include <cstring>
 
-/// A copy of the import outcome layout in the user's print modules, whose row bands each print their own word and
-/// the line's code, so that the band chosen shows.
+/// A copy of the import outcome layout in the user's print modules, whose header has room for a count of 32 bits and
+/// whose row bands each print their own word and the line's code, so that the band chosen shows.
 void write_marked_outcome_layout() {
     BandBuilder header("HDRP"_cc, BandFlag::None, {0, 0, 585, 14});
-    header.text({0, 0, 300, 12}, "Esiti");
+    const int imported = header.field("RPIM"_cc, FieldType::Integer, 4);
+    header.text({0, 0, 60, 12}, "Importati");
+    header.field_item({60, 0, 200, 12}, imported, FieldFormat(10).word());
+    header.image(joined(
+        {image_text("Importati "), image_field(static_cast<std::uint16_t>(imported), FieldFormat(10).word()), {13}}));
     LayoutBuilder layout("REPO"_cc, 1, "Esito");
     layout.page_header("HDRP"_cc).add(std::move(header));
     const std::pair<FourCharCode, const char*> rows[] = {
