@@ -9,6 +9,7 @@
 #include "app/print/preview_window.h"
 #include "app/print/print_registration.h"
 #include "app/print/selection_conditions.h"
+#include "app/print/window_prints.h"
 #include "app/procedures.h"
 #include "app/shell/coded_fields.h"
 #include "app/shell/connection.h"
@@ -184,6 +185,7 @@ ErrorCode initialise(ShellGlobals& shell) {
     shell_services().is_customer_edition = [] { return shell_state().customer_edition; };
     register_shell_commands();
     register_tables();
+    register_window_prints();
     if (const ErrorCode placed = connect_declared_members(); placed.failed())
         report_error(placed, "MEMB"_cc);
     register_archive_commands();

@@ -11,6 +11,7 @@
 #include "framework/runtime/error_report.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/members/members.h"
+#include "framework/ui/members/procedure_table.h"
 #include "framework/ui/menus/menu_bar.h"
 #include "framework/ui/shell/event_loop.h"
 #include "framework/ui/windows/window_events.h"
@@ -32,6 +33,11 @@ struct NotesWindow {
     bool accepted = false;
     std::optional<MenusDisabled> menus;
 };
+
+NotePrinter& note_printer() {
+    static NotePrinter print;
+    return print;
+}
 
 bool text_changed(DialogObject& dialog, const NotesWindow& window) {
     return dialog.data<NoteData>().data.view() != window.original;
@@ -97,6 +103,18 @@ void accept_note(DialogObject& dialog, NotesWindow& window) {
     dialog.request_close();
 }
 
+/// The note as it stands in the window, typed changes included.
+void print_shown_note(DialogObject& dialog) {
+    const NotePrinter& print = note_printer();
+    const auto& data = dialog.data<NoteData>();
+    if (!print || data.data.view().empty())
+        return;
+    print({.archive_name = data.name.view(),
+           .code = data.code.view(),
+           .description = data.desc.view(),
+           .text = data.data.view()});
+}
+
 /// Ctrl-S: the note goes out as a notice to every workstation.
 void send_note_as_notice(DialogObject& dialog) {
     if (WMGetSelection(dialog) > 0)
@@ -131,7 +149,7 @@ ErrorCode record_notes_window_proc(const DialogEvent& event) {
             const bool empty = dialog.data<NoteData>().data.view().empty();
             Item(dialog, "buts"_cc)
                 .enable_only(mask_of(cancel_button) | (changed ? mask_of(accept_button) : 0u) |
-                             (empty ? 0u : mask_of(print_button)));
+                             (empty || !note_printer() ? 0u : mask_of(print_button)));
             return ok;
         }
         case WKey:
@@ -152,6 +170,8 @@ ErrorCode record_notes_window_proc(const DialogEvent& event) {
         accept_note(dialog, window);
     else if (event.pressed("buts"_cc, cancel_button))
         dialog.request_close();
+    else if (event.pressed("buts"_cc, print_button))
+        print_shown_note(dialog);
     return ok;
 }
 
@@ -165,6 +185,8 @@ std::int32_t forward_to_class_proc(int member, MemberMessage message, Arg a, Arg
 ErrorCode collect_record_form_entry(ArchiveDesc& archive, WindowId window, DialogObject& dialog) {
     return collect_record_form(archive, window, dialog);
 }
+
+void set_note_printer(NotePrinter print) { note_printer() = std::move(print); }
 
 void add_notes_window_procedures(ProcedureTable& procedures) {
     procedures.add_window_proc(50, "record_notes_window_proc", record_notes_window_proc);

@@ -1,6 +1,20 @@
 // The notes window of a record, which edits the notes that the record window writes with the record.
 #pragma once
 
-#include "framework/ui/members/procedure_table.h"
+#include <functional>
+#include <string_view>
 
+class ProcedureTable;
 void add_notes_window_procedures(ProcedureTable& procedures);
+
+/// What the window shows of a note: the archive's name, the record's code and description, and the text.
+struct NoteToPrint {
+    std::string_view archive_name;
+    std::string_view code;
+    std::string_view description;
+    std::string_view text;
+};
+
+/// "Stampa" of the notes window prints the note shown; until printing gives a way, the button is dimmed.
+using NotePrinter = std::function<void(const NoteToPrint& note)>;
+void set_note_printer(NotePrinter print);
