@@ -6,10 +6,8 @@
 #include "app/archives/list_window.h"
 #include "app/archives/program_helpers.h"
 #include "app/archives/tables/tables.h"
-#include "app/print/preview_window.h"
 #include "app/print/print_registration.h"
 #include "app/print/selection_conditions.h"
-#include "app/print/window_prints.h"
 #include "app/procedures.h"
 #include "app/shell/coded_fields.h"
 #include "app/shell/connection.h"
@@ -163,7 +161,7 @@ ErrorCode initialise(ShellGlobals& shell) {
         report_error(loaded, "SHIX"_cc);
     apply_program_prefs();
     load_workstation_places();
-    register_print_front();
+    register_print_engine();
 
     // A library of another version is told about, and the program tries to work with it all the same.
     if ((QRMClientGetLibVersion() & ~0xFF) != client_library_version)
@@ -185,11 +183,9 @@ ErrorCode initialise(ShellGlobals& shell) {
     shell_services().is_customer_edition = [] { return shell_state().customer_edition; };
     register_shell_commands();
     register_tables();
-    register_window_prints();
     if (const ErrorCode placed = connect_declared_members(); placed.failed())
         report_error(placed, "MEMB"_cc);
     register_archive_commands();
-    register_preview_commands();
     register_session_step(SessionStep::IdleJob, [] {
         run_go_to_record_request();
         return ok;
@@ -290,7 +286,7 @@ int quit(ShellGlobals&) {
     stop_server_polling();
     sel_free_queries();
     QRMClientEnd();
-    save_page_setups();
+    release_print_engine();
     save_workstation_places();
     close_export_log();
     SHTimersStop();
