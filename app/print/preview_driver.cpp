@@ -76,10 +76,14 @@ public:
             return *answer;
         Spool& spool = *shown_->spool;
         const ErrorCode ended = spool_driver_->end_page(job);
-        // The first page shows as soon as it is complete; the others wait for the user.
-        if (ended.succeeded() && spool.current_page() == 0 && spool.page_count() > 0)
+        // The first page shows as soon as it is complete; the others wait for the user, and the page shown is not
+        // drawn again for each page that ends.
+        if (ended.succeeded() && spool.current_page() == 0 && spool.page_count() > 0) {
             (void)PMSpoolGotoPage(spool, false, 1);
-        prn_preview_refresh(*shown_);
+            prn_preview_refresh(*shown_);
+        } else {
+            prn_preview_show_position(*shown_);
+        }
         return ended;
     }
 

@@ -201,9 +201,15 @@ bool preview_is_showing(const PreviewState& shown) { return !shown.closed && sho
 void prn_preview_refresh(PreviewState& shown) {
     if (!preview_is_showing(shown))
         return;
+    prn_preview_show_position(shown);
+    WMItemOp(*shown.dialog, "VIEW"_cc, WRedraw, 1);
+}
+
+void prn_preview_show_position(PreviewState& shown) {
+    if (!preview_is_showing(shown))
+        return;
     prn_preview_update_buttons(shown);
     prn_preview_show_page_number(shown);
-    WMItemOp(*shown.dialog, "VIEW"_cc, WRedraw, 1);
 }
 
 void fit_preview_to_page(PreviewState& shown) {
