@@ -27,7 +27,7 @@ OutputDriver& replay_driver() {
 
 /// The driver of the preview destination: the job is spooled into a temporary file, and each page is shown once it
 /// has ended. Once the user has closed the window nothing more is recorded, and the print is cancelled.
-class PreviewDriver : public OutputDriver {
+class prn_preview_driver : public OutputDriver {
 public:
     ErrorCode start_job(PrintContext& job, const OutputRecord*) override {
         if (job.has(JobFlag::ReplayCopy))
@@ -51,7 +51,7 @@ public:
         }
         print_state().preview = shown_->window;
         fit_preview_to_page(*shown_);
-        refresh_preview(*shown_);
+        prn_preview_refresh(*shown_);
         return ok;
     }
 
@@ -61,7 +61,7 @@ public:
         if (const std::optional<ErrorCode> answer = after_close(job))
             return *answer;
         const ErrorCode ended = spool_driver_->end_job(job);
-        refresh_preview(*shown_);
+        prn_preview_refresh(*shown_);
         return ended;
     }
 
@@ -76,10 +76,14 @@ public:
             return *answer;
         Spool& spool = *shown_->spool;
         const ErrorCode ended = spool_driver_->end_page(job);
-        // The first page shows as soon as it is complete; the others wait for the user.
-        if (ended.succeeded() && spool.current_page() == 0 && spool.page_count() > 0)
+        // The first page shows as soon as it is complete; the others wait for the user, and the page shown is not
+        // drawn again for each page that ends.
+        if (ended.succeeded() && spool.current_page() == 0 && spool.page_count() > 0) {
             (void)PMSpoolGotoPage(spool, false, 1);
-        refresh_preview(*shown_);
+            prn_preview_refresh(*shown_);
+        } else {
+            prn_preview_show_position(*shown_);
+        }
         return ended;
     }
 
@@ -170,11 +174,13 @@ std::optional<std::int32_t> preview_gauge_total(const PreviewState& shown) {
 }
 
 void preview_print(const PreviewState& shown) {
-    if (const ErrorCode printed = prn_print_spool_file(shown.spool->path()); printed.failed())
+    // The user who closes the printer's dialog has chosen not to print: that is no failure to report.
+    if (const ErrorCode printed = prn_print_spool_file(shown.spool->path());
+        printed.failed() && printed != ER_CANCELLED)
         report_error(printed, "VP2P"_cc);
 }
 
-std::unique_ptr<OutputDriver> make_preview_driver() { return std::make_unique<PreviewDriver>(); }
+std::unique_ptr<OutputDriver> make_preview_driver() { return std::make_unique<prn_preview_driver>(); }
 
 void preview_set_ready(WindowId preview) {
     if (PreviewState* shown = find_preview(preview))

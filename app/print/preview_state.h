@@ -60,7 +60,9 @@ void preview_print(const PreviewState& shown);
 bool open_preview_window(const std::shared_ptr<PreviewState>& shown, const std::optional<Rect>& page);
 bool preview_is_showing(const PreviewState& shown);
 /// Page buttons, page label and page view.
-void refresh_preview(PreviewState& shown);
+void prn_preview_refresh(PreviewState& shown);
+/// Page buttons and page label alone: the page shown stays as it is drawn.
+void prn_preview_show_position(PreviewState& shown);
 /// The page view takes the size of the spool's page.
 void fit_preview_to_page(PreviewState& shown);
 /// The gauge and "Annulla" go, "Stampa" comes.

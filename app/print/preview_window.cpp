@@ -44,7 +44,7 @@ std::shared_ptr<PreviewState>& next_preview() {
 
 PreviewState* preview_of(DialogObject& dialog) { return dialog.state<PreviewHandle>().shown.get(); }
 
-void update_buttons(PreviewState& shown) {
+void prn_preview_update_buttons(PreviewState& shown) {
     const int page = preview_current_page(*shown.spool);
     std::uint32_t mask = 0;
     if (page > 1)
@@ -54,18 +54,18 @@ void update_buttons(PreviewState& shown) {
     Item(*shown.dialog, "xbut"_cc).enable_only(mask);
 }
 
-void show_page_number(PreviewState& shown) {
+void prn_preview_show_page_number(PreviewState& shown) {
     Item(*shown.dialog, "PAGS"_cc)
         .set(TXFormat("%d/%d", preview_current_page(*shown.spool), preview_page_count(*shown.spool)));
 }
 
 void go_to(PreviewState& shown, bool relative, int page) {
     if (preview_go_to(*shown.spool, relative, page).succeeded())
-        refresh_preview(shown);
+        prn_preview_refresh(shown);
 }
 
 /// The page number window's answer: a number outside the file beeps and goes to its first or last page.
-ErrorCode go_to_typed_page(PreviewState& shown, std::int32_t page) {
+ErrorCode prn_preview_goto_page(PreviewState& shown, std::int32_t page) {
     const int count = preview_page_count(*shown.spool);
     if (page < 0 || page > count) {
         SHBeep();
@@ -107,7 +107,7 @@ ItemResult click_page(PreviewState& shown, const DialogItem& item, const Operati
     return {.handled = true};
 }
 
-ItemResult page_view_proc(DialogObject& dialog, DialogItem& item, const Operation& operation) {
+ItemResult prn_page_view_proc(DialogObject& dialog, DialogItem& item, const Operation& operation) {
     PreviewState* shown = preview_of(dialog);
     if (!shown || shown->closed || item.def.code != page_view)
         return {};
@@ -149,7 +149,7 @@ bool is_close_key(const DialogEvent& event) {
 ErrorCode prn_preview_proc(const DialogEvent& event) {
     if (event.operation == WLayout) {
         event.dialog.state<PreviewHandle>().shown = std::exchange(next_preview(), nullptr);
-        WMSetUserItemProc(event.dialog, page_view_proc);
+        WMSetUserItemProc(event.dialog, prn_page_view_proc);
         return ok;
     }
     PreviewState* shown = preview_of(event.dialog);
@@ -174,7 +174,7 @@ ErrorCode prn_preview_proc(const DialogEvent& event) {
     else if (event.pressed("gopa"_cc, 1))
         open_numeric_input([weak = std::weak_ptr(event.dialog.state<PreviewHandle>().shown)](std::int32_t page) {
             const std::shared_ptr<PreviewState> shown = weak.lock();
-            return shown && !shown->closed ? go_to_typed_page(*shown, page) : ok;
+            return shown && !shown->closed ? prn_preview_goto_page(*shown, page) : ok;
         });
     else if (event.pressed("btan"_cc, 1))
         preview_cancel_print(*shown);
@@ -198,12 +198,18 @@ bool open_preview_window(const std::shared_ptr<PreviewState>& shown, const std::
 
 bool preview_is_showing(const PreviewState& shown) { return !shown.closed && shown.dialog && !shown.dialog->closed; }
 
-void refresh_preview(PreviewState& shown) {
+void prn_preview_refresh(PreviewState& shown) {
     if (!preview_is_showing(shown))
         return;
-    update_buttons(shown);
-    show_page_number(shown);
+    prn_preview_show_position(shown);
     WMItemOp(*shown.dialog, "VIEW"_cc, WRedraw, 1);
+}
+
+void prn_preview_show_position(PreviewState& shown) {
+    if (!preview_is_showing(shown))
+        return;
+    prn_preview_update_buttons(shown);
+    prn_preview_show_page_number(shown);
 }
 
 void fit_preview_to_page(PreviewState& shown) {
@@ -221,7 +227,7 @@ void show_preview_ready(PreviewState& shown) {
     Item(*shown.dialog, "INDI"_cc).hide();
     Item(*shown.dialog, "btan"_cc).hide();
     Item(*shown.dialog, "btpr"_cc).show();
-    refresh_preview(shown);
+    prn_preview_refresh(shown);
 }
 
 void set_preview_gauge(PreviewState& shown, std::int32_t value, std::int32_t maximum) {

@@ -141,6 +141,8 @@ void prn_init_job(std::int32_t total, FourCharCode report) {
     state = PrintState{};
     state.record_total = std::max(total, 1);
     state.progress_scale = state.record_total / largest_bar + 1;
+    // The preview's gauge counts to the same end as the dialog's, though the routine never sets a total again.
+    front().gauge_maximum = std::max(state.record_total / state.progress_scale, 1);
     if (get_selected_year_currency() == AccountCurrency::Euro)
         state.flags |= PrintFlag::SecondCurrency;
     if (prn_is_fixed_currency_report(report) == 0)

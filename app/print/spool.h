@@ -79,6 +79,7 @@ ErrorCode PMPrintSpoolFile(const std::string& path, OutputDriver& driver);
 
 /// Drivers that write a job to a spool, draw it into a window while spooling it, or write tab-separated text.
 std::unique_ptr<OutputDriver> make_spool_driver();
-/// Draws into `window`'s item `item` (the page view) while it spools into a temporary file.
+/// The preview's recorder: it spools into a temporary file, unless given another, and draws nothing itself: the page
+/// view of `window`'s item `item` shows the pages from the spool.
 std::unique_ptr<OutputDriver> make_window_driver(Spool& spool, WindowId window, FourCharCode item);
 std::unique_ptr<OutputDriver> make_tab_text_driver();

@@ -22,10 +22,10 @@ SpoolFlag spool_flags(OutputFileFlag flags) {
     return result;
 }
 
-class SpoolDriver : public OutputDriver {
+class PMSpoolDriver : public OutputDriver {
 public:
-    SpoolDriver() : owned_(std::make_unique<Spool>()), spool_(*owned_) {}
-    explicit SpoolDriver(Spool& spool) : spool_(spool) {}
+    PMSpoolDriver() : owned_(std::make_unique<Spool>()), spool_(*owned_) {}
+    explicit PMSpoolDriver(Spool& spool) : spool_(spool) {}
 
     ErrorCode start_job(PrintContext& job, const OutputRecord* output) override {
         if (job.has(JobFlag::ReplayCopy))
@@ -70,9 +70,10 @@ private:
 };
 
 /// The window's page view shows the spool's pages by replaying them; the job itself draws nothing.
-class WindowDriver : public SpoolDriver {
+class PMWindowDriver : public PMSpoolDriver {
 public:
-    WindowDriver(Spool& spool, WindowId window, FourCharCode item) : SpoolDriver(spool), window_(window), item_(item) {}
+    PMWindowDriver(Spool& spool, WindowId window, FourCharCode item)
+        : PMSpoolDriver(spool), window_(window), item_(item) {}
 
     ErrorCode start_job(PrintContext& job, const OutputRecord* output) override {
         if (job.has(JobFlag::ReplayCopy))
@@ -129,8 +130,8 @@ ErrorCode make_temporary_spool_record(OutputRecord& output) {
     return ok;
 }
 
-std::unique_ptr<OutputDriver> make_spool_driver() { return std::make_unique<SpoolDriver>(); }
+std::unique_ptr<OutputDriver> make_spool_driver() { return std::make_unique<PMSpoolDriver>(); }
 
 std::unique_ptr<OutputDriver> make_window_driver(Spool& spool, WindowId window, FourCharCode item) {
-    return std::make_unique<WindowDriver>(spool, window, item);
+    return std::make_unique<PMWindowDriver>(spool, window, item);
 }

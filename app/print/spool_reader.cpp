@@ -318,8 +318,10 @@ ErrorCode PMPrintSpoolFile(const std::string& path, OutputDriver& driver) {
         result = PMNewPage(job);
         if (result.failed() || job.has(JobFlag::PageSkipped))
             continue;
-        result = PMReplayPage(spool, page, false);
-        (void)PMEndPage(job);
+        const ErrorCode replayed = PMReplayPage(spool, page, false);
+        // The first page that did not reach the printer ends the print.
+        const ErrorCode ended = PMEndPage(job);
+        result = replayed.failed() ? replayed : ended;
     }
     const ErrorCode ended = PMEndJob(job);
     return result.failed() ? result : ended;

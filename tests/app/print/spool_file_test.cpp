@@ -218,6 +218,21 @@ TEST_F(SpoolFile, PrintsTheChosenPagesAgain) {
     EXPECT_TRUE(has_text(all.drawn, customer_code(150)));
 }
 
+/// A printer that takes the first page it is sent and fails to put it on paper.
+class JammedPrinter : public RangePrinter {
+public:
+    JammedPrinter() : RangePrinter(0, 0) {}
+    ErrorCode end_page(PrintContext&) override { return ER_UNAVAILABLE; }
+};
+
+TEST_F(SpoolFile, APageThatFailsStopsThePrint) {
+    const std::string path = sandbox_path("clienti.PMSP");
+    print_customers(path, 150);
+    JammedPrinter printer;
+    EXPECT_EQ(PMPrintSpoolFile(path, printer), ER_UNAVAILABLE);
+    EXPECT_EQ(printer.pages, std::vector<int>{1}) << "no page is sent after the one that failed";
+}
+
 TEST_F(SpoolFile, PagesMoveOnlyWithinTheFile) {
     const std::string path = sandbox_path("clienti.PMSP");
     print_customers(path, 150);

@@ -85,6 +85,10 @@ TEST_F(PreviewThroughTheDialog, ClosingThePreviewStopsTheReportAndTheNextOneStar
     EXPECT_TRUE(running.is_visible("Annulla"));
     EXPECT_FALSE(running.is_visible("Stampa"));
     EXPECT_EQ(temporary_spools(), before + 1);
+    // The gauge stands where the report is, of all its rows.
+    EXPECT_EQ(running.maximum("INDI"), 3000);
+    EXPECT_GT(running.value("INDI"), 0);
+    EXPECT_LT(running.value("INDI"), 3000);
 
     driver.close(running.window());
     ASSERT_TRUE(outcome);

@@ -81,7 +81,7 @@ TEST_F(SpoolPreview, ASavedPrintOpensWithItsPages) {
     } numbers[] = {{"9", "2/2", 1}, {"1", "1/2", 0}, {"0", "1/2", 0}, {"2", "2/2", 0}};
     for (const auto& number : numbers) {
         (void)driver.take_beeps();
-        preview.press("Pagina...");
+        preview.press("Pagina");
         DialogDriver asked(driver, driver.window("Vai alla pagina"));
         asked.enter("Pagina Numero:", number.typed);
         asked.press("OK");
