@@ -140,8 +140,9 @@ TEST_F(WindowPrintOutput, AnImportOutcomePrintsItsCountsTitleAndALinePerRecord) 
     log.counters[3] = 70'000; // as a long import counts them
     const std::vector<std::string> lines = print_to_text([&] { return print_import_report(log, false, false); });
     EXPECT_THAT(lines, testing::Contains(HasSubstr("Record importati, modificati e respinti")));
-    EXPECT_THAT(lines, testing::Contains(AllOf(HasSubstr("Respinti        1"), HasSubstr("Modificati        3"),
-                                               HasSubstr("Non modificati    70000"))))
+    EXPECT_THAT(lines, testing::Contains(AllOf(HasSubstr("Importati        0"), HasSubstr("Respinti        1"),
+                                               HasSubstr("Modificati        3"), HasSubstr("Non modificati    70000"),
+                                               HasSubstr("Non cancellati        0"))))
         << testing::PrintToString(lines);
     EXPECT_THAT(lines, testing::Contains(AllOf(HasSubstr("Modificato     "), HasSubstr("Articoli"),
                                                HasSubstr("VT-0001"), HasSubstr("Vite svasata"), HasSubstr("12"))));
