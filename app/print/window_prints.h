@@ -31,7 +31,7 @@ struct TableListBands {
     FourCharCode layout = FourCharCode::None;
     FourCharCode header = FourCharCode::None;
     FourCharCode row = FourCharCode::None;
-    FourCharCode extra = FourCharCode::None; ///< None when the layout has none
+    FourCharCode extra = FourCharCode::None; ///< None for a table whose layout has no such band (TBTC)
 };
 TableListBands table_list_bands(FourCharCode table);
 
