@@ -52,6 +52,8 @@ struct ReportRequest {
     /// Straight to the preview, without the dialog (card prints).
     bool preview_only = false;
     std::int32_t form_length = 0;
+    /// Asked once the report is declared, before the dialog: questions to the user, say. False gives the print up.
+    std::function<bool()> prepare;
 };
 
 /// The twelve steps of a report, from declaring it to the server to closing the dialog, in one object.

@@ -9,6 +9,11 @@ ReportPrint::ReportPrint(const ReportRequest& request) : request_(request) {
     if (declare_client_state(request_.report).failed())
         return;
     declared_ = true;
+    if (request_.prepare && !request_.prepare()) {
+        outcome_ = PrintOutcome::Cancelled;
+        close(false);
+        return;
+    }
 
     const FourCharCode dialog = request_.dialog.value_or(request_.report);
     if (request_.preview_only) {
@@ -165,10 +170,12 @@ void ReportPrint::close(bool completed) {
         print_state().run_state = RunState::Cancelled;
     if (job_begun_)
         prn_end_job(layout_, job_);
-    if (request_.preview_only)
-        prn_preview_ready();
-    else if (destination_ != PrintDestination::None)
-        prn_close_dialog();
+    if (destination_ != PrintDestination::None) {
+        if (request_.preview_only)
+            prn_preview_ready();
+        else
+            prn_close_dialog();
+    }
     clear_client_state();
     if (!job_begun_)
         return;

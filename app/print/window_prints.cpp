@@ -150,10 +150,12 @@ PrintOutcome print_table_list(ArchiveDesc& archive) {
     const TableListBands bands = table_list_bands(archive.code);
     const auto found = table_print_variants().find(archive.code);
     const TablePrintVariant* variant = found == table_print_variants().end() ? nullptr : &found->second;
-    if (variant && variant->prepare && !variant->prepare(archive))
-        return PrintOutcome::Cancelled;
-
-    ReportPrint print({.report = archive.code, .layout = bands.layout, .total = std::max(archive.list_count, 1)});
+    // The variant's questions come once the table's print is the operation running.
+    std::function<bool()> prepare;
+    if (variant && variant->prepare)
+        prepare = [&] { return variant->prepare(archive); };
+    ReportPrint print(
+        {.report = archive.code, .layout = bands.layout, .total = std::max(archive.list_count, 1), .prepare = prepare});
     if (!print.started())
         return print.outcome();
     print.header(bands.header, {});
