@@ -19,23 +19,6 @@ constexpr FourCharCode title_text = "GESE"_cc;
 constexpr std::size_t title_length = 48;
 constexpr std::size_t archive_name_length = 40;
 
-/// The header's values. The counters go as 32 bits, as the log keeps them, so that a layout whose fields are as wide
-/// prints them in full.
-struct ReportHeading {
-    std::array<Int32, import_outcome_kinds> counters;
-    Text<title_length> title;
-
-    static RecordLayout layout() {
-        static constexpr FormField fields[] = {
-            {"RPIM"_cc, FieldType::Integer, 4, 0, 1},         {"RPRE"_cc, FieldType::Integer, 4, 4, 1},
-            {"RPMO"_cc, FieldType::Integer, 4, 8, 1},         {"RPNM"_cc, FieldType::Integer, 4, 12, 1},
-            {"RPCA"_cc, FieldType::Integer, 4, 16, 1},        {"RPNC"_cc, FieldType::Integer, 4, 20, 1},
-            {"GESE"_cc, FieldType::Text, title_length, 24, 1}};
-        return {fields, sizeof(ReportHeading)};
-    }
-};
-static_assert(sizeof(ReportHeading) == 72);
-
 /// Where the texts of a line come from in a record of each archive that an import reports on.
 struct LineFields {
     FourCharCode archive;
@@ -163,8 +146,14 @@ PrintOutcome print_import_report(const ImportOutcomeLog& log, bool no_heading, b
     if (!print.started())
         return print.outcome();
 
-    ReportHeading header{};
-    std::ranges::copy(log.counters, header.counters.begin());
+    // The counts go in full, in 32 bits as the log keeps them.
+    bands::repo::Hdrp header{};
+    header.imported = log.counters[0];
+    header.rejected = log.counters[1];
+    header.modified = log.counters[2];
+    header.unchanged = log.counters[3];
+    header.deleted = log.counters[4];
+    header.kept = log.counters[5];
     if (!no_heading)
         header.title = program_text(title_text).substr(0, title_length);
     print.header(header_band, header);

@@ -44,11 +44,16 @@ void prn_watch_job(PrintContext* job);
 struct ReportRequest {
     FourCharCode report = FourCharCode::None; ///< names the report to the user and the server
     FourCharCode layout = FourCharCode::None; ///< its layout; the report's code when none
-    std::int32_t total = 3;                   ///< for the progress bar only
+    /// The code the print dialog is set up with, when it is not the report's: `FourCharCode::None` prints in the
+    /// fixed currency and proposes no file name.
+    std::optional<FourCharCode> dialog;
+    std::int32_t total = 3; ///< for the progress bar only
     int printer_class = 1;
     /// Straight to the preview, without the dialog (card prints).
     bool preview_only = false;
     std::int32_t form_length = 0;
+    /// Asked once the report is declared, before the dialog: questions to the user, say. False gives the print up.
+    std::function<bool()> prepare;
 };
 
 /// The twelve steps of a report, from declaring it to the server to closing the dialog, in one object.
@@ -71,7 +76,8 @@ public:
     RecordDescriptor record(FourCharCode band);
     /// Clears the band's record and copies into it the fields that `values` shares with it.
     void fill(FourCharCode band, ConstRecordDescriptor values);
-    /// The page header: firm fields, the company archive's name, then `values`. Done once; it prints on every page.
+    /// The page header: `values`, then the firm fields and the company archive's name, which always come from the
+    /// company, so that the struct generated for the header band may be passed. Done once; it prints on every page.
     void header(ConstRecordDescriptor values = {});
     void header(FourCharCode band, ConstRecordDescriptor values);
 

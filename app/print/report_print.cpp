@@ -9,14 +9,20 @@ ReportPrint::ReportPrint(const ReportRequest& request) : request_(request) {
     if (declare_client_state(request_.report).failed())
         return;
     declared_ = true;
+    if (request_.prepare && !request_.prepare()) {
+        outcome_ = PrintOutcome::Cancelled;
+        close(false);
+        return;
+    }
 
+    const FourCharCode dialog = request_.dialog.value_or(request_.report);
     if (request_.preview_only) {
-        prn_init_job(request_.total, request_.report);
+        prn_init_job(request_.total, dialog);
         print_state().destination = PrintDestination::Preview;
         print_state().run_state = RunState::Running;
         destination_ = PrintDestination::Preview;
     } else {
-        destination_ = prn_dialog(request_.total, request_.report, request_.printer_class);
+        destination_ = prn_dialog(request_.total, dialog, request_.printer_class);
         if (destination_ == PrintDestination::None) {
             outcome_ = PrintOutcome::Cancelled;
             close(false);
@@ -71,11 +77,13 @@ void ReportPrint::header(FourCharCode band, ConstRecordDescriptor values) {
     const RecordDescriptor header = record(band);
     if (header.fields.empty())
         return;
-    prn_fill_firm_fields(header);
-    // Layouts without the field ARCH take the archive's name in the first ten bytes of their header.
+    // Layouts without the field ARCH take the archive's name in the first ten bytes of their header, unless a value
+    // of the routine lies there.
     if (FVFindField(header.fields, "ARCH"_cc).failed())
         copy_company_archive_name(std::span(reinterpret_cast<char*>(header.record.data()), header.record.size()), 10);
     FVCopyMatchingFields(values, header);
+    // Last, so that the blank firm fields of a struct made for the whole band do not wipe them out.
+    prn_fill_firm_fields(header);
 }
 
 bool ReportPrint::print(FourCharCode band) {
@@ -162,10 +170,12 @@ void ReportPrint::close(bool completed) {
         print_state().run_state = RunState::Cancelled;
     if (job_begun_)
         prn_end_job(layout_, job_);
-    if (request_.preview_only)
-        prn_preview_ready();
-    else if (destination_ != PrintDestination::None)
-        prn_close_dialog();
+    if (destination_ != PrintDestination::None) {
+        if (request_.preview_only)
+            prn_preview_ready();
+        else
+            prn_close_dialog();
+    }
     clear_client_state();
     if (!job_begun_)
         return;

@@ -41,22 +41,6 @@ std::map<FourCharCode, TablePrintVariant>& table_print_variants() {
     return variants;
 }
 
-/// The note's own texts in its header. The layout's struct of the band would also hand over its blank archive and
-/// company names, over those that the header has been given.
-struct NoteHeading {
-    Text<30> name;
-    Text<16> code;
-    Text<40> description;
-
-    static RecordLayout layout() {
-        static constexpr FormField fields[] = {{"NONM"_cc, FieldType::Text, 30, 0, 1},
-                                               {"NOCD"_cc, FieldType::Text, 16, 30, 1},
-                                               {"NODS"_cc, FieldType::Text, 40, 46, 1}};
-        return {fields, sizeof(NoteHeading)};
-    }
-};
-static_assert(sizeof(NoteHeading) == 86);
-
 /// The note's text up to its first zero byte.
 std::string_view note_text(std::string_view text) { return text.substr(0, text.find('\0')); }
 
@@ -123,10 +107,11 @@ std::vector<std::string> cut_note_lines(std::string_view text, std::size_t width
 }
 
 PrintOutcome print_note(const NoteToPrint& note) {
-    ReportPrint print({.report = note_report, .layout = note_layout, .total = 3});
+    // A note is in no currency: its dialog offers none, and proposes no file name.
+    ReportPrint print({.report = note_report, .layout = note_layout, .dialog = FourCharCode::None, .total = 3});
     if (!print.started())
         return print.outcome();
-    NoteHeading header;
+    bands::lino::Hdno header{};
     header.name = note.archive_name;
     header.code = note.code;
     header.description = note.description;
@@ -165,10 +150,12 @@ PrintOutcome print_table_list(ArchiveDesc& archive) {
     const TableListBands bands = table_list_bands(archive.code);
     const auto found = table_print_variants().find(archive.code);
     const TablePrintVariant* variant = found == table_print_variants().end() ? nullptr : &found->second;
-    if (variant && variant->prepare && !variant->prepare(archive))
-        return PrintOutcome::Cancelled;
-
-    ReportPrint print({.report = archive.code, .layout = bands.layout, .total = std::max(archive.list_count, 1)});
+    // The variant's questions come once the table's print is the operation running.
+    std::function<bool()> prepare;
+    if (variant && variant->prepare)
+        prepare = [&] { return variant->prepare(archive); };
+    ReportPrint print(
+        {.report = archive.code, .layout = bands.layout, .total = std::max(archive.list_count, 1), .prepare = prepare});
     if (!print.started())
         return print.outcome();
     print.header(bands.header, {});

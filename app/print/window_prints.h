@@ -31,7 +31,7 @@ struct TableListBands {
     FourCharCode layout = FourCharCode::None;
     FourCharCode header = FourCharCode::None;
     FourCharCode row = FourCharCode::None;
-    FourCharCode extra = FourCharCode::None; ///< None when the layout has none
+    FourCharCode extra = FourCharCode::None; ///< None for a table whose layout has no such band (TBTC)
 };
 TableListBands table_list_bands(FourCharCode table);
 
@@ -44,7 +44,8 @@ struct TableRowContext {
 
 /// What a table prints otherwise than a detail band for each record. Each part is optional.
 struct TablePrintVariant {
-    /// Before the print dialog: questions to the user, say. False gives the print up.
+    /// Before the print dialog, once the table's print is declared: questions to the user, say. False gives the print
+    /// up.
     std::function<bool(ArchiveDesc& archive)> prepare;
     /// In place of the detail band of each record: prints the row band itself, when it wants it, and what follows.
     /// False when the user has cancelled.

@@ -65,4 +65,20 @@ TEST_F(TableListPrint, AVariantMayGiveThePrintUpOrPrintEachRowItsOwnWay) {
     EXPECT_THAT(text, Not(HasSubstr("Sud e isole")));
 }
 
+TEST_F(TableListPrint, AVariantAsksNothingWhileAnotherLongOperationRuns) {
+    int asked = 0;
+    const bool go_on = true;
+    register_zone_print_variant(asked, go_on);
+    driver.call([] { ASSERT_OK(declare_client_state("GIOR"_cc)); });
+    std::optional<PrintOutcome> outcome;
+    start_zone_print(outcome);
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("un'altra operazione"));
+    driver.answer("Correggi");
+    EXPECT_EQ(outcome, PrintOutcome::Refused);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(running_client_state(), "GIOR"_cc) << "the other operation's";
+    driver.call([] { clear_client_state(); });
+}
+
 } // namespace

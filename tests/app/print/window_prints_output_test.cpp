@@ -3,6 +3,7 @@
 #include "app/print/window_prints.h"
 #include "app/procedures.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/session_area.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/windows_1252.h"
 #include "records/warehouse/dbac.h"
@@ -65,10 +66,13 @@ protected:
     }
 
     /// Runs the print in the program, sends it to a text file through the dialog, and gives the file's lines.
-    std::vector<std::string> print_to_text(const std::function<PrintOutcome()>& print) {
+    std::vector<std::string> print_to_text(const std::function<PrintOutcome()>& print,
+                                           const std::function<void(DialogDriver&)>& in_dialog = {}) {
         std::optional<PrintOutcome> outcome;
         driver.call([&] { outcome = print(); });
         DialogDriver dialog(driver, driver.window("Stampa"));
+        if (in_dialog)
+            in_dialog(dialog);
         dialog.press("Disco");
         dialog.choose("DIMO", "Testo");
         dialog.press("Stampa");
@@ -96,14 +100,27 @@ private:
 };
 
 TEST_F(WindowPrintOutput, ANotePrintsItsRecordAboveAndItsTextInLinesBelow) {
+    session().company_name = "DITTA";
+    session().company.name = "Ferramenta Beta S.p.A.";
     const std::string full = std::string(72, '-') + " termine";
     const std::string text = "Consegnare solo al mattino\r" + full + " segue\r" + std::string(90, 'x');
-    const std::vector<std::string> lines = print_to_text([&] {
-        return print_note({.archive_name = "Clienti e fornitori dell'anno in corso",
-                           .code = "C00042-COMMERCIALE-NORD",
-                           .description = "Ferramenta Alfa S.r.l.",
-                           .text = text});
-    });
+    const std::vector<std::string> lines = print_to_text(
+        [&] {
+            return print_note({.archive_name = "Clienti e fornitori dell'anno in corso",
+                               .code = "C00042-COMMERCIALE-NORD",
+                               .description = "Ferramenta Alfa S.r.l.",
+                               .text = text});
+        },
+        [](DialogDriver& dialog) {
+            // The note is the long operation running, but its dialog is that of a print in no currency.
+            EXPECT_EQ(running_client_state(), "DBNO"_cc);
+            EXPECT_FALSE(dialog.is_visible("VALU"));
+        });
+    session().company_name.clear();
+    session().company = {};
+    // The company's archive and name head the page: the header's own values leave them be.
+    EXPECT_THAT(lines, testing::Contains(AllOf(HasSubstr("DITTA"), HasSubstr("Ferramenta Beta S.p.A."))))
+        << testing::PrintToString(lines);
     // The header's texts are cut to their widths: 30, 16 and 40 characters.
     EXPECT_THAT(lines, testing::Contains(AllOf(HasSubstr("Clienti e fornitori dell'anno "),
                                                HasSubstr("C00042-COMMERCIA "), HasSubstr("Ferramenta Alfa S.r.l."))));
@@ -120,9 +137,12 @@ TEST_F(WindowPrintOutput, AnImportOutcomePrintsItsCountsTitleAndALinePerRecord) 
     add(2, article("VT-0003", "Rondella"));
     add(3, article("VT-0004", "Bullone"));
     add(-5, article("VT-0005", "Chiodo"));
+    log.counters[3] = 70'000; // as a long import counts them
     const std::vector<std::string> lines = print_to_text([&] { return print_import_report(log, false, false); });
     EXPECT_THAT(lines, testing::Contains(HasSubstr("Record importati, modificati e respinti")));
-    EXPECT_THAT(lines, testing::Contains(AllOf(HasSubstr("Respinti      1"), HasSubstr("Modificati      3"))))
+    EXPECT_THAT(lines, testing::Contains(AllOf(HasSubstr("Importati        0"), HasSubstr("Respinti        1"),
+                                               HasSubstr("Modificati        3"), HasSubstr("Non modificati    70000"),
+                                               HasSubstr("Non cancellati        0"))))
         << testing::PrintToString(lines);
     EXPECT_THAT(lines, testing::Contains(AllOf(HasSubstr("Modificato     "), HasSubstr("Articoli"),
                                                HasSubstr("VT-0001"), HasSubstr("Vite svasata"), HasSubstr("12"))));
