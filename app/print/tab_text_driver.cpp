@@ -30,7 +30,7 @@ std::string cell_text(std::string text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-class TabTextDriver final : public OutputDriver {
+class PMTabTextDriver final : public OutputDriver {
 public:
     ErrorCode start_job(PrintContext& job, const OutputRecord* output) override {
         const OutputRecord record = output != nullptr ? *output : PMInitOutputRecord();
@@ -98,4 +98,4 @@ private:
 
 } // namespace
 
-std::unique_ptr<OutputDriver> make_tab_text_driver() { return std::make_unique<TabTextDriver>(); }
+std::unique_ptr<OutputDriver> make_tab_text_driver() { return std::make_unique<PMTabTextDriver>(); }
