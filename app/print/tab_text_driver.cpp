@@ -34,10 +34,10 @@ class PMTabTextDriver final : public OutputDriver {
 public:
     ErrorCode start_job(PrintContext& job, const OutputRecord* output) override {
         const OutputRecord record = output != nullptr ? *output : PMInitOutputRecord();
-        if (!job.has(JobFlag::PageGiven))
-            job.page = {0, 0, unbroken_page, unbroken_page};
-        if (!job.has(JobFlag::PrintableGiven))
-            job.printable = {0, 0, unbroken_page, unbroken_page};
+        // Data, not pages: whatever page the report was given, the file is one page that never breaks, so that
+        // page headers and footers come once.
+        job.page = {0, 0, unbroken_page, unbroken_page};
+        job.printable = job.page;
         job.flags |= JobFlag::ItemsToDriver;
         pending_.clear();
         failure_ = ok;
