@@ -6,7 +6,8 @@
 #include <optional>
 #include <span>
 
-class CharacterGrid;
+class PMTextDriver;
+using CharacterGrid = PMTextDriver;
 
 /// Prints the band's character image at the band's lines, and ends at the line below it, in column 1.
 ErrorCode print_character_image(PrintContext& job, CharacterGrid& grid, const PrintBand& band);

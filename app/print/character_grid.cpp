@@ -22,14 +22,14 @@ PrintStyle width_style(const PrintContext& job) {
 
 } // namespace
 
-int CharacterGrid::form_length(const PrintContext& job) const {
+int PMTextDriver::form_length(const PrintContext& job) const {
     const int lines = job.page.bottom > 0 ? job.page.bottom : job.form_length;
     return std::max(1, lines);
 }
 
-void CharacterGrid::next_line(const PrintContext& job) { line_ = line_ >= form_length(job) ? 1 : line_ + 1; }
+void PMTextDriver::next_line(const PrintContext& job) { line_ = line_ >= form_length(job) ? 1 : line_ + 1; }
 
-ErrorCode CharacterGrid::start_job(PrintContext& job, const OutputRecord*) {
+ErrorCode PMTextDriver::start_job(PrintContext& job, const OutputRecord*) {
     line_ = 1;
     column_ = 1;
     page_written_ = false;
@@ -42,7 +42,7 @@ ErrorCode CharacterGrid::start_job(PrintContext& job, const OutputRecord*) {
     return ok;
 }
 
-ErrorCode CharacterGrid::layout_attached(PrintContext& job, PrintLayout& layout) {
+ErrorCode PMTextDriver::layout_attached(PrintContext& job, PrintLayout& layout) {
     if (!job.page.is_empty())
         return ok;
     const int lines = layout.head.form_length > 0 ? layout.head.form_length.get() : job.form_length;
@@ -51,7 +51,7 @@ ErrorCode CharacterGrid::layout_attached(PrintContext& job, PrintLayout& layout)
     return ok;
 }
 
-ErrorCode CharacterGrid::start_page(PrintContext& job) {
+ErrorCode PMTextDriver::start_page(PrintContext& job) {
     page_written_ = false;
     if (has(flags_, Flag::FirstPageSetUp))
         return ok;
@@ -60,7 +60,7 @@ ErrorCode CharacterGrid::start_page(PrintContext& job) {
     return style(job, width_style(job));
 }
 
-ErrorCode CharacterGrid::end_page(PrintContext& job) {
+ErrorCode PMTextDriver::end_page(PrintContext& job) {
     if (has(flags_, Flag::FormFeed)) {
         if (column_ > 1)
             TRY(put(job, carriage_return));
@@ -79,7 +79,7 @@ ErrorCode CharacterGrid::end_page(PrintContext& job) {
     return ok;
 }
 
-ErrorCode CharacterGrid::put(PrintContext& job, std::uint8_t character) {
+ErrorCode PMTextDriver::put(PrintContext& job, std::uint8_t character) {
     TRY(emit(job, character));
     page_written_ = true;
     if (character == carriage_return) {
@@ -95,7 +95,7 @@ ErrorCode CharacterGrid::put(PrintContext& job, std::uint8_t character) {
     return ok;
 }
 
-ErrorCode CharacterGrid::move_to(PrintContext& job, int line, int column) {
+ErrorCode PMTextDriver::move_to(PrintContext& job, int line, int column) {
     const int target_line = line <= 0 ? line_ : std::min(line, form_length(job));
     const int target_column = column <= 0 ? column_ : column;
     if (target_line > line_) {
@@ -109,4 +109,4 @@ ErrorCode CharacterGrid::move_to(PrintContext& job, int line, int column) {
     return ok;
 }
 
-ErrorCode CharacterGrid::style(PrintContext& job, PrintStyle style) { return emit_style(job, style); }
+ErrorCode PMTextDriver::style(PrintContext& job, PrintStyle style) { return emit_style(job, style); }

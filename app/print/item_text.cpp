@@ -16,6 +16,24 @@ std::string limited(std::string text) {
     return text;
 }
 
+std::string_view unpadded(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+/// A value in the item's format. An amount is printed whole or not at all: one longer than its display width shows
+/// asterisks, as an integer does, rather than losing its last digits.
+std::string value_text(ConstFieldRef value, FieldFormat format) {
+    if (value.type == FieldType::Decimal && format.width() > 0) {
+        const std::string whole = FVValueToText(value, format.with_width(FieldFormat::max_width));
+        if (unpadded(whole).size() > format.width())
+            return std::string(format.width(), '*');
+    }
+    return FVValueToText(value, format);
+}
+
 std::string format_special(const PrintContext& job, ItemKind kind, std::uint32_t format) {
     const FieldFormat shown = FieldFormat::from_word(format);
     switch (kind) {
@@ -44,7 +62,7 @@ std::string format_amount_pair(ConstFieldRef value, std::uint32_t format) {
         shown = FieldFormat::from_word(format & ~decimal_presets)
                     .with_decimals(decimals(currency))
                     .with(FormatFlag::RoundForDisplay);
-    return FVValueToText({half, FieldType::Decimal}, shown);
+    return value_text({half, FieldType::Decimal}, shown);
 }
 
 /// The text of the list's entry that the value numbers, in the item's width and alignment.
@@ -78,7 +96,7 @@ std::string format_band_value(const PrintContext& job, const PrintBand& band, Fi
         default: break;
     }
     const auto value = find_value(band, key, further);
-    return value ? limited(FVValueToText(*value, FieldFormat::from_word(format))) : std::string{};
+    return value ? limited(value_text(*value, FieldFormat::from_word(format))) : std::string{};
 }
 
 std::string PMFormatItem(PrintContext& job, const PrintBand& band, const PrintItem& item) {
@@ -94,5 +112,5 @@ std::string PMFormatItem(PrintContext& job, const PrintBand& band, const PrintIt
         return limited(format_list_entry(*value, item.text_list, item.head.format));
     if (has(item.extras, FieldExtra::AmountPair))
         return limited(format_amount_pair(*value, item.head.format));
-    return limited(FVValueToText(*value, FieldFormat::from_word(item.head.format)));
+    return limited(value_text(*value, FieldFormat::from_word(item.head.format)));
 }

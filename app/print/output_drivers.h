@@ -10,7 +10,7 @@ struct PrintDevice;
 
 /// Lines and columns of characters, print styles and form feeds: what a character printer and a text file are sent.
 /// A driver derives from it and says where a character and a style go.
-class CharacterGrid : public OutputDriver {
+class PMTextDriver : public OutputDriver {
 public:
     enum class Flag : std::uint16_t { None = 0, FormFeed = 0x1, NoLineFeed = 0x2, FirstPageSetUp = 0x8000 };
 
@@ -46,7 +46,8 @@ private:
     /// Whether the page has had a character: a page that has none is fed whole.
     bool page_written_ = false;
 };
-FLAG_ENUM(CharacterGrid::Flag);
+FLAG_ENUM(PMTextDriver::Flag);
+using CharacterGrid = PMTextDriver;
 
 /// A text file in Windows-1252, written under a temporary name and put in place only when the job ends well.
 std::unique_ptr<OutputDriver> make_text_file_driver();

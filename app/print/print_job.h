@@ -11,7 +11,8 @@
 #include <map>
 #include <span>
 
-class CharacterGrid;
+class PMTextDriver;
+using CharacterGrid = PMTextDriver;
 class OutputDriver;
 class Spool;
 struct PrintDevice;

@@ -320,7 +320,8 @@ LayoutHandle PMLoadLayout(ResFile& file, FourCharCode code) {
     layout->head.name.back() = 0;
     layout->head.printer_settings = head.printer_settings;
     layout->head.form_length = head.form_length;
-    // The stored rectangle counts only with LayoutFlag::BandsTakeRect.
+    // The body's margins are kept as stored; the layout's flags may then reset them, as they do when set later.
+    layout->head.rect = head.rect;
     PMSetLayoutBands(*layout, head.page_header, head.page_footer, head.detail,
                      static_cast<std::int64_t>(to_underlying(head.flags.get())), head.rect);
 

@@ -30,14 +30,14 @@ std::string cell_text(std::string text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-class TabTextDriver final : public OutputDriver {
+class PMTabTextDriver final : public OutputDriver {
 public:
     ErrorCode start_job(PrintContext& job, const OutputRecord* output) override {
         const OutputRecord record = output != nullptr ? *output : PMInitOutputRecord();
-        if (!job.has(JobFlag::PageGiven))
-            job.page = {0, 0, unbroken_page, unbroken_page};
-        if (!job.has(JobFlag::PrintableGiven))
-            job.printable = {0, 0, unbroken_page, unbroken_page};
+        // Data, not pages: whatever page the report was given, the file is one page that never breaks, so that
+        // page headers and footers come once.
+        job.page = {0, 0, unbroken_page, unbroken_page};
+        job.printable = job.page;
         job.flags |= JobFlag::ItemsToDriver;
         pending_.clear();
         failure_ = ok;
@@ -98,4 +98,4 @@ private:
 
 } // namespace
 
-std::unique_ptr<OutputDriver> make_tab_text_driver() { return std::make_unique<TabTextDriver>(); }
+std::unique_ptr<OutputDriver> make_tab_text_driver() { return std::make_unique<PMTabTextDriver>(); }

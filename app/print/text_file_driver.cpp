@@ -6,10 +6,10 @@
 
 namespace {
 
-class TextFileDriver final : public CharacterGrid {
+class prn_text_file_driver final : public PMTextDriver {
 public:
     ErrorCode start_job(PrintContext& job, const OutputRecord* output) override {
-        TRY(CharacterGrid::start_job(job, output));
+        TRY(PMTextDriver::start_job(job, output));
         const OutputRecord record = output != nullptr ? *output : PMInitOutputRecord();
         pending_.clear();
         failure_ = ok;
@@ -17,7 +17,7 @@ public:
     }
 
     ErrorCode end_page(PrintContext& job) override {
-        TRY(CharacterGrid::end_page(job));
+        TRY(PMTextDriver::end_page(job));
         return flush();
     }
 
@@ -58,4 +58,4 @@ private:
 
 } // namespace
 
-std::unique_ptr<OutputDriver> make_text_file_driver() { return std::make_unique<TextFileDriver>(); }
+std::unique_ptr<OutputDriver> make_text_file_driver() { return std::make_unique<prn_text_file_driver>(); }

@@ -1,5 +1,6 @@
 // Items drawn on a graphic page: texts clipped and numbers shrunk, characters spaced out, pictures from the tree and
 // from the application, and the texts of fields, amount pairs and list entries.
+#include "app/print/band_renderer.h"
 #include "framework/runtime/resources/small_db.h"
 #include "framework/ui/graphics/colors.h"
 #include "framework/ui/graphics/font_spec.h"
@@ -162,6 +163,38 @@ TEST_F(BandRendering, LinesBoxesAndBordersLieOnTheirRectangles) {
     };
     for (const auto& [point, colour] : pixels)
         EXPECT_EQ(page.pixel(point), colour) << point.x << ',' << point.y;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BandRendering, AnAmountLongerThanItsWidthShowsAsterisksInsteadOfLosingDigits) {
+    const struct {
+        std::size_t width;
+        FormatFlag flags;
+        std::string shown;
+    } cases[] = {
+        {7, FormatFlag::None, "1234,00"},
+        {6, FormatFlag::None, "******"},
+        {8, FormatFlag::Separators, "1.234,00"},
+        {7, FormatFlag::Separators, "*******"},
+    };
+    for (const auto& [width, flags, shown] : cases) {
+        const std::uint32_t format = FieldFormat(width, FormatFlag::AlignRight | flags).with_decimals(2).word();
+        BandBuilder band("BAND"_cc, BandFlag::None, {0, 0, 0, 40});
+        band.field("IMPO"_cc, FieldType::Decimal, 8);
+        band.field_item({0, 0, 50, 12}, "IMPO"_cc, format);
+        LayoutBuilder builder("PAGE"_cc, 1, "Pagina");
+        builder.add(std::move(band));
+        layout = layout_from(builder);
+        PMInitJob(job);
+        job.layout = layout.get();
+        set_amount(job, "BAND"_cc, "IMPO"_cc, 1234);
+        const PrintBand& printed = layout->bands[0];
+        EXPECT_EQ(PMFormatItem(job, printed, printed.items[0]), shown) << width;
+        EXPECT_EQ(format_band_value(job, printed, FieldKey(1), {}, format), shown) << "in a character image";
+    }
 }
 
 } // namespace

@@ -167,3 +167,44 @@ TEST(PrintLayout, PageBandsAndFlagsAreSetKeptOrRemoved) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PrintLayout, TheStoredMarginsOfTheBodyHoldUnlessTheFlagsResetThem) {
+    const struct {
+        LayoutFlag flags;
+        std::int32_t top;
+    } cases[] = {
+        {LayoutFlag::None, 20},
+        {LayoutFlag::BandsTakeRect, 20},
+        {LayoutFlag::BandsResetRect, 0},
+        {LayoutFlag::WholePrintable, 0},
+    };
+    const FileSpec spec = spec_from_native_path("modules");
+    ASSERT_OK(RFCreate(spec));
+    ResFile file;
+    ASSERT_OK(RFOpenFile(file, spec, ResOpen::ReadWrite));
+    for (const auto& [flags, top] : cases) {
+        BandBuilder rows("ROWS"_cc, BandFlag::None, {0, 0, 0, 10});
+        LayoutBuilder builder("BODY"_cc, 1, "Corpo");
+        builder.flags(flags).rect({0, 20, 0, -20}).detail("ROWS"_cc).add(std::move(rows));
+        (void)RFRemoveResource(file, layout_resource_type, ResourceId("BODY"_cc));
+        (void)RFRemoveResource(file, band_resource_type, ResourceId(900));
+        ASSERT_OK(RFAddResource(file, layout_resource_type, ResourceId("BODY"_cc), builder.layout_resource(900)));
+        for (const auto& [id, band] : builder.band_resources(900))
+            ASSERT_OK(RFAddResource(file, band_resource_type, id, band));
+
+        const LayoutHandle layout = PMLoadLayout(file, "BODY"_cc);
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(layout->head.rect.top.get(), top) << to_underlying(flags);
+        PrintContext job;
+        PMInitJob(job);
+        PMSetPageRects(job, Rect{0, 0, 100, 200}, Rect{0, 0, 100, 200});
+        OutputDriver driver;
+        ASSERT_OK(PMStartNewJob(job, driver));
+        ASSERT_OK(PMAttachLayout(job, *layout));
+        EXPECT_EQ(layout->body, (top == 0 ? Rect{0, 0, 100, 200} : Rect{0, 20, 100, 180})) << to_underlying(flags);
+    }
+}
+
+} // namespace

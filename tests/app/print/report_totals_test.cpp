@@ -1,5 +1,5 @@
 // A list of 1,000 amounts, 1,00 to 1.000,00, with page totals in the page footer and the grand total at the end,
-// printed whole and with a page range on a graphic page, into a text file and as tab-separated text.
+// printed whole and with a page range on a graphic page and into a text file, and as tab-separated text, one page.
 #include "app/print/spool.h"
 #include "framework/ui/graphics/font_spec.h"
 #include "tests/app/print/print_support.h"
@@ -222,21 +222,19 @@ TEST_F(ReportTotals, ATextFileHasItsHeaderOnEveryPageAndTotalsThatAddUp) {
     expect_pages_3_and_4(read_text_pages(read_file("pagine.txt")), whole);
 }
 
-TEST_F(ReportTotals, TabSeparatedTextHasItsHeaderOnEveryPageAndTotalsThatAddUp) {
+TEST_F(ReportTotals, TabSeparatedTextIsOnePageWithItsHeaderAndFooterOnceAndTotalsThatAddUp) {
     OutputRecord output = PMInitOutputRecord();
     output.path = "importi.tab";
-    const auto whole_driver = make_tab_text_driver();
-    ASSERT_OK(print_amounts(*whole_driver, 0, 0, &output));
+    const auto driver = make_tab_text_driver();
+    ASSERT_OK(print_amounts(*driver, 0, 0, &output));
     const std::string file = read_file("importi.tab");
-    const Printed whole = read_tab_lines(file);
-    expect_whole_print(whole);
-    EXPECT_TRUE(file.ends_with("G\t500.500,00\rP\t" + file.substr(file.rfind('\t', file.size() - 2) + 1)));
-    EXPECT_NE(file.find("\r1,00\r2,00\r"), std::string::npos);
-
-    output.path = "pagine.tab";
-    const auto part_driver = make_tab_text_driver();
-    ASSERT_OK(print_amounts(*part_driver, 3, 4, &output));
-    expect_pages_3_and_4(read_tab_lines(read_file("pagine.tab")), whole);
+    const Printed printed = read_tab_lines(file);
+    EXPECT_EQ(printed.header_pages, (std::vector<int>{1})) << "the A4 page the report was given does not break it";
+    EXPECT_EQ(printed.page_totals, (std::map<int, std::int64_t>{{1, 50'050'000}}));
+    EXPECT_EQ(printed.grand_total, 50'050'000);
+    EXPECT_TRUE(file.starts_with("H\t1\r1,00\r2,00\r")) << file.substr(0, 20);
+    EXPECT_TRUE(file.ends_with("\r1.000,00\rG\t500.500,00\rP\t500.500,00\r"));
+    EXPECT_EQ(std::ranges::count(file, '\r'), row_count + 3);
 }
 
 } // namespace
