@@ -1,10 +1,13 @@
 // A list of 1,000 amounts, 1,00 to 1.000,00, with page totals in the page footer and the grand total at the end,
-// printed whole and with a page range on a graphic page, into a text file and as tab-separated text.
+// printed whole and with a page range on a graphic page, into a text file, as tab-separated text, into a spool file
+// and the preview's spool, both shown again, and into a PDF file.
 #include "app/print/spool.h"
 #include "framework/ui/graphics/font_spec.h"
 #include "tests/app/print/print_support.h"
 #include "tests/support/sandbox.h"
 
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <numeric>
 #include <sstream>
@@ -195,6 +198,61 @@ Printed read_tab_lines(const std::string& file) {
     return printed;
 }
 
+/// The PDF as `pdftotext -layout` reads it: a page to each form feed, each text where the page shows it.
+Printed read_pdf_pages(const std::string& path) {
+    const ProgramResult text = run_program({"pdftotext", "-layout", path, "-"});
+    EXPECT_EQ(text.exit_code, 0) << text.errors;
+    Printed printed;
+    std::stringstream pages(text.output);
+    for (std::string page_text; std::getline(pages, page_text, '\f');) {
+        if (page_text.find_first_not_of(" \n") == std::string::npos)
+            continue;
+        ++printed.pages;
+        std::stringstream lines(page_text);
+        int page = 0;
+        for (std::string line; std::getline(lines, line);) {
+            std::stringstream words(line);
+            std::vector<std::string> word{std::istream_iterator<std::string>(words), {}};
+            if (line.starts_with("Elenco importi") && word.size() == 4 && word[2] == "H")
+                printed.header_pages.push_back(page = std::stoi(word[3]));
+            else if (line.starts_with("Totale pagina") && word.size() == 4)
+                printed.page_totals[page] = cents_of(word[3]);
+            else if (line.starts_with("Totale generale") && word.size() == 4)
+                printed.grand_total = cents_of(word[3]);
+        }
+    }
+    return printed;
+}
+
+/// The pages of a spool file shown again on graphic pages, as "Stampa" of the preview prints them.
+Printed replayed(const std::string& path) {
+    SurfaceDriver pages;
+    EXPECT_OK(PMPrintSpoolFile(path, pages));
+    return read_surface_pages(pages);
+}
+
+/// What the preview records while the report runs: the window's spool, each page drawn again from it as the page
+/// view draws the page it shows.
+Printed preview_spool(int first_page, int last_page) {
+    Spool spool;
+    const std::unique_ptr<OutputDriver> recorder = make_window_driver(spool, WindowId::None, "PMVW"_cc);
+    EXPECT_OK(print_amounts(*recorder, first_page, last_page));
+    EXPECT_TRUE(spool.is_complete());
+    SurfaceDriver shown;
+    PrintContext& copy = spool.job_copy();
+    copy.driver = &shown;
+    EXPECT_OK(shown.start_job(copy, nullptr));
+    for (int page = 1; page <= spool.page_count(); ++page) {
+        EXPECT_OK(shown.start_page(copy));
+        EXPECT_OK(PMReplayPage(spool, page, true));
+        EXPECT_OK(shown.end_page(copy));
+    }
+    const std::string temporary = spool.path();
+    PMDisposeSpool(spool);
+    EXPECT_FALSE(std::filesystem::exists(temporary)) << "the preview's spool goes with its window";
+    return read_surface_pages(shown);
+}
+
 using ReportTotals = PrintTest;
 
 TEST_F(ReportTotals, AGraphicPrintHasItsHeaderOnEveryPageAndTotalsThatAddUp) {
@@ -237,6 +295,38 @@ TEST_F(ReportTotals, TabSeparatedTextHasItsHeaderOnEveryPageAndTotalsThatAddUp) 
     const auto part_driver = make_tab_text_driver();
     ASSERT_OK(print_amounts(*part_driver, 3, 4, &output));
     expect_pages_3_and_4(read_tab_lines(read_file("pagine.tab")), whole);
+}
+
+TEST_F(ReportTotals, ASpoolFileShownAgainHasItsHeaderOnEveryPageAndTotalsThatAddUp) {
+    const std::unique_ptr<OutputDriver> spool = make_spool_driver();
+    OutputRecord output{.creator = "MOXS"_cc,
+                        .flags = OutputFileFlag::WriteFile | OutputFileFlag::DisposeAtEnd,
+                        .path = "importi.pmsp"};
+    ASSERT_OK(print_amounts(*spool, 0, 0, &output));
+    const Printed whole = replayed("importi.pmsp");
+    expect_whole_print(whole);
+
+    // The range is the report's: the file holds only those pages, which keep their numbers.
+    output.path = "pagine.pmsp";
+    ASSERT_OK(print_amounts(*spool, 3, 4, &output));
+    expect_pages_3_and_4(replayed("pagine.pmsp"), whole);
+}
+
+TEST_F(ReportTotals, ThePreviewsSpoolHasItsHeaderOnEveryPageAndTotalsThatAddUp) {
+    const Printed whole = preview_spool(0, 0);
+    expect_whole_print(whole);
+    expect_pages_3_and_4(preview_spool(3, 4), whole);
+}
+
+TEST_F(ReportTotals, APdfFileHasItsHeaderOnEveryPageAndTotalsThatAddUp) {
+    OutputRecord output{.creator = "MOXS"_cc, .flags = OutputFileFlag::WriteFile, .path = "importi.pdf"};
+    ASSERT_OK(print_amounts(*make_pdf_driver(), 0, 0, &output));
+    const Printed whole = read_pdf_pages("importi.pdf");
+    expect_whole_print(whole);
+
+    output.path = "pagine.pdf";
+    ASSERT_OK(print_amounts(*make_pdf_driver(), 3, 4, &output));
+    expect_pages_3_and_4(read_pdf_pages("pagine.pdf"), whole);
 }
 
 } // namespace
