@@ -1,8 +1,15 @@
 // A list of 1,000 amounts, 1,00 to 1.000,00, with page totals in the page footer and the grand total at the end,
 // printed whole and with a page range on a graphic page, into a text file, as tab-separated text, into a spool file
-// and the preview's spool, both shown again, and into a PDF file.
+// and the preview's spool, both shown again, and into a PDF file; and as a report prints it, to the preview.
+#include "app/print/preview_state.h"
+#include "app/print/print_front.h"
 #include "app/print/spool.h"
+#include "app/shell/dictionary.h"
+#include "framework/runtime/error_report.h"
+#include "framework/runtime/files/folders.h"
+#include "framework/runtime/resources/small_db.h"
 #include "framework/ui/graphics/font_spec.h"
+#include "tests/app/print/print_program.h"
 #include "tests/app/print/print_support.h"
 #include "tests/support/sandbox.h"
 
@@ -18,7 +25,7 @@ constexpr int row_count = 1000;
 constexpr std::uint32_t page_format = FieldFormat(4, FormatFlag::AlignRight).word();
 constexpr StoredTextStyle small_type{static_cast<std::int16_t>(FontNumber::Helvetica), TextStyleFlag::None, 9, 0};
 
-LayoutHandle amounts_layout() {
+LayoutBuilder amounts_layout_source() {
     BandBuilder header("HEAD"_cc, BandFlag::DataLine, {0, 0, 0, 20}, 1, 1);
     header.style(small_type);
     header.field("LABL"_cc, FieldType::Text, 1);
@@ -58,7 +65,48 @@ LayoutHandle amounts_layout() {
     LayoutBuilder layout("LIMP"_cc, 1, "Elenco importi");
     layout.flags(LayoutFlag::BodyBetweenPageBands).page_header("HEAD"_cc).page_footer("FOOT"_cc).detail("ROW "_cc);
     layout.add(std::move(header)).add(std::move(row)).add(std::move(footer)).add(std::move(total));
-    return layout_from(layout);
+    return layout;
+}
+
+LayoutHandle amounts_layout() { return layout_from(amounts_layout_source()); }
+
+/// The layout in the user's print modules, where a report finds it.
+void write_amounts_modules() {
+    const LayoutBuilder layout = amounts_layout_source();
+    const FileSpec spec = program_folder().with_name("QuenMod.edic");
+    ASSERT_OK(RFCreate(spec, ResCreate::Replace));
+    ResFile file;
+    ASSERT_OK(RFOpenFile(file, spec, ResOpen::ReadWrite));
+    ASSERT_OK(RFPutResource(file, layout_resource_type, "LIMP"_cc, layout.layout_resource(1000)));
+    for (const auto& [id, bytes] : layout.band_resources(1000))
+        ASSERT_OK(RFPutResource(file, band_resource_type, id, bytes));
+    SDTree pictures;
+    ASSERT_OK(SDOpenRoot(pictures));
+    ASSERT_OK(SDSaveToResFile(pictures, file, SDSave::Compact));
+    SDCloseRoot(pictures);
+    ASSERT_OK(RFCloseFile(file));
+}
+
+/// The same rows as a report prints them, straight to the preview: the window that shows them, or none.
+WindowId preview_amounts_report() {
+    ReportPrint print({.report = "PROV"_cc, .layout = "LIMP"_cc, .total = row_count, .preview_only = true});
+    if (!print.started())
+        return WindowId::None;
+    print.header();
+    set_text(print.job(), "HEAD"_cc, "LABL"_cc, "H");
+    set_text(print.job(), "FOOT"_cc, "LABL"_cc, "P");
+    set_text(print.job(), "TOTL"_cc, "LABL"_cc, "G");
+    for (int amount = 1; amount <= row_count; ++amount) {
+        print.progress(amount);
+        set_amount(print.job(), "ROW "_cc, "IMPO"_cc, amount);
+        if (!print.print("ROW "_cc))
+            return WindowId::None;
+    }
+    if (!print.print("TOTL"_cc))
+        return WindowId::None;
+    const WindowId preview = print_state().preview;
+    EXPECT_EQ(print.finish(FooterFlag::None), PrintOutcome::Completed);
+    return preview;
 }
 
 /// The report routine: rows, the grand total, the last page's footer.
@@ -327,6 +375,43 @@ TEST_F(ReportTotals, APdfFileHasItsHeaderOnEveryPageAndTotalsThatAddUp) {
     output.path = "pagine.pdf";
     ASSERT_OK(print_amounts(*make_pdf_driver(), 3, 4, &output));
     expect_pages_3_and_4(read_pdf_pages("pagine.pdf"), whole);
+}
+
+/// A report printed to the screen: the preview's file, printed again from its window as "Stampa" does.
+class ReportTotalsOnTheScreen : public testing::Test {
+protected:
+    ReportTotalsOnTheScreen() {
+        EXPECT_OK(open_data_dictionary());
+        previous_ = set_error_reporter(
+            [this](ErrorCode code, FourCharCode tag, std::string_view, Severity) { reported.emplace_back(code, tag); });
+        write_amounts_modules();
+    }
+    ~ReportTotalsOnTheScreen() override {
+        clear_client_state();
+        set_error_reporter(previous_);
+        close_data_dictionary();
+    }
+
+    std::vector<std::pair<ErrorCode, FourCharCode>> reported;
+    Driver driver{print_program_main()};
+
+private:
+    ErrorReporter previous_;
+};
+
+TEST_F(ReportTotalsOnTheScreen, ThePreviewOfAReportHasItsHeaderOnEveryPageAndTotalsThatAddUp) {
+    std::optional<Printed> shown;
+    driver.call([&] {
+        const WindowId preview = preview_amounts_report();
+        const PreviewState* state = find_preview(preview);
+        ASSERT_NE(state, nullptr);
+        SurfaceDriver pages;
+        ASSERT_OK(PMPrintSpoolFile(state->spool->path(), pages));
+        shown = read_surface_pages(pages);
+    });
+    EXPECT_TRUE(reported.empty());
+    ASSERT_TRUE(shown);
+    expect_whole_print(*shown);
 }
 
 } // namespace
