@@ -401,17 +401,22 @@ private:
 
 TEST_F(ReportTotalsOnTheScreen, ThePreviewOfAReportHasItsHeaderOnEveryPageAndTotalsThatAddUp) {
     std::optional<Printed> shown;
+    WindowId preview = WindowId::None;
+    std::string spooled;
     driver.call([&] {
-        const WindowId preview = preview_amounts_report();
+        preview = preview_amounts_report();
         const PreviewState* state = find_preview(preview);
         ASSERT_NE(state, nullptr);
+        spooled = state->spool->path();
         SurfaceDriver pages;
-        ASSERT_OK(PMPrintSpoolFile(state->spool->path(), pages));
+        ASSERT_OK(PMPrintSpoolFile(spooled, pages));
         shown = read_surface_pages(pages);
     });
     EXPECT_TRUE(reported.empty());
     ASSERT_TRUE(shown);
     expect_whole_print(*shown);
+    driver.close(preview);
+    EXPECT_FALSE(std::filesystem::exists(spooled)) << "the preview's file goes with its window";
 }
 
 } // namespace
