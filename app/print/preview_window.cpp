@@ -5,6 +5,7 @@
 #include "app/archives/layout_windows.h"
 #include "app/print/numeric_input.h"
 #include "app/print/preview_state.h"
+#include "app/print/print_state.h"
 #include "framework/runtime/text_format.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/dialogs/item_kind.h"
@@ -130,7 +131,9 @@ ItemResult prn_page_view_proc(DialogObject& dialog, DialogItem& item, const Oper
 void set_up(const DialogEvent& event, PreviewState& shown) {
     shown.dialog = event.dialog.shared_from_this();
     shown.window = event.window;
-    const std::string& title = preview_title(*shown.spool);
+    // The running print is named after its report, the window keeping "Stampa a Video" for one without a name; a
+    // saved file by the title it was printed with.
+    const std::string& title = shown.live ? print_state().default_name : preview_title(*shown.spool);
     if (!title.empty())
         WMSetTitle(event.window, title.substr(0, 64));
     if (const std::optional<std::int32_t> total = preview_gauge_total(shown)) {
@@ -217,7 +220,11 @@ void fit_preview_to_page(PreviewState& shown) {
         return;
     const Size page = preview_page_size(*shown.spool);
     const Size size{std::max(page.width, 1), std::max(page.height, 1)};
-    WMSizeItem(*shown.dialog, page_view, size.width, size.height);
+    // Placed by hand at its size, or the next layout of the window, as it is resized, would give the page view back
+    // the portrait size it was defined with and cut a landscape page at its right.
+    if (const std::optional<ItemRects> rects = WMGetItemRects(*shown.dialog, page_view))
+        WMSetItemRects(*shown.dialog, page_view, Rect::at(rects->resolved.top_left(), size),
+                       Rect::at(rects->relative.top_left(), size));
     WMItemOp(*shown.dialog, "VIEW"_cc, WSetContentSize, {}, size);
 }
 

@@ -1,10 +1,20 @@
 // A list of 1,000 amounts, 1,00 to 1.000,00, with page totals in the page footer and the grand total at the end,
-// printed whole and with a page range on a graphic page and into a text file, and as tab-separated text, one page.
+// printed whole and with a page range on a graphic page, into a text file, into a spool file and the preview's spool,
+// both shown again, and into a PDF file; as tab-separated text, one page; and as a report prints it, to the preview.
+#include "app/print/preview_state.h"
+#include "app/print/print_front.h"
 #include "app/print/spool.h"
+#include "app/shell/dictionary.h"
+#include "framework/runtime/error_report.h"
+#include "framework/runtime/files/folders.h"
+#include "framework/runtime/resources/small_db.h"
 #include "framework/ui/graphics/font_spec.h"
+#include "tests/app/print/print_program.h"
 #include "tests/app/print/print_support.h"
 #include "tests/support/sandbox.h"
 
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <numeric>
 #include <sstream>
@@ -15,7 +25,7 @@ constexpr int row_count = 1000;
 constexpr std::uint32_t page_format = FieldFormat(4, FormatFlag::AlignRight).word();
 constexpr StoredTextStyle small_type{static_cast<std::int16_t>(FontNumber::Helvetica), TextStyleFlag::None, 9, 0};
 
-LayoutHandle amounts_layout() {
+LayoutBuilder amounts_layout_source() {
     BandBuilder header("HEAD"_cc, BandFlag::DataLine, {0, 0, 0, 20}, 1, 1);
     header.style(small_type);
     header.field("LABL"_cc, FieldType::Text, 1);
@@ -55,7 +65,48 @@ LayoutHandle amounts_layout() {
     LayoutBuilder layout("LIMP"_cc, 1, "Elenco importi");
     layout.flags(LayoutFlag::BodyBetweenPageBands).page_header("HEAD"_cc).page_footer("FOOT"_cc).detail("ROW "_cc);
     layout.add(std::move(header)).add(std::move(row)).add(std::move(footer)).add(std::move(total));
-    return layout_from(layout);
+    return layout;
+}
+
+LayoutHandle amounts_layout() { return layout_from(amounts_layout_source()); }
+
+/// The layout in the user's print modules, where a report finds it.
+void write_amounts_modules() {
+    const LayoutBuilder layout = amounts_layout_source();
+    const FileSpec spec = program_folder().with_name("QuenMod.edic");
+    ASSERT_OK(RFCreate(spec, ResCreate::Replace));
+    ResFile file;
+    ASSERT_OK(RFOpenFile(file, spec, ResOpen::ReadWrite));
+    ASSERT_OK(RFPutResource(file, layout_resource_type, "LIMP"_cc, layout.layout_resource(1000)));
+    for (const auto& [id, bytes] : layout.band_resources(1000))
+        ASSERT_OK(RFPutResource(file, band_resource_type, id, bytes));
+    SDTree pictures;
+    ASSERT_OK(SDOpenRoot(pictures));
+    ASSERT_OK(SDSaveToResFile(pictures, file, SDSave::Compact));
+    SDCloseRoot(pictures);
+    ASSERT_OK(RFCloseFile(file));
+}
+
+/// The same rows as a report prints them, straight to the preview: the window that shows them, or none.
+WindowId preview_amounts_report() {
+    ReportPrint print({.report = "PROV"_cc, .layout = "LIMP"_cc, .total = row_count, .preview_only = true});
+    if (!print.started())
+        return WindowId::None;
+    print.header();
+    set_text(print.job(), "HEAD"_cc, "LABL"_cc, "H");
+    set_text(print.job(), "FOOT"_cc, "LABL"_cc, "P");
+    set_text(print.job(), "TOTL"_cc, "LABL"_cc, "G");
+    for (int amount = 1; amount <= row_count; ++amount) {
+        print.progress(amount);
+        set_amount(print.job(), "ROW "_cc, "IMPO"_cc, amount);
+        if (!print.print("ROW "_cc))
+            return WindowId::None;
+    }
+    if (!print.print("TOTL"_cc))
+        return WindowId::None;
+    const WindowId preview = print_state().preview;
+    EXPECT_EQ(print.finish(FooterFlag::None), PrintOutcome::Completed);
+    return preview;
 }
 
 /// The report routine: rows, the grand total, the last page's footer.
@@ -195,6 +246,61 @@ Printed read_tab_lines(const std::string& file) {
     return printed;
 }
 
+/// The PDF as `pdftotext -layout` reads it: a page to each form feed, each text where the page shows it.
+Printed read_pdf_pages(const std::string& path) {
+    const ProgramResult text = run_program({"pdftotext", "-layout", path, "-"});
+    EXPECT_EQ(text.exit_code, 0) << text.errors;
+    Printed printed;
+    std::stringstream pages(text.output);
+    for (std::string page_text; std::getline(pages, page_text, '\f');) {
+        if (page_text.find_first_not_of(" \n") == std::string::npos)
+            continue;
+        ++printed.pages;
+        std::stringstream lines(page_text);
+        int page = 0;
+        for (std::string line; std::getline(lines, line);) {
+            std::stringstream words(line);
+            std::vector<std::string> word{std::istream_iterator<std::string>(words), {}};
+            if (line.starts_with("Elenco importi") && word.size() == 4 && word[2] == "H")
+                printed.header_pages.push_back(page = std::stoi(word[3]));
+            else if (line.starts_with("Totale pagina") && word.size() == 4)
+                printed.page_totals[page] = cents_of(word[3]);
+            else if (line.starts_with("Totale generale") && word.size() == 4)
+                printed.grand_total = cents_of(word[3]);
+        }
+    }
+    return printed;
+}
+
+/// The pages of a spool file shown again on graphic pages, as "Stampa" of the preview prints them.
+Printed replayed(const std::string& path) {
+    SurfaceDriver pages;
+    EXPECT_OK(PMPrintSpoolFile(path, pages));
+    return read_surface_pages(pages);
+}
+
+/// What the preview records while the report runs: the window's spool, each page drawn again from it as the page
+/// view draws the page it shows.
+Printed preview_spool(int first_page, int last_page) {
+    Spool spool;
+    const std::unique_ptr<OutputDriver> recorder = make_window_driver(spool, WindowId::None, "PMVW"_cc);
+    EXPECT_OK(print_amounts(*recorder, first_page, last_page));
+    EXPECT_TRUE(spool.is_complete());
+    SurfaceDriver shown;
+    PrintContext& copy = spool.job_copy();
+    copy.driver = &shown;
+    EXPECT_OK(shown.start_job(copy, nullptr));
+    for (int page = 1; page <= spool.page_count(); ++page) {
+        EXPECT_OK(shown.start_page(copy));
+        EXPECT_OK(PMReplayPage(spool, page, true));
+        EXPECT_OK(shown.end_page(copy));
+    }
+    const std::string temporary = spool.path();
+    PMDisposeSpool(spool);
+    EXPECT_FALSE(std::filesystem::exists(temporary)) << "the preview's spool goes with its window";
+    return read_surface_pages(shown);
+}
+
 using ReportTotals = PrintTest;
 
 TEST_F(ReportTotals, AGraphicPrintHasItsHeaderOnEveryPageAndTotalsThatAddUp) {
@@ -235,6 +341,80 @@ TEST_F(ReportTotals, TabSeparatedTextIsOnePageWithItsHeaderAndFooterOnceAndTotal
     EXPECT_TRUE(file.starts_with("H\t1\r1,00\r2,00\r")) << file.substr(0, 20);
     EXPECT_TRUE(file.ends_with("\r1.000,00\rG\t500.500,00\rP\t500.500,00\r"));
     EXPECT_EQ(std::ranges::count(file, '\r'), row_count + 3);
+}
+
+TEST_F(ReportTotals, ASpoolFileShownAgainHasItsHeaderOnEveryPageAndTotalsThatAddUp) {
+    const std::unique_ptr<OutputDriver> spool = make_spool_driver();
+    OutputRecord output{.creator = "MOXS"_cc,
+                        .flags = OutputFileFlag::WriteFile | OutputFileFlag::DisposeAtEnd,
+                        .path = "importi.pmsp"};
+    ASSERT_OK(print_amounts(*spool, 0, 0, &output));
+    const Printed whole = replayed("importi.pmsp");
+    expect_whole_print(whole);
+
+    // The range is the report's: the file holds only those pages, which keep their numbers.
+    output.path = "pagine.pmsp";
+    ASSERT_OK(print_amounts(*spool, 3, 4, &output));
+    expect_pages_3_and_4(replayed("pagine.pmsp"), whole);
+}
+
+TEST_F(ReportTotals, ThePreviewsSpoolHasItsHeaderOnEveryPageAndTotalsThatAddUp) {
+    const Printed whole = preview_spool(0, 0);
+    expect_whole_print(whole);
+    expect_pages_3_and_4(preview_spool(3, 4), whole);
+}
+
+TEST_F(ReportTotals, APdfFileHasItsHeaderOnEveryPageAndTotalsThatAddUp) {
+    OutputRecord output{.creator = "MOXS"_cc, .flags = OutputFileFlag::WriteFile, .path = "importi.pdf"};
+    ASSERT_OK(print_amounts(*make_pdf_driver(), 0, 0, &output));
+    const Printed whole = read_pdf_pages("importi.pdf");
+    expect_whole_print(whole);
+
+    output.path = "pagine.pdf";
+    ASSERT_OK(print_amounts(*make_pdf_driver(), 3, 4, &output));
+    expect_pages_3_and_4(read_pdf_pages("pagine.pdf"), whole);
+}
+
+/// A report printed to the screen: the preview's file, printed again from its window as "Stampa" does.
+class ReportTotalsOnTheScreen : public testing::Test {
+protected:
+    ReportTotalsOnTheScreen() {
+        EXPECT_OK(open_data_dictionary());
+        previous_ = set_error_reporter(
+            [this](ErrorCode code, FourCharCode tag, std::string_view, Severity) { reported.emplace_back(code, tag); });
+        write_amounts_modules();
+    }
+    ~ReportTotalsOnTheScreen() override {
+        clear_client_state();
+        set_error_reporter(previous_);
+        close_data_dictionary();
+    }
+
+    std::vector<std::pair<ErrorCode, FourCharCode>> reported;
+    Driver driver{print_program_main()};
+
+private:
+    ErrorReporter previous_;
+};
+
+TEST_F(ReportTotalsOnTheScreen, ThePreviewOfAReportHasItsHeaderOnEveryPageAndTotalsThatAddUp) {
+    std::optional<Printed> shown;
+    WindowId preview = WindowId::None;
+    std::string spooled;
+    driver.call([&] {
+        preview = preview_amounts_report();
+        const PreviewState* state = find_preview(preview);
+        ASSERT_NE(state, nullptr);
+        spooled = state->spool->path();
+        SurfaceDriver pages;
+        ASSERT_OK(PMPrintSpoolFile(spooled, pages));
+        shown = read_surface_pages(pages);
+    });
+    EXPECT_TRUE(reported.empty());
+    ASSERT_TRUE(shown);
+    expect_whole_print(*shown);
+    driver.close(preview);
+    EXPECT_FALSE(std::filesystem::exists(spooled)) << "the preview's file goes with its window";
 }
 
 } // namespace

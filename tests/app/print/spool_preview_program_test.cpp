@@ -115,6 +115,27 @@ TEST_F(SpoolPreview, AFileThatIsNoSpoolOpensNothing) {
     EXPECT_FALSE(driver.find_window("Stampa a Video"));
 }
 
+TEST_F(SpoolPreview, ALandscapePageShowsWholeAndTheWindowIsNamedAfterTheReport) {
+    driver.call([] { ASSERT_OK(preview_zone_print(3, true)); });
+    DialogDriver preview(driver, driver.window("Elenco zone"));
+    EXPECT_EQ(preview.item("PMVW").rect.size(), (Size{840, 595}));
+    const auto shows_names = [&] {
+        const std::vector<std::string> shown = driver.texts(preview.window());
+        return std::ranges::find(shown, "Zona 3") != shown.end();
+    };
+    EXPECT_TRUE(shows_names()) << "the right part of the page is cut";
+    // A larger window lays its items out again, and the page keeps its size.
+    driver.resize(preview.window(), 1000, 700);
+    EXPECT_EQ(preview.item("PMVW").rect.size(), (Size{840, 595}));
+    EXPECT_TRUE(shows_names());
+    driver.close(preview.window());
+
+    // A report without a name leaves the window its own title, and not the job's.
+    driver.call([] { ASSERT_OK(preview_zone_print(3, false, "")); });
+    EXPECT_TRUE(driver.find_window("Stampa a Video"));
+    EXPECT_FALSE(driver.find_window("Elenco zone"));
+}
+
 TEST_F(SpoolPreview, ClosingTheLivePreviewStopsThePrintAndLeavesNoFile) {
     const int before = temporary_files();
     LiveZonePrint print;

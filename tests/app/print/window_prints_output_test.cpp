@@ -174,7 +174,7 @@ TEST_F(WindowPrintOutput, AnUnattendedImportShowsItsOutcomeInThePreviewWithoutAs
     driver.call([&] { outcome = print_import_report(log, false, true); });
     EXPECT_EQ(outcome, PrintOutcome::Completed);
     EXPECT_FALSE(driver.find_window("Stampa"));
-    const std::vector<std::string> shown = driver.texts(driver.window("Stampa Quenvast Software"));
+    const std::vector<std::string> shown = driver.texts(driver.window("Stampa a Video"));
     EXPECT_THAT(shown, testing::IsSupersetOf({HasSubstr("Importato"), HasSubstr("VT-0009")}))
         << testing::PrintToString(shown);
     EXPECT_EQ(running_client_state(), FourCharCode::None) << "the import's print is over";

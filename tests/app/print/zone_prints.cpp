@@ -13,15 +13,18 @@ namespace {
 constexpr FourCharCode zone_band = "ZONE"_cc;
 constexpr Rect a4_page{0, 0, 595, 840};
 constexpr Rect a4_printable{5, 5, 590, 835};
+constexpr Rect a4_landscape{0, 0, 840, 595};
+/// On a landscape page the name lies where a portrait page ends.
+constexpr int landscape_name_left = 640;
 
 /// Rows of zones, whose code opens the zone it names.
-LayoutHandle zone_list() {
+LayoutHandle zone_list(int name_left = 70) {
     BandBuilder rows(zone_band, BandFlag::Floating, {0, 0, 0, row_height});
     const int code = rows.field("ZOCD"_cc, FieldType::Text, 2);
     const int name = rows.field("ZODE"_cc, FieldType::Text, 30);
     rows.field_item({0, 0, code_width, row_height}, code, FieldFormat(2).word(), ItemFlag::HotSpot,
                     {.extras = FieldExtra::Link, .link = {"TBZO"_cc, 1}});
-    rows.field_item({70, 0, 300, row_height}, name, FieldFormat(30).word());
+    rows.field_item({name_left, 0, name_left + 190, row_height}, name, FieldFormat(30).word());
     LayoutHandle layout = PMNewLayout("ZONE"_cc, 1, "Zone");
     (void)PMAppendBand(*layout, rows.bytes());
     return layout;
@@ -52,9 +55,13 @@ LiveZonePrint::~LiveZonePrint() = default;
 
 namespace {
 
-ErrorCode start_zones(PrintContext& job, OutputDriver& driver, PrintLayout& layout, const OutputRecord* output) {
+ErrorCode start_zones(PrintContext& job, OutputDriver& driver, PrintLayout& layout, const OutputRecord* output,
+                      bool landscape = false) {
     PMInitJob(job, "Elenco zone");
-    PMSetPageRects(job, a4_page, a4_printable);
+    if (landscape)
+        PMSetPageRects(job, a4_landscape, a4_landscape.inset(5, 5));
+    else
+        PMSetPageRects(job, a4_page, a4_printable);
     TRY(PMStartJob(job, driver, true, output));
     TRY(PMAttachLayout(job, layout));
     return PMNewPage(job);
@@ -75,10 +82,10 @@ ErrorCode end_zones(PrintContext& job) {
     return PMEndJob(job);
 }
 
-ErrorCode print_zones(OutputDriver& driver, const OutputRecord* output, int rows) {
-    LayoutHandle layout = zone_list();
+ErrorCode print_zones(OutputDriver& driver, const OutputRecord* output, int rows, bool landscape = false) {
+    LayoutHandle layout = zone_list(landscape ? landscape_name_left : 70);
     PrintContext job;
-    TRY(start_zones(job, driver, *layout, output));
+    TRY(start_zones(job, driver, *layout, output, landscape));
     const ErrorCode printed = print_rows(job, 1, rows);
     const ErrorCode ended = end_zones(job);
     return printed.failed() ? printed : ended;
@@ -93,9 +100,13 @@ ErrorCode save_zone_print(const std::string& path, int rows) {
     return print_zones(*spool, &output, rows);
 }
 
-ErrorCode preview_zone_print(int rows) { return print_zones(*make_preview_driver(), nullptr, rows); }
+ErrorCode preview_zone_print(int rows, bool landscape, const std::string& report_name) {
+    print_state().default_name = report_name;
+    return print_zones(*make_preview_driver(), nullptr, rows, landscape);
+}
 
 ErrorCode LiveZonePrint::start() {
+    print_state().default_name = "Elenco zone";
     job_->driver = make_preview_driver();
     return start_zones(job_->job, *job_->driver, *job_->layout, nullptr);
 }

@@ -18,8 +18,9 @@ std::string zone_code(int row);
 
 /// The zones, row after row, saved as a spool file: 100 rows make two pages.
 ErrorCode save_zone_print(const std::string& path, int rows = 100);
-/// The same through the preview destination, from start to end.
-ErrorCode preview_zone_print(int rows);
+/// The same through the preview destination, from start to end, for a report of that name (the job's title is
+/// always "Elenco zone"); a landscape page has the names near its right edge.
+ErrorCode preview_zone_print(int rows, bool landscape = false, const std::string& report_name = "Elenco zone");
 
 /// A print to the preview that the test drives step by step.
 class LiveZonePrint {

@@ -1,5 +1,7 @@
-// Verbs that read what a print wrote to a PDF file.
+// Verbs that read what a print wrote to a PDF file, and put the user's print modules where the program looks.
 
+#include "framework/runtime/files/file_spec.h"
+#include "framework/runtime/files/folders.h"
 #include "framework/runtime/windows_1252.h"
 #include "tests/driver/scenario.h"
 #include "tests/support/sandbox.h"
@@ -27,6 +29,21 @@ const Verb expect_file_lacks("expect file lacks", "PATH TEXT", [](Workstation& s
     const std::string text = to_utf8(read_file(words[0]));
     if (text.find(words[1]) != std::string::npos)
         driver.fail(words[0] + " holds \"" + words[1] + "\"; it reads:\n" + text);
+});
+
+/// A print modules file that the build made (in tests/scenarios/print-modules) becomes the user's, "QuenMod.edic" in
+/// the program folder.
+const Verb install_modules("install modules", "FILE", [](Workstation& station, const Words& words) {
+    Driver& driver = station.driver();
+    const std::filesystem::path made = build_path("tests/scenarios/print-modules") / words[0];
+    std::string folder;
+    if (native_path(program_folder(), folder).failed())
+        driver.fail("the program folder has no path");
+    std::error_code failed;
+    std::filesystem::copy_file(made, std::filesystem::path(folder) / "QuenMod.edic",
+                               std::filesystem::copy_options::overwrite_existing, failed);
+    if (failed)
+        driver.fail("cannot install " + made.string() + ": " + failed.message());
 });
 
 } // namespace
