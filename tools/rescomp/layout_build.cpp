@@ -176,20 +176,37 @@ private:
     std::int32_t band_height() const {
         std::int32_t height = geometry_.y(cells_.lines);
         for (const Cell& cell : cells_.cells)
-            if (cell.points)
+            if (cell.points || is_larger(cell))
                 height = std::max<std::int32_t>(height, rect_of(cell).bottom);
         if (cells_.source->height_mm)
             height = std::max(height, static_cast<std::int32_t>(std::lround(*cells_.source->height_mm * 72 / 25.4)));
         return height;
     }
 
+    /// A text or a value in a font larger than the band's, whose characters need more room than the band's columns.
+    bool is_larger(const Cell& cell) const {
+        return (cell.kind == CellKind::Text || cell.kind == CellKind::Field || cell.kind == CellKind::Special) &&
+               cell.font_size > geometry_.font_size;
+    }
+
+    /// The room of `width` characters from `left`, and of a line from `top`, in the cell's own font.
+    std::int32_t right_of(const Cell& cell, std::int32_t left, int width) const {
+        if (!is_larger(cell))
+            return left + geometry_.x(width, true);
+        return left + static_cast<std::int32_t>(std::ceil(width * cell.font_size * mono_advance - 0.001));
+    }
+    std::int32_t bottom_of(const Cell& cell, std::int32_t top) const {
+        return top +
+               (is_larger(cell) ? static_cast<std::int32_t>(std::lround(cell.font_size * 1.2)) : geometry_.line_height);
+    }
+
     StoredRect rect_of(const Cell& cell) const {
         if (cell.points) {
             StoredRect rect = *cell.points;
             if (rect.right == width_from_characters)
-                rect.right = rect.left + geometry_.x(cell.width, true);
+                rect.right = right_of(cell, rect.left, cell.width);
             if (rect.bottom == width_from_characters)
-                rect.bottom = rect.top + geometry_.line_height;
+                rect.bottom = bottom_of(cell, rect.top);
             return rect;
         }
         if (cell.kind == CellKind::Rule) {
@@ -197,8 +214,12 @@ private:
             const int end = cell.width > 0 ? cell.column + cell.width : geometry_.columns;
             return {geometry_.x(cell.column), middle, geometry_.x(end, true), middle};
         }
-        return {geometry_.x(cell.column), geometry_.y(cell.line), geometry_.x(cell.column + cell.width, true),
-                geometry_.y(cell.line + 1)};
+        const std::int32_t left = geometry_.x(cell.column);
+        const std::int32_t top = geometry_.y(cell.line);
+        if (is_larger(cell))
+            return {left, top, right_of(cell, left, cell.width),
+                    std::max(bottom_of(cell, top), geometry_.y(cell.line + 1))};
+        return {left, top, geometry_.x(cell.column + cell.width, true), geometry_.y(cell.line + 1)};
     }
 
     ItemHead head_of(const Cell& cell, std::int32_t kind) const {
@@ -269,16 +290,18 @@ private:
     }
 
     void append_cell(ByteVector& image, const Cell& cell, int width) const {
+        if (cell.bold)
+            image.insert(image.end(),
+                         {image_escape, to_underlying(ImageCommand::Style), to_underlying(PrintStyle::BoldOn)});
+        append_content(image, cell, width);
+        if (cell.bold)
+            image.insert(image.end(),
+                         {image_escape, to_underlying(ImageCommand::Style), to_underlying(PrintStyle::BoldOff)});
+    }
+
+    void append_content(ByteVector& image, const Cell& cell, int width) const {
         switch (cell.kind) {
-            case CellKind::Text:
-                if (cell.bold)
-                    image.insert(image.end(),
-                                 {image_escape, to_underlying(ImageCommand::Style), to_underlying(PrintStyle::BoldOn)});
-                append_characters(image, aligned(cell.text, width, cell.format));
-                if (cell.bold)
-                    image.insert(image.end(), {image_escape, to_underlying(ImageCommand::Style),
-                                               to_underlying(PrintStyle::BoldOff)});
-                break;
+            case CellKind::Text: append_characters(image, aligned(cell.text, width, cell.format)); break;
             case CellKind::Rule: append_blanks(image, width, '-'); break;
             case CellKind::Special: {
                 const std::uint16_t id = cell.special == ItemKind::PageNumber  ? image_page_number

@@ -142,9 +142,14 @@ CellBand standard_header(const LayoutSource& layout, const BandSource& band, con
         header, {.code = "ARCH"_cc, .type = Type::Text, .size = 10, .format = FieldFormat(10)}, "archive", where);
     const int company = add_record_field(
         header, {.code = "UTRS"_cc, .type = Type::Text, .size = 40, .format = FieldFormat(40)}, "company", where);
+    // On a narrow page the company's name gives way to the date, and the date to the archive's name.
+    const int date_column = columns - 21;
+    const int company_width = std::min(40, date_column - 12);
     field(0, 0, archive, FieldFormat(10));
-    field(0, 11, company, FieldFormat(40));
-    special(0, columns - 21, ItemKind::PrintDate, recgen::default_format(Type::Date, 2));
+    if (company_width > 0)
+        field(0, 11, company, FieldFormat(static_cast<std::size_t>(company_width)));
+    if (date_column >= 11)
+        special(0, date_column, ItemKind::PrintDate, recgen::default_format(Type::Date, 2));
     text(0, columns - 10, 4, "Pag.", 0);
     special(0, columns - 5, ItemKind::PageNumber, FieldFormat(5, FormatFlag::AlignRight));
 

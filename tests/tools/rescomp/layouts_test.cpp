@@ -563,3 +563,62 @@ TEST_F(Layouts, RefusesFaultySources) {
 }
 
 } // namespace
+namespace {
+
+TEST_F(Layouts, APrintedTotalHeadsItsColumnAndIsSetAfterTheBandsOwnLineIsAdded) {
+    compile({"layout LIRT \"Estratto\"\n"
+             "band RORT detail from DBPN\n"
+             "  MOPN \"Numero\" ; DARE \"Dare\" sum G0 ; G0 \"Saldo\" bold\n"});
+    const StoredLayout list = layout("LIRT"_cc);
+    EXPECT_PRED_FORMAT2(testing::IsSubstring, "    Numero              Dare             Saldo\n",
+                        list.band("HDRT"_cc).grid());
+    const StoredBand& row = list.band("RORT"_cc);
+    const auto programs = row.of_kind(to_underlying(ItemKind::Expression));
+    ASSERT_EQ(programs.size(), 2u);
+    EXPECT_TRUE(runs(*programs[0], "__G0 = __G0 + `DARE`; __P0 = __P0 + `DARE`"));
+    EXPECT_TRUE(runs(*programs[1], "`G0` = __G0"));
+    EXPECT_EQ(&row.items.front(), programs[0]) << "the sum runs before anything prints";
+    // A bold field is bold on a character printer too.
+    const ByteVector bold_total = {image_escape, to_underlying(ImageCommand::Style), to_underlying(PrintStyle::BoldOn),
+                                   image_escape, to_underlying(ImageCommand::Field)};
+    EXPECT_NE(std::ranges::search(row.image, bold_total).begin(), row.image.end());
+}
+
+TEST_F(Layouts, TheStandardHeaderOfANarrowPageCutsTheCompanysNameToKeepTheDate) {
+    const struct {
+        int columns;
+        std::string first_line;
+    } cases[] = {
+        {80, "ARCH...... UTRS" + std::string(36, '.') + "        DDDDDDDDDD Pag. 99999"},
+        {60, "ARCH...... UTRS" + std::string(23, '.') + " DDDDDDDDDD Pag. 99999"},
+        {25, "ARCH......     Pag. 99999"},
+    };
+    for (const auto& [columns, first_line] : cases) {
+        compile({"layout LINA \"Stretta\" columns=" + std::to_string(columns) + "\nband RONA\n  CODE text 4\n"});
+        const std::string grid = layout("LINA"_cc).band("HDNA"_cc).grid();
+        EXPECT_EQ(grid.substr(0, grid.find('\n')), first_line) << columns;
+    }
+}
+
+TEST_F(Layouts, ATextInALargerFontHasTheRoomOfItsCharacters) {
+    compile({"layout FOGL \"Foglio\" fixed\n"
+             "band ROFG\n"
+             "  \"Fattura\" size=14 mm=10,0\n"
+             "  \"Nota\" size=12 at=40\n"
+             "  \"Piccolo\" size=8 at=50\n"});
+    const StoredLayout sheet = layout("FOGL"_cc);
+    const StoredBand& band = sheet.band("ROFG"_cc);
+    const auto texts = band.of_kind(to_underlying(ItemKind::FixedText));
+    ASSERT_EQ(texts.size(), 3u);
+    // 0.6 em to a character at 14 and 12 points, and a line 1.2 times the font; a smaller font keeps the columns.
+    const auto rect = [](const StoredItem* item) {
+        const StoredRect& r = item->head.rect;
+        return std::vector<std::int32_t>{r.left, r.top, r.right, r.bottom};
+    };
+    EXPECT_EQ(rect(texts[0]), (std::vector<std::int32_t>{28, 0, 28 + 59, 17}));
+    EXPECT_EQ(rect(texts[1]), (std::vector<std::int32_t>{39 * 6, 0, 39 * 6 + 29, 14}));
+    EXPECT_EQ(rect(texts[2]), (std::vector<std::int32_t>{49 * 6, 0, 56 * 6, 12}));
+    EXPECT_EQ(band.head.rect.bottom, 17) << "the band holds them";
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+// Layouts written in the resource compiler's language and printed by the engine: a character grid shows what the
+// source's lines say.
+#include "app/print/output_drivers.h"
+#include "app/print/print_job.h"
+#include "framework/runtime/files/file_spec.h"
+#include "framework/runtime/resources/resource_file.h"
+#include "tests/app/print/print_support.h"
+#include "tools/recgen/declarations.h"
+#include "tools/rescomp/compilation.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+/// Keeps the characters that the grid sends, without its styles and line feeds.
+class CapturedGrid : public CharacterGrid {
+public:
+    std::string sent;
+
+protected:
+    ErrorCode emit(PrintContext&, std::uint8_t character) override {
+        if (character != '\n')
+            sent.push_back(character == '\r' ? '\n' : static_cast<char>(character));
+        return ok;
+    }
+    ErrorCode emit_style(PrintContext&, PrintStyle) override { return ok; }
+};
+
+/// The lines of a text without their blanks on the right, and without empty ones.
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (!line.empty())
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+class CompiledLayout : public PrintTest {
+protected:
+    void TearDown() override {
+        layout.reset();
+        if (is_open_) {
+            EXPECT_OK(RFCloseFile(file_));
+        }
+    }
+
+    /// Compiles the source and loads the layout of the code from the dictionary that it makes.
+    void load(const std::string& text, FourCharCode code) {
+        recgen::Declarations records;
+        records.read("a.rec", "");
+        records.resolve();
+        rescomp::Compilation compilation(records, "generated");
+        compilation.read("a.res", text);
+        const source::OutputFiles files = compilation.finish({"demo", "demo", "dictionary"});
+        std::ofstream("compiled.tdic", std::ios::binary) << files.at("dictionary");
+        ASSERT_OK(RFOpenFile(file_, spec_from_native_path("compiled.tdic"), ResOpen::Read));
+        is_open_ = true;
+        layout = PMLoadLayout(file_, code);
+        ASSERT_TRUE(layout);
+    }
+
+    void start() {
+        PMInitJob(job);
+        PMSetTextPageSize(job, 80, 0);
+        PMSetPageRects(job, Rect{0, 0, 595, 840}, std::nullopt);
+        ASSERT_OK(PMStartNewJob(job, grid));
+        ASSERT_OK(PMAttachLayout(job, *layout));
+        ASSERT_OK(PMNewPage(job));
+    }
+
+    LayoutHandle layout;
+    PrintContext job;
+    CapturedGrid grid;
+
+private:
+    ResFile file_;
+    bool is_open_ = false;
+};
+
+TEST_F(CompiledLayout, ARunningTotalCountsTheLineThatPrintsIt) {
+    load("layout LISA \"Saldi\" noheader\n"
+         "band ROSA detail\n"
+         "  IMPO amount \"Importo\" sum G0 ; G0 \"Saldo\"\n"
+         "band TOSA\n"
+         "  \"Totale\" ; G0 under G0\n",
+         "LISA"_cc);
+    start();
+    for (const int units : {100, 250, 5}) {
+        set_amount(job, "ROSA"_cc, "IMPO"_cc, units);
+        ASSERT_OK(PMPrintBand(job, detail_band));
+    }
+    ASSERT_OK(PMPrintBand(job, "TOSA"_cc));
+    ASSERT_OK(PMEndPage(job));
+    ASSERT_OK(PMEndJob(job));
+    const std::vector<std::string> lines = lines_of(grid.sent);
+    ASSERT_EQ(lines.size(), 4u) << grid.sent;
+    const auto amounts = [](const std::string& line) {
+        std::vector<std::string> words;
+        std::istringstream stream(line);
+        for (std::string word; stream >> word;)
+            words.push_back(word);
+        return words;
+    };
+    EXPECT_EQ(amounts(lines[0]), (std::vector<std::string>{"100", "100"}));
+    EXPECT_EQ(amounts(lines[1]), (std::vector<std::string>{"250", "350"}));
+    EXPECT_EQ(amounts(lines[2]), (std::vector<std::string>{"5", "355"}));
+    EXPECT_EQ(amounts(lines[3]), (std::vector<std::string>{"Totale", "355"}));
+}
+
+} // namespace
