@@ -216,10 +216,12 @@ private:
         }
         const std::int32_t left = geometry_.x(cell.column);
         const std::int32_t top = geometry_.y(cell.line);
+        // A wrapped text goes on over the band's lines below its own.
+        const std::int32_t bottom =
+            std::max(geometry_.y(cell.line + 1), has(cell.flags, ItemFlag::Wrap) ? geometry_.y(lines_) : 0);
         if (is_larger(cell))
-            return {left, top, right_of(cell, left, cell.width),
-                    std::max(bottom_of(cell, top), geometry_.y(cell.line + 1))};
-        return {left, top, geometry_.x(cell.column + cell.width, true), geometry_.y(cell.line + 1)};
+            return {left, top, right_of(cell, left, cell.width), std::max(bottom_of(cell, top), bottom)};
+        return {left, top, geometry_.x(cell.column + cell.width, true), bottom};
     }
 
     ItemHead head_of(const Cell& cell, std::int32_t kind) const {

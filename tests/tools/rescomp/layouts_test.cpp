@@ -600,12 +600,15 @@ TEST_F(Layouts, TheStandardHeaderOfANarrowPageCutsTheCompanysNameToKeepTheDate) 
     }
 }
 
-TEST_F(Layouts, ATextInALargerFontHasTheRoomOfItsCharacters) {
+TEST_F(Layouts, ATextHasTheRoomOfItsCharactersInItsFontAndAWrappedOneTheBandsLinesBelowIt) {
     compile({"layout FOGL \"Foglio\" fixed\n"
              "band ROFG\n"
              "  \"Fattura\" size=14 mm=10,0\n"
              "  \"Nota\" size=12 at=40\n"
-             "  \"Piccolo\" size=8 at=50\n"});
+             "  \"Piccolo\" size=8 at=50\n"
+             "band NOFG lines=4\n"
+             "  \"Note:\" ; line\n"
+             "  NOTE text 200 width=40 wrap ; CODE text 4 at=50\n"});
     const StoredLayout sheet = layout("FOGL"_cc);
     const StoredBand& band = sheet.band("ROFG"_cc);
     const auto texts = band.of_kind(to_underlying(ItemKind::FixedText));
@@ -619,6 +622,10 @@ TEST_F(Layouts, ATextInALargerFontHasTheRoomOfItsCharacters) {
     EXPECT_EQ(rect(texts[1]), (std::vector<std::int32_t>{39 * 6, 0, 39 * 6 + 29, 14}));
     EXPECT_EQ(rect(texts[2]), (std::vector<std::int32_t>{49 * 6, 0, 56 * 6, 12}));
     EXPECT_EQ(band.head.rect.bottom, 17) << "the band holds them";
+
+    const StoredBand& notes = sheet.band("NOFG"_cc);
+    EXPECT_EQ(rect(&notes.field_item("NOTE"_cc)), (std::vector<std::int32_t>{0, 12, 240, 48}));
+    EXPECT_EQ(rect(&notes.field_item("CODE"_cc)), (std::vector<std::int32_t>{49 * 6, 12, 53 * 6, 24}));
 }
 
 } // namespace
