@@ -125,6 +125,8 @@ public:
         const BandSource& source = *cells_.source;
         check_width();
         const std::int32_t height = band_height();
+        if (height > geometry_.page_height)
+            source::fail(source.where, "the band " + shown(source.code) + " is taller than the page");
         lines_ = std::max(cells_.lines, (height + geometry_.line_height - 1) / geometry_.line_height);
         BandFlag flags = BandFlag::None;
         if (source.bold)

@@ -559,7 +559,8 @@ TEST_F(Layouts, RefusesFaultySources) {
          {"layout LG \"T\"\nband ROG\n  box mm=1,2", "a.res:3: a box has mm=x,y,width,height"},
          {"layout LH \"T\"\nband ROH\n  AAAA text 4 mm=200,0,20", "a.res:3: this lies outside the page"},
          {"layout LI \"T\"\nband ROI detail\nband ROJ detail", "a.res:3: a layout has one detail band"},
-         {"layout LJ \"T\"\nfooter FOJ\nfooter FOK", "a.res:3: a layout has one page footer"}});
+         {"layout LJ \"T\"\nfooter FOJ\nfooter FOK", "a.res:3: a layout has one page footer"},
+         {"layout LK \"T\"\nband ROK lines=70", "a.res:2: the band ROK is taller than the page"}});
 }
 
 } // namespace
