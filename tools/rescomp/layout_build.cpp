@@ -294,11 +294,13 @@ private:
     }
 
     void append_cell(ByteVector& image, const Cell& cell, int width) const {
-        if (cell.bold)
+        // In a bold band the whole image is bold already, and turning it off after one item would end it.
+        const bool bold = cell.bold && !cells_.source->bold;
+        if (bold)
             image.insert(image.end(),
                          {image_escape, to_underlying(ImageCommand::Style), to_underlying(PrintStyle::BoldOn)});
         append_content(image, cell, width);
-        if (cell.bold)
+        if (bold)
             image.insert(image.end(),
                          {image_escape, to_underlying(ImageCommand::Style), to_underlying(PrintStyle::BoldOff)});
     }

@@ -569,7 +569,9 @@ namespace {
 TEST_F(Layouts, APrintedTotalHeadsItsColumnAndIsSetAfterTheBandsOwnLineIsAdded) {
     compile({"layout LIRT \"Estratto\"\n"
              "band RORT detail from DBPN\n"
-             "  MOPN \"Numero\" ; DARE \"Dare\" sum G0 ; G0 \"Saldo\" bold\n"});
+             "  MOPN \"Numero\" ; DARE \"Dare\" sum G0 ; G0 \"Saldo\" bold\n"
+             "band TORT bold\n"
+             "  \"Totale\" bold ; G0 under G0\n"});
     const StoredLayout list = layout("LIRT"_cc);
     EXPECT_PRED_FORMAT2(testing::IsSubstring, "    Numero              Dare             Saldo\n",
                         list.band("HDRT"_cc).grid());
@@ -583,6 +585,10 @@ TEST_F(Layouts, APrintedTotalHeadsItsColumnAndIsSetAfterTheBandsOwnLineIsAdded) 
     const ByteVector bold_total = {image_escape, to_underlying(ImageCommand::Style), to_underlying(PrintStyle::BoldOn),
                                    image_escape, to_underlying(ImageCommand::Field)};
     EXPECT_NE(std::ranges::search(row.image, bold_total).begin(), row.image.end());
+    // In a bold band, which is bold as a whole, an item does not turn bold off.
+    const ByteVector& total = list.band("TORT"_cc).image;
+    const ByteVector style = {image_escape, to_underlying(ImageCommand::Style)};
+    EXPECT_EQ(std::ranges::search(total, style).begin(), total.end());
 }
 
 TEST_F(Layouts, TheStandardHeaderOfANarrowPageCutsTheCompanysNameToKeepTheDate) {
