@@ -143,7 +143,8 @@ public:
             const std::int32_t top = source.at_line ? geometry_.y(*source.at_line)
                                                     : static_cast<std::int32_t>(std::lround(*source.at_mm * 72 / 25.4));
             rect = {0, top, 0, top + std::max(height, 1)};
-            line = source.at_line.value_or(geometry_.line_at(top));
+            // A character grid counts its lines from 1: the band that stands 20 lines below the top is on line 21.
+            line = source.at_line.value_or(geometry_.line_at(top)) + 1;
             flags |= BandFlag::ByLines;
             if (top + height > geometry_.page_height)
                 source::fail(source.where, "the band " + shown(source.code) + " ends below the page");

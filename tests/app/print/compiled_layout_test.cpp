@@ -8,6 +8,7 @@
 #include "tools/recgen/declarations.h"
 #include "tools/rescomp/compilation.h"
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -109,6 +110,33 @@ TEST_F(CompiledLayout, ARunningTotalCountsTheLineThatPrintsIt) {
     EXPECT_EQ(amounts(lines[1]), (std::vector<std::string>{"250", "350"}));
     EXPECT_EQ(amounts(lines[2]), (std::vector<std::string>{"5", "355"}));
     EXPECT_EQ(amounts(lines[3]), (std::vector<std::string>{"Totale", "355"}));
+}
+
+TEST_F(CompiledLayout, AFormPrintsItsBandsAtTheirLinesWithEachElementAndItsZeros) {
+    load("layout FORM \"Modulo\" fixed lines=8\n"
+         "band ROFM at=2\n"
+         "  RATE count=3 int 4\n"
+         "  line\n"
+         "  NUMB int 4 zero ; NUMB at=20 ; HELD text 4 hidden\n"
+         "footer FOFM\n"
+         "  \"Fine\" ; page\n",
+         "FORM"_cc);
+    start();
+    BandReference row;
+    ASSERT_OK(PMGetBandRecord(job, "ROFM"_cc, row));
+    const std::array<Int16, 3> rates = {7, 0, 12};
+    std::memcpy(row.record.record.data(), rates.data(), sizeof rates);
+    ASSERT_OK(PMPrintBand(job, "ROFM"_cc));
+    ASSERT_OK(PMPrintPageFooter(job, FooterFlag::None));
+    ASSERT_OK(PMEndPage(job));
+    ASSERT_OK(PMEndJob(job));
+    // At line 3, two lines below the top as on the page; a zero element is blank, the field that says `zero` is not.
+    std::vector<std::string> lines;
+    std::istringstream stream(grid.sent);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line.erase(line.find_last_not_of(' ') + 1));
+    lines.resize(7);
+    EXPECT_EQ(lines, (std::vector<std::string>{"", "", "   7        12", "   0", "", "", "Fine     1"})) << grid.sent;
 }
 
 } // namespace

@@ -391,7 +391,7 @@ TEST_F(Layouts, FixedFormsPlaceByAPictureOfTheBandOrByMillimetres) {
 
     const StoredBand& row = form.band("ROFT"_cc);
     EXPECT_EQ(row.head.flags, BandFlag::ByLines);
-    EXPECT_EQ(row.head.line, 20);
+    EXPECT_EQ(row.head.line, 21) << "20 lines below the top, on a grid that counts from 1";
     EXPECT_EQ(row.head.rect.top, 20 * 12);
     const StoredItem& text = row.field_item("DESC"_cc);
     EXPECT_EQ(text.head.rect.left, 57) << "20 mm";
@@ -560,7 +560,8 @@ TEST_F(Layouts, RefusesFaultySources) {
          {"layout LH \"T\"\nband ROH\n  AAAA text 4 mm=200,0,20", "a.res:3: this lies outside the page"},
          {"layout LI \"T\"\nband ROI detail\nband ROJ detail", "a.res:3: a layout has one detail band"},
          {"layout LJ \"T\"\nfooter FOJ\nfooter FOK", "a.res:3: a layout has one page footer"},
-         {"layout LK \"T\"\nband ROK lines=70", "a.res:2: the band ROK is taller than the page"}});
+         {"layout LK \"T\"\nband ROK lines=70", "a.res:2: the band ROK is taller than the page"},
+         {"layout LM \"T\"\nheader HDM \"Dal {DADA:date}\"\n  \"Elenco\"", "a.res:2: a header with lines of its own"}});
 }
 
 } // namespace
