@@ -327,8 +327,9 @@ private:
         const std::uint32_t format = FieldFormat::from_word(cell.format & 0xFFFF'FFFF).with_width(width).word();
         const auto field = std::ranges::find(cells_.fields, cell.field, &CellField::number);
         std::vector<std::uint32_t> path;
-        if (field != cells_.fields.end() && field->halves != FourCharCode::None) {
-            // A character printer has no currency of its own: it prints the half of the print's currency.
+        if (field != cells_.fields.end() && field->halves != FourCharCode::None && !cell.steps.empty()) {
+            // An element of a pair: the half of the print's currency. The pair itself prints as its item shows it,
+            // that half at that currency's decimals.
             path = {static_cast<std::uint32_t>(field->halves_number), FieldKey(IndexVariable::E).value()};
         } else if (!cell.steps.empty()) {
             path.push_back(static_cast<std::uint32_t>(cell.field));

@@ -139,4 +139,35 @@ TEST_F(CompiledLayout, AFormPrintsItsBandsAtTheirLinesWithEachElementAndItsZeros
     EXPECT_EQ(lines, (std::vector<std::string>{"", "", "   7        12", "   0", "", "", "Fine     1"})) << grid.sent;
 }
 
+TEST_F(CompiledLayout, OnAGridAChoiceShowsItsEntryAndAPairTheHalfOfThePrintsCurrencyAtItsDecimals) {
+    PMSetItemTextServices({.amount_decimals = [](int currency) { return currency == 2 ? 2 : 0; },
+                           .list_entry =
+                               [](FourCharCode list, std::int32_t entry) {
+                                   return list == "lpag"_cc && entry == 2 ? std::string("Bonifico") : std::string();
+                               }});
+    load("layout LIPG \"Pagamenti\" noheader\nband ROPG\n  TIPO choice lpag ; IMPO pair\n", "LIPG"_cc);
+    start();
+    BandReference row;
+    ASSERT_OK(PMGetBandRecord(job, "ROPG"_cc, row));
+    const Int16 kind = 2;
+    AmountPair pair{};
+    ASSERT_OK(DNFromLong(2, 1500, DecimalRef(writable_bytes_of(pair.first))));
+    ASSERT_OK(DNFromLong(2, 774, DecimalRef(writable_bytes_of(pair.second))));
+    std::memcpy(row.record.record.data(), &kind, sizeof kind);
+    std::memcpy(row.record.record.data() + sizeof kind, &pair, sizeof pair);
+    const std::int32_t previous = FVGetIndexVariable(IndexVariable::E);
+    for (const int currency : {1, 2}) {
+        FVSetIndexVariable(IndexVariable::E, currency);
+        ASSERT_OK(PMPrintBand(job, "ROPG"_cc));
+    }
+    FVSetIndexVariable(IndexVariable::E, previous);
+    PMSetItemTextServices({});
+    ASSERT_OK(PMEndPage(job));
+    ASSERT_OK(PMEndJob(job));
+    // The choice in its 20 columns, the pair in its 17 after a blank.
+    EXPECT_EQ(lines_of(grid.sent), (std::vector<std::string>{"Bonifico" + std::string(25, ' ') + "1.500",
+                                                             "Bonifico" + std::string(24, ' ') + "774,00"}))
+        << grid.sent;
+}
+
 } // namespace

@@ -345,13 +345,17 @@ TEST_F(Layouts, ChoicesPrintTheirListEntryAndPairsTheHalfOfThePrintsCurrency) {
     EXPECT_EQ(row.fields[2].id, "~MOI"_cc) << "the pair's halves, over its bytes";
     EXPECT_EQ(row.fields[2].offset, row.fields[1].offset);
     EXPECT_EQ(row.fields[2].count, 2);
-    // A character printer prints the half that the index variable E chooses.
-    EXPECT_EQ(row.grid(), "MOTI..... ~MOI.............\n");
-    const std::uint32_t e = FieldKey(IndexVariable::E).value();
-    const ByteVector by_currency = {3, static_cast<std::uint8_t>(e >> 24), static_cast<std::uint8_t>(e >> 16),
-                                    static_cast<std::uint8_t>(e >> 8), static_cast<std::uint8_t>(e)};
-    EXPECT_NE(std::ranges::search(row.image, by_currency).begin(), row.image.end());
+    // A character printer prints a pair as its item shows it, and an element of one as the half that the index
+    // variable E chooses.
+    EXPECT_EQ(row.grid(), "MOTI..... MOIM.............\n");
     const StoredBand& total = list.band("TOPA"_cc);
+    const auto halves = std::ranges::find_if(total.fields, [](const FormField& f) { return f.id.get() == "~MOI"_cc; });
+    ASSERT_NE(halves, total.fields.end());
+    const std::uint32_t e = FieldKey(IndexVariable::E).value();
+    const ByteVector by_currency = {static_cast<std::uint8_t>(halves - total.fields.begin() + 1),
+                                    static_cast<std::uint8_t>(e >> 24), static_cast<std::uint8_t>(e >> 16),
+                                    static_cast<std::uint8_t>(e >> 8), static_cast<std::uint8_t>(e)};
+    EXPECT_NE(std::ranges::search(total.image, by_currency).begin(), total.image.end()) << total.grid();
     EXPECT_EQ(total.field_item("G1  "_cc).head.rect.left, row.field_item("MOIM"_cc).head.rect.left);
     // Totals of a pair add the half of the print's currency, and a total under a pair is a pair itself.
     const auto sums = row.of_kind(to_underlying(ItemKind::Expression));
