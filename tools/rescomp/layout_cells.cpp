@@ -463,7 +463,8 @@ private:
                 band_.width = std::max(band_.width, column_);
             }
             if (flows && detail_ == nullptr)
-                band_.columns.emplace_back(field.code, ColumnPlace{.column = taken_.back().first,
+                band_.columns.emplace_back(field.code, ColumnPlace{.line = line_,
+                                                                   .column = taken_.back().first,
                                                                    .width = taken_.back().end - taken_.back().first,
                                                                    .format = cell.format,
                                                                    .title = title,

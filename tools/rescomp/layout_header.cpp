@@ -3,6 +3,7 @@
 #include "tools/rescomp/window_record.h"
 
 #include <algorithm>
+#include <set>
 
 namespace rescomp {
 
@@ -190,13 +191,19 @@ CellBand standard_header(const LayoutSource& layout, const BandSource& band, con
         line += extra->lines;
     }
 
-    if (detail &&
-        std::ranges::any_of(detail->columns, [](const auto& column) { return !column.second.title.empty(); })) {
+    // The headings, a line of them for each line of the detail band that has titled columns.
+    if (detail) {
+        std::set<int> lines;
         for (const auto& [code, place] : detail->columns)
             if (!place.title.empty())
-                text(line, place.column, place.width, place.title.substr(0, static_cast<std::size_t>(place.width)),
-                     place.format & alignment_bits);
-        ++line;
+                lines.insert(place.line);
+        for (const int detail_line : lines) {
+            for (const auto& [code, place] : detail->columns)
+                if (!place.title.empty() && place.line == detail_line)
+                    text(line, place.column, place.width, place.title.substr(0, static_cast<std::size_t>(place.width)),
+                         place.format & alignment_bits);
+            ++line;
+        }
     }
     header.cells.push_back({.where = where, .kind = CellKind::Rule, .line = line});
     header.lines = line + 1;

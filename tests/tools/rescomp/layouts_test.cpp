@@ -575,10 +575,13 @@ TEST_F(Layouts, APrintedTotalHeadsItsColumnAndIsSetAfterTheBandsOwnLineIsAdded) 
     compile({"layout LIRT \"Estratto\"\n"
              "band RORT detail from DBPN\n"
              "  MOPN \"Numero\" ; DARE \"Dare\" sum G0 ; G0 \"Saldo\" bold\n"
+             "  line ; DESC \"Causale\" at=5\n"
              "band TORT bold\n"
              "  \"Totale\" bold ; G0 under G0\n"});
     const StoredLayout list = layout("LIRT"_cc);
-    EXPECT_PRED_FORMAT2(testing::IsSubstring, "    Numero              Dare             Saldo\n",
+    // Each line of the detail band has its line of headings.
+    EXPECT_PRED_FORMAT2(testing::IsSubstring,
+                        "    Numero              Dare             Saldo\n    Causale" + std::string(33, ' ') + "\n---",
                         list.band("HDRT"_cc).grid());
     const StoredBand& row = list.band("RORT"_cc);
     const auto programs = row.of_kind(to_underlying(ItemKind::Expression));
