@@ -82,16 +82,21 @@ private:
     bool is_open_ = false;
 };
 
-TEST_F(CompiledLayout, ARunningTotalCountsTheLineThatPrintsIt) {
+TEST_F(CompiledLayout, ARunningTotalCountsTheLineThatPrintsItAndAConditionalOneTheLinesThatMeetIt) {
     load("layout LISA \"Saldi\" noheader\n"
          "band ROSA detail\n"
-         "  IMPO amount \"Importo\" sum G0 ; G0 \"Saldo\"\n"
+         "  KIND int 1 hidden\n"
+         "  IMPO amount \"Importo\" sum G0 sum G1 if \"KIND == 1\" ; G0 \"Saldo\"\n"
          "band TOSA\n"
-         "  \"Totale\" ; G0 under G0\n",
+         "  \"Totale\" ; G0 under G0 ; G1\n",
          "LISA"_cc);
     start();
-    for (const int units : {100, 250, 5}) {
+    for (const auto& [units, kind] : {std::pair{100, 1}, {250, 0}, {5, 1}}) {
         set_amount(job, "ROSA"_cc, "IMPO"_cc, units);
+        BandReference row;
+        ASSERT_OK(PMGetBandRecord(job, "ROSA"_cc, row));
+        const Int16 stored = static_cast<std::int16_t>(kind);
+        std::memcpy(row.record.record.data(), &stored, sizeof stored);
         ASSERT_OK(PMPrintBand(job, detail_band));
     }
     ASSERT_OK(PMPrintBand(job, "TOSA"_cc));
@@ -109,7 +114,7 @@ TEST_F(CompiledLayout, ARunningTotalCountsTheLineThatPrintsIt) {
     EXPECT_EQ(amounts(lines[0]), (std::vector<std::string>{"100", "100"}));
     EXPECT_EQ(amounts(lines[1]), (std::vector<std::string>{"250", "350"}));
     EXPECT_EQ(amounts(lines[2]), (std::vector<std::string>{"5", "355"}));
-    EXPECT_EQ(amounts(lines[3]), (std::vector<std::string>{"Totale", "355"}));
+    EXPECT_EQ(amounts(lines[3]), (std::vector<std::string>{"Totale", "355", "105"}));
 }
 
 TEST_F(CompiledLayout, AFormPrintsItsBandsAtTheirLinesWithEachElementAndItsZeros) {
