@@ -244,7 +244,8 @@ const BandSource* Layouts::find_band(const LayoutSource& within, const std::stri
         const auto found = std::ranges::find(layouts_, code, &LayoutSource::code);
         if (found == layouts_.end())
             source::fail(where, "there is no layout " + shown(code));
-        layout = &derive(*found);
+        // A band of the layout being made, named with its layout, is one of its own.
+        layout = &*found == &within ? &within : &derive(*found);
         band = reference.substr(point + 1);
     }
     const FourCharCode code = source::to_code(band, where);

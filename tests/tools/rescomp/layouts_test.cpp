@@ -448,7 +448,8 @@ TEST_F(Layouts, ALayoutOrABandIsMadeFromAnotherWithChanges) {
              "  drop MOPN\n"
              "  MODT\n"
              "band ROD2 like=RODC bold\n"
-             "  drop MODT\n"});
+             "  drop MODT\n"
+             "band ROD3 like=DOC2.ROD2\n"});
     const StoredLayout invoice = layout("DOC1"_cc);
     const StoredLayout credit = layout("DOC2"_cc);
     EXPECT_EQ(invoice.head.version, 3u);
@@ -459,6 +460,7 @@ TEST_F(Layouts, ALayoutOrABandIsMadeFromAnotherWithChanges) {
     EXPECT_EQ(credit.band("RODC"_cc).grid(), "DESC" + std::string(16, '.') + " DARE............. MODT......\n");
     EXPECT_EQ(credit.band("ROD2"_cc).grid(), "DESC" + std::string(16, '.') + " DARE.............\n");
     EXPECT_TRUE(has(credit.band("ROD2"_cc).head.flags, BandFlag::Bold));
+    EXPECT_EQ(credit.band("ROD3"_cc).grid(), credit.band("ROD2"_cc).grid()) << "named with its own layout";
     EXPECT_EQ(credit.band("TODC"_cc).grid(), std::string(32, ' ') + "Totale\n") << "at the right of the moved column";
     EXPECT_EQ(credit.head.page_header, "HDC2"_cc);
 }
