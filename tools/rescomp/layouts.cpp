@@ -190,7 +190,7 @@ void Layouts::read_band(const source::Node& node, LayoutSource& layout, Compilat
         band.body.push_back(&child);
     // A header is the standard one unless it has lines of its own; `standard` keeps it with them below.
     band.standard = band.role == BandRole::Header && ((band.body.empty() && !like) || standard);
-    if (band.subtitle && !band.standard)
+    if (band.subtitle && !band.standard && !like)
         line.fail("a header with lines of its own shows no subtitle; say `standard` to keep the standard header");
     if (like)
         pending_likes_.push_back({&layout, band.code, *like});

@@ -311,13 +311,16 @@ TEST_F(Layouts, AHeaderOfItsOwnReplacesTheStandardOneOrGoesUnderItsSubtitle) {
              "header HDP2 standard \"{TITO:text 8 as=title}\"\n"
              "  \"Letti\" ; LETT int 4 as=read\n"
              "band ROP2\n"
-             "  CODE text 4 \"Cod.\"\n"});
+             "  CODE text 4 \"Cod.\"\n"
+             "header HDP3 spare like=HDP2 \"{ALTR:text 5}\"\n"});
     const StoredLayout first = layout("LIP1"_cc);
     const StoredBand& own = first.band("HDP1"_cc);
     EXPECT_EQ(own.grid(), "Elenco 99999\n");
     EXPECT_EQ(own.fields.size(), 0u);
     const std::string standard = layout("LIP2"_cc).band("HDP2"_cc).grid();
     EXPECT_PRED_FORMAT2(testing::IsSubstring, "TITO....\nLetti LETT\nCod.\n---", standard);
+    EXPECT_PRED_FORMAT2(testing::IsSubstring, "ALTR.\nLetti LETT\nCod.\n---", layout("LIP2"_cc).band("HDP3"_cc).grid())
+        << "a header made like another with a subtitle of its own";
     EXPECT_PRED_FORMAT2(testing::IsSubstring,
                         "struct Hdp2 {\n    Text<10> archive{};\n    Text<40> company{};\n    Text<8> title{};\n"
                         "    Int16 read{};",
