@@ -58,6 +58,21 @@ ErrorCode put_text(PrintContext& job, CharacterGrid& grid, std::string_view text
     return ok;
 }
 
+/// The band's item of the field that the image numbers, when the value alone does not say how it shows: a choice
+/// shows the entry of its list, a pair the half of the print's currency at that currency's decimals.
+const PrintItem* shown_by_item(const PrintBand& band, FieldKey key) {
+    if (key.is_code() || key.value() == 0 || key.value() > band.fields.size())
+        return nullptr;
+    const FieldKey code(band.fields[key.value() - 1].id.get());
+    for (const PrintItem& item : band.items) {
+        const std::span<const FieldKey> steps = item.path.steps();
+        if (item.is_field() && steps.size() == 1 && (steps.front() == key || steps.front() == code) &&
+            has(item.extras, FieldExtra::TextList | FieldExtra::AmountPair))
+            return &item;
+    }
+    return nullptr;
+}
+
 ErrorCode run_command(PrintContext& job, CharacterGrid& grid, const PrintBand& band, ByteView image, std::size_t at) {
     switch (static_cast<ImageCommand>(image[at])) {
         case ImageCommand::Literal1: return grid.put(job, image_escape);
@@ -68,10 +83,15 @@ ErrorCode run_command(PrintContext& job, CharacterGrid& grid, const PrintBand& b
         case ImageCommand::MoveTo: return grid.move_to(job, image[at + 1], image[at + 2]);
         case ImageCommand::MoveBy: return grid.move_to(job, grid.line() + image[at + 1], grid.column() + image[at + 2]);
         case ImageCommand::Style: return grid.style(job, static_cast<PrintStyle>(image[at + 1]));
-        case ImageCommand::Field:
-            return put_text(job, grid,
-                            format_band_value(job, band, FieldKey(big_endian_u16(image, at + 5)), {},
-                                              little_endian_u32(image, at + 1)));
+        case ImageCommand::Field: {
+            const FieldKey key(big_endian_u16(image, at + 5));
+            if (const PrintItem* item = shown_by_item(band, key)) {
+                PrintItem shown = *item;
+                shown.head.format = little_endian_u32(image, at + 1);
+                return put_text(job, grid, PMFormatItem(job, band, shown));
+            }
+            return put_text(job, grid, format_band_value(job, band, key, {}, little_endian_u32(image, at + 1)));
+        }
         case ImageCommand::NestedField: {
             const std::size_t count = image[at + 5];
             if (count == 0)

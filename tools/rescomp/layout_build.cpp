@@ -125,6 +125,8 @@ public:
         const BandSource& source = *cells_.source;
         check_width();
         const std::int32_t height = band_height();
+        if (height > geometry_.page_height)
+            source::fail(source.where, "the band " + shown(source.code) + " is taller than the page");
         lines_ = std::max(cells_.lines, (height + geometry_.line_height - 1) / geometry_.line_height);
         BandFlag flags = BandFlag::None;
         if (source.bold)
@@ -141,7 +143,8 @@ public:
             const std::int32_t top = source.at_line ? geometry_.y(*source.at_line)
                                                     : static_cast<std::int32_t>(std::lround(*source.at_mm * 72 / 25.4));
             rect = {0, top, 0, top + std::max(height, 1)};
-            line = source.at_line.value_or(geometry_.line_at(top));
+            // A character grid counts its lines from 1: the band that stands 20 lines below the top is on line 21.
+            line = source.at_line.value_or(geometry_.line_at(top)) + 1;
             flags |= BandFlag::ByLines;
             if (top + height > geometry_.page_height)
                 source::fail(source.where, "the band " + shown(source.code) + " ends below the page");
@@ -176,20 +179,37 @@ private:
     std::int32_t band_height() const {
         std::int32_t height = geometry_.y(cells_.lines);
         for (const Cell& cell : cells_.cells)
-            if (cell.points)
+            if (cell.points || is_larger(cell))
                 height = std::max<std::int32_t>(height, rect_of(cell).bottom);
         if (cells_.source->height_mm)
             height = std::max(height, static_cast<std::int32_t>(std::lround(*cells_.source->height_mm * 72 / 25.4)));
         return height;
     }
 
+    /// A text or a value in a font larger than the band's, whose characters need more room than the band's columns.
+    bool is_larger(const Cell& cell) const {
+        return (cell.kind == CellKind::Text || cell.kind == CellKind::Field || cell.kind == CellKind::Special) &&
+               cell.font_size > geometry_.font_size;
+    }
+
+    /// The room of `width` characters from `left`, and of a line from `top`, in the cell's own font.
+    std::int32_t right_of(const Cell& cell, std::int32_t left, int width) const {
+        if (!is_larger(cell))
+            return left + geometry_.x(width, true);
+        return left + static_cast<std::int32_t>(std::ceil(width * cell.font_size * mono_advance - 0.001));
+    }
+    std::int32_t bottom_of(const Cell& cell, std::int32_t top) const {
+        return top +
+               (is_larger(cell) ? static_cast<std::int32_t>(std::lround(cell.font_size * 1.2)) : geometry_.line_height);
+    }
+
     StoredRect rect_of(const Cell& cell) const {
         if (cell.points) {
             StoredRect rect = *cell.points;
             if (rect.right == width_from_characters)
-                rect.right = rect.left + geometry_.x(cell.width, true);
+                rect.right = right_of(cell, rect.left, cell.width);
             if (rect.bottom == width_from_characters)
-                rect.bottom = rect.top + geometry_.line_height;
+                rect.bottom = bottom_of(cell, rect.top);
             return rect;
         }
         if (cell.kind == CellKind::Rule) {
@@ -197,8 +217,14 @@ private:
             const int end = cell.width > 0 ? cell.column + cell.width : geometry_.columns;
             return {geometry_.x(cell.column), middle, geometry_.x(end, true), middle};
         }
-        return {geometry_.x(cell.column), geometry_.y(cell.line), geometry_.x(cell.column + cell.width, true),
-                geometry_.y(cell.line + 1)};
+        const std::int32_t left = geometry_.x(cell.column);
+        const std::int32_t top = geometry_.y(cell.line);
+        // A wrapped text goes on over the band's lines below its own.
+        const std::int32_t bottom =
+            std::max(geometry_.y(cell.line + 1), has(cell.flags, ItemFlag::Wrap) ? geometry_.y(lines_) : 0);
+        if (is_larger(cell))
+            return {left, top, right_of(cell, left, cell.width), std::max(bottom_of(cell, top), bottom)};
+        return {left, top, geometry_.x(cell.column + cell.width, true), bottom};
     }
 
     ItemHead head_of(const Cell& cell, std::int32_t kind) const {
@@ -269,16 +295,20 @@ private:
     }
 
     void append_cell(ByteVector& image, const Cell& cell, int width) const {
+        // In a bold band the whole image is bold already, and turning it off after one item would end it.
+        const bool bold = cell.bold && !cells_.source->bold;
+        if (bold)
+            image.insert(image.end(),
+                         {image_escape, to_underlying(ImageCommand::Style), to_underlying(PrintStyle::BoldOn)});
+        append_content(image, cell, width);
+        if (bold)
+            image.insert(image.end(),
+                         {image_escape, to_underlying(ImageCommand::Style), to_underlying(PrintStyle::BoldOff)});
+    }
+
+    void append_content(ByteVector& image, const Cell& cell, int width) const {
         switch (cell.kind) {
-            case CellKind::Text:
-                if (cell.bold)
-                    image.insert(image.end(),
-                                 {image_escape, to_underlying(ImageCommand::Style), to_underlying(PrintStyle::BoldOn)});
-                append_characters(image, aligned(cell.text, width, cell.format));
-                if (cell.bold)
-                    image.insert(image.end(), {image_escape, to_underlying(ImageCommand::Style),
-                                               to_underlying(PrintStyle::BoldOff)});
-                break;
+            case CellKind::Text: append_characters(image, aligned(cell.text, width, cell.format)); break;
             case CellKind::Rule: append_blanks(image, width, '-'); break;
             case CellKind::Special: {
                 const std::uint16_t id = cell.special == ItemKind::PageNumber  ? image_page_number
@@ -297,8 +327,9 @@ private:
         const std::uint32_t format = FieldFormat::from_word(cell.format & 0xFFFF'FFFF).with_width(width).word();
         const auto field = std::ranges::find(cells_.fields, cell.field, &CellField::number);
         std::vector<std::uint32_t> path;
-        if (field != cells_.fields.end() && field->halves != FourCharCode::None) {
-            // A character printer has no currency of its own: it prints the half of the print's currency.
+        if (field != cells_.fields.end() && field->halves != FourCharCode::None && !cell.steps.empty()) {
+            // An element of a pair: the half of the print's currency. The pair itself prints as its item shows it,
+            // that half at that currency's decimals.
             path = {static_cast<std::uint32_t>(field->halves_number), FieldKey(IndexVariable::E).value()};
         } else if (!cell.steps.empty()) {
             path.push_back(static_cast<std::uint32_t>(cell.field));

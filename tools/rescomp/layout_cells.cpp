@@ -43,8 +43,16 @@ public:
             add_rule(source_.where, 0);
         for (const source::Node* node : source_.body)
             read_line(*node);
-        for (const PendingSum& sum : sums_)
-            add_expression(sum.where, sum.variable, sum.program);
+        // The totals add the band's values before anything prints, so that a total printed in the same band counts
+        // its own line.
+        std::vector<Cell> sums;
+        for (PendingSum& sum : sums_)
+            sums.push_back({.where = sum.where,
+                            .kind = CellKind::Expression,
+                            .name = sum.variable,
+                            .program = std::move(sum.program)});
+        band_.cells.insert(band_.cells.begin(), std::make_move_iterator(sums.begin()),
+                           std::make_move_iterator(sums.end()));
         if (source_.rule_below)
             add_rule(source_.where, used_lines());
         band_.lines = used_lines();
@@ -360,7 +368,7 @@ private:
     const CellField& variable_field(const std::string& variable, const Attributes& a, const source::Location& where) {
         const ColumnPlace* under = a.under ? (detail_ ? detail_ : &band_)->column(*a.under) : nullptr;
         const CellField* under_field = a.under && detail_ ? detail_->find(*a.under) : nullptr;
-        CellField field{.code = code_from_text(variable)};
+        CellField field{.code = code_from_text(variable), .title = a.title.value_or("")};
         if (variable[0] == 'S') {
             field.type = Type::Text;
             field.size = a.width.value_or(under ? under->width : 40);
@@ -442,7 +450,8 @@ private:
             }
             // A column is as wide as its heading, so that a band made like the detail lines up with it.
             const bool flows = !a.mm && !a.under;
-            const int title_width = flows ? text_width(field.title) : 0;
+            const std::string& title = a.title ? *a.title : field.title;
+            const int title_width = flows ? text_width(title) : 0;
             place(cell, a, width);
             if (title_width > cell.width) {
                 // A number stays at the right of the wider column.
@@ -454,10 +463,11 @@ private:
                 band_.width = std::max(band_.width, column_);
             }
             if (flows && detail_ == nullptr)
-                band_.columns.emplace_back(field.code, ColumnPlace{.column = taken_.back().first,
+                band_.columns.emplace_back(field.code, ColumnPlace{.line = line_,
+                                                                   .column = taken_.back().first,
                                                                    .width = taken_.back().end - taken_.back().first,
                                                                    .format = cell.format,
-                                                                   .title = field.title,
+                                                                   .title = title,
                                                                    .field = field.number});
             push(cell);
         }

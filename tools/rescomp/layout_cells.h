@@ -101,6 +101,7 @@ struct Cell {
 
 /// Where a column of the detail band prints, for the headings and for what is written `under` it.
 struct ColumnPlace {
+    int line = 0; ///< of the detail band
     int column = 0;
     int width = 0;
     std::uint32_t format = 0;

@@ -3,6 +3,7 @@
 #include "tools/rescomp/window_record.h"
 
 #include <algorithm>
+#include <set>
 
 namespace rescomp {
 
@@ -142,9 +143,14 @@ CellBand standard_header(const LayoutSource& layout, const BandSource& band, con
         header, {.code = "ARCH"_cc, .type = Type::Text, .size = 10, .format = FieldFormat(10)}, "archive", where);
     const int company = add_record_field(
         header, {.code = "UTRS"_cc, .type = Type::Text, .size = 40, .format = FieldFormat(40)}, "company", where);
+    // On a narrow page the company's name gives way to the date, and the date to the archive's name.
+    const int date_column = columns - 21;
+    const int company_width = std::min(40, date_column - 12);
     field(0, 0, archive, FieldFormat(10));
-    field(0, 11, company, FieldFormat(40));
-    special(0, columns - 21, ItemKind::PrintDate, recgen::default_format(Type::Date, 2));
+    if (company_width > 0)
+        field(0, 11, company, FieldFormat(static_cast<std::size_t>(company_width)));
+    if (date_column >= 11)
+        special(0, date_column, ItemKind::PrintDate, recgen::default_format(Type::Date, 2));
     text(0, columns - 10, 4, "Pag.", 0);
     special(0, columns - 5, ItemKind::PageNumber, FieldFormat(5, FormatFlag::AlignRight));
 
@@ -185,13 +191,19 @@ CellBand standard_header(const LayoutSource& layout, const BandSource& band, con
         line += extra->lines;
     }
 
-    if (detail &&
-        std::ranges::any_of(detail->columns, [](const auto& column) { return !column.second.title.empty(); })) {
+    // The headings, a line of them for each line of the detail band that has titled columns.
+    if (detail) {
+        std::set<int> lines;
         for (const auto& [code, place] : detail->columns)
             if (!place.title.empty())
-                text(line, place.column, place.width, place.title.substr(0, static_cast<std::size_t>(place.width)),
-                     place.format & alignment_bits);
-        ++line;
+                lines.insert(place.line);
+        for (const int detail_line : lines) {
+            for (const auto& [code, place] : detail->columns)
+                if (!place.title.empty() && place.line == detail_line)
+                    text(line, place.column, place.width, place.title.substr(0, static_cast<std::size_t>(place.width)),
+                         place.format & alignment_bits);
+            ++line;
+        }
     }
     header.cells.push_back({.where = where, .kind = CellKind::Rule, .line = line});
     header.lines = line + 1;

@@ -190,6 +190,8 @@ void Layouts::read_band(const source::Node& node, LayoutSource& layout, Compilat
         band.body.push_back(&child);
     // A header is the standard one unless it has lines of its own; `standard` keeps it with them below.
     band.standard = band.role == BandRole::Header && ((band.body.empty() && !like) || standard);
+    if (band.subtitle && !band.standard && !like)
+        line.fail("a header with lines of its own shows no subtitle; say `standard` to keep the standard header");
     if (like)
         pending_likes_.push_back({&layout, band.code, *like});
     layout.bands.push_back(std::move(band));
@@ -242,7 +244,8 @@ const BandSource* Layouts::find_band(const LayoutSource& within, const std::stri
         const auto found = std::ranges::find(layouts_, code, &LayoutSource::code);
         if (found == layouts_.end())
             source::fail(where, "there is no layout " + shown(code));
-        layout = &derive(*found);
+        // A band of the layout being made, named with its layout, is one of its own.
+        layout = &*found == &within ? &within : &derive(*found);
         band = reference.substr(point + 1);
     }
     const FourCharCode code = source::to_code(band, where);

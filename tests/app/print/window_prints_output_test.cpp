@@ -137,12 +137,11 @@ TEST_F(WindowPrintOutput, AnImportOutcomePrintsItsCountsTitleAndALinePerRecord) 
     add(2, article("VT-0003", "Rondella"));
     add(3, article("VT-0004", "Bullone"));
     add(-5, article("VT-0005", "Chiodo"));
-    log.counters[3] = 70'000; // as a long import counts them
+    log.counters[0] = 2'000'000'000; // a count of 32 bits prints in full, and a zero as 0
     const std::vector<std::string> lines = print_to_text([&] { return print_import_report(log, false, false); });
     EXPECT_THAT(lines, testing::Contains(HasSubstr("Record importati, modificati e respinti")));
-    EXPECT_THAT(lines, testing::Contains(AllOf(HasSubstr("Importati        0"), HasSubstr("Respinti        1"),
-                                               HasSubstr("Modificati        3"), HasSubstr("Non modificati    70000"),
-                                               HasSubstr("Non cancellati        0"))))
+    EXPECT_THAT(lines, testing::Contains(AllOf(HasSubstr("Importati 2000000000"), HasSubstr("Respinti          1"),
+                                               HasSubstr("Modificati          3"), HasSubstr("Cancellati          0"))))
         << testing::PrintToString(lines);
     EXPECT_THAT(lines, testing::Contains(AllOf(HasSubstr("Modificato     "), HasSubstr("Articoli"),
                                                HasSubstr("VT-0001"), HasSubstr("Vite svasata"), HasSubstr("12"))));

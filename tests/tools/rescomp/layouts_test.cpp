@@ -311,13 +311,16 @@ TEST_F(Layouts, AHeaderOfItsOwnReplacesTheStandardOneOrGoesUnderItsSubtitle) {
              "header HDP2 standard \"{TITO:text 8 as=title}\"\n"
              "  \"Letti\" ; LETT int 4 as=read\n"
              "band ROP2\n"
-             "  CODE text 4 \"Cod.\"\n"});
+             "  CODE text 4 \"Cod.\"\n"
+             "header HDP3 spare like=HDP2 \"{ALTR:text 5}\"\n"});
     const StoredLayout first = layout("LIP1"_cc);
     const StoredBand& own = first.band("HDP1"_cc);
     EXPECT_EQ(own.grid(), "Elenco 99999\n");
     EXPECT_EQ(own.fields.size(), 0u);
     const std::string standard = layout("LIP2"_cc).band("HDP2"_cc).grid();
     EXPECT_PRED_FORMAT2(testing::IsSubstring, "TITO....\nLetti LETT\nCod.\n---", standard);
+    EXPECT_PRED_FORMAT2(testing::IsSubstring, "ALTR.\nLetti LETT\nCod.\n---", layout("LIP2"_cc).band("HDP3"_cc).grid())
+        << "a header made like another with a subtitle of its own";
     EXPECT_PRED_FORMAT2(testing::IsSubstring,
                         "struct Hdp2 {\n    Text<10> archive{};\n    Text<40> company{};\n    Text<8> title{};\n"
                         "    Int16 read{};",
@@ -345,13 +348,17 @@ TEST_F(Layouts, ChoicesPrintTheirListEntryAndPairsTheHalfOfThePrintsCurrency) {
     EXPECT_EQ(row.fields[2].id, "~MOI"_cc) << "the pair's halves, over its bytes";
     EXPECT_EQ(row.fields[2].offset, row.fields[1].offset);
     EXPECT_EQ(row.fields[2].count, 2);
-    // A character printer prints the half that the index variable E chooses.
-    EXPECT_EQ(row.grid(), "MOTI..... ~MOI.............\n");
-    const std::uint32_t e = FieldKey(IndexVariable::E).value();
-    const ByteVector by_currency = {3, static_cast<std::uint8_t>(e >> 24), static_cast<std::uint8_t>(e >> 16),
-                                    static_cast<std::uint8_t>(e >> 8), static_cast<std::uint8_t>(e)};
-    EXPECT_NE(std::ranges::search(row.image, by_currency).begin(), row.image.end());
+    // A character printer prints a pair as its item shows it, and an element of one as the half that the index
+    // variable E chooses.
+    EXPECT_EQ(row.grid(), "MOTI..... MOIM.............\n");
     const StoredBand& total = list.band("TOPA"_cc);
+    const auto halves = std::ranges::find_if(total.fields, [](const FormField& f) { return f.id.get() == "~MOI"_cc; });
+    ASSERT_NE(halves, total.fields.end());
+    const std::uint32_t e = FieldKey(IndexVariable::E).value();
+    const ByteVector by_currency = {static_cast<std::uint8_t>(halves - total.fields.begin() + 1),
+                                    static_cast<std::uint8_t>(e >> 24), static_cast<std::uint8_t>(e >> 16),
+                                    static_cast<std::uint8_t>(e >> 8), static_cast<std::uint8_t>(e)};
+    EXPECT_NE(std::ranges::search(total.image, by_currency).begin(), total.image.end()) << total.grid();
     EXPECT_EQ(total.field_item("G1  "_cc).head.rect.left, row.field_item("MOIM"_cc).head.rect.left);
     // Totals of a pair add the half of the print's currency, and a total under a pair is a pair itself.
     const auto sums = row.of_kind(to_underlying(ItemKind::Expression));
@@ -391,7 +398,7 @@ TEST_F(Layouts, FixedFormsPlaceByAPictureOfTheBandOrByMillimetres) {
 
     const StoredBand& row = form.band("ROFT"_cc);
     EXPECT_EQ(row.head.flags, BandFlag::ByLines);
-    EXPECT_EQ(row.head.line, 20);
+    EXPECT_EQ(row.head.line, 21) << "20 lines below the top, on a grid that counts from 1";
     EXPECT_EQ(row.head.rect.top, 20 * 12);
     const StoredItem& text = row.field_item("DESC"_cc);
     EXPECT_EQ(text.head.rect.left, 57) << "20 mm";
@@ -444,7 +451,8 @@ TEST_F(Layouts, ALayoutOrABandIsMadeFromAnotherWithChanges) {
              "  drop MOPN\n"
              "  MODT\n"
              "band ROD2 like=RODC bold\n"
-             "  drop MODT\n"});
+             "  drop MODT\n"
+             "band ROD3 like=DOC2.ROD2\n"});
     const StoredLayout invoice = layout("DOC1"_cc);
     const StoredLayout credit = layout("DOC2"_cc);
     EXPECT_EQ(invoice.head.version, 3u);
@@ -455,6 +463,7 @@ TEST_F(Layouts, ALayoutOrABandIsMadeFromAnotherWithChanges) {
     EXPECT_EQ(credit.band("RODC"_cc).grid(), "DESC" + std::string(16, '.') + " DARE............. MODT......\n");
     EXPECT_EQ(credit.band("ROD2"_cc).grid(), "DESC" + std::string(16, '.') + " DARE.............\n");
     EXPECT_TRUE(has(credit.band("ROD2"_cc).head.flags, BandFlag::Bold));
+    EXPECT_EQ(credit.band("ROD3"_cc).grid(), credit.band("ROD2"_cc).grid()) << "named with its own layout";
     EXPECT_EQ(credit.band("TODC"_cc).grid(), std::string(32, ' ') + "Totale\n") << "at the right of the moved column";
     EXPECT_EQ(credit.head.page_header, "HDC2"_cc);
 }
@@ -559,7 +568,84 @@ TEST_F(Layouts, RefusesFaultySources) {
          {"layout LG \"T\"\nband ROG\n  box mm=1,2", "a.res:3: a box has mm=x,y,width,height"},
          {"layout LH \"T\"\nband ROH\n  AAAA text 4 mm=200,0,20", "a.res:3: this lies outside the page"},
          {"layout LI \"T\"\nband ROI detail\nband ROJ detail", "a.res:3: a layout has one detail band"},
-         {"layout LJ \"T\"\nfooter FOJ\nfooter FOK", "a.res:3: a layout has one page footer"}});
+         {"layout LJ \"T\"\nfooter FOJ\nfooter FOK", "a.res:3: a layout has one page footer"},
+         {"layout LK \"T\"\nband ROK lines=70", "a.res:2: the band ROK is taller than the page"},
+         {"layout LM \"T\"\nheader HDM \"Dal {DADA:date}\"\n  \"Elenco\"", "a.res:2: a header with lines of its own"}});
+}
+
+} // namespace
+namespace {
+
+TEST_F(Layouts, APrintedTotalHeadsItsColumnAndIsSetAfterTheBandsOwnLineIsAdded) {
+    compile({"layout LIRT \"Estratto\"\n"
+             "band RORT detail from DBPN\n"
+             "  MOPN \"Numero\" ; DARE \"Dare\" sum G0 ; G0 \"Saldo\" bold\n"
+             "  line ; DESC \"Causale\" at=5\n"
+             "band TORT bold\n"
+             "  \"Totale\" bold ; G0 under G0\n"});
+    const StoredLayout list = layout("LIRT"_cc);
+    // Each line of the detail band has its line of headings.
+    EXPECT_PRED_FORMAT2(testing::IsSubstring,
+                        "    Numero              Dare             Saldo\n    Causale" + std::string(33, ' ') + "\n---",
+                        list.band("HDRT"_cc).grid());
+    const StoredBand& row = list.band("RORT"_cc);
+    const auto programs = row.of_kind(to_underlying(ItemKind::Expression));
+    ASSERT_EQ(programs.size(), 2u);
+    EXPECT_TRUE(runs(*programs[0], "__G0 = __G0 + `DARE`; __P0 = __P0 + `DARE`"));
+    EXPECT_TRUE(runs(*programs[1], "`G0` = __G0"));
+    EXPECT_EQ(&row.items.front(), programs[0]) << "the sum runs before anything prints";
+    // A bold field is bold on a character printer too.
+    const ByteVector bold_total = {image_escape, to_underlying(ImageCommand::Style), to_underlying(PrintStyle::BoldOn),
+                                   image_escape, to_underlying(ImageCommand::Field)};
+    EXPECT_NE(std::ranges::search(row.image, bold_total).begin(), row.image.end());
+    // In a bold band, which is bold as a whole, an item does not turn bold off.
+    const ByteVector& total = list.band("TORT"_cc).image;
+    const ByteVector style = {image_escape, to_underlying(ImageCommand::Style)};
+    EXPECT_EQ(std::ranges::search(total, style).begin(), total.end());
+}
+
+TEST_F(Layouts, TheStandardHeaderOfANarrowPageCutsTheCompanysNameToKeepTheDate) {
+    const struct {
+        int columns;
+        std::string first_line;
+    } cases[] = {
+        {80, "ARCH...... UTRS" + std::string(36, '.') + "        DDDDDDDDDD Pag. 99999"},
+        {60, "ARCH...... UTRS" + std::string(23, '.') + " DDDDDDDDDD Pag. 99999"},
+        {25, "ARCH......     Pag. 99999"},
+    };
+    for (const auto& [columns, first_line] : cases) {
+        compile({"layout LINA \"Stretta\" columns=" + std::to_string(columns) + "\nband RONA\n  CODE text 4\n"});
+        const std::string grid = layout("LINA"_cc).band("HDNA"_cc).grid();
+        EXPECT_EQ(grid.substr(0, grid.find('\n')), first_line) << columns;
+    }
+}
+
+TEST_F(Layouts, ATextHasTheRoomOfItsCharactersInItsFontAndAWrappedOneTheBandsLinesBelowIt) {
+    compile({"layout FOGL \"Foglio\" fixed\n"
+             "band ROFG\n"
+             "  \"Fattura\" size=14 mm=10,0\n"
+             "  \"Nota\" size=12 at=40\n"
+             "  \"Piccolo\" size=8 at=50\n"
+             "band NOFG lines=4\n"
+             "  \"Note:\" ; line\n"
+             "  NOTE text 200 width=40 wrap ; CODE text 4 at=50\n"});
+    const StoredLayout sheet = layout("FOGL"_cc);
+    const StoredBand& band = sheet.band("ROFG"_cc);
+    const auto texts = band.of_kind(to_underlying(ItemKind::FixedText));
+    ASSERT_EQ(texts.size(), 3u);
+    // 0.6 em to a character at 14 and 12 points, and a line 1.2 times the font; a smaller font keeps the columns.
+    const auto rect = [](const StoredItem* item) {
+        const StoredRect& r = item->head.rect;
+        return std::vector<std::int32_t>{r.left, r.top, r.right, r.bottom};
+    };
+    EXPECT_EQ(rect(texts[0]), (std::vector<std::int32_t>{28, 0, 28 + 59, 17}));
+    EXPECT_EQ(rect(texts[1]), (std::vector<std::int32_t>{39 * 6, 0, 39 * 6 + 29, 14}));
+    EXPECT_EQ(rect(texts[2]), (std::vector<std::int32_t>{49 * 6, 0, 56 * 6, 12}));
+    EXPECT_EQ(band.head.rect.bottom, 17) << "the band holds them";
+
+    const StoredBand& notes = sheet.band("NOFG"_cc);
+    EXPECT_EQ(rect(&notes.field_item("NOTE"_cc)), (std::vector<std::int32_t>{0, 12, 240, 48}));
+    EXPECT_EQ(rect(&notes.field_item("CODE"_cc)), (std::vector<std::int32_t>{49 * 6, 12, 53 * 6, 24}));
 }
 
 } // namespace
