@@ -38,6 +38,8 @@ constexpr int pause = 3;
 
 struct DialogState {
     std::shared_ptr<DialogObject> dialog;
+    /// The print runs: "Stampa" now only resumes it, and the choices stand as they were made.
+    bool started = false;
     std::unique_ptr<StatusWindowHidden> status_hidden;
     std::unique_ptr<MenusDisabled> menus;
 };
@@ -94,13 +96,15 @@ void start_pressed(DialogObject& dialog) {
     PrintState& state = print_state();
     const PrintDialogData& data = dialog.data<PrintDialogData>();
     Item(dialog, "butt"_cc).enable_only(mask_of(button::cancel) | mask_of(button::pause));
+    set_message(dialog, "PRRU"_cc);
+    state.run_state = RunState::Running;
+    if (open_dialog().started)
+        return;
     state.disk_kind = static_cast<DiskKind>(std::clamp<int>(data.dimo, 1, 4));
     state.destination = static_cast<PrintDestination>(mask_of(destination_block(data.dest.get())));
     state.printer_class = static_cast<std::uint8_t>(std::clamp<int>(data.prnr, 1, 4));
     const ModifierKeys keys = WMGetModifiers();
     state.diagnostic = has(keys, ModifierKeys::Control) && has(keys, ModifierKeys::Shift);
-    set_message(dialog, "PRRU"_cc);
-    state.run_state = RunState::Running;
 }
 
 void pause_pressed(DialogObject& dialog) {
@@ -186,6 +190,9 @@ void lock_choices(DialogObject& dialog) {
     for (const FourCharCode item : {"PRNR"_cc, "COVE"_cc, "DIMO"_cc, "DEST"_cc, "VALU"_cc})
         Item(dialog, item).disable();
     Item(dialog, "INDI"_cc).show();
+    open_dialog().started = true;
+    // The choices are gone from the keyboard: "Annulla" and "Sospendi" take it.
+    (void)WMSetFocusItem(dialog, "butt"_cc);
 }
 
 } // namespace
@@ -254,6 +261,7 @@ void close_print_dialog_window() {
     if (DialogObject* dialog = dialog_object())
         WMCloseDialog(*dialog);
     opened.dialog.reset();
+    opened.started = false;
     print_state().dialog = WindowId::None;
     opened.menus.reset();
     opened.status_hidden.reset();

@@ -179,6 +179,14 @@ TEST_F(PrintFront, TheDialogOffersWhatEachDestinationTakesAndAnswersFromTheKeybo
     EXPECT_FALSE(second.is_enabled("DEST"));
     EXPECT_TRUE(second.is_enabled("Sospendi"));
     EXPECT_EQ(second.text("MESS"), "Stampa in corso...");
+    // The keyboard goes on with the buttons; a resumed print stays as it started.
+    EXPECT_EQ(second.focus(), "butt");
+    driver.key("Right");
+    driver.key("Space");
+    EXPECT_EQ(second.text("MESS"), "Stampa Sospesa");
+    driver.key("Return");
+    EXPECT_EQ(second.text("MESS"), "Stampa in corso...");
+    EXPECT_TRUE(print_state().diagnostic);
     driver.call([] { prn_close_dialog(); });
     EXPECT_FALSE(driver.find_window("Stampa"));
 }
