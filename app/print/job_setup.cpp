@@ -301,11 +301,11 @@ ErrorCode prn_setup_page(PrintContext& job, PrintDestination destination, Layout
             TRY(set_up_port_printer(job, *driver, group));
         }
     } else if (destination == PrintDestination::Disk && state.disk_kind == DiskKind::Pdf) {
-        driver = make_pdf_driver();
+        driver = prn_pdf_driver();
         output = {.creator = "MOXS"_cc, .flags = OutputFileFlag::WriteFile, .path = state.disk_file};
         given = &output;
     } else if (destination == PrintDestination::Disk) {
-        driver = make_disk_driver(static_cast<int>(state.disk_kind), state.disk_file);
+        driver = prn_disk_driver(static_cast<int>(state.disk_kind), state.disk_file);
     } else {
         driver = make_preview_driver();
     }

@@ -79,4 +79,4 @@ private:
 
 } // namespace
 
-std::unique_ptr<OutputDriver> make_pdf_driver() { return std::make_unique<PdfDriver>(); }
+std::unique_ptr<OutputDriver> prn_pdf_driver() { return std::make_unique<PdfDriver>(); }

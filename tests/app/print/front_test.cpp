@@ -278,6 +278,30 @@ TEST_F(PrintFront, ADiskPrintIsWrittenWholeUnderTheNameChosen) {
     session().company_name.clear();
 }
 
+TEST_F(PrintFront, AFolderThatCannotBeWrittenIsToldBeforeTheReportRuns) {
+    write_modules();
+    std::optional<PrintOutcome> outcome;
+    driver.call([&] { outcome = print_rows(3); });
+    DialogDriver dialog(driver, driver.window("Stampa"));
+    dialog.press("Disco");
+    dialog.choose("DIMO", "PDF");
+    dialog.press("Stampa");
+    ASSERT_TRUE(driver.file_dialog());
+    driver.choose_file("/proc/elenco");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, testing::HasSubstr("non si possono creare"));
+    driver.answer("Correggi");
+    EXPECT_FALSE(outcome);
+    EXPECT_EQ(dialog.text("MESS"), "Accendere la stampante ed allineare la carta");
+    EXPECT_TRUE(dialog.is_enabled("DEST")) << "the user chooses again";
+
+    dialog.press("Stampa");
+    ASSERT_TRUE(driver.file_dialog());
+    driver.choose_file(sandbox_path("stampe/elenco").string());
+    EXPECT_EQ(outcome, PrintOutcome::Completed);
+    EXPECT_THAT(prints_folder(), testing::ElementsAre("elenco.pdf"));
+}
+
 TEST_F(PrintFront, DiskPagesAreA4AndAReportWithoutRowsLeavesOneEmptyPage) {
     for (const auto& [landscape, size] : {std::pair{false, "595 x 840 pts"}, std::pair{true, "840 x 595 pts"}}) {
         write_modules(1, landscape);
