@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -17,19 +18,20 @@ public:
     using QFile::QFile;
 
     /// Whether every byte the writer gave reached the file.
-    bool all_written() { return !cut_short_ && error() == QFile::NoError && size() == given_; }
+    bool all_written() { return !cut_short_ && error() == QFile::NoError && size() == reach_; }
 
 protected:
     qint64 writeData(const char* data, qint64 length) override {
+        reach_ = std::max(reach_, pos() + length);
         const qint64 written = QFile::writeData(data, length);
         if (written != length)
             cut_short_ = true;
-        given_ += length;
         return written;
     }
 
 private:
-    qint64 given_ = 0;
+    /// The end of the furthest write.
+    qint64 reach_ = 0;
     bool cut_short_ = false;
 };
 

@@ -18,6 +18,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -266,6 +268,18 @@ TEST_F(PrintFront, ADiskPrintIsWrittenWholeUnderTheNameChosen) {
         std::string text = read_file(sandbox_path("stampe") / name);
         if (std::string_view(kind) == "PDF") {
             EXPECT_TRUE(text.starts_with("%PDF"));
+            const ProgramResult fonts = run_program({"pdffonts", (sandbox_path("stampe") / name).string()});
+            // The fonts travel with the file: after the two lines of titles, each font says "yes" to embedded.
+            std::istringstream lines(fonts.output);
+            int font_count = 0;
+            for (std::string line; std::getline(lines, line);) {
+                std::istringstream words(line);
+                const std::vector<std::string> columns{std::istream_iterator<std::string>(words), {}};
+                if (++font_count > 2 && columns.size() >= 5) {
+                    EXPECT_EQ(columns[columns.size() - 5], "yes") << line;
+                }
+            }
+            EXPECT_GT(font_count, 2);
             const ProgramResult shown = run_program({"pdftotext", (sandbox_path("stampe") / name).string(), "-"});
             ASSERT_EQ(shown.exit_code, 0);
             text = shown.output;
