@@ -1,6 +1,8 @@
+#include "app/print/print_devices.h"
 #include "app/print/print_state.h"
 #include "app/procedures.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "framework/platform/printing.h"
 #include "framework/runtime/error_report.h"
@@ -10,6 +12,7 @@
 #include "resources/print/print_dialog.h"
 #include "resources/resources.h"
 #include "tests/app/print/front_reports.h"
+#include "tests/app/print/port_cable.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/testing.h"
 
@@ -422,6 +425,42 @@ TEST_F(PrintFront, ADiskPrintWhoseWritesFailSaysSoOnceAndKeepsTheOldFile) {
         EXPECT_FALSE(
             std::ranges::any_of(prints_folder(), [](const std::string& file) { return file.starts_with("."); }));
     }
+}
+
+/// The printer classes 1 and 2 on the serial port of the test cable, with definitions that are gone and that are there.
+class PrintFrontOnPort : public PrintFront, public PrinterCable {
+protected:
+    PrintFrontOnPort() {
+        load_print_devices();
+        program_prefs().printer_classes[0] = {.kind = 2, .port = 1, .form_length = 1, .width = 1, .definition = 7};
+        program_prefs().printer_classes[1] = {.kind = 2, .port = 1, .form_length = 1, .width = 1, .definition = 2};
+    }
+    ~PrintFrontOnPort() override {
+        program_prefs() = saved_;
+        free_print_devices();
+    }
+
+private:
+    ProgramPrefs saved_ = program_prefs();
+};
+
+TEST_F(PrintFrontOnPort, AClassWhoseDefinitionHasGonePrintsWithTheFirst) {
+    write_modules();
+    session().company_name = "DITTA";
+    std::optional<PrintOutcome> outcome;
+    driver.call([&] { outcome = print_rows(2); });
+    DialogDriver dialog(driver, driver.window("Stampa"));
+    EXPECT_EQ(dialog.text("P002"), "Diretta");
+    dialog.choose("PRNR", "2");
+    EXPECT_EQ(dialog.text("P002"), "Stampante ESC/P");
+    dialog.choose("PRNR", "1");
+    dialog.press("Stampa");
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, PrintOutcome::Completed);
+    EXPECT_THAT(reported, testing::IsEmpty());
+    // The plain text definition, the first: no control codes.
+    EXPECT_EQ(received(), "Elenco di prova DITTA     \r\nRiga stampata\r\nRiga stampata\r\n\f");
+    session().company_name.clear();
 }
 
 } // namespace
