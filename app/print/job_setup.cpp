@@ -331,7 +331,7 @@ ErrorCode prn_begin_job(FourCharCode layout_code, PrintDestination destination, 
     layout = load_layout(layout_code);
     if (!layout) {
         prn_release_user_modules();
-        report_error(msg::print_layout_missing, layout_code);
+        report_print_error(msg::print_layout_missing, layout_code);
         return ER_NOT_FOUND;
     }
     const std::string& name = print_state().default_name;
@@ -348,7 +348,7 @@ ErrorCode prn_begin_job(FourCharCode layout_code, PrintDestination destination, 
     if (set.failed()) {
         release_failed_job(layout, job);
         if (set != ER_CANCELLED)
-            report_error(set, "OPPG"_cc);
+            report_print_error(set, "OPPG"_cc);
         return set;
     }
     prn_watch_job(&job);

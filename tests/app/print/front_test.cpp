@@ -73,8 +73,10 @@ protected:
     PrintFront() {
         fs::create_directory(sandbox_path("stampe"));
         EXPECT_OK(open_data_dictionary());
-        previous_ = set_error_reporter(
-            [this](ErrorCode code, FourCharCode tag, std::string_view, Severity) { reported.emplace_back(code, tag); });
+        previous_ = set_error_reporter([this](ErrorCode code, FourCharCode tag, std::string_view text, Severity) {
+            reported.emplace_back(code, tag);
+            reported_texts.emplace_back(text);
+        });
     }
     ~PrintFront() override {
         // The running operation belongs to the program, which outlives a test that failed half way.
@@ -117,6 +119,7 @@ protected:
     Point button_point(int button) const { return button_points.at(static_cast<std::size_t>(button - 1)); }
 
     std::vector<std::pair<ErrorCode, FourCharCode>> reported;
+    std::vector<std::string> reported_texts;
     WindowId print_dialog = WindowId::None;
     std::array<Point, 3> button_points{};
     Driver driver{dialog_main_proc(registered_procedures())};
@@ -219,6 +222,7 @@ TEST_F(PrintFront, AMissingLayoutIsShownWithItsCodeAndPrintsNothing) {
     ASSERT_TRUE(outcome);
     EXPECT_EQ(*outcome, PrintOutcome::Refused);
     EXPECT_THAT(reported, testing::ElementsAre(std::pair{msg::print_layout_missing, "NOLA"_cc}));
+    EXPECT_THAT(reported_texts, testing::ElementsAre(testing::HasSubstr("manca nel dizionario dati")));
     EXPECT_FALSE(driver.find_window("Stampa"));
     EXPECT_EQ(running_client_state(), FourCharCode::None);
 }
@@ -249,6 +253,7 @@ TEST_F(PrintFront, WithoutAPrinterThePrinterSaysSoAndTheRoutineLearnsItFailed) {
     ASSERT_TRUE(outcome);
     EXPECT_EQ(*outcome, PrintOutcome::Failed);
     EXPECT_THAT(reported, testing::ElementsAre(std::pair{msg::no_system_printer, "OPPG"_cc}));
+    EXPECT_THAT(reported_texts, testing::ElementsAre(testing::HasSubstr("stampare a video o su disco")));
     EXPECT_EQ(running_client_state(), FourCharCode::None);
 }
 
@@ -358,6 +363,9 @@ TEST_F(PrintFront, ABandThatFailsStopsThePrintAndIsShownOnce) {
     EXPECT_EQ(*outcome, PrintOutcome::Failed);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported.front().first, msg::print_band_failed);
+    // What to do, and the band that is not there by its number.
+    EXPECT_THAT(reported_texts.front(), testing::HasSubstr("errore nel modulo di stampa"));
+    EXPECT_THAT(reported_texts.front(), testing::HasSubstr(std::to_string(ER_NOT_FOUND.value())));
     EXPECT_THAT(prints_folder(), testing::IsEmpty());
 }
 
