@@ -81,6 +81,15 @@ void prn_show_device_name(DialogObject& dialog, int printer_class) {
     Item(dialog, "P002"_cc).set(name);
 }
 
+/// Near the top of the desk, centred: the pages of a preview and the boxes that a print may bring up stay in view.
+void place_dialog(WindowId window) {
+    constexpr int from_top = 40;
+    const Rect desk = WMGetDeskRect(DeskFlags::ClientOnly);
+    const Rect client = WMGetClientRectInParent(window);
+    WMMoveWindow(window, desk.left + std::max(0, desk.width() - client.width()) / 2, desk.top + from_top,
+                 default_coordinate, default_coordinate, MoveFlags::KeepSize | MoveFlags::Repaint);
+}
+
 void show_initial_state(DialogObject& dialog) {
     const PrintDialogData& data = dialog.data<PrintDialogData>();
     set_message(dialog, "PRMS"_cc);
@@ -232,6 +241,7 @@ PrintDestination open_print_dialog() {
     }
     opened.menus = std::make_unique<MenusDisabled>();
     state.dialog = dialog->window;
+    place_dialog(dialog->window);
     show_initial_state(*dialog);
 
     for (;;) {

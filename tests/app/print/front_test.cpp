@@ -9,6 +9,7 @@
 #include "framework/runtime/files/folders.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/item_kind.h"
+#include "framework/ui/windows/windows.h"
 #include "resources/print/print_dialog.h"
 #include "resources/resources.h"
 #include "tests/app/print/front_reports.h"
@@ -133,6 +134,10 @@ TEST_F(PrintFront, TheDialogOffersWhatEachDestinationTakesAndAnswersFromTheKeybo
     driver.call([&] { chosen = prn_dialog(10, "JOUR"_cc, 7); });
     DialogDriver dialog(driver, driver.window("Stampa"));
     EXPECT_EQ(dialog.text("MESS"), "Accendere la stampante ed allineare la carta");
+    const Rect desk = WMGetDeskRect(DeskFlags::ClientOnly);
+    const Rect placed = WMGetClientRectInParent(dialog.window());
+    EXPECT_LE(std::abs(placed.left - desk.left - (desk.right - placed.right)), 1) << "centred";
+    EXPECT_LT(placed.top - desk.top, 80) << "near the top";
     fs::create_directories(build_path("screenshots"));
     driver.screenshot(build_path("screenshots/print-dialog.png").string(), dialog.window());
     EXPECT_EQ(dialog.value("PRNR"), 1);
