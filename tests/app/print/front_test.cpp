@@ -248,6 +248,34 @@ TEST_F(PrintFront, DamagedPrintModulesAreToldOfAndTheDictionarysLayoutIsLookedFo
     EXPECT_THAT(reported, testing::ElementsAre(std::pair{msg::print_layout_missing, "PROV"_cc}));
 }
 
+TEST_F(PrintFront, TheUsersLayoutPrintsOnlyWhenItIsOfTheDictionarysVersion) {
+    // The dictionary's own layout of the report, version 1.
+    const std::string dictionary = sandbox_path("dizionario.tdic").string();
+    write_layout_file(dictionary, 1, false, "Riga del dizionario");
+    ASSERT_OK(RFCloseFile(data_dictionary().file));
+    ASSERT_OK(RFOpenFile(data_dictionary().file, spec_from_native_path(dictionary), ResOpen::Read));
+    struct Case {
+        std::uint32_t version;
+        const char* file;
+        const char* printed;
+    };
+    for (const Case& test : {Case{1, "stessa", "Riga stampata"}, Case{2, "altra", "Riga del dizionario"}}) {
+        SCOPED_TRACE(test.file);
+        write_modules(test.version);
+        std::optional<PrintOutcome> outcome;
+        start_disk_print(outcome, 2, "Testo", sandbox_path("stampe") / test.file);
+        if (test.version != 1) {
+            ASSERT_TRUE(driver.alert());
+            EXPECT_THAT(driver.alert()->text, testing::HasSubstr("un'altra versione"));
+            driver.answer("Continua");
+        }
+        EXPECT_FALSE(driver.alert());
+        ASSERT_EQ(outcome, PrintOutcome::Completed);
+        EXPECT_THAT(read_file(sandbox_path("stampe") / (std::string(test.file) + ".txt")),
+                    testing::HasSubstr(test.printed));
+    }
+}
+
 TEST_F(PrintFront, WithoutAPrinterThePrinterSaysSoAndTheRoutineLearnsItFailed) {
     if (platform::has_system_printer())
         GTEST_SKIP() << "this machine has a printer";
