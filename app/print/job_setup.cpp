@@ -58,7 +58,7 @@ LayoutHandle load_layout(FourCharCode code) {
     LayoutHandle layout = PMLoadLayout(data_dictionary().file, code);
     const ErrorCode modules = prn_load_user_modules();
     if (modules.failed()) {
-        if (modules == ER_BAD_OBJECT || modules == ER_PARAM)
+        if ((modules == ER_BAD_OBJECT || modules == ER_PARAM) && !user_modules().pictures_reported)
             (void)show_message_box(program_text("EMPP"_cc), 0, ButtonSet::Continue);
         return layout;
     }
@@ -237,6 +237,7 @@ ErrorCode prn_save_printer_prefs(bool landscape) {
 ErrorCode prn_load_user_modules() {
     UserModules& modules = user_modules();
     prn_release_user_modules();
+    modules.pictures_reported = false;
     if (program_prefs().print_options.get() < 0) {
         FileTypeList types;
         GXAddFileType(types, modules_file_type, "Doc. Configuratore Stampe", "edic");
@@ -263,6 +264,7 @@ ErrorCode prn_load_user_modules() {
         loaded = SDLoadFromResFile(modules.pictures, modules.file);
     if (loaded.failed()) {
         report_error(loaded, "EMOD"_cc);
+        modules.pictures_reported = true;
         if (SDIsOpen(modules.pictures))
             SDCloseRoot(modules.pictures);
         (void)RFCloseFile(modules.file);

@@ -248,6 +248,24 @@ TEST_F(PrintFront, DamagedPrintModulesAreToldOfAndTheDictionarysLayoutIsLookedFo
     EXPECT_THAT(reported, testing::ElementsAre(std::pair{msg::print_layout_missing, "PROV"_cc}));
 }
 
+TEST_F(PrintFront, DamagedPicturesOfThePrintModulesAreToldOfOnce) {
+    write_modules();
+    ResFile file;
+    ASSERT_OK(RFOpenFile(file, program_folder().with_name("QuenMod.edic"), ResOpen::ReadWrite));
+    ASSERT_OK(RFPutResource(file, "sdrt"_cc, 0, bytes_of(std::string_view("non sono figure"))));
+    ASSERT_OK(RFCloseFile(file));
+    std::optional<PrintOutcome> outcome;
+    driver.call([&] { outcome = print_rows(3); });
+    DialogDriver(driver, driver.window("Stampa")).press("Video");
+    driver.key("Return");
+    EXPECT_FALSE(driver.alert());
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, PrintOutcome::Refused);
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported[0].second, "EMOD"_cc);
+    EXPECT_EQ(reported[1], (std::pair{msg::print_layout_missing, "PROV"_cc}));
+}
+
 TEST_F(PrintFront, TheUsersLayoutPrintsOnlyWhenItIsOfTheDictionarysVersion) {
     // The dictionary's own layout of the report, version 1.
     const std::string dictionary = sandbox_path("dizionario.tdic").string();
