@@ -76,3 +76,12 @@ PrintOutcome print_documents(int documents) {
     }
     return print.finish();
 }
+
+PrintOutcome print_counted_late(int rows) {
+    ReportPrint print({.report = "PROV"_cc, .layout = "PROV"_cc});
+    print.set_total(rows);
+    print.progress(rows);
+    if (!print.started())
+        return print.outcome();
+    return print.finish();
+}

@@ -18,3 +18,5 @@ PrintOutcome print_rows(int rows, FourCharCode layout = "PROV"_cc, FourCharCode 
                         bool leaves_early = false);
 /// As documents print: each on a page of its own.
 PrintOutcome print_documents(int documents);
+/// A routine that counts its rows and moves its bar before it asks whether its print started.
+PrintOutcome print_counted_late(int rows);

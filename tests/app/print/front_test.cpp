@@ -439,13 +439,18 @@ TEST_F(PrintFront, PauseHoldsThePrintCancelStopsItAndLeavesTheOldFile) {
     EXPECT_EQ(dialog.value("INDI"), held_at) << "a paused print stands still";
     EXPECT_FALSE(outcome);
 
-    // Another print meanwhile is refused.
-    std::optional<PrintOutcome> second;
-    driver.call([&] { second = print_rows(1); });
-    ASSERT_TRUE(driver.alert());
-    EXPECT_THAT(driver.alert()->text, testing::HasSubstr("un'altra operazione"));
-    driver.answer("Correggi");
-    EXPECT_EQ(second, PrintOutcome::Refused);
+    // Another print meanwhile is refused, and leaves this one's bar alone.
+    for (const auto& report : std::initializer_list<std::function<PrintOutcome()>>{
+             [] { return print_rows(1); }, [] { return print_counted_late(7); }}) {
+        std::optional<PrintOutcome> second;
+        driver.call([&] { second = report(); });
+        ASSERT_TRUE(driver.alert());
+        EXPECT_THAT(driver.alert()->text, testing::HasSubstr("un'altra operazione"));
+        driver.answer("Correggi");
+        EXPECT_EQ(second, PrintOutcome::Refused);
+        EXPECT_EQ(print_state().record_total, 2000);
+        EXPECT_EQ(dialog.value("INDI"), held_at);
+    }
     EXPECT_EQ(cancel_running_print("JOUR"_cc), ok) << "another window stops only its own print";
 
     driver.pause_at_flush(20);
