@@ -13,7 +13,7 @@ std::unique_ptr<OutputDriver> driver_of_kind(DiskKind kind) {
         case DiskKind::Spool: return make_spool_driver();
         case DiskKind::Text: return make_text_file_driver();
         case DiskKind::TabSeparated: return make_tab_text_driver();
-        case DiskKind::Pdf: return make_pdf_driver();
+        case DiskKind::Pdf: return prn_pdf_driver();
     }
     return nullptr;
 }
@@ -89,6 +89,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<OutputDriver> make_disk_driver(int disk_kind, const std::string& path) {
+std::unique_ptr<OutputDriver> prn_disk_driver(int disk_kind, const std::string& path) {
     return std::make_unique<DiskDriver>(static_cast<DiskKind>(disk_kind), path);
 }

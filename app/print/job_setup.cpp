@@ -58,7 +58,7 @@ LayoutHandle load_layout(FourCharCode code) {
     LayoutHandle layout = PMLoadLayout(data_dictionary().file, code);
     const ErrorCode modules = prn_load_user_modules();
     if (modules.failed()) {
-        if (modules == ER_BAD_OBJECT || modules == ER_PARAM)
+        if ((modules == ER_BAD_OBJECT || modules == ER_PARAM) && !user_modules().pictures_reported)
             (void)show_message_box(program_text("EMPP"_cc), 0, ButtonSet::Continue);
         return layout;
     }
@@ -237,6 +237,7 @@ ErrorCode prn_save_printer_prefs(bool landscape) {
 ErrorCode prn_load_user_modules() {
     UserModules& modules = user_modules();
     prn_release_user_modules();
+    modules.pictures_reported = false;
     if (program_prefs().print_options.get() < 0) {
         FileTypeList types;
         GXAddFileType(types, modules_file_type, "Doc. Configuratore Stampe", "edic");
@@ -263,6 +264,7 @@ ErrorCode prn_load_user_modules() {
         loaded = SDLoadFromResFile(modules.pictures, modules.file);
     if (loaded.failed()) {
         report_error(loaded, "EMOD"_cc);
+        modules.pictures_reported = true;
         if (SDIsOpen(modules.pictures))
             SDCloseRoot(modules.pictures);
         (void)RFCloseFile(modules.file);
@@ -301,11 +303,11 @@ ErrorCode prn_setup_page(PrintContext& job, PrintDestination destination, Layout
             TRY(set_up_port_printer(job, *driver, group));
         }
     } else if (destination == PrintDestination::Disk && state.disk_kind == DiskKind::Pdf) {
-        driver = make_pdf_driver();
+        driver = prn_pdf_driver();
         output = {.creator = "MOXS"_cc, .flags = OutputFileFlag::WriteFile, .path = state.disk_file};
         given = &output;
     } else if (destination == PrintDestination::Disk) {
-        driver = make_disk_driver(static_cast<int>(state.disk_kind), state.disk_file);
+        driver = prn_disk_driver(static_cast<int>(state.disk_kind), state.disk_file);
     } else {
         driver = make_preview_driver();
     }
@@ -331,7 +333,7 @@ ErrorCode prn_begin_job(FourCharCode layout_code, PrintDestination destination, 
     layout = load_layout(layout_code);
     if (!layout) {
         prn_release_user_modules();
-        report_error(msg::print_layout_missing, layout_code);
+        report_print_error(msg::print_layout_missing, layout_code);
         return ER_NOT_FOUND;
     }
     const std::string& name = print_state().default_name;
@@ -348,7 +350,7 @@ ErrorCode prn_begin_job(FourCharCode layout_code, PrintDestination destination, 
     if (set.failed()) {
         release_failed_job(layout, job);
         if (set != ER_CANCELLED)
-            report_error(set, "OPPG"_cc);
+            report_print_error(set, "OPPG"_cc);
         return set;
     }
     prn_watch_job(&job);

@@ -48,6 +48,8 @@ struct UserModules {
     SDTree pictures;
     SDTree* previous_root = nullptr;
     bool loaded = false;
+    /// The file opened but its pictures could not be read: reported already.
+    bool pictures_reported = false;
 };
 UserModules& user_modules();
 ErrorCode prn_load_user_modules();

@@ -56,6 +56,6 @@ std::unique_ptr<OutputDriver> make_port_device_driver();
 /// The system printer; its job start shows the print dialog and sets the page range.
 std::unique_ptr<OutputDriver> make_printer_driver();
 /// A PDF file, with real text and embedded fonts, written under a temporary name and put in place at the end.
-std::unique_ptr<OutputDriver> make_pdf_driver();
+std::unique_ptr<OutputDriver> prn_pdf_driver();
 /// The disk destination: passes every operation to the driver of the disk kind.
-std::unique_ptr<OutputDriver> make_disk_driver(int disk_kind, const std::string& path);
+std::unique_ptr<OutputDriver> prn_disk_driver(int disk_kind, const std::string& path);

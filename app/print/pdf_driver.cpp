@@ -8,29 +8,10 @@
 #include "framework/runtime/files/file.h"
 #include "resources/print/print_dialog.h"
 
-#include <fstream>
-
 namespace {
 
 /// Fine enough that text and lines sit where the layout puts them, in points.
 constexpr int pdf_dots_per_inch = 288;
-
-/// Whether the file ends as a whole PDF does. The writer does not hear of a write that was cut short, by a full disk or
-/// a quota, and the file then lacks its end.
-bool ends_whole(const FileSpec& spec) {
-    std::string path;
-    if (native_path(spec, path).failed())
-        return false;
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    const std::streamoff size = file.tellg();
-    constexpr std::streamoff tail_length = 32;
-    if (!file || size < tail_length)
-        return false;
-    std::string tail(static_cast<std::size_t>(tail_length), '\0');
-    file.seekg(size - tail_length);
-    file.read(tail.data(), tail_length);
-    return file && tail.find("%%EOF") != std::string::npos;
-}
 
 class PdfDriver : public OutputDriver {
 public:
@@ -61,7 +42,7 @@ public:
             file_.discard();
             return failure_;
         }
-        if (!written || !ends_whole(file_.temporary_spec())) {
+        if (!written) {
             file_.discard();
             return msg::print_output_failed;
         }
@@ -98,4 +79,4 @@ private:
 
 } // namespace
 
-std::unique_ptr<OutputDriver> make_pdf_driver() { return std::make_unique<PdfDriver>(); }
+std::unique_ptr<OutputDriver> prn_pdf_driver() { return std::make_unique<PdfDriver>(); }

@@ -38,6 +38,8 @@ constexpr int pause = 3;
 
 struct DialogState {
     std::shared_ptr<DialogObject> dialog;
+    /// The print runs: "Stampa" now only resumes it, and the choices stand as they were made.
+    bool started = false;
     std::unique_ptr<StatusWindowHidden> status_hidden;
     std::unique_ptr<MenusDisabled> menus;
 };
@@ -79,6 +81,15 @@ void prn_show_device_name(DialogObject& dialog, int printer_class) {
     Item(dialog, "P002"_cc).set(name);
 }
 
+/// Near the top of the desk, centred: the pages of a preview and the boxes that a print may bring up stay in view.
+void place_dialog(WindowId window) {
+    constexpr int from_top = 40;
+    const Rect desk = WMGetDeskRect(DeskFlags::ClientOnly);
+    const Rect client = WMGetClientRectInParent(window);
+    WMMoveWindow(window, desk.left + std::max(0, desk.width() - client.width()) / 2, desk.top + from_top,
+                 default_coordinate, default_coordinate, MoveFlags::KeepSize | MoveFlags::Repaint);
+}
+
 void show_initial_state(DialogObject& dialog) {
     const PrintDialogData& data = dialog.data<PrintDialogData>();
     set_message(dialog, "PRMS"_cc);
@@ -94,13 +105,15 @@ void start_pressed(DialogObject& dialog) {
     PrintState& state = print_state();
     const PrintDialogData& data = dialog.data<PrintDialogData>();
     Item(dialog, "butt"_cc).enable_only(mask_of(button::cancel) | mask_of(button::pause));
+    set_message(dialog, "PRRU"_cc);
+    state.run_state = RunState::Running;
+    if (open_dialog().started)
+        return;
     state.disk_kind = static_cast<DiskKind>(std::clamp<int>(data.dimo, 1, 4));
     state.destination = static_cast<PrintDestination>(mask_of(destination_block(data.dest.get())));
     state.printer_class = static_cast<std::uint8_t>(std::clamp<int>(data.prnr, 1, 4));
     const ModifierKeys keys = WMGetModifiers();
     state.diagnostic = has(keys, ModifierKeys::Control) && has(keys, ModifierKeys::Shift);
-    set_message(dialog, "PRRU"_cc);
-    state.run_state = RunState::Running;
 }
 
 void pause_pressed(DialogObject& dialog) {
@@ -186,6 +199,9 @@ void lock_choices(DialogObject& dialog) {
     for (const FourCharCode item : {"PRNR"_cc, "COVE"_cc, "DIMO"_cc, "DEST"_cc, "VALU"_cc})
         Item(dialog, item).disable();
     Item(dialog, "INDI"_cc).show();
+    open_dialog().started = true;
+    // The choices are gone from the keyboard: "Annulla" and "Sospendi" take it.
+    (void)WMSetFocusItem(dialog, "butt"_cc);
 }
 
 } // namespace
@@ -225,6 +241,7 @@ PrintDestination open_print_dialog() {
     }
     opened.menus = std::make_unique<MenusDisabled>();
     state.dialog = dialog->window;
+    place_dialog(dialog->window);
     show_initial_state(*dialog);
 
     for (;;) {
@@ -254,6 +271,7 @@ void close_print_dialog_window() {
     if (DialogObject* dialog = dialog_object())
         WMCloseDialog(*dialog);
     opened.dialog.reset();
+    opened.started = false;
     print_state().dialog = WindowId::None;
     opened.menus.reset();
     opened.status_hidden.reset();

@@ -20,5 +20,8 @@ enum class GaugeChange { Value, Range };
 void prn_set_gauge(GaugeChange change, std::int32_t value);
 void print_dialog_gauge(GaugeChange change, std::int32_t value);
 
+/// Reports a failure of printing: a message of the program's with its text, and `detail` after it. Unjournalled when
+/// the caller has written the failure to the server's journal already.
+void report_print_error(ErrorCode failure, FourCharCode tag, std::string_view detail = {}, bool journalled = true);
 /// Shows the first failure of the running print, once, and cancels it: the rest of the print is not sent.
-void note_print_failure(ErrorCode failure, FourCharCode tag, std::string_view text = {});
+void note_print_failure(ErrorCode failure, FourCharCode tag, std::string_view detail = {}, bool journalled = true);

@@ -5,6 +5,7 @@
 #include "app/print/preview.h"
 #include "app/print/print_dialog_window.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/error_box.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/qrm.h"
@@ -12,6 +13,7 @@
 #include "framework/runtime/fields/record_descriptor.h"
 #include "framework/runtime/tasks/timer_tasks.h"
 #include "framework/runtime/text_format.h"
+#include "framework/runtime/windows_1252.h"
 #include "framework/ui/shell/event_loop.h"
 #include "framework/ui/windows/windows.h"
 #include "resources/print/print_dialog.h"
@@ -61,13 +63,24 @@ PrintState& print_state() {
     return state;
 }
 
-void note_print_failure(ErrorCode failure, FourCharCode tag, std::string_view text) {
+void report_print_error(ErrorCode failure, FourCharCode tag, std::string_view detail, bool journalled) {
+    // The error box gives the number and the tag; the program's own messages also say what to do.
+    std::string text(detail);
+    if (is_message_code(failure))
+        text = to_utf8(message_text(failure)) + (detail.empty() ? "" : " (" + text + ")");
+    if (journalled)
+        report_error(failure, tag, text);
+    else
+        report_error_unjournalled(failure, tag, text);
+}
+
+void note_print_failure(ErrorCode failure, FourCharCode tag, std::string_view detail, bool journalled) {
     PrintState& state = print_state();
     state.run_state = RunState::Cancelled;
     if (state.failure.failed())
         return;
     state.failure = failure;
-    report_error(failure, tag, text);
+    report_print_error(failure, tag, detail, journalled);
 }
 
 void prn_set_gauge(GaugeChange change, std::int32_t value) {
@@ -177,12 +190,12 @@ ErrorCode prn_poll_cancel() {
     PrintState& state = print_state();
     if (PrintContext* job = front().watched; job && job->is_open()) {
         if (const ErrorCode error = PMGetLastError(*job, true); error.failed()) {
+            // The server's journal gets the failure itself, once; a failure of the layout is told with its number.
             QRMAdd_Internal_Err("PERR"_cc, error, 0);
-            // The program's own messages say what to do; a failure of the layout is told with its number.
             if (is_message_code(error))
-                note_print_failure(error, "PERR"_cc);
+                note_print_failure(error, "PERR"_cc, {}, false);
             else
-                note_print_failure(msg::print_band_failed, "PERR"_cc, TXFormat("%d", error.value()));
+                note_print_failure(msg::print_band_failed, "PERR"_cc, TXFormat("%d", error.value()), false);
         }
     }
     if (state.run_state == RunState::Waiting && print_dialog_is_open())

@@ -12,7 +12,7 @@ namespace {
 /// Thousandths of an inch to points.
 int in_points(std::int32_t thousandths) { return static_cast<int>(thousandths * 72 / 1000); }
 
-class PrinterDriver : public OutputDriver {
+class PMPrinterDriver : public OutputDriver {
 public:
     ErrorCode start_job(PrintContext& job, const OutputRecord*) override {
         job.first_page = 0;
@@ -121,4 +121,4 @@ Rect printer_page_rect(Size sheet, Size resolution, const std::optional<platform
     return page;
 }
 
-std::unique_ptr<OutputDriver> make_printer_driver() { return std::make_unique<PrinterDriver>(); }
+std::unique_ptr<OutputDriver> make_printer_driver() { return std::make_unique<PMPrinterDriver>(); }

@@ -130,12 +130,18 @@ bool ReportPrint::new_page() {
     return !cancelled();
 }
 
+// A print that was refused has no bar: the one shown is another print's.
 void ReportPrint::progress(std::int32_t record) {
+    if (!started())
+        return;
     last_record_ = record;
     prn_progress(record);
 }
 
-void ReportPrint::set_total(std::int32_t total) { prn_set_total(total); }
+void ReportPrint::set_total(std::int32_t total) {
+    if (started())
+        prn_set_total(total);
+}
 
 bool ReportPrint::cancelled() {
     if (!cancelled_ && started() && prn_poll_cancel().failed())

@@ -6,7 +6,36 @@
 #include <QFile>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+/// The PDF writer's file. The writer does not look at what a write answers, so a write cut short by a full disk or a
+/// quota would leave a truncated file that seemed whole: the file remembers it.
+class PdfFile : public QFile {
+public:
+    using QFile::QFile;
+
+    /// Whether every byte the writer gave reached the file.
+    bool all_written() { return !cut_short_ && error() == QFile::NoError && size() == reach_; }
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override {
+        reach_ = std::max(reach_, pos() + length);
+        const qint64 written = QFile::writeData(data, length);
+        if (written != length)
+            cut_short_ = true;
+        return written;
+    }
+
+private:
+    /// The end of the furthest write.
+    qint64 reach_ = 0;
+    bool cut_short_ = false;
+};
+
+} // namespace
 
 struct Surface::State {
     Size size;
@@ -14,7 +43,7 @@ struct Surface::State {
     std::vector<DrawnText> texts;
     std::function<void(const Rect&)> observer;
 
-    std::unique_ptr<QFile> pdf_file;
+    std::unique_ptr<PdfFile> pdf_file;
     std::unique_ptr<QPdfWriter> pdf_writer;
     QPagedPaintDevice* pages = nullptr;
     /// Active for the whole document.
@@ -140,7 +169,7 @@ std::unique_ptr<Surface> Surface::on_pages(QPagedPaintDevice& device) {
 }
 
 std::unique_ptr<Surface> Surface::on_pdf(const std::string& path, Size page_in_points, int dots_per_inch) {
-    auto file = std::make_unique<QFile>(QString::fromStdString(path));
+    auto file = std::make_unique<PdfFile>(QString::fromStdString(path));
     if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return nullptr;
     auto writer = std::make_unique<QPdfWriter>(file.get());
@@ -164,7 +193,7 @@ bool Surface::new_page() {
 bool Surface::finish() {
     const bool ended = state_->page_painter.isActive() && state_->page_painter.end();
     // The writer ignores a full disk; only its file knows.
-    return ended && (!state_->pdf_file || state_->pdf_file->error() == QFile::NoError);
+    return ended && (!state_->pdf_file || state_->pdf_file->all_written());
 }
 
 bool Surface::is_page() const { return state_->pages != nullptr; }

@@ -7,8 +7,7 @@
 #include "framework/runtime/resources/small_db.h"
 #include "tests/support/testing.h"
 
-/// The user's print modules in the program folder, holding one layout: a page header and a row band.
-void write_modules(std::uint32_t version, bool landscape) {
+void write_layout_file(const std::string& path, std::uint32_t version, bool landscape, std::string_view row_text) {
     // Each band both ways: items for the page, a character image for text files.
     BandBuilder header("INTE"_cc, BandFlag::None, {0, 0, 585, 20}, 1, 1);
     const int archive = header.field("ARCH"_cc, FieldType::Text, 10);
@@ -23,13 +22,13 @@ void write_modules(std::uint32_t version, bool landscape) {
                                static_cast<std::uint8_t>(archive >> 8), static_cast<std::uint8_t>(archive)});
     header.image(image);
     BandBuilder row("RIGA"_cc, BandFlag::Floating, {0, 0, 585, 14}, 0, 1);
-    row.text({0, 0, 300, 12}, "Riga stampata");
-    row.image(bytes_of(std::string_view("Riga stampata")));
+    row.text({0, 0, 300, 12}, row_text);
+    row.image(bytes_of(row_text));
     LayoutBuilder layout("PROV"_cc, version, "Prova");
     layout.flags(landscape ? LayoutFlag::Landscape : LayoutFlag::None);
     layout.page_header("INTE"_cc).add(std::move(header)).add(std::move(row));
 
-    const FileSpec spec = program_folder().with_name("QuenMod.edic");
+    const FileSpec spec = spec_from_native_path(path);
     ASSERT_OK(RFCreate(spec, ResCreate::Replace));
     ResFile file;
     ASSERT_OK(RFOpenFile(file, spec, ResOpen::ReadWrite));
@@ -41,6 +40,12 @@ void write_modules(std::uint32_t version, bool landscape) {
     ASSERT_OK(SDSaveToResFile(pictures, file, SDSave::Compact));
     SDCloseRoot(pictures);
     ASSERT_OK(RFCloseFile(file));
+}
+
+void write_modules(std::uint32_t version, bool landscape) {
+    std::string path;
+    ASSERT_OK(native_path(program_folder().with_name("QuenMod.edic"), path));
+    write_layout_file(path, version, landscape, "Riga stampata");
 }
 
 /// A report of that many rows, as the business subsystems print theirs.
@@ -69,5 +74,14 @@ PrintOutcome print_documents(int documents) {
         if ((n > 1 && !print.new_page()) || !print.print("RIGA"_cc))
             break;
     }
+    return print.finish();
+}
+
+PrintOutcome print_counted_late(int rows) {
+    ReportPrint print({.report = "PROV"_cc, .layout = "PROV"_cc});
+    print.set_total(rows);
+    print.progress(rows);
+    if (!print.started())
+        return print.outcome();
     return print.finish();
 }

@@ -1,15 +1,19 @@
+#include "app/print/print_devices.h"
 #include "app/print/print_state.h"
 #include "app/procedures.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "framework/platform/printing.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/folders.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/item_kind.h"
+#include "framework/ui/windows/windows.h"
 #include "resources/print/print_dialog.h"
 #include "resources/resources.h"
 #include "tests/app/print/front_reports.h"
+#include "tests/app/print/port_cable.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/testing.h"
 
@@ -18,6 +22,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -68,8 +74,10 @@ protected:
     PrintFront() {
         fs::create_directory(sandbox_path("stampe"));
         EXPECT_OK(open_data_dictionary());
-        previous_ = set_error_reporter(
-            [this](ErrorCode code, FourCharCode tag, std::string_view, Severity) { reported.emplace_back(code, tag); });
+        previous_ = set_error_reporter([this](ErrorCode code, FourCharCode tag, std::string_view text, Severity) {
+            reported.emplace_back(code, tag);
+            reported_texts.emplace_back(text);
+        });
     }
     ~PrintFront() override {
         // The running operation belongs to the program, which outlives a test that failed half way.
@@ -112,6 +120,7 @@ protected:
     Point button_point(int button) const { return button_points.at(static_cast<std::size_t>(button - 1)); }
 
     std::vector<std::pair<ErrorCode, FourCharCode>> reported;
+    std::vector<std::string> reported_texts;
     WindowId print_dialog = WindowId::None;
     std::array<Point, 3> button_points{};
     Driver driver{dialog_main_proc(registered_procedures())};
@@ -125,6 +134,10 @@ TEST_F(PrintFront, TheDialogOffersWhatEachDestinationTakesAndAnswersFromTheKeybo
     driver.call([&] { chosen = prn_dialog(10, "JOUR"_cc, 7); });
     DialogDriver dialog(driver, driver.window("Stampa"));
     EXPECT_EQ(dialog.text("MESS"), "Accendere la stampante ed allineare la carta");
+    const Rect desk = WMGetDeskRect(DeskFlags::ClientOnly);
+    const Rect placed = WMGetClientRectInParent(dialog.window());
+    EXPECT_LE(std::abs(placed.left - desk.left - (desk.right - placed.right)), 1) << "centred";
+    EXPECT_LT(placed.top - desk.top, 80) << "near the top";
     fs::create_directories(build_path("screenshots"));
     driver.screenshot(build_path("screenshots/print-dialog.png").string(), dialog.window());
     EXPECT_EQ(dialog.value("PRNR"), 1);
@@ -179,6 +192,14 @@ TEST_F(PrintFront, TheDialogOffersWhatEachDestinationTakesAndAnswersFromTheKeybo
     EXPECT_FALSE(second.is_enabled("DEST"));
     EXPECT_TRUE(second.is_enabled("Sospendi"));
     EXPECT_EQ(second.text("MESS"), "Stampa in corso...");
+    // The keyboard goes on with the buttons; a resumed print stays as it started.
+    EXPECT_EQ(second.focus(), "butt");
+    driver.key("Right");
+    driver.key("Space");
+    EXPECT_EQ(second.text("MESS"), "Stampa Sospesa");
+    driver.key("Return");
+    EXPECT_EQ(second.text("MESS"), "Stampa in corso...");
+    EXPECT_TRUE(print_state().diagnostic);
     driver.call([] { prn_close_dialog(); });
     EXPECT_FALSE(driver.find_window("Stampa"));
 }
@@ -206,6 +227,7 @@ TEST_F(PrintFront, AMissingLayoutIsShownWithItsCodeAndPrintsNothing) {
     ASSERT_TRUE(outcome);
     EXPECT_EQ(*outcome, PrintOutcome::Refused);
     EXPECT_THAT(reported, testing::ElementsAre(std::pair{msg::print_layout_missing, "NOLA"_cc}));
+    EXPECT_THAT(reported_texts, testing::ElementsAre(testing::HasSubstr("manca nel dizionario dati")));
     EXPECT_FALSE(driver.find_window("Stampa"));
     EXPECT_EQ(running_client_state(), FourCharCode::None);
 }
@@ -226,6 +248,52 @@ TEST_F(PrintFront, DamagedPrintModulesAreToldOfAndTheDictionarysLayoutIsLookedFo
     EXPECT_THAT(reported, testing::ElementsAre(std::pair{msg::print_layout_missing, "PROV"_cc}));
 }
 
+TEST_F(PrintFront, DamagedPicturesOfThePrintModulesAreToldOfOnce) {
+    write_modules();
+    ResFile file;
+    ASSERT_OK(RFOpenFile(file, program_folder().with_name("QuenMod.edic"), ResOpen::ReadWrite));
+    ASSERT_OK(RFPutResource(file, "sdrt"_cc, 0, bytes_of(std::string_view("non sono figure"))));
+    ASSERT_OK(RFCloseFile(file));
+    std::optional<PrintOutcome> outcome;
+    driver.call([&] { outcome = print_rows(3); });
+    DialogDriver(driver, driver.window("Stampa")).press("Video");
+    driver.key("Return");
+    EXPECT_FALSE(driver.alert());
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, PrintOutcome::Refused);
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported[0].second, "EMOD"_cc);
+    EXPECT_EQ(reported[1], (std::pair{msg::print_layout_missing, "PROV"_cc}));
+}
+
+TEST_F(PrintFront, TheUsersLayoutPrintsOnlyWhenItIsOfTheDictionarysVersion) {
+    // The dictionary's own layout of the report, version 1.
+    const std::string dictionary = sandbox_path("dizionario.tdic").string();
+    write_layout_file(dictionary, 1, false, "Riga del dizionario");
+    ASSERT_OK(RFCloseFile(data_dictionary().file));
+    ASSERT_OK(RFOpenFile(data_dictionary().file, spec_from_native_path(dictionary), ResOpen::Read));
+    struct Case {
+        std::uint32_t version;
+        const char* file;
+        const char* printed;
+    };
+    for (const Case& test : {Case{1, "stessa", "Riga stampata"}, Case{2, "altra", "Riga del dizionario"}}) {
+        SCOPED_TRACE(test.file);
+        write_modules(test.version);
+        std::optional<PrintOutcome> outcome;
+        start_disk_print(outcome, 2, "Testo", sandbox_path("stampe") / test.file);
+        if (test.version != 1) {
+            ASSERT_TRUE(driver.alert());
+            EXPECT_THAT(driver.alert()->text, testing::HasSubstr("un'altra versione"));
+            driver.answer("Continua");
+        }
+        EXPECT_FALSE(driver.alert());
+        ASSERT_EQ(outcome, PrintOutcome::Completed);
+        EXPECT_THAT(read_file(sandbox_path("stampe") / (std::string(test.file) + ".txt")),
+                    testing::HasSubstr(test.printed));
+    }
+}
+
 TEST_F(PrintFront, WithoutAPrinterThePrinterSaysSoAndTheRoutineLearnsItFailed) {
     if (platform::has_system_printer())
         GTEST_SKIP() << "this machine has a printer";
@@ -236,6 +304,7 @@ TEST_F(PrintFront, WithoutAPrinterThePrinterSaysSoAndTheRoutineLearnsItFailed) {
     ASSERT_TRUE(outcome);
     EXPECT_EQ(*outcome, PrintOutcome::Failed);
     EXPECT_THAT(reported, testing::ElementsAre(std::pair{msg::no_system_printer, "OPPG"_cc}));
+    EXPECT_THAT(reported_texts, testing::ElementsAre(testing::HasSubstr("stampare a video o su disco")));
     EXPECT_EQ(running_client_state(), FourCharCode::None);
 }
 
@@ -258,6 +327,18 @@ TEST_F(PrintFront, ADiskPrintIsWrittenWholeUnderTheNameChosen) {
         std::string text = read_file(sandbox_path("stampe") / name);
         if (std::string_view(kind) == "PDF") {
             EXPECT_TRUE(text.starts_with("%PDF"));
+            const ProgramResult fonts = run_program({"pdffonts", (sandbox_path("stampe") / name).string()});
+            // The fonts travel with the file: after the two lines of titles, each font says "yes" to embedded.
+            std::istringstream lines(fonts.output);
+            int font_count = 0;
+            for (std::string line; std::getline(lines, line);) {
+                std::istringstream words(line);
+                const std::vector<std::string> columns{std::istream_iterator<std::string>(words), {}};
+                if (++font_count > 2 && columns.size() >= 5) {
+                    EXPECT_EQ(columns[columns.size() - 5], "yes") << line;
+                }
+            }
+            EXPECT_GT(font_count, 2);
             const ProgramResult shown = run_program({"pdftotext", (sandbox_path("stampe") / name).string(), "-"});
             ASSERT_EQ(shown.exit_code, 0);
             text = shown.output;
@@ -268,6 +349,30 @@ TEST_F(PrintFront, ADiskPrintIsWrittenWholeUnderTheNameChosen) {
         EXPECT_THAT(text, testing::HasSubstr("Riga stampata"));
     }
     session().company_name.clear();
+}
+
+TEST_F(PrintFront, AFolderThatCannotBeWrittenIsToldBeforeTheReportRuns) {
+    write_modules();
+    std::optional<PrintOutcome> outcome;
+    driver.call([&] { outcome = print_rows(3); });
+    DialogDriver dialog(driver, driver.window("Stampa"));
+    dialog.press("Disco");
+    dialog.choose("DIMO", "PDF");
+    dialog.press("Stampa");
+    ASSERT_TRUE(driver.file_dialog());
+    driver.choose_file("/proc/elenco");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, testing::HasSubstr("non si possono creare"));
+    driver.answer("Correggi");
+    EXPECT_FALSE(outcome);
+    EXPECT_EQ(dialog.text("MESS"), "Accendere la stampante ed allineare la carta");
+    EXPECT_TRUE(dialog.is_enabled("DEST")) << "the user chooses again";
+
+    dialog.press("Stampa");
+    ASSERT_TRUE(driver.file_dialog());
+    driver.choose_file(sandbox_path("stampe/elenco").string());
+    EXPECT_EQ(outcome, PrintOutcome::Completed);
+    EXPECT_THAT(prints_folder(), testing::ElementsAre("elenco.pdf"));
 }
 
 TEST_F(PrintFront, DiskPagesAreA4AndAReportWithoutRowsLeavesOneEmptyPage) {
@@ -309,6 +414,9 @@ TEST_F(PrintFront, ABandThatFailsStopsThePrintAndIsShownOnce) {
     EXPECT_EQ(*outcome, PrintOutcome::Failed);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported.front().first, msg::print_band_failed);
+    // What to do, and the band that is not there by its number.
+    EXPECT_THAT(reported_texts.front(), testing::HasSubstr("errore nel modulo di stampa"));
+    EXPECT_THAT(reported_texts.front(), testing::HasSubstr(std::to_string(ER_NOT_FOUND.value())));
     EXPECT_THAT(prints_folder(), testing::IsEmpty());
 }
 
@@ -331,13 +439,18 @@ TEST_F(PrintFront, PauseHoldsThePrintCancelStopsItAndLeavesTheOldFile) {
     EXPECT_EQ(dialog.value("INDI"), held_at) << "a paused print stands still";
     EXPECT_FALSE(outcome);
 
-    // Another print meanwhile is refused.
-    std::optional<PrintOutcome> second;
-    driver.call([&] { second = print_rows(1); });
-    ASSERT_TRUE(driver.alert());
-    EXPECT_THAT(driver.alert()->text, testing::HasSubstr("un'altra operazione"));
-    driver.answer("Correggi");
-    EXPECT_EQ(second, PrintOutcome::Refused);
+    // Another print meanwhile is refused, and leaves this one's bar alone.
+    for (const auto& report : std::initializer_list<std::function<PrintOutcome()>>{
+             [] { return print_rows(1); }, [] { return print_counted_late(7); }}) {
+        std::optional<PrintOutcome> second;
+        driver.call([&] { second = report(); });
+        ASSERT_TRUE(driver.alert());
+        EXPECT_THAT(driver.alert()->text, testing::HasSubstr("un'altra operazione"));
+        driver.answer("Correggi");
+        EXPECT_EQ(second, PrintOutcome::Refused);
+        EXPECT_EQ(print_state().record_total, 2000);
+        EXPECT_EQ(dialog.value("INDI"), held_at);
+    }
     EXPECT_EQ(cancel_running_print("JOUR"_cc), ok) << "another window stops only its own print";
 
     driver.pause_at_flush(20);
@@ -376,6 +489,42 @@ TEST_F(PrintFront, ADiskPrintWhoseWritesFailSaysSoOnceAndKeepsTheOldFile) {
         EXPECT_FALSE(
             std::ranges::any_of(prints_folder(), [](const std::string& file) { return file.starts_with("."); }));
     }
+}
+
+/// The printer classes 1 and 2 on the serial port of the test cable, with definitions that are gone and that are there.
+class PrintFrontOnPort : public PrintFront, public PrinterCable {
+protected:
+    PrintFrontOnPort() {
+        load_print_devices();
+        program_prefs().printer_classes[0] = {.kind = 2, .port = 1, .form_length = 1, .width = 1, .definition = 7};
+        program_prefs().printer_classes[1] = {.kind = 2, .port = 1, .form_length = 1, .width = 1, .definition = 2};
+    }
+    ~PrintFrontOnPort() override {
+        program_prefs() = saved_;
+        free_print_devices();
+    }
+
+private:
+    ProgramPrefs saved_ = program_prefs();
+};
+
+TEST_F(PrintFrontOnPort, AClassWhoseDefinitionHasGonePrintsWithTheFirst) {
+    write_modules();
+    session().company_name = "DITTA";
+    std::optional<PrintOutcome> outcome;
+    driver.call([&] { outcome = print_rows(2); });
+    DialogDriver dialog(driver, driver.window("Stampa"));
+    EXPECT_EQ(dialog.text("P002"), "Diretta");
+    dialog.choose("PRNR", "2");
+    EXPECT_EQ(dialog.text("P002"), "Stampante ESC/P");
+    dialog.choose("PRNR", "1");
+    dialog.press("Stampa");
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, PrintOutcome::Completed);
+    EXPECT_THAT(reported, testing::IsEmpty());
+    // The plain text definition, the first: no control codes.
+    EXPECT_EQ(received(), "Elenco di prova DITTA     \r\nRiga stampata\r\nRiga stampata\r\n\f");
+    session().company_name.clear();
 }
 
 } // namespace

@@ -4,6 +4,11 @@
 #include "framework/ui/graphics/text.h"
 #include "tests/framework/ui/graphics/sheet.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+
 namespace {
 
 using testing::HasSubstr;
@@ -78,6 +83,32 @@ TEST_F(SampleSheet, OnAPdfGivesItsTextsBack) {
 TEST_F(SampleSheet, APdfThatCannotBeWrittenSaysSo) {
     EXPECT_FALSE(Surface::on_pdf(sandbox_path("missing/sheet.pdf"), {595, 842}, 300));
     EXPECT_FALSE(Surface::on_pdf("/dev/full", {595, 842}, 300)->finish());
+}
+
+TEST_F(SampleSheet, APdfCutShortByAFullDiskIsNoSuccess) {
+    // A quota of 16 KB: the write that crosses it is cut short, as on a disk that fills up.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limit = old;
+    limit.rlim_cur = 16 * 1024;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    bool finished = true;
+    {
+        const auto pdf = Surface::on_pdf(sandbox_path("sheet.pdf"), {595, 842}, 288);
+        ASSERT_TRUE(pdf);
+        Port page(*pdf);
+        const PortScope on_page(page);
+        for (int sheet = 0; sheet < 12; ++sheet) {
+            draw_sample(4);
+            ASSERT_TRUE(pdf->new_page());
+        }
+        finished = pdf->finish();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_FALSE(finished);
+    EXPECT_LE(std::filesystem::file_size(sandbox_path("sheet.pdf")), 16u * 1024);
 }
 
 void draw_controls(int left, ControlState state) {
