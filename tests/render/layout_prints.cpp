@@ -158,6 +158,16 @@ public:
     ErrorCode layout_attached(PrintContext& job, PrintLayout& layout) override {
         return inner_->layout_attached(job, layout);
     }
+    ErrorCode put_character(PrintContext& job, std::uint8_t character) override {
+        return inner_->put_character(job, character);
+    }
+    ErrorCode select_style(PrintContext& job, PrintStyle style) override { return inner_->select_style(job, style); }
+    ErrorCode output_item(PrintContext& job, const PrintItem& item, const Rect& rect) override {
+        return inner_->output_item(job, item, rect);
+    }
+    ErrorCode check_orientation(PrintContext& job, bool landscape) override {
+        return inner_->check_orientation(job, landscape);
+    }
 
 private:
     void measure(PrintContext& job, PrintBand& band) {
@@ -230,7 +240,11 @@ ErrorCode print_sample(PrintContext& job, PrintLayout& layout, Faults& faults) {
     for (PrintBand& band : layout.bands)
         if (is_page_band(layout, band.code()))
             fill_band(band, faults);
-    if (PrintBand* detail = layout.find_band(detail_band)) {
+    // A form placed by hand has its bands at their places: one of each fills it.
+    const bool form = has(layout.flags(), LayoutFlag::WholePrintable);
+    if (PrintBand* detail = layout.find_band(detail_band); detail && form) {
+        TRY(print_band(job, *detail, faults));
+    } else if (detail) {
         int after_first_page = 0;
         for (int row = 0; row < most_rows && after_first_page < rows_on_second_page; ++row) {
             TRY(print_band(job, *detail, faults));
