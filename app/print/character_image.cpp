@@ -67,8 +67,8 @@ ByteView field_bytes(const PrintBand& band, FieldKey key, std::span<const FieldK
     return entry.in(ByteView(band.record)).bytes;
 }
 
-/// The band's item that prints the same field as a list's entry or as a half of a pair: the image's command carries
-/// only a format, and would print the entry's number and the first currency's decimals.
+/// The band's item that prints the same field as a list's entry, or the pair that the field is or is a half of: the
+/// image's command carries only a format, and would print the entry's number and the first currency's decimals.
 const PrintItem* item_with_extras(const PrintBand& band, ByteView field) {
     if (field.empty())
         return nullptr;
@@ -79,7 +79,12 @@ const PrintItem* item_with_extras(const PrintBand& band, ByteView field) {
         if (steps.empty())
             continue;
         const ByteView printed = field_bytes(band, steps.front(), steps.subspan(1));
-        if (printed.data() == field.data() && printed.size() == field.size())
+        if (printed.empty())
+            continue;
+        const bool same = printed.data() == field.data() && printed.size() == field.size();
+        const bool half = has(item.extras, FieldExtra::AmountPair) && field.data() >= printed.data() &&
+                          field.data() + field.size() <= printed.data() + printed.size();
+        if (same || half)
             return &item;
     }
     return nullptr;

@@ -283,11 +283,21 @@ TEST_F(TextFiles, AnImageFieldPrintsAListsEntryAndThePairsHalfAsItsItemDoes) {
     band.field("PAIR"_cc, FieldType::CodedNumber, 16);
     band.field("TYPE"_cc, FieldType::Integer, 2);
     band.field("CODE"_cc, FieldType::Integer, 2);
+    // The pair's halves, which a compiled image prints as `~PAI[E]`.
+    const int halves = band.field_at("~PAI"_cc, FieldType::Decimal, 8, 0, 2);
     band.field_item({0, 0, 80, 12}, "PAIR"_cc, amount_format, ItemFlag::None, {.extras = FieldExtra::AmountPair});
     band.field_item({80, 0, 140, 12}, "TYPE"_cc, entry_format, ItemFlag::None,
                     {.extras = FieldExtra::TextList, .text_list = "lpag"_cc});
     band.field_item({140, 0, 160, 12}, "CODE"_cc, FieldFormat(3, FormatFlag::AlignRight).word());
-    band.image(joined({image_field(1, amount_format), image_text("|"), image_field(2, entry_format), image_text("|"),
+    ByteVector half_of_pair = {image_escape, static_cast<std::uint8_t>(ImageCommand::NestedField)};
+    for (int shift = 0; shift < 32; shift += 8)
+        half_of_pair.push_back(static_cast<std::uint8_t>(amount_format >> shift));
+    half_of_pair.push_back(2);
+    for (const std::uint32_t step : {static_cast<std::uint32_t>(halves), FieldKey(IndexVariable::E).value()})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            half_of_pair.push_back(static_cast<std::uint8_t>(step >> shift));
+    band.image(joined({image_field(1, amount_format), image_text("|"), half_of_pair, image_text("|"),
+                       image_field(2, entry_format), image_text("|"),
                        image_field(3, FieldFormat(3, FormatFlag::AlignRight).word()), image_text("|")}));
     LayoutBuilder builder("LINE"_cc, 1, "Riga");
     builder.add(std::move(band));
@@ -298,8 +308,8 @@ TEST_F(TextFiles, AnImageFieldPrintsAListsEntryAndThePairsHalfAsItsItemDoes) {
 
     const std::int32_t previous = FVGetIndexVariable(IndexVariable::E);
     const std::pair<int, std::string> cases[] = {
-        {1, "         1.500|Bonifico b|  2|\r\n"},
-        {2, "        774,00|Bonifico b|  2|\r\n"},
+        {1, "         1.500|         1.500|Bonifico b|  2|\r\n"},
+        {2, "        774,00|        774,00|Bonifico b|  2|\r\n"},
     };
     for (const auto& [currency, expected] : cases) {
         FVSetIndexVariable(IndexVariable::E, currency);
