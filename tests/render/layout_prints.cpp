@@ -96,7 +96,7 @@ ErrorCode fill_item_value(const PrintBand& band, const PrintItem& item, ByteSpan
 void fill_band(PrintBand& band, Faults& faults) {
     std::ranges::fill(band.record, std::uint8_t{0});
     for (const FormField& entry : band.fields) {
-        if (is_group(entry.type) || entry.type != FieldType::Text)
+        if (entry.type != FieldType::Text)
             continue;
         for (std::size_t element = 0; element < entry.count; ++element) {
             const std::size_t at = entry.offset + element * entry.size;
@@ -229,13 +229,22 @@ bool is_page_band(const PrintLayout& layout, FourCharCode code) {
     return code == layout.head.page_header.get() || code == layout.head.page_footer.get();
 }
 
-ErrorCode print_band(PrintContext& job, PrintBand& band, Faults& faults) {
+/// The pages that a band began with the page header above it.
+using HeadedPages = std::set<std::int32_t>;
+
+ErrorCode print_band(PrintContext& job, PrintBand& band, Faults& faults, HeadedPages& headed) {
     fill_band(band, faults);
-    return PMPrintBand(job, band.code()).failed() ? PMGetLastError(job, false) : ok;
+    const ErrorCode printed = PMPrintBand(job, band.code());
+    if (printed.failed())
+        return printed;
+    if (has(static_cast<PrintedBits>(printed.value()), PrintedBits::PageHeader))
+        headed.insert(job.page_number);
+    return job.first_error;
 }
 
 /// Detail rows until the second page has a few, each other band once, and the footer.
 ErrorCode print_sample(PrintContext& job, PrintLayout& layout, Faults& faults) {
+    HeadedPages headed;
     TRY(PMNewPage(job));
     for (PrintBand& band : layout.bands)
         if (is_page_band(layout, band.code()))
@@ -243,11 +252,11 @@ ErrorCode print_sample(PrintContext& job, PrintLayout& layout, Faults& faults) {
     // A form placed by hand has its bands at their places: one of each fills it.
     const bool form = has(layout.flags(), LayoutFlag::WholePrintable);
     if (PrintBand* detail = layout.find_band(detail_band); detail && form) {
-        TRY(print_band(job, *detail, faults));
+        TRY(print_band(job, *detail, faults, headed));
     } else if (detail) {
         int after_first_page = 0;
         for (int row = 0; row < most_rows && after_first_page < rows_on_second_page; ++row) {
-            TRY(print_band(job, *detail, faults));
+            TRY(print_band(job, *detail, faults, headed));
             if (job.page_number > 1)
                 ++after_first_page;
         }
@@ -255,8 +264,12 @@ ErrorCode print_sample(PrintContext& job, PrintLayout& layout, Faults& faults) {
     const FourCharCode detail_code = layout.head.detail.get();
     for (PrintBand& band : layout.bands)
         if (band.code() != detail_code && !is_page_band(layout, band.code()))
-            TRY(print_band(job, band, faults));
+            TRY(print_band(job, band, faults, headed));
     TRY(PMPrintPageFooter(job, FooterFlag::BelowLastBand));
+    if (layout.find_band(page_header_band) != nullptr)
+        for (std::int32_t page = 1; page <= job.page_number; ++page)
+            if (!headed.contains(page))
+                faults.insert("page " + std::to_string(page) + " has no page header");
     return PMEndPage(job);
 }
 
