@@ -10,9 +10,7 @@
 #include "app/shell/commands.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
-#include "app/shell/popup_lists.h"
 #include "app/shell/program_prefs.h"
-#include "app/shell/session_area.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/folders.h"
 #include "framework/runtime/text_format.h"
@@ -373,22 +371,6 @@ void prn_end_job(LayoutHandle& layout, PrintContext& job) {
 
 namespace {
 
-/// What the print manager asks of the program: the entry of a list, and the decimals of the company's currencies.
-ItemTextServices item_text_services() {
-    return {.amount_decimals =
-                [](int currency) {
-                    const CompanyRules rules = company_rules();
-                    return currency == 2 ? rules.second.amounts : rules.first.amounts;
-                },
-            .list_entry =
-                [](FourCharCode list, std::int32_t entry) {
-                    const std::vector<std::string> entries = popup_list_entries(list);
-                    return entry >= 1 && static_cast<std::size_t>(entry) <= entries.size()
-                               ? entries[static_cast<std::size_t>(entry - 1)]
-                               : std::string{};
-                }};
-}
-
 void run_page_setup_command() {
     const ErrorCode chosen = prn_page_setup_retry(current_printer_settings());
     if (chosen == msg::no_system_printer)
@@ -401,7 +383,6 @@ void run_page_setup_command() {
 
 void register_print_front() {
     PMSetUseMargins((program_prefs().feature_flags.get() & feature::no_system_printer) == 0);
-    PMSetItemTextServices(item_text_services());
     load_page_setups();
     register_command(
         "PGST"_cc, [](FourCharCode) { run_page_setup_command(); }, CommandCheck::None);

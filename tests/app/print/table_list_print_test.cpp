@@ -1,7 +1,6 @@
 // A table whose print differs from a row for each record, through the variant it registers.
 #include "app/print/window_prints.h"
 #include "database/database.h"
-#include "records/tables/tbai.h"
 #include "records/tables/tbzo.h"
 #include "tests/app/print/window_prints_support.h"
 #include "tests/app/support/first_start.h"
@@ -64,32 +63,6 @@ TEST_F(TableListPrint, AVariantMayGiveThePrintUpOrPrintEachRowItsOwnWay) {
     EXPECT_THAT(text, HasSubstr("Nord"));
     EXPECT_THAT(text, HasSubstr("Centro"));
     EXPECT_THAT(text, Not(HasSubstr("Sud e isole")));
-}
-
-/// A choice prints its list's entry on every destination, a text file's character image included.
-TEST_F(TableListPrint, AChoicePrintsTheEntryOfItsList) {
-    TBAIRecord rate;
-    rate.code = "22RC";
-    rate.description = "Inversione contabile edilizia";
-    rate.list_kind = VatListKind::NonTaxable;
-    rate.needs_reverse_charge = YesNo::Yes;
-    ASSERT_OK(db::append(rate));
-    std::optional<PrintOutcome> outcome;
-    driver.call([&] {
-        ArchiveDesc& rates = *find_archive_desc("TBAI"_cc);
-        ASSERT_OK(count_archive_records(rates));
-        outcome = print_table_list(rates);
-    });
-    DialogDriver dialog(driver, driver.window("Stampa"));
-    dialog.press("Disco");
-    dialog.choose("DIMO", "Testo");
-    dialog.press("Stampa");
-    ASSERT_TRUE(driver.file_dialog());
-    driver.choose_file(sandbox_path("aliquote").string());
-    EXPECT_EQ(outcome, PrintOutcome::Completed);
-    const std::string text = read_file(sandbox_path("aliquote.txt"));
-    EXPECT_THAT(text, HasSubstr("Somma alla riga Non Imponibile"));
-    EXPECT_THAT(text, HasSubstr("S\xEC")) << "Windows-1252";
 }
 
 } // namespace
