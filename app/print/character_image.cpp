@@ -110,7 +110,11 @@ std::string fitted(std::string_view text, std::uint32_t format) {
 /// pair's half.
 std::string field_text(PrintContext& job, const PrintBand& band, FieldKey key, std::span<const FieldKey> further,
                        std::uint32_t format) {
-    if (const PrintItem* item = item_with_extras(band, field_bytes(band, key, further)))
+    // Most bands have neither, and their fields are not looked up twice.
+    const bool has_extras = std::ranges::any_of(band.items, [](const PrintItem& item) {
+        return item.is_field() && has(item.extras, FieldExtra::TextList | FieldExtra::AmountPair);
+    });
+    if (const PrintItem* item = has_extras ? item_with_extras(band, field_bytes(band, key, further)) : nullptr)
         return fitted(PMFormatItem(job, band, *item), format);
     return format_band_value(job, band, key, further, format);
 }
