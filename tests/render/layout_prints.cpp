@@ -343,7 +343,7 @@ bool render_layout(ResFile& dictionary, FourCharCode code, const std::filesystem
     return sound;
 }
 
-/// The entry of a list, and two decimals for both currencies: what the program's print takes from the session.
+/// The entry of a list, and two decimals for both currencies: what the program's print takes from the company open.
 void install_text_services() {
     PMSetItemTextServices({.amount_decimals = [](int) { return 2; },
                            .list_entry =
