@@ -1,6 +1,7 @@
 // A band's character image on a character grid: its bytes, blanks, repeats, moves, styles and field values.
 #include "app/print/band_renderer.h"
 #include "app/print/output_drivers.h"
+#include "framework/runtime/fields/field_value.h"
 
 #include <algorithm>
 
@@ -58,19 +59,64 @@ ErrorCode put_text(PrintContext& job, CharacterGrid& grid, std::string_view text
     return ok;
 }
 
-/// The band's item of the field that the image numbers, when the value alone does not say how it shows: a choice
-/// shows the entry of its list, a pair the half of the print's currency at that currency's decimals.
-const PrintItem* shown_by_item(const PrintBand& band, FieldKey key) {
-    if (key.is_code() || key.value() == 0 || key.value() > band.fields.size())
+/// The bytes of a field of the band's record, reached by its first key and further steps; empty when there is none.
+ByteView field_bytes(const PrintBand& band, FieldKey key, std::span<const FieldKey> further) {
+    FormField entry;
+    if (FVFindFieldPathEx(band.fields, key, entry, further).failed())
+        return {};
+    return entry.in(ByteView(band.record)).bytes;
+}
+
+/// The band's item that prints the same field as a list's entry, or the pair that the field is or is a half of: the
+/// image's command carries only a format, and would print the entry's number and the first currency's decimals.
+const PrintItem* item_with_extras(const PrintBand& band, ByteView field) {
+    if (field.empty())
         return nullptr;
-    const FieldKey code(band.fields[key.value() - 1].id.get());
     for (const PrintItem& item : band.items) {
+        if (!item.is_field() || !has(item.extras, FieldExtra::TextList | FieldExtra::AmountPair))
+            continue;
         const std::span<const FieldKey> steps = item.path.steps();
-        if (item.is_field() && steps.size() == 1 && (steps.front() == key || steps.front() == code) &&
-            has(item.extras, FieldExtra::TextList | FieldExtra::AmountPair))
+        if (steps.empty())
+            continue;
+        const ByteView printed = field_bytes(band, steps.front(), steps.subspan(1));
+        if (printed.empty())
+            continue;
+        const bool same = printed.data() == field.data() && printed.size() == field.size();
+        const bool half = has(item.extras, FieldExtra::AmountPair) && field.data() >= printed.data() &&
+                          field.data() + field.size() <= printed.data() + printed.size();
+        if (same || half)
             return &item;
     }
     return nullptr;
+}
+
+/// The text cut or padded to the command's width, aligned as the command's format says.
+std::string fitted(std::string_view text, std::uint32_t format) {
+    const std::size_t first = text.find_first_not_of(' ');
+    text = first == std::string_view::npos ? std::string_view{}
+                                           : text.substr(first, text.find_last_not_of(' ') + 1 - first);
+    const std::size_t width = FieldFormat::from_word(format).width();
+    if (width == 0)
+        return std::string(text);
+    text = text.substr(0, width);
+    const std::size_t free = width - text.size();
+    const std::size_t before = (format & alignment_bits) == 0              ? 0
+                               : (format & alignment_bits) == align_centre ? free / 2
+                                                                           : free;
+    return std::string(before, ' ') + std::string(text) + std::string(free - before, ' ');
+}
+
+/// A field's value as the image prints it: as its item in the band does, when that item shows a list's entry or a
+/// pair's half.
+std::string field_text(PrintContext& job, const PrintBand& band, FieldKey key, std::span<const FieldKey> further,
+                       std::uint32_t format) {
+    // Most bands have neither, and their fields are not looked up twice.
+    const bool has_extras = std::ranges::any_of(band.items, [](const PrintItem& item) {
+        return item.is_field() && has(item.extras, FieldExtra::TextList | FieldExtra::AmountPair);
+    });
+    if (const PrintItem* item = has_extras ? item_with_extras(band, field_bytes(band, key, further)) : nullptr)
+        return fitted(PMFormatItem(job, band, *item), format);
+    return format_band_value(job, band, key, further, format);
 }
 
 ErrorCode run_command(PrintContext& job, CharacterGrid& grid, const PrintBand& band, ByteView image, std::size_t at) {
@@ -83,15 +129,10 @@ ErrorCode run_command(PrintContext& job, CharacterGrid& grid, const PrintBand& b
         case ImageCommand::MoveTo: return grid.move_to(job, image[at + 1], image[at + 2]);
         case ImageCommand::MoveBy: return grid.move_to(job, grid.line() + image[at + 1], grid.column() + image[at + 2]);
         case ImageCommand::Style: return grid.style(job, static_cast<PrintStyle>(image[at + 1]));
-        case ImageCommand::Field: {
-            const FieldKey key(big_endian_u16(image, at + 5));
-            if (const PrintItem* item = shown_by_item(band, key)) {
-                PrintItem shown = *item;
-                shown.head.format = little_endian_u32(image, at + 1);
-                return put_text(job, grid, PMFormatItem(job, band, shown));
-            }
-            return put_text(job, grid, format_band_value(job, band, key, {}, little_endian_u32(image, at + 1)));
-        }
+        case ImageCommand::Field:
+            return put_text(
+                job, grid,
+                field_text(job, band, FieldKey(big_endian_u16(image, at + 5)), {}, little_endian_u32(image, at + 1)));
         case ImageCommand::NestedField: {
             const std::size_t count = image[at + 5];
             if (count == 0)
@@ -99,9 +140,9 @@ ErrorCode run_command(PrintContext& job, CharacterGrid& grid, const PrintBand& b
             std::vector<FieldKey> steps;
             for (std::size_t step = 0; step < count; ++step)
                 steps.emplace_back(static_cast<int>(big_endian_u32(image, at + 6 + step * 4)));
-            return put_text(job, grid,
-                            format_band_value(job, band, steps.front(), std::span(steps).subspan(1),
-                                              little_endian_u32(image, at + 1)));
+            return put_text(
+                job, grid,
+                field_text(job, band, steps.front(), std::span(steps).subspan(1), little_endian_u32(image, at + 1)));
         }
         case ImageCommand::Expression:
             // A band's expressions are its expression items, which have run already.

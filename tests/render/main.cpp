@@ -1,8 +1,10 @@
 // moxal-render FOLDER [WINDOW...]: draws the program's windows and forms, or those named, into PNG files, and says
 // what is wrong with their layout. A form that no window shows is drawn in a window of its own.
+// moxal-render --layouts FOLDER [LAYOUT...]: prints the report layouts, or those named, to PDF and text files.
 #include "framework/ui/dialogs/dialog.h"
 #include "resources/resources.h"
 #include "tests/driver/window_survey.h"
+#include "tests/render/layout_prints.h"
 #include "tests/support/sandbox.h"
 
 #include <cstdio>
@@ -24,13 +26,29 @@ bool render(Driver& driver, int number, const std::filesystem::path& folder) {
     return faults.empty();
 }
 
+/// moxal-render --layouts FOLDER [LAYOUT...]
+int print_layouts(int argc, char** argv) {
+    const std::filesystem::path folder = std::filesystem::absolute(argv[2]);
+    std::filesystem::create_directories(folder);
+    register_program_resources();
+    std::vector<FourCharCode> codes;
+    for (int i = 3; i < argc; ++i)
+        codes.push_back(code_from_text(argv[i]));
+    const Sandbox sandbox;
+    return render_layouts(folder, codes) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) try {
-    if (argc < 2 || argv[1][0] == '-') {
-        std::fputs("usage: moxal-render FOLDER [WINDOW...]\n", stderr);
+    const bool layouts = argc >= 3 && std::string_view(argv[1]) == "--layouts" && argv[2][0] != '-';
+    if (!layouts && (argc < 2 || argv[1][0] == '-')) {
+        std::fputs("usage: moxal-render FOLDER [WINDOW...]\n       moxal-render --layouts FOLDER [LAYOUT...]\n",
+                   stderr);
         return 2;
     }
+    if (layouts)
+        return print_layouts(argc, argv);
     const std::filesystem::path folder = std::filesystem::absolute(argv[1]);
     std::filesystem::create_directories(folder);
     register_program_resources();

@@ -366,12 +366,12 @@ TEST_F(ReportTotals, ThePreviewsSpoolHasItsHeaderOnEveryPageAndTotalsThatAddUp) 
 
 TEST_F(ReportTotals, APdfFileHasItsHeaderOnEveryPageAndTotalsThatAddUp) {
     OutputRecord output{.creator = "MOXS"_cc, .flags = OutputFileFlag::WriteFile, .path = "importi.pdf"};
-    ASSERT_OK(print_amounts(*make_pdf_driver(), 0, 0, &output));
+    ASSERT_OK(print_amounts(*prn_pdf_driver(), 0, 0, &output));
     const Printed whole = read_pdf_pages("importi.pdf");
     expect_whole_print(whole);
 
     output.path = "pagine.pdf";
-    ASSERT_OK(print_amounts(*make_pdf_driver(), 3, 4, &output));
+    ASSERT_OK(print_amounts(*prn_pdf_driver(), 3, 4, &output));
     expect_pages_3_and_4(read_pdf_pages("pagine.pdf"), whole);
 }
 

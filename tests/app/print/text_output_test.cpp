@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -263,6 +264,76 @@ TEST_F(TextFiles, ACancelledPrintLeavesTheOldFileAndAGoodOneTakesItsPlace) {
             EXPECT_EQ(read_file("stampa.txt").starts_with("stampa di ieri"), cancelled);
             EXPECT_EQ(read_file("stampa.txt").starts_with("1"), !cancelled);
         }
+}
+
+} // namespace
+
+namespace {
+
+/// A list's entry and the half of a pair that the print currency chooses, in the text as on the page.
+TEST_F(TextFiles, AnImageFieldPrintsAListsEntryAndThePairsHalfAsItsItemDoes) {
+    PMSetItemTextServices({.amount_decimals = [](int currency) { return currency == 2 ? 2 : 0; },
+                           .list_entry =
+                               [](FourCharCode list, std::int32_t entry) {
+                                   return list == "lpag"_cc && entry == 2 ? std::string("Bonifico bancario")
+                                                                          : std::string();
+                               }});
+    constexpr std::uint32_t entry_format = FieldFormat(10).word();
+    BandBuilder band("LINE"_cc, BandFlag::Floating, {0, 0, 0, 12}, 0, 1);
+    band.field("PAIR"_cc, FieldType::CodedNumber, 16);
+    band.field("TYPE"_cc, FieldType::Integer, 2);
+    band.field("CODE"_cc, FieldType::Integer, 2);
+    // The pair's halves, which a compiled image prints as `~PAI[E]`.
+    const int halves = band.field_at("~PAI"_cc, FieldType::Decimal, 8, 0, 2);
+    band.field_item({0, 0, 80, 12}, "PAIR"_cc, amount_format, ItemFlag::None, {.extras = FieldExtra::AmountPair});
+    band.field_item({80, 0, 140, 12}, "TYPE"_cc, entry_format, ItemFlag::None,
+                    {.extras = FieldExtra::TextList, .text_list = "lpag"_cc});
+    band.field_item({140, 0, 160, 12}, "CODE"_cc, FieldFormat(3, FormatFlag::AlignRight).word());
+    ByteVector half_of_pair = {image_escape, static_cast<std::uint8_t>(ImageCommand::NestedField)};
+    for (int shift = 0; shift < 32; shift += 8)
+        half_of_pair.push_back(static_cast<std::uint8_t>(amount_format >> shift));
+    half_of_pair.push_back(2);
+    for (const std::uint32_t step : {static_cast<std::uint32_t>(halves), FieldKey(IndexVariable::E).value()})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            half_of_pair.push_back(static_cast<std::uint8_t>(step >> shift));
+    band.image(joined({image_field(1, amount_format), image_text("|"), half_of_pair, image_text("|"),
+                       image_field(2, entry_format), image_text("|"),
+                       image_field(3, FieldFormat(3, FormatFlag::AlignRight).word()), image_text("|")}));
+    LayoutBuilder builder("LINE"_cc, 1, "Riga");
+    builder.add(std::move(band));
+    const LayoutHandle layout = layout_from(builder);
+    AmountPair pair{};
+    ASSERT_OK(DNFromLong(2, 1500, DecimalRef(writable_bytes_of(pair.first))));
+    ASSERT_OK(DNFromLong(2, 774, DecimalRef(writable_bytes_of(pair.second))));
+
+    const std::int32_t previous = FVGetIndexVariable(IndexVariable::E);
+    const std::pair<int, std::string> cases[] = {
+        {1, "         1.500|         1.500|Bonifico b|  2|\r\n"},
+        {2, "        774,00|        774,00|Bonifico b|  2|\r\n"},
+    };
+    for (const auto& [currency, expected] : cases) {
+        FVSetIndexVariable(IndexVariable::E, currency);
+        const auto driver = make_text_file_driver();
+        PrintContext job;
+        PMInitJob(job);
+        OutputRecord output = PMInitOutputRecord();
+        output.path = "riga.txt";
+        ASSERT_OK(PMStartNewJob(job, *driver, &output));
+        ASSERT_OK(PMAttachLayout(job, *layout));
+        ASSERT_OK(PMNewPage(job));
+        BandReference line;
+        ASSERT_OK(PMGetBandRecord(job, "LINE"_cc, line));
+        std::memcpy(line.record.record.data(), &pair, sizeof pair);
+        line.record.record[16] = 2;
+        line.record.record[18] = 2;
+        ASSERT_OK(PMPrintBand(job, "LINE"_cc));
+        ASSERT_OK(PMEndPage(job));
+        ASSERT_OK(PMEndJob(job));
+        EXPECT_TRUE(read_file("riga.txt").starts_with(expected))
+            << currency << ": " << read_file("riga.txt").substr(0, 40);
+    }
+    FVSetIndexVariable(IndexVariable::E, previous);
+    PMSetItemTextServices({});
 }
 
 } // namespace
