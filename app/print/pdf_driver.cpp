@@ -13,8 +13,10 @@ namespace {
 /// Fine enough that text and lines sit where the layout puts them, in points.
 constexpr int pdf_dots_per_inch = 288;
 
-class PdfDriver : public OutputDriver {
+class PdfDriver : public PageDriver {
 public:
+    ~PdfDriver() override { stop_drawing(); }
+
     ErrorCode start_job(PrintContext& job, const OutputRecord* output) override {
         if (!output || output->path.empty())
             return ER_PARAM;
@@ -30,12 +32,12 @@ public:
             file_.discard();
             return msg::print_output_failed;
         }
-        port_ = std::make_unique<PagePort>(*surface_);
+        draw_on(*surface_);
         return ok;
     }
 
     ErrorCode end_job(PrintContext& job) override {
-        port_.reset();
+        stop_drawing();
         const bool written = surface_ && surface_->finish();
         surface_.reset();
         if (failure_.failed() || job_was_cancelled(job)) {
@@ -49,31 +51,15 @@ public:
         return file_.commit();
     }
 
-    ErrorCode start_page(PrintContext& job) override {
-        if (job.has(JobFlag::PageSkipped) || !surface_)
-            return ok;
-        if (pages_ > 0 && !surface_->new_page())
-            return failure_ = msg::print_output_failed;
-        ++pages_;
-        return ok;
-    }
-
-    ErrorCode begin_band(PrintContext& job, PrintBand&, Placement) override {
-        if (port_ && !job.has(JobFlag::PageSkipped))
-            port_->enter();
-        return ok;
-    }
-    ErrorCode end_band(PrintContext&, PrintBand&, Placement) override {
-        if (port_)
-            port_->leave();
-        return ok;
-    }
-
 private:
+    ErrorCode next_page() override {
+        if (!surface_->new_page())
+            return failure_ = msg::print_output_failed;
+        return ok;
+    }
+
     AtomicFile file_;
     std::unique_ptr<Surface> surface_;
-    std::unique_ptr<PagePort> port_;
-    int pages_ = 0;
     ErrorCode failure_;
 };
 

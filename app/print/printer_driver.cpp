@@ -12,8 +12,10 @@ namespace {
 /// Thousandths of an inch to points.
 int in_points(std::int32_t thousandths) { return static_cast<int>(thousandths * 72 / 1000); }
 
-class PMPrinterDriver : public OutputDriver {
+class PMPrinterDriver : public PageDriver {
 public:
+    ~PMPrinterDriver() override { stop_drawing(); }
+
     ErrorCode start_job(PrintContext& job, const OutputRecord*) override {
         job.first_page = 0;
         job.last_page = 0;
@@ -31,36 +33,16 @@ public:
     }
 
     ErrorCode end_job(PrintContext&) override {
-        port_.reset();
+        stop_drawing();
         if (!document_)
             return ok;
-        if (pages_ == 0) {
+        if (pages() == 0) {
             document_->abort();
             return ok;
         }
         const bool sent = document_->finish();
         document_.reset();
         return sent ? ok : msg::print_output_failed;
-    }
-
-    ErrorCode start_page(PrintContext& job) override {
-        if (job.has(JobFlag::PageSkipped) || !document_)
-            return ok;
-        if (pages_ > 0 && !document_->new_page())
-            return msg::print_output_failed;
-        ++pages_;
-        return ok;
-    }
-
-    ErrorCode begin_band(PrintContext& job, PrintBand&, Placement) override {
-        if (port_ && !job.has(JobFlag::PageSkipped))
-            port_->enter();
-        return ok;
-    }
-    ErrorCode end_band(PrintContext&, PrintBand&, Placement) override {
-        if (port_)
-            port_->leave();
-        return ok;
     }
 
     ErrorCode page_setup(PrintContext&) override { return prn_page_setup_retry(current_printer_settings()); }
@@ -77,10 +59,12 @@ public:
             return ER_CANCELLED;
         job.first_page = dialog.first_page();
         job.last_page = dialog.last_page();
+        // The port draws on the document's surface: it goes before the document does.
+        stop_drawing();
         document_ = dialog.start_document();
         if (!document_)
             return msg::print_output_failed;
-        port_ = std::make_unique<PagePort>(document_->surface());
+        draw_on(document_->surface());
         return ok;
     }
 
@@ -99,9 +83,9 @@ public:
     }
 
 private:
+    ErrorCode next_page() override { return document_->new_page() ? ok : msg::print_output_failed; }
+
     std::unique_ptr<platform::PrinterDocument> document_;
-    std::unique_ptr<PagePort> port_;
-    int pages_ = 0;
 };
 
 } // namespace
