@@ -1,11 +1,14 @@
-// What the print engine's tests share: layouts made with the builder, compiled expressions, character-image commands,
-// and a graphic driver that draws each page on a surface and keeps the texts it shows.
+// What the print engine's tests share: layouts made with the builder, and written into a modules file, compiled
+// expressions, character-image commands, and a graphic driver that draws each page on a surface and keeps the texts
+// it shows.
 #pragma once
 
 #include "app/print/output_drivers.h"
 #include "framework/platform/application.h"
 #include "framework/runtime/fields/field_value.h"
+#include "framework/runtime/files/folders.h"
 #include "framework/runtime/resources/report_layout_builder.h"
+#include "framework/runtime/resources/small_db.h"
 #include "framework/runtime/windows_1252.h"
 #include "framework/ui/graphics/shapes.h"
 #include "tests/support/testing.h"
@@ -25,6 +28,24 @@ inline LayoutHandle layout_from(const LayoutBuilder& builder) {
     LayoutHandle layout;
     EXPECT_OK(PrintLayout::from_stored(stored, layout));
     return layout;
+}
+
+/// The user's print modules, where a report looks for its layout before the dictionary.
+inline FileSpec user_modules_file() { return program_folder().with_name("QuenMod.edic"); }
+
+/// Writes a modules file that holds that layout alone, its bands numbered from 1000, with an empty picture tree.
+inline void write_layout_modules(const LayoutBuilder& layout, const FileSpec& spec = user_modules_file()) {
+    ASSERT_OK(RFCreate(spec, ResCreate::Replace));
+    ResFile file;
+    ASSERT_OK(RFOpenFile(file, spec, ResOpen::ReadWrite));
+    ASSERT_OK(RFPutResource(file, layout_resource_type, layout.code(), layout.layout_resource(1000)));
+    for (const auto& [id, bytes] : layout.band_resources(1000))
+        ASSERT_OK(RFPutResource(file, band_resource_type, id, bytes));
+    SDTree pictures;
+    ASSERT_OK(SDOpenRoot(pictures));
+    ASSERT_OK(SDSaveToResFile(pictures, file, SDSave::Compact));
+    SDCloseRoot(pictures);
+    ASSERT_OK(RFCloseFile(file));
 }
 
 /// Character-image commands.

@@ -6,8 +6,6 @@
 #include "app/print/spool.h"
 #include "app/shell/dictionary.h"
 #include "framework/runtime/error_report.h"
-#include "framework/runtime/files/folders.h"
-#include "framework/runtime/resources/small_db.h"
 #include "framework/ui/graphics/font_spec.h"
 #include "tests/app/print/print_program.h"
 #include "tests/app/print/print_support.h"
@@ -71,21 +69,7 @@ LayoutBuilder amounts_layout_source() {
 LayoutHandle amounts_layout() { return layout_from(amounts_layout_source()); }
 
 /// The layout in the user's print modules, where a report finds it.
-void write_amounts_modules() {
-    const LayoutBuilder layout = amounts_layout_source();
-    const FileSpec spec = program_folder().with_name("QuenMod.edic");
-    ASSERT_OK(RFCreate(spec, ResCreate::Replace));
-    ResFile file;
-    ASSERT_OK(RFOpenFile(file, spec, ResOpen::ReadWrite));
-    ASSERT_OK(RFPutResource(file, layout_resource_type, "LIMP"_cc, layout.layout_resource(1000)));
-    for (const auto& [id, bytes] : layout.band_resources(1000))
-        ASSERT_OK(RFPutResource(file, band_resource_type, id, bytes));
-    SDTree pictures;
-    ASSERT_OK(SDOpenRoot(pictures));
-    ASSERT_OK(SDSaveToResFile(pictures, file, SDSave::Compact));
-    SDCloseRoot(pictures);
-    ASSERT_OK(RFCloseFile(file));
-}
+void write_amounts_modules() { write_layout_modules(amounts_layout_source()); }
 
 /// The same rows as a report prints them, straight to the preview: the window that shows them, or none.
 WindowId preview_amounts_report() {

@@ -2,9 +2,7 @@
 
 #include "app/print/print_front.h"
 #include "app/print/window_prints.h"
-#include "framework/runtime/files/folders.h"
 #include "framework/runtime/resources/report_layout_builder.h"
-#include "framework/runtime/resources/small_db.h"
 #include "tests/app/print/print_support.h"
 
 #include <cstring>
@@ -32,18 +30,7 @@ void write_marked_outcome_layout() {
                           {13}}));
         layout.add(std::move(row));
     }
-    const FileSpec spec = program_folder().with_name("QuenMod.edic");
-    ASSERT_OK(RFCreate(spec, ResCreate::Replace));
-    ResFile file;
-    ASSERT_OK(RFOpenFile(file, spec, ResOpen::ReadWrite));
-    ASSERT_OK(RFPutResource(file, layout_resource_type, "REPO"_cc, layout.layout_resource(1000)));
-    for (const auto& [id, bytes] : layout.band_resources(1000))
-        ASSERT_OK(RFPutResource(file, band_resource_type, id, bytes));
-    SDTree pictures;
-    ASSERT_OK(SDOpenRoot(pictures));
-    ASSERT_OK(SDSaveToResFile(pictures, file, SDSave::Compact));
-    SDCloseRoot(pictures);
-    ASSERT_OK(RFCloseFile(file));
+    write_layout_modules(layout);
 }
 
 void register_zone_print_variant(int& asked, const bool& go_on) {
