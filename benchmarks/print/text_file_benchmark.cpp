@@ -6,6 +6,7 @@
 #include "framework/runtime/files/atomic_file.h"
 #include "framework/runtime/files/file_spec.h"
 #include "framework/runtime/resources/report_layout_builder.h"
+#include "tests/app/print/layout_bytes.h"
 
 namespace {
 
@@ -14,33 +15,15 @@ constexpr std::uint32_t code_format = FieldFormat(8).word();
 constexpr std::uint32_t amount_format =
     FieldFormat(14, FormatFlag::AlignRight | FormatFlag::Separators).with_decimals(2).word();
 
-ByteVector image_field(std::uint16_t field, std::uint32_t format) {
-    return {image_escape,
-            static_cast<std::uint8_t>(ImageCommand::Field),
-            static_cast<std::uint8_t>(format),
-            static_cast<std::uint8_t>(format >> 8),
-            static_cast<std::uint8_t>(format >> 16),
-            static_cast<std::uint8_t>(format >> 24),
-            static_cast<std::uint8_t>(field >> 8),
-            static_cast<std::uint8_t>(field)};
-}
-
 LayoutHandle rows_layout() {
     BandBuilder row("ROWS"_cc, BandFlag::Floating, {0, 0, 0, 12}, 0, 1);
     row.field("CODE"_cc, FieldType::Text, 8);
     row.field("IMPO"_cc, FieldType::Decimal, 8);
-    ByteVector image = image_field(1, code_format);
-    image.push_back(' ');
-    const ByteVector amount = image_field(2, amount_format);
-    image.insert(image.end(), amount.begin(), amount.end());
-    row.image(image);
+    row.image(joined({image_field(1, code_format), image_text(" "), image_field(2, amount_format)}));
     LayoutBuilder builder("ROWS"_cc, 1, "Righe");
     builder.detail("ROWS"_cc).add(std::move(row));
-    ByteVector stored = builder.layout_resource(1);
-    for (const auto& [id, band] : builder.band_resources(1))
-        stored.insert(stored.end(), band.begin(), band.end());
     LayoutHandle layout;
-    if (PrintLayout::from_stored(stored, layout).failed())
+    if (PrintLayout::from_stored(stored_layout(builder), layout).failed())
         std::abort();
     return layout;
 }

@@ -1,6 +1,6 @@
-// What the print engine's tests share: layouts made with the builder, and written into a modules file, compiled
-// expressions, character-image commands, and a graphic driver that draws each page on a surface and keeps the texts
-// it shows.
+// What the print engine's tests share: layouts made with the builder, read back or written into a modules file, with
+// their character images (layout_bytes.h), compiled expressions, and a graphic driver that draws each page on a
+// surface and keeps the texts it shows.
 #pragma once
 
 #include "app/print/output_drivers.h"
@@ -11,6 +11,7 @@
 #include "framework/runtime/resources/small_db.h"
 #include "framework/runtime/windows_1252.h"
 #include "framework/ui/graphics/shapes.h"
+#include "tests/app/print/layout_bytes.h"
 #include "tests/support/testing.h"
 #include "tools/expression/expression_compiler.h"
 
@@ -22,11 +23,8 @@ inline ByteVector compiled(std::string_view source) {
 
 /// The layout as a spool file or a modules file keeps it, read back.
 inline LayoutHandle layout_from(const LayoutBuilder& builder) {
-    ByteVector stored = builder.layout_resource(1);
-    for (const auto& [id, band] : builder.band_resources(1))
-        stored.insert(stored.end(), band.begin(), band.end());
     LayoutHandle layout;
-    EXPECT_OK(PrintLayout::from_stored(stored, layout));
+    EXPECT_OK(PrintLayout::from_stored(stored_layout(builder), layout));
     return layout;
 }
 
@@ -46,29 +44,6 @@ inline void write_layout_modules(const LayoutBuilder& layout, const FileSpec& sp
     ASSERT_OK(SDSaveToResFile(pictures, file, SDSave::Compact));
     SDCloseRoot(pictures);
     ASSERT_OK(RFCloseFile(file));
-}
-
-/// Character-image commands.
-inline ByteVector image_text(std::string_view windows_1252) {
-    return ByteVector(windows_1252.begin(), windows_1252.end());
-}
-
-inline ByteVector image_field(std::uint16_t field, std::uint32_t format) {
-    return {image_escape,
-            static_cast<std::uint8_t>(ImageCommand::Field),
-            static_cast<std::uint8_t>(format),
-            static_cast<std::uint8_t>(format >> 8),
-            static_cast<std::uint8_t>(format >> 16),
-            static_cast<std::uint8_t>(format >> 24),
-            static_cast<std::uint8_t>(field >> 8),
-            static_cast<std::uint8_t>(field)};
-}
-
-inline ByteVector joined(std::initializer_list<ByteVector> parts) {
-    ByteVector all;
-    for (const ByteVector& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
 }
 
 inline constexpr std::uint32_t amount_format =
