@@ -1,9 +1,8 @@
 // Tab-separated text: one line for each printed band that is a data line, its fields' values without the blanks
 // around them, separated by tabs, each line ended by a carriage return. Written under a temporary name and put in
 // place only when the job went well.
+#include "app/print/buffered_file.h"
 #include "app/print/spool.h"
-#include "framework/runtime/files/atomic_file.h"
-#include "framework/runtime/files/file_spec.h"
 
 #include <algorithm>
 
@@ -33,27 +32,17 @@ std::string cell_text(std::string text) {
 class PMTabTextDriver final : public OutputDriver {
 public:
     ErrorCode start_job(PrintContext& job, const OutputRecord* output) override {
-        const OutputRecord record = output != nullptr ? *output : PMInitOutputRecord();
         // Data, not pages: whatever page the report was given, the file is one page that never breaks, so that
         // page headers and footers come once.
         job.page = {0, 0, unbroken_page, unbroken_page};
         job.printable = job.page;
         job.flags |= JobFlag::ItemsToDriver;
-        pending_.clear();
-        failure_ = ok;
-        return file_.open(spec_from_native_path(record.path));
+        return file_.open(output);
     }
 
-    ErrorCode end_job(PrintContext& job) override {
-        const ErrorCode flushed = flush();
-        if (flushed.failed() || job.first_error.failed()) {
-            file_.discard();
-            return flushed;
-        }
-        return file_.commit();
-    }
+    ErrorCode end_job(PrintContext& job) override { return file_.finish(job); }
 
-    ErrorCode end_page(PrintContext&) override { return flush(); }
+    ErrorCode end_page(PrintContext&) override { return file_.flush(); }
 
     ErrorCode begin_band(PrintContext&, PrintBand&, Placement) override {
         line_started_ = false;
@@ -65,34 +54,21 @@ public:
         if (band == nullptr || !band->has(BandFlag::DataLine) || !is_value(item))
             return ok;
         if (line_started_)
-            pending_.push_back('\t');
+            file_.append('\t');
         line_started_ = true;
-        const std::string text = cell_text(PMFormatItem(job, *band, item));
-        pending_.insert(pending_.end(), text.begin(), text.end());
-        return pending_.size() >= buffer_size ? flush() : ok;
+        file_.append(cell_text(PMFormatItem(job, *band, item)));
+        return file_.flush_if_full();
     }
 
     ErrorCode end_band(PrintContext& job, PrintBand& band, Placement) override {
         if (!band.has(BandFlag::DataLine) || job.has(JobFlag::PageSkipped) || job.has(JobFlag::BandTaken))
             return ok;
-        pending_.push_back('\r');
-        return failure_.failed() ? failure_ : ok;
+        file_.append('\r');
+        return file_.failure();
     }
 
 private:
-    static constexpr std::size_t buffer_size = 64 * 1024;
-
-    ErrorCode flush() {
-        if (failure_.succeeded() && !pending_.empty())
-            failure_ = FAWriteExact(file_.file(),
-                                    ByteView(reinterpret_cast<const std::uint8_t*>(pending_.data()), pending_.size()));
-        pending_.clear();
-        return failure_.failed() ? failure_ : ok;
-    }
-
-    AtomicFile file_;
-    std::string pending_;
-    ErrorCode failure_;
+    BufferedFile file_;
     bool line_started_ = false;
 };
 
