@@ -87,12 +87,10 @@ std::vector<Lookup> parse_lookups(std::string_view text, const source::Location&
     return lookups;
 }
 
-FieldType Field::field_type() const {
+FieldType plain_field_type(Type type) {
     switch (type) {
-        case Type::Text: return lookups.empty() ? FieldType::Text : FieldType::CodedText;
+        case Type::Text:
         case Type::Checkbox: return FieldType::Text;
-        case Type::Integer: return lookups.empty() ? FieldType::Integer : FieldType::CodedNumber;
-        case Type::Choice: return list == FourCharCode::None ? FieldType::Integer : FieldType::CodedNumber;
         case Type::Date: return FieldType::Date;
         case Type::Time: return FieldType::Time;
         case Type::Decimal:
@@ -103,6 +101,15 @@ FieldType Field::field_type() const {
         case Type::AmountPair:
         case Type::PricePair: return FieldType::CodedNumber;
         default: return FieldType::Integer;
+    }
+}
+
+FieldType Field::field_type() const {
+    switch (type) {
+        case Type::Text: return lookups.empty() ? FieldType::Text : FieldType::CodedText;
+        case Type::Integer: return lookups.empty() ? FieldType::Integer : FieldType::CodedNumber;
+        case Type::Choice: return list == FourCharCode::None ? FieldType::Integer : FieldType::CodedNumber;
+        default: return plain_field_type(type);
     }
 }
 

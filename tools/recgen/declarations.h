@@ -67,6 +67,9 @@ enum class Type {
 
 struct Layout;
 
+/// How a field of that type is stored when it is looked up nowhere and names no list.
+FieldType plain_field_type(Type type);
+
 struct Field {
     source::Location where;
     std::string name;

@@ -13,23 +13,6 @@ namespace {
 
 constexpr source::Range widths{1, static_cast<std::int64_t>(FieldFormat::max_width)};
 
-FieldType stored_type(Type type) {
-    switch (type) {
-        case Type::Text:
-        case Type::Checkbox: return FieldType::Text;
-        case Type::Date: return FieldType::Date;
-        case Type::Time: return FieldType::Time;
-        case Type::Decimal:
-        case Type::Percent:
-        case Type::Quantity:
-        case Type::Amount:
-        case Type::Price: return FieldType::Decimal;
-        case Type::AmountPair:
-        case Type::PricePair: return FieldType::CodedNumber;
-        default: return FieldType::Integer;
-    }
-}
-
 std::string cpp_type(Type type, int size, const source::Location& where) {
     const std::string bytes = std::to_string(size);
     switch (type) {
@@ -148,7 +131,7 @@ std::optional<recgen::Field> read_type_words(source::LineReader& line) {
 int add_record_field(CellBand& band, CellField field, const std::string& member, const source::Location& where) {
     if (band.find(field.code))
         source::fail(where, "the band " + shown(band.source->code) + " has the field " + shown(field.code) + " twice");
-    const FieldType type = stored_type(field.type);
+    const FieldType type = recgen::plain_field_type(field.type);
     const std::string cpp = cpp_type(field.type, field.size, where);
     if (band.record_size + field.size * field.count > std::numeric_limits<std::uint16_t>::max())
         source::fail(where, "the band's record would be longer than 65535 bytes");
