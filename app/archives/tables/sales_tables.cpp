@@ -1,10 +1,19 @@
 #include "app/archives/tables/sales_tables.h"
 
 #include "app/archives/archive_decl.h"
+#include "app/archives/archive_windows.h"
+#include "app/archives/discounts.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/archives/tables/tables.h"
 #include "app/shell/session_area.h"
+#include "database/database.h"
+#include "database/qrm.h"
+#include "records/rules/account_codes.h"
+#include "records/tables/tbct.h"
+#include "resources/database/messages.h"
 #include "resources/tables/sales_tables.h"
+
+#include <cstring>
 
 namespace {
 
@@ -26,7 +35,102 @@ ErrorCode currency_field(FieldCall& call) {
 
 const TableFormRules currencies{.table = "TBVA"_cc, .key_length = 2, .field = currency_field};
 
+// Product categories
+
+/// A discount expression in its normal form: one taken from the table of discounts is written out.
+ErrorCode normalise_discount_field(FieldCall& call, FourCharCode field, std::string_view expression) {
+    Amount value;
+    DiscountText looked_up;
+    const ErrorCode kind = parse_discount_expression(expression, value, &looked_up);
+    TRY(kind);
+    if (kind == discount_kind::percentage_from_table)
+        TRY(FMSetFieldAndUpdate(call.view, field, looked_up));
+    return ok;
+}
+
+/// A proposed sales account must be a sub-account, and none of the customers' or suppliers' control accounts as the
+/// company has them now.
+ErrorCode check_sales_account(const Text<10>& account) {
+    if (account.is_blank())
+        return ok;
+    TRY(check_subaccount_code(account));
+    TRY(QRMUpdate_Local_CoFix(session().fixed_data));
+    return find_fixed_account(session().fixed_data, account) == 0 ? ok : msg::reserved_account;
+}
+
+/// The fields that a category and a sub-category share.
+template <class Form>
+ErrorCode category_field(FieldCall& call) {
+    const Form& form = form_of<Form>(call);
+    switch (call.code) {
+        case "CTVP"_cc: return check_sales_account(form.ctvp);
+        case "CTRP"_cc: return form.ctrp.get() < 0 || form.ctrp.get() > 999 ? msg::department_out_of_range : ok;
+        case "CTRI"_cc: return normalise_discount_field(call, "CTRI"_cc, form.ctri.view());
+        default: return ok;
+    }
+}
+
+void category_defaults(FormView& view) {
+    (void)FMSetFieldAndUpdate(view, "CTRP"_cc, std::int16_t{1});
+    (void)FMSetFieldAndUpdate(view, "CTLO"_cc, static_cast<std::int16_t>(YesNo::No));
+}
+
+/// The category of a sub-category: the first two characters of its code.
+std::optional<TBCTRecord> parent_category(std::string_view code) {
+    TBCTRecord category;
+    if (code.size() < 2 || db::find(category, ProductCategoryKey::by_code, Text<6>(code.substr(0, 2))).failed())
+        return std::nullopt;
+    return category;
+}
+
+/// A new sub-category starts as its category is.
+ErrorCode take_over_category(FieldCall& call, const TBCTRecord& category) {
+    TRY(FMSetFieldAndUpdate(call.view, "CTDG"_cc, category.description));
+    TRY(FMSetFieldAndUpdate(call.view, "CTVP"_cc, category.sales_account));
+    TRY(FMSetFieldAndUpdate(call.view, "CTPC"_cc, category.commission));
+    TRY(FMSetFieldAndUpdate(call.view, "CTRI"_cc, category.markup));
+    TRY(FMSetFieldAndUpdate(call.view, "CTRP"_cc, category.department));
+    TRY(FMSetFieldAndUpdate(call.view, "CTLO"_cc, category.has_lots));
+    return ok;
+}
+
+ErrorCode subcategory_code(FieldCall& call) {
+    const std::string_view code = form_of<SubCategoryForm>(call).ctcd.trimmed();
+    if (code.size() <= 2)
+        return msg::subcategory_code_too_short;
+    const std::optional<TBCTRecord> category = parent_category(code);
+    return category ? take_over_category(call, *category) : msg::category_missing;
+}
+
+ErrorCode subcategory_field(FieldCall& call) {
+    return call.code == "CTCD"_cc ? subcategory_code(call) : category_field<SubCategoryForm>(call);
+}
+
+const TableFormRules categories{
+    .table = "TBCT"_cc, .key_length = 2, .defaults = category_defaults, .field = category_field<CategoryForm>};
+const TableFormRules subcategories{
+    .table = "TBCT"_cc, .key_length = 6, .defaults = category_defaults, .field = subcategory_field};
+
+/// The kind of element is stored in the record, so that it is shown again with its own form.
+ErrorCode collect_category(ArchiveDesc& archive) {
+    if (archive.record.size() < sizeof(TBCTRecord))
+        return ER_PARAM;
+    const Stored<CategoryLevel> level(static_cast<CategoryLevel>(archive.record_type));
+    std::memcpy(archive.record.data() + offsetof(TBCTRecord, level), &level, sizeof level);
+    return ok;
+}
+
 } // namespace
+
+ErrorCode categories_field_proc(FieldCall& call) { return table_family_proc(categories, call); }
+
+ErrorCode subcategories_field_proc(FieldCall& call) {
+    // Whatever the element, its category is shown beside its code.
+    if (call.n == field_event::reformatted)
+        if (const auto category = parent_category(form_of<SubCategoryForm>(call).ctcd.trimmed()))
+            (void)FMSetFieldAndUpdate(call.view, "CTDG"_cc, category->description);
+    return table_family_proc(subcategories, call);
+}
 
 std::optional<Amount> lire_per_unit(const Amount& units_per_euro) {
     if (units_per_euro.is_zero())
@@ -42,4 +146,11 @@ ErrorCode currencies_field_proc(FieldCall& call) { return table_family_proc(curr
 void register_sales_tables() {
     register_table_field_proc("TBVA"_cc, 0, currencies_field_proc);
     declare_archive(table_declaration("TBVA"_cc, {"VACD"_cc, "VADE"_cc, "VAAB"_cc, "VAEI"_cc}));
+
+    register_table_field_proc("TBCT"_cc, 1, categories_field_proc);
+    register_table_field_proc("TBCT"_cc, 2, subcategories_field_proc);
+    ArchiveDecl categories = table_declaration("TBCT"_cc, {"CTCD"_cc, "CTDE"_cc, "CTAL"_cc, "CTVP"_cc});
+    categories.window_layout = layouts::ctrw;
+    register_table_record_moves("TBCT"_cc, {.collect = collect_category});
+    declare_archive(std::move(categories));
 }

@@ -6,6 +6,9 @@
 #include "framework/runtime/dates.h"
 #include "records/core/tbma.h"
 #include "records/core/tbva.h"
+#include "records/core/tbxf.h"
+#include "records/ledger/dbsk.h"
+#include "records/tables/tbct.h"
 #include "resources/tables/sales_tables.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
@@ -63,6 +66,75 @@ TEST_F(SalesTables, TheLastWarehouseCannotBeDeleted) {
     ASSERT_OK(db::append(second));
     EXPECT_OK(db::remove<TBMARecord>(only));
     EXPECT_EQ(db::count("TBMA"_cc).value(), 1);
+}
+
+TEST_F(SalesTables, ASubCategoryNeedsItsCategoryAndStartsAsItIs) {
+    for (const std::string_view code : {"04.01", "04.01.0001", "05.01.0001"}) {
+        DBSKRecord account;
+        account.code = code;
+        ASSERT_OK(db::append(account));
+    }
+    DialogDriver window = open_table("TBCT"_cc, RecordCommand::New);
+    FormDriver page(driver, window);
+    EXPECT_EQ(page.text("Reparto"), "1");
+    EXPECT_EQ(page.text("Gestione dei Lotti"), "No");
+    page.enter("Codice", "A1");
+    page.enter("Descrizione", "Alimentari");
+    // Another workstation makes the account a customers' control account after this one logged in.
+    ASSERT_OK(db::modify<CompanyFixedData>(1, [](CompanyFixedData& fixed) {
+        fixed.customer_accounts[0] = "04.01.0001";
+        return ok;
+    }));
+    struct Case {
+        std::string_view field, text, refusal, then, code = {};
+    };
+    // A refused value keeps the caret in its field until it is put right.
+    for (const Case& c :
+         {Case{"Conto Vendita Proposto", "04.01", "non è un sottoconto", "05.01.0001", "CTVP"},
+          Case{"Conto Vendita Proposto", "04.01.0001", "conti clienti o fornitori", "05.01.0001", "CTVP"},
+          Case{"Reparto", "1000", "da 0 a 999", "7", "CTRP"}}) {
+        page.enter(c.field, c.text);
+        driver.key("Tab");
+        EXPECT_THAT(refusal(), HasSubstr(c.refusal)) << c.field << " " << c.text;
+        EXPECT_EQ(page.current(), c.code);
+        page.enter(c.field, c.then);
+    }
+    page.enter("Provvigione %", "5");
+    page.enter("Ricarico %", "30");
+    page.enter("Gestione dei Lotti", "Sì");
+    window.press("Accetta");
+    EXPECT_EQ(refusal(), "");
+
+    window.choose("TIPO", "Sottocategoria");
+    EXPECT_EQ(refusal(), "");
+    for (const Case& c : {Case{"Codice", "A", "troppo corto", "A1B2"}, Case{"Codice", "B1B2", "non esiste", "A1B2"},
+                          Case{"Codice", "A1", "già presente", "A1B2"}}) {
+        page.enter(c.field, c.text);
+        driver.key("Tab");
+        EXPECT_THAT(refusal(), HasSubstr(c.refusal)) << c.text;
+        page.enter(c.field, c.then);
+    }
+    driver.key("Tab");
+    EXPECT_EQ(refusal(), "");
+    EXPECT_EQ(page.text("Gruppo"), "Alimentari");
+    EXPECT_EQ(page.text("Conto Vendita Proposto"), "05.01.0001");
+    EXPECT_EQ(page.text("Reparto"), "7");
+    page.enter("Descrizione", "Pasta");
+    page.enter("Codice Alternativo", "PASTA");
+    window.press("Accetta");
+    EXPECT_EQ(refusal(), "");
+
+    TBCTRecord sub;
+    ASSERT_GT(db::find(sub, ProductCategoryKey::by_code, Text<6>("A1B2")).value(), 0);
+    EXPECT_EQ(sub.level, CategoryLevel::SubCategory);
+    EXPECT_EQ(sub.sales_account, "05.01.0001");
+    EXPECT_EQ(sub.markup, "30");
+    EXPECT_EQ(sub.department.get(), 7);
+    EXPECT_EQ(sub.has_lots, YesNo::Yes);
+    EXPECT_EQ(sub.alternative_code, "PASTA");
+    TBCTRecord category;
+    ASSERT_GT(db::find(category, ProductCategoryKey::by_code, Text<6>("A1")).value(), 0);
+    EXPECT_EQ(category.level, CategoryLevel::Category);
 }
 
 } // namespace
