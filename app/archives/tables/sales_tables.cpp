@@ -8,8 +8,13 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/qrm.h"
+#include "framework/ui/forms/form_view.h"
 #include "records/rules/account_codes.h"
+#include "records/tables/tbcc.h"
+#include "records/tables/tbcm.h"
 #include "records/tables/tbct.h"
+#include "records/tables/tbtd.h"
+#include "resources/archives/rules.h"
 #include "resources/database/messages.h"
 #include "resources/tables/sales_tables.h"
 
@@ -120,7 +125,76 @@ ErrorCode collect_category(ArchiveDesc& archive) {
     return ok;
 }
 
+// Fiscal document types
+
+ErrorCode check_proposed_stock_causal(const Text<4>& code) {
+    if (code.is_blank())
+        return ok;
+    TBCMRecord causal;
+    return db::find(causal, StockCausalKey::by_code, code).failed() ? msg::discount_code_missing : ok;
+}
+
+/// A document type proposes only causals of the sales side of the books.
+ErrorCode check_proposed_accounting_causal(const Text<4>& code) {
+    if (code.is_blank())
+        return ok;
+    TBCCRecord causal;
+    if (db::find(causal, AccountingCausalKey::by_code, code).failed())
+        return msg::discount_code_missing;
+    const CausalType type = causal.type;
+    return type == CausalType::CustomerInvoice || type == CausalType::CustomerCreditNote ? ok
+                                                                                         : msg::causal_not_for_sales;
+}
+
+ErrorCode document_type_field(FieldCall& call) {
+    const DocumentTypeForm& form = form_of<DocumentTypeForm>(call);
+    switch (call.code) {
+        case "TDNC"_cc: return form.tdnc.get() < 1 || form.tdnc.get() > 99 ? msg::copies_out_of_range : ok;
+        case "TDCM"_cc: return check_proposed_stock_causal(form.tdcm);
+        case "TDCC"_cc: return check_proposed_accounting_causal(form.tdcc);
+        default: return ok;
+    }
+}
+
+void document_type_defaults(FormView& view) {
+    (void)FMSetFieldAndUpdate(view, "TDTI"_cc, static_cast<std::int16_t>(DocumentKind::DeliveryNote));
+}
+
+const TableFormRules document_types{
+    .table = "TBTD"_cc, .key_length = 2, .defaults = document_type_defaults, .field = document_type_field};
+
+FormView* shown_form(FourCharCode table) {
+    const TableWindowSlot slot = table_window_slot(table);
+    return slot.dialog ? WMGetFormView(*slot.dialog, "FM01"_cc) : nullptr;
+}
+
+/// The print layout is kept as a code; the form shows its four characters, and blanks for none.
+ErrorCode collect_document_type(ArchiveDesc& archive) {
+    FormView* view = shown_form("TBTD"_cc);
+    if (!view || archive.record.size() < sizeof(TBTDRecord))
+        return ok;
+    Text<4> layout;
+    TRY(view->get_field("TDLX"_cc, writable_bytes_of(layout)));
+    const Stored<FourCharCode> code(layout.is_blank() ? FourCharCode::None : code_from_text(layout.view()));
+    std::memcpy(archive.record.data() + offsetof(TBTDRecord, print_layout), &code, sizeof code);
+    return ok;
+}
+
+ErrorCode load_document_type(ArchiveDesc& archive, int) {
+    FormView* view = shown_form("TBTD"_cc);
+    if (!view || archive.record.size() < sizeof(TBTDRecord))
+        return ok;
+    Stored<FourCharCode> code;
+    std::memcpy(&code, archive.record.data() + offsetof(TBTDRecord, print_layout), sizeof code);
+    if (code.get() == FourCharCode::None)
+        return ok;
+    TRY(FMSetFieldAndUpdate(*view, "TDLX"_cc, code_to_text(code.get())));
+    return ok;
+}
+
 } // namespace
+
+ErrorCode document_types_field_proc(FieldCall& call) { return table_family_proc(document_types, call); }
 
 ErrorCode categories_field_proc(FieldCall& call) { return table_family_proc(categories, call); }
 
@@ -152,5 +226,9 @@ void register_sales_tables() {
     ArchiveDecl categories = table_declaration("TBCT"_cc, {"CTCD"_cc, "CTDE"_cc, "CTAL"_cc, "CTVP"_cc});
     categories.window_layout = layouts::ctrw;
     register_table_record_moves("TBCT"_cc, {.collect = collect_category});
+
+    register_table_field_proc("TBTD"_cc, 0, document_types_field_proc);
+    register_table_record_moves("TBTD"_cc, {.load = load_document_type, .collect = collect_document_type});
+    declare_archive(table_declaration("TBTD"_cc, {"TDCD"_cc, "TDDE"_cc, "TDTI"_cc, "TDUN"_cc}));
     declare_archive(std::move(categories));
 }

@@ -8,7 +8,10 @@
 #include "records/core/tbva.h"
 #include "records/core/tbxf.h"
 #include "records/ledger/dbsk.h"
+#include "records/tables/tbcc.h"
+#include "records/tables/tbcm.h"
 #include "records/tables/tbct.h"
+#include "records/tables/tbtd.h"
 #include "resources/tables/sales_tables.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
@@ -135,6 +138,52 @@ TEST_F(SalesTables, ASubCategoryNeedsItsCategoryAndStartsAsItIs) {
     TBCTRecord category;
     ASSERT_GT(db::find(category, ProductCategoryKey::by_code, Text<6>("A1")).value(), 0);
     EXPECT_EQ(category.level, CategoryLevel::Category);
+}
+
+TEST_F(SalesTables, ADocumentTypeProposesASalesCausalAndKeepsItsPrintLayout) {
+    for (const auto& [code, type] :
+         {std::pair{"AF", CausalType::SupplierCreditNote}, {"FV", CausalType::CustomerInvoice}}) {
+        TBCCRecord causal;
+        causal.code = code;
+        causal.type = type;
+        ASSERT_OK(db::append(causal));
+    }
+    TBCMRecord stock_causal;
+    stock_causal.code = "VE";
+    ASSERT_OK(db::append(stock_causal));
+
+    DialogDriver window = open_table("TBTD"_cc, RecordCommand::New);
+    FormDriver page(driver, window);
+    EXPECT_EQ(page.text("Tipo di Documento"), "Doc. di Trasporto");
+    page.enter("Codice Tipologia", "FA");
+    page.enter("Descrizione", "Fattura accompagnatoria");
+    page.enter("Tipo di Documento", "Fattura Immediata");
+    struct Case {
+        std::string_view field, text, refusal, then;
+    };
+    for (const Case& c : {Case{"Causale Contabile Proposta", "AF", "non è di vendita", "FV"},
+                          Case{"Num. di copie in stampa", "0", "da 1 a 99", "2"},
+                          Case{"Num. di copie in stampa", "100", "da 1 a 99", "2"}}) {
+        page.enter(c.field, c.text);
+        driver.key("Tab");
+        EXPECT_THAT(refusal(), HasSubstr(c.refusal)) << c.field << " " << c.text;
+        page.enter(c.field, c.then);
+    }
+    page.enter("Causale di Magazzino Proposta", "VE");
+    page.enter("Layout di stampa", "FTXA");
+    window.press("Accetta");
+    EXPECT_EQ(refusal(), "");
+
+    TBTDRecord type;
+    const RecordId id = db::find(type, DocumentTypeKey::by_code, Text<2>("FA")).value();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(type.kind, DocumentKind::Invoice);
+    EXPECT_EQ(type.accounting_causal, "FV");
+    EXPECT_EQ(type.stock_causal, "VE");
+    EXPECT_EQ(type.copies.get(), 2);
+    EXPECT_EQ(type.print_layout.get(), "FTXA"_cc);
+    driver.call([&] { run_record_command(*find_archive_desc("TBTD"_cc), RecordCommand::ShowRecord, id); });
+    EXPECT_EQ(page.text("Layout di stampa"), "FTXA");
 }
 
 } // namespace
