@@ -192,7 +192,34 @@ ErrorCode load_document_type(ArchiveDesc& archive, int) {
     return ok;
 }
 
+// Warehouse causals
+
+/// Goods that leave for a customer, back to a supplier or as a gift go with a delivery note that is invoiced.
+YesNo is_to_invoice(StockCausalType type) {
+    switch (type) {
+        case StockCausalType::Sale:
+        case StockCausalType::SupplierReturn:
+        case StockCausalType::Gift: return YesNo::Yes;
+        default: return YesNo::No;
+    }
+}
+
+ErrorCode stock_causal_field(FieldCall& call) {
+    if (call.code != "CMTP"_cc)
+        return ok;
+    const std::int16_t type = form_of<StockCausalForm>(call).cmtp.get();
+    if (type < 1 || type > 12)
+        return ok;
+    TRY(FMSetFieldAndUpdate(call.view, "CMBF"_cc,
+                            static_cast<std::int16_t>(is_to_invoice(static_cast<StockCausalType>(type)))));
+    return ok;
+}
+
+const TableFormRules stock_causals{.table = "TBCM"_cc, .key_length = 4, .field = stock_causal_field};
+
 } // namespace
+
+ErrorCode warehouse_causals_field_proc(FieldCall& call) { return table_family_proc(stock_causals, call); }
 
 ErrorCode document_types_field_proc(FieldCall& call) { return table_family_proc(document_types, call); }
 
@@ -230,5 +257,8 @@ void register_sales_tables() {
     register_table_field_proc("TBTD"_cc, 0, document_types_field_proc);
     register_table_record_moves("TBTD"_cc, {.load = load_document_type, .collect = collect_document_type});
     declare_archive(table_declaration("TBTD"_cc, {"TDCD"_cc, "TDDE"_cc, "TDTI"_cc, "TDUN"_cc}));
+
+    register_table_field_proc("TBCM"_cc, 0, warehouse_causals_field_proc);
+    declare_archive(table_declaration("TBCM"_cc, {"CMCD"_cc, "CMDS"_cc, "CMTP"_cc, "CMBF"_cc}));
     declare_archive(std::move(categories));
 }

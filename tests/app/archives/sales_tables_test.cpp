@@ -186,4 +186,31 @@ TEST_F(SalesTables, ADocumentTypeProposesASalesCausalAndKeepsItsPrintLayout) {
     EXPECT_EQ(page.text("Layout di stampa"), "FTXA");
 }
 
+TEST_F(SalesTables, ACausalsTypeSaysWhetherItsDeliveryNotesAreInvoiced) {
+    DialogDriver window = open_table("TBCM"_cc, RecordCommand::New);
+    FormDriver page(driver, window);
+    page.enter("Codice", "VE");
+    page.enter("Descrizione", "Vendita");
+    for (const auto& [type, invoiced] : {std::pair{"Reso a Fornitore", "Sì"},
+                                         {"Reso da Cliente", "No"},
+                                         {"Scarico per Omaggio", "Sì"},
+                                         {"Vendita Corrispettivi", "No"},
+                                         {"Scarico a Cliente", "Sì"}}) {
+        page.enter("Tipo di Causale", type);
+        driver.key("Tab");
+        EXPECT_EQ(page.text("DdT da Fatturare?"), invoiced) << type;
+    }
+    page.enter("Magazzino di Uscita", "01");
+    page.enter("Causale del Trasporto", "Vendita");
+    page.enter("Natura della transazione", "1 - Acquisto o vendita");
+    window.press("Accetta");
+    EXPECT_EQ(refusal(), "");
+    TBCMRecord causal;
+    ASSERT_GT(db::find(causal, StockCausalKey::by_code, Text<4>("VE")).value(), 0);
+    EXPECT_EQ(causal.type, StockCausalType::Sale);
+    EXPECT_EQ(causal.is_to_invoice, YesNo::Yes);
+    EXPECT_EQ(causal.exit_warehouse, "01");
+    EXPECT_EQ(causal.transaction_nature, TransactionNature::PurchaseOrSale);
+}
+
 } // namespace
