@@ -5,6 +5,8 @@
 #include "app/archives/discounts.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/archives/tables/tables.h"
+#include "app/print/print_front.h"
+#include "app/print/window_prints.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/qrm.h"
@@ -12,12 +14,15 @@
 #include "records/rules/account_codes.h"
 #include "records/tables/tbcc.h"
 #include "records/tables/tbcm.h"
+#include "records/tables/tbcp.h"
 #include "records/tables/tbct.h"
 #include "records/tables/tbtd.h"
 #include "resources/archives/rules.h"
 #include "resources/database/messages.h"
 #include "resources/tables/sales_tables.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -217,7 +222,89 @@ ErrorCode stock_causal_field(FieldCall& call) {
 
 const TableFormRules stock_causals{.table = "TBCM"_cc, .key_length = 4, .field = stock_causal_field};
 
+// Commission categories
+
+/// The form's rows of a discount and its commission, in the order of the record's steps.
+constexpr std::array<std::pair<FourCharCode, FourCharCode>, 10> commission_rows = {{
+    {"PVS1"_cc, "PVP1"_cc},
+    {"PVS2"_cc, "PVP2"_cc},
+    {"PVS3"_cc, "PVP3"_cc},
+    {"PVS4"_cc, "PVP4"_cc},
+    {"PVS5"_cc, "PVP5"_cc},
+    {"PVS6"_cc, "PVP6"_cc},
+    {"PVS7"_cc, "PVP7"_cc},
+    {"PVS8"_cc, "PVP8"_cc},
+    {"PVS9"_cc, "PRP9"_cc},
+    {"PVS0"_cc, "PVP0"_cc},
+}};
+
+bool is_commission_discount(FourCharCode field) {
+    return std::ranges::any_of(commission_rows, [field](const auto& row) { return row.first == field; });
+}
+
+ErrorCode commission_field(FieldCall& call) {
+    const CommissionCategoryForm& form = form_of<CommissionCategoryForm>(call);
+    if (call.code == "PVRI"_cc)
+        return normalise_discount_field(call, "PVRI"_cc, form.pvri.view());
+    if (!is_commission_discount(call.code))
+        return ok;
+    Text<12> expression;
+    TRY(call.view.get_field(call.code, writable_bytes_of(expression)));
+    FormView* shown = shown_form("TBCP"_cc);
+    FieldCall in_window{.view = shown ? *shown : call.view, .record = call.record, .code = call.code, .n = call.n};
+    return normalise_discount_field(in_window, call.code, expression.view());
+}
+
+const TableFormRules commission_categories{.table = "TBCP"_cc, .key_length = 4, .field = commission_field};
+
+TBCPRecord& commission_record(ArchiveDesc& archive) { return *reinterpret_cast<TBCPRecord*>(archive.record.data()); }
+
+ErrorCode collect_commission_steps(ArchiveDesc& archive) {
+    FormView* view = shown_form("TBCP"_cc);
+    if (!view || archive.record.size() < sizeof(TBCPRecord))
+        return ok;
+    TBCPRecord& category = commission_record(archive);
+    for (std::size_t i = 0; i < commission_rows.size(); ++i) {
+        TRY(view->get_field(commission_rows[i].first, writable_bytes_of(category.steps[i].discount)));
+        TRY(view->get_field(commission_rows[i].second, writable_bytes_of(category.steps[i].commission)));
+    }
+    return ok;
+}
+
+ErrorCode load_commission_steps(ArchiveDesc& archive, int) {
+    FormView* view = shown_form("TBCP"_cc);
+    if (!view || archive.record.size() < sizeof(TBCPRecord))
+        return ok;
+    const TBCPRecord& category = commission_record(archive);
+    for (std::size_t i = 0; i < commission_rows.size(); ++i) {
+        TRY(FMSetFieldAndUpdate(*view, commission_rows[i].first, category.steps[i].discount));
+        TRY(FMSetFieldAndUpdate(*view, commission_rows[i].second, category.steps[i].commission));
+    }
+    return ok;
+}
+
+/// Each category, then a line for each discount that it pays a commission for.
+bool print_commission_category(TableRowContext& row) {
+    if (!row.print.print(row.bands.row))
+        return false;
+    if (row.record.record.size() < sizeof(TBCPRecord))
+        return true;
+    const auto& category = *reinterpret_cast<const TBCPRecord*>(row.record.record.data());
+    for (const CommissionStep& step : category.steps) {
+        if (step.discount.is_blank())
+            continue;
+        bands::tbcp::R2cp line{};
+        line.discount = step.discount;
+        line.commission = step.commission;
+        if (!row.print.band("R2CP"_cc, line))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+ErrorCode commission_categories_field_proc(FieldCall& call) { return table_family_proc(commission_categories, call); }
 
 ErrorCode warehouse_causals_field_proc(FieldCall& call) { return table_family_proc(stock_causals, call); }
 
@@ -260,5 +347,10 @@ void register_sales_tables() {
 
     register_table_field_proc("TBCM"_cc, 0, warehouse_causals_field_proc);
     declare_archive(table_declaration("TBCM"_cc, {"CMCD"_cc, "CMDS"_cc, "CMTP"_cc, "CMBF"_cc}));
+
+    register_table_field_proc("TBCP"_cc, 0, commission_categories_field_proc);
+    register_table_record_moves("TBCP"_cc, {.load = load_commission_steps, .collect = collect_commission_steps});
+    register_table_print_variant("TBCP"_cc, {.row = print_commission_category});
+    declare_archive(table_declaration("TBCP"_cc, {"PVCD"_cc, "PVDE"_cc, "PVPC"_cc, "PVSM"_cc}));
     declare_archive(std::move(categories));
 }

@@ -9,6 +9,7 @@ ErrorCode categories_field_proc(FieldCall& call);
 ErrorCode subcategories_field_proc(FieldCall& call);
 ErrorCode document_types_field_proc(FieldCall& call);
 ErrorCode warehouse_causals_field_proc(FieldCall& call);
+ErrorCode commission_categories_field_proc(FieldCall& call);
 
 /// The lire of one unit of a currency with `units_per_euro` to the euro, at the session's euro rate; nothing for a
 /// zero rate.

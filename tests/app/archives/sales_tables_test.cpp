@@ -1,6 +1,8 @@
 // The warehouse and sales tables in the real program: their windows, the rules of their fields and what a save stores.
+#include "app/archives/archive_windows.h"
 #include "app/archives/record_window.h"
 #include "app/archives/tables/sales_tables.h"
+#include "app/print/window_prints.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
@@ -10,12 +12,15 @@
 #include "records/ledger/dbsk.h"
 #include "records/tables/tbcc.h"
 #include "records/tables/tbcm.h"
+#include "records/tables/tbcp.h"
 #include "records/tables/tbct.h"
+#include "records/tables/tbsc.h"
 #include "records/tables/tbtd.h"
 #include "resources/tables/sales_tables.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
+#include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
 
 #include <gmock/gmock.h>
@@ -211,6 +216,61 @@ TEST_F(SalesTables, ACausalsTypeSaysWhetherItsDeliveryNotesAreInvoiced) {
     EXPECT_EQ(causal.is_to_invoice, YesNo::Yes);
     EXPECT_EQ(causal.exit_warehouse, "01");
     EXPECT_EQ(causal.transaction_nature, TransactionNature::PurchaseOrSale);
+}
+
+TEST_F(SalesTables, ACommissionCategoryKeepsItsTenStepsAndPrintsEachUnderIt) {
+    TBSCRecord discount;
+    discount.code = "A1";
+    discount.expression = "10+5";
+    ASSERT_OK(db::append(discount));
+    DialogDriver window = open_table("TBCP"_cc, RecordCommand::New);
+    FormDriver page(driver, window);
+    page.enter("Codice", "AG01");
+    page.enter("Descrizione", "Agenti di zona");
+    // A discount of the table is written out as the table has it.
+    page.enter("PVS1", "/A1");
+    driver.key("Tab");
+    EXPECT_EQ(refusal(), "");
+    EXPECT_EQ(page.text("PVS1"), "10+5");
+    page.enter("PVP1", "3");
+    page.enter("PVS0", "40");
+    page.enter("PVP0", "1");
+    page.enter("PVS2", "/ZZ");
+    driver.key("Tab");
+    EXPECT_THAT(refusal(), HasSubstr("non è nella sua tabella"));
+    page.enter("PVS2", "");
+    window.press("Accetta");
+    EXPECT_EQ(refusal(), "");
+
+    TBCPRecord category;
+    const RecordId id = db::find(category, CommissionCategoryKey::by_code, Text<4>("AG01")).value();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(category.steps[0].discount, "10+5");
+    EXPECT_EQ(DNToText(category.steps[0].commission), "3,00");
+    EXPECT_TRUE(category.steps[1].discount.is_blank());
+    EXPECT_EQ(category.steps[9].discount, "40");
+    EXPECT_EQ(DNToText(category.steps[9].commission), "1,00");
+    driver.call([&] { run_record_command(*find_archive_desc("TBCP"_cc), RecordCommand::ShowRecord, id); });
+    EXPECT_EQ(page.text("PVS0"), "40");
+    EXPECT_EQ(page.text("PVP1"), "3,00");
+
+    std::optional<PrintOutcome> outcome;
+    driver.call([&] {
+        ArchiveDesc& categories = *find_archive_desc("TBCP"_cc);
+        ASSERT_OK(count_archive_records(categories));
+        outcome = print_table_list(categories);
+    });
+    DialogDriver dialog(driver, driver.window("Stampa"));
+    dialog.press("Disco");
+    dialog.choose("DIMO", "Testo");
+    dialog.press("Stampa");
+    ASSERT_TRUE(driver.file_dialog());
+    driver.choose_file(sandbox_path("categorie").string());
+    EXPECT_EQ(outcome, PrintOutcome::Completed);
+    const std::string text = read_file(sandbox_path("categorie.txt"));
+    EXPECT_THAT(text, HasSubstr("Agenti di zona"));
+    EXPECT_THAT(text, HasSubstr("10+5"));
+    EXPECT_THAT(text, HasSubstr("40"));
 }
 
 } // namespace
