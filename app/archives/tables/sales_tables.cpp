@@ -10,12 +10,14 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/qrm.h"
+#include "framework/runtime/text_tools.h"
 #include "framework/ui/forms/form_view.h"
 #include "records/rules/account_codes.h"
 #include "records/tables/tbcc.h"
 #include "records/tables/tbcm.h"
 #include "records/tables/tbcp.h"
 #include "records/tables/tbct.h"
+#include "records/tables/tbol.h"
 #include "records/tables/tbtd.h"
 #include "resources/archives/rules.h"
 #include "resources/database/messages.h"
@@ -302,7 +304,87 @@ bool print_commission_category(TableRowContext& row) {
     return true;
 }
 
+// Warehouses, deposit titles, distributor classes, fiscal meters, discounts and delivery terms
+
+void warehouse_defaults(FormView& view) {
+    (void)FMSetFieldAndUpdate(view, "MAFI"_cc, static_cast<std::int16_t>(YesNo::Yes));
+}
+
+/// Warehouses are added by the database's administrator, never from their window.
+ErrorCode refuse_warehouse_save(FieldCall&) { return msg::function_not_available; }
+
+const TableFormRules warehouses{
+    .table = "TBMA"_cc, .key_length = 2, .defaults = warehouse_defaults, .final_check = refuse_warehouse_save};
+
+/// Deposit titles are a fixed set: their numbers are not checked, only their texts change.
+const TableFormRules deposit_titles{.table = "TBDE"_cc};
+
+/// The product category of a distributor class, shown beside its code.
+std::optional<TBCTRecord> class_category(const Text<6>& code) {
+    TBCTRecord category;
+    if (code.is_blank() || db::find(category, ProductCategoryKey::by_code, code).failed())
+        return std::nullopt;
+    return category;
+}
+
+ErrorCode distributor_class_field(FieldCall& call) {
+    if (call.code != "OLCT"_cc)
+        return ok;
+    const Text<6>& code = form_of<DistributorClassForm>(call).olct;
+    const std::optional<TBCTRecord> category = class_category(code);
+    if (!category && !code.is_blank())
+        return msg::discount_code_missing;
+    TRY(FMSetFieldAndUpdate(call.view, "CTDE"_cc, category ? category->description.view() : std::string_view()));
+    return ok;
+}
+
+/// A stored class shows its category's description, which the record does not hold.
+ErrorCode load_distributor_class(ArchiveDesc& archive, int) {
+    FormView* view = shown_form("TBOL"_cc);
+    if (!view || archive.record.size() < sizeof(TBOLRecord))
+        return ok;
+    const auto& stored = *reinterpret_cast<const TBOLRecord*>(archive.record.data());
+    const std::optional<TBCTRecord> category = class_category(stored.category);
+    TRY(FMSetFieldAndUpdate(*view, "CTDE"_cc, category ? category->description.view() : std::string_view()));
+    return ok;
+}
+
+const TableFormRules distributor_classes{.table = "TBOL"_cc, .key_length = 12, .field = distributor_class_field};
+
+const TableFormRules fiscal_meters{.table = "TBMF"_cc, .key_length = 4};
+
+/// A discount's code follows a slash in an expression, where a digit would read as a number.
+ErrorCode discount_field(FieldCall& call) {
+    const DiscountForm& form = form_of<DiscountForm>(call);
+    switch (call.code) {
+        case "SCCD"_cc: {
+            const std::string_view code = form.sccd.trimmed();
+            return !code.empty() && TXIsDigit(code.front()) ? msg::discount_code_begins_with_digit : ok;
+        }
+        case "SCSC"_cc: return normalise_discount_field(call, "SCSC"_cc, form.scsc.view());
+        default: return ok;
+    }
+}
+
+const TableFormRules discounts{.table = "TBSC"_cc, .key_length = 2, .field = discount_field};
+
+const TableFormRules delivery_terms{.table = "TBTC"_cc, .key_length = 4};
+
 } // namespace
+
+ErrorCode warehouses_field_proc(FieldCall& call) { return table_family_proc(warehouses, call); }
+ErrorCode deposit_titles_field_proc(FieldCall& call) { return table_family_proc(deposit_titles, call); }
+
+ErrorCode catalogue_categories_field_proc(FieldCall& call) {
+    if (call.n == field_event::reformatted)
+        if (const auto category = class_category(form_of<DistributorClassForm>(call).olct))
+            (void)FMSetFieldAndUpdate(call.view, "CTDE"_cc, category->description);
+    return table_family_proc(distributor_classes, call);
+}
+
+ErrorCode fiscal_printers_field_proc(FieldCall& call) { return table_family_proc(fiscal_meters, call); }
+ErrorCode discounts_field_proc(FieldCall& call) { return table_family_proc(discounts, call); }
+ErrorCode delivery_terms_field_proc(FieldCall& call) { return table_family_proc(delivery_terms, call); }
 
 ErrorCode commission_categories_field_proc(FieldCall& call) { return table_family_proc(commission_categories, call); }
 
@@ -352,5 +434,19 @@ void register_sales_tables() {
     register_table_record_moves("TBCP"_cc, {.load = load_commission_steps, .collect = collect_commission_steps});
     register_table_print_variant("TBCP"_cc, {.row = print_commission_category});
     declare_archive(table_declaration("TBCP"_cc, {"PVCD"_cc, "PVDE"_cc, "PVPC"_cc, "PVSM"_cc}));
+
+    register_table_field_proc("TBMA"_cc, 0, warehouses_field_proc);
+    declare_archive(table_declaration("TBMA"_cc, {"MACD"_cc, "MADE"_cc, "MAFI"_cc}));
+    register_table_field_proc("TBDE"_cc, 0, deposit_titles_field_proc);
+    declare_archive(table_declaration("TBDE"_cc, {"DENR"_cc, "DEDE"_cc, "DETI"_cc, "DETM"_cc}));
+    register_table_field_proc("TBOL"_cc, 0, catalogue_categories_field_proc);
+    register_table_record_moves("TBOL"_cc, {.load = load_distributor_class});
+    declare_archive(table_declaration("TBOL"_cc, {"OLCD"_cc, "OLDE"_cc, "OLCT"_cc}));
+    register_table_field_proc("TBMF"_cc, 0, fiscal_printers_field_proc);
+    declare_archive(table_declaration("TBMF"_cc, {"MFCD"_cc, "MFDE"_cc, "MFUS"_cc, "MFDS"_cc}));
+    register_table_field_proc("TBSC"_cc, 0, discounts_field_proc);
+    declare_archive(table_declaration("TBSC"_cc, {"SCCD"_cc, "SCSC"_cc}));
+    register_table_field_proc("TBTC"_cc, 0, delivery_terms_field_proc);
+    declare_archive(table_declaration("TBTC"_cc, {"TCCD"_cc, "TCDE"_cc, "TCCI"_cc}));
     declare_archive(std::move(categories));
 }

@@ -10,6 +10,12 @@ ErrorCode subcategories_field_proc(FieldCall& call);
 ErrorCode document_types_field_proc(FieldCall& call);
 ErrorCode warehouse_causals_field_proc(FieldCall& call);
 ErrorCode commission_categories_field_proc(FieldCall& call);
+ErrorCode warehouses_field_proc(FieldCall& call);
+ErrorCode deposit_titles_field_proc(FieldCall& call);
+ErrorCode catalogue_categories_field_proc(FieldCall& call);
+ErrorCode fiscal_printers_field_proc(FieldCall& call);
+ErrorCode discounts_field_proc(FieldCall& call);
+ErrorCode delivery_terms_field_proc(FieldCall& call);
 
 /// The lire of one unit of a currency with `units_per_euro` to the euro, at the session's euro rate; nothing for a
 /// zero rate.

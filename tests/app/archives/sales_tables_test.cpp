@@ -7,6 +7,7 @@
 #include "database/database.h"
 #include "framework/runtime/dates.h"
 #include "records/core/tbma.h"
+#include "records/core/tbmf.h"
 #include "records/core/tbva.h"
 #include "records/core/tbxf.h"
 #include "records/ledger/dbsk.h"
@@ -14,7 +15,10 @@
 #include "records/tables/tbcm.h"
 #include "records/tables/tbcp.h"
 #include "records/tables/tbct.h"
+#include "records/tables/tbde.h"
+#include "records/tables/tbol.h"
 #include "records/tables/tbsc.h"
+#include "records/tables/tbtc.h"
 #include "records/tables/tbtd.h"
 #include "resources/tables/sales_tables.h"
 #include "tests/app/support/first_start.h"
@@ -271,6 +275,103 @@ TEST_F(SalesTables, ACommissionCategoryKeepsItsTenStepsAndPrintsEachUnderIt) {
     EXPECT_THAT(text, HasSubstr("Agenti di zona"));
     EXPECT_THAT(text, HasSubstr("10+5"));
     EXPECT_THAT(text, HasSubstr("40"));
+}
+
+TEST_F(SalesTables, AWarehouseIsNotAddedFromItsWindow) {
+    DialogDriver window = open_table("TBMA"_cc, RecordCommand::New);
+    FormDriver page(driver, window);
+    EXPECT_EQ(page.text("Magazzino Fiscale?"), "Sì");
+    page.enter("Magazzino Numero", "02");
+    page.enter("Descrizione", "Deposito esterno");
+    window.press("Accetta");
+    EXPECT_THAT(refusal(), HasSubstr("Funzione non disponibile in questa versione"));
+    EXPECT_EQ(db::count("TBMA"_cc).value(), 1);
+    EXPECT_EQ(page.text("Descrizione"), "Deposito esterno");
+}
+
+TEST_F(SalesTables, ADiscountsCodeBeginsWithALetterAndItsExpressionIsWrittenOut) {
+    TBSCRecord other;
+    other.code = "B1";
+    other.expression = "20+10";
+    ASSERT_OK(db::append(other));
+    DialogDriver window = open_table("TBSC"_cc, RecordCommand::New);
+    FormDriver page(driver, window);
+    for (const auto& [code, answer] : {std::pair{"1A", "iniziare con una cifra"}, {"B1", "già presente"}}) {
+        page.enter("Codice", code);
+        driver.key("Tab");
+        EXPECT_THAT(refusal(), HasSubstr(answer)) << code;
+    }
+    page.enter("Codice", "C1");
+    page.enter("Descrizione", "/B1");
+    driver.key("Tab");
+    EXPECT_EQ(refusal(), "");
+    EXPECT_EQ(page.text("Descrizione"), "20+10");
+    window.press("Accetta");
+    EXPECT_EQ(refusal(), "");
+    TBSCRecord saved;
+    ASSERT_GT(db::find(saved, DiscountKey::by_code, Text<2>("C1")).value(), 0);
+    EXPECT_EQ(saved.expression, "20+10");
+}
+
+TEST_F(SalesTables, ADistributorClassShowsItsCategory) {
+    TBCTRecord category;
+    category.code = "A1";
+    category.description = "Alimentari";
+    category.level = CategoryLevel::Category;
+    ASSERT_OK(db::append(category));
+    DialogDriver window = open_table("TBOL"_cc, RecordCommand::New);
+    FormDriver page(driver, window);
+    page.enter("Codice", "VZ0001");
+    page.enter("Descrizione", "Pasta secca");
+    page.enter("Codice Cat.Merceologica", "ZZ");
+    driver.key("Tab");
+    EXPECT_NE(refusal(), "");
+    page.enter("Codice Cat.Merceologica", "A1");
+    driver.key("Tab");
+    EXPECT_EQ(refusal(), "");
+    EXPECT_EQ(page.text("CTDE"), "Alimentari");
+    window.press("Accetta");
+    EXPECT_EQ(refusal(), "");
+    TBOLRecord saved;
+    const RecordId id = db::find(saved, DistributorClassKey::by_code, Text<12>("VZ0001")).value();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(saved.category, "A1");
+    driver.call([&] { run_record_command(*find_archive_desc("TBOL"_cc), RecordCommand::ShowRecord, id); });
+    EXPECT_EQ(page.text("CTDE"), "Alimentari");
+}
+
+TEST_F(SalesTables, FiscalMetersAndDeliveryTermsKeepEveryField) {
+    {
+        DialogDriver window = open_table("TBMF"_cc, RecordCommand::New);
+        FormDriver page(driver, window);
+        page.enter("Codice", "RT01");
+        page.enter("Descrizione", "Cassa banco");
+        page.enter("Ultimo PLU trasmesso", "120");
+        page.enter("Ultimo scontrino emesso", "4512");
+        page.enter("Data ultimo scontrino emesso", "15032026");
+        window.press("Accetta");
+        EXPECT_EQ(refusal(), "");
+        TBMFRecord meter;
+        ASSERT_GT(db::find(meter, FiscalMeterKey::by_code, Text<4>("RT01")).value(), 0);
+        EXPECT_EQ(meter.description, "Cassa banco");
+        EXPECT_EQ(meter.last_plu_sent.get(), 120);
+        EXPECT_EQ(meter.last_receipt.get(), 4512);
+        EXPECT_EQ(DTDateToText(meter.last_receipt_date), "15/03/26");
+        window.press("Annulla");
+    }
+    DialogDriver window = open_table("TBTC"_cc, RecordCommand::New);
+    FormDriver page(driver, window);
+    page.enter("Codice", "FOB");
+    page.enter("Descrizione", "Franco bordo porto di Genova");
+    page.enter("Descrizione estesa", "Merce resa a bordo nave, porto di Genova");
+    page.enter("Codice Incoterm", "FOB - Franco a bordo");
+    window.press("Accetta");
+    EXPECT_EQ(refusal(), "");
+    TBTCRecord term;
+    ASSERT_GT(db::find(term, DeliveryTermKey::by_code, Text<4>("FOB")).value(), 0);
+    EXPECT_EQ(term.description, "Franco bordo porto di Genova");
+    EXPECT_EQ(term.long_description, "Merce resa a bordo nave, porto di Genova");
+    EXPECT_EQ(term.incoterm, Incoterm::FreeOnBoard);
 }
 
 } // namespace
