@@ -370,6 +370,17 @@ const TableFormRules discounts{.table = "TBSC"_cc, .key_length = 2, .field = dis
 
 const TableFormRules delivery_terms{.table = "TBTC"_cc, .key_length = 4};
 
+/// A stored sub-category shows its category, which the record does not hold.
+ErrorCode load_category(ArchiveDesc& archive, int) {
+    FormView* view = shown_form("TBCT"_cc);
+    if (!view || archive.record_type != 2 || archive.record.size() < sizeof(TBCTRecord))
+        return ok;
+    const auto& stored = *reinterpret_cast<const TBCTRecord*>(archive.record.data());
+    const std::optional<TBCTRecord> category = parent_category(stored.code.trimmed());
+    TRY(FMSetFieldAndUpdate(*view, "CTDG"_cc, category ? category->description.view() : std::string_view()));
+    return ok;
+}
+
 } // namespace
 
 ErrorCode warehouses_field_proc(FieldCall& call) { return table_family_proc(warehouses, call); }
@@ -421,7 +432,7 @@ void register_sales_tables() {
     register_table_field_proc("TBCT"_cc, 2, subcategories_field_proc);
     ArchiveDecl categories = table_declaration("TBCT"_cc, {"CTCD"_cc, "CTDE"_cc, "CTAL"_cc, "CTVP"_cc});
     categories.window_layout = layouts::ctrw;
-    register_table_record_moves("TBCT"_cc, {.collect = collect_category});
+    register_table_record_moves("TBCT"_cc, {.load = load_category, .collect = collect_category});
 
     register_table_field_proc("TBTD"_cc, 0, document_types_field_proc);
     register_table_record_moves("TBTD"_cc, {.load = load_document_type, .collect = collect_document_type});

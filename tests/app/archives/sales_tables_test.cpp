@@ -137,7 +137,8 @@ TEST_F(SalesTables, ASubCategoryNeedsItsCategoryAndStartsAsItIs) {
     EXPECT_EQ(refusal(), "");
 
     TBCTRecord sub;
-    ASSERT_GT(db::find(sub, ProductCategoryKey::by_code, Text<6>("A1B2")).value(), 0);
+    const RecordId sub_id = db::find(sub, ProductCategoryKey::by_code, Text<6>("A1B2")).value();
+    ASSERT_GT(sub_id, 0);
     EXPECT_EQ(sub.level, CategoryLevel::SubCategory);
     EXPECT_EQ(sub.sales_account, "05.01.0001");
     EXPECT_EQ(sub.markup, "30");
@@ -147,6 +148,11 @@ TEST_F(SalesTables, ASubCategoryNeedsItsCategoryAndStartsAsItIs) {
     TBCTRecord category;
     ASSERT_GT(db::find(category, ProductCategoryKey::by_code, Text<6>("A1")).value(), 0);
     EXPECT_EQ(category.level, CategoryLevel::Category);
+
+    // Shown again, the sub-category has its own form, with its category beside the code.
+    driver.call([&] { run_record_command(*find_archive_desc("TBCT"_cc), RecordCommand::ShowRecord, sub_id); });
+    EXPECT_EQ(page.text("Codice Alternativo"), "PASTA");
+    EXPECT_EQ(page.text("Gruppo"), "Alimentari");
 }
 
 TEST_F(SalesTables, ADocumentTypeProposesASalesCausalAndKeepsItsPrintLayout) {
