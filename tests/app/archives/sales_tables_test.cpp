@@ -201,6 +201,26 @@ TEST_F(SalesTables, ADocumentTypeProposesASalesCausalAndKeepsItsPrintLayout) {
     EXPECT_EQ(page.text("Layout di stampa"), "FTXA");
 }
 
+TEST_F(SalesTables, AStoredKindOutsideItsListShowsBlankAndSurvivesASave) {
+    TBTDRecord stored;
+    stored.code = "XX";
+    stored.description = "Da un'altra versione";
+    stored.kind = static_cast<DocumentKind>(42);
+    const RecordId id = db::append(stored).value();
+    ASSERT_GT(id, 0);
+    DialogDriver window = open_table("TBTD"_cc, RecordCommand::ShowRecord, id);
+    FormDriver page(driver, window);
+    EXPECT_EQ(page.text("Tipo di Documento"), "");
+    window.press("Modifica");
+    page.enter("Descrizione", "Tipo ripreso");
+    window.press("Accetta");
+    EXPECT_EQ(refusal(), "");
+    TBTDRecord saved;
+    ASSERT_OK(db::read(saved, id));
+    EXPECT_EQ(saved.description, "Tipo ripreso");
+    EXPECT_EQ(to_underlying(saved.kind.get()), 42);
+}
+
 TEST_F(SalesTables, ACausalsTypeSaysWhetherItsDeliveryNotesAreInvoiced) {
     DialogDriver window = open_table("TBCM"_cc, RecordCommand::New);
     FormDriver page(driver, window);
