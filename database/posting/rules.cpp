@@ -1,6 +1,7 @@
 #include "database/posting/rules.h"
 
 #include "database/posting/tables/code_references.h"
+#include "database/posting/tables/sales_tables.h"
 
 const db::ArchiveRules& db::Rules::of(FourCharCode archive) const {
     static const ArchiveRules none;
@@ -10,4 +11,7 @@ const db::ArchiveRules& db::Rules::of(FourCharCode archive) const {
 
 // Each sub-folder has one function that adds its subsystem's rules. They are called here, in the order in which rules
 // that share an archive must run.
-void register_rules(db::Rules& rules) { db::add_code_table_rules(rules, program_schema()); }
+void register_rules(db::Rules& rules) {
+    db::add_code_table_rules(rules, program_schema());
+    db::add_sales_table_rules(rules);
+}

@@ -344,7 +344,7 @@ TEST(ArchiveCommands, OnlyArchivesWithAHandlerAndAFormAreOffered) {
     clear_archive_decls();
     register_tables();
     register_archive_commands();
-    for (const FourCharCode command : {"TALI"_cc, "TZON"_cc, "TTIP"_cc, "TVET"_cc})
+    for (const FourCharCode command : {"TALI"_cc, "TZON"_cc, "TTIP"_cc, "TVET"_cc, "TTPD"_cc})
         EXPECT_TRUE(is_command_registered(command)) << code_to_text(command);
     // Each carries a right under its table's title, for the users' list of rights.
     std::string text;
@@ -352,11 +352,11 @@ TEST(ArchiveCommands, OnlyArchivesWithAHandlerAndAFormAreOffered) {
     EXPECT_EQ(text, "Vettori");
     EXPECT_OK(TXListRefGetText(data_dictionary().actions, "TTIP"_cc, text));
     EXPECT_EQ(text, "Tipologie Prodotti");
-    EXPECT_TRUE(TXListRefGetText(data_dictionary().actions, "TTPD"_cc, text).failed());
+    EXPECT_TRUE(TXListRefGetText(data_dictionary().actions, "TPAG"_cc, text).failed());
     EXPECT_OK(TXListRefGetText(data_dictionary().actions, "SWPU"_cc, text)) << "the shell's rights stay";
     EXPECT_EQ(text, "Attiva/Disattiva Permessi");
     // A table with a handler but no form yet, an archive without a handler, and the fixed codes.
-    for (const FourCharCode command : {"TTPD"_cc, "DBCF"_cc, "TCOF"_cc, "PRIV"_cc})
+    for (const FourCharCode command : {"TPAG"_cc, "DBCF"_cc, "TCOF"_cc, "PRIV"_cc})
         EXPECT_FALSE(is_command_registered(command)) << code_to_text(command);
     // Registering again, as a later subsystem does, adds nothing twice.
     const int rights = TXListRefCount(data_dictionary().actions).value();
