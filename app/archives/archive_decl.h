@@ -25,6 +25,7 @@ struct ArchiveDecl {
     int record_member = 0;
     int record_layout = 0;             ///< the record window's creation record
     int form = 0;                      ///< its first form page
+    int window_layout = 0;             ///< the record window's items; 0 for the standard ones
     int sort_menu = 4510;              ///< the pop-up entries that name its indexes
     std::vector<FourCharCode> columns; ///< shown in a list that has no saved columns
     ArchiveFlags flags = ArchiveFlags::Page1;

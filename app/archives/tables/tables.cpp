@@ -1,9 +1,10 @@
 #include "app/archives/tables/tables.h"
 
 #include "app/archives/tables/table_forms.h"
+#include "app/archives/tables/vat_tables.h"
 #include "app/archives/tables_handler.h"
 
-ArchiveDecl table_declaration(FourCharCode table, std::vector<FourCharCode> columns) {
+ArchiveDecl table_declaration(FourCharCode table, std::vector<FourCharCode> columns, int window_layout) {
     const TableSettings* settings = find_table_settings(table);
     if (!settings)
         return {.archive = table, .columns = std::move(columns)};
@@ -13,6 +14,7 @@ ArchiveDecl table_declaration(FourCharCode table, std::vector<FourCharCode> colu
             .record_member = settings->record_member,
             .record_layout = settings->record_layout,
             .form = settings->form,
+            .window_layout = window_layout,
             .sort_menu = settings->sort_menu,
             .columns = std::move(columns)};
 }
@@ -24,4 +26,5 @@ void register_tables() {
     declare_archive(table_declaration("TBZO"_cc, {"ZOCD"_cc, "ZODE"_cc}));
     declare_archive(table_declaration("TBTP"_cc, {"TPCD"_cc, "TPDE"_cc}));
     declare_archive(table_declaration("TBVE"_cc, {"VECD"_cc, "VEDE"_cc, "VELO"_cc}));
+    register_vat_tables();
 }

@@ -1,0 +1,31 @@
+// The tables of VAT results and returns and the combined nomenclature: the calculations of a VAT return, the numbers
+// that new returns and settlements take, and the field procedures of their forms.
+#pragma once
+
+#include "app/archives/tables_handler.h"
+#include "records/rules/company_rules.h"
+
+struct PeriodicVatReturnForm;
+struct YearlyVatReturnForm;
+
+/// The VAT payable less the VAT deducted, as a debit or a credit.
+void settle_period_vat(const CompanyRules& rules, PeriodicVatReturnForm& model);
+void settle_period_vat(const CompanyRules& rules, YearlyVatReturnForm& model);
+/// The debit and credit of the period with the variations and what the earlier periods leave: the VAT due or the
+/// credit of the period.
+void settle_vat_due(const CompanyRules& rules, PeriodicVatReturnForm& model);
+/// The VAT due less the special credits and the advance, plus the interest: what is to be paid, and the amount paid
+/// proposed equal to it. Nothing when the result is negative.
+void settle_vat_to_pay(const CompanyRules& rules, PeriodicVatReturnForm& model);
+
+/// The last numbers of the company's status record, freshly read, plus one.
+std::int32_t next_vat_model_number();
+std::int32_t next_vat_settlement_number();
+
+ErrorCode vat_model1_field_proc(FieldCall& call);
+ErrorCode vat_model2_field_proc(FieldCall& call);
+
+/// The field procedures, record moves and declarations of each table.
+void register_vat_returns();
+/// All of them.
+void register_vat_tables();

@@ -1,0 +1,123 @@
+// The tables of VAT returns, settlements and summaries and the combined nomenclature, in their record windows of the
+// real program: the figures a return works out, the numbers new ones take, and the codes of the nomenclature.
+#include "app/archives/archive_decl.h"
+#include "app/archives/record_window.h"
+#include "app/archives/tables/vat_tables.h"
+#include "app/program.h"
+#include "app/shell/session_area.h"
+#include "database/database.h"
+#include "database/qrm.h"
+#include "records/core/syst.h"
+#include "records/tables/tbdp.h"
+#include "resources/tables/vat.h"
+#include "tests/app/support/first_start.h"
+#include "tests/driver/dialog_driver.h"
+#include "tests/driver/form_driver.h"
+#include "tests/support/testing.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using testing::HasSubstr;
+
+class VatTables : public EmptyArchiveProgram {
+protected:
+    SystemStatus stored_status() {
+        SystemStatus status;
+        driver.call([&] { EXPECT_OK(QRMUpdate_Local_Systatus(status)); });
+        return status;
+    }
+};
+
+TEST_F(VatTables, APeriodicReturnWorksOutWhatIsDueAndTheNextReturnTakesTheNextNumber) {
+    DialogDriver window = open_table("TBDP"_cc, RecordCommand::New);
+    FormDriver page(driver, window);
+    EXPECT_EQ(page.text("NUMI"), "1");
+    EXPECT_EQ(page.text("DP55"), "S\xC3\xAC");
+    EXPECT_EQ(page.text("DP14"), "No");
+    page.enter("DP24", "5000");
+    page.enter("DP25", "3200");
+    page.enter("DP33", "300");
+    page.enter("DP38", "15");
+    driver.key("Tab");
+    EXPECT_EQ(page.text("DP26"), "1.800,00");
+    EXPECT_EQ(page.text("DP27"), "");
+    EXPECT_EQ(page.text("DP35"), "1.500,00");
+    EXPECT_EQ(page.text("DP40"), "1.515,00");
+    EXPECT_EQ(page.text("DP41"), "1.515,00");
+    window.press("Accetta");
+    EXPECT_FALSE(driver.alert());
+
+    TBDPRecord stored;
+    ASSERT_GT(db::find(stored, VatReturnKey::by_number, 1).value(), 0);
+    EXPECT_EQ(stored.period_debit, 1800_dec);
+    EXPECT_EQ(stored.total_due, 1500_dec);
+    EXPECT_EQ(stored.amount_to_pay, 1515_dec);
+    EXPECT_EQ(stored.amount_paid, 1515_dec);
+    EXPECT_EQ(stored.is_signed, YesNo::Yes);
+    EXPECT_EQ(stored.kind, VatReturnKind::Periodic);
+    const SystemStatus status = stored_status();
+    EXPECT_EQ(status.last_vat_return.get(), 1) << "the insert advanced the counter";
+    EXPECT_EQ(status.vat_year.get(), session().status.vat_year.get()) << "and left the rest of the status alone";
+    EXPECT_EQ(page.text("NUMI"), "2");
+}
+
+TEST_F(VatTables, AYearlyReturnIsChosenBeforeItIsTypedAndKeepsItsKind) {
+    DialogDriver window = open_table("TBDP"_cc, RecordCommand::New);
+    window.choose("TIPO", "Comunicazione Annuale");
+    FormDriver page(driver, window);
+    EXPECT_EQ(page.text("NUMI"), "1");
+    EXPECT_EQ(page.text("DP61"), "No");
+    page.enter("DP67", "471100");
+    page.enter("DP24", "1000");
+    page.enter("DP25", "1500");
+    driver.key("Tab");
+    EXPECT_EQ(page.text("DP26"), "");
+    EXPECT_EQ(page.text("DP27"), "500,00");
+    window.press("Accetta");
+    EXPECT_FALSE(driver.alert());
+    TBDPRecord stored;
+    const RecordId id = db::find(stored, VatReturnKey::by_number, 1).value();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(stored.kind, VatReturnKind::Yearly);
+    EXPECT_EQ(stored.activity_code.trimmed(), "471100");
+    EXPECT_EQ(stored.period_credit, 500_dec);
+
+    driver.call([&] { run_record_command(*find_archive_desc("TBDP"_cc), RecordCommand::ShowRecord, id); });
+    EXPECT_EQ(page.text("DP67"), "471100") << "a stored return shows the form of its kind";
+    EXPECT_FALSE(window.is_enabled("TIPO"));
+}
+
+TEST(VatReturnFigures, ACreditCarriesThroughAndNothingIsPaidOnACredit) {
+    CompanyRules rules;
+    rules.first.amounts = rules.second.amounts = 2;
+    struct Case {
+        Amount payable, deducted, previous_debit, interest, advance;
+        Amount debit, credit, due, period_credit, to_pay;
+    };
+    for (const Case& c : {
+             Case{1000_dec, 1500_dec, 0_dec, 0_dec, 0_dec, 0_dec, 500_dec, 0_dec, 500_dec, 0_dec},
+             Case{1000_dec, 1500_dec, 800_dec, 10_dec, 0_dec, 0_dec, 500_dec, 300_dec, 0_dec, 310_dec},
+             Case{2000_dec, 500_dec, 0_dec, 0_dec, 1600_dec, 1500_dec, 0_dec, 1500_dec, 0_dec, 0_dec},
+         }) {
+        PeriodicVatReturnForm model{};
+        model.dp24 = c.payable;
+        model.dp25 = c.deducted;
+        model.dp32 = c.previous_debit;
+        model.dp38 = c.interest;
+        model.dp39 = c.advance;
+        model.dp40 = model.dp41 = 99_dec; // left from before: replaced
+        settle_period_vat(rules, model);
+        settle_vat_due(rules, model);
+        settle_vat_to_pay(rules, model);
+        EXPECT_EQ(model.dp26, c.debit);
+        EXPECT_EQ(model.dp27, c.credit);
+        EXPECT_EQ(model.dp35, c.due);
+        EXPECT_EQ(model.dp36, c.period_credit);
+        EXPECT_EQ(model.dp40, c.to_pay);
+        EXPECT_EQ(model.dp41, c.to_pay);
+    }
+}
+
+} // namespace
