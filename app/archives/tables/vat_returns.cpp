@@ -208,4 +208,7 @@ void register_vat_returns() {
                                       layouts::rvdp));
 }
 
-void register_vat_tables() { register_vat_returns(); }
+void register_vat_tables() {
+    register_vat_returns();
+    register_vat_settlements();
+}

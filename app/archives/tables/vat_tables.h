@@ -7,6 +7,7 @@
 
 struct PeriodicVatReturnForm;
 struct YearlyVatReturnForm;
+struct VatSettlementForm;
 
 /// The VAT payable less the VAT deducted, as a debit or a credit.
 void settle_period_vat(const CompanyRules& rules, PeriodicVatReturnForm& model);
@@ -22,10 +23,15 @@ void settle_vat_to_pay(const CompanyRules& rules, PeriodicVatReturnForm& model);
 std::int32_t next_vat_model_number();
 std::int32_t next_vat_settlement_number();
 
+/// The credit available for offsetting other taxes less what is used of it.
+void compute_residual_credit(const CompanyRules& rules, VatSettlementForm& settlement);
+
 ErrorCode vat_model1_field_proc(FieldCall& call);
 ErrorCode vat_model2_field_proc(FieldCall& call);
+ErrorCode vat_settlements_field_proc(FieldCall& call);
 
 /// The field procedures, record moves and declarations of each table.
 void register_vat_returns();
+void register_vat_settlements();
 /// All of them.
 void register_vat_tables();

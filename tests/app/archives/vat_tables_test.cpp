@@ -7,8 +7,10 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/qrm.h"
+#include "framework/ui/dialogs/dialog.h"
 #include "records/core/syst.h"
 #include "records/tables/tbdp.h"
+#include "records/tables/tblq.h"
 #include "resources/tables/vat.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
@@ -87,6 +89,62 @@ TEST_F(VatTables, AYearlyReturnIsChosenBeforeItIsTypedAndKeepsItsKind) {
     driver.call([&] { run_record_command(*find_archive_desc("TBDP"_cc), RecordCommand::ShowRecord, id); });
     EXPECT_EQ(page.text("DP67"), "471100") << "a stored return shows the form of its kind";
     EXPECT_FALSE(window.is_enabled("TIPO"));
+}
+
+TEST_F(VatTables, ASettlementShowsItsResidualCreditAndADefinitiveOneIsCopiedAsANewOne) {
+    DialogDriver window = open_table("TBLQ"_cc, RecordCommand::New);
+    FormDriver page(driver, window);
+    EXPECT_EQ(page.text("NUMI"), "1");
+    page.enter("Periodo", "Gennaio");
+    page.enter("IDCT", "1000");
+    page.enter("IUCT", "300");
+    page.enter("IUCL", "200");
+    driver.key("Tab");
+    EXPECT_EQ(page.text("IRES"), "500,00");
+    window.press("Accetta");
+    EXPECT_FALSE(driver.alert());
+    EXPECT_EQ(stored_status().last_vat_settlement.get(), 1);
+    EXPECT_EQ(page.text("NUMI"), "2");
+
+    // The print marks a settlement definitive: it is shown so, and cannot be changed.
+    TBLQRecord printed;
+    driver.call([&] {
+        ASSERT_GT(db::find(printed, VatSettlementKey::by_number, 1).value(), 0);
+        EXPECT_EQ(printed.credit_for_offsetting, 1000_dec);
+    });
+    const RecordId id = db::find_id(VatSettlementKey::by_number, 1).value();
+    ASSERT_OK(db::modify<TBLQRecord>(id, [](TBLQRecord& settlement) {
+        settlement.flags = SettlementFlags::PrintedDefinitively;
+        settlement.printed_on = DayNumber(46000);
+    }));
+    driver.call([&] { run_record_command(*find_archive_desc("TBLQ"_cc), RecordCommand::ShowRecord, id); });
+    EXPECT_TRUE(window.is_checked("Definitiva"));
+    window.press("Modifica");
+    page.click("Periodo");
+    driver.type("F");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("stampata in definitivo"));
+    driver.answer("Correggi");
+    window.press("Annulla");
+
+    // Its copy is a new settlement, with a number of its own and not yet printed.
+    driver.call([&] { (void)WMCallDialogProc(window.dialog(), WDuplicate); });
+    EXPECT_EQ(page.text("NUMI"), "2");
+    EXPECT_EQ(page.text("Periodo"), "Gennaio");
+    window.press("Accetta");
+    EXPECT_FALSE(driver.alert());
+    TBLQRecord copy;
+    ASSERT_GT(db::find(copy, VatSettlementKey::by_number, 2).value(), 0);
+    EXPECT_EQ(copy.flags.get(), SettlementFlags::None);
+    EXPECT_EQ(copy.printed_on, DayNumber());
+    EXPECT_EQ(copy.credit_used_in_settlements, 200_dec);
+    ASSERT_GT(db::find(printed, VatSettlementKey::by_number, 1).value(), 0);
+    EXPECT_EQ(printed.flags.get(), SettlementFlags::PrintedDefinitively) << "the original keeps its mark";
+
+    // The new settlement shown after the save is not taken for a definitive one.
+    EXPECT_FALSE(window.is_checked("Definitiva"));
+    page.enter("Periodo", "Marzo");
+    EXPECT_FALSE(driver.alert());
 }
 
 TEST(VatReturnFigures, ACreditCarriesThroughAndNothingIsPaidOnACredit) {
