@@ -211,4 +211,5 @@ void register_vat_returns() {
 void register_vat_tables() {
     register_vat_returns();
     register_vat_settlements();
+    register_vat_nomenclature();
 }

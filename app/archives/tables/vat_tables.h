@@ -29,9 +29,14 @@ void compute_residual_credit(const CompanyRules& rules, VatSettlementForm& settl
 ErrorCode vat_model1_field_proc(FieldCall& call);
 ErrorCode vat_model2_field_proc(FieldCall& call);
 ErrorCode vat_settlements_field_proc(FieldCall& call);
+ErrorCode nc_chapters_field_proc(FieldCall& call);
+ErrorCode nc_headings_field_proc(FieldCall& call);
+ErrorCode nc_subheadings_field_proc(FieldCall& call);
+ErrorCode nc_details_field_proc(FieldCall& call);
 
 /// The field procedures, record moves and declarations of each table.
 void register_vat_returns();
 void register_vat_settlements();
+void register_vat_nomenclature();
 /// All of them.
 void register_vat_tables();

@@ -11,6 +11,7 @@
 #include "records/core/syst.h"
 #include "records/tables/tbdp.h"
 #include "records/tables/tblq.h"
+#include "records/tables/tbnc.h"
 #include "resources/tables/vat.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
@@ -145,6 +146,70 @@ TEST_F(VatTables, ASettlementShowsItsResidualCreditAndADefinitiveOneIsCopiedAsAN
     EXPECT_FALSE(window.is_checked("Definitiva"));
     page.enter("Periodo", "Marzo");
     EXPECT_FALSE(driver.alert());
+}
+
+TEST_F(VatTables, ANomenclatureElementIsTypedUnderItsParentsAndAStoredOneCanBeChanged) {
+    DialogDriver window = open_table("TBNC"_cc, RecordCommand::New);
+    FormDriver page(driver, window);
+    page.enter("Capitolo", "01");
+    page.enter("NCDE", "Animali vivi");
+    window.press("Accetta");
+    EXPECT_FALSE(driver.alert());
+
+    window.choose("TIPO", "Voce");
+    page.enter("NCNO", "Equini");
+    page.enter("Capitolo", "02");
+    driver.key("Tab");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("Nomenclature Combinate"));
+    driver.answer("Correggi");
+    EXPECT_EQ(page.text("NCCX"), "");
+    page.enter("Capitolo", "01");
+    page.enter("Voce", "01");
+    driver.key("Tab");
+    EXPECT_EQ(page.text("NCCX"), "Animali vivi");
+    EXPECT_EQ(page.text("NCCD"), "0101");
+    EXPECT_EQ(page.text("NCNO"), "Equini") << "the code is composed without touching the notes";
+    page.enter("NCDE", "Cavalli, asini, muli e bardotti");
+    window.press("Accetta");
+    EXPECT_FALSE(driver.alert());
+
+    TBNCRecord heading;
+    const RecordId heading_id = db::find(heading, NomenclatureKey::by_code, Text<8>("0101")).value();
+    ASSERT_GT(heading_id, 0);
+    EXPECT_EQ(heading.level, NomenclatureLevel::Heading);
+    EXPECT_EQ(heading.note.trimmed(), "Equini");
+    TBNCRecord chapter;
+    const RecordId chapter_id = db::find(chapter, NomenclatureKey::by_code, Text<8>("01")).value();
+    ASSERT_GT(chapter_id, 0);
+    EXPECT_EQ(chapter.level, NomenclatureLevel::Chapter);
+
+    // A new element cannot take a code that is there.
+    window.choose("TIPO", "Capitolo");
+    page.enter("Capitolo", "01");
+    page.enter("NCDE", "Doppio");
+    window.press("Accetta");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("Codice gi\xC3\xA0 presente nella tabella"));
+    driver.answer("Correggi");
+    EXPECT_EQ(db::count("TBNC"_cc).value(), 2);
+
+    // A stored element shows its parents, and is saved with a change of its own.
+    page.enter("Capitolo", "");
+    page.enter("NCDE", "");
+    driver.call([&] { run_record_command(*find_archive_desc("TBNC"_cc), RecordCommand::ShowRecord, heading_id); });
+    if (driver.alert())
+        driver.answer("Continua");
+    EXPECT_EQ(page.text("Capitolo"), "01");
+    EXPECT_EQ(page.text("Voce"), "01");
+    EXPECT_EQ(page.text("NCCX"), "Animali vivi");
+    window.press("Modifica");
+    page.enter("NCDE", "Cavalli");
+    window.press("Accetta");
+    EXPECT_FALSE(driver.alert());
+    ASSERT_OK(db::read(heading, heading_id));
+    EXPECT_EQ(heading.description.trimmed(), "Cavalli");
+    EXPECT_EQ(db::count("TBNC"_cc).value(), 2);
 }
 
 TEST(VatReturnFigures, ACreditCarriesThroughAndNothingIsPaidOnACredit) {
