@@ -8,6 +8,8 @@
 #include "app/archives/tables/vat_tables.h"
 #include "app/shell/session_area.h"
 #include "database/qrm.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/dialogs/form_item.h"
 #include "records/core/types.h"
 #include "records/rules/causals.h"
 #include "records/tables/tbdp.h"
@@ -192,6 +194,34 @@ ErrorCode vat_model2_field_proc(FieldCall& call) {
     return vat_model_field_proc<YearlyVatReturnForm>(call, yearly_return_defaults, yearly_return);
 }
 
+FormView* return_page(DialogObject& dialog) {
+    FormView* view = nullptr;
+    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_GET_FMDESC, {}, &view);
+    return view;
+}
+
+template <class Form>
+bool renumber_copy(FormView& view, void (*defaults)(Form&)) {
+    if (view.record().size() != sizeof(Form))
+        return false;
+    Form& model = *reinterpret_cast<Form*>(view.record().data());
+    fill_new_return(model);
+    defaults(model);
+    redraw_every_field(view);
+    return true;
+}
+
+/// A copy of a return is a new return: it takes the next number, and the company's data as a new one does.
+ErrorCode load_return(ArchiveDesc& /*archive*/, int selector) {
+    const TableWindowSlot slot = table_window_slot("TBDP"_cc);
+    FormView* view = slot.dialog ? return_page(*slot.dialog) : nullptr;
+    if (selector != 16 || !view)
+        return ok;
+    if (!renumber_copy<PeriodicVatReturnForm>(*view, periodic_return_defaults))
+        (void)renumber_copy<YearlyVatReturnForm>(*view, yearly_return_defaults);
+    return ok;
+}
+
 /// The kind of the return is its record type, which the record layout does not carry.
 ErrorCode collect_return_kind(ArchiveDesc& archive) {
     if (archive.record.size() < sizeof(TBDPRecord))
@@ -201,7 +231,7 @@ ErrorCode collect_return_kind(ArchiveDesc& archive) {
 }
 
 void register_vat_returns() {
-    register_table_record_moves("TBDP"_cc, {.collect = collect_return_kind});
+    register_table_record_moves("TBDP"_cc, {.load = load_return, .collect = collect_return_kind});
     register_table_field_proc("TBDP"_cc, 1, vat_model1_field_proc);
     register_table_field_proc("TBDP"_cc, 2, vat_model2_field_proc);
     declare_archive(table_declaration("TBDP"_cc, {"NUMI"_cc, "DPTI"_cc, "DP09"_cc, "DP10"_cc, "DP11"_cc, "DP40"_cc},
@@ -212,4 +242,5 @@ void register_vat_tables() {
     register_vat_returns();
     register_vat_settlements();
     register_vat_nomenclature();
+    register_vat_summaries();
 }

@@ -29,6 +29,8 @@ void compute_residual_credit(const CompanyRules& rules, VatSettlementForm& settl
 ErrorCode vat_model1_field_proc(FieldCall& call);
 ErrorCode vat_model2_field_proc(FieldCall& call);
 ErrorCode vat_settlements_field_proc(FieldCall& call);
+ErrorCode vat_summaries_field_proc(FieldCall& call);
+ErrorCode taxable_amounts_field_proc(FieldCall& call);
 ErrorCode nc_chapters_field_proc(FieldCall& call);
 ErrorCode nc_headings_field_proc(FieldCall& call);
 ErrorCode nc_subheadings_field_proc(FieldCall& call);
@@ -38,5 +40,6 @@ ErrorCode nc_details_field_proc(FieldCall& call);
 void register_vat_returns();
 void register_vat_settlements();
 void register_vat_nomenclature();
+void register_vat_summaries();
 /// All of them.
 void register_vat_tables();

@@ -9,9 +9,13 @@
 #include "database/qrm.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "records/core/syst.h"
+#include "records/tables/tbai.h"
 #include "records/tables/tbdp.h"
+#include "records/tables/tbic.h"
 #include "records/tables/tblq.h"
 #include "records/tables/tbnc.h"
+#include "records/tables/tbpi.h"
+#include "records/tables/tbrv.h"
 #include "resources/tables/vat.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
@@ -90,6 +94,15 @@ TEST_F(VatTables, AYearlyReturnIsChosenBeforeItIsTypedAndKeepsItsKind) {
     driver.call([&] { run_record_command(*find_archive_desc("TBDP"_cc), RecordCommand::ShowRecord, id); });
     EXPECT_EQ(page.text("DP67"), "471100") << "a stored return shows the form of its kind";
     EXPECT_FALSE(window.is_enabled("TIPO"));
+
+    // Its copy is a new return of the same kind, with the next number.
+    driver.call([&] { (void)WMCallDialogProc(window.dialog(), WDuplicate); });
+    EXPECT_EQ(page.text("NUMI"), "2");
+    EXPECT_EQ(page.text("DP67"), "471100");
+    window.press("Accetta");
+    EXPECT_FALSE(driver.alert());
+    EXPECT_EQ(db::count("TBDP"_cc).value(), 2);
+    EXPECT_EQ(stored_status().last_vat_return.get(), 2);
 }
 
 TEST_F(VatTables, ASettlementShowsItsResidualCreditAndADefinitiveOneIsCopiedAsANewOne) {
@@ -210,6 +223,45 @@ TEST_F(VatTables, ANomenclatureElementIsTypedUnderItsParentsAndAStoredOneCanBeCh
     ASSERT_OK(db::read(heading, heading_id));
     EXPECT_EQ(heading.description.trimmed(), "Cavalli");
     EXPECT_EQ(db::count("TBNC"_cc).value(), 2);
+}
+
+TEST_F(VatTables, ASummaryAndAPurchaseTotalAreCorrectedAndSavedOnce) {
+    TBRVRecord sales;
+    sales.code = "VE";
+    ASSERT_OK(db::append(sales));
+    for (const std::string_view code : {"22", "10"}) {
+        TBAIRecord rate;
+        rate.code = code;
+        ASSERT_OK(db::append(rate));
+    }
+    DialogDriver window = open_table("TBPI"_cc, RecordCommand::New);
+    FormDriver page(driver, window);
+    EXPECT_FALSE(page.is_protected("PINL")) << "a summary has no code of its own to keep";
+    page.enter("PINL", "3");
+    page.enter("PIAN", "2026");
+    page.enter("PIRI", "VE");
+    page.enter("PICI", "22");
+    page.enter("PIIP", "1000");
+    page.enter("PIVP", "220");
+    window.press("Accetta");
+    EXPECT_FALSE(driver.alert());
+    EXPECT_EQ(db::count("TBPI"_cc).value(), 1);
+    TBPIRecord summary;
+    ASSERT_GT(db::find(summary, VatSummaryKey::by_settlement, 3, Text<2>("VE"), Text<4>("22")).value(), 0);
+    EXPECT_EQ(summary.vat_year.get(), 2026);
+    EXPECT_EQ(half_of(summary.period_vat, company_rules().currency_of(FiscalYear::Current)), 220_dec);
+
+    DialogDriver purchases = open_table("TBIC"_cc, RecordCommand::New);
+    FormDriver totals(driver, purchases);
+    totals.enter("ICNL", "3");
+    totals.enter("ICCI", "10");
+    totals.enter("ICIM", "500");
+    purchases.press("Accetta");
+    EXPECT_FALSE(driver.alert());
+    EXPECT_EQ(db::count("TBIC"_cc).value(), 1);
+    TBICRecord resale;
+    ASSERT_GT(db::find(resale, ResalePurchasesKey::by_vat_code, Text<4>("10")).value(), 0);
+    EXPECT_EQ(resale.settlement.get(), 3);
 }
 
 TEST(VatReturnFigures, ACreditCarriesThroughAndNothingIsPaidOnACredit) {
