@@ -264,6 +264,24 @@ TEST_F(VatTables, ASummaryAndAPurchaseTotalAreCorrectedAndSavedOnce) {
     EXPECT_EQ(resale.settlement.get(), 3);
 }
 
+TEST_F(VatTables, AChoiceOutsideItsListShowsBlankAndSurvivesASaveOfOtherFields) {
+    TBDPRecord model;
+    model.kind = VatReturnKind::Periodic;
+    model.signer_office = static_cast<SignerOffice>(40);
+    const RecordId id = db::append(model).value();
+    ASSERT_GT(id, 0);
+    DialogDriver window = open_table("TBDP"_cc, RecordCommand::ShowRecord, id);
+    FormDriver page(driver, window);
+    EXPECT_EQ(page.text("DP56"), "");
+    window.press("Modifica");
+    page.enter("DP44", "03069");
+    window.press("Accetta");
+    EXPECT_FALSE(driver.alert());
+    ASSERT_OK(db::read(model, id));
+    EXPECT_EQ(model.payment_bank.trimmed(), "03069");
+    EXPECT_EQ(static_cast<int>(model.signer_office.get()), 40);
+}
+
 TEST(VatReturnFigures, ACreditCarriesThroughAndNothingIsPaidOnACredit) {
     CompanyRules rules;
     rules.first.amounts = rules.second.amounts = 2;
