@@ -211,7 +211,7 @@ ErrorCode reset_window(ArchiveDesc& archive) {
     const TableWindowSlot slot = table_window_slot(archive.code);
     if (!slot.dialog)
         return ok;
-    WMItemOp(*slot.dialog, "STAM"_cc, WSet | WSync, {}, 0);
+    WMItemOp(*slot.dialog, "STAM"_cc, WSet, {}, 0);
     set_record_fields_access(slot.window, *slot.dialog, archive, 0);
     return ok;
 }

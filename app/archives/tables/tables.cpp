@@ -2,9 +2,10 @@
 
 #include "app/archives/tables/sales_tables.h"
 #include "app/archives/tables/table_forms.h"
+#include "app/archives/tables/vat_tables.h"
 #include "app/archives/tables_handler.h"
 
-ArchiveDecl table_declaration(FourCharCode table, std::vector<FourCharCode> columns) {
+ArchiveDecl table_declaration(FourCharCode table, std::vector<FourCharCode> columns, int window_layout) {
     const TableSettings* settings = find_table_settings(table);
     if (!settings)
         return {.archive = table, .columns = std::move(columns)};
@@ -14,6 +15,7 @@ ArchiveDecl table_declaration(FourCharCode table, std::vector<FourCharCode> colu
             .record_member = settings->record_member,
             .record_layout = settings->record_layout,
             .form = settings->form,
+            .window_layout = window_layout,
             .sort_menu = settings->sort_menu,
             .columns = std::move(columns)};
 }
@@ -26,4 +28,5 @@ void register_tables() {
     declare_archive(table_declaration("TBTP"_cc, {"TPCD"_cc, "TPDE"_cc}));
     declare_archive(table_declaration("TBVE"_cc, {"VECD"_cc, "VEDE"_cc, "VELO"_cc}));
     register_sales_tables();
+    register_vat_tables();
 }

@@ -4,7 +4,7 @@
 #include "app/archives/archive_decl.h"
 
 /// A table's declaration: its windows and form from its settings, and the columns of its list.
-ArchiveDecl table_declaration(FourCharCode table, std::vector<FourCharCode> columns);
+ArchiveDecl table_declaration(FourCharCode table, std::vector<FourCharCode> columns, int window_layout = 0);
 
 /// The tables handler for every table, the forms' procedures, and the declarations of the tables that have a form.
 void register_tables();

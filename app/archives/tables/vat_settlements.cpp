@@ -1,0 +1,103 @@
+// The VAT settlements, which the VAT procedures write: here a settlement is looked at or corrected, a new one is
+// numbered after the last, and one printed definitively can no longer be changed.
+
+#include "app/archives/amounts.h"
+#include "app/archives/archive_windows.h"
+#include "app/archives/record_window.h"
+#include "app/archives/tables/tables.h"
+#include "app/archives/tables/vat_tables.h"
+#include "app/shell/session_area.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/dialogs/form_item.h"
+#include "records/tables/tblq.h"
+#include "resources/tables/vat.h"
+
+namespace {
+
+FormView* settlement_page(DialogObject& dialog) {
+    FormView* view = nullptr;
+    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_GET_FMDESC, {}, &view);
+    return view && view->record().size() == sizeof(VatSettlementForm) ? view : nullptr;
+}
+
+VatSettlementForm& form_of(FormView& view) { return *reinterpret_cast<VatSettlementForm*>(view.record().data()); }
+
+void show_residual_credit(FormView& view) {
+    compute_residual_credit(company_rules(), form_of(view));
+    (void)FMUpdateField(view, "IRES"_cc);
+}
+
+ErrorCode save_settlement() {
+    const TableWindowSlot slot = table_window_slot("TBLQ"_cc);
+    if (!slot.dialog)
+        return ER_NOT_FOUND;
+    return save_archive_form(slot.window, *slot.dialog, "TBLQ"_cc);
+}
+
+/// A copy is a new settlement, numbered after the last and not yet printed; one printed definitively is shown as such,
+/// and cannot be changed.
+ErrorCode load_settlement(ArchiveDesc& archive, int selector) {
+    if (archive.record.size() < sizeof(TBLQRecord))
+        return ok;
+    auto& record = *reinterpret_cast<TBLQRecord*>(archive.record.data());
+    const TableWindowSlot slot = table_window_slot("TBLQ"_cc);
+    if (selector == 16) {
+        record.flags = SettlementFlags::None;
+        record.printed_on = DayNumber();
+        if (FormView* view = slot.dialog ? settlement_page(*slot.dialog) : nullptr) {
+            VatSettlementForm& settlement = form_of(*view);
+            settlement.numi = next_vat_settlement_number();
+            settlement.lqfl = 0;
+            settlement.lqds = DayNumber();
+            for (const FourCharCode field : {"NUMI"_cc, "LQFL"_cc, "LQDS"_cc})
+                (void)FMUpdateField(*view, field);
+        }
+        if (slot.dialog) {
+            WMItemOp(*slot.dialog, "STAM"_cc, WSet, {}, 0);
+            set_record_fields_access(slot.window, *slot.dialog, archive, 0);
+        }
+        return ok;
+    }
+    if (!slot.dialog || !has(record.flags.get(), SettlementFlags::PrintedDefinitively))
+        return ok;
+    WMItemOp(*slot.dialog, "STAM"_cc, WSet, {}, 1);
+    set_record_fields_access(slot.window, *slot.dialog, archive, msg::settlement_is_definitive.value());
+    return ok;
+}
+
+} // namespace
+
+void compute_residual_credit(const CompanyRules& rules, VatSettlementForm& settlement) {
+    Amount residual = settlement.idct;
+    subtract_amount_cur(rules, settlement.iuct, residual);
+    subtract_amount_cur(rules, settlement.iucl, residual);
+    settlement.ires = residual;
+}
+
+ErrorCode vat_settlements_field_proc(FieldCall& call) {
+    if (call.record.size() != sizeof(VatSettlementForm))
+        return ok;
+    switch (call.n) {
+        case field_event::reformatted:
+            if (get_record_state("TBLQ"_cc) != 0) {
+                form_of(call.view).numi = next_vat_settlement_number();
+                (void)FMUpdateField(call.view, "NUMI"_cc);
+            }
+            show_residual_credit(call.view);
+            return ok;
+        case field_event::entered: return ok;
+        case field_event::leaving:
+        case field_event::selection: return save_settlement();
+        default:
+            if (call.code == "IDCT"_cc || call.code == "IUCT"_cc || call.code == "IUCL"_cc)
+                show_residual_credit(call.view);
+            return ok;
+    }
+}
+
+void register_vat_settlements() {
+    register_table_field_proc("TBLQ"_cc, 0, vat_settlements_field_proc);
+    register_table_record_moves("TBLQ"_cc, {.load = load_settlement});
+    declare_archive(table_declaration("TBLQ"_cc, {"NUMI"_cc, "LQDE"_cc, "LQAN"_cc, "LQDD"_cc, "LQAD"_cc, "IM16"_cc},
+                                      layouts::rvlq));
+}
