@@ -1,6 +1,7 @@
 #include "app/archives/tables/tables.h"
 
 #include "app/archives/tables/table_forms.h"
+#include "app/archives/tables/users_table.h"
 #include "app/archives/tables_handler.h"
 
 ArchiveDecl table_declaration(FourCharCode table, std::vector<FourCharCode> columns) {
@@ -24,4 +25,5 @@ void register_tables() {
     declare_archive(table_declaration("TBZO"_cc, {"ZOCD"_cc, "ZODE"_cc}));
     declare_archive(table_declaration("TBTP"_cc, {"TPCD"_cc, "TPDE"_cc}));
     declare_archive(table_declaration("TBVE"_cc, {"VECD"_cc, "VEDE"_cc, "VELO"_cc}));
+    register_users_table();
 }
