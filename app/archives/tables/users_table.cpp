@@ -297,8 +297,13 @@ ErrorCode load_user(ArchiveDesc& archive, int selector) {
     window->special_user = user.name.view().starts_with(special_user_mark);
     load_action_masks(*window, user);
     // A copy starts with the rights of its model and without its settings.
-    if (selector == static_cast<int>(ArchiveEvent::Load))
-        (void)read_record_notes(archive);
+    if (selector == static_cast<int>(ArchiveEvent::Load) && !has(archive.flags, ArchiveFlags::NotesChanged)) {
+        GrowBuffer notes(0);
+        if (read_notes_by_number("TBPU"_cc, static_cast<std::int32_t>(user.head.number.get()), notes).succeeded())
+            archive.notes.assign(std::as_const(notes).bytes().begin(), std::as_const(notes).bytes().end());
+        else
+            archive.notes.clear();
+    }
     window->default_company = get_default_company_setting(settings_of(archive.notes));
     show_action_access(archive);
     return ok;
