@@ -567,4 +567,5 @@ void register_users_table() {
     register_table_field_proc("TBPU"_cc, 0, users_field_proc);
     register_table_record_moves("TBPU"_cc, {.load = load_user, .collect = collect_user});
     register_table_events("TBPU"_cc, users_events);
+    register_users_print();
 }

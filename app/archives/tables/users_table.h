@@ -21,5 +21,12 @@ int get_default_company_setting(std::span<const UserSetting> settings);
 void put_user_setting(std::vector<UserSetting>& settings, const UserSetting& entry);
 
 ErrorCode users_field_proc(FieldCall& call);
+
+class ReportPrint;
+struct ConstRecordDescriptor;
+/// Prints the user's row band, then a line for each right; false when the user has cancelled.
+bool print_user_rights(ReportPrint& print, FourCharCode row_band, ConstRecordDescriptor record);
+/// The print of the users table, as the list window's "Stampa" makes it.
+void register_users_print();
 /// The field procedure, the record moves and the window's own events of the users table.
 void register_users_table();
