@@ -305,6 +305,8 @@ ErrorCode load_user(ArchiveDesc& archive, int selector) {
             archive.notes.clear();
     }
     window->default_company = get_default_company_setting(settings_of(archive.notes));
+    WMItemOp(*dialog, "FM01"_cc, WMFORM_MSG_SET_FIELD | WSync, "AZIE"_cc,
+             static_cast<std::int16_t>(window->default_company));
     show_action_access(archive);
     return ok;
 }
