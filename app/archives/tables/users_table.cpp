@@ -265,7 +265,12 @@ TBPURecord user_of(const ArchiveDesc& archive) {
     return user;
 }
 
-void enable_rights(DialogObject& dialog, const UsersWindow& window) {
+void enable_rights(ArchiveDesc& archive, DialogObject& dialog, const UsersWindow& window) {
+    // The first user's name is the one the administrator logs in with.
+    constexpr std::uint32_t set_option = 0x80000000, read_only = 1;
+    const bool first_user = archive.record_id != 0 && user_of(archive).head.number.get() == 1;
+    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_FIELD_OPT | WSync, "PUUT"_cc,
+             first_user ? set_option | read_only : read_only);
     if (!window.special_user) {
         WMApplyControlList(dialog, 12301, 2);
         return;
@@ -455,7 +460,7 @@ ErrorCode users_events(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg 
         case ArchiveEvent::WindowClosing: users_window().reset(); return ok;
         case ArchiveEvent::EditStarted:
             if (DialogObject* dialog = users_dialog(); dialog && users_window())
-                enable_rights(*dialog, *users_window());
+                enable_rights(archive, *dialog, *users_window());
             return ok;
         case ArchiveEvent::BeforeSave: return before_save(archive);
         case ArchiveEvent::BeforeDelete: return before_delete(archive, second.as<RecordId>());
