@@ -465,6 +465,11 @@ ErrorCode users_events(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg 
         case ArchiveEvent::BeforeSave: return before_save(archive);
         case ArchiveEvent::BeforeDelete: return before_delete(archive, second.as<RecordId>());
         case ArchiveEvent::Saved: return saved(archive);
+        case ArchiveEvent::Duplicated:
+            // A copy is a new user, who has no password until one is given.
+            if (users_window())
+                users_window()->remove_password = false;
+            return ok;
         default: return ok;
     }
 }
