@@ -62,6 +62,7 @@ const TableSettings settings[] = {
 struct Registrations {
     std::map<std::pair<FourCharCode, int>, TableFieldProc> field_procs;
     std::map<FourCharCode, TableRecordMoves> moves;
+    std::map<FourCharCode, ArchiveHandler> events;
 };
 
 Registrations& registrations() {
@@ -289,9 +290,14 @@ void register_table_record_moves(FourCharCode table, TableRecordMoves moves) {
     registrations().moves[table] = std::move(moves);
 }
 
+void register_table_events(FourCharCode table, ArchiveHandler events) {
+    registrations().events[table] = std::move(events);
+}
+
 void clear_table_registrations() {
     registrations().field_procs.clear();
     registrations().moves.clear();
+    registrations().events.clear();
 }
 
 ErrorCode null_table_field_proc(FieldCall&) { return ok; }
@@ -332,7 +338,9 @@ ErrorCode collect_table_record(ArchiveDesc& archive) {
     return found != moves.end() && found->second.collect ? found->second.collect(archive) : ok;
 }
 
-ErrorCode tables_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
+namespace {
+
+ErrorCode common_table_event(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
     switch (event) {
         case ArchiveEvent::Describe: return describe_table(archive);
         case ArchiveEvent::WindowCreated: return window_created(archive, second);
@@ -358,6 +366,19 @@ ErrorCode tables_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg f
         case ArchiveEvent::FindKey: return imported_key_id(archive, second);
         default: return ok;
     }
+}
+
+} // namespace
+
+ErrorCode tables_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
+    const ErrorCode common = common_table_event(archive, event, first, second);
+    const auto& events = registrations().events;
+    const auto own = events.find(archive.code);
+    if (own == events.end() || event == ArchiveEvent::Describe || event == ArchiveEvent::RecordType ||
+        event == ArchiveEvent::FindKey)
+        return common;
+    const ErrorCode answer = own->second(archive, event, first, second);
+    return answer.failed() ? answer : common;
 }
 
 void register_tables_handler() {

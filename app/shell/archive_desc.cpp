@@ -17,7 +17,8 @@ namespace {
 
 constexpr std::size_t key_info_size = 1024;
 constexpr int first_rows = 100;
-constexpr std::uint32_t hidden_field = 2049;
+// Protected, dimmed and hidden: the field is neither shown nor entered.
+constexpr std::uint32_t hidden_field = 0x1801;
 // The values of a field setting that hide it ("Nascosto").
 constexpr std::uint32_t hidden_setting = 3, hidden_bit = 0x4, protected_bit = 0x2;
 

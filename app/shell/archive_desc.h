@@ -242,5 +242,5 @@ void reset_read_ahead();
 /// The records in the descriptor's current index.
 ErrorCode count_archive_records(ArchiveDesc& archive);
 
-/// What a user's field setting becomes for the record window: 2049 hides the field, 1 protects it, 0 leaves it.
+/// What a user's field setting becomes for the record window: 0x1801 hides the field, 1 protects it, 0 leaves it.
 std::uint32_t field_setting_value(std::uint32_t stored);

@@ -243,7 +243,9 @@ ErrorCode write_config_record(ArchiveDesc& archive, RecordId id) {
 }
 
 ErrorCode delete_archive_record(ArchiveDesc& archive, RecordId id) {
-    (void)archive.handler(archive, ArchiveEvent::BeforeDelete, {}, id);
+    // The archive may refuse to let the record go.
+    if (const ErrorCode refused = archive.handler(archive, ArchiveEvent::BeforeDelete, {}, id); refused.failed())
+        return refused;
     const ErrorCode deleted = QRMDeleteArc(archive.code, id);
     if (deleted.succeeded())
         (void)archive.handler(archive, ArchiveEvent::Deleted, {}, {});

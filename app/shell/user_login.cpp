@@ -244,14 +244,20 @@ ErrorCode toggle_user_names() {
     return ok;
 }
 
+int run_new_password_form(std::string& password) {
+    TypedPassword typed;
+    new_password = &typed;
+    const int result = run_modal_window(members::newp, windows::newp);
+    new_password = nullptr;
+    password = result == 0 ? std::string(typed.text()) : std::string();
+    return result;
+}
+
 ErrorCode change_password() {
     if (run_user_login(UserLoginMode::CurrentUser) != 0)
         return 1;
-    TypedPassword password;
-    new_password = &password;
-    const int result = run_modal_window(members::newp, windows::newp);
-    new_password = nullptr;
-    if (result != 0)
+    std::string password;
+    if (const int result = run_new_password_form(password); result != 0)
         return result;
     const RecordId user = session().user_id;
     db::RecordLock lock("TBPU"_cc, user);
@@ -259,7 +265,9 @@ ErrorCode change_password() {
         (void)show_message_by_code(msg::record_locked);
         return msg::record_locked;
     }
-    return set_password(user, password.text());
+    const ErrorCode changed = set_password(user, password);
+    explicit_bzero(password.data(), password.size());
+    return changed;
 }
 
 void add_login_procedures(ProcedureTable& procedures) {

@@ -3,6 +3,7 @@
 #include "app/archives/tables/sales_tables.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/archives/tables/vat_tables.h"
+#include "app/archives/tables/users_table.h"
 #include "app/archives/tables_handler.h"
 
 ArchiveDecl table_declaration(FourCharCode table, std::vector<FourCharCode> columns, int window_layout) {
@@ -29,4 +30,5 @@ void register_tables() {
     declare_archive(table_declaration("TBVE"_cc, {"VECD"_cc, "VEDE"_cc, "VELO"_cc}));
     register_sales_tables();
     register_vat_tables();
+    register_users_table();
 }

@@ -34,6 +34,7 @@ enum class SlotFlags : std::uint16_t {
     CheckBox = 0x0100,
     Password = 0x0400,
     Dimmed = 0x0800,
+    Hidden = 0x1000, ///< set by the program: neither drawn nor entered, and its room is kept
     PopUp = 0x2000,
     DropDown = 0x4000,
     Pixels = 0x8000,

@@ -33,7 +33,9 @@
 
 namespace {
 
+using testing::Contains;
 using testing::HasSubstr;
+using testing::Not;
 
 constexpr int carrier_form = 30001, discount_class_form = 30002, discount_rows_form = 30003;
 constexpr int discount_width = 12;
@@ -371,7 +373,7 @@ TEST_F(RecordWindow, AUserWhoMayOnlyLookIsRefusedEveryChange) {
     EXPECT_FALSE(carriers.template_mode);
 }
 
-TEST_F(RecordWindow, TheUsersFieldSettingsProtectTheirFields) {
+TEST_F(RecordWindow, TheUsersFieldSettingsProtectOrHideTheirFields) {
     ArchiveDesc& carriers = declare("TBVE"_cc, carriers_handler(member));
     driver.call([&] {
         UserSetting setting;
@@ -379,14 +381,24 @@ TEST_F(RecordWindow, TheUsersFieldSettingsProtectTheirFields) {
         setting.flags = static_cast<std::uint32_t>("FM01"_cc);
         setting.sub_code = "VENO"_cc;
         setting.value = field_setting_value(2);
-        session().user_settings = {setting};
+        UserSetting hidden = setting;
+        hidden.sub_code = "VEDE"_cc;
+        hidden.value = field_setting_value(3);
+        session().user_settings = {setting, hidden};
         carriers.user_setting_first = 0;
-        carriers.user_setting_count = 1;
+        carriers.user_setting_count = 2;
     });
     DialogDriver window = open(carriers, standard_record_layout, RecordCommand::New);
     FormDriver page(driver, window);
     EXPECT_TRUE(page.is_protected("Note"));
-    EXPECT_FALSE(page.is_protected("Descrizione"));
+    // "Nascosto": the description is neither shown nor reached by the keys.
+    std::vector<std::string> shown;
+    driver.call([&] {
+        for (const SlotReading& slot : page.view().read())
+            shown.push_back(slot.label);
+    });
+    EXPECT_THAT(shown, Contains("Codice"));
+    EXPECT_THAT(shown, Not(Contains("Descrizione")));
 }
 
 TEST_F(RecordWindow, ClosingWithChangesAsksAndCancellingKeepsThemAndTheLock) {

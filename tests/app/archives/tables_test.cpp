@@ -356,8 +356,9 @@ TEST(ArchiveCommands, OnlyArchivesWithAHandlerAndAFormAreOffered) {
     EXPECT_OK(TXListRefGetText(data_dictionary().actions, "SWPU"_cc, text)) << "the shell's rights stay";
     EXPECT_EQ(text, "Attiva/Disattiva Permessi");
     // A table with a handler but no form yet, an archive without a handler, and the fixed codes.
-    for (const FourCharCode command : {"TPAG"_cc, "DBCF"_cc, "TCOF"_cc, "PRIV"_cc})
+    for (const FourCharCode command : {"TPAG"_cc, "DBCF"_cc, "TCOF"_cc})
         EXPECT_FALSE(is_command_registered(command)) << code_to_text(command);
+    EXPECT_TRUE(is_command_registered("PRIV"_cc)) << "the users' window has its form";
     // Registering again, as a later subsystem does, adds nothing twice.
     const int rights = TXListRefCount(data_dictionary().actions).value();
     register_archive_commands();

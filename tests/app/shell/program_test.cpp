@@ -227,7 +227,8 @@ TEST_F(Program, ArchivesWithAHandlerGetADescriptorAtLoginAndAreReleasedAtLogout)
 }
 
 TEST(ArchiveDescriptors, AHiddenFieldSettingHidesTheFieldAndAProtectedOneProtectsIt) {
-    const std::pair<std::uint32_t, std::uint32_t> cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2049}, {4, 2049}, {6, 2049}};
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {{0, 0},      {1, 0},      {2, 1},
+                                                             {3, 0x1801}, {4, 0x1801}, {6, 0x1801}};
     for (const auto& [stored, shown] : cases)
         EXPECT_EQ(field_setting_value(stored), shown) << stored;
 }

@@ -54,6 +54,20 @@ const Verb expect_field("expect field", "[row] [N] FIELD TEXT", [](Workstation& 
     expect_equal(station.driver(), field.name, form.text(field.name, field.row), words.at(field.next));
 });
 
+/// A field that the user's settings hide is in no form of the window, by its code or its label.
+const Verb expect_no_field("expect no field", "FIELD", [](Workstation& station, const Words& words) {
+    const std::string& field = words.at(0);
+    DialogDriver window(station.driver());
+    for (DialogItem& item : window.dialog().items) {
+        if (item.def.kind != ItemKindNumber::Form || item.is_hidden())
+            continue;
+        FormDriver form(station.driver(), window, code_to_text(item.code));
+        for (const SlotReading& slot : form.view().read())
+            if (code_to_text(slot.code).starts_with(field) || to_utf8(slot.label) == field)
+                station.driver().fail("the field \"" + field + "\" is shown");
+    }
+});
+
 const Verb expect_current("expect current", "[row] [N] FIELD", [](Workstation& station, const Words& words) {
     const FieldName field = field_name(words);
     const FormDriver form = form_with(station.driver(), field.name);
