@@ -2,8 +2,8 @@
 
 #include "app/archives/tables/sales_tables.h"
 #include "app/archives/tables/table_forms.h"
-#include "app/archives/tables/vat_tables.h"
 #include "app/archives/tables/users_table.h"
+#include "app/archives/tables/vat_tables.h"
 #include "app/archives/tables_handler.h"
 
 ArchiveDecl table_declaration(FourCharCode table, std::vector<FourCharCode> columns, int window_layout) {
