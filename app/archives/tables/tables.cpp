@@ -1,5 +1,6 @@
 #include "app/archives/tables/tables.h"
 
+#include "app/archives/tables/accounting_tables.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/archives/tables_handler.h"
 
@@ -20,8 +21,10 @@ ArchiveDecl table_declaration(FourCharCode table, std::vector<FourCharCode> colu
 void register_tables() {
     register_tables_handler();
     register_table_forms();
+    register_accounting_tables();
     declare_archive(table_declaration("TBAI"_cc, {"AICD"_cc, "AIDE"_cc, "AIPE"_cc}));
     declare_archive(table_declaration("TBZO"_cc, {"ZOCD"_cc, "ZODE"_cc}));
     declare_archive(table_declaration("TBTP"_cc, {"TPCD"_cc, "TPDE"_cc}));
     declare_archive(table_declaration("TBVE"_cc, {"VECD"_cc, "VEDE"_cc, "VELO"_cc}));
+    declare_archive(table_declaration("TBPG"_cc, {"CPCD"_cc, "CPDE"_cc, "CPTP"_cc, "CPNR"_cc}));
 }

@@ -1,0 +1,6 @@
+#include "app/archives/tables/accounting_tables.h"
+
+void register_accounting_tables() {
+    register_payment_terms();
+    register_accounting_prints();
+}

@@ -1,0 +1,22 @@
+// The company's accounting tables: their form rules, the record parts that their forms show otherwise, and prints.
+#pragma once
+
+#include "app/archives/tables_handler.h"
+#include "records/tables/tbpg.h"
+
+/// How a payment term's form splits its stored calculation word: the kind (1 total in equal parts, 2 VAT and
+/// taxable apart, 3 by the percentages), and for kind 2 where the VAT goes and how the taxable is divided.
+struct PaymentCalculation {
+    int kind = 1;
+    int vat = 1;     ///< 1 on the first instalment, 2 halved on the first two
+    int taxable = 1; ///< 1 equal, 2 equal from the second instalment, 3 by the percentages
+};
+InstalmentSplit pack_payment_calc_type(const PaymentCalculation& calculation);
+PaymentCalculation unpack_payment_calc_type(InstalmentSplit split);
+
+ErrorCode payment_terms_field_proc(FieldCall& call);
+void register_payment_terms();
+void register_accounting_prints();
+
+/// Field procedures, record moves and print variants of these tables.
+void register_accounting_tables();

@@ -1,0 +1,155 @@
+// The company's accounting tables in the real program: their forms, what they store and read back, and their rules.
+#include "app/archives/archive_decl.h"
+#include "app/archives/discounts.h"
+#include "app/archives/record_window.h"
+#include "app/archives/tables/accounting_tables.h"
+#include "app/program.h"
+#include "app/shell/session_area.h"
+#include "database/database.h"
+#include "framework/runtime/dates.h"
+#include "records/tables/tbpg.h"
+#include "resources/tables/accounting.h"
+#include "tests/app/support/first_start.h"
+#include "tests/driver/dialog_driver.h"
+#include "tests/driver/form_driver.h"
+#include "tests/support/testing.h"
+
+#include <cstring>
+
+namespace {
+
+TEST(PaymentCalculations, EveryStoredWordSplitsIntoTheFormsChoicesAndBack) {
+    struct Case {
+        InstalmentSplit word;
+        PaymentCalculation shown;
+    };
+    for (const Case& c :
+         {Case{InstalmentSplit::Equal, {1, 1, 1}}, Case{InstalmentSplit::VatFirstEqual, {2, 1, 1}},
+          Case{InstalmentSplit::VatHalvedEqual, {2, 2, 1}}, Case{InstalmentSplit::VatFirstEqualFromSecond, {2, 1, 2}},
+          Case{InstalmentSplit::VatHalvedEqualFromSecond, {2, 2, 2}},
+          Case{InstalmentSplit::VatFirstByShares, {2, 1, 3}}, Case{InstalmentSplit::VatHalvedByShares, {2, 2, 3}},
+          Case{InstalmentSplit::ByShares, {3, 1, 1}}}) {
+        const PaymentCalculation shown = unpack_payment_calc_type(c.word);
+        EXPECT_EQ(shown.kind, c.shown.kind) << static_cast<int>(c.word);
+        EXPECT_EQ(shown.vat, c.shown.vat) << static_cast<int>(c.word);
+        EXPECT_EQ(shown.taxable, c.shown.taxable) << static_cast<int>(c.word);
+        EXPECT_EQ(pack_payment_calc_type(shown), c.word);
+    }
+    // A record that was never given a word reads as equal parts; choices left at 0 count as the first.
+    EXPECT_EQ(unpack_payment_calc_type(static_cast<InstalmentSplit>(0)).kind, 1);
+    EXPECT_EQ(pack_payment_calc_type({2, 0, 0}), InstalmentSplit::VatFirstEqual);
+}
+
+class AccountingTables : public EmptyArchiveProgram {
+protected:
+    PaymentTermForm shown_term(FormDriver& page) {
+        PaymentTermForm form{};
+        driver.call([&] { std::memcpy(&form, page.view().record().data(), sizeof form); });
+        return form;
+    }
+    void choose(FormDriver& page, FourCharCode field, std::int16_t value) {
+        // As the drop-down commits a choice: the value is stored and the table's procedure hears the field.
+        driver.call([&] {
+            FormView& view = page.view();
+            ASSERT_OK(view.set_field(field, value));
+            ByteVector bytes(sizeof value);
+            std::memcpy(bytes.data(), &value, sizeof value);
+            FieldCall call{
+                .view = view, .record = view.record(), .code = field, .n = view.field_index(field) + 1, .value = bytes};
+            ASSERT_OK(payment_terms_field_proc(call));
+        });
+    }
+};
+
+TEST_F(AccountingTables, ATermWhoseFirstInstalmentFallsAtZeroDaysKeepsEveryRowInItsPlace) {
+    DialogDriver window = open_table("TBPG"_cc, RecordCommand::New);
+    FormDriver page(driver, window);
+    // A new term: regular instalments, no fixed day, no month excluded, the total in equal parts.
+    EXPECT_EQ(page.text("Tipo di scadenze"), "A intervalli regolari");
+    EXPECT_EQ(page.text("Mesi Esclusi"), "Nessuno");
+    EXPECT_TRUE(page.is_protected("Giorno fisso"));
+    EXPECT_TRUE(page.is_protected("CPI1"));
+    EXPECT_TRUE(page.is_protected("CPQ1"));
+    EXPECT_FALSE(page.is_protected("Prima rata"));
+
+    page.enter("Codice", "RB3");
+    page.enter("Descrizione", "Metà a vista, il resto a 30 e 60 giorni");
+    page.enter("Numero di rate", "3");
+    choose(page, "CPTI"_cc, static_cast<std::int16_t>(DueDayKind::Listed));
+    choose(page, "CPTC"_cc, 3);
+    EXPECT_TRUE(page.is_protected("Prima rata"));
+    EXPECT_FALSE(page.is_protected("CPI1"));
+    EXPECT_FALSE(page.is_protected("CPQ1"));
+    EXPECT_TRUE(page.is_protected("Importo IVA"));
+    const char* days[] = {"0", "30", "30"};
+    const char* shares[] = {"50", "25", "25"};
+    for (int i = 0; i < 3; ++i) {
+        page.enter("CPI" + std::to_string(i + 1), days[i]);
+        page.enter("CPQ" + std::to_string(i + 1), shares[i]);
+    }
+    window.press("Accetta");
+    EXPECT_FALSE(driver.alert());
+
+    const RecordId id = db::find_id(PaymentTermKey::by_code, Text<8>("RB3")).value();
+    ASSERT_GT(id, 0);
+    TBPGRecord term;
+    ASSERT_OK(db::read(term, id));
+    EXPECT_EQ(term.due_day_kind, DueDayKind::Listed);
+    EXPECT_EQ(term.split, InstalmentSplit::ByShares);
+    EXPECT_EQ(term.intervals[0].get(), 0);
+    EXPECT_EQ(term.intervals[1].get(), 30);
+    EXPECT_EQ(term.intervals[2].get(), 30);
+    EXPECT_EQ(term.shares[0], Percent(50_dec));
+    EXPECT_EQ(term.shares[1], Percent(25_dec));
+    EXPECT_EQ(term.shares[2], Percent(25_dec));
+
+    std::vector<InstalmentEntry> instalments;
+    driver.call([&] { instalments = compute_instalments(DTDayFromYMD(2026, 1, 15), {1000_dec, 1000_dec}, {}, term); });
+    ASSERT_EQ(instalments.size(), 3u);
+    const DayNumber due[] = {DTDayFromYMD(2026, 1, 15), DTDayFromYMD(2026, 2, 15), DTDayFromYMD(2026, 3, 15)};
+    const Amount amounts[] = {500_dec, 250_dec, 250_dec};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(instalments[i].due, due[i]) << i;
+        EXPECT_EQ(instalments[i].amount.first, amounts[i]) << i;
+    }
+
+    // Shown again: the same rows, and the fields that the kinds leave open.
+    driver.call([&] { run_record_command(*find_archive_desc("TBPG"_cc), RecordCommand::ShowRecord, id); });
+    window.press("Modifica");
+    const PaymentTermForm form = shown_term(page);
+    EXPECT_EQ(form.cpti.get(), static_cast<std::int16_t>(DueDayKind::Listed));
+    EXPECT_EQ(form.cptc.get(), 3);
+    EXPECT_EQ(form.cpi1.get(), 0);
+    EXPECT_EQ(form.cpi2.get(), 30);
+    EXPECT_EQ(form.cpi3.get(), 30);
+    EXPECT_EQ(form.cpq1, Percent(50_dec));
+    EXPECT_EQ(form.cpq3, Percent(25_dec));
+    EXPECT_FALSE(page.is_protected("CPQ1"));
+    EXPECT_TRUE(page.is_protected("Codice"));
+}
+
+TEST_F(AccountingTables, ARegularTermStoresItsFirstInstalmentAndIntervalAndSplitsTheVatAsChosen) {
+    DialogDriver window = open_table("TBPG"_cc, RecordCommand::New);
+    FormDriver page(driver, window);
+    page.enter("Codice", "RB60");
+    page.enter("Numero di rate", "2");
+    page.enter("Prima rata", "30");
+    page.enter("Intervallo", "30");
+    choose(page, "CPTC"_cc, 2);
+    choose(page, "CPIV"_cc, 2);
+    choose(page, "CPIM"_cc, 3);
+    EXPECT_FALSE(page.is_protected("Importo IVA"));
+    EXPECT_FALSE(page.is_protected("CPQ1")) << "the taxable goes by the percentages";
+    EXPECT_TRUE(page.is_protected("CPI1"));
+    window.press("Accetta");
+    EXPECT_FALSE(driver.alert());
+    TBPGRecord term;
+    ASSERT_GT(db::find(term, PaymentTermKey::by_code, "RB60").value(), 0);
+    EXPECT_EQ(term.split, InstalmentSplit::VatHalvedByShares);
+    EXPECT_EQ(term.due_day_kind, DueDayKind::Regular);
+    EXPECT_EQ(term.intervals[0].get(), 30);
+    EXPECT_EQ(term.intervals[1].get(), 30);
+    EXPECT_EQ(term.intervals[2].get(), 0);
+}
+
+} // namespace
