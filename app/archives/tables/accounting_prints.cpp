@@ -2,6 +2,7 @@
 #include "app/archives/tables/accounting_tables.h"
 #include "app/print/print_front.h"
 #include "app/print/window_prints.h"
+#include "records/tables/tbcc.h"
 #include "resources/tables/prints.h"
 
 #include <algorithm>
@@ -54,6 +55,33 @@ bool print_payment_term(TableRowContext& row) {
     return true;
 }
 
+/// The row, then a line for each proposal that names an account; the row does not begin at the foot of a page
+/// without its first proposal.
+bool print_causal(TableRowContext& row) {
+    if (row.record.record.size() < sizeof(TBCCRecord))
+        return row.print.print(row.bands.row);
+    TBCCRecord causal{};
+    std::memcpy(&causal, row.record.record.data(), sizeof causal);
+    const std::array<FourCharCode, 2> together = {row.bands.row, "R2CC"_cc};
+    if (PMCountBandsFitting(row.print.job(), together) == 0 && !row.print.new_page())
+        return false;
+    if (!row.print.print(row.bands.row))
+        return false;
+    for (const ProposedAccounts& proposal : causal.proposals) {
+        if (proposal.debit.is_blank() && proposal.credit.is_blank())
+            continue;
+        bands::tbcc::R2cc pair{};
+        pair.cada = proposal.debit;
+        pair.caav = proposal.credit;
+        if (!row.print.band("R2CC"_cc, pair))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-void register_accounting_prints() { register_table_print_variant("TBPG"_cc, {.row = print_payment_term}); }
+void register_accounting_prints() {
+    register_table_print_variant("TBPG"_cc, {.row = print_payment_term});
+    register_table_print_variant("TBCC"_cc, {.row = print_causal});
+}

@@ -2,5 +2,6 @@
 
 void register_accounting_tables() {
     register_payment_terms();
+    register_accounting_causals();
     register_accounting_prints();
 }

@@ -16,6 +16,10 @@ PaymentCalculation unpack_payment_calc_type(InstalmentSplit split);
 
 ErrorCode payment_terms_field_proc(FieldCall& call);
 void register_payment_terms();
+
+ErrorCode accounting_causals_field_proc(FieldCall& call);
+void register_accounting_causals();
+
 void register_accounting_prints();
 
 /// Field procedures, record moves and print variants of these tables.

@@ -7,6 +7,8 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
+#include "records/ledger/dbsk.h"
+#include "records/tables/tbcc.h"
 #include "records/tables/tbpg.h"
 #include "resources/tables/accounting.h"
 #include "tests/app/support/first_start.h"
@@ -46,6 +48,35 @@ protected:
         PaymentTermForm form{};
         driver.call([&] { std::memcpy(&form, page.view().record().data(), sizeof form); });
         return form;
+    }
+    /// What the causal's procedure answers to a committed field.
+    ErrorCode commit_causal(FormDriver& page, FourCharCode field, std::string_view text) {
+        ErrorCode answer = ok;
+        driver.call([&] {
+            FormView& view = page.view();
+            ByteVector bytes(10, ' ');
+            std::memcpy(bytes.data(), text.data(), std::min(text.size(), bytes.size()));
+            ASSERT_OK(view.set_field(field, text));
+            FieldCall call{
+                .view = view, .record = view.record(), .code = field, .n = view.field_index(field) + 1, .value = bytes};
+            answer = accounting_causals_field_proc(call);
+        });
+        return answer;
+    }
+    void choose_causal_type(FormDriver& page, CausalType type) {
+        driver.call([&] {
+            FormView& view = page.view();
+            const auto value = static_cast<std::int16_t>(type);
+            ASSERT_OK(view.set_field("CATI"_cc, value));
+            ByteVector bytes(sizeof value);
+            std::memcpy(bytes.data(), &value, sizeof value);
+            FieldCall call{.view = view,
+                           .record = view.record(),
+                           .code = "CATI"_cc,
+                           .n = view.field_index("CATI"_cc) + 1,
+                           .value = bytes};
+            ASSERT_OK(accounting_causals_field_proc(call));
+        });
     }
     void choose(FormDriver& page, FourCharCode field, std::int16_t value) {
         // As the drop-down commits a choice: the value is stored and the table's procedure hears the field.
@@ -150,6 +181,65 @@ TEST_F(AccountingTables, ARegularTermStoresItsFirstInstalmentAndIntervalAndSplit
     EXPECT_EQ(term.intervals[0].get(), 30);
     EXPECT_EQ(term.intervals[1].get(), 30);
     EXPECT_EQ(term.intervals[2].get(), 0);
+}
+
+TEST_F(AccountingTables, ACausalKeepsItsProposalsInTheirRowsAndRefusesAccountsThatCannotBePosted) {
+    DBSKRecord bank{};
+    bank.code = "18.01.001";
+    bank.posting_side = PostingSide::Either;
+    DBSKRecord revenue{};
+    revenue.code = "70.01.001";
+    revenue.posting_side = PostingSide::Credit;
+    ASSERT_OK(db::append(bank));
+    ASSERT_OK(db::append(revenue));
+
+    DialogDriver window = open_table("TBCC"_cc, RecordCommand::New);
+    FormDriver page(driver, window);
+    EXPECT_EQ(page.text("Tipo di Causale Contabile"), "Movimento Generico");
+    EXPECT_EQ(page.text("Tipo di Gestione IVA"), "Nessuna");
+    page.enter("Codice", "FV");
+    page.enter("Descrizione", "Fattura di vendita");
+
+    // A sales invoice records its VAT, of immediate VAT until told otherwise; a general entry none.
+    choose_causal_type(page, CausalType::CustomerInvoice);
+    EXPECT_EQ(page.text("Tipo di Gestione IVA"), "Esigibilità immediata");
+    choose_causal_type(page, CausalType::General);
+    EXPECT_EQ(page.text("Tipo di Gestione IVA"), "Nessuna");
+    choose_causal_type(page, CausalType::CustomerInvoice);
+
+    struct Case {
+        FourCharCode field;
+        std::string_view code;
+        ErrorCode answer;
+    };
+    for (const Case& c :
+         {Case{"CAD1"_cc, "18", msg::proposal_not_sub_account}, Case{"CAD1"_cc, "18.01", msg::proposal_not_sub_account},
+          Case{"CAD1"_cc, "70.01.001", msg::proposal_on_wrong_side}, Case{"CAA1"_cc, "70.01.001", ok},
+          Case{"CAD1"_cc, "18.01.001", ok}, Case{"CAA0"_cc, "18.01.001", ok}, Case{"CAD0"_cc, "C1", ok},
+          Case{"CAD2"_cc, "#", ok}})
+        EXPECT_EQ(commit_causal(page, c.field, c.code), c.answer) << code_to_text(c.field) << " " << c.code;
+    ASSERT_OK(commit_causal(page, "CAD1"_cc, "18.01.001"));
+    ASSERT_OK(commit_causal(page, "CAA1"_cc, "70.01.001"));
+    ASSERT_OK(commit_causal(page, "CAD2"_cc, ""));
+    window.press("Accetta");
+    EXPECT_FALSE(driver.alert());
+
+    TBCCRecord causal;
+    const RecordId id = db::find(causal, AccountingCausalKey::by_code, "FV").value();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(causal.type, CausalType::CustomerInvoice);
+    EXPECT_EQ(causal.vat_handling, VatHandling::Immediate);
+    EXPECT_EQ(causal.proposals[0].debit.trimmed(), "18.01.001");
+    EXPECT_EQ(causal.proposals[0].credit.trimmed(), "70.01.001");
+    EXPECT_TRUE(causal.proposals[1].debit.is_blank());
+    EXPECT_EQ(causal.proposals[9].debit.trimmed(), "C1");
+    EXPECT_EQ(causal.proposals[9].credit.trimmed(), "18.01.001");
+
+    driver.call([&] { run_record_command(*find_archive_desc("TBCC"_cc), RecordCommand::ShowRecord, id); });
+    EXPECT_EQ(page.text("CAD1"), "18.01.001");
+    EXPECT_EQ(page.text("CAA1"), "70.01.001");
+    EXPECT_EQ(page.text("CAD0"), "C1");
+    EXPECT_EQ(page.text("CAA0"), "18.01.001");
 }
 
 } // namespace
