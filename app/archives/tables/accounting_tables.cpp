@@ -3,5 +3,6 @@
 void register_accounting_tables() {
     register_payment_terms();
     register_accounting_causals();
+    register_vat_registers();
     register_accounting_prints();
 }

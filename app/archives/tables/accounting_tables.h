@@ -20,6 +20,9 @@ void register_payment_terms();
 ErrorCode accounting_causals_field_proc(FieldCall& call);
 void register_accounting_causals();
 
+ErrorCode vat_registers_field_proc(FieldCall& call);
+void register_vat_registers();
+
 void register_accounting_prints();
 
 /// Field procedures, record moves and print variants of these tables.

@@ -28,4 +28,5 @@ void register_tables() {
     declare_archive(table_declaration("TBVE"_cc, {"VECD"_cc, "VEDE"_cc, "VELO"_cc}));
     declare_archive(table_declaration("TBPG"_cc, {"CPCD"_cc, "CPDE"_cc, "CPTP"_cc, "CPNR"_cc}));
     declare_archive(table_declaration("TBCC"_cc, {"CACD"_cc, "CADE"_cc, "CATI"_cc, "CAGI"_cc}));
+    declare_archive(table_declaration("TBRV"_cc, {"RVCD"_cc, "RVDE"_cc, "RVTP"_cc, "RVUA"_cc}));
 }

@@ -7,6 +7,7 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
+#include "records/core/tbut.h"
 #include "records/ledger/dbsk.h"
 #include "records/tables/tbcc.h"
 #include "records/tables/tbpg.h"
@@ -181,6 +182,43 @@ TEST_F(AccountingTables, ARegularTermStoresItsFirstInstalmentAndIntervalAndSplit
     EXPECT_EQ(term.intervals[0].get(), 30);
     EXPECT_EQ(term.intervals[1].get(), 30);
     EXPECT_EQ(term.intervals[2].get(), 0);
+}
+
+TEST_F(AccountingTables, ARegistersActivityIsOneOfTheCompanysAndOnlyWhenItHasSeveral) {
+    const RecordId company = session().company_number();
+    DialogDriver window = open_table("TBRV"_cc, RecordCommand::New);
+    FormDriver page(driver, window);
+    EXPECT_TRUE(page.is_protected("Codice attività")) << "a company of one activity";
+    window.press("Annulla");
+
+    ASSERT_OK(db::modify<TBUTRecord>(company, [](TBUTRecord& record) {
+        record.has_several_activities = YesNo::Yes;
+        record.activity_codes[0] = "471100";
+        record.activity_codes[2] = "561010";
+    }));
+    DialogDriver second = open_table("TBRV"_cc, RecordCommand::New);
+    FormDriver again(driver, second);
+    EXPECT_FALSE(again.is_protected("Codice attività"));
+    struct Case {
+        std::string_view code;
+        ErrorCode answer;
+    };
+    for (const Case& c :
+         {Case{"561010", ok}, Case{"471100", ok}, Case{"", ok}, Case{"999999", msg::activity_code_unknown}}) {
+        ErrorCode answer = ok;
+        driver.call([&] {
+            FormView& view = again.view();
+            ByteVector bytes(10, ' ');
+            std::memcpy(bytes.data(), c.code.data(), c.code.size());
+            FieldCall call{.view = view,
+                           .record = view.record(),
+                           .code = "RVCA"_cc,
+                           .n = view.field_index("RVCA"_cc) + 1,
+                           .value = bytes};
+            answer = vat_registers_field_proc(call);
+        });
+        EXPECT_EQ(answer, c.answer) << c.code;
+    }
 }
 
 TEST_F(AccountingTables, ACausalKeepsItsProposalsInTheirRowsAndRefusesAccountsThatCannotBePosted) {
