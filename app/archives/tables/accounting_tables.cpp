@@ -4,5 +4,7 @@ void register_accounting_tables() {
     register_payment_terms();
     register_accounting_causals();
     register_vat_registers();
+    register_companies();
+    register_simple_accounting_tables();
     register_accounting_prints();
 }

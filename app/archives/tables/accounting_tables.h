@@ -23,6 +23,20 @@ void register_accounting_causals();
 ErrorCode vat_registers_field_proc(FieldCall& call);
 void register_vat_registers();
 
+/// A fiscal year from start to end: refused when it ends before it starts or touches more than 24 calendar months.
+/// A missing date passes.
+ErrorCode check_fiscal_year_span(DayNumber start, DayNumber end);
+ErrorCode companies_field_proc(FieldCall& call);
+void register_companies();
+
+ErrorCode account_groupings_field_proc(FieldCall& call);
+ErrorCode asset_categories_field_proc(FieldCall& call);
+ErrorCode withholding_rates_field_proc(FieldCall& call);
+ErrorCode jobs_field_proc(FieldCall& call);
+ErrorCode withholding_causals_field_proc(FieldCall& call);
+ErrorCode cost_centres_field_proc(FieldCall& call);
+void register_simple_accounting_tables();
+
 void register_accounting_prints();
 
 /// Field procedures, record moves and print variants of these tables.

@@ -29,4 +29,11 @@ void register_tables() {
     declare_archive(table_declaration("TBPG"_cc, {"CPCD"_cc, "CPDE"_cc, "CPTP"_cc, "CPNR"_cc}));
     declare_archive(table_declaration("TBCC"_cc, {"CACD"_cc, "CADE"_cc, "CATI"_cc, "CAGI"_cc}));
     declare_archive(table_declaration("TBRV"_cc, {"RVCD"_cc, "RVDE"_cc, "RVTP"_cc, "RVUA"_cc}));
+    declare_archive(table_declaration("TBUT"_cc, {"UTCO"_cc, "UTRS"_cc, "UTLO"_cc, "UTPI"_cc}));
+    declare_archive(table_declaration("TBCO"_cc, {"GCCD"_cc, "GCDE"_cc}));
+    declare_archive(table_declaration("TBCB"_cc, {"CBCD"_cc, "CBDE"_cc, "CBTI"_cc, "CBPS"_cc}));
+    declare_archive(table_declaration("TBQA"_cc, {"QACD"_cc, "QADE"_cc, "QAPE"_cc}));
+    declare_archive(table_declaration("TBQC"_cc, {"QCCD"_cc, "QCDE"_cc, "QCCT"_cc, "QCPE"_cc}));
+    declare_archive(table_declaration("TBCR"_cc, {"CRCD"_cc, "CRDE"_cc, "CRTC"_cc}));
+    declare_archive(table_declaration("TBMM"_cc, {"MMCD"_cc, "MMDE"_cc}));
 }

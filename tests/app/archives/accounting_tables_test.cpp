@@ -8,9 +8,12 @@
 #include "database/database.h"
 #include "framework/runtime/dates.h"
 #include "records/core/tbut.h"
+#include "records/ledger/dbcf.h"
 #include "records/ledger/dbsk.h"
 #include "records/tables/tbcc.h"
+#include "records/tables/tbcr.h"
 #include "records/tables/tbpg.h"
+#include "records/tables/tbqc.h"
 #include "resources/tables/accounting.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
@@ -41,6 +44,20 @@ TEST(PaymentCalculations, EveryStoredWordSplitsIntoTheFormsChoicesAndBack) {
     // A record that was never given a word reads as equal parts; choices left at 0 count as the first.
     EXPECT_EQ(unpack_payment_calc_type(static_cast<InstalmentSplit>(0)).kind, 1);
     EXPECT_EQ(pack_payment_calc_type({2, 0, 0}), InstalmentSplit::VatFirstEqual);
+}
+
+TEST(FiscalYears, AYearMayTouchAtMostTwentyFourCalendarMonths) {
+    struct Case {
+        DayNumber start, end;
+        ErrorCode answer;
+    };
+    for (const Case& c :
+         {Case{DTDayFromYMD(2016, 1, 1), DTDayFromYMD(2017, 12, 31), ok},
+          Case{DTDayFromYMD(2016, 1, 1), DTDayFromYMD(2018, 1, 1), msg::fiscal_year_too_long},
+          Case{DTDayFromYMD(2016, 7, 31), DTDayFromYMD(2018, 6, 1), ok},
+          Case{DTDayFromYMD(2026, 12, 31), DTDayFromYMD(2026, 1, 1), msg::fiscal_year_ends_before_start},
+          Case{DTDayFromYMD(2026, 1, 1), DayNumber{}, ok}, Case{DayNumber{}, DTDayFromYMD(2026, 1, 1), ok}})
+        EXPECT_EQ(check_fiscal_year_span(c.start, c.end), c.answer);
 }
 
 class AccountingTables : public EmptyArchiveProgram {
@@ -221,6 +238,80 @@ TEST_F(AccountingTables, ARegistersActivityIsOneOfTheCompanysAndOnlyWhenItHasSev
     }
 }
 
+TEST_F(AccountingTables, TheCompanyKeepsItsActivitiesAndTakesItsBanksDataFromTheBanksCard) {
+    DBCFRecord bank{};
+    bank.code = "B01";
+    bank.name = "Banca Alfa";
+    bank.address = "Via Roma 1";
+    bank.town = "Milano";
+    bank.postcode = "20100";
+    bank.province = "MI";
+    ASSERT_OK(db::append(bank));
+    const RecordId id = session().company_number();
+    DialogDriver window = open_table("TBUT"_cc, RecordCommand::ShowRecord, id);
+    FormDriver page(driver, window);
+    window.press("Modifica");
+    EXPECT_TRUE(page.is_protected("Codice"));
+    EXPECT_TRUE(page.is_protected("Cognome")) << "not a natural person";
+    EXPECT_TRUE(page.is_protected("UTC2")) << "one VAT activity";
+
+    const auto commit = [&](FourCharCode field, ByteVector bytes) {
+        ErrorCode answer = ok;
+        driver.call([&] {
+            FormView& view = page.view();
+            FieldCall call{
+                .view = view, .record = view.record(), .code = field, .n = view.field_index(field) + 1, .value = bytes};
+            answer = companies_field_proc(call);
+            if (answer == ok) {
+                EXPECT_OK(view.set_field(field, ByteView(bytes)));
+            }
+        });
+        return answer;
+    };
+    const auto word = [](std::int16_t value) {
+        ByteVector bytes(2);
+        std::memcpy(bytes.data(), &value, 2);
+        return bytes;
+    };
+    const auto text = [](std::string_view value, std::size_t size) {
+        ByteVector bytes(size, ' ');
+        std::memcpy(bytes.data(), value.data(), value.size());
+        return bytes;
+    };
+    ASSERT_OK(commit("UTPF"_cc, word(2)));
+    EXPECT_FALSE(page.is_protected("Cognome"));
+    ASSERT_OK(commit("UTAI"_cc, word(2)));
+    EXPECT_FALSE(page.is_protected("UTC2"));
+    EXPECT_EQ(commit("UTFC"_cc, word(static_cast<std::int16_t>(DTDayFromYMD(2028, 1, 1).value()))),
+              msg::fiscal_year_too_long);
+
+    ASSERT_OK(commit("UTKD"_cc, text("B01", 6)));
+    EXPECT_EQ(page.text("UTD1"), "Banca Alfa");
+    EXPECT_EQ(page.text("UTLD"), "Milano");
+    EXPECT_EQ(page.text("UTPD"), "MI");
+    ASSERT_OK(commit("UTKD"_cc, text("ZZZ", 6)));
+    EXPECT_EQ(page.text("UTD1"), "Banca Alfa") << "an unknown code leaves the data";
+    ASSERT_OK(commit("UTKD"_cc, text("", 6)));
+    EXPECT_EQ(page.text("UTD1"), "");
+    EXPECT_EQ(page.text("UTCD"), "");
+
+    page.enter("UTC2", "561010");
+    page.enter("UTA2", "Ristorazione");
+    page.enter("UTR2", "40");
+    window.press("Accetta");
+    EXPECT_FALSE(driver.alert());
+    TBUTRecord company;
+    ASSERT_OK(db::read(company, id));
+    EXPECT_EQ(company.has_several_activities, YesNo::Yes);
+    EXPECT_EQ(company.activity_codes[1].trimmed(), "561010");
+    EXPECT_EQ(company.activity_descriptions[1].trimmed(), "Ristorazione");
+    EXPECT_EQ(company.activity_pro_rata[1], Percent(40_dec));
+
+    driver.call([&] { run_record_command(*find_archive_desc("TBUT"_cc), RecordCommand::ShowRecord, id); });
+    EXPECT_EQ(page.text("UTC2"), "561010");
+    EXPECT_EQ(page.text("UTA2"), "Ristorazione");
+}
+
 TEST_F(AccountingTables, ACausalKeepsItsProposalsInTheirRowsAndRefusesAccountsThatCannotBePosted) {
     DBSKRecord bank{};
     bank.code = "18.01.001";
@@ -278,6 +369,48 @@ TEST_F(AccountingTables, ACausalKeepsItsProposalsInTheirRowsAndRefusesAccountsTh
     EXPECT_EQ(page.text("CAA1"), "70.01.001");
     EXPECT_EQ(page.text("CAD0"), "C1");
     EXPECT_EQ(page.text("CAA0"), "18.01.001");
+}
+
+} // namespace
+
+namespace {
+
+class AccountingCodes : public EmptyArchiveProgram {};
+
+TEST_F(AccountingCodes, EachTableRefusesACodeItHasAndGivesANewElementItsDefaults) {
+    TBQCRecord causal{};
+    causal.code = "A";
+    ASSERT_OK(db::append(causal));
+    TBCRRecord centre{};
+    centre.code = "PROD";
+    ASSERT_OK(db::append(centre));
+    struct Case {
+        FourCharCode table;
+        std::string_view code_field;
+        std::string_view code;
+        bool taken;
+    };
+    for (const Case& c : {Case{"TBQC"_cc, "QCCD", "A", true}, Case{"TBQC"_cc, "QCCD", "B", false},
+                          Case{"TBCR"_cc, "CRCD", "PROD", true}, Case{"TBCR"_cc, "CRCD", "VEND", false}}) {
+        DialogDriver window = open_table(c.table, RecordCommand::New);
+        FormDriver page(driver, window);
+        page.enter(c.code_field, c.code);
+        driver.key("Tab");
+        EXPECT_EQ(driver.alert().has_value(), c.taken) << c.code;
+        if (driver.alert())
+            driver.answer("Correggi");
+        if (c.table == "TBQC"_cc) {
+            EXPECT_EQ(page.text("% Imponibile"), "100,00");
+            EXPECT_EQ(page.text("Gestione INPS"), "No");
+            EXPECT_EQ(page.text("% Imponibile INPS"), "95,00");
+            EXPECT_TRUE(page.is_protected("% Contributo INPS"));
+        } else {
+            EXPECT_EQ(page.text("Tipo"), "Diretto");
+        }
+        window.press("Annulla");
+        if (driver.alert())
+            driver.answer("Continua");
+    }
 }
 
 } // namespace
