@@ -3,6 +3,7 @@
 #include "app/archives/discounts.h"
 #include "app/archives/record_window.h"
 #include "app/archives/tables/accounting_tables.h"
+#include "app/print/window_prints.h"
 #include "app/program.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
@@ -18,7 +19,10 @@
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
+#include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
+
+#include <gmock/gmock.h>
 
 #include <cstring>
 
@@ -411,6 +415,73 @@ TEST_F(AccountingCodes, EachTableRefusesACodeItHasAndGivesANewElementItsDefaults
         if (driver.alert())
             driver.answer("Continua");
     }
+}
+
+} // namespace
+
+namespace {
+
+class AccountingPrints : public EmptyArchiveProgram {
+protected:
+    /// The table's print, as a text file.
+    std::string print_to_text(FourCharCode table, std::string_view name) {
+        std::optional<PrintOutcome> outcome;
+        driver.call([&] {
+            ArchiveDesc& archive = *find_archive_desc(table);
+            ASSERT_OK(count_archive_records(archive));
+            outcome = print_table_list(archive);
+        });
+        DialogDriver dialog(driver, driver.window("Stampa"));
+        dialog.press("Disco");
+        dialog.choose("DIMO", "Testo");
+        dialog.press("Stampa");
+        EXPECT_TRUE(driver.file_dialog());
+        driver.choose_file(sandbox_path(name).string());
+        EXPECT_EQ(outcome, PrintOutcome::Completed);
+        return read_file(sandbox_path(std::string(name) + ".txt"));
+    }
+};
+
+TEST_F(AccountingPrints, ATermPrintsItsInstalmentsAndACausalItsProposedPairs) {
+    TBPGRecord listed{};
+    listed.code = "RB3";
+    listed.description = "Tre rate";
+    listed.instalment_count = 3;
+    listed.due_day_kind = DueDayKind::Listed;
+    listed.split = InstalmentSplit::ByShares;
+    listed.intervals[0] = 0;
+    listed.intervals[1] = 45;
+    listed.intervals[2] = 30;
+    listed.shares[0] = Percent(50_dec);
+    listed.shares[1] = Percent(30_dec);
+    listed.shares[2] = Percent(20_dec);
+    ASSERT_OK(db::append(listed));
+    TBPGRecord cash{};
+    cash.code = "RD";
+    cash.description = "Rimessa diretta";
+    cash.instalment_count = 1;
+    cash.due_day_kind = DueDayKind::Regular;
+    cash.split = InstalmentSplit::VatHalvedEqual;
+    cash.intervals[0] = 60;
+    ASSERT_OK(db::append(cash));
+    const std::string terms = print_to_text("TBPG"_cc, "terms");
+    EXPECT_THAT(terms, testing::HasSubstr("Tre rate"));
+    EXPECT_THAT(terms, testing::HasSubstr("Secondo le percentuali"));
+    EXPECT_THAT(terms, testing::HasSubstr("Sulle prime due rate")) << "the regular term's VAT";
+    EXPECT_THAT(terms, testing::MatchesRegex("(.|\n)*2 +45 +30,00(.|\n)*"));
+    EXPECT_THAT(terms, testing::MatchesRegex("(.|\n)*3 +30 +20,00(.|\n)*"));
+
+    TBCCRecord causal{};
+    causal.code = "FV";
+    causal.description = "Fattura di vendita";
+    causal.proposals[0].debit = "C1";
+    causal.proposals[0].credit = "70.01.001";
+    causal.proposals[4].credit = "26.01.001";
+    ASSERT_OK(db::append(causal));
+    const std::string causals = print_to_text("TBCC"_cc, "causals");
+    EXPECT_THAT(causals, testing::HasSubstr("Fattura di vendita"));
+    EXPECT_THAT(causals, testing::MatchesRegex("(.|\n)*C1 +70\\.01\\.001(.|\n)*"));
+    EXPECT_THAT(causals, testing::HasSubstr("26.01.001"));
 }
 
 } // namespace
