@@ -6,5 +6,6 @@ void register_accounting_tables() {
     register_vat_registers();
     register_companies();
     register_simple_accounting_tables();
+    register_party_groups();
     register_accounting_prints();
 }

@@ -37,6 +37,10 @@ ErrorCode withholding_causals_field_proc(FieldCall& call);
 ErrorCode cost_centres_field_proc(FieldCall& call);
 void register_simple_accounting_tables();
 
+ErrorCode cf_groups_field_proc(FieldCall& call);
+ErrorCode cf_subgroups_field_proc(FieldCall& call);
+void register_party_groups();
+
 void register_accounting_prints();
 
 /// Field procedures, record moves and print variants of these tables.

@@ -36,4 +36,7 @@ void register_tables() {
     declare_archive(table_declaration("TBQC"_cc, {"QCCD"_cc, "QCDE"_cc, "QCCT"_cc, "QCPE"_cc}));
     declare_archive(table_declaration("TBCR"_cc, {"CRCD"_cc, "CRDE"_cc, "CRTC"_cc}));
     declare_archive(table_declaration("TBMM"_cc, {"MMCD"_cc, "MMDE"_cc}));
+    ArchiveDecl groups = table_declaration("TBRG"_cc, {"CGCD"_cc, "CGDE"_cc, "CGTI"_cc});
+    groups.window_layout = 16950;
+    declare_archive(std::move(groups));
 }

@@ -15,6 +15,7 @@
 #include "records/tables/tbcr.h"
 #include "records/tables/tbpg.h"
 #include "records/tables/tbqc.h"
+#include "records/tables/tbrg.h"
 #include "resources/tables/accounting.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
@@ -482,6 +483,58 @@ TEST_F(AccountingPrints, ATermPrintsItsInstalmentsAndACausalItsProposedPairs) {
     EXPECT_THAT(causals, testing::HasSubstr("Fattura di vendita"));
     EXPECT_THAT(causals, testing::MatchesRegex("(.|\n)*C1 +70\\.01\\.001(.|\n)*"));
     EXPECT_THAT(causals, testing::HasSubstr("26.01.001"));
+}
+
+} // namespace
+
+namespace {
+
+class PartyGroups : public EmptyArchiveProgram {};
+
+TEST_F(PartyGroups, ASubgroupNamesAGroupThatExistsByItsFirstTwoCharacters) {
+    DialogDriver window = open_table("TBRG"_cc, RecordCommand::New);
+    FormDriver page(driver, window);
+    page.enter("Codice", "AB");
+    page.enter("Descrizione", "Clienti del Nord");
+    window.press("Accetta");
+    EXPECT_FALSE(driver.alert());
+    TBRGRecord group;
+    ASSERT_GT(db::find(group, PartyGroupKey::by_code, "AB").value(), 0);
+    EXPECT_EQ(group.level, PartyGroupLevel::Group);
+
+    window.choose("TIPO", "Sottogruppo");
+    if (driver.alert())
+        driver.answer("Continua");
+    FormDriver sub(driver, window);
+    struct Case {
+        std::string_view code;
+        std::string_view refusal; ///< empty when accepted
+    };
+    for (const Case& c : {Case{"AB", "più di due caratteri"}, Case{"XYCD", "non esiste"}, Case{"ABCD", ""}}) {
+        sub.enter("Codice", c.code);
+        driver.key("Tab");
+        if (c.refusal.empty()) {
+            EXPECT_FALSE(driver.alert()) << c.code;
+        } else {
+            ASSERT_TRUE(driver.alert()) << c.code;
+            EXPECT_THAT(driver.alert()->text, testing::HasSubstr(std::string(c.refusal)));
+            driver.answer("Correggi");
+        }
+    }
+    EXPECT_EQ(sub.text("Gruppo"), "Clienti del Nord");
+    sub.enter("Descrizione", "Lombardia");
+    window.press("Accetta");
+    EXPECT_FALSE(driver.alert());
+    TBRGRecord subgroup;
+    const RecordId id = db::find(subgroup, PartyGroupKey::by_code, "ABCD").value();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(subgroup.level, PartyGroupLevel::SubGroup);
+    EXPECT_EQ(subgroup.description.trimmed(), "Lombardia");
+
+    driver.call([&] { run_record_command(*find_archive_desc("TBRG"_cc), RecordCommand::ShowRecord, id); });
+    FormDriver shown(driver, window);
+    EXPECT_EQ(shown.text("Gruppo"), "Clienti del Nord");
+    EXPECT_EQ(shown.text("Codice"), "ABCD");
 }
 
 } // namespace
