@@ -3,6 +3,7 @@
 #include "app/print/print_front.h"
 #include "app/print/window_prints.h"
 #include "records/tables/tbcc.h"
+#include "records/tables/tbxe.h"
 #include "resources/tables/prints.h"
 
 #include <algorithm>
@@ -79,9 +80,31 @@ bool print_causal(TableRowContext& row) {
     return true;
 }
 
+/// A computed line prints its formula below it, 60 characters at a time.
+bool print_eec_line(TableRowContext& row) {
+    if (row.record.record.size() < sizeof(TBXERecord))
+        return row.print.print(row.bands.row);
+    TBXERecord line{};
+    std::memcpy(&line, row.record.record.data(), sizeof line);
+    bands::tbxe::Roxe shown{};
+    FVCopyMatchingFields(ConstRecordDescriptor(row.print.record(row.bands.row)), RecordDescriptor(shown));
+    const std::string_view formula = line.is_computed == YesNo::Yes ? line.formula.trimmed() : std::string_view();
+    constexpr std::size_t piece = 60;
+    std::size_t at = 0;
+    do {
+        shown.xfor = Text<60>(formula.substr(at, piece));
+        if (!row.print.band(row.bands.row, shown))
+            return false;
+        shown = {};
+        at += piece;
+    } while (at < formula.size());
+    return true;
+}
+
 } // namespace
 
 void register_accounting_prints() {
+    register_table_print_variant("TBXE"_cc, {.row = print_eec_line});
     register_table_print_variant("TBPG"_cc, {.row = print_payment_term});
     register_table_print_variant("TBCC"_cc, {.row = print_causal});
 }

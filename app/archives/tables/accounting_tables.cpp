@@ -7,5 +7,6 @@ void register_accounting_tables() {
     register_companies();
     register_simple_accounting_tables();
     register_party_groups();
+    register_eec_groupings();
     register_accounting_prints();
 }

@@ -41,6 +41,9 @@ ErrorCode cf_groups_field_proc(FieldCall& call);
 ErrorCode cf_subgroups_field_proc(FieldCall& call);
 void register_party_groups();
 
+ErrorCode eec_groupings_field_proc(FieldCall& call);
+void register_eec_groupings();
+
 void register_accounting_prints();
 
 /// Field procedures, record moves and print variants of these tables.

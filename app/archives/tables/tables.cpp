@@ -39,4 +39,7 @@ void register_tables() {
     ArchiveDecl groups = table_declaration("TBRG"_cc, {"CGCD"_cc, "CGDE"_cc, "CGTI"_cc});
     groups.window_layout = 16950;
     declare_archive(std::move(groups));
+    ArchiveDecl eec = table_declaration("TBXE"_cc, {"XECD"_cc, "XEDE"_cc, "XECC"_cc, "XELI"_cc});
+    eec.window_layout = 15950;
+    declare_archive(std::move(eec));
 }

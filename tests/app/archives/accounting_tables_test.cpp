@@ -16,6 +16,7 @@
 #include "records/tables/tbpg.h"
 #include "records/tables/tbqc.h"
 #include "records/tables/tbrg.h"
+#include "records/tables/tbxe.h"
 #include "resources/tables/accounting.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
@@ -485,6 +486,23 @@ TEST_F(AccountingPrints, ATermPrintsItsInstalmentsAndACausalItsProposedPairs) {
     EXPECT_THAT(causals, testing::HasSubstr("26.01.001"));
 }
 
+TEST_F(AccountingPrints, AComputedEecLinePrintsItsFormulaInPiecesOfSixty) {
+    std::string formula;
+    for (int i = 1; i <= 20; ++i)
+        formula += (i > 1 ? "+" : "") + std::string("A.") + std::to_string(i) + ".a";
+    ASSERT_GT(formula.size(), 120u);
+    TBXERecord line{};
+    line.code = "Z";
+    line.description = "Totale calcolato";
+    line.is_computed = YesNo::Yes;
+    line.formula = Text<200>(formula);
+    ASSERT_OK(db::append(line));
+    const std::string text = print_to_text("TBXE"_cc, "eec");
+    EXPECT_THAT(text, testing::HasSubstr("Totale calcolato"));
+    for (std::size_t at = 0; at < formula.size(); at += 60)
+        EXPECT_THAT(text, testing::HasSubstr(formula.substr(at, std::min<std::size_t>(60, formula.size() - at))));
+}
+
 } // namespace
 
 namespace {
@@ -535,6 +553,63 @@ TEST_F(PartyGroups, ASubgroupNamesAGroupThatExistsByItsFirstTwoCharacters) {
     FormDriver shown(driver, window);
     EXPECT_EQ(shown.text("Gruppo"), "Clienti del Nord");
     EXPECT_EQ(shown.text("Codice"), "ABCD");
+}
+
+} // namespace
+
+namespace {
+
+class EecGroupings : public EmptyArchiveProgram {};
+
+TEST_F(EecGroupings, ACodeHasAsManyLevelsAsItsKindAndEachParentExists) {
+    DialogDriver window = open_table("TBXE"_cc, RecordCommand::New);
+    FormDriver page(driver, window);
+    EXPECT_EQ(page.text("Da stampare?"), "Sì");
+    EXPECT_EQ(page.text("Calcolato?"), "No");
+    EXPECT_TRUE(page.is_protected("Formula"));
+    page.enter("Codice", "A");
+    page.enter("Descrizione", "Crediti verso soci");
+    window.press("Accetta");
+    EXPECT_FALSE(driver.alert());
+
+    const auto refusals =
+        [&](int type, std::initializer_list<std::pair<std::string_view, std::string_view>> cases) -> std::string {
+        window.choose("TIPO", type == 2 ? "Voce" : "Sottovoce");
+        if (driver.alert())
+            driver.answer("Continua");
+        FormDriver form(driver, window);
+        for (const auto& [code, refusal] : cases) {
+            form.enter("Codice", code);
+            driver.key("Tab");
+            if (refusal.empty()) {
+                EXPECT_FALSE(driver.alert()) << code;
+            } else {
+                EXPECT_TRUE(driver.alert()) << code;
+                if (driver.alert()) {
+                    EXPECT_THAT(driver.alert()->text, testing::HasSubstr(std::string(refusal))) << code;
+                    driver.answer("Correggi");
+                }
+            }
+        }
+        return form.text("Gruppo");
+    };
+    EXPECT_EQ(refusals(2, {{"A.1.", "finire con un punto"},
+                           {"B.1", "livello superiore"},
+                           {"A", "già presente"},
+                           {"A.1.a", "numero di livelli"},
+                           {"A.1", ""}}),
+              "Crediti verso soci");
+    FormDriver item(driver, window);
+    item.enter("Descrizione", "Parte richiamata");
+    window.press("Accetta");
+    EXPECT_FALSE(driver.alert());
+    TBXERecord stored;
+    ASSERT_GT(db::find(stored, EecGroupingKey::by_code, "A.1").value(), 0);
+    EXPECT_EQ(stored.level, EecLevel::Item);
+    EXPECT_EQ(stored.is_printed, YesNo::Yes);
+
+    (void)refusals(3, {{"A.2.a", "livello superiore"}, {"A.1.a", ""}});
+    EXPECT_EQ(FormDriver(driver, window).text("Voce"), "Parte richiamata");
 }
 
 } // namespace
