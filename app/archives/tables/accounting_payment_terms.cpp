@@ -143,15 +143,16 @@ ErrorCode collect_payment_term(ArchiveDesc& archive) {
     TBPGRecord& term = *term_record(archive);
     term.split = pack_payment_calc_type({form->cptc.get(), form->cpiv.get(), form->cpim.get()});
     term.intervals = {};
-    if (form->cpti.get() == static_cast<int>(DueDayKind::Listed)) {
+    // A schedule of a kind that the list does not know keeps its days in the rows, as it was read.
+    if (form->cpti.get() == static_cast<int>(DueDayKind::Regular)) {
+        term.intervals[0] = form->cpin.get();
+        term.intervals[1] = form->cpng.get();
+    } else {
         const std::array<const Int16*, 12> days = {&form->cpi1, &form->cpi2, &form->cpi3, &form->cpi4,
                                                    &form->cpi5, &form->cpi6, &form->cpi7, &form->cpi8,
                                                    &form->cpi9, &form->cpia, &form->cpib, &form->cpic};
         for (std::size_t i = 0; i < days.size(); ++i)
             term.intervals[i] = days[i]->get();
-    } else {
-        term.intervals[0] = form->cpin.get();
-        term.intervals[1] = form->cpng.get();
     }
     const std::array<const Percent*, 12> shares = {&form->cpq1, &form->cpq2, &form->cpq3, &form->cpq4,
                                                    &form->cpq5, &form->cpq6, &form->cpq7, &form->cpq8,
@@ -180,7 +181,7 @@ ErrorCode load_payment_term(ArchiveDesc& archive, int /*selector*/) {
     if (term.due_day_kind.get() == DueDayKind::Regular) {
         form->cpin = term.intervals[0].get();
         form->cpng = term.intervals[1].get();
-    } else if (term.due_day_kind.get() == DueDayKind::Listed) {
+    } else {
         for (std::size_t i = 0; i < days.size(); ++i)
             *days[i] = term.intervals[i].get();
     }

@@ -207,6 +207,32 @@ TEST_F(AccountingTables, ARegularTermStoresItsFirstInstalmentAndIntervalAndSplit
     EXPECT_EQ(term.intervals[2].get(), 0);
 }
 
+TEST_F(AccountingTables, ATermOfAScheduleOutsideTheListKeepsItAndItsDaysWhenAnotherFieldIsSaved) {
+    TBPGRecord odd{};
+    odd.code = "X";
+    odd.description = "Vecchia";
+    odd.instalment_count = 2;
+    odd.due_day_kind = static_cast<DueDayKind>(3);
+    odd.split = static_cast<InstalmentSplit>(1);
+    odd.intervals[0] = 10;
+    odd.intervals[1] = 20;
+    ASSERT_OK(db::append(odd));
+    const RecordId id = db::find_id(PaymentTermKey::by_code, Text<8>("X")).value();
+    DialogDriver window = open_table("TBPG"_cc, RecordCommand::ShowRecord, id);
+    FormDriver page(driver, window);
+    EXPECT_EQ(page.text("Tipo di scadenze"), "");
+    window.press("Modifica");
+    page.enter("Descrizione", "Nuova");
+    window.press("Accetta");
+    EXPECT_FALSE(driver.alert());
+    TBPGRecord term;
+    ASSERT_OK(db::read(term, id));
+    EXPECT_EQ(term.description.trimmed(), "Nuova");
+    EXPECT_EQ(static_cast<int>(term.due_day_kind.get()), 3);
+    EXPECT_EQ(term.intervals[0].get(), 10);
+    EXPECT_EQ(term.intervals[1].get(), 20);
+}
+
 TEST_F(AccountingTables, ARegistersActivityIsOneOfTheCompanysAndOnlyWhenItHasSeveral) {
     const RecordId company = session().company_number();
     DialogDriver window = open_table("TBRV"_cc, RecordCommand::New);
