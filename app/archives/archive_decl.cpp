@@ -40,7 +40,7 @@ void declare_archive(ArchiveDecl declaration) {
     register_app_resource(declaration.record_layout,
                           WindowCreateData{.code = declaration.record_code(),
                                            .flags = declared_window_flags,
-                                           .layout = declaration.window_layout ? declaration.window_layout
+                                           .layout = declaration.window_layout != 0 ? declaration.window_layout
                                                      : has(declaration.flags, ArchiveFlags::HasRows)
                                                          ? rows_record_window_layout
                                                          : record_window_layout,

@@ -1,0 +1,130 @@
+// The lines of the EEC balance sheet: a code's dotted levels name its parents, which must exist, and its number of
+// levels is the element's kind.
+#include "app/archives/record_forms.h"
+#include "app/archives/tables/accounting_tables.h"
+#include "app/archives/tables/table_forms.h"
+#include "database/database.h"
+#include "records/rules/account_codes.h"
+#include "records/tables/tbxe.h"
+#include "resources/tables/accounting.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr std::array<FourCharCode, 3> parent_fields = {"RCGX"_cc, "RCVX"_cc, "RCSX"_cc};
+
+Text<12> code_of(ByteView bytes) {
+    Text<12> code;
+    std::memcpy(code.data(), bytes.data(), std::min(bytes.size(), code.size()));
+    return code;
+}
+
+std::optional<std::string> parent_description(const Text<12>& code, int level) {
+    const Text<12> key(copy_code_level(code.view(), 12, level));
+    TBXERecord parent;
+    if (db::find(parent, EecGroupingKey::by_code, key).value() <= 0)
+        return std::nullopt;
+    return std::string(parent.description.trimmed().substr(0, 30));
+}
+
+/// Levels 1 to type − 1 into their fields, stopping at the first that is missing.
+ErrorCode show_parents(FormView& view, const Text<12>& code, int type) {
+    for (int level = 1; level < type && level <= 3; ++level) {
+        const FourCharCode field = parent_fields[level - 1];
+        const std::optional<std::string> description = parent_description(code, level);
+        (void)FMSetFieldAndUpdate(view, field, std::string_view(description.value_or("")));
+        if (!description)
+            return msg::eec_parent_missing;
+    }
+    return ok;
+}
+
+void enable_formula(FormView& view, int computed) {
+    const bool editable = computed == static_cast<int>(YesNo::Yes);
+    (void)view.set_field_options("XEFO"_cc, SlotFlags::Protected | SlotFlags::Hatched, !editable);
+    (void)view.update_field("XEFO"_cc);
+}
+
+int shown_int16(const FormView& view, FourCharCode field) {
+    std::int16_t value = 0;
+    (void)view.get_field(field, ByteSpan(reinterpret_cast<std::uint8_t*>(&value), sizeof value));
+    return value;
+}
+
+int current_type() {
+    const ArchiveDesc* archive = find_archive_desc("TBXE"_cc);
+    return archive ? archive->record_type : 1;
+}
+
+ErrorCode check_eec_code(FieldCall& call) {
+    const Text<12> code = code_of(call.value);
+    const std::string_view text = code.trimmed();
+    if (!text.empty() && text.back() == '.')
+        return msg::eec_code_ends_with_dot;
+    const int type = current_type();
+    TRY(show_parents(call.view, code, type));
+    return std::ranges::count(text, '.') == type - 1 ? ok : msg::eec_code_wrong_level;
+}
+
+ErrorCode eec_field(FieldCall& call) {
+    if (call.n == 1)
+        return check_eec_code(call);
+    if (call.code == "XECA"_cc && call.value.size() >= sizeof(std::int16_t)) {
+        std::int16_t computed = 0;
+        std::memcpy(&computed, call.value.data(), sizeof computed);
+        enable_formula(call.view, computed);
+    }
+    return ok;
+}
+
+void eec_defaults(FormView& view) {
+    (void)FMSetFieldAndUpdate(view, "XEST"_cc, static_cast<std::int16_t>(YesNo::Yes));
+    (void)FMSetFieldAndUpdate(view, "XECA"_cc, static_cast<std::int16_t>(YesNo::No));
+}
+
+const TableFormRules eec_groupings{.table = "TBXE"_cc, .key_length = 12, .defaults = eec_defaults, .field = eec_field};
+
+ErrorCode collect_eec(ArchiveDesc& archive) {
+    if (archive.record.size() < sizeof(TBXERecord))
+        archive.record.resize(sizeof(TBXERecord));
+    reinterpret_cast<TBXERecord*>(archive.record.data())->level = static_cast<EecLevel>(archive.record_type);
+    return ok;
+}
+
+/// A shown element names its parents; a missing one leaves its field and those below it blank.
+ErrorCode load_eec(ArchiveDesc& archive, int /*selector*/) {
+    DialogObject* dialog = table_window_slot("TBXE"_cc).dialog;
+    if (!dialog)
+        return ok;
+    const RecordDescriptor image = page_image(*dialog, "FM01"_cc);
+    if (image.record.size() < sizeof(EecGroupForm))
+        return ok;
+    auto& form = *reinterpret_cast<EecGroupForm*>(image.record.data());
+    std::array<Text<30>*, 3> parents = {&form.rcgx, &form.rcvx, &form.rcsx};
+    for (Text<30>* parent : parents)
+        *parent = Text<30>();
+    for (int level = 1; level < archive.record_type && level <= 3; ++level) {
+        const std::optional<std::string> description = parent_description(form.xecd, level);
+        if (!description)
+            break;
+        *parents[level - 1] = Text<30>(*description);
+    }
+    return ok;
+}
+
+} // namespace
+
+ErrorCode eec_groupings_field_proc(FieldCall& call) {
+    const ErrorCode answer = table_family_proc(eec_groupings, call);
+    if (call.n == field_event::reformatted)
+        enable_formula(call.view, shown_int16(call.view, "XECA"_cc));
+    return answer;
+}
+
+void register_eec_groupings() {
+    register_table_field_proc("TBXE"_cc, 0, eec_groupings_field_proc);
+    register_table_record_moves("TBXE"_cc, {.load = load_eec, .collect = collect_eec});
+}
