@@ -29,8 +29,7 @@ struct ArchiveDecl {
     int sort_menu = 4510;              ///< the pop-up entries that name its indexes
     std::vector<FourCharCode> columns; ///< shown in a list that has no saved columns
     ArchiveFlags flags = ArchiveFlags::Page1;
-    bool table = true;     ///< listed in the table list, else the archive list
-    int window_layout = 0; ///< of the record window's items; 0 for the standard one
+    bool table = true; ///< listed in the table list, else the archive list
 
     int list_layout() const { return list_layout_of(record_layout); }
     /// `MX` and the archive's last two letters.

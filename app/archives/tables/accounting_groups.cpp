@@ -6,6 +6,7 @@
 #include "records/tables/tbrg.h"
 #include "resources/database/messages.h"
 #include "resources/tables/accounting.h"
+#include "resources/tables/tables.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,10 +39,10 @@ ErrorCode check_subgroup_code(FieldCall& call) {
     if (db::exists(PartyGroupKey::by_code, code))
         answer = msg::table_code_exists;
     if (code.trimmed().size() <= 2)
-        return msg::subgroup_code_too_short;
+        return msg::sublevel_code_too_short;
     const std::optional<std::string> group = group_description(code);
     if (!group)
-        return msg::subgroup_without_group;
+        return msg::upper_level_missing;
     show_group(call.view, *group);
     return answer;
 }

@@ -22,6 +22,7 @@
 #include "resources/archives/rules.h"
 #include "resources/database/messages.h"
 #include "resources/tables/sales_tables.h"
+#include "resources/tables/tables.h"
 
 #include <algorithm>
 #include <array>
@@ -109,9 +110,9 @@ ErrorCode take_over_category(FieldCall& call, const TBCTRecord& category) {
 ErrorCode subcategory_code(FieldCall& call) {
     const std::string_view code = form_of<SubCategoryForm>(call).ctcd.trimmed();
     if (code.size() <= 2)
-        return msg::subcategory_code_too_short;
+        return msg::sublevel_code_too_short;
     const std::optional<TBCTRecord> category = parent_category(code);
-    return category ? take_over_category(call, *category) : msg::category_missing;
+    return category ? take_over_category(call, *category) : msg::upper_level_missing;
 }
 
 ErrorCode subcategory_field(FieldCall& call) {

@@ -554,7 +554,7 @@ TEST_F(PartyGroups, ASubgroupNamesAGroupThatExistsByItsFirstTwoCharacters) {
         std::string_view code;
         std::string_view refusal; ///< empty when accepted
     };
-    for (const Case& c : {Case{"AB", "più di due caratteri"}, Case{"XYCD", "non esiste"}, Case{"ABCD", ""}}) {
+    for (const Case& c : {Case{"AB", "troppo corto"}, Case{"XYCD", "non esiste"}, Case{"ABCD", ""}}) {
         sub.enter("Codice", c.code);
         driver.key("Tab");
         if (c.refusal.empty()) {

@@ -344,7 +344,7 @@ TEST(ArchiveCommands, OnlyArchivesWithAHandlerAndAFormAreOffered) {
     clear_archive_decls();
     register_tables();
     register_archive_commands();
-    for (const FourCharCode command : {"TALI"_cc, "TZON"_cc, "TTIP"_cc, "TVET"_cc, "TTPD"_cc})
+    for (const FourCharCode command : {"TALI"_cc, "TZON"_cc, "TTIP"_cc, "TVET"_cc, "TTPD"_cc, "TPAG"_cc})
         EXPECT_TRUE(is_command_registered(command)) << code_to_text(command);
     // Each carries a right under its table's title, for the users' list of rights.
     std::string text;
@@ -352,11 +352,10 @@ TEST(ArchiveCommands, OnlyArchivesWithAHandlerAndAFormAreOffered) {
     EXPECT_EQ(text, "Vettori");
     EXPECT_OK(TXListRefGetText(data_dictionary().actions, "TTIP"_cc, text));
     EXPECT_EQ(text, "Tipologie Prodotti");
-    EXPECT_TRUE(TXListRefGetText(data_dictionary().actions, "TPAG"_cc, text).failed());
     EXPECT_OK(TXListRefGetText(data_dictionary().actions, "SWPU"_cc, text)) << "the shell's rights stay";
     EXPECT_EQ(text, "Attiva/Disattiva Permessi");
-    // A table with a handler but no form yet, an archive without a handler, and the fixed codes.
-    for (const FourCharCode command : {"TPAG"_cc, "DBCF"_cc, "TCOF"_cc})
+    // An archive without a handler, and the fixed codes, which have no window yet.
+    for (const FourCharCode command : {"DBCF"_cc, "TCOF"_cc})
         EXPECT_FALSE(is_command_registered(command)) << code_to_text(command);
     EXPECT_TRUE(is_command_registered("PRIV"_cc)) << "the users' window has its form";
     // Registering again, as a later subsystem does, adds nothing twice.
