@@ -105,13 +105,6 @@ void draw_spaced(const PrintContext& job, std::string_view text, const Rect& rec
     }
 }
 
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 /// Texts are clipped to their rectangle; numbers, and texts flagged so, are shrunk to fit it instead.
 void draw_text(const PrintContext& job, const PrintItem& item, std::string_view text, Rect rect, bool shrink) {
     const ItemFlag flags = item.head.flags;
@@ -193,7 +186,7 @@ ErrorCode draw_item(PrintContext& job, PrintBand& band, const PrintItem& item, c
         default:
             if (item.is_field() || item.kind() == ItemKind::PageNumber || item.kind() == ItemKind::PrintDate ||
                 item.kind() == ItemKind::PrintTime)
-                draw_text(job, item, trimmed(PMFormatItem(job, band, item)), rect, shows_number(band, item));
+                draw_text(job, item, without_blanks(PMFormatItem(job, band, item)), rect, shows_number(band, item));
             break;
     }
     draw_borders(job, item, rect);

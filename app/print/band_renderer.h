@@ -5,9 +5,18 @@
 
 #include <optional>
 #include <span>
+#include <string_view>
 
 class PMTextDriver;
 using CharacterGrid = PMTextDriver;
+
+/// The text without the blanks before and after it.
+inline std::string_view without_blanks(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
 
 /// Prints the band's character image at the band's lines, and ends at the line below it, in column 1.
 ErrorCode print_character_image(PrintContext& job, CharacterGrid& grid, const PrintBand& band);

@@ -92,9 +92,7 @@ const PrintItem* item_with_extras(const PrintBand& band, ByteView field) {
 
 /// The text cut or padded to the command's width, aligned as the command's format says.
 std::string fitted(std::string_view text, std::uint32_t format) {
-    const std::size_t first = text.find_first_not_of(' ');
-    text = first == std::string_view::npos ? std::string_view{}
-                                           : text.substr(first, text.find_last_not_of(' ') + 1 - first);
+    text = without_blanks(text);
     const std::size_t width = FieldFormat::from_word(format).width();
     if (width == 0)
         return std::string(text);

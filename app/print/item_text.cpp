@@ -16,19 +16,12 @@ std::string limited(std::string text) {
     return text;
 }
 
-std::string_view unpadded(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 /// A value in the item's format. An amount is printed whole or not at all: one longer than its display width shows
 /// asterisks, as an integer does, rather than losing its last digits.
 std::string value_text(ConstFieldRef value, FieldFormat format) {
     if (value.type == FieldType::Decimal && format.width() > 0) {
         const std::string whole = FVValueToText(value, format.with_width(FieldFormat::max_width));
-        if (unpadded(whole).size() > format.width())
+        if (without_blanks(whole).size() > format.width())
             return std::string(format.width(), '*');
     }
     return FVValueToText(value, format);
