@@ -20,8 +20,6 @@ namespace {
 
 inline constexpr FourCharCode picture_type = "pict"_cc;
 
-Rect rect_of(const StoredRect& stored) { return {stored.left, stored.top, stored.right, stored.bottom}; }
-
 FontSpec font_of(std::int16_t font, TextStyleFlag style, std::int16_t size) {
     return {static_cast<FontNumber>(static_cast<std::uint8_t>(font)),
             static_cast<FontStyle>(to_underlying(style) & 0x7), size};
@@ -223,7 +221,7 @@ ErrorCode render_graphic(PrintContext& job, PrintBand& band, bool quiet) {
         job.current_item = &item;
         if (apply_marker(job, item) || item.kind() == ItemKind::Expression || quiet)
             continue;
-        const Rect points = GXResolveRect(rect_of(item.head.rect), band.resolved);
+        const Rect points = GXResolveRect(to_rect(item.head.rect), band.resolved);
         std::optional<FontScope> own_font;
         if (has(item.head.flags.get(), ItemFlag::OwnStyle)) {
             const ItemStyle& own = item.head.style;
@@ -245,7 +243,7 @@ ErrorCode render_to_driver(PrintContext& job, PrintBand& band, bool quiet) {
     for (const PrintItem& item : band.items) {
         job.current_item = &item;
         apply_marker(job, item);
-        const Rect points = GXResolveRect(rect_of(item.head.rect), band.resolved);
+        const Rect points = GXResolveRect(to_rect(item.head.rect), band.resolved);
         if (!quiet && job.driver != nullptr)
             if (const ErrorCode sent = job.driver->output_item(job, item, PMScaleRect(job, points));
                 sent.failed() && result.succeeded())

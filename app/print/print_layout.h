@@ -26,6 +26,10 @@ constexpr bool is_band_position(FourCharCode code) { return code_value(code) < 0
 /// What a damaged layout, spool or modules file gives.
 inline constexpr ErrorCode ER_LAYOUT_DAMAGED = ER_BAD_OBJECT;
 
+/// A rectangle as the stored form keeps it, and back.
+inline Rect to_rect(const StoredRect& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
+inline StoredRect to_stored_rect(const Rect& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
+
 struct PrintItem {
     ItemKind kind() const;
     bool is_field() const;

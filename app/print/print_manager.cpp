@@ -11,8 +11,6 @@
 
 namespace {
 
-Rect rect_of(const StoredRect& stored) { return {stored.left, stored.top, stored.right, stored.bottom}; }
-
 /// Nothing printed yet: the last printed rectangle is all zero. A band may well begin at the top of the page.
 bool is_empty_page(const PrintContext& job) { return job.last_printed == Rect{}; }
 
@@ -70,7 +68,7 @@ void reset_page(PrintContext& job) {
 void compute_body(PrintContext& job, PrintLayout& layout) {
     if (has(layout.flags(), LayoutFlag::WholePrintable | LayoutFlag::BodyBetweenPageBands))
         layout.head.rect = {};
-    layout.body = GXResolveRect(rect_of(layout.head.rect), job.printable);
+    layout.body = GXResolveRect(to_rect(layout.head.rect), job.printable);
     if (!has(layout.flags(), LayoutFlag::BodyBetweenPageBands))
         return;
     if (PrintBand* header = header_band(job))
@@ -118,7 +116,7 @@ PrintBand z_line_band(PrintContext& job) {
     place.top = job.last_printed.bottom;
     if (job.has(JobFlag::CharacterGrid) && place.top == 0)
         place.top = 1;
-    band.head.rect = {place.left, place.top, place.right, place.bottom};
+    band.head.rect = to_stored_rect(place);
     band.head.lines = static_cast<std::int16_t>(std::clamp(place.height(), 0, 0x7FFF));
     band.resolved = place;
     PrintItem item;
@@ -433,7 +431,7 @@ Rect PMPlaceBand(PrintContext& job, PrintBand& band, Placement placement) {
             top = 1;
         place = {container.left, top, container.right, top + band.head.lines};
     } else {
-        place = GXResolveRect(rect_of(band.head.rect), container);
+        place = GXResolveRect(to_rect(band.head.rect), container);
     }
     if (placement == Placement::BelowLast)
         place = place.moved({0, job.last_printed.bottom - place.top});

@@ -44,9 +44,6 @@ namespace spool_bytes {
 /// "__CS" as the first four bytes of a variable marker, read as a number.
 inline constexpr std::int32_t spacing_marker = 0x5343'5F5F;
 
-inline Rect to_rect(const StoredRect& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
-inline StoredRect to_stored_rect(const Rect& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
-
 template <std::size_t N>
 void copy_terminated(std::array<char, N>& target, std::string_view text) {
     target.fill('\0');
