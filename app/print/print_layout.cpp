@@ -1,6 +1,7 @@
 #include "app/print/print_layout.h"
 
 #include "app/print/band_renderer.h"
+#include "framework/runtime/resources/report_layout_builder.h"
 #include "framework/runtime/resources/resource_file.h"
 
 #include <algorithm>
@@ -175,14 +176,8 @@ ErrorCode decode_band(ByteView stored, PrintBand& band) {
 
 ByteVector encode_band(const PrintBand& band) {
     ByteVector items;
-    for (const PrintItem& item : band.items) {
-        ItemHead head = item.head;
-        head.length = static_cast<std::int16_t>((sizeof(ItemHead) + item.data.size() + 1) / 2 * 2);
-        append(items, head);
-        append(items, ByteView(item.data));
-        if (item.data.size() % 2 != 0)
-            items.push_back(0);
-    }
+    for (const PrintItem& item : band.items)
+        append_stored_item(items, item.head, item.data);
     const ByteVector image = band.image.empty() ? ByteVector{0} : band.image;
 
     BandHead head = band.head;

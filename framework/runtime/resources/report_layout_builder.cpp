@@ -13,12 +13,15 @@ void append(ByteVector& bytes, const T& value) {
 
 void append(ByteVector& bytes, ByteView view) { bytes.insert(bytes.end(), view.begin(), view.end()); }
 
-void pad_to_even(ByteVector& bytes) {
-    if (bytes.size() % 2 != 0)
+} // namespace
+
+void append_stored_item(ByteVector& bytes, ItemHead head, ByteView data) {
+    head.length = static_cast<std::int16_t>((sizeof(ItemHead) + data.size() + 1) / 2 * 2);
+    append(bytes, head);
+    append(bytes, data);
+    if ((sizeof(ItemHead) + data.size()) % 2 != 0)
         bytes.push_back(0);
 }
-
-} // namespace
 
 BandBuilder::BandBuilder(FourCharCode code, BandFlag flags, StoredRect rect, int line, int lines) : code_(code) {
     head_.code = code;
@@ -46,12 +49,7 @@ int BandBuilder::field_at(FourCharCode id, FieldType type, std::uint16_t size, s
 }
 
 BandBuilder& BandBuilder::item(ItemHead head, ByteView data) {
-    ByteVector item;
-    head.length = static_cast<std::int16_t>((sizeof(ItemHead) + data.size() + 1) / 2 * 2);
-    append(item, head);
-    append(item, data);
-    pad_to_even(item);
-    append(items_, ByteView(item));
+    append_stored_item(items_, head, data);
     ++item_count_;
     return *this;
 }

@@ -17,6 +17,9 @@
 #include <utility>
 #include <vector>
 
+/// Appends a stored item: its head, its length set here, then its data, with a 0 after it to keep the length even.
+void append_stored_item(ByteVector& bytes, ItemHead head, ByteView data);
+
 /// What a field item may carry besides its place and format.
 struct BandFieldItem {
     std::vector<FieldKey> further_steps;
