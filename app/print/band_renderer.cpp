@@ -139,13 +139,9 @@ ErrorCode draw_picture(PrintContext& job, PrintBand& band, const PrintItem& item
 }
 
 bool shows_number(const PrintBand& band, const PrintItem& item) {
-    switch (item.kind()) {
-        case ItemKind::PageNumber:
-        case ItemKind::PrintDate:
-        case ItemKind::PrintTime: return true;
-        default: break;
-    }
-    if (!item.is_field() || has(item.extras, FieldExtra::TextList))
+    if (!item.is_field())
+        return item.shows_value();
+    if (has(item.extras, FieldExtra::TextList))
         return false;
     if (has(item.extras, FieldExtra::AmountPair))
         return true;
@@ -182,8 +178,7 @@ ErrorCode draw_item(PrintContext& job, PrintBand& band, const PrintItem& item, c
         case ItemKind::Expression:
         case ItemKind::VariableMarker: break;
         default:
-            if (item.is_field() || item.kind() == ItemKind::PageNumber || item.kind() == ItemKind::PrintDate ||
-                item.kind() == ItemKind::PrintTime)
+            if (item.shows_value())
                 draw_text(job, item, without_blanks(PMFormatItem(job, band, item)), rect, shows_number(band, item));
             break;
     }

@@ -216,6 +216,15 @@ ItemKind PrintItem::kind() const { return static_cast<ItemKind>(head.kind.get())
 
 bool PrintItem::is_field() const { return !is_special_kind(head.kind); }
 
+bool PrintItem::shows_value() const {
+    switch (kind()) {
+        case ItemKind::PageNumber:
+        case ItemKind::PrintDate:
+        case ItemKind::PrintTime: return true;
+        default: return is_field();
+    }
+}
+
 PrintBand* PrintLayout::find_band(FourCharCode code) {
     if (code == detail_band)
         code = head.detail;

@@ -33,6 +33,8 @@ inline StoredRect to_stored_rect(const Rect& rect) { return {rect.left, rect.top
 struct PrintItem {
     ItemKind kind() const;
     bool is_field() const;
+    /// A field, the page number, the print date or the print time: an item that prints a value.
+    bool shows_value() const;
 
     ItemHead head;
     /// The data after the head, as stored.

@@ -10,15 +10,6 @@ namespace {
 
 inline constexpr int unbroken_page = 30'000;
 
-bool is_value(const PrintItem& item) {
-    switch (item.kind()) {
-        case ItemKind::PageNumber:
-        case ItemKind::PrintDate:
-        case ItemKind::PrintTime: return true;
-        default: return item.is_field();
-    }
-}
-
 /// A tab or a line end inside a value would split its line or its column.
 std::string cell_text(std::string text) {
     std::ranges::replace_if(
@@ -51,7 +42,7 @@ public:
 
     ErrorCode output_item(PrintContext& job, const PrintItem& item, const Rect&) override {
         PrintBand* band = job.current_band;
-        if (band == nullptr || !band->has(BandFlag::DataLine) || !is_value(item))
+        if (band == nullptr || !band->has(BandFlag::DataLine) || !item.shows_value())
             return ok;
         if (line_started_)
             file_.append('\t');
