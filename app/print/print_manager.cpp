@@ -41,11 +41,10 @@ ErrorCode print_band_here(PrintContext& job, PrintBand& band, Placement placemen
     return print_manager::record(job, PMRenderBand(job, band, placement));
 }
 
-ErrorCode print_page_header(PrintContext& job, PrintBand* being_printed) {
+/// The page header to print above a band: none when the layout has none, or when the band is the page header.
+PrintBand* header_above(PrintContext& job, const PrintBand& band) {
     PrintBand* header = header_band(job);
-    if (header == nullptr || header == being_printed)
-        return ok;
-    return print_band_here(job, *header, Placement::AtItsPlace);
+    return header != &band ? header : nullptr;
 }
 
 void next_column(PrintContext& job) {
@@ -290,8 +289,8 @@ ErrorCode PMPrintBand(PrintContext& job, FourCharCode code) {
         return ok;
     }
     PrintedBits printed = PrintedBits::None;
-    if (is_empty_page(job) && header_band(job) != nullptr && header_band(job) != band) {
-        TRY(print_page_header(job, band));
+    if (PrintBand* header = is_empty_page(job) ? header_above(job, *band) : nullptr) {
+        TRY(print_band_here(job, *header, Placement::AtItsPlace));
         printed |= PrintedBits::PageHeader;
     }
     if (place_in_body(job, *band).bottom > job.layout->body.bottom) {
@@ -303,8 +302,8 @@ ErrorCode PMPrintBand(PrintContext& job, FourCharCode code) {
             (void)PMEndPage(job);
             (void)PMNewPage(job);
             printed |= PrintedBits::NewPage;
-            if (header_band(job) != nullptr && header_band(job) != band) {
-                TRY(print_page_header(job, band));
+            if (PrintBand* header = header_above(job, *band)) {
+                TRY(print_band_here(job, *header, Placement::AtItsPlace));
                 printed |= PrintedBits::PageHeader;
             }
         }
