@@ -190,7 +190,7 @@ ErrorCode draw_item(PrintContext& job, PrintBand& band, const PrintItem& item, c
 bool apply_marker(PrintContext& job, const PrintItem& item) {
     if (item.kind() != ItemKind::VariableMarker)
         return false;
-    if (item.data.size() >= 8 && text_of(ByteView(item.data).first(4)) == "__CS")
+    if (item.is_spacing_marker())
         job.variables.character_spacing = item.marker_value;
     return true;
 }

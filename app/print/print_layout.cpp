@@ -109,7 +109,7 @@ ErrorCode decode_item(PrintItem& item) {
             return ok;
         }
         case ItemKind::VariableMarker:
-            if (data.size() >= 8 && text_of(data.first(4)) == "__CS")
+            if (item.is_spacing_marker())
                 item.marker_value = read_at<Int32>(data, 4);
             return ok;
         default: return item.is_field() ? decode_field(item) : ok;
@@ -215,6 +215,10 @@ std::optional<std::size_t> stored_band_length(ByteView stored) {
 ItemKind PrintItem::kind() const { return static_cast<ItemKind>(head.kind.get()); }
 
 bool PrintItem::is_field() const { return !is_special_kind(head.kind); }
+
+bool PrintItem::is_spacing_marker() const {
+    return kind() == ItemKind::VariableMarker && data.size() >= 8 && text_of(ByteView(data).first(4)) == "__CS";
+}
 
 bool PrintItem::shows_value() const {
     switch (kind()) {

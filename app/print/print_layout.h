@@ -35,6 +35,8 @@ struct PrintItem {
     bool is_field() const;
     /// A field, the page number, the print date or the print time: an item that prints a value.
     bool shows_value() const;
+    /// A variable marker that sets `__CS`: its data begins with the name, then the value.
+    bool is_spacing_marker() const;
 
     ItemHead head;
     /// The data after the head, as stored.
