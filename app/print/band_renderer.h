@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/print/print_job.h"
+#include "framework/runtime/text_tools.h"
 
 #include <optional>
 #include <span>
@@ -12,10 +13,8 @@ using CharacterGrid = PMTextDriver;
 
 /// The text without the blanks before and after it.
 inline std::string_view without_blanks(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    text = text.substr(0, TXTrimmedLength(text));
+    return text.substr(TXLeadingSpaces(text));
 }
 
 /// Prints the band's character image at the band's lines, and ends at the line below it, in column 1.
