@@ -49,6 +49,13 @@ bool keeps_page_setup_per_orientation() { return program_prefs().automatic_orien
 
 PageSetupId setup_for(bool landscape) { return landscape ? PageSetupId::Landscape : PageSetupId::Portrait; }
 
+/// The settings, unless their printer has gone: then the default printer's.
+std::optional<platform::PrinterSettings> on_present_printer(const std::optional<platform::PrinterSettings>& settings) {
+    if (settings && platform::has_printer(settings->printer))
+        return settings;
+    return platform::default_printer_settings();
+}
+
 bool settings_match(const std::optional<platform::PrinterSettings>& settings, bool landscape) {
     return settings && settings->landscape == landscape;
 }
@@ -125,10 +132,7 @@ void release_failed_job(LayoutHandle& layout, PrintContext& job) {
 std::optional<platform::PrinterSettings>& current_printer_settings() { return printer_state().settings; }
 
 std::optional<platform::PrinterSettings> printer_settings_in_use() {
-    const std::optional<platform::PrinterSettings>& current = current_printer_settings();
-    if (current && platform::has_printer(current->printer))
-        return current;
-    return platform::default_printer_settings();
+    return on_present_printer(current_printer_settings());
 }
 
 void PMSetUseMargins(bool on) { printer_state().use_margins = on; }
@@ -209,9 +213,7 @@ void save_page_setups() {
 ErrorCode prn_page_setup_retry(std::optional<platform::PrinterSettings>& settings) {
     if (!platform::has_system_printer())
         return msg::no_system_printer;
-    // Settings of a printer that has gone are replaced by the default printer's.
-    std::optional<platform::PrinterSettings> start =
-        settings && platform::has_printer(settings->printer) ? settings : platform::default_printer_settings();
+    std::optional<platform::PrinterSettings> start = on_present_printer(settings);
     if (!start)
         return msg::no_system_printer;
     platform::PageSetupDialog dialog(*start, PMUsesMargins());

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr FourCharCode page_view = "PMVW"_cc;
-
 /// The job copy's driver in the preview: the page view draws on the window's port, so it accepts every operation.
 OutputDriver& replay_driver() {
     static OutputDriver driver;
@@ -38,7 +36,7 @@ public:
         Spool& spool = *shown_->spool;
         OutputRecord temporary;
         TRY(make_temporary_spool_record(temporary));
-        spool_driver_ = make_window_driver(spool, WindowId::None, page_view);
+        spool_driver_ = make_window_driver(spool);
         TRY(spool_driver_->start_job(job, &temporary));
         spool.job_copy().driver = &replay_driver();
         spool.job_copy().spool_owner = &spool;

@@ -51,9 +51,11 @@ std::string activity_name(FourCharCode report) {
 
 bool is_message_code(ErrorCode code) { return code.value() <= -2001 && code.value() >= -5999; }
 
-void set_bar_range() {
-    const PrintState& state = print_state();
-    prn_set_gauge(GaugeChange::Range, state.record_total / state.progress_scale);
+/// The records the print goes through, and how many of them make one step of a bar that counts to no more than
+/// `largest_bar`.
+void set_record_total(PrintState& state, std::int32_t total) {
+    state.record_total = std::max(total, 1);
+    state.progress_scale = state.record_total / largest_bar + 1;
 }
 
 } // namespace
@@ -152,8 +154,7 @@ int prn_is_fixed_currency_report(FourCharCode report) {
 void prn_init_job(std::int32_t total, FourCharCode report) {
     PrintState& state = print_state();
     state = PrintState{};
-    state.record_total = std::max(total, 1);
-    state.progress_scale = state.record_total / largest_bar + 1;
+    set_record_total(state, total);
     // The preview's gauge counts to the same end as the dialog's, though the routine never sets a total again.
     front().gauge_maximum = std::max(state.record_total / state.progress_scale, 1);
     if (get_selected_year_currency() == AccountCurrency::Euro)
@@ -230,9 +231,8 @@ void prn_progress(std::int32_t record) {
 
 void prn_set_total(std::int32_t total) {
     PrintState& state = print_state();
-    state.record_total = std::max(total, 1);
-    state.progress_scale = state.record_total / largest_bar + 1;
-    set_bar_range();
+    set_record_total(state, total);
+    prn_set_gauge(GaugeChange::Range, state.record_total / state.progress_scale);
 }
 
 void prn_progress_done(std::int32_t record) {

@@ -98,6 +98,8 @@ public:
     PrintOutcome finish(FooterFlag footer = FooterFlag::BelowLastBand);
 
 private:
+    /// Starts a page; false, with the failure told and the print cancelled, when the page cannot start.
+    bool open_page();
     void close(bool completed);
 
     ReportRequest request_;

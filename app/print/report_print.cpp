@@ -40,9 +40,7 @@ ReportPrint::ReportPrint(const ReportRequest& request) : request_(request) {
         return;
     }
     job_begun_ = true;
-    if (const ErrorCode page = PMNewPage(job_); page.failed()) {
-        note_print_failure(page, "OPPG"_cc);
-        cancelled_ = true;
+    if (!open_page()) {
         close(false);
         return;
     }
@@ -122,12 +120,16 @@ bool ReportPrint::new_page() {
         cancelled_ = true;
         return false;
     }
+    return open_page() && !cancelled();
+}
+
+bool ReportPrint::open_page() {
     if (const ErrorCode page = PMNewPage(job_); page.failed()) {
         note_print_failure(page, "OPPG"_cc);
         cancelled_ = true;
         return false;
     }
-    return !cancelled();
+    return true;
 }
 
 // A print that was refused has no bar: the one shown is another print's.

@@ -79,7 +79,7 @@ ErrorCode PMPrintSpoolFile(const std::string& path, OutputDriver& driver);
 
 /// Drivers that write a job to a spool, draw it into a window while spooling it, or write tab-separated text.
 std::unique_ptr<OutputDriver> make_spool_driver();
-/// The preview's recorder: it spools into a temporary file, unless given another, and draws nothing itself: the page
-/// view of `window`'s item `item` shows the pages from the spool.
-std::unique_ptr<OutputDriver> make_window_driver(Spool& spool, WindowId window, FourCharCode item);
+/// The preview's recorder: it spools into a temporary file, unless given another, and draws nothing itself: the
+/// preview window's page view shows the pages from the spool.
+std::unique_ptr<OutputDriver> make_window_driver(Spool& spool);
 std::unique_ptr<OutputDriver> make_tab_text_driver();

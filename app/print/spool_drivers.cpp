@@ -72,8 +72,7 @@ private:
 /// The window's page view shows the spool's pages by replaying them; the job itself draws nothing.
 class PMWindowDriver : public PMSpoolDriver {
 public:
-    PMWindowDriver(Spool& spool, WindowId window, FourCharCode item)
-        : PMSpoolDriver(spool), window_(window), item_(item) {}
+    explicit PMWindowDriver(Spool& spool) : PMSpoolDriver(spool) {}
 
     ErrorCode start_job(PrintContext& job, const OutputRecord* output) override {
         if (job.has(JobFlag::ReplayCopy))
@@ -92,13 +91,6 @@ public:
         job.flags |= JobFlag::KeepPictures;
         return PMFinishSpoolFile(spool());
     }
-
-    WindowId window() const { return window_; }
-    FourCharCode item() const { return item_; }
-
-private:
-    WindowId window_;
-    FourCharCode item_;
 };
 
 } // namespace
@@ -132,6 +124,4 @@ ErrorCode make_temporary_spool_record(OutputRecord& output) {
 
 std::unique_ptr<OutputDriver> make_spool_driver() { return std::make_unique<PMSpoolDriver>(); }
 
-std::unique_ptr<OutputDriver> make_window_driver(Spool& spool, WindowId window, FourCharCode item) {
-    return std::make_unique<PMWindowDriver>(spool, window, item);
-}
+std::unique_ptr<OutputDriver> make_window_driver(Spool& spool) { return std::make_unique<PMWindowDriver>(spool); }

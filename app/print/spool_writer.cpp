@@ -36,6 +36,9 @@ void append_spacing_marker(ByteVector& buffer, std::int32_t spacing) {
     append_item(buffer, head, data);
 }
 
+/// Open, and not for reading: a spool being read back takes none of the writer's steps.
+bool is_open_for_writing(const Spool& spool) { return is_open(spool) && !has(spool.state->flags, SpoolFlag::ReadMode); }
+
 ErrorCode write_header(Spool::State& state) {
     return FAWriteExact(state.file, bytes_of(state.header), SeekFrom::Start, 0);
 }
@@ -215,7 +218,7 @@ ErrorCode PMCreateSpoolFile(Spool& spool, FourCharCode /*creator*/, FourCharCode
 }
 
 ErrorCode PMSpoolWriteJob(Spool& spool, const PrintContext& job, const PrintLayout& layout) {
-    if (!is_open(spool) || has(spool.state->flags, SpoolFlag::ReadMode))
+    if (!is_open_for_writing(spool))
         return ER_SPOOL_NOT_OPEN;
     Spool::State& state = *spool.state;
     // The job section lies before the pages: once one is written, the job and its layout stay as they were.
@@ -241,7 +244,7 @@ ErrorCode PMSpoolWriteJob(Spool& spool, const PrintContext& job, const PrintLayo
 }
 
 ErrorCode PMSpoolStartPage(Spool& spool, const PrintContext& job) {
-    if (!is_open(spool) || has(spool.state->flags, SpoolFlag::ReadMode))
+    if (!is_open_for_writing(spool))
         return ER_SPOOL_NOT_OPEN;
     Spool::State& state = *spool.state;
     if (writes_file(state))
@@ -255,7 +258,7 @@ ErrorCode PMSpoolStartPage(Spool& spool, const PrintContext& job) {
 }
 
 ErrorCode PMSpoolWriteBand(Spool& spool, PrintContext& job, PrintBand& band, Placement placement) {
-    if (!is_open(spool) || has(spool.state->flags, SpoolFlag::ReadMode))
+    if (!is_open_for_writing(spool))
         return ER_SPOOL_NOT_OPEN;
     Spool::State& state = *spool.state;
     if (!state.page_open)
@@ -281,7 +284,7 @@ ErrorCode PMSpoolWriteBand(Spool& spool, PrintContext& job, PrintBand& band, Pla
 }
 
 ErrorCode PMSpoolEndPage(Spool& spool) {
-    if (!is_open(spool) || has(spool.state->flags, SpoolFlag::ReadMode))
+    if (!is_open_for_writing(spool))
         return ER_SPOOL_NOT_OPEN;
     Spool::State& state = *spool.state;
     if (!state.page_open)
@@ -303,7 +306,7 @@ ErrorCode PMSpoolEndPage(Spool& spool) {
 }
 
 ErrorCode PMFinishSpoolFile(Spool& spool) {
-    if (!is_open(spool) || has(spool.state->flags, SpoolFlag::ReadMode))
+    if (!is_open_for_writing(spool))
         return ER_SPOOL_NOT_OPEN;
     Spool::State& state = *spool.state;
     if (state.page_open)

@@ -67,8 +67,9 @@ QMarginsF in_inches(const Margins& margins) {
     return QMarginsF(margins[0], margins[1], margins[2], margins[3]) / 1000.0;
 }
 
+std::int32_t thousandths(qreal inches) { return static_cast<std::int32_t>(std::lround(inches * 1000)); }
+
 Margins in_thousandths(const QMarginsF& margins) {
-    const auto thousandths = [](qreal inches) { return static_cast<std::int32_t>(std::lround(inches * 1000)); };
     return {thousandths(margins.left()), thousandths(margins.top()), thousandths(margins.right()),
             thousandths(margins.bottom())};
 }
@@ -91,8 +92,8 @@ PrinterSettings settings_of(const QPrinter& printer, bool with_margins) {
     PrinterSettings settings{
         .printer = printer.printerName().toStdString(),
         .landscape = layout.orientation() == QPageLayout::Landscape,
-        .paper_width = static_cast<std::int32_t>(std::lround(paper.width() * 1000)),
-        .paper_height = static_cast<std::int32_t>(std::lround(paper.height() * 1000)),
+        .paper_width = thousandths(paper.width()),
+        .paper_height = thousandths(paper.height()),
     };
     if (with_margins) {
         QPageLayout inches = layout;
@@ -163,8 +164,8 @@ std::optional<PrinterSettings> default_printer_settings() {
         info = QPrinterInfo::printerInfo(QPrinterInfo::availablePrinterNames().front());
     const QSizeF paper = info.defaultPageSize().size(QPageSize::Inch);
     return PrinterSettings{.printer = info.printerName().toStdString(),
-                           .paper_width = static_cast<std::int32_t>(std::lround(paper.width() * 1000)),
-                           .paper_height = static_cast<std::int32_t>(std::lround(paper.height() * 1000))};
+                           .paper_width = thousandths(paper.width()),
+                           .paper_height = thousandths(paper.height())};
 }
 
 struct PrinterDocument::State {

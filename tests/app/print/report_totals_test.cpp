@@ -267,7 +267,7 @@ Printed replayed(const std::string& path) {
 /// view draws the page it shows.
 Printed preview_spool(int first_page, int last_page) {
     Spool spool;
-    const std::unique_ptr<OutputDriver> recorder = make_window_driver(spool, WindowId::None, "PMVW"_cc);
+    const std::unique_ptr<OutputDriver> recorder = make_window_driver(spool);
     EXPECT_OK(print_amounts(*recorder, first_page, last_page));
     EXPECT_TRUE(spool.is_complete());
     SurfaceDriver shown;
