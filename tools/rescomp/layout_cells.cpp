@@ -129,6 +129,11 @@ private:
         }
     }
 
+    /// The column that a line written `under` stands under: of the detail band, or of this one when it is the detail.
+    const ColumnPlace* column_under(const Attributes& a) const {
+        return a.under ? (detail_ ? *detail_ : band_).column(*a.under) : nullptr;
+    }
+
     /// Places a cell on the present line, or where its attributes say.
     void place(Cell& cell, const Attributes& a, int natural_width) {
         cell.width = a.width.value_or(natural_width);
@@ -141,8 +146,7 @@ private:
             return;
         }
         if (a.under) {
-            const CellBand& columns = detail_ ? *detail_ : band_;
-            const ColumnPlace* place = columns.column(*a.under);
+            const ColumnPlace* place = column_under(a);
             if (!place)
                 source::fail(cell.where, "there is no column " + shown(*a.under) + " to stand under");
             cell.column = place->column;
@@ -201,7 +205,7 @@ private:
         const Attributes a = read_attributes(line);
         if (a.type || a.hidden || !a.sums.empty() || a.link)
             line.fail("a fixed text has no type, total or link");
-        const ColumnPlace* under = a.under ? (detail_ ? detail_ : &band_)->column(*a.under) : nullptr;
+        const ColumnPlace* under = column_under(a);
         cell.format = a.alignment.value_or(under ? under->format & alignment_bits : 0);
         style(cell, a);
         place(cell, a, text_width(cell.text));
@@ -366,7 +370,7 @@ private:
 
     /// A total or another variable printed in the band: a field of its own, set from the variable before it prints.
     const CellField& variable_field(const std::string& variable, const Attributes& a, const source::Location& where) {
-        const ColumnPlace* under = a.under ? (detail_ ? detail_ : &band_)->column(*a.under) : nullptr;
+        const ColumnPlace* under = column_under(a);
         const CellField* under_field = a.under && detail_ ? detail_->find(*a.under) : nullptr;
         CellField field{.code = code_from_text(variable), .title = a.title.value_or("")};
         if (variable[0] == 'S') {
@@ -431,7 +435,7 @@ private:
                 cell.steps.push_back(index);
             style(cell, a);
             int width = static_cast<int>(field.format.width());
-            const ColumnPlace* under = a.under ? (detail_ ? detail_ : &band_)->column(*a.under) : nullptr;
+            const ColumnPlace* under = column_under(a);
             if (under && !a.width)
                 width = under->width;
             width = a.width.value_or(width);
