@@ -395,6 +395,16 @@ private:
         return added;
     }
 
+    /// A field's cell shows the text of its list, and a pair's cell the half in the print's currency.
+    static void add_field_extras(Cell& cell, const CellField& field) {
+        if (field.list != FourCharCode::None) {
+            cell.extra.extras |= FieldExtra::TextList;
+            cell.extra.text_list = field.list;
+        }
+        if (is_pair(field.type))
+            cell.extra.extras |= FieldExtra::AmountPair;
+    }
+
     static std::uint32_t field_format(const CellField& field, const Attributes& a, int width) {
         FieldFormat format = field.format;
         if (a.format)
@@ -440,12 +450,7 @@ private:
                 width = under->width;
             width = a.width.value_or(width);
             cell.format = field_format(field, a, width);
-            if (field.list != FourCharCode::None) {
-                cell.extra.extras |= FieldExtra::TextList;
-                cell.extra.text_list = field.list;
-            }
-            if (is_pair(field.type))
-                cell.extra.extras |= FieldExtra::AmountPair;
+            add_field_extras(cell, field);
             if (a.link) {
                 cell.flags |= ItemFlag::HotSpot;
                 cell.extra.extras |= FieldExtra::Link;
@@ -554,12 +559,7 @@ private:
         cell.column = at;
         cell.width = width;
         cell.format = field.format.with_width(width).word();
-        if (field.list != FourCharCode::None) {
-            cell.extra.extras |= FieldExtra::TextList;
-            cell.extra.text_list = field.list;
-        }
-        if (is_pair(field.type))
-            cell.extra.extras |= FieldExtra::AmountPair;
+        add_field_extras(cell, field);
         claim_cells(cell);
         push(cell);
     }
