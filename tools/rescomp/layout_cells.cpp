@@ -27,6 +27,11 @@ int picture_id(const std::string& file) {
 
 using recgen::Type;
 
+/// How a program names a field's value: a pair by its half in the print's currency.
+std::string program_operand(const CellField& field) {
+    return field.halves != FourCharCode::None ? quoted_code(field.halves) + "[E]" : quoted_code(field.code);
+}
+
 int text_width(const std::string& text) { return static_cast<int>(text.size()); }
 
 /// Reads one band's lines. Columns flow from left to right, each after the one before.
@@ -389,9 +394,8 @@ private:
         }
         add_record_field(band_, field, a.member.value_or(name_from_code(field.code)), where);
         const CellField& added = band_.fields.back();
-        const std::string target =
-            added.halves != FourCharCode::None ? quoted_code(added.halves) + "[E]" : quoted_code(added.code);
-        add_expression(where, shown(added.code), compile_band_program(target + " = __" + variable, band_, where));
+        add_expression(where, shown(added.code),
+                       compile_band_program(program_operand(added) + " = __" + variable, band_, where));
         return added;
     }
 
@@ -486,8 +490,7 @@ private:
                  const Attributes::Sum& sum) {
         if (!is_numeric_type(field.type))
             source::fail(where, shown(field.code) + " is not a number to add up");
-        std::string operand =
-            field.halves != FourCharCode::None ? quoted_code(field.halves) + "[E]" : quoted_code(field.code);
+        std::string operand = program_operand(field);
         if (element)
             operand += "[" + std::to_string(*element) + "]";
         if (sum.condition)
