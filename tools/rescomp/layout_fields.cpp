@@ -80,12 +80,7 @@ std::optional<std::string> printed_variable(const std::string& word) {
     return std::nullopt;
 }
 
-std::string quoted_code(FourCharCode code) {
-    std::string text = shown(code);
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return "`" + text + "`";
-}
+std::string quoted_code(FourCharCode code) { return "`" + shown(code) + "`"; }
 
 const ColumnPlace* CellBand::column(FourCharCode code) const {
     const auto found = std::ranges::find(columns, code, &std::pair<FourCharCode, ColumnPlace>::first);
