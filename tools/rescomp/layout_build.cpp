@@ -1,5 +1,6 @@
 // From cells to the stored layout: the page's geometry gives each cell its rectangle in points, and the same cells
 // give the character image, so that a text file shows what the page shows.
+#include "tools/rescomp/dictionary.h"
 #include "tools/rescomp/layout_cells.h"
 
 #include <algorithm>
@@ -71,12 +72,6 @@ std::string struct_name(const BandSource& band) {
     if (name.empty() || std::isdigit(static_cast<unsigned char>(name.front())))
         name = "Band" + name;
     return name;
-}
-
-template <PlainBytes T>
-void append(ByteVector& bytes, const T& value) {
-    const ByteView view = bytes_of(value);
-    bytes.insert(bytes.end(), view.begin(), view.end());
 }
 
 void append_big_endian(ByteVector& bytes, std::uint32_t value, int size) {
