@@ -402,9 +402,7 @@ void check_foreign_uses(const std::vector<CellBand>& bands) {
                 std::ranges::find_if(bands, [&](const CellBand& b) { return b.source->code == use.band; });
             if (other == bands.end())
                 source::fail(use.where, "the layout has no band " + shown(use.band));
-            if (use.field.is_code() && std::ranges::none_of(other->entries, [&](const FormField& e) {
-                    return e.id.get() == use.field.code();
-                }))
+            if (use.field.is_code() && !other->has_entry(use.field.code()))
                 source::fail(use.where, "unknown field " + shown(use.field.code()) + " in the band " + shown(use.band));
         }
 }

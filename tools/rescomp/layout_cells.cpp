@@ -596,8 +596,7 @@ CellBand read_cells(const LayoutSource& layout, const BandSource& band, const Ce
     // A program names fields of this band, or of another one by `BAND:FIELD`.
     for (const CellBand::Use& use : cells.foreign_uses)
         if (use.band == FourCharCode::None && use.field.is_code() && !cells.find(use.field.code()) &&
-            std::ranges::none_of(cells.entries,
-                                 [&](const FormField& entry) { return entry.id.get() == use.field.code(); }))
+            !cells.has_entry(use.field.code()))
             source::fail(use.where, "unknown field " + shown(use.field.code()) + " in the band " + shown(band.code));
     return cells;
 }

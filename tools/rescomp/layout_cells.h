@@ -130,6 +130,8 @@ struct CellBand {
 
     const ColumnPlace* column(FourCharCode code) const;
     const CellField* find(FourCharCode code) const;
+    /// Whether the band's table has an entry of that code: a field, or the halves of a pair.
+    bool has_entry(FourCharCode code) const;
 };
 
 /// Reads the lines of a band into cells. `detail` gives the columns that `under` names; null for the detail itself.
