@@ -32,8 +32,6 @@ std::string program_operand(const CellField& field) {
     return field.halves != FourCharCode::None ? quoted_code(field.halves) + "[E]" : quoted_code(field.code);
 }
 
-int text_width(const std::string& text) { return static_cast<int>(text.size()); }
-
 /// Reads one band's lines. Columns flow from left to right, each after the one before.
 class CellReader {
 public:

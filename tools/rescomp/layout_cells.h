@@ -16,6 +16,8 @@ bool is_numeric_type(recgen::Type type);
 bool is_pair(recgen::Type type);
 /// `G0`, `__G0`, `P9`, `RC`, `S2`: a variable of the print engine that a band prints, without its underscores.
 std::optional<std::string> printed_variable(const std::string& word);
+/// The columns that a text takes: one for each of its bytes.
+inline int text_width(const std::string& text) { return static_cast<int>(text.size()); }
 /// A code as a program names it: `` `IMPO` ``.
 std::string quoted_code(FourCharCode code);
 

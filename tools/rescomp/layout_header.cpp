@@ -11,12 +11,6 @@ namespace {
 
 using recgen::Type;
 
-int text_width(const std::string& text) { return static_cast<int>(text.size()); }
-
-} // namespace
-
-namespace {
-
 struct SubtitlePiece {
     std::string text;
     std::optional<FourCharCode> field;
