@@ -135,8 +135,7 @@ public:
             line = -lines_;
             flags |= BandFlag::ByLines;
         } else if (source.at_line || source.at_mm) {
-            const std::int32_t top = source.at_line ? geometry_.y(*source.at_line)
-                                                    : static_cast<std::int32_t>(std::lround(*source.at_mm * 72 / 25.4));
+            const std::int32_t top = source.at_line ? geometry_.y(*source.at_line) : points_from_mm(*source.at_mm);
             rect = {0, top, 0, top + std::max(height, 1)};
             // A character grid counts its lines from 1: the band that stands 20 lines below the top is on line 21.
             line = source.at_line.value_or(geometry_.line_at(top)) + 1;
@@ -177,7 +176,7 @@ private:
             if (cell.points || is_larger(cell))
                 height = std::max<std::int32_t>(height, rect_of(cell).bottom);
         if (cells_.source->height_mm)
-            height = std::max(height, static_cast<std::int32_t>(std::lround(*cells_.source->height_mm * 72 / 25.4)));
+            height = std::max(height, points_from_mm(*cells_.source->height_mm));
         return height;
     }
 
@@ -518,8 +517,7 @@ BuiltLayout build_layout(const LayoutSource& layout, Compilation& compilation) {
 
     LayoutFlag flags = layout.landscape ? LayoutFlag::Landscape : LayoutFlag::None;
     if (layout.body_mm) {
-        const auto points = [](double mm) { return static_cast<std::int32_t>(std::lround(mm * 72 / 25.4)); };
-        builder.rect({0, points(layout.body_mm->first), 0, -points(layout.body_mm->second)});
+        builder.rect({0, points_from_mm(layout.body_mm->first), 0, -points_from_mm(layout.body_mm->second)});
     } else {
         flags |= layout.fixed ? LayoutFlag::WholePrintable : LayoutFlag::BodyBetweenPageBands;
     }

@@ -141,11 +141,10 @@ private:
     void place(Cell& cell, const Attributes& a, int natural_width) {
         cell.width = a.width.value_or(natural_width);
         if (a.mm) {
-            const auto points = [](double mm) { return static_cast<std::int32_t>(std::lround(mm * points_per_mm)); };
             const std::array<double, 4>& mm = *a.mm;
-            cell.points = StoredRect{points(mm[0]), points(mm[1]),
-                                     a.mm_given >= 3 ? points(mm[0] + mm[2]) : width_from_characters,
-                                     a.mm_given >= 4 ? points(mm[1] + mm[3]) : width_from_characters};
+            cell.points = StoredRect{points_from_mm(mm[0]), points_from_mm(mm[1]),
+                                     a.mm_given >= 3 ? points_from_mm(mm[0] + mm[2]) : width_from_characters,
+                                     a.mm_given >= 4 ? points_from_mm(mm[1] + mm[3]) : width_from_characters};
             return;
         }
         if (a.under) {

@@ -4,11 +4,13 @@
 
 #include "tools/rescomp/layouts.h"
 
+#include <cmath>
 #include <limits>
 
 namespace rescomp {
 
 inline constexpr double points_per_mm = 72.0 / 25.4;
+inline std::int32_t points_from_mm(double mm) { return static_cast<std::int32_t>(std::lround(mm * points_per_mm)); }
 /// The right or bottom edge of an item placed by millimetres whose size follows from its characters.
 inline constexpr std::int32_t width_from_characters = std::numeric_limits<std::int32_t>::min();
 
