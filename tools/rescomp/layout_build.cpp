@@ -427,11 +427,10 @@ BuiltLayout build_layout(const LayoutSource& layout, Compilation& compilation) {
 
     std::vector<CellBand> bands;
     bands.reserve(layout.bands.size() + 1);
-    std::optional<std::size_t> detail_at;
-    if (detail) {
+    // The detail's cells, read first, stay the first of the bands.
+    if (detail)
         bands.push_back(read_cells(layout, *detail, nullptr, compilation, built.pictures));
-        detail_at = 0;
-    }
+    const auto detail_cells = [&]() -> const CellBand* { return detail ? &bands.front() : nullptr; };
     std::vector<const BandSource*> standards;
     std::map<const BandSource*, CellBand> extras;
     for (const BandSource& band : layout.bands) {
@@ -440,12 +439,10 @@ BuiltLayout build_layout(const LayoutSource& layout, Compilation& compilation) {
         if (band.standard) {
             standards.push_back(&band);
             if (!band.body.empty())
-                extras.emplace(&band, read_cells(layout, band, detail_at ? &bands[*detail_at] : nullptr, compilation,
-                                                 built.pictures));
+                extras.emplace(&band, read_cells(layout, band, detail_cells(), compilation, built.pictures));
             continue;
         }
-        bands.push_back(
-            read_cells(layout, band, detail_at ? &bands[*detail_at] : nullptr, compilation, built.pictures));
+        bands.push_back(read_cells(layout, band, detail_cells(), compilation, built.pictures));
     }
 
     std::deque<BandSource> made;
@@ -471,7 +468,7 @@ BuiltLayout build_layout(const LayoutSource& layout, Compilation& compilation) {
     const Geometry geometry = geometry_for(layout, needed);
     for (const BandSource* standard : standards) {
         const auto extra = extras.find(standard);
-        bands.push_back(standard_header(layout, *standard, detail_at ? &bands[*detail_at] : nullptr, geometry.columns,
+        bands.push_back(standard_header(layout, *standard, detail_cells(), geometry.columns,
                                         extra == extras.end() ? nullptr : &extra->second));
     }
     check_foreign_uses(bands);
