@@ -1,5 +1,6 @@
 // From cells to the stored layout: the page's geometry gives each cell its rectangle in points, and the same cells
 // give the character image, so that a text file shows what the page shows.
+#include "tools/rescomp/dictionary.h"
 #include "tools/rescomp/layout_cells.h"
 
 #include <algorithm>
@@ -73,12 +74,6 @@ std::string struct_name(const BandSource& band) {
     return name;
 }
 
-template <PlainBytes T>
-void append(ByteVector& bytes, const T& value) {
-    const ByteView view = bytes_of(value);
-    bytes.insert(bytes.end(), view.begin(), view.end());
-}
-
 void append_big_endian(ByteVector& bytes, std::uint32_t value, int size) {
     for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
         bytes.push_back(static_cast<std::uint8_t>(value >> shift));
@@ -140,8 +135,7 @@ public:
             line = -lines_;
             flags |= BandFlag::ByLines;
         } else if (source.at_line || source.at_mm) {
-            const std::int32_t top = source.at_line ? geometry_.y(*source.at_line)
-                                                    : static_cast<std::int32_t>(std::lround(*source.at_mm * 72 / 25.4));
+            const std::int32_t top = source.at_line ? geometry_.y(*source.at_line) : points_from_mm(*source.at_mm);
             rect = {0, top, 0, top + std::max(height, 1)};
             // A character grid counts its lines from 1: the band that stands 20 lines below the top is on line 21.
             line = source.at_line.value_or(geometry_.line_at(top)) + 1;
@@ -182,7 +176,7 @@ private:
             if (cell.points || is_larger(cell))
                 height = std::max<std::int32_t>(height, rect_of(cell).bottom);
         if (cells_.source->height_mm)
-            height = std::max(height, static_cast<std::int32_t>(std::lround(*cells_.source->height_mm * 72 / 25.4)));
+            height = std::max(height, points_from_mm(*cells_.source->height_mm));
         return height;
     }
 
@@ -407,9 +401,7 @@ void check_foreign_uses(const std::vector<CellBand>& bands) {
                 std::ranges::find_if(bands, [&](const CellBand& b) { return b.source->code == use.band; });
             if (other == bands.end())
                 source::fail(use.where, "the layout has no band " + shown(use.band));
-            if (use.field.is_code() && std::ranges::none_of(other->entries, [&](const FormField& e) {
-                    return e.id.get() == use.field.code();
-                }))
+            if (use.field.is_code() && !other->has_entry(use.field.code()))
                 source::fail(use.where, "unknown field " + shown(use.field.code()) + " in the band " + shown(use.band));
         }
 }
@@ -435,11 +427,10 @@ BuiltLayout build_layout(const LayoutSource& layout, Compilation& compilation) {
 
     std::vector<CellBand> bands;
     bands.reserve(layout.bands.size() + 1);
-    std::optional<std::size_t> detail_at;
-    if (detail) {
+    // The detail's cells, read first, stay the first of the bands.
+    if (detail)
         bands.push_back(read_cells(layout, *detail, nullptr, compilation, built.pictures));
-        detail_at = 0;
-    }
+    const auto detail_cells = [&]() -> const CellBand* { return detail ? &bands.front() : nullptr; };
     std::vector<const BandSource*> standards;
     std::map<const BandSource*, CellBand> extras;
     for (const BandSource& band : layout.bands) {
@@ -448,12 +439,10 @@ BuiltLayout build_layout(const LayoutSource& layout, Compilation& compilation) {
         if (band.standard) {
             standards.push_back(&band);
             if (!band.body.empty())
-                extras.emplace(&band, read_cells(layout, band, detail_at ? &bands[*detail_at] : nullptr, compilation,
-                                                 built.pictures));
+                extras.emplace(&band, read_cells(layout, band, detail_cells(), compilation, built.pictures));
             continue;
         }
-        bands.push_back(
-            read_cells(layout, band, detail_at ? &bands[*detail_at] : nullptr, compilation, built.pictures));
+        bands.push_back(read_cells(layout, band, detail_cells(), compilation, built.pictures));
     }
 
     std::deque<BandSource> made;
@@ -479,7 +468,7 @@ BuiltLayout build_layout(const LayoutSource& layout, Compilation& compilation) {
     const Geometry geometry = geometry_for(layout, needed);
     for (const BandSource* standard : standards) {
         const auto extra = extras.find(standard);
-        bands.push_back(standard_header(layout, *standard, detail_at ? &bands[*detail_at] : nullptr, geometry.columns,
+        bands.push_back(standard_header(layout, *standard, detail_cells(), geometry.columns,
                                         extra == extras.end() ? nullptr : &extra->second));
     }
     check_foreign_uses(bands);
@@ -525,8 +514,7 @@ BuiltLayout build_layout(const LayoutSource& layout, Compilation& compilation) {
 
     LayoutFlag flags = layout.landscape ? LayoutFlag::Landscape : LayoutFlag::None;
     if (layout.body_mm) {
-        const auto points = [](double mm) { return static_cast<std::int32_t>(std::lround(mm * 72 / 25.4)); };
-        builder.rect({0, points(layout.body_mm->first), 0, -points(layout.body_mm->second)});
+        builder.rect({0, points_from_mm(layout.body_mm->first), 0, -points_from_mm(layout.body_mm->second)});
     } else {
         flags |= layout.fixed ? LayoutFlag::WholePrintable : LayoutFlag::BodyBetweenPageBands;
     }

@@ -27,7 +27,10 @@ int picture_id(const std::string& file) {
 
 using recgen::Type;
 
-int text_width(const std::string& text) { return static_cast<int>(text.size()); }
+/// How a program names a field's value: a pair by its half in the print's currency.
+std::string program_operand(const CellField& field) {
+    return field.halves != FourCharCode::None ? quoted_code(field.halves) + "[E]" : quoted_code(field.code);
+}
 
 /// Reads one band's lines. Columns flow from left to right, each after the one before.
 class CellReader {
@@ -129,20 +132,23 @@ private:
         }
     }
 
+    /// The column that a line written `under` stands under: of the detail band, or of this one when it is the detail.
+    const ColumnPlace* column_under(const Attributes& a) const {
+        return a.under ? (detail_ ? *detail_ : band_).column(*a.under) : nullptr;
+    }
+
     /// Places a cell on the present line, or where its attributes say.
     void place(Cell& cell, const Attributes& a, int natural_width) {
         cell.width = a.width.value_or(natural_width);
         if (a.mm) {
-            const auto points = [](double mm) { return static_cast<std::int32_t>(std::lround(mm * points_per_mm)); };
             const std::array<double, 4>& mm = *a.mm;
-            cell.points = StoredRect{points(mm[0]), points(mm[1]),
-                                     a.mm_given >= 3 ? points(mm[0] + mm[2]) : width_from_characters,
-                                     a.mm_given >= 4 ? points(mm[1] + mm[3]) : width_from_characters};
+            cell.points = StoredRect{points_from_mm(mm[0]), points_from_mm(mm[1]),
+                                     a.mm_given >= 3 ? points_from_mm(mm[0] + mm[2]) : width_from_characters,
+                                     a.mm_given >= 4 ? points_from_mm(mm[1] + mm[3]) : width_from_characters};
             return;
         }
         if (a.under) {
-            const CellBand& columns = detail_ ? *detail_ : band_;
-            const ColumnPlace* place = columns.column(*a.under);
+            const ColumnPlace* place = column_under(a);
             if (!place)
                 source::fail(cell.where, "there is no column " + shown(*a.under) + " to stand under");
             cell.column = place->column;
@@ -201,7 +207,7 @@ private:
         const Attributes a = read_attributes(line);
         if (a.type || a.hidden || !a.sums.empty() || a.link)
             line.fail("a fixed text has no type, total or link");
-        const ColumnPlace* under = a.under ? (detail_ ? detail_ : &band_)->column(*a.under) : nullptr;
+        const ColumnPlace* under = column_under(a);
         cell.format = a.alignment.value_or(under ? under->format & alignment_bits : 0);
         style(cell, a);
         place(cell, a, text_width(cell.text));
@@ -366,7 +372,7 @@ private:
 
     /// A total or another variable printed in the band: a field of its own, set from the variable before it prints.
     const CellField& variable_field(const std::string& variable, const Attributes& a, const source::Location& where) {
-        const ColumnPlace* under = a.under ? (detail_ ? detail_ : &band_)->column(*a.under) : nullptr;
+        const ColumnPlace* under = column_under(a);
         const CellField* under_field = a.under && detail_ ? detail_->find(*a.under) : nullptr;
         CellField field{.code = code_from_text(variable), .title = a.title.value_or("")};
         if (variable[0] == 'S') {
@@ -385,10 +391,19 @@ private:
         }
         add_record_field(band_, field, a.member.value_or(name_from_code(field.code)), where);
         const CellField& added = band_.fields.back();
-        const std::string target =
-            added.halves != FourCharCode::None ? quoted_code(added.halves) + "[E]" : quoted_code(added.code);
-        add_expression(where, shown(added.code), compile_band_program(target + " = __" + variable, band_, where));
+        add_expression(where, shown(added.code),
+                       compile_band_program(program_operand(added) + " = __" + variable, band_, where));
         return added;
+    }
+
+    /// A field's cell shows the text of its list, and a pair's cell the half in the print's currency.
+    static void add_field_extras(Cell& cell, const CellField& field) {
+        if (field.list != FourCharCode::None) {
+            cell.extra.extras |= FieldExtra::TextList;
+            cell.extra.text_list = field.list;
+        }
+        if (is_pair(field.type))
+            cell.extra.extras |= FieldExtra::AmountPair;
     }
 
     static std::uint32_t field_format(const CellField& field, const Attributes& a, int width) {
@@ -431,17 +446,12 @@ private:
                 cell.steps.push_back(index);
             style(cell, a);
             int width = static_cast<int>(field.format.width());
-            const ColumnPlace* under = a.under ? (detail_ ? detail_ : &band_)->column(*a.under) : nullptr;
+            const ColumnPlace* under = column_under(a);
             if (under && !a.width)
                 width = under->width;
             width = a.width.value_or(width);
             cell.format = field_format(field, a, width);
-            if (field.list != FourCharCode::None) {
-                cell.extra.extras |= FieldExtra::TextList;
-                cell.extra.text_list = field.list;
-            }
-            if (is_pair(field.type))
-                cell.extra.extras |= FieldExtra::AmountPair;
+            add_field_extras(cell, field);
             if (a.link) {
                 cell.flags |= ItemFlag::HotSpot;
                 cell.extra.extras |= FieldExtra::Link;
@@ -477,8 +487,7 @@ private:
                  const Attributes::Sum& sum) {
         if (!is_numeric_type(field.type))
             source::fail(where, shown(field.code) + " is not a number to add up");
-        std::string operand =
-            field.halves != FourCharCode::None ? quoted_code(field.halves) + "[E]" : quoted_code(field.code);
+        std::string operand = program_operand(field);
         if (element)
             operand += "[" + std::to_string(*element) + "]";
         if (sum.condition)
@@ -550,12 +559,7 @@ private:
         cell.column = at;
         cell.width = width;
         cell.format = field.format.with_width(width).word();
-        if (field.list != FourCharCode::None) {
-            cell.extra.extras |= FieldExtra::TextList;
-            cell.extra.text_list = field.list;
-        }
-        if (is_pair(field.type))
-            cell.extra.extras |= FieldExtra::AmountPair;
+        add_field_extras(cell, field);
         claim_cells(cell);
         push(cell);
     }
@@ -589,8 +593,7 @@ CellBand read_cells(const LayoutSource& layout, const BandSource& band, const Ce
     // A program names fields of this band, or of another one by `BAND:FIELD`.
     for (const CellBand::Use& use : cells.foreign_uses)
         if (use.band == FourCharCode::None && use.field.is_code() && !cells.find(use.field.code()) &&
-            std::ranges::none_of(cells.entries,
-                                 [&](const FormField& entry) { return entry.id.get() == use.field.code(); }))
+            !cells.has_entry(use.field.code()))
             source::fail(use.where, "unknown field " + shown(use.field.code()) + " in the band " + shown(band.code));
     return cells;
 }

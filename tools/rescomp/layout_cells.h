@@ -4,11 +4,13 @@
 
 #include "tools/rescomp/layouts.h"
 
+#include <cmath>
 #include <limits>
 
 namespace rescomp {
 
 inline constexpr double points_per_mm = 72.0 / 25.4;
+inline std::int32_t points_from_mm(double mm) { return static_cast<std::int32_t>(std::lround(mm * points_per_mm)); }
 /// The right or bottom edge of an item placed by millimetres whose size follows from its characters.
 inline constexpr std::int32_t width_from_characters = std::numeric_limits<std::int32_t>::min();
 
@@ -16,6 +18,8 @@ bool is_numeric_type(recgen::Type type);
 bool is_pair(recgen::Type type);
 /// `G0`, `__G0`, `P9`, `RC`, `S2`: a variable of the print engine that a band prints, without its underscores.
 std::optional<std::string> printed_variable(const std::string& word);
+/// The columns that a text takes: one for each of its bytes.
+inline int text_width(const std::string& text) { return static_cast<int>(text.size()); }
 /// A code as a program names it: `` `IMPO` ``.
 std::string quoted_code(FourCharCode code);
 
@@ -130,6 +134,8 @@ struct CellBand {
 
     const ColumnPlace* column(FourCharCode code) const;
     const CellField* find(FourCharCode code) const;
+    /// Whether the band's table has an entry of that code: a field, or the halves of a pair.
+    bool has_entry(FourCharCode code) const;
 };
 
 /// Reads the lines of a band into cells. `detail` gives the columns that `under` names; null for the detail itself.

@@ -80,12 +80,7 @@ std::optional<std::string> printed_variable(const std::string& word) {
     return std::nullopt;
 }
 
-std::string quoted_code(FourCharCode code) {
-    std::string text = shown(code);
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return "`" + text + "`";
-}
+std::string quoted_code(FourCharCode code) { return "`" + shown(code) + "`"; }
 
 const ColumnPlace* CellBand::column(FourCharCode code) const {
     const auto found = std::ranges::find(columns, code, &std::pair<FourCharCode, ColumnPlace>::first);
@@ -95,6 +90,10 @@ const ColumnPlace* CellBand::column(FourCharCode code) const {
 const CellField* CellBand::find(FourCharCode code) const {
     const auto found = std::ranges::find(fields, code, &CellField::code);
     return found == fields.end() ? nullptr : &*found;
+}
+
+bool CellBand::has_entry(FourCharCode code) const {
+    return std::ranges::any_of(entries, [&](const FormField& entry) { return entry.id.get() == code; });
 }
 
 std::optional<recgen::Field> read_type_words(source::LineReader& line) {
@@ -146,8 +145,7 @@ int add_record_field(CellBand& band, CellField field, const std::string& member,
         // Its two amounts, under a code of their own, so that `~IMP[E]` is the half of the print's currency.
         const std::string text = shown(field.code);
         field.halves = code_from_text("~" + text.substr(0, 3));
-        if (band.find(field.halves) ||
-            std::ranges::any_of(band.entries, [&](const FormField& entry) { return entry.id.get() == field.halves; }))
+        if (band.find(field.halves) || band.has_entry(field.halves))
             source::fail(where, "the halves of the pair " + shown(field.code) + " need the code " +
                                     shown(field.halves) + ", which the band has");
         band.entries.push_back(

@@ -11,12 +11,6 @@ namespace {
 
 using recgen::Type;
 
-int text_width(const std::string& text) { return static_cast<int>(text.size()); }
-
-} // namespace
-
-namespace {
-
 struct SubtitlePiece {
     std::string text;
     std::optional<FourCharCode> field;
@@ -64,14 +58,18 @@ std::vector<SubtitlePiece> read_subtitle(const std::string& subtitle, const sour
     return pieces;
 }
 
+/// The columns that the pieces take, each field as wide as its format.
+int pieces_width(const std::vector<SubtitlePiece>& pieces) {
+    int length = 0;
+    for (const SubtitlePiece& piece : pieces)
+        length += piece.field ? static_cast<int>(piece.type->format.width()) : text_width(piece.text);
+    return length;
+}
+
 } // namespace
 
 int subtitle_width(const BandSource& band) {
-    int length = 0;
-    if (band.subtitle)
-        for (const SubtitlePiece& piece : read_subtitle(*band.subtitle, band.where))
-            length += piece.field ? static_cast<int>(piece.type->format.width()) : text_width(piece.text);
-    return length;
+    return band.subtitle ? pieces_width(read_subtitle(*band.subtitle, band.where)) : 0;
 }
 
 namespace {
@@ -160,10 +158,7 @@ CellBand standard_header(const LayoutSource& layout, const BandSource& band, con
 
     if (band.subtitle) {
         const std::vector<SubtitlePiece> pieces = read_subtitle(*band.subtitle, where);
-        int length = 0;
-        for (const SubtitlePiece& piece : pieces)
-            length += piece.field ? static_cast<int>(piece.type->format.width()) : text_width(piece.text);
-        int column = std::max(0, (columns - length) / 2);
+        int column = std::max(0, (columns - pieces_width(pieces)) / 2);
         for (const SubtitlePiece& piece : pieces) {
             if (!piece.field) {
                 const std::size_t first = piece.text.find_first_not_of(' ');

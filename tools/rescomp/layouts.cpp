@@ -89,6 +89,17 @@ std::string lower(std::string text) {
     return text;
 }
 
+/// Adds a built layout, its bands and its pictures to the dictionary, the bands numbered from `band_id` on, and moves
+/// `band_id` past them.
+void add_resources(const BuiltLayout& built, Dictionary& dictionary, int& band_id) {
+    dictionary.add(layout_resource_type, built.builder.code(), built.builder.layout_resource(band_id), built.where);
+    for (auto& [id, bytes] : built.builder.band_resources(band_id))
+        dictionary.add(band_resource_type, id, std::move(bytes), built.where);
+    band_id += static_cast<int>(built.builder.band_count());
+    for (const auto& [id, block] : built.pictures)
+        dictionary.add_node("pict"_cc, id, block, built.where);
+}
+
 } // namespace
 
 void Layouts::read(const source::Node& node, Compilation& compilation) {
@@ -313,14 +324,8 @@ void Layouts::resolve(Compilation&) {
 void Layouts::emit(Compilation& compilation) {
     int band_id = first_band_id;
     for (const LayoutSource& layout : layouts_) {
-        BuiltLayout& built = built_.emplace_back(build_layout(layout, compilation));
-        Dictionary& dictionary = compilation.dictionary();
-        dictionary.add(layout_resource_type, layout.code, built.builder.layout_resource(band_id), layout.where);
-        for (auto& [id, bytes] : built.builder.band_resources(band_id))
-            dictionary.add(band_resource_type, id, std::move(bytes), layout.where);
-        band_id += static_cast<int>(built.builder.band_count());
-        for (const auto& [id, block] : built.pictures)
-            dictionary.add_node("pict"_cc, id, block, layout.where);
+        const BuiltLayout& built = built_.emplace_back(build_layout(layout, compilation));
+        add_resources(built, compilation.dictionary(), band_id);
         emit_structs(built, compilation.header(layout.where));
     }
 }
@@ -364,15 +369,8 @@ void Layouts::emit_structs(const BuiltLayout& built, source::CppFile& header) {
 std::string Layouts::user_modules_file() const {
     Dictionary modules;
     int band_id = first_band_id;
-    for (const BuiltLayout& built : built_) {
-        const FourCharCode code = built.builder.code();
-        modules.add(layout_resource_type, code, built.builder.layout_resource(band_id), built.where);
-        for (auto& [id, bytes] : built.builder.band_resources(band_id))
-            modules.add(band_resource_type, id, std::move(bytes), built.where);
-        band_id += static_cast<int>(built.builder.band_count());
-        for (const auto& [id, block] : built.pictures)
-            modules.add_node("pict"_cc, id, block, built.where);
-    }
+    for (const BuiltLayout& built : built_)
+        add_resources(built, modules, band_id);
     return modules.file_content();
 }
 
