@@ -14,6 +14,9 @@ struct TableFormRules {
     std::function<ErrorCode(FieldCall&)> final_check = {}; ///< in place of saving through the form
 };
 
+/// Saves the table's record window through its form; ER_NOT_FOUND while the window is closed.
+ErrorCode save_table_form(FourCharCode table);
+
 /// Defaults on a refreshed new element; the code's key refused with -2018 when it exists; the save on the final
 /// check; the table's own rules for the other fields.
 ErrorCode table_family_proc(const TableFormRules& rules, FieldCall& call);

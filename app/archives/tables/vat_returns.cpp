@@ -88,12 +88,7 @@ void yearly_return_defaults(YearlyVatReturnForm& model) {
 
 bool is_new_record() { return get_record_state("TBDP"_cc) != 0; }
 
-ErrorCode save_return() {
-    const TableWindowSlot slot = table_window_slot("TBDP"_cc);
-    if (!slot.dialog)
-        return ER_NOT_FOUND;
-    return save_archive_form(slot.window, *slot.dialog, "TBDP"_cc);
-}
+ErrorCode save_return() { return save_table_form("TBDP"_cc); }
 
 ErrorCode periodic_return(FieldCall& call) {
     PeriodicVatReturnForm* model = form_of<PeriodicVatReturnForm>(call);

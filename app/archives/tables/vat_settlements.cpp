@@ -4,6 +4,7 @@
 #include "app/archives/amounts.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_window.h"
+#include "app/archives/tables/table_forms.h"
 #include "app/archives/tables/tables.h"
 #include "app/archives/tables/vat_tables.h"
 #include "app/shell/session_area.h"
@@ -27,12 +28,7 @@ void show_residual_credit(FormView& view) {
     (void)FMUpdateField(view, "IRES"_cc);
 }
 
-ErrorCode save_settlement() {
-    const TableWindowSlot slot = table_window_slot("TBLQ"_cc);
-    if (!slot.dialog)
-        return ER_NOT_FOUND;
-    return save_archive_form(slot.window, *slot.dialog, "TBLQ"_cc);
-}
+ErrorCode save_settlement() { return save_table_form("TBLQ"_cc); }
 
 /// A copy is a new settlement, numbered after the last and not yet printed; one printed definitively is shown as such,
 /// and cannot be changed.
