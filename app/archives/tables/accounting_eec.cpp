@@ -85,7 +85,12 @@ void eec_defaults(FormView& view) {
     (void)FMSetFieldAndUpdate(view, "XECA"_cc, static_cast<std::int16_t>(YesNo::No));
 }
 
-const TableFormRules eec_groupings{.table = "TBXE"_cc, .key_length = 12, .defaults = eec_defaults, .field = eec_field};
+const TableFormRules eec_groupings{
+    .table = "TBXE"_cc,
+    .key_length = 12,
+    .defaults = eec_defaults,
+    .refreshed = [](FormView& view) { enable_formula(view, shown_int16(view, "XECA"_cc)); },
+    .field = eec_field};
 
 ErrorCode collect_eec(ArchiveDesc& archive) {
     if (archive.record.size() < sizeof(TBXERecord))
@@ -117,12 +122,7 @@ ErrorCode load_eec(ArchiveDesc& archive, int /*selector*/) {
 
 } // namespace
 
-ErrorCode eec_groupings_field_proc(FieldCall& call) {
-    const ErrorCode answer = table_family_proc(eec_groupings, call);
-    if (call.n == field_event::reformatted)
-        enable_formula(call.view, shown_int16(call.view, "XECA"_cc));
-    return answer;
-}
+ErrorCode eec_groupings_field_proc(FieldCall& call) { return table_family_proc(eec_groupings, call); }
 
 void register_eec_groupings() {
     register_table_field_proc("TBXE"_cc, 0, eec_groupings_field_proc);

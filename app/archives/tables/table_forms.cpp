@@ -42,6 +42,8 @@ ErrorCode table_family_proc(const TableFormRules& rules, FieldCall& call) {
         case field_event::reformatted:
             if (rules.defaults && get_record_state(rules.table) == new_record_state)
                 rules.defaults(call.view);
+            if (rules.refreshed)
+                rules.refreshed(call.view);
             return ok;
         case field_event::entered: return ok;
         case field_event::leaving:
