@@ -48,12 +48,6 @@ void enable_formula(FormView& view, int computed) {
     (void)view.update_field("XEFO"_cc);
 }
 
-int shown_int16(const FormView& view, FourCharCode field) {
-    std::int16_t value = 0;
-    (void)view.get_field(field, ByteSpan(reinterpret_cast<std::uint8_t*>(&value), sizeof value));
-    return value;
-}
-
 int current_type() {
     const ArchiveDesc* archive = find_archive_desc("TBXE"_cc);
     return archive ? archive->record_type : 1;

@@ -22,12 +22,6 @@ void enable_contributions(FormView& view, int has_contributions) {
     set_editable(view, "QCPP"_cc, yes);
 }
 
-int shown_int16(const FormView& view, FourCharCode field) {
-    std::int16_t value = 0;
-    (void)view.get_field(field, ByteSpan(reinterpret_cast<std::uint8_t*>(&value), sizeof value));
-    return value;
-}
-
 void withholding_causal_defaults(FormView& view) {
     (void)FMSetFieldAndUpdate(view, "QCPE"_cc, Percent(100_dec));
     (void)FMSetFieldAndUpdate(view, "QCGI"_cc, static_cast<std::int16_t>(YesNo::No));

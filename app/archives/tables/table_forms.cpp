@@ -30,6 +30,12 @@ const TableFormRules carriers{.table = "TBVE"_cc, .key_length = 2};
 
 } // namespace
 
+int shown_int16(const FormView& view, FourCharCode field) {
+    std::int16_t value = 0;
+    (void)view.get_field(field, ByteSpan(reinterpret_cast<std::uint8_t*>(&value), sizeof value));
+    return value;
+}
+
 ErrorCode save_table_form(FourCharCode table) {
     const TableWindowSlot slot = table_window_slot(table);
     if (!slot.dialog)

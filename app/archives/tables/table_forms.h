@@ -15,6 +15,9 @@ struct TableFormRules {
     std::function<ErrorCode(FieldCall&)> final_check = {}; ///< in place of saving through the form
 };
 
+/// The 16-bit value that the form shows in a field; 0 when it has none.
+int shown_int16(const FormView& view, FourCharCode field);
+
 /// Saves the table's record window through its form; ER_NOT_FOUND while the window is closed.
 ErrorCode save_table_form(FourCharCode table);
 
