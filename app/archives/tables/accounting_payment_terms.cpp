@@ -194,9 +194,7 @@ ErrorCode load_payment_term(ArchiveDesc& archive, int /*selector*/) {
     for (std::size_t i = 0; i < shares.size(); ++i)
         *shares[i] = term.shares[i];
     // The form was refreshed before these rows were in it: its open fields follow them now.
-    FormView* view = nullptr;
-    WMItemOp(*dialog, "FM01"_cc, WMFORM_MSG_GET_FMDESC, {}, &view);
-    if (view)
+    if (FormView* view = table_form_page(*dialog))
         derive_field_states(*view);
     return ok;
 }

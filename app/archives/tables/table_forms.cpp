@@ -2,6 +2,8 @@
 
 #include "app/archives/archive_windows.h"
 #include "database/qrm.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/dialogs/form_item.h"
 #include "records/core/types.h"
 #include "records/tables/tbai.h"
 #include "resources/database/messages.h"
@@ -34,6 +36,12 @@ int shown_int16(const FormView& view, FourCharCode field) {
     std::int16_t value = 0;
     (void)view.get_field(field, ByteSpan(reinterpret_cast<std::uint8_t*>(&value), sizeof value));
     return value;
+}
+
+FormView* table_form_page(DialogObject& dialog) {
+    FormView* view = nullptr;
+    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_GET_FMDESC, {}, &view);
+    return view;
 }
 
 ErrorCode save_table_form(FourCharCode table) {

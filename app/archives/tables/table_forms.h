@@ -18,6 +18,9 @@ struct TableFormRules {
 /// The 16-bit value that the form shows in a field; 0 when it has none.
 int shown_int16(const FormView& view, FourCharCode field);
 
+/// The form of a record window's first page, as its item gives it; null when the window has none.
+FormView* table_form_page(DialogObject& dialog);
+
 /// Saves the table's record window through its form; ER_NOT_FOUND while the window is closed.
 ErrorCode save_table_form(FourCharCode table);
 

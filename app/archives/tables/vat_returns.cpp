@@ -189,12 +189,6 @@ ErrorCode vat_model2_field_proc(FieldCall& call) {
     return vat_model_field_proc<YearlyVatReturnForm>(call, yearly_return_defaults, yearly_return);
 }
 
-FormView* return_page(DialogObject& dialog) {
-    FormView* view = nullptr;
-    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_GET_FMDESC, {}, &view);
-    return view;
-}
-
 template <class Form>
 bool renumber_copy(FormView& view, void (*defaults)(Form&)) {
     if (view.record().size() != sizeof(Form))
@@ -209,7 +203,7 @@ bool renumber_copy(FormView& view, void (*defaults)(Form&)) {
 /// A copy of a return is a new return: it takes the next number, and the company's data as a new one does.
 ErrorCode load_return(ArchiveDesc& /*archive*/, int selector) {
     const TableWindowSlot slot = table_window_slot("TBDP"_cc);
-    FormView* view = slot.dialog ? return_page(*slot.dialog) : nullptr;
+    FormView* view = slot.dialog ? table_form_page(*slot.dialog) : nullptr;
     if (selector != 16 || !view)
         return ok;
     if (!renumber_copy<PeriodicVatReturnForm>(*view, periodic_return_defaults))

@@ -16,8 +16,7 @@
 namespace {
 
 FormView* settlement_page(DialogObject& dialog) {
-    FormView* view = nullptr;
-    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_GET_FMDESC, {}, &view);
+    FormView* view = table_form_page(dialog);
     return view && view->record().size() == sizeof(VatSettlementForm) ? view : nullptr;
 }
 
