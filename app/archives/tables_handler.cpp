@@ -1,7 +1,6 @@
 #include "app/archives/tables_handler.h"
 
 #include "app/archives/archive_windows.h"
-#include "app/archives/record_window.h"
 #include "app/archives/utilities.h"
 #include "app/shell/popup_lists.h"
 #include "app/shell/session.h"
@@ -205,18 +204,6 @@ ErrorCode key_typed(ArchiveDesc& archive, Arg key) {
     return ok;
 }
 
-/// A VAT settlement shown again is not printed unless asked, and its fields follow the lock again.
-ErrorCode reset_window(ArchiveDesc& archive) {
-    if (archive.code != "TBLQ"_cc)
-        return ok;
-    const TableWindowSlot slot = table_window_slot(archive.code);
-    if (!slot.dialog)
-        return ok;
-    WMItemOp(*slot.dialog, "STAM"_cc, WSet, {}, 0);
-    set_record_fields_access(slot.window, *slot.dialog, archive, 0);
-    return ok;
-}
-
 ErrorCode pages_for_type(ArchiveDesc& archive) {
     set_table_page_form(archive);
     if (DialogObject* dialog = table_window_slot(archive.code).dialog)
@@ -356,7 +343,6 @@ ErrorCode common_table_event(ArchiveDesc& archive, ArchiveEvent event, Arg first
         case ArchiveEvent::Collect: return collect_table_record(archive);
         case ArchiveEvent::Key: return key_typed(archive, second);
         case ArchiveEvent::SetPages: return pages_for_type(archive);
-        case ArchiveEvent::Reset: return reset_window(archive);
         case ArchiveEvent::Duplicated: return load_table_record(archive, 16);
         case ArchiveEvent::EditStarted:
             if (archive.code == "TBDP"_cc)

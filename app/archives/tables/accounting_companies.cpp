@@ -108,7 +108,15 @@ ErrorCode company_field(FieldCall& call) {
     }
 }
 
-const TableFormRules companies{.table = "TBUT"_cc, .field = company_field};
+/// Which fields a company's form offers follows its kind of person and whether it has several activities.
+void enable_company_fields(FormView& view) {
+    if (const CompanyForm* form = company_form(view.record())) {
+        enable_person_fields(view, form->utpf.get());
+        enable_activity_rows(view, form->utai.get());
+    }
+}
+
+const TableFormRules companies{.table = "TBUT"_cc, .refreshed = enable_company_fields, .field = company_field};
 
 TBUTRecord* company_record(ArchiveDesc& archive) {
     if (archive.record.size() < sizeof(TBUTRecord))
@@ -164,15 +172,7 @@ ErrorCode load_company(ArchiveDesc& archive, int /*selector*/) {
 
 } // namespace
 
-ErrorCode companies_field_proc(FieldCall& call) {
-    const ErrorCode answer = table_family_proc(companies, call);
-    if (call.n == field_event::reformatted)
-        if (const CompanyForm* form = company_form(call.view.record())) {
-            enable_person_fields(call.view, form->utpf.get());
-            enable_activity_rows(call.view, form->utai.get());
-        }
-    return answer;
-}
+ErrorCode companies_field_proc(FieldCall& call) { return table_family_proc(companies, call); }
 
 void register_companies() {
     register_table_field_proc("TBUT"_cc, 0, companies_field_proc);

@@ -48,12 +48,6 @@ void enable_formula(FormView& view, int computed) {
     (void)view.update_field("XEFO"_cc);
 }
 
-int shown_int16(const FormView& view, FourCharCode field) {
-    std::int16_t value = 0;
-    (void)view.get_field(field, ByteSpan(reinterpret_cast<std::uint8_t*>(&value), sizeof value));
-    return value;
-}
-
 int current_type() {
     const ArchiveDesc* archive = find_archive_desc("TBXE"_cc);
     return archive ? archive->record_type : 1;
@@ -85,7 +79,12 @@ void eec_defaults(FormView& view) {
     (void)FMSetFieldAndUpdate(view, "XECA"_cc, static_cast<std::int16_t>(YesNo::No));
 }
 
-const TableFormRules eec_groupings{.table = "TBXE"_cc, .key_length = 12, .defaults = eec_defaults, .field = eec_field};
+const TableFormRules eec_groupings{
+    .table = "TBXE"_cc,
+    .key_length = 12,
+    .defaults = eec_defaults,
+    .refreshed = [](FormView& view) { enable_formula(view, shown_int16(view, "XECA"_cc)); },
+    .field = eec_field};
 
 ErrorCode collect_eec(ArchiveDesc& archive) {
     if (archive.record.size() < sizeof(TBXERecord))
@@ -117,12 +116,7 @@ ErrorCode load_eec(ArchiveDesc& archive, int /*selector*/) {
 
 } // namespace
 
-ErrorCode eec_groupings_field_proc(FieldCall& call) {
-    const ErrorCode answer = table_family_proc(eec_groupings, call);
-    if (call.n == field_event::reformatted)
-        enable_formula(call.view, shown_int16(call.view, "XECA"_cc));
-    return answer;
-}
+ErrorCode eec_groupings_field_proc(FieldCall& call) { return table_family_proc(eec_groupings, call); }
 
 void register_eec_groupings() {
     register_table_field_proc("TBXE"_cc, 0, eec_groupings_field_proc);

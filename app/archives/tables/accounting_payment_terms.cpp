@@ -126,8 +126,11 @@ ErrorCode payment_term_field(FieldCall& call) {
     return ok;
 }
 
-const TableFormRules payment_terms{
-    .table = "TBPG"_cc, .key_length = 8, .defaults = payment_term_defaults, .field = payment_term_field};
+const TableFormRules payment_terms{.table = "TBPG"_cc,
+                                   .key_length = 8,
+                                   .defaults = payment_term_defaults,
+                                   .refreshed = derive_field_states,
+                                   .field = payment_term_field};
 
 PaymentTermForm* shown_term(DialogObject* dialog) {
     if (!dialog)
@@ -191,9 +194,7 @@ ErrorCode load_payment_term(ArchiveDesc& archive, int /*selector*/) {
     for (std::size_t i = 0; i < shares.size(); ++i)
         *shares[i] = term.shares[i];
     // The form was refreshed before these rows were in it: its open fields follow them now.
-    FormView* view = nullptr;
-    WMItemOp(*dialog, "FM01"_cc, WMFORM_MSG_GET_FMDESC, {}, &view);
-    if (view)
+    if (FormView* view = table_form_page(*dialog))
         derive_field_states(*view);
     return ok;
 }
@@ -222,12 +223,7 @@ PaymentCalculation unpack_payment_calc_type(InstalmentSplit split) {
     return {.kind = calculation_split, .vat = word % 2 == 1 ? 2 : 1, .taxable = word / 2};
 }
 
-ErrorCode payment_terms_field_proc(FieldCall& call) {
-    const ErrorCode answer = table_family_proc(payment_terms, call);
-    if (call.n == field_event::reformatted)
-        derive_field_states(call.view);
-    return answer;
-}
+ErrorCode payment_terms_field_proc(FieldCall& call) { return table_family_proc(payment_terms, call); }
 
 void register_payment_terms() {
     register_table_field_proc("TBPG"_cc, 0, payment_terms_field_proc);

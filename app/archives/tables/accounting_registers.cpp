@@ -43,15 +43,11 @@ ErrorCode vat_register_field(FieldCall& call) {
     return call.code == "RVCA"_cc && !call.value.empty() ? check_activity(call) : ok;
 }
 
-const TableFormRules vat_registers{.table = "TBRV"_cc, .key_length = 2, .field = vat_register_field};
+const TableFormRules vat_registers{
+    .table = "TBRV"_cc, .key_length = 2, .refreshed = enable_activity, .field = vat_register_field};
 
 } // namespace
 
-ErrorCode vat_registers_field_proc(FieldCall& call) {
-    const ErrorCode answer = table_family_proc(vat_registers, call);
-    if (call.n == field_event::reformatted)
-        enable_activity(call.view);
-    return answer;
-}
+ErrorCode vat_registers_field_proc(FieldCall& call) { return table_family_proc(vat_registers, call); }
 
 void register_vat_registers() { register_table_field_proc("TBRV"_cc, 0, vat_registers_field_proc); }

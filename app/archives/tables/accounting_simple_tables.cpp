@@ -22,12 +22,6 @@ void enable_contributions(FormView& view, int has_contributions) {
     set_editable(view, "QCPP"_cc, yes);
 }
 
-int shown_int16(const FormView& view, FourCharCode field) {
-    std::int16_t value = 0;
-    (void)view.get_field(field, ByteSpan(reinterpret_cast<std::uint8_t*>(&value), sizeof value));
-    return value;
-}
-
 void withholding_causal_defaults(FormView& view) {
     (void)FMSetFieldAndUpdate(view, "QCPE"_cc, Percent(100_dec));
     (void)FMSetFieldAndUpdate(view, "QCGI"_cc, static_cast<std::int16_t>(YesNo::No));
@@ -48,7 +42,11 @@ const TableFormRules asset_categories{.table = "TBCB"_cc, .key_length = 2};
 const TableFormRules withholding_rates{.table = "TBQA"_cc, .key_length = 4};
 const TableFormRules jobs{.table = "TBMM"_cc, .key_length = 8};
 const TableFormRules withholding_causals{
-    .table = "TBQC"_cc, .key_length = 4, .defaults = withholding_causal_defaults, .field = withholding_causal_field};
+    .table = "TBQC"_cc,
+    .key_length = 4,
+    .defaults = withholding_causal_defaults,
+    .refreshed = [](FormView& view) { enable_contributions(view, shown_int16(view, "QCGI"_cc)); },
+    .field = withholding_causal_field};
 const TableFormRules cost_centres{.table = "TBCR"_cc, .key_length = 16};
 
 } // namespace
@@ -58,12 +56,7 @@ ErrorCode asset_categories_field_proc(FieldCall& call) { return table_family_pro
 ErrorCode withholding_rates_field_proc(FieldCall& call) { return table_family_proc(withholding_rates, call); }
 ErrorCode jobs_field_proc(FieldCall& call) { return table_family_proc(jobs, call); }
 
-ErrorCode withholding_causals_field_proc(FieldCall& call) {
-    const ErrorCode answer = table_family_proc(withholding_causals, call);
-    if (call.n == field_event::reformatted)
-        enable_contributions(call.view, shown_int16(call.view, "QCGI"_cc));
-    return answer;
-}
+ErrorCode withholding_causals_field_proc(FieldCall& call) { return table_family_proc(withholding_causals, call); }
 
 ErrorCode cost_centres_field_proc(FieldCall& call) {
     // A duplicate starts as a direct centre too.

@@ -2,6 +2,8 @@
 
 #include "app/archives/archive_windows.h"
 #include "database/qrm.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/dialogs/form_item.h"
 #include "records/core/types.h"
 #include "records/tables/tbai.h"
 #include "resources/database/messages.h"
@@ -18,13 +20,6 @@ ErrorCode check_code_is_new(const TableFormRules& rules, const FieldCall& call) 
     return QRMKeyExists(rules.table, 1, call.record.first(length)) ? msg::table_code_exists : ok;
 }
 
-ErrorCode save_from_form(FourCharCode table) {
-    const TableWindowSlot slot = table_window_slot(table);
-    if (!slot.dialog)
-        return ER_NOT_FOUND;
-    return save_archive_form(slot.window, *slot.dialog, table);
-}
-
 void vat_rate_defaults(FormView& view) {
     (void)FMSetFieldAndUpdate(view, "AIRF"_cc, static_cast<std::int16_t>(VatListKind::NotListed));
     (void)FMSetFieldAndUpdate(view, "AIIC"_cc, static_cast<std::int16_t>(YesNo::No));
@@ -37,15 +32,36 @@ const TableFormRules carriers{.table = "TBVE"_cc, .key_length = 2};
 
 } // namespace
 
+int shown_int16(const FormView& view, FourCharCode field) {
+    std::int16_t value = 0;
+    (void)view.get_field(field, ByteSpan(reinterpret_cast<std::uint8_t*>(&value), sizeof value));
+    return value;
+}
+
+FormView* table_form_page(DialogObject& dialog) {
+    FormView* view = nullptr;
+    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_GET_FMDESC, {}, &view);
+    return view;
+}
+
+ErrorCode save_table_form(FourCharCode table) {
+    const TableWindowSlot slot = table_window_slot(table);
+    if (!slot.dialog)
+        return ER_NOT_FOUND;
+    return save_archive_form(slot.window, *slot.dialog, table);
+}
+
 ErrorCode table_family_proc(const TableFormRules& rules, FieldCall& call) {
     switch (call.n) {
         case field_event::reformatted:
             if (rules.defaults && get_record_state(rules.table) == new_record_state)
                 rules.defaults(call.view);
+            if (rules.refreshed)
+                rules.refreshed(call.view);
             return ok;
         case field_event::entered: return ok;
         case field_event::leaving:
-        case field_event::selection: return rules.final_check ? rules.final_check(call) : save_from_form(rules.table);
+        case field_event::selection: return rules.final_check ? rules.final_check(call) : save_table_form(rules.table);
         case 1:
             // The code field: only a new element's code can change, and it must not be taken.
             if (rules.key_length > 0)

@@ -10,12 +10,22 @@ struct TableFormRules {
     FourCharCode table;
     int key_length = 0;                      ///< of the code field, the form's first; 0 when the code is not checked
     std::function<void(FormView&)> defaults; ///< of a new element, not of a duplicate
+    std::function<void(FormView&)> refreshed = {};         ///< on every refresh, after the defaults
     std::function<ErrorCode(FieldCall&)> field = {};       ///< a committed field other than the code
     std::function<ErrorCode(FieldCall&)> final_check = {}; ///< in place of saving through the form
 };
 
-/// Defaults on a refreshed new element; the code's key refused with -2018 when it exists; the save on the final
-/// check; the table's own rules for the other fields.
+/// The 16-bit value that the form shows in a field; 0 when it has none.
+int shown_int16(const FormView& view, FourCharCode field);
+
+/// The form of a record window's first page, as its item gives it; null when the window has none.
+FormView* table_form_page(DialogObject& dialog);
+
+/// Saves the table's record window through its form; ER_NOT_FOUND while the window is closed.
+ErrorCode save_table_form(FourCharCode table);
+
+/// Defaults on a refreshed new element, then the table's own refresh; the code's key refused with -2018 when it exists;
+/// the save on the final check; the table's own rules for the other fields.
 ErrorCode table_family_proc(const TableFormRules& rules, FieldCall& call);
 TableFieldProc make_table_field_proc(TableFormRules rules);
 

@@ -5,6 +5,7 @@
 #include "app/archives/archive_windows.h"
 #include "app/archives/column_chooser.h"
 #include "app/archives/record_window.h"
+#include "app/archives/tables/table_forms.h"
 #include "app/archives/tables/tables.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
@@ -550,10 +551,7 @@ ErrorCode users_field_proc(FieldCall& call) {
     switch (call.n) {
         case field_event::reformatted: refresh_user_form(call); return ok;
         case field_event::leaving:
-        case field_event::selection: {
-            const TableWindowSlot slot = table_window_slot("TBPU"_cc);
-            return slot.dialog ? save_archive_form(slot.window, *slot.dialog, "TBPU"_cc) : ER_NOT_FOUND;
-        }
+        case field_event::selection: return save_table_form("TBPU"_cc);
         default: break;
     }
     if (call.code == "AZIE"_cc) {

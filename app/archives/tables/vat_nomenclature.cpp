@@ -2,6 +2,7 @@
 // detail), each element typed under the elements above it, which must exist.
 
 #include "app/archives/archive_windows.h"
+#include "app/archives/tables/table_forms.h"
 #include "app/archives/tables/tables.h"
 #include "app/archives/tables/vat_tables.h"
 #include "database/qrm.h"
@@ -104,16 +105,10 @@ ErrorCode nomenclature_field(FieldCall& call, int level) {
     return ok;
 }
 
-FormView* element_page(DialogObject& dialog) {
-    FormView* view = nullptr;
-    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_GET_FMDESC, {}, &view);
-    return view;
-}
-
 /// A stored element shows the parts of its code and the descriptions of the elements above it.
 ErrorCode load_element(ArchiveDesc& archive, int /*selector*/) {
     const TableWindowSlot slot = table_window_slot("TBNC"_cc);
-    FormView* view = slot.dialog ? element_page(*slot.dialog) : nullptr;
+    FormView* view = slot.dialog ? table_form_page(*slot.dialog) : nullptr;
     if (!view || archive.record.size() < sizeof(TBNCRecord))
         return ok;
     const auto& element = *reinterpret_cast<const TBNCRecord*>(archive.record.data());

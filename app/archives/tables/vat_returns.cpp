@@ -88,12 +88,7 @@ void yearly_return_defaults(YearlyVatReturnForm& model) {
 
 bool is_new_record() { return get_record_state("TBDP"_cc) != 0; }
 
-ErrorCode save_return() {
-    const TableWindowSlot slot = table_window_slot("TBDP"_cc);
-    if (!slot.dialog)
-        return ER_NOT_FOUND;
-    return save_archive_form(slot.window, *slot.dialog, "TBDP"_cc);
-}
+ErrorCode save_return() { return save_table_form("TBDP"_cc); }
 
 ErrorCode periodic_return(FieldCall& call) {
     PeriodicVatReturnForm* model = form_of<PeriodicVatReturnForm>(call);
@@ -194,12 +189,6 @@ ErrorCode vat_model2_field_proc(FieldCall& call) {
     return vat_model_field_proc<YearlyVatReturnForm>(call, yearly_return_defaults, yearly_return);
 }
 
-FormView* return_page(DialogObject& dialog) {
-    FormView* view = nullptr;
-    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_GET_FMDESC, {}, &view);
-    return view;
-}
-
 template <class Form>
 bool renumber_copy(FormView& view, void (*defaults)(Form&)) {
     if (view.record().size() != sizeof(Form))
@@ -214,7 +203,7 @@ bool renumber_copy(FormView& view, void (*defaults)(Form&)) {
 /// A copy of a return is a new return: it takes the next number, and the company's data as a new one does.
 ErrorCode load_return(ArchiveDesc& /*archive*/, int selector) {
     const TableWindowSlot slot = table_window_slot("TBDP"_cc);
-    FormView* view = slot.dialog ? return_page(*slot.dialog) : nullptr;
+    FormView* view = slot.dialog ? table_form_page(*slot.dialog) : nullptr;
     if (selector != 16 || !view)
         return ok;
     if (!renumber_copy<PeriodicVatReturnForm>(*view, periodic_return_defaults))

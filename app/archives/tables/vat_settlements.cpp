@@ -4,6 +4,7 @@
 #include "app/archives/amounts.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_window.h"
+#include "app/archives/tables/table_forms.h"
 #include "app/archives/tables/tables.h"
 #include "app/archives/tables/vat_tables.h"
 #include "app/shell/session_area.h"
@@ -15,8 +16,7 @@
 namespace {
 
 FormView* settlement_page(DialogObject& dialog) {
-    FormView* view = nullptr;
-    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_GET_FMDESC, {}, &view);
+    FormView* view = table_form_page(dialog);
     return view && view->record().size() == sizeof(VatSettlementForm) ? view : nullptr;
 }
 
@@ -27,15 +27,24 @@ void show_residual_credit(FormView& view) {
     (void)FMUpdateField(view, "IRES"_cc);
 }
 
-ErrorCode save_settlement() {
-    const TableWindowSlot slot = table_window_slot("TBLQ"_cc);
-    if (!slot.dialog)
-        return ER_NOT_FOUND;
-    return save_archive_form(slot.window, *slot.dialog, "TBLQ"_cc);
-}
+ErrorCode save_settlement() { return save_table_form("TBLQ"_cc); }
 
 /// A copy is a new settlement, numbered after the last and not yet printed; one printed definitively is shown as such,
 /// and cannot be changed.
+/// The settlement is not printed unless asked, and its fields follow the lock again.
+void unlock_settlement(const TableWindowSlot& slot, ArchiveDesc& archive) {
+    WMItemOp(*slot.dialog, "STAM"_cc, WSet, {}, 0);
+    set_record_fields_access(slot.window, *slot.dialog, archive, 0);
+}
+
+/// A settlement shown again starts unlocked.
+ErrorCode settlement_events(ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
+    if (event == ArchiveEvent::Reset)
+        if (const TableWindowSlot slot = table_window_slot(archive.code); slot.dialog)
+            unlock_settlement(slot, archive);
+    return ok;
+}
+
 ErrorCode load_settlement(ArchiveDesc& archive, int selector) {
     if (archive.record.size() < sizeof(TBLQRecord))
         return ok;
@@ -52,10 +61,8 @@ ErrorCode load_settlement(ArchiveDesc& archive, int selector) {
             for (const FourCharCode field : {"NUMI"_cc, "LQFL"_cc, "LQDS"_cc})
                 (void)FMUpdateField(*view, field);
         }
-        if (slot.dialog) {
-            WMItemOp(*slot.dialog, "STAM"_cc, WSet, {}, 0);
-            set_record_fields_access(slot.window, *slot.dialog, archive, 0);
-        }
+        if (slot.dialog)
+            unlock_settlement(slot, archive);
         return ok;
     }
     if (!slot.dialog || !has(record.flags.get(), SettlementFlags::PrintedDefinitively))
@@ -98,6 +105,7 @@ ErrorCode vat_settlements_field_proc(FieldCall& call) {
 void register_vat_settlements() {
     register_table_field_proc("TBLQ"_cc, 0, vat_settlements_field_proc);
     register_table_record_moves("TBLQ"_cc, {.load = load_settlement});
+    register_table_events("TBLQ"_cc, settlement_events);
     declare_archive(table_declaration("TBLQ"_cc, {"NUMI"_cc, "LQDE"_cc, "LQAN"_cc, "LQDD"_cc, "LQAD"_cc, "IM16"_cc},
                                       layouts::rvlq));
 }
