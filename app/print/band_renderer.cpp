@@ -138,20 +138,6 @@ ErrorCode draw_picture(PrintContext& job, PrintBand& band, const PrintItem& item
     return ok;
 }
 
-bool shows_number(const PrintBand& band, const PrintItem& item) {
-    if (!item.is_field())
-        return item.shows_value();
-    if (has(item.extras, FieldExtra::TextList))
-        return false;
-    if (has(item.extras, FieldExtra::AmountPair))
-        return true;
-    FormField entry;
-    const std::span<const FieldKey> steps = item.path.steps();
-    if (steps.empty() || FVFindFieldPathEx(band.fields, steps.front(), entry, steps.subspan(1)).failed())
-        return false;
-    return is_numeric(entry.type);
-}
-
 ErrorCode draw_item(PrintContext& job, PrintBand& band, const PrintItem& item, const Rect& rect) {
     const bool dotted = has(item.head.style.pen.get(), PenFlag::Dotted);
     switch (item.kind()) {
@@ -257,6 +243,20 @@ ErrorCode render_on_grid(PrintContext& job, PrintBand& band, bool quiet) {
 }
 
 } // namespace
+
+bool shows_number(const PrintBand& band, const PrintItem& item) {
+    if (!item.is_field())
+        return item.shows_value();
+    if (has(item.extras, FieldExtra::TextList))
+        return false;
+    if (has(item.extras, FieldExtra::AmountPair))
+        return true;
+    FormField entry;
+    const std::span<const FieldKey> steps = item.path.steps();
+    if (steps.empty() || FVFindFieldPathEx(band.fields, steps.front(), entry, steps.subspan(1)).failed())
+        return false;
+    return is_numeric(entry.type);
+}
 
 ErrorCode PMRenderBand(PrintContext& job, PrintBand& band, Placement placement) {
     PrintBand* const previous_band = std::exchange(job.current_band, &band);

@@ -17,6 +17,10 @@ inline std::string_view without_blanks(std::string_view text) {
     return text.substr(TXLeadingSpaces(text));
 }
 
+/// Whether the item prints a number, which is shrunk to fit its place rather than clipped: a list's entry is text, a
+/// pair's half a number.
+bool shows_number(const PrintBand& band, const PrintItem& item);
+
 /// Prints the band's character image at the band's lines, and ends at the line below it, in column 1.
 ErrorCode print_character_image(PrintContext& job, CharacterGrid& grid, const PrintBand& band);
 

@@ -1,21 +1,14 @@
 // Writing a spool: the job and its layout, then page after page of bands whose values are kept as the text they
 // printed. With a file only the page being written is held in memory.
+#include "app/print/band_renderer.h"
 #include "app/print/spool_state.h"
+#include "framework/runtime/resources/report_layout_builder.h"
 
 #include <limits>
 
 using namespace spool_bytes;
 
 namespace {
-
-/// A stored item: head and data, its length even.
-void append_item(ByteVector& buffer, ItemHead head, ByteView data) {
-    const std::size_t length = (sizeof(ItemHead) + data.size() + 1) & ~std::size_t{1};
-    head.length = static_cast<std::int16_t>(length);
-    append(buffer, head);
-    append(buffer, data);
-    buffer.resize(buffer.size() + length - sizeof(ItemHead) - data.size(), 0);
-}
 
 /// A value printed as text, kept as a fixed text of the same place, format and style.
 void append_fixed_text(ByteVector& buffer, const PrintItem& item, std::string_view text) {
@@ -24,7 +17,7 @@ void append_fixed_text(ByteVector& buffer, const PrintItem& item, std::string_vi
     ItemHead head = item.head;
     head.kind = static_cast<std::int32_t>(ItemKind::FixedText);
     head.format = (head.format.get() & ~0xFFu) | static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), 0xFF));
-    append_item(buffer, head, bytes_of(text));
+    append_stored_item(buffer, head, bytes_of(text));
 }
 
 void append_spacing_marker(ByteVector& buffer, std::int32_t spacing) {
@@ -33,7 +26,7 @@ void append_spacing_marker(ByteVector& buffer, std::int32_t spacing) {
     ByteVector data;
     append(data, Int32{spacing_marker});
     append(data, Int32{spacing});
-    append_item(buffer, head, data);
+    append_stored_item(buffer, head, data);
 }
 
 /// Open, and not for reading: a spool being read back takes none of the writer's steps.
@@ -89,33 +82,12 @@ void keep_picture(Spool& spool, PrintContext& job, std::uint32_t id) {
         kept.emplace(id, *picture);
 }
 
-std::string_view trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-/// Numbers are shrunk to fit their place when they are drawn: so is the text that stands for them.
-bool prints_number(const PrintBand& band, const PrintItem& item) {
-    if (!item.is_field())
-        return true;
-    if (has(item.extras, FieldExtra::TextList))
-        return false;
-    if (has(item.extras, FieldExtra::AmountPair))
-        return true;
-    const std::span<const FieldKey> steps = item.path.steps();
-    FormField entry;
-    return !steps.empty() && FVFindFieldPathEx(band.fields, steps.front(), entry, steps.subspan(1)).succeeded() &&
-           is_numeric(entry.type);
-}
-
 /// A field, page number, date or time as the fixed text it printed.
 void append_value(ByteVector& out, PrintContext& job, const PrintBand& band, const PrintItem& item) {
     PrintItem printed = item;
-    if (prints_number(band, item))
+    if (shows_number(band, item))
         printed.head.flags = item.head.flags.get() | ItemFlag::ShrinkToFit;
-    append_fixed_text(out, printed, trimmed(PMFormatItem(job, band, item)));
+    append_fixed_text(out, printed, without_blanks(PMFormatItem(job, band, item)));
 }
 
 /// The items of a band as a replay draws them: values as text, and no expressions, which the print has run before the
@@ -140,7 +112,7 @@ void store_items(Spool::State& state, Spool& spool, PrintContext& job, PrintBand
                 break;
             case ItemKind::Picture:
                 keep_picture(spool, job, item.picture);
-                append_item(out, item.head, item.data);
+                append_stored_item(out, item.head, item.data);
                 ++count;
                 break;
             case ItemKind::FixedText:
@@ -148,15 +120,15 @@ void store_items(Spool::State& state, Spool& spool, PrintContext& job, PrintBand
                 ++count;
                 break;
             case ItemKind::VariableMarker:
-                if (item.data.size() >= 8 && text_of(ByteView(item.data).first(4)) == "__CS")
+                if (item.is_spacing_marker())
                     state.spacing = item.marker_value;
-                append_item(out, item.head, item.data);
+                append_stored_item(out, item.head, item.data);
                 ++count;
                 break;
             case ItemKind::Line:
             case ItemKind::Box:
             case ItemKind::ZLine:
-                append_item(out, item.head, item.data);
+                append_stored_item(out, item.head, item.data);
                 ++count;
                 break;
             default:
