@@ -18,6 +18,7 @@
 #include "records/tables/tbrg.h"
 #include "records/tables/tbxe.h"
 #include "resources/tables/accounting.h"
+#include "tests/app/archives/table_records.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
@@ -169,7 +170,7 @@ TEST_F(AccountingTables, ATermWhoseFirstInstalmentFallsAtZeroDaysKeepsEveryRowIn
     }
 
     // Shown again: the same rows, and the fields that the kinds leave open.
-    driver.call([&] { run_record_command(*find_archive_desc("TBPG"_cc), RecordCommand::ShowRecord, id); });
+    show_table_record(driver, "TBPG"_cc, id);
     window.press("Modifica");
     const PaymentTermForm form = shown_term(page);
     EXPECT_EQ(form.cpti.get(), static_cast<std::int16_t>(DueDayKind::Listed));
@@ -339,7 +340,7 @@ TEST_F(AccountingTables, TheCompanyKeepsItsActivitiesAndTakesItsBanksDataFromThe
     EXPECT_EQ(company.activity_descriptions[1].trimmed(), "Ristorazione");
     EXPECT_EQ(company.activity_pro_rata[1], Percent(40_dec));
 
-    driver.call([&] { run_record_command(*find_archive_desc("TBUT"_cc), RecordCommand::ShowRecord, id); });
+    show_table_record(driver, "TBUT"_cc, id);
     EXPECT_EQ(page.text("UTC2"), "561010");
     EXPECT_EQ(page.text("UTA2"), "Ristorazione");
 }
@@ -396,7 +397,7 @@ TEST_F(AccountingTables, ACausalKeepsItsProposalsInTheirRowsAndRefusesAccountsTh
     EXPECT_EQ(causal.proposals[9].debit.trimmed(), "C1");
     EXPECT_EQ(causal.proposals[9].credit.trimmed(), "18.01.001");
 
-    driver.call([&] { run_record_command(*find_archive_desc("TBCC"_cc), RecordCommand::ShowRecord, id); });
+    show_table_record(driver, "TBCC"_cc, id);
     EXPECT_EQ(page.text("CAD1"), "18.01.001");
     EXPECT_EQ(page.text("CAA1"), "70.01.001");
     EXPECT_EQ(page.text("CAD0"), "C1");
@@ -575,7 +576,7 @@ TEST_F(PartyGroups, ASubgroupNamesAGroupThatExistsByItsFirstTwoCharacters) {
     EXPECT_EQ(subgroup.level, PartyGroupLevel::SubGroup);
     EXPECT_EQ(subgroup.description.trimmed(), "Lombardia");
 
-    driver.call([&] { run_record_command(*find_archive_desc("TBRG"_cc), RecordCommand::ShowRecord, id); });
+    show_table_record(driver, "TBRG"_cc, id);
     FormDriver shown(driver, window);
     EXPECT_EQ(shown.text("Gruppo"), "Clienti del Nord");
     EXPECT_EQ(shown.text("Codice"), "ABCD");

@@ -13,6 +13,7 @@
 #include "records/tables/tbve.h"
 #include "resources/archives/lookups.h"
 #include "tests/app/archives/resources/resources.h"
+#include "tests/app/archives/table_records.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
@@ -130,7 +131,7 @@ TEST_F(ProgramTables, ACarriersNoteIsWrittenWithItsRecordAndShownWhenTheRecordIs
     const RecordId id = static_cast<RecordId>(db::find(carrier, CarrierKey::by_code, "01").value());
     ASSERT_GT(id, 0);
 
-    driver.call([&] { run_record_command(*find_archive_desc("TBVE"_cc), RecordCommand::ShowRecord, id); });
+    show_table_record(driver, "TBVE"_cc, id);
     window.press("Modifica");
     window.press("NOTE");
     DialogDriver notes(driver);
@@ -152,7 +153,7 @@ TEST_F(ProgramTables, ACarriersNoteIsWrittenWithItsRecordAndShownWhenTheRecordIs
         (void)close_database();
         open_database();
     });
-    driver.call([&] { run_record_command(*find_archive_desc("TBVE"_cc), RecordCommand::ShowRecord, id); });
+    show_table_record(driver, "TBVE"_cc, id);
     EXPECT_EQ(page.text("Descrizione"), "Corriere Citt\xC3\xA0");
     window.press("NOTE");
     DialogDriver again(driver);

@@ -701,17 +701,7 @@ TEST_F(RecordWindow, ModifyingFromALaterRowsPageStartsOnTheFirstAndEveryRowKeeps
 TEST_F(RecordWindow, RowsInPagesOfAHundredAreChangedOnTheirPageAndSavedWithTheOthers) {
     ArchiveDesc& classes = declare("DBCS"_cc, discount_classes_handler(member));
     RecordId id = 0;
-    driver.call([&] {
-        db::Request<DBCSRecord> request;
-        request.record.group = "GR";
-        for (int i = 1; i <= 250; ++i) {
-            DBRLRow row;
-            row.discount = "R" + std::to_string(i);
-            request.rows.push_back(row);
-        }
-        ASSERT_OK(request.insert());
-        id = request.record.head.number.get();
-    });
+    driver.call([&] { id = add_discount_class(250); });
     DialogDriver window = open(classes, standard_rows_record_layout, RecordCommand::ShowRecord, id);
     EXPECT_EQ(window.text("PAGS"), "Pagina 1/3");
     FormDriver rows(driver, window, "FM02");

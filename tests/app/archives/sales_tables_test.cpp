@@ -21,6 +21,7 @@
 #include "records/tables/tbtc.h"
 #include "records/tables/tbtd.h"
 #include "resources/tables/sales_tables.h"
+#include "tests/app/archives/table_records.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
@@ -150,7 +151,7 @@ TEST_F(SalesTables, ASubCategoryNeedsItsCategoryAndStartsAsItIs) {
     EXPECT_EQ(category.level, CategoryLevel::Category);
 
     // Shown again, the sub-category has its own form, with its category beside the code.
-    driver.call([&] { run_record_command(*find_archive_desc("TBCT"_cc), RecordCommand::ShowRecord, sub_id); });
+    show_table_record(driver, "TBCT"_cc, sub_id);
     EXPECT_EQ(page.text("Codice Alternativo"), "PASTA");
     EXPECT_EQ(page.text("Gruppo"), "Alimentari");
 }
@@ -197,7 +198,7 @@ TEST_F(SalesTables, ADocumentTypeProposesASalesCausalAndKeepsItsPrintLayout) {
     EXPECT_EQ(type.stock_causal, "VE");
     EXPECT_EQ(type.copies.get(), 2);
     EXPECT_EQ(type.print_layout.get(), "FTXA"_cc);
-    driver.call([&] { run_record_command(*find_archive_desc("TBTD"_cc), RecordCommand::ShowRecord, id); });
+    show_table_record(driver, "TBTD"_cc, id);
     EXPECT_EQ(page.text("Layout di stampa"), "FTXA");
 }
 
@@ -280,7 +281,7 @@ TEST_F(SalesTables, ACommissionCategoryKeepsItsTenStepsAndPrintsEachUnderIt) {
     EXPECT_TRUE(category.steps[1].discount.is_blank());
     EXPECT_EQ(category.steps[9].discount, "40");
     EXPECT_EQ(DNToText(category.steps[9].commission), "1,00");
-    driver.call([&] { run_record_command(*find_archive_desc("TBCP"_cc), RecordCommand::ShowRecord, id); });
+    show_table_record(driver, "TBCP"_cc, id);
     EXPECT_EQ(page.text("PVS0"), "40");
     EXPECT_EQ(page.text("PVP1"), "3,00");
 
@@ -362,7 +363,7 @@ TEST_F(SalesTables, ADistributorClassShowsItsCategory) {
     const RecordId id = db::find(saved, DistributorClassKey::by_code, Text<12>("VZ0001")).value();
     ASSERT_GT(id, 0);
     EXPECT_EQ(saved.category, "A1");
-    driver.call([&] { run_record_command(*find_archive_desc("TBOL"_cc), RecordCommand::ShowRecord, id); });
+    show_table_record(driver, "TBOL"_cc, id);
     EXPECT_EQ(page.text("CTDE"), "Alimentari");
 }
 

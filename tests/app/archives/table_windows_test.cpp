@@ -9,6 +9,7 @@
 #include "framework/ui/members/members.h"
 #include "records/tables/tbai.h"
 #include "records/tables/tbve.h"
+#include "tests/app/archives/table_records.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
@@ -75,7 +76,7 @@ TEST_F(TableWindows, ANewVatRateTakesItsDefaultsAndAStoredOneKeepsItsCode) {
     EXPECT_EQ(rate.needs_reverse_charge, YesNo::No);
 
     // Once stored, a rate is changed in everything but its code.
-    driver.call([&] { run_record_command(*find_archive_desc("TBAI"_cc), RecordCommand::ShowRecord, id); });
+    show_table_record(driver, "TBAI"_cc, id);
     window.press("Modifica");
     EXPECT_TRUE(page.is_protected("Codice"));
     EXPECT_FALSE(page.is_protected("Descrizione"));

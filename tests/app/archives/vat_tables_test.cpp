@@ -17,6 +17,7 @@
 #include "records/tables/tbpi.h"
 #include "records/tables/tbrv.h"
 #include "resources/tables/vat.h"
+#include "tests/app/archives/table_records.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
@@ -91,7 +92,7 @@ TEST_F(VatTables, AYearlyReturnIsChosenBeforeItIsTypedAndKeepsItsKind) {
     EXPECT_EQ(stored.activity_code.trimmed(), "471100");
     EXPECT_EQ(stored.period_credit, 500_dec);
 
-    driver.call([&] { run_record_command(*find_archive_desc("TBDP"_cc), RecordCommand::ShowRecord, id); });
+    show_table_record(driver, "TBDP"_cc, id);
     EXPECT_EQ(page.text("DP67"), "471100") << "a stored return shows the form of its kind";
     EXPECT_FALSE(window.is_enabled("TIPO"));
 
@@ -131,7 +132,7 @@ TEST_F(VatTables, ASettlementShowsItsResidualCreditAndADefinitiveOneIsCopiedAsAN
         settlement.flags = SettlementFlags::PrintedDefinitively;
         settlement.printed_on = DayNumber(46000);
     }));
-    driver.call([&] { run_record_command(*find_archive_desc("TBLQ"_cc), RecordCommand::ShowRecord, id); });
+    show_table_record(driver, "TBLQ"_cc, id);
     EXPECT_TRUE(window.is_checked("Definitiva"));
     window.press("Modifica");
     page.click("Periodo");
@@ -210,7 +211,7 @@ TEST_F(VatTables, ANomenclatureElementIsTypedUnderItsParentsAndAStoredOneCanBeCh
     // A stored element shows its parents, and is saved with a change of its own.
     page.enter("Capitolo", "");
     page.enter("NCDE", "");
-    driver.call([&] { run_record_command(*find_archive_desc("TBNC"_cc), RecordCommand::ShowRecord, heading_id); });
+    show_table_record(driver, "TBNC"_cc, heading_id);
     if (driver.alert())
         driver.answer("Continua");
     EXPECT_EQ(page.text("Capitolo"), "01");

@@ -1,5 +1,5 @@
-// Prints of zones for the preview's program tests, kept apart from them: the print engine's names and the dialogs'
-// cannot meet in one file.
+// Prints of zones for the preview's program tests and its scenarios, kept apart from them: the print engine's names
+// and the dialogs' cannot meet in one file.
 #pragma once
 
 #include "framework/platform/window_id.h"

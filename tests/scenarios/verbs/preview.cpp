@@ -1,8 +1,8 @@
 // `save zone print FILE ROWS` writes a spool file as a print to disk would; `click page X Y` clicks that point of the
 // page shown in the active preview window, in points from the page's corner.
+#include "tests/app/print/zone_prints.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/scenario.h"
-#include "tests/scenarios/verbs/spool_prints.h"
 
 namespace {
 
