@@ -224,7 +224,8 @@ void create_list(DialogObject& dialog, ListWindowState& state) {
     state.cascade_slot = std::exchange(shared().pending_slot, -1);
     state.window_number = std::exchange(shared().pending_number, 0);
     archive.cascade_slot = state.cascade_slot;
-    archive.stamp_seen = catalogue_entry(archive.code) ? catalogue_entry(archive.code)->stamp.get() : 0;
+    const CatalogEntry* entry = catalogue_entry(archive.code);
+    archive.stamp_seen = entry ? entry->stamp.get() : 0;
     WMSetListRowProc(dialog, "INDX"_cc, [held = state.held](ListCall& call) {
         const std::shared_ptr<ArchiveDesc> described = held.lock();
         return described ? archive_list_paint_proc(*described, call) : ListAnswer::Done;
