@@ -224,7 +224,8 @@ void create_list(DialogObject& dialog, ListWindowState& state) {
     state.cascade_slot = std::exchange(shared().pending_slot, -1);
     state.window_number = std::exchange(shared().pending_number, 0);
     archive.cascade_slot = state.cascade_slot;
-    archive.stamp_seen = catalogue_entry(archive.code) ? catalogue_entry(archive.code)->stamp.get() : 0;
+    const CatalogEntry* entry = catalogue_entry(archive.code);
+    archive.stamp_seen = entry ? entry->stamp.get() : 0;
     WMSetListRowProc(dialog, "INDX"_cc, [held = state.held](ListCall& call) {
         const std::shared_ptr<ArchiveDesc> described = held.lock();
         return described ? archive_list_paint_proc(*described, call) : ListAnswer::Done;
@@ -349,13 +350,12 @@ void on_button(ListWindowState& state, int button) {
     }
 }
 
-void open_copy(DialogObject& dialog, ArchiveDesc& archive) {
+void open_copy(ArchiveDesc& archive) {
     const Rect desk = WMGetDeskRect(DeskFlags::ClientOnly);
     // Room for the rows, the list's frame and bar, and the window's margins.
     constexpr int around_the_rows = 64;
     const int width = std::min(desk.width() - 8, get_list_columns_width(archive.columns) + around_the_rows);
     open_list_copy_window(archive, Rect::at({desk.left + 4, desk.top + 45}, {width, desk.height() - 55}));
-    (void)dialog;
 }
 
 ErrorCode list_window_proc(const DialogEvent& event, bool table) {
@@ -443,7 +443,7 @@ ErrorCode list_window_proc(const DialogEvent& event, bool table) {
     } else if (event.changed("_IDX"_cc)) {
         on_button(state, event.b.integer());
     } else if (event.changed("COPY"_cc)) {
-        open_copy(dialog, archive);
+        open_copy(archive);
     } else if (event.changed("FIEL"_cc)) {
         open_column_chooser(archive);
     } else if (event.changed("ITMP"_cc)) {

@@ -345,6 +345,8 @@ void filter_table_lookup(DialogObject& dialog, LookupState& state, std::string_v
         if (error == std::errc{} && end == text.data() + text.size() &&
             QRMKey2RecSpec(copy.code, copy.key_number, key, spec))
             found.push_back(spec);
+        else
+            SHBeep();
     } else {
         const ErrorCode searched =
             QRMFindPartialKeys(copy.code, copy.key_number, bytes_of(text), PartialMatch::Prefix, found);
@@ -357,8 +359,6 @@ void filter_table_lookup(DialogObject& dialog, LookupState& state, std::string_v
             SHBeep();
         }
     }
-    if (is_numbered_table(copy.code) && found.empty())
-        SHBeep();
     set_lookup_filter(copy, std::move(found));
     show_rows(dialog, shown_rows(copy));
     Item(dialog, "SORT"_cc).disable();

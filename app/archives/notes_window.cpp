@@ -9,6 +9,7 @@
 #include "database/qrm.h"
 #include "framework/platform/input.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/text_tools.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/members/members.h"
 #include "framework/ui/members/procedure_table.h"
@@ -80,9 +81,7 @@ void set_up(const DialogEvent& event, NotesWindow& window) {
     const std::shared_ptr<ArchiveDesc> archive = window.archive.lock();
     if (!archive)
         return;
-    window.original = std::string(text_of(archive->notes));
-    if (const std::size_t end = window.original.find('\0'); end != std::string::npos)
-        window.original.resize(end);
+    window.original = std::string(before_terminator(text_of(archive->notes)));
     data.data = window.original;
     window.original = std::string(data.data.view()); // as much as the window holds
     data.name = program_text(archive->code).substr(0, archive_name_length);

@@ -68,9 +68,8 @@ const std::array<PopupListSource, 8> popup_list_sources{{
 std::string stored_text(ByteView record, std::size_t offset, std::size_t length) {
     if (offset >= record.size())
         return {};
-    std::string_view text(reinterpret_cast<const char*>(record.data()) + offset,
-                          std::min(length, record.size() - offset));
-    text = text.substr(0, std::min(text.find('\0'), text.size()));
+    const std::string_view text =
+        before_terminator(text_of(record.subspan(offset, std::min(length, record.size() - offset))));
     return std::string(text.substr(0, static_cast<std::size_t>(TXTrimmedLength(text))));
 }
 

@@ -254,8 +254,11 @@ int FormView::slot_of(int index) const {
 }
 
 bool FormView::is_protected(int index) const {
-    const FormSlotDef& slot = slot_def(index);
-    return has(slot_flags(index), SlotFlags::Protected) || slot.hidden || has(slot_flags(index), SlotFlags::Hidden);
+    return has(slot_flags(index), SlotFlags::Protected) || is_hidden(index);
+}
+
+bool FormView::is_hidden(int index) const {
+    return slot_def(index).hidden || has(slot_flags(index), SlotFlags::Hidden);
 }
 
 // What the slots show.
@@ -334,7 +337,7 @@ void FormView::draw_slot(int slot) {
     const int index = index_of_slot(slot);
     const FormSlotDef& def = slot_def(index);
     const Rect rect = places_[slot].field;
-    if (def.hidden || has(slot_flags(index), SlotFlags::Hidden) || rect.is_empty())
+    if (is_hidden(index) || rect.is_empty())
         return;
     if (open_ && edit_.open && index == current_) {
         EFRedraw(edit_);
@@ -386,7 +389,7 @@ void FormView::draw() {
     for (int slot = 0; slot < visible_slots_; ++slot) {
         const int index = index_of_slot(slot);
         const FormSlotDef& def = slot_def(index);
-        if (!def_.is_list() && !def.label.empty() && !def.hidden && !has(slot_flags(index), SlotFlags::Hidden)) {
+        if (!def_.is_list() && !def.label.empty() && !is_hidden(index)) {
             // The application may show another label in its place.
             std::string text(def.label);
             if (application)
@@ -411,7 +414,7 @@ std::vector<SlotReading> FormView::read() const {
     for (int slot = 0; slot < visible_slots_; ++slot) {
         const int index = first_visible_ + slot;
         const FormSlotDef& def = slot_def(index);
-        if (def.hidden || has(slot_flags(index), SlotFlags::Hidden))
+        if (is_hidden(index))
             continue;
         std::string text = open_ && edit_.open && index == current_ ? EFGetText(edit_) : display_[slot];
         while (!text.empty() && text.back() == ' ')

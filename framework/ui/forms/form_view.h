@@ -155,6 +155,8 @@ public:
     ErrorCode set_field_options(Arg field, SlotFlags bits, bool set);
     SlotFlags slot_flags(int index) const { return flags_[index % per_row_]; }
     bool is_protected(int index) const;
+    /// Hidden by its definition, or by the program through SlotFlags::Hidden.
+    bool is_hidden(int index) const;
 
     /// The colours that slots name by their entry in the table. Entry 15 is whatever the port has as it draws, and
     /// cannot be changed.

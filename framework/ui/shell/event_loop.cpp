@@ -135,11 +135,15 @@ void run_command(int number) {
     shell_link::send_selector(MainSelector::MenuCommand);
 }
 
+bool is_key_of(const Accelerator& accelerator, char character) {
+    return TXToUpper(accelerator.key) == TXToUpper(character);
+}
+
 bool is_shortcut(char character, ModifierKeys keys) {
     if (!has(keys, ModifierKeys::Control) || has(keys, ModifierKeys::Shift | ModifierKeys::Alt))
         return false;
     return std::ranges::any_of(shell_globals().active_accelerators, [character](const Accelerator& accelerator) {
-        return TXToUpper(accelerator.key) == TXToUpper(character);
+        return is_key_of(accelerator, character);
     });
 }
 
@@ -149,7 +153,7 @@ void run_shortcut(char character) {
     shell_link::send_selector(MainSelector::MenuSetUp);
     const ShellGlobals& shell = shell_globals();
     for (const Accelerator& accelerator : shell.active_accelerators) {
-        if (TXToUpper(accelerator.key) == TXToUpper(character) && shell.menu_bar &&
+        if (is_key_of(accelerator, character) && shell.menu_bar &&
             is_command_available(*shell.menu_bar, accelerator.command_number)) {
             run_command(accelerator.command_number);
             break;
