@@ -10,6 +10,7 @@
 #include "app/print/preview_window.h"
 #include "app/print/print_registration.h"
 #include "app/print/selection_conditions.h"
+#include "app/shell/config_forms.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/error_box.h"
 #include "app/shell/messages.h"
@@ -40,5 +41,6 @@ ProcedureTable program_procedures() {
     add_lookup_procedures(procedures);
     add_notes_window_procedures(procedures);
     add_sub_dialog_procedures(procedures);
+    add_config_forms_procedure(procedures);
     return procedures;
 }

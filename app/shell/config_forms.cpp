@@ -1,0 +1,164 @@
+#include "app/shell/config_forms.h"
+
+#include "app/archives/amounts.h"
+#include "app/archives/program_helpers.h"
+#include "app/archives/utilities.h"
+#include "app/shell/coded_fields.h"
+#include "framework/ui/dialogs/item.h"
+#include "framework/ui/members/procedure_table.h"
+
+#include <array>
+#include <map>
+
+namespace {
+
+constexpr int config_forms_slot = 83;
+constexpr int first_currency_picture = 1104, second_currency_picture = 1103;
+
+namespace button {
+constexpr int cancel = 1;
+constexpr int confirm = 2;
+} // namespace button
+
+std::map<FourCharCode, ConfigFormBranch>& branches() {
+    static std::map<FourCharCode, ConfigFormBranch> registered;
+    return registered;
+}
+
+FourCharCode& active_window() {
+    static FourCharCode active = FourCharCode::None;
+    return active;
+}
+
+/// A window whose code has no branch gets an empty one, which leaves it all to the common part.
+const ConfigFormBranch& branch_of(const DialogObject& dialog) {
+    static const ConfigFormBranch none{};
+    const auto found = branches().find(dialog.code());
+    return found == branches().end() ? none : found->second;
+}
+
+void close_without_saving(DialogObject& dialog, const ConfigFormBranch& branch) {
+    if (branch.cancel)
+        branch.cancel(dialog);
+    dialog.request_close();
+}
+
+void key_event(const DialogEvent& event, const ConfigFormBranch& branch) {
+    const auto key = event.b.mask();
+    if (is_cancel_key(key))
+        close_without_saving(event.dialog, branch);
+    else if (is_ctrl_key(key, key_word::up) && branch.unlock)
+        branch.unlock(event.dialog);
+}
+
+void show_currency_caption(DialogObject& dialog) {
+    Item(dialog, "VALU"_cc).set_picture(shows_second_currency() ? second_currency_picture : first_currency_picture);
+}
+
+void activate_event(const DialogEvent& event) {
+    const bool activated = event.b.integer() != 0;
+    active_window() = activated ? event.dialog.code() : FourCharCode::None;
+    restore_cursor_on_activate(activated ? 1 : 0);
+    // Another window may have switched the currency of amount pairs meanwhile.
+    if (activated)
+        show_currency_caption(event.dialog);
+}
+
+/// The buttons: "Annulla" always, the second only while there is something to store, unless the branch wants both.
+void idle_event(const DialogEvent& event, const ConfigFormBranch& branch) {
+    const bool changed = WMGetModified(event.dialog) != Modified::None;
+    const std::uint32_t mask = branch.keeps_buttons_enabled || changed ? 3 : 1;
+    Item(event.dialog, "buts"_cc).enable_only(mask);
+    if (branch.idle)
+        branch.idle(event);
+}
+
+/// The windows with pages of embedded forms start them empty; their branch then fills them.
+bool presets_subforms(FourCharCode window_code) { return window_code == "XAZI"_cc || window_code == "PROJ"_cc; }
+
+void set_event(const DialogEvent& event, const ConfigFormBranch& branch) {
+    DialogObject& dialog = event.dialog;
+    set_shows_second_currency(get_selected_year_currency() == AccountCurrency::Euro);
+    show_currency_caption(dialog);
+    if (presets_subforms(dialog.code()))
+        for (const FourCharCode form : {"FM01"_cc, "FM02"_cc, "FM03"_cc, "FM04"_cc, "FM05"_cc, "FM06"_cc})
+            Item(dialog, form).send(WPreset);
+    if (branch.set)
+        branch.set(event);
+    activate_config_subforms(event.window, dialog);
+}
+
+void confirm(const DialogEvent& event, const ConfigFormBranch& branch) {
+    DialogObject& dialog = event.dialog;
+    // A field that refuses what was typed has already said why, and keeps the caret.
+    if (WMGetSelection(dialog) >= 1)
+        return;
+    if (branch.save && !branch.save(event))
+        return;
+    if (branch.closes_after_save) {
+        dialog.request_close();
+        return;
+    }
+    WMSetModified(dialog, Modified::None);
+    activate_config_subforms(event.window, dialog);
+}
+
+void changed_event(const DialogEvent& event, const ConfigFormBranch& branch) {
+    if (event.code == "buts"_cc) {
+        if (event.b.integer() == button::cancel)
+            close_without_saving(event.dialog, branch);
+        else if (event.b.integer() == button::confirm)
+            confirm(event, branch);
+        return;
+    }
+    if (branch.item_changed)
+        branch.item_changed(event);
+}
+
+ErrorCode config_forms_proc(const DialogEvent& event) {
+    // Copied, since a branch may register another while it runs.
+    const ConfigFormBranch branch = branch_of(event.dialog);
+    switch (event.operation) {
+        case WKey:
+        case WAutoKey: key_event(event, branch); break;
+        case WActivate: activate_event(event); break;
+        case WIdle: idle_event(event, branch); break;
+        case WLayout:
+            if (branch.layout)
+                branch.layout(event.dialog);
+            break;
+        case WSet:
+            if (!event.item)
+                set_event(event, branch);
+            break;
+        case WTextChanged: changed_event(event, branch); break;
+        case WClose:
+            if (!event.item) {
+                if (active_window() == event.dialog.code())
+                    active_window() = FourCharCode::None;
+                if (branch.close)
+                    branch.close(event.dialog);
+            }
+            break;
+        default: break;
+    }
+    return ok;
+}
+
+} // namespace
+
+void register_config_form(ConfigFormBranch branch) {
+    const FourCharCode code = branch.window_code;
+    branches().insert_or_assign(code, std::move(branch));
+}
+
+void add_config_forms_procedure(ProcedureTable& procedures) {
+    procedures.add_window_proc(config_forms_slot, "config_forms_proc", config_forms_proc);
+}
+
+void activate_config_subforms(WindowId, DialogObject& dialog) {
+    for (const FourCharCode form : branch_of(dialog).subforms)
+        Item(dialog, form).accept(1);
+}
+
+FourCharCode active_config_window() { return active_window(); }
