@@ -19,6 +19,7 @@
 #include "app/shell/job_clock.h"
 #include "app/shell/menus.h"
 #include "app/shell/popup_lists.h"
+#include "app/shell/program_config.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/progress.h"
 #include "app/shell/session.h"
@@ -182,6 +183,7 @@ ErrorCode initialise(ShellGlobals& shell) {
     shell_services().save_window_rect = save_window_rect;
     shell_services().is_customer_edition = [] { return shell_state().customer_edition; };
     register_shell_commands();
+    register_program_config();
     register_tables();
     if (const ErrorCode placed = connect_declared_members(); placed.failed())
         report_error(placed, "MEMB"_cc);

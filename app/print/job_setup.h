@@ -2,17 +2,13 @@
 // the preferences file, the user print modules, and the print commands.
 #pragma once
 
+#include "app/print/page_setups.h"
 #include "app/print/print_front.h"
 #include "framework/platform/printing.h"
 #include "framework/runtime/resources/resource_file.h"
 #include "framework/runtime/resources/small_db.h"
 
 #include <optional>
-
-/// The page set-ups of the preferences file (`PAG2`), by id.
-enum class PageSetupId : std::int32_t { General = 1, Portrait = 2, Landscape = 3, PdfPortrait = 4, PdfLandscape = 5 };
-
-inline constexpr FourCharCode page_setup_type = "PAG2"_cc;
 
 /// The settings that the next print on the system printer starts from; none until the printer has been set up once
 /// (then the system's default printer serves).
@@ -33,11 +29,6 @@ void load_page_setups();
 /// The page set-up dialog on `settings`, which it replaces on success. ER_NOT_FOUND when no printer is installed,
 /// ER_CANCELLED when the user cancelled.
 ErrorCode prn_page_setup_retry(std::optional<platform::PrinterSettings>& settings);
-/// From the configuration form: the set-up of PDF output for that orientation, saved in the preferences file.
-ErrorCode prn_save_printer_prefs(bool landscape);
-
-/// Lines per page of a paper code of the printer classes; gives the code, or 7 for a free length (codes of 0 or less).
-int prn_get_form_length(int paper_code, std::int32_t& lines);
 /// Driver, page size and start of the job.
 ErrorCode prn_setup_page(PrintContext& job, PrintDestination destination, LayoutFlag layout_flags,
                          std::int32_t form_length);

@@ -164,10 +164,14 @@ ErrorCode load_program_prefs() {
     return RFCloseFile(file);
 }
 
+ErrorCode write_program_prefs(ResFile& file) {
+    return RFPutResource(file, prefs_type, prefs_id, bytes_of(program_prefs()));
+}
+
 ErrorCode save_program_prefs() {
     ResFile file;
     TRY(open_prefs_file(file));
-    TRY(RFPutResource(file, prefs_type, prefs_id, bytes_of(program_prefs())));
+    TRY(write_program_prefs(file));
     // The client library works with the tuning just saved from now on.
     hand_client_conf();
     return RFCloseFile(file);

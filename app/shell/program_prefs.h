@@ -127,6 +127,8 @@ ProgramPrefs& program_prefs();
 /// reported, and the defaults are used. The tuning reaches the client library only through hand_client_conf.
 ErrorCode load_program_prefs();
 ErrorCode save_program_prefs();
+/// Stores the preferences in memory as the block of an open preferences file.
+ErrorCode write_program_prefs(ResFile& file);
 /// "Moxal_Cli.tprf" of the data folder, made with the default program preferences when it is missing.
 ErrorCode open_prefs_file(ResFile& file);
 /// The version word with which each block of the preferences file begins; 0 for a block too short to hold one.

@@ -1,0 +1,646 @@
+#include "app/shell/program_config.h"
+
+#include "app/archives/layout_windows.h"
+#include "app/print/page_setups.h"
+#include "app/print/print_devices.h"
+#include "app/shell/cash_register.h"
+#include "app/shell/commands.h"
+#include "app/shell/config_forms.h"
+#include "app/shell/database_opening.h"
+#include "app/shell/menus.h"
+#include "app/shell/messages.h"
+#include "app/shell/pref_strings.h"
+#include "app/shell/shell_state.h"
+#include "database/qrm.h"
+#include "framework/runtime/error_report.h"
+#include "framework/runtime/resources/resource_file.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/dialogs/item.h"
+#include "framework/ui/forms/form_view.h"
+#include "framework/ui/windows/file_dialogs.h"
+#include "resources/shell/program_config.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int page_controls = 1911;
+constexpr int printer_kind_controls = 1921;
+constexpr int printers_page = 2;
+constexpr int administrator_page = 6;
+/// The tuning fields of the administrator's page that the unlock key opens; the versions after them are shown only.
+constexpr int unlockable_fields = 32;
+constexpr std::size_t model_name_size = 100;
+constexpr std::string_view data_disk = "disco dei dati";
+
+constexpr FourCharCode general_form = "FM01"_cc;
+constexpr FourCharCode printer_form = "FM02"_cc;
+constexpr FourCharCode tuning_form = "FM03"_cc;
+constexpr FourCharCode register_form = "FM06"_cc;
+
+constexpr std::uint16_t automatic_disconnection = 0x4000; ///< of the client library's flags
+constexpr std::uint16_t external_modules = 0x8000;        ///< of the print options
+constexpr std::int16_t system_printer = 1;
+
+/// Field options sent to a form: the bit above them sets them, else they are cleared.
+constexpr std::uint32_t set_options = 0x80000000;
+constexpr std::uint32_t protected_field = 0x1;
+constexpr std::uint32_t hatched_field = 0x3;
+
+enum class RegisterType { Rch = 1, Fasy = 2, EpsonFp = 3 };
+namespace plu {
+constexpr std::uint32_t internal = 1, external = 2, slave = 4;
+} // namespace plu
+namespace font {
+constexpr std::uint32_t marconi = 1, monaco = 2;
+} // namespace font
+
+/// What the window works on besides its data record, from its layout to its closing.
+struct ProgramConfigState {
+    int page = 1;
+    int printer_shown = 1;
+    /// The printer classes as edited here: the preferences get them only when the user saves.
+    std::array<PrinterClass, 4> classes{};
+    std::string modem_number;
+    std::string modem_setup;
+    std::string font_name;
+};
+
+ProgramConfigData& data_of(DialogObject& dialog) { return dialog.data<ProgramConfigData>(); }
+ProgramConfigState& state_of(DialogObject& dialog) { return dialog.state<ProgramConfigState>(); }
+
+template <class Record>
+Record* form_record(DialogObject& dialog, FourCharCode form) {
+    FormView* view = nullptr;
+    WMItemOp(dialog, form, WMFORM_MSG_GET_FMDESC, {}, &view);
+    if (!view || view->record().size() != sizeof(Record))
+        return nullptr;
+    return reinterpret_cast<Record*>(view->record().data());
+}
+
+void show_form(DialogObject& dialog, FourCharCode form) { Item(dialog, form).send(WMFORM_MSG_SET_FIELD | WSync, 0); }
+
+void set_field_options(DialogObject& dialog, FourCharCode form, Arg field, bool set, std::uint32_t options) {
+    WMItemOp(dialog, form, WMFORM_MSG_FIELD_OPT | WSync, field, set ? set_options | options : options);
+}
+
+std::uint32_t bit(bool on, std::uint32_t mask) { return on ? mask : 0; }
+
+std::string fitted(std::string text, std::size_t size) {
+    if (text.size() > size)
+        text.resize(size);
+    return text;
+}
+
+// The printer classes.
+
+int printer_kind_block(std::int16_t kind) { return kind == system_printer ? 1 : 2; }
+
+/// The rows of a form length, and whether it is the entry "Altro...".
+void show_form_rows(DialogObject& dialog, int entry, std::int32_t rows) {
+    if (auto* printer = form_record<ProgramPrinterForm>(dialog, printer_form)) {
+        printer->nrws = static_cast<std::int16_t>(rows);
+        show_form(dialog, printer_form);
+    }
+    set_field_options(dialog, printer_form, "NRWS"_cc, entry != other_form_length, protected_field);
+}
+
+void show_printer_class(DialogObject& dialog, const PrinterClass& printer) {
+    ProgramConfigData& data = data_of(dialog);
+    std::int32_t rows = 0;
+    const int entry = prn_get_form_length(printer.form_length.get(), rows);
+    data.prty = static_cast<std::uint8_t>(printer.kind.get());
+    data.mnor = static_cast<std::uint8_t>(entry);
+    data.stmp = static_cast<std::uint8_t>(printer.width.get());
+    for (const FourCharCode item : {"PRTY"_cc, "MNOR"_cc, "STMP"_cc})
+        Item(dialog, item).load();
+    if (auto* form = form_record<ProgramPrinterForm>(dialog, printer_form)) {
+        form->prde = static_cast<std::int16_t>(std::max(find_print_device(printer.definition.get()), 1));
+        form->prpo = printer.port;
+    }
+    show_form_rows(dialog, entry, rows);
+    apply_printer_type_controls(dialog);
+}
+
+/// What the printer items show, as a printer class.
+PrinterClass shown_printer_class(DialogObject& dialog, const PrinterClass& before) {
+    const ProgramConfigData& data = data_of(dialog);
+    PrinterClass printer = before;
+    printer.kind = static_cast<std::int16_t>(data.prty);
+    printer.width = static_cast<std::int16_t>(data.stmp);
+    if (const auto* form = form_record<ProgramPrinterForm>(dialog, printer_form)) {
+        printer.definition = get_print_device_id(form->prde.get());
+        printer.port = static_cast<std::int16_t>(std::max<int>(form->prpo.get(), 1));
+        printer.form_length = form_length_word(data.mnor, form->nrws.get());
+    }
+    return printer;
+}
+
+void switch_printer_class(DialogObject& dialog, ProgramConfigState& state, int number) {
+    ProgramConfigData& data = data_of(dialog);
+    // A field that refuses what was typed keeps the caret, and the class it belongs to stays in view.
+    if (number < 1 || number > 4 || number == state.printer_shown || WMGetSelection(dialog) >= 1) {
+        data.prnr = static_cast<std::uint8_t>(state.printer_shown);
+        Item(dialog, "PRNR"_cc).load();
+        return;
+    }
+    PrinterClass& shown = state.classes[static_cast<std::size_t>(state.printer_shown - 1)];
+    shown = shown_printer_class(dialog, shown);
+    state.printer_shown = number;
+    show_printer_class(dialog, state.classes[static_cast<std::size_t>(number - 1)]);
+    Item(dialog, printer_form).accept();
+}
+
+void change_form_length(DialogObject& dialog) {
+    const ProgramConfigData& data = data_of(dialog);
+    std::int32_t rows = 0;
+    if (data.mnor == other_form_length) {
+        // The rows shown are where the user starts from.
+        const auto* form = form_record<ProgramPrinterForm>(dialog, printer_form);
+        rows = form ? form->nrws.get() : 0;
+    } else {
+        (void)prn_get_form_length(data.mnor, rows);
+    }
+    show_form_rows(dialog, data.mnor, rows);
+}
+
+// The cash register.
+
+bool knows_register(DialogObject& dialog) { return !data_of(dialog).n9tic.view().empty(); }
+
+void show_register_model(DialogObject& dialog) {
+    Item(dialog, "9TIC"_cc).set(std::string(data_of(dialog).n9tic.view()));
+}
+
+void read_register_model(DialogObject& dialog) {
+    data_of(dialog).n9tic = pos_get_model_name(model_name_size);
+    show_register_model(dialog);
+}
+
+void enable_plu_options(DialogObject& dialog) {
+    const bool external = data_of(dialog).plum == plu::external;
+    Item(dialog, "PLUE"_cc).enable(external);
+    Item(dialog, "RSBA"_cc).enable(!external);
+}
+
+/// The kinds of PLU that a register type can work with.
+std::uint32_t plu_choices(std::uint8_t type) {
+    switch (static_cast<RegisterType>(type)) {
+        case RegisterType::Fasy: return plu::external | plu::slave;
+        case RegisterType::EpsonFp: return plu::slave;
+        default: return plu::internal | plu::external | plu::slave;
+    }
+}
+
+void show_register_options(DialogObject& dialog) {
+    if (!knows_register(dialog)) {
+        for (const FourCharCode item : {"CACT"_cc, "PLUE"_cc, "RSBA"_cc, "PLUM"_cc, "BUSC"_cc, "GENM"_cc})
+            Item(dialog, item).disable();
+        return;
+    }
+    for (const FourCharCode item : {"CACT"_cc, "PLUM"_cc, "BUSC"_cc, "GENM"_cc})
+        Item(dialog, item).enable();
+    enable_plu_options(dialog);
+    Item(dialog, "PLUM"_cc).enable_only(plu_choices(data_of(dialog).pdri));
+}
+
+void change_register_type(DialogObject& dialog) {
+    ProgramPrefs& prefs = program_prefs();
+    const bool linked = prefs.cash_register_active.get() != 0;
+    if (linked)
+        pos_destroy_driver();
+    prefs.cash_register_type = static_cast<std::int16_t>(data_of(dialog).pdri);
+    pos_create_driver(linked);
+    read_register_model(dialog);
+    show_register_options(dialog);
+}
+
+// Filling.
+
+void read_pref_strings(DialogObject& dialog, ProgramConfigState& state) {
+    ProgramConfigData& data = data_of(dialog);
+    std::string path;
+    ResFile file;
+    // A file that cannot be opened is told of when the window saves.
+    if (open_prefs_file(file).succeeded()) {
+        (void)get_pref_string(file, pref_string::data_path, path);
+        (void)get_pref_string(file, pref_string::modem_number, state.modem_number);
+        (void)get_pref_string(file, pref_string::modem_setup, state.modem_setup);
+        (void)get_pref_string(file, pref_string::label_font, state.font_name);
+        (void)RFCloseFile(file);
+    }
+    data.path = path.empty() ? std::string(data_disk) : fitted(path, 1024);
+}
+
+void fill_program_config(DialogObject& dialog) {
+    ProgramConfigData& data = data_of(dialog);
+    ProgramConfigState& state = state_of(dialog);
+    const ProgramPrefs& prefs = program_prefs();
+    data.tipo = 1;
+    state.page = 1;
+    state.printer_shown = 1;
+    data.prnr = 1;
+    state.classes = prefs.printer_classes;
+    const PrinterClass& first = state.classes[0];
+    std::int32_t rows = 0;
+    data.prty = static_cast<std::uint8_t>(first.kind.get());
+    data.mnor = static_cast<std::uint8_t>(prn_get_form_length(first.form_length.get(), rows));
+    data.stmp = static_cast<std::uint8_t>(first.width.get());
+
+    const auto print_options = static_cast<std::uint16_t>(prefs.print_options.get());
+    data.n0009 = static_cast<std::uint8_t>(print_options & 0xFF);
+    data.rime = bit((print_options & external_modules) != 0, 1);
+    data.aups = static_cast<std::uint16_t>(prefs.automatic_orientation.get());
+    data.fbck = bit((prefs.client_flags.get() & automatic_disconnection) != 0, 1);
+    data.bkau = static_cast<std::uint16_t>(prefs.automatic_backup.get());
+    data.modu = static_cast<std::uint16_t>(prefs.modules.get());
+    data.fiwi = static_cast<std::uint16_t>(prefs.window_options.get());
+    data.ffon = prefs.font_choice.get() == 0 ? font::monaco : static_cast<std::uint16_t>(prefs.font_choice.get());
+    data.n0104 = static_cast<std::uint8_t>(prefs.ledger_form_length.get());
+    data.pars = static_cast<std::uint16_t>(prefs.accounting_print_options.get());
+    data.scor = static_cast<std::uint16_t>(prefs.vat_extraction.get());
+    data.pivs = static_cast<std::uint16_t>(prefs.vat_inclusive_prints.get());
+    data.crca = static_cast<std::uint16_t>(prefs.alternative_codes_list.get());
+    data.fatb = static_cast<std::uint16_t>(prefs.invoice_provisional_notes.get());
+    data.obli = static_cast<std::uint16_t>(prefs.sales_document_options.get());
+    data.prnm = static_cast<std::uint8_t>(prefs.label_printer_model.get());
+    data.pdri = static_cast<std::uint8_t>(prefs.cash_register_type.get() == 0 ? 1 : prefs.cash_register_type.get());
+    data.genm = static_cast<std::uint16_t>(prefs.receipt_movements.get());
+    data.unif = static_cast<std::uint16_t>(prefs.merge_receipt_articles.get());
+
+    data.n9tic = pos_get_model_name(model_name_size);
+    data.cact = knows_register(dialog) ? static_cast<std::uint16_t>(prefs.cash_register_active.get()) : 0;
+    const PosChoices pos = pos_choices_from(prefs.point_of_sale_flags.get());
+    data.plum = pos.plu;
+    data.plue = pos.tables;
+    data.busc = pos.buffer;
+    data.rsba = bit(pos.automatic_reading, 1);
+    data.colm = bit(pos.modem, 1);
+
+    read_pref_strings(dialog, state);
+}
+
+void fill_tuning_form(ServerTuningForm& form, const ProgramPrefs& prefs) {
+    form.mxco = prefs.largest_company_count;
+    form.tmfv = prefs.volume_flush_tenths.get();
+    form.tmbd = prefs.deferred_check_tenths.get();
+    form.nrck = prefs.records_per_deferred_check.get();
+    form.tmst = prefs.statistics_tenths.get();
+    form.mxse = prefs.largest_server_count;
+    form.mchc = prefs.read_ahead;
+    form.bjmd = prefs.server_batch_mode.get();
+    form.flgs = static_cast<std::uint16_t>(prefs.client_flags.get());
+    form.tmud = prefs.status_request_seconds.get();
+    const auto address = address_bytes(prefs.fixed_server_address.get());
+    form.ip01 = address[0];
+    form.ip02 = address[1];
+    form.ip03 = address[2];
+    form.ip04 = address[3];
+    form.tcpp = static_cast<std::int32_t>(prefs.fixed_server_port.get());
+    form.tocn = prefs.low_timeout.get();
+    form.rtcn = prefs.retries.get();
+    form.toda = prefs.high_timeout.get();
+    form.ntsk = static_cast<std::int32_t>(prefs.idle_milliseconds.get());
+    form.posz = static_cast<std::int32_t>(prefs.request_pool_size.get());
+    form.nrpo = prefs.pool_count.get();
+    form.crsz = static_cast<std::int32_t>(prefs.largest_card_size.get());
+    form.mxlk = static_cast<std::int32_t>(prefs.largest_lock_count.get());
+    form.flg2 = prefs.feature_flags.get();
+    form.mxlg = static_cast<std::int32_t>(prefs.log_size_warning.get());
+    form.rqde = prefs.largest_request_delay.get();
+    form.rqwt = prefs.request_wait.get();
+    form.mnkb = static_cast<std::int32_t>(prefs.disk_space_warning.get());
+    form.nrdt = prefs.detached_task_count.get();
+    form.rqtf = prefs.time_in_queue.get();
+    form.ctmo = prefs.client_timeout.get();
+    form.pade = static_cast<std::int32_t>(prefs.passive_delay.get());
+    form.qrms = "n/d";
+    form.qrmc = QRMClientGetLibVersionCString();
+}
+
+/// A dimmed item takes no part in the showing and hiding of pages, so the items that the window dims are enabled while
+/// the pages change, and dimmed again after.
+void show_page(DialogObject& dialog, int page) {
+    for (const FourCharCode item :
+         {"FFON"_cc, "MNOR"_cc, "STMP"_cc, "PDRI"_cc, "CACT"_cc, "PLUE"_cc, "RSBA"_cc, "PLUM"_cc, "BUSC"_cc, "GENM"_cc})
+        Item(dialog, item).enable();
+    WMApplyControlList(dialog, page_controls, page);
+    // The program's font is chosen by the system's settings.
+    Item(dialog, "FFON"_cc).disable();
+    apply_printer_type_controls(dialog);
+    show_register_options(dialog);
+    // The register type decides which driver the database's till functions talk to.
+    Item(dialog, "PDRI"_cc).enable(!is_database_open());
+}
+
+void set_program_config(const DialogEvent& event) {
+    DialogObject& dialog = event.dialog;
+    ProgramConfigData& data = data_of(dialog);
+    const ProgramConfigState& state = state_of(dialog);
+    const ProgramPrefs& prefs = program_prefs();
+
+    Item(dialog, "MODU"_cc).enable_only(0xFFFF);
+    Item(dialog, "MODU"_cc).load();
+    show_page(dialog, data.tipo);
+
+    if (auto* general = form_record<ProgramGeneralForm>(dialog, general_form)) {
+        general->nrpd = prefs.largest_client_count;
+        general->alle = prefs.automatic_backup_time;
+        general->ffon = state.font_name;
+        show_form(dialog, general_form);
+    }
+    show_printer_class(dialog, state.classes[0]);
+    if (auto* tuning = form_record<ServerTuningForm>(dialog, tuning_form)) {
+        fill_tuning_form(*tuning, prefs);
+        show_form(dialog, tuning_form);
+    }
+    if (auto* link = form_record<CashRegisterLinkForm>(dialog, register_form)) {
+        link->pose = prefs.cash_register_port;
+        link->poet = prefs.label_printer_port;
+        link->stco = std::string_view(prefs.cash_register_connection.data(), prefs.cash_register_connection.size());
+        link->tele = state.modem_number;
+        link->strn = state.modem_setup;
+        link->mfcd = std::string_view(prefs.fiscal_register.data(), prefs.fiscal_register.size());
+        show_form(dialog, register_form);
+    }
+    show_register_model(dialog);
+}
+
+// The item handlers.
+
+void choose_data_folder(DialogObject& dialog) {
+    FileReply reply;
+    if (!GXGetFile(reply, all_files, GetFileFlags::Folder, "Scegli il percorso:"))
+        return;
+    const std::string path = fitted(FASpecToPath(reply.spec), 1024);
+    data_of(dialog).path = path;
+    Item(dialog, "PATH"_cc).set(path);
+    WMSetModified(dialog, WMGetModified(dialog) | Modified::Text);
+}
+
+void save_pdf_page(bool landscape) {
+    // A cancelled page set-up keeps the one there was.
+    if (const ErrorCode saved = prn_save_printer_prefs(landscape); saved.failed() && saved != ER_CANCELLED)
+        report_error(saved, "SCPG"_cc);
+}
+
+void change_page(DialogObject& dialog, ProgramConfigState& state) {
+    ProgramConfigData& data = data_of(dialog);
+    // The caret stays with a field that refuses what was typed, and so does its page.
+    if (data.tipo < 1 || data.tipo > 7 || WMGetSelection(dialog) >= 1) {
+        data.tipo = static_cast<std::uint8_t>(state.page);
+        Item(dialog, "TIPO"_cc).load();
+        return;
+    }
+    state.page = data.tipo;
+    show_page(dialog, state.page);
+}
+
+void program_item_changed(const DialogEvent& event) {
+    DialogObject& dialog = event.dialog;
+    ProgramConfigState& state = state_of(dialog);
+    switch (event.code) {
+        case "CHOO"_cc: choose_data_folder(dialog); break;
+        case "FSPD"_cc: save_pdf_page(false); break;
+        case "FSPO"_cc: save_pdf_page(true); break;
+        case "TIPO"_cc: change_page(dialog, state); break;
+        case "PRNR"_cc: switch_printer_class(dialog, state, data_of(dialog).prnr); break;
+        case "PRTY"_cc: apply_printer_type_controls(dialog); break;
+        case "MNOR"_cc: change_form_length(dialog); break;
+        case "PLUM"_cc: enable_plu_options(dialog); break;
+        case "PDRI"_cc: change_register_type(dialog); break;
+        default: break;
+    }
+}
+
+void unlock_tuning(DialogObject& dialog) {
+    if (state_of(dialog).page != administrator_page)
+        return;
+    for (int field = 1; field <= unlockable_fields; ++field)
+        set_field_options(dialog, tuning_form, field, false, protected_field);
+}
+
+// Saving.
+
+void store_tuning(ProgramPrefs& prefs, const ServerTuningForm& form) {
+    const auto word = [](std::int64_t value) { return static_cast<std::int16_t>(value); };
+    const auto longword = [](std::int64_t value) { return static_cast<std::uint32_t>(value); };
+    prefs.largest_company_count = form.mxco;
+    prefs.volume_flush_tenths = word(form.tmfv.get());
+    prefs.deferred_check_tenths = word(form.tmbd.get());
+    prefs.records_per_deferred_check = word(form.nrck.get());
+    prefs.statistics_tenths = word(form.tmst.get());
+    prefs.largest_server_count = form.mxse;
+    prefs.read_ahead = form.mchc;
+    prefs.server_batch_mode = word(form.bjmd.get());
+    prefs.client_flags = word(form.flgs.get());
+    prefs.status_request_seconds = word(form.tmud.get());
+    prefs.fixed_server_address =
+        address_from_bytes({static_cast<std::uint8_t>(form.ip01.get()), static_cast<std::uint8_t>(form.ip02.get()),
+                            static_cast<std::uint8_t>(form.ip03.get()), static_cast<std::uint8_t>(form.ip04.get())});
+    prefs.fixed_server_port = longword(form.tcpp.get());
+    prefs.low_timeout = word(form.tocn.get());
+    prefs.retries = word(form.rtcn.get());
+    prefs.high_timeout = word(form.toda.get());
+    prefs.idle_milliseconds = longword(form.ntsk.get());
+    prefs.request_pool_size = longword(form.posz.get());
+    prefs.pool_count = word(form.nrpo.get());
+    prefs.largest_card_size = longword(form.crsz.get());
+    prefs.largest_lock_count = longword(form.mxlk.get());
+    prefs.feature_flags = longword(form.flg2.get());
+    prefs.log_size_warning = longword(form.mxlg.get());
+    prefs.largest_request_delay = word(form.rqde.get());
+    prefs.request_wait = word(form.rqwt.get());
+    prefs.disk_space_warning = longword(form.mnkb.get());
+    prefs.detached_task_count = word(form.nrdt.get());
+    prefs.time_in_queue = word(form.rqtf.get());
+    prefs.client_timeout = word(form.ctmo.get());
+    prefs.passive_delay = longword(form.pade.get());
+}
+
+void copy_text(std::span<char> field, std::string_view text) {
+    std::ranges::fill(field, '\0');
+    std::ranges::copy(text.substr(0, field.size()), field.begin());
+}
+
+/// The strings that the window shows beside the block, as they are to be stored; empty ones are not.
+struct PrefStrings {
+    std::string path;
+    std::string modem_number;
+    std::string modem_setup;
+    std::string font_name;
+};
+
+PrefStrings store_program_config(DialogObject& dialog, ProgramConfigState& state) {
+    const ProgramConfigData& data = data_of(dialog);
+    ProgramPrefs& prefs = program_prefs();
+    PrefStrings strings;
+    strings.path = std::string(data.path.view());
+
+    PrinterClass& shown = state.classes[static_cast<std::size_t>(state.printer_shown - 1)];
+    shown = shown_printer_class(dialog, shown);
+    prefs.printer_classes = state.classes;
+
+    auto print_options = static_cast<std::uint16_t>((prefs.print_options.get() & 0xFF00) | data.n0009);
+    print_options =
+        static_cast<std::uint16_t>((print_options & ~external_modules) | bit(data.rime != 0, external_modules));
+    prefs.print_options = static_cast<std::int16_t>(print_options);
+    prefs.automatic_orientation = static_cast<std::int16_t>(data.aups.get());
+    prefs.automatic_backup = static_cast<std::int16_t>(data.bkau.get());
+    if (const auto* general = form_record<ProgramGeneralForm>(dialog, general_form)) {
+        prefs.largest_client_count = general->nrpd;
+        prefs.automatic_backup_time = general->alle;
+        strings.font_name = std::string(general->ffon.trimmed());
+    }
+    prefs.font_choice = static_cast<std::int16_t>(data.ffon.get());
+    if (data.ffon == font::marconi)
+        strings.font_name = "Marconi";
+    else if (data.ffon == font::monaco)
+        strings.font_name = "Monaco";
+    prefs.window_options = static_cast<std::int16_t>(data.fiwi.get());
+
+    if (const auto* tuning = form_record<ServerTuningForm>(dialog, tuning_form))
+        store_tuning(prefs, *tuning);
+    prefs.modules = static_cast<std::int16_t>(data.modu.get());
+    prefs.ledger_form_length = data.n0104;
+    prefs.accounting_print_options = static_cast<std::int16_t>(data.pars.get());
+    prefs.vat_extraction = static_cast<std::int16_t>(data.scor.get());
+    prefs.vat_inclusive_prints = static_cast<std::int16_t>(data.pivs.get());
+    prefs.alternative_codes_list = static_cast<std::int16_t>(data.crca.get());
+    prefs.invoice_provisional_notes = static_cast<std::int16_t>(data.fatb.get());
+    prefs.sales_document_options = static_cast<std::int16_t>(data.obli.get());
+    prefs.label_printer_model = data.prnm;
+    prefs.cash_register_type = data.pdri;
+    prefs.receipt_movements = static_cast<std::int16_t>(data.genm.get());
+    prefs.merge_receipt_articles = static_cast<std::int16_t>(data.unif.get());
+    prefs.cash_register_active = static_cast<std::int16_t>(knows_register(dialog) ? data.cact.get() : 0);
+    prefs.point_of_sale_flags = pos_flags_from({.plu = data.plum,
+                                                .tables = data.plue,
+                                                .buffer = data.busc,
+                                                .automatic_reading = data.rsba != 0,
+                                                .modem = data.colm != 0});
+    // Stored after the library's flags, of which it is a bit.
+    const auto flags = static_cast<std::uint16_t>(prefs.client_flags.get());
+    prefs.client_flags =
+        static_cast<std::int16_t>((flags & ~automatic_disconnection) | bit(data.fbck != 0, automatic_disconnection));
+
+    if (const auto* link = form_record<CashRegisterLinkForm>(dialog, register_form)) {
+        prefs.cash_register_port = static_cast<std::int16_t>(std::max<int>(link->pose.get(), 1));
+        prefs.label_printer_port = static_cast<std::int16_t>(std::max<int>(link->poet.get(), 1));
+        copy_text(prefs.cash_register_connection, link->stco.trimmed());
+        copy_text(prefs.fiscal_register, link->mfcd.view());
+        strings.modem_number = std::string(link->tele.trimmed());
+        strings.modem_setup = std::string(link->strn.trimmed());
+    }
+    validate_program_prefs(prefs);
+    return strings;
+}
+
+/// The preferences file gets the block, then the strings that were given; the client library the new tuning.
+ErrorCode write_program_config(const ProgramPrefs& prefs, const PrefStrings& strings) {
+    ResFile file;
+    TRY(open_prefs_file(file));
+    if (prefs.automatic_orientation.get() == 0)
+        for (const PageSetupId id : {PageSetupId::Portrait, PageSetupId::Landscape})
+            (void)RFRemoveResource(file, page_setup_type, static_cast<std::int32_t>(id));
+    TRY(write_program_prefs(file));
+    // An empty text leaves the one stored before.
+    const std::pair<FourCharCode, std::string_view> texts[] = {
+        {pref_string::data_path, strings.path == data_disk ? std::string_view() : strings.path},
+        {pref_string::modem_number, strings.modem_number},
+        {pref_string::modem_setup, strings.modem_setup},
+        {pref_string::label_font, strings.font_name},
+    };
+    for (const auto& [name, text] : texts)
+        if (!text.empty())
+            TRY(put_pref_string(file, name, text));
+    hand_client_conf();
+    return RFCloseFile(file);
+}
+
+void apply_modules(std::uint32_t modules) {
+    ShellState& shell = shell_state();
+    if (shell.modules == modules)
+        return;
+    shell.modules = modules;
+    refresh_menus();
+}
+
+bool save_program_config(const DialogEvent& event) {
+    DialogObject& dialog = event.dialog;
+    const ProgramConfigData& data = data_of(dialog);
+    // Without a register the point-of-sale choices cannot be changed, and do not hold the rest back.
+    if (knows_register(dialog) && data.plum == plu::external && data.plue == 0) {
+        (void)show_message_by_code(msg::external_plu_without_table);
+        return false;
+    }
+    const PrefStrings strings = store_program_config(dialog, state_of(dialog));
+    const ErrorCode written = write_program_config(program_prefs(), strings);
+    if (written.failed())
+        report_error(written, "SCPG"_cc);
+    // The menus follow the modules in memory, which keep the new values whether the file took them or not.
+    apply_modules(static_cast<std::uint16_t>(program_prefs().modules.get()));
+    return written.succeeded();
+}
+
+} // namespace
+
+PosChoices pos_choices_from(std::uint32_t flags) {
+    PosChoices choices;
+    choices.plu = (flags & pos_flag::external_plu) != 0 ? plu::external
+                  : (flags & pos_flag::slave_plu) != 0  ? plu::slave
+                                                        : plu::internal;
+    choices.tables =
+        ((flags & pos_flag::local_plu_table) != 0 ? 1u : 0u) | ((flags & pos_flag::remote_plu_tables) != 0 ? 2u : 0u);
+    choices.buffer = (flags & pos_flag::buffer_100) != 0 ? 1u : (flags & pos_flag::buffer_400) != 0 ? 2u : 4u;
+    choices.automatic_reading = (flags & pos_flag::automatic_reading) != 0;
+    choices.modem = (flags & pos_flag::modem) != 0;
+    return choices;
+}
+
+std::uint32_t pos_flags_from(const PosChoices& choices) {
+    std::uint32_t flags = 0;
+    flags |= bit(choices.plu == plu::external, pos_flag::external_plu);
+    flags |= bit(choices.plu == plu::slave, pos_flag::slave_plu);
+    flags |= bit((choices.tables & 1) != 0, pos_flag::local_plu_table);
+    flags |= bit((choices.tables & 2) != 0, pos_flag::remote_plu_tables);
+    flags |= choices.buffer == 1   ? pos_flag::buffer_100
+             : choices.buffer == 2 ? pos_flag::buffer_400
+                                   : pos_flag::buffer_1000;
+    flags |= bit(choices.automatic_reading, pos_flag::automatic_reading);
+    flags |= bit(choices.modem, pos_flag::modem);
+    return flags;
+}
+
+std::int16_t form_length_word(int entry, int rows) {
+    return static_cast<std::int16_t>(entry == other_form_length ? -rows : entry);
+}
+
+std::array<std::uint8_t, 4> address_bytes(std::uint32_t address) {
+    return {static_cast<std::uint8_t>(address >> 24), static_cast<std::uint8_t>(address >> 16),
+            static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address)};
+}
+
+std::uint32_t address_from_bytes(const std::array<std::uint8_t, 4>& bytes) {
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
+           bytes[3];
+}
+
+void apply_printer_type_controls(DialogObject& dialog) {
+    const int block = printer_kind_block(static_cast<std::int16_t>(data_of(dialog).prty));
+    WMApplyControlList(dialog, printer_kind_controls, block);
+    for (const FourCharCode field : {"PRDE"_cc, "PRPO"_cc})
+        set_field_options(dialog, printer_form, field, block == 1, hatched_field);
+}
+
+void open_program_config() { (void)open_layout_window(members::proj, windows::program_config); }
+
+void register_program_config() {
+    register_config_form({.window_code = "PROJ"_cc,
+                          .layout = fill_program_config,
+                          .set = set_program_config,
+                          .item_changed = program_item_changed,
+                          .save = save_program_config,
+                          .unlock = unlock_tuning});
+    register_command("XPRO"_cc, [](FourCharCode) { open_program_config(); });
+}
