@@ -212,6 +212,13 @@ void change_register_type(DialogObject& dialog) {
     prefs.cash_register_type = static_cast<std::int16_t>(data_of(dialog).pdri);
     pos_create_driver(linked);
     read_register_model(dialog);
+    // A kind of PLU that the new type cannot work with gives way to the first one it can.
+    ProgramConfigData& data = data_of(dialog);
+    const std::uint32_t choices = plu_choices(data.pdri);
+    if ((data.plum.get() & choices) == 0) {
+        data.plum = choices & (~choices + 1);
+        Item(dialog, "PLUM"_cc).load();
+    }
     show_register_options(dialog);
 }
 

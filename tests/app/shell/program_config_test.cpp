@@ -144,7 +144,7 @@ TEST_F(ProgramConfig, EveryPageStoresWhatItShowsAndTheFileKeepsIt) {
     EXPECT_EQ(window.text("PATH"), "D:\\Dati");
     window.press("Disconnessione autom. client");
     window.press("Contabilità");
-    FormDriver(driver, window, "FM01").enter("ore", "22:30");
+    FormDriver(driver, window, "FM01").enter("ALLE", "22:30");
     const char* pages[] = {"Generali", "Stampanti", "Contabilità", "Magazzino", "Vendite", "Amministratore", "POS"};
     for (int number = 1; number <= 7; ++number) {
         page(window, pages[number - 1]);
@@ -321,12 +321,12 @@ TEST_F(ProgramConfig, ExternalPluNeedATableAndOnlyAKnownRegisterIsLinked) {
     driver.answer("Correggi");
     EXPECT_EQ(stored_prefs().point_of_sale_flags.get(), 21u);
     window.press("Tabella Locale");
-    window.choose("PDRI", "Epson FP");
+    window.choose("PDRI", "Fasy");
     EXPECT_EQ(calls, (std::vector<std::string>{"destroy", "create active"}));
     window.press("Configura");
     EXPECT_EQ(stored_prefs().point_of_sale_flags.get(),
               pos_flag::external_plu | pos_flag::local_plu_table | pos_flag::buffer_400);
-    EXPECT_EQ(stored_prefs().cash_register_type.get(), 3);
+    EXPECT_EQ(stored_prefs().cash_register_type.get(), 2);
     EXPECT_EQ(stored_prefs().cash_register_active.get(), 1);
 
     // With no register the link is off, and the choices it needs cannot be made.
