@@ -388,7 +388,7 @@ void choose_data_folder(DialogObject& dialog) {
 void save_pdf_page(bool landscape) {
     // A cancelled page set-up keeps the one there was.
     if (const ErrorCode saved = prn_save_printer_prefs(landscape); saved.failed() && saved != ER_CANCELLED)
-        report_error(saved, "SCPG"_cc);
+        report_error(saved);
 }
 
 void change_page(DialogObject& dialog, ProgramConfigState& state) {
