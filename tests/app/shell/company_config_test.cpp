@@ -173,12 +173,33 @@ protected:
         });
     }
 
+    /// Another workstation is in the middle of a write, which this one waits for only briefly.
+    void hold_writes_elsewhere() {
+        driver.call([this] {
+            company.database.connection.set_writer_patience(20ms);
+            other_.emplace(company.database);
+            other_->run([this] {
+                writing_.emplace();
+                SystemStatus status;
+                must(QRMUpdate_Local_Systatus(status));
+                status.last_open_item = 7;
+                must(QRMWrite_Systatus(status));
+            });
+        });
+    }
+    void release_writes() {
+        other_->run([this] { must(writing_->commit()); });
+        writing_.reset();
+    }
+
     TestCompany company;
     Driver driver{dialog_main_proc(registered_procedures())};
     std::vector<std::pair<FourCharCode, ErrorCode>> reported;
 
 private:
     ErrorReporter previous_;
+    std::optional<OtherWorkstation> other_;
+    std::optional<db::Transaction> writing_;
 };
 
 TEST_F(ConfigWindows, ASaveKeepsTheNumbersThatOthersAdvancedAndAppliesTheDecimalsAtOnce) {
@@ -211,27 +232,15 @@ TEST_F(ConfigWindows, ASaveKeepsTheNumbersThatOthersAdvancedAndAppliesTheDecimal
 TEST_F(ConfigWindows, AFailedWriteIsReportedStoresNothingAndLeavesTheEditOpen) {
     DialogDriver config = open("XAZI"_cc);
     config.choose("NDQT", "4");
-    OtherWorkstation other(company.database);
-    std::optional<db::Transaction> writing;
-    driver.call([&] {
-        company.database.connection.set_writer_patience(20ms);
-        other.run([&] {
-            writing.emplace();
-            SystemStatus status;
-            must(QRMUpdate_Local_Systatus(status));
-            status.last_open_item = 7;
-            must(QRMWrite_Systatus(status));
-        });
-    });
+    hold_writes_elsewhere();
     config.press("Configura");
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0].first, "SSWR"_cc);
     EXPECT_FALSE(config.dialog().closed);
     EXPECT_TRUE(config.is_enabled("Configura"));
-    driver.call([&] {
+    driver.call([this] {
         EXPECT_EQ(session().status.quantity_decimals, 2);
-        other.run([&] { must(writing->commit()); });
-        writing.reset();
+        release_writes();
         EXPECT_EQ(stored_status().quantity_decimals, 2);
     });
     // Once the database takes writes again, the same edit is stored.
@@ -306,6 +315,18 @@ TEST_F(ConfigWindows, TheSharingAndTheCountersChangeOnlyAfterTheUnlockKey) {
     EXPECT_TRUE(reported.empty());
 }
 
+TEST_F(ConfigWindows, AUserDeniedTheCompanyConfigurationIsRefused) {
+    driver.call([] {
+        session().user.right_codes[0] = "XAZI"_cc;
+        session().user.right_masks[0] = UserRights{};
+        run_command("XAZI"_cc);
+    });
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, testing::HasSubstr("permesso"));
+    driver.answer("Correggi");
+    EXPECT_FALSE(driver.find_window("Configurazione dell'Azienda"));
+}
+
 TEST_F(ConfigWindows, EscapeClosesWithoutSaving) {
     DialogDriver config = open("XAZI"_cc);
     config.choose("NDQT", "5");
@@ -368,6 +389,21 @@ TEST_F(ConfigWindows, TheLabelFormatShowsTheLargestSizeForNoneAndKeepsTheFontWhe
         must(RFCloseFile(prefs));
     });
     EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(ConfigWindows, TheLabelFormatReportsAFailedWriteAndKeepsTheEdit) {
+    DialogDriver labels = open("ETKF"_cc);
+    labels.choose("FRMT", "Piccolo");
+    hold_writes_elsewhere();
+    labels.press("Accetta");
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].first, "SSWR"_cc);
+    EXPECT_TRUE(labels.is_enabled("Accetta"));
+    driver.call([this] {
+        EXPECT_EQ(session().status.label_size.get(), LabelSize::Medium);
+        release_writes();
+        EXPECT_EQ(stored_status().label_size.get(), LabelSize::Medium);
+    });
 }
 
 TEST_F(ConfigWindows, APreferencesFileThatCannotBeWrittenGivesSCPGAndStoresNothing) {
