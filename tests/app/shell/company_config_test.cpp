@@ -3,6 +3,7 @@
 #include "app/procedures.h"
 #include "app/shell/commands.h"
 #include "app/shell/company_config.h"
+#include "app/shell/config_forms.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/euro_recalculation.h"
 #include "app/shell/popup_lists.h"
@@ -327,12 +328,16 @@ TEST_F(ConfigWindows, AUserDeniedTheCompanyConfigurationIsRefused) {
     EXPECT_FALSE(driver.find_window("Configurazione dell'Azienda"));
 }
 
-TEST_F(ConfigWindows, EscapeClosesWithoutSaving) {
-    DialogDriver config = open("XAZI"_cc);
-    config.choose("NDQT", "5");
-    driver.key("Escape");
-    EXPECT_TRUE(config.dialog().closed);
-    driver.call([] { EXPECT_EQ(stored_status().quantity_decimals, 2); });
+TEST_F(ConfigWindows, EscapeAndCtrlWCloseWithoutSaving) {
+    for (const std::string_view key : {"Escape", "Ctrl+W"}) {
+        DialogDriver config = open("XAZI"_cc);
+        EXPECT_EQ(active_config_window(), "XAZI"_cc);
+        config.choose("NDQT", "5");
+        driver.key(key);
+        EXPECT_TRUE(config.dialog().closed) << key;
+        EXPECT_EQ(active_config_window(), FourCharCode::None);
+        driver.call([] { EXPECT_EQ(stored_status().quantity_decimals, 2); });
+    }
 }
 
 TEST_F(ConfigWindows, EveryPageFitsTheScreen) {
