@@ -40,7 +40,8 @@ CompanyConfigValues company_config_values(const SystemStatus& status, const Comp
 using DocumentTypeCode = std::function<std::array<char, 2>(int position)>;
 
 /// Puts into `status` only what the user changed: each value of `edited` that differs from `filled`, which the form
-/// showed when it was filled. Every other byte of `status`, counters included, stays as it is.
+/// showed when it was filled, and the default that it showed for a choice stored as 0. Every other byte of `status`,
+/// counters included, stays as it is.
 void store_changed_values(const CompanyConfigValues& edited, const CompanyConfigValues& filled, SystemStatus& status,
                           const DocumentTypeCode& document_type_code);
 

@@ -44,6 +44,12 @@ void put_flag(Stored<Flags>& field, Flags bit, bool on) {
     field = on ? field.get() | bit : field.get() & ~bit;
 }
 
+/// A choice stored as 0, which the form shows as its default: a save stores the default it showed.
+template <class Value>
+bool is_unset(const Stored<Value>& field) {
+    return static_cast<int>(field.get()) == 0;
+}
+
 template <class Flags>
 Flags flags_of(std::uint32_t bits) {
     return static_cast<Flags>(bits);
@@ -81,11 +87,11 @@ void store_general(const CompanyConfigData& c, const Changes<CompanyConfigData>&
         status.second_price_decimals = count_of_entry(c.ndeu);
     if (changed(&D::ndqt))
         status.quantity_decimals = count_of_entry(c.ndqt);
-    if (changed(&D::vcnt))
+    if (changed(&D::vcnt) || is_unset(status.current_year_currency))
         status.current_year_currency = static_cast<AccountCurrency>(c.vcnt.get());
-    if (changed(&D::vcnp))
+    if (changed(&D::vcnp) || is_unset(status.previous_year_currency))
         status.previous_year_currency = static_cast<AccountCurrency>(c.vcnp.get());
-    if (changed(&D::vrif))
+    if (changed(&D::vrif) || is_unset(status.reference_currency))
         status.reference_currency = static_cast<AccountCurrency>(c.vrif.get());
     if (changed(&D::cfau))
         status.has_automatic_party_codes = static_cast<std::int16_t>(c.cfau.get());
@@ -122,7 +128,7 @@ void store_accounting(const CompanyConfigData& c, const Changes<CompanyConfigDat
         status.closes_cash_invoices = static_cast<std::int16_t>(c.chaf.get());
     if (changed(&D::paco))
         status.posting_mode = static_cast<PostingMode>(c.paco.get());
-    if (changed(&D::tigc))
+    if (changed(&D::tigc) || is_unset(status.cost_centre_mode))
         status.cost_centre_mode = static_cast<CostCentreMode>(c.tigc.get());
     if (changed(&D::usba))
         status.uses_bank_account = static_cast<std::int16_t>(c.usba.get());
@@ -159,7 +165,7 @@ void store_sales_and_orders(const CompanyConfigData& c, const Changes<CompanyCon
         status.agent_link = static_cast<AgentLink>(c.abba.get());
     if (changed(&D::asac))
         status.charges_vat_rate = static_cast<ChargesVatRate>(c.asac.get());
-    if (changed(&D::astr))
+    if (changed(&D::astr) || is_unset(status.transport_charge_mode))
         status.transport_charge_mode = static_cast<TransportChargeMode>(c.astr.get());
     if (changed(&D::capo))
         status.commission_mode = static_cast<CommissionMode>(c.capo);
@@ -211,9 +217,9 @@ void store_till_and_lots(const CompanyConfigData& c, const Changes<CompanyConfig
         status.till_price = static_cast<TillPrice>(c.pcas);
     if (changed(&D::ccas))
         status.till_code = static_cast<ArticleCodeKind>(c.ccas);
-    if (changed(&D::molo))
+    if (changed(&D::molo) || is_unset(status.lot_mode))
         status.lot_mode = static_cast<LotMode>(c.molo.get());
-    if (changed(&D::lodf))
+    if (changed(&D::lodf) || is_unset(status.lot_printing))
         status.lot_printing = static_cast<LotPrinting>(c.lodf.get());
     if (changed(&D::loco))
         status.lot_required_fields = flags_of<LotRequiredFlags>(c.loco);

@@ -53,10 +53,30 @@ TEST(CompanyValues, ZeroAndBlankSettingsShowTheirDefaults) {
     EXPECT_EQ(shown.choices.nmas, 2);
     EXPECT_EQ(shown.choices.ncon, 4);
     EXPECT_EQ(shown.choices.pcas, 9); // outside the list: blank
+
+    // Saved untouched, the defaults shown are stored; the choice outside its list stays.
+    SystemStatus saved = status;
+    store_changed_values(shown, shown, saved, no_document_type);
+    EXPECT_EQ(saved.current_year_currency.get(), AccountCurrency::Lire);
+    EXPECT_EQ(saved.previous_year_currency.get(), AccountCurrency::Lire);
+    EXPECT_EQ(saved.reference_currency.get(), AccountCurrency::Euro);
+    EXPECT_EQ(saved.lot_printing.get(), LotPrinting::No);
+    EXPECT_EQ(static_cast<int>(saved.till_price.get()), 9);
+}
+
+/// A block whose choices all hold one of their entries.
+SystemStatus chosen_status() {
+    SystemStatus status{};
+    status.current_year_currency = status.previous_year_currency = status.reference_currency = AccountCurrency::Euro;
+    status.cost_centre_mode = CostCentreMode::CostsAndRevenues;
+    status.transport_charge_mode = TransportChargeMode::PerCustomer;
+    status.lot_mode = LotMode::Lots;
+    status.lot_printing = LotPrinting::No;
+    return status;
 }
 
 TEST(CompanyValues, WhatTheUserLeftAloneKeepsWhatTheServerHoldsNow) {
-    SystemStatus filled{};
+    SystemStatus filled = chosen_status();
     filled.last_journal_entry = 10;
     filled.barcode_progressive = 5;
     filled.distributor_progressive = 70;
@@ -77,7 +97,7 @@ TEST(CompanyValues, WhatTheUserLeftAloneKeepsWhatTheServerHoldsNow) {
 }
 
 TEST(CompanyValues, EachChangeReachesOnlyItsOwnFieldOrBit) {
-    SystemStatus filled{};
+    SystemStatus filled = chosen_status();
     filled.auto_export = AutoExportFlags::Enabled | AutoExportFlags::Receipts;
     filled.till = TillFlags::ScaleCodes;
     filled.stock_flags = static_cast<StockFlags>(0x1);
