@@ -10,6 +10,7 @@
 #include "app/print/selection_conditions.h"
 #include "app/procedures.h"
 #include "app/shell/coded_fields.h"
+#include "app/shell/company_config.h"
 #include "app/shell/connection.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/dictionary.h"
@@ -184,6 +185,7 @@ ErrorCode initialise(ShellGlobals& shell) {
     shell_services().is_customer_edition = [] { return shell_state().customer_edition; };
     register_shell_commands();
     register_program_config();
+    register_config_commands();
     register_tables();
     if (const ErrorCode placed = connect_declared_members(); placed.failed())
         report_error(placed, "MEMB"_cc);

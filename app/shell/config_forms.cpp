@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int config_forms_slot = 83;
-constexpr int first_currency_picture = 1104, second_currency_picture = 1103;
 
 namespace button {
 constexpr int cancel = 1;
@@ -51,17 +50,13 @@ void key_event(const DialogEvent& event, const ConfigFormBranch& branch) {
         branch.unlock(event.dialog);
 }
 
-void show_currency_caption(DialogObject& dialog) {
-    Item(dialog, "VALU"_cc).set_picture(shows_second_currency() ? second_currency_picture : first_currency_picture);
-}
-
 void activate_event(const DialogEvent& event) {
     const bool activated = event.b.integer() != 0;
     active_window() = activated ? event.dialog.code() : FourCharCode::None;
     restore_cursor_on_activate(activated ? 1 : 0);
     // Another window may have switched the currency of amount pairs meanwhile.
     if (activated)
-        show_currency_caption(event.dialog);
+        show_second_currency_caption(event.dialog);
 }
 
 /// The buttons: "Annulla" always, the second only while there is something to store, unless the branch wants both.
@@ -79,7 +74,7 @@ bool presets_subforms(FourCharCode window_code) { return window_code == "XAZI"_c
 void set_event(const DialogEvent& event, const ConfigFormBranch& branch) {
     DialogObject& dialog = event.dialog;
     set_shows_second_currency(get_selected_year_currency() == AccountCurrency::Euro);
-    show_currency_caption(dialog);
+    show_second_currency_caption(dialog);
     if (presets_subforms(dialog.code()))
         for (const FourCharCode form : {"FM01"_cc, "FM02"_cc, "FM03"_cc, "FM04"_cc, "FM05"_cc, "FM06"_cc})
             Item(dialog, form).send(WPreset);
@@ -162,3 +157,7 @@ void activate_config_subforms(WindowId, DialogObject& dialog) {
 }
 
 FourCharCode active_config_window() { return active_window(); }
+
+void show_second_currency_caption(DialogObject& dialog) {
+    Item(dialog, "VALU"_cc).set_caption(1, shows_second_currency() ? "Valori in Euro" : "Valori in Lire");
+}

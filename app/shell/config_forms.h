@@ -48,3 +48,6 @@ void activate_config_subforms(WindowId window, DialogObject& dialog);
 
 /// The class code of the configuration window that is active; 0 when none is.
 FourCharCode active_config_window();
+
+/// The caption of the item VALU: the currency in which amount pairs are shown now.
+void show_second_currency_caption(DialogObject& dialog);
