@@ -16,6 +16,7 @@
 #include "app/shell/error_box.h"
 #include "app/shell/export_log.h"
 #include "app/shell/field_checks.h"
+#include "app/shell/import_export_form.h"
 #include "app/shell/job_clock.h"
 #include "app/shell/menus.h"
 #include "app/shell/popup_lists.h"
@@ -182,6 +183,7 @@ ErrorCode initialise(ShellGlobals& shell) {
     shell_services().save_window_rect = save_window_rect;
     shell_services().is_customer_edition = [] { return shell_state().customer_edition; };
     register_shell_commands();
+    register_import_export_form();
     register_tables();
     if (const ErrorCode placed = connect_declared_members(); placed.failed())
         report_error(placed, "MEMB"_cc);
