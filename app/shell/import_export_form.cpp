@@ -6,6 +6,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
+#include "app/shell/shell_services.h"
 #include "database/errors.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
@@ -381,6 +382,7 @@ void item_changed(const DialogEvent& event) {
 }
 
 void close_window(DialogObject& dialog) {
+    shell_services().save_window_rect(windows::import_export, dialog.window);
     ImportExportState& state = state_of(dialog);
     state.available.clear();
     state.chosen.clear();

@@ -286,6 +286,7 @@ TEST_F(ImportExportWindow, AnImportAsksBeforeDeletingAndRefusesTheFixedCodes) {
     EXPECT_FALSE(window.is_enabled("Selezioni"));
 
     window.select_row("ARCL", row_of(window, "Zone"));
+    shoot(window, "import_export_import");
     window.press("Cancellazione multipla");
     recorder->calls.clear();
     window.press("Accetta");
