@@ -338,6 +338,15 @@ TEST_F(ImportExportWindow, AFieldListIsKeptAndLoadsWhatTheArchiveStillHas) {
     EXPECT_EQ(saved->archive, "TBZO"_cc);
     EXPECT_EQ(saved->paths.size(), kept.size());
 
+    // A name that cannot be written says so: here a folder has it.
+    std::filesystem::create_directory(sandbox_path("cartella.tiel"));
+    window.press("Registra...");
+    driver.choose_file(sandbox_path("cartella").string());
+    driver.answer("Sì");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("non è stata registrata"));
+    driver.answer("Correggi");
+
     // With no field chosen there is nothing to keep.
     window.press("Elim.Tutti");
     window.press("Registra...");
