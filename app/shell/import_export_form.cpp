@@ -90,15 +90,16 @@ FourCharCode row_code(const ImportExportState& state) {
     return archive ? archive->code : FourCharCode::None;
 }
 
-/// The descriptor of the row's archive; null for the prices and the change file, which have none.
-ArchiveDesc* row_descriptor(const ImportExportState& state) {
-    const FourCharCode code = row_code(state);
+/// Null for the prices and the change file, which have none.
+ArchiveDesc* descriptor_of(FourCharCode code) {
     return code == prices || code == change_file ? nullptr : find_archive_desc(code);
 }
 
+ArchiveDesc* row_descriptor(const ImportExportState& state) { return descriptor_of(row_code(state)); }
+
 /// The fields are chosen one by one for an archive without rows, and for the articles; any other goes whole.
-bool chooses_fields(const ImportExportState& state) {
-    const ArchiveDesc* archive = row_descriptor(state);
+bool chooses_fields(FourCharCode code) {
+    const ArchiveDesc* archive = descriptor_of(code);
     return archive && (!has(archive->flags, ArchiveFlags::HasRows) || archive->code == articles);
 }
 
@@ -163,7 +164,7 @@ void select_archive(DialogObject& dialog, int row) {
     renew_query(code);
     show_rows(dialog, "FAVA"_cc, state.available.size(), state.available.empty() ? 0 : 1);
     show_rows(dialog, "FEXP"_cc, state.chosen.size(), 0);
-    const bool selectable = chooses_fields(state);
+    const bool selectable = chooses_fields(code);
     for (const FourCharCode item : {"FAVA"_cc, "FEXP"_cc, "VBUT"_cc})
         Item(dialog, item).enable(selectable);
     Item(dialog, "REPH"_cc).enable(!selectable);
@@ -240,10 +241,7 @@ void load_field_list(DialogObject& dialog) {
     const auto found = std::ranges::find(state.archives, list->archive, &ExchangeArchive::code);
     const int row = found == state.archives.end() ? 0 : static_cast<int>(found - state.archives.begin()) + 1;
     // Only an archive whose fields are chosen one by one can take a list; the lists stay as they were.
-    ImportExportState probe;
-    probe.archives = state.archives;
-    probe.row = row;
-    if (row == 0 || !chooses_fields(probe)) {
+    if (row == 0 || !chooses_fields(list->archive)) {
         report_error(archive_not_offered, "VBUL"_cc);
         return;
     }
