@@ -1,12 +1,14 @@
 // The import and export window in the real program, driven as a user would, over a text package that only records
 // what the window asked of it; and the small file in which a list of fields is kept.
 #include "app/archives/column_chooser.h"
+#include "app/shell/database_opening.h"
 #include "app/shell/import_export_form.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/windows_1252.h"
 #include "resources/shell/import_export.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
+#include "tests/driver/form_driver.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
 
@@ -277,6 +279,42 @@ TEST_F(ImportExportWindow, ArchivesWithRowsAndThePricesGoWithAllTheirFields) {
     EXPECT_THAT(reported, ElementsAre(std::to_string(ER_NOT_FOUND.value()) + " LDCM"));
 }
 
+TEST_F(ImportExportWindow, AnExportTakesTheConditionsOfItsOwnArchive) {
+    // The customers get a descriptor of their own at the next login, and with it a place in the list.
+    driver.call([] {
+        if (!get_archive_handler("DBCF"_cc))
+            register_archive_handler("DBCF"_cc, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ErrorCode(ok); });
+        (void)close_database();
+        open_database();
+    });
+    driver.advance(std::chrono::milliseconds(100));
+    DialogDriver window = open("EXPO"_cc);
+    window.select_row("ARCL", row_of(window, "Schede Clienti-Fornitori"));
+    EXPECT_TRUE(window.is_enabled("Selezioni"));
+    EXPECT_FALSE(window.is_visible("ACTI"));
+    window.press("Selezioni");
+    DialogDriver editor(driver, driver.window("Selezioni aggiuntive"));
+    FormDriver(driver, editor).enter("Ragione Sociale", "A\\M");
+    editor.press("Accetta");
+    driver.advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(window.is_visible("ACTI"));
+    recorder->calls.clear();
+    window.press("Accetta");
+    ASSERT_EQ(recorder->calls.size(), 1u);
+    EXPECT_THAT(recorder->calls[0], testing::StartsWith("export DBCF ["));
+    EXPECT_THAT(recorder->calls[0], testing::EndsWith("] conditions"));
+
+    // Another archive starts without any, and the zones have no conditions to offer.
+    window.select_row("ARCL", row_of(window, "Zone"));
+    driver.advance(std::chrono::milliseconds(100));
+    EXPECT_FALSE(window.is_visible("ACTI"));
+    EXPECT_FALSE(window.is_enabled("Selezioni"));
+    recorder->calls.clear();
+    window.press("Accetta");
+    EXPECT_THAT(recorder->calls, ElementsAre(testing::Not(testing::EndsWith("conditions"))));
+    driver.call([] { clear_archive_handlers(); });
+}
+
 TEST_F(ImportExportWindow, AnImportAsksBeforeDeletingAndRefusesTheFixedCodes) {
     DialogDriver window = open("IMPO"_cc);
     EXPECT_EQ(driver.title(window.window()), "Importazione");
@@ -353,8 +391,14 @@ TEST_F(ImportExportWindow, AFieldListIsKeptAndLoadsWhatTheArchiveStillHas) {
     EXPECT_FALSE(driver.file_dialog());
 
     // Loading selects the list's archive; a path the dictionary no longer describes is lost, and only that one.
+    // A field of another archive is described, but is not one of these.
     const std::vector<ExchangeField> zone = dictionary_fields("TBZO"_cc);
-    std::vector<ExchangeField> listed = {zone[2], field({"ZZZZ"_cc}), zone[1]};
+    const std::vector<ExchangeField> discounts = dictionary_fields("TBSC"_cc);
+    const auto foreign = std::ranges::find_if(discounts, [&](const ExchangeField& f) {
+        return std::ranges::find(zone, f.path, &ExchangeField::path) == zone.end();
+    });
+    ASSERT_NE(foreign, discounts.end());
+    std::vector<ExchangeField> listed = {zone[2], field({"ZZZZ"_cc}), *foreign, zone[1]};
     {
         const ByteVector bytes = encode_field_list("TBZO"_cc, listed);
         std::ofstream(sandbox_path("vecchia.tiel"), std::ios::binary)
