@@ -434,6 +434,12 @@ TEST_F(ImportExportWindow, AFieldListThatCannotBeLoadedSaysWhyAndLeavesTheLists)
     window.press("Recupera...");
     driver.choose_file(sandbox_path("prezzi.tiel").string());
     EXPECT_THAT(reported, ElementsAre("-7002 VBUL", "-7002 VBUL"));
+    // The error box explains the number under its tag.
+    driver.call([] {
+        ByteVector explained;
+        EXPECT_OK(RFLoadIntoBuffer(data_dictionary().file, "VBUL"_cc, -7002, explained));
+        EXPECT_THAT(std::string(explained.begin(), explained.end()), HasSubstr("lista campi"));
+    });
 
     window.press("Recupera...");
     driver.choose_file(sandbox_path("corto.tiel").string());
