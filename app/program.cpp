@@ -17,6 +17,7 @@
 #include "app/shell/error_box.h"
 #include "app/shell/export_log.h"
 #include "app/shell/field_checks.h"
+#include "app/shell/import_export_form.h"
 #include "app/shell/job_clock.h"
 #include "app/shell/menus.h"
 #include "app/shell/popup_lists.h"
@@ -186,6 +187,7 @@ ErrorCode initialise(ShellGlobals& shell) {
     register_shell_commands();
     register_program_config();
     register_config_commands();
+    register_import_export_form();
     register_tables();
     if (const ErrorCode placed = connect_declared_members(); placed.failed())
         report_error(placed, "MEMB"_cc);

@@ -1,0 +1,48 @@
+#include "app/shell/text_exchange.h"
+
+#include "app/shell/commands.h"
+#include "app/shell/import_export_form.h"
+#include "app/shell/menus.h"
+#include "framework/runtime/error_report.h"
+
+#include <optional>
+
+namespace {
+
+std::optional<TextExchange>& installed() {
+    static std::optional<TextExchange> exchange;
+    return exchange;
+}
+
+bool is_complete(const TextExchange& exchange) {
+    return exchange.archive_fields && exchange.field_map && exchange.export_archive && exchange.import_archive;
+}
+
+} // namespace
+
+std::string_view ExchangeField::title_text() const {
+    const std::string_view text(title.data(), title.size());
+    return text.substr(0, text.find('\0'));
+}
+
+void ExchangeField::set_title(std::string_view text) {
+    title.fill(0);
+    text.copy(title.data(), std::min(text.size(), title.size() - 1));
+}
+
+void set_text_exchange(TextExchange exchange) {
+    if (!is_complete(exchange))
+        report_fatal("Reality Check: the text exchange lacks an operation");
+    installed() = std::move(exchange);
+    // Installed again, it keeps the commands it registered the first time.
+    if (is_command_registered("IMPO"_cc))
+        return;
+    register_command("IMPO"_cc, [](FourCharCode) { open_import_export(ExchangeMode::Import); });
+    register_command("EXPO"_cc, [](FourCharCode) { open_import_export(ExchangeMode::Export); });
+    // Once the menus are up, they offer the new commands at once.
+    refresh_menus();
+}
+
+const TextExchange* text_exchange() { return installed() ? &*installed() : nullptr; }
+
+void clear_text_exchange() { installed().reset(); }

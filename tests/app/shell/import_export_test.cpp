@@ -1,0 +1,453 @@
+// The import and export window in the real program, driven as a user would, over a text package that only records
+// what the window asked of it; and the small file in which a list of fields is kept.
+#include "app/archives/column_chooser.h"
+#include "app/shell/database_opening.h"
+#include "app/shell/import_export_form.h"
+#include "framework/runtime/error_report.h"
+#include "framework/runtime/windows_1252.h"
+#include "resources/shell/import_export.h"
+#include "tests/app/support/first_start.h"
+#include "tests/driver/dialog_driver.h"
+#include "tests/driver/form_driver.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/testing.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+namespace {
+
+DictionaryPath path_of(FieldPath path) { return DictionaryPath::of(path).value(); }
+
+ExchangeField field(FieldPath path, std::string_view title = "") {
+    ExchangeField made;
+    made.path = path_of(path);
+    made.set_title(title);
+    return made;
+}
+
+TEST(FieldListFiles, KeepTheArchiveAndEachPathInOrder) {
+    const std::vector<ExchangeField> fields = {field({"ZOCD"_cc}), field({"ZODE"_cc}),
+                                               field({"RATE"_cc, 3, "IMPO"_cc})};
+    const ByteVector bytes = encode_field_list("TBZO"_cc, fields);
+    EXPECT_EQ(bytes.size(), 6 + 3 * sizeof(DictionaryPath));
+    const std::optional<FieldList> read = decode_field_list(bytes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->archive, "TBZO"_cc);
+    EXPECT_THAT(read->paths, ElementsAre(fields[0].path, fields[1].path, fields[2].path));
+}
+
+TEST(FieldListFiles, ADamagedFileGivesWhatItHoldsWhole) {
+    const ByteVector whole = encode_field_list("TBZO"_cc, std::vector{field({"ZOCD"_cc}), field({"ZODE"_cc})});
+    const auto cut = [&](std::size_t size) { return ByteView(whole).first(size); };
+    ByteVector overcounted = whole;
+    overcounted[0] = 9; // announces nine fields, holds two
+    ByteVector negative = whole;
+    negative[1] = 0x80;
+    ByteVector trailing = whole;
+    trailing.insert(trailing.end(), 40, 0x41); // bytes beyond the count are not fields
+    struct Case {
+        const char* what;
+        ByteView bytes;
+        std::optional<std::size_t> paths;
+    };
+    for (const Case& c : {Case{"empty", {}, std::nullopt}, Case{"no code", cut(5), std::nullopt},
+                          Case{"head only", cut(6), 0}, Case{"half a path", cut(6 + 20), 0},
+                          Case{"one path and a half", cut(6 + 36 + 20), 1}, Case{"count too high", overcounted, 2},
+                          Case{"count below zero", negative, 0}, Case{"bytes after the paths", trailing, 2}}) {
+        const std::optional<FieldList> read = decode_field_list(c.bytes);
+        ASSERT_EQ(read.has_value(), c.paths.has_value()) << c.what;
+        if (read) {
+            EXPECT_EQ(read->paths.size(), *c.paths) << c.what;
+            EXPECT_EQ(read->archive, "TBZO"_cc) << c.what;
+        }
+    }
+}
+
+TEST(PriceArchive, TheRunsDescriptorHasTheLayoutsRecordAndAnswersOnlyForKeys) {
+    ArchiveLayout layout;
+    layout.record_size = 24;
+    std::unique_ptr<PriceArchive> prices = make_price_archive(layout, 7);
+    ArchiveDesc& archive = prices->archive;
+    EXPECT_EQ(archive.code, "DBLP"_cc);
+    EXPECT_EQ(archive.record.size(), 24u);
+    EXPECT_EQ(archive.largest_record, 24);
+    EXPECT_EQ(archive.record_count, 7);
+    ASSERT_TRUE(archive.handler);
+    const ByteVector short_key(5, 1);
+    EXPECT_EQ(archive.handler(archive, ArchiveEvent::FindKey, {}, ByteView(short_key)), ER_NO_KEY);
+    EXPECT_EQ(archive.handler(archive, ArchiveEvent::Load, {}, ByteView(short_key)), ok);
+}
+
+/// What the window asked of the text package, one line for each call.
+struct Recorder {
+    std::vector<std::string> calls;
+};
+
+std::string columns_text(const ItemSet& map) {
+    std::string text;
+    for (const FieldPath& path : map.default_columns)
+        text += (text.empty() ? "" : ",") + path.to_text();
+    return text;
+}
+
+TextExchange recording_exchange(std::shared_ptr<Recorder> recorder) {
+    return {.archive_fields =
+                [recorder](FourCharCode archive) {
+                    recorder->calls.push_back("fields " + code_to_text(archive));
+                    std::vector<ExchangeField> fields;
+                    if (const std::optional<ArchiveLayout> layout = load_archive_layout(archive))
+                        (void)walk_dictionary_fields(layout->layout(), [&](const FormField&, const DictionaryPath& path,
+                                                                           FieldFormat, std::string_view title) {
+                            ExchangeField made;
+                            made.path = path;
+                            made.set_title(title);
+                            fields.push_back(made);
+                            return 1;
+                        });
+                    return fields;
+                },
+            .field_map =
+                [](std::span<const ExchangeField> chosen) {
+                    ItemSet map;
+                    for (const ExchangeField& f : chosen)
+                        map.default_columns.push_back(f.path.field_path());
+                    return map;
+                },
+            .export_archive =
+                [recorder](ArchiveDesc& archive, const ItemSet& map, ByteView conditions, ExportOptions options) {
+                    recorder->calls.push_back(
+                        "export " + code_to_text(archive.code) + " [" + columns_text(map) + "]" +
+                        (options.all_records ? " all" : "") + (options.field_names ? " names" : "") +
+                        (options.repeat_heads ? " heads" : "") + (conditions.empty() ? "" : " conditions"));
+                },
+            .import_archive =
+                [recorder](ArchiveDesc* archive, const ItemSet& map, ImportOptions options) {
+                    recorder->calls.push_back("import " + (archive ? code_to_text(archive->code) : "-") + " [" +
+                                              columns_text(map) + "]" + (options.check_only ? " check" : "") +
+                                              (options.multiple_deletion ? " delete" : "") +
+                                              (options.change_file ? " changes" : ""));
+                }};
+}
+
+class ImportExportWindow : public EmptyArchiveProgram {
+protected:
+    ImportExportWindow() {
+        previous_ = set_error_reporter([this](ErrorCode code, FourCharCode tag, std::string_view, Severity) {
+            reported.push_back(std::to_string(code.value()) + " " + code_to_text(tag));
+        });
+    }
+    ~ImportExportWindow() override {
+        set_error_reporter(previous_);
+        clear_text_exchange();
+    }
+
+    void install() {
+        driver.call([this] { set_text_exchange(recording_exchange(recorder)); });
+    }
+
+    DialogDriver open(FourCharCode command) {
+        install();
+        driver.menu(command);
+        return DialogDriver(driver, driver.window("IEXP"));
+    }
+
+    /// The row of the archive list that shows the name.
+    int row_of(DialogDriver& window, std::string_view name) {
+        for (int row = 1; row <= window.maximum("ARCL"); ++row)
+            if (window.row("ARCL", row) == std::vector<std::string>{std::string(name)})
+                return row;
+        ADD_FAILURE() << "no archive " << name;
+        return 0;
+    }
+
+    /// The titles that a field list shows, without the blank before each.
+    std::vector<std::string> rows(DialogDriver& window, std::string_view list) {
+        std::vector<std::string> titles;
+        for (int row = 1; row <= window.maximum(list); ++row) {
+            const std::vector<std::string> texts = window.row(list, row);
+            titles.push_back(texts.empty() ? "" : texts.front());
+        }
+        return titles;
+    }
+
+    std::vector<ExchangeField> dictionary_fields(FourCharCode archive) {
+        std::vector<ExchangeField> fields;
+        driver.call([&] { fields = recording_exchange(std::make_shared<Recorder>()).archive_fields(archive); });
+        return fields;
+    }
+
+    void shoot(DialogDriver& window, const std::string& name) {
+        std::filesystem::create_directories(build_path("screenshots"));
+        driver.screenshot(build_path("screenshots/" + name + ".png").string(), window.window());
+    }
+
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::vector<std::string> reported;
+    ErrorReporter previous_;
+};
+
+TEST_F(ImportExportWindow, TheCommandsAreOfferedOnceThePackageIsThere) {
+    EXPECT_FALSE(driver.menu_state("EXPO"_cc));
+    EXPECT_FALSE(driver.menu_state("IMPO"_cc));
+    install();
+    ASSERT_TRUE(driver.menu_state("EXPO"_cc));
+    EXPECT_TRUE(driver.menu_state("EXPO"_cc)->enabled);
+    EXPECT_TRUE(driver.menu_state("IMPO"_cc)->enabled);
+}
+
+TEST_F(ImportExportWindow, AnExportCarriesTheChosenFieldsInTheirOrder) {
+    DialogDriver window = open("EXPO"_cc);
+    EXPECT_EQ(driver.title(window.window()), "Esportazione");
+    EXPECT_TRUE(window.is_visible("PEXP"));
+    EXPECT_FALSE(window.is_visible("PIMP"));
+    EXPECT_TRUE(window.is_visible("Esporta tutte le schede"));
+    EXPECT_FALSE(window.is_visible("Cancellazione multipla"));
+    // The menus wait while the window is open.
+    EXPECT_FALSE(driver.menu_state("APRI"_cc).value_or(MenuItemState{.enabled = true}).enabled);
+
+    // Sorted by name; the prices are offered, the file of changes only for an import.
+    std::vector<std::string> names;
+    for (int row = 1; row <= window.maximum("ARCL"); ++row)
+        names.push_back(window.row("ARCL", row).at(0));
+    EXPECT_TRUE(std::ranges::is_sorted(names));
+    EXPECT_THAT(names, testing::Contains("Prezzi dei Listini"));
+    EXPECT_THAT(names, testing::Not(testing::Contains("File Generale delle Modifiche")));
+
+    // Every field of the archive starts chosen.
+    window.select_row("ARCL", row_of(window, "Zone"));
+    const std::vector<ExchangeField> zone = dictionary_fields("TBZO"_cc);
+    ASSERT_GE(zone.size(), 3u);
+    EXPECT_EQ(window.maximum("FAVA"), static_cast<int>(zone.size()));
+    EXPECT_EQ(rows(window, "FEXP"), rows(window, "FAVA"));
+    EXPECT_FALSE(window.is_enabled("Elimina"));
+
+    window.press("Elim.Tutti");
+    EXPECT_EQ(window.maximum("FEXP"), 0);
+    window.open_row("FAVA", 3);
+    window.select_row("FAVA", 1);
+    window.press("> >");
+    window.select_row("FAVA", 2);
+    window.press("> >");
+    EXPECT_EQ(window.maximum("FEXP"), 3);
+    // Removing the middle one moves the last up, and keeps the place selected.
+    window.select_row("FEXP", 2);
+    window.press("Elimina");
+    EXPECT_EQ(window.maximum("FEXP"), 2);
+    EXPECT_EQ(window.value("FEXP"), 2);
+    EXPECT_EQ(rows(window, "FEXP"), (std::vector<std::string>{rows(window, "FAVA")[2], rows(window, "FAVA")[1]}));
+
+    window.press("Esporta Nomi dei campi");
+    shoot(window, "import_export");
+    recorder->calls.clear();
+    window.press("Accetta");
+    EXPECT_THAT(recorder->calls, ElementsAre("export TBZO [" + zone[2].path.field_path().to_text() + "," +
+                                             zone[1].path.field_path().to_text() + "] names"));
+    // The window stays for another run.
+    EXPECT_TRUE(driver.find_window("IEXP"));
+    EXPECT_THAT(reported, IsEmpty());
+}
+
+TEST_F(ImportExportWindow, ArchivesWithRowsAndThePricesGoWithAllTheirFields) {
+    DialogDriver window = open("EXPO"_cc);
+    // A table that had rows of its own could not choose its fields, and would repeat its heads instead.
+    driver.call([] { find_archive_desc("TBPG"_cc)->flags |= ArchiveFlags::HasRows; });
+    window.select_row("ARCL", row_of(window, "Condizioni di Pagamento"));
+    EXPECT_FALSE(window.is_enabled("FAVA"));
+    EXPECT_FALSE(window.is_enabled("FEXP"));
+    EXPECT_FALSE(window.is_enabled("Registra"));
+    EXPECT_TRUE(window.is_enabled("Ripetizione delle testate"));
+    EXPECT_EQ(window.maximum("FEXP"), window.maximum("FAVA"));
+
+    window.select_row("ARCL", row_of(window, "Zone"));
+    EXPECT_TRUE(window.is_enabled("FAVA"));
+    EXPECT_FALSE(window.is_enabled("Ripetizione delle testate"));
+
+    // The prices have no descriptor; the run takes one over the dictionary's layout, which this one lacks.
+    window.select_row("ARCL", row_of(window, "Prezzi dei Listini"));
+    EXPECT_FALSE(window.is_enabled("FEXP"));
+    EXPECT_TRUE(window.is_enabled("Ripetizione delle testate"));
+    recorder->calls.clear();
+    window.press("Accetta");
+    EXPECT_THAT(recorder->calls, IsEmpty());
+    EXPECT_THAT(reported, ElementsAre(std::to_string(ER_NOT_FOUND.value()) + " LDCM"));
+}
+
+TEST_F(ImportExportWindow, AnExportTakesTheConditionsOfItsOwnArchive) {
+    // The customers get a descriptor of their own at the next login, and with it a place in the list.
+    driver.call([] {
+        if (!get_archive_handler("DBCF"_cc))
+            register_archive_handler("DBCF"_cc, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ErrorCode(ok); });
+        (void)close_database();
+        open_database();
+    });
+    driver.advance(std::chrono::milliseconds(100));
+    DialogDriver window = open("EXPO"_cc);
+    window.select_row("ARCL", row_of(window, "Schede Clienti-Fornitori"));
+    EXPECT_TRUE(window.is_enabled("Selezioni"));
+    EXPECT_FALSE(window.is_visible("ACTI"));
+    window.press("Selezioni");
+    DialogDriver editor(driver, driver.window("Selezioni aggiuntive"));
+    FormDriver(driver, editor).enter("Ragione Sociale", "A\\M");
+    editor.press("Accetta");
+    driver.advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(window.is_visible("ACTI"));
+    recorder->calls.clear();
+    window.press("Accetta");
+    ASSERT_EQ(recorder->calls.size(), 1u);
+    EXPECT_THAT(recorder->calls[0], testing::StartsWith("export DBCF ["));
+    EXPECT_THAT(recorder->calls[0], testing::EndsWith("] conditions"));
+
+    // Another archive starts without any, and the zones have no conditions to offer.
+    window.select_row("ARCL", row_of(window, "Zone"));
+    driver.advance(std::chrono::milliseconds(100));
+    EXPECT_FALSE(window.is_visible("ACTI"));
+    EXPECT_FALSE(window.is_enabled("Selezioni"));
+    recorder->calls.clear();
+    window.press("Accetta");
+    EXPECT_THAT(recorder->calls, ElementsAre(testing::Not(testing::EndsWith("conditions"))));
+    driver.call([] { clear_archive_handlers(); });
+}
+
+TEST_F(ImportExportWindow, AnImportAsksBeforeDeletingAndRefusesTheFixedCodes) {
+    DialogDriver window = open("IMPO"_cc);
+    EXPECT_EQ(driver.title(window.window()), "Importazione");
+    EXPECT_TRUE(window.is_visible("PIMP"));
+    EXPECT_TRUE(window.is_visible("Elaborazione di controllo"));
+    EXPECT_FALSE(window.is_visible("Esporta Nomi dei campi"));
+    EXPECT_FALSE(window.is_enabled("Selezioni"));
+
+    window.select_row("ARCL", row_of(window, "Zone"));
+    shoot(window, "import_export_import");
+    window.press("Cancellazione multipla");
+    recorder->calls.clear();
+    window.press("Accetta");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("non si potranno recuperare"));
+    driver.answer("Annulla");
+    EXPECT_THAT(recorder->calls, IsEmpty());
+
+    window.press("Elaborazione di controllo");
+    window.press("Accetta");
+    driver.answer("Continua");
+    ASSERT_EQ(recorder->calls.size(), 1u);
+    EXPECT_THAT(recorder->calls[0], testing::StartsWith("import TBZO ["));
+    EXPECT_THAT(recorder->calls[0], testing::EndsWith("] check delete"));
+
+    window.press("Cancellazione multipla");
+    window.select_row("ARCL", row_of(window, "Codici Fissi"));
+    recorder->calls.clear();
+    window.press("Accetta");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("non si importano"));
+    driver.answer("Continua");
+    EXPECT_THAT(recorder->calls, IsEmpty());
+
+    // The file of marked changes brings its own layouts: no field is chosen, and there is no descriptor.
+    window.select_row("ARCL", row_of(window, "File Generale delle Modifiche"));
+    EXPECT_EQ(window.maximum("FAVA"), 0);
+    EXPECT_EQ(window.maximum("FEXP"), 0);
+    EXPECT_FALSE(window.is_enabled("Recupera"));
+    window.press("Accetta");
+    EXPECT_THAT(recorder->calls, ElementsAre("import - [] check changes"));
+    EXPECT_THAT(reported, IsEmpty());
+}
+
+TEST_F(ImportExportWindow, AFieldListIsKeptAndLoadsWhatTheArchiveStillHas) {
+    DialogDriver window = open("EXPO"_cc);
+    const int zones = row_of(window, "Zone");
+    window.select_row("ARCL", zones);
+    window.select_row("FEXP", 1);
+    window.press("Elimina");
+    const std::vector<std::string> kept = rows(window, "FEXP");
+
+    window.press("Registra...");
+    ASSERT_TRUE(driver.file_dialog());
+    driver.choose_file(sandbox_path("zone").string());
+    const std::optional<FieldList> saved =
+        decode_field_list(bytes_of(std::string_view(read_file(sandbox_path("zone.tiel")))));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->archive, "TBZO"_cc);
+    EXPECT_EQ(saved->paths.size(), kept.size());
+
+    // A name that cannot be written says so: here a folder has it.
+    std::filesystem::create_directory(sandbox_path("cartella.tiel"));
+    window.press("Registra...");
+    driver.choose_file(sandbox_path("cartella").string());
+    driver.answer("Sì");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("non è stata registrata"));
+    driver.answer("Correggi");
+
+    // With no field chosen there is nothing to keep.
+    window.press("Elim.Tutti");
+    window.press("Registra...");
+    EXPECT_FALSE(driver.file_dialog());
+
+    // Loading selects the list's archive; a path the dictionary no longer describes is lost, and only that one.
+    // A field of another archive is described, but is not one of these.
+    const std::vector<ExchangeField> zone = dictionary_fields("TBZO"_cc);
+    const std::vector<ExchangeField> discounts = dictionary_fields("TBSC"_cc);
+    const auto foreign = std::ranges::find_if(discounts, [&](const ExchangeField& f) {
+        return std::ranges::find(zone, f.path, &ExchangeField::path) == zone.end();
+    });
+    ASSERT_NE(foreign, discounts.end());
+    std::vector<ExchangeField> listed = {zone[2], field({"ZZZZ"_cc}), *foreign, zone[1]};
+    {
+        const ByteVector bytes = encode_field_list("TBZO"_cc, listed);
+        std::ofstream(sandbox_path("vecchia.tiel"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    window.select_row("ARCL", row_of(window, "Sconti"));
+    window.press("Recupera...");
+    driver.choose_file(sandbox_path("vecchia.tiel").string());
+    EXPECT_EQ(window.value("ARCL"), zones);
+    EXPECT_EQ(rows(window, "FEXP"),
+              (std::vector<std::string>{" " + to_utf8(zone[2].title_text()), " " + to_utf8(zone[1].title_text())}));
+    EXPECT_THAT(reported, IsEmpty());
+}
+
+TEST_F(ImportExportWindow, AFieldListThatCannotBeLoadedSaysWhyAndLeavesTheLists) {
+    DialogDriver window = open("EXPO"_cc);
+    window.select_row("ARCL", row_of(window, "Sconti"));
+    window.select_row("FEXP", 1);
+    window.press("Elimina");
+    const std::vector<std::string> before = rows(window, "FEXP");
+    const auto write = [](const char* name, ByteView bytes) {
+        std::ofstream(sandbox_path(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    const ByteVector other = encode_field_list("DBZZ"_cc, std::vector{field({"ZOCD"_cc})});
+    write("altro.tiel", other);
+    write("corto.tiel", ByteView(other).first(4));
+    // Prices always go whole: a list made for them by hand is refused like one of an archive not offered.
+    write("prezzi.tiel", encode_field_list("DBLP"_cc, std::vector{field({"ZOCD"_cc})}));
+
+    window.press("Recupera...");
+    driver.choose_file(sandbox_path("altro.tiel").string());
+    window.press("Recupera...");
+    driver.choose_file(sandbox_path("prezzi.tiel").string());
+    EXPECT_THAT(reported, ElementsAre("-7002 VBUL", "-7002 VBUL"));
+    // The error box explains the number under its tag.
+    driver.call([] {
+        ByteVector explained;
+        EXPECT_OK(RFLoadIntoBuffer(data_dictionary().file, "VBUL"_cc, -7002, explained));
+        EXPECT_THAT(std::string(explained.begin(), explained.end()), HasSubstr("lista campi"));
+    });
+
+    window.press("Recupera...");
+    driver.choose_file(sandbox_path("corto.tiel").string());
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("non è una lista campi"));
+    driver.answer("Correggi");
+    EXPECT_EQ(window.value("ARCL"), row_of(window, "Sconti"));
+    EXPECT_EQ(rows(window, "FEXP"), before);
+}
+
+} // namespace
