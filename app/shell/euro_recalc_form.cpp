@@ -7,6 +7,7 @@
 #include "app/shell/euro_recalculation.h"
 #include "app/shell/session_area.h"
 #include "framework/runtime/error_report.h"
+#include "resources/shell/program_config.h"
 
 namespace {
 
