@@ -270,7 +270,8 @@ ErrorCode check_charge_row(const FieldCall& call) {
     const int row = code.back() - '1';
     if (!form || row < 0 || row > 3)
         return ok;
-    const auto& [threshold, percentage, fixed] = charge_rows(*form)[static_cast<std::size_t>(row)];
+    const auto rows = charge_rows(*form);
+    const auto& [threshold, percentage, fixed] = rows[static_cast<std::size_t>(row)];
     const bool both = code.starts_with("SPP") ? !typed_value<Percent>(call).is_zero() && !is_zero(fixed)
                                               : !is_zero(typed_value<AmountPair>(call)) && !percentage.is_zero();
     return both ? msg::charge_percentage_and_fixed : ok;

@@ -113,7 +113,8 @@ void change_page(WindowId window, DialogObject& dialog, ArchiveDesc& archive, in
     if (chosen < 1 || chosen > fixed_codes_page_count || chosen == static_cast<int>(current))
         return;
     if (confirm_discard_changes(window, dialog, archive, "CHRE"_cc) == 0) {
-        WMItemOp(dialog, "TIPO"_cc, WSet | WSync, {}, static_cast<int>(current));
+        dialog.data<FixedCodesWindowData>().tipo = static_cast<std::uint8_t>(current);
+        Item(dialog, "TIPO"_cc).load();
         return;
     }
     install_page(window, dialog, static_cast<FixedCodesPage>(chosen));
