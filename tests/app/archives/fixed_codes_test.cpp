@@ -1,16 +1,21 @@
 // The fixed codes: what each page shows of the record and the status, and the window that changes and stores them.
 #include "app/archives/archive_commands.h"
 #include "app/archives/tables/fixed_codes.h"
+#include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/decimal.h"
 #include "framework/runtime/fields/field_value.h"
+#include "framework/runtime/windows_1252.h"
 #include "framework/ui/forms/form_def.h"
 #include "framework/ui/members/members.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbsk.h"
+#include "records/tables/tbcc.h"
+#include "records/tables/tbcm.h"
 #include "records/tables/tbxe.h"
 #include "resources/resources.h"
+#include "resources/tables/fixed_codes.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
@@ -183,6 +188,100 @@ TEST_F(FixedCodesWindowTest, AcceptStoresThePageAndTheGroupingAloneIntoTheStatus
         EXPECT_EQ(session().fixed_data.customer_accounts[0], Text<10>("03.01.001"));
         EXPECT_EQ(session().status.last_party_number.get(), 77);
     });
+}
+
+TEST_F(FixedCodesWindowTest, ACodeOfTheWrongKindIsRefusedWithItsMessage) {
+    const auto causal = [](std::string_view code, CausalType type, OpenItemHandling items) {
+        TBCCRecord record;
+        record.code = code;
+        record.type = type;
+        record.open_item_handling = items;
+        ASSERT_OK(db::append(record));
+    };
+    causal("V1", CausalType::CustomerInvoice, OpenItemHandling::OpensItem);
+    causal("V2", CausalType::CustomerInvoice, OpenItemHandling::Increases);
+    causal("G1", CausalType::General, OpenItemHandling::None);
+    causal("T1", CausalType::Takings, OpenItemHandling::OpensItem);
+    const auto stock = [](std::string_view code, StockCausalType type, CausalGoods goods, std::string_view entry,
+                          std::string_view exit) {
+        TBCMRecord record;
+        record.code = code;
+        record.type = type;
+        record.goods = goods;
+        record.entry_warehouse = entry;
+        record.entry_deposit = entry;
+        record.exit_warehouse = exit;
+        record.exit_deposit = exit;
+        ASSERT_OK(db::append(record));
+    };
+    stock("GI", StockCausalType::OpeningStock, CausalGoods::Own, "01", "");
+    stock("CF", StockCausalType::Purchase, CausalGoods::Own, "01", "");
+    stock("VB", StockCausalType::CounterSale, CausalGoods::Own, "", "");
+    stock("VE", StockCausalType::CounterSale, CausalGoods::Own, "01", "");
+    stock("RC", StockCausalType::CustomerReturn, CausalGoods::Own, "", "");
+    stock("RE", StockCausalType::CustomerReturn, CausalGoods::Own, "01", "");
+    stock("VF", StockCausalType::CounterSale, CausalGoods::Own, "01", "01");
+    for (const std::string_view code : {"C00001", "F00001"}) {
+        DBCFRecord party;
+        party.code = code;
+        ASSERT_OK(db::append(party));
+    }
+
+    struct Case {
+        std::string_view page, field, text;
+        ErrorCode refusal;
+    };
+    // When two rules fail, the message told is the one the field's rules give precedence.
+    const Case cases[] = {
+        {"Contabilità", "FXCE", "G1", msg::causal_not_customer_invoice},
+        {"Contabilità", "FXCE", "T1", msg::causal_handles_open_items},
+        {"Contabilità", "FXCA", "V1", msg::causal_handles_open_items},
+        {"Contabilità", "FXCP", "T1", msg::causal_handles_open_items},
+        {"Contabilità", "FXFC", "F00001", msg::not_a_customer_code},
+        {"Contabilità", "FXDO", "C00001", msg::not_a_supplier_code},
+        {"Corrispettivi Ventilati", "COCA", "G1", msg::causal_not_takings},
+        {"Magazzino", "FXZP", "CF", msg::causal_not_own_opening_stock},
+        {"Magazzino", "FXZT", "GI", msg::causal_not_held_opening_stock},
+        {"Fatturazione", "FXPA", "V1", msg::causal_not_general},
+        {"Effetti", "SECC", "G1", msg::causal_not_reopening_items},
+        {"Effetti", "SECC", "V1", msg::causal_not_reopening_items},
+        {"Effetti", "SECC", "V2", msg::causal_not_general},
+        {"POS", "FXCR", "F00001", msg::not_a_customer_code},
+        {"POS", "FXVE", "CF", msg::causal_not_counter_sale},
+        {"POS", "FXVE", "VB", msg::counter_sale_without_entry_warehouse},
+        {"POS", "FXVE", "VE", msg::counter_sale_without_exit_warehouse},
+        {"POS", "FXRE", "VE", msg::causal_not_customer_return},
+        {"POS", "FXRE", "RC", msg::counter_return_without_entry_deposit},
+        {"POS", "FXRE", "RE", msg::counter_return_without_exit_deposit},
+    };
+    DialogDriver window = open_fixed_codes();
+    std::string_view shown = "Contabilità";
+    window.press("Modifica");
+    for (const Case& c : cases) {
+        if (c.page != shown) {
+            // The page left was changed: its changes go.
+            window.choose("TIPO", c.page);
+            EXPECT_THAT(driver.alert().value_or(AlertState{}).text, HasSubstr("si perdono"));
+            driver.answer("Continua");
+            window.press("Modifica");
+            shown = c.page;
+        }
+        FormDriver page(driver, window);
+        page.enter(c.field, c.text);
+        driver.key("Tab");
+        std::string expected;
+        driver.call([&] { expected = to_utf8(message_text(c.refusal)); });
+        EXPECT_EQ(refusal(), expected) << c.field << " " << c.text;
+        EXPECT_EQ(page.current(), std::string(c.field)) << "the caret stays";
+        page.enter(c.field, "");
+        driver.key("Tab");
+        EXPECT_EQ(refusal(), "") << "an empty code is no code of the wrong kind";
+    }
+    // A causal of the right kind, with all it needs, passes.
+    FormDriver page(driver, window);
+    page.enter("FXVE", "VF");
+    driver.key("Tab");
+    EXPECT_EQ(refusal(), "");
 }
 
 } // namespace
