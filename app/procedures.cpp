@@ -7,6 +7,7 @@
 #include "app/archives/notes_window.h"
 #include "app/archives/record_window.h"
 #include "app/archives/sub_dialogs.h"
+#include "app/archives/tables/fixed_codes.h"
 #include "app/print/preview_window.h"
 #include "app/print/print_registration.h"
 #include "app/print/selection_conditions.h"
@@ -35,6 +36,7 @@ ProcedureTable program_procedures() {
     add_column_chooser_procedures(procedures);
     add_find_window_procedures(procedures);
     add_record_window_procedures(procedures);
+    add_fixed_codes_procedures(procedures);
     add_message_procedures(procedures);
     add_error_box_procedures(procedures);
     add_list_window_procedures(procedures);

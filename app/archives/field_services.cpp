@@ -113,7 +113,8 @@ void archive_field_focus(FormView& form, char event) {
     }
     if (event != field_entered)
         return;
-    if (slot->extra_kind == ExtraKind::Help || slot->extra_kind == ExtraKind::Table)
+    if (slot->extra_kind == ExtraKind::Help || slot->extra_kind == ExtraKind::Table ||
+        (slot->extra_kind == ExtraKind::Lookup && !slot->help.empty()))
         show_field_help(WindowId::None, *dialog, slot->help);
 }
 

@@ -219,7 +219,8 @@ void read_options(source::LineReader& line, FormFieldLine& field) {
         field.help = *help;
     if (line.accept("help"))
         field.help = line.text("the help text");
-    if (!field.help.empty())
+    // A field that looks its code up keeps its lookup, and shows its help line as well.
+    if (!field.help.empty() && field.extra == ExtraKind::None)
         field.extra = ExtraKind::Help;
     if (const auto table = line.code_option("table")) {
         field.extra = ExtraKind::Table;

@@ -354,9 +354,9 @@ TEST(ArchiveCommands, OnlyArchivesWithAHandlerAndAFormAreOffered) {
     EXPECT_EQ(text, "Tipologie Prodotti");
     EXPECT_OK(TXListRefGetText(data_dictionary().actions, "SWPU"_cc, text)) << "the shell's rights stay";
     EXPECT_EQ(text, "Attiva/Disattiva Permessi");
-    // An archive without a handler, and the fixed codes, which have no window yet.
-    for (const FourCharCode command : {"DBCF"_cc, "TCOF"_cc})
-        EXPECT_FALSE(is_command_registered(command)) << code_to_text(command);
+    // An archive without a handler.
+    EXPECT_FALSE(is_command_registered("DBCF"_cc));
+    EXPECT_TRUE(is_command_registered("TCOF"_cc)) << "the fixed codes' window has its forms";
     EXPECT_TRUE(is_command_registered("PRIV"_cc)) << "the users' window has its form";
     // Registering again, as a later subsystem does, adds nothing twice.
     const int rights = TXListRefCount(data_dictionary().actions).value();

@@ -1,0 +1,306 @@
+// The window of the fixed codes: one page of the company's record at a time, shown as stored, changed once
+// "Modifica" has taken the record, and stored by "Accetta" with the company's status.
+#include "app/archives/amounts.h"
+#include "app/archives/archive_windows.h"
+#include "app/archives/layout_windows.h"
+#include "app/archives/program_helpers.h"
+#include "app/archives/record_forms.h"
+#include "app/archives/record_window.h"
+#include "app/archives/tables/fixed_codes.h"
+#include "app/archives/tables/table_forms.h"
+#include "app/archives/tables/tables.h"
+#include "app/archives/utilities.h"
+#include "app/shell/coded_fields.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/messages.h"
+#include "app/shell/record_io.h"
+#include "app/shell/rights.h"
+#include "app/shell/session_area.h"
+#include "app/shell/shell_services.h"
+#include "database/qrm.h"
+#include "database/transaction.h"
+#include "framework/runtime/app_resources.h"
+#include "framework/runtime/error_report.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/dialogs/form_item.h"
+#include "framework/ui/dialogs/item.h"
+#include "framework/ui/members/member_defs.h"
+#include "framework/ui/members/procedure_table.h"
+#include "resources/tables/fixed_codes.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int window_slot = 84;
+
+/// The buttons of `buts`, by number.
+enum Button : int { Accept = 1, Cancel = 2, Modify = 3, Print = 4 };
+
+/// What the window keeps while it is open.
+struct FixedCodesWindow {
+    FixedCodesPage page = FixedCodesPage::Accounting;
+};
+
+FixedCodesWindow& window_state(DialogObject& dialog) { return dialog.state<FixedCodesWindow>(); }
+
+RecordId company_record() { return session().company_number(); }
+
+CompanyFixedData fixed_of(const ArchiveDesc& archive) {
+    CompanyFixedData fixed{};
+    std::memcpy(&fixed, archive.record.data(), std::min(sizeof fixed, archive.record.size()));
+    return fixed;
+}
+
+void set_record(ArchiveDesc& archive, const CompanyFixedData& fixed) {
+    if (archive.record.size() < sizeof fixed)
+        archive.record.resize(sizeof fixed);
+    std::memcpy(archive.record.data(), &fixed, sizeof fixed);
+}
+
+/// The record as read into the descriptor, shown on the page the window is at.
+ErrorCode show_page_of_record(ArchiveDesc& archive, int) {
+    const TableWindowSlot slot = table_window_slot(archive.code);
+    if (!slot.dialog)
+        return ok;
+    // The status is read again, so that the grouping it holds is the one stored now.
+    if (const ErrorCode status = QRMUpdate_Local_Systatus(session().status); status.failed()) {
+        report_error(status, "XFRE"_cc);
+        return status;
+    }
+    load_fixed_codes_page(window_state(*slot.dialog).page, fixed_of(archive), session().status,
+                          page_image(*slot.dialog, "FM01"_cc));
+    return ok;
+}
+
+/// The pages have no code field: the first one is a field like the others.
+ErrorCode fixed_codes_events(ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
+    if (event != ArchiveEvent::Load)
+        return ok;
+    if (DialogObject* dialog = table_window_slot(archive.code).dialog)
+        WMItemOp(*dialog, "FM01"_cc, WMFORM_MSG_FIELD_OPT | WSync, 1, static_cast<std::uint32_t>(SlotFlags::Protected));
+    return ok;
+}
+
+void show_currency(DialogObject& dialog, bool second) {
+    Item(dialog, "VALU"_cc).set_caption(1, program_text(second ? "PREU"_cc : "PRLI"_cc));
+}
+
+void set_second_currency(ArchiveDesc& archive, bool second) {
+    archive.flags =
+        second ? archive.flags | ArchiveFlags::SecondCurrency : archive.flags & ~ArchiveFlags::SecondCurrency;
+    archive_windows().second_currency = second;
+    set_shows_second_currency(second);
+}
+
+/// The stored record on the page; a record that cannot be read leaves the page empty, and nothing to store.
+void load_page(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
+    (void)show_record_with_rows(window, dialog, archive, company_record());
+    clear_record_modified(dialog);
+    begin_record_edit(window, dialog, archive);
+}
+
+void install_page(WindowId window, DialogObject& dialog, FixedCodesPage page) {
+    window_state(dialog).page = page;
+    WMSetFormNumber(dialog, "FM01"_cc, fixed_codes_form(page));
+    WMSetFormFieldProc(dialog, "FM01"_cc, fixed_codes_page_proc(page));
+    if (window != WindowId::None)
+        set_form_colors(window, dialog, "FM01"_cc);
+}
+
+void change_page(WindowId window, DialogObject& dialog, ArchiveDesc& archive, int chosen) {
+    const FixedCodesPage current = window_state(dialog).page;
+    if (chosen < 1 || chosen > fixed_codes_page_count || chosen == static_cast<int>(current))
+        return;
+    if (confirm_discard_changes(window, dialog, archive, "CHRE"_cc) == 0) {
+        dialog.data<FixedCodesWindowData>().tipo = static_cast<std::uint8_t>(current);
+        Item(dialog, "TIPO"_cc).load();
+        return;
+    }
+    install_page(window, dialog, static_cast<FixedCodesPage>(chosen));
+    load_page(window, dialog, archive);
+}
+
+void show_failure(ErrorCode failure, FourCharCode tag) {
+    if (failure.value() <= -2001 && failure.value() >= -3999)
+        (void)show_message_by_code(failure);
+    else
+        report_error(failure, tag);
+}
+
+/// The page's fields into the record as it is stored now, and the grouping into the status, in one transaction. The
+/// status is written as a change of that field alone, so that its counters stay as other workstations left them.
+ErrorCode store_page(DialogObject& dialog, ArchiveDesc& archive, FourCharCode& tag) {
+    const FixedCodesPage page = window_state(dialog).page;
+    CompanyFixedData fixed{};
+    tag = "XFR1"_cc;
+    TRY(QRMGetRecordFromRecID(archive.code, company_record(), writable_bytes_of(fixed)));
+    TRY(QRMUpdate_Local_Systatus(session().status));
+    SystemStatus status = session().status;
+    store_fixed_codes_page(page, page_image(dialog, "FM01"_cc), fixed, status);
+
+    tag = "XFWR"_cc;
+    const ByteVector shown = archive.record;
+    set_record(archive, fixed);
+    db::Transaction transaction;
+    ErrorCode written = write_config_record(archive, company_record());
+    if (written.succeeded() && status.extraordinary_income_grouping != session().status.extraordinary_income_grouping)
+        written = QRMWrite_Systatus(status);
+    if (written.succeeded())
+        written = transaction.commit();
+    if (written.failed()) {
+        archive.record = shown;
+        return written;
+    }
+    session().status = status;
+    (void)QRMUpdate_Local_CoFix(session().fixed_data);
+    return ok;
+}
+
+void save_page(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
+    if (archive.edit_state != EditState::Editing)
+        return;
+    // A field that refuses its value keeps the caret, and nothing is stored.
+    if (WMGetSelection(dialog) > 0)
+        return;
+    FourCharCode tag;
+    if (const ErrorCode stored = store_page(dialog, archive, tag); stored.failed()) {
+        // What was typed stays, with the record taken: the user may try again or cancel.
+        show_failure(stored, tag);
+        return;
+    }
+    clear_record_modified(dialog);
+    lock_record_for_edit(window, dialog, archive, false);
+    archive.edit_state = EditState::None;
+    begin_record_edit(window, dialog, archive);
+}
+
+void cancel(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
+    const bool was_taken = archive.edit_state == EditState::Editing;
+    if (confirm_discard_changes(window, dialog, archive, "ULMO"_cc) == 0)
+        return;
+    if (was_taken)
+        load_page(window, dialog, archive);
+    else
+        dialog.request_close();
+}
+
+void modify(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
+    if (require_window_right(archive.code, Right::Modify) == 0)
+        return;
+    lock_record_for_edit(window, dialog, archive, true);
+}
+
+void toggle_currency(DialogObject& dialog, ArchiveDesc& archive) {
+    const bool second = !has(archive.flags, ArchiveFlags::SecondCurrency);
+    set_second_currency(archive, second);
+    show_currency(dialog, second);
+    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
+}
+
+/// Cancel and print always; accept once something was changed; modify while the record is not taken here.
+void set_buttons(DialogObject& dialog, const ArchiveDesc& archive) {
+    std::uint32_t mask = mask_of(Cancel) | mask_of(Print);
+    if (is_record_modified(dialog, archive) && archive.edit_state == EditState::Editing)
+        mask |= mask_of(Accept);
+    if (archive.edit_state != EditState::Editing)
+        mask |= mask_of(Modify);
+    Item(dialog, "buts"_cc).enable_only(mask);
+}
+
+void item_event(const DialogEvent& event, ArchiveDesc& archive) {
+    if (event.code == "TIPO"_cc) {
+        change_page(event.window, event.dialog, archive, event.b.integer());
+    } else if (event.code == "VALU"_cc) {
+        toggle_currency(event.dialog, archive);
+    } else if (event.code == "buts"_cc) {
+        switch (event.b.integer()) {
+            case Accept: save_page(event.window, event.dialog, archive); break;
+            case Cancel: cancel(event.window, event.dialog, archive); break;
+            case Modify: modify(event.window, event.dialog, archive); break;
+            case Print: (void)print_company_config_page(window_state(event.dialog).page); break;
+            default: break;
+        }
+    }
+}
+
+void create(DialogObject& dialog, ArchiveDesc& archive) {
+    archive.record_id = company_record();
+    archive.edit_state = EditState::None;
+    set_second_currency(archive, get_selected_year_currency() == AccountCurrency::Euro);
+    dialog.data<FixedCodesWindowData>().tipo = 1;
+    install_page(WindowId::None, dialog, FixedCodesPage::Accounting);
+}
+
+void shown(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
+    set_list_window_title(window, archive);
+    Item(dialog, "HELP"_cc).set("");
+    set_form_colors(window, dialog, "FM01"_cc);
+    show_currency(dialog, has(archive.flags, ArchiveFlags::SecondCurrency));
+    load_page(window, dialog, archive);
+}
+
+void close(WindowId window, ArchiveDesc& archive) {
+    shell_services().save_window_rect(archive.record_layout_id, window);
+    if (archive.edit_state == EditState::Editing)
+        (void)QRMUnlock(archive.code, archive.record_id);
+    archive.edit_state = EditState::None;
+    if (archive_windows().active_archive == archive.code)
+        archive_windows().active_archive = FourCharCode::None;
+}
+
+ErrorCode fixed_codes_window_proc(const DialogEvent& event) {
+    ArchiveDesc* found = archive_of_record_dialog(event.dialog);
+    if (!found)
+        return ok;
+    ArchiveDesc& archive = *found;
+    switch (event.operation) {
+        case WLayout:
+            if (!event.item)
+                create(event.dialog, archive);
+            return ok;
+        case WSet:
+            if (!event.item)
+                shown(event.window, event.dialog, archive);
+            return ok;
+        case WKey:
+        case WAutoKey:
+            if (is_cancel_key(static_cast<std::uint32_t>(event.b.integer())))
+                cancel(event.window, event.dialog, archive);
+            return ok;
+        case WActivate:
+            archive_windows().active_archive = event.b ? archive.code : FourCharCode::None;
+            restore_cursor_on_activate(event.b ? 1 : 0);
+            if (event.b)
+                set_second_currency(archive, has(archive.flags, ArchiveFlags::SecondCurrency));
+            return ok;
+        case WIdle: set_buttons(event.dialog, archive); return ok;
+        case WCloseRequest:
+        case WMayClose: return confirm_discard_changes(event.window, event.dialog, archive, "ULMO"_cc) == 0 ? 1 : 0;
+        case WClose:
+            if (!event.item)
+                close(event.window, archive);
+            return ok;
+        case WTextChanged: item_event(event, archive); return ok;
+        default: return ok;
+    }
+}
+
+} // namespace
+
+void add_fixed_codes_procedures(ProcedureTable& procedures) {
+    procedures.add_window_proc(window_slot, "fixed_codes_window_proc", fixed_codes_window_proc);
+}
+
+void register_fixed_codes() {
+    ArchiveDecl declaration = table_declaration("TBXF"_cc, {}, layouts::fixed_codes_window);
+    declaration.form = fixed_codes_form(FixedCodesPage::Accounting);
+    declare_archive(std::move(declaration));
+    if (const WindowCreateData* declared = RFGetAppResource<WindowCreateData>(12007)) {
+        WindowCreateData window = *declared;
+        window.procedure = "fixed_codes_window_proc";
+        register_app_resource(12007, std::move(window));
+    }
+    register_table_record_moves("TBXF"_cc, {.load = show_page_of_record});
+    register_table_events("TBXF"_cc, fixed_codes_events);
+}
