@@ -52,6 +52,36 @@ TEST_F(Layout, AFormWithAScrollAreaOfItsOwnScrollsWithTheCaret) {
     EXPECT_EQ(form.item().kind->layout_faults(), Lines{});
 }
 
+TEST_F(Layout, AFieldThatChangesOutOfViewDrawsNothingOutsideTheScrollArea) {
+    FormDriver form = open(windows::scrl);
+    const WindowId window = form.window().window();
+    const Rect body = form.item().body();
+    // The first text field below the part of the form that is seen.
+    const std::vector<std::string> texts = {"A11", "A12", "A15", "A19", "A21", "A22", "A25", "A29", "B01", "B04"};
+    std::optional<SlotReading> hidden;
+    for (const SlotReading& slot : form.view().read())
+        if (!hidden && slot.rect.top > body.bottom &&
+            std::ranges::count(texts, code_to_text(slot.code).substr(0, 3)) > 0)
+            hidden = slot;
+    ASSERT_TRUE(hidden);
+    const Rect place = WMItemRectToWindow(form.dialog(), form.item().number, hidden->rect);
+    const Rect client = WMGetClientRect(window);
+    const auto under = [&] {
+        std::vector<Color> pixels;
+        for (int y = place.top; y < std::min(place.bottom, client.bottom); ++y)
+            for (int x = place.left; x < place.right; x += 2)
+                pixels.push_back(driver.pixel(window, {x, y}));
+        return pixels;
+    };
+    const std::vector<Color> before = under();
+    ASSERT_FALSE(before.empty()) << "the field lies inside the window, below the form's area";
+    driver.call([&] {
+        const PortScope port(window);
+        EXPECT_OK(FMSetFieldAndUpdate(form.view(), hidden->code, "8888"));
+    });
+    EXPECT_EQ(under(), before) << code_to_text(hidden->code) << " stays hidden until the form scrolls to it";
+}
+
 TEST_F(Layout, PicturesOfTheForms) {
     const char* folder = std::getenv("MOXAL_FORM_PICTURES");
     if (!folder)
