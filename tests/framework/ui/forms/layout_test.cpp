@@ -1,3 +1,4 @@
+#include "framework/ui/windows/update.h"
 #include "tests/driver/window_survey.h"
 #include "tests/framework/ui/forms/form_fixture.h"
 
@@ -80,6 +81,30 @@ TEST_F(Layout, AFieldThatChangesOutOfViewDrawsNothingOutsideTheScrollArea) {
         EXPECT_OK(FMSetFieldAndUpdate(form.view(), hidden->code, "8888"));
     });
     EXPECT_EQ(under(), before) << code_to_text(hidden->code) << " stays hidden until the form scrolls to it";
+}
+
+TEST_F(Layout, AFormScrolledWhileAnotherWindowDrawsIsDrawnAgainInItsOwn) {
+    FormDriver form = open(windows::scrl);
+    const WindowId window = form.window().window();
+    const Rect area = WMItemRectToWindow(form.dialog(), form.item().number, form.item().body());
+    const auto shown = [&] {
+        std::vector<Color> pixels;
+        for (int y = area.top; y < area.bottom; y += 3)
+            for (int x = area.left; x < area.right; x += 3)
+                pixels.push_back(driver.pixel(window, {x, y}));
+        return pixels;
+    };
+    const Rect last = form.view().read().back().rect;
+    // As a field procedure does from another window's event: the frame's port is the current one.
+    driver.call([&] {
+        const PortScope port(WindowId::Frame);
+        form.view().reveal(last);
+    });
+    driver.advance(std::chrono::milliseconds(20));
+    const std::vector<Color> after_scroll = shown();
+    driver.call([&] { WMInvalRect(window); });
+    driver.advance(std::chrono::milliseconds(20));
+    EXPECT_EQ(after_scroll, shown()) << "the scrolled form was drawn whole, as a new paint of its window draws it";
 }
 
 TEST_F(Layout, PicturesOfTheForms) {
