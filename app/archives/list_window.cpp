@@ -270,8 +270,7 @@ std::uint32_t enabled_buttons(const ArchiveDesc& archive, bool table) {
     const std::uint32_t print = table_list_printer() ? find_mask : 0;
     if (code == "TBUT"_cc || code == "TBDE"_cc)
         return print | (has_row ? open_mask : 0);
-    if (code == "TBDP"_cc || code == "TBLQ"_cc)
-        return add_mask | (has_row ? open_mask | delete_mask : 0);
+    // The VAT models and settlements print their list like every other table.
     return add_mask | print | (has_row ? open_mask | delete_mask : 0);
 }
 

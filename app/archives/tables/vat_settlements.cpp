@@ -65,6 +65,9 @@ ErrorCode load_settlement(ArchiveDesc& archive, int selector) {
             unlock_settlement(slot, archive);
         return ok;
     }
+    // The residual credit is not stored: a settlement read again works it out from the credits it holds.
+    if (FormView* view = slot.dialog ? settlement_page(*slot.dialog) : nullptr)
+        show_residual_credit(*view);
     if (!slot.dialog || !has(record.flags.get(), SettlementFlags::PrintedDefinitively))
         return ok;
     WMItemOp(*slot.dialog, "STAM"_cc, WSet, {}, 1);

@@ -196,7 +196,10 @@ private:
             report_fatal("Reality Check: Forms: there is no form " + std::to_string(number_));
         view_ = std::make_shared<FormView>(*def, &dialog_, dialog_.window, item_.code, procedure_);
         view_->set_reveal([this](const Rect& rect) { reveal(rect); });
-        view_->set_invalidate([](const Rect& rect) { dialogs::invalidate(rect); });
+        view_->set_invalidate([this](const Rect& rect) {
+            const PortScope port(dialog_.window);
+            dialogs::invalidate(rect);
+        });
         if (properties<FormItemDef>().preset)
             view_->preset();
     }
@@ -299,6 +302,7 @@ private:
         bar_.reset();
         scroll_area_ = {area.left, area.top, area.right - control_metrics::scroll_bar_thickness, area.bottom};
         const int hidden = view.size().height - scroll_area_.height();
+        view.set_visible_area(hidden > 0 ? std::optional(scroll_area_) : std::nullopt);
         if (hidden <= 0)
             return;
         bar_ = WMNewControl(dialog_.window, ControlFlags::ScrollBar | ControlFlags::Vertical, {}, false, true,
@@ -327,6 +331,8 @@ private:
         if (bar_->set_position(position) == before)
             return;
         move_form();
+        // Whichever window is drawing now, the one that shows the form draws its area again.
+        const PortScope port(dialog_.window);
         dialogs::invalidate(scroll_area_);
     }
 

@@ -17,6 +17,10 @@ inline constexpr int drop_down_button_width = 16;
 /// A downward arrow in a button, on the current port.
 void draw_drop_down_button(const Rect& rect, bool pressed);
 
+/// The application's message for a text that begins none of the entries, as for a coded field's list: the form
+/// reports it, and the caret stays in the field.
+inline constexpr std::int32_t entry_not_in_list = -2014;
+
 /// The first entry (from 1) that begins with the text, in any case; 0 for an empty text, -1 when none does.
 int find_list_entry(const std::vector<std::string>& entries, std::string_view text);
 

@@ -152,7 +152,7 @@ ErrorCode FormView::commit(int action) {
     if (has(def.flags, SlotFlags::DropDown)) {
         // A beginning is enough: the first entry that has it is taken.
         Stored<std::int64_t> position(find_list_entry(list_entries(index), text));
-        parsed = position.get() < 0 ? ER_PARAM : FVConvertValue(field_of(position), value);
+        parsed = position.get() < 0 ? ErrorCode(entry_not_in_list) : FVConvertValue(field_of(position), value);
     } else {
         std::string buffer = text.substr(0, width);
         buffer.resize(width, ' ');

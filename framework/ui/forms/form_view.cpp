@@ -7,6 +7,7 @@
 #include "framework/ui/forms/styled_text.h"
 #include "framework/ui/graphics/colors.h"
 #include "framework/ui/graphics/control_look.h"
+#include "framework/ui/graphics/origin.h"
 #include "framework/ui/graphics/shapes.h"
 #include "framework/ui/graphics/text.h"
 
@@ -339,6 +340,10 @@ void FormView::draw_slot(int slot) {
     const Rect rect = places_[slot].field;
     if (is_hidden(index) || rect.is_empty())
         return;
+    // A field that changes while the form scrolls stays inside the part of the form that is seen.
+    std::optional<ClipScope> clip;
+    if (visible_area_)
+        clip.emplace(*visible_area_);
     if (open_ && edit_.open && index == current_) {
         EFRedraw(edit_);
         return;

@@ -112,6 +112,9 @@ public:
     void set_reveal(std::function<void(const Rect&)> reveal) { reveal_ = std::move(reveal); }
     /// Called when the form is to be drawn again: the whole item, or a rectangle of it.
     void set_invalidate(std::function<void(const Rect&)> invalidate) { invalidate_ = std::move(invalidate); }
+    /// Where a holder that shows only part of the form, as a scroll area does, lets a field be drawn when it changes;
+    /// none for the whole window.
+    void set_visible_area(std::optional<Rect> area) { visible_area_ = area; }
 
     // The layout, in the item's coordinates.
 
@@ -300,6 +303,7 @@ private:
     LookupProcedure lookup_;
     std::function<void(const Rect&)> reveal_;
     std::function<void(const Rect&)> invalidate_;
+    std::optional<Rect> visible_area_;
 
     std::vector<FormField> fields_;
     ByteVector record_;

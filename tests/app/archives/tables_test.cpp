@@ -4,6 +4,7 @@
 #include "app/archives/tables/table_forms.h"
 #include "app/archives/tables/tables.h"
 #include "app/archives/tables_handler.h"
+#include "app/print/window_prints.h"
 #include "app/shell/commands.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/popup_lists.h"
@@ -11,6 +12,7 @@
 #include "database/database.h"
 #include "database/posting/tables/code_references.h"
 #include "framework/runtime/app_resources.h"
+#include "framework/ui/dialogs/window_def.h"
 #include "framework/ui/members/member_defs.h"
 #include "framework/ui/members/members.h"
 #include "records/core/tbva.h"
@@ -364,6 +366,48 @@ TEST(ArchiveCommands, OnlyArchivesWithAHandlerAndAFormAreOffered) {
     EXPECT_EQ(TXListRefCount(data_dictionary().actions).value(), rights);
     close_data_dictionary();
     clear_commands();
+    clear_archive_handlers();
+    clear_archive_decls();
+    clear_table_registrations();
+}
+
+// Every code table can be listed, opened, edited and printed: the fixed codes and the archive status are windows of
+// their own, and the warehouses are only listed here.
+TEST(ArchiveDeclarations, EveryTableHasItsListRecordWindowFormsSortMenuColumnsAndPrint) {
+    register_program_resources();
+    ASSERT_OK(open_data_dictionary());
+    clear_archive_handlers();
+    clear_archive_decls();
+    register_tables();
+    int tables = 0;
+    for (const TableSettings& table : table_settings()) {
+        if (table.code == "TBXF"_cc || table.code == "SYST"_cc)
+            continue;
+        ++tables;
+        const std::string name = code_to_text(table.code);
+        EXPECT_TRUE(get_archive_handler(table.code)) << name;
+        const ArchiveDecl* declared = find_archive_decl(table.code);
+        ASSERT_TRUE(declared) << name;
+        EXPECT_FALSE(declared->columns.empty()) << name << " has no columns of its own";
+        EXPECT_TRUE(RFGetAppResource<WindowCreateData>(declared->list_layout())) << name << " has no list window";
+        EXPECT_TRUE(RFGetAppResource<WindowCreateData>(table.record_layout)) << name << " has no record window";
+        const auto* sort = RFGetAppResource<PopUpMenuDef>(table.sort_menu);
+        EXPECT_TRUE(sort && !sort->entries.empty()) << name << " has no sort menu";
+        // A table with record types has a form for each.
+        const int types = table.type_offset < 0 ? 0 : table.code == "TBXE"_cc || table.code == "TBNC"_cc ? 4 : 2;
+        if (types == 0) {
+            EXPECT_TRUE(FMLoadForm(table.form)) << name;
+        }
+        for (int type = 1; type <= types; ++type)
+            EXPECT_TRUE(FMLoadForm(table.type_base + type)) << name << " type " << type;
+        const TableListBands bands = table_list_bands(table.code);
+        // The print's layout, as the dictionary stores it.
+        ResFile& dictionary = data_dictionary().file;
+        EXPECT_GT(RFResourceSize(dictionary, "prla"_cc, ResourceId(bands.layout)).value(), 0)
+            << name << " has no print";
+    }
+    EXPECT_EQ(tables, 33);
+    close_data_dictionary();
     clear_archive_handlers();
     clear_archive_decls();
     clear_table_registrations();

@@ -133,6 +133,7 @@ TEST_F(VatTables, ASettlementShowsItsResidualCreditAndADefinitiveOneIsCopiedAsAN
         settlement.printed_on = DayNumber(46000);
     }));
     show_table_record(driver, "TBLQ"_cc, id);
+    EXPECT_EQ(page.text("IRES"), "500,00") << "a stored settlement works out its residual credit again";
     EXPECT_TRUE(window.is_checked("Definitiva"));
     window.press("Modifica");
     page.click("Periodo");

@@ -1,3 +1,4 @@
+#include "framework/ui/forms/drop_down.h"
 #include "tests/framework/ui/forms/form_fixture.h"
 
 namespace {
@@ -62,7 +63,8 @@ TEST_F(DropDown, ATypedBeginningTakesTheFirstEntryThatHasIt) {
     form.enter("Magazzino", "x");
     driver.key("Tab");
     EXPECT_EQ(form.current(), "MAGA");
-    EXPECT_EQ(application.take_reports().size(), 1u);
+    EXPECT_EQ(application.take_reports(), std::vector<std::int32_t>{entry_not_in_list})
+        << "a text that begins no entry is refused with the message that says so";
     EXPECT_EQ(store(form), 3);
 }
 

@@ -1,3 +1,4 @@
+#include "framework/ui/windows/update.h"
 #include "tests/driver/window_survey.h"
 #include "tests/framework/ui/forms/form_fixture.h"
 
@@ -50,6 +51,60 @@ TEST_F(Layout, AFormWithAScrollAreaOfItsOwnScrollsWithTheCaret) {
     form.click("Primo", 1);
     EXPECT_EQ(form.current(), "A01");
     EXPECT_EQ(form.item().kind->layout_faults(), Lines{});
+}
+
+TEST_F(Layout, AFieldThatChangesOutOfViewDrawsNothingOutsideTheScrollArea) {
+    FormDriver form = open(windows::scrl);
+    const WindowId window = form.window().window();
+    const Rect body = form.item().body();
+    // The first text field below the part of the form that is seen.
+    const std::vector<std::string> texts = {"A11", "A12", "A15", "A19", "A21", "A22", "A25", "A29", "B01", "B04"};
+    std::optional<SlotReading> hidden;
+    for (const SlotReading& slot : form.view().read())
+        if (!hidden && slot.rect.top > body.bottom &&
+            std::ranges::count(texts, code_to_text(slot.code).substr(0, 3)) > 0)
+            hidden = slot;
+    ASSERT_TRUE(hidden);
+    const Rect place = WMItemRectToWindow(form.dialog(), form.item().number, hidden->rect);
+    const Rect client = WMGetClientRect(window);
+    const auto under = [&] {
+        std::vector<Color> pixels;
+        for (int y = place.top; y < std::min(place.bottom, client.bottom); ++y)
+            for (int x = place.left; x < place.right; x += 2)
+                pixels.push_back(driver.pixel(window, {x, y}));
+        return pixels;
+    };
+    const std::vector<Color> before = under();
+    ASSERT_FALSE(before.empty()) << "the field lies inside the window, below the form's area";
+    driver.call([&] {
+        const PortScope port(window);
+        EXPECT_OK(FMSetFieldAndUpdate(form.view(), hidden->code, "8888"));
+    });
+    EXPECT_EQ(under(), before) << code_to_text(hidden->code) << " stays hidden until the form scrolls to it";
+}
+
+TEST_F(Layout, AFormScrolledWhileAnotherWindowDrawsIsDrawnAgainInItsOwn) {
+    FormDriver form = open(windows::scrl);
+    const WindowId window = form.window().window();
+    const Rect area = WMItemRectToWindow(form.dialog(), form.item().number, form.item().body());
+    const auto shown = [&] {
+        std::vector<Color> pixels;
+        for (int y = area.top; y < area.bottom; y += 3)
+            for (int x = area.left; x < area.right; x += 3)
+                pixels.push_back(driver.pixel(window, {x, y}));
+        return pixels;
+    };
+    const Rect last = form.view().read().back().rect;
+    // As a field procedure does from another window's event: the frame's port is the current one.
+    driver.call([&] {
+        const PortScope port(WindowId::Frame);
+        form.view().reveal(last);
+    });
+    driver.advance(std::chrono::milliseconds(20));
+    const std::vector<Color> after_scroll = shown();
+    driver.call([&] { WMInvalRect(window); });
+    driver.advance(std::chrono::milliseconds(20));
+    EXPECT_EQ(after_scroll, shown()) << "the scrolled form was drawn whole, as a new paint of its window draws it";
 }
 
 TEST_F(Layout, PicturesOfTheForms) {
