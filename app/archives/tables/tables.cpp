@@ -1,6 +1,7 @@
 #include "app/archives/tables/tables.h"
 
 #include "app/archives/tables/accounting_tables.h"
+#include "app/archives/tables/archive_status.h"
 #include "app/archives/tables/sales_tables.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/archives/tables/users_table.h"
@@ -49,4 +50,5 @@ void register_tables() {
     register_sales_tables();
     register_vat_tables();
     register_users_table();
+    register_archive_status();
 }
