@@ -166,9 +166,11 @@ void modify_status(WindowId window, DialogObject& dialog, ArchiveDesc& archive) 
         report_error(locked, "LOCK"_cc);
         return;
     }
+    // The page is shown again from the record read under the lock, as a fresh edit.
     archive.edit_state = EditState::None;
     if (load_archive_status_page(window, dialog, archive).failed()) {
         (void)QRMUnlock(archive.code, archive.record_id);
+        archive.edit_state = EditState::ReadOnly;
         return;
     }
     archive.edit_state = EditState::Editing;
@@ -209,7 +211,7 @@ bool save_archive_status_page(WindowId window, DialogObject& dialog, ArchiveDesc
 void accept_status(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
     if (archive.edit_state != EditState::Editing || !is_record_modified(dialog, archive))
         return;
-    std::string question = program_text("MDSA"_cc).substr(0, 128);
+    const std::string question = program_text("MDSA"_cc).substr(0, 128);
     if (show_message_box(question, 1, ButtonSet::Warning) != 0)
         return;
     (void)save_archive_status_page(window, dialog, archive);
@@ -366,10 +368,6 @@ ErrorCode archive_status_window_proc(const DialogEvent& event) {
     }
 }
 
-int open_list(int list_member, int list_layout, int record_member) {
-    return open_archive_list_window(list_member, list_layout, record_member);
-}
-
 } // namespace
 
 int open_archive_status() {
@@ -378,10 +376,11 @@ int open_archive_status() {
     return open_layout_window(members::syst, windows::archive_status);
 }
 
-int open_vat_summaries_list() { return open_list(50, 2301, 179); }
-int open_taxable_amounts_list() { return open_list(52, 2302, 181); }
-int open_vat_models_list() { return open_list(51, 2304, 180); }
-int open_vat_settlements_list() { return open_list(241, 2306, 242); }
+// Each by its list window, list layout and record window.
+int open_vat_summaries_list() { return open_archive_list_window(50, 2301, 179); }
+int open_taxable_amounts_list() { return open_archive_list_window(52, 2302, 181); }
+int open_vat_models_list() { return open_archive_list_window(51, 2304, 180); }
+int open_vat_settlements_list() { return open_archive_list_window(241, 2306, 242); }
 
 void compute_status_residual_credit(FormView& view) {
     AmountPair residual = pair_in(view, "IDCT"_cc);

@@ -107,7 +107,7 @@ TEST_F(ArchiveStatus, ASaveStoresOnlyWhatTheUserChangedOnThePageAndKeepsWhatOthe
     EXPECT_EQ(stored().last_journal_entry, 30);
 }
 
-TEST_F(ArchiveStatus, AFailedWriteIsReportedStoresNothingAndKeepsTheEditAndTheSessionsCopy) {
+TEST_F(ArchiveStatus, AFailedWriteIsReportedStoresNothingAndKeepsTheEditAndTheCopyInMemory) {
     DialogDriver window = open_window();
     FormDriver page(driver, window);
     window.press("Modifica");
