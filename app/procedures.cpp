@@ -7,6 +7,7 @@
 #include "app/archives/notes_window.h"
 #include "app/archives/record_window.h"
 #include "app/archives/sub_dialogs.h"
+#include "app/archives/tables/archive_status.h"
 #include "app/archives/tables/fixed_codes.h"
 #include "app/print/preview_window.h"
 #include "app/print/print_registration.h"
@@ -44,5 +45,6 @@ ProcedureTable program_procedures() {
     add_notes_window_procedures(procedures);
     add_sub_dialog_procedures(procedures);
     add_config_forms_procedure(procedures);
+    add_archive_status_procedures(procedures);
     return procedures;
 }

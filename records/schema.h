@@ -32,6 +32,9 @@ struct ArchiveField {
     std::uint16_t size;
     FieldOwner owner = FieldOwner::Record;
     bool posted = false; ///< only posting rules change it
+    /// A last number or date that postings advance even while the record is edited under lock: a write of the
+    /// whole record keeps the stored value unless its sender changed it.
+    bool counter = false;
 };
 
 struct KeySegment {

@@ -276,7 +276,8 @@ void register_field_checks(FieldCheckSources sources) {
                                                                                                 : FieldKeyKind::Other;
         return classify_special_key(key_kind, character);
     });
-    must(CKSetSyntax(syntax::date, ER_BAD_DATE,
+    // A refused date is told to the user in words, with the form that is expected.
+    must(CKSetSyntax(syntax::date, msg::date_wrong,
                      SyntaxProcedure([](std::string_view text, int) { return check_date_field(text); })));
     must(CKSetSyntax(syntax::vat_number, msg::vat_number_wrong,
                      SyntaxProcedure([](std::string_view text, int) { return check_vat_number(text); })));

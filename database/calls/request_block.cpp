@@ -5,6 +5,7 @@
 #include "records/core/syst.h"
 #include "records/core/tbxf.h"
 
+#include <algorithm>
 #include <utility>
 
 using namespace db;
@@ -13,6 +14,18 @@ namespace {
 
 void append_bytes(ByteVector& payload, ByteView bytes) { payload.insert(payload.end(), bytes.begin(), bytes.end()); }
 
+bool has_counters(const Archive& archive) { return std::ranges::any_of(archive.schema.fields, &ArchiveField::counter); }
+
+/// What the sender of an update read of the record while it held the lock, which it still holds; null otherwise.
+ByteVector* read_under_lock(Session& session, const QRMLocalRequest& header) {
+    Store store;
+    if (session.open_store(header.archive, store).failed() || !has_counters(store.archive()))
+        return nullptr;
+    const Ref ref = store.id().ref(header.record_id);
+    const auto found = session.read_by_request.find(ref);
+    return session.locks().contains(ref) && found != session.read_by_request.end() ? &found->second : nullptr;
+}
+
 ErrorCode read(Session& session, QRMRequest& request, Rows rows) {
     QRMLocalRequest& header = request.header;
     Store store;
@@ -20,8 +33,10 @@ ErrorCode read(Session& session, QRMRequest& request, Rows rows) {
     int kind = header.kind;
     RecordBytes bytes;
     TRY(read_whole(session, store, header.record_id, rows, kind, bytes));
-    if (header.archive == SystemStatus::archive_code)
-        session.read_by_request[store.id().ref(header.record_id)] = bytes.record;
+    const Ref ref = store.id().ref(header.record_id);
+    if (header.archive == SystemStatus::archive_code ||
+        (has_counters(store.archive()) && session.locks().contains(ref)))
+        session.read_by_request[ref] = bytes.record;
 
     const RecordKind sizes = *sizes_of_kind(store.archive(), kind);
     header.kind = static_cast<std::int16_t>(kind);
@@ -58,10 +73,16 @@ ErrorCode write(Session& session, QRMRequest& request, RequestCode code) {
     if (!is_insert && header.record_id <= 0)
         return ER_RECORD_VANISHED;
     const RequestOptions options{.number = header.number_choice, .extra = request.extra};
-    const WriteRequest write{header.archive, is_insert ? 0 : header.record_id.get(), header.kind, options};
+    ByteVector* base = is_insert ? nullptr : read_under_lock(session, header);
+    const WriteRequest write{header.archive, is_insert ? 0 : header.record_id.get(), header.kind, options,
+                             base ? ByteView(*base) : ByteView()};
     if (code == RequestCode::CheckInsert || code == RequestCode::CheckUpdate)
         return check_whole(session, write, std::move(bytes));
+    ByteVector sent = bytes.record;
     header.new_number = TRY_VALUE(store_whole(session, write, bytes));
+    // As for the status blocks: the caller's copy is not refreshed, so its next write is compared with this one.
+    if (base)
+        *base = std::move(sent);
     return ok;
 }
 

@@ -91,6 +91,7 @@ public:
             TRY(session_.check_not_locked(store_.id().ref(id_)));
         }
         restore_posted_fields();
+        keep_advanced_counters();
         fill_heads();
         return ok;
     }
@@ -154,6 +155,21 @@ private:
         for (std::size_t i = 0; i < count_rows(now); ++i) {
             const ByteView source = i < count_rows(stored_) ? row_of(stored_, i) : ByteView(archive().rows->cleared);
             archive().rows->posted.copy(source, row_of(now, i));
+        }
+    }
+
+    /// Postings advance a counter despite the lock, so the sender's copy of one that it did not change may be old.
+    void keep_advanced_counters() {
+        const ByteView read = request_.read_under_lock;
+        if (is_insert() || read.size() != now.record.size() || stored_.record.size() != now.record.size())
+            return;
+        for (const ArchiveField& field : archive().schema.fields) {
+            if (!field.counter)
+                continue;
+            const auto sent = ByteView(now.record).subspan(field.offset, field.size);
+            if (std::ranges::equal(sent, read.subspan(field.offset, field.size)))
+                std::ranges::copy(ByteView(stored_.record).subspan(field.offset, field.size),
+                                  now.record.begin() + field.offset);
         }
     }
 

@@ -19,6 +19,9 @@ struct WriteRequest {
     RecordId id; ///< 0 for an insert
     int kind;
     const RequestOptions& options;
+    /// Of an update: the record as its sender read it while holding the lock, if it did. A counter that the sender
+    /// left as it read it keeps the stored value, which a posting may have advanced meanwhile.
+    ByteView read_under_lock = {};
 };
 
 /// ok, a warning or an error.

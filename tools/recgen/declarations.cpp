@@ -38,6 +38,7 @@ Value element_of(const Value& holder, const Field& field, int element) {
     value.name += (holder.name.empty() ? "" : ".") + field.name;
     value.offset += field.offset + (element - 1) * field.size;
     value.posted |= field.posted;
+    value.counter |= field.counter;
     if (field.owner != FieldOwner::Record)
         value.owner = field.owner;
     if (field.code != FourCharCode::None)

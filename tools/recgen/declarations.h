@@ -93,6 +93,7 @@ struct Field {
 
     FieldOwner owner = FieldOwner::Record;
     bool posted = false;
+    bool counter = false;  ///< a last number that postings advance while the record is edited
     bool computed = false; ///< not stored: a member function, for keys
 
     /// Coded with a lookup, a list or a pair. Not for groups.
@@ -122,6 +123,7 @@ struct Value {
     int offset;
     FieldOwner owner;
     bool posted;
+    bool counter;
 };
 
 /// A struct: a `group`, a `layout`, or the shape of a `record`.

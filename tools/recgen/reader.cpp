@@ -130,6 +130,7 @@ void read_field_options(LineReader& line, Field& field) {
     field.edit = line.bits_option("edit");
     field.upper = line.flag("upper") || !field.lookups.empty();
     field.posted = line.flag("posted");
+    field.counter = line.flag("counter");
     if (line.flag("company"))
         field.owner = FieldOwner::Company;
     else if (line.flag("warehouse"))

@@ -84,9 +84,10 @@ private:
     std::string write_fields(const Record& record) {
         std::vector<std::string> rows;
         for (const Value& value : record.stored_values())
-            rows.push_back(braced({cpp_text(value.name), enumerator("ValueKind", value.field->value_kind()),
-                                   to_string(value.offset), to_string(value.field->size),
-                                   enumerator("FieldOwner", value.owner), boolean(value.posted)}));
+            rows.push_back(
+                braced({cpp_text(value.name), enumerator("ValueKind", value.field->value_kind()),
+                        to_string(value.offset), to_string(value.field->size), enumerator("FieldOwner", value.owner),
+                        boolean(value.posted), boolean(value.counter)}));
         return write_table("ArchiveField", "fields", rows);
     }
 

@@ -1,6 +1,7 @@
 #include "app/archives/tables/tables.h"
 
 #include "app/archives/tables/accounting_tables.h"
+#include "app/archives/tables/archive_status.h"
 #include "app/archives/tables/fixed_codes.h"
 #include "app/archives/tables/sales_tables.h"
 #include "app/archives/tables/table_forms.h"
@@ -51,4 +52,5 @@ void register_tables() {
     register_vat_tables();
     register_users_table();
     register_fixed_codes();
+    register_archive_status();
 }

@@ -1,0 +1,417 @@
+// The archive status window. Other workstations' postings advance the counters of the status record while it is
+// open, so a save stores only the fields of the page that the user changed, into the record as it is stored then.
+#include "app/archives/tables/archive_status.h"
+
+#include "app/archives/amounts.h"
+#include "app/archives/archive_windows.h"
+#include "app/archives/layout_windows.h"
+#include "app/archives/program_helpers.h"
+#include "app/archives/record_window.h"
+#include "app/archives/tables/table_forms.h"
+#include "app/archives/utilities.h"
+#include "app/shell/coded_fields.h"
+#include "app/shell/commands.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/messages.h"
+#include "app/shell/record_io.h"
+#include "app/shell/rights.h"
+#include "app/shell/session_area.h"
+#include "app/shell/shell_services.h"
+#include "database/errors.h"
+#include "database/qrm.h"
+#include "framework/runtime/error_report.h"
+#include "framework/runtime/text_format.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/dialogs/form_item.h"
+#include "framework/ui/dialogs/item.h"
+#include "framework/ui/members/members.h"
+#include "framework/ui/members/procedure_table.h"
+#include "resources/tables/archive_status.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr FourCharCode page_item = "FM01"_cc;
+/// The form of page p is this number plus p.
+constexpr int page_form_base = windows::archive_status;
+constexpr int vat_page = 3;
+constexpr int apportioned_takings_page = 4;
+constexpr int archive_status_slot = 85;
+
+enum Button { Accept = 1, Cancel = 2, Modify = 3, Print = 4 };
+
+/// The fields that a page protects, so that they change only on purpose: Ctrl with the up arrow lets them be typed.
+struct ProtectedField {
+    int page;
+    FourCharCode field;
+};
+constexpr ProtectedField protected_fields[] = {
+    {2, "DUPA"_cc}, {vat_page, "IVAC"_cc}, {14, "DIGL"_cc}, {14, "DGLS"_cc}, {16, "IGCR"_cc},
+};
+
+/// Shown for reference only: the relevant-operations procedure keeps it.
+constexpr FourCharCode shown_only = "ULIL"_cc;
+
+/// What the open window works with: its page, and the page's values as they were loaded, against which a save finds
+/// what the user changed.
+struct StatusWindow {
+    int page = 1;
+    ByteVector loaded;
+};
+
+StatusWindow& window_state(DialogObject& dialog) { return dialog.state<StatusWindow>(); }
+
+ArchiveDesc* status_archive() { return find_archive_desc(SystemStatus::archive_code); }
+
+RecordId company_record() { return session().company_number(); }
+
+FormView* page_view(DialogObject& dialog) { return table_form_page(dialog); }
+
+ConstRecordDescriptor status_descriptor(const SystemStatus& status) {
+    return {SystemStatus::layout(), bytes_of(status)};
+}
+
+SystemStatus status_of(const ArchiveDesc& archive) {
+    SystemStatus status{};
+    std::memcpy(&status, archive.record.data(), std::min(sizeof status, archive.record.size()));
+    return status;
+}
+
+AmountPair pair_in(const FormView& view, FourCharCode field) {
+    AmountPair pair{};
+    (void)view.get_field(field, writable_bytes_of(pair));
+    return pair;
+}
+
+ErrorCode null_page_proc(FieldCall&) { return ok; }
+
+/// The residual credit follows the three credits; nothing is saved from here.
+ErrorCode status_vat_page_proc(FieldCall& call) {
+    if (call.n == field_event::reformatted || call.code == "IDCT"_cc || call.code == "IUCT"_cc ||
+        call.code == "IUCL"_cc)
+        compute_status_residual_credit(call.view);
+    return ok;
+}
+
+void install_status_page_proc(DialogObject& dialog, int page) {
+    WMSetFormFieldProc(dialog, page_item, page == vat_page ? FieldProc(status_vat_page_proc) : null_page_proc);
+}
+
+/// The lists that belong to the page: the VAT summaries and returns to the VAT page, the taxable amounts to the
+/// apportioned takings.
+void show_list_buttons(DialogObject& dialog, int page) {
+    Item(dialog, "btri"_cc).show(page == vat_page);
+    Item(dialog, "btdp"_cc).show(page == vat_page);
+    Item(dialog, "btim"_cc).show(page == apportioned_takings_page);
+}
+
+void show_currency(DialogObject& dialog, const ArchiveDesc& archive) {
+    const bool second = has(archive.flags, ArchiveFlags::SecondCurrency);
+    const char* name = second ? "Euro" : "Lire";
+    Item(dialog, "VALU"_cc).set_caption(1, program_text("SYVP"_cc) + name);
+}
+
+void set_second_currency(ArchiveDesc& archive, bool second) {
+    archive.flags =
+        second ? archive.flags | ArchiveFlags::SecondCurrency : archive.flags & ~ArchiveFlags::SecondCurrency;
+    archive_windows().second_currency = second;
+    set_shows_second_currency(second);
+}
+
+/// Reads the stored record and shows the page's fields; a failed read shows nothing new.
+ErrorCode load_archive_status_page(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
+    archive.record_id = company_record();
+    if (const ErrorCode read = read_record_by_recid(archive, archive.record_id); read.failed()) {
+        report_error(read, "SARE"_cc);
+        return read;
+    }
+    FormView* view = page_view(dialog);
+    if (!view)
+        return ER_NOT_FOUND;
+    const SystemStatus status = status_of(archive);
+    FVClearRecord(view->descriptor());
+    FVCopyMatchingFields(status_descriptor(status), view->descriptor());
+    if (window_state(dialog).page == vat_page)
+        compute_status_residual_credit(*view);
+    WMItemOp(dialog, page_item, WMFORM_MSG_UPDATE_FIELD, 0);
+    const ByteSpan shown = view->record();
+    window_state(dialog).loaded.assign(shown.begin(), shown.end());
+    begin_record_edit(window, dialog, archive);
+    return ok;
+}
+
+std::string holder_name(int holder) {
+    if (holder <= 0)
+        return program_text("NOWS"_cc);
+    ClientSessionRecord record;
+    if (const ErrorCode found = QRMClientDataFromNum(record, holder, ClientLookup::ById); found.failed())
+        return std::to_string(found.value());
+    return std::string(record.name.data(), strnlen(record.name.data(), record.name.size()));
+}
+
+/// "Modifica": the record is locked and read again, so that the page starts from what is stored now.
+void modify_status(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
+    if (require_window_right(SystemStatus::archive_code, Right::Modify) == 0 ||
+        archive.edit_state != EditState::ReadOnly)
+        return;
+    int holder = 0;
+    const ErrorCode locked = QRMLockEx(archive.code, archive.record_id, holder);
+    if (locked == ER_RECORD_LOCKED) {
+        (void)show_message_box(TXFormat(program_text("LOCK"_cc), holder_name(holder)), 1, ButtonSet::Error);
+        return;
+    }
+    if (locked.failed()) {
+        report_error(locked, "LOCK"_cc);
+        return;
+    }
+    // The page is shown again from the record read under the lock, as a fresh edit.
+    archive.edit_state = EditState::None;
+    if (load_archive_status_page(window, dialog, archive).failed()) {
+        (void)QRMUnlock(archive.code, archive.record_id);
+        archive.edit_state = EditState::ReadOnly;
+        return;
+    }
+    archive.edit_state = EditState::Editing;
+    set_record_fields_access(window, dialog, archive, -1);
+}
+
+/// False, with the reason shown, when nothing was stored: the edit stays open with what was typed, and the session's
+/// copy stays as it was.
+bool save_archive_status_page(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
+    if (WMGetSelection(dialog) > 0)
+        return false;
+    FormView* view = page_view(dialog);
+    if (!view || archive.edit_state != EditState::Editing)
+        return false;
+    // The record as stored now, under the lock: the database then takes from it only what differs.
+    ByteVector kept = archive.record;
+    if (const ErrorCode read = read_record_by_recid(archive, archive.record_id); read.failed()) {
+        archive.record = std::move(kept);
+        report_error(read, "SARE"_cc);
+        return false;
+    }
+    SystemStatus status = status_of(archive);
+    put_changed_status_fields(*view, window_state(dialog).loaded, status);
+    std::memcpy(archive.record.data(), &status, std::min(sizeof status, archive.record.size()));
+    if (const ErrorCode written = write_config_record(archive, archive.record_id); written.failed()) {
+        report_error(written, "XFWR"_cc);
+        return false;
+    }
+    QRMAdd2Journal("SYCH"_cc, static_cast<std::uint32_t>(window_state(dialog).page));
+    if (const ErrorCode refreshed = QRMUpdate_Local_Systatus(session().status); refreshed.failed())
+        report_error(refreshed, "SYST"_cc);
+    clear_record_modified(dialog);
+    (void)end_record_edit(window, dialog, archive, false);
+    (void)load_archive_status_page(window, dialog, archive);
+    return true;
+}
+
+void accept_status(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
+    if (archive.edit_state != EditState::Editing || !is_record_modified(dialog, archive))
+        return;
+    const std::string question = program_text("MDSA"_cc).substr(0, 128);
+    if (show_message_box(question, 1, ButtonSet::Warning) != 0)
+        return;
+    (void)save_archive_status_page(window, dialog, archive);
+}
+
+/// "Annulla", Esc or Ctrl-W: a page being changed shows the stored values again; otherwise the window closes.
+void cancel_status(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
+    const bool was_editing = archive.edit_state == EditState::Editing;
+    if (confirm_discard_changes(window, dialog, archive, "ULMO"_cc) == 0)
+        return;
+    if (was_editing)
+        (void)load_archive_status_page(window, dialog, archive);
+    else
+        dialog.request_close();
+}
+
+void show_page(WindowId window, DialogObject& dialog, ArchiveDesc& archive, int page) {
+    window_state(dialog).page = page;
+    archive.record_type = page;
+    archive.page_forms[0] = page_form_base + page;
+    WMSetFormNumber(dialog, page_item, page_form_base + page);
+    install_status_page_proc(dialog, page);
+    set_form_colors(window, dialog, page_item);
+    show_list_buttons(dialog, page);
+    (void)load_archive_status_page(window, dialog, archive);
+}
+
+void change_page(WindowId window, DialogObject& dialog, ArchiveDesc& archive, int page) {
+    const int current = window_state(dialog).page;
+    if (page == current || page < 1 || page > status_page_count)
+        return;
+    if (confirm_discard_changes(window, dialog, archive, "SYPG"_cc) == 0) {
+        WMItemOp(dialog, "TIPO"_cc, WSet | WSync, {}, current);
+        return;
+    }
+    show_page(window, dialog, archive, page);
+}
+
+void unlock_protected_fields(DialogObject& dialog) {
+    const int page = window_state(dialog).page;
+    for (const ProtectedField& field : protected_fields)
+        if (field.page == page)
+            WMItemOp(dialog, page_item, WMFORM_MSG_FIELD_OPT | WSync, field.field,
+                     static_cast<std::uint32_t>(SlotFlags::Protected));
+}
+
+void key_typed(const DialogEvent& event, ArchiveDesc& archive) {
+    const auto key = static_cast<std::uint32_t>(event.b.integer());
+    if (is_cancel_key(key))
+        cancel_status(event.window, event.dialog, archive);
+    else if (get_ctrl_updown_key(key) == std::optional<char>(30))
+        unlock_protected_fields(event.dialog);
+}
+
+/// Cancel and print always; accept once something was changed; modify while the record is not being changed.
+void set_config_buttons(DialogObject& dialog, const ArchiveDesc& archive) {
+    std::uint32_t mask = mask_of(Cancel) | mask_of(Print);
+    if (archive.edit_state == EditState::Editing && is_record_modified(dialog, archive))
+        mask |= mask_of(Accept);
+    if (archive.edit_state != EditState::Editing)
+        mask |= mask_of(Modify);
+    Item(dialog, "buts"_cc).enable_only(mask);
+}
+
+void window_created(const DialogEvent& event, ArchiveDesc& archive) {
+    window_state(event.dialog) = StatusWindow{};
+    event.dialog.data<ArchiveStatusData>().tipo = 1;
+    archive.record_type = 1;
+    archive.record_id = company_record();
+    archive.edit_state = EditState::None;
+    archive.page_forms[0] = page_form_base + 1;
+    install_status_page_proc(event.dialog, 1);
+}
+
+void window_shown(const DialogEvent& event, ArchiveDesc& archive) {
+    set_second_currency(archive, get_selected_year_currency() == AccountCurrency::Euro);
+    show_currency(event.dialog, archive);
+    Item(event.dialog, "HELP"_cc).set("");
+    set_form_colors(event.window, event.dialog, page_item);
+    show_list_buttons(event.dialog, 1);
+    (void)load_archive_status_page(event.window, event.dialog, archive);
+}
+
+void toggle_currency(DialogObject& dialog, ArchiveDesc& archive) {
+    set_second_currency(archive, !has(archive.flags, ArchiveFlags::SecondCurrency));
+    show_currency(dialog, archive);
+    WMItemOp(dialog, page_item, WMFORM_MSG_UPDATE_FIELD, 0);
+}
+
+void window_closed(WindowId window, ArchiveDesc& archive) {
+    shell_services().save_window_rect(windows::archive_status, window);
+    if (archive.edit_state == EditState::Editing)
+        (void)QRMUnlock(archive.code, archive.record_id);
+    archive.edit_state = EditState::None;
+    if (archive_windows().active_archive == archive.code)
+        archive_windows().active_archive = FourCharCode::None;
+}
+
+void item_event(const DialogEvent& event, ArchiveDesc& archive) {
+    const WindowId window = event.window;
+    DialogObject& dialog = event.dialog;
+    if (event.code == "buts"_cc) {
+        switch (event.b.integer()) {
+            case Accept: accept_status(window, dialog, archive); return;
+            case Cancel: cancel_status(window, dialog, archive); return;
+            case Modify: modify_status(window, dialog, archive); return;
+            case Print: (void)print_program_config(archive); return;
+            default: return;
+        }
+    }
+    if (event.pressed("VALU"_cc, 1))
+        toggle_currency(dialog, archive);
+    else if (event.changed("TIPO"_cc))
+        change_page(window, dialog, archive, event.b.integer());
+    else if (event.pressed("btri"_cc, 1))
+        (void)open_vat_summaries_list();
+    else if (event.pressed("btim"_cc, 1))
+        (void)open_taxable_amounts_list();
+    else if (event.pressed("btdp"_cc, 1))
+        (void)open_vat_models_list();
+}
+
+ErrorCode archive_status_window_proc(const DialogEvent& event) {
+    ArchiveDesc* found = status_archive();
+    if (!found)
+        return ok;
+    ArchiveDesc& archive = *found;
+    switch (event.operation) {
+        case WLayout:
+            if (!event.item)
+                window_created(event, archive);
+            return ok;
+        case WSet:
+            if (!event.item)
+                window_shown(event, archive);
+            return ok;
+        case WKey:
+        case WAutoKey: key_typed(event, archive); return ok;
+        case WActivate:
+            archive_windows().active_archive = event.b ? archive.code : FourCharCode::None;
+            restore_cursor_on_activate(event.b ? 1 : 0);
+            if (event.b)
+                set_shows_second_currency(has(archive.flags, ArchiveFlags::SecondCurrency));
+            return ok;
+        case WIdle: set_config_buttons(event.dialog, archive); return ok;
+        case WCloseRequest:
+        case WMayClose: return confirm_discard_changes(event.window, event.dialog, archive, "ULMO"_cc) == 0 ? 1 : 0;
+        case WClose:
+            if (!event.item)
+                window_closed(event.window, archive);
+            return ok;
+        case WTextChanged: item_event(event, archive); return ok;
+        default: return ok;
+    }
+}
+
+} // namespace
+
+int open_archive_status() {
+    if (!status_archive())
+        return 0;
+    return open_layout_window(members::syst, windows::archive_status);
+}
+
+// Each by its list window, list layout and record window.
+int open_vat_summaries_list() { return open_archive_list_window(50, 2301, 179); }
+int open_taxable_amounts_list() { return open_archive_list_window(52, 2302, 181); }
+int open_vat_models_list() { return open_archive_list_window(51, 2304, 180); }
+int open_vat_settlements_list() { return open_archive_list_window(241, 2306, 242); }
+
+void compute_status_residual_credit(FormView& view) {
+    AmountPair residual = pair_in(view, "IDCT"_cc);
+    subtract_amount_pair(pair_in(view, "IUCT"_cc), residual);
+    subtract_amount_pair(pair_in(view, "IUCL"_cc), residual);
+    (void)FMSetFieldAndUpdate(view, "IRES"_cc, residual);
+}
+
+void put_changed_status_fields(FormView& view, ByteView loaded, SystemStatus& status) {
+    const RecordDescriptor page = view.descriptor();
+    const RecordDescriptor stored(SystemStatus::layout(), writable_bytes_of(status));
+    for (const FormField& field : page.fields) {
+        const std::size_t offset = field.offset.get();
+        const std::size_t size = std::size_t{field.size.get()} * field.count.get();
+        if (field.id.get() == shown_only || offset + size > page.record.size() || offset + size > loaded.size())
+            continue;
+        if (std::ranges::equal(page.record.subspan(offset, size), loaded.subspan(offset, size)))
+            continue;
+        FVCopyMatchingFields(ConstRecordDescriptor(FieldTable(&field, 1), page.record), stored);
+    }
+}
+
+void add_archive_status_procedures(ProcedureTable& procedures) {
+    procedures.add_window_proc(archive_status_slot, "archive_status_window_proc", archive_status_window_proc);
+}
+
+void register_archive_status() {
+    if (!is_command_registered("SYST"_cc))
+        register_command("SYST"_cc, [](FourCharCode) { (void)open_archive_status(); });
+    if (!is_command_registered("TDIP"_cc))
+        register_command("TDIP"_cc, [](FourCharCode) { (void)open_vat_models_list(); });
+    if (!is_command_registered("TLIQ"_cc))
+        register_command("TLIQ"_cc, [](FourCharCode) { (void)open_vat_settlements_list(); });
+}
