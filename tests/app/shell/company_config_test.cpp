@@ -318,6 +318,34 @@ TEST_F(ConfigWindows, SwitchingOnALotModeIsConfirmedOnceAndDated) {
     EXPECT_FALSE(driver.alert());
 }
 
+TEST_F(ConfigWindows, ASwitchOnWhoseDayCannotBeStoredIsReportedAndAskedAgain) {
+    driver.set_clock(2026, 5, 4);
+    DialogDriver config = open("XAZI"_cc);
+    config.choose("TIPO", "Lotti");
+    config.press("GELO", "Scarico");
+    hold_writes_elsewhere();
+    config.press("Configura");
+    driver.answer("Continua");
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].first, "SSWR"_cc);
+    EXPECT_TRUE(config.is_enabled("Configura"));
+    driver.call([this] {
+        EXPECT_EQ(session().status.lot_unloads_since, DayNumber{});
+        release_writes();
+        EXPECT_EQ(stored_status().lot_managed_in.get(), LotMovementFlags::None);
+    });
+    // The next save asks again, and the mode is never stored without the day it began.
+    reported.clear();
+    config.press("Configura");
+    ASSERT_TRUE(driver.alert());
+    driver.answer("Continua");
+    EXPECT_TRUE(reported.empty());
+    driver.call([] {
+        EXPECT_EQ(stored_status().lot_managed_in.get(), LotMovementFlags::Unload);
+        EXPECT_EQ(stored_status().lot_unloads_since, DTDayFromYMD(2026, 5, 4));
+    });
+}
+
 TEST_F(ConfigWindows, TheSharingAndTheCountersChangeOnlyAfterTheUnlockKey) {
     DialogDriver config = open("XAZI"_cc);
     FormDriver party_codes(driver, config, "FM05");
