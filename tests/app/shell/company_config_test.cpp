@@ -8,6 +8,7 @@
 #include "app/shell/euro_recalculation.h"
 #include "app/shell/popup_lists.h"
 #include "app/shell/pref_strings.h"
+#include "app/shell/program_config.h"
 #include "app/shell/program_prefs.h"
 #include "database/qrm.h"
 #include "database/transaction.h"
@@ -498,6 +499,16 @@ TEST_F(ConfigWindows, TheEuroRecalculationIsOfferedOnceItExistsAndRunsForTheComp
     recalculation.press("Accetta");
     EXPECT_TRUE(recalculation.dialog().closed);
     EXPECT_EQ(runs, (std::vector<std::pair<std::uint32_t, int>>{{mask_of(9), -1}}));
+
+    // The program's configuration has the recalculation's window number: while it is open, the recalculation only
+    // brings it forward.
+    driver.call([] { register_program_config(); });
+    const DialogDriver program = open("XPRO"_cc);
+    driver.call([] { run_command("XAZI"_cc); });
+    ASSERT_NE(driver.active_window(), program.window());
+    driver.call([] { run_command("RIEU"_cc); });
+    EXPECT_EQ(driver.active_window(), program.window());
+    EXPECT_FALSE(driver.find_window("Ricalcolo Euro"));
 }
 
 } // namespace
