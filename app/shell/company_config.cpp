@@ -162,12 +162,25 @@ void company_item_changed(const DialogEvent& event) {
 
 // ---- Saving ----
 
-/// Today, stored in the status block as the day an option was switched on.
+/// Today, stored in the status block as the day an option was switched on; the session's copy takes it only once
+/// the server has it.
 ErrorCode store_start_day(const std::function<void(SystemStatus&, DayNumber)>& store) {
-    SystemStatus& status = session().status;
-    TRY(QRMUpdate_Local_Systatus(status));
+    SystemStatus& current = session().status;
+    TRY(QRMUpdate_Local_Systatus(current));
+    SystemStatus status = current;
     store(status, DTToday());
-    return QRMWrite_Systatus(status);
+    TRY(QRMWrite_Systatus(status));
+    current = status;
+    return ok;
+}
+
+/// -1 to go on with the save once the day is stored. A day that could not be stored abandons the save, so that the
+/// next one asks again instead of switching the option on with no day of its start.
+int go_on_once_stored(ErrorCode stored) {
+    if (stored.succeeded())
+        return -1;
+    report_error(stored, "SSWR"_cc);
+    return 0;
 }
 
 bool asks_to_continue(FourCharCode text) { return show_message_box(program_text(text), 1, ButtonSet::Confirm) == 0; }
@@ -250,13 +263,12 @@ int confirm_lot_mode_change(std::uint32_t remembered_mask, std::uint32_t new_mas
         return -1;
     if (!asks_to_continue("VALO"_cc))
         return 0;
-    (void)store_start_day([&](SystemStatus& status, DayNumber today) {
+    return go_on_once_stored(store_start_day([&](SystemStatus& status, DayNumber today) {
         if (loads)
             status.lot_loads_since = today;
         if (unloads)
             status.lot_unloads_since = today;
-    });
-    return -1;
+    }));
 }
 
 int confirm_cost_centre_activation(std::uint32_t remembered_value, std::uint32_t new_value) {
@@ -264,8 +276,8 @@ int confirm_cost_centre_activation(std::uint32_t remembered_value, std::uint32_t
         return -1;
     if (!asks_to_continue("AGCR"_cc))
         return 0;
-    (void)store_start_day([](SystemStatus& status, DayNumber today) { status.cost_centres_since = today; });
-    return -1;
+    return go_on_once_stored(
+        store_start_day([](SystemStatus& status, DayNumber today) { status.cost_centres_since = today; }));
 }
 
 int open_company_config() { return open_layout_window(members::xazi, windows::company_config); }

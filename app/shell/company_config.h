@@ -50,7 +50,8 @@ std::vector<std::pair<CodeSetting, std::int32_t>> changed_code_settings(const Co
                                                                         const CompanyConfigValues& filled);
 
 /// Asks before a lot mode ("Carico" bit 0, "Scarico" bit 1) is switched on that was off, and on "Continua" stores today
-/// as the day it began. -1 to go on with the save, 0 when the user declined.
+/// as the day it began. -1 to go on with the save, 0 when the user declined or the day could not be stored (which is
+/// reported).
 int confirm_lot_mode_change(std::uint32_t remembered_mask, std::uint32_t new_mask);
 /// The same for the cost centres (bit 0), with the day they began.
 int confirm_cost_centre_activation(std::uint32_t remembered_value, std::uint32_t new_value);

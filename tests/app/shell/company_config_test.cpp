@@ -8,6 +8,7 @@
 #include "app/shell/euro_recalculation.h"
 #include "app/shell/popup_lists.h"
 #include "app/shell/pref_strings.h"
+#include "app/shell/program_config.h"
 #include "app/shell/program_prefs.h"
 #include "database/qrm.h"
 #include "database/transaction.h"
@@ -318,6 +319,34 @@ TEST_F(ConfigWindows, SwitchingOnALotModeIsConfirmedOnceAndDated) {
     EXPECT_FALSE(driver.alert());
 }
 
+TEST_F(ConfigWindows, ASwitchOnWhoseDayCannotBeStoredIsReportedAndAskedAgain) {
+    driver.set_clock(2026, 5, 4);
+    DialogDriver config = open("XAZI"_cc);
+    config.choose("TIPO", "Lotti");
+    config.press("GELO", "Scarico");
+    hold_writes_elsewhere();
+    config.press("Configura");
+    driver.answer("Continua");
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].first, "SSWR"_cc);
+    EXPECT_TRUE(config.is_enabled("Configura"));
+    driver.call([this] {
+        EXPECT_EQ(session().status.lot_unloads_since, DayNumber{});
+        release_writes();
+        EXPECT_EQ(stored_status().lot_managed_in.get(), LotMovementFlags::None);
+    });
+    // The next save asks again, and the mode is never stored without the day it began.
+    reported.clear();
+    config.press("Configura");
+    ASSERT_TRUE(driver.alert());
+    driver.answer("Continua");
+    EXPECT_TRUE(reported.empty());
+    driver.call([] {
+        EXPECT_EQ(stored_status().lot_managed_in.get(), LotMovementFlags::Unload);
+        EXPECT_EQ(stored_status().lot_unloads_since, DTDayFromYMD(2026, 5, 4));
+    });
+}
+
 TEST_F(ConfigWindows, TheSharingAndTheCountersChangeOnlyAfterTheUnlockKey) {
     DialogDriver config = open("XAZI"_cc);
     FormDriver party_codes(driver, config, "FM05");
@@ -470,6 +499,16 @@ TEST_F(ConfigWindows, TheEuroRecalculationIsOfferedOnceItExistsAndRunsForTheComp
     recalculation.press("Accetta");
     EXPECT_TRUE(recalculation.dialog().closed);
     EXPECT_EQ(runs, (std::vector<std::pair<std::uint32_t, int>>{{mask_of(9), -1}}));
+
+    // The program's configuration has the recalculation's window number: while it is open, the recalculation only
+    // brings it forward.
+    driver.call([] { register_program_config(); });
+    const DialogDriver program = open("XPRO"_cc);
+    driver.call([] { run_command("XAZI"_cc); });
+    ASSERT_NE(driver.active_window(), program.window());
+    driver.call([] { run_command("RIEU"_cc); });
+    EXPECT_EQ(driver.active_window(), program.window());
+    EXPECT_FALSE(driver.find_window("Ricalcolo Euro"));
 }
 
 } // namespace
