@@ -304,6 +304,25 @@ TEST_F(SalesTables, ACommissionCategoryKeepsItsTenStepsAndPrintsEachUnderIt) {
     EXPECT_THAT(text, HasSubstr("40"));
 }
 
+TEST_F(SalesTables, ACommissionCategorysWholeDescriptionSurvivesASave) {
+    TBCPRecord stored;
+    stored.code = "AG02";
+    stored.description = "Agenti di zona della Lombardia orientale";
+    const RecordId id = db::append(stored).value();
+    ASSERT_GT(id, 0);
+    DialogDriver window = open_table("TBCP"_cc, RecordCommand::ShowRecord, id);
+    FormDriver page(driver, window);
+    EXPECT_EQ(page.text("Descrizione"), "Agenti di zona della Lombardia orientale");
+    window.press("Modifica");
+    page.enter("% Provvigione Base", "5");
+    window.press("Accetta");
+    EXPECT_EQ(refusal(), "");
+    TBCPRecord saved;
+    ASSERT_OK(db::read(saved, id));
+    EXPECT_EQ(saved.description, "Agenti di zona della Lombardia orientale");
+    EXPECT_EQ(DNToText(saved.base_commission), "5,00");
+}
+
 TEST_F(SalesTables, AWarehouseIsNotAddedFromItsWindow) {
     DialogDriver window = open_table("TBMA"_cc, RecordCommand::New);
     FormDriver page(driver, window);
