@@ -54,7 +54,8 @@ struct ImportExportState {
     std::vector<ExchangeArchive> archives;
     std::vector<ExchangeField> available;
     std::vector<ExchangeField> chosen;
-    int row = 0; ///< from 1: the archive whose fields the lists hold
+    int row = 0;        ///< from 1: the archive whose fields the lists hold
+    bool shown = false; ///< the lists have been filled once, and the query made for that row
     std::unique_ptr<MenusDisabled> menus;
 };
 
@@ -152,8 +153,11 @@ void renew_query(FourCharCode archive) {
 }
 
 /// Both lists show every field of the row's archive, as though the user had chosen them all; the change file has none.
+/// The selection conditions are those of the archive, and stay while the same archive is shown again.
 void select_archive(DialogObject& dialog, int row) {
     ImportExportState& state = state_of(dialog);
+    const bool other_archive = !state.shown || row != state.row;
+    state.shown = true;
     state.row = row;
     const FourCharCode code = row_code(state);
     state.available.clear();
@@ -161,7 +165,8 @@ void select_archive(DialogObject& dialog, int row) {
         if (const TextExchange* exchange = text_exchange())
             state.available = exchange->archive_fields(code);
     state.chosen = state.available;
-    renew_query(code);
+    if (other_archive)
+        renew_query(code);
     show_rows(dialog, "FAVA"_cc, state.available.size(), state.available.empty() ? 0 : 1);
     show_rows(dialog, "FEXP"_cc, state.chosen.size(), 0);
     const bool selectable = chooses_fields(code);
@@ -440,9 +445,9 @@ std::optional<FieldList> decode_field_list(ByteView bytes) {
         return std::nullopt;
     std::memcpy(&head, bytes.data(), sizeof head);
     FieldList list{.archive = head.archive.get()};
-    const std::size_t whole = (bytes.size() - sizeof head) / sizeof(DictionaryPath);
-    const std::size_t count =
-        std::min<std::size_t>(whole, static_cast<std::size_t>(std::max<int>(0, head.count.get())));
+    // The paths run to the end of the file: a count that disagrees with them neither cuts the list short nor
+    // reaches beyond it, and every path is looked up before it is used.
+    const std::size_t count = (bytes.size() - sizeof head) / sizeof(DictionaryPath);
     list.paths.resize(count);
     if (count > 0)
         std::memcpy(list.paths.data(), bytes.data() + sizeof head, count * sizeof(DictionaryPath));

@@ -39,8 +39,8 @@ struct FieldList {
 };
 
 ByteVector encode_field_list(FourCharCode archive, std::span<const ExchangeField> fields);
-/// None for bytes too short to hold the count and the code. The paths are those the count announces, as far as the
-/// bytes hold them whole.
+/// None for bytes too short to hold the count and the code. The paths are every whole one after them, whatever the
+/// count says.
 std::optional<FieldList> decode_field_list(ByteView bytes);
 
 // ---- The prices of the price lists, which have no descriptor of their own ----

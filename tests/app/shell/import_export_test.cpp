@@ -51,7 +51,7 @@ TEST(FieldListFiles, ADamagedFileGivesWhatItHoldsWhole) {
     ByteVector negative = whole;
     negative[1] = 0x80;
     ByteVector trailing = whole;
-    trailing.insert(trailing.end(), 40, 0x41); // bytes beyond the count are not fields
+    trailing.insert(trailing.end(), 40, 0x41); // read as a path, which no dictionary describes
     struct Case {
         const char* what;
         ByteView bytes;
@@ -60,7 +60,7 @@ TEST(FieldListFiles, ADamagedFileGivesWhatItHoldsWhole) {
     for (const Case& c : {Case{"empty", {}, std::nullopt}, Case{"no code", cut(5), std::nullopt},
                           Case{"head only", cut(6), 0}, Case{"half a path", cut(6 + 20), 0},
                           Case{"one path and a half", cut(6 + 36 + 20), 1}, Case{"count too high", overcounted, 2},
-                          Case{"count below zero", negative, 0}, Case{"bytes after the paths", trailing, 2}}) {
+                          Case{"count below zero", negative, 2}, Case{"bytes after the paths", trailing, 3}}) {
         const std::optional<FieldList> read = decode_field_list(c.bytes);
         ASSERT_EQ(read.has_value(), c.paths.has_value()) << c.what;
         if (read) {
@@ -304,6 +304,17 @@ TEST_F(ImportExportWindow, AnExportTakesTheConditionsOfItsOwnArchive) {
     EXPECT_THAT(recorder->calls[0], testing::StartsWith("export DBCF ["));
     EXPECT_THAT(recorder->calls[0], testing::EndsWith("] conditions"));
 
+    // A field list of the same archive, loaded again, leaves the conditions as they were.
+    window.press("Registra...");
+    driver.choose_file(sandbox_path("clienti").string());
+    window.press("Recupera...");
+    driver.choose_file(sandbox_path("clienti.tiel").string());
+    driver.advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(window.is_visible("ACTI"));
+    recorder->calls.clear();
+    window.press("Accetta");
+    EXPECT_THAT(recorder->calls, ElementsAre(testing::EndsWith("] conditions")));
+
     // Another archive starts without any, and the zones have no conditions to offer.
     window.select_row("ARCL", row_of(window, "Zone"));
     driver.advance(std::chrono::milliseconds(100));
@@ -312,6 +323,27 @@ TEST_F(ImportExportWindow, AnExportTakesTheConditionsOfItsOwnArchive) {
     recorder->calls.clear();
     window.press("Accetta");
     EXPECT_THAT(recorder->calls, ElementsAre(testing::Not(testing::EndsWith("conditions"))));
+
+    // The same when a field list brings the other archive: the customers' conditions do not follow it.
+    window.press("Registra...");
+    driver.choose_file(sandbox_path("zone").string());
+    window.select_row("ARCL", row_of(window, "Schede Clienti-Fornitori"));
+    window.press("Selezioni");
+    DialogDriver again(driver, driver.window("Selezioni aggiuntive"));
+    FormDriver(driver, again).enter("Ragione Sociale", "A\\M");
+    again.press("Accetta");
+    driver.advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(window.is_visible("ACTI"));
+    window.press("Recupera...");
+    driver.choose_file(sandbox_path("zone.tiel").string());
+    driver.advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(window.value("ARCL"), row_of(window, "Zone"));
+    EXPECT_FALSE(window.is_visible("ACTI"));
+    recorder->calls.clear();
+    window.press("Accetta");
+    EXPECT_THAT(recorder->calls, ElementsAre(testing::AllOf(testing::StartsWith("export TBZO ["),
+                                                            testing::Not(testing::EndsWith("conditions")))));
+    EXPECT_THAT(reported, IsEmpty());
     driver.call([] { clear_archive_handlers(); });
 }
 
@@ -400,7 +432,8 @@ TEST_F(ImportExportWindow, AFieldListIsKeptAndLoadsWhatTheArchiveStillHas) {
     ASSERT_NE(foreign, discounts.end());
     std::vector<ExchangeField> listed = {zone[2], field({"ZZZZ"_cc}), *foreign, zone[1]};
     {
-        const ByteVector bytes = encode_field_list("TBZO"_cc, listed);
+        ByteVector bytes = encode_field_list("TBZO"_cc, listed);
+        bytes[0] = 1; // a count that says less than the file holds cuts nothing
         std::ofstream(sandbox_path("vecchia.tiel"), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
