@@ -132,11 +132,7 @@ FourCharCode& next_find_archive() {
     return archive;
 }
 
-FormView* search_form(DialogObject& dialog) {
-    FormView* view = nullptr;
-    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_GET_FMDESC, {}, &view);
-    return view;
-}
+FormView* search_form(DialogObject& dialog) { return WMGetFormView(dialog, "FM01"_cc); }
 
 std::string search_text(DialogObject& dialog) {
     FormView* view = search_form(dialog);

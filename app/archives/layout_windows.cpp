@@ -75,8 +75,7 @@ void close_member_window(int member) { SHMemberSend(member, MemberMessage::Close
 void set_item_popup_menu(ItemRef item, int menu, DialogObject& dialog) { WMSetPopUpMenu(dialog, item, menu); }
 
 void set_form_colors(WindowId /*window*/, DialogObject& dialog, ItemRef item) {
-    FormView* view = nullptr;
-    WMItemOp(dialog, item, WMFORM_MSG_GET_FMDESC, {}, &view);
+    FormView* view = WMGetFormView(dialog, item);
     if (!view)
         return;
     (void)FMSetColor(*view, grey_entry, GXGetColor(grey_number));

@@ -77,11 +77,7 @@ struct LookupState {
 bool browsing(const LookupState& state) { return state.request.mode == 1; }
 bool is_numbered_table(FourCharCode table) { return table == "TBLQ"_cc || table == "TBDP"_cc; }
 
-FormView* form_of(DialogObject& dialog) {
-    FormView* view = nullptr;
-    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_GET_FMDESC, {}, &view);
-    return view;
-}
+FormView* form_of(DialogObject& dialog) { return WMGetFormView(dialog, "FM01"_cc); }
 
 std::string search_text(DialogObject& dialog, int length) {
     FormView* view = form_of(dialog);

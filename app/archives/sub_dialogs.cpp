@@ -37,18 +37,9 @@ struct SubDialogWindow {
     std::optional<MenusDisabled> menus;
 };
 
-FormView* form_of(DialogObject& dialog) {
-    FormView* view = nullptr;
-    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_GET_FMDESC, {}, &view);
-    return view;
-}
-
 template <class Form>
 Form* form_record(DialogObject& dialog) {
-    FormView* view = form_of(dialog);
-    if (!view || view->record().size() < sizeof(Form))
-        return nullptr;
-    return reinterpret_cast<Form*>(view->record().data());
+    return WMGetFormRecord<Form>(dialog, "FM01"_cc);
 }
 
 void show_form(DialogObject& dialog) { WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0); }

@@ -42,11 +42,7 @@ std::optional<SelectionQuery>& next_query() {
     return query;
 }
 
-FormView* page_view(DialogObject& dialog) {
-    FormView* view = nullptr;
-    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_GET_FMDESC, {}, &view);
-    return view;
-}
+FormView* page_view(DialogObject& dialog) { return WMGetFormView(dialog, "FM01"_cc); }
 
 SelectionArchive* current_archive(SelectionQuery& query) {
     const auto index = static_cast<std::size_t>(query.current_archive);

@@ -21,11 +21,7 @@ int hidden_depth = 0;
 
 DialogObject* status_dialog() { return SHMemberDialog(main_member); }
 
-FormView* form_of(DialogObject& dialog) {
-    FormView* view = nullptr;
-    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_GET_FMDESC, {}, &view);
-    return view;
-}
+FormView* form_of(DialogObject& dialog) { return WMGetFormView(dialog, "FM01"_cc); }
 
 /// The position of the reference warehouse in the warehouses' key, from 1.
 int warehouse_position() {

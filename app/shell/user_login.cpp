@@ -58,11 +58,7 @@ private:
     std::array<char, 16> text_{};
 };
 
-FormView* form_of(DialogObject& dialog) {
-    FormView* view = nullptr;
-    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_GET_FMDESC, {}, &view);
-    return view;
-}
+FormView* form_of(DialogObject& dialog) { return WMGetFormView(dialog, "FM01"_cc); }
 
 /// Empties a password field, so that what was typed stays nowhere on the screen or in the form.
 void wipe_field(FormView& view, FourCharCode field) {

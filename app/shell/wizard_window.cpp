@@ -64,16 +64,6 @@ std::string program_text(FourCharCode code, std::string_view fallback) {
     return text.empty() ? std::string(fallback) : text;
 }
 
-/// The record of one of the page forms; empty if the window lacks it.
-template <class Record>
-Record* form_record(DialogObject& dialog, FourCharCode form) {
-    FormView* view = nullptr;
-    WMItemOp(dialog, form, WMFORM_MSG_GET_FMDESC, {}, &view);
-    if (!view || view->record().size() != sizeof(Record))
-        return nullptr;
-    return reinterpret_cast<Record*>(view->record().data());
-}
-
 int lowest_bit(std::uint32_t mask) {
     for (int number = 1; number <= 32; ++number)
         if (mask & mask_of(number))
@@ -82,15 +72,15 @@ int lowest_bit(std::uint32_t mask) {
 }
 
 void fill_wizard_pages(DialogObject& dialog, const WizardSettings& settings) {
-    if (auto* name = form_record<WizardNameForm>(dialog, "FM02"_cc))
+    if (auto* name = WMGetFormRecord<WizardNameForm>(dialog, "FM02"_cc))
         name->nome = settings.archive_name;
-    if (auto* company = form_record<WizardCompanyDataForm>(dialog, "FM05"_cc))
+    if (auto* company = WMGetFormRecord<WizardCompanyDataForm>(dialog, "FM05"_cc))
         std::memcpy(static_cast<void*>(company), &settings.company, sizeof settings.company);
-    if (auto* year = form_record<WizardYearForm>(dialog, "FM06"_cc)) {
+    if (auto* year = WMGetFormRecord<WizardYearForm>(dialog, "FM06"_cc)) {
         year->utic = settings.year_start;
         year->utfc = settings.year_end;
     }
-    if (auto* vat = form_record<WizardVatForm>(dialog, "FM07"_cc)) {
+    if (auto* vat = WMGetFormRecord<WizardVatForm>(dialog, "FM07"_cc)) {
         vat->utli = settings.vat_period;
         vat->anno = settings.vat_year;
     }
@@ -102,15 +92,15 @@ void fill_wizard_pages(DialogObject& dialog, const WizardSettings& settings) {
 bool collect_wizard_pages(DialogObject& dialog, WizardSettings& settings) {
     if (WMGetSelection(dialog) > 0)
         return false;
-    if (const auto* name = form_record<WizardNameForm>(dialog, "FM02"_cc))
+    if (const auto* name = WMGetFormRecord<WizardNameForm>(dialog, "FM02"_cc))
         settings.archive_name = name->nome;
-    if (const auto* company = form_record<WizardCompanyDataForm>(dialog, "FM05"_cc))
+    if (const auto* company = WMGetFormRecord<WizardCompanyDataForm>(dialog, "FM05"_cc))
         std::memcpy(static_cast<void*>(&settings.company), company, sizeof settings.company);
-    if (const auto* year = form_record<WizardYearForm>(dialog, "FM06"_cc)) {
+    if (const auto* year = WMGetFormRecord<WizardYearForm>(dialog, "FM06"_cc)) {
         settings.year_start = year->utic;
         settings.year_end = year->utfc;
     }
-    if (const auto* vat = form_record<WizardVatForm>(dialog, "FM07"_cc)) {
+    if (const auto* vat = WMGetFormRecord<WizardVatForm>(dialog, "FM07"_cc)) {
         settings.vat_period = vat->utli;
         settings.vat_year = vat->anno;
     }

@@ -38,11 +38,7 @@ int shown_int16(const FormView& view, FourCharCode field) {
     return value;
 }
 
-FormView* table_form_page(DialogObject& dialog) {
-    FormView* view = nullptr;
-    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_GET_FMDESC, {}, &view);
-    return view;
-}
+FormView* table_form_page(DialogObject& dialog) { return WMGetFormView(dialog, "FM01"_cc); }
 
 ErrorCode save_table_form(FourCharCode table) {
     const TableWindowSlot slot = table_window_slot(table);

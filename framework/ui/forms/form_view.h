@@ -444,3 +444,13 @@ inline HotSpotsHandle GXNewHotSpots(int capacity) { return std::make_unique<HotS
 
 /// The view of a form item; null when the item is no form.
 FormView* WMGetFormView(DialogObject& dialog, ItemRef item);
+/// The record of a form item as the struct generated for its form; null when the item is no form or its record is
+/// too small for the struct.
+template <class Record>
+Record* WMGetFormRecord(DialogObject& dialog, ItemRef item) {
+    static_assert(alignof(Record) == 1);
+    FormView* view = WMGetFormView(dialog, item);
+    if (!view || view->record().size() < sizeof(Record))
+        return nullptr;
+    return reinterpret_cast<Record*>(view->record().data());
+}
