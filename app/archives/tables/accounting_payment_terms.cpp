@@ -95,13 +95,19 @@ void derive_field_states(FormView& view) {
     enable_fixed_day(view, form->cptg.get());
 }
 
+/// A discount named by its code in the table of discounts is written out as the table has it.
 ErrorCode check_discount(FieldCall& call) {
     std::string text(reinterpret_cast<const char*>(call.value.data()), call.value.size());
     if (const auto end = text.find('\0'); end != std::string::npos)
         text.resize(end);
     Amount value;
-    const ErrorCode parsed = parse_discount_expression(text, value);
-    return parsed < 0 ? parsed : ok;
+    DiscountText looked_up;
+    const ErrorCode parsed = parse_discount_expression(text, value, &looked_up);
+    if (parsed < 0)
+        return parsed;
+    if (parsed == discount_kind::percentage_from_table)
+        TRY(FMSetFieldAndUpdate(call.view, "CPSC"_cc, looked_up));
+    return ok;
 }
 
 ErrorCode payment_term_field(FieldCall& call) {

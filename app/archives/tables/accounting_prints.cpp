@@ -33,6 +33,9 @@ bool print_payment_term(TableRowContext& row) {
     shown.cpim = static_cast<std::int16_t>(split ? calculation.taxable : 0);
     shown.cpin = static_cast<std::int16_t>(regular ? term.intervals[0].get() : 0);
     shown.cpng = static_cast<std::int16_t>(regular ? term.intervals[1].get() : 0);
+    // A day kept from before the kind of fixed day was changed does not apply.
+    if (term.fixed_day_kind.get() != FixedDayKind::DayOfMonth)
+        shown.fixed_day = 0;
     if (!row.print.band(row.bands.row, shown))
         return false;
 

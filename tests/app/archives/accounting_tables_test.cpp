@@ -16,6 +16,7 @@
 #include "records/tables/tbpg.h"
 #include "records/tables/tbqc.h"
 #include "records/tables/tbrg.h"
+#include "records/tables/tbsc.h"
 #include "records/tables/tbxe.h"
 #include "resources/tables/accounting.h"
 #include "tests/app/archives/table_records.h"
@@ -185,9 +186,22 @@ TEST_F(AccountingTables, ATermWhoseFirstInstalmentFallsAtZeroDaysKeepsEveryRowIn
 }
 
 TEST_F(AccountingTables, ARegularTermStoresItsFirstInstalmentAndIntervalAndSplitsTheVatAsChosen) {
+    TBSCRecord discount{};
+    discount.code = "A1";
+    discount.expression = "10+5";
+    ASSERT_OK(db::append(discount));
     DialogDriver window = open_table("TBPG"_cc, RecordCommand::New);
     FormDriver page(driver, window);
     page.enter("Codice", "RB60");
+    // A discount of the table is written out as the table has it; one that the table lacks is refused.
+    page.enter("Sconto abbinato", "/ZZ");
+    driver.key("Tab");
+    ASSERT_TRUE(driver.alert());
+    driver.answer("Correggi");
+    page.enter("Sconto abbinato", "/A1");
+    driver.key("Tab");
+    EXPECT_FALSE(driver.alert());
+    EXPECT_EQ(page.text("Sconto abbinato"), "10+5");
     page.enter("Numero di rate", "2");
     page.enter("Prima rata", "30");
     page.enter("Intervallo", "30");
@@ -202,6 +216,7 @@ TEST_F(AccountingTables, ARegularTermStoresItsFirstInstalmentAndIntervalAndSplit
     TBPGRecord term;
     ASSERT_GT(db::find(term, PaymentTermKey::by_code, "RB60").value(), 0);
     EXPECT_EQ(term.split, InstalmentSplit::VatHalvedByShares);
+    EXPECT_EQ(term.discount.trimmed(), "10+5");
     EXPECT_EQ(term.due_day_kind, DueDayKind::Regular);
     EXPECT_EQ(term.intervals[0].get(), 30);
     EXPECT_EQ(term.intervals[1].get(), 30);
@@ -345,6 +360,27 @@ TEST_F(AccountingTables, TheCompanyKeepsItsActivitiesAndTakesItsBanksDataFromThe
     EXPECT_EQ(page.text("UTA2"), "Ristorazione");
 }
 
+TEST_F(AccountingTables, TheCompanysCountryIsShownByTheNumberThatEveryNationHasInTheProgram) {
+    DialogDriver window = open_table("TBUT"_cc, RecordCommand::ShowRecord, session().company_number());
+    FormDriver page(driver, window);
+    // Entry n of the list is nation n: 1 to 28 with their country codes, 30 outside the Union, 31 Croatia.
+    const std::vector<std::string> codes = {"BE", "DE", "DK", "EL", "ES", "FR", "GB", "IE", "IT", "LU",
+                                            "NL", "PT", "AT", "FI", "SE", "SM", "CY", "EE", "LV", "LT",
+                                            "MT", "PL", "SK", "SI", "CZ", "HU", "BG", "RO"};
+    const auto shown = [&](int nation) {
+        driver.call([&] {
+            ASSERT_OK(page.view().set_field("UTCI"_cc, static_cast<std::int16_t>(nation)));
+            (void)page.view().update_field("UTCI"_cc);
+        });
+        return page.text("Codice ISO");
+    };
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        EXPECT_THAT(shown(static_cast<int>(i + 1)), testing::EndsWith("(" + codes[i] + ")")) << i + 1;
+    EXPECT_EQ(shown(9), "Italia (IT)");
+    EXPECT_EQ(shown(30), "Paese fuori dall'Unione Europea");
+    EXPECT_EQ(shown(31), "Croazia (HR)");
+}
+
 TEST_F(AccountingTables, ACausalKeepsItsProposalsInTheirRowsAndRefusesAccountsThatCannotBePosted) {
     DBSKRecord bank{};
     bank.code = "18.01.001";
@@ -478,6 +514,8 @@ TEST_F(AccountingPrints, ATermPrintsItsInstalmentsAndACausalItsProposedPairs) {
     listed.instalment_count = 3;
     listed.due_day_kind = DueDayKind::Listed;
     listed.split = InstalmentSplit::ByShares;
+    listed.fixed_day_kind = FixedDayKind::DayOfMonth;
+    listed.fixed_day = 10;
     listed.intervals[0] = 0;
     listed.intervals[1] = 45;
     listed.intervals[2] = 30;
@@ -492,8 +530,14 @@ TEST_F(AccountingPrints, ATermPrintsItsInstalmentsAndACausalItsProposedPairs) {
     cash.due_day_kind = DueDayKind::Regular;
     cash.split = InstalmentSplit::VatHalvedEqual;
     cash.intervals[0] = 60;
+    // A day left from before the term went to the end of the month.
+    cash.fixed_day_kind = FixedDayKind::EndOfMonth;
+    cash.fixed_day = 27;
     ASSERT_OK(db::append(cash));
     const std::string terms = print_to_text("TBPG"_cc, "terms");
+    EXPECT_THAT(terms, testing::MatchesRegex("(.|\n)*Giorno fisso +10(.|\n)*"));
+    EXPECT_THAT(terms, testing::HasSubstr("Fine mese"));
+    EXPECT_THAT(terms, testing::Not(testing::HasSubstr("27"))) << terms;
     EXPECT_THAT(terms, testing::HasSubstr("Tre rate"));
     EXPECT_THAT(terms, testing::HasSubstr("Secondo le percentuali"));
     EXPECT_THAT(terms, testing::HasSubstr("Sulle prime due rate")) << "the regular term's VAT";
