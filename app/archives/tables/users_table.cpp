@@ -61,7 +61,21 @@ struct UsersWindow {
     bool special_user = false;
     /// "Cambia Parola Chiave..." was given an empty password: the stored one goes with the save.
     bool remove_password = false;
+    /// The settings of the user shown before a new one, which only a copy of that user takes.
+    ByteVector previous_settings;
+    /// The settings of the user a copy was made from: the record window drops a copy's notes, which for a user are
+    /// the hidden fields and the company, so they come back before anything reads them.
+    std::optional<ByteVector> copied_settings;
 };
+
+/// The settings list of the record shown, as the notes hold it.
+ByteVector& settings_notes(ArchiveDesc& archive, UsersWindow& window) {
+    if (window.copied_settings) {
+        archive.notes = std::move(*window.copied_settings);
+        window.copied_settings.reset();
+    }
+    return archive.notes;
+}
 
 std::optional<UsersWindow>& users_window() {
     static std::optional<UsersWindow> window;
@@ -236,7 +250,7 @@ void show_action_access(ArchiveDesc& archive) {
     auto& window = users_window();
     if (!dialog || !window)
         return;
-    std::vector<UserSetting> settings = settings_of(archive.notes);
+    std::vector<UserSetting> settings = settings_of(settings_notes(archive, *window));
     show_action_access(*dialog, *window, settings);
     archive.notes = notes_of(settings);
 }
@@ -272,6 +286,9 @@ void enable_rights(ArchiveDesc& archive, DialogObject& dialog, const UsersWindow
     const bool first_user = archive.record_id != 0 && user_of(archive).head.number.get() == 1;
     WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_FIELD_OPT | WSync, "PUUT"_cc,
              first_user ? set_option | read_only : read_only);
+    // Taking another user's rights would edit those of a user whose rights nobody edits.
+    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_FIELD_OPT | WSync, "COPY"_cc,
+             window.special_user ? set_option | read_only : read_only);
     if (!window.special_user) {
         WMApplyControlList(dialog, 12301, 2);
         return;
@@ -289,6 +306,7 @@ ErrorCode reset_users(ArchiveDesc&) {
         row.mask = all_rights;
     window->current = FourCharCode::None;
     window->remove_password = false;
+    window->copied_settings.reset();
     show_rows(*dialog, "ACTL"_cc, window->actions.size(), window->actions.empty() ? 0 : 1);
     WMApplyControlList(*dialog, 12301, 1);
     return ok;
@@ -302,8 +320,9 @@ ErrorCode load_user(ArchiveDesc& archive, int selector) {
     const TBPURecord user = user_of(archive);
     window->special_user = user.name.view().starts_with(special_user_mark);
     load_action_masks(*window, user);
-    // A copy starts with the rights of its model and without its settings.
-    if (selector == static_cast<int>(ArchiveEvent::Load) && !has(archive.flags, ArchiveFlags::NotesChanged)) {
+    if (selector == static_cast<int>(ArchiveEvent::Duplicated))
+        archive.notes = std::move(window->previous_settings);
+    else if (selector == static_cast<int>(ArchiveEvent::Load) && !has(archive.flags, ArchiveFlags::NotesChanged)) {
         GrowBuffer notes(0);
         if (read_notes_by_number("TBPU"_cc, static_cast<std::int32_t>(user.head.number.get()), notes).succeeded())
             archive.notes.assign(std::as_const(notes).bytes().begin(), std::as_const(notes).bytes().end());
@@ -318,7 +337,7 @@ ErrorCode load_user(ArchiveDesc& archive, int selector) {
 }
 
 ErrorCode collect_user(ArchiveDesc& archive) {
-    const auto& window = users_window();
+    auto& window = users_window();
     if (!window || archive.record.size() < sizeof(TBPURecord))
         return ok;
     TBPURecord user = user_of(archive);
@@ -333,6 +352,9 @@ ErrorCode collect_user(ArchiveDesc& archive) {
     }
     user.head.flags = user.head.flags.get() & ~TBPURecord::enciphered_password;
     std::memcpy(archive.record.data(), &user, sizeof user);
+    // A password typed after an empty one was asked for is the one the user wants.
+    if (!user.password.is_blank())
+        window->remove_password = false;
     return ok;
 }
 
@@ -341,7 +363,7 @@ ErrorCode before_save(ArchiveDesc& archive) {
     auto& window = users_window();
     if (!dialog || !window)
         return ok;
-    std::vector<UserSetting> settings = settings_of(archive.notes);
+    std::vector<UserSetting> settings = settings_of(settings_notes(archive, *window));
     store_field_access_settings(*window, settings);
     put_user_setting(
         settings, make_setting(company_setting, company_setting, static_cast<std::uint32_t>(window->default_company)));
@@ -420,11 +442,12 @@ ErrorCode item_event(ArchiveDesc& archive, Arg value, FourCharCode item) {
 
 /// The first user, who administers the others, and the one at the keyboard stay.
 ErrorCode before_delete(ArchiveDesc&, RecordId id) {
+    if (id == session().user_id)
+        return msg::user_not_deletable;
     TBPURecord user{};
     if (QRMGetRecordFromRecID("TBPU"_cc, id, writable_bytes_of(user)).failed())
         return ok;
-    if (user.head.number.get() == 1 || id == session().user_id ||
-        user.head.number.get() == session().user.head.number.get())
+    if (user.head.number.get() == 1 || user.head.number.get() == session().user.head.number.get())
         return msg::user_not_deletable;
     return ok;
 }
@@ -434,7 +457,20 @@ ErrorCode saved(ArchiveDesc& archive) {
     if (!window || !window->remove_password)
         return ok;
     window->remove_password = false;
-    return set_password(archive.record_id, {});
+    // The record is stored already; the user must learn that the old password still opens it.
+    const ErrorCode removed = set_password(archive.record_id, {});
+    if (removed.failed())
+        report_error(removed, "PUKW"_cc);
+    return removed;
+}
+
+/// A copy is a new user with the rights, hidden fields and company of the user it was made from, and no password
+/// until one is given.
+void start_copy(ArchiveDesc& archive) {
+    if (auto& window = users_window()) {
+        window->remove_password = false;
+        window->copied_settings = archive.notes;
+    }
 }
 
 ErrorCode users_events(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
@@ -452,6 +488,10 @@ ErrorCode users_events(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg 
             if (DialogObject* dialog = users_dialog(); dialog && users_window()) {
                 users_window()->special_user = false;
                 users_window()->default_company = 0;
+                // A new user has no settings of its own yet; a copy takes back those of the user it copies.
+                users_window()->previous_settings = std::move(archive.notes);
+                archive.notes.clear();
+                WMItemOp(*dialog, "FM01"_cc, WMFORM_MSG_FIELD_OPT | WSync, "COPY"_cc, 1U);
                 WMApplyControlList(*dialog, 12301, 2);
                 show_action_access(archive);
             }
@@ -466,11 +506,7 @@ ErrorCode users_events(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg 
         case ArchiveEvent::BeforeSave: return before_save(archive);
         case ArchiveEvent::BeforeDelete: return before_delete(archive, second.as<RecordId>());
         case ArchiveEvent::Saved: return saved(archive);
-        case ArchiveEvent::Duplicated:
-            // A copy is a new user, who has no password until one is given.
-            if (users_window())
-                users_window()->remove_password = false;
-            return ok;
+        case ArchiveEvent::Duplicated: start_copy(archive); return ok;
         default: return ok;
     }
 }
@@ -558,7 +594,8 @@ ErrorCode users_field_proc(FieldCall& call) {
         if (auto& window = users_window())
             window->default_company = typed_number(call, "AZIE"_cc);
     } else if (call.code == "COPY"_cc) {
-        if (const std::int32_t number = typed_number(call, "COPY"_cc); number > 0)
+        const auto& window = users_window();
+        if (const std::int32_t number = typed_number(call, "COPY"_cc); number > 0 && window && !window->special_user)
             copy_rights_of(call, number);
     }
     return ok;

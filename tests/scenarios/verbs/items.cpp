@@ -93,5 +93,11 @@ const Verb expect_enabled("expect enabled", "NAME...", require(&DialogDriver::is
 const Verb expect_disabled("expect disabled", "NAME...", require(&DialogDriver::is_enabled, false, "enabled"));
 const Verb expect_checked("expect checked", "CAPTION...", require(&DialogDriver::is_checked, true, "not checked"));
 const Verb expect_unchecked("expect unchecked", "CAPTION...", require(&DialogDriver::is_checked, false, "checked"));
+/// The active window has no item of that code at all, hidden or shown.
+const Verb expect_no_item("expect no item", "CODE", [](Workstation& station, const Words& words) {
+    for (const DialogItem& item : DialogDriver(station.driver()).dialog().items)
+        if (item.code == code_from_text(words.at(0)))
+            station.driver().fail("the window has the item \"" + words[0] + "\"");
+});
 
 } // namespace
