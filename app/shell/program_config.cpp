@@ -14,6 +14,7 @@
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/resources/resource_file.h"
+#include "framework/runtime/text.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/forms/form_view.h"
@@ -21,6 +22,7 @@
 #include "resources/shell/program_config.h"
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -90,6 +92,11 @@ std::string fitted(std::string text, std::size_t size) {
     if (text.size() > size)
         text.resize(size);
     return text;
+}
+
+/// A text of the preferences, which pads with zero bytes: the field shows it without them.
+std::string_view stored_text(std::span<const char> field) {
+    return without_padding(std::string_view(field.data(), field.size()));
 }
 
 // The printer classes.
@@ -325,6 +332,13 @@ void fill_tuning_form(ServerTuningForm& form, const ProgramPrefs& prefs) {
     form.qrmc = QRMClientGetLibVersionCString();
 }
 
+void show_tuning(DialogObject& dialog) {
+    if (auto* tuning = form_record<ServerTuningForm>(dialog, tuning_form)) {
+        fill_tuning_form(*tuning, program_prefs());
+        show_form(dialog, tuning_form);
+    }
+}
+
 /// A dimmed item takes no part in the showing and hiding of pages, so the items that the window dims are enabled while
 /// the pages change, and dimmed again after.
 void show_page(DialogObject& dialog, int page) {
@@ -357,17 +371,14 @@ void set_program_config(const DialogEvent& event) {
         show_form(dialog, general_form);
     }
     show_printer_class(dialog, state.classes[0]);
-    if (auto* tuning = form_record<ServerTuningForm>(dialog, tuning_form)) {
-        fill_tuning_form(*tuning, prefs);
-        show_form(dialog, tuning_form);
-    }
+    show_tuning(dialog);
     if (auto* link = form_record<CashRegisterLinkForm>(dialog, register_form)) {
         link->pose = prefs.cash_register_port;
         link->poet = prefs.label_printer_port;
-        link->stco = std::string_view(prefs.cash_register_connection.data(), prefs.cash_register_connection.size());
+        link->stco = stored_text(prefs.cash_register_connection);
         link->tele = state.modem_number;
         link->strn = state.modem_setup;
-        link->mfcd = std::string_view(prefs.fiscal_register.data(), prefs.fiscal_register.size());
+        link->mfcd = stored_text(prefs.fiscal_register);
         show_form(dialog, register_form);
     }
     show_register_model(dialog);
@@ -582,6 +593,8 @@ bool save_program_config(const DialogEvent& event) {
         return false;
     }
     const PrefStrings strings = store_program_config(dialog, state_of(dialog));
+    // A tuning value outside its range took its default: the page shows what the program works with.
+    show_tuning(dialog);
     const ErrorCode written = write_program_config(program_prefs(), strings);
     if (written.failed())
         report_error(written, "SCPG"_cc);

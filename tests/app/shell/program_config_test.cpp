@@ -192,6 +192,17 @@ TEST_F(ProgramConfig, EveryPageStoresWhatItShowsAndTheFileKeepsIt) {
     EXPECT_EQ(stored_string("nrte"_cc), "0212345");
     EXPECT_EQ(stored_string("inim"_cc), "ATZ");
     EXPECT_EQ(stored_string("ffon"_cc), "Monaco");
+
+    // Opened again, each page shows what was stored.
+    window.press("Annulla");
+    DialogDriver again = open();
+    page(again, "POS");
+    FormDriver link(driver, again, "FM06");
+    EXPECT_EQ(link.text("STCO"), "COM2:9600");
+    EXPECT_EQ(link.text("TELE"), "0212345");
+    EXPECT_EQ(link.text("MFCD"), "MF1");
+    page(again, "Amministratore");
+    EXPECT_EQ(FormDriver(driver, again, "FM03").text("IP02"), "168");
 }
 
 TEST_F(ProgramConfig, TheDataDiskStoresNoPathAndAChosenFolderDoes) {
@@ -270,9 +281,12 @@ TEST_F(ProgramConfig, TheUnlockKeyOpensTheTuningOnlyOnItsPageAndTheDisconnection
     page(window, "Generali");
     window.press("Disconnessione autom. client");
     window.press("Configura");
-    // The pool size is out of its range and takes its default.
+    // The pool size is out of its range and takes its default, which the page then shows.
     EXPECT_EQ(stored_prefs().client_flags.get(), 0x0001);
     EXPECT_EQ(stored_prefs().request_pool_size.get(), 307200u);
+    page(window, "Amministratore");
+    EXPECT_EQ(tuning.text("POSZ"), "307.200");
+    EXPECT_EQ(tuning.text("FLGS"), "1");
 }
 
 TEST_F(ProgramConfig, ARefusedNumberKeepsTheCaretAndStoresNothing) {
