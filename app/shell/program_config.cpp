@@ -63,6 +63,8 @@ struct ProgramConfigState {
     int printer_shown = 1;
     /// The printer classes as edited here: the preferences get them only when the user saves.
     std::array<PrinterClass, 4> classes{};
+    /// The register type in effect before the window changed it: its driver comes back if the window is cancelled.
+    std::int16_t register_type = 0;
     std::string modem_number;
     std::string modem_setup;
     std::string font_name;
@@ -211,13 +213,18 @@ void show_register_options(DialogObject& dialog) {
     Item(dialog, "PLUM"_cc).enable_only(plu_choices(data_of(dialog).pdri));
 }
 
-void change_register_type(DialogObject& dialog) {
+/// The driver of the register follows its type at once.
+void use_register_type(std::int16_t type) {
     ProgramPrefs& prefs = program_prefs();
     const bool linked = prefs.cash_register_active.get() != 0;
     if (linked)
         pos_destroy_driver();
-    prefs.cash_register_type = static_cast<std::int16_t>(data_of(dialog).pdri);
+    prefs.cash_register_type = type;
     pos_create_driver(linked);
+}
+
+void change_register_type(DialogObject& dialog) {
+    use_register_type(static_cast<std::int16_t>(data_of(dialog).pdri));
     read_register_model(dialog);
     // A kind of PLU that the new type cannot work with gives way to the first one it can.
     ProgramConfigData& data = data_of(dialog);
@@ -255,6 +262,7 @@ void fill_program_config(DialogObject& dialog) {
     state.printer_shown = 1;
     data.prnr = 1;
     state.classes = prefs.printer_classes;
+    state.register_type = prefs.cash_register_type.get();
     const PrinterClass& first = state.classes[0];
     std::int32_t rows = 0;
     data.prty = static_cast<std::uint8_t>(first.kind.get());
@@ -431,6 +439,14 @@ void program_item_changed(const DialogEvent& event) {
     }
 }
 
+/// "Annulla", Esc and Ctrl-W: the printer classes were changed only in the window; a register type chosen here is
+/// given back, with its driver.
+void cancel_program_config(DialogObject& dialog) {
+    const std::int16_t before = state_of(dialog).register_type;
+    if (program_prefs().cash_register_type.get() != before)
+        use_register_type(before);
+}
+
 void unlock_tuning(DialogObject& dialog) {
     if (state_of(dialog).page != administrator_page)
         return;
@@ -593,6 +609,7 @@ bool save_program_config(const DialogEvent& event) {
         return false;
     }
     const PrefStrings strings = store_program_config(dialog, state_of(dialog));
+    state_of(dialog).register_type = program_prefs().cash_register_type.get();
     // A tuning value outside its range took its default: the page shows what the program works with.
     show_tuning(dialog);
     const ErrorCode written = write_program_config(program_prefs(), strings);
@@ -661,6 +678,7 @@ void register_program_config() {
                           .set = set_program_config,
                           .item_changed = program_item_changed,
                           .save = save_program_config,
-                          .unlock = unlock_tuning});
+                          .unlock = unlock_tuning,
+                          .cancel = cancel_program_config});
     register_command("XPRO"_cc, [](FourCharCode) { open_program_config(); });
 }

@@ -357,6 +357,31 @@ TEST_F(ProgramConfig, ExternalPluNeedATableAndOnlyAKnownRegisterIsLinked) {
     EXPECT_EQ(stored_prefs().cash_register_active.get(), 0);
 }
 
+TEST_F(ProgramConfig, ACancelledRegisterTypeGivesBackTheDriverOfTheTypeThereWas) {
+    std::vector<std::string> calls;
+    set_cash_register_driver(
+        {.create = [&](bool) { calls.push_back(std::to_string(program_prefs().cash_register_type.get())); },
+         .destroy = [&] { calls.push_back("destroy"); },
+         .model_name = [] { return std::string("RCH Onda"); }});
+    program_prefs().cash_register_active = 1;
+    program_prefs().cash_register_type = 1;
+    for (const bool saved : {false, true}) {
+        calls.clear();
+        DialogDriver window = open();
+        page(window, "POS");
+        window.choose("PDRI", "Epson FP");
+        if (saved)
+            window.press("Configura");
+        window.press("Annulla");
+        // Once saved, the type stays; otherwise the driver of the type there was comes back.
+        EXPECT_EQ(program_prefs().cash_register_type.get(), saved ? 3 : 1);
+        const std::vector<std::string> kept{"destroy", "3"};
+        const std::vector<std::string> given_back{"destroy", "3", "destroy", "1"};
+        EXPECT_EQ(calls, saved ? kept : given_back);
+        program_prefs().cash_register_type = 1;
+    }
+}
+
 TEST_F(ProgramConfig, AFileThatCannotBeWrittenIsReportedAndTheWindowStaysChanged) {
     DialogDriver window = open();
     window.press("Contabilità");
