@@ -265,6 +265,27 @@ TEST_F(ProgramConfig, AnotherHeightOfFormKeepsItsRowsAndCancelRestoresEveryClass
     EXPECT_EQ(FormDriver(driver, again, "FM02").text("PRDE"), "Stampante ESC/P");
 }
 
+TEST_F(ProgramConfig, WithoutAutomaticOrientationThePrintersSetUpsPerOrientationGoAndThePdfOnesStay) {
+    {
+        ResFile file;
+        ASSERT_OK(open_prefs_file(file));
+        for (const std::int32_t id : {1, 2, 3, 4, 5})
+            ASSERT_OK(RFPutResource(file, "PAG2"_cc, id, bytes_of(std::string_view("impostazione"))));
+        ASSERT_OK(RFCloseFile(file));
+    }
+    DialogDriver window = open();
+    page(window, "Stampanti");
+    window.press("Orientamento Carta Automatico");
+    window.press("Configura");
+    EXPECT_EQ(stored_prefs().automatic_orientation.get(), 0);
+    ResFile file;
+    ASSERT_OK(open_prefs_file(file));
+    for (const auto& [id, kept] : {std::pair{1, true}, {2, false}, {3, false}, {4, true}, {5, true}}) {
+        ByteVector block;
+        EXPECT_EQ(RFLoadIntoBuffer(file, "PAG2"_cc, id, block).succeeded(), kept) << id;
+    }
+}
+
 TEST_F(ProgramConfig, TheUnlockKeyOpensTheTuningOnlyOnItsPageAndTheDisconnectionBitWins) {
     program_prefs().client_flags = 0x4001;
     DialogDriver window = open();
