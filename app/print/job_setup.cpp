@@ -24,7 +24,7 @@ constexpr std::string_view modules_file_name = "QuenMod.edic";
 constexpr std::string_view modules_folder_name = "Quenvast";
 constexpr FourCharCode modules_file_type = "EDIC"_cc;
 
-/// Preview and disk lay the page out on A4, whatever the printer has.
+/// Preview and disk lay the page out on A4, whatever the printer has; a PDF file on the paper of its own set-up.
 constexpr Rect a4_portrait{0, 0, 595, 840};
 constexpr int printable_inset = 5;
 
@@ -43,6 +43,15 @@ PrinterState& printer_state() {
 const PrinterClass& printer_group() {
     const int number = std::clamp<int>(print_state().printer_class, 1, 4);
     return program_prefs().printer_classes.at(static_cast<std::size_t>(number - 1));
+}
+
+/// The sheet of a PDF file as it lies in portrait, in points: the paper that the PDF set-up of the layout's orientation
+/// chose, or A4 while there is none.
+Rect pdf_sheet(bool landscape) {
+    const std::optional<platform::PrinterSettings>& setup = printer_state().pdf_setups[landscape ? 1 : 0];
+    if (!setup || setup->paper_width <= 0 || setup->paper_height <= 0)
+        return a4_portrait;
+    return {0, 0, setup->paper_width * 72 / 1000, setup->paper_height * 72 / 1000};
 }
 
 bool keeps_page_setup_per_orientation() { return program_prefs().automatic_orientation.get() != 0; }
@@ -320,9 +329,11 @@ ErrorCode prn_setup_page(PrintContext& job, PrintDestination destination, Layout
     PMSetTextPageSize(job, group.width.get() == 2 ? 132 : 80, lines);
 
     if (destination != PrintDestination::Printer) {
-        Rect page = a4_portrait;
-        if (has(layout_flags, LayoutFlag::Landscape))
-            page = Rect{0, 0, a4_portrait.bottom, a4_portrait.right};
+        const bool landscape = has(layout_flags, LayoutFlag::Landscape);
+        const bool pdf = destination == PrintDestination::Disk && state.disk_kind == DiskKind::Pdf;
+        Rect page = pdf ? pdf_sheet(landscape) : a4_portrait;
+        if (landscape)
+            page = Rect{0, 0, page.bottom, page.right};
         PMSetPageRects(job, page, page.inset(printable_inset, printable_inset));
     }
     running_driver() = std::move(driver);

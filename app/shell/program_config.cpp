@@ -14,6 +14,7 @@
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/resources/resource_file.h"
+#include "framework/runtime/text.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/forms/form_view.h"
@@ -21,6 +22,7 @@
 #include "resources/shell/program_config.h"
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -61,6 +63,8 @@ struct ProgramConfigState {
     int printer_shown = 1;
     /// The printer classes as edited here: the preferences get them only when the user saves.
     std::array<PrinterClass, 4> classes{};
+    /// The register type in effect before the window changed it: its driver comes back if the window is cancelled.
+    std::int16_t register_type = 0;
     std::string modem_number;
     std::string modem_setup;
     std::string font_name;
@@ -90,6 +94,11 @@ std::string fitted(std::string text, std::size_t size) {
     if (text.size() > size)
         text.resize(size);
     return text;
+}
+
+/// A text of the preferences, which pads with zero bytes: the field shows it without them.
+std::string_view stored_text(std::span<const char> field) {
+    return without_padding(std::string_view(field.data(), field.size()));
 }
 
 // The printer classes.
@@ -204,13 +213,18 @@ void show_register_options(DialogObject& dialog) {
     Item(dialog, "PLUM"_cc).enable_only(plu_choices(data_of(dialog).pdri));
 }
 
-void change_register_type(DialogObject& dialog) {
+/// The driver of the register follows its type at once.
+void use_register_type(std::int16_t type) {
     ProgramPrefs& prefs = program_prefs();
     const bool linked = prefs.cash_register_active.get() != 0;
     if (linked)
         pos_destroy_driver();
-    prefs.cash_register_type = static_cast<std::int16_t>(data_of(dialog).pdri);
+    prefs.cash_register_type = type;
     pos_create_driver(linked);
+}
+
+void change_register_type(DialogObject& dialog) {
+    use_register_type(static_cast<std::int16_t>(data_of(dialog).pdri));
     read_register_model(dialog);
     // A kind of PLU that the new type cannot work with gives way to the first one it can.
     ProgramConfigData& data = data_of(dialog);
@@ -248,6 +262,7 @@ void fill_program_config(DialogObject& dialog) {
     state.printer_shown = 1;
     data.prnr = 1;
     state.classes = prefs.printer_classes;
+    state.register_type = prefs.cash_register_type.get();
     const PrinterClass& first = state.classes[0];
     std::int32_t rows = 0;
     data.prty = static_cast<std::uint8_t>(first.kind.get());
@@ -325,6 +340,13 @@ void fill_tuning_form(ServerTuningForm& form, const ProgramPrefs& prefs) {
     form.qrmc = QRMClientGetLibVersionCString();
 }
 
+void show_tuning(DialogObject& dialog) {
+    if (auto* tuning = form_record<ServerTuningForm>(dialog, tuning_form)) {
+        fill_tuning_form(*tuning, program_prefs());
+        show_form(dialog, tuning_form);
+    }
+}
+
 /// A dimmed item takes no part in the showing and hiding of pages, so the items that the window dims are enabled while
 /// the pages change, and dimmed again after.
 void show_page(DialogObject& dialog, int page) {
@@ -357,17 +379,14 @@ void set_program_config(const DialogEvent& event) {
         show_form(dialog, general_form);
     }
     show_printer_class(dialog, state.classes[0]);
-    if (auto* tuning = form_record<ServerTuningForm>(dialog, tuning_form)) {
-        fill_tuning_form(*tuning, prefs);
-        show_form(dialog, tuning_form);
-    }
+    show_tuning(dialog);
     if (auto* link = form_record<CashRegisterLinkForm>(dialog, register_form)) {
         link->pose = prefs.cash_register_port;
         link->poet = prefs.label_printer_port;
-        link->stco = std::string_view(prefs.cash_register_connection.data(), prefs.cash_register_connection.size());
+        link->stco = stored_text(prefs.cash_register_connection);
         link->tele = state.modem_number;
         link->strn = state.modem_setup;
-        link->mfcd = std::string_view(prefs.fiscal_register.data(), prefs.fiscal_register.size());
+        link->mfcd = stored_text(prefs.fiscal_register);
         show_form(dialog, register_form);
     }
     show_register_model(dialog);
@@ -418,6 +437,14 @@ void program_item_changed(const DialogEvent& event) {
         case "PDRI"_cc: change_register_type(dialog); break;
         default: break;
     }
+}
+
+/// "Annulla", Esc and Ctrl-W: the printer classes were changed only in the window; a register type chosen here is
+/// given back, with its driver.
+void cancel_program_config(DialogObject& dialog) {
+    const std::int16_t before = state_of(dialog).register_type;
+    if (program_prefs().cash_register_type.get() != before)
+        use_register_type(before);
 }
 
 void unlock_tuning(DialogObject& dialog) {
@@ -582,6 +609,9 @@ bool save_program_config(const DialogEvent& event) {
         return false;
     }
     const PrefStrings strings = store_program_config(dialog, state_of(dialog));
+    state_of(dialog).register_type = program_prefs().cash_register_type.get();
+    // A tuning value outside its range took its default: the page shows what the program works with.
+    show_tuning(dialog);
     const ErrorCode written = write_program_config(program_prefs(), strings);
     if (written.failed())
         report_error(written, "SCPG"_cc);
@@ -648,6 +678,7 @@ void register_program_config() {
                           .set = set_program_config,
                           .item_changed = program_item_changed,
                           .save = save_program_config,
-                          .unlock = unlock_tuning});
+                          .unlock = unlock_tuning,
+                          .cancel = cancel_program_config});
     register_command("XPRO"_cc, [](FourCharCode) { open_program_config(); });
 }

@@ -1,4 +1,6 @@
+#include "app/print/page_setups.h"
 #include "app/print/print_devices.h"
+#include "app/print/print_registration.h"
 #include "app/print/print_state.h"
 #include "app/procedures.h"
 #include "app/shell/dictionary.h"
@@ -7,6 +9,7 @@
 #include "framework/platform/printing.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/folders.h"
+#include "framework/runtime/resources/resource_file.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/item_kind.h"
 #include "framework/ui/windows/windows.h"
@@ -385,6 +388,30 @@ TEST_F(PrintFront, DiskPagesAreA4AndAReportWithoutRowsLeavesOneEmptyPage) {
         ASSERT_EQ(info.exit_code, 0);
         EXPECT_THAT(info.output, testing::ContainsRegex("Pages: +1\n"));
         EXPECT_THAT(info.output, testing::HasSubstr(size));
+    }
+}
+
+TEST_F(PrintFront, APdfFileIsOnThePaperOfThePdfSetUpForItsOrientation) {
+    // Letter for the portrait layouts, A5 for the landscape ones.
+    const platform::PrinterSettings letter{.paper_width = 8500, .paper_height = 11000};
+    const platform::PrinterSettings a5{.landscape = true, .paper_width = 5830, .paper_height = 8270};
+    ResFile prefs;
+    ASSERT_OK(open_prefs_file(prefs));
+    ASSERT_OK(
+        RFPutResource(prefs, page_setup_type, static_cast<std::int32_t>(PageSetupId::PdfPortrait), letter.to_block()));
+    ASSERT_OK(
+        RFPutResource(prefs, page_setup_type, static_cast<std::int32_t>(PageSetupId::PdfLandscape), a5.to_block()));
+    ASSERT_OK(RFCloseFile(prefs));
+    // The program reads the set-ups as it starts.
+    driver.call([] { register_print_front(); });
+    for (const auto& [landscape, size] : {std::pair{false, "612 x 792 pts"}, std::pair{true, "595 x 419 pts"}}) {
+        write_modules(1, landscape);
+        std::optional<PrintOutcome> outcome;
+        start_disk_print(outcome, 3, "PDF", sandbox_path("stampe/lettera"));
+        ASSERT_EQ(outcome, PrintOutcome::Completed);
+        const ProgramResult info = run_program({"pdfinfo", sandbox_path("stampe/lettera.pdf").string()});
+        ASSERT_EQ(info.exit_code, 0);
+        EXPECT_THAT(info.output, testing::HasSubstr(size)) << landscape;
     }
 }
 

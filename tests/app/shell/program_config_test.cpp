@@ -192,6 +192,17 @@ TEST_F(ProgramConfig, EveryPageStoresWhatItShowsAndTheFileKeepsIt) {
     EXPECT_EQ(stored_string("nrte"_cc), "0212345");
     EXPECT_EQ(stored_string("inim"_cc), "ATZ");
     EXPECT_EQ(stored_string("ffon"_cc), "Monaco");
+
+    // Opened again, each page shows what was stored.
+    window.press("Annulla");
+    DialogDriver again = open();
+    page(again, "POS");
+    FormDriver link(driver, again, "FM06");
+    EXPECT_EQ(link.text("STCO"), "COM2:9600");
+    EXPECT_EQ(link.text("TELE"), "0212345");
+    EXPECT_EQ(link.text("MFCD"), "MF1");
+    page(again, "Amministratore");
+    EXPECT_EQ(FormDriver(driver, again, "FM03").text("IP02"), "168");
 }
 
 TEST_F(ProgramConfig, TheDataDiskStoresNoPathAndAChosenFolderDoes) {
@@ -254,6 +265,27 @@ TEST_F(ProgramConfig, AnotherHeightOfFormKeepsItsRowsAndCancelRestoresEveryClass
     EXPECT_EQ(FormDriver(driver, again, "FM02").text("PRDE"), "Stampante ESC/P");
 }
 
+TEST_F(ProgramConfig, WithoutAutomaticOrientationThePrintersSetUpsPerOrientationGoAndThePdfOnesStay) {
+    {
+        ResFile file;
+        ASSERT_OK(open_prefs_file(file));
+        for (const std::int32_t id : {1, 2, 3, 4, 5})
+            ASSERT_OK(RFPutResource(file, "PAG2"_cc, id, bytes_of(std::string_view("impostazione"))));
+        ASSERT_OK(RFCloseFile(file));
+    }
+    DialogDriver window = open();
+    page(window, "Stampanti");
+    window.press("Orientamento Carta Automatico");
+    window.press("Configura");
+    EXPECT_EQ(stored_prefs().automatic_orientation.get(), 0);
+    ResFile file;
+    ASSERT_OK(open_prefs_file(file));
+    for (const auto& [id, kept] : {std::pair{1, true}, {2, false}, {3, false}, {4, true}, {5, true}}) {
+        ByteVector block;
+        EXPECT_EQ(RFLoadIntoBuffer(file, "PAG2"_cc, id, block).succeeded(), kept) << id;
+    }
+}
+
 TEST_F(ProgramConfig, TheUnlockKeyOpensTheTuningOnlyOnItsPageAndTheDisconnectionBitWins) {
     program_prefs().client_flags = 0x4001;
     DialogDriver window = open();
@@ -270,9 +302,12 @@ TEST_F(ProgramConfig, TheUnlockKeyOpensTheTuningOnlyOnItsPageAndTheDisconnection
     page(window, "Generali");
     window.press("Disconnessione autom. client");
     window.press("Configura");
-    // The pool size is out of its range and takes its default.
+    // The pool size is out of its range and takes its default, which the page then shows.
     EXPECT_EQ(stored_prefs().client_flags.get(), 0x0001);
     EXPECT_EQ(stored_prefs().request_pool_size.get(), 307200u);
+    page(window, "Amministratore");
+    EXPECT_EQ(tuning.text("POSZ"), "307.200");
+    EXPECT_EQ(tuning.text("FLGS"), "1");
 }
 
 TEST_F(ProgramConfig, ARefusedNumberKeepsTheCaretAndStoresNothing) {
@@ -341,6 +376,31 @@ TEST_F(ProgramConfig, ExternalPluNeedATableAndOnlyAKnownRegisterIsLinked) {
     without.press("Configura");
     EXPECT_THAT(reported, testing::IsEmpty());
     EXPECT_EQ(stored_prefs().cash_register_active.get(), 0);
+}
+
+TEST_F(ProgramConfig, ACancelledRegisterTypeGivesBackTheDriverOfTheTypeThereWas) {
+    std::vector<std::string> calls;
+    set_cash_register_driver(
+        {.create = [&](bool) { calls.push_back(std::to_string(program_prefs().cash_register_type.get())); },
+         .destroy = [&] { calls.push_back("destroy"); },
+         .model_name = [] { return std::string("RCH Onda"); }});
+    program_prefs().cash_register_active = 1;
+    program_prefs().cash_register_type = 1;
+    for (const bool saved : {false, true}) {
+        calls.clear();
+        DialogDriver window = open();
+        page(window, "POS");
+        window.choose("PDRI", "Epson FP");
+        if (saved)
+            window.press("Configura");
+        window.press("Annulla");
+        // Once saved, the type stays; otherwise the driver of the type there was comes back.
+        EXPECT_EQ(program_prefs().cash_register_type.get(), saved ? 3 : 1);
+        const std::vector<std::string> kept{"destroy", "3"};
+        const std::vector<std::string> given_back{"destroy", "3", "destroy", "1"};
+        EXPECT_EQ(calls, saved ? kept : given_back);
+        program_prefs().cash_register_type = 1;
+    }
 }
 
 TEST_F(ProgramConfig, AFileThatCannotBeWrittenIsReportedAndTheWindowStaysChanged) {
