@@ -73,15 +73,6 @@ struct ProgramConfigState {
 ProgramConfigData& data_of(DialogObject& dialog) { return dialog.data<ProgramConfigData>(); }
 ProgramConfigState& state_of(DialogObject& dialog) { return dialog.state<ProgramConfigState>(); }
 
-template <class Record>
-Record* form_record(DialogObject& dialog, FourCharCode form) {
-    FormView* view = nullptr;
-    WMItemOp(dialog, form, WMFORM_MSG_GET_FMDESC, {}, &view);
-    if (!view || view->record().size() != sizeof(Record))
-        return nullptr;
-    return reinterpret_cast<Record*>(view->record().data());
-}
-
 void show_form(DialogObject& dialog, FourCharCode form) { Item(dialog, form).send(WMFORM_MSG_SET_FIELD | WSync, 0); }
 
 void set_field_options(DialogObject& dialog, FourCharCode form, Arg field, bool set, std::uint32_t options) {
@@ -107,7 +98,7 @@ int printer_kind_block(std::int16_t kind) { return kind == system_printer ? 1 : 
 
 /// The rows of a form length, and whether it is the entry "Altro...".
 void show_form_rows(DialogObject& dialog, int entry, std::int32_t rows) {
-    if (auto* printer = form_record<ProgramPrinterForm>(dialog, printer_form)) {
+    if (auto* printer = WMGetFormRecord<ProgramPrinterForm>(dialog, printer_form)) {
         printer->nrws = static_cast<std::int16_t>(rows);
         show_form(dialog, printer_form);
     }
@@ -123,7 +114,7 @@ void show_printer_class(DialogObject& dialog, const PrinterClass& printer) {
     data.stmp = static_cast<std::uint8_t>(printer.width.get());
     for (const FourCharCode item : {"PRTY"_cc, "MNOR"_cc, "STMP"_cc})
         Item(dialog, item).load();
-    if (auto* form = form_record<ProgramPrinterForm>(dialog, printer_form)) {
+    if (auto* form = WMGetFormRecord<ProgramPrinterForm>(dialog, printer_form)) {
         form->prde = static_cast<std::int16_t>(std::max(find_print_device(printer.definition.get()), 1));
         form->prpo = printer.port;
     }
@@ -137,7 +128,7 @@ PrinterClass shown_printer_class(DialogObject& dialog, const PrinterClass& befor
     PrinterClass printer = before;
     printer.kind = static_cast<std::int16_t>(data.prty);
     printer.width = static_cast<std::int16_t>(data.stmp);
-    if (const auto* form = form_record<ProgramPrinterForm>(dialog, printer_form)) {
+    if (const auto* form = WMGetFormRecord<ProgramPrinterForm>(dialog, printer_form)) {
         printer.definition = get_print_device_id(form->prde.get());
         printer.port = static_cast<std::int16_t>(std::max<int>(form->prpo.get(), 1));
         printer.form_length = form_length_word(data.mnor, form->nrws.get());
@@ -165,7 +156,7 @@ void change_form_length(DialogObject& dialog) {
     std::int32_t rows = 0;
     if (data.mnor == other_form_length) {
         // The rows shown are where the user starts from.
-        const auto* form = form_record<ProgramPrinterForm>(dialog, printer_form);
+        const auto* form = WMGetFormRecord<ProgramPrinterForm>(dialog, printer_form);
         rows = form ? form->nrws.get() : 0;
     } else {
         (void)prn_get_form_length(data.mnor, rows);
@@ -341,7 +332,7 @@ void fill_tuning_form(ServerTuningForm& form, const ProgramPrefs& prefs) {
 }
 
 void show_tuning(DialogObject& dialog) {
-    if (auto* tuning = form_record<ServerTuningForm>(dialog, tuning_form)) {
+    if (auto* tuning = WMGetFormRecord<ServerTuningForm>(dialog, tuning_form)) {
         fill_tuning_form(*tuning, program_prefs());
         show_form(dialog, tuning_form);
     }
@@ -372,7 +363,7 @@ void set_program_config(const DialogEvent& event) {
     Item(dialog, "MODU"_cc).load();
     show_page(dialog, data.tipo);
 
-    if (auto* general = form_record<ProgramGeneralForm>(dialog, general_form)) {
+    if (auto* general = WMGetFormRecord<ProgramGeneralForm>(dialog, general_form)) {
         general->nrpd = prefs.largest_client_count;
         general->alle = prefs.automatic_backup_time;
         general->ffon = state.font_name;
@@ -380,7 +371,7 @@ void set_program_config(const DialogEvent& event) {
     }
     show_printer_class(dialog, state.classes[0]);
     show_tuning(dialog);
-    if (auto* link = form_record<CashRegisterLinkForm>(dialog, register_form)) {
+    if (auto* link = WMGetFormRecord<CashRegisterLinkForm>(dialog, register_form)) {
         link->pose = prefs.cash_register_port;
         link->poet = prefs.label_printer_port;
         link->stco = stored_text(prefs.cash_register_connection);
@@ -521,7 +512,7 @@ PrefStrings store_program_config(DialogObject& dialog, ProgramConfigState& state
     prefs.print_options = static_cast<std::int16_t>(print_options);
     prefs.automatic_orientation = static_cast<std::int16_t>(data.aups.get());
     prefs.automatic_backup = static_cast<std::int16_t>(data.bkau.get());
-    if (const auto* general = form_record<ProgramGeneralForm>(dialog, general_form)) {
+    if (const auto* general = WMGetFormRecord<ProgramGeneralForm>(dialog, general_form)) {
         prefs.largest_client_count = general->nrpd;
         prefs.automatic_backup_time = general->alle;
         strings.font_name = std::string(general->ffon.trimmed());
@@ -533,7 +524,7 @@ PrefStrings store_program_config(DialogObject& dialog, ProgramConfigState& state
         strings.font_name = "Monaco";
     prefs.window_options = static_cast<std::int16_t>(data.fiwi.get());
 
-    if (const auto* tuning = form_record<ServerTuningForm>(dialog, tuning_form))
+    if (const auto* tuning = WMGetFormRecord<ServerTuningForm>(dialog, tuning_form))
         store_tuning(prefs, *tuning);
     prefs.modules = static_cast<std::int16_t>(data.modu.get());
     prefs.ledger_form_length = data.n0104;
@@ -558,7 +549,7 @@ PrefStrings store_program_config(DialogObject& dialog, ProgramConfigState& state
     prefs.client_flags =
         static_cast<std::int16_t>((flags & ~automatic_disconnection) | bit(data.fbck != 0, automatic_disconnection));
 
-    if (const auto* link = form_record<CashRegisterLinkForm>(dialog, register_form)) {
+    if (const auto* link = WMGetFormRecord<CashRegisterLinkForm>(dialog, register_form)) {
         prefs.cash_register_port = static_cast<std::int16_t>(std::max<int>(link->pose.get(), 1));
         prefs.label_printer_port = static_cast<std::int16_t>(std::max<int>(link->poet.get(), 1));
         copy_text(prefs.cash_register_connection, link->stco.trimmed());
