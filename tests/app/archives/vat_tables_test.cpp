@@ -88,6 +88,7 @@ TEST_F(VatTables, AYearlyReturnIsChosenBeforeItIsTypedAndKeepsItsKind) {
     driver.key("Tab");
     EXPECT_EQ(page.text("DP26"), "");
     EXPECT_EQ(page.text("DP27"), "500,00");
+    EXPECT_FALSE(page.is_protected("DP27")) << "the yearly figures can be corrected";
     window.press("Accetta");
     EXPECT_FALSE(driver.alert());
     TBDPRecord stored;
