@@ -12,6 +12,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/record_io.h"
 #include "app/shell/session_area.h"
+#include "framework/ui/shell/event_loop.h"
 #include "records/tables/tbpi.h"
 #include "resources/tables/vat.h"
 
@@ -28,36 +29,83 @@ void copy_register_code(FormView& view) {
 
 const TableFormRules resale_purchases{.table = "TBIC"_cc};
 
-/// The two answers asked before the summaries print.
+/// The two answers asked before the summaries print, and whether Control was held as the print started.
 struct SummaryPrintChoice {
     bool totals_only = true;
     bool current_year_only = false;
+    /// The running totals, not yet settled (settlement 0), in place of the settled ones.
+    bool running_totals = false;
 };
 
 bool answered_yes(std::string_view question) { return show_message_box(question, 1, ButtonSet::NoYes) != 1; }
 
+/// Control counts whether it is held as "Stampa" is pressed or as the last question is answered.
 SummaryPrintChoice ask_summary_print() {
     SummaryPrintChoice choice;
+    const bool control_at_start = has(WMGetModifiers(), ModifierKeys::Control);
     choice.totals_only = answered_yes("Volete eseguire la stampa sintetica?");
     choice.current_year_only = answered_yes("Volete eseguire solo la stampa dell'anno IVA in corso?");
+    choice.running_totals = control_at_start || has(WMGetModifiers(), ModifierKeys::Control);
     return choice;
 }
+
+/// The amounts of a summary that its totals add up.
+constexpr AmountPair TBPIRecord::*summed_amounts[] = {
+    &TBPIRecord::period_taxable,
+    &TBPIRecord::period_vat,
+    &TBPIRecord::period_non_deductible,
+    &TBPIRecord::year_taxable,
+    &TBPIRecord::year_vat,
+    &TBPIRecord::year_non_deductible,
+    &TBPIRecord::period_eu_taxable,
+    &TBPIRecord::year_eu_taxable,
+    &TBPIRecord::period_eu_self_invoiced,
+    &TBPIRecord::period_out_of_scope,
+    &TBPIRecord::year_eu_self_invoiced,
+    &TBPIRecord::year_out_of_scope,
+    &TBPIRecord::deferred_vat,
+};
 
 void add_summary(const TBPIRecord& row, TBPIRecord& total) {
     total.vat_register = row.vat_register;
     total.vat_code = row.vat_code;
+    total.settlement = row.settlement;
     total.vat_year = row.vat_year;
-    for (const auto member : {&TBPIRecord::period_taxable, &TBPIRecord::period_vat, &TBPIRecord::period_non_deductible,
-                              &TBPIRecord::deferred_vat})
+    for (const auto member : summed_amounts)
         add_amount_pair(row.*member, total.*member);
 }
 
-/// The summaries of one year settled so far, in the list's order: by register and VAT code, each code's total after
-/// its lines and each register's after its codes. False once the user has cancelled.
+/// In the list's order by register, each VAT code's total follows its lines and each register's its codes; in the
+/// order by settlement, each register's total follows its lines and each settlement's its registers.
+struct SummaryBreaks {
+    bool by_register = true;
+
+    bool ends_subtotal(const TBPIRecord& total, const TBPIRecord& row) const {
+        return total.vat_register != row.vat_register ||
+               (by_register ? total.vat_code != row.vat_code : total.settlement != row.settlement);
+    }
+    bool ends_group(const TBPIRecord& total, const TBPIRecord& row) const {
+        return by_register ? total.vat_register != row.vat_register : total.settlement != row.settlement;
+    }
+    /// What a total shows of the lines it adds up.
+    void label(TBPIRecord& subtotal, TBPIRecord& group) const {
+        if (by_register) {
+            group.vat_code = Text<4>();
+        } else {
+            subtotal.vat_code = Text<4>();
+            group.vat_register = Text<2>();
+            group.vat_code = Text<4>();
+        }
+    }
+};
+
+/// The summaries of one year, in the list's order, each total after the lines it adds up. False once the user has
+/// cancelled.
 bool print_summary_year(ReportPrint& print, ArchiveDesc& archive, const TableListBands& bands,
-                        const ArchiveLayout& layout, int year, bool totals_only) {
-    std::optional<TBPIRecord> code_total;
-    std::optional<TBPIRecord> register_total;
+                        const ArchiveLayout& layout, int year, const SummaryPrintChoice& choice) {
+    const SummaryBreaks breaks{.by_register = archive.key_number == 1};
+    std::optional<TBPIRecord> subtotal;
+    std::optional<TBPIRecord> group;
     const auto print_total = [&](std::optional<TBPIRecord>& total) {
         const bool printed = !total || print.band(bands.extra, ConstRecordDescriptor(layout.fields, bytes_of(*total)));
         total.reset();
@@ -71,20 +119,19 @@ bool print_summary_year(ReportPrint& print, ArchiveDesc& archive, const TableLis
         TBPIRecord row;
         const ByteSpan entry = list_entry(archive);
         std::memcpy(&row, entry.data(), std::min(entry.size(), sizeof row));
-        if (row.vat_year.get() != year || row.settlement.get() == 0)
+        if (row.vat_year.get() != year || (row.settlement.get() == 0) != choice.running_totals)
             continue;
-        if (code_total && (code_total->vat_code != row.vat_code || code_total->vat_register != row.vat_register) &&
-            !print_total(code_total))
+        if (subtotal && breaks.ends_subtotal(*subtotal, row) && !print_total(subtotal))
             return false;
-        if (register_total && register_total->vat_register != row.vat_register && !print_total(register_total))
+        if (group && breaks.ends_group(*group, row) && !print_total(group))
             return false;
-        if (!totals_only && !print.band(bands.row, ConstRecordDescriptor(layout.fields, bytes_of(row))))
+        if (!choice.totals_only && !print.band(bands.row, ConstRecordDescriptor(layout.fields, bytes_of(row))))
             return false;
-        add_summary(row, code_total.emplace(code_total.value_or(TBPIRecord{})));
-        add_summary(row, register_total.emplace(register_total.value_or(TBPIRecord{})));
-        register_total->vat_code = Text<4>(); // a register's total is of all its codes
+        add_summary(row, subtotal.emplace(subtotal.value_or(TBPIRecord{})));
+        add_summary(row, group.emplace(group.value_or(TBPIRecord{})));
+        breaks.label(*subtotal, *group);
     }
-    return !print.cancelled() && print_total(code_total) && print_total(register_total);
+    return !print.cancelled() && print_total(subtotal) && print_total(group);
 }
 
 /// The current VAT year, then the next one unless only the current was asked.
@@ -94,8 +141,8 @@ void print_summaries(ReportPrint& print, ArchiveDesc& archive, const TableListBa
     if (!layout)
         return;
     const int year = session().status.vat_year.get();
-    if (print_summary_year(print, archive, bands, *layout, year, choice.totals_only) && !choice.current_year_only)
-        (void)print_summary_year(print, archive, bands, *layout, year + 1, choice.totals_only);
+    if (print_summary_year(print, archive, bands, *layout, year, choice) && !choice.current_year_only)
+        (void)print_summary_year(print, archive, bands, *layout, year + 1, choice);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/archives/archive_decl.h"
 #include "app/archives/record_window.h"
 #include "app/archives/tables/vat_tables.h"
+#include "app/print/window_prints.h"
 #include "app/program.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
@@ -21,9 +22,13 @@
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
+#include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
 
 #include <gmock/gmock.h>
+
+#include <regex>
+#include <sstream>
 
 namespace {
 
@@ -83,6 +88,7 @@ TEST_F(VatTables, AYearlyReturnIsChosenBeforeItIsTypedAndKeepsItsKind) {
     driver.key("Tab");
     EXPECT_EQ(page.text("DP26"), "");
     EXPECT_EQ(page.text("DP27"), "500,00");
+    EXPECT_FALSE(page.is_protected("DP27")) << "the yearly figures can be corrected";
     window.press("Accetta");
     EXPECT_FALSE(driver.alert());
     TBDPRecord stored;
@@ -282,6 +288,101 @@ TEST_F(VatTables, AChoiceOutsideItsListShowsBlankAndSurvivesASaveOfOtherFields) 
     ASSERT_OK(db::read(model, id));
     EXPECT_EQ(model.payment_bank.trimmed(), "03069");
     EXPECT_EQ(static_cast<int>(model.signer_office.get()), 40);
+}
+
+/// The summaries print in the list's order, asked for totals only or in full, for the current VAT year only or
+/// for the next one as well; Control held as the print starts gives the running totals instead of the settled ones.
+class VatSummaryPrints : public EmptyArchiveProgram {
+protected:
+    struct Answers {
+        bool totals_only;
+        bool current_year_only;
+        bool control = false;
+    };
+
+    void add_summary(std::string_view register_code, std::string_view vat_code, int settlement, int year,
+                     Amount taxable) {
+        TBPIRecord summary;
+        summary.vat_register = register_code;
+        summary.vat_code = vat_code;
+        summary.settlement = settlement;
+        summary.vat_year = static_cast<std::int16_t>(year);
+        summary.period_taxable = AmountPair{taxable, taxable};
+        summary.year_taxable = AmountPair{taxable, taxable};
+        ASSERT_OK(db::append(summary));
+    }
+
+    /// The lines of the print that hold amounts, blanks squeezed: each line's register and code (or "Totale"), and
+    /// its taxable amount.
+    std::vector<std::string> print_lines(int key_number, const Answers& answers) {
+        std::optional<PrintOutcome> outcome;
+        driver.call([&] {
+            ArchiveDesc& archive = *find_archive_desc("TBPI"_cc);
+            archive.key_number = key_number;
+            ASSERT_OK(count_archive_records(archive));
+            outcome = print_table_list(archive);
+        });
+        const auto answer = [&](std::string_view question, bool yes) {
+            EXPECT_TRUE(driver.alert() && driver.alert()->text.find(question) != std::string::npos) << question;
+            driver.answer(yes ? "S\xC3\xAC" : "No");
+        };
+        answer("sintetica", answers.totals_only);
+        if (answers.control)
+            driver.hold(ModifierKeys::Control);
+        answer("anno IVA in corso", answers.current_year_only);
+        driver.hold(ModifierKeys::None);
+        DialogDriver dialog(driver, driver.window("Stampa"));
+        dialog.press("Disco");
+        dialog.choose("DIMO", "Testo");
+        dialog.press("Stampa");
+        EXPECT_TRUE(driver.file_dialog());
+        const std::string name = "summaries" + std::to_string(++prints);
+        driver.choose_file(sandbox_path(name).string());
+        EXPECT_EQ(outcome, PrintOutcome::Completed);
+        std::vector<std::string> lines;
+        std::istringstream text(read_file(sandbox_path(name + ".txt")));
+        const std::regex amount_line(
+            R"(^ *(?:\d+ +)?(?:\d{4} +)?(Totale +)?([A-Z]{2} +)?(\d{2} +)?([\d.]+,\d\d)(?: .*)?)");
+        for (std::string line; std::getline(text, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            std::smatch m;
+            if (std::regex_match(line, m, amount_line))
+                lines.push_back(m[1].str() + m[2].str() + m[3].str() + m[4].str());
+        }
+        for (std::string& line : lines)
+            line = std::regex_replace(line, std::regex(" +"), " ");
+        return lines;
+    }
+
+    int prints = 0;
+};
+
+TEST_F(VatSummaryPrints, TotalsFollowTheListOrderAndTheYearsAndKindsAsked) {
+    const int year = session().status.vat_year.get();
+    add_summary("VE", "22", 1, year, 100_dec);
+    add_summary("VE", "22", 2, year, 200_dec);
+    add_summary("VE", "10", 1, year, 50_dec);
+    add_summary("AC", "22", 1, year, 30_dec);
+    add_summary("VE", "22", 0, year, 7_dec);
+    add_summary("VE", "22", 3, year + 1, 1000_dec);
+    using Lines = std::vector<std::string>;
+
+    // By register: each code's total, then the register's, of the settled lines of the current year.
+    EXPECT_EQ(print_lines(1, {.totals_only = false, .current_year_only = true}),
+              (Lines{"AC 22 30,00", "Totale AC 22 30,00", "Totale AC 30,00", "VE 10 50,00", "Totale VE 10 50,00",
+                     "VE 22 100,00", "VE 22 200,00", "Totale VE 22 300,00", "Totale VE 350,00"}));
+    // The next year follows unless only the current one is asked.
+    EXPECT_EQ(print_lines(1, {.totals_only = true, .current_year_only = false}),
+              (Lines{"Totale AC 22 30,00", "Totale AC 30,00", "Totale VE 10 50,00", "Totale VE 22 300,00",
+                     "Totale VE 350,00", "Totale VE 22 1.000,00", "Totale VE 1.000,00"}));
+    // By settlement: each register's total within a settlement, then the settlement's; a register's lines of two
+    // settlements are not added together.
+    EXPECT_EQ(print_lines(2, {.totals_only = true, .current_year_only = true}),
+              (Lines{"Totale AC 30,00", "Totale VE 150,00", "Totale 180,00", "Totale VE 200,00", "Totale 200,00"}));
+    // Control held: the running totals, not yet settled.
+    EXPECT_EQ(print_lines(1, {.totals_only = false, .current_year_only = true, .control = true}),
+              (Lines{"VE 22 7,00", "Totale VE 22 7,00", "Totale VE 7,00"}));
 }
 
 TEST(VatReturnFigures, ACreditCarriesThroughAndNothingIsPaidOnACredit) {
