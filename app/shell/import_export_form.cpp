@@ -277,13 +277,18 @@ std::optional<RunArchive> archive_for_run(const ImportExportState& state) {
     return run;
 }
 
+/// The chosen fields of the chosen archive, as the text package maps them.
+ItemSet build_export_field_map(DialogObject& dialog, const TextExchange& exchange) {
+    return exchange.field_map(state_of(dialog).chosen);
+}
+
 bool run_export(const DialogEvent& event, const TextExchange& exchange, ArchiveDesc& archive) {
     const auto& data = event.dialog.data<ImportExportData>();
     ByteVector packed;
     SelectionQuery query;
     const ByteView conditions =
         sel_find_query(window_code, query) >= 0 ? sel_pack_conditions(window_code, packed) : ByteView();
-    const ItemSet map = exchange.field_map(state_of(event.dialog).chosen);
+    const ItemSet map = build_export_field_map(event.dialog, exchange);
     exchange.export_archive(archive, map, conditions,
                             {.all_records = data.exal.get() != 0,
                              .field_names = data.fnam.get() != 0,
@@ -304,7 +309,7 @@ bool run_import(const DialogEvent& event, const TextExchange& exchange, ArchiveD
     }
     if (!archive && code != change_file)
         return false;
-    const ItemSet map = exchange.field_map(state_of(event.dialog).chosen);
+    const ItemSet map = build_export_field_map(event.dialog, exchange);
     exchange.import_archive(
         archive, map,
         {.check_only = data.ctrl.get() != 0, .multiple_deletion = deletes, .change_file = code == change_file});
