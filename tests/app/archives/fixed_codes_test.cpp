@@ -236,6 +236,24 @@ TEST_F(FixedCodesWindowTest, ARecordThatCannotBeReadAgainIsNotStoredAndStaysInEd
     EXPECT_EQ(status.extraordinary_income_grouping, Text<12>("EA15"));
 }
 
+TEST_F(FixedCodesWindowTest, EveryPageShowsWholeAcrossItsViewAndOnlyTheFirstScrollsDown) {
+    DialogDriver window = open_fixed_codes();
+    const std::string_view pages[] = {"Contabilità", "Corrispettivi Ventilati", "Magazzino", "Fatturazione", "Effetti",
+                                      "Cespiti",     "Ordini a Fornitori",      "POS"};
+    for (const std::string_view name : pages) {
+        if (window.text("TIPO") != name)
+            window.choose("TIPO", name);
+        // A page wider or higher than the view would be laid out beyond it, and only part of it would show.
+        const DialogItem& form = window.item("FM01");
+        const Rect view = window.item("VIEW").body();
+        EXPECT_LE(form.size.natural.width, form.rect.width()) << name;
+        EXPECT_LE(form.rect.width(), view.width()) << name;
+        if (name != pages[0]) {
+            EXPECT_LE(form.rect.height(), view.height()) << name;
+        }
+    }
+}
+
 TEST_F(FixedCodesWindowTest, ACodeOfTheWrongKindIsRefusedWithItsMessage) {
     const auto causal = [](std::string_view code, CausalType type, OpenItemHandling items) {
         TBCCRecord record;
