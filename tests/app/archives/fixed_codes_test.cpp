@@ -234,6 +234,20 @@ TEST_F(FixedCodesWindowTest, ARecordThatCannotBeReadAgainIsNotStoredAndStaysInEd
     EXPECT_EQ(fixed.customer_accounts[0], Text<10>("03.01.001"));
     ASSERT_OK(db::read(status, 1));
     EXPECT_EQ(status.extraordinary_income_grouping, Text<12>("EA15"));
+
+    // An edit given up shows the record as it is read again; one that cannot be read leaves the page empty, not as
+    // typed.
+    window.press("Modifica");
+    page.enter("FXC2", "03.01.001");
+    driver.call([] { session().company_index = 1; });
+    window.press("Annulla");
+    driver.answer("Continua");
+    ASSERT_TRUE(driver.alert()) << "the failed read is told";
+    driver.answer(driver.alert()->buttons.front());
+    EXPECT_EQ(page.text("FXC1"), "");
+    EXPECT_EQ(page.text("FXC2"), "");
+    EXPECT_FALSE(takes_typing(page, "FXC2"));
+    driver.call([] { session().company_index = 0; });
 }
 
 TEST_F(FixedCodesWindowTest, EveryPageShowsWholeAcrossItsViewAndOnlyTheFirstScrollsDown) {
