@@ -95,7 +95,11 @@ void set_second_currency(ArchiveDesc& archive, bool second) {
 
 /// The stored record on the page; a record that cannot be read leaves the page empty, and nothing to store.
 void load_page(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
-    (void)show_record_with_rows(window, dialog, archive, company_record());
+    if (show_record_with_rows(window, dialog, archive, company_record()).failed()) {
+        // What the page showed before, typed or read, is not what is stored.
+        FVClearRecord(page_image(dialog, "FM01"_cc));
+        WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
+    }
     clear_record_modified(dialog);
     begin_record_edit(window, dialog, archive);
 }

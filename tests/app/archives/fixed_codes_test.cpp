@@ -5,6 +5,7 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/decimal.h"
+#include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/field_value.h"
 #include "framework/runtime/windows_1252.h"
 #include "framework/ui/forms/form_def.h"
@@ -188,6 +189,83 @@ TEST_F(FixedCodesWindowTest, AcceptStoresThePageAndTheGroupingAloneIntoTheStatus
         EXPECT_EQ(session().fixed_data.customer_accounts[0], Text<10>("03.01.001"));
         EXPECT_EQ(session().status.last_party_number.get(), 77);
     });
+}
+
+TEST_F(FixedCodesWindowTest, ARecordThatCannotBeReadAgainIsNotStoredAndStaysInEdit) {
+    DBSKRecord account;
+    account.code = "03.01.001";
+    ASSERT_OK(db::append(account));
+    TBXERecord grouping;
+    grouping.code = "EA15";
+    ASSERT_OK(db::append(grouping));
+
+    DialogDriver window = open_fixed_codes();
+    FormDriver page(driver, window);
+    window.press("Modifica");
+    page.enter("FXC1", "03.01.001");
+    page.enter("FXPS", "EA15");
+    driver.key("Tab");
+    // The company's record cannot be read again before it is stored: the window now looks for a company that has none.
+    driver.call([] { session().company_index = 1; });
+    std::vector<FourCharCode> reported;
+    const ErrorReporter previous =
+        set_error_reporter([&](ErrorCode, FourCharCode tag, std::string_view, Severity) { reported.push_back(tag); });
+    window.press("Accetta");
+    set_error_reporter(previous);
+    EXPECT_EQ(reported, std::vector{"XFR1"_cc}) << "the failure is told once";
+
+    EXPECT_TRUE(takes_typing(page, "FXC1")) << "what was typed stays, with the record taken";
+    EXPECT_EQ(page.text("FXC1"), "03.01.001");
+    EXPECT_TRUE(window.is_enabled("Accetta")) << "the page still counts as changed";
+    SystemStatus status;
+    ASSERT_OK(db::read(status, 1));
+    EXPECT_TRUE(status.extraordinary_income_grouping.is_blank()) << "nothing of the page is stored";
+    driver.call([] {
+        EXPECT_TRUE(session().fixed_data.customer_accounts[0].is_blank());
+        EXPECT_TRUE(session().status.extraordinary_income_grouping.is_blank());
+    });
+
+    // Once the record can be read, the same edit is stored.
+    driver.call([] { session().company_index = 0; });
+    window.press("Accetta");
+    EXPECT_EQ(refusal(), "");
+    CompanyFixedData fixed;
+    ASSERT_OK(db::read(fixed, 1));
+    EXPECT_EQ(fixed.customer_accounts[0], Text<10>("03.01.001"));
+    ASSERT_OK(db::read(status, 1));
+    EXPECT_EQ(status.extraordinary_income_grouping, Text<12>("EA15"));
+
+    // An edit given up shows the record as it is read again; one that cannot be read leaves the page empty, not as
+    // typed.
+    window.press("Modifica");
+    page.enter("FXC2", "03.01.001");
+    driver.call([] { session().company_index = 1; });
+    window.press("Annulla");
+    driver.answer("Continua");
+    ASSERT_TRUE(driver.alert()) << "the failed read is told";
+    driver.answer(driver.alert()->buttons.front());
+    EXPECT_EQ(page.text("FXC1"), "");
+    EXPECT_EQ(page.text("FXC2"), "");
+    EXPECT_FALSE(takes_typing(page, "FXC2"));
+    driver.call([] { session().company_index = 0; });
+}
+
+TEST_F(FixedCodesWindowTest, EveryPageShowsWholeAcrossItsViewAndOnlyTheFirstScrollsDown) {
+    DialogDriver window = open_fixed_codes();
+    const std::string_view pages[] = {"Contabilità", "Corrispettivi Ventilati", "Magazzino", "Fatturazione", "Effetti",
+                                      "Cespiti",     "Ordini a Fornitori",      "POS"};
+    for (const std::string_view name : pages) {
+        if (window.text("TIPO") != name)
+            window.choose("TIPO", name);
+        // A page wider or higher than the view would be laid out beyond it, and only part of it would show.
+        const DialogItem& form = window.item("FM01");
+        const Rect view = window.item("VIEW").body();
+        EXPECT_LE(form.size.natural.width, form.rect.width()) << name;
+        EXPECT_LE(form.rect.width(), view.width()) << name;
+        if (name != pages[0]) {
+            EXPECT_LE(form.rect.height(), view.height()) << name;
+        }
+    }
 }
 
 TEST_F(FixedCodesWindowTest, ACodeOfTheWrongKindIsRefusedWithItsMessage) {
