@@ -104,7 +104,7 @@ void load_page(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
     begin_record_edit(window, dialog, archive);
 }
 
-void install_page(WindowId window, DialogObject& dialog, FixedCodesPage page) {
+void install_fixed_codes_page_proc(WindowId window, DialogObject& dialog, FixedCodesPage page) {
     window_state(dialog).page = page;
     WMSetFormNumber(dialog, "FM01"_cc, fixed_codes_form(page));
     WMSetFormFieldProc(dialog, "FM01"_cc, fixed_codes_page_proc(page));
@@ -121,7 +121,7 @@ void change_page(WindowId window, DialogObject& dialog, ArchiveDesc& archive, in
         Item(dialog, "TIPO"_cc).load();
         return;
     }
-    install_page(window, dialog, static_cast<FixedCodesPage>(chosen));
+    install_fixed_codes_page_proc(window, dialog, static_cast<FixedCodesPage>(chosen));
     load_page(window, dialog, archive);
 }
 
@@ -161,7 +161,7 @@ ErrorCode store_page(DialogObject& dialog, ArchiveDesc& archive, FourCharCode& t
     return ok;
 }
 
-void save_page(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
+void save_fixed_codes_page(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
     if (archive.edit_state != EditState::Editing)
         return;
     // A field that refuses its value keeps the caret, and nothing is stored.
@@ -219,7 +219,7 @@ void item_event(const DialogEvent& event, ArchiveDesc& archive) {
         toggle_currency(event.dialog, archive);
     } else if (event.code == "buts"_cc) {
         switch (event.b.integer()) {
-            case Accept: save_page(event.window, event.dialog, archive); break;
+            case Accept: save_fixed_codes_page(event.window, event.dialog, archive); break;
             case Cancel: cancel(event.window, event.dialog, archive); break;
             case Modify: modify(event.window, event.dialog, archive); break;
             case Print: (void)print_company_config_page(window_state(event.dialog).page); break;
@@ -233,7 +233,7 @@ void create(DialogObject& dialog, ArchiveDesc& archive) {
     archive.edit_state = EditState::None;
     set_second_currency(archive, get_selected_year_currency() == AccountCurrency::Euro);
     dialog.data<FixedCodesWindowData>().tipo = 1;
-    install_page(WindowId::None, dialog, FixedCodesPage::Accounting);
+    install_fixed_codes_page_proc(WindowId::None, dialog, FixedCodesPage::Accounting);
 }
 
 void shown(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
