@@ -16,14 +16,20 @@ void append_bytes(ByteVector& payload, ByteView bytes) { payload.insert(payload.
 
 bool has_counters(const Archive& archive) { return std::ranges::any_of(archive.schema.fields, &ArchiveField::counter); }
 
-/// What the sender of an update read of the record while it held the lock, which it still holds; null otherwise.
-ByteVector* read_under_lock(Session& session, const QRMLocalRequest& header) {
+/// The versions of a record with counters that the session was given or sent since it locked it, if it still holds
+/// the lock; null otherwise.
+std::vector<ByteVector>* copies_under_lock(Session& session, const QRMLocalRequest& header) {
     Store store;
     if (session.open_store(header.archive, store).failed() || !has_counters(store.archive()))
         return nullptr;
     const Ref ref = store.id().ref(header.record_id);
-    const auto found = session.read_by_request.find(ref);
-    return session.locks().contains(ref) && found != session.read_by_request.end() ? &found->second : nullptr;
+    return session.locks().contains(ref) ? &session.copies_under_lock[ref] : nullptr;
+}
+
+/// A lookup or a list may read the record again while its window edits the copy it read first: each version counts.
+void remember_copy(std::vector<ByteVector>& copies, ByteView record) {
+    if (std::ranges::none_of(copies, [&](const ByteVector& copy) { return std::ranges::equal(copy, record); }))
+        copies.emplace_back(record.begin(), record.end());
 }
 
 ErrorCode read(Session& session, QRMRequest& request, Rows rows) {
@@ -34,9 +40,10 @@ ErrorCode read(Session& session, QRMRequest& request, Rows rows) {
     RecordBytes bytes;
     TRY(read_whole(session, store, header.record_id, rows, kind, bytes));
     const Ref ref = store.id().ref(header.record_id);
-    if (header.archive == SystemStatus::archive_code ||
-        (has_counters(store.archive()) && session.locks().contains(ref)))
+    if (header.archive == SystemStatus::archive_code)
         session.read_by_request[ref] = bytes.record;
+    else if (has_counters(store.archive()) && session.locks().contains(ref))
+        remember_copy(session.copies_under_lock[ref], bytes.record);
 
     const RecordKind sizes = *sizes_of_kind(store.archive(), kind);
     header.kind = static_cast<std::int16_t>(kind);
@@ -73,16 +80,16 @@ ErrorCode write(Session& session, QRMRequest& request, RequestCode code) {
     if (!is_insert && header.record_id <= 0)
         return ER_RECORD_VANISHED;
     const RequestOptions options{.number = header.number_choice, .extra = request.extra};
-    ByteVector* base = is_insert ? nullptr : read_under_lock(session, header);
+    std::vector<ByteVector>* copies = is_insert ? nullptr : copies_under_lock(session, header);
     const WriteRequest write{header.archive, is_insert ? 0 : header.record_id.get(), header.kind, options,
-                             base ? ByteView(*base) : ByteView()};
+                             copies ? std::span<const ByteVector>(*copies) : std::span<const ByteVector>()};
     if (code == RequestCode::CheckInsert || code == RequestCode::CheckUpdate)
         return check_whole(session, write, std::move(bytes));
     ByteVector sent = bytes.record;
     header.new_number = TRY_VALUE(store_whole(session, write, bytes));
-    // As for the status blocks: the caller's copy is not refreshed, so its next write is compared with this one.
-    if (base)
-        *base = std::move(sent);
+    // As for the status blocks: the caller's copy is not refreshed, so its next write may be this one again.
+    if (copies)
+        remember_copy(*copies, sent);
     return ok;
 }
 

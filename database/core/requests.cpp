@@ -4,6 +4,8 @@
 #include "records/core/cmmn.h"
 #include "records/core/syst.h"
 
+#include <algorithm>
+
 namespace db {
 namespace {
 
@@ -160,14 +162,17 @@ private:
 
     /// Postings advance a counter despite the lock, so the sender's copy of one that it did not change may be old.
     void keep_advanced_counters() {
-        const ByteView read = request_.read_under_lock;
-        if (is_insert() || read.size() != now.record.size() || stored_.record.size() != now.record.size())
+        if (is_insert() || stored_.record.size() != now.record.size())
             return;
         for (const ArchiveField& field : archive().schema.fields) {
             if (!field.counter)
                 continue;
             const auto sent = ByteView(now.record).subspan(field.offset, field.size);
-            if (std::ranges::equal(sent, read.subspan(field.offset, field.size)))
+            const bool is_as_found = std::ranges::any_of(request_.copies_under_lock, [&](const ByteVector& copy) {
+                return copy.size() == now.record.size() &&
+                       std::ranges::equal(sent, ByteView(copy).subspan(field.offset, field.size));
+            });
+            if (is_as_found)
                 std::ranges::copy(ByteView(stored_.record).subspan(field.offset, field.size),
                                   now.record.begin() + field.offset);
         }

@@ -4,6 +4,9 @@
 #include "database/core/session.h"
 #include "database/request.h"
 
+#include <span>
+#include <vector>
+
 namespace db {
 
 enum class Rows { Omit, Include };
@@ -19,9 +22,10 @@ struct WriteRequest {
     RecordId id; ///< 0 for an insert
     int kind;
     const RequestOptions& options;
-    /// Of an update: the record as its sender read it while holding the lock, if it did. A counter that the sender
-    /// left as it read it keeps the stored value, which a posting may have advanced meanwhile.
-    ByteView read_under_lock = {};
+    /// Of an update: the versions of the record that its sender was given or sent while holding the lock. A counter
+    /// sent as one of them was left as the sender found it, and keeps the stored value, which a posting may have
+    /// advanced meanwhile.
+    std::span<const ByteVector> copies_under_lock = {};
 };
 
 /// ok, a warning or an error.

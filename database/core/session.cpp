@@ -169,12 +169,16 @@ ErrorCode Session::lock(Ref ref, int& holder) {
     if (holder != 0)
         return ER_RECORD_LOCKED;
     locks_.insert(ref);
+    copies_under_lock.erase(ref);
     // Whoever locks a record goes on to read it as it is now.
     storage.forget_reads();
     return ok;
 }
 
-ErrorCode Session::unlock(Ref ref) { return locks_.erase(ref) == 0 ? ok : storage.watch(presence->unlock(ref)); }
+ErrorCode Session::unlock(Ref ref) {
+    copies_under_lock.erase(ref);
+    return locks_.erase(ref) == 0 ? ok : storage.watch(presence->unlock(ref));
+}
 
 ErrorCode Session::check_not_locked(Ref ref) {
     if (is_in_rule() || locks_.contains(ref))

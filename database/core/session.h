@@ -51,6 +51,9 @@ public:
     // By Ref: what the caller's copies of the status blocks held before it changed them.
     std::map<Ref, ByteVector> handed_out;
     std::map<Ref, ByteVector> read_by_request;
+    /// By Ref, of a record with counters whose lock this session holds: each version of it that the session was
+    /// given or sent since it took the lock.
+    std::map<Ref, std::vector<ByteVector>> copies_under_lock;
 
     /// What the catalogue request remembers from one time to the next.
     struct Polling {

@@ -60,4 +60,36 @@ TEST_P(Books, ASavedTableRecordKeepsTheCountersThatPostingsAdvancedMeanwhile) {
     EXPECT_EQ(stored_meter(id).last_receipt, 5);
 }
 
+TEST_P(Books, ACounterStaysAdvancedWhateverElseTheLockHolderReadsOfTheRecordMeanwhile) {
+    TBMFRecord meter;
+    meter.code = "CAS1";
+    meter.last_receipt = 10;
+    const RecordId id = db::append(meter).value();
+    const auto read = [id] {
+        const QRMRequestRef request = new_request("TBMF"_cc, RequestCode::Read, id);
+        must(QRMProcessReq(*request));
+        return record_in<TBMFRecord>(QRMGetMasterPtr(*request));
+    };
+    const auto update = [id](const TBMFRecord& edited) {
+        return QRMProcessReq(*new_request("TBMF"_cc, RequestCode::Update, id, bytes_of(edited)));
+    };
+    const db::RecordLock lock("TBMF"_cc, id);
+    TBMFRecord edited = read();
+    post_receipt(id, 11);
+    // A lookup or a list of the same workstation reads the record again, and its window keeps the copy it has.
+    EXPECT_EQ(read().last_receipt, 11);
+    edited.description = "Cassa principale";
+    ASSERT_OK(update(edited));
+    EXPECT_EQ(stored_meter(id).last_receipt, 11);
+    EXPECT_EQ(stored_meter(id).description, "Cassa principale");
+
+    // The window shows the record again after its save, and saves that copy once more after another receipt.
+    edited = read();
+    post_receipt(id, 12);
+    edited.description = "Cassa 1";
+    ASSERT_OK(update(edited));
+    EXPECT_EQ(stored_meter(id).last_receipt, 12);
+    EXPECT_EQ(stored_meter(id).last_receipt_date, DayNumber(46012));
+}
+
 } // namespace

@@ -85,6 +85,14 @@ AmountPair pair_in(const FormView& view, FourCharCode field) {
     return pair;
 }
 
+/// The credit available for offsetting less what is used of it, in each currency at its own decimals.
+AmountPair residual_credit(const FormView& view) {
+    AmountPair residual = pair_in(view, "IDCT"_cc);
+    subtract_amount_pair(pair_in(view, "IUCT"_cc), residual);
+    subtract_amount_pair(pair_in(view, "IUCL"_cc), residual);
+    return residual;
+}
+
 ErrorCode null_page_proc(FieldCall&) { return ok; }
 
 /// The residual credit follows the three credits; nothing is saved from here.
@@ -133,8 +141,9 @@ ErrorCode load_archive_status_page(WindowId window, DialogObject& dialog, Archiv
     const SystemStatus status = status_of(archive);
     FVClearRecord(view->descriptor());
     FVCopyMatchingFields(status_descriptor(status), view->descriptor());
+    // Drawn with the rest of the page: a page just put in place is not yet where it will be shown.
     if (window_state(dialog).page == vat_page)
-        compute_status_residual_credit(*view);
+        (void)FMSetFieldText(*view, "IRES"_cc, residual_credit(*view));
     WMItemOp(dialog, page_item, WMFORM_MSG_UPDATE_FIELD, 0);
     const ByteSpan shown = view->record();
     window_state(dialog).loaded.assign(shown.begin(), shown.end());
@@ -383,10 +392,7 @@ int open_vat_models_list() { return open_archive_list_window(51, 2304, 180); }
 int open_vat_settlements_list() { return open_archive_list_window(241, 2306, 242); }
 
 void compute_status_residual_credit(FormView& view) {
-    AmountPair residual = pair_in(view, "IDCT"_cc);
-    subtract_amount_pair(pair_in(view, "IUCT"_cc), residual);
-    subtract_amount_pair(pair_in(view, "IUCL"_cc), residual);
-    (void)FMSetFieldAndUpdate(view, "IRES"_cc, residual);
+    (void)FMSetFieldAndUpdate(view, "IRES"_cc, residual_credit(view));
 }
 
 void put_changed_status_fields(FormView& view, ByteView loaded, SystemStatus& status) {

@@ -6,6 +6,7 @@
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/ui/members/members.h"
+#include "records/core/lglg.h"
 #include "records/core/syst.h"
 #include "resources/tables/archive_status.h"
 #include "tests/app/support/first_start.h"
@@ -57,6 +58,18 @@ protected:
         driver.call([&] { ASSERT_OK(db::modify<SystemStatus>(session().company_number(), change)); });
     }
 
+    /// The pages whose saves the activity journal holds, in order.
+    std::vector<std::uint32_t> journalled_pages() {
+        std::vector<std::uint32_t> pages;
+        driver.call([&] {
+            LGLGRecord entry;
+            for (RecordId id = 1; db::read(entry, id).succeeded(); ++id)
+                if (entry.event == static_cast<std::int32_t>("SYCH"_cc))
+                    pages.push_back(entry.code);
+        });
+        return pages;
+    }
+
     EditState edit_state() {
         EditState state = EditState::None;
         driver.call([&] { state = find_archive_desc("SYST"_cc)->edit_state; });
@@ -88,6 +101,7 @@ TEST_F(ArchiveStatus, ASaveStoresOnlyWhatTheUserChangedOnThePageAndKeepsWhatOthe
     accept(window, "Correggi");
     EXPECT_EQ(stored().last_journal_page, 0);
     EXPECT_EQ(edit_state(), EditState::Editing);
+    EXPECT_TRUE(journalled_pages().empty());
 
     accept(window, "Prosegui");
     const SystemStatus saved = stored();
@@ -97,6 +111,7 @@ TEST_F(ArchiveStatus, ASaveStoresOnlyWhatTheUserChangedOnThePageAndKeepsWhatOthe
     EXPECT_EQ(edit_state(), EditState::ReadOnly);
     EXPECT_EQ(page.text("Ultima registrazione"), "11");
     driver.call([] { EXPECT_EQ(session().status.last_journal_entry, 11); });
+    EXPECT_EQ(journalled_pages(), std::vector<std::uint32_t>{1});
 
     // A number the user types is stored, even over one that was advanced meanwhile.
     window.press("Modifica");
@@ -128,6 +143,7 @@ TEST_F(ArchiveStatus, AFailedWriteIsReportedStoresNothingAndKeepsTheEditAndTheCo
     driver.call([&] { (void)set_error_reporter(std::move(before)); });
     EXPECT_THAT(reported, testing::Contains("XFWR"_cc)) << "the failure is told";
     EXPECT_EQ(stored().last_journal_page, 0);
+    EXPECT_TRUE(journalled_pages().empty());
     EXPECT_EQ(edit_state(), EditState::Editing);
     EXPECT_EQ(page.text("Ultimo numero di pagina definitiva"), "25");
     driver.call([&] { EXPECT_EQ(session().status.last_journal_page, copy_before); });
@@ -169,6 +185,7 @@ TEST_F(ArchiveStatus, CtrlUpUnlocksOnlyTheProtectedFieldsOfThePageShown) {
     driver.key("Tab");
     accept(window, "Prosegui");
     EXPECT_EQ(stored().cost_centres_since, *day_from_calendar({2026, 2, 1}));
+    EXPECT_EQ(journalled_pages(), std::vector<std::uint32_t>{16});
 }
 
 } // namespace
