@@ -7,6 +7,7 @@
 #include "app/archives/layout_windows.h"
 #include "app/archives/program_helpers.h"
 #include "app/archives/record_window.h"
+#include "app/archives/tables/company_record_window.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/archives/utilities.h"
 #include "app/shell/coded_fields.h"
@@ -40,8 +41,6 @@ constexpr int vat_page = 3;
 constexpr int apportioned_takings_page = 4;
 constexpr int archive_status_slot = 85;
 
-enum Button { Accept = 1, Cancel = 2, Modify = 3, Print = 4 };
-
 /// The fields that a page protects, so that they change only on purpose: Ctrl with the up arrow lets them be typed.
 struct ProtectedField {
     int page;
@@ -62,6 +61,8 @@ struct StatusWindow {
 };
 
 StatusWindow& window_state(DialogObject& dialog) { return dialog.state<StatusWindow>(); }
+
+const CompanyRecordWindow& status_window();
 
 ArchiveDesc* status_archive() { return find_archive_desc(SystemStatus::archive_code); }
 
@@ -115,23 +116,17 @@ void show_list_buttons(DialogObject& dialog, int page) {
     Item(dialog, "btim"_cc).show(page == apportioned_takings_page);
 }
 
-void show_currency(DialogObject& dialog, const ArchiveDesc& archive) {
-    const bool second = has(archive.flags, ArchiveFlags::SecondCurrency);
+void show_currency(DialogObject& dialog, bool second) {
     const char* name = second ? "Euro" : "Lire";
     Item(dialog, "VALU"_cc).set_caption(1, program_text("SYVP"_cc) + name);
 }
 
-void set_second_currency(ArchiveDesc& archive, bool second) {
-    archive.flags =
-        second ? archive.flags | ArchiveFlags::SecondCurrency : archive.flags & ~ArchiveFlags::SecondCurrency;
-    archive_windows().second_currency = second;
-    set_shows_second_currency(second);
-}
-
-/// Reads the stored record and shows the page's fields; a failed read shows nothing new.
-ErrorCode load_archive_status_page(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
+/// Reads the stored record and shows the page's fields. A failed read is told, and leaves no values against which a
+/// save would find changes.
+ErrorCode load_archive_status_page(WindowId, DialogObject& dialog, ArchiveDesc& archive) {
     archive.record_id = company_record();
     if (const ErrorCode read = read_record_by_recid(archive, archive.record_id); read.failed()) {
+        window_state(dialog).loaded.clear();
         report_error(read, "SARE"_cc);
         return read;
     }
@@ -147,7 +142,6 @@ ErrorCode load_archive_status_page(WindowId window, DialogObject& dialog, Archiv
     WMItemOp(dialog, page_item, WMFORM_MSG_UPDATE_FIELD, 0);
     const ByteSpan shown = view->record();
     window_state(dialog).loaded.assign(shown.begin(), shown.end());
-    begin_record_edit(window, dialog, archive);
     return ok;
 }
 
@@ -161,9 +155,8 @@ std::string holder_name(int holder) {
 }
 
 /// "Modifica": the record is locked and read again, so that the page starts from what is stored now.
-void modify_status(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
-    if (require_window_right(SystemStatus::archive_code, Right::Modify) == 0 ||
-        archive.edit_state != EditState::ReadOnly)
+void take_status(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
+    if (archive.edit_state != EditState::ReadOnly)
         return;
     int holder = 0;
     const ErrorCode locked = QRMLockEx(archive.code, archive.record_id, holder);
@@ -177,7 +170,7 @@ void modify_status(WindowId window, DialogObject& dialog, ArchiveDesc& archive) 
     }
     // The page is shown again from the record read under the lock, as a fresh edit.
     archive.edit_state = EditState::None;
-    if (load_archive_status_page(window, dialog, archive).failed()) {
+    if (load_company_page(status_window(), window, dialog, archive).failed()) {
         (void)QRMUnlock(archive.code, archive.record_id);
         archive.edit_state = EditState::ReadOnly;
         return;
@@ -213,7 +206,7 @@ bool save_archive_status_page(WindowId window, DialogObject& dialog, ArchiveDesc
         report_error(refreshed, "SYST"_cc);
     clear_record_modified(dialog);
     (void)end_record_edit(window, dialog, archive, false);
-    (void)load_archive_status_page(window, dialog, archive);
+    (void)load_company_page(status_window(), window, dialog, archive);
     return true;
 }
 
@@ -226,16 +219,9 @@ void accept_status(WindowId window, DialogObject& dialog, ArchiveDesc& archive) 
     (void)save_archive_status_page(window, dialog, archive);
 }
 
-/// "Annulla", Esc or Ctrl-W: a page being changed shows the stored values again; otherwise the window closes.
-void cancel_status(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
-    const bool was_editing = archive.edit_state == EditState::Editing;
-    if (confirm_discard_changes(window, dialog, archive, "ULMO"_cc) == 0)
-        return;
-    if (was_editing)
-        (void)load_archive_status_page(window, dialog, archive);
-    else
-        dialog.request_close();
-}
+int current_page(DialogObject& dialog) { return window_state(dialog).page; }
+
+void show_page_choice(DialogObject& dialog, int page) { WMItemOp(dialog, "TIPO"_cc, WSet | WSync, {}, page); }
 
 void show_page(WindowId window, DialogObject& dialog, ArchiveDesc& archive, int page) {
     window_state(dialog).page = page;
@@ -245,18 +231,6 @@ void show_page(WindowId window, DialogObject& dialog, ArchiveDesc& archive, int 
     install_status_page_proc(dialog, page);
     set_form_colors(window, dialog, page_item);
     show_list_buttons(dialog, page);
-    (void)load_archive_status_page(window, dialog, archive);
-}
-
-void change_page(WindowId window, DialogObject& dialog, ArchiveDesc& archive, int page) {
-    const int current = window_state(dialog).page;
-    if (page == current || page < 1 || page > status_page_count)
-        return;
-    if (confirm_discard_changes(window, dialog, archive, "SYPG"_cc) == 0) {
-        WMItemOp(dialog, "TIPO"_cc, WSet | WSync, {}, current);
-        return;
-    }
-    show_page(window, dialog, archive, page);
 }
 
 void unlock_protected_fields(DialogObject& dialog) {
@@ -267,75 +241,31 @@ void unlock_protected_fields(DialogObject& dialog) {
                      static_cast<std::uint32_t>(SlotFlags::Protected));
 }
 
-void key_typed(const DialogEvent& event, ArchiveDesc& archive) {
-    const auto key = static_cast<std::uint32_t>(event.b.integer());
-    if (is_cancel_key(key))
-        cancel_status(event.window, event.dialog, archive);
-    else if (get_ctrl_updown_key(key) == std::optional<char>(30))
+void key_typed(const DialogEvent& event, ArchiveDesc&) {
+    if (get_ctrl_updown_key(static_cast<std::uint32_t>(event.b.integer())) == std::optional<char>(30))
         unlock_protected_fields(event.dialog);
 }
 
-/// Cancel and print always; accept once something was changed; modify while the record is not being changed.
-void set_config_buttons(DialogObject& dialog, const ArchiveDesc& archive) {
-    std::uint32_t mask = mask_of(Cancel) | mask_of(Print);
-    if (archive.edit_state == EditState::Editing && is_record_modified(dialog, archive))
-        mask |= mask_of(Accept);
-    if (archive.edit_state != EditState::Editing)
-        mask |= mask_of(Modify);
-    Item(dialog, "buts"_cc).enable_only(mask);
-}
-
-void window_created(const DialogEvent& event, ArchiveDesc& archive) {
-    window_state(event.dialog) = StatusWindow{};
-    event.dialog.data<ArchiveStatusData>().tipo = 1;
+void window_created(DialogObject& dialog, ArchiveDesc& archive) {
+    window_state(dialog) = StatusWindow{};
+    dialog.data<ArchiveStatusData>().tipo = 1;
     archive.record_type = 1;
     archive.record_id = company_record();
     archive.edit_state = EditState::None;
     archive.page_forms[0] = page_form_base + 1;
-    install_status_page_proc(event.dialog, 1);
+    install_status_page_proc(dialog, 1);
 }
 
-void window_shown(const DialogEvent& event, ArchiveDesc& archive) {
+void window_shown(WindowId, DialogObject& dialog, ArchiveDesc& archive) {
     set_second_currency(archive, get_selected_year_currency() == AccountCurrency::Euro);
-    show_currency(event.dialog, archive);
-    Item(event.dialog, "HELP"_cc).set("");
-    set_form_colors(event.window, event.dialog, page_item);
-    show_list_buttons(event.dialog, 1);
-    (void)load_archive_status_page(event.window, event.dialog, archive);
+    show_list_buttons(dialog, 1);
 }
 
-void toggle_currency(DialogObject& dialog, ArchiveDesc& archive) {
-    set_second_currency(archive, !has(archive.flags, ArchiveFlags::SecondCurrency));
-    show_currency(dialog, archive);
-    WMItemOp(dialog, page_item, WMFORM_MSG_UPDATE_FIELD, 0);
-}
+void print(DialogObject&, ArchiveDesc& archive) { (void)print_program_config(archive); }
 
-void window_closed(WindowId window, ArchiveDesc& archive) {
-    shell_services().save_window_rect(windows::archive_status, window);
-    if (archive.edit_state == EditState::Editing)
-        (void)QRMUnlock(archive.code, archive.record_id);
-    archive.edit_state = EditState::None;
-    if (archive_windows().active_archive == archive.code)
-        archive_windows().active_archive = FourCharCode::None;
-}
-
-void item_event(const DialogEvent& event, ArchiveDesc& archive) {
-    const WindowId window = event.window;
-    DialogObject& dialog = event.dialog;
-    if (event.code == "buts"_cc) {
-        switch (event.b.integer()) {
-            case Accept: accept_status(window, dialog, archive); return;
-            case Cancel: cancel_status(window, dialog, archive); return;
-            case Modify: modify_status(window, dialog, archive); return;
-            case Print: (void)print_program_config(archive); return;
-            default: return;
-        }
-    }
-    if (event.pressed("VALU"_cc, 1))
-        toggle_currency(dialog, archive);
-    else if (event.changed("TIPO"_cc))
-        change_page(window, dialog, archive, event.b.integer());
-    else if (event.pressed("btri"_cc, 1))
+/// The lists of the VAT tables that the pages open.
+void item_event(const DialogEvent& event, ArchiveDesc&) {
+    if (event.pressed("btri"_cc, 1))
         (void)open_vat_summaries_list();
     else if (event.pressed("btim"_cc, 1))
         (void)open_taxable_amounts_list();
@@ -343,38 +273,30 @@ void item_event(const DialogEvent& event, ArchiveDesc& archive) {
         (void)open_vat_models_list();
 }
 
+const CompanyRecordWindow& status_window() {
+    static constexpr CompanyRecordWindow kind{
+        .window_layout = windows::archive_status,
+        .page_count = status_page_count,
+        .page_question = "SYPG"_cc,
+        .current_page = current_page,
+        .show_page_choice = show_page_choice,
+        .install_page = show_page,
+        .show_stored = load_archive_status_page,
+        .show_currency = show_currency,
+        .take_record = take_status,
+        .accept = accept_status,
+        .print = print,
+        .created = window_created,
+        .shown = window_shown,
+        .key = key_typed,
+        .item = item_event,
+    };
+    return kind;
+}
+
 ErrorCode archive_status_window_proc(const DialogEvent& event) {
-    ArchiveDesc* found = status_archive();
-    if (!found)
-        return ok;
-    ArchiveDesc& archive = *found;
-    switch (event.operation) {
-        case WLayout:
-            if (!event.item)
-                window_created(event, archive);
-            return ok;
-        case WSet:
-            if (!event.item)
-                window_shown(event, archive);
-            return ok;
-        case WKey:
-        case WAutoKey: key_typed(event, archive); return ok;
-        case WActivate:
-            archive_windows().active_archive = event.b ? archive.code : FourCharCode::None;
-            restore_cursor_on_activate(event.b ? 1 : 0);
-            if (event.b)
-                set_shows_second_currency(has(archive.flags, ArchiveFlags::SecondCurrency));
-            return ok;
-        case WIdle: set_config_buttons(event.dialog, archive); return ok;
-        case WCloseRequest:
-        case WMayClose: return confirm_discard_changes(event.window, event.dialog, archive, "ULMO"_cc) == 0 ? 1 : 0;
-        case WClose:
-            if (!event.item)
-                window_closed(event.window, archive);
-            return ok;
-        case WTextChanged: item_event(event, archive); return ok;
-        default: return ok;
-    }
+    ArchiveDesc* archive = status_archive();
+    return archive ? company_record_window_proc(status_window(), event, *archive) : ok;
 }
 
 } // namespace

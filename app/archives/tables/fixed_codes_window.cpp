@@ -6,6 +6,7 @@
 #include "app/archives/program_helpers.h"
 #include "app/archives/record_forms.h"
 #include "app/archives/record_window.h"
+#include "app/archives/tables/company_record_window.h"
 #include "app/archives/tables/fixed_codes.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/archives/tables/tables.h"
@@ -33,9 +34,6 @@
 namespace {
 
 constexpr int window_slot = 84;
-
-/// The buttons of `buts`, by number.
-enum Button : int { Accept = 1, Cancel = 2, Modify = 3, Print = 4 };
 
 /// What the window keeps while it is open.
 struct FixedCodesWindow {
@@ -86,22 +84,8 @@ void show_currency(DialogObject& dialog, bool second) {
     Item(dialog, "VALU"_cc).set_caption(1, program_text(second ? "PREU"_cc : "PRLI"_cc));
 }
 
-void set_second_currency(ArchiveDesc& archive, bool second) {
-    archive.flags =
-        second ? archive.flags | ArchiveFlags::SecondCurrency : archive.flags & ~ArchiveFlags::SecondCurrency;
-    archive_windows().second_currency = second;
-    set_shows_second_currency(second);
-}
-
-/// The stored record on the page; a record that cannot be read leaves the page empty, and nothing to store.
-void load_page(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
-    if (show_record_with_rows(window, dialog, archive, company_record()).failed()) {
-        // What the page showed before, typed or read, is not what is stored.
-        FVClearRecord(page_image(dialog, "FM01"_cc));
-        WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
-    }
-    clear_record_modified(dialog);
-    begin_record_edit(window, dialog, archive);
+ErrorCode show_stored(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
+    return show_record_with_rows(window, dialog, archive, company_record());
 }
 
 void install_fixed_codes_page_proc(WindowId window, DialogObject& dialog, FixedCodesPage page) {
@@ -112,17 +96,15 @@ void install_fixed_codes_page_proc(WindowId window, DialogObject& dialog, FixedC
         set_form_colors(window, dialog, "FM01"_cc);
 }
 
-void change_page(WindowId window, DialogObject& dialog, ArchiveDesc& archive, int chosen) {
-    const FixedCodesPage current = window_state(dialog).page;
-    if (chosen < 1 || chosen > fixed_codes_page_count || chosen == static_cast<int>(current))
-        return;
-    if (confirm_discard_changes(window, dialog, archive, "CHRE"_cc) == 0) {
-        dialog.data<FixedCodesWindowData>().tipo = static_cast<std::uint8_t>(current);
-        Item(dialog, "TIPO"_cc).load();
-        return;
-    }
-    install_fixed_codes_page_proc(window, dialog, static_cast<FixedCodesPage>(chosen));
-    load_page(window, dialog, archive);
+int current_page(DialogObject& dialog) { return static_cast<int>(window_state(dialog).page); }
+
+void show_page_choice(DialogObject& dialog, int page) {
+    dialog.data<FixedCodesWindowData>().tipo = static_cast<std::uint8_t>(page);
+    Item(dialog, "TIPO"_cc).load();
+}
+
+void install_page(WindowId window, DialogObject& dialog, ArchiveDesc&, int page) {
+    install_fixed_codes_page_proc(window, dialog, static_cast<FixedCodesPage>(page));
 }
 
 void show_failure(ErrorCode failure, FourCharCode tag) {
@@ -179,54 +161,11 @@ void save_fixed_codes_page(WindowId window, DialogObject& dialog, ArchiveDesc& a
     begin_record_edit(window, dialog, archive);
 }
 
-void cancel(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
-    const bool was_taken = archive.edit_state == EditState::Editing;
-    if (confirm_discard_changes(window, dialog, archive, "ULMO"_cc) == 0)
-        return;
-    if (was_taken)
-        load_page(window, dialog, archive);
-    else
-        dialog.request_close();
-}
-
-void modify(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
-    if (require_window_right(archive.code, Right::Modify) == 0)
-        return;
+void take_record(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
     lock_record_for_edit(window, dialog, archive, true);
 }
 
-void toggle_currency(DialogObject& dialog, ArchiveDesc& archive) {
-    const bool second = !has(archive.flags, ArchiveFlags::SecondCurrency);
-    set_second_currency(archive, second);
-    show_currency(dialog, second);
-    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
-}
-
-/// Cancel and print always; accept once something was changed; modify while the record is not taken here.
-void set_buttons(DialogObject& dialog, const ArchiveDesc& archive) {
-    std::uint32_t mask = mask_of(Cancel) | mask_of(Print);
-    if (is_record_modified(dialog, archive) && archive.edit_state == EditState::Editing)
-        mask |= mask_of(Accept);
-    if (archive.edit_state != EditState::Editing)
-        mask |= mask_of(Modify);
-    Item(dialog, "buts"_cc).enable_only(mask);
-}
-
-void item_event(const DialogEvent& event, ArchiveDesc& archive) {
-    if (event.code == "TIPO"_cc) {
-        change_page(event.window, event.dialog, archive, event.b.integer());
-    } else if (event.code == "VALU"_cc) {
-        toggle_currency(event.dialog, archive);
-    } else if (event.code == "buts"_cc) {
-        switch (event.b.integer()) {
-            case Accept: save_fixed_codes_page(event.window, event.dialog, archive); break;
-            case Cancel: cancel(event.window, event.dialog, archive); break;
-            case Modify: modify(event.window, event.dialog, archive); break;
-            case Print: (void)print_company_config_page(window_state(event.dialog).page); break;
-            default: break;
-        }
-    }
-}
+void print(DialogObject& dialog, ArchiveDesc&) { (void)print_company_config_page(window_state(dialog).page); }
 
 void create(DialogObject& dialog, ArchiveDesc& archive) {
     archive.record_id = company_record();
@@ -236,58 +175,27 @@ void create(DialogObject& dialog, ArchiveDesc& archive) {
     install_fixed_codes_page_proc(WindowId::None, dialog, FixedCodesPage::Accounting);
 }
 
-void shown(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
-    set_list_window_title(window, archive);
-    Item(dialog, "HELP"_cc).set("");
-    set_form_colors(window, dialog, "FM01"_cc);
-    show_currency(dialog, has(archive.flags, ArchiveFlags::SecondCurrency));
-    load_page(window, dialog, archive);
-}
+void shown(WindowId window, DialogObject&, ArchiveDesc& archive) { set_list_window_title(window, archive); }
 
-void close(WindowId window, ArchiveDesc& archive) {
-    shell_services().save_window_rect(archive.record_layout_id, window);
-    if (archive.edit_state == EditState::Editing)
-        (void)QRMUnlock(archive.code, archive.record_id);
-    archive.edit_state = EditState::None;
-    if (archive_windows().active_archive == archive.code)
-        archive_windows().active_archive = FourCharCode::None;
-}
+constexpr CompanyRecordWindow fixed_codes_window{
+    .window_layout = layouts::fixed_codes_window,
+    .page_count = fixed_codes_page_count,
+    .page_question = "CHRE"_cc,
+    .current_page = current_page,
+    .show_page_choice = show_page_choice,
+    .install_page = install_page,
+    .show_stored = show_stored,
+    .show_currency = show_currency,
+    .take_record = take_record,
+    .accept = save_fixed_codes_page,
+    .print = print,
+    .created = create,
+    .shown = shown,
+};
 
 ErrorCode fixed_codes_window_proc(const DialogEvent& event) {
-    ArchiveDesc* found = archive_of_record_dialog(event.dialog);
-    if (!found)
-        return ok;
-    ArchiveDesc& archive = *found;
-    switch (event.operation) {
-        case WLayout:
-            if (!event.item)
-                create(event.dialog, archive);
-            return ok;
-        case WSet:
-            if (!event.item)
-                shown(event.window, event.dialog, archive);
-            return ok;
-        case WKey:
-        case WAutoKey:
-            if (is_cancel_key(static_cast<std::uint32_t>(event.b.integer())))
-                cancel(event.window, event.dialog, archive);
-            return ok;
-        case WActivate:
-            archive_windows().active_archive = event.b ? archive.code : FourCharCode::None;
-            restore_cursor_on_activate(event.b ? 1 : 0);
-            if (event.b)
-                set_second_currency(archive, has(archive.flags, ArchiveFlags::SecondCurrency));
-            return ok;
-        case WIdle: set_buttons(event.dialog, archive); return ok;
-        case WCloseRequest:
-        case WMayClose: return confirm_discard_changes(event.window, event.dialog, archive, "ULMO"_cc) == 0 ? 1 : 0;
-        case WClose:
-            if (!event.item)
-                close(event.window, archive);
-            return ok;
-        case WTextChanged: item_event(event, archive); return ok;
-        default: return ok;
-    }
+    ArchiveDesc* archive = archive_of_record_dialog(event.dialog);
+    return archive ? company_record_window_proc(fixed_codes_window, event, *archive) : ok;
 }
 
 } // namespace

@@ -188,4 +188,37 @@ TEST_F(ArchiveStatus, CtrlUpUnlocksOnlyTheProtectedFieldsOfThePageShown) {
     EXPECT_EQ(journalled_pages(), std::vector<std::uint32_t>{16});
 }
 
+TEST_F(ArchiveStatus, AnEditGivenUpWhoseRecordCannotBeReadShowsNothingAndCanBeTakenAgain) {
+    post([](SystemStatus& status) { status.last_journal_entry = 10; });
+    DialogDriver window = open_window();
+    FormDriver page(driver, window);
+    window.press("Modifica");
+    page.enter("Ultima registrazione", "30");
+    driver.key("Tab");
+    // The status cannot be read again: the window now looks for a company that has none.
+    std::vector<FourCharCode> reported;
+    ErrorReporter before;
+    driver.call([&] {
+        session().company_index = 1;
+        before = set_error_reporter(
+            [&](ErrorCode, FourCharCode tag, std::string_view, Severity) { reported.push_back(tag); });
+    });
+    window.press("Annulla");
+    driver.answer("Continua");
+    driver.call([&] {
+        (void)set_error_reporter(std::move(before));
+        session().company_index = 0;
+    });
+    EXPECT_EQ(reported, std::vector{"SARE"_cc}) << "the failed read is told once";
+    EXPECT_EQ(page.text("Ultima registrazione"), "") << "what was typed is not shown as stored";
+    EXPECT_EQ(edit_state(), EditState::ReadOnly);
+    EXPECT_FALSE(window.is_enabled("Accetta"));
+    EXPECT_EQ(stored().last_journal_entry, 10);
+
+    // Once it can be read, "Modifica" takes it again as stored.
+    window.press("Modifica");
+    EXPECT_EQ(edit_state(), EditState::Editing);
+    EXPECT_EQ(page.text("Ultima registrazione"), "10");
+}
+
 } // namespace
