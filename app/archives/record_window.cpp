@@ -82,16 +82,6 @@ void show_save_failure(ErrorCode failure, FourCharCode step = "PUTR"_cc) {
         report_error(failure, step);
 }
 
-/// The name of the workstation that holds a lock, for the LOCK text.
-std::string holder_name(int holder) {
-    if (holder <= 0)
-        return program_text("NOWS"_cc);
-    ClientSessionRecord record;
-    if (const ErrorCode found = QRMClientDataFromNum(record, holder, ClientLookup::ById); found.failed())
-        return std::to_string(found.value());
-    return std::string(record.name.data(), strnlen(record.name.data(), record.name.size()));
-}
-
 /// The form that each page shows for the current record type; page 1 falls back on the window's own number.
 int page_form(const ArchiveDesc& archive, int page) {
     const int form = archive.page_forms[page];
@@ -556,6 +546,15 @@ void row_list_event(const DialogEvent& event, const ArchiveDesc& archive) {
 
 } // namespace
 
+std::string lock_holder_name(int holder) {
+    if (holder <= 0)
+        return program_text("NOWS"_cc);
+    ClientSessionRecord record;
+    if (const ErrorCode found = QRMClientDataFromNum(record, holder, ClientLookup::ById); found.failed())
+        return std::to_string(found.value());
+    return std::string(record.name.data(), strnlen(record.name.data(), record.name.size()));
+}
+
 ArchiveDesc* archive_of_record_dialog(const DialogObject& dialog) {
     if (!dialog.user_value.is_integer())
         return nullptr;
@@ -631,7 +630,7 @@ void lock_record_for_edit(WindowId window, DialogObject& dialog, ArchiveDesc& ar
         int holder = 0;
         const ErrorCode locked = QRMLockEx(archive.code, archive.record_id, holder);
         if (locked == ER_RECORD_LOCKED) {
-            (void)show_message_box(TXFormat(program_text("LOCK"_cc), holder_name(holder)), 1, ButtonSet::Error);
+            (void)show_message_box(TXFormat(program_text("LOCK"_cc), lock_holder_name(holder)), 1, ButtonSet::Error);
         } else if (locked.failed()) {
             show_save_failure(locked);
         } else {

@@ -6,6 +6,8 @@
 #include "framework/ui/dialogs/dialog_object.h"
 #include "framework/ui/members/procedure_table.h"
 
+#include <string>
+
 /// The standard layouts that an archive's record window takes with `layout=`: one page, or a page and rows in pages.
 inline constexpr int standard_record_layout = 12900;
 inline constexpr int standard_rows_record_layout = 12901;
@@ -21,6 +23,8 @@ ArchiveDesc* archive_of_record_dialog(const DialogObject& dialog);
 
 ErrorCode show_record_with_rows(WindowId window, DialogObject& dialog, ArchiveDesc& archive, RecordId id);
 void lock_record_for_edit(WindowId window, DialogObject& dialog, ArchiveDesc& archive, bool lock);
+/// The name of the workstation that holds a lock, for the text that says the record is in use.
+std::string lock_holder_name(int holder);
 void begin_record_edit(WindowId window, DialogObject& dialog, ArchiveDesc& archive);
 /// False when a page refuses to give up what is typed, and the edit stays open.
 bool end_record_edit(WindowId window, DialogObject& dialog, ArchiveDesc& archive, bool cancel);

@@ -142,15 +142,6 @@ ErrorCode load_archive_status_page(WindowId, DialogObject& dialog, ArchiveDesc& 
     return ok;
 }
 
-std::string holder_name(int holder) {
-    if (holder <= 0)
-        return program_text("NOWS"_cc);
-    ClientSessionRecord record;
-    if (const ErrorCode found = QRMClientDataFromNum(record, holder, ClientLookup::ById); found.failed())
-        return std::to_string(found.value());
-    return std::string(record.name.data(), strnlen(record.name.data(), record.name.size()));
-}
-
 /// "Modifica": the record is locked and read again, so that the page starts from what is stored now.
 void take_status(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
     if (archive.edit_state != EditState::ReadOnly)
@@ -158,7 +149,7 @@ void take_status(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
     int holder = 0;
     const ErrorCode locked = QRMLockEx(archive.code, archive.record_id, holder);
     if (locked == ER_RECORD_LOCKED) {
-        (void)show_message_box(TXFormat(program_text("LOCK"_cc), holder_name(holder)), 1, ButtonSet::Error);
+        (void)show_message_box(TXFormat(program_text("LOCK"_cc), lock_holder_name(holder)), 1, ButtonSet::Error);
         return;
     }
     if (locked.failed()) {
