@@ -171,6 +171,7 @@ TEST_F(Accounts, FiguresPostedWhileTheWindowWasOpenSurviveItsSave) {
     DBCFRecord posted = customer;
     posted.totals[0].latest.debit = amount_of("100,00");
     posted.open_items_balance.first = amount_of("100,00");
+    must(DNFromText(0, Rounding::Cut, "120", posted.fidelity_points));
     ASSERT_OK(db::put(posted, id));
 
     window.record.telephone = "0543 123456";
@@ -179,6 +180,7 @@ TEST_F(Accounts, FiguresPostedWhileTheWindowWasOpenSurviveItsSave) {
     EXPECT_EQ(saved.telephone, "0543 123456");
     EXPECT_EQ(amount_text(saved.totals[0].latest.debit), "100,00");
     EXPECT_EQ(amount_text(saved.open_items_balance.first), "100,00");
+    EXPECT_EQ(DNToText(saved.fidelity_points), "120");
     // The stored balance is debit minus credit, whatever the sender had computed.
     EXPECT_EQ(amount_text(saved.totals[0].latest.balance), "100,00");
 }
