@@ -17,4 +17,6 @@ void register_rules(db::Rules& rules) {
     db::add_sales_table_rules(rules);
     db::add_party_rules(rules);
     db::add_chart_rules(rules);
+    db::add_bank_rules(rules);
+    db::add_payee_rules(rules);
 }

@@ -2,7 +2,9 @@
 #include "database/company_templates.h"
 #include "database/posting/ledger/accounts.h"
 #include "records/core/tbxf.h"
+#include "records/ledger/dbba.h"
 #include "records/ledger/dbcf.h"
+#include "records/ledger/dbpe.h"
 #include "records/ledger/dbsk.h"
 #include "resources/database/messages.h"
 #include "resources/ledger/accounts.h"
@@ -240,6 +242,35 @@ TEST_F(Accounts, CardsThatOthersNeedAreNotDeleted) {
     EXPECT_OK(QRMDeleteArc(DBSKRecord::archive_code, stored<DBSKRecord>(AccountKey::by_code, "1").first));
     const RecordId customer = stored<DBCFRecord>(PartyKey::by_code, "C00001").first;
     EXPECT_OK(QRMDeleteArc(DBCFRecord::archive_code, customer));
+}
+
+TEST_F(Accounts, ABranchThatACustomerNamesIsNotDeleted) {
+    db::Request<DBBARecord> branch;
+    branch.record.code = "B00001";
+    branch.record.description = "Banca di Forlì";
+    const RecordId branch_id = must(branch.insert());
+    auto customer = party("C00002");
+    customer.record.bank = "B00001";
+    const RecordId customer_id = must(customer.insert());
+
+    EXPECT_EQ(QRMDeleteArc(DBBARecord::archive_code, branch_id), msg::bank_in_use);
+    ASSERT_OK(QRMDeleteArc(DBCFRecord::archive_code, customer_id));
+    EXPECT_OK(QRMDeleteArc(DBBARecord::archive_code, branch_id));
+    EXPECT_FALSE(db::exists(BankKey::by_code, Text<6>("B00001")));
+}
+
+TEST_F(Accounts, PayeesBeginWithPAndNameOnlyASupplier) {
+    for (const auto& [code, supplier, expected] :
+         {std::tuple<std::string_view, std::string_view, ErrorCode>{"P00001", "", ok},
+          {"P00002", "F00001", ok},
+          {"F00003", "", msg::not_a_payee_code},
+          {"P00004", "C00001", msg::payee_not_linked_to_supplier},
+          {"P00005", "03", msg::payee_not_linked_to_supplier}}) {
+        db::Request<DBPERecord> payee;
+        payee.record.code = Text<6>(code);
+        payee.record.supplier = Text<6>(supplier);
+        EXPECT_EQ(payee.check_insert(), expected) << code;
+    }
 }
 
 TEST(PresetChart, EveryCardPassesTheChecksAndEveryKindOfGroupIsThere) {

@@ -12,5 +12,7 @@ RequestOptions automatic_party_code();
 
 void add_party_rules(Rules& rules);
 void add_chart_rules(Rules& rules);
+void add_bank_rules(Rules& rules);
+void add_payee_rules(Rules& rules);
 
 } // namespace db
