@@ -29,6 +29,8 @@ DBSK code=10 description="Patrimonio netto" level=1 nature=2
 DBSK code=10.01 description="Capitale" level=2
 DBSK code=10.01.001 description="Capitale sociale" level=3
 DBCF code=C00001 name="Ferramenta Alfa Srl" summary_account=1
+TBXE code=A description="Crediti verso soci" level=1
+TBXE code=A.1.a.1 description="Parte richiamata" level=4
 )";
 
 class Accounts : public testing::Test {
@@ -107,6 +109,15 @@ TEST_F(Accounts, CardsAndPartiesAreCheckedWhoeverSendsThem) {
                                          {"100002", msg::not_a_party_code},
                                          {"C00001", msg::code_exists}})
         EXPECT_EQ(party(code).check_insert(), expected) << code;
+}
+
+TEST_F(Accounts, ACardGoesToADetailLineOfTheBalanceSheet) {
+    for (const auto& [line, expected] :
+         {std::pair<std::string_view, ErrorCode>{"A.1.a.1", ok}, {"A", msg::eec_grouping_not_detail}, {"Z.9", ok}}) {
+        auto sent = card("10.01.002", AccountLevel::SubAccount);
+        sent.record.other_eec_grouping = Text<12>(line);
+        EXPECT_EQ(sent.check_insert(), expected) << line;
+    }
 }
 
 /// An import sends control account numbers that a window would not; they are kept within their range.

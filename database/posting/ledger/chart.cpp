@@ -5,6 +5,7 @@
 #include "records/ledger/dbsk.h"
 #include "records/rules/account_codes.h"
 #include "records/schema.h"
+#include "records/tables/tbxe.h"
 #include "resources/ledger/accounts.h"
 #include "resources/tables/accounting.h"
 
@@ -41,6 +42,22 @@ ErrorCode check_card_code(const RuleContext&, const WholeAccount*, const WholeAc
     for (int level = depth_of(kind) - 1; level >= 1; --level)
         if (!exists(AccountKey::by_code, code_up_to(card.record.code, level)))
             return msg::eec_parent_missing;
+    return ok;
+}
+
+/// Balance sheet lines add up from their details, so a card goes to a detail line; one not in the table yet is let be.
+ErrorCode check_eec_groupings(const RuleContext&, const WholeAccount*, const WholeAccount& card) {
+    for (const Text<12>& grouping : {card.record.eec_grouping, card.record.other_eec_grouping}) {
+        if (grouping.is_blank())
+            continue;
+        TBXERecord line;
+        const ErrorCode found = find(line, EecGroupingKey::by_code, grouping);
+        if (found == ER_NO_KEY)
+            continue;
+        TRY(found);
+        if (line.level != EecLevel::Detail)
+            return msg::eec_grouping_not_detail;
+    }
     return ok;
 }
 
@@ -105,6 +122,7 @@ ErrorCode keep_card_in_fixed_codes(const RuleContext&, const WholeAccount& card)
 
 void add_chart_rules(Rules& rules) {
     rules.check(check_card_code);
+    rules.check(check_eec_groupings);
     rules.prepare(balance_card_progressives);
     rules.may_delete(keep_card_with_figures);
     rules.may_delete(keep_card_with_cards_below);
