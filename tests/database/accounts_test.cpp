@@ -1,4 +1,5 @@
 // The customers, the suppliers and the chart of accounts, as the database keeps them whoever sends the request.
+#include "database/administration.h"
 #include "database/company_templates.h"
 #include "database/posting/ledger/accounts.h"
 #include "records/core/tbxf.h"
@@ -227,6 +228,26 @@ TEST_F(Accounts, AChangedControlAccountTakesTheCustomersFiguresWithIt) {
 
     EXPECT_EQ(QRMDeleteArc(DBCFRecord::archive_code, id), msg::party_has_figures);
     EXPECT_TRUE(db::exists(PartyKey::by_code, "C00001"));
+}
+
+TEST_F(Accounts, APartyWithFiguresInAnotherCompanyIsNotDeleted) {
+    ASSERT_EQ(add_company(), 2);
+    ASSERT_OK(QRMClientSetCurrentAzienda(2));
+    auto [id, customer] = stored<DBCFRecord>(PartyKey::by_code, "C00001");
+    customer.totals[1].latest.credit = amount_of("10,00");
+    ASSERT_OK(db::put(customer, id));
+    ASSERT_OK(QRMClientSetCurrentAzienda(1));
+    EXPECT_TRUE(stored<DBCFRecord>(PartyKey::by_code, "C00001").second.totals[1].latest.credit.is_zero());
+    EXPECT_EQ(QRMDeleteArc(DBCFRecord::archive_code, id), msg::party_has_figures);
+
+    // Nor is an account that only the other company's fixed codes name.
+    ASSERT_OK(card("10.01.002", AccountLevel::SubAccount).insert());
+    CompanyFixedData fixed;
+    ASSERT_OK(db::read(fixed, 2));
+    fixed.transit_account = "10.01.002";
+    ASSERT_OK(db::put(fixed, 2));
+    const RecordId account = stored<DBSKRecord>(AccountKey::by_code, "10.01.002").first;
+    EXPECT_EQ(QRMDeleteArc(DBSKRecord::archive_code, account), msg::account_in_fixed_codes);
 }
 
 TEST_F(Accounts, CardsThatOthersNeedAreNotDeleted) {

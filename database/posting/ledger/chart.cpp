@@ -2,6 +2,7 @@
 #include "database/posting/ledger/accounts.h"
 #include "database/posting/ledger/progressives.h"
 #include "records/core/tbxf.h"
+#include "records/ledger/dbpa.h"
 #include "records/ledger/dbsk.h"
 #include "records/rules/account_codes.h"
 #include "records/schema.h"
@@ -104,8 +105,10 @@ ErrorCode keep_card_in_fixed_codes(const RuleContext&, const WholeAccount& card)
     const ArchiveSchema* fixed_codes = program_schema().find(CompanyFixedData::archive_code);
     if (!fixed_codes)
         return ok;
+    // The fixed codes are one record for each company; open items are a store for each, so this lists every company
+    // that shares the chart, each once.
     std::vector<int> companies;
-    TRY(companies_seeing(DBSKRecord::archive_code, CompanyFixedData::archive_code, companies));
+    TRY(companies_seeing(DBSKRecord::archive_code, DBPARecord::archive_code, companies));
     for (const int company : companies) {
         CompanyFixedData fixed;
         const ErrorCode found = read(fixed, company);

@@ -1,6 +1,7 @@
 #include "database/posting/ledger/progressives.h"
 
 #include "database/database.h"
+#include "records/ledger/dbpa.h"
 
 #include <cstring>
 
@@ -59,8 +60,9 @@ ErrorCode add_figures(std::span<const YearTotals> party, std::span<YearTotals> a
 }
 
 ErrorCode figures_in_any_company(FourCharCode archive, ByteView code_key, std::size_t totals_offset) {
+    // Each company keeps its own open items, so this lists every company that shares the store, each once.
     std::vector<int> companies;
-    TRY(companies_seeing(archive, archive, companies));
+    TRY(companies_seeing(archive, DBPARecord::archive_code, companies));
     for (const int company : companies) {
         ByteScan records(archive, 1, code_key, Warehouse::Reference, company);
         ByteVector record(totals_offset + 2 * sizeof(YearTotals));
