@@ -230,6 +230,33 @@ TEST_F(Accounts, AChangedControlAccountTakesTheCustomersFiguresWithIt) {
     EXPECT_TRUE(db::exists(PartyKey::by_code, "C00001"));
 }
 
+/// Another company that shares the customer keeps its own figures in its own control accounts, and they move too.
+TEST_F(Accounts, AChangedControlAccountMovesTheFiguresOfEveryCompany) {
+    ASSERT_EQ(add_company(), 2);
+    ASSERT_OK(QRMClientSetCurrentAzienda(2));
+    CompanyFixedData fixed;
+    ASSERT_OK(db::read(fixed, 1));
+    ASSERT_OK(db::put(fixed, 2));
+    auto [id, customer] = stored<DBCFRecord>(PartyKey::by_code, "C00001");
+    customer.totals[0].latest.credit = amount_of("70,00");
+    ASSERT_OK(db::put(customer, id));
+    auto [first_id, first] = stored<DBSKRecord>(AccountKey::by_code, "03.01.001");
+    first.totals[0].latest.credit = amount_of("70,00");
+    ASSERT_OK(db::put(first, first_id));
+    ASSERT_OK(QRMClientSetCurrentAzienda(1));
+
+    db::Request<DBCFRecord> window;
+    ASSERT_OK(window.load(id));
+    window.record.summary_account = 2;
+    ASSERT_OK(window.update());
+    EXPECT_EQ(db::current_company(), 1);
+    ASSERT_OK(QRMClientSetCurrentAzienda(2));
+    EXPECT_EQ(amount_text(stored<DBSKRecord>(AccountKey::by_code, "03.01.001").second.totals[0].latest.credit), "0,00");
+    const DBSKRecord second = stored<DBSKRecord>(AccountKey::by_code, "03.01.002").second;
+    EXPECT_EQ(amount_text(second.totals[0].latest.credit), "70,00");
+    EXPECT_EQ(amount_text(second.totals[0].latest.balance), "-70,00");
+}
+
 TEST_F(Accounts, APartyWithFiguresInAnotherCompanyIsNotDeleted) {
     ASSERT_EQ(add_company(), 2);
     ASSERT_OK(QRMClientSetCurrentAzienda(2));

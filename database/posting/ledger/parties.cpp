@@ -4,6 +4,7 @@
 #include "records/core/cmmn.h"
 #include "records/core/syst.h"
 #include "records/core/tbxf.h"
+#include "records/ledger/dbpa.h"
 #include "records/ledger/dbsk.h"
 #include "records/rules/account_codes.h"
 #include "resources/ledger/accounts.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <span>
 
 namespace db {
 
@@ -97,15 +99,13 @@ ErrorCode control_account(int company, int position, Text<10>& code) {
     return ok;
 }
 
-/// A party's figures are also in its control account, so moving it to another moves them too.
-ErrorCode move_to_new_control_account(const RuleContext& context, const WholeParty* old, const WholeParty* now) {
-    if (!old || !now || old->record.summary_account == now->record.summary_account)
-        return ok;
-    if (!has_figures(now->record.totals))
+/// The figures of one company, from the control account at one position of its fixed codes to that at another.
+ErrorCode move_figures(int company, int from_position, int to_position, std::span<const YearTotals> figures) {
+    if (!has_figures(figures))
         return ok;
     Text<10> from, to;
-    TRY(control_account(context.company, old->record.summary_account.get(), from));
-    TRY(control_account(context.company, now->record.summary_account.get(), to));
+    TRY(control_account(company, from_position, from));
+    TRY(control_account(company, to_position, to));
     DBSKRecord target;
     const ErrorCode target_id = to.is_blank() ? ErrorCode(ER_NO_KEY) : find(target, AccountKey::by_code, to);
     if (target_id == ER_NO_KEY)
@@ -117,11 +117,47 @@ ErrorCode move_to_new_control_account(const RuleContext& context, const WholePar
     const ErrorCode source_id = from.is_blank() ? ErrorCode(ER_NO_KEY) : find(source, AccountKey::by_code, from);
     if (source_id != ER_NO_KEY) {
         TRY(source_id);
-        TRY(take_figures(now->record.totals, source.totals));
+        TRY(take_figures(figures, source.totals));
         TRY(put(source, source_id.value()));
     }
-    TRY(add_figures(now->record.totals, target.totals));
+    TRY(add_figures(figures, target.totals));
     return put(target, target_id.value());
+}
+
+/// While it lives, reads and raw writes see another company's part of the records.
+class AsCompany {
+public:
+    explicit AsCompany(int company) : before_(current_company()) { result = QRMClientSetCurrentAzienda(company); }
+    ~AsCompany() { (void)QRMClientSetCurrentAzienda(before_); }
+    AsCompany(const AsCompany&) = delete;
+    AsCompany& operator=(const AsCompany&) = delete;
+
+    ErrorCode result;
+
+private:
+    int before_;
+};
+
+/// A party's figures are also in its control account, so moving it to another moves them too, in every company that
+/// shares the party: each keeps its own figures and its own fixed codes.
+ErrorCode move_to_new_control_account(const RuleContext& context, const WholeParty* old, const WholeParty* now) {
+    if (!old || !now || old->record.summary_account == now->record.summary_account)
+        return ok;
+    const int from = old->record.summary_account.get();
+    const int to = now->record.summary_account.get();
+    TRY(move_figures(context.company, from, to, now->record.totals));
+    std::vector<int> companies;
+    TRY(companies_seeing(DBCFRecord::archive_code, DBPARecord::archive_code, companies));
+    for (const int company : companies) {
+        if (company == context.company)
+            continue;
+        const AsCompany other(company);
+        TRY(other.result);
+        DBCFRecord party;
+        TRY(read(party, now->record.head.number.get()));
+        TRY(move_figures(company, from, to, party.totals));
+    }
+    return ok;
 }
 
 /// Its figures, in any company that shares it, are in the journal and the control accounts.
