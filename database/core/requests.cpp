@@ -76,8 +76,8 @@ public:
 
     RecordBytes now;
 
-    /// Makes `now` what the rules are to see.
-    ErrorCode begin() {
+    /// Makes `now` what the rules are to see. Only a store may use up a number.
+    ErrorCode begin(bool is_storing) {
         TRY(session_.open_store(request_.archive, store_, request_.options.warehouse));
         if (!takes_updates(archive()) || (is_insert() && !archive().takes_inserts()))
             return ER_BAD_CALL;
@@ -87,6 +87,7 @@ public:
         if (is_insert()) {
             const bool keeps_number = request_.options.number == NumberChoice::Keep && archive().has_record_head();
             id_ = keeps_number ? head_of(now.record).number.get() : 0;
+            TRY(give_code(is_storing));
         } else {
             const ErrorCode result = read_stored(store_, id_, Rows::Include, stored_);
             TRY(result == ER_NO_KEY ? ER_RECORD_VANISHED : result);
@@ -149,6 +150,21 @@ private:
     std::size_t count_rows(const RecordBytes& bytes) const { return bytes.rows.size() / row_size(); }
     ByteSpan row_of(RecordBytes& bytes, std::size_t index) const {
         return ByteSpan(bytes.rows).subspan(index * row_size(), row_size());
+    }
+
+    /// A new record's code is given before its keys are checked, so that a code that another workstation took
+    /// meanwhile is replaced rather than refused.
+    ErrorCode give_code(bool is_storing) {
+        if (archive().rules.codings.empty())
+            return ok;
+        const Session::RuleScope scope(session_, is_storing ? RuleKind::Writing : RuleKind::Reading);
+        RuleContext context = context_;
+        context.is_storing = is_storing;
+        for (const auto& code : archive().rules.codings) {
+            TRY(code(context, nullptr, now));
+            TRY(check_sizes(archive(), common_record_kind, now));
+        }
+        return ok;
     }
 
     /// A row keeps what was posted to the stored row of the same number.
@@ -288,7 +304,7 @@ ErrorCode read_whole(Session& session, const Store& store, RecordId id, Rows row
 ErrorCode check_whole(Session& session, const WriteRequest& request, RecordBytes bytes) {
     const Storage::Snapshot snapshot(session.storage);
     Submission submission(session, request, std::move(bytes));
-    TRY(submission.begin());
+    TRY(submission.begin(false));
     TRY(submission.check_keys());
     return submission.run_checks();
 }
@@ -296,7 +312,7 @@ ErrorCode check_whole(Session& session, const WriteRequest& request, RecordBytes
 ErrorCode store_whole(Session& session, const WriteRequest& request, RecordBytes& bytes) {
     Submission submission(session, request, std::move(bytes));
     const RecordId id = TRY_VALUE(session.write([&]() -> ErrorCode {
-        TRY(submission.begin());
+        TRY(submission.begin(true));
         if (const ErrorCode result = submission.run_checks(); !is_warning(result))
             TRY(result);
         return submission.store();

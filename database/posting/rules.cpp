@@ -1,5 +1,6 @@
 #include "database/posting/rules.h"
 
+#include "database/posting/ledger/accounts.h"
 #include "database/posting/tables/code_references.h"
 #include "database/posting/tables/sales_tables.h"
 
@@ -14,4 +15,8 @@ const db::ArchiveRules& db::Rules::of(FourCharCode archive) const {
 void register_rules(db::Rules& rules) {
     db::add_code_table_rules(rules, program_schema());
     db::add_sales_table_rules(rules);
+    db::add_party_rules(rules);
+    db::add_chart_rules(rules);
+    db::add_bank_rules(rules);
+    db::add_payee_rules(rules);
 }

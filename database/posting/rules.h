@@ -16,6 +16,7 @@ struct RuleContext {
     int company;
     ByteView extra;                    ///< what the request carries for its rules beside the rows
     const RecordBytes* sent = nullptr; ///< of an insert or update: as it came, its posted fields untouched
+    bool is_storing = false;           ///< for a code rule: an insert, rather than a check that uses up nothing
 
     /// For a `prepare` that lets a change to a posted field through.
     template <class Record>
@@ -35,6 +36,7 @@ struct ArchiveRules {
         Converter from_common;
     };
 
+    std::vector<Editor> codings; ///< give a new record its code, before its keys are checked
     std::vector<Observer> checks;
     std::vector<Editor> preparations;
     std::vector<Observer> postings;
@@ -48,6 +50,18 @@ class Rules {
 public:
     template <class Record>
     using Whole = WithRows<Record>;
+
+    /// Gives a new record its code, for a check as for an insert, before its unique keys are compared. Only an insert
+    /// (`context.is_storing`) may take the number for good.
+    template <class Record>
+    void give_code(ErrorCode (*rule)(const RuleContext&, Whole<Record>& now)) {
+        of(Record::archive_code).codings.push_back([rule](const RuleContext& context, Bytes, RecordBytes& now) {
+            auto typed = Whole<Record>::from_bytes(now);
+            const ErrorCode result = rule(context, typed);
+            now = typed.to_bytes();
+            return result;
+        });
+    }
 
     /// Only reads. Answers ok, a warning or an error.
     template <class Record>

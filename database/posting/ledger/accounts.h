@@ -1,0 +1,18 @@
+// The rules of the customers, the suppliers and the chart of accounts: codes, parents, control accounts, deletions.
+#pragma once
+
+#include "database/posting/rules.h"
+#include "database/request.h"
+
+namespace db {
+
+/// What a window's insert of a customer or supplier carries when automatic codes are on: the code it sends is only a
+/// proposal, and the insert gives the next free number of the company's series. Imports send none and keep their codes.
+RequestOptions automatic_party_code();
+
+void add_party_rules(Rules& rules);
+void add_chart_rules(Rules& rules);
+void add_bank_rules(Rules& rules);
+void add_payee_rules(Rules& rules);
+
+} // namespace db
