@@ -4,6 +4,7 @@
 #include "database/posting/ledger/accounts.h"
 #include "records/core/tbxf.h"
 #include "records/ledger/dbba.h"
+#include "records/ledger/dbbz.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpe.h"
 #include "records/ledger/dbsk.h"
@@ -316,6 +317,23 @@ TEST_F(Accounts, ABranchThatACustomerNamesIsNotDeleted) {
     ASSERT_OK(QRMDeleteArc(DBCFRecord::archive_code, customer_id));
     EXPECT_OK(QRMDeleteArc(DBBARecord::archive_code, branch_id));
     EXPECT_FALSE(db::exists(BankKey::by_code, Text<6>("B00001")));
+}
+
+TEST_F(Accounts, ABranchThatACompanyBankNamesIsNotDeleted) {
+    db::Request<DBBARecord> branch;
+    branch.record.code = "B00003";
+    branch.record.description = "Cassa di Risparmio";
+    const RecordId branch_id = must(branch.insert());
+    db::Request<DBBZRecord> account;
+    account.record.code = "BZ0001";
+    account.record.branch = "B00003";
+    account.record.account_number = "000000012345";
+    const RecordId account_id = must(account.insert());
+
+    EXPECT_EQ(QRMDeleteArc(DBBARecord::archive_code, branch_id), msg::bank_in_company_account);
+    EXPECT_TRUE(db::exists(BankKey::by_code, Text<6>("B00003")));
+    ASSERT_OK(QRMDeleteArc(DBBZRecord::archive_code, account_id));
+    EXPECT_OK(QRMDeleteArc(DBBARecord::archive_code, branch_id));
 }
 
 TEST_F(Accounts, PayeesBeginWithPAndNameOnlyASupplier) {
