@@ -1,6 +1,7 @@
 // Tab-separated text: one line for each printed band that is a data line, its fields' values without the blanks
 // around them, separated by tabs, each line ended by a carriage return. Written under a temporary name and put in
 // place only when the job went well.
+#include "app/print/band_renderer.h"
 #include "app/print/buffered_file.h"
 #include "app/print/spool.h"
 
@@ -14,10 +15,7 @@ inline constexpr int unbroken_page = 30'000;
 std::string cell_text(std::string text) {
     std::ranges::replace_if(
         text, [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    return std::string(without_blanks(text));
 }
 
 class PMTabTextDriver final : public OutputDriver {
