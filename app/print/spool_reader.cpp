@@ -30,11 +30,10 @@ bool decode_item(ItemHead head, ByteView data, PrintItem& item) {
             return true;
         }
         case ItemKind::VariableMarker: {
-            Int32 name;
             Int32 value;
-            if (!read_at(data, 0, name) || !read_at(data, 4, value))
+            if (!read_at(data, 4, value))
                 return false;
-            item.marker_value = name == spacing_marker ? value.get() : 0;
+            item.marker_value = item.is_spacing_marker() ? value.get() : 0;
             return true;
         }
         case ItemKind::Line:
