@@ -104,12 +104,6 @@ void store_items(Spool::State& state, Spool& spool, PrintContext& job, PrintBand
         job.current_item = &item;
         switch (item.kind()) {
             case ItemKind::Expression: break;
-            case ItemKind::PageNumber:
-            case ItemKind::PrintDate:
-            case ItemKind::PrintTime:
-                append_value(out, job, band, item);
-                ++count;
-                break;
             case ItemKind::Picture:
                 keep_picture(spool, job, item.picture);
                 append_stored_item(out, item.head, item.data);
@@ -132,7 +126,7 @@ void store_items(Spool::State& state, Spool& spool, PrintContext& job, PrintBand
                 ++count;
                 break;
             default:
-                if (item.is_field()) {
+                if (item.shows_value()) {
                     append_value(out, job, band, item);
                     ++count;
                 }
