@@ -51,7 +51,7 @@ Rect pdf_sheet(bool landscape) {
     const std::optional<platform::PrinterSettings>& setup = printer_state().pdf_setups[landscape ? 1 : 0];
     if (!setup || setup->paper_width <= 0 || setup->paper_height <= 0)
         return a4_portrait;
-    return {0, 0, setup->paper_width * 72 / 1000, setup->paper_height * 72 / 1000};
+    return {0, 0, in_points(setup->paper_width), in_points(setup->paper_height)};
 }
 
 bool keeps_page_setup_per_orientation() { return program_prefs().automatic_orientation.get() != 0; }

@@ -10,6 +10,9 @@
 
 #include <optional>
 
+/// Thousandths of an inch, as the printer settings measure paper and margins, to points.
+inline int in_points(std::int32_t thousandths) { return static_cast<int>(thousandths * 72 / 1000); }
+
 /// The settings that the next print on the system printer starts from; none until the printer has been set up once
 /// (then the system's default printer serves).
 std::optional<platform::PrinterSettings>& current_printer_settings();

@@ -9,9 +9,6 @@
 
 namespace {
 
-/// Thousandths of an inch to points.
-int in_points(std::int32_t thousandths) { return static_cast<int>(thousandths * 72 / 1000); }
-
 class PMPrinterDriver : public PageDriver {
 public:
     ~PMPrinterDriver() override { stop_drawing(); }
