@@ -6,7 +6,6 @@
 #include "app/print/preview_window.h"
 #include "app/print/print_front.h"
 #include "app/print/spool.h"
-#include "app/print/spool_drivers.h"
 #include "app/shell/commands.h"
 #include "app/shell/messages.h"
 #include "framework/runtime/error_report.h"
@@ -34,10 +33,8 @@ public:
         shown_->spool = std::make_shared<Spool>();
         shown_->live = true;
         Spool& spool = *shown_->spool;
-        OutputRecord temporary;
-        TRY(make_temporary_spool_record(temporary));
         spool_driver_ = make_window_driver(spool);
-        TRY(spool_driver_->start_job(job, &temporary));
+        TRY(spool_driver_->start_job(job, nullptr));
         spool.job_copy().driver = &replay_driver();
         spool.job_copy().spool_owner = &spool;
         spool.job_copy().page = job.page;

@@ -1,6 +1,4 @@
 // The drivers that record a job into a spool: the disk destination's spool file, and the preview's window.
-#include "app/print/spool_drivers.h"
-
 #include "app/print/spool.h"
 #include "framework/runtime/files/folders.h"
 
@@ -20,6 +18,35 @@ SpoolFlag spool_flags(OutputFileFlag flags) {
     if (has(flags, OutputFileFlag::DeleteOnDispose))
         result |= SpoolFlag::DeleteOnDispose;
     return result;
+}
+
+/// Gives the job its default page, when the caller has set none, and creates the spool as the output record says.
+ErrorCode start_spool_job(PrintContext& job, Spool& spool, const OutputRecord& output) {
+    if (!job.has(JobFlag::PageGiven))
+        job.page = default_spool_page;
+    if (!job.has(JobFlag::PrintableGiven))
+        job.printable = default_spool_page;
+    const FourCharCode type = output.type == FourCharCode::None ? spool_file_type : output.type;
+    TRY(PMCreateSpoolFile(spool, output.creator, type, output.path, spool_flags(output.flags)));
+    job.flags |= JobFlag::Spooling;
+    return ok;
+}
+
+/// A spool file of a new name in the temporary folder, deleted when its spool is disposed of.
+ErrorCode make_temporary_spool_record(OutputRecord& output) {
+    std::error_code failed;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(failed);
+    if (failed)
+        return ER_UNAVAILABLE;
+    FileSpec spec = spec_from_native_path(folder.string() + "/");
+    TRY(FAMakeTempName(spec, "moxal-stampa-", ".tmp", 24));
+    std::string path;
+    TRY(native_path(spec, path));
+    output = OutputRecord{.creator = "MOXS"_cc,
+                          .type = FourCharCode::None,
+                          .flags = OutputFileFlag::WriteFile | OutputFileFlag::DeleteOnDispose,
+                          .path = path};
+    return ok;
 }
 
 class PMSpoolDriver : public OutputDriver {
@@ -94,33 +121,6 @@ public:
 };
 
 } // namespace
-
-ErrorCode start_spool_job(PrintContext& job, Spool& spool, const OutputRecord& output) {
-    if (!job.has(JobFlag::PageGiven))
-        job.page = default_spool_page;
-    if (!job.has(JobFlag::PrintableGiven))
-        job.printable = default_spool_page;
-    const FourCharCode type = output.type == FourCharCode::None ? spool_file_type : output.type;
-    TRY(PMCreateSpoolFile(spool, output.creator, type, output.path, spool_flags(output.flags)));
-    job.flags |= JobFlag::Spooling;
-    return ok;
-}
-
-ErrorCode make_temporary_spool_record(OutputRecord& output) {
-    std::error_code failed;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(failed);
-    if (failed)
-        return ER_UNAVAILABLE;
-    FileSpec spec = spec_from_native_path(folder.string() + "/");
-    TRY(FAMakeTempName(spec, "moxal-stampa-", ".tmp", 24));
-    std::string path;
-    TRY(native_path(spec, path));
-    output = OutputRecord{.creator = "MOXS"_cc,
-                          .type = FourCharCode::None,
-                          .flags = OutputFileFlag::WriteFile | OutputFileFlag::DeleteOnDispose,
-                          .path = path};
-    return ok;
-}
 
 std::unique_ptr<OutputDriver> make_spool_driver() { return std::make_unique<PMSpoolDriver>(); }
 
