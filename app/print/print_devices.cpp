@@ -11,8 +11,6 @@
 namespace {
 
 inline constexpr FourCharCode device_list = "lprd"_cc;
-inline constexpr FourCharCode printer_ports_list = "lprp"_cc;
-inline constexpr FourCharCode serial_ports_list = "lpos"_cc;
 inline constexpr std::size_t port_name_length = 64;
 
 /// Loaded at connection, kept until quit.

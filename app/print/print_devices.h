@@ -17,5 +17,9 @@ int find_print_device(std::uint32_t id);
 /// 1 when the position is beyond the list.
 std::uint32_t get_print_device_id(int position);
 
-/// The names of the ports, 64 characters each, and the item list `lprp` (all four) or `lpos` (the serial two).
+/// The choice lists of the ports: all four, and the serial two.
+inline constexpr FourCharCode printer_ports_list = "lprp"_cc;
+inline constexpr FourCharCode serial_ports_list = "lpos"_cc;
+
+/// The names of the ports, 64 characters each, and the item list `printer_ports_list` or `serial_ports_list`.
 void build_port_list(std::vector<std::string>& names, FourCharCode list, bool serial_only);

@@ -37,8 +37,8 @@ std::string list_entry(FourCharCode list, std::int32_t entry) {
 
 void build_port_lists() {
     std::vector<std::string> names;
-    build_port_list(names, "lprp"_cc, false);
-    build_port_list(names, "lpos"_cc, true);
+    build_port_list(names, printer_ports_list, false);
+    build_port_list(names, serial_ports_list, true);
 }
 
 } // namespace
