@@ -23,28 +23,14 @@ CompanyForm* company_form(ByteSpan bytes) {
     return bytes.size() >= sizeof(CompanyForm) ? reinterpret_cast<CompanyForm*>(bytes.data()) : nullptr;
 }
 
-void set_editable(FormView& view, FourCharCode field, bool editable) {
-    (void)view.set_field_options(field, SlotFlags::Protected | SlotFlags::Hatched, !editable);
-    (void)view.update_field(field);
-}
-
 void enable_person_fields(FormView& view, int natural_person) {
     for (const FourCharCode field : person_fields)
-        set_editable(view, field, natural_person == static_cast<int>(YesNo::Yes));
+        set_field_editable(view, field, natural_person == static_cast<int>(YesNo::Yes));
 }
 
 void enable_activity_rows(FormView& view, int several) {
     for (const FourCharCode field : later_activity_fields)
-        set_editable(view, field, several == static_cast<int>(YesNo::Yes));
-}
-
-template <class Value>
-Value committed(const FieldCall& call, Value shown) {
-    if (call.value.size() < sizeof(Value))
-        return shown;
-    Value value;
-    std::memcpy(&value, call.value.data(), sizeof value);
-    return value;
+        set_field_editable(view, field, several == static_cast<int>(YesNo::Yes));
 }
 
 /// The months that a year touches, counted by the calendar: 1 January to 1 January of the next year is 13.

@@ -43,9 +43,7 @@ ErrorCode show_parents(FormView& view, const Text<12>& code, int type) {
 }
 
 void enable_formula(FormView& view, int computed) {
-    const bool editable = computed == static_cast<int>(YesNo::Yes);
-    (void)view.set_field_options("XEFO"_cc, SlotFlags::Protected | SlotFlags::Hatched, !editable);
-    (void)view.update_field("XEFO"_cc);
+    set_field_editable(view, "XEFO"_cc, computed == static_cast<int>(YesNo::Yes));
 }
 
 int current_type() {

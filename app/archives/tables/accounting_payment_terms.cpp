@@ -10,7 +10,6 @@
 #include "resources/tables/accounting.h"
 
 #include <array>
-#include <cstring>
 
 namespace {
 
@@ -35,30 +34,17 @@ TBPGRecord* term_record(ArchiveDesc& archive) {
     return reinterpret_cast<TBPGRecord*>(archive.record.data());
 }
 
-void set_editable(FormView& view, FourCharCode field, bool editable) {
-    (void)view.set_field_options(field, SlotFlags::Protected | SlotFlags::Hatched, !editable);
-    (void)view.update_field(field);
-}
-
-int committed_int16(const FieldCall& call, std::int16_t stored) {
-    if (call.value.size() < sizeof(std::int16_t))
-        return stored;
-    std::int16_t value = 0;
-    std::memcpy(&value, call.value.data(), sizeof value);
-    return value;
-}
-
 void enable_instalment_fields(FormView& view, int schedule) {
     const bool regular = schedule == static_cast<int>(DueDayKind::Regular);
-    set_editable(view, "CPIN"_cc, regular);
-    set_editable(view, "CPNG"_cc, regular);
+    set_field_editable(view, "CPIN"_cc, regular);
+    set_field_editable(view, "CPNG"_cc, regular);
     for (const FourCharCode field : day_fields)
-        set_editable(view, field, !regular);
+        set_field_editable(view, field, !regular);
 }
 
 void enable_instalment_percents(FormView& view, bool editable) {
     for (const FourCharCode field : share_fields)
-        set_editable(view, field, editable);
+        set_field_editable(view, field, editable);
 }
 
 /// `reset` when the kind has just become 2: the VAT and the taxable start from their first choice.
@@ -69,13 +55,13 @@ void enable_calculation_fields(FormView& view, int kind, int taxable, bool reset
         (void)FMSetFieldAndUpdate(view, "CPIM"_cc, std::int16_t{1});
         taxable = 1;
     }
-    set_editable(view, "CPIV"_cc, split);
-    set_editable(view, "CPIM"_cc, split);
+    set_field_editable(view, "CPIV"_cc, split);
+    set_field_editable(view, "CPIM"_cc, split);
     enable_instalment_percents(view, kind == calculation_by_shares || (split && taxable == taxable_by_shares));
 }
 
 void enable_fixed_day(FormView& view, int fixed_day_kind) {
-    set_editable(view, "CPGF"_cc, fixed_day_kind == static_cast<int>(FixedDayKind::DayOfMonth));
+    set_field_editable(view, "CPGF"_cc, fixed_day_kind == static_cast<int>(FixedDayKind::DayOfMonth));
 }
 
 void payment_term_defaults(FormView& view) {
@@ -115,17 +101,17 @@ ErrorCode payment_term_field(FieldCall& call) {
     if (!form)
         return ok;
     switch (call.code) {
-        case "CPTI"_cc: enable_instalment_fields(call.view, committed_int16(call, form->cpti.get())); break;
+        case "CPTI"_cc: enable_instalment_fields(call.view, committed(call, form->cpti.get())); break;
         case "CPTC"_cc: {
             // A field is only heard when its value has changed, so a kind of 2 here is one that has just become so.
-            const int kind = committed_int16(call, form->cptc.get());
+            const int kind = committed(call, form->cptc.get());
             enable_calculation_fields(call.view, kind, form->cpim.get(), true);
             break;
         }
         case "CPIM"_cc:
-            enable_instalment_percents(call.view, committed_int16(call, form->cpim.get()) == taxable_by_shares);
+            enable_instalment_percents(call.view, committed(call, form->cpim.get()) == taxable_by_shares);
             break;
-        case "CPTG"_cc: enable_fixed_day(call.view, committed_int16(call, form->cptg.get())); break;
+        case "CPTG"_cc: enable_fixed_day(call.view, committed(call, form->cptg.get())); break;
         case "CPSC"_cc: return check_discount(call);
         default: break;
     }

@@ -22,8 +22,7 @@ std::optional<TBUTRecord> current_company() {
 void enable_activity(FormView& view) {
     const std::optional<TBUTRecord> company = current_company();
     const bool several = company && company->has_several_activities == YesNo::Yes;
-    (void)view.set_field_options("RVCA"_cc, SlotFlags::Protected | SlotFlags::Hatched, !several);
-    (void)view.update_field("RVCA"_cc);
+    set_field_editable(view, "RVCA"_cc, several);
 }
 
 ErrorCode check_activity(const FieldCall& call) {

@@ -10,16 +10,11 @@
 
 namespace {
 
-void set_editable(FormView& view, FourCharCode field, bool editable) {
-    (void)view.set_field_options(field, SlotFlags::Protected | SlotFlags::Hatched, !editable);
-    (void)view.update_field(field);
-}
-
 /// The INPS percentages apply only to a causal that bears contributions.
 void enable_contributions(FormView& view, int has_contributions) {
     const bool yes = has_contributions == static_cast<int>(YesNo::Yes);
-    set_editable(view, "QCPI"_cc, yes);
-    set_editable(view, "QCPP"_cc, yes);
+    set_field_editable(view, "QCPI"_cc, yes);
+    set_field_editable(view, "QCPP"_cc, yes);
 }
 
 void withholding_causal_defaults(FormView& view) {

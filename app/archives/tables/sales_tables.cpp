@@ -431,8 +431,7 @@ void register_sales_tables() {
 
     register_table_field_proc("TBCT"_cc, 1, categories_field_proc);
     register_table_field_proc("TBCT"_cc, 2, subcategories_field_proc);
-    ArchiveDecl categories = table_declaration("TBCT"_cc, {"CTCD"_cc, "CTDE"_cc, "CTAL"_cc, "CTVP"_cc});
-    categories.window_layout = layouts::ctrw;
+    ArchiveDecl categories = table_declaration("TBCT"_cc, {"CTCD"_cc, "CTDE"_cc, "CTAL"_cc, "CTVP"_cc}, layouts::ctrw);
     register_table_record_moves("TBCT"_cc, {.load = load_category, .collect = collect_category});
 
     register_table_field_proc("TBTD"_cc, 0, document_types_field_proc);

@@ -38,6 +38,11 @@ int shown_int16(const FormView& view, FourCharCode field) {
     return value;
 }
 
+void set_field_editable(FormView& view, FourCharCode field, bool editable) {
+    (void)view.set_field_options(field, SlotFlags::Protected | SlotFlags::Hatched, !editable);
+    (void)view.update_field(field);
+}
+
 FormView* table_form_page(DialogObject& dialog) { return WMGetFormView(dialog, "FM01"_cc); }
 
 ErrorCode save_table_form(FourCharCode table) {

@@ -3,6 +3,7 @@
 
 #include "app/archives/tables_handler.h"
 
+#include <cstring>
 #include <functional>
 
 /// What sets one table's form apart: its code field's key, its defaults and the rules of its other fields.
@@ -17,6 +18,19 @@ struct TableFormRules {
 
 /// The 16-bit value that the form shows in a field; 0 when it has none.
 int shown_int16(const FormView& view, FourCharCode field);
+
+/// The value that the call commits, or `shown` when the call carries too few bytes for one.
+template <class Value>
+Value committed(const FieldCall& call, Value shown) {
+    if (call.value.size() < sizeof(Value))
+        return shown;
+    Value value;
+    std::memcpy(&value, call.value.data(), sizeof value);
+    return value;
+}
+
+/// A field open to typing, or protected and hatched, and drawn again as it now is.
+void set_field_editable(FormView& view, FourCharCode field, bool editable);
 
 /// The form of a record window's first page, as its item gives it; null when the window has none.
 FormView* table_form_page(DialogObject& dialog);

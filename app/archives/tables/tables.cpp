@@ -8,6 +8,7 @@
 #include "app/archives/tables/users_table.h"
 #include "app/archives/tables/vat_tables.h"
 #include "app/archives/tables_handler.h"
+#include "resources/tables/accounting.h"
 
 ArchiveDecl table_declaration(FourCharCode table, std::vector<FourCharCode> columns, int window_layout) {
     const TableSettings* settings = find_table_settings(table);
@@ -42,12 +43,8 @@ void register_tables() {
     declare_archive(table_declaration("TBQC"_cc, {"QCCD"_cc, "QCDE"_cc, "QCCT"_cc, "QCPE"_cc}));
     declare_archive(table_declaration("TBCR"_cc, {"CRCD"_cc, "CRDE"_cc, "CRTC"_cc}));
     declare_archive(table_declaration("TBMM"_cc, {"MMCD"_cc, "MMDE"_cc}));
-    ArchiveDecl groups = table_declaration("TBRG"_cc, {"CGCD"_cc, "CGDE"_cc, "CGTI"_cc});
-    groups.window_layout = 16950;
-    declare_archive(std::move(groups));
-    ArchiveDecl eec = table_declaration("TBXE"_cc, {"XECD"_cc, "XEDE"_cc, "XECC"_cc, "XELI"_cc});
-    eec.window_layout = 15950;
-    declare_archive(std::move(eec));
+    declare_archive(table_declaration("TBRG"_cc, {"CGCD"_cc, "CGDE"_cc, "CGTI"_cc}, layouts::recg));
+    declare_archive(table_declaration("TBXE"_cc, {"XECD"_cc, "XEDE"_cc, "XECC"_cc, "XELI"_cc}, layouts::recx));
     register_sales_tables();
     register_vat_tables();
     register_users_table();

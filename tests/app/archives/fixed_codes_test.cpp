@@ -17,6 +17,7 @@
 #include "records/tables/tbxe.h"
 #include "resources/resources.h"
 #include "resources/tables/fixed_codes.h"
+#include "tests/app/archives/table_records.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
@@ -129,14 +130,7 @@ protected:
         return DialogDriver(driver, SHMemberEntry(177)->window);
     }
 
-    std::string refusal() {
-        const auto alert = driver.alert();
-        if (!alert)
-            return {};
-        std::string text = alert->text;
-        driver.answer("Correggi");
-        return text;
-    }
+    std::string refusal() { return take_refusal(driver); }
 };
 
 TEST_F(FixedCodesWindowTest, ModifyNeedsTheModifyRight) {

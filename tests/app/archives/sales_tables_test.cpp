@@ -36,15 +36,7 @@ using testing::HasSubstr;
 
 class SalesTables : public EmptyArchiveProgram {
 protected:
-    /// The message of the alert that is open, which is then closed.
-    std::string refusal() {
-        const auto alert = driver.alert();
-        if (!alert)
-            return {};
-        std::string text = alert->text;
-        driver.answer("Correggi");
-        return text;
-    }
+    std::string refusal() { return take_refusal(driver); }
 };
 
 TEST_F(SalesTables, ACurrencysRateGivesItsLireAndASaveDatesTheChange) {
