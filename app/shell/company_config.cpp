@@ -237,6 +237,7 @@ void register_company_form() {
     register_config_form({
         .window_code = "XAZI"_cc,
         .subforms = {"FM01"_cc, "FM02"_cc, "FM03"_cc, "FM04"_cc},
+        .presets_subforms = true,
         .layout = fill_company_form,
         .set = show_company_form,
         .item_changed = company_item_changed,
