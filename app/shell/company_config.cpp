@@ -4,7 +4,6 @@
 
 #include "app/archives/amounts.h"
 #include "app/archives/layout_windows.h"
-#include "app/archives/record_forms.h"
 #include "app/shell/archive_desc.h"
 #include "app/shell/coded_fields.h"
 #include "app/shell/commands.h"
@@ -21,6 +20,7 @@
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/ui/dialogs/item.h"
+#include "framework/ui/forms/form_view.h"
 
 #include <cstring>
 
@@ -44,16 +44,8 @@ struct CompanyFormState {
 constexpr std::array protected_items = {"MODC"_cc, "CMSK"_cc, "CMCF"_cc, "CMMG"_cc};
 
 template <class Form>
-Form* form_record(DialogObject& dialog, FourCharCode form) {
-    const RecordDescriptor image = page_image(dialog, form);
-    if (image.record.size() < sizeof(Form))
-        return nullptr;
-    return reinterpret_cast<Form*>(image.record.data());
-}
-
-template <class Form>
 void show_form(DialogObject& dialog, FourCharCode form, const Form& values) {
-    if (Form* record = form_record<Form>(dialog, form)) {
+    if (Form* record = WMGetFormRecord<Form>(dialog, form)) {
         *record = values;
         WMItemOp(dialog, form, WMFORM_MSG_SET_FIELD | WSync, 0);
     }
@@ -61,7 +53,7 @@ void show_form(DialogObject& dialog, FourCharCode form, const Form& values) {
 
 template <class Form>
 void read_form(DialogObject& dialog, FourCharCode form, Form& values) {
-    if (const Form* record = form_record<Form>(dialog, form))
+    if (const Form* record = WMGetFormRecord<Form>(dialog, form))
         values = *record;
 }
 
@@ -245,6 +237,7 @@ void register_company_form() {
     register_config_form({
         .window_code = "XAZI"_cc,
         .subforms = {"FM01"_cc, "FM02"_cc, "FM03"_cc, "FM04"_cc},
+        .presets_subforms = true,
         .layout = fill_company_form,
         .set = show_company_form,
         .item_changed = company_item_changed,

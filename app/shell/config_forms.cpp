@@ -68,14 +68,11 @@ void idle_event(const DialogEvent& event, const ConfigFormBranch& branch) {
         branch.idle(event);
 }
 
-/// The windows with pages of embedded forms start them empty; their branch then fills them.
-bool presets_subforms(FourCharCode window_code) { return window_code == "XAZI"_cc || window_code == "PROJ"_cc; }
-
 void set_event(const DialogEvent& event, const ConfigFormBranch& branch) {
     DialogObject& dialog = event.dialog;
     set_shows_second_currency(get_selected_year_currency() == AccountCurrency::Euro);
     show_second_currency_caption(dialog);
-    if (presets_subforms(dialog.code()))
+    if (branch.presets_subforms)
         for (const FourCharCode form : {"FM01"_cc, "FM02"_cc, "FM03"_cc, "FM04"_cc, "FM05"_cc, "FM06"_cc})
             Item(dialog, form).send(WPreset);
     if (branch.set)

@@ -17,6 +17,7 @@ struct ConfigFormBranch {
     std::vector<FourCharCode> subforms; ///< the embedded forms that take the caret in turn (activate_config_subforms)
     bool keeps_buttons_enabled = false; ///< both buttons always; else the second only while something was changed
     bool closes_after_save = false;     ///< the window ends once its action has run
+    bool presets_subforms = false;      ///< its embedded forms start empty, and its `set` fills them
 
     /// WLayout: the data record is filled from the settings.
     std::function<void(DialogObject& dialog)> layout;

@@ -1,7 +1,6 @@
 // The label format of the company's article labels, and the font of their Alpha 39 bar codes, which belongs to this
 // workstation's preferences.
 #include "app/archives/layout_windows.h"
-#include "app/archives/record_forms.h"
 #include "app/shell/company_config.h"
 #include "app/shell/config_forms.h"
 #include "app/shell/config_saving.h"
@@ -12,6 +11,7 @@
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/resources/resource_file.h"
 #include "framework/ui/dialogs/item.h"
+#include "framework/ui/forms/form_view.h"
 
 namespace {
 
@@ -24,12 +24,7 @@ struct LabelFormatState {
     SystemStatus filled{};
 };
 
-LabelFormatForm* label_form(DialogObject& dialog) {
-    const RecordDescriptor image = page_image(dialog, "FM01"_cc);
-    if (image.record.size() < sizeof(LabelFormatForm))
-        return nullptr;
-    return reinterpret_cast<LabelFormatForm*>(image.record.data());
-}
+LabelFormatForm* label_form(DialogObject& dialog) { return WMGetFormRecord<LabelFormatForm>(dialog, "FM01"_cc); }
 
 std::string stored_label_font() {
     std::string font(default_label_font);

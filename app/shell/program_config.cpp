@@ -665,6 +665,7 @@ void open_program_config() { (void)open_layout_window(members::proj, windows::pr
 
 void register_program_config() {
     register_config_form({.window_code = "PROJ"_cc,
+                          .presets_subforms = true,
                           .layout = fill_program_config,
                           .set = set_program_config,
                           .item_changed = program_item_changed,

@@ -4,6 +4,7 @@
 #include "app/shell/import_export_form.h"
 #include "app/shell/menus.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/text_tools.h"
 
 #include <optional>
 
@@ -21,8 +22,7 @@ bool is_complete(const TextExchange& exchange) {
 } // namespace
 
 std::string_view ExchangeField::title_text() const {
-    const std::string_view text(title.data(), title.size());
-    return text.substr(0, text.find('\0'));
+    return before_terminator(std::string_view(title.data(), title.size()));
 }
 
 void ExchangeField::set_title(std::string_view text) {

@@ -6,17 +6,13 @@
 #include "records/core/syst.h"
 #include "tests/driver/scenario.h"
 
-#include <charconv>
 #include <cstring>
 
 namespace {
 
 const Verb advance_status("advance status", "FIELD NUMBER", [](Workstation& station, const Words& words) {
     Driver& driver = station.driver();
-    std::int32_t number = 0;
-    const auto [end, error] = std::from_chars(words[1].data(), words[1].data() + words[1].size(), number);
-    if (error != std::errc{} || end != words[1].data() + words[1].size())
-        driver.fail("not a number: " + words[1]);
+    const std::int32_t number = number_in(words[1]);
     ErrorCode result = ER_NOT_FOUND;
     driver.call([&] {
         result = db::modify<SystemStatus>(session().company_number(), [&](SystemStatus& status) -> ErrorCode {
