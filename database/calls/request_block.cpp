@@ -18,12 +18,14 @@ bool has_counters(const Archive& archive) { return std::ranges::any_of(archive.s
 
 /// The versions of a record with counters that the session was given or sent since it locked it, if it still holds
 /// the lock; null otherwise.
+std::vector<ByteVector>* copies_under_lock(Session& session, const Store& store, const QRMLocalRequest& header) {
+    const Ref ref = store.id().ref(header.record_id);
+    return has_counters(store.archive()) && session.locks().contains(ref) ? &session.copies_under_lock[ref] : nullptr;
+}
+
 std::vector<ByteVector>* copies_under_lock(Session& session, const QRMLocalRequest& header) {
     Store store;
-    if (session.open_store(header.archive, store).failed() || !has_counters(store.archive()))
-        return nullptr;
-    const Ref ref = store.id().ref(header.record_id);
-    return session.locks().contains(ref) ? &session.copies_under_lock[ref] : nullptr;
+    return session.open_store(header.archive, store).failed() ? nullptr : copies_under_lock(session, store, header);
 }
 
 /// A lookup or a list may read the record again while its window edits the copy it read first: each version counts.
@@ -39,11 +41,10 @@ ErrorCode read(Session& session, QRMRequest& request, Rows rows) {
     int kind = header.kind;
     RecordBytes bytes;
     TRY(read_whole(session, store, header.record_id, rows, kind, bytes));
-    const Ref ref = store.id().ref(header.record_id);
     if (header.archive == SystemStatus::archive_code)
-        session.read_by_request[ref] = bytes.record;
-    else if (has_counters(store.archive()) && session.locks().contains(ref))
-        remember_copy(session.copies_under_lock[ref], bytes.record);
+        session.read_by_request[store.id().ref(header.record_id)] = bytes.record;
+    else if (std::vector<ByteVector>* copies = copies_under_lock(session, store, header))
+        remember_copy(*copies, bytes.record);
 
     const RecordKind sizes = *sizes_of_kind(store.archive(), kind);
     header.kind = static_cast<std::int16_t>(kind);

@@ -13,8 +13,6 @@ constexpr FormatFlag grouped_number = FormatFlag::AlignRight | FormatFlag::Separ
 constexpr FormatFlag rounded_number = grouped_number | FormatFlag::RoundForDisplay | FormatFlag::RoundHalfUp;
 constexpr int amount_width = 17;
 
-bool is_pair(const Field& field) { return field.type == Type::AmountPair || field.type == Type::PricePair; }
-
 /// The members of a single group count as fields of what holds it; those of a repeated one follow its own entry.
 void add_entries(const Layout& layout, int base, std::vector<LayoutEntry>& entries) {
     for (const Field& field : layout.fields) {
@@ -87,6 +85,8 @@ std::vector<Lookup> parse_lookups(std::string_view text, const source::Location&
         source::fail(where, "a field is looked up in at most four archives");
     return lookups;
 }
+
+bool is_pair(Type type) { return type == Type::AmountPair || type == Type::PricePair; }
 
 FieldType plain_field_type(Type type) {
     switch (type) {
@@ -168,7 +168,7 @@ std::vector<Value> Layout::stored_values() const {
     static const Field half{.type = Type::Amount, .size = 8};
     std::vector<Value> stored;
     for (Value& value : values()) {
-        if (is_pair(*value.field)) {
+        if (is_pair(value.field->type)) {
             value.field = &half;
             stored.push_back(value);
             stored.back().name += ".first";

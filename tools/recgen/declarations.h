@@ -67,6 +67,9 @@ enum class Type {
 
 struct Layout;
 
+/// Two amounts, in the company's currency and in the other.
+bool is_pair(Type type);
+
 /// How a field of that type is stored when it is looked up nowhere and names no list.
 FieldType plain_field_type(Type type);
 

@@ -61,7 +61,7 @@ FieldFormat CodedFieldPool::format_of(const recgen::Field& field) {
         return field.format.with_pool_offset(add_lookup(field.lookups, field.where));
     if (field.list != FourCharCode::None)
         return field.format.with_pool_offset(add_list(field.list, field.where));
-    if (field.type == recgen::Type::AmountPair || field.type == recgen::Type::PricePair)
+    if (recgen::is_pair(field.type))
         return field.format.with_pool_offset(
             add_pair(field.format, recgen::second_currency_format(field.type), field.where));
     return field.format;

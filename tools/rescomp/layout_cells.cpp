@@ -384,7 +384,7 @@ private:
             field.size = 4;
             field.format = FieldFormat(9, FormatFlag::AlignRight);
         } else {
-            const bool pair = under_field && is_pair(under_field->type);
+            const bool pair = under_field && recgen::is_pair(under_field->type);
             field.type = pair ? Type::AmountPair : Type::Amount;
             field.size = pair ? 16 : 8;
             field.format = under ? FieldFormat::from_word(under->format) : recgen::default_format(Type::Amount, 8);
@@ -402,7 +402,7 @@ private:
             cell.extra.extras |= FieldExtra::TextList;
             cell.extra.text_list = field.list;
         }
-        if (is_pair(field.type))
+        if (recgen::is_pair(field.type))
             cell.extra.extras |= FieldExtra::AmountPair;
     }
 

@@ -15,7 +15,6 @@ inline std::int32_t points_from_mm(double mm) { return static_cast<std::int32_t>
 inline constexpr std::int32_t width_from_characters = std::numeric_limits<std::int32_t>::min();
 
 bool is_numeric_type(recgen::Type type);
-bool is_pair(recgen::Type type);
 /// `G0`, `__G0`, `P9`, `RC`, `S2`: a variable of the print engine that a band prints, without its underscores.
 std::optional<std::string> printed_variable(const std::string& word);
 /// The columns that a text takes: one for each of its bytes.

@@ -68,8 +68,6 @@ bool is_numeric_type(Type type) {
     }
 }
 
-bool is_pair(Type type) { return type == Type::AmountPair || type == Type::PricePair; }
-
 /// `G0`, `__G0`, `P9`, `RC`, `S2`: a variable of the print engine that a band prints.
 std::optional<std::string> printed_variable(const std::string& word) {
     const std::string name = word.starts_with("__") ? word.substr(2) : word;
@@ -141,7 +139,7 @@ int add_record_field(CellBand& band, CellField field, const std::string& member,
                             .offset = offset,
                             .count = static_cast<std::uint16_t>(field.count)});
     field.number = static_cast<int>(band.entries.size());
-    if (is_pair(field.type)) {
+    if (recgen::is_pair(field.type)) {
         // Its two amounts, under a code of their own, so that `~IMP[E]` is the half of the print's currency.
         const std::string text = shown(field.code);
         field.halves = code_from_text("~" + text.substr(0, 3));

@@ -55,7 +55,7 @@ std::vector<const source::Node*> merged_lines(std::vector<const source::Node*> l
 
 /// A band made from `base` with the heading and lines of `own`. In a layout made from another, a band of the same code
 /// stays what it was there unless it says otherwise.
-BandSource derived_band(const BandSource& base, const BandSource& own, const std::vector<const source::Node*>& lines) {
+BandSource derived_band(const BandSource& base, const BandSource& own) {
     const bool same = base.code == own.code;
     BandSource band = base;
     band.where = own.where;
@@ -80,7 +80,7 @@ BandSource derived_band(const BandSource& base, const BandSource& own, const std
         band.lines = own.lines;
     if (own.height_mm)
         band.height_mm = own.height_mm;
-    band.body = merged_lines(base.body, lines);
+    band.body = merged_lines(base.body, own.body);
     return band;
 }
 
@@ -284,7 +284,7 @@ LayoutSource& Layouts::derive(LayoutSource& layout) {
             if (same == bands.end())
                 bands.push_back(own);
             else
-                *same = derived_band(*same, own, own.body);
+                *same = derived_band(*same, own);
         }
         layout.bands = std::move(bands);
         layout.landscape = layout.landscape || from.landscape;
@@ -308,7 +308,7 @@ LayoutSource& Layouts::derive(LayoutSource& layout) {
         const BandSource* base = find_band(layout, pending.reference, own.where);
         if (base == &own)
             source::fail(own.where, "the band " + shown(own.code) + " is made from itself");
-        own = derived_band(*base, own, own.body);
+        own = derived_band(*base, own);
     }
 
     derived_.insert(layout.code);

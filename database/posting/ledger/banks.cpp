@@ -9,38 +9,34 @@ namespace db {
 
 namespace {
 
-/// A customer or supplier whose bank is this branch, in any company, would lose its bank coordinates.
-ErrorCode keep_branch_that_parties_name(const RuleContext&, const WithRows<DBBARecord>& branch) {
+/// 1 when a record of `Record`, in any company that sees the branches, names the branch in its `branch_of` field.
+template <class Record>
+ErrorCode branch_named_by(const DBBARecord& branch, Text<6> Record::*branch_of) {
     std::vector<int> companies;
-    TRY(companies_seeing(DBBARecord::archive_code, DBCFRecord::archive_code, companies));
+    TRY(companies_seeing(DBBARecord::archive_code, Record::archive_code, companies));
     for (const int company : companies) {
-        ByteScan parties(DBCFRecord::archive_code, 1, {}, Warehouse::Reference, company);
-        DBCFRecord party;
+        ByteScan records(Record::archive_code, 1, {}, Warehouse::Reference, company);
+        Record record;
         bool named = false;
-        while (!named && parties.next(writable_bytes_of(party)))
-            named = party.bank == branch.record.code;
-        TRY(parties.status());
+        while (!named && records.next(writable_bytes_of(record)))
+            named = record.*branch_of == branch.code;
+        TRY(records.status());
         if (named)
-            return msg::bank_in_use;
+            return 1;
     }
-    return ok;
+    return 0;
 }
 
-/// A company bank account on this branch, in any company, would lose its address, ABI, CAB and country.
+/// A customer or supplier whose bank is this branch would lose its bank coordinates.
+ErrorCode keep_branch_that_parties_name(const RuleContext&, const WithRows<DBBARecord>& branch) {
+    const int named = TRY_VALUE(branch_named_by(branch.record, &DBCFRecord::bank));
+    return named ? msg::bank_in_use : ok;
+}
+
+/// A company bank account on this branch would lose its address, ABI, CAB and country.
 ErrorCode keep_branch_that_company_banks_name(const RuleContext&, const WithRows<DBBARecord>& branch) {
-    std::vector<int> companies;
-    TRY(companies_seeing(DBBARecord::archive_code, DBBZRecord::archive_code, companies));
-    for (const int company : companies) {
-        ByteScan accounts(DBBZRecord::archive_code, 1, {}, Warehouse::Reference, company);
-        DBBZRecord account;
-        bool named = false;
-        while (!named && accounts.next(writable_bytes_of(account)))
-            named = account.branch == branch.record.code;
-        TRY(accounts.status());
-        if (named)
-            return msg::bank_in_company_account;
-    }
-    return ok;
+    const int named = TRY_VALUE(branch_named_by(branch.record, &DBBZRecord::branch));
+    return named ? msg::bank_in_company_account : ok;
 }
 
 } // namespace

@@ -63,9 +63,7 @@ ErrorCode check_eec_groupings(const RuleContext&, const WholeAccount*, const Who
 }
 
 ErrorCode balance_card_progressives(const RuleContext&, const WholeAccount*, WholeAccount& card) {
-    for (YearTotals& year : card.record.totals)
-        TRY(balance_year(year));
-    return ok;
+    return balance_years(card.record.totals);
 }
 
 ErrorCode keep_card_with_figures(const RuleContext&, const WholeAccount& card) {

@@ -86,9 +86,7 @@ ErrorCode keep_summary_account_in_range(const RuleContext&, const WholeParty*, W
 }
 
 ErrorCode balance_party_progressives(const RuleContext&, const WholeParty*, WholeParty& party) {
-    for (YearTotals& year : party.record.totals)
-        TRY(balance_year(year));
-    return ok;
+    return balance_years(party.record.totals);
 }
 
 /// The control account at a position of the fixed codes, or blank.

@@ -39,9 +39,12 @@ ErrorCode move(std::span<const YearTotals> party, std::span<YearTotals> account,
 
 } // namespace
 
-ErrorCode balance_year(YearTotals& year) {
-    TRY(balance(year.latest));
-    return balance(year.carried_forward);
+ErrorCode balance_years(std::span<YearTotals> years) {
+    for (YearTotals& year : years) {
+        TRY(balance(year.latest));
+        TRY(balance(year.carried_forward));
+    }
+    return ok;
 }
 
 bool has_figures(std::span<const YearTotals> years) {

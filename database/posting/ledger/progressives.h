@@ -9,7 +9,7 @@
 namespace db {
 
 /// A balance is always debit minus credit: the previous year's is shown beside it, never added into it.
-ErrorCode balance_year(YearTotals& year);
+ErrorCode balance_years(std::span<YearTotals> years);
 
 bool has_figures(std::span<const YearTotals> years);
 
