@@ -8,6 +8,8 @@ namespace {
 
 /// A page of a spool file when the caller gives none, in points.
 constexpr Rect default_spool_page{0, 0, 640, 800};
+/// How many free temporary names are tried before a preview gives up.
+constexpr int temporary_name_attempts = 100;
 
 SpoolFlag spool_flags(OutputFileFlag flags) {
     SpoolFlag result = SpoolFlag::None;
@@ -106,9 +108,14 @@ public:
             return ok;
         if (output)
             return start_spool_job(job, spool(), *output);
-        OutputRecord temporary;
-        TRY(make_temporary_spool_record(temporary));
-        return start_spool_job(job, spool(), temporary);
+        // Another program may create the free name first; then the next one is tried.
+        for (int attempt = 1;; ++attempt) {
+            OutputRecord temporary;
+            TRY(make_temporary_spool_record(temporary));
+            const ErrorCode started = start_spool_job(job, spool(), temporary);
+            if (started != ER_FILE_EXISTS || attempt == temporary_name_attempts)
+                return started;
+        }
     }
 
     ErrorCode end_job(PrintContext& job) override {

@@ -170,7 +170,9 @@ ErrorCode PMCreateSpoolFile(Spool& spool, FourCharCode /*creator*/, FourCharCode
     if (!writes_file(state))
         return ok;
     state.spec = spec_from_native_path(path);
-    state.file = FACreateAndOpen(state.spec, FileMode::ReadWrite | FileMode::Open | FileMode::DeleteFirst);
+    // A file that goes with its spool is a new one of ours: it never replaces a file someone else has made.
+    const FileMode replace = has(flags, SpoolFlag::DeleteOnDispose) ? FileMode::None : FileMode::DeleteFirst;
+    state.file = FACreateAndOpen(state.spec, FileMode::ReadWrite | FileMode::Open | replace);
     if (!state.file) {
         const ErrorCode failed = FAGetLastError(state.file);
         state.flags = SpoolFlag::None;

@@ -413,6 +413,15 @@ TEST_F(SpoolFile, ATemporarySpoolLeavesNoFile) {
         ASSERT_OK(PMOpenSpoolFile(spool, path, driver, SpoolFlag::DeleteOnDispose));
     }
     EXPECT_FALSE(std::filesystem::exists(path)) << "the spool went with its owner";
+
+    // Someone else's file at the name is left as it is.
+    std::ofstream(path) << "altrui";
+    Spool spool;
+    EXPECT_EQ(
+        PMCreateSpoolFile(spool, "MOXS"_cc, spool_file_type, path, SpoolFlag::WriteFile | SpoolFlag::DeleteOnDispose),
+        ER_FILE_EXISTS);
+    PMDisposeSpool(spool);
+    EXPECT_EQ(std::filesystem::file_size(path), 6u);
 }
 
 TEST_F(SpoolFile, ASpoolWithoutFileKeepsItsPagesInMemory) {
