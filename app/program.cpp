@@ -6,6 +6,7 @@
 #include "app/archives/list_window.h"
 #include "app/archives/program_helpers.h"
 #include "app/archives/tables/tables.h"
+#include "app/ledger/ledger.h"
 #include "app/print/print_registration.h"
 #include "app/print/selection_conditions.h"
 #include "app/procedures.h"
@@ -189,6 +190,7 @@ ErrorCode initialise(ShellGlobals& shell) {
     register_config_commands();
     register_import_export_form();
     register_tables();
+    register_ledger();
     if (const ErrorCode placed = connect_declared_members(); placed.failed())
         report_error(placed, "MEMB"_cc);
     register_archive_commands();

@@ -213,6 +213,7 @@ struct ArchiveDesc {
     int current_page = 0;       ///< from 0
     bool template_mode = false; ///< the window edits the record template
     ByteVector record_template; ///< of the current record type; empty when there is none
+    ByteVector request_extra;   ///< what the handler's rules read beside the record, sent with each write
     std::string saved_title;    ///< of the window, while it edits the template
     std::uint32_t modifier_mask = 0;
 };

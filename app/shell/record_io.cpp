@@ -106,6 +106,7 @@ ErrorCode send_record_write_request(ArchiveDesc& archive, bool is_new, RecordId 
         header.row_size = row_size_of(archive);
     }
     QRMRequestRef request = QRMInitNewReq(header);
+    request->extra = archive.request_extra;
     ByteVector payload(archive.record.begin(),
                        archive.record.begin() + std::min<std::size_t>(record_size, archive.record.size()));
     if (has_rows)
