@@ -35,6 +35,9 @@ struct ArchiveField {
     /// A last number or date that postings advance even while the record is edited under lock: a write of the
     /// whole record keeps the stored value unless its sender changed it.
     bool counter = false;
+    /// A posted figure that the user of a window may correct: a write of the whole record by the holder of its lock
+    /// takes it when it differs from every copy read under the lock, and an insert keeps it as sent.
+    bool adjustable = false;
 };
 
 struct KeySegment {

@@ -14,10 +14,14 @@ namespace {
 
 void append_bytes(ByteVector& payload, ByteView bytes) { payload.insert(payload.end(), bytes.begin(), bytes.end()); }
 
-bool has_counters(const Archive& archive) { return std::ranges::any_of(archive.schema.fields, &ArchiveField::counter); }
+/// Fields whose stored value a window's write keeps unless its user changed them.
+bool has_counters(const Archive& archive) {
+    return std::ranges::any_of(archive.schema.fields,
+                               [](const ArchiveField& field) { return field.counter || field.adjustable; });
+}
 
-/// The versions of a record with counters that the session was given or sent since it locked it, if it still holds
-/// the lock; null otherwise.
+/// The versions of a record with counters or adjustable figures that the session was given or sent since it locked it,
+/// if it still holds the lock; null otherwise.
 std::vector<ByteVector>* copies_under_lock(Session& session, const Store& store, const QRMLocalRequest& header) {
     const Ref ref = store.id().ref(header.record_id);
     return has_counters(store.archive()) && session.locks().contains(ref) ? &session.copies_under_lock[ref] : nullptr;

@@ -95,6 +95,7 @@ public:
         }
         restore_posted_fields();
         keep_advanced_counters();
+        take_adjusted_figures();
         fill_heads();
         return ok;
     }
@@ -191,6 +192,25 @@ private:
             if (is_as_found)
                 std::ranges::copy(ByteView(stored_.record).subspan(field.offset, field.size),
                                   now.record.begin() + field.offset);
+        }
+    }
+
+    /// A user may correct a posted figure in its window; the others' postings to the figures he left alone stay.
+    void take_adjusted_figures() {
+        if (sent_.record.size() != now.record.size())
+            return;
+        for (const ArchiveField& field : archive().schema.fields) {
+            if (!field.adjustable)
+                continue;
+            const auto sent = ByteView(sent_.record).subspan(field.offset, field.size);
+            const bool is_changed =
+                is_insert() || (!request_.copies_under_lock.empty() &&
+                                std::ranges::none_of(request_.copies_under_lock, [&](const ByteVector& copy) {
+                                    return copy.size() == sent_.record.size() &&
+                                           std::ranges::equal(sent, ByteView(copy).subspan(field.offset, field.size));
+                                }));
+            if (is_changed)
+                std::ranges::copy(sent, now.record.begin() + field.offset);
         }
     }
 

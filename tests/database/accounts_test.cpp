@@ -2,6 +2,9 @@
 #include "database/administration.h"
 #include "database/company_templates.h"
 #include "database/posting/ledger/accounts.h"
+#include "database/qrm.h"
+#include "database/record_lock.h"
+#include "database/request_block.h"
 #include "records/core/tbxf.h"
 #include "records/ledger/dbba.h"
 #include "records/ledger/dbbz.h"
@@ -14,6 +17,7 @@
 #include "tests/database/support/test_database.h"
 #include "tests/support/testing.h"
 
+#include <cstring>
 #include <set>
 #include <tuple>
 
@@ -198,6 +202,43 @@ TEST_F(Accounts, FiguresPostedWhileTheWindowWasOpenSurviveItsSave) {
     EXPECT_EQ(DNToText(saved.fidelity_points), "120");
     // The stored balance is debit minus credit, whatever the sender had computed.
     EXPECT_EQ(amount_text(saved.totals[0].latest.balance), "100,00");
+}
+
+/// The window holds the customer locked: the debit its user corrects after Ctrl+Up is stored, while the credit and
+/// the exposure that a posting raised meanwhile, which he left as he read them, keep what was posted.
+TEST_F(Accounts, AFigureCorrectedInTheWindowIsStoredAndThoseLeftAloneKeepWhatWasPosted) {
+    const RecordId id = stored<DBCFRecord>(PartyKey::by_code, "C00001").first;
+    const auto request = [id](RequestCode code, ByteView record = {}) {
+        QRMLocalRequest header;
+        QRMFillSimpleHeader(header, DBCFRecord::archive_code, code, id);
+        header.master_length = static_cast<int>(record.size());
+        header.master_count = record.empty() ? 0 : 1;
+        QRMRequestRef made = QRMInitNewReq(header);
+        must(QRMAppendData2Req(*made, record));
+        return made;
+    };
+    const db::RecordLock lock(DBCFRecord::archive_code, id);
+    const QRMRequestRef read = request(RequestCode::Read);
+    ASSERT_OK(QRMProcessReq(*read));
+    DBCFRecord shown;
+    const ByteView master = QRMGetMasterPtr(*read);
+    ASSERT_EQ(master.size(), sizeof shown);
+    std::memcpy(&shown, master.data(), sizeof shown);
+
+    must(db::modify<DBCFRecord>(id, [](DBCFRecord& posted) {
+        posted.totals[0].latest.credit = amount_of("40,00");
+        posted.open_items_balance.first = amount_of("40,00");
+    }));
+    shown.totals[0].latest.debit = amount_of("250,00");
+    shown.telephone = "0543 123456";
+    ASSERT_OK(QRMProcessReq(*request(RequestCode::Update, bytes_of(shown))));
+
+    const DBCFRecord saved = stored<DBCFRecord>(PartyKey::by_code, "C00001").second;
+    EXPECT_EQ(amount_text(saved.totals[0].latest.debit), "250,00");
+    EXPECT_EQ(amount_text(saved.totals[0].latest.credit), "40,00");
+    EXPECT_EQ(amount_text(saved.totals[0].latest.balance), "210,00");
+    EXPECT_EQ(amount_text(saved.open_items_balance.first), "40,00");
+    EXPECT_EQ(saved.telephone, "0543 123456");
 }
 
 TEST_F(Accounts, AChangedControlAccountTakesTheCustomersFiguresWithIt) {

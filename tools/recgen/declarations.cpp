@@ -37,6 +37,7 @@ Value element_of(const Value& holder, const Field& field, int element) {
     value.offset += field.offset + (element - 1) * field.size;
     value.posted |= field.posted;
     value.counter |= field.counter;
+    value.adjustable |= field.adjustable;
     if (field.owner != FieldOwner::Record)
         value.owner = field.owner;
     if (field.code != FourCharCode::None)

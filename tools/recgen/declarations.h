@@ -96,8 +96,9 @@ struct Field {
 
     FieldOwner owner = FieldOwner::Record;
     bool posted = false;
-    bool counter = false;  ///< a last number that postings advance while the record is edited
-    bool computed = false; ///< not stored: a member function, for keys
+    bool counter = false;    ///< a last number that postings advance while the record is edited
+    bool adjustable = false; ///< posted, and yet a window's user may correct it
+    bool computed = false;   ///< not stored: a member function, for keys
 
     /// Coded with a lookup, a list or a pair. Not for groups.
     FieldType field_type() const;
@@ -127,6 +128,7 @@ struct Value {
     FieldOwner owner;
     bool posted;
     bool counter;
+    bool adjustable;
 };
 
 /// A struct: a `group`, a `layout`, or the shape of a `record`.

@@ -131,6 +131,7 @@ void read_field_options(LineReader& line, Field& field) {
     field.upper = line.flag("upper") || !field.lookups.empty();
     field.posted = line.flag("posted");
     field.counter = line.flag("counter");
+    field.adjustable = line.flag("adjustable");
     if (line.flag("company"))
         field.owner = FieldOwner::Company;
     else if (line.flag("warehouse"))

@@ -87,7 +87,7 @@ private:
             rows.push_back(
                 braced({cpp_text(value.name), enumerator("ValueKind", value.field->value_kind()),
                         to_string(value.offset), to_string(value.field->size), enumerator("FieldOwner", value.owner),
-                        boolean(value.posted), boolean(value.counter)}));
+                        boolean(value.posted), boolean(value.counter), boolean(value.adjustable)}));
         return write_table("ArchiveField", "fields", rows);
     }
 
