@@ -30,6 +30,11 @@ void install_record_field_proc(const ArchiveDesc& archive, FieldProc procedure) 
         WMSetFormFieldProc(*dialog, "FM01"_cc, std::move(procedure));
 }
 
+FormView* record_form(const ArchiveDesc& archive) {
+    DialogObject* dialog = record_window(archive).dialog;
+    return dialog ? WMGetFormView(*dialog, "FM01"_cc) : nullptr;
+}
+
 void set_record_field_editable(const ArchiveDesc& archive, FourCharCode field, bool editable) {
     constexpr std::uint32_t set_option = 0x80000000;
     const auto read_only = static_cast<std::uint32_t>(SlotFlags::Protected);

@@ -8,6 +8,8 @@
 
 /// Installs the field procedure on the first page of the archive's record window, when it is open.
 void install_record_field_proc(const ArchiveDesc& archive, FieldProc procedure);
+/// The form of that page; null while the window is closed.
+FormView* record_form(const ArchiveDesc& archive);
 /// A field of that page open to typing, or read-only.
 void set_record_field_editable(const ArchiveDesc& archive, FourCharCode field, bool editable);
 /// The checking request of the record window's form; -9999 while the window is closed.

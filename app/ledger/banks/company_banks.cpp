@@ -55,6 +55,13 @@ void update(FormView& view, std::initializer_list<FourCharCode> fields) {
         (void)view.update_field(field);
 }
 
+/// What the form shows beside the stored fields: the branch's data, the credit left and the IBAN.
+void show_derived_fields(FormView& view, CompanyBankAccountForm& form) {
+    show_dbbz_bank(view, form);
+    compute_dbbz_availability(view, form);
+    (void)build_dbbz_iban(view, form, true);
+}
+
 struct CompanyBanks : ArchiveSelectors {
     ErrorCode describe(ArchiveDesc& archive) override {
         TRY(ArchiveSelectors::describe(archive));
@@ -76,6 +83,9 @@ struct CompanyBanks : ArchiveSelectors {
     }
     ErrorCode load(ArchiveDesc& archive) override {
         set_record_field_editable(archive, "BZCD"_cc, false);
+        if (FormView* view = record_form(archive))
+            if (CompanyBankAccountForm* form = account_form(view->record()))
+                show_derived_fields(*view, *form);
         return ok;
     }
     ErrorCode find_key(ArchiveDesc& archive, Arg imported) override {
@@ -161,9 +171,7 @@ ErrorCode dbbz_field_proc(FieldCall& call) {
     if (!form || call.n == field_event::entered)
         return ok;
     if (call.n == field_event::reformatted) {
-        show_dbbz_bank(call.view, *form);
-        compute_dbbz_availability(call.view, *form);
-        (void)build_dbbz_iban(call.view, *form, true);
+        show_derived_fields(call.view, *form);
         return ok;
     }
     if (call.n == field_event::leaving || call.n == field_event::selection)
