@@ -19,7 +19,8 @@ constexpr std::size_t iban_length = 27;
 /// Where ABI, CAB and the country stand in an IBAN.
 constexpr std::size_t iban_abi = 5, iban_cab = 10, part_length = 5;
 
-/// The last character that a code is raised to: digits run on through the punctuation signs to the capitals.
+/// The last character that a code is raised to: digits run on through the punctuation signs to the capitals. A
+/// character above it, an accented capital too, counts as having reached it.
 constexpr char last_code_character = 'Z';
 
 struct Banks : ArchiveSelectors {
@@ -87,7 +88,7 @@ bool next_free_bank_code(Text<6>& code) {
     while (bank_code_exists(tried)) {
         // The last character that is still below "Z" is raised; the first character is never changed.
         std::size_t position = tried.size() - 1;
-        while (position > 0 && tried[position] >= last_code_character)
+        while (position > 0 && static_cast<unsigned char>(tried[position]) >= last_code_character)
             --position;
         if (position == 0)
             return false;
