@@ -141,7 +141,9 @@ void register_banks() {
                      .sort_menu = 4514,
                      .columns = {"BACD"_cc, "BADE"_cc, "BAAB"_cc, "BACA"_cc, "BALO"_cc},
                      .table = false});
-    register_archive_handler("DBBA"_cc, dbba_archive_handler);
+    // A program started again in the same process keeps the handlers of its first start.
+    if (!get_archive_handler("DBBA"_cc))
+        register_archive_handler("DBBA"_cc, dbba_archive_handler);
     register_company_banks();
 }
 

@@ -204,5 +204,6 @@ void register_company_banks() {
                      .form = forms::company_bank_account,
                      .columns = {"BZCD"_cc, "BZDE"_cc, "BZBA"_cc, "BZCC"_cc},
                      .table = false});
-    register_archive_handler("DBBZ"_cc, dbbz_archive_handler);
+    if (!get_archive_handler("DBBZ"_cc))
+        register_archive_handler("DBBZ"_cc, dbbz_archive_handler);
 }
