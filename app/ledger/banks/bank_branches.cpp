@@ -5,13 +5,12 @@
 #include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/ledger/banks/bank_windows.h"
-#include "app/ledger/banks/company_banks.h"
 #include "database/database.h"
 #include "framework/ui/forms/form_view.h"
 #include "resources/database/messages.h"
 #include "resources/ledger/banks.h"
 
-#include <cstring>
+#include <cstddef>
 
 namespace {
 
@@ -56,7 +55,7 @@ std::shared_ptr<Banks> banks_selectors() {
     return selectors;
 }
 
-/// A branch code's key: the code as it is stored.
+/// Whether a branch has exactly that code.
 bool bank_code_exists(const Text<6>& code) { return db::exists(BankKey::by_code, code); }
 
 } // namespace
