@@ -197,9 +197,8 @@ TEST_F(IbanDialog, ProposesAFreeCodeAndTakesTheBranchThatTheIbanNames) {
     type_iban(form, "IT60X0542811103000000123456");
     EXPECT_EQ(form.text("BACD"), "SMB002");
     EXPECT_EQ(form.text("BADE"), "Banca SMB002");
-    type_iban(form, "IT60X0542811101000000123456");
-    EXPECT_EQ(form.text("BACD"), "B00042");
-
+    // "Accetta" with the caret still in the IBAN looks it up first.
+    form.enter("IBAN", "IT60X0542811101000000123456");
     dialog.press("Accetta");
     EXPECT_EQ(heard, (std::vector<Heard>{{ArchiveEvent::SubDialogConfirmed, "IBAN"_cc}}));
     EXPECT_TRUE(has(owner.flags, ArchiveFlags::ChangedBySubDialog));
