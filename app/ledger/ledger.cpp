@@ -1,5 +1,7 @@
 #include "app/ledger/ledger.h"
 
-void register_ledger() {}
+#include "app/ledger/banks/bank_branches.h"
 
-void add_ledger_procedures(ProcedureTable& /*procedures*/) {}
+void register_ledger() { register_banks(); }
+
+void add_ledger_procedures(ProcedureTable& procedures) { add_banks_procedures(procedures); }

@@ -31,3 +31,20 @@ ErrorCode open_iban_dialog(ArchiveDesc& owner, IbanDialogRecord& result, const T
 
 /// The branch's fields that the band record shares with it by code; the band stays as it was when there is none.
 void prn_fill_dbba_fields(const Text<6>& code, RecordDescriptor band);
+
+class DialogObject;
+struct DialogEvent;
+struct FieldCall;
+class ProcedureTable;
+
+/// The banks archive's handler and the field procedure of its form.
+ErrorCode dbba_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second);
+ErrorCode dbba_field_proc(FieldCall& call);
+
+/// The IBAN dialog's window procedure and the field procedure of its form.
+ErrorCode iban_dialog_proc(const DialogEvent& event);
+ErrorCode iban_dialog_field_proc(FieldCall& call);
+
+/// The banks and the company's bank accounts: declarations and handlers; and the IBAN dialog's procedure.
+void register_banks();
+void add_banks_procedures(ProcedureTable& procedures);

@@ -1,0 +1,149 @@
+// The banks archive: its declaration, its record window's handler and form, and the branch lookups that the other
+// ledger windows and the reports make.
+#include "app/ledger/banks/bank_branches.h"
+
+#include "app/archives/archive_decl.h"
+#include "app/archives/archive_windows.h"
+#include "app/ledger/banks/bank_windows.h"
+#include "database/database.h"
+#include "framework/ui/forms/form_view.h"
+#include "resources/database/messages.h"
+#include "resources/ledger/banks.h"
+
+#include <cstddef>
+
+namespace {
+
+constexpr std::size_t iban_length = 27;
+/// Where ABI, CAB and the country stand in an IBAN.
+constexpr std::size_t iban_abi = 5, iban_cab = 10, part_length = 5;
+
+/// The last character that a code is raised to: digits run on through the punctuation signs to the capitals. A
+/// character above it, an accented capital too, counts as having reached it.
+constexpr char last_code_character = 'Z';
+
+struct Banks : ArchiveSelectors {
+    ErrorCode describe(ArchiveDesc& archive) override {
+        TRY(ArchiveSelectors::describe(archive));
+        archive.key_length = sizeof(Text<6>);
+        archive.key_offset = 0;
+        return ok;
+    }
+    ErrorCode window_created(ArchiveDesc& archive, Arg) override {
+        install_record_field_proc(archive, dbba_field_proc);
+        return ok;
+    }
+    ErrorCode set_pages(ArchiveDesc& archive) override {
+        install_record_field_proc(archive, dbba_field_proc);
+        return ok;
+    }
+    ErrorCode new_record(ArchiveDesc& archive, Arg) override {
+        set_record_field_editable(archive, "BACD"_cc, true);
+        return ok;
+    }
+    ErrorCode load(ArchiveDesc& archive) override {
+        set_record_field_editable(archive, "BACD"_cc, false);
+        return ok;
+    }
+    ErrorCode find_key(ArchiveDesc& archive, Arg imported) override {
+        return imported_code_id(archive.code, imported.bytes(), offsetof(DBBARecord, code), sizeof(Text<6>));
+    }
+};
+
+std::shared_ptr<Banks> banks_selectors() {
+    static const auto selectors = std::make_shared<Banks>();
+    return selectors;
+}
+
+/// Whether a branch has exactly that code.
+bool bank_code_exists(const Text<6>& code) { return db::exists(BankKey::by_code, code); }
+
+} // namespace
+
+bool find_bank_of_iban(std::string_view iban, DBBARecord& found) {
+    const std::string_view text = without_padding(iban);
+    if (text.size() != iban_length)
+        return false;
+    const std::string_view abi = text.substr(iban_abi, part_length);
+    const std::string_view cab = text.substr(iban_cab, part_length);
+    const std::string_view country = text.substr(0, 2);
+    db::Scan<DBBARecord> branches(BankKey::by_abi);
+    branches.from(bytes_of(abi));
+    bool matched = false;
+    for (const DBBARecord* branch = branches.next(); branch && branch->abi.view().substr(0, part_length) == abi;
+         branch = branches.next()) {
+        if (branch->cab.view().substr(0, part_length) == cab && branch->iban_country.view() == country) {
+            found = *branch;
+            matched = true;
+            break;
+        }
+    }
+    // A scan that failed half-way has found nothing it can vouch for.
+    return branches.status().succeeded() && matched;
+}
+
+bool next_free_bank_code(Text<6>& code) {
+    Text<6> tried = code;
+    while (bank_code_exists(tried)) {
+        // The last character that is still below "Z" is raised; the first character is never changed.
+        std::size_t position = tried.size() - 1;
+        while (position > 0 && static_cast<unsigned char>(tried[position]) >= last_code_character)
+            --position;
+        if (position == 0)
+            return false;
+        ++tried[position];
+    }
+    code = tried;
+    return true;
+}
+
+void prn_fill_dbba_fields(const Text<6>& code, RecordDescriptor band) {
+    DBBARecord branch;
+    if (db::find(branch, BankKey::by_code, code).succeeded())
+        FVCopyMatchingFields(branch, band);
+}
+
+ErrorCode dbba_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
+    return banks_selectors()->dispatch(archive, event, first, second);
+}
+
+ErrorCode dbba_field_proc(FieldCall& call) {
+    switch (call.n) {
+        case field_event::reformatted:
+            // A new branch is Italian until the user says otherwise; a copy keeps its own country.
+            if (get_record_state("DBBA"_cc) == 1) {
+                auto* form = reinterpret_cast<BankBranchForm*>(call.record.data());
+                if (call.record.size() >= sizeof(BankBranchForm) && form->baip.is_blank()) {
+                    form->baip = "IT";
+                    (void)call.view.update_field("BAIP"_cc);
+                }
+            }
+            return ok;
+        case field_event::entered: return ok;
+        case field_event::leaving:
+        case field_event::selection: return save_record_window_form("DBBA"_cc);
+        default: break;
+    }
+    if (call.code != "BACD"_cc)
+        return ok;
+    const Text<6> code(text_of(call.value.empty() ? ByteView(call.record).first(sizeof(Text<6>)) : call.value));
+    return !code.is_blank() && bank_code_exists(code) ? msg::code_exists : ok;
+}
+
+void register_banks() {
+    declare_archive({.archive = "DBBA"_cc,
+                     .title = "Banche",
+                     .list_member = 4,
+                     .record_member = 129,
+                     .record_layout = 14510,
+                     .form = forms::bank_branch,
+                     .sort_menu = 4514,
+                     .columns = {"BACD"_cc, "BADE"_cc, "BAAB"_cc, "BACA"_cc, "BALO"_cc},
+                     .table = false});
+    // A program started again in the same process keeps the handlers of its first start.
+    if (!get_archive_handler("DBBA"_cc))
+        register_archive_handler("DBBA"_cc, dbba_archive_handler);
+    register_company_banks();
+}
+
+void add_banks_procedures(ProcedureTable& procedures) { add_iban_dialog_procedures(procedures); }

@@ -1,0 +1,209 @@
+#include "app/ledger/banks/company_banks.h"
+
+#include "app/archives/archive_decl.h"
+#include "app/ledger/banks/bank_windows.h"
+#include "app/shell/session_area.h"
+#include "database/database.h"
+#include "framework/ui/forms/form_view.h"
+#include "records/ledger/dbba.h"
+#include "records/ledger/dbbz.h"
+#include "records/rules/amounts.h"
+#include "records/rules/codes.h"
+#include "resources/database/messages.h"
+#include "resources/ledger/banks.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t part_length = 5, account_length = 12;
+
+/// A text cut or padded with blanks to its width.
+std::string fitted(std::string_view text, std::size_t width) {
+    std::string fitted(text.substr(0, std::min(text.size(), width)));
+    fitted.resize(width, ' ');
+    return fitted;
+}
+
+IbanParts parts_of(const CompanyBankAccountForm& form) {
+    return {.country = form.bzip.view(),
+            .check_digits = form.bzch.view(),
+            .cin = form.bzci.view(),
+            .abi = form.bzab.view(),
+            .cab = form.bzca.view(),
+            .account = form.bzcc.view()};
+}
+
+CompanyBankAccountForm* account_form(ByteSpan record) {
+    return record.size() >= sizeof(CompanyBankAccountForm) ? reinterpret_cast<CompanyBankAccountForm*>(record.data())
+                                                           : nullptr;
+}
+
+/// The committed value is put in the form's record before the fields that follow from it are computed.
+void take_committed_value(const FieldCall& call) {
+    FormField field{};
+    if (call.value.empty() || FMGetFieldDesc(call.view, call.code, field).failed())
+        return;
+    const std::size_t offset = field.offset.get(), size = field.size.get();
+    if (offset + size <= call.record.size() && call.value.size() == size)
+        std::memcpy(call.record.data() + offset, call.value.data(), size);
+}
+
+void update(FormView& view, std::initializer_list<FourCharCode> fields) {
+    for (const FourCharCode field : fields)
+        (void)view.update_field(field);
+}
+
+/// What the form shows beside the stored fields: the branch's data, the credit left and the IBAN.
+void show_derived_fields(FormView& view, CompanyBankAccountForm& form) {
+    show_dbbz_bank(view, form);
+    compute_dbbz_availability(view, form);
+    (void)build_dbbz_iban(view, form, true);
+}
+
+struct CompanyBanks : ArchiveSelectors {
+    ErrorCode describe(ArchiveDesc& archive) override {
+        TRY(ArchiveSelectors::describe(archive));
+        archive.key_length = sizeof(Text<6>);
+        archive.key_offset = 0;
+        return ok;
+    }
+    ErrorCode window_created(ArchiveDesc& archive, Arg) override {
+        install_record_field_proc(archive, dbbz_field_proc);
+        return ok;
+    }
+    ErrorCode set_pages(ArchiveDesc& archive) override {
+        install_record_field_proc(archive, dbbz_field_proc);
+        return ok;
+    }
+    ErrorCode new_record(ArchiveDesc& archive, Arg) override {
+        set_record_field_editable(archive, "BZCD"_cc, true);
+        return ok;
+    }
+    ErrorCode load(ArchiveDesc& archive) override {
+        set_record_field_editable(archive, "BZCD"_cc, false);
+        if (FormView* view = record_form(archive))
+            if (CompanyBankAccountForm* form = account_form(view->record()))
+                show_derived_fields(*view, *form);
+        return ok;
+    }
+    ErrorCode find_key(ArchiveDesc& archive, Arg imported) override {
+        return imported_code_id(archive.code, imported.bytes(), offsetof(DBBZRecord, code), sizeof(Text<6>));
+    }
+};
+
+std::shared_ptr<CompanyBanks> company_banks_selectors() {
+    static const auto selectors = std::make_shared<CompanyBanks>();
+    return selectors;
+}
+
+/// After the checking request: the record is good, and a wrong IBAN is only a warning.
+ErrorCode save_company_bank(FieldCall& call, CompanyBankAccountForm& form) {
+    TRY(save_record_window_form("DBBZ"_cc));
+    return build_dbbz_iban(call.view, form, true).succeeded() ? ok : msg::iban_check_failed;
+}
+
+} // namespace
+
+std::string bank_coordinates(const IbanParts& parts) {
+    return fitted(parts.abi, part_length) + fitted(parts.cab, part_length) + fitted(parts.account, account_length);
+}
+
+std::string compose_iban(const IbanParts& parts) {
+    return fitted(parts.country, 2) + fitted(parts.check_digits, 2) + fitted(parts.cin, 1) + bank_coordinates(parts);
+}
+
+AmountPair available_credit(const CompanyRules& rules, const AmountPair& granted, const AmountPair& used) {
+    AmountPair available = granted;
+    subtract_amount_pair(rules, used, available);
+    return available;
+}
+
+void show_dbbz_bank(FormView& view, CompanyBankAccountForm& form) {
+    DBBARecord branch;
+    if (!form.bzba.is_blank() && db::find(branch, BankKey::by_code, form.bzba).failed())
+        return;
+    form.bzde = branch.description;
+    form.bzin = branch.address;
+    form.bzlo = branch.town;
+    form.bzcp = branch.postcode;
+    form.bzpv = branch.province;
+    form.bzab = branch.abi;
+    form.bzca = branch.cab;
+    form.bzgr = branch.grouping;
+    form.bzip = branch.iban_country;
+    update(view, {"BZDE"_cc, "BZIN"_cc, "BZLO"_cc, "BZCP"_cc, "BZPV"_cc, "BZAB"_cc, "BZCA"_cc, "BZGR"_cc, "BZIP"_cc});
+}
+
+void set_dbbz_cin(FormView& view, CompanyBankAccountForm& form) {
+    form.bzci[0] = compute_cin_letter(bank_coordinates(parts_of(form)));
+    (void)view.update_field("BZCI"_cc);
+}
+
+ErrorCode build_dbbz_iban(FormView& view, CompanyBankAccountForm& form, bool redraw) {
+    const std::string iban = compose_iban(parts_of(form));
+    form.bzbb = iban;
+    if (redraw)
+        (void)view.update_field("BZBB"_cc);
+    return check_iban(iban) ? ok : ErrorCode(-1);
+}
+
+void compute_dbbz_availability(FormView& view, CompanyBankAccountForm& form) {
+    const CompanyRules rules = company_rules();
+    form.bzsd = available_credit(rules, form.bzbc, form.bzbu);
+    form.bzsu = available_credit(rules, form.bzdc, form.bzdu);
+    update(view, {"BZSD"_cc, "BZSU"_cc});
+}
+
+void prn_fill_dbbz_fields(const Text<6>& code, RecordDescriptor band) {
+    DBBZRecord account;
+    if (db::find(account, CompanyBankKey::by_code, code).succeeded())
+        FVCopyMatchingFields(account, band);
+}
+
+ErrorCode dbbz_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
+    return company_banks_selectors()->dispatch(archive, event, first, second);
+}
+
+ErrorCode dbbz_field_proc(FieldCall& call) {
+    CompanyBankAccountForm* form = account_form(call.record);
+    if (!form || call.n == field_event::entered)
+        return ok;
+    if (call.n == field_event::reformatted) {
+        show_derived_fields(call.view, *form);
+        return ok;
+    }
+    if (call.n == field_event::leaving || call.n == field_event::selection)
+        return save_company_bank(call, *form);
+    take_committed_value(call);
+    switch (call.code) {
+        case "BZCD"_cc:
+            return !form->bzcd.is_blank() && db::exists(CompanyBankKey::by_code, form->bzcd) ? msg::code_exists : ok;
+        case "BZBA"_cc: show_dbbz_bank(call.view, *form); [[fallthrough]];
+        case "BZAB"_cc:
+        case "BZCA"_cc:
+        case "BZCC"_cc: set_dbbz_cin(call.view, *form); [[fallthrough]];
+        case "BZCH"_cc:
+        case "BZCI"_cc: (void)build_dbbz_iban(call.view, *form, true); return ok;
+        case "BZBC"_cc:
+        case "BZBU"_cc:
+        case "BZDC"_cc:
+        case "BZDU"_cc: compute_dbbz_availability(call.view, *form); return ok;
+        default: return ok;
+    }
+}
+
+void register_company_banks() {
+    // The list's creation record is 4515, the number that the archive's command opens.
+    declare_archive({.archive = "DBBZ"_cc,
+                     .title = "Banche dell'azienda",
+                     .list_member = 6,
+                     .record_member = 131,
+                     .record_layout = 14515,
+                     .form = forms::company_bank_account,
+                     .columns = {"BZCD"_cc, "BZDE"_cc, "BZBA"_cc, "BZCC"_cc},
+                     .table = false});
+    if (!get_archive_handler("DBBZ"_cc))
+        register_archive_handler("DBBZ"_cc, dbbz_archive_handler);
+}

@@ -1,0 +1,157 @@
+// The dialog in which an IBAN is typed: it finds the branch that the IBAN names, or proposes a free code for a new one,
+// and hands the result to the window that opened it.
+#include "app/archives/layout_windows.h"
+#include "app/archives/list_rows.h"
+#include "app/ledger/banks/bank_branches.h"
+#include "app/ledger/banks/bank_windows.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/dialogs/form_item.h"
+#include "framework/ui/dialogs/item.h"
+#include "framework/ui/menus/menu_bar.h"
+#include "resources/ledger/banks.h"
+
+#include <optional>
+
+namespace {
+
+enum Button { accept_button = 1, cancel_button = 2 };
+
+constexpr int window_slot = 86;
+
+static_assert(sizeof(IbanEntryForm) == sizeof(IbanDialogRecord));
+
+/// Who opened the dialog and where its result goes; kept for the program, as only one such dialog is open at a time.
+struct IbanDialogShared {
+    std::weak_ptr<ArchiveDesc> owner;
+    IbanDialogRecord* result = nullptr;
+    Text<6> proposed;
+    /// The proposal is made once, when the form first shows its record; later redraws keep what the user typed.
+    bool proposal_made = false;
+};
+IbanDialogShared& shared() {
+    static IbanDialogShared state;
+    return state;
+}
+
+struct IbanDialogWindow {
+    std::optional<MenusDisabled> menus;
+};
+
+/// "Banca " and the code: the description of a branch that is still to be made.
+Text<40> new_branch_description(const Text<6>& code) { return Text<40>("Banca " + std::string(code.view())); }
+
+/// The free code from the one the form holds, with its description; false when none is free.
+bool propose_new_branch(IbanEntryForm& form) {
+    Text<6> code = form.bacd;
+    if (!next_free_bank_code(code))
+        return false;
+    form.bacd = code;
+    form.bade = new_branch_description(code);
+    return true;
+}
+
+/// The proposal is made once, on the code that the owner proposed.
+bool propose_once(IbanEntryForm& form) {
+    if (shared().proposal_made || form.bacd != shared().proposed)
+        return false;
+    shared().proposal_made = true;
+    return propose_new_branch(form);
+}
+
+void show_branch_fields(FormView& view) {
+    (void)view.update_field("BACD"_cc);
+    (void)view.update_field("BADE"_cc);
+}
+
+void tell_owner(bool confirmed) {
+    const std::shared_ptr<ArchiveDesc> owner = shared().owner.lock();
+    if (!owner || !owner->handler)
+        return;
+    if (confirmed)
+        owner->flags |= ArchiveFlags::ChangedBySubDialog;
+    (void)owner->handler(*owner, confirmed ? ArchiveEvent::SubDialogConfirmed : ArchiveEvent::SubDialogCancelled, {},
+                         "IBAN"_cc);
+}
+
+void show_dialog(const DialogEvent& event) {
+    DialogObject& dialog = event.dialog;
+    dialog.state<IbanDialogWindow>().menus.emplace();
+    set_form_colors(event.window, dialog, "FM01"_cc);
+    WMItemOp(dialog, "FM01"_cc, WPreset);
+    if (auto* form = WMGetFormRecord<IbanEntryForm>(dialog, "FM01"_cc)) {
+        form->bacd = shared().proposed;
+        (void)propose_once(*form);
+        WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
+    }
+    Item(dialog, "FM01"_cc).accept();
+}
+
+void accept(DialogObject& dialog) {
+    if (WMGetSelection(dialog) > 0)
+        return;
+    const auto* form = WMGetFormRecord<IbanEntryForm>(dialog, "FM01"_cc);
+    if (form && shared().result)
+        *shared().result = {.iban = form->iban, .bank_code = form->bacd, .description = form->bade};
+    tell_owner(true);
+    dialog.request_close();
+}
+
+} // namespace
+
+ErrorCode iban_dialog_field_proc(FieldCall& call) {
+    if (call.record.size() < sizeof(IbanEntryForm))
+        return ok;
+    auto& form = *reinterpret_cast<IbanEntryForm*>(call.record.data());
+    if (call.n == field_event::reformatted) {
+        if (propose_once(form))
+            show_branch_fields(call.view);
+        return ok;
+    }
+    if (call.n <= 0 || call.code != "IBAN"_cc)
+        return ok;
+    const std::string_view iban = call.value.empty() ? form.iban.view() : text_of(call.value);
+    DBBARecord branch;
+    if (find_bank_of_iban(iban, branch)) {
+        form.bacd = branch.code;
+        form.bade = branch.description;
+    } else if (!propose_new_branch(form)) {
+        return ok;
+    }
+    show_branch_fields(call.view);
+    return ok;
+}
+
+ErrorCode iban_dialog_proc(const DialogEvent& event) {
+    DialogObject& dialog = event.dialog;
+    switch (event.operation) {
+        case WLayout: WMSetFormFieldProc(dialog, "FM01"_cc, iban_dialog_field_proc); break;
+        case WSet:
+            if (!event.item)
+                show_dialog(event);
+            break;
+        case WIdle:
+            Item(dialog, "buts"_cc)
+                .enable_only(mask_of(cancel_button) |
+                             (WMGetModified(dialog) != Modified::None ? mask_of(accept_button) : 0u));
+            break;
+        case WClose: dialog.state<IbanDialogWindow>().menus.reset(); break;
+        default: break;
+    }
+    if (event.pressed("buts"_cc, cancel_button)) {
+        tell_owner(false);
+        dialog.request_close();
+    } else if (event.pressed("buts"_cc, accept_button)) {
+        accept(dialog);
+    }
+    return ok;
+}
+
+ErrorCode open_iban_dialog(ArchiveDesc& owner, IbanDialogRecord& result, const Text<6>& proposed_code) {
+    IbanDialogShared& state = shared();
+    state = IbanDialogShared{.owner = keep_archive_desc(&owner), .result = &result, .proposed = proposed_code};
+    return open_layout_window(members::niba, windows::niba) != 0 ? ok : ER_NOT_FOUND;
+}
+
+void add_iban_dialog_procedures(ProcedureTable& procedures) {
+    procedures.add_window_proc(window_slot, "iban_dialog_proc", iban_dialog_proc);
+}
