@@ -10,6 +10,7 @@
 #include "records/rules/amounts.h"
 #include "records/rules/codes.h"
 #include "resources/database/messages.h"
+#include "resources/ledger/accounts.h"
 #include "resources/ledger/banks.h"
 
 #include <algorithm>
@@ -101,7 +102,7 @@ std::shared_ptr<CompanyBanks> company_banks_selectors() {
 /// After the checking request: the record is good, and a wrong IBAN is only a warning.
 ErrorCode save_company_bank(FieldCall& call, CompanyBankAccountForm& form) {
     TRY(save_record_window_form("DBBZ"_cc));
-    return build_dbbz_iban(call.view, form, true).succeeded() ? ok : msg::iban_check_failed;
+    return build_dbbz_iban(call.view, form, true).succeeded() ? ok : msg::bank_coordinates_wrong;
 }
 
 } // namespace
