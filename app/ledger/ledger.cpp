@@ -1,5 +1,11 @@
 #include "app/ledger/ledger.h"
 
-void register_ledger() {}
+#include "app/ledger/payees/payees.h"
+#include "app/ledger/relevant_operations/relevant_operations.h"
+
+void register_ledger() {
+    register_payees();
+    register_relevant_operations();
+}
 
 void add_ledger_procedures(ProcedureTable& /*procedures*/) {}
