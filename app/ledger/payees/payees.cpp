@@ -184,13 +184,18 @@ struct PayeeWindows : ArchiveSelectors {
         set_code_editable(archive, true);
         return ok;
     }
+    // A record read or copied reaches the form without the form being refreshed.
     ErrorCode load(ArchiveDesc& archive) override {
         set_code_editable(archive, false);
+        if (FormView* page = payee_page(archive))
+            show_payee_fields(*page);
         return ok;
     }
     // A copy is a new payee, which needs a code of its own.
     ErrorCode duplicated(ArchiveDesc& archive) override {
         set_code_editable(archive, true);
+        if (FormView* page = payee_page(archive))
+            show_payee_fields(*page);
         return ok;
     }
     ErrorCode find_key(ArchiveDesc&, Arg imported) override {

@@ -87,17 +87,29 @@ void propose_number(FormView& view) {
     (void)FMSetFieldAndUpdate(view, "ILNR"_cc, static_cast<std::int32_t>(status.last_relevant_operation.get() + 1));
 }
 
-void refresh_operation_form(FieldCall& call) {
+/// What the form derives from the operation: a new one's number and defaults, the total and the fields' states.
+void refresh_operation_form(FormView& view) {
     const int state = get_record_state(operations);
     // A copy keeps what it copied; it only needs a number of its own.
     if (state != stored_operation)
-        propose_number(call.view);
+        propose_number(view);
     if (state == new_operation)
-        set_new_operation_defaults(call.view);
-    if (const RelevantOperationForm* form = operation_form(call.view.record())) {
-        show_total(call.view, form->ilim, form->iliv);
-        apply_section(call.view, form->iltq.get(), form->ilnl.get());
+        set_new_operation_defaults(view);
+    if (const RelevantOperationForm* form = operation_form(view.record())) {
+        show_total(view, form->ilim, form->iliv);
+        apply_section(view, form->iltq.get(), form->ilnl.get());
     }
+}
+
+FormView* operation_page(const ArchiveDesc& archive) {
+    const Member* member = SHMemberEntry(archive.record_window);
+    return member && member->dialog ? WMGetFormView(*member->dialog, "FM01"_cc) : nullptr;
+}
+
+/// A record read or copied reaches the form without the form being refreshed.
+void refresh_shown_operation(const ArchiveDesc& archive) {
+    if (FormView* page = operation_page(archive))
+        refresh_operation_form(*page);
 }
 
 template <class Value>
@@ -149,8 +161,7 @@ ErrorCode save_operation_form() {
 
 /// The internal number that the form shows; the record's own while the form has none.
 std::int32_t shown_number(const ArchiveDesc& archive) {
-    const Member* member = SHMemberEntry(archive.record_window);
-    if (FormView* page = member && member->dialog ? WMGetFormView(*member->dialog, "FM01"_cc) : nullptr)
+    if (FormView* page = operation_page(archive))
         if (const RelevantOperationForm* form = operation_form(page->record()))
             return form->ilnr.get();
     return archive.head.number.get();
@@ -168,6 +179,14 @@ struct OperationWindows : ArchiveSelectors {
     ErrorCode window_created(ArchiveDesc& archive, Arg) override {
         if (const Member* member = SHMemberEntry(archive.record_window); member && member->dialog)
             WMSetFormFieldProc(*member->dialog, "FM01"_cc, relevant_operations_field_proc);
+        return ok;
+    }
+    ErrorCode load(ArchiveDesc& archive) override {
+        refresh_shown_operation(archive);
+        return ok;
+    }
+    ErrorCode duplicated(ArchiveDesc& archive) override {
+        refresh_shown_operation(archive);
         return ok;
     }
     ErrorCode notes_title(ArchiveDesc& archive, Arg title) override {
@@ -194,7 +213,7 @@ ErrorCode relevant_operations_handler(ArchiveDesc& archive, ArchiveEvent event, 
 
 ErrorCode relevant_operations_field_proc(FieldCall& call) {
     switch (call.n) {
-        case field_event::reformatted: refresh_operation_form(call); return ok;
+        case field_event::reformatted: refresh_operation_form(call.view); return ok;
         case field_event::entered: return ok;
         case field_event::leaving:
         case field_event::selection: return save_operation_form();
