@@ -1,5 +1,9 @@
 // The payee that a supplier's data make: its code, its link, what it copies and what it leaves blank.
+#include "app/archives/archive_windows.h"
 #include "app/ledger/payees/payees.h"
+#include "database/database.h"
+#include "tests/app/support/first_start.h"
+#include "tests/driver/form_driver.h"
 #include "tests/support/testing.h"
 
 namespace {
@@ -55,6 +59,35 @@ TEST(PayeeOfSupplier, TakesTheSuppliersDataCutToItsFieldsAndLeavesTheRestBlank) 
     EXPECT_TRUE(payee.fee_causal.is_blank());
     EXPECT_FALSE(payee.birth_date.is_set());
     EXPECT_EQ(payee.head.number.get(), 0);
+}
+
+} // namespace
+
+namespace {
+
+/// A code field that names a payee opens it by its code, as the customers' field of the payee does: the payees have
+/// no command of their own.
+class PayeeByCode : public EmptyArchiveProgram {};
+
+TEST_F(PayeeByCode, ACodeOpensThePayeesWindowOnItAndAnUnknownCodeOpensNothing) {
+    driver.call([] {
+        DBPERecord payee = payee_for_supplier(studio());
+        ASSERT_OK(db::append(payee));
+    });
+    int shown = 0;
+    int unknown = 0;
+    driver.call([&] {
+        unknown = open_archive_record_by_key("DBPE"_cc, 1, bytes_of(std::string_view("P00099")));
+        shown = open_archive_record_by_key("DBPE"_cc, 1, bytes_of(std::string_view("P00007")));
+    });
+    EXPECT_NE(unknown, -1);
+    ASSERT_EQ(shown, -1);
+    const ArchiveDesc* archive = find_archive_desc("DBPE"_cc);
+    ASSERT_NE(archive, nullptr);
+    const DialogDriver window(driver, SHMemberEntry(archive->record_window)->window);
+    const FormDriver form(driver, window);
+    EXPECT_EQ(form.text("PECD"), "P00007");
+    EXPECT_EQ(form.text("PECO"), "Studio Bianchi");
 }
 
 } // namespace
