@@ -191,9 +191,7 @@ struct PayeeWindows : ArchiveSelectors {
             show_payee_fields(*page);
         return ok;
     }
-    // A copy is a new payee, which needs a code of its own.
     ErrorCode duplicated(ArchiveDesc& archive) override {
-        set_code_editable(archive, true);
         if (FormView* page = payee_page(archive))
             show_payee_fields(*page);
         return ok;

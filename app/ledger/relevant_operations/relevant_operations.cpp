@@ -87,6 +87,14 @@ void propose_number(FormView& view) {
     (void)FMSetFieldAndUpdate(view, "ILNR"_cc, static_cast<std::int32_t>(status.last_relevant_operation.get() + 1));
 }
 
+/// The total and the fields' states follow what the operation holds.
+void show_operation_fields(FormView& view) {
+    if (const RelevantOperationForm* form = operation_form(view.record())) {
+        show_total(view, form->ilim, form->iliv);
+        apply_section(view, form->iltq.get(), form->ilnl.get());
+    }
+}
+
 /// What the form derives from the operation: a new one's number and defaults, the total and the fields' states.
 void refresh_operation_form(FormView& view) {
     const int state = get_record_state(operations);
@@ -95,10 +103,7 @@ void refresh_operation_form(FormView& view) {
         propose_number(view);
     if (state == new_operation)
         set_new_operation_defaults(view);
-    if (const RelevantOperationForm* form = operation_form(view.record())) {
-        show_total(view, form->ilim, form->iliv);
-        apply_section(view, form->iltq.get(), form->ilnl.get());
-    }
+    show_operation_fields(view);
 }
 
 FormView* operation_page(const ArchiveDesc& archive) {
@@ -106,10 +111,16 @@ FormView* operation_page(const ArchiveDesc& archive) {
     return member && member->dialog ? WMGetFormView(*member->dialog, "FM01"_cc) : nullptr;
 }
 
-/// A record read or copied reaches the form without the form being refreshed.
-void refresh_shown_operation(const ArchiveDesc& archive) {
+// A record read or copied reaches the form without the form being refreshed.
+void show_read_operation(const ArchiveDesc& archive) {
     if (FormView* page = operation_page(archive))
-        refresh_operation_form(*page);
+        show_operation_fields(*page);
+}
+void show_copied_operation(const ArchiveDesc& archive) {
+    if (FormView* page = operation_page(archive)) {
+        propose_number(*page);
+        show_operation_fields(*page);
+    }
 }
 
 template <class Value>
@@ -182,11 +193,11 @@ struct OperationWindows : ArchiveSelectors {
         return ok;
     }
     ErrorCode load(ArchiveDesc& archive) override {
-        refresh_shown_operation(archive);
+        show_read_operation(archive);
         return ok;
     }
     ErrorCode duplicated(ArchiveDesc& archive) override {
-        refresh_shown_operation(archive);
+        show_copied_operation(archive);
         return ok;
     }
     ErrorCode notes_title(ArchiveDesc& archive, Arg title) override {
