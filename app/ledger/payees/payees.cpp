@@ -1,0 +1,269 @@
+#include "app/ledger/payees/payees.h"
+
+#include "app/archives/archive_decl.h"
+#include "app/archives/archive_windows.h"
+#include "app/archives/tables/table_forms.h"
+#include "database/database.h"
+#include "database/qrm.h"
+#include "framework/runtime/fields/field_value.h"
+#include "framework/ui/dialogs/form_item.h"
+#include "framework/ui/members/members.h"
+#include "records/core/types.h"
+#include "records/rules/account_codes.h"
+#include "records/tables/tbqc.h"
+#include "resources/database/messages.h"
+#include "resources/ledger/accounts.h"
+#include "resources/ledger/payees.h"
+
+#include <array>
+
+namespace {
+
+constexpr FourCharCode payees = "DBPE"_cc;
+constexpr int new_payee = 1;    ///< get_record_state: a new record that copies nothing
+constexpr int stored_payee = 0; ///< get_record_state: a record read from the archive
+constexpr int certified_kind = 1;
+constexpr int certified_with_contributions = 3;
+/// The Italian VAT number's edit format, for a payee resident in Italy.
+constexpr std::uint16_t italian_vat_number_edit = 0x1000;
+
+/// The fields that a payee takes of its linked supplier, and that an emptied link empties.
+constexpr std::array<FourCharCode, 14> supplier_fields = {"PECO"_cc, "PENO"_cc, "PEIN"_cc, "PELO"_cc, "PECP"_cc,
+                                                          "PEPR"_cc, "PECI"_cc, "PEPI"_cc, "PEPF"_cc, "PECF"_cc,
+                                                          "PETE"_cc, "PEFX"_cc, "PECB"_cc, "PECC"_cc};
+constexpr std::array<FourCharCode, 4> birth_fields = {"PEDN"_cc, "PELN"_cc, "PESE"_cc, "PEPN"_cc};
+constexpr std::array<FourCharCode, 3> foreign_fields = {"PECS"_cc, "PEST"_cc, "PEIF"_cc};
+
+const ArchiveDecl declaration{.archive = payees,
+                              .title = "Percipienti",
+                              .list_member = 24,
+                              .record_member = 151,
+                              .record_layout = 12505,
+                              .form = forms::payee,
+                              .sort_menu = 2505,
+                              .columns = {"PECD"_cc, "PECO"_cc, "PENO"_cc, "PELO"_cc},
+                              .flags = ArchiveFlags::Page1,
+                              .table = false};
+
+PayeeForm* payee_form(ByteSpan bytes) {
+    return bytes.size() >= sizeof(PayeeForm) ? reinterpret_cast<PayeeForm*>(bytes.data()) : nullptr;
+}
+
+FormView* payee_page(const ArchiveDesc& archive) {
+    const Member* member = SHMemberEntry(archive.record_window);
+    return member && member->dialog ? WMGetFormView(*member->dialog, "FM01"_cc) : nullptr;
+}
+
+/// Only a new payee's code may be typed: a stored one names the payee in fees and returns.
+void set_code_editable(const ArchiveDesc& archive, bool editable) {
+    if (FormView* page = payee_page(archive))
+        set_field_editable(*page, "PECD"_cc, editable);
+}
+
+template <std::size_t N>
+void set_fields_editable(FormView& view, const std::array<FourCharCode, N>& fields, bool editable) {
+    for (const FourCharCode field : fields)
+        set_field_editable(view, field, editable);
+}
+
+/// The birth data belong to a natural person, the foreign fields to a payee resident abroad.
+void show_person_fields(FormView& view, int natural_person) {
+    set_fields_editable(view, birth_fields, natural_person == static_cast<int>(YesNo::Yes));
+}
+void show_foreign_fields(FormView& view, int lives_abroad) {
+    set_fields_editable(view, foreign_fields, lives_abroad == static_cast<int>(YesNo::Yes));
+}
+
+void set_new_payee_defaults(FormView& view) {
+    (void)FMSetFieldAndUpdate(view, "PEPF"_cc, static_cast<std::int16_t>(YesNo::Yes));
+    (void)FMSetFieldAndUpdate(view, "PECI"_cc, static_cast<std::int16_t>(IsoCountry::IT));
+    (void)FMSetFieldAndUpdate(view, "PENR"_cc, static_cast<std::int16_t>(YesNo::No));
+    (void)FMSetFieldAndUpdate(view, "PETC"_cc, static_cast<std::int16_t>(certified_kind));
+}
+
+/// An Italian VAT number is checked as one; a foreign one is taken as typed.
+void set_vat_number_format(FormView& view, int iso_country) {
+    const bool italian = iso_country == static_cast<int>(IsoCountry::IT);
+    (void)view.set_field_edit("PEPI"_cc, italian ? italian_vat_number_edit : 0, nullptr);
+}
+
+/// What follows the person kind and the country, as the form shows them now.
+void show_payee_fields(FormView& view) {
+    if (const PayeeForm* form = payee_form(view.record())) {
+        show_person_fields(view, form->pepf.get());
+        show_foreign_fields(view, form->penr.get());
+        set_vat_number_format(view, form->peci.get());
+    }
+}
+
+void refresh_payee_form(FieldCall& call) {
+    if (get_record_state(payees) == new_payee)
+        set_new_payee_defaults(call.view);
+    show_payee_fields(call.view);
+}
+
+template <std::size_t N>
+Text<N> committed_text(const FieldCall& call, const Text<N>& shown) {
+    if (call.value.size() < N)
+        return shown;
+    return Text<N>(std::string_view(reinterpret_cast<const char*>(call.value.data()), N));
+}
+
+ErrorCode check_payee_code(const FieldCall& call, const PayeeForm& form) {
+    const Text<6> code = committed_text(call, form.pecd);
+    if (!code.view().starts_with('P'))
+        return msg::not_a_payee_code;
+    if (get_record_state(payees) != stored_payee && db::exists(PayeeKey::by_code, code))
+        return msg::code_exists;
+    return ok;
+}
+
+/// A blank link empties what the supplier gave; an unknown supplier leaves the fields as they are.
+void fill_payee_from_supplier(FormView& view, const Text<6>& code) {
+    if (code.is_blank()) {
+        for (const FourCharCode field : supplier_fields)
+            (void)FMSetFieldAndUpdate(view, field, nullptr);
+        show_payee_fields(view);
+        return;
+    }
+    DBCFRecord supplier{};
+    if (db::find(supplier, PartyKey::by_code, code).value() <= 0)
+        return;
+    DBPERecord payee{};
+    copy_supplier_data(supplier, payee);
+    const ConstRecordDescriptor copied(payee);
+    for (const FourCharCode field : supplier_fields) {
+        ConstFieldRef value;
+        if (FVFieldRef(value, copied, field).succeeded())
+            (void)FMSetFieldAndUpdate(view, field, value.bytes);
+    }
+    show_payee_fields(view);
+}
+
+ErrorCode link_supplier(FieldCall& call, const PayeeForm& form) {
+    const Text<6> code = committed_text(call, form.pecx);
+    const AccountCodeKind kind = classify_account_code(code.view());
+    if (kind != AccountCodeKind::None && kind != AccountCodeKind::Supplier)
+        return msg::payee_not_linked_to_supplier;
+    fill_payee_from_supplier(call.view, code);
+    return ok;
+}
+
+/// Fees of a causal with INPS contributions are certified with them.
+void apply_fee_causal(FormView& view, const Text<4>& code) {
+    TBQCRecord causal{};
+    if (code.is_blank() || db::find(causal, WithholdingCausalKey::by_code, code).value() <= 0)
+        return;
+    if (causal.has_contributions.get() == YesNo::Yes)
+        (void)FMSetFieldAndUpdate(view, "PETC"_cc, static_cast<std::int16_t>(certified_with_contributions));
+}
+
+ErrorCode save_payee_form() {
+    ArchiveDesc* archive = find_archive_desc(payees);
+    const Member* member = archive ? SHMemberEntry(archive->record_window) : nullptr;
+    if (!member || !member->dialog)
+        return ER_NOT_FOUND;
+    return save_archive_form(member->window, *member->dialog, payees);
+}
+
+struct PayeeWindows : ArchiveSelectors {
+    ErrorCode describe(ArchiveDesc& archive) override {
+        TRY(ArchiveSelectors::describe(archive));
+        archive.copy_window = "KOPE"_cc;
+        // The notes of a payee go by its code, the form's first six characters.
+        archive.key_length = 6;
+        archive.key_offset = 0;
+        return ok;
+    }
+    ErrorCode window_created(ArchiveDesc& archive, Arg) override {
+        if (const Member* member = SHMemberEntry(archive.record_window); member && member->dialog)
+            WMSetFormFieldProc(*member->dialog, "FM01"_cc, dbpe_field_proc);
+        return ok;
+    }
+    ErrorCode new_record(ArchiveDesc& archive, Arg) override {
+        set_code_editable(archive, true);
+        return ok;
+    }
+    // A record read or copied reaches the form without the form being refreshed.
+    ErrorCode load(ArchiveDesc& archive) override {
+        set_code_editable(archive, false);
+        if (FormView* page = payee_page(archive))
+            show_payee_fields(*page);
+        return ok;
+    }
+    ErrorCode duplicated(ArchiveDesc& archive) override {
+        if (FormView* page = payee_page(archive))
+            show_payee_fields(*page);
+        return ok;
+    }
+    ErrorCode find_key(ArchiveDesc&, Arg imported) override {
+        const ByteView record = imported.bytes();
+        const std::size_t offset = offsetof(DBPERecord, code);
+        if (record.size() < offset + sizeof(DBPERecord::code))
+            return ER_NO_KEY;
+        return QRMKey2RecID(payees, 1, record.subspan(offset, sizeof(DBPERecord::code)));
+    }
+};
+
+} // namespace
+
+void copy_supplier_data(const DBCFRecord& supplier, DBPERecord& payee) {
+    payee.name = supplier.name.view();
+    payee.first_name = supplier.name_2.view();
+    payee.address = supplier.address.view();
+    payee.town = supplier.town.view();
+    payee.postcode = supplier.postcode.view();
+    payee.province = supplier.province.view();
+    payee.iso_country = supplier.iso_country.get();
+    payee.vat_number = supplier.vat_number.view();
+    payee.is_natural_person = supplier.is_natural_person.get();
+    payee.tax_code = supplier.tax_code.view();
+    // The payee's telephone, fax and account are shorter: they keep the first characters.
+    payee.telephone = supplier.telephone.view();
+    payee.fax = supplier.fax.view();
+    payee.bank = supplier.bank.view();
+    payee.bank_account = supplier.bank_account.view();
+}
+
+DBPERecord payee_for_supplier(const DBCFRecord& supplier) {
+    DBPERecord payee{};
+    payee.code = "P" + std::string(supplier.code.view().substr(1));
+    payee.supplier = supplier.code.view();
+    copy_supplier_data(supplier, payee);
+    payee.lives_abroad = YesNo::No;
+    payee.certification = static_cast<std::int16_t>(certified_kind);
+    return payee;
+}
+
+ErrorCode dbpe_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
+    static const ArchiveHandler handler = as_archive_handler(std::make_shared<PayeeWindows>());
+    return handler(archive, event, first, second);
+}
+
+ErrorCode dbpe_field_proc(FieldCall& call) {
+    switch (call.n) {
+        case field_event::reformatted: refresh_payee_form(call); return ok;
+        case field_event::entered: return ok;
+        case field_event::leaving:
+        case field_event::selection: return save_payee_form();
+        default: break;
+    }
+    const PayeeForm* form = payee_form(call.view.record());
+    if (!form)
+        return ok;
+    switch (call.code) {
+        case "PECD"_cc: return check_payee_code(call, *form);
+        case "PECX"_cc: return link_supplier(call, *form);
+        case "PECI"_cc: set_vat_number_format(call.view, committed(call, form->peci.get())); return ok;
+        case "PECR"_cc: apply_fee_causal(call.view, committed_text(call, form->pecr)); return ok;
+        case "PEPF"_cc: show_person_fields(call.view, committed(call, form->pepf.get())); return ok;
+        case "PENR"_cc: show_foreign_fields(call.view, committed(call, form->penr.get())); return ok;
+        default: return ok;
+    }
+}
+
+void register_payees() {
+    declare_archive(declaration);
+    if (!get_archive_handler(payees))
+        register_archive_handler(payees, dbpe_archive_handler);
+}

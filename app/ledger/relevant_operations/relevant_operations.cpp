@@ -1,0 +1,251 @@
+#include "app/ledger/relevant_operations/relevant_operations.h"
+
+#include "app/archives/archive_decl.h"
+#include "app/archives/archive_windows.h"
+#include "app/archives/tables/table_forms.h"
+#include "app/ledger/relevant_operations/section_rule.h"
+#include "app/shell/session_area.h"
+#include "database/database.h"
+#include "database/qrm.h"
+#include "framework/runtime/dates.h"
+#include "framework/ui/dialogs/form_item.h"
+#include "framework/ui/members/members.h"
+#include "records/core/types.h"
+#include "records/ledger/dbcf.h"
+#include "records/ledger/dbil.h"
+#include "resources/ledger/relevant_operations.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr FourCharCode operations = "DBIL"_cc;
+constexpr int stored_operation = 0; ///< get_record_state: a record read from the archive
+constexpr int new_operation = 1;    ///< get_record_state: a new record that copies nothing
+
+const ArchiveDecl declaration{.archive = operations,
+                              .title = "Operazioni IVA Rilevanti",
+                              .list_member = 261,
+                              .record_member = 262,
+                              .record_layout = 13000,
+                              .form = forms::relevant_operation,
+                              .sort_menu = 3000,
+                              .columns = {"ILNR"_cc, "ILDT"_cc, "ILTQ"_cc, "ILCC"_cc, "ILPI"_cc, "ILIM"_cc},
+                              .flags = ArchiveFlags::Page1,
+                              .table = false};
+
+RelevantOperationForm* operation_form(ByteSpan bytes) {
+    return bytes.size() >= sizeof(RelevantOperationForm) ? reinterpret_cast<RelevantOperationForm*>(bytes.data())
+                                                         : nullptr;
+}
+
+void apply_states(FormView& view, const FieldStates& states) {
+    for (const auto& [field, editable] : states)
+        set_field_editable(view, field, editable);
+}
+
+void apply_section(FormView& view, int section, int rental) {
+    FieldStates states;
+    apply_section_rule(section, states);
+    apply_vehicle_rule(rental, states);
+    apply_states(view, states);
+}
+
+void apply_vehicle(FormView& view, int rental) {
+    FieldStates states;
+    apply_vehicle_rule(rental, states);
+    apply_states(view, states);
+}
+
+/// The total of an operation is always its taxable amount and its VAT.
+void show_total(FormView& view, const Amount& taxable, const Amount& vat) {
+    Amount total = taxable;
+    if (DNAdd(ScaleRule::Larger, Rounding::Cut, vat, total).succeeded())
+        (void)FMSetFieldAndUpdate(view, "TOOP"_cc, total);
+}
+
+void set_small(FormView& view, FourCharCode field, int value) {
+    (void)FMSetFieldAndUpdate(view, field, static_cast<std::int16_t>(value));
+}
+
+void set_new_operation_defaults(FormView& view) {
+    for (const FourCharCode field : {"ILTC"_cc, "ILTQ"_cc, "ILPV"_cc, "ILAP"_cc, "ILVR"_cc, "ILPS"_cc, "ILDR"_cc,
+                                     "ILNE"_cc, "ILAF"_cc, "ILRC"_cc, "ILNL"_cc, "ILVE"_cc})
+        set_small(view, field, 1);
+    set_small(view, "ILGI"_cc, static_cast<int>(VatListKind::Taxable));
+    const DayNumber today = DTToday();
+    (void)FMSetFieldAndUpdate(view, "ILDT"_cc, today);
+    set_small(view, "ILAN"_cc, calendar_date(today).year);
+}
+
+/// The number that the next operation stored will get, as the company's status says now.
+void propose_number(FormView& view) {
+    SystemStatus& status = session().status;
+    (void)QRMUpdate_Local_Systatus(status);
+    (void)FMSetFieldAndUpdate(view, "ILNR"_cc, static_cast<std::int32_t>(status.last_relevant_operation.get() + 1));
+}
+
+/// The total and the fields' states follow what the operation holds.
+void show_operation_fields(FormView& view) {
+    if (const RelevantOperationForm* form = operation_form(view.record())) {
+        show_total(view, form->ilim, form->iliv);
+        apply_section(view, form->iltq.get(), form->ilnl.get());
+    }
+}
+
+/// What the form derives from the operation: a new one's number and defaults, the total and the fields' states.
+void refresh_operation_form(FormView& view) {
+    const int state = get_record_state(operations);
+    // A copy keeps what it copied; it only needs a number of its own.
+    if (state != stored_operation)
+        propose_number(view);
+    if (state == new_operation)
+        set_new_operation_defaults(view);
+    show_operation_fields(view);
+}
+
+FormView* operation_page(const ArchiveDesc& archive) {
+    const Member* member = SHMemberEntry(archive.record_window);
+    return member && member->dialog ? WMGetFormView(*member->dialog, "FM01"_cc) : nullptr;
+}
+
+// A record read or copied reaches the form without the form being refreshed.
+void show_read_operation(const ArchiveDesc& archive) {
+    if (FormView* page = operation_page(archive))
+        show_operation_fields(*page);
+}
+void show_copied_operation(const ArchiveDesc& archive) {
+    if (FormView* page = operation_page(archive)) {
+        propose_number(*page);
+        show_operation_fields(*page);
+    }
+}
+
+template <class Value>
+Value committed_value(const FieldCall& call, const Value& shown) {
+    if (call.value.size() < sizeof(Value))
+        return shown;
+    Value value;
+    std::memcpy(&value, call.value.data(), sizeof value);
+    return value;
+}
+
+/// The counterpart's fiscal identity, and for one resident abroad who it is: a person, or a company and its seat.
+void fill_from_party(FormView& view, const Text<6>& code) {
+    DBCFRecord party{};
+    if (code.is_blank() || db::find(party, PartyKey::by_code, code).value() <= 0)
+        return;
+    (void)FMSetFieldAndUpdate(view, "ILCF"_cc, party.tax_code);
+    (void)FMSetFieldAndUpdate(view, "ILPI"_cc, party.vat_number);
+    set_small(view, "ILPV"_cc, static_cast<int>(party.is_private.get()));
+    if (party.foreign_state.is_blank())
+        return;
+    if (party.is_natural_person.get() == YesNo::Yes) {
+        (void)FMSetFieldAndUpdate(view, "ILCO"_cc, party.surname);
+        (void)FMSetFieldAndUpdate(view, "ILNM"_cc, party.first_name);
+        (void)FMSetFieldAndUpdate(view, "ILDN"_cc, party.birth_date);
+        (void)FMSetFieldAndUpdate(view, "ILLN"_cc, party.birthplace);
+        (void)FMSetFieldAndUpdate(view, "ILPR"_cc, party.birth_province);
+        (void)FMSetFieldAndUpdate(view, "ILST"_cc, party.foreign_state);
+    } else {
+        (void)FMSetFieldAndUpdate(view, "ILDE"_cc, party.name);
+        (void)FMSetFieldAndUpdate(view, "ILIN"_cc, party.address);
+        (void)FMSetFieldAndUpdate(view, "ILLO"_cc, party.town);
+        (void)FMSetFieldAndUpdate(view, "ILSS"_cc, party.foreign_state);
+    }
+}
+
+void registration_date_changed(FormView& view, DayNumber day) {
+    if (day.is_set())
+        set_small(view, "ILAN"_cc, calendar_date(day).year);
+}
+
+ErrorCode save_operation_form() {
+    ArchiveDesc* archive = find_archive_desc(operations);
+    const Member* member = archive ? SHMemberEntry(archive->record_window) : nullptr;
+    if (!member || !member->dialog)
+        return ER_NOT_FOUND;
+    return save_archive_form(member->window, *member->dialog, operations);
+}
+
+/// The internal number that the form shows; the record's own while the form has none.
+std::int32_t shown_number(const ArchiveDesc& archive) {
+    if (FormView* page = operation_page(archive))
+        if (const RelevantOperationForm* form = operation_form(page->record()))
+            return form->ilnr.get();
+    return archive.head.number.get();
+}
+
+struct OperationWindows : ArchiveSelectors {
+    ErrorCode describe(ArchiveDesc& archive) override {
+        TRY(ArchiveSelectors::describe(archive));
+        archive.copy_window = "KOIL"_cc;
+        // The notes of an operation go by its number.
+        archive.key_length = 0;
+        archive.key_offset = 0;
+        return ok;
+    }
+    ErrorCode window_created(ArchiveDesc& archive, Arg) override {
+        if (const Member* member = SHMemberEntry(archive.record_window); member && member->dialog)
+            WMSetFormFieldProc(*member->dialog, "FM01"_cc, relevant_operations_field_proc);
+        return ok;
+    }
+    ErrorCode load(ArchiveDesc& archive) override {
+        show_read_operation(archive);
+        return ok;
+    }
+    ErrorCode duplicated(ArchiveDesc& archive) override {
+        show_copied_operation(archive);
+        return ok;
+    }
+    ErrorCode notes_title(ArchiveDesc& archive, Arg title) override {
+        const ByteSpan bytes = title.writable_bytes();
+        const std::string number = std::to_string(shown_number(archive));
+        std::memcpy(bytes.data(), number.data(), std::min(number.size(), bytes.size()));
+        return ok;
+    }
+    ErrorCode find_key(ArchiveDesc&, Arg imported) override {
+        const ByteView record = imported.bytes();
+        constexpr std::size_t number_length = sizeof(RecordHead::number);
+        if (record.size() < number_length)
+            return ER_NO_KEY;
+        return QRMKey2RecID(operations, 1, record.first(number_length));
+    }
+};
+
+} // namespace
+
+ErrorCode relevant_operations_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
+    static const ArchiveHandler handler = as_archive_handler(std::make_shared<OperationWindows>());
+    return handler(archive, event, first, second);
+}
+
+ErrorCode relevant_operations_field_proc(FieldCall& call) {
+    switch (call.n) {
+        case field_event::reformatted: refresh_operation_form(call.view); return ok;
+        case field_event::entered: return ok;
+        case field_event::leaving:
+        case field_event::selection: return save_operation_form();
+        default: break;
+    }
+    const RelevantOperationForm* form = operation_form(call.view.record());
+    if (!form)
+        return ok;
+    switch (call.code) {
+        case "ILCC"_cc: fill_from_party(call.view, committed_value(call, form->ilcc)); return ok;
+        case "ILDT"_cc: registration_date_changed(call.view, committed_value(call, form->ildt)); return ok;
+        case "ILIM"_cc: show_total(call.view, committed_value(call, form->ilim), form->iliv); return ok;
+        case "ILIV"_cc: show_total(call.view, form->ilim, committed_value(call, form->iliv)); return ok;
+        case "ILTQ"_cc: apply_section(call.view, committed_value(call, form->iltq).get(), form->ilnl.get()); return ok;
+        case "ILNL"_cc: apply_vehicle(call.view, committed_value(call, form->ilnl).get()); return ok;
+        default: return ok;
+    }
+}
+
+void register_relevant_operations() {
+    declare_archive(declaration);
+    if (!get_archive_handler(operations))
+        register_archive_handler(operations, relevant_operations_handler);
+}
