@@ -1,5 +1,7 @@
 #include "app/ledger/ledger.h"
 
-void register_ledger() {}
+#include "app/ledger/chart/chart.h"
+
+void register_ledger() { register_chart(); }
 
 void add_ledger_procedures(ProcedureTable& /*procedures*/) {}

@@ -1,0 +1,192 @@
+// The chart of accounts: which code each kind of card takes, what an EEC grouping says of a sub-account, and every
+// card of the preset chart shown and stored again through its window.
+#include "app/archives/archive_decl.h"
+#include "app/archives/record_window.h"
+#include "app/ledger/accounts/account_reports.h"
+#include "app/ledger/chart/card_rules.h"
+#include "app/shell/archive_desc.h"
+#include "app/shell/commands.h"
+#include "app/shell/shell_state.h"
+#include "database/database.h"
+#include "database/scan.h"
+#include "framework/runtime/windows_1252.h"
+#include "resources/ledger/accounts.h"
+#include "resources/ledger/chart.h"
+#include "tests/app/support/first_start.h"
+#include "tests/driver/dialog_driver.h"
+#include "tests/driver/form_driver.h"
+#include "tests/support/testing.h"
+
+#include <gmock/gmock.h>
+
+#include <set>
+
+namespace {
+
+TEST(CardCodes, EachKindOfCardTakesItsOwnCode) {
+    struct Case {
+        std::string_view code;
+        AccountLevel level;
+        ErrorCode expected;
+    };
+    const Case cases[] = {
+        {"10", AccountLevel::Group, ok},
+        {"10", AccountLevel::Account, msg::account_code_wrong_level},
+        {"10", AccountLevel::SubAccount, msg::account_code_wrong_level},
+        {"10.01", AccountLevel::Account, ok},
+        {"10.01", AccountLevel::Group, msg::account_code_wrong_level},
+        {"10.01", AccountLevel::SubAccount, msg::account_code_wrong_level},
+        {"10.01.001", AccountLevel::SubAccount, ok},
+        {"10.01.001", AccountLevel::Account, msg::account_code_wrong_level},
+        {"10.01.001", AccountLevel::Group, msg::account_code_wrong_level},
+        // A customer's or supplier's code, a wildcard or nothing at all is no card's.
+        {"C00001", AccountLevel::Group, msg::account_code_wrong_level},
+        {"F00001", AccountLevel::SubAccount, msg::account_code_wrong_level},
+        {"#", AccountLevel::Group, msg::account_code_wrong_level},
+        {"", AccountLevel::Group, msg::account_code_wrong_level},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(check_card_code_class(c.code, c.level), c.expected) << c.code << " as " << static_cast<int>(c.level);
+}
+
+TEST(CardCodes, AnEecGroupingMustBeADetailOfTheGroupsNature) {
+    const auto line = [](EecLevel level) {
+        TBXERecord record{};
+        record.level = level;
+        return record;
+    };
+    const auto heading = [](AccountNature nature) {
+        TBXERecord record{};
+        record.level = EecLevel::Group;
+        record.nature = nature;
+        return record;
+    };
+    DBSKRecord assets_group{};
+    assets_group.nature = AccountNature::Assets;
+    const TBXERecord detail = line(EecLevel::Detail), item = line(EecLevel::Item);
+    const TBXERecord assets = heading(AccountNature::Assets), costs = heading(AccountNature::Costs);
+    struct Case {
+        const char* what;
+        const TBXERecord* line;
+        const DBSKRecord* group;
+        const TBXERecord* heading;
+        ErrorCode expected;
+    };
+    const Case cases[] = {
+        {"a grouping the table lacks", nullptr, &assets_group, &assets, ok},
+        {"a detail under a heading of the group's nature", &detail, &assets_group, &assets, ok},
+        {"an item, not a detail", &item, &assets_group, &assets, msg::eec_grouping_not_detail},
+        {"a detail under a heading of another nature", &detail, &assets_group, &costs, msg::eec_nature_differs},
+        {"no group card to compare with", &detail, nullptr, &costs, ok},
+        {"no heading to compare with", &detail, &assets_group, nullptr, ok},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(judge_eec_grouping(c.line, c.group, c.heading), c.expected) << c.what;
+}
+
+TEST(CardCodes, TheBalanceIsDebitMinusCreditWithThePreviousYearBesideIt) {
+    const Amount debit = 150.25_dec, credit = 50.5_dec, previous = -20_dec;
+    EXPECT_EQ(card_balance(debit, credit).value_or(Amount{}), Amount(99.75_dec));
+    EXPECT_EQ(shown_card_balance(debit, credit, previous).value_or(Amount{}), Amount(79.75_dec));
+    EXPECT_TRUE(carries_previous_balance(AccountNature::Memorandum));
+    EXPECT_FALSE(carries_previous_balance(AccountNature::Revenues));
+}
+
+/// The program after its first start on the preset archive, which brings a whole chart of accounts.
+class PresetChart : public testing::Test {
+protected:
+    PresetChart() {
+        DialogDriver wizard(*driver);
+        for (int page = 1; page < 8; ++page)
+            wizard.press("Avanti >>");
+        wizard.press("Conferma");
+        EXPECT_FALSE(driver->alert());
+        for (int i = 0; i < 20 && !shell_state().connected; ++i)
+            driver->advance(std::chrono::seconds(1));
+    }
+    ~PresetChart() override {
+        set_account_ledger_print({});
+        driver.reset();
+        clear_commands();
+        clear_archive_handlers();
+        clear_archive_decls();
+    }
+
+    std::vector<std::pair<RecordId, DBSKRecord>> cards() {
+        std::vector<std::pair<RecordId, DBSKRecord>> all;
+        driver->call([&] {
+            db::Scan<DBSKRecord> scan(AccountKey::by_code);
+            while (const DBSKRecord* card = scan.next())
+                all.emplace_back(scan.id(), *card);
+            EXPECT_OK(scan.status());
+        });
+        return all;
+    }
+
+    DialogDriver show(RecordId id) {
+        return open_table_record_window(*driver, "DBSK"_cc, RecordCommand::ShowRecord, id);
+    }
+
+    std::optional<Driver> driver{std::in_place, moxal_main_proc};
+};
+
+TEST_F(PresetChart, EveryCardOpensInTheFormOfItsKindAndIsStoredAgainUnchanged) {
+    const auto before = cards();
+    ASSERT_GT(before.size(), 100U);
+    std::set<int> kinds;
+    for (const auto& [id, card] : before) {
+        const std::string code = to_utf8(card.code.trimmed());
+        DialogDriver window = show(id);
+        FormDriver form(*driver, window);
+        ASSERT_EQ(form.text("Codice"), code);
+        EXPECT_TRUE(window.is_checked(card.level == AccountLevel::Group     ? "Mastro"
+                                      : card.level == AccountLevel::Account ? "Conto"
+                                                                            : "Sottoconto"))
+            << code;
+        if (card.level != AccountLevel::Group) {
+            EXPECT_NE(form.text("Mastro"), "") << code;
+        }
+        if (card.level == AccountLevel::SubAccount) {
+            EXPECT_NE(form.text("Conto"), "") << code;
+        }
+        if (card.level == AccountLevel::Group)
+            kinds.insert(static_cast<int>(card.nature.get()));
+        EXPECT_OK(check_card_code_class(card.code.view(), card.level.get())) << code;
+        // The description typed again, as it was, so that the card is stored through all its checks.
+        window.press("Modifica");
+        form.enter("Descrizione", to_utf8(card.description.trimmed()));
+        window.press("Accetta");
+        ASSERT_FALSE(driver->alert()) << code << ": " << driver->alert()->text;
+    }
+    // Groups of every kind, which later tests build on.
+    EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6}));
+    const auto after = cards();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        DBSKRecord stored = after[i].second, read = before[i].second;
+        stored.head = read.head = RecordHead{};
+        EXPECT_EQ(std::memcmp(&stored, &read, sizeof stored), 0) << before[i].second.code.view();
+    }
+}
+
+TEST_F(PresetChart, OnlyASubAccountOffersItsLedgerOnceAPrintIsInstalled) {
+    std::string printed;
+    driver->call([&] {
+        set_account_ledger_print([&](FourCharCode archive, std::string_view code) {
+            printed = code_to_text(archive) + " " + std::string(code);
+            return ok;
+        });
+    });
+    const auto all = cards();
+    const auto first_of = [&](AccountLevel level) {
+        return std::ranges::find_if(all, [&](const auto& card) { return card.second.level == level; })->first;
+    };
+    EXPECT_FALSE(show(first_of(AccountLevel::Group)).is_enabled("xbut"));
+    EXPECT_FALSE(show(first_of(AccountLevel::Account)).is_enabled("xbut"));
+    DialogDriver window = show(first_of(AccountLevel::SubAccount));
+    ASSERT_TRUE(window.is_enabled("xbut"));
+    window.press("Partitari");
+    EXPECT_EQ(printed, "DBSK 01.01.001");
+}
+
+} // namespace
