@@ -6,6 +6,7 @@
 #include "app/ledger/chart/card_rules.h"
 #include "app/shell/archive_desc.h"
 #include "app/shell/commands.h"
+#include "app/shell/session_area.h"
 #include "app/shell/shell_state.h"
 #include "database/database.h"
 #include "database/scan.h"
@@ -187,6 +188,59 @@ TEST_F(PresetChart, OnlyASubAccountOffersItsLedgerOnceAPrintIsInstalled) {
     ASSERT_TRUE(window.is_enabled("xbut"));
     window.press("Partitari");
     EXPECT_EQ(printed, "DBSK 01.01.001");
+}
+
+TEST_F(PresetChart, TheShownBalanceAddsThePreviousYearWhichIsNeverStored) {
+    // 01.01.001 lies under a group of assets, whose balance goes on from one year to the next.
+    const auto all = cards();
+    const auto found =
+        std::ranges::find_if(all, [](const auto& card) { return card.second.code.trimmed() == "01.01.001"; });
+    ASSERT_NE(found, all.end());
+    const RecordId id = found->first;
+    driver->call([&] {
+        DBSKRecord card = found->second;
+        card.totals[0].latest = {300_dec, 100_dec, {}, 200_dec};
+        card.totals[1].latest = {50_dec, 20_dec, {}, 30_dec};
+        EXPECT_OK(db::put(card, id));
+        SessionArea& area = session();
+        area.common.upgrades = area.common.upgrades.get() | DataUpgrades::TwoYearsAllowed;
+        area.status.flags = area.status.flags.get() | StatusFlags::TwoYearsOpen;
+        area.status.adds_previous_balance = 1;
+    });
+    for (int showing = 1; showing <= 2; ++showing) {
+        DialogDriver window = show(id);
+        FormDriver form(*driver, window);
+        EXPECT_EQ(form.text("DAR0"), "300,00") << showing;
+        EXPECT_EQ(form.text("PCYD"), "Saldo Es.Prec.") << showing;
+        EXPECT_EQ(form.text("PCEP"), "30,00") << showing;
+        EXPECT_EQ(form.text("SAL0"), "230,00") << showing;
+        window.press("Modifica");
+        form.enter("Descrizione", "Costi di impianto");
+        window.press("Accetta");
+        ASSERT_FALSE(driver->alert()) << driver->alert()->text;
+        driver->call([&] {
+            DBSKRecord stored;
+            ASSERT_OK(db::read(stored, id));
+            EXPECT_EQ(stored.totals[0].latest.balance, Amount(200_dec));
+            EXPECT_EQ(stored.totals[1].latest.debit, Amount(50_dec));
+        });
+    }
+}
+
+TEST_F(PresetChart, CtrlUpOpensTheTotalsAtTheLastRegistrationOnly) {
+    const auto all = cards();
+    const auto first_of = [&](AccountLevel level) {
+        return std::ranges::find_if(all, [&](const auto& card) { return card.second.level == level; })->first;
+    };
+    DialogDriver sub_account = show(first_of(AccountLevel::SubAccount));
+    FormDriver form(*driver, sub_account);
+    sub_account.press("Modifica");
+    EXPECT_TRUE(form.is_protected("DAR0"));
+    driver->key("Ctrl+Up");
+    for (const char* field : {"PXPS", "PCPS", "DAR0", "AVE0", "DAT0"})
+        EXPECT_FALSE(form.is_protected(field)) << field;
+    EXPECT_TRUE(form.is_protected("SAL0"));
+    EXPECT_TRUE(form.is_protected("DAR1"));
 }
 
 } // namespace
