@@ -21,6 +21,7 @@
 #include <gmock/gmock.h>
 
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -224,6 +225,85 @@ TEST_F(PresetChart, TheShownBalanceAddsThePreviousYearWhichIsNeverStored) {
             EXPECT_EQ(stored.totals[0].latest.balance, Amount(200_dec));
             EXPECT_EQ(stored.totals[1].latest.debit, Amount(50_dec));
         });
+    }
+}
+
+TEST_F(PresetChart, ACopyOfASubAccountStartsWithoutFigures) {
+    const auto all = cards();
+    const auto found =
+        std::ranges::find_if(all, [](const auto& card) { return card.second.code.trimmed() == "01.01.001"; });
+    ASSERT_NE(found, all.end());
+    driver->call([&] {
+        DBSKRecord card = found->second;
+        card.totals[0].latest = {300_dec, 100_dec, {}, 200_dec};
+        card.openings[0] = {10_dec, 20_dec};
+        EXPECT_OK(db::put(card, found->first));
+    });
+    DialogDriver window = show(found->first);
+    FormDriver form(*driver, window);
+    driver->menu(std::vector<std::string>{"Comp.", "Duplica"});
+    EXPECT_EQ(form.text("DAR0"), "");
+    EXPECT_EQ(form.text("PCPS"), "");
+    form.enter("Codice", "01.01.009");
+    driver->key("Tab");
+    EXPECT_EQ(form.text("Conto"), to_utf8(std::ranges::find_if(all, [](const auto& card) {
+                                              return card.second.code.trimmed() == "01.01";
+                                          })->second.description.trimmed()));
+    window.press("Accetta");
+    ASSERT_FALSE(driver->alert()) << driver->alert()->text;
+    driver->call([&] {
+        DBSKRecord copy, original;
+        ASSERT_GT(db::find(copy, AccountKey::by_code, Text<10>("01.01.009")).value(), 0);
+        EXPECT_EQ(copy.description, found->second.description);
+        EXPECT_EQ(copy.level, AccountLevel::SubAccount);
+        EXPECT_TRUE(copy.totals[0].latest.debit.is_zero());
+        EXPECT_TRUE(copy.openings[0].opening.is_zero());
+        ASSERT_OK(db::read(original, found->first));
+        EXPECT_EQ(original.totals[0].latest.debit, Amount(300_dec));
+    });
+}
+
+TEST_F(PresetChart, TheEecGroupingIsCheckedAsItIsTyped) {
+    driver->call([] {
+        for (const auto& [code, level, nature] :
+             {std::tuple{"A", EecLevel::Group, AccountNature::Assets},
+              std::tuple{"A.1.A.1", EecLevel::Detail, AccountNature::Assets},
+              std::tuple{"B", EecLevel::Group, AccountNature::Liabilities},
+              std::tuple{"B.1", EecLevel::Item, AccountNature::Liabilities},
+              std::tuple{"B.1.A.1", EecLevel::Detail, AccountNature::Liabilities}}) {
+            TBXERecord line{};
+            line.code = code;
+            line.level = level;
+            line.nature = nature;
+            EXPECT_OK(db::append(line));
+        }
+    });
+    const auto all = cards();
+    const auto found =
+        std::ranges::find_if(all, [](const auto& card) { return card.second.code.trimmed() == "01.01.001"; });
+    ASSERT_NE(found, all.end());
+    DialogDriver window = show(found->first);
+    FormDriver form(*driver, window);
+    window.press("Modifica");
+    struct Case {
+        const char* grouping;
+        const char* alert; ///< empty when accepted
+    };
+    // 01.01.001 lies under a group of assets.
+    const Case cases[] = {
+        {"B.1", "non è un dettaglio"}, {"B.1.A.1", "di tipo diverso dalla tipologia del mastro"}, {"A.1.A.1", ""}};
+    for (const Case& c : cases) {
+        form.enter("PCGC", c.grouping);
+        driver->key("Tab");
+        const std::optional<AlertState> alert = driver->alert();
+        if (*c.alert == 0) {
+            EXPECT_FALSE(alert) << c.grouping << ": " << alert->text;
+            continue;
+        }
+        ASSERT_TRUE(alert) << c.grouping;
+        EXPECT_THAT(alert->text, testing::HasSubstr(c.alert)) << c.grouping;
+        driver->answer("Correggi");
+        EXPECT_EQ(form.text("PCGC"), c.grouping) << "what was typed stays";
     }
 }
 
