@@ -332,6 +332,15 @@ ErrorCode dbsk_subaccount_field_proc(FieldCall& call) {
 
 namespace {
 
+/// The figures that Ctrl with the up arrow lets a sub-account's user correct; each card shown locks them again.
+void open_figures(bool open) {
+    FormView* view = card_form();
+    if (!view || !sub_account_form(*view))
+        return;
+    for (const FourCharCode field : {"PXPS"_cc, "PCPS"_cc, "DAR0"_cc, "AVE0"_cc, "DAT0"_cc})
+        set_field_editable(*view, field, open);
+}
+
 /// The choice shows the kind of card, a bit for each; a disabled choice takes no value, so it is enabled first.
 void show_type_choice(DialogObject& dialog, int type) {
     const Item choice(dialog, "TIPO"_cc);
@@ -381,6 +390,7 @@ public:
         }
         if (FormView* view = card_form())
             set_field_editable(*view, "PCCD"_cc, true);
+        open_figures(false);
         return ok;
     }
 
@@ -393,6 +403,7 @@ public:
         }
         if (FormView* view = card_form())
             set_field_editable(*view, "PCCD"_cc, false);
+        open_figures(false);
         return load_dbsk_progressives(archive, false);
     }
 
@@ -401,11 +412,8 @@ public:
     ErrorCode collect(ArchiveDesc& archive) override { return store_dbsk_progressives(archive); }
 
     ErrorCode key(ArchiveDesc& archive, Arg, Arg key) override {
-        if (archive.record_type != 3 || get_ctrl_updown_key(key.mask()) != std::optional<char>(ctrl_up_arrow))
-            return ok;
-        if (FormView* view = card_form())
-            for (const FourCharCode field : {"PXPS"_cc, "PCPS"_cc, "DAR0"_cc, "AVE0"_cc, "DAT0"_cc})
-                set_field_editable(*view, field, true);
+        if (archive.record_type == 3 && get_ctrl_updown_key(key.mask()) == std::optional<char>(ctrl_up_arrow))
+            open_figures(true);
         return ok;
     }
 

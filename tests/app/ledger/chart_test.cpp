@@ -1,6 +1,7 @@
 // The chart of accounts: which code each kind of card takes, what an EEC grouping says of a sub-account, and every
 // card of the preset chart shown and stored again through its window.
 #include "app/archives/archive_decl.h"
+#include "app/archives/record_forms.h"
 #include "app/archives/record_window.h"
 #include "app/ledger/accounts/account_reports.h"
 #include "app/ledger/chart/card_rules.h"
@@ -217,6 +218,13 @@ TEST_F(PresetChart, TheShownBalanceAddsThePreviousYearWhichIsNeverStored) {
         EXPECT_EQ(form.text("SAL0"), "230,00") << showing;
         window.press("Modifica");
         form.enter("Descrizione", "Costi di impianto");
+        driver->call([&] {
+            ArchiveDesc& archive = *find_archive_desc("DBSK"_cc);
+            ASSERT_OK(collect_record_form(archive, window.window(), window.dialog()));
+            DBSKRecord written;
+            std::memcpy(&written, archive.record.data(), sizeof written);
+            EXPECT_EQ(written.totals[0].latest.balance, Amount(200_dec)) << "the previous year's stays out";
+        });
         window.press("Accetta");
         ASSERT_FALSE(driver->alert()) << driver->alert()->text;
         driver->call([&] {
@@ -321,6 +329,57 @@ TEST_F(PresetChart, CtrlUpOpensTheTotalsAtTheLastRegistrationOnly) {
         EXPECT_FALSE(form.is_protected(field)) << field;
     EXPECT_TRUE(form.is_protected("SAL0"));
     EXPECT_TRUE(form.is_protected("DAR1"));
+    // The next card shown has them locked again.
+    const auto next = std::ranges::find_if(all, [&](const auto& card) {
+        return card.second.level == AccountLevel::SubAccount && card.first != first_of(AccountLevel::SubAccount);
+    });
+    DialogDriver next_window = show(next->first);
+    EXPECT_TRUE(FormDriver(*driver, next_window).is_protected("DAR0"));
+}
+
+TEST_F(PresetChart, InThePreviousYearTheFormShowsAndStoresThatYearsFigures) {
+    const auto all = cards();
+    const auto found =
+        std::ranges::find_if(all, [](const auto& card) { return card.second.code.trimmed() == "01.01.001"; });
+    ASSERT_NE(found, all.end());
+    const RecordId id = found->first;
+    driver->call([&] {
+        DBSKRecord card = found->second;
+        card.totals[0].latest = {300_dec, 100_dec, {}, 200_dec};
+        card.totals[1].latest = {50_dec, 20_dec, {}, 30_dec};
+        card.openings[1] = {0_dec, 5_dec};
+        EXPECT_OK(db::put(card, id));
+        SessionArea& area = session();
+        area.common.upgrades = area.common.upgrades.get() | DataUpgrades::TwoYearsAllowed;
+        area.status.flags = area.status.flags.get() | StatusFlags::TwoYearsOpen;
+        area.status.adds_previous_balance = 1;
+        area.fiscal_year = FiscalYear::Previous;
+    });
+    DialogDriver window = show(id);
+    FormDriver form(*driver, window);
+    EXPECT_EQ(form.text("DAR0"), "50,00");
+    EXPECT_EQ(form.text("PCPS"), "5,00");
+    // The previous year has no year before it to show.
+    EXPECT_EQ(form.text("PCEP"), "");
+    EXPECT_EQ(form.text("SAL0"), "30,00");
+    window.press("Modifica");
+    driver->key("Ctrl+Up");
+    form.enter("DAR0", "70");
+    driver->key("Tab");
+    EXPECT_EQ(form.text("SAL0"), "50,00");
+    // What the window writes; the database decides which of the posted figures it takes from it.
+    driver->call([&] {
+        ArchiveDesc& archive = *find_archive_desc("DBSK"_cc);
+        ASSERT_OK(collect_record_form(archive, window.window(), window.dialog()));
+        DBSKRecord stored;
+        std::memcpy(&stored, archive.record.data(), sizeof stored);
+        EXPECT_EQ(stored.totals[1].latest.debit, Amount(70_dec));
+        EXPECT_EQ(stored.totals[1].latest.balance, Amount(50_dec));
+        EXPECT_EQ(stored.totals[0].latest.debit, Amount(300_dec));
+        EXPECT_EQ(stored.openings[1].opening, Amount(5_dec));
+    });
+    window.press("Accetta");
+    EXPECT_FALSE(driver->alert()) << driver->alert()->text;
 }
 
 } // namespace
