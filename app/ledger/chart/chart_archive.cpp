@@ -205,7 +205,11 @@ ErrorCode check_card_code(FieldCall& call, AccountLevel level) {
     if (level == AccountLevel::Account)
         return show_parent_card_name(call.view, code.view(), 1, "PCMA"_cc);
     if (level == AccountLevel::SubAccount) {
-        TRY(show_parent_card_name(call.view, code.view(), 2, "PCCO"_cc));
+        if (const ErrorCode account = show_parent_card_name(call.view, code.view(), 2, "PCCO"_cc); account.failed()) {
+            // The group's name of a code typed before would belong to another card.
+            (void)FMSetFieldAndUpdate(call.view, "PCMA"_cc, std::string_view());
+            return account;
+        }
         return show_parent_card_name(call.view, code.view(), 1, "PCMA"_cc);
     }
     return ok;

@@ -271,6 +271,44 @@ TEST_F(PresetChart, ACopyOfASubAccountStartsWithoutFigures) {
     });
 }
 
+TEST_F(PresetChart, AChoiceBeyondItsListSurvivesASaveThatDoesNotTouchIt) {
+    const auto all = cards();
+    const auto code_is = [](std::string_view code) {
+        return [code](const auto& card) { return card.second.code.trimmed() == code; };
+    };
+    const auto group = std::ranges::find_if(all, code_is("01"));
+    const auto sub_account = std::ranges::find_if(all, code_is("01.01.001"));
+    ASSERT_NE(group, all.end());
+    ASSERT_NE(sub_account, all.end());
+    driver->call([&] {
+        DBSKRecord card = group->second;
+        card.nature = static_cast<AccountNature>(9);
+        EXPECT_OK(db::put(card, group->first));
+        card = sub_account->second;
+        card.posting_side = static_cast<PostingSide>(7);
+        EXPECT_OK(db::put(card, sub_account->first));
+    });
+    for (const auto& [id, field] : {std::pair{group->first, "Tipologia"}, std::pair{sub_account->first, "PCTM"}}) {
+        DialogDriver window = show(id);
+        FormDriver form(*driver, window);
+        EXPECT_EQ(form.text(field), "") << field;
+        window.press("Modifica");
+        form.enter("Descrizione", "Rinominata");
+        window.press("Accetta");
+        ASSERT_FALSE(driver->alert()) << driver->alert()->text;
+    }
+    driver->call([&] {
+        DBSKRecord card;
+        ASSERT_OK(db::read(card, group->first));
+        EXPECT_EQ(static_cast<int>(card.nature.get()), 9);
+        ASSERT_OK(db::read(card, sub_account->first));
+        EXPECT_EQ(static_cast<int>(card.posting_side.get()), 7);
+        // An imported card is found by its code.
+        ArchiveDesc& archive = *find_archive_desc("DBSK"_cc);
+        EXPECT_EQ(archive.handler(archive, ArchiveEvent::FindKey, {}, bytes_of(card)).value(), sub_account->first);
+    });
+}
+
 TEST_F(PresetChart, TheEecGroupingIsCheckedAsItIsTyped) {
     driver->call([] {
         for (const auto& [code, level, nature] :
