@@ -59,7 +59,7 @@ FormView* card_form() {
 
 /// The form's record as the sub-account's; null for the other kinds' forms.
 SubAccountCardForm* sub_account_form(FormView& view) {
-    if (view.record().size() != sizeof(SubAccountCardForm) || FMFieldIndex(view, "SAL1"_cc) < 0)
+    if (view.record().size() != sizeof(SubAccountCardForm) || FMFieldIndex(view, "SAL1"_cc) <= 0)
         return nullptr;
     return reinterpret_cast<SubAccountCardForm*>(view.record().data());
 }

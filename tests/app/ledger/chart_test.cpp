@@ -309,6 +309,28 @@ TEST_F(PresetChart, AChoiceBeyondItsListSurvivesASaveThatDoesNotTouchIt) {
     });
 }
 
+TEST_F(PresetChart, AUsersSettingOfATotalsColumnAppliesToBothGroupsOfTotals) {
+    const auto all = cards();
+    const auto sub_account =
+        std::ranges::find_if(all, [](const auto& card) { return card.second.level == AccountLevel::SubAccount; });
+    driver->call([] {
+        ArchiveDesc& archive = *find_archive_desc("DBSK"_cc);
+        std::vector<UserSetting>& settings = session().user_settings;
+        archive.user_setting_first = static_cast<int>(settings.size());
+        archive.user_setting_count = 1;
+        UserSetting hidden{};
+        hidden.code = "DBSK"_cc;
+        hidden.flags = code_value("FM01"_cc);
+        hidden.sub_code = "DARE"_cc;
+        hidden.value = field_setting_value(3);
+        settings.push_back(hidden);
+    });
+    DialogDriver window = show(sub_account->first);
+    FormView& view = FormDriver(*driver, window).view();
+    for (const FourCharCode field : {"DAR0"_cc, "DAR1"_cc, "AVE0"_cc})
+        EXPECT_EQ(view.is_hidden(FMFieldIndex(view, field) - 1), field != "AVE0"_cc) << code_to_text(field);
+}
+
 TEST_F(PresetChart, TheEecGroupingIsCheckedAsItIsTyped) {
     driver->call([] {
         for (const auto& [code, level, nature] :
