@@ -260,14 +260,14 @@ TEST_F(PresetChart, ACopyOfASubAccountStartsWithoutFigures) {
     window.press("Accetta");
     ASSERT_FALSE(driver->alert()) << driver->alert()->text;
     driver->call([&] {
-        DBSKRecord copy, original;
+        DBSKRecord copy, source;
         ASSERT_GT(db::find(copy, AccountKey::by_code, Text<10>("01.01.009")).value(), 0);
         EXPECT_EQ(copy.description, found->second.description);
         EXPECT_EQ(copy.level, AccountLevel::SubAccount);
         EXPECT_TRUE(copy.totals[0].latest.debit.is_zero());
         EXPECT_TRUE(copy.openings[0].opening.is_zero());
-        ASSERT_OK(db::read(original, found->first));
-        EXPECT_EQ(original.totals[0].latest.debit, Amount(300_dec));
+        ASSERT_OK(db::read(source, found->first));
+        EXPECT_EQ(source.totals[0].latest.debit, Amount(300_dec));
     });
 }
 
