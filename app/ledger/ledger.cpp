@@ -1,11 +1,13 @@
 #include "app/ledger/ledger.h"
 
 #include "app/ledger/banks/bank_branches.h"
+#include "app/ledger/chart/chart.h"
 #include "app/ledger/payees/payees.h"
 #include "app/ledger/relevant_operations/relevant_operations.h"
 
 void register_ledger() {
     register_banks();
+    register_chart();
     register_payees();
     register_relevant_operations();
 }

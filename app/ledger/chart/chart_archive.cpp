@@ -1,0 +1,543 @@
+// The account cards' record window: the kind of card chosen before its code, the form of each kind, the names of
+// the parent cards, and the progressive totals of a sub-account, which the form shows for the selected fiscal year.
+#include "app/archives/archive_decl.h"
+#include "app/archives/archive_windows.h"
+#include "app/archives/record_forms.h"
+#include "app/archives/tables/table_forms.h"
+#include "app/archives/utilities.h"
+#include "app/ledger/accounts/account_reports.h"
+#include "app/ledger/chart/card_rules.h"
+#include "app/ledger/chart/chart.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/messages.h"
+#include "app/shell/session.h"
+#include "app/shell/session_area.h"
+#include "database/database.h"
+#include "database/qrm.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/dialogs/form_item.h"
+#include "framework/ui/dialogs/item.h"
+#include "framework/ui/members/members.h"
+#include "records/rules/amounts.h"
+#include "resources/database/messages.h"
+#include "resources/ledger/chart.h"
+#include "resources/tables/accounting.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int list_member = 14;
+constexpr int record_member = 139;
+constexpr int record_layout = 12510;
+constexpr int first_form = 2510; // the form of a card of type t is 2510 + t
+constexpr int ctrl_up_arrow = 30;
+constexpr std::size_t figures_offset = offsetof(DBSKRecord, totals);
+constexpr std::size_t figures_end = offsetof(DBSKRecord, cost_centre_split);
+
+struct CardWindow {
+    WindowId window = WindowId::None;
+    DialogObject* dialog = nullptr;
+};
+
+/// Looked up when needed, so that nothing outlives the window.
+CardWindow card_window() {
+    const Member* member = SHMemberEntry(record_member);
+    if (!member || member->window == WindowId::None || !member->dialog || member->dialog->closed)
+        return {};
+    return {member->window, member->dialog.get()};
+}
+
+FormView* card_form() {
+    DialogObject* dialog = card_window().dialog;
+    return dialog ? WMGetFormView(*dialog, "FM01"_cc) : nullptr;
+}
+
+/// The form's record as the sub-account's; null for the other kinds' forms.
+SubAccountCardForm* sub_account_form(FormView& view) {
+    if (view.record().size() != sizeof(SubAccountCardForm) || FMFieldIndex(view, "SAL1"_cc) <= 0)
+        return nullptr;
+    return reinterpret_cast<SubAccountCardForm*>(view.record().data());
+}
+
+DBSKRecord& card_record(ArchiveDesc& archive) {
+    if (archive.record.size() < sizeof(DBSKRecord))
+        archive.record.resize(sizeof(DBSKRecord));
+    return *reinterpret_cast<DBSKRecord*>(archive.record.data());
+}
+
+AccountLevel level_of(int type) { return static_cast<AccountLevel>(std::clamp(type, 1, 3)); }
+
+bool previous_year_selected() { return session().fiscal_year == FiscalYear::Previous; }
+
+/// The totals and opening amounts of the selected year: the current one first, then the previous.
+std::size_t selected_year() { return previous_year_selected() ? 1 : 0; }
+
+Text<10> code_text(ByteView bytes) {
+    Text<10> code;
+    std::memcpy(code.data(), bytes.data(), std::min(bytes.size(), code.size()));
+    return code;
+}
+
+Text<10> shown_code(const FormView& view) {
+    Text<10> code;
+    (void)view.get_field("PCCD"_cc, ByteSpan(reinterpret_cast<std::uint8_t*>(code.data()), code.size()));
+    return code;
+}
+
+std::optional<DBSKRecord> find_card(const Text<10>& code) {
+    DBSKRecord card;
+    if (code.is_blank() || db::find(card, AccountKey::by_code, code).value() <= 0)
+        return std::nullopt;
+    return card;
+}
+
+/// The kind of the group that a code lies under; none when the group is missing.
+std::optional<AccountNature> get_group_kind(std::string_view code) {
+    const std::optional<DBSKRecord> group = find_card(Text<10>(copy_code_level(code, 10, 1)));
+    if (!group)
+        return std::nullopt;
+    return group->nature.get();
+}
+
+void set_amount(FormView& view, FourCharCode field, Amount& target, const Amount& value) {
+    target = value;
+    (void)view.update_field(field);
+}
+
+/// The last-registration balance with the previous year's beside it, and the carried-forward one.
+void compute_dbsk_balance(FormView& view, SubAccountCardForm& form) {
+    if (const std::optional<Amount> balance = shown_card_balance(form.dar0, form.ave0, form.pcep))
+        set_amount(view, "SAL0"_cc, form.sal0, *balance);
+    if (const std::optional<Amount> balance = card_balance(form.dar1, form.ave1))
+        set_amount(view, "SAL1"_cc, form.sal1, *balance);
+}
+
+// ---- The progressive totals ----
+
+/// What the previous year left on a sub-account, in the currency of the current year.
+Amount previous_year_balance(const DBSKRecord& card) {
+    const ProgressiveTotals& previous = card.totals[1].latest;
+    Amount balance = card_balance(previous.debit, previous.credit).value_or(Amount{});
+    if (is_currency_changeover(company_rules()))
+        balance = convert_amount_to_c2(company_rules(), balance);
+    return balance;
+}
+
+/// While both years are open and the current one is worked in, a balance-sheet sub-account shows what the previous
+/// year left, apart from its own balance, where the company asks for it.
+bool shows_previous_year(std::string_view code) {
+    if (!has_two_fiscal_years() || previous_year_selected() || session().status.adds_previous_balance.get() == 0)
+        return false;
+    const std::optional<AccountNature> kind = get_group_kind(code);
+    return kind && carries_previous_balance(*kind);
+}
+
+void show_sub_account_figures(FormView& view, SubAccountCardForm& form, const DBSKRecord& card) {
+    const YearTotals& year = card.totals[selected_year()];
+    form.dar0 = year.latest.debit;
+    form.ave0 = year.latest.credit;
+    form.dat0 = year.latest.date;
+    form.dar1 = year.carried_forward.debit;
+    form.ave1 = year.carried_forward.credit;
+    form.dat1 = year.carried_forward.date;
+    form.pxps = card.openings[selected_year()].previous_year;
+    form.pcps = card.openings[selected_year()].opening;
+    // Worked out afresh at every showing, and never stored.
+    form.pcyd = Text<14>();
+    form.pcep = Amount{};
+    if (shows_previous_year(card.code.view())) {
+        form.pcyd = Text<14>(program_text("SKPR"_cc).substr(0, 14));
+        form.pcep = previous_year_balance(card);
+    }
+    compute_dbsk_balance(view, form);
+    (void)view.update_field(0);
+}
+
+/// The form's figures of the selected year go into the card; its balances are always debit minus credit.
+void take_sub_account_figures(const SubAccountCardForm& form, DBSKRecord& card) {
+    YearTotals& year = card.totals[selected_year()];
+    year.latest = {form.dar0, form.ave0, form.dat0, card_balance(form.dar0, form.ave0).value_or(Amount{})};
+    year.carried_forward = {form.dar1, form.ave1, form.dat1, card_balance(form.dar1, form.ave1).value_or(Amount{})};
+    card.openings[selected_year()] = {form.pxps, form.pcps};
+}
+
+/// The fields that the form of a kind of card shows; the others keep what the card held.
+void take_shown_fields(const DBSKRecord& shown, AccountLevel level, DBSKRecord& card) {
+    card.code = shown.code;
+    card.description = shown.description;
+    switch (level) {
+        case AccountLevel::Group: card.nature = shown.nature; break;
+        case AccountLevel::Account: card.grouping = shown.grouping; break;
+        case AccountLevel::SubAccount:
+            card.posting_side = shown.posting_side;
+            card.grouping = shown.grouping;
+            card.concerns_assets = shown.concerns_assets;
+            card.eec_grouping = shown.eec_grouping;
+            card.other_eec_grouping = shown.other_eec_grouping;
+            card.concerns_cost_centres = shown.concerns_cost_centres;
+            card.cost_centre_split = shown.cost_centre_split;
+            break;
+    }
+}
+
+// ---- The field procedures ----
+
+constexpr int stored_card = 0;
+
+ErrorCode save_card_form() {
+    const CardWindow shown = card_window();
+    if (!shown.dialog)
+        return ER_NOT_FOUND;
+    return save_archive_form(shown.window, *shown.dialog, "DBSK"_cc);
+}
+
+/// A new card's code: of its kind, not taken, and under parents that exist, whose names the form shows.
+ErrorCode check_card_code(FieldCall& call, AccountLevel level) {
+    const Text<10> code = code_text(call.value);
+    TRY(check_card_code_class(code.view(), level));
+    if (QRMKeyExists("DBSK"_cc, 1, ByteView(reinterpret_cast<const std::uint8_t*>(code.data()), code.size())))
+        return msg::code_exists;
+    if (level == AccountLevel::Account)
+        return show_parent_card_name(call.view, code.view(), 1, "PCMA"_cc);
+    if (level == AccountLevel::SubAccount) {
+        if (const ErrorCode account = show_parent_card_name(call.view, code.view(), 2, "PCCO"_cc); account.failed()) {
+            // The group's name of a code typed before would belong to another card.
+            (void)FMSetFieldAndUpdate(call.view, "PCMA"_cc, std::string_view());
+            return account;
+        }
+        return show_parent_card_name(call.view, code.view(), 1, "PCMA"_cc);
+    }
+    return ok;
+}
+
+/// What every kind's form does on entering, leaving and asking for a selection.
+std::optional<ErrorCode> common_card_event(const FieldCall& call) {
+    switch (call.n) {
+        case field_event::entered: return ok;
+        case field_event::leaving:
+        case field_event::selection: return save_card_form();
+        default: return std::nullopt;
+    }
+}
+
+/// The user's settings of the totals' columns apply to both groups of totals.
+void apply_totals_settings(FormView& view) {
+    const ArchiveDesc* archive = find_archive_desc("DBSK"_cc);
+    if (!archive)
+        return;
+    struct Pair {
+        FourCharCode setting, latest, carried_forward;
+    };
+    constexpr std::array<Pair, 4> pairs = {{{"DARE"_cc, "DAR0"_cc, "DAR1"_cc},
+                                            {"AVER"_cc, "AVE0"_cc, "AVE1"_cc},
+                                            {"DATA"_cc, "DAT0"_cc, "DAT1"_cc},
+                                            {"SALD"_cc, "SAL0"_cc, "SAL1"_cc}}};
+    const std::vector<UserSetting>& settings = session().user_settings;
+    for (int i = 0; i < archive->user_setting_count; ++i) {
+        const auto at = static_cast<std::size_t>(archive->user_setting_first + i);
+        if (at >= settings.size() || settings[at].code.get() != archive->code)
+            break;
+        const auto found = std::ranges::find(pairs, settings[at].sub_code.get(), &Pair::setting);
+        if (found == pairs.end())
+            continue;
+        const auto options = static_cast<SlotFlags>(settings[at].value.get() & 0xFFFF);
+        for (const FourCharCode field : {found->latest, found->carried_forward}) {
+            (void)view.set_field_options(field, options, true);
+            (void)view.update_field(field);
+        }
+    }
+}
+
+void sub_account_form_shown(FormView& view, SubAccountCardForm& form) {
+    compute_dbsk_balance(view, form);
+    if (get_record_state("DBSK"_cc) != stored_card) {
+        if (form.pctm.get() == 0)
+            (void)FMSetFieldAndUpdate(view, "PCTM"_cc, static_cast<std::int16_t>(PostingSide::Either));
+        if (form.pcce.get() == 0)
+            (void)FMSetFieldAndUpdate(view, "PCCE"_cc, static_cast<std::int16_t>(YesNo::No));
+    }
+    // The split of the costs is chosen from the cost centres' own window.
+    set_field_editable(view, "PCDR"_cc, false);
+    apply_totals_settings(view);
+}
+
+} // namespace
+
+ErrorCode show_parent_card_name(FormView& view, std::string_view code, int level, FourCharCode field) {
+    const std::optional<DBSKRecord> parent = find_card(Text<10>(copy_code_level(code, 10, level)));
+    if (!parent) {
+        (void)FMSetFieldAndUpdate(view, field, std::string_view());
+        return msg::eec_parent_missing;
+    }
+    (void)FMSetFieldAndUpdate(view, field, parent->description.trimmed().substr(0, 30));
+    if (level == 2 && get_record_state("DBSK"_cc) != stored_card)
+        (void)FMSetFieldAndUpdate(view, "PCGR"_cc, parent->grouping.view());
+    return ok;
+}
+
+ErrorCode check_cee_grouping(const FormView& view, const Text<12>& grouping) {
+    if (grouping.is_blank())
+        return ok;
+    TBXERecord line;
+    if (db::find(line, EecGroupingKey::by_code, grouping).value() <= 0)
+        return ok;
+    const std::optional<DBSKRecord> group = find_card(Text<10>(copy_code_level(shown_code(view).view(), 10, 1)));
+    TBXERecord heading;
+    const bool has_heading =
+        group && db::find(heading, EecGroupingKey::by_code, split_code_levels(grouping).group).value() > 0;
+    return judge_eec_grouping(&line, group ? &*group : nullptr, has_heading ? &heading : nullptr);
+}
+
+ErrorCode dbsk_group_field_proc(FieldCall& call) {
+    if (const std::optional<ErrorCode> common = common_card_event(call))
+        return *common;
+    return call.code == "PCCD"_cc ? check_card_code(call, AccountLevel::Group) : ok;
+}
+
+ErrorCode dbsk_account_field_proc(FieldCall& call) {
+    if (const std::optional<ErrorCode> common = common_card_event(call))
+        return *common;
+    return call.code == "PCCD"_cc ? check_card_code(call, AccountLevel::Account) : ok;
+}
+
+ErrorCode dbsk_subaccount_field_proc(FieldCall& call) {
+    if (const std::optional<ErrorCode> common = common_card_event(call))
+        return *common;
+    SubAccountCardForm* form = sub_account_form(call.view);
+    if (!form)
+        return ok;
+    if (call.n == field_event::reformatted) {
+        sub_account_form_shown(call.view, *form);
+        return ok;
+    }
+    switch (call.code) {
+        case "PCCD"_cc: return check_card_code(call, AccountLevel::SubAccount);
+        case "DAR0"_cc:
+        case "AVE0"_cc: {
+            Amount& changed = call.code == "DAR0"_cc ? form->dar0 : form->ave0;
+            changed = committed(call, changed);
+            compute_dbsk_balance(call.view, *form);
+            return ok;
+        }
+        case "PCGC"_cc:
+        case "PCGA"_cc: {
+            Text<12> grouping;
+            std::memcpy(grouping.data(), call.value.data(), std::min(call.value.size(), grouping.size()));
+            return check_cee_grouping(call.view, grouping);
+        }
+        default: return ok;
+    }
+}
+
+namespace {
+
+/// The figures that Ctrl with the up arrow lets a sub-account's user correct; each card shown locks them again.
+void open_figures(bool open) {
+    FormView* view = card_form();
+    if (!view || !sub_account_form(*view))
+        return;
+    for (const FourCharCode field : {"PXPS"_cc, "PCPS"_cc, "DAR0"_cc, "AVE0"_cc, "DAT0"_cc})
+        set_field_editable(*view, field, open);
+}
+
+/// The choice shows the kind of card, a bit for each; a disabled choice takes no value, so it is enabled first.
+void show_type_choice(DialogObject& dialog, int type) {
+    const Item choice(dialog, "TIPO"_cc);
+    choice.enable(true);
+    choice.set(1U << (std::clamp(type, 1, 3) - 1));
+}
+
+class DbskArchive final : public ArchiveSelectors {
+public:
+    ErrorCode describe(ArchiveDesc& archive) override {
+        TRY(ArchiveSelectors::describe(archive));
+        archive.flags = archive.flags | ArchiveFlags::ReadWithRows;
+        archive.key_length = static_cast<int>(sizeof(DBSKRecord::code));
+        archive.key_offset = 0;
+        return ok;
+    }
+
+    ErrorCode window_created(ArchiveDesc& archive, Arg data_record) override {
+        archive.record_type = 1;
+        if (data_record && data_record.bytes().size() >= sizeof(AccountCardWindowData))
+            reinterpret_cast<AccountCardWindowData*>(data_record.writable_bytes().data())->tipo = 1;
+        return ok;
+    }
+
+    ErrorCode type_changed(ArchiveDesc& archive, int type) override {
+        archive.record_type = std::clamp(type, 1, 3);
+        if (DialogObject* dialog = card_window().dialog)
+            show_type_choice(*dialog, archive.record_type);
+        return ok;
+    }
+
+    ErrorCode record_type(ArchiveDesc& archive, bool from_record, Arg data_record) override {
+        if (from_record)
+            return std::clamp(static_cast<int>(card_record(archive).level.get()), 1, 3);
+        std::uint32_t mask = 1;
+        if (data_record && data_record.bytes().size() >= sizeof(AccountCardWindowData))
+            mask = reinterpret_cast<const AccountCardWindowData*>(data_record.bytes().data())->tipo.get();
+        else if (DialogObject* dialog = card_window().dialog)
+            WMItemOp(*dialog, "TIPO"_cc, WGet, &mask);
+        return mask == 0 ? 1 : std::countr_zero(mask) + 1;
+    }
+
+    ErrorCode new_record(ArchiveDesc&, Arg) override {
+        if (DialogObject* dialog = card_window().dialog) {
+            Item(*dialog, "TIPO"_cc).enable(true);
+            Item(*dialog, "xbut"_cc).enable(false);
+        }
+        if (FormView* view = card_form())
+            set_field_editable(*view, "PCCD"_cc, true);
+        open_figures(false);
+        return ok;
+    }
+
+    ErrorCode load(ArchiveDesc& archive) override {
+        if (DialogObject* dialog = card_window().dialog) {
+            show_type_choice(*dialog, archive.record_type);
+            Item(*dialog, "TIPO"_cc).enable(false);
+            Item(*dialog, "xbut"_cc)
+                .enable(archive.record_type == 3 && static_cast<bool>(account_reports().ledger_statement));
+        }
+        if (FormView* view = card_form())
+            set_field_editable(*view, "PCCD"_cc, false);
+        open_figures(false);
+        return load_dbsk_progressives(archive, false);
+    }
+
+    ErrorCode duplicated(ArchiveDesc& archive) override { return load_dbsk_progressives(archive, true); }
+
+    ErrorCode collect(ArchiveDesc& archive) override { return store_dbsk_progressives(archive); }
+
+    ErrorCode key(ArchiveDesc& archive, Arg, Arg key) override {
+        if (archive.record_type == 3 && get_ctrl_updown_key(key.mask()) == std::optional<char>(ctrl_up_arrow))
+            open_figures(true);
+        return ok;
+    }
+
+    ErrorCode set_pages(ArchiveDesc& archive) override {
+        archive.page_forms[0] = first_form + archive.record_type;
+        if (DialogObject* dialog = card_window().dialog) {
+            static const FieldProc procedures[] = {dbsk_group_field_proc, dbsk_account_field_proc,
+                                                   dbsk_subaccount_field_proc};
+            WMSetFormFieldProc(*dialog, "FM01"_cc, procedures[std::clamp(archive.record_type, 1, 3) - 1]);
+        }
+        return ok;
+    }
+
+    ErrorCode item(ArchiveDesc& archive, Arg value, FourCharCode item) override {
+        if (item != "xbut"_cc || value.integer() != 1 || archive.record_type != 3)
+            return ok;
+        const AccountLedgerPrint& print = account_reports().ledger_statement;
+        if (!print) {
+            (void)show_message_by_code(msg::ledger_print_missing);
+            if (DialogObject* dialog = card_window().dialog)
+                Item(*dialog, "xbut"_cc).enable(false);
+            return ok;
+        }
+        return print("DBSK"_cc, card_record(archive).code.trimmed());
+    }
+
+    ErrorCode notes_title(ArchiveDesc& archive, Arg buffer) override {
+        const ByteSpan title = buffer.writable_bytes();
+        const DBSKRecord& card = card_record(archive);
+        constexpr std::size_t description_at = 20;
+        if (title.size() < description_at + card.description.size())
+            return ok;
+        std::memcpy(title.data(), card.code.data(), card.code.size());
+        std::memcpy(title.data() + description_at, card.description.data(), card.description.size());
+        return ok;
+    }
+
+    ErrorCode find_key(ArchiveDesc&, Arg imported) override {
+        const ByteView record = imported.bytes();
+        if (record.size() < offsetof(DBSKRecord, code) + sizeof(DBSKRecord::code))
+            return ER_NO_KEY;
+        return QRMKey2RecID("DBSK"_cc, 1, record.subspan(offsetof(DBSKRecord, code), sizeof(DBSKRecord::code)));
+    }
+
+    ErrorCode saved(ArchiveDesc& archive, bool) override {
+        loaded_ = card_record(archive);
+        loaded_id_ = archive.record_id;
+        return ok;
+    }
+
+    ErrorCode release(ArchiveDesc&) override {
+        loaded_ = DBSKRecord{};
+        loaded_id_ = 0;
+        return ok;
+    }
+
+private:
+    /// The card as it was read (a copy's without its figures), whose figures and unshown fields a save keeps.
+    DBSKRecord loaded_{};
+    RecordId loaded_id_ = 0;
+
+    ErrorCode load_dbsk_progressives(ArchiveDesc& archive, bool clearing) {
+        DBSKRecord& card = card_record(archive);
+        if (clearing)
+            std::memset(reinterpret_cast<std::uint8_t*>(&card) + figures_offset, 0, figures_end - figures_offset);
+        loaded_ = card;
+        loaded_id_ = clearing ? 0 : archive.record_id;
+        FormView* view = card_form();
+        if (!view)
+            return ok;
+        if (archive.record_type == 3)
+            if (SubAccountCardForm* form = sub_account_form(*view)) {
+                show_sub_account_figures(*view, *form, card);
+                (void)show_parent_card_name(*view, card.code.view(), 2, "PCCO"_cc);
+            }
+        if (archive.record_type >= 2)
+            (void)show_parent_card_name(*view, card.code.view(), 1, "PCMA"_cc);
+        return ok;
+    }
+
+    /// The stored card as this window read it; read again should the window have shown another since.
+    ErrorCode stored_card_as_read(RecordId id, DBSKRecord& card) const {
+        if (id == loaded_id_) {
+            card = loaded_;
+            return ok;
+        }
+        return db::read(card, id);
+    }
+
+    ErrorCode store_dbsk_progressives(ArchiveDesc& archive) {
+        DBSKRecord& card = card_record(archive);
+        const AccountLevel level = level_of(archive.record_type);
+        DBSKRecord stored{};
+        if (archive.record_id != 0)
+            TRY(stored_card_as_read(archive.record_id, stored));
+        stored.head = card.head;
+        take_shown_fields(card, level, stored);
+        stored.level = level;
+        if (level == AccountLevel::SubAccount)
+            if (FormView* view = card_form())
+                if (const SubAccountCardForm* form = sub_account_form(*view))
+                    take_sub_account_figures(*form, stored);
+        card = stored;
+        return ok;
+    }
+};
+
+} // namespace
+
+void register_chart() {
+    declare_archive({.archive = "DBSK"_cc,
+                     .title = "Schede Contabili",
+                     .list_member = list_member,
+                     .record_member = record_member,
+                     .record_layout = record_layout,
+                     .form = first_form + 1,
+                     .window_layout = layouts::account_card_window,
+                     .sort_menu = 4510,
+                     .columns = {"PCCD"_cc, "PCDE"_cc, "PCTI"_cc},
+                     .table = false});
+    if (!get_archive_handler("DBSK"_cc))
+        register_archive_handler("DBSK"_cc, as_archive_handler(std::make_shared<DbskArchive>()));
+}
