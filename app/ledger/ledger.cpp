@@ -1,5 +1,9 @@
 #include "app/ledger/ledger.h"
 
-void register_ledger() {}
+#include "app/ledger/customers/customers.h"
+
+void register_ledger() {
+    register_customers();
+}
 
 void add_ledger_procedures(ProcedureTable& /*procedures*/) {}
