@@ -4,9 +4,9 @@
 
 #include "framework/runtime/error.h"
 
-#include <string_view>
+#include "framework/runtime/fields/record_descriptor.h"
 
-struct RecordDescriptor;
+#include <string_view>
 
 /// The numbers of the archive's windows, forms and menus.
 namespace customers_layout {
@@ -23,4 +23,4 @@ void register_customers();
 
 /// Copies into a band the fields it shares by code with the customer or supplier of that code; a code that nobody
 /// has leaves the band as it is.
-void prn_fill_dbcf_fields(std::string_view code, RecordDescriptor& band);
+void prn_fill_dbcf_fields(std::string_view code, RecordDescriptor band);
