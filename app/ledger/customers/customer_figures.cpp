@@ -30,9 +30,15 @@ struct VatListFields {
     std::array<FourCharCode, 2> taxable, exempt, non_taxable, vat, documents;
 };
 constexpr std::array<VatListFields, 2> vat_list_fields = {{
-    {{"CFI1"_cc, "CFI2"_cc}, {"CFE1"_cc, "CFE2"_cc}, {"CFN1"_cc, "CFN2"_cc}, {"CFV1"_cc, "CFV2"_cc},
+    {{"CFI1"_cc, "CFI2"_cc},
+     {"CFE1"_cc, "CFE2"_cc},
+     {"CFN1"_cc, "CFN2"_cc},
+     {"CFV1"_cc, "CFV2"_cc},
      {"CFX1"_cc, "CFX2"_cc}},
-    {{"CFI5"_cc, "CFI6"_cc}, {"CFE5"_cc, "CFE6"_cc}, {"CFN5"_cc, "CFN6"_cc}, {"CFV5"_cc, "CFV6"_cc},
+    {{"CFI5"_cc, "CFI6"_cc},
+     {"CFE5"_cc, "CFE6"_cc},
+     {"CFN5"_cc, "CFN6"_cc},
+     {"CFV5"_cc, "CFV6"_cc},
      {"CFX5"_cc, "CFX6"_cc}},
 }};
 
@@ -172,6 +178,7 @@ void store_dbcf_progressives(CustomerWindowState& state, ArchiveDesc& archive, F
     for (std::size_t block = 0; block < vat_list_fields.size(); ++block)
         take_vat_list(view, vat_list_fields[block], record.vat_lists[block].latest);
     if (is_supplier_code(record.code))
-        record.summary_account = static_cast<std::int16_t>(shown<std::int16_t>(view, "CFCR"_cc) + supplier_account_shift);
+        record.summary_account =
+            static_cast<std::int16_t>(shown<std::int16_t>(view, "CFCR"_cc) + supplier_account_shift);
     std::memcpy(archive.record.data(), &record, sizeof record);
 }

@@ -2,10 +2,10 @@
 // checks before a save.
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_window.h"
+#include "app/ledger/accounts/account_reports.h"
 #include "app/ledger/customers/customer_rules.h"
 #include "app/ledger/customers/customer_window.h"
 #include "app/shell/session_area.h"
-#include "app/ledger/accounts/account_reports.h"
 #include "database/database.h"
 #include "framework/ui/dialogs/item.h"
 #include "records/ledger/dbba.h"
@@ -186,8 +186,8 @@ void compute_check_letter(FieldCall& call) {
     if (account.view().front() == ' ') {
         show(call.view, "CFII"_cc, Text<1>());
     } else if (const std::optional<DBBARecord> bank = find_bank(shown_or_committed<Text<6>>(call, "CFCB"_cc))) {
-        const char letter = bank_check_letter(bank->abi.view().substr(0, 5), bank->cab.view().substr(0, 5),
-                                              account.view());
+        const char letter =
+            bank_check_letter(bank->abi.view().substr(0, 5), bank->cab.view().substr(0, 5), account.view());
         show(call.view, "CFII"_cc, Text<1>(std::string_view(&letter, 1)));
     }
     show_dbcf_iban(call.view);

@@ -35,8 +35,8 @@ bool bank_coordinates_pass(const FormView& view) {
     if (code.is_blank() || db::find(bank, BankKey::by_code, code).value() <= 0)
         return true;
     const Text<1> cin = shown<Text<1>>(view, "CFII"_cc);
-    return check_bban(national_bank_code(cin.view().front(), bank.abi.view().substr(0, 5),
-                                         bank.cab.view().substr(0, 5), shown<Text<20>>(view, "CFCC"_cc).view()));
+    return check_bban(national_bank_code(cin.view().front(), bank.abi.view().substr(0, 5), bank.cab.view().substr(0, 5),
+                                         shown<Text<20>>(view, "CFCC"_cc).view()));
 }
 
 /// A destination or a correspondence address needs the name it goes to.

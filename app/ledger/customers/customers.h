@@ -3,7 +3,6 @@
 #pragma once
 
 #include "framework/runtime/error.h"
-
 #include "framework/runtime/fields/record_descriptor.h"
 
 #include <string_view>

@@ -40,8 +40,8 @@ std::string percent_encoded(std::string_view address) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string encoded;
     for (const unsigned char c : address) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           c == '-' || c == '.' || c == '_' || c == '~' || c == '@' || c == '+';
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '.' || c == '_' || c == '~' || c == '@' || c == '+';
         if (plain) {
             encoded += static_cast<char>(c);
         } else {
@@ -132,7 +132,8 @@ public:
 
     ErrorCode reset(ArchiveDesc&) override {
         if (FormView* view = state_.form()) {
-            const bool open = (static_cast<std::uint32_t>(session().status.flags.get()) & company_configuration_open) != 0;
+            const bool open =
+                (static_cast<std::uint32_t>(session().status.flags.get()) & company_configuration_open) != 0;
             (void)view->set_field_options("CFCR"_cc, SlotFlags::Protected | SlotFlags::Hatched, !open);
         }
         return ok;

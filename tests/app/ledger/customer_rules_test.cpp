@@ -14,8 +14,8 @@ TEST(CustomerRules, NationGivesItsUnionCountry) {
     const struct {
         int nation;
         int iso;
-    } cases[] = {{112, 9},   {17, 13},  {23, 1},  {235, 26}, {181, 28}, {109, 8}, // Union nations, first and last
-                 {1, 30},    {0, 30},   {113, 30}, {247, 30}, {-5, 30}};          // all others are outside
+    } cases[] = {{112, 9}, {17, 13}, {23, 1},   {235, 26}, {181, 28}, {109, 8}, // Union nations, first and last
+                 {1, 30},  {0, 30},  {113, 30}, {247, 30}, {-5, 30}};           // all others are outside
     for (const auto& c : cases)
         EXPECT_EQ(iso_country_of_nation(c.nation), c.iso) << "nation " << c.nation;
     EXPECT_EQ(iso_country_of_nation(home_nation), home_iso_country);
@@ -25,9 +25,14 @@ TEST(CustomerRules, AutomaticCodeHasFiveDigitsAndNoMore) {
     const struct {
         int number;
         std::optional<std::string_view> code;
-    } cases[] = {{1, "C00001"}, {42, "C00042"}, {99999, "C99999"}, {0, "C00000"},
+    } cases[] = {{1, "C00001"},
+                 {42, "C00042"},
+                 {99999, "C99999"},
+                 {0, "C00000"},
                  // A sixth digit would be cut and name another customer.
-                 {100000, std::nullopt}, {123456, std::nullopt}, {-1, std::nullopt}};
+                 {100000, std::nullopt},
+                 {123456, std::nullopt},
+                 {-1, std::nullopt}};
     for (const auto& c : cases) {
         const std::optional<Text<6>> code = make_auto_cf_code(c.number);
         ASSERT_EQ(code.has_value(), c.code.has_value()) << c.number;
@@ -47,8 +52,8 @@ TEST(CustomerRules, ResidualCreditAndOverTheLimit) {
         {1000_dec, 1000_dec, 0_dec, 0_dec, 0_dec, false},       // exactly at the limit
         {1000_dec, 400_dec, 300_dec, 200_dec, 100_dec, false},  // all three exposures count
         {1000_dec, 400_dec, 300_dec, 300.5_dec, -0.5_dec, true},
-        {0_dec, 0_dec, 0_dec, 0_dec, 0_dec, false},             // no limit and nothing owed
-        {0_dec, -50_dec, 0_dec, 0_dec, 50_dec, false},          // a credit balance
+        {0_dec, 0_dec, 0_dec, 0_dec, 0_dec, false},    // no limit and nothing owed
+        {0_dec, -50_dec, 0_dec, 0_dec, 50_dec, false}, // a credit balance
     };
     for (const auto& c : cases) {
         const AmountPair residual =
@@ -69,7 +74,7 @@ TEST(CustomerRules, CodesMadeFromACustomersCode) {
         char filler;
         std::string_view made;
     } cases[] = {{'B', "C00042", '0', "B00042"}, {'B', "C42", '0', "B42000"}, {'B', "C", '0', "B00000"},
-                 {'P', "F00007", ' ', "P00007"}, {'P', "F7", ' ', "P7    "}, {'P', "F00007XYZ", ' ', "P00007"}};
+                 {'P', "F00007", ' ', "P00007"}, {'P', "F7", ' ', "P7    "},  {'P', "F00007XYZ", ' ', "P00007"}};
     for (const auto& c : cases)
         EXPECT_EQ(related_code(c.letter, c.code, c.filler).view(), c.made) << c.code;
 }
@@ -85,8 +90,11 @@ TEST(CustomerRules, BankTextsOfAnAccount) {
 
     const struct {
         std::string_view account, shown;
-    } accounts[] = {{"000000123456", "000000123456"}, {"123456", "000000123456"}, {"", "000000000000"},
-                    {"12345678901234567890", "123456789012"}, {"AB 12   ", "0000000AB 12"}};
+    } accounts[] = {{"000000123456", "000000123456"},
+                    {"123456", "000000123456"},
+                    {"", "000000000000"},
+                    {"12345678901234567890", "123456789012"},
+                    {"AB 12   ", "0000000AB 12"}};
     for (const auto& c : accounts)
         EXPECT_EQ(iban_account(c.account).view(), c.shown) << c.account;
 }
