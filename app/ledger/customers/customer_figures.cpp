@@ -4,6 +4,7 @@
 #include "app/ledger/customers/customer_window.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/session_area.h"
+#include "database/database.h"
 #include "framework/runtime/fields/record_descriptor.h"
 #include "records/ledger/dbcf.h"
 #include "records/rules/account_codes.h"
@@ -158,22 +159,24 @@ void store_dbcf_progressives(CustomerWindowState& state, ArchiveDesc& archive, F
     DBCFRecord* collected = as_customer(archive.record);
     if (!dialog || !collected)
         return;
-    // The record as read, with what the form shows laid over it.
-    DBCFRecord record{};
+    // The record as it is stored now, with what the form shows laid over it: a field that the form does not show
+    // keeps what another workstation may have put there meanwhile.
+    DBCFRecord record = *collected;
     const DBCFRecord* loaded = as_customer(state.loaded);
-    if (archive.record_id != 0 && loaded)
-        record = *loaded;
-    else
-        record = *collected;
     if (archive.record_id == 0)
         clear_figures(record);
+    else if (DBCFRecord stored; db::read(stored, archive.record_id).succeeded())
+        record = stored;
+    else if (loaded)
+        record = *loaded;
+    const DBCFRecord base = record;
     FVCopyMatchingFields(page_image(*dialog, "FM01"_cc), RecordDescriptor(record));
     record.head = collected->head;
 
     const std::size_t year = selected_year();
     record.totals[year].latest = typed_totals(view, latest_fields);
     record.totals[year].carried_forward = typed_totals(view, carried_fields);
-    record.openings = loaded && archive.record_id != 0 ? loaded->openings : decltype(record.openings){};
+    record.openings = base.openings;
     record.openings[year].opening = shown<Amount>(view, "CFSA"_cc);
     for (std::size_t block = 0; block < vat_list_fields.size(); ++block)
         take_vat_list(view, vat_list_fields[block], record.vat_lists[block].latest);

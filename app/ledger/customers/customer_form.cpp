@@ -121,7 +121,9 @@ void apply_field_settings(CustomerWindowState& state) {
     }
 }
 
-void show_record(CustomerWindowState& state, FormView& view) {
+} // namespace
+
+void show_customer(CustomerWindowState& state, FormView& view) {
     lock_person_fields(view, shown<std::int16_t>(view, "CFPF"_cc));
     show_years(view);
     compute_dbcf_balance(view);
@@ -141,6 +143,8 @@ void show_record(CustomerWindowState& state, FormView& view) {
     show_email_button(state, !shown<Text<60>>(view, "CFEM"_cc).is_blank());
     show_dbcf_iban(view);
 }
+
+namespace {
 
 ErrorCode check_code(FieldCall& call) {
     const Text<6> code = shown_or_committed<Text<6>>(call, "CFCD"_cc);
@@ -227,7 +231,7 @@ ErrorCode committed_field(CustomerWindowState& state, FieldCall& call) {
 
 ErrorCode dbcf_field_proc(CustomerWindowState& state, FieldCall& call) {
     switch (call.n) {
-        case field_event::reformatted: show_record(state, call.view); return ok;
+        case field_event::reformatted: show_customer(state, call.view); return ok;
         case field_event::entered: return ok;
         case field_event::leaving:
         case field_event::selection: {

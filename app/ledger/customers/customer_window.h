@@ -90,6 +90,8 @@ bool automatic_codes_on();
 
 // The form (customer_form.cpp)
 ErrorCode dbcf_field_proc(CustomerWindowState& state, FieldCall& call);
+/// What a record shown derives: locks, years, balances, credit, a new record's defaults, the IBAN's parts.
+void show_customer(CustomerWindowState& state, FormView& view);
 void show_email_button(CustomerWindowState& state, bool has_address);
 void show_dbcf_iban(FormView& view);
 void compute_dbcf_balance(FormView& view);

@@ -101,10 +101,12 @@ public:
 
     ErrorCode load(ArchiveDesc& archive) override {
         state_.loaded = archive.record;
-        if (FormView* view = state_.form())
-            load_dbcf_progressives(state_, *view, false);
         set_buttons(customer_buttons::of_stored);
         lock_code_field(true);
+        if (FormView* view = state_.form()) {
+            load_dbcf_progressives(state_, *view, false);
+            show_customer(state_, *view);
+        }
         return ok;
     }
 
