@@ -5,8 +5,10 @@
 #include "app/ledger/accounts/account_reports.h"
 #include "app/ledger/customers/customer_rules.h"
 #include "app/ledger/customers/customer_window.h"
+#include "app/shell/company_codes.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/qrm.h"
 #include "framework/ui/dialogs/item.h"
 #include "records/ledger/dbba.h"
 #include "records/ledger/dbcf.h"
@@ -131,6 +133,7 @@ void show_customer(CustomerWindowState& state, FormView& view) {
     show_previous_balance(view);
     const int record_state = get_record_state("DBCF"_cc);
     if ((record_state == 1 || record_state == 2) && automatic_codes_on()) {
+        propose_automatic_number(state);
         if (const std::optional<Text<6>> code = make_auto_cf_code(state.proposed_number)) {
             show(view, "CFCD"_cc, *code);
             state.proposed_code = *code;
@@ -241,6 +244,12 @@ ErrorCode dbcf_field_proc(CustomerWindowState& state, FieldCall& call) {
         }
         default: return committed_field(state, call);
     }
+}
+
+void propose_automatic_number(CustomerWindowState& state) {
+    (void)QRMUpdate_Local_Systatus(session().status);
+    (void)QRMUpdate_Local_CmmnData(session().common);
+    state.proposed_number = get_code_setting(CodeSetting::LastPartyNumber) + 1;
 }
 
 void show_email_button(CustomerWindowState& state, bool has_address) {

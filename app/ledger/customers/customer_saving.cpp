@@ -113,9 +113,9 @@ void customer_saved(CustomerWindowState& state, ArchiveDesc& archive, bool inser
     if (id <= 0 || db::read(stored, id).failed())
         return;
     if (inserted && automatic_codes_on() && !state.proposed_code.is_blank() && stored.code != state.proposed_code) {
-        tell_code_changed(state.proposed_code, stored.code);
         if (FormView* view = state.form())
             show(*view, "CFCD"_cc, stored.code);
+        tell_code_changed(state.proposed_code, stored.code);
     }
     state.proposed_code = Text<6>();
     offer_payee(id);

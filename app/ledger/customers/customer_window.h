@@ -93,6 +93,8 @@ ErrorCode dbcf_field_proc(CustomerWindowState& state, FieldCall& call);
 /// What a record shown derives: locks, years, balances, credit, a new record's defaults, the IBAN's parts.
 void show_customer(CustomerWindowState& state, FormView& view);
 void show_email_button(CustomerWindowState& state, bool has_address);
+/// The number after the last that the server has given, as this workstation proposes it for a new record.
+void propose_automatic_number(CustomerWindowState& state);
 void show_dbcf_iban(FormView& view);
 void compute_dbcf_balance(FormView& view);
 void compute_residual_credit(CustomerWindowState& state, FormView& view);

@@ -91,11 +91,8 @@ public:
         set_buttons(customer_buttons::of_new);
         lock_code_field(false);
         (void)archive;
-        if (automatic_codes_on()) {
-            (void)QRMUpdate_Local_Systatus(session().status);
-            (void)QRMUpdate_Local_CmmnData(session().common);
-            state_.proposed_number = get_code_setting(CodeSetting::LastPartyNumber) + 1;
-        }
+        if (automatic_codes_on())
+            propose_automatic_number(state_);
         return ok;
     }
 
