@@ -8,7 +8,6 @@
 #include "app/shell/messages.h"
 #include "database/database.h"
 #include "database/request.h"
-#include "framework/runtime/error_report.h"
 #include "framework/runtime/windows_1252.h"
 #include "records/ledger/dbba.h"
 #include "records/ledger/dbcf.h"
@@ -143,7 +142,7 @@ void iban_accepted(CustomerWindowState& state, FormView& view) {
         branch.record.iban_country = part<2>(typed.iban, 0);
         // A branch that cannot be stored is not named by the customer either.
         if (const ErrorCode stored = branch.insert(); stored.failed()) {
-            report_error(stored, "IBAN"_cc);
+            (void)show_message_by_code(stored);
             return;
         }
         bank = branch.record;

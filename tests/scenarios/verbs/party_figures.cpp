@@ -1,7 +1,8 @@
 // `add to party CODE FIGURE AMOUNT`: raises one of a customer's or supplier's stored figures straight in the
 // database, as a posting at another workstation does, without the record's lock; `expect party CODE FIGURE AMOUNT`
 // reads it back. The figures: `debit` (the current year's debit total), `exposure` (the accounting exposure, in
-// euro) and `messages` (the counter of messages sent, which no form shows).
+// euro) and `messages` (the counter of messages sent, which no form shows); `expect party` also reads `summary`,
+// the number of the control account as stored.
 #include "database/database.h"
 #include "framework/runtime/decimal.h"
 #include "records/ledger/dbcf.h"
@@ -68,6 +69,8 @@ const Verb expect_party("expect party", "CODE FIGURE AMOUNT", [](Workstation& st
         actual = DNToText(record.open_items_balance.second);
     else if (words[1] == "messages")
         actual = std::to_string(record.message_count.get());
+    else if (words[1] == "summary")
+        actual = std::to_string(record.summary_account.get());
     else
         return driver.fail("no such figure: " + words[1]);
     // Amounts are written with a decimal point, as they are typed to the verb.

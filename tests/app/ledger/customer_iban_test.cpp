@@ -1,0 +1,102 @@
+// The IBAN typed in a customer's window: the branch it names is made once, with the IBAN's parts, and found again for
+// the next customer; a branch that cannot be stored leaves the customer's bank as it was.
+#include "app/ledger/banks/bank_branches.h"
+#include "app/shell/archive_desc.h"
+#include "database/database.h"
+#include "records/ledger/dbba.h"
+#include "tests/app/support/first_start.h"
+#include "tests/driver/form_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+/// What the user types in the IBAN dialog, and the bank codes that the window proposed to it.
+IbanDialogRecord typed_in_dialog{};
+std::vector<std::string> proposed_codes;
+
+} // namespace
+
+/// The dialog as the user fills and accepts it.
+ErrorCode open_iban_dialog(ArchiveDesc& owner, IbanDialogRecord& result, const Text<6>& proposed_code) {
+    proposed_codes.emplace_back(proposed_code.view());
+    result = typed_in_dialog;
+    if (result.bank_code.is_blank())
+        result.bank_code = proposed_code;
+    return owner.handler(owner, ArchiveEvent::SubDialogConfirmed, {}, "IBAN"_cc);
+}
+
+namespace {
+
+class CustomerIban : public EmptyArchiveProgram {
+protected:
+    CustomerIban() { proposed_codes.clear(); }
+
+    DialogDriver new_customer(std::string_view code) {
+        DialogDriver window = open_table("DBCF"_cc, RecordCommand::New);
+        FormDriver form(driver, window);
+        form.enter("Codice", code);
+        form.enter("Ragione Sociale", "Cliente " + std::string(code));
+        return window;
+    }
+
+    void press_iban(DialogDriver& window, std::string_view iban, std::string_view bank_code = {}) {
+        typed_in_dialog = {};
+        typed_in_dialog.iban = Text<28>(iban);
+        typed_in_dialog.bank_code = Text<6>(bank_code);
+        typed_in_dialog.description = Text<40>("Banca di prova");
+        window.press("IBAN");
+    }
+
+    int branch_count() {
+        int count = 0;
+        driver.call([&] { count = db::count("DBBA"_cc).value(); });
+        return count;
+    }
+};
+
+TEST_F(CustomerIban, TheBranchIsMadeOnceAndTheCustomerTakesTheIbansParts) {
+    DialogDriver window = new_customer("C00042");
+    press_iban(window, "IT60X0542811101000000123456");
+    EXPECT_EQ(proposed_codes, std::vector<std::string>{"B00042"});
+    FormDriver form(driver, window);
+    const std::vector<std::pair<std::string, std::string>> shown = {
+        {"CFCB", "B00042"}, {"CFIC", "60"}, {"CFII", "X"},     {"CFCC", "000000123456"}, {"XXIP", "IT"},
+        {"XXIC", "60"},     {"XXII", "X"},  {"XXAB", "05428"}, {"XXCA", "11101"},        {"XXCC", "000000123456"}};
+    for (const auto& [field, text] : shown)
+        EXPECT_EQ(form.text(field), text) << field;
+    DBBARecord branch;
+    driver.call([&] { ASSERT_GT(db::find(branch, BankKey::by_code, Text<6>("B00042")).value(), 0); });
+    EXPECT_EQ(branch.abi.trimmed(), "05428");
+    EXPECT_EQ(branch.cab.trimmed(), "11101");
+    EXPECT_EQ(branch.iban_country.view(), "IT");
+    EXPECT_EQ(branch.description.trimmed(), "Banca di prova");
+    window.press("Accetta");
+
+    // The same IBAN on another customer finds that branch.
+    DialogDriver second = new_customer("C00043");
+    press_iban(second, "IT60X0542811101000000123456");
+    EXPECT_EQ(FormDriver(driver, second).text("CFCB"), "B00042");
+    EXPECT_EQ(branch_count(), 1);
+}
+
+TEST_F(CustomerIban, ABranchThatCannotBeStoredIsNotNamed) {
+    DialogDriver window = new_customer("C00050");
+    press_iban(window, "IT60X0542811101000000123456");
+    window.press("Accetta");
+
+    // Another branch under a code that is taken: the database refuses it, and the customer keeps no bank.
+    DialogDriver second = new_customer("C00051");
+    press_iban(second, "IT02L0306909606100000012345", "B00050");
+    ASSERT_TRUE(driver.alert().has_value());
+    driver.answer("Correggi");
+    FormDriver form(driver, second);
+    for (const char* field : {"CFCB", "CFIC", "CFII", "CFCC", "XXAB", "XXCA"})
+        EXPECT_EQ(form.text(field), "") << field;
+    EXPECT_EQ(branch_count(), 1);
+}
+
+} // namespace
