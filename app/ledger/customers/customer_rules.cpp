@@ -70,6 +70,8 @@ std::string national_bank_code(char cin, std::string_view abi, std::string_view 
 
 Text<12> iban_account(std::string_view account) {
     const std::string_view kept = trimmed(account.substr(0, std::min<std::size_t>(account.size(), 12)));
+    if (kept.empty())
+        return Text<12>();
     std::string shown(12 - kept.size(), '0');
     shown += kept;
     return Text<12>(shown);

@@ -42,5 +42,6 @@ char bank_check_letter(std::string_view abi, std::string_view cab, std::string_v
 /// The national bank code as it is checked before a save: CIN, ABI, CAB and the trimmed account.
 std::string national_bank_code(char cin, std::string_view abi, std::string_view cab, std::string_view account);
 
-/// The account as the IBAN shows it: its first 12 characters, right-aligned and filled with "0" on the left.
+/// The account as the IBAN shows it: its first 12 characters, right-aligned and filled with "0" on the left; blank
+/// while there is no account.
 Text<12> iban_account(std::string_view account);

@@ -3,6 +3,7 @@
 #include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_forms.h"
+#include "app/archives/utilities.h"
 #include "app/ledger/accounts/account_reports.h"
 #include "app/ledger/customers/customer_rules.h"
 #include "app/ledger/customers/customer_window.h"
@@ -30,8 +31,6 @@ namespace {
 
 /// The company's setting that lets the user change a customer's control account.
 constexpr std::uint32_t company_configuration_open = 0x4;
-/// Ctrl with the up arrow.
-constexpr int unlock_figures_key = 30;
 
 constexpr std::string_view iban_needs_code =
     "E' necessario inserire il codice cliente-fornitore prima di poter creare un nuovo codice IBAN!"_w;
@@ -121,7 +120,8 @@ public:
     }
 
     ErrorCode key(ArchiveDesc&, Arg, Arg key) override {
-        if (key.integer() != unlock_figures_key)
+        // Ctrl with the up arrow opens the figures to a correction.
+        if (!is_ctrl_key(static_cast<std::uint32_t>(key.integer()), key_word::up))
             return ok;
         if (FormView* view = state_.form())
             for (const FourCharCode field : {"CFSA"_cc, "CFD0"_cc, "CFA0"_cc, "CFT0"_cc})

@@ -4,6 +4,8 @@
 #include "app/shell/archive_desc.h"
 #include "database/database.h"
 #include "records/ledger/dbba.h"
+#include "records/ledger/dbcf.h"
+#include "records/rules/codes.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/form_driver.h"
 
@@ -97,6 +99,37 @@ TEST_F(CustomerIban, ABranchThatCannotBeStoredIsNotNamed) {
     for (const char* field : {"CFCB", "CFIC", "CFII", "CFCC", "XXAB", "XXCA"})
         EXPECT_EQ(form.text(field), "") << field;
     EXPECT_EQ(branch_count(), 1);
+}
+
+TEST_F(CustomerIban, TheCinFollowsTheAccountAndWrongCoordinatesAreAWarning) {
+    DialogDriver window = new_customer("C00060");
+    press_iban(window, "IT60X0542811101000000123456");
+    FormDriver form(driver, window);
+    // Another account gives its own CIN; a blank one none.
+    form.enter("CFCC", "000000654321");
+    driver.key("Tab");
+    const char letter = compute_cin_letter("0542811101000000654321");
+    EXPECT_EQ(form.text("CFII"), std::string(1, letter));
+    EXPECT_EQ(form.text("XXCC"), "000000654321");
+    form.enter("CFCC", "");
+    driver.key("Tab");
+    EXPECT_EQ(form.text("CFII"), "");
+
+    // A CIN that does not match is a warning: "Correggi" keeps the customer to be corrected, "Prosegui" stores it.
+    form.enter("CFCC", "000000123456");
+    driver.key("Tab");
+    form.enter("CFII", letter == 'A' ? "B" : "A");
+    driver.key("Tab");
+    window.press("Accetta");
+    ASSERT_TRUE(driver.alert().has_value());
+    driver.answer("Correggi");
+    DBCFRecord stored;
+    driver.call([&] { EXPECT_LE(db::find(stored, PartyKey::by_code, Text<6>("C00060")).value(), 0); });
+    window.press("Accetta");
+    ASSERT_TRUE(driver.alert().has_value());
+    driver.answer("Prosegui");
+    driver.call([&] { ASSERT_GT(db::find(stored, PartyKey::by_code, Text<6>("C00060")).value(), 0); });
+    EXPECT_EQ(stored.bank_account.trimmed(), "000000123456");
 }
 
 } // namespace

@@ -92,7 +92,7 @@ TEST(CustomerRules, BankTextsOfAnAccount) {
         std::string_view account, shown;
     } accounts[] = {{"000000123456", "000000123456"},
                     {"123456", "000000123456"},
-                    {"", "000000000000"},
+                    {"", "            "},
                     {"12345678901234567890", "123456789012"},
                     {"AB 12   ", "0000000AB 12"}};
     for (const auto& c : accounts)
