@@ -138,7 +138,7 @@ void load_dbcf_progressives(CustomerWindowState& state, FormView& view, bool dup
     if (duplicate) {
         clear_figures(*record);
         for (const FourCharCode field : copied_figures)
-            show(view, field, AmountPair{});
+            (void)FMSetFieldAndUpdate(view, field, nullptr);
     }
     if (is_supplier_code(record->code))
         show_number(view, "CFCR"_cc, record->summary_account.get() - supplier_account_shift);
@@ -160,15 +160,16 @@ void store_dbcf_progressives(CustomerWindowState& state, ArchiveDesc& archive, F
     if (!dialog || !collected)
         return;
     // The record as it is stored now, with what the form shows laid over it: a field that the form does not show
-    // keeps what another workstation may have put there meanwhile.
-    DBCFRecord record = *collected;
-    const DBCFRecord* loaded = as_customer(state.loaded);
-    if (archive.record_id == 0)
-        clear_figures(record);
-    else if (DBCFRecord stored; db::read(stored, archive.record_id).succeeded())
-        record = stored;
-    else if (loaded)
-        record = *loaded;
+    // keeps what another workstation may have put there meanwhile. A new record, a copy too, holds only what the
+    // form shows.
+    DBCFRecord record{};
+    FVClearRecord(RecordDescriptor(record));
+    if (archive.record_id != 0) {
+        if (DBCFRecord stored; db::read(stored, archive.record_id).succeeded())
+            record = stored;
+        else if (const DBCFRecord* loaded = as_customer(state.loaded))
+            record = *loaded;
+    }
     const DBCFRecord base = record;
     FVCopyMatchingFields(page_image(*dialog, "FM01"_cc), RecordDescriptor(record));
     record.head = collected->head;

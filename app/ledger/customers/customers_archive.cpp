@@ -156,7 +156,9 @@ public:
         return ok;
     }
 
-    ErrorCode duplicated(ArchiveDesc&) override {
+    ErrorCode duplicated(ArchiveDesc& archive) override {
+        // The copy starts from the record shown, as the window has collected it.
+        state_.loaded = archive.record;
         if (FormView* view = state_.form())
             load_dbcf_progressives(state_, *view, true);
         return ok;
