@@ -45,3 +45,7 @@ std::string national_bank_code(char cin, std::string_view abi, std::string_view 
 /// The account as the IBAN shows it: its first 12 characters, right-aligned and filled with "0" on the left; blank
 /// while there is no account.
 Text<12> iban_account(std::string_view account);
+
+/// The link that writes to an address: "mailto:" and the address with every character but letters, digits and
+/// "@.-_~+" percent-encoded, so that nothing in it reads as a further part of the link.
+std::string mail_link(std::string_view utf8_address);

@@ -35,23 +35,6 @@ constexpr std::uint32_t company_configuration_open = 0x4;
 constexpr std::string_view iban_needs_code =
     "E' necessario inserire il codice cliente-fornitore prima di poter creare un nuovo codice IBAN!"_w;
 
-std::string percent_encoded(std::string_view address) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (const unsigned char c : address) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '.' || c == '_' || c == '~' || c == '@' || c == '+';
-        if (plain) {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += '%';
-            encoded += hex[c >> 4];
-            encoded += hex[c & 0xF];
-        }
-    }
-    return encoded;
-}
-
 const DBCFRecord* sent_record(const ArchiveDesc& archive) {
     return archive.record.size() >= sizeof(DBCFRecord) ? reinterpret_cast<const DBCFRecord*>(archive.record.data())
                                                        : nullptr;
@@ -85,11 +68,10 @@ public:
 
     ErrorCode record_type(ArchiveDesc&, bool, Arg) override { return 1; }
 
-    ErrorCode new_record(ArchiveDesc& archive, Arg) override {
+    ErrorCode new_record(ArchiveDesc&, Arg) override {
         state_.loaded.clear();
         set_buttons(customer_buttons::of_new);
         lock_code_field(false);
-        (void)archive;
         if (automatic_codes_on())
             propose_automatic_number(state_);
         return ok;
@@ -251,7 +233,7 @@ private:
             return ok;
         LinkContext links;
         TRY(INOpenLinks(links));
-        const ErrorCode opened = INOpenLink(links, "mailto:" + percent_encoded(to_utf8(address.trimmed())));
+        const ErrorCode opened = INOpenLink(links, mail_link(to_utf8(address.trimmed())));
         INCloseLinks(links);
         return opened;
     }

@@ -99,4 +99,21 @@ TEST(CustomerRules, BankTextsOfAnAccount) {
         EXPECT_EQ(iban_account(c.account).view(), c.shown) << c.account;
 }
 
+TEST(CustomerRules, AMailLinkCarriesTheAddressAlone) {
+    const struct {
+        std::string_view address, link;
+    } cases[] = {
+        {"info@alfa.it", "mailto:info@alfa.it"},
+        {"mario.rossi+ordini@alfa-ricambi.it", "mailto:mario.rossi+ordini@alfa-ricambi.it"},
+        // What would add a subject, a copy or a second address, or end the link, is only text.
+        {"a@b.it?attach=/etc/passwd", "mailto:a@b.it%3Fattach%3D%2Fetc%2Fpasswd"},
+        {"a@b.it&cc=c@d.it", "mailto:a@b.it%26cc%3Dc@d.it"},
+        {"a@b.it, c@d.it", "mailto:a@b.it%2C%20c@d.it"},
+        {"a@b.it\"; rm -rf ~", "mailto:a@b.it%22%3B%20rm%20-rf%20~"},
+        {"nicolò@città.it", "mailto:nicol%C3%B2@citt%C3%A0.it"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mail_link(c.address), c.link) << c.address;
+}
+
 } // namespace
