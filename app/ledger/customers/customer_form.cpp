@@ -71,7 +71,7 @@ void set_defaults(CustomerWindowState& state, FormView& view) {
     show_number(view, "CFEW"_cc, no);
     show(view, "CFBZ"_cc, session().company.bank);
     for (const FourCharCode field :
-         {"CFE3"_cc, "CFTZ"_cc, "CFNL"_cc, "CFTV"_cc, "CFYY"_cc, "CFYE"_cc, "CFYS"_cc, "CFYC"_cc})
+         {"CFE3"_cc, "CFTZ"_cc, "CFTX"_cc, "CFNL"_cc, "CFTV"_cc, "CFYY"_cc, "CFYE"_cc, "CFYS"_cc, "CFYC"_cc})
         show_number(view, field, 1);
 }
 

@@ -132,4 +132,15 @@ TEST_F(CustomerIban, TheCinFollowsTheAccountAndWrongCoordinatesAreAWarning) {
     EXPECT_EQ(stored.bank_account.trimmed(), "000000123456");
 }
 
+TEST_F(CustomerIban, WithoutACodeTheDialogDoesNotOpen) {
+    DialogDriver window = open_table("DBCF"_cc, RecordCommand::New);
+    FormDriver(driver, window).enter("Codice", "C");
+    press_iban(window, "IT60X0542811101000000123456");
+    ASSERT_TRUE(driver.alert().has_value());
+    EXPECT_NE(driver.alert()->text.find("codice cliente-fornitore"), std::string::npos) << driver.alert()->text;
+    driver.answer("Continua");
+    EXPECT_TRUE(proposed_codes.empty());
+    EXPECT_EQ(branch_count(), 0);
+}
+
 } // namespace
