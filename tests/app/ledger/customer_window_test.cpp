@@ -1,6 +1,8 @@
-// The IBAN typed in a customer's window: the branch it names is made once, with the IBAN's parts, and found again for
-// the next customer; a branch that cannot be stored leaves the customer's bank as it was.
+// The customers' window in the program: the IBAN typed for a customer makes the branch it names once and finds it
+// again, a branch that cannot be stored leaves the customer's bank as it was, and a print band takes a customer's
+// fields.
 #include "app/ledger/banks/bank_branches.h"
+#include "app/ledger/customers/customers.h"
 #include "app/shell/archive_desc.h"
 #include "database/database.h"
 #include "records/ledger/dbba.h"
@@ -33,9 +35,9 @@ ErrorCode open_iban_dialog(ArchiveDesc& owner, IbanDialogRecord& result, const T
 
 namespace {
 
-class CustomerIban : public EmptyArchiveProgram {
+class CustomerWindow : public EmptyArchiveProgram {
 protected:
-    CustomerIban() { proposed_codes.clear(); }
+    CustomerWindow() { proposed_codes.clear(); }
 
     DialogDriver new_customer(std::string_view code) {
         DialogDriver window = open_table("DBCF"_cc, RecordCommand::New);
@@ -60,7 +62,7 @@ protected:
     }
 };
 
-TEST_F(CustomerIban, TheBranchIsMadeOnceAndTheCustomerTakesTheIbansParts) {
+TEST_F(CustomerWindow, TheBranchIsMadeOnceAndTheCustomerTakesTheIbansParts) {
     DialogDriver window = new_customer("C00042");
     press_iban(window, "IT60X0542811101000000123456");
     EXPECT_EQ(proposed_codes, std::vector<std::string>{"B00042"});
@@ -85,7 +87,7 @@ TEST_F(CustomerIban, TheBranchIsMadeOnceAndTheCustomerTakesTheIbansParts) {
     EXPECT_EQ(branch_count(), 1);
 }
 
-TEST_F(CustomerIban, ABranchThatCannotBeStoredIsNotNamed) {
+TEST_F(CustomerWindow, ABranchThatCannotBeStoredIsNotNamed) {
     DialogDriver window = new_customer("C00050");
     press_iban(window, "IT60X0542811101000000123456");
     window.press("Accetta");
@@ -101,7 +103,7 @@ TEST_F(CustomerIban, ABranchThatCannotBeStoredIsNotNamed) {
     EXPECT_EQ(branch_count(), 1);
 }
 
-TEST_F(CustomerIban, TheCinFollowsTheAccountAndWrongCoordinatesAreAWarning) {
+TEST_F(CustomerWindow, TheCinFollowsTheAccountAndWrongCoordinatesAreAWarning) {
     DialogDriver window = new_customer("C00060");
     press_iban(window, "IT60X0542811101000000123456");
     FormDriver form(driver, window);
@@ -132,7 +134,7 @@ TEST_F(CustomerIban, TheCinFollowsTheAccountAndWrongCoordinatesAreAWarning) {
     EXPECT_EQ(stored.bank_account.trimmed(), "000000123456");
 }
 
-TEST_F(CustomerIban, WithoutACodeTheDialogDoesNotOpen) {
+TEST_F(CustomerWindow, WithoutACodeTheDialogDoesNotOpen) {
     DialogDriver window = open_table("DBCF"_cc, RecordCommand::New);
     FormDriver(driver, window).enter("Codice", "C");
     press_iban(window, "IT60X0542811101000000123456");
@@ -141,6 +143,30 @@ TEST_F(CustomerIban, WithoutACodeTheDialogDoesNotOpen) {
     driver.answer("Continua");
     EXPECT_TRUE(proposed_codes.empty());
     EXPECT_EQ(branch_count(), 0);
+}
+
+TEST_F(CustomerWindow, APrintBandTakesTheCustomersFieldsByCode) {
+    DialogDriver window = new_customer("C00070");
+    window.press("Accetta");
+    static const FormField band_fields[] = {
+        FormField{"CFCD"_cc, FieldType::Text, 6, 0, 1},
+        FormField{"CFDE"_cc, FieldType::Text, 40, 6, 1},
+        FormField{"ZZZZ"_cc, FieldType::Text, 4, 46, 1},
+    };
+    std::string band(50, '-');
+    const auto fill = [&](std::string_view code) {
+        driver.call([&] {
+            prn_fill_dbcf_fields(code,
+                                 RecordDescriptor(FieldTable(band_fields),
+                                                  ByteSpan(reinterpret_cast<std::uint8_t*>(band.data()), band.size())));
+        });
+    };
+    fill("C99999");
+    EXPECT_EQ(band, std::string(50, '-'));
+    fill("C00070");
+    EXPECT_EQ(band.substr(0, 6), "C00070");
+    EXPECT_EQ(band.substr(6, 40).find("Cliente C00070"), 0u);
+    EXPECT_EQ(band.substr(46), "----");
 }
 
 } // namespace
