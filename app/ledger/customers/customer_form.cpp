@@ -87,7 +87,9 @@ void set_field_states(FormView& view) {
     lock_section(view, shown<std::int16_t>(view, "CFE3"_cc));
     lock_payee(view, shown<std::int16_t>(view, "CFPE"_cc));
     set_field_locked(view, "CFPE"_cc, false);
-    set_vat_number_format(view, shown<std::int16_t>(view, "CFCI"_cc));
+    const int iso = shown<std::int16_t>(view, "CFCI"_cc);
+    set_vat_number_format(view, iso);
+    set_field_locked(view, "CFRE"_cc, iso != home_iso_country);
 }
 
 /// The user's settings of the progressive figures name them once for both columns, and a VAT-list figure of the
@@ -165,18 +167,19 @@ void copy_when_blank(FieldCall& call, FourCharCode source, FourCharCode target) 
         show(call.view, target, shown_or_committed<Text<40>>(call, source));
 }
 
+/// The VAT number's format and the region follow the country: only an Italian customer has a region, and choosing
+/// Italy starts it afresh.
+void iso_country_changed(FormView& view, int iso) {
+    set_vat_number_format(view, iso);
+    if (iso == home_iso_country)
+        show_number(view, "CFRE"_cc, 0);
+    set_field_locked(view, "CFRE"_cc, iso != home_iso_country);
+}
+
 void set_iso_country_of_nation(FieldCall& call) {
     const int iso = iso_country_of_nation(shown_or_committed<std::int16_t>(call, "CFNA"_cc));
     show_number(call.view, "CFCI"_cc, iso);
-    set_vat_number_format(call.view, iso);
-}
-
-void iso_country_changed(FieldCall& call) {
-    const int iso = shown_or_committed<std::int16_t>(call, "CFCI"_cc);
-    set_vat_number_format(call.view, iso);
-    if (iso == home_iso_country)
-        show_number(call.view, "CFRE"_cc, 0);
-    set_field_locked(call.view, "CFRE"_cc, iso != home_iso_country);
+    iso_country_changed(call.view, iso);
 }
 
 void take_agent_of_zone(FieldCall& call) {
@@ -213,7 +216,7 @@ ErrorCode committed_field(CustomerWindowState& state, FieldCall& call) {
             return ok;
         }
         case "CFNA"_cc: set_iso_country_of_nation(call); return ok;
-        case "CFCI"_cc: iso_country_changed(call); return ok;
+        case "CFCI"_cc: iso_country_changed(call.view, shown_or_committed<std::int16_t>(call, "CFCI"_cc)); return ok;
         case "CFZN"_cc: take_agent_of_zone(call); return ok;
         case "CFCB"_cc:
         case "CFCC"_cc: compute_check_letter(call); return ok;
