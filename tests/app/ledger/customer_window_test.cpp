@@ -1,6 +1,7 @@
 // The customers' window in the program: the IBAN typed for a customer makes the branch it names once and finds it
 // again, a branch that cannot be stored leaves the customer's bank as it was, and a print band takes a customer's
 // fields.
+#include "app/ledger/accounts/account_reports.h"
 #include "app/ledger/banks/bank_branches.h"
 #include "app/ledger/customers/customers.h"
 #include "app/shell/archive_desc.h"
@@ -167,6 +168,36 @@ TEST_F(CustomerWindow, APrintBandTakesTheCustomersFieldsByCode) {
     EXPECT_EQ(band.substr(0, 6), "C00070");
     EXPECT_EQ(band.substr(6, 40).find("Cliente C00070"), 0u);
     EXPECT_EQ(band.substr(46), "----");
+}
+
+TEST_F(CustomerWindow, APrintButtonLightsOnceItsPrintIsInstalled) {
+    DialogDriver window = new_customer("C00080");
+    window.press("Accetta");
+    ArchiveDesc* archive = nullptr;
+    RecordId id = 0;
+    driver.call([&] {
+        archive = find_archive_desc("DBCF"_cc);
+        id = db::find_id(PartyKey::by_code, Text<6>("C00080")).value();
+    });
+    ASSERT_NE(archive, nullptr);
+    ASSERT_GT(id, 0);
+    const auto show_stored = [&] { driver.call([&] { run_record_command(*archive, RecordCommand::ShowRecord, id); }); };
+
+    show_stored();
+    EXPECT_FALSE(window.is_enabled("Scheda"));
+    std::vector<std::string> printed;
+    driver.call([&] {
+        set_movement_card_print([&](std::string_view code) {
+            printed.emplace_back(code);
+            return ErrorCode(ok);
+        });
+    });
+    show_stored();
+    EXPECT_TRUE(window.is_enabled("Scheda"));
+    EXPECT_FALSE(window.is_enabled("Partitari"));
+    window.press("Scheda");
+    EXPECT_EQ(printed, std::vector<std::string>{"C00080"});
+    driver.call([] { set_movement_card_print({}); });
 }
 
 } // namespace
