@@ -29,9 +29,6 @@
 
 namespace {
 
-/// The company's setting that lets the user change a customer's control account.
-constexpr std::uint32_t company_configuration_open = 0x4;
-
 constexpr std::string_view iban_needs_code =
     "E' necessario inserire il codice cliente-fornitore prima di poter creare un nuovo codice IBAN!"_w;
 
@@ -112,10 +109,10 @@ public:
     }
 
     ErrorCode reset(ArchiveDesc&) override {
+        // Only a company whose accounting is integrated chooses the control account of a customer.
         if (FormView* view = state_.form()) {
-            const bool open =
-                (static_cast<std::uint32_t>(session().status.flags.get()) & company_configuration_open) != 0;
-            (void)view->set_field_options("CFCR"_cc, SlotFlags::Protected | SlotFlags::Hatched, !open);
+            const bool integrated = has(session().status.flags.get(), StatusFlags::IntegratedAccounting);
+            (void)view->set_field_options("CFCR"_cc, SlotFlags::Protected | SlotFlags::Hatched, !integrated);
         }
         return ok;
     }
