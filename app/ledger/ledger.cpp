@@ -2,10 +2,12 @@
 
 #include "app/ledger/banks/bank_branches.h"
 #include "app/ledger/chart/chart.h"
+#include "app/ledger/customers/customers.h"
 #include "app/ledger/payees/payees.h"
 #include "app/ledger/relevant_operations/relevant_operations.h"
 
 void register_ledger() {
+    register_customers();
     register_banks();
     register_chart();
     register_payees();

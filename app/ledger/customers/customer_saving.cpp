@@ -1,0 +1,169 @@
+// What a customer's save checks first, what follows once the record is stored (the automatic code's notice and the
+// payee of a supplier), and the bank that an IBAN names.
+#include "app/archives/archive_windows.h"
+#include "app/ledger/customers/customer_rules.h"
+#include "app/ledger/customers/customer_window.h"
+#include "app/ledger/customers/customers.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/messages.h"
+#include "database/database.h"
+#include "database/request.h"
+#include "framework/runtime/windows_1252.h"
+#include "records/ledger/dbba.h"
+#include "records/ledger/dbcf.h"
+#include "records/ledger/dbpe.h"
+#include "records/rules/codes.h"
+
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr std::string_view code_changed_notice = "Il codice Cliente-Fornitore è stato modificato da %.6s a %.6s."_w;
+
+template <std::size_t N, std::size_t M>
+Text<N> part(const Text<M>& text, std::size_t from) {
+    return Text<N>(text.view().substr(from, N));
+}
+
+bool bank_coordinates_pass(const FormView& view) {
+    DBBARecord bank;
+    const Text<6> code = shown<Text<6>>(view, "CFCB"_cc);
+    if (code.is_blank() || db::find(bank, BankKey::by_code, code).value() <= 0)
+        return true;
+    const Text<1> cin = shown<Text<1>>(view, "CFII"_cc);
+    return check_bban(national_bank_code(cin.view().front(), bank.abi.view().substr(0, 5), bank.cab.view().substr(0, 5),
+                                         shown<Text<20>>(view, "CFCC"_cc).view()));
+}
+
+/// A destination or a correspondence address needs the name it goes to.
+bool address_has_name(const FormView& view, FourCharCode name, std::array<FourCharCode, 5> rest) {
+    if (!shown<Text<40>>(view, name).is_blank())
+        return true;
+    return std::ranges::all_of(rest, [&](FourCharCode field) { return shown<Text<40>>(view, field).is_blank(); });
+}
+
+void tell_code_changed(const Text<6>& proposed, const Text<6>& stored) {
+    char text[160];
+    std::snprintf(text, sizeof text, std::string(code_changed_notice).c_str(), proposed.view().data(),
+                  stored.view().data());
+    (void)show_message_box(text, 1, ButtonSet::Continue);
+}
+
+DBPERecord payee_of(const DBCFRecord& supplier) {
+    DBPERecord payee{};
+    FVClearRecord(RecordDescriptor(payee));
+    payee.code = related_code('P', supplier.code.view(), ' ');
+    payee.supplier = supplier.code;
+    payee.name = supplier.name;
+    payee.first_name = supplier.name_2;
+    payee.address = supplier.address;
+    payee.town = supplier.town;
+    payee.postcode = supplier.postcode;
+    payee.province = supplier.province;
+    payee.iso_country = supplier.iso_country;
+    payee.vat_number = supplier.vat_number;
+    payee.is_natural_person = supplier.is_natural_person;
+    payee.tax_code = supplier.tax_code;
+    payee.telephone = Text<30>(supplier.telephone.view().substr(0, 30));
+    payee.fax = Text<20>(supplier.fax.view().substr(0, 20));
+    payee.bank = supplier.bank;
+    payee.bank_account = Text<16>(supplier.bank_account.view().substr(0, 16));
+    payee.lives_abroad = YesNo::No;
+    payee.certification = 1;
+    return payee;
+}
+
+/// The payee of a supplier whose fees bear withholding tax, made from the supplier as stored, which then names it.
+void offer_payee(RecordId id) {
+    db::Request<DBCFRecord> supplier;
+    if (supplier.load(id).failed())
+        return;
+    if (supplier.record.has_withholding.get() != YesNo::Yes || !supplier.record.payee.is_blank())
+        return;
+    if (show_message_box(program_text("GNRP"_cc), 1, ButtonSet::NoYes) != 0)
+        return;
+    Text<6> code;
+    ErrorCode result = create_payee_from_dbcf(supplier.record, code);
+    if (result.succeeded()) {
+        supplier.record.payee = code;
+        result = supplier.update();
+    }
+    if (result.failed())
+        (void)show_message_by_code(result);
+}
+
+} // namespace
+
+ErrorCode check_customer_before_save(FormView& view) {
+    if (!bank_coordinates_pass(view))
+        return customer_messages::bank_coordinates_wrong;
+    if (!address_has_name(view, "CFDD"_cc, {"CFXD"_cc, "CFID"_cc, "CFLD"_cc, "CFKD"_cc, "CFPD"_cc}) ||
+        !address_has_name(view, "CFDS"_cc, {"CFXS"_cc, "CFIS"_cc, "CFLS"_cc, "CFCS"_cc, "CFQS"_cc}))
+        return customer_messages::destination_without_name;
+    return ok;
+}
+
+void customer_saved(CustomerWindowState& state, ArchiveDesc& archive, bool inserted) {
+    const RecordId id = inserted ? archive.head.number.get() : archive.record_id;
+    DBCFRecord stored;
+    if (id <= 0 || db::read(stored, id).failed())
+        return;
+    if (inserted && automatic_codes_on() && !state.proposed_code.is_blank() && stored.code != state.proposed_code) {
+        if (FormView* view = state.form())
+            show(*view, "CFCD"_cc, stored.code);
+        tell_code_changed(state.proposed_code, stored.code);
+    }
+    state.proposed_code = Text<6>();
+    offer_payee(id);
+}
+
+ErrorCode create_payee_from_dbcf(const DBCFRecord& supplier, Text<6>& code) {
+    db::Request<DBPERecord> payee;
+    payee.record = payee_of(supplier);
+    code = payee.record.code;
+    if (db::exists(PayeeKey::by_code, payee.record.code))
+        return customer_messages::payee_exists;
+    return payee.insert();
+}
+
+void iban_accepted(CustomerWindowState& state, FormView& view) {
+    const IbanDialogRecord& typed = state.iban;
+    DBBARecord bank;
+    if (!find_bank_of_iban(typed.iban.view(), bank)) {
+        db::Request<DBBARecord> branch;
+        FVClearRecord(RecordDescriptor(branch.record));
+        branch.record.code = typed.bank_code;
+        branch.record.description = typed.description;
+        branch.record.abi = Text<6>(typed.iban.view().substr(5, 5));
+        branch.record.cab = Text<6>(typed.iban.view().substr(10, 5));
+        branch.record.iban_country = part<2>(typed.iban, 0);
+        // A branch that cannot be stored is not named by the customer either.
+        if (const ErrorCode stored = branch.insert(); stored.failed()) {
+            (void)show_message_by_code(stored);
+            return;
+        }
+        bank = branch.record;
+    }
+    show(view, "CFCB"_cc, bank.code);
+    show(view, "CFIC"_cc, part<2>(typed.iban, 2));
+    show(view, "CFII"_cc, part<1>(typed.iban, 4));
+    show(view, "CFCC"_cc, Text<20>(typed.iban.view().substr(15, 12)));
+    show(view, "XXIP"_cc, part<2>(typed.iban, 0));
+    show(view, "XXIC"_cc, part<2>(typed.iban, 2));
+    show(view, "XXII"_cc, part<1>(typed.iban, 4));
+    show(view, "XXAB"_cc, part<5>(typed.iban, 5));
+    show(view, "XXCA"_cc, part<5>(typed.iban, 10));
+    show(view, "XXCC"_cc, part<12>(typed.iban, 15));
+}
+
+void prn_fill_dbcf_fields(std::string_view code, RecordDescriptor band) {
+    if (!find_archive_desc("DBCF"_cc))
+        return;
+    DBCFRecord party;
+    if (db::find(party, PartyKey::by_code, Text<6>(code.substr(0, std::min<std::size_t>(code.size(), 6)))).value() <= 0)
+        return;
+    FVCopyMatchingFields(ConstRecordDescriptor(party), band);
+}

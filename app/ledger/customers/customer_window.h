@@ -1,0 +1,111 @@
+// What the customers' window keeps while it is open, and the steps that its handler and its field procedure share.
+#pragma once
+
+#include "app/ledger/banks/bank_branches.h"
+#include "app/shell/archive_desc.h"
+#include "framework/platform/window_id.h"
+#include "framework/runtime/bytes.h"
+#include "framework/runtime/four_char_code.h"
+#include "framework/runtime/text.h"
+#include "framework/ui/forms/form_view.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class DialogObject;
+struct DBCFRecord;
+
+/// The answers of the database that the window shows, by their numbers.
+namespace customer_messages {
+inline constexpr ErrorCode code_exists = -2017;
+inline constexpr ErrorCode not_a_party_code = -2031;
+inline constexpr ErrorCode payee_exists = -2146;
+inline constexpr ErrorCode bank_coordinates_wrong = -4031;
+inline constexpr ErrorCode destination_without_name = -4036;
+} // namespace customer_messages
+
+/// The extra buttons, bit n-1 for button n.
+namespace customer_buttons {
+inline constexpr std::uint32_t ledger = 0x1;
+inline constexpr std::uint32_t due_schedule = 0x2;
+inline constexpr std::uint32_t orders = 0x4;
+inline constexpr std::uint32_t card = 0x8;
+inline constexpr std::uint32_t iban = 0x10;
+inline constexpr std::uint32_t email = 0x20;
+inline constexpr std::uint32_t of_new = iban;
+inline constexpr std::uint32_t of_stored = ledger | due_schedule | orders | card;
+inline constexpr std::uint32_t of_locked = of_stored | iban;
+} // namespace customer_buttons
+
+/// Where the figures of a customer lie in its record: the progressives, the opening balances and the VAT lists.
+inline constexpr std::size_t figures_offset = 1464;
+inline constexpr std::size_t figures_size = 408;
+
+struct CustomerWindowState {
+    ArchiveDesc* archive = nullptr;
+    WindowId window = WindowId::None;
+    std::weak_ptr<DialogObject> dialog;
+    std::uint32_t buttons = 0;
+    /// The number that a new record's code shows; the database gives the real one when it stores it.
+    int proposed_number = 0;
+    Text<6> proposed_code;
+    Text<4> default_delivery_term;
+    /// The record as read, to which the form's fields are laid when it is written: what the form does not show stays.
+    ByteVector loaded;
+    IbanDialogRecord iban{};
+
+    DialogObject* open_dialog() const { return dialog.lock().get(); }
+    FormView* form() const;
+};
+
+/// The shown value of a field; zeros or blanks when the form has none.
+template <class Value>
+Value shown(const FormView& view, FourCharCode field) {
+    Value value{};
+    if constexpr (requires { value.view(); })
+        value = Value();
+    (void)view.get_field(field, writable_bytes_of(value));
+    return value;
+}
+/// The value a field commits, or the shown one for the other fields.
+template <class Value>
+Value shown_or_committed(const FieldCall& call, FourCharCode field) {
+    Value value = shown<Value>(call.view, field);
+    if (call.code == field && call.value.size() >= sizeof(Value))
+        std::memcpy(&value, call.value.data(), sizeof value);
+    return value;
+}
+template <class Value>
+void show(FormView& view, FourCharCode field, const Value& value) {
+    (void)FMSetFieldAndUpdate(view, field, ByteView(bytes_of(value)));
+}
+inline void show_number(FormView& view, FourCharCode field, int value) {
+    (void)FMSetFieldAndUpdate(view, field, static_cast<std::int16_t>(value));
+}
+void set_field_locked(FormView& view, FourCharCode field, bool locked);
+
+/// Whether the company numbers its customers and suppliers itself.
+bool automatic_codes_on();
+
+// The form (customer_form.cpp)
+ErrorCode dbcf_field_proc(CustomerWindowState& state, FieldCall& call);
+/// What a record shown derives: locks, years, balances, credit, a new record's defaults, the IBAN's parts.
+void show_customer(CustomerWindowState& state, FormView& view);
+void show_email_button(CustomerWindowState& state, bool has_address);
+/// The number after the last that the server has given, as this workstation proposes it for a new record.
+void propose_automatic_number(CustomerWindowState& state);
+void show_dbcf_iban(FormView& view);
+void compute_dbcf_balance(FormView& view);
+void compute_residual_credit(CustomerWindowState& state, FormView& view);
+
+// The figures (customer_figures.cpp)
+void load_dbcf_progressives(CustomerWindowState& state, FormView& view, bool duplicate);
+void store_dbcf_progressives(CustomerWindowState& state, ArchiveDesc& archive, FormView& view);
+
+// After a save and from the sub-dialogs (customer_saving.cpp)
+ErrorCode check_customer_before_save(FormView& view);
+void customer_saved(CustomerWindowState& state, ArchiveDesc& archive, bool inserted);
+/// The payee of a supplier, with its data, under the supplier's code with "P" first; -2146 when that code exists.
+ErrorCode create_payee_from_dbcf(const DBCFRecord& supplier, Text<6>& code);
+void iban_accepted(CustomerWindowState& state, FormView& view);

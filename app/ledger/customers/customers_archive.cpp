@@ -1,0 +1,269 @@
+// The handler of the customers' and suppliers' record window: each selector names the step, the work is in the
+// functions of this folder.
+#include "app/archives/archive_decl.h"
+#include "app/archives/archive_windows.h"
+#include "app/archives/record_forms.h"
+#include "app/archives/utilities.h"
+#include "app/ledger/accounts/account_reports.h"
+#include "app/ledger/customers/customer_rules.h"
+#include "app/ledger/customers/customer_window.h"
+#include "app/ledger/customers/customers.h"
+#include "app/shell/company_codes.h"
+#include "app/shell/menus.h"
+#include "app/shell/messages.h"
+#include "app/shell/rights.h"
+#include "app/shell/session_area.h"
+#include "database/database.h"
+#include "database/posting/ledger/accounts.h"
+#include "database/qrm.h"
+#include "framework/comm/links.h"
+#include "framework/runtime/windows_1252.h"
+#include "framework/ui/dialogs/form_item.h"
+#include "framework/ui/dialogs/item.h"
+#include "framework/ui/members/members.h"
+#include "records/ledger/dbcf.h"
+#include "records/tables/tbtc.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr std::string_view iban_needs_code =
+    "E' necessario inserire il codice cliente-fornitore prima di poter creare un nuovo codice IBAN!"_w;
+
+const DBCFRecord* sent_record(const ArchiveDesc& archive) {
+    return archive.record.size() >= sizeof(DBCFRecord) ? reinterpret_cast<const DBCFRecord*>(archive.record.data())
+                                                       : nullptr;
+}
+
+class CustomersHandler : public ArchiveSelectors {
+public:
+    ErrorCode describe(ArchiveDesc& archive) override {
+        TRY(ArchiveSelectors::describe(archive));
+        archive.flags = ArchiveFlags::Page1 | ArchiveFlags::ReadWithRows;
+        archive.key_length = 6;
+        archive.key_offset = 0;
+        return ok;
+    }
+
+    ErrorCode window_created(ArchiveDesc& archive, Arg) override {
+        state_ = {};
+        state_.archive = &archive;
+        if (const Member* member = SHMemberEntry(archive.record_window)) {
+            state_.window = member->window;
+            state_.dialog = member->dialog;
+        }
+        if (DialogObject* dialog = state_.open_dialog())
+            WMSetFormFieldProc(*dialog, "FM01"_cc, [this](FieldCall& call) { return dbcf_field_proc(state_, call); });
+        state_.default_delivery_term = Text<4>("01  ");
+        TBTCRecord term;
+        if (db::find(term, DeliveryTermKey::by_code, state_.default_delivery_term).value() <= 0)
+            state_.default_delivery_term = Text<4>();
+        return ok;
+    }
+
+    ErrorCode record_type(ArchiveDesc&, bool, Arg) override { return 1; }
+
+    ErrorCode new_record(ArchiveDesc&, Arg) override {
+        state_.loaded.clear();
+        set_buttons(customer_buttons::of_new);
+        lock_code_field(false);
+        if (automatic_codes_on())
+            propose_automatic_number(state_);
+        return ok;
+    }
+
+    ErrorCode load(ArchiveDesc& archive) override {
+        state_.loaded = archive.record;
+        set_buttons(customer_buttons::of_stored);
+        lock_code_field(true);
+        if (FormView* view = state_.form()) {
+            load_dbcf_progressives(state_, *view, false);
+            show_customer(state_, *view);
+        }
+        return ok;
+    }
+
+    ErrorCode collect(ArchiveDesc& archive) override {
+        if (FormView* view = state_.form())
+            store_dbcf_progressives(state_, archive, *view);
+        // A new record asks the storing request for the next free number; the code it shows is only a proposal.
+        archive.request_extra.clear();
+        if (archive.record_id == 0 && automatic_codes_on()) {
+            archive.request_extra = db::automatic_party_code().extra;
+            if (const DBCFRecord* sent = sent_record(archive))
+                state_.proposed_code = sent->code;
+        }
+        return ok;
+    }
+
+    ErrorCode key(ArchiveDesc&, Arg, Arg key) override {
+        // Ctrl with the up arrow opens the figures to a correction.
+        if (!is_ctrl_key(static_cast<std::uint32_t>(key.integer()), key_word::up))
+            return ok;
+        if (FormView* view = state_.form())
+            for (const FourCharCode field : {"CFSA"_cc, "CFD0"_cc, "CFA0"_cc, "CFT0"_cc})
+                set_field_locked(*view, field, false);
+        return ok;
+    }
+
+    ErrorCode reset(ArchiveDesc&) override {
+        // Only a company whose accounting is integrated chooses the control account of a customer.
+        if (FormView* view = state_.form()) {
+            const bool integrated = has(session().status.flags.get(), StatusFlags::IntegratedAccounting);
+            (void)view->set_field_options("CFCR"_cc, SlotFlags::Protected | SlotFlags::Hatched, !integrated);
+        }
+        return ok;
+    }
+
+    ErrorCode item(ArchiveDesc& archive, Arg value, FourCharCode item) override {
+        if (item != "xbut"_cc)
+            return ok;
+        return press_button(archive, static_cast<int>(value.integer()));
+    }
+
+    ErrorCode notes_title(ArchiveDesc&, Arg buffer) override {
+        const ByteSpan title = buffer.writable_bytes();
+        FormView* view = state_.form();
+        if (!view || title.size() < 18 + 40)
+            return ok;
+        const Text<6> code = shown<Text<6>>(*view, "CFCD"_cc);
+        const Text<40> name = shown<Text<40>>(*view, "CFDE"_cc);
+        std::memcpy(title.data(), code.view().data(), 6);
+        std::memcpy(title.data() + 18, name.view().data(), 40);
+        return ok;
+    }
+
+    ErrorCode duplicated(ArchiveDesc& archive) override {
+        // The copy starts from the record shown, as the window has collected it.
+        state_.loaded = archive.record;
+        if (FormView* view = state_.form())
+            load_dbcf_progressives(state_, *view, true);
+        return ok;
+    }
+
+    ErrorCode edit_started(ArchiveDesc&) override {
+        set_buttons(customer_buttons::of_locked);
+        return ok;
+    }
+
+    ErrorCode sub_dialog_confirmed(ArchiveDesc&, FourCharCode dialog) override {
+        if (dialog == "IBAN"_cc)
+            if (FormView* view = state_.form())
+                iban_accepted(state_, *view);
+        return ok;
+    }
+
+    ErrorCode saved(ArchiveDesc& archive, bool inserted) override {
+        customer_saved(state_, archive, inserted);
+        return ok;
+    }
+
+    ErrorCode find_key(ArchiveDesc&, Arg key) override {
+        const ByteView bytes = key.bytes();
+        if (bytes.size() < 26 + 6)
+            return 0;
+        return QRMKey2RecID("DBCF"_cc, 1, bytes.subspan(26, 6));
+    }
+
+    ErrorCode release(ArchiveDesc&) override {
+        state_ = {};
+        return ok;
+    }
+
+private:
+    void set_buttons(std::uint32_t mask) {
+        const bool has_email = (state_.buttons & customer_buttons::email) != 0;
+        state_.buttons = mask | (has_email ? customer_buttons::email : 0);
+        show_email_button(state_, has_email);
+    }
+
+    void lock_code_field(bool locked) {
+        if (FormView* view = state_.form())
+            set_field_locked(*view, "CFCD"_cc, locked);
+    }
+
+    std::string shown_code() const {
+        FormView* view = state_.form();
+        return view ? std::string(shown<Text<6>>(*view, "CFCD"_cc).trimmed()) : std::string();
+    }
+
+    ErrorCode press_button(ArchiveDesc& archive, int button) {
+        const AccountReports& reports = account_reports();
+        const std::string code = shown_code();
+        switch (button) {
+            case 1:
+                if (reports.ledger_statement && require_command_right("PART"_cc, Right::Run) != 0)
+                    return reports.ledger_statement("DBCF"_cc, code);
+                return ok;
+            case 2:
+                if (reports.due_schedule && require_command_right("LIPA"_cc, Right::Run) != 0)
+                    return reports.due_schedule(code);
+                return ok;
+            case 3: return reports.order_situation ? reports.order_situation(code) : ok;
+            case 4:
+                if (reports.movement_card && require_command_right("LISC"_cc, Right::Run) != 0)
+                    return reports.movement_card(code);
+                return ok;
+            case 5: return open_iban(archive, code);
+            case 6: return write_email();
+            default: return ok;
+        }
+    }
+
+    ErrorCode open_iban(ArchiveDesc& archive, const std::string& code) {
+        if (code.size() < 2) {
+            (void)show_message_box(iban_needs_code, 1, ButtonSet::Continue);
+            return ok;
+        }
+        state_.iban = {};
+        return open_iban_dialog(archive, state_.iban, related_code('B', code, '0'));
+    }
+
+    ErrorCode write_email() {
+        FormView* view = state_.form();
+        if (!view || !is_internet_enabled())
+            return ok;
+        const Text<60> address = shown<Text<60>>(*view, "CFEM"_cc);
+        if (address.is_blank())
+            return ok;
+        LinkContext links;
+        TRY(INOpenLinks(links));
+        const ErrorCode opened = INOpenLink(links, mail_link(to_utf8(address.trimmed())));
+        INCloseLinks(links);
+        return opened;
+    }
+
+    CustomerWindowState state_;
+};
+
+} // namespace
+
+FormView* CustomerWindowState::form() const {
+    DialogObject* shown_dialog = open_dialog();
+    return shown_dialog ? WMGetFormView(*shown_dialog, "FM01"_cc) : nullptr;
+}
+
+bool automatic_codes_on() { return session().status.has_automatic_party_codes.get() != 0; }
+
+void set_field_locked(FormView& view, FourCharCode field, bool locked) {
+    (void)view.set_field_options(field, SlotFlags::Protected | SlotFlags::Hatched, locked);
+    (void)view.update_field(field);
+}
+
+void register_customers() {
+    declare_archive({.archive = "DBCF"_cc,
+                     .title = "Clienti-Fornitori",
+                     .list_member = customers_layout::list_member,
+                     .record_member = customers_layout::record_member,
+                     .record_layout = customers_layout::record_window,
+                     .form = customers_layout::form,
+                     .window_layout = customers_layout::window_items,
+                     .sort_menu = customers_layout::sort_menu,
+                     .columns = {"CFCD"_cc, "CFDE"_cc, "CFLI"_cc},
+                     .table = false});
+    // A program started again in the same process keeps the handler of its first start.
+    if (!get_archive_handler("DBCF"_cc))
+        register_archive_handler("DBCF"_cc, as_archive_handler(std::make_shared<CustomersHandler>()));
+}

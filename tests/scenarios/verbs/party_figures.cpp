@@ -1,0 +1,81 @@
+// `add to party CODE FIGURE AMOUNT`: raises one of a customer's or supplier's stored figures straight in the
+// database, as a posting at another workstation does, without the record's lock; `expect party CODE FIGURE AMOUNT`
+// reads it back. The figures: `debit` (the current year's debit total), `exposure` (the accounting exposure, in
+// euro) and `messages` (the counter of messages sent, which no form shows); `expect party` also reads `summary`,
+// the number of the control account as stored.
+#include "database/database.h"
+#include "framework/runtime/decimal.h"
+#include "records/ledger/dbcf.h"
+#include "tests/driver/scenario.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+struct Party {
+    RecordId id = 0;
+    DBCFRecord record{};
+};
+
+std::optional<Party> find_party(Driver& driver, const std::string& code) {
+    Party party;
+    driver.call([&] { party.id = db::find(party.record, PartyKey::by_code, Text<6>(code)).value(); });
+    if (party.id <= 0) {
+        driver.fail("there is no customer or supplier " + code);
+        return std::nullopt;
+    }
+    return party;
+}
+
+Amount amount_in(Driver& driver, const std::string& word) {
+    Amount amount{};
+    if (DNFromText(2, Rounding::HalfUp, word, amount).failed())
+        driver.fail("not an amount: " + word);
+    return amount;
+}
+
+const Verb add_to_party("add to party", "CODE FIGURE AMOUNT", [](Workstation& station, const Words& words) {
+    Driver& driver = station.driver();
+    std::optional<Party> party = find_party(driver, words[0]);
+    if (!party)
+        return;
+    DBCFRecord& record = party->record;
+    const Amount amount = amount_in(driver, words[2]);
+    if (words[1] == "debit")
+        (void)DNAdd(ScaleRule::Larger, Rounding::HalfUp, amount, record.totals[0].latest.debit);
+    else if (words[1] == "exposure")
+        (void)DNAdd(ScaleRule::Larger, Rounding::HalfUp, amount, record.open_items_balance.second);
+    else if (words[1] == "messages")
+        record.message_count = record.message_count.get() + number_in(words[2]);
+    else
+        return driver.fail("no such figure: " + words[1]);
+    ErrorCode put = ok;
+    driver.call([&] { put = db::put(record, party->id); });
+    if (put.failed())
+        driver.fail("the figures of " + words[0] + " cannot be stored");
+});
+
+const Verb expect_party("expect party", "CODE FIGURE AMOUNT", [](Workstation& station, const Words& words) {
+    Driver& driver = station.driver();
+    const std::optional<Party> party = find_party(driver, words[0]);
+    if (!party)
+        return;
+    const DBCFRecord& record = party->record;
+    std::string actual;
+    if (words[1] == "debit")
+        actual = DNToText(record.totals[0].latest.debit);
+    else if (words[1] == "exposure")
+        actual = DNToText(record.open_items_balance.second);
+    else if (words[1] == "messages")
+        actual = std::to_string(record.message_count.get());
+    else if (words[1] == "summary")
+        actual = std::to_string(record.summary_account.get());
+    else
+        return driver.fail("no such figure: " + words[1]);
+    // Amounts are written with a decimal point, as they are typed to the verb.
+    std::ranges::replace(actual, ',', '.');
+    expect_equal(driver, words[1] + " of " + words[0], actual, words[2]);
+});
+
+} // namespace
