@@ -504,7 +504,15 @@ TEST_F(PresetChart, InThePreviousYearTheFormShowsAndStoresThatYearsFigures) {
         EXPECT_EQ(stored.openings[1].opening, Amount(5_dec));
     });
     window.press("Accetta");
-    EXPECT_FALSE(driver->alert()) << driver->alert()->text;
+    ASSERT_FALSE(driver->alert()) << driver->alert()->text;
+    driver->call([&] {
+        DBSKRecord stored;
+        ASSERT_OK(db::read(stored, id));
+        EXPECT_EQ(stored.totals[1].latest.debit, Amount(70_dec));
+        EXPECT_EQ(stored.totals[1].latest.balance, Amount(50_dec));
+        EXPECT_EQ(stored.totals[0].latest.debit, Amount(300_dec));
+        EXPECT_EQ(stored.totals[0].latest.balance, Amount(200_dec));
+    });
 }
 
 } // namespace
