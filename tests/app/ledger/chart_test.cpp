@@ -363,6 +363,7 @@ TEST_F(PresetChart, TheEecGroupingIsCheckedAsItIsTyped) {
     const Case cases[] = {{"PCGC", "B.1", "non è un dettaglio"},
                           {"PCGC", "B.1.A.1", "di tipo diverso dalla tipologia del mastro"},
                           {"PCGC", "A.1.A.1", ""},
+                          {"PCGC", "E.9.Z.9", ""},
                           {"PCGA", "B.1", "non è un dettaglio"},
                           {"PCGA", "B.1.A.1", ""}};
     for (const Case& c : cases) {
@@ -378,6 +379,21 @@ TEST_F(PresetChart, TheEecGroupingIsCheckedAsItIsTyped) {
         driver->answer("Correggi");
         EXPECT_EQ(form.text(c.field), c.grouping) << "what was typed stays";
     }
+    // The table's list is offered all the same.
+    form.click("Raggruppamento CEE");
+    driver->key("Ctrl+D");
+    DialogDriver lookup(*driver);
+    ASSERT_NE(lookup.window(), window.window());
+    const int lines = lookup.maximum("LIST");
+    EXPECT_GE(lines, 5);
+    int chosen = 0;
+    for (int row = 1; row <= lines && chosen == 0; ++row)
+        if (testing::Matches(testing::Contains(testing::HasSubstr("A.1.A.1")))(lookup.row("LIST", row)))
+            chosen = row;
+    ASSERT_GT(chosen, 0);
+    lookup.select_row("LIST", chosen);
+    lookup.press("Accetta");
+    EXPECT_EQ(form.text("PCGC"), "A.1.A.1");
 }
 
 TEST_F(PresetChart, CtrlUpOpensTheTotalsAtTheLastRegistrationOnly) {
