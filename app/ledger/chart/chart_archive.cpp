@@ -293,6 +293,25 @@ ErrorCode check_cee_grouping(const FormView& view, const Text<12>& grouping) {
     return judge_eec_grouping(&line, group ? &*group : nullptr, has_heading ? &heading : nullptr);
 }
 
+namespace {
+
+Text<12> grouping_text(ByteView bytes) {
+    Text<12> grouping;
+    std::memcpy(grouping.data(), bytes.data(), std::min(bytes.size(), grouping.size()));
+    return grouping;
+}
+
+/// The alternative grouping takes the balance when it has the other sign, so it lies in the other section of the
+/// balance sheet by its nature: only its being a detail line is checked.
+ErrorCode check_other_cee_grouping(const Text<12>& grouping) {
+    TBXERecord line;
+    if (grouping.is_blank() || db::find(line, EecGroupingKey::by_code, grouping).value() <= 0)
+        return ok;
+    return judge_eec_grouping(&line, nullptr, nullptr);
+}
+
+} // namespace
+
 ErrorCode dbsk_group_field_proc(FieldCall& call) {
     if (const std::optional<ErrorCode> common = common_card_event(call))
         return *common;
@@ -324,12 +343,8 @@ ErrorCode dbsk_subaccount_field_proc(FieldCall& call) {
             compute_dbsk_balance(call.view, *form);
             return ok;
         }
-        case "PCGC"_cc:
-        case "PCGA"_cc: {
-            Text<12> grouping;
-            std::memcpy(grouping.data(), call.value.data(), std::min(call.value.size(), grouping.size()));
-            return check_cee_grouping(call.view, grouping);
-        }
+        case "PCGC"_cc: return check_cee_grouping(call.view, grouping_text(call.value));
+        case "PCGA"_cc: return check_other_cee_grouping(grouping_text(call.value));
         default: return ok;
     }
 }
@@ -356,6 +371,8 @@ class DbskArchive final : public ArchiveSelectors {
 public:
     ErrorCode describe(ArchiveDesc& archive) override {
         TRY(ArchiveSelectors::describe(archive));
+        archive.copy_window = "KOSK"_cc;
+        archive.card_print = "DBSP"_cc;
         archive.flags = archive.flags | ArchiveFlags::ReadWithRows;
         archive.key_length = static_cast<int>(sizeof(DBSKRecord::code));
         archive.key_offset = 0;
@@ -446,7 +463,12 @@ public:
 
     ErrorCode notes_title(ArchiveDesc& archive, Arg buffer) override {
         const ByteSpan title = buffer.writable_bytes();
-        const DBSKRecord& card = card_record(archive);
+        // From the form, which holds what a new card's user has typed so far.
+        DBSKRecord card = card_record(archive);
+        if (const FormView* view = card_form()) {
+            card.code = shown_code(*view);
+            (void)view->get_field("PCDE"_cc, writable_bytes_of(card.description));
+        }
         constexpr std::size_t description_at = 20;
         if (title.size() < description_at + card.description.size())
             return ok;

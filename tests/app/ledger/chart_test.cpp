@@ -354,25 +354,46 @@ TEST_F(PresetChart, TheEecGroupingIsCheckedAsItIsTyped) {
     FormDriver form(*driver, window);
     window.press("Modifica");
     struct Case {
+        const char* field;
         const char* grouping;
         const char* alert; ///< empty when accepted
     };
-    // 01.01.001 lies under a group of assets.
-    const Case cases[] = {
-        {"B.1", "non è un dettaglio"}, {"B.1.A.1", "di tipo diverso dalla tipologia del mastro"}, {"A.1.A.1", ""}};
+    // 01.01.001 lies under a group of assets. The alternative grouping takes the balance of the other sign, which
+    // belongs in the other section.
+    const Case cases[] = {{"PCGC", "B.1", "non è un dettaglio"},
+                          {"PCGC", "B.1.A.1", "di tipo diverso dalla tipologia del mastro"},
+                          {"PCGC", "A.1.A.1", ""},
+                          {"PCGC", "E.9.Z.9", ""},
+                          {"PCGA", "B.1", "non è un dettaglio"},
+                          {"PCGA", "B.1.A.1", ""}};
     for (const Case& c : cases) {
-        form.enter("PCGC", c.grouping);
+        form.enter(c.field, c.grouping);
         driver->key("Tab");
         const std::optional<AlertState> alert = driver->alert();
         if (*c.alert == 0) {
-            EXPECT_FALSE(alert) << c.grouping << ": " << alert->text;
+            EXPECT_FALSE(alert) << c.field << " " << c.grouping << ": " << alert->text;
             continue;
         }
-        ASSERT_TRUE(alert) << c.grouping;
-        EXPECT_THAT(alert->text, testing::HasSubstr(c.alert)) << c.grouping;
+        ASSERT_TRUE(alert) << c.field << " " << c.grouping;
+        EXPECT_THAT(alert->text, testing::HasSubstr(c.alert)) << c.field << " " << c.grouping;
         driver->answer("Correggi");
-        EXPECT_EQ(form.text("PCGC"), c.grouping) << "what was typed stays";
+        EXPECT_EQ(form.text(c.field), c.grouping) << "what was typed stays";
     }
+    // The table's list is offered all the same.
+    form.click("Raggruppamento CEE");
+    driver->key("Ctrl+D");
+    DialogDriver lookup(*driver);
+    ASSERT_NE(lookup.window(), window.window());
+    const int lines = lookup.maximum("LIST");
+    EXPECT_GE(lines, 5);
+    int chosen = 0;
+    for (int row = 1; row <= lines && chosen == 0; ++row)
+        if (testing::Matches(testing::Contains(testing::HasSubstr("A.1.A.1")))(lookup.row("LIST", row)))
+            chosen = row;
+    ASSERT_GT(chosen, 0);
+    lookup.select_row("LIST", chosen);
+    lookup.press("Accetta");
+    EXPECT_EQ(form.text("PCGC"), "A.1.A.1");
 }
 
 TEST_F(PresetChart, CtrlUpOpensTheTotalsAtTheLastRegistrationOnly) {
@@ -395,6 +416,66 @@ TEST_F(PresetChart, CtrlUpOpensTheTotalsAtTheLastRegistrationOnly) {
     });
     DialogDriver next_window = show(next->first);
     EXPECT_TRUE(FormDriver(*driver, next_window).is_protected("DAR0"));
+}
+
+TEST_F(PresetChart, ACorrectedDebitIsStoredAndWhatWasPostedMeanwhileIsKept) {
+    const auto all = cards();
+    const auto found =
+        std::ranges::find_if(all, [](const auto& card) { return card.second.code.trimmed() == "01.01.001"; });
+    ASSERT_NE(found, all.end());
+    const RecordId id = found->first;
+    driver->call([&] {
+        DBSKRecord card = found->second;
+        card.totals[0].latest = {300_dec, 100_dec, {}, 200_dec};
+        card.totals[0].carried_forward = {250_dec, 80_dec, {}, 170_dec};
+        EXPECT_OK(db::put(card, id));
+    });
+    DialogDriver window = show(id);
+    FormDriver form(*driver, window);
+    window.press("Modifica");
+    driver->key("Ctrl+Up");
+    // A posting while the card is open for change takes no lock.
+    driver->call([&] {
+        DBSKRecord card;
+        ASSERT_OK(db::read(card, id));
+        card.totals[0].latest.credit = 130_dec;
+        card.totals[0].latest.balance = 170_dec;
+        EXPECT_OK(db::put(card, id));
+    });
+    form.enter("DAR0", "500");
+    driver->key("Tab");
+    window.press("Accetta");
+    ASSERT_FALSE(driver->alert()) << driver->alert()->text;
+    driver->call([&] {
+        DBSKRecord stored;
+        ASSERT_OK(db::read(stored, id));
+        EXPECT_EQ(stored.totals[0].latest.debit, Amount(500_dec)) << "the user's correction";
+        EXPECT_EQ(stored.totals[0].latest.credit, Amount(130_dec)) << "what was posted meanwhile";
+        EXPECT_EQ(stored.totals[0].latest.balance, Amount(370_dec));
+        EXPECT_EQ(stored.totals[0].carried_forward.debit, Amount(250_dec));
+        EXPECT_EQ(stored.totals[0].carried_forward.credit, Amount(80_dec));
+    });
+    DialogDriver again = show(id);
+    EXPECT_EQ(FormDriver(*driver, again).text("SAL0"), "370,00");
+}
+
+TEST_F(PresetChart, TheNotesOfANewCardAreHeadedByWhatItsFormHolds) {
+    const auto all = cards();
+    DialogDriver window = show(all.front().first);
+    window.press("Nuovo");
+    FormDriver form(*driver, window);
+    form.enter("Codice", "77");
+    form.enter("Descrizione", "Conti d'appoggio");
+    driver->key("Tab");
+    driver->call([&] {
+        ArchiveDesc& archive = *find_archive_desc("DBSK"_cc);
+        std::array<std::uint8_t, 60> title{};
+        title.fill(' ');
+        EXPECT_OK(archive.handler(archive, ArchiveEvent::NotesTitle, {}, ByteSpan(title)));
+        const std::string_view text(reinterpret_cast<const char*>(title.data()), title.size());
+        EXPECT_EQ(text.substr(0, 10), "77        ");
+        EXPECT_EQ(text.substr(20, 16), "Conti d'appoggio");
+    });
 }
 
 TEST_F(PresetChart, InThePreviousYearTheFormShowsAndStoresThatYearsFigures) {
@@ -439,7 +520,15 @@ TEST_F(PresetChart, InThePreviousYearTheFormShowsAndStoresThatYearsFigures) {
         EXPECT_EQ(stored.openings[1].opening, Amount(5_dec));
     });
     window.press("Accetta");
-    EXPECT_FALSE(driver->alert()) << driver->alert()->text;
+    ASSERT_FALSE(driver->alert()) << driver->alert()->text;
+    driver->call([&] {
+        DBSKRecord stored;
+        ASSERT_OK(db::read(stored, id));
+        EXPECT_EQ(stored.totals[1].latest.debit, Amount(70_dec));
+        EXPECT_EQ(stored.totals[1].latest.balance, Amount(50_dec));
+        EXPECT_EQ(stored.totals[0].latest.debit, Amount(300_dec));
+        EXPECT_EQ(stored.totals[0].latest.balance, Amount(200_dec));
+    });
 }
 
 } // namespace
