@@ -63,6 +63,12 @@ void show_derived_fields(FormView& view, CompanyBankAccountForm& form) {
     (void)build_dbbz_iban(view, form, true);
 }
 
+void show_shown_record(const ArchiveDesc& archive) {
+    if (FormView* view = record_form(archive))
+        if (CompanyBankAccountForm* form = account_form(view->record()))
+            show_derived_fields(*view, *form);
+}
+
 struct CompanyBanks : ArchiveSelectors {
     ErrorCode describe(ArchiveDesc& archive) override {
         TRY(ArchiveSelectors::describe(archive));
@@ -84,9 +90,12 @@ struct CompanyBanks : ArchiveSelectors {
     }
     ErrorCode load(ArchiveDesc& archive) override {
         set_record_field_editable(archive, "BZCD"_cc, false);
-        if (FormView* view = record_form(archive))
-            if (CompanyBankAccountForm* form = account_form(view->record()))
-                show_derived_fields(*view, *form);
+        show_shown_record(archive);
+        return ok;
+    }
+    // A copy reaches the form as the stored fields alone: the branch's data, the IBAN and the credit left follow.
+    ErrorCode duplicated(ArchiveDesc& archive) override {
+        show_shown_record(archive);
         return ok;
     }
     ErrorCode find_key(ArchiveDesc& archive, Arg imported) override {

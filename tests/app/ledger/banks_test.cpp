@@ -187,12 +187,12 @@ TEST_F(IbanDialog, ProposesAFreeCodeAndTakesTheBranchThatTheIbanNames) {
     EXPECT_EQ(form.text("BACD"), "B00044");
     EXPECT_EQ(form.text("BADE"), "Banca B00044");
     EXPECT_FALSE(dialog.is_enabled("Accetta"));
-    std::filesystem::create_directories(build_path("screenshots"));
-    driver.screenshot(build_path("screenshots/iban-dialog.png").string(), dialog.window()); // for looking at
 
     type_iban(form, "SM60X0542811101000000123456");
     EXPECT_EQ(form.text("BACD"), "SMB001");
     EXPECT_EQ(form.text("BADE"), "Banca di San Marino");
+    std::filesystem::create_directories(build_path("screenshots"));
+    driver.screenshot(build_path("screenshots/iban-dialog.png").string(), dialog.window()); // for looking at
     // An IBAN that names no branch proposes a new one again, from the code shown.
     type_iban(form, "IT60X0542811103000000123456");
     EXPECT_EQ(form.text("BACD"), "SMB002");
