@@ -185,7 +185,7 @@ void compute_dbbz_availability(FormView& view, CompanyBankAccountForm& form) {
 
 void prn_fill_dbbz_fields(const Text<6>& code, RecordDescriptor band) {
     DBBZRecord account;
-    if (db::find(account, CompanyBankKey::by_code, code).succeeded())
+    if (!code.is_blank() && db::find(account, CompanyBankKey::by_code, code).succeeded())
         FVCopyMatchingFields(account, band);
 }
 

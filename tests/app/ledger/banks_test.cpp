@@ -129,11 +129,17 @@ TEST(CompanyBankAccount, AvailableCreditIsGrantedLessUsedInEachCurrencyAtItsDeci
 
 TEST(PrintedBranch, FillsTheBandsFieldsOfAKnownBranchAndLeavesTheBandOtherwise) {
     const TestCompany company(branches);
+    // A branch stored without a code is no bank of the customers that have none.
+    DBBARecord uncoded;
+    uncoded.description = "Senza codice";
+    ASSERT_OK(db::append(uncoded));
     const std::array<FormField, 2> fields{{{.id = "BADE"_cc, .type = FieldType::Text, .size = 40, .offset = 0},
                                            {.id = "BAAB"_cc, .type = FieldType::Text, .size = 6, .offset = 40}}};
     Text<46> band("unchanged");
-    prn_fill_dbba_fields(Text<6>("NONE"), RecordDescriptor(fields, writable_bytes_of(band)));
-    EXPECT_EQ(band.trimmed(), "unchanged");
+    for (const std::string_view code : {"NONE", ""}) {
+        prn_fill_dbba_fields(Text<6>(code), RecordDescriptor(fields, writable_bytes_of(band)));
+        EXPECT_EQ(band.trimmed(), "unchanged") << code;
+    }
     prn_fill_dbba_fields(Text<6>("B00042"), RecordDescriptor(fields, writable_bytes_of(band)));
     EXPECT_EQ(band.view(), std::string("Banca di Alba") + std::string(27, ' ') + "05428 ");
 }
