@@ -86,8 +86,8 @@ void show_derived_fields(FormView& view, CompanyBankAccountForm& form) {
     (void)build_dbbz_iban(view, form, true);
 }
 
-/// The same for a record read or copied, before the record window shows its page again. Nothing is drawn here: the
-/// window that asked for the record is the one being drawn on, not the record window.
+/// The same for a record read or copied, before the record window shows its page again. Nothing is drawn here: while
+/// the list asks for a record, what is drawn lands on the list; the record window draws its page once it is filled.
 void fill_shown_record(const ArchiveDesc& archive) {
     FormView* view = record_form(archive);
     CompanyBankAccountForm* form = view ? account_form(view->record()) : nullptr;
