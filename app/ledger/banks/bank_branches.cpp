@@ -98,8 +98,9 @@ bool next_free_bank_code(Text<6>& code) {
 }
 
 void prn_fill_dbba_fields(const Text<6>& code, RecordDescriptor band) {
+    // A blank code is a customer without a bank, even where a branch was stored without a code.
     DBBARecord branch;
-    if (db::find(branch, BankKey::by_code, code).succeeded())
+    if (!code.is_blank() && db::find(branch, BankKey::by_code, code).succeeded())
         FVCopyMatchingFields(branch, band);
 }
 

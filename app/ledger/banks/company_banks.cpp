@@ -56,11 +56,46 @@ void update(FormView& view, std::initializer_list<FourCharCode> fields) {
         (void)view.update_field(field);
 }
 
+/// The branch's data, emptied without a branch; false when the branch is not found, and the fields keep their values.
+bool fill_branch_fields(CompanyBankAccountForm& form) {
+    DBBARecord branch;
+    if (!form.bzba.is_blank() && db::find(branch, BankKey::by_code, form.bzba).failed())
+        return false;
+    form.bzde = branch.description;
+    form.bzin = branch.address;
+    form.bzlo = branch.town;
+    form.bzcp = branch.postcode;
+    form.bzpv = branch.province;
+    form.bzab = branch.abi;
+    form.bzca = branch.cab;
+    form.bzgr = branch.grouping;
+    form.bzip = branch.iban_country;
+    return true;
+}
+
+void fill_availability(CompanyBankAccountForm& form) {
+    const CompanyRules rules = company_rules();
+    form.bzsd = available_credit(rules, form.bzbc, form.bzbu);
+    form.bzsu = available_credit(rules, form.bzdc, form.bzdu);
+}
+
 /// What the form shows beside the stored fields: the branch's data, the credit left and the IBAN.
 void show_derived_fields(FormView& view, CompanyBankAccountForm& form) {
     show_dbbz_bank(view, form);
     compute_dbbz_availability(view, form);
     (void)build_dbbz_iban(view, form, true);
+}
+
+/// The same for a record read or copied, before the record window shows its page again. Nothing is drawn here: while
+/// the list asks for a record, what is drawn lands on the list; the record window draws its page once it is filled.
+void fill_shown_record(const ArchiveDesc& archive) {
+    FormView* view = record_form(archive);
+    CompanyBankAccountForm* form = view ? account_form(view->record()) : nullptr;
+    if (!form)
+        return;
+    (void)fill_branch_fields(*form);
+    fill_availability(*form);
+    (void)build_dbbz_iban(*view, *form, false);
 }
 
 struct CompanyBanks : ArchiveSelectors {
@@ -84,9 +119,12 @@ struct CompanyBanks : ArchiveSelectors {
     }
     ErrorCode load(ArchiveDesc& archive) override {
         set_record_field_editable(archive, "BZCD"_cc, false);
-        if (FormView* view = record_form(archive))
-            if (CompanyBankAccountForm* form = account_form(view->record()))
-                show_derived_fields(*view, *form);
+        fill_shown_record(archive);
+        return ok;
+    }
+    // A copy reaches the form as the stored fields alone: the branch's data, the IBAN and the credit left follow.
+    ErrorCode duplicated(ArchiveDesc& archive) override {
+        fill_shown_record(archive);
         return ok;
     }
     ErrorCode find_key(ArchiveDesc& archive, Arg imported) override {
@@ -122,19 +160,9 @@ AmountPair available_credit(const CompanyRules& rules, const AmountPair& granted
 }
 
 void show_dbbz_bank(FormView& view, CompanyBankAccountForm& form) {
-    DBBARecord branch;
-    if (!form.bzba.is_blank() && db::find(branch, BankKey::by_code, form.bzba).failed())
-        return;
-    form.bzde = branch.description;
-    form.bzin = branch.address;
-    form.bzlo = branch.town;
-    form.bzcp = branch.postcode;
-    form.bzpv = branch.province;
-    form.bzab = branch.abi;
-    form.bzca = branch.cab;
-    form.bzgr = branch.grouping;
-    form.bzip = branch.iban_country;
-    update(view, {"BZDE"_cc, "BZIN"_cc, "BZLO"_cc, "BZCP"_cc, "BZPV"_cc, "BZAB"_cc, "BZCA"_cc, "BZGR"_cc, "BZIP"_cc});
+    if (fill_branch_fields(form))
+        update(view,
+               {"BZDE"_cc, "BZIN"_cc, "BZLO"_cc, "BZCP"_cc, "BZPV"_cc, "BZAB"_cc, "BZCA"_cc, "BZGR"_cc, "BZIP"_cc});
 }
 
 void set_dbbz_cin(FormView& view, CompanyBankAccountForm& form) {
@@ -151,15 +179,13 @@ ErrorCode build_dbbz_iban(FormView& view, CompanyBankAccountForm& form, bool red
 }
 
 void compute_dbbz_availability(FormView& view, CompanyBankAccountForm& form) {
-    const CompanyRules rules = company_rules();
-    form.bzsd = available_credit(rules, form.bzbc, form.bzbu);
-    form.bzsu = available_credit(rules, form.bzdc, form.bzdu);
+    fill_availability(form);
     update(view, {"BZSD"_cc, "BZSU"_cc});
 }
 
 void prn_fill_dbbz_fields(const Text<6>& code, RecordDescriptor band) {
     DBBZRecord account;
-    if (db::find(account, CompanyBankKey::by_code, code).succeeded())
+    if (!code.is_blank() && db::find(account, CompanyBankKey::by_code, code).succeeded())
         FVCopyMatchingFields(account, band);
 }
 

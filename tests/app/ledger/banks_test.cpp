@@ -129,11 +129,17 @@ TEST(CompanyBankAccount, AvailableCreditIsGrantedLessUsedInEachCurrencyAtItsDeci
 
 TEST(PrintedBranch, FillsTheBandsFieldsOfAKnownBranchAndLeavesTheBandOtherwise) {
     const TestCompany company(branches);
+    // A branch stored without a code is no bank of the customers that have none.
+    DBBARecord uncoded;
+    uncoded.description = "Senza codice";
+    ASSERT_OK(db::append(uncoded));
     const std::array<FormField, 2> fields{{{.id = "BADE"_cc, .type = FieldType::Text, .size = 40, .offset = 0},
                                            {.id = "BAAB"_cc, .type = FieldType::Text, .size = 6, .offset = 40}}};
     Text<46> band("unchanged");
-    prn_fill_dbba_fields(Text<6>("NONE"), RecordDescriptor(fields, writable_bytes_of(band)));
-    EXPECT_EQ(band.trimmed(), "unchanged");
+    for (const std::string_view code : {"NONE", ""}) {
+        prn_fill_dbba_fields(Text<6>(code), RecordDescriptor(fields, writable_bytes_of(band)));
+        EXPECT_EQ(band.trimmed(), "unchanged") << code;
+    }
     prn_fill_dbba_fields(Text<6>("B00042"), RecordDescriptor(fields, writable_bytes_of(band)));
     EXPECT_EQ(band.view(), std::string("Banca di Alba") + std::string(27, ' ') + "05428 ");
 }
@@ -187,12 +193,12 @@ TEST_F(IbanDialog, ProposesAFreeCodeAndTakesTheBranchThatTheIbanNames) {
     EXPECT_EQ(form.text("BACD"), "B00044");
     EXPECT_EQ(form.text("BADE"), "Banca B00044");
     EXPECT_FALSE(dialog.is_enabled("Accetta"));
-    std::filesystem::create_directories(build_path("screenshots"));
-    driver.screenshot(build_path("screenshots/iban-dialog.png").string(), dialog.window()); // for looking at
 
     type_iban(form, "SM60X0542811101000000123456");
     EXPECT_EQ(form.text("BACD"), "SMB001");
     EXPECT_EQ(form.text("BADE"), "Banca di San Marino");
+    std::filesystem::create_directories(build_path("screenshots"));
+    driver.screenshot(build_path("screenshots/iban-dialog.png").string(), dialog.window()); // for looking at
     // An IBAN that names no branch proposes a new one again, from the code shown.
     type_iban(form, "IT60X0542811103000000123456");
     EXPECT_EQ(form.text("BACD"), "SMB002");
