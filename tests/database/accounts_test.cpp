@@ -377,6 +377,17 @@ TEST_F(Accounts, ABranchThatACompanyBankNamesIsNotDeleted) {
     EXPECT_OK(QRMDeleteArc(DBBARecord::archive_code, branch_id));
 }
 
+/// A customer whose bank field is blank would seem to name it.
+TEST_F(Accounts, ABankWithoutACodeIsRefused) {
+    db::Request<DBBARecord> branch;
+    branch.record.description = "Banca senza codice";
+    EXPECT_EQ(branch.insert(), msg::bank_code_missing);
+    db::Request<DBBZRecord> account;
+    account.record.description = "Conto senza codice";
+    EXPECT_EQ(account.insert(), msg::bank_code_missing);
+    EXPECT_EQ(db::count(DBBARecord::archive_code).value() + db::count(DBBZRecord::archive_code).value(), 0);
+}
+
 TEST_F(Accounts, PayeesBeginWithPAndNameOnlyASupplier) {
     for (const auto& [code, supplier, expected] :
          {std::tuple<std::string_view, std::string_view, ErrorCode>{"P00001", "", ok},

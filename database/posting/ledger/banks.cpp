@@ -39,9 +39,17 @@ ErrorCode keep_branch_that_company_banks_name(const RuleContext&, const WithRows
     return named ? msg::bank_in_company_account : ok;
 }
 
+/// A bank without a code could not be chosen, and a blank bank field would seem to name it.
+template <class Record>
+ErrorCode check_bank_code(const RuleContext&, const WithRows<Record>*, const WithRows<Record>& bank) {
+    return bank.record.code.is_blank() ? msg::bank_code_missing : ok;
+}
+
 } // namespace
 
 void add_bank_rules(Rules& rules) {
+    rules.check(check_bank_code<DBBARecord>);
+    rules.check(check_bank_code<DBBZRecord>);
     rules.may_delete(keep_branch_that_parties_name);
     rules.may_delete(keep_branch_that_company_banks_name);
 }
