@@ -241,7 +241,8 @@ ErrorCode dbcf_field_proc(CustomerWindowState& state, FieldCall& call) {
         case field_event::entered: return ok;
         case field_event::leaving:
         case field_event::selection: {
-            TRY(check_customer_before_save(call.view));
+            if (const ErrorCode checked = check_customer_before_save(call.view); checked.value() != 0)
+                return checked;
             DialogObject* dialog = state.open_dialog();
             return dialog ? save_archive_form(state.window, *dialog, "DBCF"_cc) : ok;
         }

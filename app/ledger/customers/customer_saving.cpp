@@ -98,11 +98,13 @@ void offer_payee(RecordId id) {
 } // namespace
 
 ErrorCode check_customer_before_save(FormView& view) {
-    if (!bank_coordinates_pass(view))
-        return customer_messages::bank_coordinates_wrong;
-    if (!address_has_name(view, "CFDD"_cc, {"CFXD"_cc, "CFID"_cc, "CFLD"_cc, "CFKD"_cc, "CFPD"_cc}) ||
-        !address_has_name(view, "CFDS"_cc, {"CFXS"_cc, "CFIS"_cc, "CFLS"_cc, "CFCS"_cc, "CFQS"_cc}))
-        return customer_messages::destination_without_name;
+    // Each is a warning: "Correggi" returns to the form, "Prosegui" goes on with the next check.
+    if (!bank_coordinates_pass(view) && show_message_by_code(customer_messages::bank_coordinates_wrong) > 0)
+        return field_answer::refused;
+    if ((!address_has_name(view, "CFDD"_cc, {"CFXD"_cc, "CFID"_cc, "CFLD"_cc, "CFKD"_cc, "CFPD"_cc}) ||
+         !address_has_name(view, "CFDS"_cc, {"CFXS"_cc, "CFIS"_cc, "CFLS"_cc, "CFCS"_cc, "CFQS"_cc})) &&
+        show_message_by_code(customer_messages::destination_without_name) > 0)
+        return field_answer::refused;
     return ok;
 }
 

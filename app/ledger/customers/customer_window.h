@@ -104,6 +104,8 @@ void load_dbcf_progressives(CustomerWindowState& state, FormView& view, bool dup
 void store_dbcf_progressives(CustomerWindowState& state, ArchiveDesc& archive, FormView& view);
 
 // After a save and from the sub-dialogs (customer_saving.cpp)
+/// Asks each warning of the bank coordinates and the addresses in turn; field_answer::refused once the user
+/// chooses to correct one.
 ErrorCode check_customer_before_save(FormView& view);
 void customer_saved(CustomerWindowState& state, ArchiveDesc& archive, bool inserted);
 /// The payee of a supplier, with its data, under the supplier's code with "P" first; -2146 when that code exists.

@@ -112,6 +112,9 @@ ErrorCode FormView::with_answer(ErrorCode result) {
     // The three special answers are instructions to the form, not messages for the user.
     if (result.value() >= field_answer::restore && result.value() <= field_answer::rerender)
         return result;
+    // As a reported refusal that the user has closed.
+    if (result.value() == field_answer::refused)
+        return ErrorCode(1);
     return ErrorCode(report(result));
 }
 

@@ -35,6 +35,7 @@ namespace field_answer {
 inline constexpr std::int32_t rerender = -32766;           ///< accept, and show the value as it now is
 inline constexpr std::int32_t restore_and_reopen = -32767; ///< put the old value back and open the field again
 inline constexpr std::int32_t restore = -32768;            ///< put the old value and its text back
+inline constexpr std::int32_t refused = 32767;             ///< refuse; the procedure has told the user why
 } // namespace field_answer
 
 struct FieldCall {

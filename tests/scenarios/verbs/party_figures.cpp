@@ -1,15 +1,18 @@
 // `add to party CODE FIGURE AMOUNT`: raises one of a customer's or supplier's stored figures straight in the
 // database, as a posting at another workstation does, without the record's lock; `expect party CODE FIGURE AMOUNT`
-// reads it back. The figures: `debit` (the current year's debit total), `exposure` (the accounting exposure, in
-// euro) and `messages` (the counter of messages sent, which no form shows); `expect party` also reads `summary`,
-// the number of the control account as stored.
+// reads it back. The figures: `debit` and `credit` (the current year's totals at the last registration),
+// `exposure` (the accounting exposure, in euro) and `messages` (the counter of messages sent, which no form shows);
+// `expect party` also reads `summary`, the number of the control account as stored. `add to card CODE FIGURE
+// AMOUNT` and `expect card CODE FIGURE AMOUNT` do the same for the `debit` and `credit` of a sub-account.
 #include "database/database.h"
 #include "framework/runtime/decimal.h"
 #include "records/ledger/dbcf.h"
+#include "records/ledger/dbsk.h"
 #include "tests/driver/scenario.h"
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -44,6 +47,8 @@ const Verb add_to_party("add to party", "CODE FIGURE AMOUNT", [](Workstation& st
     const Amount amount = amount_in(driver, words[2]);
     if (words[1] == "debit")
         (void)DNAdd(ScaleRule::Larger, Rounding::HalfUp, amount, record.totals[0].latest.debit);
+    else if (words[1] == "credit")
+        (void)DNAdd(ScaleRule::Larger, Rounding::HalfUp, amount, record.totals[0].latest.credit);
     else if (words[1] == "exposure")
         (void)DNAdd(ScaleRule::Larger, Rounding::HalfUp, amount, record.open_items_balance.second);
     else if (words[1] == "messages")
@@ -65,6 +70,8 @@ const Verb expect_party("expect party", "CODE FIGURE AMOUNT", [](Workstation& st
     std::string actual;
     if (words[1] == "debit")
         actual = DNToText(record.totals[0].latest.debit);
+    else if (words[1] == "credit")
+        actual = DNToText(record.totals[0].latest.credit);
     else if (words[1] == "exposure")
         actual = DNToText(record.open_items_balance.second);
     else if (words[1] == "messages")
@@ -74,6 +81,53 @@ const Verb expect_party("expect party", "CODE FIGURE AMOUNT", [](Workstation& st
     else
         return driver.fail("no such figure: " + words[1]);
     // Amounts are written with a decimal point, as they are typed to the verb.
+    std::ranges::replace(actual, ',', '.');
+    expect_equal(driver, words[1] + " of " + words[0], actual, words[2]);
+});
+
+Amount* card_figure(Driver& driver, DBSKRecord& card, const std::string& figure) {
+    if (figure == "debit")
+        return &card.totals[0].latest.debit;
+    if (figure == "credit")
+        return &card.totals[0].latest.credit;
+    driver.fail("no such figure: " + figure);
+    return nullptr;
+}
+
+std::optional<std::pair<RecordId, DBSKRecord>> find_card(Driver& driver, const std::string& code) {
+    std::pair<RecordId, DBSKRecord> card{0, DBSKRecord{}};
+    driver.call([&] { card.first = db::find(card.second, AccountKey::by_code, Text<10>(code)).value(); });
+    if (card.first <= 0) {
+        driver.fail("there is no account card " + code);
+        return std::nullopt;
+    }
+    return card;
+}
+
+const Verb add_to_card("add to card", "CODE FIGURE AMOUNT", [](Workstation& station, const Words& words) {
+    Driver& driver = station.driver();
+    auto card = find_card(driver, words[0]);
+    if (!card)
+        return;
+    Amount* figure = card_figure(driver, card->second, words[1]);
+    if (!figure)
+        return;
+    (void)DNAdd(ScaleRule::Larger, Rounding::HalfUp, amount_in(driver, words[2]), *figure);
+    ErrorCode put = ok;
+    driver.call([&] { put = db::put(card->second, card->first); });
+    if (put.failed())
+        driver.fail("the figures of " + words[0] + " cannot be stored");
+});
+
+const Verb expect_card("expect card", "CODE FIGURE AMOUNT", [](Workstation& station, const Words& words) {
+    Driver& driver = station.driver();
+    auto card = find_card(driver, words[0]);
+    if (!card)
+        return;
+    const Amount* figure = card_figure(driver, card->second, words[1]);
+    if (!figure)
+        return;
+    std::string actual = DNToText(*figure);
     std::ranges::replace(actual, ',', '.');
     expect_equal(driver, words[1] + " of " + words[0], actual, words[2]);
 });

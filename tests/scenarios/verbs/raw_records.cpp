@@ -1,12 +1,55 @@
 // `put raw record ARCHIVE FIELD VALUE...`: a record written straight into the database, as an import or another
 // program leaves it, with each field named by its code and given as text (a choice by its number).
+// `expect raw record ARCHIVE KEYFIELD KEY FIELD VALUE...` reads the record whose first key, held in KEYFIELD, is
+// KEY and checks that each field holds what the value given in the same way would store.
 #include "app/archives/record_forms.h"
 #include "database/qrm.h"
 #include "framework/runtime/fields/field_value.h"
 #include "framework/runtime/windows_1252.h"
 #include "tests/driver/scenario.h"
 
+#include <algorithm>
+
 namespace {
+
+/// Converts the text to the field as a typed value would be stored, or says why it cannot.
+std::string set_field(const RecordDescriptor& described, const std::string& code, const std::string& value,
+                      FieldRef& field) {
+    if (FVFieldRef(field, described, code_from_text(code)).failed())
+        return "no field " + code;
+    const std::string text = from_utf8_lossy(value);
+    const ConstFieldRef typed{bytes_of(std::string_view(text)), FieldType::Text};
+    if (FVConvertValue(typed, field).failed())
+        return "the field " + code + " does not take \"" + value + "\"";
+    return {};
+}
+
+std::string check_raw_record(const Words& words) {
+    const FourCharCode archive = code_from_text(words[0]);
+    const RecordLayout layout = archive_record_layout(archive);
+    if (layout.record_size == 0)
+        return "the dictionary has no archive " + words[0];
+    ByteVector expected(layout.record_size);
+    ByteVector stored(layout.record_size);
+    const RecordDescriptor expected_fields(layout, expected);
+    const RecordDescriptor stored_fields(layout, stored);
+    FVClearRecord(expected_fields);
+    FieldRef key;
+    if (std::string failure = set_field(expected_fields, words[1], words[2], key); !failure.empty())
+        return failure;
+    if (QRMGetArchFromREFKey(archive, 1, key.bytes, Warehouse::Reference, stored).failed())
+        return words[0] + " has no record " + words[2];
+    for (std::size_t i = 3; i + 1 < words.size(); i += 2) {
+        FieldRef wanted;
+        FieldRef actual;
+        if (std::string failure = set_field(expected_fields, words[i], words[i + 1], wanted); !failure.empty())
+            return failure;
+        (void)FVFieldRef(actual, stored_fields, code_from_text(words[i]));
+        if (!std::ranges::equal(wanted.bytes, actual.bytes))
+            return words[i] + " of " + words[2] + " does not hold \"" + words[i + 1] + "\"";
+    }
+    return {};
+}
 
 std::string put_raw_record(const Words& words) {
     const FourCharCode archive = code_from_text(words[0]);
@@ -38,5 +81,16 @@ const Verb put_record("put raw record", "ARCHIVE FIELD VALUE...", [](Workstation
     if (!failure.empty())
         driver.fail(failure);
 });
+
+const Verb check_record("expect raw record", "ARCHIVE KEYFIELD KEY FIELD VALUE...",
+                        [](Workstation& station, const Words& words) {
+                            Driver& driver = station.driver();
+                            if (words.size() < 3 || words.size() % 2 == 0)
+                                return driver.fail("the key and each field need their values");
+                            std::string failure;
+                            driver.call([&] { failure = check_raw_record(words); });
+                            if (!failure.empty())
+                                driver.fail(failure);
+                        });
 
 } // namespace

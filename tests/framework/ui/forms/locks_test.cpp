@@ -91,4 +91,22 @@ TEST_F(Locks, AProcedureThatClosesItsWindowEndsTheCommit) {
     EXPECT_TRUE(application.take_reports().empty()) << "no message once the window has gone";
 }
 
+TEST_F(Locks, ARefusedLeaveKeepsTheFieldAndIsToldOnce) {
+    // A procedure that has asked the user itself refuses without a second message.
+    const struct {
+        ErrorCode answer;
+        std::vector<std::int32_t> reports;
+    } cases[] = {{ErrorCode(-2100), {-2100}}, {ErrorCode(field_answer::refused), {}}};
+    for (const auto& refusal : cases) {
+        react = [&](FieldCall& call) { return call.n == field_event::leaving ? refusal.answer : ok; };
+        driver.type("abc");
+        const std::string before = form.current();
+        ErrorCode left = ok;
+        driver.call([&] { left = form.view().leave(0); });
+        EXPECT_GT(left.value(), 0) << refusal.answer.value();
+        EXPECT_EQ(form.current(), before) << refusal.answer.value();
+        EXPECT_EQ(application.take_reports(), refusal.reports) << refusal.answer.value();
+    }
+}
+
 } // namespace
