@@ -1,6 +1,7 @@
 #include "app/ledger/banks/company_banks.h"
 
 #include "app/archives/archive_decl.h"
+#include "app/archives/record_window_access.h"
 #include "app/ledger/banks/bank_windows.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
@@ -98,27 +99,18 @@ void fill_shown_record(const ArchiveDesc& archive) {
     (void)build_dbbz_iban(*view, *form, false);
 }
 
-struct CompanyBanks : ArchiveSelectors {
-    ErrorCode describe(ArchiveDesc& archive) override {
-        TRY(ArchiveSelectors::describe(archive));
-        archive.key_length = sizeof(Text<6>);
-        archive.key_offset = 0;
-        return ok;
-    }
-    ErrorCode window_created(ArchiveDesc& archive, Arg) override {
-        install_record_field_proc(archive, dbbz_field_proc);
-        return ok;
-    }
-    ErrorCode set_pages(ArchiveDesc& archive) override {
-        install_record_field_proc(archive, dbbz_field_proc);
-        return ok;
-    }
-    ErrorCode new_record(ArchiveDesc& archive, Arg) override {
-        set_record_field_editable(archive, "BZCD"_cc, true);
-        return ok;
-    }
+class CompanyBanks : public CodedArchiveSelectors {
+public:
+    CompanyBanks()
+        : CodedArchiveSelectors({.copy_window = "KOBZ"_cc,
+                                 .code_field = "BZCD"_cc,
+                                 .code_offset = offsetof(DBBZRecord, code),
+                                 .code_length = sizeof(Text<6>),
+                                 .notes_key_length = sizeof(Text<6>),
+                                 .field_proc = dbbz_field_proc}) {}
+
     ErrorCode load(ArchiveDesc& archive) override {
-        set_record_field_editable(archive, "BZCD"_cc, false);
+        TRY(CodedArchiveSelectors::load(archive));
         fill_shown_record(archive);
         return ok;
     }
@@ -126,9 +118,6 @@ struct CompanyBanks : ArchiveSelectors {
     ErrorCode duplicated(ArchiveDesc& archive) override {
         fill_shown_record(archive);
         return ok;
-    }
-    ErrorCode find_key(ArchiveDesc& archive, Arg imported) override {
-        return imported_code_id(archive.code, imported.bytes(), offsetof(DBBZRecord, code), sizeof(Text<6>));
     }
 };
 
