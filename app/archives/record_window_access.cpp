@@ -40,6 +40,15 @@ ErrorCode save_record_window_form(FourCharCode archive) {
     return save_archive_form(open.window, *open.dialog, archive);
 }
 
+std::optional<ErrorCode> record_page_event(const FieldCall& call, FourCharCode archive) {
+    switch (call.n) {
+        case field_event::entered: return ok;
+        case field_event::leaving:
+        case field_event::selection: return save_record_window_form(archive);
+        default: return std::nullopt;
+    }
+}
+
 ErrorCode imported_code_id(FourCharCode archive, ByteView record, std::size_t offset, std::size_t length) {
     if (record.size() < offset + length)
         return ER_NO_KEY;

@@ -9,6 +9,7 @@
 #include "framework/ui/forms/form_view.h"
 
 #include <cstddef>
+#include <optional>
 
 class DialogObject;
 
@@ -28,6 +29,9 @@ void install_record_field_proc(const ArchiveDesc& archive, FieldProc procedure);
 void set_record_field_editable(const ArchiveDesc& archive, FourCharCode field, bool editable);
 /// The checking request of the record window's first page; ER_NOT_FOUND while the window is closed.
 ErrorCode save_record_window_form(FourCharCode archive);
+/// What every record page does on entering a field (nothing), on leaving it and on asking for a selection (the page's
+/// checking request); none for the other events, which the page's own procedure handles.
+std::optional<ErrorCode> record_page_event(const FieldCall& call, FourCharCode archive);
 /// The record id of an imported record's code, which lies at `offset` for `length` bytes; ER_NO_KEY when it is short.
 ErrorCode imported_code_id(FourCharCode archive, ByteView record, std::size_t offset, std::size_t length);
 

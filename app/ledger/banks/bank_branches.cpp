@@ -35,11 +35,6 @@ public:
                                  .field_proc = dbba_field_proc}) {}
 };
 
-std::shared_ptr<Banks> banks_selectors() {
-    static const auto selectors = std::make_shared<Banks>();
-    return selectors;
-}
-
 /// Whether a branch has exactly that code.
 bool bank_code_exists(const Text<6>& code) { return db::exists(BankKey::by_code, code); }
 
@@ -90,25 +85,23 @@ void prn_fill_dbba_fields(const Text<6>& code, RecordDescriptor band) {
 }
 
 ErrorCode dbba_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-    return banks_selectors()->dispatch(archive, event, first, second);
+    static const ArchiveHandler handler = as_archive_handler(std::make_shared<Banks>());
+    return handler(archive, event, first, second);
 }
 
 ErrorCode dbba_field_proc(FieldCall& call) {
-    switch (call.n) {
-        case field_event::reformatted:
-            // A new branch is Italian until the user says otherwise; a copy keeps its own country.
-            if (get_record_state("DBBA"_cc) == 1) {
-                auto* form = reinterpret_cast<BankBranchForm*>(call.record.data());
-                if (call.record.size() >= sizeof(BankBranchForm) && form->baip.is_blank()) {
-                    form->baip = "IT";
-                    (void)call.view.update_field("BAIP"_cc);
-                }
+    if (const std::optional<ErrorCode> common = record_page_event(call, "DBBA"_cc))
+        return *common;
+    if (call.n == field_event::reformatted) {
+        // A new branch is Italian until the user says otherwise; a copy keeps its own country.
+        if (get_record_state("DBBA"_cc) == 1) {
+            auto* form = reinterpret_cast<BankBranchForm*>(call.record.data());
+            if (call.record.size() >= sizeof(BankBranchForm) && form->baip.is_blank()) {
+                form->baip = "IT";
+                (void)call.view.update_field("BAIP"_cc);
             }
-            return ok;
-        case field_event::entered: return ok;
-        case field_event::leaving:
-        case field_event::selection: return save_record_window_form("DBBA"_cc);
-        default: break;
+        }
+        return ok;
     }
     if (call.code != "BACD"_cc)
         return ok;

@@ -121,11 +121,6 @@ public:
     }
 };
 
-std::shared_ptr<CompanyBanks> company_banks_selectors() {
-    static const auto selectors = std::make_shared<CompanyBanks>();
-    return selectors;
-}
-
 /// After the checking request: the record is good, and a wrong IBAN is only a warning.
 ErrorCode save_company_bank(FieldCall& call, CompanyBankAccountForm& form) {
     TRY(save_record_window_form("DBBZ"_cc));
@@ -179,7 +174,8 @@ void prn_fill_dbbz_fields(const Text<6>& code, RecordDescriptor band) {
 }
 
 ErrorCode dbbz_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-    return company_banks_selectors()->dispatch(archive, event, first, second);
+    static const ArchiveHandler handler = as_archive_handler(std::make_shared<CompanyBanks>());
+    return handler(archive, event, first, second);
 }
 
 ErrorCode dbbz_field_proc(FieldCall& call) {

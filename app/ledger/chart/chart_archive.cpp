@@ -190,16 +190,6 @@ ErrorCode check_card_code(FieldCall& call, AccountLevel level) {
     return ok;
 }
 
-/// What every kind's form does on entering, leaving and asking for a selection.
-std::optional<ErrorCode> common_card_event(const FieldCall& call) {
-    switch (call.n) {
-        case field_event::entered: return ok;
-        case field_event::leaving:
-        case field_event::selection: return save_record_window_form("DBSK"_cc);
-        default: return std::nullopt;
-    }
-}
-
 /// The user's settings of the totals' columns apply to both groups of totals.
 void apply_totals_settings(FormView& view) {
     const ArchiveDesc* archive = find_archive_desc("DBSK"_cc);
@@ -288,19 +278,19 @@ ErrorCode check_other_cee_grouping(const Text<12>& grouping) {
 } // namespace
 
 ErrorCode dbsk_group_field_proc(FieldCall& call) {
-    if (const std::optional<ErrorCode> common = common_card_event(call))
+    if (const std::optional<ErrorCode> common = record_page_event(call, "DBSK"_cc))
         return *common;
     return call.code == "PCCD"_cc ? check_card_code(call, AccountLevel::Group) : ok;
 }
 
 ErrorCode dbsk_account_field_proc(FieldCall& call) {
-    if (const std::optional<ErrorCode> common = common_card_event(call))
+    if (const std::optional<ErrorCode> common = record_page_event(call, "DBSK"_cc))
         return *common;
     return call.code == "PCCD"_cc ? check_card_code(call, AccountLevel::Account) : ok;
 }
 
 ErrorCode dbsk_subaccount_field_proc(FieldCall& call) {
-    if (const std::optional<ErrorCode> common = common_card_event(call))
+    if (const std::optional<ErrorCode> common = record_page_event(call, "DBSK"_cc))
         return *common;
     SubAccountCardForm* form = sub_account_form(call.view);
     if (!form)

@@ -208,12 +208,11 @@ ErrorCode dbpe_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg fir
 }
 
 ErrorCode dbpe_field_proc(FieldCall& call) {
-    switch (call.n) {
-        case field_event::reformatted: refresh_payee_form(call); return ok;
-        case field_event::entered: return ok;
-        case field_event::leaving:
-        case field_event::selection: return save_record_window_form(payees);
-        default: break;
+    if (const std::optional<ErrorCode> common = record_page_event(call, payees))
+        return *common;
+    if (call.n == field_event::reformatted) {
+        refresh_payee_form(call);
+        return ok;
     }
     const PayeeForm* form = payee_form(call.view.record());
     if (!form)

@@ -197,12 +197,11 @@ ErrorCode relevant_operations_handler(ArchiveDesc& archive, ArchiveEvent event, 
 }
 
 ErrorCode relevant_operations_field_proc(FieldCall& call) {
-    switch (call.n) {
-        case field_event::reformatted: refresh_operation_form(call.view); return ok;
-        case field_event::entered: return ok;
-        case field_event::leaving:
-        case field_event::selection: return save_record_window_form(operations);
-        default: break;
+    if (const std::optional<ErrorCode> common = record_page_event(call, operations))
+        return *common;
+    if (call.n == field_event::reformatted) {
+        refresh_operation_form(call.view);
+        return ok;
     }
     const RelevantOperationForm* form = operation_form(call.view.record());
     if (!form)
