@@ -4,6 +4,7 @@
 
 #include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
+#include "app/archives/record_window_access.h"
 #include "app/ledger/banks/bank_windows.h"
 #include "database/database.h"
 #include "framework/ui/forms/form_view.h"
@@ -22,38 +23,17 @@ constexpr std::size_t iban_abi = 5, iban_cab = 10, part_length = 5;
 /// character above it, an accented capital too, counts as having reached it.
 constexpr char last_code_character = 'Z';
 
-struct Banks : ArchiveSelectors {
-    ErrorCode describe(ArchiveDesc& archive) override {
-        TRY(ArchiveSelectors::describe(archive));
-        archive.key_length = sizeof(Text<6>);
-        archive.key_offset = 0;
-        return ok;
-    }
-    ErrorCode window_created(ArchiveDesc& archive, Arg) override {
-        install_record_field_proc(archive, dbba_field_proc);
-        return ok;
-    }
-    ErrorCode set_pages(ArchiveDesc& archive) override {
-        install_record_field_proc(archive, dbba_field_proc);
-        return ok;
-    }
-    ErrorCode new_record(ArchiveDesc& archive, Arg) override {
-        set_record_field_editable(archive, "BACD"_cc, true);
-        return ok;
-    }
-    ErrorCode load(ArchiveDesc& archive) override {
-        set_record_field_editable(archive, "BACD"_cc, false);
-        return ok;
-    }
-    ErrorCode find_key(ArchiveDesc& archive, Arg imported) override {
-        return imported_code_id(archive.code, imported.bytes(), offsetof(DBBARecord, code), sizeof(Text<6>));
-    }
+/// The copy window's code, the branch's code that only a new branch may type, and the field procedure.
+class Banks : public CodedArchiveSelectors {
+public:
+    Banks()
+        : CodedArchiveSelectors({.copy_window = "KOBA"_cc,
+                                 .code_field = "BACD"_cc,
+                                 .code_offset = offsetof(DBBARecord, code),
+                                 .code_length = sizeof(Text<6>),
+                                 .notes_key_length = sizeof(Text<6>),
+                                 .field_proc = dbba_field_proc}) {}
 };
-
-std::shared_ptr<Banks> banks_selectors() {
-    static const auto selectors = std::make_shared<Banks>();
-    return selectors;
-}
 
 /// Whether a branch has exactly that code.
 bool bank_code_exists(const Text<6>& code) { return db::exists(BankKey::by_code, code); }
@@ -105,25 +85,23 @@ void prn_fill_dbba_fields(const Text<6>& code, RecordDescriptor band) {
 }
 
 ErrorCode dbba_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-    return banks_selectors()->dispatch(archive, event, first, second);
+    static const ArchiveHandler handler = as_archive_handler(std::make_shared<Banks>());
+    return handler(archive, event, first, second);
 }
 
 ErrorCode dbba_field_proc(FieldCall& call) {
-    switch (call.n) {
-        case field_event::reformatted:
-            // A new branch is Italian until the user says otherwise; a copy keeps its own country.
-            if (get_record_state("DBBA"_cc) == 1) {
-                auto* form = reinterpret_cast<BankBranchForm*>(call.record.data());
-                if (call.record.size() >= sizeof(BankBranchForm) && form->baip.is_blank()) {
-                    form->baip = "IT";
-                    (void)call.view.update_field("BAIP"_cc);
-                }
+    if (const std::optional<ErrorCode> common = record_page_event(call, "DBBA"_cc))
+        return *common;
+    if (call.n == field_event::reformatted) {
+        // A new branch is Italian until the user says otherwise; a copy keeps its own country.
+        if (get_record_state("DBBA"_cc) == 1) {
+            auto* form = reinterpret_cast<BankBranchForm*>(call.record.data());
+            if (call.record.size() >= sizeof(BankBranchForm) && form->baip.is_blank()) {
+                form->baip = "IT";
+                (void)call.view.update_field("BAIP"_cc);
             }
-            return ok;
-        case field_event::entered: return ok;
-        case field_event::leaving:
-        case field_event::selection: return save_record_window_form("DBBA"_cc);
-        default: break;
+        }
+        return ok;
     }
     if (call.code != "BACD"_cc)
         return ok;

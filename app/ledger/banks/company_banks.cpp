@@ -1,6 +1,7 @@
 #include "app/ledger/banks/company_banks.h"
 
 #include "app/archives/archive_decl.h"
+#include "app/archives/record_window_access.h"
 #include "app/ledger/banks/bank_windows.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
@@ -98,27 +99,18 @@ void fill_shown_record(const ArchiveDesc& archive) {
     (void)build_dbbz_iban(*view, *form, false);
 }
 
-struct CompanyBanks : ArchiveSelectors {
-    ErrorCode describe(ArchiveDesc& archive) override {
-        TRY(ArchiveSelectors::describe(archive));
-        archive.key_length = sizeof(Text<6>);
-        archive.key_offset = 0;
-        return ok;
-    }
-    ErrorCode window_created(ArchiveDesc& archive, Arg) override {
-        install_record_field_proc(archive, dbbz_field_proc);
-        return ok;
-    }
-    ErrorCode set_pages(ArchiveDesc& archive) override {
-        install_record_field_proc(archive, dbbz_field_proc);
-        return ok;
-    }
-    ErrorCode new_record(ArchiveDesc& archive, Arg) override {
-        set_record_field_editable(archive, "BZCD"_cc, true);
-        return ok;
-    }
+class CompanyBanks : public CodedArchiveSelectors {
+public:
+    CompanyBanks()
+        : CodedArchiveSelectors({.copy_window = "KOBZ"_cc,
+                                 .code_field = "BZCD"_cc,
+                                 .code_offset = offsetof(DBBZRecord, code),
+                                 .code_length = sizeof(Text<6>),
+                                 .notes_key_length = sizeof(Text<6>),
+                                 .field_proc = dbbz_field_proc}) {}
+
     ErrorCode load(ArchiveDesc& archive) override {
-        set_record_field_editable(archive, "BZCD"_cc, false);
+        TRY(CodedArchiveSelectors::load(archive));
         fill_shown_record(archive);
         return ok;
     }
@@ -127,15 +119,7 @@ struct CompanyBanks : ArchiveSelectors {
         fill_shown_record(archive);
         return ok;
     }
-    ErrorCode find_key(ArchiveDesc& archive, Arg imported) override {
-        return imported_code_id(archive.code, imported.bytes(), offsetof(DBBZRecord, code), sizeof(Text<6>));
-    }
 };
-
-std::shared_ptr<CompanyBanks> company_banks_selectors() {
-    static const auto selectors = std::make_shared<CompanyBanks>();
-    return selectors;
-}
 
 /// After the checking request: the record is good, and a wrong IBAN is only a warning.
 ErrorCode save_company_bank(FieldCall& call, CompanyBankAccountForm& form) {
@@ -190,7 +174,8 @@ void prn_fill_dbbz_fields(const Text<6>& code, RecordDescriptor band) {
 }
 
 ErrorCode dbbz_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-    return company_banks_selectors()->dispatch(archive, event, first, second);
+    static const ArchiveHandler handler = as_archive_handler(std::make_shared<CompanyBanks>());
+    return handler(archive, event, first, second);
 }
 
 ErrorCode dbbz_field_proc(FieldCall& call) {

@@ -3,6 +3,7 @@
 #include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_forms.h"
+#include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/archives/utilities.h"
 #include "app/ledger/accounts/account_reports.h"
@@ -17,7 +18,6 @@
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "framework/ui/dialogs/item.h"
-#include "framework/ui/members/members.h"
 #include "records/rules/amounts.h"
 #include "resources/database/messages.h"
 #include "resources/ledger/chart.h"
@@ -38,24 +38,6 @@ constexpr int first_form = 2510; // the form of a card of type t is 2510 + t
 constexpr int ctrl_up_arrow = 30;
 constexpr std::size_t figures_offset = offsetof(DBSKRecord, totals);
 constexpr std::size_t figures_end = offsetof(DBSKRecord, cost_centre_split);
-
-struct CardWindow {
-    WindowId window = WindowId::None;
-    DialogObject* dialog = nullptr;
-};
-
-/// Looked up when needed, so that nothing outlives the window.
-CardWindow card_window() {
-    const Member* member = SHMemberEntry(record_member);
-    if (!member || member->window == WindowId::None || !member->dialog || member->dialog->closed)
-        return {};
-    return {member->window, member->dialog.get()};
-}
-
-FormView* card_form() {
-    DialogObject* dialog = card_window().dialog;
-    return dialog ? WMGetFormView(*dialog, "FM01"_cc) : nullptr;
-}
 
 /// The form's record as the sub-account's; null for the other kinds' forms.
 SubAccountCardForm* sub_account_form(FormView& view) {
@@ -189,13 +171,6 @@ void take_shown_fields(const DBSKRecord& shown, AccountLevel level, DBSKRecord& 
 
 constexpr int stored_card = 0;
 
-ErrorCode save_card_form() {
-    const CardWindow shown = card_window();
-    if (!shown.dialog)
-        return ER_NOT_FOUND;
-    return save_archive_form(shown.window, *shown.dialog, "DBSK"_cc);
-}
-
 /// A new card's code: of its kind, not taken, and under parents that exist, whose names the form shows.
 ErrorCode check_card_code(FieldCall& call, AccountLevel level) {
     const Text<10> code = code_text(call.value);
@@ -213,16 +188,6 @@ ErrorCode check_card_code(FieldCall& call, AccountLevel level) {
         return show_parent_card_name(call.view, code.view(), 1, "PCMA"_cc);
     }
     return ok;
-}
-
-/// What every kind's form does on entering, leaving and asking for a selection.
-std::optional<ErrorCode> common_card_event(const FieldCall& call) {
-    switch (call.n) {
-        case field_event::entered: return ok;
-        case field_event::leaving:
-        case field_event::selection: return save_card_form();
-        default: return std::nullopt;
-    }
 }
 
 /// The user's settings of the totals' columns apply to both groups of totals.
@@ -313,19 +278,19 @@ ErrorCode check_other_cee_grouping(const Text<12>& grouping) {
 } // namespace
 
 ErrorCode dbsk_group_field_proc(FieldCall& call) {
-    if (const std::optional<ErrorCode> common = common_card_event(call))
+    if (const std::optional<ErrorCode> common = record_page_event(call, "DBSK"_cc))
         return *common;
     return call.code == "PCCD"_cc ? check_card_code(call, AccountLevel::Group) : ok;
 }
 
 ErrorCode dbsk_account_field_proc(FieldCall& call) {
-    if (const std::optional<ErrorCode> common = common_card_event(call))
+    if (const std::optional<ErrorCode> common = record_page_event(call, "DBSK"_cc))
         return *common;
     return call.code == "PCCD"_cc ? check_card_code(call, AccountLevel::Account) : ok;
 }
 
 ErrorCode dbsk_subaccount_field_proc(FieldCall& call) {
-    if (const std::optional<ErrorCode> common = common_card_event(call))
+    if (const std::optional<ErrorCode> common = record_page_event(call, "DBSK"_cc))
         return *common;
     SubAccountCardForm* form = sub_account_form(call.view);
     if (!form)
@@ -352,8 +317,8 @@ ErrorCode dbsk_subaccount_field_proc(FieldCall& call) {
 namespace {
 
 /// The figures that Ctrl with the up arrow lets a sub-account's user correct; each card shown locks them again.
-void open_figures(bool open) {
-    FormView* view = card_form();
+void open_figures(const ArchiveDesc& archive, bool open) {
+    FormView* view = record_form(archive);
     if (!view || !sub_account_form(*view))
         return;
     for (const FourCharCode field : {"PXPS"_cc, "PCPS"_cc, "DAR0"_cc, "AVE0"_cc, "DAT0"_cc})
@@ -367,15 +332,20 @@ void show_type_choice(DialogObject& dialog, int type) {
     choice.set(1U << (std::clamp(type, 1, 3) - 1));
 }
 
-class DbskArchive final : public ArchiveSelectors {
+/// The field procedure is the one of the card's kind, installed as the kind's form is set.
+class DbskArchive final : public CodedArchiveSelectors {
 public:
+    DbskArchive()
+        : CodedArchiveSelectors({.copy_window = "KOSK"_cc,
+                                 .code_field = "PCCD"_cc,
+                                 .code_offset = offsetof(DBSKRecord, code),
+                                 .code_length = sizeof(DBSKRecord::code),
+                                 .notes_key_length = static_cast<int>(sizeof(DBSKRecord::code))}) {}
+
     ErrorCode describe(ArchiveDesc& archive) override {
-        TRY(ArchiveSelectors::describe(archive));
-        archive.copy_window = "KOSK"_cc;
+        TRY(CodedArchiveSelectors::describe(archive));
         archive.card_print = "DBSP"_cc;
         archive.flags = archive.flags | ArchiveFlags::ReadWithRows;
-        archive.key_length = static_cast<int>(sizeof(DBSKRecord::code));
-        archive.key_offset = 0;
         return ok;
     }
 
@@ -388,7 +358,7 @@ public:
 
     ErrorCode type_changed(ArchiveDesc& archive, int type) override {
         archive.record_type = std::clamp(type, 1, 3);
-        if (DialogObject* dialog = card_window().dialog)
+        if (DialogObject* dialog = open_record_window(archive).dialog)
             show_type_choice(*dialog, archive.record_type);
         return ok;
     }
@@ -399,32 +369,30 @@ public:
         std::uint32_t mask = 1;
         if (data_record && data_record.bytes().size() >= sizeof(AccountCardWindowData))
             mask = reinterpret_cast<const AccountCardWindowData*>(data_record.bytes().data())->tipo.get();
-        else if (DialogObject* dialog = card_window().dialog)
+        else if (DialogObject* dialog = open_record_window(archive).dialog)
             WMItemOp(*dialog, "TIPO"_cc, WGet, &mask);
         return mask == 0 ? 1 : std::countr_zero(mask) + 1;
     }
 
-    ErrorCode new_record(ArchiveDesc&, Arg) override {
-        if (DialogObject* dialog = card_window().dialog) {
+    ErrorCode new_record(ArchiveDesc& archive, Arg data_record) override {
+        TRY(CodedArchiveSelectors::new_record(archive, data_record));
+        if (DialogObject* dialog = open_record_window(archive).dialog) {
             Item(*dialog, "TIPO"_cc).enable(true);
             Item(*dialog, "xbut"_cc).enable(false);
         }
-        if (FormView* view = card_form())
-            set_field_editable(*view, "PCCD"_cc, true);
-        open_figures(false);
+        open_figures(archive, false);
         return ok;
     }
 
     ErrorCode load(ArchiveDesc& archive) override {
-        if (DialogObject* dialog = card_window().dialog) {
+        TRY(CodedArchiveSelectors::load(archive));
+        if (DialogObject* dialog = open_record_window(archive).dialog) {
             show_type_choice(*dialog, archive.record_type);
             Item(*dialog, "TIPO"_cc).enable(false);
             Item(*dialog, "xbut"_cc)
                 .enable(archive.record_type == 3 && static_cast<bool>(account_reports().ledger_statement));
         }
-        if (FormView* view = card_form())
-            set_field_editable(*view, "PCCD"_cc, false);
-        open_figures(false);
+        open_figures(archive, false);
         return load_dbsk_progressives(archive, false);
     }
 
@@ -434,17 +402,15 @@ public:
 
     ErrorCode key(ArchiveDesc& archive, Arg, Arg key) override {
         if (archive.record_type == 3 && get_ctrl_updown_key(key.mask()) == std::optional<char>(ctrl_up_arrow))
-            open_figures(true);
+            open_figures(archive, true);
         return ok;
     }
 
     ErrorCode set_pages(ArchiveDesc& archive) override {
         archive.page_forms[0] = first_form + archive.record_type;
-        if (DialogObject* dialog = card_window().dialog) {
-            static const FieldProc procedures[] = {dbsk_group_field_proc, dbsk_account_field_proc,
-                                                   dbsk_subaccount_field_proc};
-            WMSetFormFieldProc(*dialog, "FM01"_cc, procedures[std::clamp(archive.record_type, 1, 3) - 1]);
-        }
+        static const FieldProc procedures[] = {dbsk_group_field_proc, dbsk_account_field_proc,
+                                               dbsk_subaccount_field_proc};
+        install_record_field_proc(archive, procedures[std::clamp(archive.record_type, 1, 3) - 1]);
         return ok;
     }
 
@@ -454,7 +420,7 @@ public:
         const AccountLedgerPrint& print = account_reports().ledger_statement;
         if (!print) {
             (void)show_message_by_code(msg::ledger_print_missing);
-            if (DialogObject* dialog = card_window().dialog)
+            if (DialogObject* dialog = open_record_window(archive).dialog)
                 Item(*dialog, "xbut"_cc).enable(false);
             return ok;
         }
@@ -465,7 +431,7 @@ public:
         const ByteSpan title = buffer.writable_bytes();
         // From the form, which holds what a new card's user has typed so far.
         DBSKRecord card = card_record(archive);
-        if (const FormView* view = card_form()) {
+        if (const FormView* view = record_form(archive)) {
             card.code = shown_code(*view);
             (void)view->get_field("PCDE"_cc, writable_bytes_of(card.description));
         }
@@ -475,13 +441,6 @@ public:
         std::memcpy(title.data(), card.code.data(), card.code.size());
         std::memcpy(title.data() + description_at, card.description.data(), card.description.size());
         return ok;
-    }
-
-    ErrorCode find_key(ArchiveDesc&, Arg imported) override {
-        const ByteView record = imported.bytes();
-        if (record.size() < offsetof(DBSKRecord, code) + sizeof(DBSKRecord::code))
-            return ER_NO_KEY;
-        return QRMKey2RecID("DBSK"_cc, 1, record.subspan(offsetof(DBSKRecord, code), sizeof(DBSKRecord::code)));
     }
 
     ErrorCode saved(ArchiveDesc& archive, bool) override {
@@ -507,7 +466,7 @@ private:
             std::memset(reinterpret_cast<std::uint8_t*>(&card) + figures_offset, 0, figures_end - figures_offset);
         loaded_ = card;
         loaded_id_ = clearing ? 0 : archive.record_id;
-        FormView* view = card_form();
+        FormView* view = record_form(archive);
         if (!view)
             return ok;
         if (archive.record_type == 3)
@@ -539,7 +498,7 @@ private:
         take_shown_fields(card, level, stored);
         stored.level = level;
         if (level == AccountLevel::SubAccount)
-            if (FormView* view = card_form())
+            if (FormView* view = record_form(archive))
                 if (const SubAccountCardForm* form = sub_account_form(*view))
                     take_sub_account_figures(*form, stored);
         card = stored;

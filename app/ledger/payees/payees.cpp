@@ -2,12 +2,11 @@
 
 #include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
+#include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
 #include "database/database.h"
-#include "database/qrm.h"
 #include "framework/runtime/fields/field_value.h"
 #include "framework/ui/dialogs/form_item.h"
-#include "framework/ui/members/members.h"
 #include "records/core/types.h"
 #include "records/rules/account_codes.h"
 #include "records/tables/tbqc.h"
@@ -47,17 +46,6 @@ const ArchiveDecl declaration{.archive = payees,
 
 PayeeForm* payee_form(ByteSpan bytes) {
     return bytes.size() >= sizeof(PayeeForm) ? reinterpret_cast<PayeeForm*>(bytes.data()) : nullptr;
-}
-
-FormView* payee_page(const ArchiveDesc& archive) {
-    const Member* member = SHMemberEntry(archive.record_window);
-    return member && member->dialog ? WMGetFormView(*member->dialog, "FM01"_cc) : nullptr;
-}
-
-/// Only a new payee's code may be typed: a stored one names the payee in fees and returns.
-void set_code_editable(const ArchiveDesc& archive, bool editable) {
-    if (FormView* page = payee_page(archive))
-        set_field_editable(*page, "PECD"_cc, editable);
 }
 
 template <std::size_t N>
@@ -158,50 +146,29 @@ void apply_fee_causal(FormView& view, const Text<4>& code) {
         (void)FMSetFieldAndUpdate(view, "PETC"_cc, static_cast<std::int16_t>(certified_with_contributions));
 }
 
-ErrorCode save_payee_form() {
-    ArchiveDesc* archive = find_archive_desc(payees);
-    const Member* member = archive ? SHMemberEntry(archive->record_window) : nullptr;
-    if (!member || !member->dialog)
-        return ER_NOT_FOUND;
-    return save_archive_form(member->window, *member->dialog, payees);
-}
+/// Only a new payee's code may be typed: a stored one names the payee in fees and returns. The notes of a payee go by
+/// its code, the form's first six characters.
+class PayeeWindows : public CodedArchiveSelectors {
+public:
+    PayeeWindows()
+        : CodedArchiveSelectors({.copy_window = "KOPE"_cc,
+                                 .code_field = "PECD"_cc,
+                                 .code_offset = offsetof(DBPERecord, code),
+                                 .code_length = sizeof(DBPERecord::code),
+                                 .notes_key_length = 6,
+                                 .field_proc = dbpe_field_proc}) {}
 
-struct PayeeWindows : ArchiveSelectors {
-    ErrorCode describe(ArchiveDesc& archive) override {
-        TRY(ArchiveSelectors::describe(archive));
-        archive.copy_window = "KOPE"_cc;
-        // The notes of a payee go by its code, the form's first six characters.
-        archive.key_length = 6;
-        archive.key_offset = 0;
-        return ok;
-    }
-    ErrorCode window_created(ArchiveDesc& archive, Arg) override {
-        if (const Member* member = SHMemberEntry(archive.record_window); member && member->dialog)
-            WMSetFormFieldProc(*member->dialog, "FM01"_cc, dbpe_field_proc);
-        return ok;
-    }
-    ErrorCode new_record(ArchiveDesc& archive, Arg) override {
-        set_code_editable(archive, true);
-        return ok;
-    }
     // A record read or copied reaches the form without the form being refreshed.
     ErrorCode load(ArchiveDesc& archive) override {
-        set_code_editable(archive, false);
-        if (FormView* page = payee_page(archive))
+        TRY(CodedArchiveSelectors::load(archive));
+        if (FormView* page = record_form(archive))
             show_payee_fields(*page);
         return ok;
     }
     ErrorCode duplicated(ArchiveDesc& archive) override {
-        if (FormView* page = payee_page(archive))
+        if (FormView* page = record_form(archive))
             show_payee_fields(*page);
         return ok;
-    }
-    ErrorCode find_key(ArchiveDesc&, Arg imported) override {
-        const ByteView record = imported.bytes();
-        const std::size_t offset = offsetof(DBPERecord, code);
-        if (record.size() < offset + sizeof(DBPERecord::code))
-            return ER_NO_KEY;
-        return QRMKey2RecID(payees, 1, record.subspan(offset, sizeof(DBPERecord::code)));
     }
 };
 
@@ -241,12 +208,11 @@ ErrorCode dbpe_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg fir
 }
 
 ErrorCode dbpe_field_proc(FieldCall& call) {
-    switch (call.n) {
-        case field_event::reformatted: refresh_payee_form(call); return ok;
-        case field_event::entered: return ok;
-        case field_event::leaving:
-        case field_event::selection: return save_payee_form();
-        default: break;
+    if (const std::optional<ErrorCode> common = record_page_event(call, payees))
+        return *common;
+    if (call.n == field_event::reformatted) {
+        refresh_payee_form(call);
+        return ok;
     }
     const PayeeForm* form = payee_form(call.view.record());
     if (!form)

@@ -2,6 +2,7 @@
 
 #include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
+#include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/ledger/relevant_operations/section_rule.h"
 #include "app/shell/session_area.h"
@@ -9,7 +10,6 @@
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
 #include "framework/ui/dialogs/form_item.h"
-#include "framework/ui/members/members.h"
 #include "records/core/types.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbil.h"
@@ -106,18 +106,13 @@ void refresh_operation_form(FormView& view) {
     show_operation_fields(view);
 }
 
-FormView* operation_page(const ArchiveDesc& archive) {
-    const Member* member = SHMemberEntry(archive.record_window);
-    return member && member->dialog ? WMGetFormView(*member->dialog, "FM01"_cc) : nullptr;
-}
-
 // A record read or copied reaches the form without the form being refreshed.
 void show_read_operation(const ArchiveDesc& archive) {
-    if (FormView* page = operation_page(archive))
+    if (FormView* page = record_form(archive))
         show_operation_fields(*page);
 }
 void show_copied_operation(const ArchiveDesc& archive) {
-    if (FormView* page = operation_page(archive)) {
+    if (FormView* page = record_form(archive)) {
         propose_number(*page);
         show_operation_fields(*page);
     }
@@ -162,36 +157,22 @@ void registration_date_changed(FormView& view, DayNumber day) {
         set_small(view, "ILAN"_cc, calendar_date(day).year);
 }
 
-ErrorCode save_operation_form() {
-    ArchiveDesc* archive = find_archive_desc(operations);
-    const Member* member = archive ? SHMemberEntry(archive->record_window) : nullptr;
-    if (!member || !member->dialog)
-        return ER_NOT_FOUND;
-    return save_archive_form(member->window, *member->dialog, operations);
-}
-
 /// The internal number that the form shows; the record's own while the form has none.
 std::int32_t shown_number(const ArchiveDesc& archive) {
-    if (FormView* page = operation_page(archive))
+    if (FormView* page = record_form(archive))
         if (const RelevantOperationForm* form = operation_form(page->record()))
             return form->ilnr.get();
     return archive.head.number.get();
 }
 
-struct OperationWindows : ArchiveSelectors {
-    ErrorCode describe(ArchiveDesc& archive) override {
-        TRY(ArchiveSelectors::describe(archive));
-        archive.copy_window = "KOIL"_cc;
-        // The notes of an operation go by its number.
-        archive.key_length = 0;
-        archive.key_offset = 0;
-        return ok;
-    }
-    ErrorCode window_created(ArchiveDesc& archive, Arg) override {
-        if (const Member* member = SHMemberEntry(archive.record_window); member && member->dialog)
-            WMSetFormFieldProc(*member->dialog, "FM01"_cc, relevant_operations_field_proc);
-        return ok;
-    }
+/// An operation goes by the internal number that the program gives it: its notes and an imported record's key too.
+class OperationWindows : public CodedArchiveSelectors {
+public:
+    OperationWindows()
+        : CodedArchiveSelectors({.copy_window = "KOIL"_cc,
+                                 .code_length = sizeof(RecordHead::number),
+                                 .field_proc = relevant_operations_field_proc}) {}
+
     ErrorCode load(ArchiveDesc& archive) override {
         show_read_operation(archive);
         return ok;
@@ -206,13 +187,6 @@ struct OperationWindows : ArchiveSelectors {
         std::memcpy(bytes.data(), number.data(), std::min(number.size(), bytes.size()));
         return ok;
     }
-    ErrorCode find_key(ArchiveDesc&, Arg imported) override {
-        const ByteView record = imported.bytes();
-        constexpr std::size_t number_length = sizeof(RecordHead::number);
-        if (record.size() < number_length)
-            return ER_NO_KEY;
-        return QRMKey2RecID(operations, 1, record.first(number_length));
-    }
 };
 
 } // namespace
@@ -223,12 +197,11 @@ ErrorCode relevant_operations_handler(ArchiveDesc& archive, ArchiveEvent event, 
 }
 
 ErrorCode relevant_operations_field_proc(FieldCall& call) {
-    switch (call.n) {
-        case field_event::reformatted: refresh_operation_form(call.view); return ok;
-        case field_event::entered: return ok;
-        case field_event::leaving:
-        case field_event::selection: return save_operation_form();
-        default: break;
+    if (const std::optional<ErrorCode> common = record_page_event(call, operations))
+        return *common;
+    if (call.n == field_event::reformatted) {
+        refresh_operation_form(call.view);
+        return ok;
     }
     const RelevantOperationForm* form = operation_form(call.view.record());
     if (!form)

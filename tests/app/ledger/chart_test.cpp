@@ -95,6 +95,11 @@ TEST(CardCodes, TheBalanceIsDebitMinusCreditWithThePreviousYearBesideIt) {
     EXPECT_FALSE(carries_previous_balance(AccountNature::Revenues));
 }
 
+/// Finds a card of `cards()` by its code.
+auto code_is(std::string_view code) {
+    return [code](const std::pair<RecordId, DBSKRecord>& card) { return card.second.code.trimmed() == code; };
+}
+
 /// The program after its first start on the preset archive, which brings a whole chart of accounts.
 class PresetChart : public testing::Test {
 protected:
@@ -124,6 +129,15 @@ protected:
             EXPECT_OK(scan.status());
         });
         return all;
+    }
+
+    /// Both years open and the previous year's balance shown beside a balance-sheet sub-account's; call it from the
+    /// program's thread.
+    static void open_two_years() {
+        SessionArea& area = session();
+        area.common.upgrades = area.common.upgrades.get() | DataUpgrades::TwoYearsAllowed;
+        area.status.flags = area.status.flags.get() | StatusFlags::TwoYearsOpen;
+        area.status.adds_previous_balance = 1;
     }
 
     DialogDriver show(RecordId id) {
@@ -195,8 +209,7 @@ TEST_F(PresetChart, OnlyASubAccountOffersItsLedgerOnceAPrintIsInstalled) {
 TEST_F(PresetChart, TheShownBalanceAddsThePreviousYearWhichIsNeverStored) {
     // 01.01.001 lies under a group of assets, whose balance goes on from one year to the next.
     const auto all = cards();
-    const auto found =
-        std::ranges::find_if(all, [](const auto& card) { return card.second.code.trimmed() == "01.01.001"; });
+    const auto found = std::ranges::find_if(all, code_is("01.01.001"));
     ASSERT_NE(found, all.end());
     const RecordId id = found->first;
     driver->call([&] {
@@ -204,10 +217,7 @@ TEST_F(PresetChart, TheShownBalanceAddsThePreviousYearWhichIsNeverStored) {
         card.totals[0].latest = {300_dec, 100_dec, {}, 200_dec};
         card.totals[1].latest = {50_dec, 20_dec, {}, 30_dec};
         EXPECT_OK(db::put(card, id));
-        SessionArea& area = session();
-        area.common.upgrades = area.common.upgrades.get() | DataUpgrades::TwoYearsAllowed;
-        area.status.flags = area.status.flags.get() | StatusFlags::TwoYearsOpen;
-        area.status.adds_previous_balance = 1;
+        open_two_years();
     });
     for (int showing = 1; showing <= 2; ++showing) {
         DialogDriver window = show(id);
@@ -238,8 +248,7 @@ TEST_F(PresetChart, TheShownBalanceAddsThePreviousYearWhichIsNeverStored) {
 
 TEST_F(PresetChart, ACopyOfASubAccountStartsWithoutFigures) {
     const auto all = cards();
-    const auto found =
-        std::ranges::find_if(all, [](const auto& card) { return card.second.code.trimmed() == "01.01.001"; });
+    const auto found = std::ranges::find_if(all, code_is("01.01.001"));
     ASSERT_NE(found, all.end());
     driver->call([&] {
         DBSKRecord card = found->second;
@@ -273,9 +282,6 @@ TEST_F(PresetChart, ACopyOfASubAccountStartsWithoutFigures) {
 
 TEST_F(PresetChart, AChoiceBeyondItsListSurvivesASaveThatDoesNotTouchIt) {
     const auto all = cards();
-    const auto code_is = [](std::string_view code) {
-        return [code](const auto& card) { return card.second.code.trimmed() == code; };
-    };
     const auto group = std::ranges::find_if(all, code_is("01"));
     const auto sub_account = std::ranges::find_if(all, code_is("01.01.001"));
     ASSERT_NE(group, all.end());
@@ -347,8 +353,7 @@ TEST_F(PresetChart, TheEecGroupingIsCheckedAsItIsTyped) {
         }
     });
     const auto all = cards();
-    const auto found =
-        std::ranges::find_if(all, [](const auto& card) { return card.second.code.trimmed() == "01.01.001"; });
+    const auto found = std::ranges::find_if(all, code_is("01.01.001"));
     ASSERT_NE(found, all.end());
     DialogDriver window = show(found->first);
     FormDriver form(*driver, window);
@@ -420,8 +425,7 @@ TEST_F(PresetChart, CtrlUpOpensTheTotalsAtTheLastRegistrationOnly) {
 
 TEST_F(PresetChart, ACorrectedDebitIsStoredAndWhatWasPostedMeanwhileIsKept) {
     const auto all = cards();
-    const auto found =
-        std::ranges::find_if(all, [](const auto& card) { return card.second.code.trimmed() == "01.01.001"; });
+    const auto found = std::ranges::find_if(all, code_is("01.01.001"));
     ASSERT_NE(found, all.end());
     const RecordId id = found->first;
     driver->call([&] {
@@ -480,8 +484,7 @@ TEST_F(PresetChart, TheNotesOfANewCardAreHeadedByWhatItsFormHolds) {
 
 TEST_F(PresetChart, InThePreviousYearTheFormShowsAndStoresThatYearsFigures) {
     const auto all = cards();
-    const auto found =
-        std::ranges::find_if(all, [](const auto& card) { return card.second.code.trimmed() == "01.01.001"; });
+    const auto found = std::ranges::find_if(all, code_is("01.01.001"));
     ASSERT_NE(found, all.end());
     const RecordId id = found->first;
     driver->call([&] {
@@ -490,11 +493,8 @@ TEST_F(PresetChart, InThePreviousYearTheFormShowsAndStoresThatYearsFigures) {
         card.totals[1].latest = {50_dec, 20_dec, {}, 30_dec};
         card.openings[1] = {0_dec, 5_dec};
         EXPECT_OK(db::put(card, id));
-        SessionArea& area = session();
-        area.common.upgrades = area.common.upgrades.get() | DataUpgrades::TwoYearsAllowed;
-        area.status.flags = area.status.flags.get() | StatusFlags::TwoYearsOpen;
-        area.status.adds_previous_balance = 1;
-        area.fiscal_year = FiscalYear::Previous;
+        open_two_years();
+        session().fiscal_year = FiscalYear::Previous;
     });
     DialogDriver window = show(id);
     FormDriver form(*driver, window);

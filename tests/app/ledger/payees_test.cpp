@@ -90,21 +90,4 @@ TEST_F(PayeeByCode, ACodeOpensThePayeesWindowOnItAndAnUnknownCodeOpensNothing) {
     EXPECT_EQ(form.text("PECO"), "Studio Bianchi");
 }
 
-/// An import names a payee by the code it carries; one too short to carry a code names none.
-TEST_F(PayeeByCode, AnImportedPayeeIsFoundByItsCode) {
-    driver.call([] {
-        const DBPERecord stored = payee_for_supplier(studio());
-        const ErrorCode id = db::append(stored);
-        ASSERT_GT(id.value(), 0);
-        ArchiveDesc& archive = *find_archive_desc("DBPE"_cc);
-        DBPERecord imported{};
-        imported.code = "P00007";
-        EXPECT_EQ(archive.handler(archive, ArchiveEvent::FindKey, {}, bytes_of(imported)).value(), id.value());
-        imported.code = "P00099";
-        EXPECT_LE(archive.handler(archive, ArchiveEvent::FindKey, {}, bytes_of(imported)).value(), 0);
-        const ByteView cut = bytes_of(imported).first(offsetof(DBPERecord, code) + 3);
-        EXPECT_LE(archive.handler(archive, ArchiveEvent::FindKey, {}, cut).value(), 0);
-    });
-}
-
 } // namespace

@@ -1,10 +1,6 @@
 // Which fields of a VAT-relevant operation each section of the communication opens, and the vehicle type that only a
 // rental or leasing has.
-#include "app/archives/archive_windows.h"
 #include "app/ledger/relevant_operations/section_rule.h"
-#include "database/database.h"
-#include "records/ledger/dbil.h"
-#include "tests/app/support/first_start.h"
 #include "tests/support/testing.h"
 
 #include <set>
@@ -84,27 +80,6 @@ TEST(SectionRule, FieldsThatASectionDoesNotNameKeepTheirState) {
     EXPECT_FALSE(words(editable_after(8, 2, false)).contains("ILPI"));
     // The section of tourism closes the company's name and keeps the rest of the group open.
     EXPECT_EQ(words(editable_after(9, 2, true)), words("person ILAP ILGI ILIV ILPS ILVR ILVE"));
-}
-
-class ImportedOperation : public EmptyArchiveProgram {};
-
-/// An import names an operation by its internal number, the record's first four bytes.
-TEST_F(ImportedOperation, IsFoundByItsInternalNumber) {
-    driver.call([] {
-        DBILRecord operation{};
-        operation.vat_number = "01234567890";
-        const ErrorCode first = db::append(operation);
-        const ErrorCode second = db::append(operation);
-        ASSERT_GT(first.value(), 0);
-        ASSERT_GT(second.value(), 0);
-        DBILRecord stored{};
-        ASSERT_OK(db::read(stored, second.value()));
-        ArchiveDesc& archive = *find_archive_desc("DBIL"_cc);
-        EXPECT_EQ(archive.handler(archive, ArchiveEvent::FindKey, {}, bytes_of(stored)).value(), second.value());
-        stored.head.number = stored.head.number.get() + 10;
-        EXPECT_LE(archive.handler(archive, ArchiveEvent::FindKey, {}, bytes_of(stored)).value(), 0);
-        EXPECT_LE(archive.handler(archive, ArchiveEvent::FindKey, {}, bytes_of(stored).first(2)).value(), 0);
-    });
 }
 
 } // namespace

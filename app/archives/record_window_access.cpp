@@ -1,0 +1,92 @@
+#include "app/archives/record_window_access.h"
+
+#include "app/archives/archive_windows.h"
+#include "app/archives/tables/table_forms.h"
+#include "database/errors.h"
+#include "database/qrm.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/dialogs/dialog_object.h"
+#include "framework/ui/dialogs/form_item.h"
+#include "framework/ui/members/member_defs.h"
+#include "framework/ui/members/members.h"
+
+OpenRecordWindow open_record_window(const ArchiveDesc& archive) {
+    const Member* member = SHMemberEntry(archive.record_window);
+    if (!member || member->window == WindowId::None || !member->dialog || member->dialog->closed)
+        return {};
+    return {member->window, member->dialog.get()};
+}
+
+FormView* record_form(const ArchiveDesc& archive) {
+    DialogObject* dialog = open_record_window(archive).dialog;
+    return dialog ? WMGetFormView(*dialog, "FM01"_cc) : nullptr;
+}
+
+void install_record_field_proc(const ArchiveDesc& archive, FieldProc procedure) {
+    if (DialogObject* dialog = open_record_window(archive).dialog)
+        WMSetFormFieldProc(*dialog, "FM01"_cc, std::move(procedure));
+}
+
+void set_record_field_editable(const ArchiveDesc& archive, FourCharCode field, bool editable) {
+    if (FormView* view = record_form(archive))
+        set_field_editable(*view, field, editable);
+}
+
+ErrorCode save_record_window_form(FourCharCode archive) {
+    const ArchiveDesc* described = find_archive_desc(archive);
+    const OpenRecordWindow open = described ? open_record_window(*described) : OpenRecordWindow{};
+    if (!open.dialog)
+        return ER_NOT_FOUND;
+    return save_archive_form(open.window, *open.dialog, archive);
+}
+
+std::optional<ErrorCode> record_page_event(const FieldCall& call, FourCharCode archive) {
+    switch (call.n) {
+        case field_event::entered: return ok;
+        case field_event::leaving:
+        case field_event::selection: return save_record_window_form(archive);
+        default: return std::nullopt;
+    }
+}
+
+ErrorCode imported_code_id(FourCharCode archive, ByteView record, std::size_t offset, std::size_t length) {
+    if (record.size() < offset + length)
+        return ER_NO_KEY;
+    return QRMKey2RecID(archive, 1, record.subspan(offset, length));
+}
+
+ErrorCode CodedArchiveSelectors::describe(ArchiveDesc& archive) {
+    TRY(ArchiveSelectors::describe(archive));
+    archive.copy_window = window_.copy_window;
+    archive.key_length = window_.notes_key_length;
+    archive.key_offset = 0;
+    return ok;
+}
+
+ErrorCode CodedArchiveSelectors::window_created(ArchiveDesc& archive, Arg) {
+    if (window_.field_proc)
+        install_record_field_proc(archive, window_.field_proc);
+    return ok;
+}
+
+ErrorCode CodedArchiveSelectors::set_pages(ArchiveDesc& archive) {
+    if (window_.field_proc)
+        install_record_field_proc(archive, window_.field_proc);
+    return ok;
+}
+
+ErrorCode CodedArchiveSelectors::new_record(ArchiveDesc& archive, Arg) {
+    if (window_.code_field != FourCharCode::None)
+        set_record_field_editable(archive, window_.code_field, true);
+    return ok;
+}
+
+ErrorCode CodedArchiveSelectors::load(ArchiveDesc& archive) {
+    if (window_.code_field != FourCharCode::None)
+        set_record_field_editable(archive, window_.code_field, false);
+    return ok;
+}
+
+ErrorCode CodedArchiveSelectors::find_key(ArchiveDesc& archive, Arg imported) {
+    return imported_code_id(archive.code, imported.bytes(), window_.code_offset, window_.code_length);
+}

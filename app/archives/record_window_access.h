@@ -1,0 +1,64 @@
+// What an archive's handler reaches of its record window: the open window and its first page, the page's field
+// procedure, a field open to typing or read-only, the page's checking request; and the handler of an archive whose
+// records go by a code, which only a new record's user may type.
+#pragma once
+
+#include "app/archives/archive_decl.h"
+#include "app/shell/archive_desc.h"
+#include "framework/platform/window_id.h"
+#include "framework/ui/forms/form_view.h"
+
+#include <cstddef>
+#include <optional>
+
+class DialogObject;
+
+/// The record window of an archive while it is open; both null once it is closed. Looked up when needed, so that
+/// nothing outlives the window.
+struct OpenRecordWindow {
+    WindowId window = WindowId::None;
+    DialogObject* dialog = nullptr;
+};
+OpenRecordWindow open_record_window(const ArchiveDesc& archive);
+
+/// The form of the window's first page; null while the window is closed.
+FormView* record_form(const ArchiveDesc& archive);
+/// Installs the field procedure on that page, when the window is open.
+void install_record_field_proc(const ArchiveDesc& archive, FieldProc procedure);
+/// A field of that page open to typing, or read-only and hatched.
+void set_record_field_editable(const ArchiveDesc& archive, FourCharCode field, bool editable);
+/// The checking request of the record window's first page; ER_NOT_FOUND while the window is closed.
+ErrorCode save_record_window_form(FourCharCode archive);
+/// What every record page does on entering a field (nothing), on leaving it and on asking for a selection (the page's
+/// checking request); none for the other events, which the page's own procedure handles.
+std::optional<ErrorCode> record_page_event(const FieldCall& call, FourCharCode archive);
+/// The record id of an imported record's code, which lies at `offset` for `length` bytes; ER_NO_KEY when it is short.
+ErrorCode imported_code_id(FourCharCode archive, ByteView record, std::size_t offset, std::size_t length);
+
+/// How the record window of an archive that goes by a code behaves.
+struct CodedRecordWindow {
+    FourCharCode copy_window = FourCharCode::None; ///< the member code of the list's copy window
+    /// The code's field on the first page: open to typing for a new record, read-only for a stored one. None for an
+    /// archive whose key the program gives.
+    FourCharCode code_field = FourCharCode::None;
+    std::size_t code_offset = 0; ///< where the code lies in an imported record
+    std::size_t code_length = 0;
+    int notes_key_length = 0; ///< the first bytes of the form that name the record's notes; 0 for its number
+    FieldProc field_proc;     ///< installed on the first page; none where the handler installs its own
+};
+
+/// The selectors that such an archive shares; an archive overrides the others and calls these from its own.
+class CodedArchiveSelectors : public ArchiveSelectors {
+public:
+    explicit CodedArchiveSelectors(CodedRecordWindow window) : window_(std::move(window)) {}
+
+    ErrorCode describe(ArchiveDesc& archive) override;
+    ErrorCode window_created(ArchiveDesc& archive, Arg data_record) override;
+    ErrorCode set_pages(ArchiveDesc& archive) override;
+    ErrorCode new_record(ArchiveDesc& archive, Arg data_record) override;
+    ErrorCode load(ArchiveDesc& archive) override;
+    ErrorCode find_key(ArchiveDesc& archive, Arg imported) override;
+
+private:
+    CodedRecordWindow window_;
+};
