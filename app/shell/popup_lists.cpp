@@ -262,9 +262,10 @@ std::int32_t field_form_application(FormView& view, FormSelector selector, Arg a
             return 0;
         return archive_field_event(view, static_cast<FieldRequest>(key)) == -1 ? 1 : 0;
     }
-    // A refused field shows why; "Correggi" sends the user back to it.
+    // A refused field shows why; "Correggi" sends the user back to it. A positive answer is a refusal that the
+    // procedure has shown already.
     if (selector == FormSelector::Report)
-        return show_message_by_code(a.integer());
+        return a.integer() > 0 ? a.integer() : show_message_by_code(a.integer());
     return 0;
 }
 

@@ -241,7 +241,8 @@ ErrorCode dbcf_field_proc(CustomerWindowState& state, FieldCall& call) {
         case field_event::entered: return ok;
         case field_event::leaving:
         case field_event::selection: {
-            TRY(check_customer_before_save(call.view));
+            if (const ErrorCode warned = check_customer_before_save(call.view); warned != ok)
+                return warned;
             DialogObject* dialog = state.open_dialog();
             return dialog ? save_archive_form(state.window, *dialog, "DBCF"_cc) : ok;
         }

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -97,13 +98,19 @@ void offer_payee(RecordId id) {
 
 } // namespace
 
-ErrorCode check_customer_before_save(FormView& view) {
+ErrorCode check_customer_before_save(const FormView& view) {
+    std::vector<ErrorCode> warnings;
     if (!bank_coordinates_pass(view))
-        return customer_messages::bank_coordinates_wrong;
+        warnings.push_back(customer_messages::bank_coordinates_wrong);
     if (!address_has_name(view, "CFDD"_cc, {"CFXD"_cc, "CFID"_cc, "CFLD"_cc, "CFKD"_cc, "CFPD"_cc}) ||
         !address_has_name(view, "CFDS"_cc, {"CFXS"_cc, "CFIS"_cc, "CFLS"_cc, "CFCS"_cc, "CFQS"_cc}))
-        return customer_messages::destination_without_name;
-    return ok;
+        warnings.push_back(customer_messages::destination_without_name);
+    if (warnings.empty())
+        return ok;
+    for (std::size_t i = 0; i + 1 < warnings.size(); ++i)
+        if (show_message_by_code(warnings[i]) > 0)
+            return field_answer_told;
+    return warnings.back();
 }
 
 void customer_saved(CustomerWindowState& state, ArchiveDesc& archive, bool inserted) {

@@ -104,7 +104,11 @@ void load_dbcf_progressives(CustomerWindowState& state, FormView& view, bool dup
 void store_dbcf_progressives(CustomerWindowState& state, ArchiveDesc& archive, FormView& view);
 
 // After a save and from the sub-dialogs (customer_saving.cpp)
-ErrorCode check_customer_before_save(FormView& view);
+/// The warnings before a save, in their order. Each but the last is asked here, so that "Prosegui" goes on to the
+/// next; the last is the answer, which the form asks as any refusal. "Correggi" on an earlier one gives
+/// `field_answer_told`, which stops the save without a second message.
+ErrorCode check_customer_before_save(const FormView& view);
+inline constexpr ErrorCode field_answer_told = 1;
 void customer_saved(CustomerWindowState& state, ArchiveDesc& archive, bool inserted);
 /// The payee of a supplier, with its data, under the supplier's code with "P" first; -2146 when that code exists.
 ErrorCode create_payee_from_dbcf(const DBCFRecord& supplier, Text<6>& code);

@@ -261,7 +261,7 @@ void register_customers() {
                      .form = customers_layout::form,
                      .window_layout = customers_layout::window_items,
                      .sort_menu = customers_layout::sort_menu,
-                     .columns = {"CFCD"_cc, "CFDE"_cc, "CFLI"_cc},
+                     .columns = {"CFCD"_cc, "CFDE"_cc, "CFLO"_cc, "CFPI"_cc},
                      .table = false});
     // A program started again in the same process keeps the handler of its first start.
     if (!get_archive_handler("DBCF"_cc))
