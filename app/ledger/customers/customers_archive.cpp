@@ -230,7 +230,7 @@ private:
             return ok;
         LinkContext links;
         TRY(INOpenLinks(links));
-        const ErrorCode opened = INOpenLink(links, mail_link(to_utf8(address.trimmed())));
+        const ErrorCode opened = INOpenLink(links, mail_link(address.trimmed()));
         INCloseLinks(links);
         return opened;
     }
