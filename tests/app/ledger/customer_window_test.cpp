@@ -271,6 +271,33 @@ TEST_F(CustomerWindow, EachYearShowsAndStoresItsOwnFiguresAndOpeningBalance) {
     }
 }
 
+TEST_F(CustomerWindow, CtrlUpOpensTheFiguresOfTheCustomerShownOnly) {
+    DialogDriver window = new_customer("C00096");
+    window.press("Accetta");
+    RecordId id = 0;
+    driver.call([&] { id = db::find_id(PartyKey::by_code, Text<6>("C00096")).value(); });
+    ASSERT_GT(id, 0);
+    FormDriver form(driver, window);
+    const char* figures[] = {"CFD0", "CFA0", "CFT0", "CFSA"};
+    for (int shown = 1; shown <= 2; ++shown) {
+        driver.call([&] { run_record_command(*find_archive_desc("DBCF"_cc), RecordCommand::ShowRecord, id); });
+        window.press("Modifica");
+        for (const char* field : figures)
+            EXPECT_TRUE(form.is_protected(field)) << field << ", showing " << shown;
+        driver.key("Ctrl+Up");
+        for (const char* field : figures)
+            EXPECT_FALSE(form.is_protected(field)) << field << ", showing " << shown;
+        window.press("Annulla");
+    }
+    driver.call([&] { run_record_command(*find_archive_desc("DBCF"_cc), RecordCommand::ShowRecord, id); });
+    window.press("Modifica");
+    driver.key("Ctrl+Up");
+    window.press("Annulla");
+    driver.call([&] { run_record_command(*find_archive_desc("DBCF"_cc), RecordCommand::New); });
+    for (const char* field : figures)
+        EXPECT_TRUE(form.is_protected(field)) << field << " of a new customer";
+}
+
 TEST_F(CustomerWindow, APrintBandTakesTheCustomersFieldsByCode) {
     DialogDriver window = new_customer("C00070");
     window.press("Accetta");
