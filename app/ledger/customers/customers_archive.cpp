@@ -138,6 +138,7 @@ public:
     ErrorCode duplicated(ArchiveDesc& archive) override {
         // The copy starts from the record shown, as the window has collected it.
         state_.loaded = archive.record;
+        lock_figures(true);
         if (FormView* view = state_.form())
             load_dbcf_progressives(state_, *view, true);
         return ok;
