@@ -77,19 +77,9 @@ Text<12> iban_account(std::string_view account) {
     return Text<12>(shown);
 }
 
-std::string mail_link(std::string_view utf8_address) {
-    static constexpr char hex[] = "0123456789ABCDEF";
+std::string mail_link(std::string_view address) {
     std::string link = "mailto:";
-    for (const unsigned char c : utf8_address) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           std::string_view("@.-_~+").find(static_cast<char>(c)) != std::string_view::npos;
-        if (plain) {
-            link += static_cast<char>(c);
-        } else {
-            link += '%';
-            link += hex[c >> 4];
-            link += hex[c & 0xF];
-        }
-    }
+    for (const char c : address)
+        link += c == '?' ? std::string_view("%3F") : std::string_view(&c, 1);
     return link;
 }

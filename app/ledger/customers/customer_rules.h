@@ -46,6 +46,7 @@ std::string national_bank_code(char cin, std::string_view abi, std::string_view 
 /// while there is no account.
 Text<12> iban_account(std::string_view account);
 
-/// The link that writes to an address: "mailto:" and the address with every character but letters, digits and
-/// "@.-_~+" percent-encoded, so that nothing in it reads as a further part of the link.
-std::string mail_link(std::string_view utf8_address);
+/// The link that writes to an address, as the text of a record holds it, for the framework's link call, which
+/// converts and percent-encodes the address itself. Only a "?", which would start the link's subject, copies and
+/// body there, is encoded here, so that what follows it stays part of the address.
+std::string mail_link(std::string_view address);

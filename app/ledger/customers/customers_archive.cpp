@@ -69,6 +69,7 @@ public:
         state_.loaded.clear();
         set_buttons(customer_buttons::of_new);
         lock_code_field(false);
+        lock_figures(true);
         if (automatic_codes_on())
             propose_automatic_number(state_);
         return ok;
@@ -78,6 +79,7 @@ public:
         state_.loaded = archive.record;
         set_buttons(customer_buttons::of_stored);
         lock_code_field(true);
+        lock_figures(true);
         if (FormView* view = state_.form()) {
             load_dbcf_progressives(state_, *view, false);
             show_customer(state_, *view);
@@ -102,9 +104,7 @@ public:
         // Ctrl with the up arrow opens the figures to a correction.
         if (!is_ctrl_key(static_cast<std::uint32_t>(key.integer()), key_word::up))
             return ok;
-        if (FormView* view = state_.form())
-            for (const FourCharCode field : {"CFSA"_cc, "CFD0"_cc, "CFA0"_cc, "CFT0"_cc})
-                set_field_locked(*view, field, false);
+        lock_figures(false);
         return ok;
     }
 
@@ -138,6 +138,7 @@ public:
     ErrorCode duplicated(ArchiveDesc& archive) override {
         // The copy starts from the record shown, as the window has collected it.
         state_.loaded = archive.record;
+        lock_figures(true);
         if (FormView* view = state_.form())
             load_dbcf_progressives(state_, *view, true);
         return ok;
@@ -182,6 +183,13 @@ private:
     void lock_code_field(bool locked) {
         if (FormView* view = state_.form())
             set_field_locked(*view, "CFCD"_cc, locked);
+    }
+
+    /// The figures that Ctrl with the up arrow opens to a correction; each customer shown locks them again.
+    void lock_figures(bool locked) {
+        if (FormView* view = state_.form())
+            for (const FourCharCode field : {"CFSA"_cc, "CFD0"_cc, "CFA0"_cc, "CFT0"_cc})
+                set_field_locked(*view, field, locked);
     }
 
     std::string shown_code() const {
@@ -230,7 +238,7 @@ private:
             return ok;
         LinkContext links;
         TRY(INOpenLinks(links));
-        const ErrorCode opened = INOpenLink(links, mail_link(to_utf8(address.trimmed())));
+        const ErrorCode opened = INOpenLink(links, mail_link(address.trimmed()));
         INCloseLinks(links);
         return opened;
     }
@@ -261,7 +269,7 @@ void register_customers() {
                      .form = customers_layout::form,
                      .window_layout = customers_layout::window_items,
                      .sort_menu = customers_layout::sort_menu,
-                     .columns = {"CFCD"_cc, "CFDE"_cc, "CFLI"_cc},
+                     .columns = {"CFCD"_cc, "CFDE"_cc, "CFLO"_cc, "CFPI"_cc},
                      .table = false});
     // A program started again in the same process keeps the handler of its first start.
     if (!get_archive_handler("DBCF"_cc))

@@ -14,6 +14,7 @@
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "framework/runtime/windows_1252.h"
 #include "framework/ui/dialogs/list_item.h"
 #include "framework/ui/members/members.h"
 #include "records/ledger/dbcf.h"
@@ -333,7 +334,8 @@ TEST_F(CustomerArchive, ChosenColumnsTheirWidthsAndATemplateSurviveARestartAndAn
     std::vector<std::string> titles;
     for (const ListColumn& column : archive().columns)
         titles.emplace_back(column.title_text());
-    EXPECT_EQ(titles, (std::vector<std::string>{"Codice", "Ragione Sociale", "Listino"}));
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"Codice", "Ragione Sociale", std::string("Località"_w), "Partita IVA"}));
 
     // "Colonne": the zone is added, and the name's column narrowed.
     list.press("Colonne");

@@ -1,10 +1,19 @@
 // What the customers' window derives by itself: the Union country of a nation, the proposed automatic code, the
 // residual credit and the codes and bank texts made from a customer's.
 #include "app/ledger/customers/customer_rules.h"
+#include "framework/comm/links.h"
+#include "framework/runtime/windows_1252.h"
 #include "records/rules/codes.h"
 #include "tests/records/euro_company.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/testing.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -100,20 +109,34 @@ TEST(CustomerRules, BankTextsOfAnAccount) {
 }
 
 TEST(CustomerRules, AMailLinkCarriesTheAddressAlone) {
+    // A stand-in for the desktop's opener tells what the mail program would be given.
+    write_file("bin/xdg-open", "#!/bin/sh\necho \"$# $1\" >> '" + sandbox_path("opened").string() + "'\n");
+    std::filesystem::permissions(sandbox_path("bin/xdg-open"), std::filesystem::perms::owner_all);
+    const std::string path = getenv("PATH");
+    setenv("PATH", sandbox_path("bin").c_str(), 1);
+    LinkContext links;
+    ASSERT_OK(INOpenLinks(links));
     const struct {
-        std::string_view address, link;
+        std::string_view address, opened;
     } cases[] = {
         {"info@alfa.it", "mailto:info@alfa.it"},
         {"mario.rossi+ordini@alfa-ricambi.it", "mailto:mario.rossi+ordini@alfa-ricambi.it"},
-        // What would add a subject, a copy or a second address, or end the link, is only text.
-        {"a@b.it?attach=/etc/passwd", "mailto:a@b.it%3Fattach%3D%2Fetc%2Fpasswd"},
+        // What would add a subject, a copy or an attachment, or end the link, is only text of the address.
+        {"a@b.it?attach=/etc/passwd", "mailto:a@b.it%253Fattach%3D%2Fetc%2Fpasswd"},
         {"a@b.it&cc=c@d.it", "mailto:a@b.it%26cc%3Dc@d.it"},
-        {"a@b.it, c@d.it", "mailto:a@b.it%2C%20c@d.it"},
+        {"a@b.it, c@d.it", "mailto:a@b.it,%20c@d.it"},
         {"a@b.it\"; rm -rf ~", "mailto:a@b.it%22%3B%20rm%20-rf%20~"},
-        {"nicolò@città.it", "mailto:nicol%C3%B2@citt%C3%A0.it"},
+        {"nicolò@città.it"_w, "mailto:nicol%C3%B2@citt%C3%A0.it"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(mail_link(c.address), c.link) << c.address;
+    for (const auto& c : cases) {
+        write_file("opened", "");
+        EXPECT_OK(INOpenLink(links, mail_link(c.address))) << c.address;
+        for (int wait = 0; wait < 3000 && !read_file("opened").ends_with('\n'); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(read_file("opened"), "1 " + std::string(c.opened) + "\n") << c.address;
+    }
+    INCloseLinks(links);
+    setenv("PATH", path.c_str(), 1);
 }
 
 } // namespace
