@@ -508,6 +508,11 @@ private:
 
 } // namespace
 
+ErrorCode dbsk_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
+    static const ArchiveHandler handler = as_archive_handler(std::make_shared<DbskArchive>());
+    return handler(archive, event, first, second);
+}
+
 void register_chart() {
     declare_archive({.archive = "DBSK"_cc,
                      .title = "Schede Contabili",
@@ -520,5 +525,5 @@ void register_chart() {
                      .columns = {"PCCD"_cc, "PCDE"_cc, "PCTI"_cc},
                      .table = false});
     if (!get_archive_handler("DBSK"_cc))
-        register_archive_handler("DBSK"_cc, as_archive_handler(std::make_shared<DbskArchive>()));
+        register_archive_handler("DBSK"_cc, dbsk_archive_handler);
 }

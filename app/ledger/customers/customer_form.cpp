@@ -2,6 +2,7 @@
 // checks before a save.
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_window.h"
+#include "app/archives/record_window_access.h"
 #include "app/ledger/accounts/account_reports.h"
 #include "app/ledger/customers/customer_rules.h"
 #include "app/ledger/customers/customer_window.h"
@@ -238,16 +239,17 @@ ErrorCode committed_field(CustomerWindowState& state, FieldCall& call) {
 ErrorCode dbcf_field_proc(CustomerWindowState& state, FieldCall& call) {
     switch (call.n) {
         case field_event::reformatted: show_customer(state, call.view); return ok;
-        case field_event::entered: return ok;
         case field_event::leaving:
-        case field_event::selection: {
+        case field_event::selection:
+            // The warnings are asked before the page's own check, which saves the record.
             if (const ErrorCode checked = check_customer_before_save(call.view); checked.value() != 0)
                 return checked;
-            DialogObject* dialog = state.open_dialog();
-            return dialog ? save_archive_form(state.window, *dialog, "DBCF"_cc) : ok;
-        }
-        default: return committed_field(state, call);
+            break;
+        default: break;
     }
+    if (const std::optional<ErrorCode> common = record_page_event(call, "DBCF"_cc))
+        return *common;
+    return committed_field(state, call);
 }
 
 void propose_automatic_number(CustomerWindowState& state) {

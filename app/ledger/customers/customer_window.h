@@ -3,14 +3,12 @@
 
 #include "app/ledger/banks/bank_branches.h"
 #include "app/shell/archive_desc.h"
-#include "framework/platform/window_id.h"
 #include "framework/runtime/bytes.h"
 #include "framework/runtime/four_char_code.h"
 #include "framework/runtime/text.h"
 #include "framework/ui/forms/form_view.h"
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 
 class DialogObject;
@@ -43,9 +41,8 @@ inline constexpr std::size_t figures_offset = 1464;
 inline constexpr std::size_t figures_size = 408;
 
 struct CustomerWindowState {
+    /// The archive whose record window this is, from the window's creation to its release.
     ArchiveDesc* archive = nullptr;
-    WindowId window = WindowId::None;
-    std::weak_ptr<DialogObject> dialog;
     std::uint32_t buttons = 0;
     /// The number that a new record's code shows; the database gives the real one when it stores it.
     int proposed_number = 0;
@@ -55,7 +52,8 @@ struct CustomerWindowState {
     ByteVector loaded;
     IbanDialogRecord iban{};
 
-    DialogObject* open_dialog() const { return dialog.lock().get(); }
+    /// The record window and its first page while it is open; null otherwise.
+    DialogObject* open_dialog() const;
     FormView* form() const;
 };
 

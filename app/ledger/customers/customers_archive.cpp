@@ -3,6 +3,8 @@
 #include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_forms.h"
+#include "app/archives/record_window_access.h"
+#include "app/archives/tables/table_forms.h"
 #include "app/archives/utilities.h"
 #include "app/ledger/accounts/account_reports.h"
 #include "app/ledger/customers/customer_rules.h"
@@ -20,10 +22,10 @@
 #include "framework/runtime/windows_1252.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "framework/ui/dialogs/item.h"
-#include "framework/ui/members/members.h"
 #include "records/ledger/dbcf.h"
 #include "records/tables/tbtc.h"
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -37,25 +39,28 @@ const DBCFRecord* sent_record(const ArchiveDesc& archive) {
                                                        : nullptr;
 }
 
-class CustomersHandler : public ArchiveSelectors {
+/// The copy window, the code that only a new record's user types, and the field procedure, which works on what the
+/// window keeps while it is open.
+class CustomersHandler : public CodedArchiveSelectors {
 public:
+    CustomersHandler()
+        : CodedArchiveSelectors({.copy_window = "KOCF"_cc,
+                                 .code_field = "CFCD"_cc,
+                                 .code_offset = offsetof(DBCFRecord, code),
+                                 .code_length = sizeof(DBCFRecord::code),
+                                 .notes_key_length = static_cast<int>(sizeof(DBCFRecord::code)),
+                                 .field_proc = [this](FieldCall& call) { return dbcf_field_proc(state_, call); }}) {}
+
     ErrorCode describe(ArchiveDesc& archive) override {
-        TRY(ArchiveSelectors::describe(archive));
+        TRY(CodedArchiveSelectors::describe(archive));
         archive.flags = ArchiveFlags::Page1 | ArchiveFlags::ReadWithRows;
-        archive.key_length = 6;
-        archive.key_offset = 0;
         return ok;
     }
 
-    ErrorCode window_created(ArchiveDesc& archive, Arg) override {
+    ErrorCode window_created(ArchiveDesc& archive, Arg data_record) override {
         state_ = {};
         state_.archive = &archive;
-        if (const Member* member = SHMemberEntry(archive.record_window)) {
-            state_.window = member->window;
-            state_.dialog = member->dialog;
-        }
-        if (DialogObject* dialog = state_.open_dialog())
-            WMSetFormFieldProc(*dialog, "FM01"_cc, [this](FieldCall& call) { return dbcf_field_proc(state_, call); });
+        TRY(CodedArchiveSelectors::window_created(archive, data_record));
         state_.default_delivery_term = Text<4>("01  ");
         TBTCRecord term;
         if (db::find(term, DeliveryTermKey::by_code, state_.default_delivery_term).value() <= 0)
@@ -65,10 +70,10 @@ public:
 
     ErrorCode record_type(ArchiveDesc&, bool, Arg) override { return 1; }
 
-    ErrorCode new_record(ArchiveDesc&, Arg) override {
+    ErrorCode new_record(ArchiveDesc& archive, Arg data_record) override {
+        TRY(CodedArchiveSelectors::new_record(archive, data_record));
         state_.loaded.clear();
         set_buttons(customer_buttons::of_new);
-        lock_code_field(false);
         lock_figures(true);
         if (automatic_codes_on())
             propose_automatic_number(state_);
@@ -76,9 +81,9 @@ public:
     }
 
     ErrorCode load(ArchiveDesc& archive) override {
+        TRY(CodedArchiveSelectors::load(archive));
         state_.loaded = archive.record;
         set_buttons(customer_buttons::of_stored);
-        lock_code_field(true);
         lock_figures(true);
         if (FormView* view = state_.form()) {
             load_dbcf_progressives(state_, *view, false);
@@ -161,13 +166,6 @@ public:
         return ok;
     }
 
-    ErrorCode find_key(ArchiveDesc&, Arg key) override {
-        const ByteView bytes = key.bytes();
-        if (bytes.size() < 26 + 6)
-            return 0;
-        return QRMKey2RecID("DBCF"_cc, 1, bytes.subspan(26, 6));
-    }
-
     ErrorCode release(ArchiveDesc&) override {
         state_ = {};
         return ok;
@@ -178,11 +176,6 @@ private:
         const bool has_email = (state_.buttons & customer_buttons::email) != 0;
         state_.buttons = mask | (has_email ? customer_buttons::email : 0);
         show_email_button(state_, has_email);
-    }
-
-    void lock_code_field(bool locked) {
-        if (FormView* view = state_.form())
-            set_field_locked(*view, "CFCD"_cc, locked);
     }
 
     /// The figures that Ctrl with the up arrow opens to a correction; each customer shown locks them again.
@@ -248,17 +241,20 @@ private:
 
 } // namespace
 
-FormView* CustomerWindowState::form() const {
-    DialogObject* shown_dialog = open_dialog();
-    return shown_dialog ? WMGetFormView(*shown_dialog, "FM01"_cc) : nullptr;
+ErrorCode dbcf_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
+    static const ArchiveHandler handler = as_archive_handler(std::make_shared<CustomersHandler>());
+    return handler(archive, event, first, second);
 }
+
+DialogObject* CustomerWindowState::open_dialog() const {
+    return archive ? open_record_window(*archive).dialog : nullptr;
+}
+
+FormView* CustomerWindowState::form() const { return archive ? record_form(*archive) : nullptr; }
 
 bool automatic_codes_on() { return session().status.has_automatic_party_codes.get() != 0; }
 
-void set_field_locked(FormView& view, FourCharCode field, bool locked) {
-    (void)view.set_field_options(field, SlotFlags::Protected | SlotFlags::Hatched, locked);
-    (void)view.update_field(field);
-}
+void set_field_locked(FormView& view, FourCharCode field, bool locked) { set_field_editable(view, field, !locked); }
 
 void register_customers() {
     declare_archive({.archive = "DBCF"_cc,
@@ -273,5 +269,5 @@ void register_customers() {
                      .table = false});
     // A program started again in the same process keeps the handler of its first start.
     if (!get_archive_handler("DBCF"_cc))
-        register_archive_handler("DBCF"_cc, as_archive_handler(std::make_shared<CustomersHandler>()));
+        register_archive_handler("DBCF"_cc, dbcf_archive_handler);
 }

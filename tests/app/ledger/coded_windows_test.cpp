@@ -5,6 +5,7 @@
 #include "database/database.h"
 #include "records/ledger/dbba.h"
 #include "records/ledger/dbbz.h"
+#include "records/ledger/dbcf.h"
 #include "records/ledger/dbil.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/form_driver.h"
@@ -60,6 +61,15 @@ const std::vector<CodedCase>& coded_cases() {
              return db::append(account);
          },
          [](RecordId id, bool other) { return imported<DBBZRecord, &DBBZRecord::code>(id, other, "CC0099"); }},
+        {"DBCF"_cc, "CFCD", "KOCF"_cc, offsetof(DBCFRecord, code) + sizeof(DBCFRecord::code),
+         [] {
+             DBCFRecord customer{};
+             FVClearRecord(RecordDescriptor(customer));
+             customer.code = "C00042";
+             customer.name = "Rossi S.r.l.";
+             return db::append(customer);
+         },
+         [](RecordId id, bool other) { return imported<DBCFRecord, &DBCFRecord::code>(id, other, "C00099"); }},
         {"DBPE"_cc, "PECD", "KOPE"_cc, offsetof(DBPERecord, code) + sizeof(DBPERecord::code),
          [] {
              DBPERecord payee{};
