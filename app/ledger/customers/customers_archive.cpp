@@ -17,7 +17,6 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/posting/ledger/accounts.h"
-#include "database/qrm.h"
 #include "framework/comm/links.h"
 #include "framework/runtime/windows_1252.h"
 #include "framework/ui/dialogs/form_item.h"
