@@ -53,6 +53,7 @@ public:
     ErrorCode describe(ArchiveDesc& archive) override {
         TRY(CodedArchiveSelectors::describe(archive));
         archive.flags = ArchiveFlags::Page1 | ArchiveFlags::ReadWithRows;
+        archive.card_print = "DBCP"_cc;
         return ok;
     }
 
