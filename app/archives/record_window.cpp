@@ -737,16 +737,39 @@ void set_record_buttons(WindowId /*window*/, DialogObject& dialog, ArchiveDesc& 
     Item(dialog, "TMPL"_cc).enable(archive.list_position > archive.list_count && !archive.template_mode);
 }
 
-void apply_user_field_settings(ArchiveDesc& archive, DialogObject& dialog) {
+namespace {
+
+/// Each of the archive's settings, in the order the user's rights list them.
+template <class Apply>
+void for_each_field_setting(const ArchiveDesc& archive, Apply apply) {
     const std::vector<UserSetting>& settings = session().user_settings;
     for (int i = 0; i < archive.user_setting_count; ++i) {
         const std::size_t at = static_cast<std::size_t>(archive.user_setting_first + i);
         if (at >= settings.size() || settings[at].code.get() != archive.code)
             break;
-        const UserSetting& setting = settings[at];
-        WMItemOp(dialog, FourCharCode{setting.flags.get()}, WMFORM_MSG_FIELD_OPT, setting.sub_code.get(),
-                 setting.value.get() | 0x80000000U);
+        apply(settings[at]);
     }
+}
+
+void apply_field_setting(DialogObject& dialog, const UserSetting& setting, FourCharCode field) {
+    WMItemOp(dialog, FourCharCode{setting.flags.get()}, WMFORM_MSG_FIELD_OPT, field, setting.value.get() | 0x80000000U);
+}
+
+} // namespace
+
+void apply_user_field_settings(ArchiveDesc& archive, DialogObject& dialog) {
+    for_each_field_setting(
+        archive, [&](const UserSetting& setting) { apply_field_setting(dialog, setting, setting.sub_code.get()); });
+}
+
+void apply_shared_field_settings(const ArchiveDesc& archive, DialogObject& dialog,
+                                 std::span<const SharedFieldSetting> shared) {
+    for_each_field_setting(archive, [&](const UserSetting& setting) {
+        const auto found = std::ranges::find(shared, setting.sub_code.get(), &SharedFieldSetting::setting);
+        if (found != shared.end())
+            for (const FourCharCode field : found->fields)
+                apply_field_setting(dialog, setting, field);
+    });
 }
 
 int get_record_state(FourCharCode code) {

@@ -6,6 +6,8 @@
 #include "framework/ui/dialogs/dialog_object.h"
 #include "framework/ui/members/procedure_table.h"
 
+#include <array>
+#include <span>
 #include <string>
 
 /// The standard layouts that an archive's record window takes with `layout=`: one page, or a page and rows in pages.
@@ -34,6 +36,14 @@ void set_record_buttons(WindowId window, DialogObject& dialog, ArchiveDesc& arch
 bool is_record_modified(const DialogObject& dialog, const ArchiveDesc& archive);
 /// The user's field settings of the archive on the pages: hidden or protected fields.
 void apply_user_field_settings(ArchiveDesc& archive, DialogObject& dialog);
+/// A setting that stands for several fields, such as the debit of both groups of totals.
+struct SharedFieldSetting {
+    FourCharCode setting;
+    std::array<FourCharCode, 2> fields;
+};
+/// The user's settings that name one of `shared`, applied to its fields.
+void apply_shared_field_settings(const ArchiveDesc& archive, DialogObject& dialog,
+                                 std::span<const SharedFieldSetting> shared);
 /// The modified marks of every item and of the dialog cleared.
 void clear_record_modified(DialogObject& dialog);
 

@@ -95,35 +95,16 @@ void set_field_states(FormView& view) {
 
 /// The user's settings of the progressive figures name them once for both columns, and a VAT-list figure of the
 /// first year stands for the same figure of the next.
-struct SharedSetting {
-    FourCharCode setting;
-    std::array<FourCharCode, 2> fields;
-};
-constexpr std::array<SharedSetting, 6> shared_settings = {{{"DARE"_cc, {"CFD0"_cc, "CFD1"_cc}},
-                                                           {"AVER"_cc, {"CFA0"_cc, "CFA1"_cc}},
-                                                           {"DATA"_cc, {"CFT0"_cc, "CFT1"_cc}},
-                                                           {"SALD"_cc, {"CFS0"_cc, "CFS1"_cc}},
-                                                           {"CFI1"_cc, {"CFI5"_cc, "CFI5"_cc}},
-                                                           {"CFI2"_cc, {"CFI6"_cc, "CFI6"_cc}}}};
+constexpr std::array<SharedFieldSetting, 6> shared_settings = {{{"DARE"_cc, {"CFD0"_cc, "CFD1"_cc}},
+                                                                {"AVER"_cc, {"CFA0"_cc, "CFA1"_cc}},
+                                                                {"DATA"_cc, {"CFT0"_cc, "CFT1"_cc}},
+                                                                {"SALD"_cc, {"CFS0"_cc, "CFS1"_cc}},
+                                                                {"CFI1"_cc, {"CFI5"_cc, "CFI5"_cc}},
+                                                                {"CFI2"_cc, {"CFI6"_cc, "CFI6"_cc}}}};
 
 void apply_field_settings(CustomerWindowState& state) {
-    DialogObject* dialog = state.open_dialog();
-    if (!dialog || !state.archive)
-        return;
-    const ArchiveDesc& archive = *state.archive;
-    const std::vector<UserSetting>& settings = session().user_settings;
-    for (int i = 0; i < archive.user_setting_count; ++i) {
-        const std::size_t at = static_cast<std::size_t>(archive.user_setting_first + i);
-        if (at >= settings.size() || settings[at].code.get() != archive.code)
-            break;
-        const UserSetting& setting = settings[at];
-        const auto shared = std::ranges::find(shared_settings, setting.sub_code.get(), &SharedSetting::setting);
-        if (shared == shared_settings.end())
-            continue;
-        for (const FourCharCode field : shared->fields)
-            WMItemOp(*dialog, FourCharCode{setting.flags.get()}, WMFORM_MSG_FIELD_OPT, field,
-                     setting.value.get() | 0x80000000U);
-    }
+    if (DialogObject* dialog = state.open_dialog(); dialog && state.archive)
+        apply_shared_field_settings(*state.archive, *dialog, shared_settings);
 }
 
 } // namespace
