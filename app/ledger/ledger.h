@@ -4,7 +4,7 @@
 
 #include "framework/ui/members/procedure_table.h"
 
-/// Their handlers, declarations, commands and the database's rules that they rely on.
+/// Their declarations and handlers; each archive's command is offered once both are there.
 void register_ledger();
 /// The window procedures of the ledger's own dialogs.
 void add_ledger_procedures(ProcedureTable& procedures);

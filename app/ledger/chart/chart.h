@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-/// The archive's handler, its declaration and the lookups of its code.
+/// The archive's declaration and its handler.
 void register_chart();
 /// The handler of the archive's list and record windows.
 ErrorCode dbsk_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second);

@@ -456,7 +456,8 @@ public:
     }
 
 private:
-    /// The card as it was read (a copy's without its figures), whose figures and unshown fields a save keeps.
+    /// The card as it was read (a copy's without its figures); a save of a stored card keeps its unshown fields from
+    /// it, while a new card, a copy too, holds only what its form shows.
     DBSKRecord loaded_{};
     RecordId loaded_id_ = 0;
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The CIN letter of Italian bank coordinates, computed apart from the program, for the table of
-customers_iban.scenario: prints random ABI, CAB and account numbers with their CIN, as scenario lines.
+customers_iban.scenario: prints random ABI, CAB and account numbers with their CIN, one set a line.
 Run it with a seed to get the same table again: python3 customers_cin.py 15"""
 import random
 import string
