@@ -3,6 +3,7 @@
 #include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_forms.h"
+#include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/archives/utilities.h"
@@ -191,31 +192,15 @@ ErrorCode check_card_code(FieldCall& call, AccountLevel level) {
 }
 
 /// The user's settings of the totals' columns apply to both groups of totals.
-void apply_totals_settings(FormView& view) {
+constexpr std::array<SharedFieldSetting, 4> totals_settings = {{{"DARE"_cc, {"DAR0"_cc, "DAR1"_cc}},
+                                                                {"AVER"_cc, {"AVE0"_cc, "AVE1"_cc}},
+                                                                {"DATA"_cc, {"DAT0"_cc, "DAT1"_cc}},
+                                                                {"SALD"_cc, {"SAL0"_cc, "SAL1"_cc}}}};
+
+void apply_totals_settings() {
     const ArchiveDesc* archive = find_archive_desc("DBSK"_cc);
-    if (!archive)
-        return;
-    struct Pair {
-        FourCharCode setting, latest, carried_forward;
-    };
-    constexpr std::array<Pair, 4> pairs = {{{"DARE"_cc, "DAR0"_cc, "DAR1"_cc},
-                                            {"AVER"_cc, "AVE0"_cc, "AVE1"_cc},
-                                            {"DATA"_cc, "DAT0"_cc, "DAT1"_cc},
-                                            {"SALD"_cc, "SAL0"_cc, "SAL1"_cc}}};
-    const std::vector<UserSetting>& settings = session().user_settings;
-    for (int i = 0; i < archive->user_setting_count; ++i) {
-        const auto at = static_cast<std::size_t>(archive->user_setting_first + i);
-        if (at >= settings.size() || settings[at].code.get() != archive->code)
-            break;
-        const auto found = std::ranges::find(pairs, settings[at].sub_code.get(), &Pair::setting);
-        if (found == pairs.end())
-            continue;
-        const auto options = static_cast<SlotFlags>(settings[at].value.get() & 0xFFFF);
-        for (const FourCharCode field : {found->latest, found->carried_forward}) {
-            (void)view.set_field_options(field, options, true);
-            (void)view.update_field(field);
-        }
-    }
+    if (DialogObject* dialog = archive ? open_record_window(*archive).dialog : nullptr)
+        apply_shared_field_settings(*archive, *dialog, totals_settings);
 }
 
 void sub_account_form_shown(FormView& view, SubAccountCardForm& form) {
@@ -228,7 +213,7 @@ void sub_account_form_shown(FormView& view, SubAccountCardForm& form) {
     }
     // The split of the costs is chosen from the cost centres' own window.
     set_field_editable(view, "PCDR"_cc, false);
-    apply_totals_settings(view);
+    apply_totals_settings();
 }
 
 } // namespace

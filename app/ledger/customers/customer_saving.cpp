@@ -4,10 +4,12 @@
 #include "app/ledger/customers/customer_rules.h"
 #include "app/ledger/customers/customer_window.h"
 #include "app/ledger/customers/customers.h"
+#include "app/ledger/payees/payees.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "database/database.h"
 #include "database/request.h"
+#include "database/transaction.h"
 #include "framework/runtime/windows_1252.h"
 #include "records/ledger/dbba.h"
 #include "records/ledger/dbcf.h"
@@ -53,30 +55,6 @@ void tell_code_changed(const Text<6>& proposed, const Text<6>& stored) {
     (void)show_message_box(text, 1, ButtonSet::Continue);
 }
 
-DBPERecord payee_of(const DBCFRecord& supplier) {
-    DBPERecord payee{};
-    FVClearRecord(RecordDescriptor(payee));
-    payee.code = related_code('P', supplier.code.view(), ' ');
-    payee.supplier = supplier.code;
-    payee.name = supplier.name;
-    payee.first_name = supplier.name_2;
-    payee.address = supplier.address;
-    payee.town = supplier.town;
-    payee.postcode = supplier.postcode;
-    payee.province = supplier.province;
-    payee.iso_country = supplier.iso_country;
-    payee.vat_number = supplier.vat_number;
-    payee.is_natural_person = supplier.is_natural_person;
-    payee.tax_code = supplier.tax_code;
-    payee.telephone = Text<30>(supplier.telephone.view().substr(0, 30));
-    payee.fax = Text<20>(supplier.fax.view().substr(0, 20));
-    payee.bank = supplier.bank;
-    payee.bank_account = Text<16>(supplier.bank_account.view().substr(0, 16));
-    payee.lives_abroad = YesNo::No;
-    payee.certification = 1;
-    return payee;
-}
-
 /// The payee of a supplier whose fees bear withholding tax, made from the supplier as stored, which then names it.
 void offer_payee(RecordId id) {
     db::Request<DBCFRecord> supplier;
@@ -86,11 +64,18 @@ void offer_payee(RecordId id) {
         return;
     if (show_message_box(program_text("GNRP"_cc), 1, ButtonSet::NoYes) != 0)
         return;
-    Text<6> code;
-    ErrorCode result = create_payee_from_dbcf(supplier.record, code);
-    if (result.succeeded()) {
-        supplier.record.payee = code;
-        result = supplier.update();
+    // The payee and the supplier that names it are stored together, or neither is.
+    ErrorCode result = ok;
+    {
+        db::Transaction transaction;
+        Text<6> code;
+        result = create_payee_from_dbcf(supplier.record, code);
+        if (result.succeeded()) {
+            supplier.record.payee = code;
+            result = supplier.update();
+        }
+        if (result.succeeded())
+            result = transaction.commit();
     }
     if (result.failed())
         (void)show_message_by_code(result);
@@ -125,7 +110,7 @@ void customer_saved(CustomerWindowState& state, ArchiveDesc& archive, bool inser
 
 ErrorCode create_payee_from_dbcf(const DBCFRecord& supplier, Text<6>& code) {
     db::Request<DBPERecord> payee;
-    payee.record = payee_of(supplier);
+    payee.record = payee_for_supplier(supplier);
     code = payee.record.code;
     if (db::exists(PayeeKey::by_code, payee.record.code))
         return customer_messages::payee_exists;
