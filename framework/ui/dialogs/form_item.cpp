@@ -350,10 +350,13 @@ private:
     void reveal(const Rect& rect) {
         if (bar_) {
             const Rect seen = scroll_area_;
-            if (rect.top < seen.top)
-                scroll_to(bar_->position() - (seen.top - rect.top) - reveal_margin);
-            else if (rect.bottom > seen.bottom)
+            if (rect.top < seen.top) {
+                // A field near the form's top shows the form from its start, with the title of the field's group.
+                const std::int32_t wanted = bar_->position() - (seen.top - rect.top) - reveal_margin;
+                scroll_to(wanted <= rect.height() ? 0 : wanted);
+            } else if (rect.bottom > seen.bottom) {
                 scroll_to(bar_->position() + (rect.bottom - seen.bottom) + reveal_margin);
+            }
         }
         WMRevealItemRect(dialog_, item_.number,
                          rect.intersected(seen_rect()).is_empty() ? rect : rect.intersected(seen_rect()));

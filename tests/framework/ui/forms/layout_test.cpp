@@ -40,6 +40,7 @@ TEST_F(Layout, AFormWithAScrollAreaOfItsOwnScrollsWithTheCaret) {
     FormDriver form = open(windows::scrl);
     const Rect body = form.item().body();
     EXPECT_EQ(body.height(), 220);
+    const int first_top = form.view().read()[form.view().current_field() - 1].rect.top;
     for (int step = 0; step < 59; ++step) {
         const Rect field = form.view().read()[form.view().current_field() - 1].rect;
         EXPECT_TRUE(body.contains(field)) << form.current();
@@ -51,6 +52,13 @@ TEST_F(Layout, AFormWithAScrollAreaOfItsOwnScrollsWithTheCaret) {
     form.click("Primo", 1);
     EXPECT_EQ(form.current(), "A01");
     EXPECT_EQ(form.item().kind->layout_faults(), Lines{});
+    // Back at the first field from the last, the form shows from its top again.
+    for (int step = 0; step < 59; ++step)
+        driver.key("Tab");
+    for (int step = 0; step < 59 && form.current() != "A01"; ++step)
+        driver.key("Shift+Tab");
+    ASSERT_EQ(form.current(), "A01");
+    EXPECT_EQ(form.view().read()[form.view().current_field() - 1].rect.top, first_top);
 }
 
 TEST_F(Layout, AFieldThatChangesOutOfViewDrawsNothingOutsideTheScrollArea) {
