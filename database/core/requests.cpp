@@ -177,22 +177,23 @@ private:
         }
     }
 
+    /// The field holds in `record` what it held in one of the copies that the sender was given or sent under the lock.
+    bool is_as_in_a_copy(ByteView record, const ArchiveField& field) const {
+        const auto value = record.subspan(field.offset, field.size);
+        return std::ranges::any_of(request_.copies_under_lock, [&](const ByteVector& copy) {
+            return copy.size() == record.size() &&
+                   std::ranges::equal(value, ByteView(copy).subspan(field.offset, field.size));
+        });
+    }
+
     /// Postings advance a counter despite the lock, so the sender's copy of one that it did not change may be old.
     void keep_advanced_counters() {
         if (is_insert() || stored_.record.size() != now.record.size())
             return;
-        for (const ArchiveField& field : archive().schema.fields) {
-            if (!field.counter)
-                continue;
-            const auto sent = ByteView(now.record).subspan(field.offset, field.size);
-            const bool is_as_found = std::ranges::any_of(request_.copies_under_lock, [&](const ByteVector& copy) {
-                return copy.size() == now.record.size() &&
-                       std::ranges::equal(sent, ByteView(copy).subspan(field.offset, field.size));
-            });
-            if (is_as_found)
+        for (const ArchiveField& field : archive().schema.fields)
+            if (field.counter && is_as_in_a_copy(now.record, field))
                 std::ranges::copy(ByteView(stored_.record).subspan(field.offset, field.size),
                                   now.record.begin() + field.offset);
-        }
     }
 
     /// A user may correct a posted figure in its window; the others' postings to the figures he left alone stay.
@@ -202,15 +203,11 @@ private:
         for (const ArchiveField& field : archive().schema.fields) {
             if (!field.adjustable)
                 continue;
-            const auto sent = ByteView(sent_.record).subspan(field.offset, field.size);
             const bool is_changed =
-                is_insert() || (!request_.copies_under_lock.empty() &&
-                                std::ranges::none_of(request_.copies_under_lock, [&](const ByteVector& copy) {
-                                    return copy.size() == sent_.record.size() &&
-                                           std::ranges::equal(sent, ByteView(copy).subspan(field.offset, field.size));
-                                }));
+                is_insert() || (!request_.copies_under_lock.empty() && !is_as_in_a_copy(sent_.record, field));
             if (is_changed)
-                std::ranges::copy(sent, now.record.begin() + field.offset);
+                std::ranges::copy(ByteView(sent_.record).subspan(field.offset, field.size),
+                                  now.record.begin() + field.offset);
         }
     }
 
