@@ -12,11 +12,11 @@
 
 namespace {
 
-/// Converts the text to the field as a typed value would be stored, or says why it cannot.
-std::string set_field(const RecordDescriptor& described, const std::string& code, const std::string& value,
-                      FieldRef& field) {
+/// Converts the text to the field of the archive's record as a typed value would be stored, or says why it cannot.
+std::string set_field(const std::string& archive, const RecordDescriptor& described, const std::string& code,
+                      const std::string& value, FieldRef& field) {
     if (FVFieldRef(field, described, code_from_text(code)).failed())
-        return "no field " + code;
+        return archive + " has no field " + code;
     const std::string text = from_utf8_lossy(value);
     const ConstFieldRef typed{bytes_of(std::string_view(text)), FieldType::Text};
     if (FVConvertValue(typed, field).failed())
@@ -35,14 +35,15 @@ std::string check_raw_record(const Words& words) {
     const RecordDescriptor stored_fields(layout, stored);
     FVClearRecord(expected_fields);
     FieldRef key;
-    if (std::string failure = set_field(expected_fields, words[1], words[2], key); !failure.empty())
+    if (std::string failure = set_field(words[0], expected_fields, words[1], words[2], key); !failure.empty())
         return failure;
     if (QRMGetArchFromREFKey(archive, 1, key.bytes, Warehouse::Reference, stored).failed())
         return words[0] + " has no record " + words[2];
     for (std::size_t i = 3; i + 1 < words.size(); i += 2) {
         FieldRef wanted;
         FieldRef actual;
-        if (std::string failure = set_field(expected_fields, words[i], words[i + 1], wanted); !failure.empty())
+        if (std::string failure = set_field(words[0], expected_fields, words[i], words[i + 1], wanted);
+            !failure.empty())
             return failure;
         (void)FVFieldRef(actual, stored_fields, code_from_text(words[i]));
         if (!std::ranges::equal(wanted.bytes, actual.bytes))
@@ -61,12 +62,8 @@ std::string put_raw_record(const Words& words) {
     FVClearRecord(described);
     for (std::size_t i = 1; i + 1 < words.size(); i += 2) {
         FieldRef field;
-        if (FVFieldRef(field, described, code_from_text(words[i])).failed())
-            return words[0] + " has no field " + words[i];
-        const std::string text = from_utf8_lossy(words[i + 1]);
-        const ConstFieldRef value{bytes_of(std::string_view(text)), FieldType::Text};
-        if (FVConvertValue(value, field).failed())
-            return "the field " + words[i] + " does not take \"" + words[i + 1] + "\"";
+        if (std::string failure = set_field(words[0], described, words[i], words[i + 1], field); !failure.empty())
+            return failure;
     }
     const ErrorCode stored = QRMPutArchFromREFRecID(archive, 0, record, Warehouse::Reference);
     return stored.failed() ? "the database refused the record: " + std::to_string(stored.value()) : std::string();
