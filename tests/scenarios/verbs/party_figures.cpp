@@ -38,6 +38,17 @@ Amount amount_in(Driver& driver, const std::string& word) {
     return amount;
 }
 
+/// The party's figure that is an amount; null for the others.
+Amount* party_amount(DBCFRecord& record, const std::string& figure) {
+    if (figure == "debit")
+        return &record.totals[0].latest.debit;
+    if (figure == "credit")
+        return &record.totals[0].latest.credit;
+    if (figure == "exposure")
+        return &record.open_items_balance.second;
+    return nullptr;
+}
+
 const Verb add_to_party("add to party", "CODE FIGURE AMOUNT", [](Workstation& station, const Words& words) {
     Driver& driver = station.driver();
     std::optional<Party> party = find_party(driver, words[0]);
@@ -45,12 +56,8 @@ const Verb add_to_party("add to party", "CODE FIGURE AMOUNT", [](Workstation& st
         return;
     DBCFRecord& record = party->record;
     const Amount amount = amount_in(driver, words[2]);
-    if (words[1] == "debit")
-        (void)DNAdd(ScaleRule::Larger, Rounding::HalfUp, amount, record.totals[0].latest.debit);
-    else if (words[1] == "credit")
-        (void)DNAdd(ScaleRule::Larger, Rounding::HalfUp, amount, record.totals[0].latest.credit);
-    else if (words[1] == "exposure")
-        (void)DNAdd(ScaleRule::Larger, Rounding::HalfUp, amount, record.open_items_balance.second);
+    if (Amount* figure = party_amount(record, words[1]))
+        (void)DNAdd(ScaleRule::Larger, Rounding::HalfUp, amount, *figure);
     else if (words[1] == "messages")
         record.message_count = record.message_count.get() + number_in(words[2]);
     else
@@ -63,17 +70,13 @@ const Verb add_to_party("add to party", "CODE FIGURE AMOUNT", [](Workstation& st
 
 const Verb expect_party("expect party", "CODE FIGURE AMOUNT", [](Workstation& station, const Words& words) {
     Driver& driver = station.driver();
-    const std::optional<Party> party = find_party(driver, words[0]);
+    std::optional<Party> party = find_party(driver, words[0]);
     if (!party)
         return;
-    const DBCFRecord& record = party->record;
+    DBCFRecord& record = party->record;
     std::string actual;
-    if (words[1] == "debit")
-        actual = DNToText(record.totals[0].latest.debit);
-    else if (words[1] == "credit")
-        actual = DNToText(record.totals[0].latest.credit);
-    else if (words[1] == "exposure")
-        actual = DNToText(record.open_items_balance.second);
+    if (const Amount* figure = party_amount(record, words[1]))
+        actual = DNToText(*figure);
     else if (words[1] == "messages")
         actual = std::to_string(record.message_count.get());
     else if (words[1] == "summary")
