@@ -24,7 +24,8 @@ bool has_counters(const Archive& archive) {
 /// if it still holds the lock; null otherwise.
 std::vector<ByteVector>* copies_under_lock(Session& session, const Store& store, const QRMLocalRequest& header) {
     const Ref ref = store.id().ref(header.record_id);
-    return has_counters(store.archive()) && session.locks().contains(ref) ? &session.copies_under_lock[ref] : nullptr;
+    // Most reads are of records that the session has not locked: the lock is looked up before the fields are scanned.
+    return session.locks().contains(ref) && has_counters(store.archive()) ? &session.copies_under_lock[ref] : nullptr;
 }
 
 std::vector<ByteVector>* copies_under_lock(Session& session, const QRMLocalRequest& header) {
