@@ -81,12 +81,6 @@ void set_field_options(DialogObject& dialog, FourCharCode form, Arg field, bool 
 
 std::uint32_t bit(bool on, std::uint32_t mask) { return on ? mask : 0; }
 
-std::string fitted(std::string text, std::size_t size) {
-    if (text.size() > size)
-        text.resize(size);
-    return text;
-}
-
 /// A text of the preferences, which pads with zero bytes: the field shows it without them.
 std::string_view stored_text(std::span<const char> field) {
     return without_padding(std::string_view(field.data(), field.size()));
@@ -245,7 +239,7 @@ void read_pref_strings(DialogObject& dialog, ProgramConfigState& state) {
         (void)get_pref_string(file, pref_string::label_font, state.font_name);
         (void)RFCloseFile(file);
     }
-    data.path = path.empty() ? std::string(data_disk) : fitted(path, 1024);
+    data.path = path.empty() ? std::string_view(data_disk) : std::string_view(path);
 }
 
 void fill_program_config(DialogObject& dialog) {
@@ -390,9 +384,10 @@ void choose_data_folder(DialogObject& dialog) {
     FileReply reply;
     if (!GXGetFile(reply, all_files, GetFileFlags::Folder, "Scegli il percorso:"))
         return;
-    const std::string path = fitted(FASpecToPath(reply.spec), 1024);
-    data_of(dialog).path = path;
-    Item(dialog, "PATH"_cc).set(path);
+    // The item shows the path as the data record keeps it, cut to its room.
+    ProgramConfigData& data = data_of(dialog);
+    data.path = FASpecToPath(reply.spec);
+    Item(dialog, "PATH"_cc).set(std::string(data.path.view()));
     WMSetModified(dialog, WMGetModified(dialog) | Modified::Text);
 }
 
