@@ -81,12 +81,6 @@ void set_field_options(DialogObject& dialog, FourCharCode form, Arg field, bool 
 
 std::uint32_t bit(bool on, std::uint32_t mask) { return on ? mask : 0; }
 
-std::string fitted(std::string text, std::size_t size) {
-    if (text.size() > size)
-        text.resize(size);
-    return text;
-}
-
 /// A text of the preferences, which pads with zero bytes: the field shows it without them.
 std::string_view stored_text(std::span<const char> field) {
     return without_padding(std::string_view(field.data(), field.size()));
@@ -105,13 +99,19 @@ void show_form_rows(DialogObject& dialog, int entry, std::int32_t rows) {
     set_field_options(dialog, printer_form, "NRWS"_cc, entry != other_form_length, protected_field);
 }
 
-void show_printer_class(DialogObject& dialog, const PrinterClass& printer) {
-    ProgramConfigData& data = data_of(dialog);
-    std::int32_t rows = 0;
+/// The kind, form length and width of a printer class into the data record; gives the entry of the form length, and
+/// its rows in `rows`.
+int put_printer_choices(ProgramConfigData& data, const PrinterClass& printer, std::int32_t& rows) {
     const int entry = prn_get_form_length(printer.form_length.get(), rows);
     data.prty = static_cast<std::uint8_t>(printer.kind.get());
     data.mnor = static_cast<std::uint8_t>(entry);
     data.stmp = static_cast<std::uint8_t>(printer.width.get());
+    return entry;
+}
+
+void show_printer_class(DialogObject& dialog, const PrinterClass& printer) {
+    std::int32_t rows = 0;
+    const int entry = put_printer_choices(data_of(dialog), printer, rows);
     for (const FourCharCode item : {"PRTY"_cc, "MNOR"_cc, "STMP"_cc})
         Item(dialog, item).load();
     if (auto* form = WMGetFormRecord<ProgramPrinterForm>(dialog, printer_form)) {
@@ -122,10 +122,10 @@ void show_printer_class(DialogObject& dialog, const PrinterClass& printer) {
     apply_printer_type_controls(dialog);
 }
 
-/// What the printer items show, as a printer class.
-PrinterClass shown_printer_class(DialogObject& dialog, const PrinterClass& before) {
+/// The class that the printer items show takes what they hold.
+void keep_shown_printer_class(DialogObject& dialog, ProgramConfigState& state) {
     const ProgramConfigData& data = data_of(dialog);
-    PrinterClass printer = before;
+    PrinterClass& printer = state.classes[static_cast<std::size_t>(state.printer_shown - 1)];
     printer.kind = static_cast<std::int16_t>(data.prty);
     printer.width = static_cast<std::int16_t>(data.stmp);
     if (const auto* form = WMGetFormRecord<ProgramPrinterForm>(dialog, printer_form)) {
@@ -133,7 +133,6 @@ PrinterClass shown_printer_class(DialogObject& dialog, const PrinterClass& befor
         printer.port = static_cast<std::int16_t>(std::max<int>(form->prpo.get(), 1));
         printer.form_length = form_length_word(data.mnor, form->nrws.get());
     }
-    return printer;
 }
 
 void switch_printer_class(DialogObject& dialog, ProgramConfigState& state, int number) {
@@ -144,8 +143,7 @@ void switch_printer_class(DialogObject& dialog, ProgramConfigState& state, int n
         Item(dialog, "PRNR"_cc).load();
         return;
     }
-    PrinterClass& shown = state.classes[static_cast<std::size_t>(state.printer_shown - 1)];
-    shown = shown_printer_class(dialog, shown);
+    keep_shown_printer_class(dialog, state);
     state.printer_shown = number;
     show_printer_class(dialog, state.classes[static_cast<std::size_t>(number - 1)]);
     Item(dialog, printer_form).accept();
@@ -241,7 +239,7 @@ void read_pref_strings(DialogObject& dialog, ProgramConfigState& state) {
         (void)get_pref_string(file, pref_string::label_font, state.font_name);
         (void)RFCloseFile(file);
     }
-    data.path = path.empty() ? std::string(data_disk) : fitted(path, 1024);
+    data.path = path.empty() ? std::string_view(data_disk) : std::string_view(path);
 }
 
 void fill_program_config(DialogObject& dialog) {
@@ -254,11 +252,8 @@ void fill_program_config(DialogObject& dialog) {
     data.prnr = 1;
     state.classes = prefs.printer_classes;
     state.register_type = prefs.cash_register_type.get();
-    const PrinterClass& first = state.classes[0];
     std::int32_t rows = 0;
-    data.prty = static_cast<std::uint8_t>(first.kind.get());
-    data.mnor = static_cast<std::uint8_t>(prn_get_form_length(first.form_length.get(), rows));
-    data.stmp = static_cast<std::uint8_t>(first.width.get());
+    (void)put_printer_choices(data, state.classes[0], rows);
 
     const auto print_options = static_cast<std::uint16_t>(prefs.print_options.get());
     data.n0009 = static_cast<std::uint8_t>(print_options & 0xFF);
@@ -389,9 +384,10 @@ void choose_data_folder(DialogObject& dialog) {
     FileReply reply;
     if (!GXGetFile(reply, all_files, GetFileFlags::Folder, "Scegli il percorso:"))
         return;
-    const std::string path = fitted(FASpecToPath(reply.spec), 1024);
-    data_of(dialog).path = path;
-    Item(dialog, "PATH"_cc).set(path);
+    // The item shows the path as the data record keeps it, cut to its room.
+    ProgramConfigData& data = data_of(dialog);
+    data.path = FASpecToPath(reply.spec);
+    Item(dialog, "PATH"_cc).set(std::string(data.path.view()));
     WMSetModified(dialog, WMGetModified(dialog) | Modified::Text);
 }
 
@@ -502,8 +498,7 @@ PrefStrings store_program_config(DialogObject& dialog, ProgramConfigState& state
     PrefStrings strings;
     strings.path = std::string(data.path.view());
 
-    PrinterClass& shown = state.classes[static_cast<std::size_t>(state.printer_shown - 1)];
-    shown = shown_printer_class(dialog, shown);
+    keep_shown_printer_class(dialog, state);
     prefs.printer_classes = state.classes;
 
     auto print_options = static_cast<std::uint16_t>((prefs.print_options.get() & 0xFF00) | data.n0009);
