@@ -137,22 +137,14 @@ void store_own_parts(FixedCodesPage page, ByteView bytes, CompanyFixedData& fixe
 
 // The rules of the fields
 
-template <std::size_t N>
-Text<N> typed_text(const FieldCall& call) {
-    Text<N> text;
-    if (call.value.size() >= N)
-        std::memcpy(&text, call.value.data(), N);
-    return text;
-}
-
 ErrorCode check_account(const FieldCall& call) {
-    const Text<10> account = typed_text<10>(call);
+    const Text<10> account = committed(call, Text<10>());
     return account.is_blank() ? ok : check_subaccount_code(account);
 }
 
 /// A causal that does not exist passes: the user may enter it later.
 std::optional<TBCCRecord> accounting_causal(const FieldCall& call) {
-    const Text<4> code = typed_text<4>(call);
+    const Text<4> code = committed(call, Text<4>());
     TBCCRecord causal;
     if (code.is_blank() || db::find(causal, AccountingCausalKey::by_code, code).failed())
         return std::nullopt;
@@ -160,7 +152,7 @@ std::optional<TBCCRecord> accounting_causal(const FieldCall& call) {
 }
 
 std::optional<TBCMRecord> stock_causal(const FieldCall& call) {
-    const Text<4> code = typed_text<4>(call);
+    const Text<4> code = committed(call, Text<4>());
     TBCMRecord causal;
     if (code.is_blank() || db::find(causal, StockCausalKey::by_code, code).failed())
         return std::nullopt;
@@ -184,7 +176,7 @@ ErrorCode check_causal_type(const FieldCall& call, CausalType type, ErrorCode wr
 }
 
 ErrorCode check_party_code(const FieldCall& call, char first, ErrorCode refusal) {
-    const Text<6> code = typed_text<6>(call);
+    const Text<6> code = committed(call, Text<6>());
     return code.is_blank() || code.view().front() == first ? ok : refusal;
 }
 
@@ -196,7 +188,7 @@ bool is_one_of(FourCharCode code, std::initializer_list<FourCharCode> codes) {
 ErrorCode check_control_account(const FieldCall& call) {
     TRY(check_account(call));
     const auto* form = form_struct<FixedCodesAccountingForm>(ByteView(call.record));
-    const Text<10> typed = typed_text<10>(call);
+    const Text<10> typed = committed(call, Text<10>());
     if (!form || typed.is_blank())
         return ok;
     const auto fields = control_accounts(*form);
@@ -299,7 +291,7 @@ ErrorCode bills_field(FieldCall& call) {
 ErrorCode till_field(FieldCall& call) {
     switch (call.code) {
         case "FXCR"_cc: {
-            const Text<6> code = typed_text<6>(call);
+            const Text<6> code = committed(call, Text<6>());
             return code.is_blank() || classify_account_code(code.view()) == AccountCodeKind::Customer
                        ? ok
                        : msg::not_a_customer_code;
