@@ -37,6 +37,10 @@ auto control_accounts(Form& form) {
                       &form.fxf1, &form.fxf2, &form.fxf3, &form.fxf4, &form.fxf5};
 }
 
+/// The codes of the same fields, in the same order.
+constexpr std::array control_account_codes{"FXC1"_cc, "FXC2"_cc, "FXC3"_cc, "FXC4"_cc, "FXC5"_cc,
+                                           "FXF1"_cc, "FXF2"_cc, "FXF3"_cc, "FXF4"_cc, "FXF5"_cc};
+
 template <class Form>
 auto purchase_accounts(Form& form) {
     return std::array{&form.com1, &form.com2, &form.com3, &form.com4, &form.com5,
@@ -192,17 +196,14 @@ ErrorCode check_control_account(const FieldCall& call) {
     if (!form || typed.is_blank())
         return ok;
     const auto fields = control_accounts(*form);
-    for (std::size_t n = 0; n < fields.size(); ++n) {
-        const FourCharCode code = code_from_text((n < 5 ? "FXC" : "FXF") + std::to_string(n % 5 + 1));
-        if (code != call.code && *fields[n] == typed)
+    for (std::size_t n = 0; n < fields.size(); ++n)
+        if (control_account_codes[n] != call.code && *fields[n] == typed)
             return msg::control_account_repeated;
-    }
     return ok;
 }
 
 ErrorCode accounting_field(FieldCall& call) {
-    if (is_one_of(call.code, {"FXC1"_cc, "FXC2"_cc, "FXC3"_cc, "FXC4"_cc, "FXC5"_cc, "FXF1"_cc, "FXF2"_cc, "FXF3"_cc,
-                              "FXF4"_cc, "FXF5"_cc}))
+    if (std::ranges::find(control_account_codes, call.code) != control_account_codes.end())
         return check_control_account(call);
     if (is_one_of(call.code, {"FXAA"_cc, "FXAP"_cc, "FXCO"_cc, "FXIA"_cc, "FXIC"_cc, "FXID"_cc, "FXIE"_cc, "FXIQ"_cc,
                               "FXIS"_cc, "FXIV"_cc, "FXPE"_cc, "FXPP"_cc, "FXSP"_cc, "FXSY"_cc, "FXUT"_cc}))
