@@ -83,12 +83,8 @@ AmountPair pair_in(const FormView& view, FourCharCode field) {
     return pair;
 }
 
-/// The credit available for offsetting less what is used of it, in each currency at its own decimals.
 AmountPair residual_credit(const FormView& view) {
-    AmountPair residual = pair_in(view, "IDCT"_cc);
-    subtract_amount_pair(pair_in(view, "IUCT"_cc), residual);
-    subtract_amount_pair(pair_in(view, "IUCL"_cc), residual);
-    return residual;
+    return status_residual_credit(pair_in(view, "IDCT"_cc), pair_in(view, "IUCT"_cc), pair_in(view, "IUCL"_cc));
 }
 
 ErrorCode null_page_proc(FieldCall&) { return ok; }
@@ -300,6 +296,13 @@ int open_vat_summaries_list() { return open_archive_list_window(50, 2301, 179); 
 int open_taxable_amounts_list() { return open_archive_list_window(52, 2302, 181); }
 int open_vat_models_list() { return open_archive_list_window(51, 2304, 180); }
 int open_vat_settlements_list() { return open_archive_list_window(241, 2306, 242); }
+
+AmountPair status_residual_credit(AmountPair available, const AmountPair& used_in_offsetting,
+                                  const AmountPair& used_in_settlements) {
+    subtract_amount_pair(used_in_offsetting, available);
+    subtract_amount_pair(used_in_settlements, available);
+    return available;
+}
 
 void compute_status_residual_credit(FormView& view) {
     (void)FMSetFieldAndUpdate(view, "IRES"_cc, residual_credit(view));

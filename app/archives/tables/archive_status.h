@@ -21,7 +21,10 @@ int open_taxable_amounts_list();
 int open_vat_models_list();
 int open_vat_settlements_list();
 
-/// The credit available for offsetting other taxes less what is used of it, in both currencies, into `IRES`.
+/// The credit available for offsetting other taxes less what is used of it, in each currency at its own decimals.
+AmountPair status_residual_credit(AmountPair available, const AmountPair& used_in_offsetting,
+                                  const AmountPair& used_in_settlements);
+/// The same, of the credits the page shows, into `IRES`.
 void compute_status_residual_credit(FormView& view);
 
 /// Puts into the status record the fields of the page that differ from what the page showed when it was loaded; the

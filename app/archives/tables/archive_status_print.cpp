@@ -1,5 +1,4 @@
 // The print of the archive status: every page of the status record as it is stored, under the company's header.
-#include "app/archives/amounts.h"
 #include "app/archives/tables/archive_status.h"
 #include "app/print/print_front.h"
 #include "app/shell/session_area.h"
@@ -24,13 +23,10 @@ constexpr PrintedPair printed_pairs[] = {
 };
 
 AmountPair pair_of(const SystemStatus& status, FourCharCode field) {
+    if (field == FourCharCode::None)
+        return status_residual_credit(status.credit_for_offsetting, status.credit_used_in_offsetting,
+                                      status.credit_used_in_settlements);
     AmountPair pair{};
-    if (field == FourCharCode::None) {
-        pair = status.credit_for_offsetting;
-        subtract_amount_pair(status.credit_used_in_offsetting, pair);
-        subtract_amount_pair(status.credit_used_in_settlements, pair);
-        return pair;
-    }
     ConstFieldRef value;
     if (FVFieldRef(value, ConstRecordDescriptor(SystemStatus::layout(), bytes_of(status)), field).succeeded() &&
         value.bytes.size() == sizeof pair)

@@ -37,6 +37,10 @@ auto control_accounts(Form& form) {
                       &form.fxf1, &form.fxf2, &form.fxf3, &form.fxf4, &form.fxf5};
 }
 
+/// The codes of the same fields, in the same order.
+constexpr std::array control_account_codes{"FXC1"_cc, "FXC2"_cc, "FXC3"_cc, "FXC4"_cc, "FXC5"_cc,
+                                           "FXF1"_cc, "FXF2"_cc, "FXF3"_cc, "FXF4"_cc, "FXF5"_cc};
+
 template <class Form>
 auto purchase_accounts(Form& form) {
     return std::array{&form.com1, &form.com2, &form.com3, &form.com4, &form.com5,
@@ -137,22 +141,14 @@ void store_own_parts(FixedCodesPage page, ByteView bytes, CompanyFixedData& fixe
 
 // The rules of the fields
 
-template <std::size_t N>
-Text<N> typed_text(const FieldCall& call) {
-    Text<N> text;
-    if (call.value.size() >= N)
-        std::memcpy(&text, call.value.data(), N);
-    return text;
-}
-
 ErrorCode check_account(const FieldCall& call) {
-    const Text<10> account = typed_text<10>(call);
+    const Text<10> account = committed(call, Text<10>());
     return account.is_blank() ? ok : check_subaccount_code(account);
 }
 
 /// A causal that does not exist passes: the user may enter it later.
 std::optional<TBCCRecord> accounting_causal(const FieldCall& call) {
-    const Text<4> code = typed_text<4>(call);
+    const Text<4> code = committed(call, Text<4>());
     TBCCRecord causal;
     if (code.is_blank() || db::find(causal, AccountingCausalKey::by_code, code).failed())
         return std::nullopt;
@@ -160,7 +156,7 @@ std::optional<TBCCRecord> accounting_causal(const FieldCall& call) {
 }
 
 std::optional<TBCMRecord> stock_causal(const FieldCall& call) {
-    const Text<4> code = typed_text<4>(call);
+    const Text<4> code = committed(call, Text<4>());
     TBCMRecord causal;
     if (code.is_blank() || db::find(causal, StockCausalKey::by_code, code).failed())
         return std::nullopt;
@@ -184,7 +180,7 @@ ErrorCode check_causal_type(const FieldCall& call, CausalType type, ErrorCode wr
 }
 
 ErrorCode check_party_code(const FieldCall& call, char first, ErrorCode refusal) {
-    const Text<6> code = typed_text<6>(call);
+    const Text<6> code = committed(call, Text<6>());
     return code.is_blank() || code.view().front() == first ? ok : refusal;
 }
 
@@ -196,21 +192,18 @@ bool is_one_of(FourCharCode code, std::initializer_list<FourCharCode> codes) {
 ErrorCode check_control_account(const FieldCall& call) {
     TRY(check_account(call));
     const auto* form = form_struct<FixedCodesAccountingForm>(ByteView(call.record));
-    const Text<10> typed = typed_text<10>(call);
+    const Text<10> typed = committed(call, Text<10>());
     if (!form || typed.is_blank())
         return ok;
     const auto fields = control_accounts(*form);
-    for (std::size_t n = 0; n < fields.size(); ++n) {
-        const FourCharCode code = code_from_text((n < 5 ? "FXC" : "FXF") + std::to_string(n % 5 + 1));
-        if (code != call.code && *fields[n] == typed)
+    for (std::size_t n = 0; n < fields.size(); ++n)
+        if (control_account_codes[n] != call.code && *fields[n] == typed)
             return msg::control_account_repeated;
-    }
     return ok;
 }
 
 ErrorCode accounting_field(FieldCall& call) {
-    if (is_one_of(call.code, {"FXC1"_cc, "FXC2"_cc, "FXC3"_cc, "FXC4"_cc, "FXC5"_cc, "FXF1"_cc, "FXF2"_cc, "FXF3"_cc,
-                              "FXF4"_cc, "FXF5"_cc}))
+    if (std::ranges::find(control_account_codes, call.code) != control_account_codes.end())
         return check_control_account(call);
     if (is_one_of(call.code, {"FXAA"_cc, "FXAP"_cc, "FXCO"_cc, "FXIA"_cc, "FXIC"_cc, "FXID"_cc, "FXIE"_cc, "FXIQ"_cc,
                               "FXIS"_cc, "FXIV"_cc, "FXPE"_cc, "FXPP"_cc, "FXSP"_cc, "FXSY"_cc, "FXUT"_cc}))
@@ -299,7 +292,7 @@ ErrorCode bills_field(FieldCall& call) {
 ErrorCode till_field(FieldCall& call) {
     switch (call.code) {
         case "FXCR"_cc: {
-            const Text<6> code = typed_text<6>(call);
+            const Text<6> code = committed(call, Text<6>());
             return code.is_blank() || classify_account_code(code.view()) == AccountCodeKind::Customer
                        ? ok
                        : msg::not_a_customer_code;
