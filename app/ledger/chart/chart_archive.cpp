@@ -420,11 +420,7 @@ public:
             card.code = shown_code(*view);
             (void)view->get_field("PCDE"_cc, writable_bytes_of(card.description));
         }
-        constexpr std::size_t description_at = 20;
-        if (title.size() < description_at + card.description.size())
-            return ok;
-        std::memcpy(title.data(), card.code.data(), card.code.size());
-        std::memcpy(title.data() + description_at, card.description.data(), card.description.size());
+        fill_notes_title(title, card.code.view(), card.description.view());
         return ok;
     }
 

@@ -25,7 +25,6 @@
 #include "records/tables/tbtc.h"
 
 #include <cstddef>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -129,14 +128,9 @@ public:
     }
 
     ErrorCode notes_title(ArchiveDesc&, Arg buffer) override {
-        const ByteSpan title = buffer.writable_bytes();
-        FormView* view = state_.form();
-        if (!view || title.size() < 18 + 40)
-            return ok;
-        const Text<6> code = shown<Text<6>>(*view, "CFCD"_cc);
-        const Text<40> name = shown<Text<40>>(*view, "CFDE"_cc);
-        std::memcpy(title.data(), code.view().data(), 6);
-        std::memcpy(title.data() + 18, name.view().data(), 40);
+        if (FormView* view = state_.form())
+            fill_notes_title(buffer.writable_bytes(), shown<Text<6>>(*view, "CFCD"_cc).view(),
+                             shown<Text<40>>(*view, "CFDE"_cc).view());
         return ok;
     }
 
