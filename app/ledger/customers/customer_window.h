@@ -1,6 +1,7 @@
 // What the customers' window keeps while it is open, and the steps that its handler and its field procedure share.
 #pragma once
 
+#include "app/archives/tables/table_forms.h"
 #include "app/ledger/banks/bank_branches.h"
 #include "app/shell/archive_desc.h"
 #include "framework/runtime/bytes.h"
@@ -69,10 +70,8 @@ Value shown(const FormView& view, FourCharCode field) {
 /// The value a field commits, or the shown one for the other fields.
 template <class Value>
 Value shown_or_committed(const FieldCall& call, FourCharCode field) {
-    Value value = shown<Value>(call.view, field);
-    if (call.code == field && call.value.size() >= sizeof(Value))
-        std::memcpy(&value, call.value.data(), sizeof value);
-    return value;
+    const Value value = shown<Value>(call.view, field);
+    return call.code == field ? committed(call, value) : value;
 }
 template <class Value>
 void show(FormView& view, FourCharCode field, const Value& value) {

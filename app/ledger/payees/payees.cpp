@@ -90,15 +90,8 @@ void refresh_payee_form(FieldCall& call) {
     show_payee_fields(call.view);
 }
 
-template <std::size_t N>
-Text<N> committed_text(const FieldCall& call, const Text<N>& shown) {
-    if (call.value.size() < N)
-        return shown;
-    return Text<N>(std::string_view(reinterpret_cast<const char*>(call.value.data()), N));
-}
-
 ErrorCode check_payee_code(const FieldCall& call, const PayeeForm& form) {
-    const Text<6> code = committed_text(call, form.pecd);
+    const Text<6> code = committed(call, form.pecd);
     if (!code.view().starts_with('P'))
         return msg::not_a_payee_code;
     if (get_record_state(payees) != stored_payee && db::exists(PayeeKey::by_code, code))
@@ -129,7 +122,7 @@ void fill_payee_from_supplier(FormView& view, const Text<6>& code) {
 }
 
 ErrorCode link_supplier(FieldCall& call, const PayeeForm& form) {
-    const Text<6> code = committed_text(call, form.pecx);
+    const Text<6> code = committed(call, form.pecx);
     const AccountCodeKind kind = classify_account_code(code.view());
     if (kind != AccountCodeKind::None && kind != AccountCodeKind::Supplier)
         return msg::payee_not_linked_to_supplier;
@@ -221,7 +214,7 @@ ErrorCode dbpe_field_proc(FieldCall& call) {
         case "PECD"_cc: return check_payee_code(call, *form);
         case "PECX"_cc: return link_supplier(call, *form);
         case "PECI"_cc: set_vat_number_format(call.view, committed(call, form->peci.get())); return ok;
-        case "PECR"_cc: apply_fee_causal(call.view, committed_text(call, form->pecr)); return ok;
+        case "PECR"_cc: apply_fee_causal(call.view, committed(call, form->pecr)); return ok;
         case "PEPF"_cc: show_person_fields(call.view, committed(call, form->pepf.get())); return ok;
         case "PENR"_cc: show_foreign_fields(call.view, committed(call, form->penr.get())); return ok;
         default: return ok;

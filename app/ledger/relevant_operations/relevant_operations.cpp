@@ -118,15 +118,6 @@ void show_copied_operation(const ArchiveDesc& archive) {
     }
 }
 
-template <class Value>
-Value committed_value(const FieldCall& call, const Value& shown) {
-    if (call.value.size() < sizeof(Value))
-        return shown;
-    Value value;
-    std::memcpy(&value, call.value.data(), sizeof value);
-    return value;
-}
-
 /// The counterpart's fiscal identity, and for one resident abroad who it is: a person, or a company and its seat.
 void fill_from_party(FormView& view, const Text<6>& code) {
     DBCFRecord party{};
@@ -207,12 +198,12 @@ ErrorCode relevant_operations_field_proc(FieldCall& call) {
     if (!form)
         return ok;
     switch (call.code) {
-        case "ILCC"_cc: fill_from_party(call.view, committed_value(call, form->ilcc)); return ok;
-        case "ILDT"_cc: registration_date_changed(call.view, committed_value(call, form->ildt)); return ok;
-        case "ILIM"_cc: show_total(call.view, committed_value(call, form->ilim), form->iliv); return ok;
-        case "ILIV"_cc: show_total(call.view, form->ilim, committed_value(call, form->iliv)); return ok;
-        case "ILTQ"_cc: apply_section(call.view, committed_value(call, form->iltq).get(), form->ilnl.get()); return ok;
-        case "ILNL"_cc: apply_vehicle(call.view, committed_value(call, form->ilnl).get()); return ok;
+        case "ILCC"_cc: fill_from_party(call.view, committed(call, form->ilcc)); return ok;
+        case "ILDT"_cc: registration_date_changed(call.view, committed(call, form->ildt)); return ok;
+        case "ILIM"_cc: show_total(call.view, committed(call, form->ilim), form->iliv); return ok;
+        case "ILIV"_cc: show_total(call.view, form->ilim, committed(call, form->iliv)); return ok;
+        case "ILTQ"_cc: apply_section(call.view, committed(call, form->iltq).get(), form->ilnl.get()); return ok;
+        case "ILNL"_cc: apply_vehicle(call.view, committed(call, form->ilnl).get()); return ok;
         default: return ok;
     }
 }
