@@ -37,10 +37,6 @@ inline constexpr std::uint32_t of_stored = ledger | due_schedule | orders | card
 inline constexpr std::uint32_t of_locked = of_stored | iban;
 } // namespace customer_buttons
 
-/// Where the figures of a customer lie in its record: the progressives, the opening balances and the VAT lists.
-inline constexpr std::size_t figures_offset = 1464;
-inline constexpr std::size_t figures_size = 408;
-
 struct CustomerWindowState {
     /// The archive whose record window this is, from the window's creation to its release.
     ArchiveDesc* archive = nullptr;
