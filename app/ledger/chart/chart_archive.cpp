@@ -16,6 +16,7 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/qrm.h"
+#include "framework/runtime/bytes.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "framework/ui/dialogs/item.h"
@@ -60,15 +61,9 @@ bool previous_year_selected() { return session().fiscal_year == FiscalYear::Prev
 /// The totals and opening amounts of the selected year: the current one first, then the previous.
 std::size_t selected_year() { return previous_year_selected() ? 1 : 0; }
 
-Text<10> code_text(ByteView bytes) {
-    Text<10> code;
-    std::memcpy(code.data(), bytes.data(), std::min(bytes.size(), code.size()));
-    return code;
-}
-
 Text<10> shown_code(const FormView& view) {
     Text<10> code;
-    (void)view.get_field("PCCD"_cc, ByteSpan(reinterpret_cast<std::uint8_t*>(code.data()), code.size()));
+    (void)view.get_field("PCCD"_cc, writable_bytes_of(code));
     return code;
 }
 
@@ -174,9 +169,9 @@ constexpr int stored_card = 0;
 
 /// A new card's code: of its kind, not taken, and under parents that exist, whose names the form shows.
 ErrorCode check_card_code(FieldCall& call, AccountLevel level) {
-    const Text<10> code = code_text(call.value);
+    const Text<10> code(text_of(call.value));
     TRY(check_card_code_class(code.view(), level));
-    if (QRMKeyExists("DBSK"_cc, 1, ByteView(reinterpret_cast<const std::uint8_t*>(code.data()), code.size())))
+    if (QRMKeyExists("DBSK"_cc, 1, bytes_of(code)))
         return msg::code_exists;
     if (level == AccountLevel::Account)
         return show_parent_card_name(call.view, code.view(), 1, "PCMA"_cc);
@@ -245,12 +240,6 @@ ErrorCode check_cee_grouping(const FormView& view, const Text<12>& grouping) {
 
 namespace {
 
-Text<12> grouping_text(ByteView bytes) {
-    Text<12> grouping;
-    std::memcpy(grouping.data(), bytes.data(), std::min(bytes.size(), grouping.size()));
-    return grouping;
-}
-
 /// The alternative grouping takes the balance when it has the other sign, so it lies in the other section of the
 /// balance sheet by its nature: only its being a detail line is checked.
 ErrorCode check_other_cee_grouping(const Text<12>& grouping) {
@@ -293,8 +282,8 @@ ErrorCode dbsk_subaccount_field_proc(FieldCall& call) {
             compute_dbsk_balance(call.view, *form);
             return ok;
         }
-        case "PCGC"_cc: return check_cee_grouping(call.view, grouping_text(call.value));
-        case "PCGA"_cc: return check_other_cee_grouping(grouping_text(call.value));
+        case "PCGC"_cc: return check_cee_grouping(call.view, Text<12>(text_of(call.value)));
+        case "PCGA"_cc: return check_other_cee_grouping(Text<12>(text_of(call.value)));
         default: return ok;
     }
 }
