@@ -15,8 +15,6 @@
 #include "records/ledger/dbil.h"
 #include "resources/ledger/relevant_operations.h"
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -173,9 +171,7 @@ public:
         return ok;
     }
     ErrorCode notes_title(ArchiveDesc& archive, Arg title) override {
-        const ByteSpan bytes = title.writable_bytes();
-        const std::string number = std::to_string(shown_number(archive));
-        std::memcpy(bytes.data(), number.data(), std::min(number.size(), bytes.size()));
+        fill_notes_title(title.writable_bytes(), std::to_string(shown_number(archive)), {});
         return ok;
     }
 };
