@@ -58,8 +58,6 @@ struct CustomerWindowState {
 template <class Value>
 Value shown(const FormView& view, FourCharCode field) {
     Value value{};
-    if constexpr (requires { value.view(); })
-        value = Value();
     (void)view.get_field(field, writable_bytes_of(value));
     return value;
 }
