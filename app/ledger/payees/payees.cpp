@@ -4,6 +4,7 @@
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
+#include "app/ledger/customers/customer_rules.h"
 #include "database/database.h"
 #include "framework/runtime/fields/field_value.h"
 #include "framework/ui/dialogs/form_item.h"
@@ -187,7 +188,7 @@ void copy_supplier_data(const DBCFRecord& supplier, DBPERecord& payee) {
 
 DBPERecord payee_for_supplier(const DBCFRecord& supplier) {
     DBPERecord payee{};
-    payee.code = "P" + std::string(supplier.code.view().substr(1));
+    payee.code = related_code('P', supplier.code.view(), ' ');
     payee.supplier = supplier.code.view();
     copy_supplier_data(supplier, payee);
     payee.lives_abroad = YesNo::No;
