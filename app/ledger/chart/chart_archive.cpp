@@ -37,7 +37,6 @@ constexpr int list_member = 14;
 constexpr int record_member = 139;
 constexpr int record_layout = 12510;
 constexpr int first_form = 2510; // the form of a card of type t is 2510 + t
-constexpr int ctrl_up_arrow = 30;
 constexpr std::size_t figures_offset = offsetof(DBSKRecord, totals);
 constexpr std::size_t figures_end = offsetof(DBSKRecord, cost_centre_split);
 
@@ -375,7 +374,7 @@ public:
     ErrorCode collect(ArchiveDesc& archive) override { return store_dbsk_progressives(archive); }
 
     ErrorCode key(ArchiveDesc& archive, Arg, Arg key) override {
-        if (archive.record_type == 3 && get_ctrl_updown_key(key.mask()) == std::optional<char>(ctrl_up_arrow))
+        if (archive.record_type == 3 && get_ctrl_updown_key(key.mask()) == key_word::up)
             open_figures(archive, true);
         return ok;
     }
