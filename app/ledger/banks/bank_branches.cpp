@@ -94,7 +94,7 @@ ErrorCode dbba_field_proc(FieldCall& call) {
         return *common;
     if (call.n == field_event::reformatted) {
         // A new branch is Italian until the user says otherwise; a copy keeps its own country.
-        if (get_record_state("DBBA"_cc) == 1) {
+        if (get_record_state("DBBA"_cc) == record_state::new_record) {
             auto* form = reinterpret_cast<BankBranchForm*>(call.record.data());
             if (call.record.size() >= sizeof(BankBranchForm) && form->baip.is_blank()) {
                 form->baip = "IT";

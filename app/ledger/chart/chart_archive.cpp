@@ -164,8 +164,6 @@ void take_shown_fields(const DBSKRecord& shown, AccountLevel level, DBSKRecord& 
 
 // ---- The field procedures ----
 
-constexpr int stored_card = 0;
-
 /// A new card's code: of its kind, not taken, and under parents that exist, whose names the form shows.
 ErrorCode check_card_code(FieldCall& call, AccountLevel level) {
     const Text<10> code(text_of(call.value));
@@ -199,7 +197,7 @@ void apply_totals_settings() {
 
 void sub_account_form_shown(FormView& view, SubAccountCardForm& form) {
     compute_dbsk_balance(view, form);
-    if (get_record_state("DBSK"_cc) != stored_card) {
+    if (get_record_state("DBSK"_cc) != record_state::stored) {
         if (form.pctm.get() == 0)
             (void)FMSetFieldAndUpdate(view, "PCTM"_cc, static_cast<std::int16_t>(PostingSide::Either));
         if (form.pcce.get() == 0)
@@ -219,7 +217,7 @@ ErrorCode show_parent_card_name(FormView& view, std::string_view code, int level
         return msg::eec_parent_missing;
     }
     (void)FMSetFieldAndUpdate(view, field, parent->description.trimmed().substr(0, 30));
-    if (level == 2 && get_record_state("DBSK"_cc) != stored_card)
+    if (level == 2 && get_record_state("DBSK"_cc) != record_state::stored)
         (void)FMSetFieldAndUpdate(view, "PCGR"_cc, parent->grouping.view());
     return ok;
 }

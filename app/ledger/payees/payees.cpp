@@ -20,8 +20,6 @@
 namespace {
 
 constexpr FourCharCode payees = "DBPE"_cc;
-constexpr int new_payee = 1;    ///< get_record_state: a new record that copies nothing
-constexpr int stored_payee = 0; ///< get_record_state: a record read from the archive
 constexpr int certified_kind = 1;
 constexpr int certified_with_contributions = 3;
 /// The Italian VAT number's edit format, for a payee resident in Italy.
@@ -86,7 +84,7 @@ void show_payee_fields(FormView& view) {
 }
 
 void refresh_payee_form(FieldCall& call) {
-    if (get_record_state(payees) == new_payee)
+    if (get_record_state(payees) == record_state::new_record)
         set_new_payee_defaults(call.view);
     show_payee_fields(call.view);
 }
@@ -95,7 +93,7 @@ ErrorCode check_payee_code(const FieldCall& call, const PayeeForm& form) {
     const Text<6> code = committed(call, form.pecd);
     if (!code.view().starts_with('P'))
         return msg::not_a_payee_code;
-    if (get_record_state(payees) != stored_payee && db::exists(PayeeKey::by_code, code))
+    if (get_record_state(payees) != record_state::stored && db::exists(PayeeKey::by_code, code))
         return msg::code_exists;
     return ok;
 }

@@ -20,8 +20,6 @@
 namespace {
 
 constexpr FourCharCode operations = "DBIL"_cc;
-constexpr int stored_operation = 0; ///< get_record_state: a record read from the archive
-constexpr int new_operation = 1;    ///< get_record_state: a new record that copies nothing
 
 const ArchiveDecl declaration{.archive = operations,
                               .title = "Operazioni IVA Rilevanti",
@@ -97,9 +95,9 @@ void show_operation_fields(FormView& view) {
 void refresh_operation_form(FormView& view) {
     const int state = get_record_state(operations);
     // A copy keeps what it copied; it only needs a number of its own.
-    if (state != stored_operation)
+    if (state != record_state::stored)
         propose_number(view);
-    if (state == new_operation)
+    if (state == record_state::new_record)
         set_new_operation_defaults(view);
     show_operation_fields(view);
 }
