@@ -36,13 +36,6 @@ void lock_person_fields(FormView& view, int natural_person) {
         set_field_locked(view, field, natural_person != yes);
 }
 
-std::optional<DBBARecord> find_bank(const Text<6>& code) {
-    DBBARecord bank;
-    if (code.is_blank() || db::find(bank, BankKey::by_code, code).value() <= 0)
-        return std::nullopt;
-    return bank;
-}
-
 void show_years(FormView& view) {
     const SystemStatus& status = session().status;
     const int year = status.vat_year.get();
