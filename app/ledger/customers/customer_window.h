@@ -91,6 +91,8 @@ void compute_dbcf_balance(FormView& view);
 void compute_residual_credit(CustomerWindowState& state, FormView& view);
 
 // The figures (customer_figures.cpp)
+/// The bytes as a customer's record; null when they are fewer.
+DBCFRecord* as_customer(ByteVector& bytes);
 void load_dbcf_progressives(CustomerWindowState& state, FormView& view, bool duplicate);
 void store_dbcf_progressives(CustomerWindowState& state, ArchiveDesc& archive, FormView& view);
 

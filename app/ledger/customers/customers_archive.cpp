@@ -32,11 +32,6 @@ namespace {
 constexpr std::string_view iban_needs_code =
     "E' necessario inserire il codice cliente-fornitore prima di poter creare un nuovo codice IBAN!"_w;
 
-const DBCFRecord* sent_record(const ArchiveDesc& archive) {
-    return archive.record.size() >= sizeof(DBCFRecord) ? reinterpret_cast<const DBCFRecord*>(archive.record.data())
-                                                       : nullptr;
-}
-
 /// The copy window, the code that only a new record's user types, and the field procedure, which works on what the
 /// window keeps while it is open.
 class CustomersHandler : public CodedArchiveSelectors {
@@ -98,7 +93,7 @@ public:
         archive.request_extra.clear();
         if (archive.record_id == 0 && automatic_codes_on()) {
             archive.request_extra = db::automatic_party_code().extra;
-            if (const DBCFRecord* sent = sent_record(archive))
+            if (const DBCFRecord* sent = as_customer(archive.record))
                 state_.proposed_code = sent->code;
         }
         return ok;
