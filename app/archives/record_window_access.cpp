@@ -10,6 +10,9 @@
 #include "framework/ui/members/member_defs.h"
 #include "framework/ui/members/members.h"
 
+#include <algorithm>
+#include <cstring>
+
 OpenRecordWindow open_record_window(const ArchiveDesc& archive) {
     const Member* member = SHMemberEntry(archive.record_window);
     if (!member || member->window == WindowId::None || !member->dialog || member->dialog->closed)
@@ -53,6 +56,14 @@ ErrorCode imported_code_id(FourCharCode archive, ByteView record, std::size_t of
     if (record.size() < offset + length)
         return ER_NO_KEY;
     return QRMKey2RecID(archive, 1, record.subspan(offset, length));
+}
+
+void fill_notes_title(ByteSpan title, std::string_view code, std::string_view description) {
+    if (title.size() < notes_title_code_length + description.size())
+        return;
+    std::memcpy(title.data(), code.data(), std::min(code.size(), notes_title_code_length));
+    std::memcpy(title.data() + notes_title_code_length, description.data(),
+                std::min(description.size(), notes_title_description_length));
 }
 
 ErrorCode CodedArchiveSelectors::describe(ArchiveDesc& archive) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
 
 class DialogObject;
 
@@ -34,6 +35,12 @@ ErrorCode save_record_window_form(FourCharCode archive);
 std::optional<ErrorCode> record_page_event(const FieldCall& call, FourCharCode archive);
 /// The record id of an imported record's code, which lies at `offset` for `length` bytes; ER_NO_KEY when it is short.
 ErrorCode imported_code_id(FourCharCode archive, ByteView record, std::size_t offset, std::size_t length);
+
+/// The title that the notes window asks a handler for: the record's code in its first bytes, the description after.
+inline constexpr std::size_t notes_title_code_length = 20;
+inline constexpr std::size_t notes_title_description_length = 40;
+/// Lays the code and the description into that title; a buffer too short for the whole description stays as it is.
+void fill_notes_title(ByteSpan title, std::string_view code, std::string_view description);
 
 /// How the record window of an archive that goes by a code behaves.
 struct CodedRecordWindow {

@@ -40,6 +40,13 @@ bool bank_code_exists(const Text<6>& code) { return db::exists(BankKey::by_code,
 
 } // namespace
 
+std::optional<DBBARecord> find_bank(const Text<6>& code) {
+    DBBARecord branch;
+    if (code.is_blank() || db::find(branch, BankKey::by_code, code).value() <= 0)
+        return std::nullopt;
+    return branch;
+}
+
 bool find_bank_of_iban(std::string_view iban, DBBARecord& found) {
     const std::string_view text = without_padding(iban);
     if (text.size() != iban_length)
@@ -78,10 +85,9 @@ bool next_free_bank_code(Text<6>& code) {
 }
 
 void prn_fill_dbba_fields(const Text<6>& code, RecordDescriptor band) {
-    // A blank code is a customer without a bank, even where a branch was stored without a code.
-    DBBARecord branch;
-    if (!code.is_blank() && db::find(branch, BankKey::by_code, code).succeeded())
-        FVCopyMatchingFields(branch, band);
+    // A blank code is a customer without a bank.
+    if (const std::optional<DBBARecord> branch = find_bank(code))
+        FVCopyMatchingFields(*branch, band);
 }
 
 ErrorCode dbba_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
@@ -94,7 +100,7 @@ ErrorCode dbba_field_proc(FieldCall& call) {
         return *common;
     if (call.n == field_event::reformatted) {
         // A new branch is Italian until the user says otherwise; a copy keeps its own country.
-        if (get_record_state("DBBA"_cc) == 1) {
+        if (get_record_state("DBBA"_cc) == record_state::new_record) {
             auto* form = reinterpret_cast<BankBranchForm*>(call.record.data());
             if (call.record.size() >= sizeof(BankBranchForm) && form->baip.is_blank()) {
                 form->baip = "IT";

@@ -6,6 +6,7 @@
 #include "framework/runtime/fields/record_descriptor.h"
 #include "records/ledger/dbba.h"
 
+#include <optional>
 #include <string_view>
 
 /// The IBAN dialog's record, and after "Accetta" what its owner reads.
@@ -15,6 +16,9 @@ struct IbanDialogRecord {
     Text<40> description; ///< `BADE`
 };
 static_assert(sizeof(IbanDialogRecord) == 74);
+
+/// The branch with that code; none for a blank code, even where a branch was stored without one.
+std::optional<DBBARecord> find_bank(const Text<6>& code);
 
 /// True when the banks archive holds a branch with the IBAN's ABI, CAB and country, which is then in `found`. An IBAN
 /// that is not 27 characters long is never looked for.

@@ -16,6 +16,7 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/qrm.h"
+#include "framework/runtime/bytes.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "framework/ui/dialogs/item.h"
@@ -36,7 +37,6 @@ constexpr int list_member = 14;
 constexpr int record_member = 139;
 constexpr int record_layout = 12510;
 constexpr int first_form = 2510; // the form of a card of type t is 2510 + t
-constexpr int ctrl_up_arrow = 30;
 constexpr std::size_t figures_offset = offsetof(DBSKRecord, totals);
 constexpr std::size_t figures_end = offsetof(DBSKRecord, cost_centre_split);
 
@@ -60,15 +60,9 @@ bool previous_year_selected() { return session().fiscal_year == FiscalYear::Prev
 /// The totals and opening amounts of the selected year: the current one first, then the previous.
 std::size_t selected_year() { return previous_year_selected() ? 1 : 0; }
 
-Text<10> code_text(ByteView bytes) {
-    Text<10> code;
-    std::memcpy(code.data(), bytes.data(), std::min(bytes.size(), code.size()));
-    return code;
-}
-
 Text<10> shown_code(const FormView& view) {
     Text<10> code;
-    (void)view.get_field("PCCD"_cc, ByteSpan(reinterpret_cast<std::uint8_t*>(code.data()), code.size()));
+    (void)view.get_field("PCCD"_cc, writable_bytes_of(code));
     return code;
 }
 
@@ -170,13 +164,11 @@ void take_shown_fields(const DBSKRecord& shown, AccountLevel level, DBSKRecord& 
 
 // ---- The field procedures ----
 
-constexpr int stored_card = 0;
-
 /// A new card's code: of its kind, not taken, and under parents that exist, whose names the form shows.
 ErrorCode check_card_code(FieldCall& call, AccountLevel level) {
-    const Text<10> code = code_text(call.value);
+    const Text<10> code(text_of(call.value));
     TRY(check_card_code_class(code.view(), level));
-    if (QRMKeyExists("DBSK"_cc, 1, ByteView(reinterpret_cast<const std::uint8_t*>(code.data()), code.size())))
+    if (QRMKeyExists("DBSK"_cc, 1, bytes_of(code)))
         return msg::code_exists;
     if (level == AccountLevel::Account)
         return show_parent_card_name(call.view, code.view(), 1, "PCMA"_cc);
@@ -205,7 +197,7 @@ void apply_totals_settings() {
 
 void sub_account_form_shown(FormView& view, SubAccountCardForm& form) {
     compute_dbsk_balance(view, form);
-    if (get_record_state("DBSK"_cc) != stored_card) {
+    if (get_record_state("DBSK"_cc) != record_state::stored) {
         if (form.pctm.get() == 0)
             (void)FMSetFieldAndUpdate(view, "PCTM"_cc, static_cast<std::int16_t>(PostingSide::Either));
         if (form.pcce.get() == 0)
@@ -225,7 +217,7 @@ ErrorCode show_parent_card_name(FormView& view, std::string_view code, int level
         return msg::eec_parent_missing;
     }
     (void)FMSetFieldAndUpdate(view, field, parent->description.trimmed().substr(0, 30));
-    if (level == 2 && get_record_state("DBSK"_cc) != stored_card)
+    if (level == 2 && get_record_state("DBSK"_cc) != record_state::stored)
         (void)FMSetFieldAndUpdate(view, "PCGR"_cc, parent->grouping.view());
     return ok;
 }
@@ -244,12 +236,6 @@ ErrorCode check_cee_grouping(const FormView& view, const Text<12>& grouping) {
 }
 
 namespace {
-
-Text<12> grouping_text(ByteView bytes) {
-    Text<12> grouping;
-    std::memcpy(grouping.data(), bytes.data(), std::min(bytes.size(), grouping.size()));
-    return grouping;
-}
 
 /// The alternative grouping takes the balance when it has the other sign, so it lies in the other section of the
 /// balance sheet by its nature: only its being a detail line is checked.
@@ -293,8 +279,8 @@ ErrorCode dbsk_subaccount_field_proc(FieldCall& call) {
             compute_dbsk_balance(call.view, *form);
             return ok;
         }
-        case "PCGC"_cc: return check_cee_grouping(call.view, grouping_text(call.value));
-        case "PCGA"_cc: return check_other_cee_grouping(grouping_text(call.value));
+        case "PCGC"_cc: return check_cee_grouping(call.view, Text<12>(text_of(call.value)));
+        case "PCGA"_cc: return check_other_cee_grouping(Text<12>(text_of(call.value)));
         default: return ok;
     }
 }
@@ -386,7 +372,7 @@ public:
     ErrorCode collect(ArchiveDesc& archive) override { return store_dbsk_progressives(archive); }
 
     ErrorCode key(ArchiveDesc& archive, Arg, Arg key) override {
-        if (archive.record_type == 3 && get_ctrl_updown_key(key.mask()) == std::optional<char>(ctrl_up_arrow))
+        if (archive.record_type == 3 && get_ctrl_updown_key(key.mask()) == key_word::up)
             open_figures(archive, true);
         return ok;
     }
@@ -420,11 +406,7 @@ public:
             card.code = shown_code(*view);
             (void)view->get_field("PCDE"_cc, writable_bytes_of(card.description));
         }
-        constexpr std::size_t description_at = 20;
-        if (title.size() < description_at + card.description.size())
-            return ok;
-        std::memcpy(title.data(), card.code.data(), card.code.size());
-        std::memcpy(title.data() + description_at, card.description.data(), card.description.size());
+        fill_notes_title(title, card.code.view(), card.description.view());
         return ok;
     }
 

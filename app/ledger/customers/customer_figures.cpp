@@ -107,10 +107,6 @@ void clear_figures(DBCFRecord& record) {
     record.fidelity_used = {};
 }
 
-DBCFRecord* as_customer(ByteVector& bytes) {
-    return bytes.size() >= sizeof(DBCFRecord) ? reinterpret_cast<DBCFRecord*>(bytes.data()) : nullptr;
-}
-
 /// The previous year's balance, which the company may want shown beside the current year's.
 void show_previous_year_balance(FormView& view, const DBCFRecord& record) {
     Amount previous{};
@@ -130,6 +126,10 @@ void show_previous_year_balance(FormView& view, const DBCFRecord& record) {
 }
 
 } // namespace
+
+DBCFRecord* as_customer(ByteVector& bytes) {
+    return bytes.size() >= sizeof(DBCFRecord) ? reinterpret_cast<DBCFRecord*>(bytes.data()) : nullptr;
+}
 
 void load_dbcf_progressives(CustomerWindowState& state, FormView& view, bool duplicate) {
     DBCFRecord* record = as_customer(state.loaded);

@@ -36,13 +36,6 @@ void lock_person_fields(FormView& view, int natural_person) {
         set_field_locked(view, field, natural_person != yes);
 }
 
-std::optional<DBBARecord> find_bank(const Text<6>& code) {
-    DBBARecord bank;
-    if (code.is_blank() || db::find(bank, BankKey::by_code, code).value() <= 0)
-        return std::nullopt;
-    return bank;
-}
-
 void show_years(FormView& view) {
     const SystemStatus& status = session().status;
     const int year = status.vat_year.get();
@@ -115,15 +108,15 @@ void show_customer(CustomerWindowState& state, FormView& view) {
     compute_dbcf_balance(view);
     compute_residual_credit(state, view);
     show_previous_balance(view);
-    const int record_state = get_record_state("DBCF"_cc);
-    if ((record_state == 1 || record_state == 2) && automatic_codes_on()) {
+    const int state_shown = get_record_state("DBCF"_cc);
+    if ((state_shown == record_state::new_record || state_shown == record_state::duplicate) && automatic_codes_on()) {
         propose_automatic_number(state);
         if (const std::optional<Text<6>> code = make_auto_cf_code(state.proposed_number)) {
             show(view, "CFCD"_cc, *code);
             state.proposed_code = *code;
         }
     }
-    if (record_state == 1)
+    if (state_shown == record_state::new_record)
         set_defaults(state, view);
     set_field_states(view);
     apply_field_settings(state);

@@ -32,13 +32,12 @@ Text<N> part(const Text<M>& text, std::size_t from) {
 }
 
 bool bank_coordinates_pass(const FormView& view) {
-    DBBARecord bank;
-    const Text<6> code = shown<Text<6>>(view, "CFCB"_cc);
-    if (code.is_blank() || db::find(bank, BankKey::by_code, code).value() <= 0)
+    const std::optional<DBBARecord> bank = find_bank(shown<Text<6>>(view, "CFCB"_cc));
+    if (!bank)
         return true;
     const Text<1> cin = shown<Text<1>>(view, "CFII"_cc);
-    return check_bban(national_bank_code(cin.view().front(), bank.abi.view().substr(0, 5), bank.cab.view().substr(0, 5),
-                                         shown<Text<20>>(view, "CFCC"_cc).view()));
+    return check_bban(national_bank_code(cin.view().front(), bank->abi.view().substr(0, 5),
+                                         bank->cab.view().substr(0, 5), shown<Text<20>>(view, "CFCC"_cc).view()));
 }
 
 /// A destination or a correspondence address needs the name it goes to.

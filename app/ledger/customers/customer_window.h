@@ -1,6 +1,7 @@
 // What the customers' window keeps while it is open, and the steps that its handler and its field procedure share.
 #pragma once
 
+#include "app/archives/tables/table_forms.h"
 #include "app/ledger/banks/bank_branches.h"
 #include "app/shell/archive_desc.h"
 #include "framework/runtime/bytes.h"
@@ -36,10 +37,6 @@ inline constexpr std::uint32_t of_stored = ledger | due_schedule | orders | card
 inline constexpr std::uint32_t of_locked = of_stored | iban;
 } // namespace customer_buttons
 
-/// Where the figures of a customer lie in its record: the progressives, the opening balances and the VAT lists.
-inline constexpr std::size_t figures_offset = 1464;
-inline constexpr std::size_t figures_size = 408;
-
 struct CustomerWindowState {
     /// The archive whose record window this is, from the window's creation to its release.
     ArchiveDesc* archive = nullptr;
@@ -61,18 +58,14 @@ struct CustomerWindowState {
 template <class Value>
 Value shown(const FormView& view, FourCharCode field) {
     Value value{};
-    if constexpr (requires { value.view(); })
-        value = Value();
     (void)view.get_field(field, writable_bytes_of(value));
     return value;
 }
 /// The value a field commits, or the shown one for the other fields.
 template <class Value>
 Value shown_or_committed(const FieldCall& call, FourCharCode field) {
-    Value value = shown<Value>(call.view, field);
-    if (call.code == field && call.value.size() >= sizeof(Value))
-        std::memcpy(&value, call.value.data(), sizeof value);
-    return value;
+    const Value value = shown<Value>(call.view, field);
+    return call.code == field ? committed(call, value) : value;
 }
 template <class Value>
 void show(FormView& view, FourCharCode field, const Value& value) {
@@ -98,6 +91,8 @@ void compute_dbcf_balance(FormView& view);
 void compute_residual_credit(CustomerWindowState& state, FormView& view);
 
 // The figures (customer_figures.cpp)
+/// The bytes as a customer's record; null when they are fewer.
+DBCFRecord* as_customer(ByteVector& bytes);
 void load_dbcf_progressives(CustomerWindowState& state, FormView& view, bool duplicate);
 void store_dbcf_progressives(CustomerWindowState& state, ArchiveDesc& archive, FormView& view);
 

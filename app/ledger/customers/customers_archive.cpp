@@ -25,18 +25,12 @@
 #include "records/tables/tbtc.h"
 
 #include <cstddef>
-#include <cstring>
 #include <memory>
 
 namespace {
 
 constexpr std::string_view iban_needs_code =
     "E' necessario inserire il codice cliente-fornitore prima di poter creare un nuovo codice IBAN!"_w;
-
-const DBCFRecord* sent_record(const ArchiveDesc& archive) {
-    return archive.record.size() >= sizeof(DBCFRecord) ? reinterpret_cast<const DBCFRecord*>(archive.record.data())
-                                                       : nullptr;
-}
 
 /// The copy window, the code that only a new record's user types, and the field procedure, which works on what the
 /// window keeps while it is open.
@@ -99,7 +93,7 @@ public:
         archive.request_extra.clear();
         if (archive.record_id == 0 && automatic_codes_on()) {
             archive.request_extra = db::automatic_party_code().extra;
-            if (const DBCFRecord* sent = sent_record(archive))
+            if (const DBCFRecord* sent = as_customer(archive.record))
                 state_.proposed_code = sent->code;
         }
         return ok;
@@ -129,14 +123,9 @@ public:
     }
 
     ErrorCode notes_title(ArchiveDesc&, Arg buffer) override {
-        const ByteSpan title = buffer.writable_bytes();
-        FormView* view = state_.form();
-        if (!view || title.size() < 18 + 40)
-            return ok;
-        const Text<6> code = shown<Text<6>>(*view, "CFCD"_cc);
-        const Text<40> name = shown<Text<40>>(*view, "CFDE"_cc);
-        std::memcpy(title.data(), code.view().data(), 6);
-        std::memcpy(title.data() + 18, name.view().data(), 40);
+        if (FormView* view = state_.form())
+            fill_notes_title(buffer.writable_bytes(), shown<Text<6>>(*view, "CFCD"_cc).view(),
+                             shown<Text<40>>(*view, "CFDE"_cc).view());
         return ok;
     }
 

@@ -4,6 +4,7 @@
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
+#include "app/ledger/customers/customer_rules.h"
 #include "database/database.h"
 #include "framework/runtime/fields/field_value.h"
 #include "framework/ui/dialogs/form_item.h"
@@ -19,8 +20,6 @@
 namespace {
 
 constexpr FourCharCode payees = "DBPE"_cc;
-constexpr int new_payee = 1;    ///< get_record_state: a new record that copies nothing
-constexpr int stored_payee = 0; ///< get_record_state: a record read from the archive
 constexpr int certified_kind = 1;
 constexpr int certified_with_contributions = 3;
 /// The Italian VAT number's edit format, for a payee resident in Italy.
@@ -85,23 +84,16 @@ void show_payee_fields(FormView& view) {
 }
 
 void refresh_payee_form(FieldCall& call) {
-    if (get_record_state(payees) == new_payee)
+    if (get_record_state(payees) == record_state::new_record)
         set_new_payee_defaults(call.view);
     show_payee_fields(call.view);
 }
 
-template <std::size_t N>
-Text<N> committed_text(const FieldCall& call, const Text<N>& shown) {
-    if (call.value.size() < N)
-        return shown;
-    return Text<N>(std::string_view(reinterpret_cast<const char*>(call.value.data()), N));
-}
-
 ErrorCode check_payee_code(const FieldCall& call, const PayeeForm& form) {
-    const Text<6> code = committed_text(call, form.pecd);
+    const Text<6> code = committed(call, form.pecd);
     if (!code.view().starts_with('P'))
         return msg::not_a_payee_code;
-    if (get_record_state(payees) != stored_payee && db::exists(PayeeKey::by_code, code))
+    if (get_record_state(payees) != record_state::stored && db::exists(PayeeKey::by_code, code))
         return msg::code_exists;
     return ok;
 }
@@ -129,7 +121,7 @@ void fill_payee_from_supplier(FormView& view, const Text<6>& code) {
 }
 
 ErrorCode link_supplier(FieldCall& call, const PayeeForm& form) {
-    const Text<6> code = committed_text(call, form.pecx);
+    const Text<6> code = committed(call, form.pecx);
     const AccountCodeKind kind = classify_account_code(code.view());
     if (kind != AccountCodeKind::None && kind != AccountCodeKind::Supplier)
         return msg::payee_not_linked_to_supplier;
@@ -194,7 +186,7 @@ void copy_supplier_data(const DBCFRecord& supplier, DBPERecord& payee) {
 
 DBPERecord payee_for_supplier(const DBCFRecord& supplier) {
     DBPERecord payee{};
-    payee.code = "P" + std::string(supplier.code.view().substr(1));
+    payee.code = related_code('P', supplier.code.view(), ' ');
     payee.supplier = supplier.code.view();
     copy_supplier_data(supplier, payee);
     payee.lives_abroad = YesNo::No;
@@ -221,7 +213,7 @@ ErrorCode dbpe_field_proc(FieldCall& call) {
         case "PECD"_cc: return check_payee_code(call, *form);
         case "PECX"_cc: return link_supplier(call, *form);
         case "PECI"_cc: set_vat_number_format(call.view, committed(call, form->peci.get())); return ok;
-        case "PECR"_cc: apply_fee_causal(call.view, committed_text(call, form->pecr)); return ok;
+        case "PECR"_cc: apply_fee_causal(call.view, committed(call, form->pecr)); return ok;
         case "PEPF"_cc: show_person_fields(call.view, committed(call, form->pepf.get())); return ok;
         case "PENR"_cc: show_foreign_fields(call.view, committed(call, form->penr.get())); return ok;
         default: return ok;

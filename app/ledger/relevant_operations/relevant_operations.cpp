@@ -15,15 +15,11 @@
 #include "records/ledger/dbil.h"
 #include "resources/ledger/relevant_operations.h"
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 
 namespace {
 
 constexpr FourCharCode operations = "DBIL"_cc;
-constexpr int stored_operation = 0; ///< get_record_state: a record read from the archive
-constexpr int new_operation = 1;    ///< get_record_state: a new record that copies nothing
 
 const ArchiveDecl declaration{.archive = operations,
                               .title = "Operazioni IVA Rilevanti",
@@ -99,9 +95,9 @@ void show_operation_fields(FormView& view) {
 void refresh_operation_form(FormView& view) {
     const int state = get_record_state(operations);
     // A copy keeps what it copied; it only needs a number of its own.
-    if (state != stored_operation)
+    if (state != record_state::stored)
         propose_number(view);
-    if (state == new_operation)
+    if (state == record_state::new_record)
         set_new_operation_defaults(view);
     show_operation_fields(view);
 }
@@ -116,15 +112,6 @@ void show_copied_operation(const ArchiveDesc& archive) {
         propose_number(*page);
         show_operation_fields(*page);
     }
-}
-
-template <class Value>
-Value committed_value(const FieldCall& call, const Value& shown) {
-    if (call.value.size() < sizeof(Value))
-        return shown;
-    Value value;
-    std::memcpy(&value, call.value.data(), sizeof value);
-    return value;
 }
 
 /// The counterpart's fiscal identity, and for one resident abroad who it is: a person, or a company and its seat.
@@ -182,9 +169,7 @@ public:
         return ok;
     }
     ErrorCode notes_title(ArchiveDesc& archive, Arg title) override {
-        const ByteSpan bytes = title.writable_bytes();
-        const std::string number = std::to_string(shown_number(archive));
-        std::memcpy(bytes.data(), number.data(), std::min(number.size(), bytes.size()));
+        fill_notes_title(title.writable_bytes(), std::to_string(shown_number(archive)), {});
         return ok;
     }
 };
@@ -207,12 +192,12 @@ ErrorCode relevant_operations_field_proc(FieldCall& call) {
     if (!form)
         return ok;
     switch (call.code) {
-        case "ILCC"_cc: fill_from_party(call.view, committed_value(call, form->ilcc)); return ok;
-        case "ILDT"_cc: registration_date_changed(call.view, committed_value(call, form->ildt)); return ok;
-        case "ILIM"_cc: show_total(call.view, committed_value(call, form->ilim), form->iliv); return ok;
-        case "ILIV"_cc: show_total(call.view, form->ilim, committed_value(call, form->iliv)); return ok;
-        case "ILTQ"_cc: apply_section(call.view, committed_value(call, form->iltq).get(), form->ilnl.get()); return ok;
-        case "ILNL"_cc: apply_vehicle(call.view, committed_value(call, form->ilnl).get()); return ok;
+        case "ILCC"_cc: fill_from_party(call.view, committed(call, form->ilcc)); return ok;
+        case "ILDT"_cc: registration_date_changed(call.view, committed(call, form->ildt)); return ok;
+        case "ILIM"_cc: show_total(call.view, committed(call, form->ilim), form->iliv); return ok;
+        case "ILIV"_cc: show_total(call.view, form->ilim, committed(call, form->iliv)); return ok;
+        case "ILTQ"_cc: apply_section(call.view, committed(call, form->iltq).get(), form->ilnl.get()); return ok;
+        case "ILNL"_cc: apply_vehicle(call.view, committed(call, form->ilnl).get()); return ok;
         default: return ok;
     }
 }

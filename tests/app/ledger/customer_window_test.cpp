@@ -10,9 +10,11 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/members/members.h"
 #include "records/ledger/dbba.h"
 #include "records/ledger/dbcf.h"
 #include "records/rules/codes.h"
+#include "resources/archives/notes.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/form_driver.h"
 #include "tests/support/testing.h"
@@ -137,6 +139,18 @@ TEST_F(CustomerWindow, WithoutACodeTheDialogDoesNotOpen) {
     driver.answer("Continua");
     EXPECT_EQ(DialogDriver(driver).window(), window.window()) << "no dialog opened over the customer";
     EXPECT_EQ(branch_count(), 0);
+}
+
+TEST_F(CustomerWindow, TheNotesWindowIsHeadedByTheCodeAndTheNameTyped) {
+    DialogDriver window = new_customer("C00042");
+    driver.key("Tab");
+    driver.call([&] {
+        archive_windows().notes_archive = find_archive_desc("DBCF"_cc);
+        (void)SHMemberSend(members::note, MemberMessage::Open, OpenFlags::ByNumber, windows::note);
+    });
+    DialogDriver notes(driver);
+    EXPECT_EQ(notes.text("CODE"), "C00042");
+    EXPECT_EQ(notes.text("DESC"), "Cliente C00042");
 }
 
 TEST_F(CustomerWindow, BothWarningsAreAskedAndEachCanStopTheSave) {
