@@ -64,6 +64,8 @@ TEST_F(Ports, AHeldLineEndsASendShortAndAnUnpluggedOneEndsAWait) {
     constexpr std::uint8_t xoff = 19;
     ASSERT_OK(AsynSetHandshake(printer.get(), Handshake::Software));
     ASSERT_EQ(AsynSerialSend(till, ByteVector{xoff, 'x'}), ok);
+    // The bytes cross the cable in their own time; the hold has come once the byte after it is there.
+    ASSERT_TRUE(eventually([&] { return AsynInCount(printer.get()) == 1; }));
     ASSERT_EQ(AsynGetByteWait(printer.get(), Tenths(0)), 'x');
     EXPECT_EQ(AsynPutByteWait(printer.get(), 'y', Tenths(1)), ER_SHORT_TRANSFER);
 
