@@ -19,4 +19,6 @@ void register_rules(db::Rules& rules) {
     db::add_chart_rules(rules);
     db::add_bank_rules(rules);
     db::add_payee_rules(rules);
+    db::add_journal_rules(rules);
+    db::add_journal_postings(rules);
 }

@@ -1,4 +1,4 @@
-// The rules of the customers, the suppliers and the chart of accounts: codes, parents, control accounts, deletions.
+// The rules of the ledger's archives: customers, suppliers, the chart of accounts, banks, payees and the journal.
 #pragma once
 
 #include "database/posting/rules.h"
@@ -14,5 +14,8 @@ void add_party_rules(Rules& rules);
 void add_chart_rules(Rules& rules);
 void add_bank_rules(Rules& rules);
 void add_payee_rules(Rules& rules);
+/// The journal's shapes, checks, numbers and protocols; then what a stored entry moves in the other archives.
+void add_journal_rules(Rules& rules);
+void add_journal_postings(Rules& rules);
 
 } // namespace db

@@ -1,0 +1,149 @@
+// What the journal window keeps while an entry is shown, and the checks and proposals that its handler and the field
+// procedures of its head and row forms share.
+#pragma once
+
+#include "app/shell/archive_desc.h"
+#include "framework/platform/window_id.h"
+#include "framework/runtime/text.h"
+#include "framework/ui/forms/form_view.h"
+#include "records/ledger/dbpa.h"
+#include "records/ledger/dbpn.h"
+#include "records/tables/tbcc.h"
+#include "records/tables/tbpg.h"
+#include "records/tables/tbrv.h"
+
+#include <array>
+#include <optional>
+
+class DialogObject;
+
+/// Rows of a row form; a longer entry goes on in further row pages.
+inline constexpr int journal_form_rows = 100;
+
+/// The columns of a general row that mean its debit or its credit side.
+enum class RowSide { None, Debit, Credit };
+
+/// The instalment table that a VAT document carries, with the totals for which it was built.
+struct InstalmentBlock {
+    AmountPair taxable;
+    AmountPair vat;
+    AmountPair sum; ///< of the instalments' amounts
+    std::array<InstalmentEntry, 12> table{};
+    AmountPair spare;
+    bool built = false;
+};
+
+/// Shared by the handler and the field procedures of one journal window, reset when another entry is started.
+struct JournalEditState {
+    ArchiveDesc* archive = nullptr;
+    WindowId window = WindowId::None;
+    DialogObject* dialog = nullptr;
+
+    EntryType type = EntryType::General;
+    /// Copies of the causal, register and payment term named by the entry; nullopt when none.
+    std::optional<TBCCRecord> causal;
+    std::optional<TBRVRecord> register_;
+    std::optional<TBPGRecord> payment_term;
+
+    /// Of the causal as the entry was loaded: the class of its open-item handling (open_item_kind_class) and its VAT
+    /// handling; -1 when it did not exist, 0 for a new entry.
+    int loaded_open_item_class = 0;
+    int loaded_vat_handling = 0;
+
+    DayNumber working_date;                    ///< proposed as a new entry's registration date
+    DayNumber previous_date;                   ///< the registration date before the last change
+    DayNumber distribution_date;               ///< handed to the cost-centre distribution
+    int current_row = 0;                       ///< from 0, within the row page shown
+    int current_column = 0;                    ///< from 1; 0 outside the rows
+    std::array<Text<10>, 2> previous_accounts; ///< debit and credit (types 2 to 4: the counter-account first)
+
+    InstalmentBlock instalments;
+    /// The entry's flags as loaded, and those gathered from its rows (fixed assets, withholding on either side).
+    EntryFlags loaded_flags = EntryFlags::None;
+    EntryFlags gathered_flags = EntryFlags::None;
+
+    /// Whether the user was asked if a row's allocation is to be replaced, and whether the distribution dialog was
+    /// opened for this entry; both belong to the cost centres, which come later.
+    bool allocation_question_answered = false;
+    bool distribution_opened = false;
+
+    /// What a lock reason keeps from being changed (0: editable), with the option shown for it.
+    ErrorCode lock_reason = ok;
+
+    bool is_new() const;
+    /// The session works on the previous fiscal year.
+    bool on_previous_year() const;
+};
+
+/// The one journal window's state; its archive handler owns it and resets it when the window closes.
+JournalEditState& journal_state();
+
+// Checks (journal_checks.cpp)
+
+/// 1 for open-item handling 0 and 1, 2 for 2, 3 for 3 and 4, 0 for any other.
+int open_item_kind_class(int open_item_handling);
+/// Form kind 1 general, 2 VAT and EU documents, 3 takings. -2038 when the causal is missing or does not fit.
+ErrorCode check_causal_fits_form(const Text<4>& causal, int form_kind);
+ErrorCode check_causal_class_kept(const JournalEditState& state, int open_item_handling);
+ErrorCode check_deferred_kind_kept(const JournalEditState& state, int vat_handling);
+/// -2043 for a code that is not an account, customer, supplier or "#"; -2044 for a control account.
+ErrorCode check_row_account(const Text<10>& code);
+/// The warning -4004 when the card posts only on the other side; `expected` 0 means the causal's own side.
+ErrorCode check_account_side(const JournalEditState& state, const Text<10>& code, int expected);
+/// -2067 unless a customer on the sales side, a supplier on the purchases side.
+ErrorCode check_counterparty_kind(const JournalEditState& state, const Text<10>& code);
+/// -2068 unless a free sub-account; then check_account_side(code, 0).
+ErrorCode check_counter_account(const JournalEditState& state, const Text<10>& code);
+bool is_marked_supplier(const Text<10>& code);
+/// 1 group, 2 account, 3 sub-account; 0 without a card.
+int get_card_type(const Text<10>& code);
+std::optional<TBRVRecord> read_vat_register(const Text<2>& code);
+/// The causal's register side: 0 purchases, non-zero sales and takings; none without a causal.
+std::optional<int> causal_register_side(const JournalEditState& state);
+
+// Loading and collecting (journal_entry.cpp)
+
+int next_entry_number();
+void remember_entry_causal(JournalEditState& state, const Text<4>& causal);
+void load_instalment_table(JournalEditState& state, const std::array<InstalmentEntry, 12>& table);
+ErrorCode load_entry_into_forms(JournalEditState& state, ArchiveDesc& archive, bool duplicate);
+ErrorCode collect_entry_from_forms(JournalEditState& state, ArchiveDesc& archive);
+
+// Proposals and totals (journal_proposals.cpp); `head` and `rows` are the forms of the page shown.
+
+void propose_rows_from_causal(JournalEditState& state, FormView& head, FormView& rows);
+void propose_row_description(FormView& rows, std::string_view text);
+void set_open_item_column_access(FormView& rows, bool protect, bool all_rows);
+void update_general_totals(FormView& head, const FormView& rows);
+void update_vat_totals(JournalEditState& state, FormView& head, const FormView& rows);
+void update_takings_total(FormView& head, const FormView& rows);
+void update_collection_causal_field(JournalEditState& state, FormView& head);
+void apply_payment_term(JournalEditState& state, const Text<8>& term, const AmountPair& taxable, const AmountPair& vat,
+                        DayNumber date);
+void update_instalment_button(JournalEditState& state);
+/// Type 3: the VAT of the row's taxable at its code's rate; the warning -4040 as the type-2 row notes it.
+ErrorCode compute_row_vat(JournalEditState& state, FormView& rows, int row);
+/// Type 3: the taxable in the accounting currency from the amount in the document's.
+void convert_row_amount(JournalEditState& state, FormView& head, FormView& rows, int row);
+/// The reference of a code's only open item, which is read into `item`; none when it has none or several, or when
+/// the causal does not move open items.
+std::optional<Text<12>> propose_open_item(const JournalEditState& state, const Text<10>& code, DBPARecord& item);
+/// Sets the row's amount on that side from the item's amount, and the other side's when that is zero too.
+void fill_row_amount(JournalEditState& state, FormView& head, FormView& rows, int row, const AmountPair& amount,
+                     RowSide side);
+/// Opens the instalments of a VAT document in the preset due-dates dialog.
+ErrorCode open_instalment_window(JournalEditState& state, FormView& head);
+/// After a new VAT document is saved, the integration entry of its reverse charge, self-invoice or EU purchase.
+ErrorCode write_integration_entry(JournalEditState& state, ArchiveDesc& archive);
+
+// The head and row forms (journal_heads.cpp, journal_rows.cpp)
+
+FieldProc journal_head_proc(JournalEditState& state, EntryType type);
+/// None for type 5, which has no rows.
+FieldProc journal_rows_proc(JournalEditState& state, EntryType type);
+/// Shows a code's description and balance in the head: side 0 the debit (or counter-account), 1 the credit.
+void show_account_summary(JournalEditState& state, FormView& head, const Text<10>& code, int side);
+/// MOFD, and MOTV when asked, open to typing only for a causal that settles deferred VAT.
+void set_deferred_vat_access(JournalEditState& state, FormView& head, bool with_amount);
+/// Links the deferred-VAT record of an open item's key to the entry, with its balance as MOTV unless number only.
+void link_deferred_vat_item(JournalEditState& state, FormView& head, ByteView open_item_key, bool number_only);

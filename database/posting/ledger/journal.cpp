@@ -1,0 +1,7 @@
+#include "database/posting/ledger/accounts.h"
+
+namespace db {
+
+void add_journal_rules(Rules&) {}
+
+} // namespace db
