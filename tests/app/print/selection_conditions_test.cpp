@@ -95,8 +95,14 @@ TEST_F(Selections, ReportCodesChooseTheirArchives) {
     EXPECT_EQ(query.archives[1].texts->size(), fields.size() * 50);
     EXPECT_EQ(std::string(query.archives[1].texts->begin(), query.archives[1].texts->end()),
               std::string(fields.size() * 50, ' '));
-    // The journal's record is not declared yet: its form offers nothing.
-    EXPECT_TRUE(query.archives[2].fields.empty());
+    EXPECT_EQ(query.archives[2].fields.front(), "MOPN"_cc);
+
+    // The fiscal documents' record is not declared yet: its form offers nothing.
+    ASSERT_GE(sel_create_query("LIDF"_cc), 0);
+    SelectionQuery documents;
+    ASSERT_GE(sel_find_query("LIDF"_cc, documents), 0);
+    ASSERT_EQ(documents.archives.size(), 2u);
+    EXPECT_TRUE(documents.archives[0].fields.empty());
 }
 
 TEST_F(Selections, AQueryLivesFromItsWindowsLayoutToItsClose) {

@@ -130,13 +130,12 @@ TEST_F(SelectionEditor, ANumberThatCannotBeReadKeepsTheEditorOpenOnItsField) {
 }
 
 TEST_F(SelectionEditor, AnArchiveWhoseRecordIsNotDeclaredShowsWhy) {
-    ASSERT_GE(sel_create_query("PART"_cc), 0);
-    DialogDriver editor = open("PART"_cc);
-    editor.choose("QUAR", "Prima Nota");
-    shoot(editor, "journal");
+    ASSERT_GE(sel_create_query("LIDF"_cc), 0);
+    DialogDriver editor = open("LIDF"_cc);
+    shoot(editor, "documents");
     EXPECT_EQ(FormDriver(driver, editor).view().total_fields(), 0);
     editor.press("Accetta");
-    EXPECT_FALSE(has_conditions("PART"_cc));
+    EXPECT_FALSE(has_conditions("LIDF"_cc));
 }
 
 } // namespace
