@@ -257,6 +257,7 @@ void check_automatic_open_items() {
     ReportPrint print({.report = "JOUR"_cc, .layout = "LILG"_cc, .total = entries});
     if (!print.started())
         return;
+    (void)QRMUpdate_Local_Systatus(session().status);
     bands::lilg::Hdlg header{};
     header.first_day = session().status.open_items_taken_over + 1;
     header.last_day = DTToday();

@@ -237,6 +237,8 @@ TEST_F(Balances, ATakeOverBeforeAnyEntryDeletesNothingAndRecordsTheDay) {
 TEST_F(Balances, ATakeOverMovesTheRowsIntoTheBasesAndLeavesEveryTotalAsItWas) {
     const DBCFRecord customer_before = party("C00001");
     const DBSKRecord control_before = account("03.01.001");
+    // The journal and the open items are closed on 30 June, so the take-over may reach that day.
+    ASSERT_EQ(check_take_over_day(day(6, 30)), ok);
     TakeOverOutcome outcome;
     ASSERT_OK(take_over_balances(rules, day(6, 30), outcome));
 
