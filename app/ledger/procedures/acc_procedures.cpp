@@ -5,6 +5,7 @@
 #include "app/ledger/procedures/accounting_procedures.h"
 #include "app/ledger/procedures/balances.h"
 #include "app/print/print_state.h"
+#include "app/print/selection_conditions.h"
 #include "app/shell/commands.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
@@ -67,6 +68,14 @@ void accept(DialogObject& dialog, const AccountingProcedure& procedure) {
     }
 }
 
+/// "Altre Opzioni presenti" shows while the window's selection holds conditions.
+void show_other_options(DialogObject& dialog) {
+    if (!Item(dialog, "ACTI"_cc).exists())
+        return;
+    SelectionQuery query;
+    Item(dialog, "ACTI"_cc).show(sel_find_query(dialog.code(), query) >= 0 && query.has_conditions());
+}
+
 /// A window asked to close while its procedure prints cancels the print and closes once the procedure returns.
 ErrorCode close_requested(DialogObject& dialog) {
     ProcedureWindow& window = dialog.state<ProcedureWindow>();
@@ -101,6 +110,7 @@ ErrorCode acc_procedures_proc(const DialogEvent& event) {
         return ok;
     switch (event.operation) {
         case WLayout:
+            (void)sel_create_query(dialog.code());
             if (procedure->form_fields)
                 WMSetFormFieldProc(dialog, form_item, procedure->form_fields);
             if (procedure->defaults)
@@ -111,9 +121,13 @@ ErrorCode acc_procedures_proc(const DialogEvent& event) {
                 window_shown(dialog, *procedure);
             return ok;
         case WCloseRequest: return close_requested(dialog);
+        case WIdle: show_other_options(dialog); return ok;
+        case WClose: (void)sel_delete_query(dialog.code()); return ok;
         default: break;
     }
-    if (event.pressed("buts"_cc, cancel_button))
+    if (event.changed("otbt"_cc))
+        (void)sel_open_editor(dialog.code());
+    else if (event.pressed("buts"_cc, cancel_button))
         dialog.request_close();
     else if (event.pressed("buts"_cc, accept_button))
         accept(dialog, *procedure);
