@@ -55,6 +55,7 @@ struct Row {
     std::string_view party = "";
     std::string_view taxable = "0";
     std::string_view vat = "0";
+    std::int16_t year = 0; ///< 1 for the previous fiscal year
 };
 
 /// Stores an entry as it lies in the journal, with no rule: the totals are put apart.
@@ -79,6 +80,7 @@ std::int32_t write_entry(DayNumber date, std::string_view causal, const std::vec
         if (typed.credit != "#")
             row.credit_amount = money(typed.amount);
         row.flags = typed.flags;
+        row.year_mark = typed.year;
         row.party = Text<6>(typed.party);
         row.taxable = money(typed.taxable);
         row.vat = money(typed.vat);
@@ -329,6 +331,63 @@ TEST_F(Balances, AControlAccountIsRebuiltFromItsCustomersRows) {
     EXPECT_EQ(codes(check(rules, true)), std::vector<std::string>{"03.01.001"});
     EXPECT_EQ(account("03.01.001").totals[0].latest.debit, money("1220"));
     EXPECT_EQ(account("03.01.001").totals[0].latest.credit, money("500"));
+}
+
+TEST_F(Balances, ASplitPaymentSaleCountsOnceInTheCustomersVatList) {
+    // Split payment files the VAT row under the customer as well as under revenue: it counts under revenue only.
+    write_entry(day(4, 2), "FV",
+                {{.debit = "C00001",
+                  .credit = "58.01.001",
+                  .amount = "500",
+                  .flags = EntryRowFlags::VatRow | EntryRowFlags::FirstVatRow | EntryRowFlags::SalesSide,
+                  .party = "C00001",
+                  .taxable = "500",
+                  .vat = "110"}},
+                EntryFlags::VatDocument | EntryFlags::SalesSide | EntryFlags::SplitPayment);
+    put_latest("C00001", slot("1720", "500", day(4, 2)));
+    put_latest("03.01.001", slot("1720", "500", day(4, 2)));
+    put_latest("58.01.001", slot("0", "1500", day(4, 2)));
+    set_vat_list("C00001", "1500", "330", 0);
+    EXPECT_THAT(codes(check(rules, false)), testing::IsEmpty());
+
+    TakeOverOutcome outcome;
+    ASSERT_OK(take_over_balances(rules, day(6, 30), outcome));
+    EXPECT_EQ(party("C00001").vat_lists[0].carried_forward.taxable[1], money("1500"));
+    EXPECT_EQ(party("C00001").vat_lists[0].carried_forward.vat[1], money("330"));
+    EXPECT_THAT(codes(check(rules, false)), testing::IsEmpty());
+}
+
+TEST_F(Balances, OnThePreviousYearTheTakeOverTakesOnlyThatYearsRows) {
+    write_entry(day(11, 5, 2025), "INC", {{.debit = "05.01.001", .credit = "C00001", .amount = "40", .year = 1}},
+                EntryFlags::PreviousYear);
+    for (const std::string_view code : {"05.01.001", "C00001", "03.01.001"}) {
+        const bool debit = code == "05.01.001";
+        const ProgressiveTotals previous = slot(debit ? "40" : "0", debit ? "0" : "40", day(11, 5, 2025));
+        if (code.starts_with('C')) {
+            auto [id, record] = card<DBCFRecord>(PartyKey::by_code, code);
+            record.totals[1].latest = previous;
+            must(db::put(record, id));
+        } else {
+            auto [id, record] = card<DBSKRecord>(AccountKey::by_code, code);
+            record.totals[1].latest = previous;
+            must(db::put(record, id));
+        }
+    }
+    EXPECT_THAT(codes(check(rules, false)), testing::IsEmpty());
+
+    company.select_year(FiscalYear::Previous);
+    TakeOverOutcome outcome;
+    ASSERT_OK(take_over_balances(company_rules(), day(12, 31, 2025), outcome));
+    EXPECT_EQ(outcome.deleted_entries, 1);
+    EXPECT_EQ(entries(), 4);
+    SystemStatus status;
+    ASSERT_OK(db::read(status, db::current_company()));
+    EXPECT_EQ(status.balances_taken_over_previous_year, day(12, 31, 2025));
+    EXPECT_FALSE(status.balances_taken_over.is_set());
+    EXPECT_EQ(party("C00001").totals[1].carried_forward.credit, money("40"));
+    EXPECT_EQ(account("03.01.001").totals[1].carried_forward.credit, money("40"));
+    EXPECT_TRUE(party("C00001").totals[0].carried_forward.debit.is_zero());
+    EXPECT_THAT(codes(check(rules, false)), testing::IsEmpty());
 }
 
 TEST(TakeOverDay, MustBeSetAndNotPassTheJournalNorTheOpenItems) {
