@@ -235,15 +235,13 @@ ErrorCode BalanceCheck::check_control_accounts() {
                 slot.date = sum.date;
             balance_slot(slot, decimals);
         }
-        // The opening of a customer or supplier is its own; its control account keeps what it has.
-        std::array<Amount, 2> openings{};
+        // The opening of a customer or supplier is its own: its control account keeps what it has.
         bool differing = false;
         for (int mark = 0; mark < 2; ++mark)
             differing = differing || account.totals[mark].latest.debit != rebuilt.totals[mark].debit ||
                         account.totals[mark].latest.credit != rebuilt.totals[mark].credit;
         if (!differing)
             continue;
-        (void)openings;
         const bool goes_on = tell(code.trimmed(), account.totals, rebuilt);
         if (run_.definitive) {
             for (int mark = 0; mark < 2; ++mark)
