@@ -13,6 +13,7 @@
 #include "framework/ui/members/procedure_table.h"
 #include "resources/ledger/procedures.h"
 
+#include <algorithm>
 #include <bit>
 #include <vector>
 
@@ -91,7 +92,13 @@ ErrorCode close_requested(DialogObject& dialog) {
 void add_accounting_procedure(AccountingProcedure procedure) {
     const FourCharCode code = procedure.code;
     const int member = procedure.member, window = procedure.window;
-    procedures_table().push_back(std::move(procedure));
+    // Added again, as at a second start of the ledger, a window keeps one entry.
+    std::vector<AccountingProcedure>& table = procedures_table();
+    const auto same = std::ranges::find(table, code, &AccountingProcedure::code);
+    if (same != table.end())
+        *same = std::move(procedure);
+    else
+        table.push_back(std::move(procedure));
     if (!is_command_registered(code))
         register_command(code, [member, window](FourCharCode) { (void)open_layout_window(member, window); });
 }
