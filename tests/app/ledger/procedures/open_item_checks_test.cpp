@@ -146,6 +146,16 @@ TEST(AutomaticOpenItems, EveryEntryAfterTheTakeOverDayThatLacksItsItemOrRowGetsA
                        ", riga 1",
                    "Riga autom. partita aperta non trovata, PN GEN numero: " + std::to_string(missing_row) + ", riga 1",
                    "Riga partita aperta automatica non trovata PN IVA numero: " + std::to_string(vat_entry)));
+
+    // An item unlinked by hand is no longer the invoice's automatic one.
+    ASSERT_EQ(unlink_open_items(day(3, 2), day(3, 2)), ErrorCode(1));
+    lines.clear();
+    EXPECT_EQ(find_missing_automatic_open_items([&](std::string_view line) {
+                  lines.emplace_back(line);
+                  return true;
+              }),
+              ErrorCode(5));
+    EXPECT_EQ(lines[1], "Partita aperta automatica non trovata PN numero: " + std::to_string(linked_invoice));
 }
 
 TEST(CustomerExposure, ADifferingCustomerIsLoggedAndRewrittenAndAnEqualOneIsLeftAlone) {
