@@ -22,11 +22,13 @@ constexpr std::string_view extra_books = R"(
 DBCF code=C00001 name="Ferramenta Alfa Srl" summary_account=1
 DBCF code=C00002 name="Colori Beta Snc" summary_account=2
 DBCF code=C00003 name="Edilizia Gamma Spa" summary_account=1
+DBCF code=F00001 name="Grossisti Delta Srl" summary_account=6
 TBXF customer_accounts[2]=03.01.002
 TBCC code=FVD description="Fattura a esigibilità differita" type=4 open_item_handling=2 adds_to_vat_lists=2
      vat_handling=3 vat_register=V1
 TBCC code=IND description="Incasso fattura a esigibilità differita" type=1 open_item_handling=4
      adds_to_vat_lists=1 vat_handling=4
+TBCC code=APA description="Apertura partite" type=1 open_item_handling=2 adds_to_vat_lists=1 vat_handling=1
 )";
 
 constexpr EntryRowFlags sale_flags = EntryRowFlags::VatDocument | EntryRowFlags::SalesSide;
@@ -180,6 +182,37 @@ Entry sale(std::string_view customer, std::string_view taxable, std::string_view
     return entry;
 }
 
+Entry purchase(std::string_view supplier, std::string_view taxable, std::string_view vat, std::string_view document,
+               DayNumber date) {
+    Entry entry;
+    entry.record.type = EntryType::VatDocument;
+    entry.record.date = date;
+    entry.record.document_date = date;
+    entry.record.document_number = Text<10>(document);
+    entry.record.causal = "FA";
+    entry.record.vat_register = "A1";
+    entry.record.vat_handling = VatHandling::Immediate;
+    entry.record.flags = EntryFlags::VatDocument;
+    entry.record.taxable = amount(taxable);
+    entry.record.vat = amount(vat);
+    constexpr EntryRowFlags flags = EntryRowFlags::VatDocument;
+    entry.rows = {sale_row("#", supplier, flags),
+                  sale_row("20.01.001", "#", flags | EntryRowFlags::VatRow | EntryRowFlags::FirstVatRow),
+                  sale_row("04.01.001", "#", flags | EntryRowFlags::SkipsVatTotals)};
+    entry.rows[0].credit_amount = sum(amount(taxable), amount(vat));
+    entry.rows[0].taxable = amount(taxable);
+    entry.rows[0].vat = amount(vat);
+    entry.rows[1].debit_amount = entry.rows[1].taxable = amount(taxable);
+    entry.rows[1].vat = amount(vat);
+    entry.rows[1].vat_code = "22";
+    entry.rows[2].debit_amount = amount(vat);
+    for (DBRNRow& row : entry.rows) {
+        row.date = date;
+        row.party = Text<6>(supplier);
+    }
+    return entry;
+}
+
 void set_sale_amounts(Entry& entry, std::string_view taxable, std::string_view vat) {
     fill_sale_rows(entry, customer_of(entry), amount(taxable), amount(vat));
 }
@@ -201,7 +234,8 @@ void to_previous_year(Entry& entry) {
 
 Entry receipt(std::string_view customer, std::string_view paid, std::string_view document, DayNumber date,
               std::string_view causal, Text<2> year) {
-    Entry entry = general(causal, date, {{"05.01.001", paid, customer, paid}});
+    const bool pays = classify_account_code(customer) == AccountCodeKind::Supplier;
+    Entry entry = general(causal, date, {{pays ? customer : "05.01.001", paid, pays ? "05.02.001" : customer, paid}});
     entry.record.document_number = Text<10>(document);
     const std::string item = std::string((year.is_blank() ? short_year_of(date) : year).view()) + std::string(document);
     entry.rows[0].open_item = Text<12>(item);
@@ -252,6 +286,13 @@ DBSKRecord account(std::string_view code) {
 Amount debit_of(std::string_view code) { return slot_of(code).debit; }
 Amount credit_of(std::string_view code) { return slot_of(code).credit; }
 Amount balance_of(std::string_view code) { return slot_of(code).balance; }
+
+void unlink_open_item(RecordId id) {
+    DBPARecord item;
+    must(db::read(item, id));
+    item.journal_entry = 0;
+    must(db::put(item, id));
+}
 
 std::pair<RecordId, db::WithRows<DBPARecord>> open_item(std::string_view party, std::string_view document) {
     DBPARecord found;
@@ -338,8 +379,9 @@ std::map<std::string, std::string> sums_of_rows() {
                 const Amount& value = is_debit ? row.debit_amount : row.credit_amount;
                 std::vector<Text<10>> cards = {code};
                 if (classify_account_code(code.view()) != AccountCodeKind::SubAccount) {
-                    const DBCFRecord card = party(code.trimmed());
-                    cards.push_back(fixed.customer_accounts[card.summary_account.get() - 1]);
+                    const int position = party(code.trimmed()).summary_account.get();
+                    cards.push_back(position <= 5 ? fixed.customer_accounts[position - 1]
+                                                  : fixed.supplier_accounts[position - 6]);
                 }
                 for (const Text<10>& card : cards) {
                     Amount& total = is_debit ? books.cards[card].debit[year] : books.cards[card].credit[year];

@@ -17,8 +17,8 @@ namespace journal_books {
 
 using Entry = db::Request<DBPNRecord>;
 
-/// The preset company with customers C00001 to C00003 (C00002 on the second control account), and causals for
-/// deferred VAT: FVD makes the record, IND settles it.
+/// The preset company with customers C00001 to C00003 (C00002 on the second control account) and supplier F00001, and
+/// causals for deferred VAT (FVD makes the record, IND settles it) and for items of a general entry (APA).
 std::string books_template();
 
 /// A day of the VAT year in progress.
@@ -29,13 +29,17 @@ Text<2> short_year_of(DayNumber day);
 /// An invoice of type 2 to a customer, stored as its rows: customer Σ(T+V), revenue T (the VAT row), VAT ΣV.
 Entry sale(std::string_view customer, std::string_view taxable, std::string_view vat, std::string_view document,
            DayNumber date, std::string_view causal = "FV", VatHandling handling = VatHandling::Immediate);
+/// A supplier's invoice of type 2: supplier Σ(T+V) in credit, cost T and VAT ΣV in debit.
+Entry purchase(std::string_view supplier, std::string_view taxable, std::string_view vat, std::string_view document,
+               DayNumber date);
 void set_sale_amounts(Entry& entry, std::string_view taxable, std::string_view vat);
 /// 22% of the taxable.
 void fill_vat(Entry& entry);
 void set_sale_party(Entry& entry, std::string_view customer);
 void to_previous_year(Entry& entry);
 
-/// A collection of type 1: cash debited, the customer credited, on the item of that document.
+/// A collection of type 1: cash debited, the customer credited, on the item of that document; or a supplier's
+/// payment, the supplier debited and the bank credited.
 Entry receipt(std::string_view customer, std::string_view paid, std::string_view document, DayNumber date,
               std::string_view causal = "INC", Text<2> year = {});
 
@@ -55,6 +59,8 @@ Amount balance_of(std::string_view code);
 /// The item of a document of the VAT year in progress.
 std::pair<RecordId, db::WithRows<DBPARecord>> open_item(std::string_view party, std::string_view document);
 Amount deferral_balance(RecordId id);
+/// As the unlinking of open items from the journal does it: a raw write that clears the item's link.
+void unlink_open_item(RecordId id);
 void set_fixed_code(Text<10> CompanyFixedData::*field, std::string_view code);
 
 /// Every figure of every card, without the dates of the last movement, which never go back.

@@ -114,6 +114,60 @@ TEST_F(JournalPostings, AnUpdateToAnotherCustomerMovesEverythingToIt) {
     EXPECT_EQ(figures(), start);
 }
 
+TEST_F(JournalPostings, ASuppliersInvoiceIsOwedToItAndAPaymentLowersIt) {
+    const RecordId invoice = must(purchase("F00001", "100.00", "22.00", "A7", day(5, 3)).insert());
+    EXPECT_EQ(credit_of("F00001"), amount("122.00"));
+    EXPECT_EQ(balance_of("12.01.001"), amount("-122.00"));
+    EXPECT_EQ(debit_of("20.01.001"), amount("100.00"));
+    EXPECT_EQ(debit_of("04.01.001"), amount("22.00"));
+    const DBCFRecord supplier = party("F00001");
+    EXPECT_EQ(supplier.vat_lists[0].latest.taxable[1], amount("100.00"));
+    EXPECT_EQ(supplier.vat_lists[0].latest.documents[1], 1); // the first VAT row counts the document
+    EXPECT_EQ(supplier.open_items_balance.second, amount("122.00"));
+    EXPECT_EQ(open_item("F00001", "A7").second.record.total.second, amount("122.00"));
+
+    const RecordId payment = must(receipt("F00001", "50.00", "A7", day(6, 3), "PAG").insert());
+    EXPECT_EQ(open_item("F00001", "A7").second.record.balance.second, amount("72.00"));
+    EXPECT_EQ(party("F00001").open_items_balance.second, amount("72.00"));
+    ASSERT_OK(db::remove<DBPNRecord>(payment));
+    ASSERT_OK(db::remove<DBPNRecord>(invoice));
+    EXPECT_EQ(figures(), start);
+}
+
+TEST_F(JournalPostings, AGeneralEntryMakesOneItemForEachCustomer) {
+    auto entry = general("APA", day(2, 1),
+                         {{"C00001", "100.00", "#", ""},
+                          {"C00002", "40.00", "#", ""},
+                          {"C00001", "10.00", "#", ""},
+                          {"#", "", "10.01.001", "150.00"}});
+    entry.record.document_number = "X1";
+    must(entry.insert());
+    for (const auto& [code, total] : {std::pair{"C00001", "110.00"}, {"C00002", "40.00"}}) {
+        const auto item = open_item(code, "X1").second.record;
+        EXPECT_EQ(item.total.second, amount(total)) << code;
+        EXPECT_EQ(item.taxable.second, amount(total)) << code;
+        EXPECT_EQ(party(code).open_items_balance.second, amount(total)) << code;
+    }
+    ASSERT_OK(db::remove<DBPNRecord>(entry.id()));
+    EXPECT_EQ(db::count(DBPARecord::archive_code), 0);
+}
+
+TEST_F(JournalPostings, AnUnlinkedItemIsLeftAloneAndNotMadeAgain) {
+    auto invoice = sale("C00001", "1000.00", "220.00", "15", day(10, 3));
+    must(invoice.insert());
+    const RecordId item_id = open_item("C00001", "15").first;
+    unlink_open_item(item_id);
+
+    set_sale_amounts(invoice, "2000.00", "440.00");
+    ASSERT_OK(invoice.update());
+    EXPECT_EQ(db::count(DBPARecord::archive_code), 1);
+    EXPECT_EQ(open_item("C00001", "15").second.record.total.second, amount("1220.00"));
+    ASSERT_OK(db::remove<DBPNRecord>(invoice.id()));
+    EXPECT_EQ(open_item("C00001", "15").first, item_id);
+    EXPECT_EQ(balance_of("C00001"), Amount());
+    EXPECT_EQ(party("C00001").open_items_balance.second, amount("1220.00"));
+}
+
 TEST_F(JournalPostings, APreviousYearEntryMovesThePreviousYearsSlots) {
     auto invoice = sale("C00001", "100.00", "22.00", "7", day(10, 3));
     to_previous_year(invoice);

@@ -70,7 +70,7 @@ ErrorCode make_collection(const PostingGround& ground, const WholeEntry& parent)
     if (!code.is_blank())
         TRY(net_debit(parent, code, net));
     if (parent.record.collection_causal.is_blank() || net.is_zero())
-        return set_link(parent_id, 0);
+        return parent.record.linked_entry.get() == 0 ? ok : set_link(parent_id, 0);
 
     const Text<10>& account = ground.fixed.collection_account;
     if (account.is_blank() || !exists(AccountKey::by_code, account))

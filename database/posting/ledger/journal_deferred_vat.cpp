@@ -91,16 +91,18 @@ ErrorCode move_deferred_vat(const PostingGround& ground, const WholeEntry* old, 
     const std::int32_t number = (now ? now : old)->record.head.number.get();
     std::map<RecordId, DeferralInHand> records;
 
+    if (!old && !(makes_record(now->record) || settles_record(now->record)))
+        return ok;
     // What the stored entry made: its record, and its rows in others.
     RecordId linked = 0;
-    {
+    if (old) {
         Scan<DBFDRecord> own(DeferredVatKey::by_journal_entry, number);
         if (own.next())
             linked = own.id();
         TRY(own.status());
     }
     std::vector<RecordId> masters;
-    {
+    if (old) {
         Scan<DBRDRow> rows(DeferredVatRowKey::by_journal_entry, number);
         for (const DBRDRow& row : rows)
             masters.push_back(row.head.master.get());

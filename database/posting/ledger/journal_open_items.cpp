@@ -377,8 +377,12 @@ ErrorCode move_open_items(const PostingGround& ground, const WholeEntry* old, co
         TRY(plan_items(ground, *old, before));
     if (now)
         TRY(plan_items(ground, *now, after));
+    if (!old && after.items.empty() && after.rows.empty())
+        return ok;
     ItemBook book(ground, any.record.head.number.get());
-    TRY(book.load_linked());
+    // A new entry has made nothing yet.
+    if (old)
+        TRY(book.load_linked());
     if (now) {
         TRY(book.make_items(now->record, after.items, old ? &before : nullptr));
         // Rows that the user unlinked from the stored entry stay his, and none are added in their place.
