@@ -10,8 +10,10 @@
 #include "records/ledger/dbpn.h"
 #include "records/ledger/dbsk.h"
 #include "resources/ledger/journal.h"
+#include "resources/ledger/journal_postings.h"
 #include "tests/database/journal_books.h"
 #include "tests/database/support/test_database.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/testing.h"
 
 #include <map>
@@ -21,8 +23,26 @@ namespace {
 
 using namespace journal_books;
 
+Entry without_party(Entry entry) {
+    for (DBRNRow& row : entry.rows) {
+        row.party = Text<6>();
+        if (row.debit == "C00001")
+            row.debit = "03.01.003";
+    }
+    return entry;
+}
+
+Entry settling(Entry entry, RecordId deferral) {
+    entry.record.vat_handling = VatHandling::DeferredSettlement;
+    entry.record.deferred_vat = deferral;
+    entry.record.vat = amount("10.00");
+    return entry;
+}
+
 class JournalPostings : public testing::Test {
 protected:
+    // Every day of the year of the books has passed.
+    const FixedClock clock{{2025, 12, 31}, 9};
     TestDatabase database{books_template()};
     const std::map<std::string, std::string> start = figures();
 };
@@ -262,6 +282,8 @@ TEST_F(JournalPostings, WhatCannotBePostedIsRefusedAndChangesNothing) {
     const std::pair<db::Request<DBPNRecord>, ErrorCode> refused[] = {
         {sale("C00001", "100.00", "22.00", "15", day(11, 3)), msg::open_item_exists},
         {receipt("C00001", "50.00", "99", day(12, 3)), msg::open_item_missing},
+        {without_party(sale("C00001", "100.00", "22.00", "16", day(11, 3))), msg::open_item_exists},
+        {settling(receipt("C00001", "50.00", "15", day(12, 3), "IND"), 999), msg::deferred_vat_missing},
         {receipt("C00009", "50.00", "15", day(12, 3)), missing_code_error(DBCFRecord::archive_code)},
         {general("GIR", day(12, 3),
                  {{"05.01.001", "max", "30.01.001", "max"}, {"05.01.001", "max", "30.01.001", "max"}}),
