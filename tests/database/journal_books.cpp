@@ -28,6 +28,8 @@ TBCC code=FVD description="Fattura a esigibilità differita" type=4 open_item_ha
      vat_handling=3 vat_register=V1
 TBCC code=IND description="Incasso fattura a esigibilità differita" type=1 open_item_handling=4
      adds_to_vat_lists=1 vat_handling=4
+TBPG code=PRE description="Rate preimpostate" kind=5 instalment_count=2 due_day_kind=2 fixed_day_kind=1 split=1
+     intervals[1]=30 intervals[2]=60
 TBCC code=APA description="Apertura partite" type=1 open_item_handling=2 adds_to_vat_lists=1 vat_handling=1
 )";
 

@@ -172,6 +172,32 @@ TEST_F(JournalPostings, AGeneralEntryMakesOneItemForEachCustomer) {
     EXPECT_EQ(db::count(DBPARecord::archive_code), 0);
 }
 
+TEST_F(JournalPostings, AnItemWithPresetDueDatesTakesTheEntrysTableWhenItAddsUp) {
+    const auto with_table = [](std::string_view document, std::string_view first, std::string_view second) {
+        auto invoice = sale("C00001", "1000.00", "220.00", document, day(10, 3));
+        invoice.record.payment_term = "PRE";
+        invoice.record.instalments[0] = {day(10, 4), {{}, amount(first)}};
+        invoice.record.instalments[1] = {day(10, 6), {{}, amount(second)}};
+        return invoice;
+    };
+    must(with_table("31", "610.00", "610.00").insert());
+    const DBPARecord typed = open_item("C00001", "31").second.record;
+    EXPECT_EQ(typed.due_date_source.get(), DueDateSource::Preset);
+    EXPECT_EQ(typed.instalments[0].due, day(10, 4));
+    EXPECT_EQ(typed.instalments[1].amount.second, amount("610.00"));
+    EXPECT_FALSE(typed.instalments[2].due.is_set());
+
+    // A table that does not give the document's total is replaced by the term's.
+    must(with_table("32", "500.00", "500.00").insert());
+    const DBPARecord built = open_item("C00001", "32").second.record;
+    Amount sum;
+    for (const InstalmentEntry& instalment : built.instalments)
+        if (instalment.due.is_set())
+            must(DNAdd(ScaleRule::Larger, Rounding::Cut, instalment.amount.second, sum));
+    EXPECT_EQ(sum, amount("1220.00"));
+    EXPECT_NE(built.instalments[0].amount.second, amount("500.00"));
+}
+
 TEST_F(JournalPostings, AnUnlinkedItemIsLeftAloneAndNotMadeAgain) {
     auto invoice = sale("C00001", "1000.00", "220.00", "15", day(10, 3));
     must(invoice.insert());
