@@ -357,15 +357,35 @@ TEST_F(JournalPostings, AnItemWrittenByHandKeepsItsTotalsAndTheRowsOfTheJournal)
     EXPECT_EQ(db::remove<DBCFRecord>(party("C00002").head.number.get()), msg::card_in_journal);
     ASSERT_OK(db::remove<DBPARecord>(manual_id));
     EXPECT_EQ(party("C00002").open_items_balance.second, Amount());
+
+    // Deferred VAT entered by hand: its balance is the VAT less that of its rows.
+    db::Request<DBFDRecord> deferral;
+    deferral.record.party = "C00002";
+    deferral.record.vat.second = amount("220.00");
+    deferral.rows.resize(2);
+    deferral.rows[0].due_date = day(1, 4);
+    deferral.rows[0].vat.second = amount("100.00");
+    deferral.rows[1].due_date = day(1, 5);
+    deferral.rows[1].vat.second = amount("50.00");
+    EXPECT_EQ(deferral_balance(must(deferral.insert())), amount("70.00"));
 }
 
-TEST_F(JournalPostings, AfterAnyMixOfWorkEveryFigureIsTheSumOfTheRows) {
+class JournalMix : public testing::TestWithParam<EngineKind> {
+protected:
+    const FixedClock clock{{2025, 12, 31}, 9};
+    TestDatabase database{books_template(), GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(On, JournalMix, testing::Values(EngineKind::Sqlite, EngineKind::Postgres),
+                         [](const auto& engine) { return engine.param == EngineKind::Sqlite ? "Sqlite" : "Postgres"; });
+
+TEST_P(JournalMix, AfterAnyMixOfWorkEveryFigureIsTheSumOfTheRows) {
     std::mt19937 random(20260314);
     const auto pick = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
     const char* customers[] = {"C00001", "C00002", "C00003"};
     std::vector<RecordId> entries;
     int documents = 0;
-    for (int step = 0; step < 120; ++step) {
+    for (int step = 0; step < 300; ++step) {
         const int action = pick(10);
         if (action < 4 || entries.empty()) {
             const std::string taxable = std::to_string(100 + pick(900)) + ".00";
@@ -416,8 +436,8 @@ TEST_F(JournalPostings, AfterAnyMixOfWorkEveryFigureIsTheSumOfTheRows) {
                 EXPECT_EQ(removed, msg::linked_record_has_other_rows);
         }
     }
-    EXPECT_GT(db::count(DBPNRecord::archive_code), 30);
-    EXPECT_GT(db::count(DBPARecord::archive_code), 10);
+    EXPECT_GT(db::count(DBPNRecord::archive_code), 60);
+    EXPECT_GT(db::count(DBPARecord::archive_code), 20);
     EXPECT_EQ(stored_sums(), sums_of_rows());
 }
 
