@@ -74,6 +74,7 @@ TEST_F(JournalPostings, AnInvoiceAndItsCollectionMoveCardsItemAndExposure) {
     EXPECT_EQ(balance_of("03.01.001"), amount("720.00"));
 
     // The item holds the collection's row, so the invoice cannot take it away.
+    EXPECT_EQ(QRMAskDelete(DBPNRecord::archive_code, invoice), msg::linked_record_has_other_rows);
     EXPECT_EQ(db::remove<DBPNRecord>(invoice), msg::linked_record_has_other_rows);
     EXPECT_EQ(db::remove<DBPARecord>(item_id), msg::record_made_by_journal);
     EXPECT_EQ(balance_of("C00001"), amount("720.00"));
@@ -105,6 +106,7 @@ TEST_F(JournalPostings, AnUpdateTakesBackWhatWasStoredAndKeepsTheItemAndOthersRo
     // Another document number would take the item, with the collection on it, to another key.
     auto moved = invoice;
     moved.record.document_number = "16";
+    EXPECT_EQ(moved.check_update(), msg::linked_record_has_other_rows);
     EXPECT_EQ(moved.update(), msg::linked_record_has_other_rows);
     EXPECT_EQ(open_item("C00001", "15").second.record.balance.second, amount("1940.00"));
 
@@ -297,6 +299,12 @@ TEST_F(JournalPostings, ADocumentWithACollectionCausalIsSettledByAnEntryOfItsOwn
     EXPECT_EQ(parent.linked_entry.get(), collection.id());
     EXPECT_EQ(debit_of("05.01.001"), amount("610.00"));
     EXPECT_EQ(db::count(DBPNRecord::archive_code), 2);
+    // Its own collection's row does not keep the item from taking the new document number.
+    invoice.record.document_number = "17";
+    EXPECT_EQ(invoice.check_update(), ok);
+    ASSERT_OK(invoice.update());
+    EXPECT_EQ(open_item("C00001", "17").second.record.total.second, amount("610.00"));
+    EXPECT_EQ(open_item("C00001", "17").second.record.balance.second, Amount());
     ASSERT_OK(db::remove<DBPNRecord>(invoice.id()));
     EXPECT_EQ(db::count(DBPNRecord::archive_code), 0);
     EXPECT_EQ(figures(), start);
@@ -315,14 +323,18 @@ TEST_F(JournalPostings, WhatCannotBePostedIsRefusedAndChangesNothing) {
                  {{"05.01.001", "max", "30.01.001", "max"}, {"05.01.001", "max", "30.01.001", "max"}}),
          msg::amount_overflow},
     };
-    for (auto [request, expected] : refused)
+    // The check that comes before storing refuses them as well.
+    for (auto [request, expected] : refused) {
+        EXPECT_EQ(request.check_insert(), expected);
         EXPECT_EQ(request.insert(), expected);
+    }
     EXPECT_EQ(figures(), before);
     EXPECT_EQ(db::count(DBPNRecord::archive_code), 1);
 
     set_fixed_code(&CompanyFixedData::collection_account, "");
     auto invoice = sale("C00001", "100.00", "22.00", "16", day(10, 3));
     invoice.record.collection_causal = "INC";
+    EXPECT_EQ(invoice.check_insert(), msg::fixed_account_missing);
     EXPECT_EQ(invoice.insert(), msg::fixed_account_missing);
     EXPECT_EQ(figures(), before);
 }

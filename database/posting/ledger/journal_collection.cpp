@@ -44,7 +44,32 @@ ErrorCode set_link(RecordId id, std::int32_t linked) {
     return put(entry, id);
 }
 
+/// What the document put on the collected code; zero when it has no collection.
+ErrorCode collected_amount(const WholeEntry& parent, Text<10>& code, Amount& net) {
+    net = {};
+    code = collected_code(parent);
+    if (!may_have_collection(parent.record) || parent.record.collection_causal.is_blank() || code.is_blank())
+        return ok;
+    return net_debit(parent, code, net);
+}
+
+ErrorCode check_collection_account(const PostingGround& ground) {
+    const Text<10>& account = ground.fixed.collection_account;
+    return account.is_blank() || !exists(AccountKey::by_code, account) ? msg::fixed_account_missing : ok;
+}
+
 } // namespace
+
+std::int32_t collection_of(const DBPNRecord& entry) {
+    return may_have_collection(entry) ? entry.linked_entry.get() : 0;
+}
+
+ErrorCode check_collection(const PostingGround& ground, const WholeEntry& parent) {
+    Text<10> code;
+    Amount net;
+    TRY(collected_amount(parent, code, net));
+    return net.is_zero() ? ok : check_collection_account(ground);
+}
 
 ErrorCode take_back_collection(const PostingGround& ground, const WholeEntry& parent) {
     const std::int32_t id = parent.record.linked_entry.get();
@@ -65,16 +90,13 @@ ErrorCode make_collection(const PostingGround& ground, const WholeEntry& parent)
     if (!may_have_collection(parent.record))
         return ok;
     const RecordId parent_id = parent.record.head.number.get();
-    const Text<10> code = collected_code(parent);
+    Text<10> code;
     Amount net;
-    if (!code.is_blank())
-        TRY(net_debit(parent, code, net));
-    if (parent.record.collection_causal.is_blank() || net.is_zero())
+    TRY(collected_amount(parent, code, net));
+    if (net.is_zero())
         return parent.record.linked_entry.get() == 0 ? ok : set_link(parent_id, 0);
-
+    TRY(check_collection_account(ground));
     const Text<10>& account = ground.fixed.collection_account;
-    if (account.is_blank() || !exists(AccountKey::by_code, account))
-        return msg::fixed_account_missing;
 
     Request<DBPNRecord> collection;
     DBPNRecord& head = collection.record;

@@ -157,6 +157,8 @@ ErrorCode move_deferred_vat(const PostingGround& ground, const WholeEntry* old, 
         }
     }
 
+    if (ground.only_checks)
+        return ok;
     for (auto& [id, in_hand] : records) {
         if (id == linked && !keeps_linked) {
             TRY(QRMKillArchFromRecID(DBFDRecord::archive_code, id));

@@ -140,6 +140,12 @@ class ItemBook {
 public:
     ItemBook(const PostingGround& ground, std::int32_t entry) : ground_(ground), entry_(entry) {}
 
+    /// Rows of this entry, or of the collection that storing takes back before it.
+    bool is_ours(const DBRPRow& row) const {
+        const std::int32_t entry = row.journal_entry.get();
+        return entry == entry_ || (ground_.collection_taken_back != 0 && entry == ground_.collection_taken_back);
+    }
+
     /// The entry's own items and the items that hold its rows, without those rows.
     ErrorCode load_linked() {
         Scan<DBPARecord> items(OpenItemKey::by_journal_entry, entry_);
@@ -147,17 +153,21 @@ public:
             TRY(take(items.id()).status);
         TRY(items.status());
         std::vector<RecordId> masters;
-        Scan<DBRPRow> rows(OpenItemRowKey::by_journal_entry, entry_);
-        for (const DBRPRow& row : rows)
-            masters.push_back(row.head.master.get());
-        TRY(rows.status());
+        for (const std::int32_t entry : {entry_, ground_.collection_taken_back}) {
+            if (entry == 0)
+                continue;
+            Scan<DBRPRow> rows(OpenItemRowKey::by_journal_entry, entry);
+            for (const DBRPRow& row : rows)
+                masters.push_back(row.head.master.get());
+            TRY(rows.status());
+        }
         found_rows_ = !masters.empty();
         for (const RecordId master : masters) {
             const Taken taken = take(master);
             TRY(taken.status);
             ItemInHand& hand = *taken.hand;
             std::erase_if(hand.item.rows, [&](const DBRPRow& row) {
-                const bool ours = row.journal_entry.get() == entry_;
+                const bool ours = is_ours(row);
                 hand.changed |= ours;
                 return ours;
             });
@@ -221,6 +231,8 @@ public:
     }
 
     ErrorCode write() {
+        if (ground_.only_checks)
+            return ok;
         for (auto& [id, hand] : items_) {
             if (hand.is_linked && !hand.is_wanted) {
                 TRY(remove_item(id, hand.item));

@@ -24,6 +24,10 @@ struct PostingGround {
     CompanyRules rules;
     CompanyFixedData fixed;
     SystemStatus status;
+    /// A check, or a question before a deletion, works the postings out and writes nothing.
+    bool only_checks = false;
+    /// Of a check: the automatic collection that storing would take back first, whose rows therefore do not count.
+    std::int32_t collection_taken_back = 0;
 
     /// The rules with the year of the entry selected, so that its amounts fill pairs in that year's currency.
     CompanyRules rules_of(const DBPNRecord& entry) const;
@@ -74,6 +78,10 @@ ErrorCode take_back_collection(const PostingGround& ground, const WholeEntry& pa
 ErrorCode make_collection(const PostingGround& ground, const WholeEntry& parent);
 /// Everything that an entry moved or moves, without its automatic collection.
 ErrorCode move_entry(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now);
+/// The collection's number, when the entry has one.
+std::int32_t collection_of(const DBPNRecord& entry);
+/// What storing would refuse on the collection's part: its account.
+ErrorCode check_collection(const PostingGround& ground, const WholeEntry& parent);
 
 // Open items and deferred VAT as the database keeps them
 

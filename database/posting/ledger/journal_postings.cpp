@@ -26,6 +26,27 @@ ErrorCode post_entry(const RuleContext&, const WholeEntry* old, const WholeEntry
     return now ? make_collection(ground, *now) : ok;
 }
 
+/// A check makes the refusals that storing would make: it works out every posting and writes none.
+ErrorCode check_entry_postings(const RuleContext&, const WholeEntry* old, const WholeEntry& now) {
+    PostingGround ground;
+    TRY(load_posting_ground(ground));
+    ground.only_checks = true;
+    if (old)
+        ground.collection_taken_back = collection_of(old->record);
+    TRY(move_entry(ground, old, &now));
+    return check_collection(ground, now);
+}
+
+/// An entry whose open item or deferred VAT record holds the rows of others stays until they are gone.
+ErrorCode keep_entry_with_others_rows(const RuleContext&, const WholeEntry& stored) {
+    PostingGround ground;
+    TRY(load_posting_ground(ground));
+    ground.only_checks = true;
+    ground.collection_taken_back = collection_of(stored.record);
+    TRY(move_open_items(ground, &stored, nullptr));
+    return move_deferred_vat(ground, &stored, nullptr);
+}
+
 /// 1 when a company that sees the card has journal rows on its code or, for a customer or supplier, open items.
 ErrorCode card_in_journal(FourCharCode archive, const Text<10>& code, bool with_items) {
     std::vector<int> companies;
@@ -180,6 +201,8 @@ ErrorCode move_entry(const PostingGround& ground, const WholeEntry* old, const W
 }
 
 void add_journal_postings(Rules& rules) {
+    rules.check(check_entry_postings);
+    rules.may_delete(keep_entry_with_others_rows);
     rules.post(post_entry);
     add_open_item_rules(rules);
     add_card_deletion_rules(rules);

@@ -166,10 +166,10 @@ ErrorCode move_party(const PostingGround& ground, const Text<10>& code, const Ca
         TRY(control_account(ground, party, control));
         TRY(merge_into_control(move, controls[control]));
     }
-    return put(party, id.value());
+    return ground.only_checks ? ok : put(party, id.value());
 }
 
-ErrorCode move_account(const Text<10>& code, const CardMove& move, bool is_control) {
+ErrorCode move_account(const PostingGround& ground, const Text<10>& code, const CardMove& move, bool is_control) {
     DBSKRecord card;
     const ErrorCode id = find(card, AccountKey::by_code, code);
     if (id == ER_NO_KEY)
@@ -177,7 +177,7 @@ ErrorCode move_account(const Text<10>& code, const CardMove& move, bool is_contr
     TRY(id);
     TRY(apply_slots(move, card.totals));
     TRY(apply_openings(move, card.openings));
-    return put(card, id.value());
+    return ground.only_checks ? ok : put(card, id.value());
 }
 
 } // namespace
@@ -200,7 +200,7 @@ ErrorCode move_progressives(const PostingGround& ground, const WholeEntry* old, 
     }
     for (const auto& [code, move] : moves)
         if (classify_account_code(code.view()) == AccountCodeKind::SubAccount && !controls.contains(code))
-            TRY(move_account(code, move, false));
+            TRY(move_account(ground, code, move, false));
     for (auto& [code, move] : controls) {
         // A control account named in a row as well is moved once, with both.
         if (const auto direct = moves.find(code); direct != moves.end()) {
@@ -208,7 +208,7 @@ ErrorCode move_progressives(const PostingGround& ground, const WholeEntry* old, 
             move.opening = direct->second.opening;
             move.moves_opening = direct->second.moves_opening;
         }
-        TRY(move_account(code, move, true));
+        TRY(move_account(ground, code, move, true));
     }
     return ok;
 }
