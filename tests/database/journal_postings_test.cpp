@@ -156,6 +156,26 @@ TEST_F(JournalPostings, ASuppliersInvoiceIsOwedToItAndAPaymentLowersIt) {
     EXPECT_EQ(figures(), start);
 }
 
+TEST_F(JournalPostings, ASplitPaymentSaleLeavesAnItemOfTheTaxableAndCountsItsVatRowOnce) {
+    auto invoice = sale("C00001", "1000.00", "220.00", "40", day(10, 3), "FV", VatHandling::SplitPayment);
+    invoice.record.flags |= EntryFlags::SplitPayment;
+    // The customer is charged the taxable only: the VAT goes from the split account to the VAT account.
+    invoice.rows.erase(invoice.rows.begin());
+    invoice.rows[0].debit = "C00001";
+    invoice.rows[0].debit_amount = amount("1000.00");
+    invoice.rows[1].debit = "13.01.005";
+    invoice.rows[1].debit_amount = amount("220.00");
+    must(invoice.insert());
+    EXPECT_EQ(open_item("C00001", "40").second.record.total.second, amount("1000.00"));
+    EXPECT_EQ(party("C00001").open_items_balance.second, amount("1000.00"));
+    EXPECT_EQ(balance_of("C00001"), amount("1000.00"));
+    EXPECT_EQ(balance_of("13.01.005"), amount("220.00"));
+    EXPECT_EQ(party("C00001").vat_lists[0].latest.taxable[1], amount("1000.00"));
+    EXPECT_EQ(party("C00001").vat_lists[0].latest.vat[1], amount("220.00"));
+    ASSERT_OK(db::remove<DBPNRecord>(invoice.id()));
+    EXPECT_EQ(figures(), start);
+}
+
 TEST_F(JournalPostings, AGeneralEntryMakesOneItemForEachCustomer) {
     auto entry = general("APA", day(2, 1),
                          {{"C00001", "100.00", "#", ""},
