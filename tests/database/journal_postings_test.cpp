@@ -156,6 +156,22 @@ TEST_F(JournalPostings, ASuppliersInvoiceIsOwedToItAndAPaymentLowersIt) {
     EXPECT_EQ(figures(), start);
 }
 
+TEST_F(JournalPostings, ACreditNoteStoredNegativeLowersTheInvoicesItem) {
+    must(sale("C00001", "1000.00", "220.00", "15", day(10, 3)).insert());
+    auto note = sale("C00001", "-100.00", "-22.00", "N1", day(15, 3), "NV");
+    note.rows[0].open_item = Text<12>(std::string(short_year_of(day(10, 3)).view()) + "15");
+    must(note.insert());
+    const auto [item_id, item] = open_item("C00001", "15");
+    EXPECT_EQ(item.record.balance.second, amount("1098.00"));
+    ASSERT_EQ(item.rows.size(), 1u);
+    EXPECT_EQ(item.rows[0].amount.second, amount("122.00")); // a "-" row
+    EXPECT_EQ(party("C00001").open_items_balance.second, amount("1098.00"));
+    EXPECT_EQ(party("C00001").vat_lists[0].latest.taxable[1], amount("900.00"));
+    EXPECT_EQ(balance_of("C00001"), amount("1098.00"));
+    ASSERT_OK(db::remove<DBPNRecord>(note.id()));
+    EXPECT_EQ(open_item("C00001", "15").second.record.balance.second, amount("1220.00"));
+}
+
 TEST_F(JournalPostings, ASplitPaymentSaleLeavesAnItemOfTheTaxableAndCountsItsVatRowOnce) {
     auto invoice = sale("C00001", "1000.00", "220.00", "40", day(10, 3), "FV", VatHandling::SplitPayment);
     invoice.record.flags |= EntryFlags::SplitPayment;

@@ -1,3 +1,5 @@
+// The rules that carry a stored journal entry into the other archives, check what storing it would refuse, and keep
+// the cards that the journal names; with the facts of an entry that the parts of the posting share.
 #include "database/database.h"
 #include "database/posting/ledger/accounts.h"
 #include "database/posting/ledger/journal_posting.h"
