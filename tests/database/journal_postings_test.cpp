@@ -427,13 +427,15 @@ protected:
 INSTANTIATE_TEST_SUITE_P(On, JournalMix, testing::Values(EngineKind::Sqlite, EngineKind::Postgres),
                          [](const auto& engine) { return engine.param == EngineKind::Sqlite ? "Sqlite" : "Postgres"; });
 
-TEST_P(JournalMix, AfterAnyMixOfWorkEveryFigureIsTheSumOfTheRows) {
+TEST_P(JournalMix, AfterAnyMixOfWorkFromTwoWorkstationsEveryFigureIsTheSumOfTheRows) {
     std::mt19937 random(20260314);
     const auto pick = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
     const char* customers[] = {"C00001", "C00002", "C00003"};
     std::vector<RecordId> entries;
     int documents = 0;
-    for (int step = 0; step < 300; ++step) {
+    // Two workstations take turns on the same books.
+    OtherWorkstation other(database);
+    const auto work = [&] {
         const int action = pick(10);
         if (action < 4 || entries.empty()) {
             const std::string taxable = std::to_string(100 + pick(900)) + ".00";
@@ -452,7 +454,7 @@ TEST_P(JournalMix, AfterAnyMixOfWorkEveryFigureIsTheSumOfTheRows) {
                 open.push_back(item);
             ASSERT_OK(items.status());
             if (open.empty())
-                continue;
+                return;
             const DBPARecord& item = open[pick(static_cast<int>(open.size()))];
             const std::string paid = std::to_string(1 + pick(300)) + ".00";
             const ErrorCode stored =
@@ -483,6 +485,12 @@ TEST_P(JournalMix, AfterAnyMixOfWorkEveryFigureIsTheSumOfTheRows) {
             else
                 EXPECT_EQ(removed, msg::linked_record_has_other_rows);
         }
+    };
+    for (int step = 0; step < 300 && !HasFatalFailure(); ++step) {
+        if (step % 2 == 0)
+            work();
+        else
+            other.run(work);
     }
     EXPECT_GT(db::count(DBPNRecord::archive_code), 60);
     EXPECT_GT(db::count(DBPARecord::archive_code), 20);
