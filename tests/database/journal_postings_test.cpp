@@ -297,6 +297,12 @@ TEST_F(JournalPostings, ADeferredInvoiceAndASettlingCollectionLeaveTheVatBalance
     collection.record.vat = amount("100.00");
     must(collection.insert());
     EXPECT_EQ(deferral_balance(deferral_id), amount("120.00"));
+    // A save by hand that does not send the collection's row keeps it, and the balance with it.
+    db::Request<DBFDRecord> by_hand;
+    ASSERT_OK(by_hand.load(deferral_id));
+    by_hand.rows.clear();
+    ASSERT_OK(by_hand.update());
+    EXPECT_EQ(deferral_balance(deferral_id), amount("120.00"));
 
     EXPECT_EQ(db::remove<DBPNRecord>(invoice.id()), msg::linked_record_has_other_rows);
     EXPECT_EQ(db::remove<DBFDRecord>(deferral_id), msg::record_made_by_journal);
