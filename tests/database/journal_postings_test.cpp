@@ -372,6 +372,10 @@ TEST_F(JournalPostings, WhatCannotBePostedIsRefusedAndChangesNothing) {
     }
     EXPECT_EQ(figures(), before);
     EXPECT_EQ(db::count(DBPNRecord::archive_code), 1);
+    SystemStatus status;
+    must(db::read(status, db::current_company()));
+    EXPECT_EQ(status.last_journal_entry.get(), 1);
+    EXPECT_EQ(status.last_open_item.get(), 1);
 
     set_fixed_code(&CompanyFixedData::collection_account, "");
     auto invoice = sale("C00001", "100.00", "22.00", "16", day(10, 3));
