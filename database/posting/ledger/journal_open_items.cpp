@@ -385,8 +385,9 @@ ErrorCode ItemBook::fill(const DBPNRecord& entry, const WantedItem& wanted, DBPA
 ErrorCode move_open_items(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now) {
     const WholeEntry& any = now ? *now : *old;
     ItemPlan before, after;
-    if (old)
-        TRY(plan_items(ground, *old, before));
+    // What the stored entry would make today only tells which of its items the user unlinked; it refuses nothing.
+    if (old && plan_items(ground, *old, before).failed())
+        before = {};
     if (now)
         TRY(plan_items(ground, *now, after));
     if (!old && after.items.empty() && after.rows.empty())
