@@ -23,7 +23,8 @@ DBCF code=C00001 name="Ferramenta Alfa Srl" summary_account=1
 DBCF code=C00002 name="Colori Beta Snc" summary_account=2
 DBCF code=C00003 name="Edilizia Gamma Spa" summary_account=1
 DBCF code=F00001 name="Grossisti Delta Srl" summary_account=6
-TBXF customer_accounts[2]=03.01.002
+DBCF code=C99001 name="Integrazione IVA intracomunitaria" summary_account=1
+TBXF customer_accounts[2]=03.01.002 eu_customer=C99001
 TBCC code=FVD description="Fattura a esigibilità differita" type=4 open_item_handling=2 adds_to_vat_lists=2
      vat_handling=3 vat_register=V1
 TBCC code=IND description="Incasso fattura a esigibilità differita" type=1 open_item_handling=4

@@ -17,7 +17,8 @@ namespace journal_books {
 
 using Entry = db::Request<DBPNRecord>;
 
-/// The preset company with customers C00001 to C00003 (C00002 on the second control account) and supplier F00001, and
+/// The preset company with customers C00001 to C00003 (C00002 on the second control account), supplier F00001 and
+/// the EU integration customer C99001, and
 /// causals for deferred VAT (FVD makes the record, IND settles it) and for items of a general entry (APA).
 std::string books_template();
 

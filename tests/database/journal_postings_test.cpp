@@ -192,6 +192,30 @@ TEST_F(JournalPostings, ASplitPaymentSaleLeavesAnItemOfTheTaxableAndCountsItsVat
     EXPECT_EQ(figures(), start);
 }
 
+TEST_F(JournalPostings, AnEuPurchaseOwesTheSupplierItsTaxableAndGivesTheIntegrationCustomerNoItem) {
+    // Cost T / supplier T, then EU VAT ΣV / integration customer ΣV; its integration sale brings C99001 back.
+    auto invoice = purchase("F00001", "1000.00", "220.00", "E1", day(5, 3));
+    invoice.record.type = EntryType::EuDocument;
+    invoice.record.flags = EntryFlags::VatDocument | EntryFlags::EuDocument;
+    invoice.rows.erase(invoice.rows.begin());
+    invoice.rows[0].credit = "F00001";
+    invoice.rows[0].credit_amount = amount("1000.00");
+    invoice.rows[1].debit = "04.01.002";
+    invoice.rows[1].credit = "C99001";
+    invoice.rows[1].credit_amount = amount("220.00");
+    must(invoice.insert());
+    auto integration = sale("C99001", "1000.00", "220.00", "E1", day(5, 3), "FVCE");
+    integration.rows[1].credit = "C99001";
+    must(integration.insert());
+
+    EXPECT_EQ(balance_of("F00001"), amount("-1000.00"));
+    EXPECT_EQ(open_item("F00001", "E1").second.record.total.second, amount("1000.00"));
+    EXPECT_EQ(balance_of("C99001"), Amount());
+    EXPECT_EQ(balance_of("04.01.002"), amount("220.00"));
+    EXPECT_EQ(balance_of("13.01.001"), amount("-220.00"));
+    EXPECT_EQ(db::count(DBPARecord::archive_code), 1);
+}
+
 TEST_F(JournalPostings, AGeneralEntryMakesOneItemForEachCustomer) {
     auto entry = general("APA", day(2, 1),
                          {{"C00001", "100.00", "#", ""},
