@@ -12,6 +12,8 @@
 #include "resources/archives/lookups.h"
 #include "resources/archives/rules.h"
 
+#include <algorithm>
+
 namespace db {
 namespace {
 
@@ -213,7 +215,12 @@ ErrorCode check_entry(const RuleContext& context, const WholeEntry* old, const W
     }
     bool has_overflowed = false;
     TRY(check_balance(entry, has_overflowed));
-    if (entry.rows.empty() && head.type != EntryType::DailyTakings)
+    // A document's rows are its VAT rows; the party's row alone is no document.
+    const bool has_rows =
+        head.type == EntryType::General ? !entry.rows.empty() : std::ranges::any_of(entry.rows, [](const DBRNRow& row) {
+            return has(row.flags.get(), EntryRowFlags::VatRow);
+        });
+    if (!has_rows && head.type != EntryType::DailyTakings)
         return msg::entry_has_no_rows;
     if (has_protocol(head.type) && !register_of(causal.vat_register))
         return msg::fixed_account_missing;
