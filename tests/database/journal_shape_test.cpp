@@ -10,6 +10,7 @@
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpa.h"
 #include "records/ledger/dbpn.h"
+#include "records/tables/tbcc.h"
 #include "records/tables/tbrv.h"
 #include "resources/archives/lookups.h"
 #include "resources/archives/rules.h"
@@ -538,6 +539,29 @@ TEST_F(JournalShape, AStoredEntryKeepsItsCausalsKindAndStaysAsPrintedOrSettled) 
     ASSERT_OK(generated.status);
     EXPECT_EQ(QRMDeleteArc(DBPNRecord::archive_code, generated.number), msg::entry_made_by_procedure);
     EXPECT_EQ(send(RequestCode::Update, made.head, made.rows, generated.number).status, msg::entry_made_by_procedure);
+}
+
+/// The causals and fixed codes that an entry reads are those of the moment, whoever changed them.
+TEST_F(JournalShape, FollowsTheTablesAsAnotherWorkstationChangesThem) {
+    ASSERT_OK(insert(invoice(day(2, 3))).status);
+    OtherWorkstation other(database);
+    other.run([] {
+        CompanyFixedData fixed;
+        must(db::read(fixed, 1));
+        fixed.sales_vat_account = "13.01.006";
+        must(db::put(fixed, 1));
+    });
+    const Reply second = insert(invoice(day(3, 3)));
+    ASSERT_OK(second.status);
+    EXPECT_EQ(stored_entry(second.number).rows[2].credit, "13.01.006");
+
+    other.run([] {
+        TBCCRecord causal;
+        const RecordId id = must(db::find(causal, AccountingCausalKey::by_code, Text<4>("FV")));
+        causal.type = CausalType::General;
+        must(db::put(causal, id));
+    });
+    EXPECT_EQ(insert(invoice(day(4, 3))).status, msg::causal_does_not_fit_form);
 }
 
 } // namespace
