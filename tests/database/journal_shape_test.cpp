@@ -500,6 +500,18 @@ TEST_F(JournalShape, RefusesRequestsThatAreNotOfTheirKind) {
     EXPECT_EQ(insert(malformed).status, ER_BAD_CALL);
     const General general = transfer(day(2, 3), "GIR", 1.00_dec, 1.00_dec);
     EXPECT_EQ(send(RequestCode::Insert, general.head, general.rows, 0, VatEntry::record_kind).status, ER_BAD_CALL);
+    QRMLocalRequest header;
+    QRMFillSimpleHeader(header, DBPNRecord::archive_code, RequestCode::Insert, 0);
+    header.kind = GeneralEntry::record_kind;
+    header.master_length = sizeof(GeneralEntry);
+    header.row_count = 3; // more than the payload holds
+    header.row_size = sizeof(GeneralEntryRow);
+    QRMRequestRef short_rows = QRMInitNewReq(header);
+    must(QRMAppendData2Req(*short_rows, bytes_of(general.head)));
+    for (const GeneralEntryRow& row : general.rows)
+        must(QRMAppendData2Req(*short_rows, bytes_of(row)));
+    EXPECT_EQ(QRMProcessReq(*short_rows), ER_BAD_CALL);
+    EXPECT_EQ(must(db::count(DBPNRecord::archive_code)), 0);
 
     const Reply stored = insert(invoice(day(2, 3)));
     ASSERT_OK(stored.status);
