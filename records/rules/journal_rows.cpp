@@ -216,7 +216,8 @@ ErrorCode shape_vat_document(const EntryTables& tables, const VatDocument& docum
 
     // Rows that name the party both ways: it is charged the taxable only.
     const bool has_party_in_vat_rows = is_split || is_eu_purchase;
-    const Text<6> party_code(document.party.trimmed());
+    // Only a customer or supplier is the entry's party; takings may name their own cash account instead.
+    const Text<6> party_code(is_customer_or_supplier(document.party.trimmed()) ? document.party.trimmed() : "");
     VatTotals totals;
     std::vector<DBRNRow> vat_rows;
     for (const VatLine& line : document.lines) {
@@ -287,6 +288,11 @@ ErrorCode shape_vat_document(const EntryTables& tables, const VatDocument& docum
         last = make_row(fixed.vat, totals.deductible, totals.taken_back.is_zero() ? Text<10>() : fixed.integral,
                         totals.taken_back);
     last.flags = EntryRowFlags::SkipsVatTotals;
+    // All the VAT taken back, or none deductible: the side that moves nothing is not used.
+    if (last.debit_amount.is_zero())
+        last.debit = unused_side;
+    if (last.credit_amount.is_zero())
+        last.credit = unused_side;
     if (!last.debit_amount.is_zero() || !last.credit_amount.is_zero())
         stored.rows.push_back(last);
 
@@ -605,8 +611,9 @@ ErrorCode read_entry(const EntryTables& tables, const StoredEntry& stored, Typed
     typed = {};
     copy_takings_head(stored.record, typed.record);
     const VatDocument document = read_vat_document(tables, stored);
-    // The cash is the customer's only when one was given.
-    typed.record.party = document.party;
+    // The cash is the company's unless the entry named another.
+    const bool has_own_cash = !stored.rows.empty() && stored.rows.front().debit != tables.fixed.takings_cash_account;
+    typed.record.party = has_own_cash ? stored.rows.front().debit : Text<10>();
     for (const VatLine& line : document.lines) {
         TakingsEntryRow& row = typed.rows.emplace_back();
         row.counter_account = line.account;

@@ -45,6 +45,7 @@ std::optional<TBAIRecord> vat_code(const Text<4>& code) {
         };
         add("22", 22.00_dec, {}, YesNo::No);
         add("22P", 22.00_dec, 40.00_dec, YesNo::No); // 40% of the VAT cannot be deducted
+        add("22X", 22.00_dec, 100.00_dec, YesNo::No);
         add("RC22", 22.00_dec, {}, YesNo::Yes);
         add("N41", {}, {}, YesNo::No);
         return table;
@@ -184,6 +185,16 @@ TEST(JournalRows, EachEntryTakesTheShapeOfItsTypeAndCausal) {
           {"20.01.001", 1000.00_dec, "#", {}},
           {"20.01.001", 100.00_dec, "#", {}},
           {"04.01.001", 242.00_dec, "C99991", 220.00_dec}}},
+        {"reverse charge on VAT that cannot be deducted",
+         shaped(books.with(causal(CausalType::SupplierInvoice, VatHandling::ReverseCharge)),
+                vat_entry("F00001", {{"20.01.001", 100.00_dec, "22P", 22.00_dec}})),
+         {{"#", {}, "F00001", 100.00_dec},
+          {"20.01.001", 108.80_dec, "#", {}},
+          {"04.01.001", 13.20_dec, "C99991", 22.00_dec}}},
+        {"reverse charge on VAT that cannot be deducted at all",
+         shaped(books.with(causal(CausalType::SupplierInvoice, VatHandling::ReverseCharge)),
+                vat_entry("F00001", {{"20.01.001", 100.00_dec, "22X", 22.00_dec}})),
+         {{"#", {}, "F00001", 100.00_dec}, {"20.01.001", 122.00_dec, "#", {}}, {"#", {}, "C99991", 22.00_dec}}},
         {"EU purchase",
          shaped(books.with(purchase), eu_entry("F00002", {{"20.01.002", 1000.00_dec, "22", 220.00_dec}})),
          {{"20.01.002", 1000.00_dec, "F00002", 1000.00_dec}, {"04.01.002", 220.00_dec, "C99990", 220.00_dec}}},
@@ -349,6 +360,10 @@ TEST(JournalRows, AreReadBackAsTheyWereTyped) {
 
     TypedTakingsEntry till = takings("30.01.004", 122.00_dec);
     till.record.takings_total = 122.00_dec;
+    expect_read_back(books.with(causal(CausalType::Takings)), till);
+    till.record.party = "05.01.002"; // a cash of its own
+    expect_read_back(books.with(causal(CausalType::Takings)), till);
+    till.record.party = "C00001";
     expect_read_back(books.with(causal(CausalType::Takings)), till);
 
     expect_read_back(books.with(causal(CausalType::Takings, VatHandling::Immediate, "30.01.004")),
