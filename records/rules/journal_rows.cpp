@@ -221,6 +221,11 @@ ErrorCode shape_vat_document(const EntryTables& tables, const VatDocument& docum
     VatTotals totals;
     std::vector<DBRNRow> vat_rows;
     for (const VatLine& line : document.lines) {
+        // A row left empty in the window is no row of the document.
+        const bool is_empty = line.account.is_blank() && line.taxable.is_zero() && line.vat.is_zero() &&
+                              line.vat_code.is_blank() && line.description.is_blank();
+        if (is_empty)
+            continue;
         std::optional<TBAIRecord> holder;
         const TBAIRecord* code = find_code(tables, line.vat_code, holder);
         const Amount non_deductible = is_sale ? Amount{} : calc_vat_amount(tables.rules, code, line.vat);
@@ -468,7 +473,8 @@ ErrorCode shape_entry(const EntryTables&, const TypedGeneralEntry& typed, Stored
     stored.record.traceability = typed.record.traceability;
     for (const GeneralEntryRow& typed_row : typed.rows) {
         const bool is_empty = typed_row.debit.is_blank() && typed_row.credit.is_blank() &&
-                              typed_row.debit_amount.is_zero() && typed_row.credit_amount.is_zero();
+                              typed_row.debit_amount.is_zero() && typed_row.credit_amount.is_zero() &&
+                              typed_row.description.is_blank() && typed_row.open_item.is_blank();
         if (is_empty)
             continue;
         DBRNRow row = make_row(typed_row.debit, typed_row.debit_amount, typed_row.credit, typed_row.credit_amount);

@@ -79,7 +79,8 @@ TypedVatEntry vat_entry(std::string_view party, std::initializer_list<Line> line
         row.taxable = line.taxable;
         row.vat_code = line.code;
         row.vat = line.vat;
-        row.description = "Merce";
+        if (!line.account.empty())
+            row.description = "Merce";
     }
     return entry;
 }
@@ -161,6 +162,10 @@ TEST(JournalRows, EachEntryTakesTheShapeOfItsTypeAndCausal) {
     } cases[] = {
         {"sale",
          shaped(books.with(sale), vat_entry("C00001", {{"30.01.001", 1000.00_dec, "22", 220.00_dec}})),
+         {{"C00001", 1220.00_dec, "#", {}}, {"#", {}, "30.01.001", 1000.00_dec}, {"#", {}, "13.01.001", 220.00_dec}}},
+        {"sale with a row left empty",
+         shaped(books.with(sale),
+                vat_entry("C00001", {{"30.01.001", 1000.00_dec, "22", 220.00_dec}, {"", {}, "", {}}})),
          {{"C00001", 1220.00_dec, "#", {}}, {"#", {}, "30.01.001", 1000.00_dec}, {"#", {}, "13.01.001", 220.00_dec}}},
         {"purchase with VAT in part not deductible",
          shaped(books.with(purchase), vat_entry("F00001", {{"20.01.001", 100.00_dec, "22P", 22.00_dec}})),
