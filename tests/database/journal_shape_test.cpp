@@ -576,4 +576,29 @@ TEST_F(JournalShape, FollowsTheTablesAsAnotherWorkstationChangesThem) {
     EXPECT_EQ(insert(invoice(day(4, 3))).status, msg::causal_does_not_fit_form);
 }
 
+class JournalShapeOnEachEngine : public testing::TestWithParam<EngineKind> {
+protected:
+    TestDatabase database{books_text(), GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(On, JournalShapeOnEachEngine, testing::Values(EngineKind::Sqlite, EngineKind::Postgres),
+                         [](const testing::TestParamInfo<EngineKind>& info) {
+                             return info.param == EngineKind::Sqlite ? "Sqlite" : "Postgres";
+                         });
+
+TEST_P(JournalShapeOnEachEngine, NumbersProtocolsAndRefusalsAgree) {
+    const Reply first = insert(invoice(day(2, 3)));
+    VatDocument typed = invoice(day(3, 3));
+    typed.head.protocol = 1; // taken meanwhile
+    const Reply second = insert(typed);
+    ASSERT_OK(first.status);
+    ASSERT_OK(second.status);
+    EXPECT_EQ(stored_entry(first.number).record.protocol, 1);
+    EXPECT_EQ(stored_entry(second.number).record.protocol, 2);
+    expect_refused(transfer(day(4, 3), "GIR", 100.00_dec, 99.99_dec), msg::entry_does_not_balance);
+    ASSERT_OK(QRMDeleteArc(DBPNRecord::archive_code, second.number));
+    EXPECT_EQ(vat_register("V1").last_protocol, 1);
+    EXPECT_EQ(status().last_journal_entry, 2);
+}
+
 } // namespace
