@@ -93,7 +93,7 @@ public:
         return ok;
     }
 
-    ErrorCode window_created(ArchiveDesc& archive, Arg) override {
+    ErrorCode window_created(ArchiveDesc& archive, Arg data_record) override {
         JournalEditState& state = journal_state();
         state = JournalEditState{};
         const OpenRecordWindow open = open_record_window(archive);
@@ -103,6 +103,11 @@ public:
         archive.record_type = 1;
         archive.record_kind = 1;
         state.working_date = working_date();
+        if (data_record) {
+            const ByteSpan bytes = data_record.writable_bytes();
+            if (type_choice_offset < bytes.size())
+                bytes[type_choice_offset] = 1;
+        }
         return ok;
     }
 
@@ -137,6 +142,7 @@ public:
     ErrorCode new_record(ArchiveDesc& archive, Arg) override {
         JournalEditState& state = journal_state();
         enable_type_choice(archive, true);
+        set_type_choice(archive, entry_type_of(archive.record_type));
         state.instalments = InstalmentBlock{};
         state.causal.reset();
         state.register_.reset();
