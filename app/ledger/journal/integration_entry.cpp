@@ -128,6 +128,12 @@ ErrorCode write_integration(const JournalEditState& state, const ArchiveDesc& ar
 
 ErrorCode write_integration_entry(JournalEditState& state, ArchiveDesc& archive) {
     const EntryType type = entry_type_of(archive.record_type);
+    // The causal as the entry was stored, whatever the window last read.
+    TBCCRecord stored_causal;
+    const Text<4> causal_code = field_value<Text<4>>(entry_head(archive, type), "MOCA"_cc);
+    if (causal_code.is_blank() || db::find(stored_causal, AccountingCausalKey::by_code, causal_code).value() <= 0)
+        return ok;
+    state.causal = stored_causal;
     if (!state.causal || causal_register_side(state).value_or(0) != 0)
         return ok;
     (void)QRMUpdate_Local_CoFix(session().fixed_data);

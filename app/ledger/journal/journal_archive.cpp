@@ -2,6 +2,7 @@
 // and what follows a save.
 #include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
+#include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/row_pages.h"
 #include "app/archives/utilities.h"
@@ -44,7 +45,7 @@ FormView* head_view(const ArchiveDesc& archive) {
 
 void set_type_choice(const ArchiveDesc& archive, EntryType type) {
     if (DialogObject* dialog = dialog_of(archive))
-        WMItemOp(*dialog, "TIPO"_cc, WSet | WSync, {}, static_cast<std::int32_t>(to_underlying(type)));
+        WMItemOp(*dialog, "TIPO"_cc, WSet, {}, static_cast<std::int32_t>(to_underlying(type)));
 }
 
 void enable_type_choice(const ArchiveDesc& archive, bool enabled) {
@@ -173,6 +174,12 @@ public:
 
     ErrorCode key(ArchiveDesc& archive, Arg, Arg key) override {
         const auto word = static_cast<std::uint32_t>(key.integer());
+        // Ctrl with a digit from 1 to 5 chooses the type of a new entry.
+        if (const std::optional<int> digit = get_ctrl_digit_key(word)) {
+            if (*digit <= 5 && journal_state().is_new())
+                choose_record_type(archive, *digit);
+            return ok;
+        }
         const std::optional<char> arrow = get_ctrl_updown_key(word);
         if (!arrow)
             return ok;

@@ -112,43 +112,17 @@ void decide_entry_lock(JournalEditState& state, ArchiveDesc& archive, ConstRecor
             Item(*dialog, mark).set(1u);
 }
 
-/// The VAT of the rows that the customer or supplier is not charged, which its instalments leave out: all of it for
-/// a reverse charge, a self-invoice, a split payment and an EU purchase, that of the rows that the integration entry
-/// keeps for a partial reverse charge.
-Amount vat_not_charged(const JournalEditState& state, ConstRecordDescriptor head, ArchiveDesc& archive) {
-    const Amount total = field_value<Amount>(head, "MOTV"_cc);
-    const int handling = field_value<Int16>(head, "MOGI"_cc).get();
-    if (state.type == EntryType::EuDocument)
-        return classify_account_code(field_value<Text<10>>(head, "MOCF"_cc).trimmed()) == AccountCodeKind::Supplier
-                   ? total
-                   : Amount{};
-    if (handling == to_underlying(VatHandling::ReverseCharge) || handling == to_underlying(VatHandling::SelfInvoice) ||
-        handling == to_underlying(VatHandling::SplitPayment))
-        return total;
-    if (handling != to_underlying(VatHandling::PartialReverseCharge))
-        return {};
-    Amount kept;
-    const std::optional<RowCollection> collection = row_collection_of(state.type);
-    for (int row = 0; collection && row < archive.page_rows_allocated; ++row) {
-        const ByteSpan bytes = page_row(archive, row);
-        const ConstRecordDescriptor typed(collection->typed, bytes.first(collection->typed.record_size));
-        if (field_value<Text<10>>(typed, "RNCP"_cc).is_blank())
-            continue;
-        if (is_reverse_charge_row(field_value<Text<4>>(typed, "RNCI"_cc)))
-            add_amount_cur(field_value<Amount>(typed, "RNIV"_cc), kept);
-    }
-    return kept;
-}
-
 /// A VAT document with a payment term carries the due dates of its amounts: built again when the totals changed.
-void store_instalments(JournalEditState& state, ArchiveDesc& archive, RecordDescriptor head) {
+void store_instalments(JournalEditState& state, RecordDescriptor head) {
     std::array<InstalmentEntry, 12>* table = instalments_of(head.record, state.type);
     if (!table)
         return;
     if (state.payment_term) {
         const Amount taxable = field_value<Amount>(head, "MOTM"_cc);
         Amount vat = field_value<Amount>(head, "MOTV"_cc);
-        subtract_amount_cur(vat_not_charged(state, head, archive), vat);
+        subtract_amount_cur(uncharged_vat(state, field_value<Int16>(head, "MOGI"_cc).get(),
+                                          field_value<Text<10>>(head, "MOCF"_cc), vat),
+                            vat);
         InstalmentBlock& block = state.instalments;
         if (!block.built || selected_half(block.taxable) != taxable || selected_half(block.vat) != vat) {
             DayNumber start = field_value<DayNumber>(head, "MODD"_cc);
@@ -289,7 +263,7 @@ ErrorCode collect_entry_from_forms(JournalEditState& state, ArchiveDesc& archive
                 take_agent_of_first_row(head, rows, layout.row);
         }
     }
-    store_instalments(state, archive, head);
+    store_instalments(state, head);
 
     if (archive.record.size() < record.size())
         archive.record.resize(record.size());

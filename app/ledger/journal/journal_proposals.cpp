@@ -10,6 +10,7 @@
 #include "database/database.h"
 #include "database/qrm.h"
 #include "database/scan.h"
+#include "framework/ui/dialogs/form_item.h"
 #include "framework/ui/dialogs/item.h"
 #include "records/core/tbva.h"
 #include "records/ledger/dbsk.h"
@@ -101,22 +102,36 @@ bool lists_instalments(const JournalEditState& state) {
     return state.payment_term && state.payment_term->due_day_kind.get() == DueDayKind::Listed;
 }
 
-/// The VAT that the instalments of a VAT document carry: none where the customer or supplier is not charged it.
-Amount charged_vat(const JournalEditState& state, const FormView& head) {
-    const Amount vat = form_value<Amount>(head, "MOTV"_cc);
-    const int handling = form_value<Int16>(head, "MOGI"_cc).get();
-    if (state.type == EntryType::VatDocument &&
-        (handling == to_underlying(VatHandling::ReverseCharge) || handling == to_underlying(VatHandling::SelfInvoice) ||
-         handling == to_underlying(VatHandling::PartialReverseCharge) ||
-         handling == to_underlying(VatHandling::SplitPayment)))
-        return {};
-    if (state.type == EntryType::EuDocument &&
-        classify_account_code(form_value<Text<10>>(head, "MOCF"_cc).trimmed()) == AccountCodeKind::Supplier)
-        return {};
-    return vat;
-}
-
 } // namespace
+
+Amount uncharged_vat(const JournalEditState& state, int vat_handling, const Text<10>& party, const Amount& vat) {
+    if (state.type == EntryType::EuDocument)
+        return classify_account_code(party.trimmed()) == AccountCodeKind::Supplier ? vat : Amount{};
+    if (state.type != EntryType::VatDocument)
+        return {};
+    using enum VatHandling;
+    if (vat_handling == to_underlying(ReverseCharge) || vat_handling == to_underlying(SelfInvoice) ||
+        vat_handling == to_underlying(SplitPayment))
+        return vat;
+    if (vat_handling != to_underlying(PartialReverseCharge))
+        return {};
+    // Only the rows that the integration entry repeats are charged to the company itself.
+    Amount kept;
+    const auto add_row = [&](const Text<10>& account, const Text<4>& code, const Amount& row_vat) {
+        if (!account.is_blank() && is_reverse_charge_row(code))
+            add_amount_cur(row_vat, kept);
+    };
+    DialogObject* dialog = state.archive ? open_record_window(*state.archive).dialog : nullptr;
+    if (const FormView* rows = dialog ? WMGetFormView(*dialog, "FM02"_cc) : nullptr)
+        for (int row = 0; row < rows->def().data_rows; ++row)
+            add_row(form_value<Text<10>>(*rows, "RNCP"_cc, row), form_value<Text<4>>(*rows, "RNCI"_cc, row),
+                    form_value<Amount>(*rows, "RNIV"_cc, row));
+    for_each_hidden_row(state, [&](ConstRecordDescriptor row) {
+        add_row(field_value<Text<10>>(row, "RNCP"_cc), field_value<Text<4>>(row, "RNCI"_cc),
+                field_value<Amount>(row, "RNIV"_cc));
+    });
+    return kept;
+}
 
 void propose_rows_from_causal(JournalEditState& state, FormView& head, FormView& rows) {
     if (!state.causal)
@@ -295,7 +310,10 @@ ErrorCode open_instalment_window(JournalEditState& state, FormView& head) {
     Amount taxable, vat;
     if (state.type == EntryType::VatDocument || state.type == EntryType::EuDocument) {
         taxable = form_value<Amount>(head, "MOTM"_cc);
-        vat = charged_vat(state, head);
+        vat = form_value<Amount>(head, "MOTV"_cc);
+        subtract_amount_cur(
+            uncharged_vat(state, form_value<Int16>(head, "MOGI"_cc).get(), form_value<Text<10>>(head, "MOCF"_cc), vat),
+            vat);
     }
     InstalmentBlock& block = state.instalments;
     if (selected_half(block.taxable) != taxable || selected_half(block.vat) != vat) {
