@@ -20,6 +20,7 @@
 #include "framework/ui/dialogs/form_item.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/shell/event_loop.h"
+#include "resources/ledger/journal.h"
 #include "resources/ledger/journal_window.h"
 
 #include <algorithm>
@@ -292,6 +293,16 @@ public:
         if (bytes.size() < sizeof(std::int32_t))
             return ER_NO_KEY;
         return QRMKey2RecID(archive.code, 1, bytes.first(sizeof(std::int32_t)));
+    }
+
+    ErrorCode before_delete(ArchiveDesc&, RecordId id) override {
+        // An entry belongs to its year: it is deleted only by who works on that year. Cost centres are not kept, so
+        // no cost-centre movement goes with it.
+        DBPNRecord entry;
+        if (db::read(entry, id).failed())
+            return ok;
+        const bool previous = has(entry.flags.get(), EntryFlags::PreviousYear);
+        return previous == (session().fiscal_year == FiscalYear::Previous) ? ok : msg::entry_of_other_year;
     }
 
     ErrorCode init_row(ArchiveDesc&, Arg row) override {

@@ -111,6 +111,36 @@ TEST(JournalLocks, TheLastReasonThatAppliesIsShown) {
         EXPECT_EQ(lock_reason_mark(reason), mark) << reason.value();
 }
 
+TEST(JournalInstalments, TheVatThatThePartyIsNotChargedStaysOutOfTheInstalments) {
+    using enum VatHandling;
+    const Amount vat = Amount::from_units(22000, 2);
+    struct Case {
+        EntryType type;
+        VatHandling handling;
+        const char* party;
+        Amount expected;
+    };
+    const Case cases[] = {
+        {EntryType::VatDocument, Immediate, "F00001", Amount{}},
+        {EntryType::VatDocument, Deferred, "C00001", Amount{}},
+        {EntryType::VatDocument, ReverseCharge, "F00001", vat},
+        {EntryType::VatDocument, SelfInvoice, "F00001", vat},
+        {EntryType::VatDocument, SplitPayment, "C00001", vat},
+        {EntryType::VatDocument, SplitPayment, "F00001", vat},
+        // The integration entry of a partial reverse charge repeats no row of an entry that has none.
+        {EntryType::VatDocument, PartialReverseCharge, "F00001", Amount{}},
+        {EntryType::EuDocument, Immediate, "F00001", vat},
+        {EntryType::EuDocument, Immediate, "C00001", Amount{}},
+        {EntryType::Takings, ReverseCharge, "C00001", Amount{}},
+    };
+    for (const Case& c : cases) {
+        JournalEditState state;
+        state.type = c.type;
+        EXPECT_EQ(uncharged_vat(state, to_underlying(c.handling), Text<10>(c.party), vat), c.expected)
+            << to_underlying(c.type) << " " << to_underlying(c.handling) << " " << c.party;
+    }
+}
+
 class JournalRows : public testing::Test {
 protected:
     JournalRows() { register_program_resources(); }
