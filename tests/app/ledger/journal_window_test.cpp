@@ -3,6 +3,7 @@
 #include "app/ledger/journal/entry_rules.h"
 #include "app/ledger/journal/journal_state.h"
 #include "app/ledger/journal/journal_window.h"
+#include "app/shell/session_area.h"
 #include "framework/runtime/dates.h"
 #include "resources/ledger/journal.h"
 #include "resources/ledger/journal_window.h"
@@ -53,6 +54,28 @@ TEST(JournalCausals, EachFormTakesItsOwnTypesOfCausal) {
     }
     // A blank code is no causal, whatever the form.
     EXPECT_EQ(check_causal_fits_form(Text<4>(), journal_form_kind::general), msg::causal_does_not_fit_form);
+}
+
+TEST(JournalCodes, ARowTakesSubAccountsCustomersSuppliersAndTheWildcardButNoControlAccount) {
+    CompanyFixedData& fixed = session().fixed_data;
+    const CompanyFixedData kept = fixed;
+    fixed.customer_accounts[0] = Text<10>("13.01.001");
+    fixed.supplier_accounts[2] = Text<10>("20.03.001");
+    const std::pair<const char*, ErrorCode> cases[] = {
+        {"05.01.001", ok},
+        {"C00001", ok},
+        {"F00001", ok},
+        {"#", ok},
+        {"13.01.001", msg::control_account_in_row},
+        {"20.03.001", msg::control_account_in_row},
+        {"05.01", msg::not_an_account_code},
+        {"05", msg::not_an_account_code},
+        {"ABC", msg::not_an_account_code},
+        {"", msg::not_an_account_code},
+    };
+    for (const auto& [code, expected] : cases)
+        EXPECT_EQ(check_row_account(Text<10>(code)), expected) << code;
+    fixed = kept;
 }
 
 TEST(JournalLocks, TheLastReasonThatAppliesIsShown) {
