@@ -133,4 +133,14 @@ TEST_F(JournalWindow, AGeneralRowWithOneAccountKeepsItAndAnEntryOfAProcedureIsLo
     EXPECT_EQ(sent_rows[1].debit_amount, Amount::from_units(5000, 2));
 }
 
+TEST_F(JournalWindow, ARowTakesTheWildcardAndCodesThatItsProcedureJudges) {
+    // "#" is the side that a row does not use: no archive holds it, and the form takes it all the same.
+    FormDriver rows(driver, *window, "FM02");
+    rows.enter("C/Dare", "#", 1);
+    rows.enter("C/Avere", "C00042", 1);
+    driver.key("Tab");
+    EXPECT_EQ(rows.text("C/Dare", 1), "#");
+    EXPECT_EQ(rows.text("C/Avere", 1), "C00042");
+}
+
 } // namespace
