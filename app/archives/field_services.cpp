@@ -89,10 +89,23 @@ int archive_field_event(FormView& form, FieldRequest request) {
     list.mode = 0;
     list.form = &form;
     if (for_account) {
-        // The open items of the account that the form's field of the second code holds.
+        // The open items of the account that the form's field of the second code holds: in a list form, that of
+        // the current row. Where several fields are named, the first that holds a customer or supplier.
         ByteVector account(account_length, ' ');
-        if (archives.size() > 1 && form.field_index(archives[1]) >= 0)
-            (void)form.get_field(archives[1], account);
+        for (std::size_t named = 1; named < archives.size(); ++named) {
+            const int row = form.current_row();
+            const ErrorCode field = form.def().is_list() && row >= 0 ? FMRowField(form, archives[named], row + 1)
+                                                                     : ErrorCode(FMFieldIndex(form, archives[named]));
+            ByteVector held(account_length, ' ');
+            if (field.value() <= 0 || form.get_field(field.value(), held).failed())
+                continue;
+            if (named == 1)
+                account = held;
+            if (held[0] == 'C' || held[0] == 'F') {
+                account = held;
+                break;
+            }
+        }
         list.text.assign(account.begin(), account.end());
     }
     if (slot->extra_kind == ExtraKind::Table)

@@ -585,6 +585,14 @@ ErrorCode run_record_command(int member, MemberMessage message, Arg a, Arg b) {
     return 1;
 }
 
+void choose_record_type(ArchiveDesc& archive, int type) {
+    const Shown shown = record_window_of(archive);
+    if (!shown.dialog)
+        return;
+    WMItemOp(*shown.dialog, "TIPO"_cc, WSet, {}, type);
+    change_record_type(shown.window, *shown.dialog, archive);
+}
+
 ErrorCode show_record_with_rows(WindowId window, DialogObject& dialog, ArchiveDesc& archive, RecordId id) {
     if (const ErrorCode read = read_archive_record(archive, id); read.failed()) {
         // Another workstation has deleted it: the list shows what is left.

@@ -19,6 +19,8 @@ ErrorCode run_record_command(int member, MemberMessage message, Arg a, Arg b);
 /// Carries out a record command in the archive's open record window; nothing without one.
 void run_record_command(ArchiveDesc& archive, RecordCommand command, RecordId id = 0);
 ErrorCode archive_window_proc(const DialogEvent& event);
+/// As if the user chose that type in the window's `TIPO`: what was typed is dropped only when the user agrees.
+void choose_record_type(ArchiveDesc& archive, int type);
 
 /// The archive whose record window this dialog is; null for another.
 ArchiveDesc* archive_of_record_dialog(const DialogObject& dialog);

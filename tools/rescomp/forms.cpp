@@ -226,14 +226,19 @@ void read_options(source::LineReader& line, FormFieldLine& field) {
         field.extra = ExtraKind::Table;
         field.extra_code = *table;
     }
+    // An unchecked lookup is offered, but the field's procedure judges the code: one that no archive has may be good.
+    const bool unchecked = line.flag("unchecked");
     if (const auto lookup = line.option("lookup")) {
         field.extra = ExtraKind::Lookup;
         field.archives = read_codes(*lookup, line.where());
         if (field.archives.size() > recgen::max_lookups)
             line.fail("a lookup has up to four archives");
         field.extra_code = field.archives.front();
-        for (const FourCharCode archive : field.archives)
-            field.field.lookups.push_back({archive});
+        // The open items of an account name the field that holds the account after LIPA; neither is an archive
+        // whose codes the field must be in.
+        if (field.extra_code != "LIPA"_cc && !unchecked)
+            for (const FourCharCode archive : field.archives)
+                field.field.lookups.push_back({archive});
     }
     if (const auto at = line.option("at")) {
         const std::vector<std::string> place = source::split(*at);

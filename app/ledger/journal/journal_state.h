@@ -4,6 +4,7 @@
 
 #include "app/shell/archive_desc.h"
 #include "framework/platform/window_id.h"
+#include "framework/runtime/bytes.h"
 #include "framework/runtime/text.h"
 #include "framework/ui/forms/form_view.h"
 #include "records/ledger/dbpa.h"
@@ -58,6 +59,9 @@ struct JournalEditState {
     std::array<Text<10>, 2> previous_accounts; ///< debit and credit (types 2 to 4: the counter-account first)
 
     InstalmentBlock instalments;
+    /// The head as it was read, in its type's layout: what no form shows goes back with it when the entry is stored.
+    ByteVector loaded_record;
+
     /// The entry's flags as loaded, and those gathered from its rows (fixed assets, withholding on either side).
     EntryFlags loaded_flags = EntryFlags::None;
     EntryFlags gathered_flags = EntryFlags::None;

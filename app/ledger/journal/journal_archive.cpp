@@ -1,0 +1,398 @@
+// The journal's archive handler: the type of each entry with its forms and layouts, the marks of a locked entry,
+// and what follows a save.
+#include "app/archives/archive_decl.h"
+#include "app/archives/archive_windows.h"
+#include "app/archives/record_window.h"
+#include "app/archives/record_window_access.h"
+#include "app/archives/row_pages.h"
+#include "app/archives/utilities.h"
+#include "app/ledger/journal/journal.h"
+#include "app/ledger/journal/journal_state.h"
+#include "app/ledger/journal/journal_window.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/messages.h"
+#include "app/shell/session_area.h"
+#include "database/database.h"
+#include "database/qrm.h"
+#include "framework/runtime/dates.h"
+#include "framework/runtime/text_format.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/dialogs/form_item.h"
+#include "framework/ui/dialogs/item.h"
+#include "framework/ui/shell/event_loop.h"
+#include "resources/ledger/journal.h"
+#include "resources/ledger/journal_window.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+/// Where the window's type pop-up keeps its choice in the data record.
+constexpr std::size_t type_choice_offset = offsetof(JournalWindowData, tipo);
+constexpr std::array<FourCharCode, 4> lock_marks = {"AUTO"_cc, "RIVA"_cc, "BOLL"_cc, "ALTR"_cc};
+
+JournalEditState& shared_state() {
+    static JournalEditState state;
+    return state;
+}
+
+DialogObject* dialog_of(const ArchiveDesc& archive) { return open_record_window(archive).dialog; }
+
+FormView* head_view(const ArchiveDesc& archive) {
+    DialogObject* dialog = dialog_of(archive);
+    return dialog ? WMGetFormView(*dialog, "FM01"_cc) : nullptr;
+}
+
+void set_type_choice(const ArchiveDesc& archive, EntryType type) {
+    if (DialogObject* dialog = dialog_of(archive))
+        WMItemOp(*dialog, "TIPO"_cc, WSet, {}, static_cast<std::int32_t>(to_underlying(type)));
+}
+
+void enable_type_choice(const ArchiveDesc& archive, bool enabled) {
+    if (DialogObject* dialog = dialog_of(archive))
+        Item(*dialog, "TIPO"_cc).enable(enabled);
+}
+
+/// The registration date that a new entry of the year worked on proposes: the last one of that year.
+DayNumber working_date() {
+    const SystemStatus& status = session().status;
+    return session().fiscal_year == FiscalYear::Previous ? status.last_entry_date_previous_year
+                                                         : status.last_entry_date;
+}
+
+/// Key 2 of the open items: the customer's or supplier's code, the document's year in two digits, its number.
+ByteVector open_item_key(const Text<10>& party, const Text<12>& reference) {
+    ByteVector key;
+    const std::string_view code = party.view().substr(0, 6);
+    key.insert(key.end(), code.begin(), code.end());
+    key.insert(key.end(), reference.view().begin(), reference.view().end());
+    return key;
+}
+
+/// A stored entry's protocol that differs from the one typed was taken meanwhile by another entry.
+void tell_protocol_changed(std::int32_t typed, std::int32_t stored) {
+    if (typed <= 0 || typed == stored)
+        return;
+    (void)show_message_box(TXFormat(program_text("PNPR"_cc), typed, stored), 1, ButtonSet::Continue);
+}
+
+class JournalEntryHandler final : public ArchiveSelectors {
+public:
+    ErrorCode describe(ArchiveDesc& archive) override {
+        TRY(ArchiveSelectors::describe(archive));
+        archive.copy_window = "KOPN"_cc;
+        archive.key_length = 0;
+        archive.detail_archive = "DBRN"_cc;
+        archive.page_row_stride = journal_layout::row_stride;
+        archive.page_row_width = journal_layout::row_stride;
+        for (int type = 1; type <= 5; ++type) {
+            const EntryTypeLayout& layout = entry_type_layout(static_cast<EntryType>(type));
+            archive.record_sizes[type] = static_cast<int>(layout.head.record_size);
+            archive.row_sizes[type] = static_cast<int>(layout.row.record_size);
+        }
+        archive.page_forms = {journal_layout::first_form + 2, journal_layout::first_form + 3, 0, 0};
+        return ok;
+    }
+
+    ErrorCode window_created(ArchiveDesc& archive, Arg data_record) override {
+        JournalEditState& state = journal_state();
+        state = JournalEditState{};
+        const OpenRecordWindow open = open_record_window(archive);
+        state.archive = &archive;
+        state.window = open.window;
+        state.dialog = open.dialog;
+        archive.record_type = 1;
+        archive.record_kind = 1;
+        state.working_date = working_date();
+        if (data_record) {
+            const ByteSpan bytes = data_record.writable_bytes();
+            if (type_choice_offset < bytes.size())
+                bytes[type_choice_offset] = 1;
+        }
+        return ok;
+    }
+
+    ErrorCode type_changed(ArchiveDesc& archive, int type) override {
+        const EntryType chosen = entry_type_of(type);
+        archive.record_type = to_underlying(chosen);
+        archive.record_kind = to_underlying(chosen);
+        journal_state().type = chosen;
+        set_type_choice(archive, chosen);
+        return ok;
+    }
+
+    ErrorCode record_type(ArchiveDesc& archive, bool from_record, Arg data_record) override {
+        int type = 1;
+        if (from_record) {
+            // Every layout has the type where the common one has it.
+            Int16 stored;
+            if (archive.record.size() >= offsetof(DBPNRecord, type) + sizeof stored)
+                std::memcpy(&stored, archive.record.data() + offsetof(DBPNRecord, type), sizeof stored);
+            type = stored.get();
+        } else if (data_record) {
+            const ByteView bytes = data_record.bytes();
+            type = type_choice_offset < bytes.size() ? bytes[type_choice_offset] : 1;
+        }
+        const EntryType chosen = entry_type_of(type);
+        // A day's takings are one total, sent without rows.
+        archive.flags = chosen == EntryType::DailyTakings ? archive.flags & ~ArchiveFlags::HasRows
+                                                          : archive.flags | ArchiveFlags::HasRows;
+        return to_underlying(chosen);
+    }
+
+    ErrorCode new_record(ArchiveDesc& archive, Arg) override {
+        JournalEditState& state = journal_state();
+        enable_type_choice(archive, true);
+        set_type_choice(archive, entry_type_of(archive.record_type));
+        state.instalments = InstalmentBlock{};
+        state.causal.reset();
+        state.register_.reset();
+        state.payment_term.reset();
+        state.previous_accounts = {};
+        state.loaded_record.clear();
+        state.loaded_flags = EntryFlags::None;
+        state.loaded_open_item_class = 0;
+        state.loaded_vat_handling = 0;
+        state.distribution_opened = false;
+        state.type = entry_type_of(archive.record_type);
+        archive.record_kind = archive.record_type;
+        return ok;
+    }
+
+    ErrorCode load(ArchiveDesc& archive) override {
+        enable_type_choice(archive, false);
+        return load_entry_into_forms(journal_state(), archive, false);
+    }
+
+    ErrorCode collect(ArchiveDesc& archive) override {
+        // Cost centres are not kept, so no row is distributed over them before the entry is stored.
+        TRY(collect_entry_from_forms(journal_state(), archive));
+        const RecordDescriptor head = entry_head(archive, entry_type_of(archive.record_type));
+        typed_protocol_ = field_value<Int32>(head, "MONP"_cc).get();
+        return ok;
+    }
+
+    ErrorCode key(ArchiveDesc& archive, Arg, Arg key) override {
+        const auto word = static_cast<std::uint32_t>(key.integer());
+        // Ctrl with a digit from 1 to 5 chooses the type of a new entry.
+        if (const std::optional<int> digit = get_ctrl_digit_key(word)) {
+            if (*digit <= 5 && journal_state().is_new())
+                choose_record_type(archive, *digit);
+            return ok;
+        }
+        const std::optional<char> arrow = get_ctrl_updown_key(word);
+        if (!arrow)
+            return ok;
+        open_open_item_of(archive, *arrow == key_word::up);
+        return ok;
+    }
+
+    ErrorCode set_pages(ArchiveDesc& archive) override {
+        JournalEditState& state = journal_state();
+        const EntryType type = entry_type_of(archive.record_type);
+        state.type = type;
+        const EntryTypeLayout& layout = entry_type_layout(type);
+        archive.page_forms = {layout.head_form, layout.row_form, 0, 0};
+        if (const FormDef* rows = FMGetFormDef(layout.row_form); rows && rows->row_size > 0)
+            archive.page_row_width = rows->row_size;
+        DialogObject* dialog = dialog_of(archive);
+        if (!dialog)
+            return ok;
+        WMSetFormFieldProc(*dialog, "FM01"_cc, journal_head_proc(state, type));
+        WMSetFormFieldProc(*dialog, "FM02"_cc, journal_rows_proc(state, type));
+        const bool rows_shown = type != EntryType::DailyTakings;
+        for (const FourCharCode item : {"FM02"_cc, "VSFM"_cc, "SCBT"_cc, "PAGS"_cc})
+            Item(*dialog, item).show(rows_shown);
+        update_instalment_button(state);
+        return ok;
+    }
+
+    ErrorCode reset(ArchiveDesc& archive) override {
+        JournalEditState& state = journal_state();
+        state.current_row = 0;
+        state.current_column = 0;
+        state.gathered_flags = EntryFlags::None;
+        state.allocation_question_answered = false;
+        state.distribution_date = DayNumber();
+        state.lock_reason = ok;
+        archive.access_code = 0;
+        if (DialogObject* dialog = dialog_of(archive)) {
+            Item(*dialog, "xbut"_cc).disable();
+            Item(*dialog, "xbu2"_cc).disable();
+            for (const FourCharCode mark : lock_marks)
+                Item(*dialog, mark).set(0u);
+            // Distributing by the account cards belongs to the cost centres, which are not kept.
+            Item(*dialog, "xbu4"_cc).hide();
+        }
+        return ok;
+    }
+
+    ErrorCode item(ArchiveDesc& archive, Arg, FourCharCode item) override {
+        // xbu2, xbu3 and xbu4 are the cost centres' and the entry print's, hidden while those are not kept.
+        if (item != "xbut"_cc)
+            return ok;
+        if (FormView* head = head_view(archive))
+            return open_instalment_window(journal_state(), *head);
+        return ok;
+    }
+
+    ErrorCode window_closing(ArchiveDesc&) override {
+        journal_state() = JournalEditState{};
+        return ok;
+    }
+
+    ErrorCode notes_title(ArchiveDesc& archive, Arg buffer) override {
+        const RecordDescriptor head = entry_head(archive, entry_type_of(archive.record_type));
+        const std::string number = std::to_string(archive.head.number.get());
+        const std::string date = DTDateToText(field_value<DayNumber>(head, "MODT"_cc), DateText::Digits);
+        fill_notes_title(buffer.writable_bytes(), number, date);
+        return ok;
+    }
+
+    ErrorCode duplicated(ArchiveDesc& archive) override {
+        JournalEditState& state = journal_state();
+        const int pages = std::max(1, (archive.rows_in_use + rows_per_page - 1) / rows_per_page);
+        if (!prepare_page_rows(archive, pages))
+            return ER_NO_MEMORY;
+        archive.page_count = pages;
+        archive.current_page = 0;
+        TRY(load_entry_into_forms(state, archive, true));
+        if (const OpenRecordWindow open = open_record_window(archive); open.dialog) {
+            load_rows_page(archive, open.window, *open.dialog, true);
+            show_rows_page_label(archive, open.window, *open.dialog);
+        }
+        return ok;
+    }
+
+    ErrorCode sub_dialog_confirmed(ArchiveDesc&, FourCharCode dialog) override {
+        // The distribution over cost centres (CORI) belongs to the cost centres, which are not kept.
+        if (dialog == "SCAD"_cc)
+            take_confirmed_due_dates(journal_state());
+        return ok;
+    }
+
+    ErrorCode edit_started(ArchiveDesc&) override {
+        update_instalment_button(journal_state());
+        return ok;
+    }
+
+    ErrorCode saved(ArchiveDesc& archive, bool inserted) override {
+        // Fixed assets are not kept: an entry that moves them proposes no card.
+        if (!inserted)
+            return ok;
+        tell_protocol_changed(typed_protocol_, stored_protocol(archive));
+        const EntryType type = entry_type_of(archive.record_type);
+        if (type == EntryType::VatDocument || type == EntryType::EuDocument)
+            (void)write_integration_entry(journal_state(), archive);
+        return ok;
+    }
+
+    ErrorCode find_key(ArchiveDesc& archive, Arg key) override {
+        const ByteView bytes = key.bytes();
+        if (bytes.size() < sizeof(std::int32_t))
+            return ER_NO_KEY;
+        return QRMKey2RecID(archive.code, 1, bytes.first(sizeof(std::int32_t)));
+    }
+
+    ErrorCode before_delete(ArchiveDesc&, RecordId id) override {
+        // An entry belongs to its year: it is deleted only by who works on that year. Cost centres are not kept, so
+        // no cost-centre movement goes with it.
+        DBPNRecord entry;
+        if (db::read(entry, id).failed())
+            return ok;
+        const bool previous = has(entry.flags.get(), EntryFlags::PreviousYear);
+        return previous == (session().fiscal_year == FiscalYear::Previous) ? ok : msg::entry_of_other_year;
+    }
+
+    ErrorCode init_row(ArchiveDesc&, Arg row) override {
+        // A row that the store hands out again is empty: a new entry, another type or a page added.
+        const ByteSpan bytes = row.writable_bytes();
+        std::ranges::fill(bytes, 0);
+        return ok;
+    }
+
+private:
+    /// The protocol of the entry as the database stored it; 0 when it cannot be read.
+    static std::int32_t stored_protocol(ArchiveDesc& archive) {
+        DBPNRecord stored;
+        if (db::find(stored, JournalEntryKey::by_number, archive.head.number.get()).value() <= 0)
+            return 0;
+        return stored.protocol.get();
+    }
+
+    /// Ctrl with the up arrow opens the open item of the document, with the down arrow that of the current row.
+    static void open_open_item_of(ArchiveDesc& archive, bool of_document) {
+        const JournalEditState& state = journal_state();
+        const int handling = state.causal ? to_underlying(state.causal->open_item_handling.get()) : 0;
+        const bool fits =
+            of_document ? handling == to_underlying(OpenItemHandling::OpensItem) : open_item_kind_class(handling) == 3;
+        FormView* head = head_view(archive);
+        std::optional<ByteVector> key;
+        if (fits && head)
+            key = of_document ? document_item_key(state, *head) : row_item_key(archive, state, *head);
+        if (!key || open_archive_record_by_key("DBPA"_cc, 2, *key) != -1)
+            SHBeep();
+    }
+
+    static std::optional<ByteVector> document_item_key(const JournalEditState& state, FormView& head) {
+        if (state.type != EntryType::VatDocument && state.type != EntryType::EuDocument)
+            return std::nullopt;
+        DayNumber date = form_value<DayNumber>(head, "MODD"_cc);
+        if (!date.is_set())
+            date = form_value<DayNumber>(head, "MODT"_cc);
+        const int year = DTShortYear(date) % 100;
+        const Text<10> number = form_value<Text<10>>(head, "MOND"_cc);
+        const Text<12> reference(std::string{static_cast<char>('0' + year / 10), static_cast<char>('0' + year % 10)} +
+                                 std::string(number.view()));
+        return open_item_key(form_value<Text<10>>(head, "MOCF"_cc), reference);
+    }
+
+    static std::optional<ByteVector> row_item_key(ArchiveDesc& archive, const JournalEditState& state, FormView& head) {
+        if (state.type == EntryType::VatDocument || state.type == EntryType::EuDocument)
+            return open_item_key(form_value<Text<10>>(head, "MOCF"_cc), form_value<Text<12>>(head, "MOAP"_cc));
+        if (state.type != EntryType::General)
+            return std::nullopt;
+        DialogObject* dialog = dialog_of(archive);
+        FormView* rows = dialog ? WMGetFormView(*dialog, "FM02"_cc) : nullptr;
+        if (!rows)
+            return std::nullopt;
+        Text<10> party = form_value<Text<10>>(*rows, "RNDA"_cc, state.current_row);
+        const char first = party.view()[0];
+        if (first != 'C' && first != 'F')
+            party = form_value<Text<10>>(*rows, "RNAV"_cc, state.current_row);
+        return open_item_key(party, form_value<Text<12>>(*rows, "RNAP"_cc, state.current_row));
+    }
+
+    std::int32_t typed_protocol_ = 0;
+};
+
+} // namespace
+
+bool JournalEditState::is_new() const { return !archive || archive->record_id == 0; }
+
+bool JournalEditState::on_previous_year() const { return session().fiscal_year == FiscalYear::Previous; }
+
+JournalEditState& journal_state() { return shared_state(); }
+
+ErrorCode journal_entry_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
+    static const std::shared_ptr<ArchiveSelectors> selectors = std::make_shared<JournalEntryHandler>();
+    return selectors->dispatch(archive, event, first, second);
+}
+
+void register_journal() {
+    declare_archive({.archive = "DBPN"_cc,
+                     .title = "Prima Nota",
+                     .list_member = journal_layout::list_member,
+                     .record_member = journal_layout::record_member,
+                     .record_layout = journal_layout::record_window,
+                     .form = journal_layout::first_form + 2,
+                     .window_layout = layouts::journal_window,
+                     .sort_menu = journal_layout::sort_menu,
+                     .columns = {"MOPN"_cc, "MODT"_cc, "MOCA"_cc, "MOND"_cc, "MONP"_cc},
+                     .flags = ArchiveFlags::Page1 | ArchiveFlags::Page2 | ArchiveFlags::RowList |
+                              ArchiveFlags::HasRows | ArchiveFlags::PagedRows,
+                     .table = false});
+    if (!get_archive_handler("DBPN"_cc))
+        register_archive_handler("DBPN"_cc, journal_entry_handler);
+}

@@ -1,0 +1,61 @@
+#include "app/ledger/journal/procedure_entries.h"
+
+#include "app/shell/messages.h"
+#include "app/shell/record_io.h"
+#include "framework/runtime/error_report.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int general_kind = static_cast<int>(EntryType::General);
+
+/// The entry in the layouts of a general movement, converted field by field from the common ones.
+void fill_general_entry(ArchiveDesc& request, const DBPNRecord& head, std::span<const DBRNRow> rows) {
+    request.record.assign(sizeof(GeneralEntry), 0);
+    const RecordDescriptor target(GeneralEntry::layout(), request.record);
+    FVClearRecord(target);
+    FVCopyMatchingFields(ConstRecordDescriptor(head), target);
+    std::memcpy(request.record.data(), &head.head, sizeof head.head);
+    request.head = head.head;
+
+    request.rows.assign(rows.size() * sizeof(GeneralEntryRow), 0);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const RecordDescriptor typed(
+            GeneralEntryRow::layout(),
+            ByteSpan(request.rows).subspan(row * sizeof(GeneralEntryRow), sizeof(GeneralEntryRow)));
+        FVClearRecord(typed);
+        FVCopyMatchingFields(ConstRecordDescriptor(rows[row]), typed);
+    }
+    request.rows_allocated = static_cast<int>(rows.size());
+    request.rows_in_use = static_cast<int>(rows.size());
+}
+
+} // namespace
+
+ErrorCode write_procedure_entry(const ArchiveDesc& journal, const DBPNRecord& head, std::span<const DBRNRow> rows) {
+    // The request is built apart, so that an entry the window shows keeps its record and its rows.
+    ArchiveDesc request;
+    request.code = journal.code;
+    request.flags = journal.flags | ArchiveFlags::HasRows;
+    request.record_sizes = journal.record_sizes;
+    request.row_sizes = journal.row_sizes;
+    request.record_sizes[general_kind] = sizeof(GeneralEntry);
+    request.row_sizes[general_kind] = sizeof(GeneralEntryRow);
+    request.largest_record = std::max<int>(journal.largest_record, sizeof(GeneralEntry));
+    request.largest_row = std::max<int>(journal.largest_row, sizeof(GeneralEntryRow));
+    request.record_type = general_kind;
+    request.record_kind = general_kind;
+    fill_general_entry(request, head, rows);
+
+    if (const ErrorCode checked = write_archive_record(request, true, 0, WriteMode::Procedure); checked.failed()) {
+        (void)show_message_by_code(checked);
+        return checked;
+    }
+    if (const ErrorCode written = write_archive_record(request, true, 0, WriteMode::Direct); written.failed()) {
+        report_error(written, "PUTR"_cc);
+        return written;
+    }
+    // Cost centres are not kept, so the entry leaves no cost-centre movement to derive.
+    return ok;
+}

@@ -1,0 +1,237 @@
+// The journal window's own decisions: the classes of open-item handling, which causals fit which form, why a stored
+// entry is locked, and which typed rows an entry keeps when it is sent.
+#include "app/ledger/journal/entry_rules.h"
+#include "app/ledger/journal/journal_state.h"
+#include "app/ledger/journal/journal_window.h"
+#include "app/shell/session_area.h"
+#include "framework/runtime/dates.h"
+#include "resources/ledger/journal.h"
+#include "resources/ledger/journal_window.h"
+#include "resources/resources.h"
+#include "tests/support/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+template <class Row>
+ByteView rows_bytes(const std::vector<Row>& rows) {
+    return {reinterpret_cast<const std::uint8_t*>(rows.data()), rows.size() * sizeof(Row)};
+}
+template <class Row>
+ByteSpan rows_bytes(std::vector<Row>& rows) {
+    return {reinterpret_cast<std::uint8_t*>(rows.data()), rows.size() * sizeof(Row)};
+}
+
+TEST(JournalCausals, OpenItemHandlingFallsIntoThreeClasses) {
+    const std::pair<int, int> cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 3}, {5, 0}, {-1, 0}};
+    for (const auto& [handling, expected] : cases)
+        EXPECT_EQ(open_item_kind_class(handling), expected) << handling;
+}
+
+TEST(JournalCausals, EachFormTakesItsOwnTypesOfCausal) {
+    using enum CausalType;
+    struct Case {
+        CausalType type;
+        bool general, document, takings;
+    };
+    const Case cases[] = {
+        {General, true, false, false},
+        {SupplierInvoice, false, true, false},
+        {SupplierCreditNote, false, true, false},
+        {CustomerInvoice, false, true, false},
+        {CustomerCreditNote, false, true, false},
+        {Takings, false, false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(causal_type_fits_form(c.type, journal_form_kind::general), c.general) << to_underlying(c.type);
+        EXPECT_EQ(causal_type_fits_form(c.type, journal_form_kind::document), c.document) << to_underlying(c.type);
+        EXPECT_EQ(causal_type_fits_form(c.type, journal_form_kind::takings), c.takings) << to_underlying(c.type);
+        EXPECT_FALSE(causal_type_fits_form(c.type, 4));
+    }
+    // A blank code is no causal, whatever the form.
+    EXPECT_EQ(check_causal_fits_form(Text<4>(), journal_form_kind::general), msg::causal_does_not_fit_form);
+}
+
+TEST(JournalCodes, ARowTakesSubAccountsCustomersSuppliersAndTheWildcardButNoControlAccount) {
+    CompanyFixedData& fixed = session().fixed_data;
+    const CompanyFixedData kept = fixed;
+    fixed.customer_accounts[0] = Text<10>("13.01.001");
+    fixed.supplier_accounts[2] = Text<10>("20.03.001");
+    const std::pair<const char*, ErrorCode> cases[] = {
+        {"05.01.001", ok},
+        {"C00001", ok},
+        {"F00001", ok},
+        {"#", ok},
+        {"13.01.001", msg::control_account_in_row},
+        {"20.03.001", msg::control_account_in_row},
+        {"05.01", msg::not_an_account_code},
+        {"05", msg::not_an_account_code},
+        {"ABC", msg::not_an_account_code},
+        {"", msg::not_an_account_code},
+    };
+    for (const auto& [code, expected] : cases)
+        EXPECT_EQ(check_row_account(Text<10>(code)), expected) << code;
+    fixed = kept;
+}
+
+TEST(JournalLocks, TheLastReasonThatAppliesIsShown) {
+    const DayNumber printed = DTDayFromYMD(2026, 3, 31);
+    const auto facts = [&](DayNumber date) {
+        EntryLockFacts f;
+        f.entry_date = date;
+        return f;
+    };
+    struct Case {
+        const char* what;
+        EntryLockFacts facts;
+        ErrorCode expected;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"an ordinary entry", facts(printed), ok});
+    EntryLockFacts generated = facts(printed);
+    generated.made_by_procedure = true;
+    cases.push_back({"made by a procedure", generated, msg::entry_made_by_procedure});
+    EntryLockFacts on_journal = facts(printed);
+    on_journal.journal_printed = printed;
+    cases.push_back({"dated on the journal's last print", on_journal, msg::journal_already_printed});
+    EntryLockFacts after_journal = facts(printed + 1);
+    after_journal.journal_printed = printed;
+    cases.push_back({"dated the day after it", after_journal, ok});
+    EntryLockFacts register_printed = facts(printed);
+    register_printed.has_vat_register = true;
+    register_printed.register_printed = printed;
+    cases.push_back({"dated on the register's last print", register_printed, msg::register_or_settlement_closed});
+    EntryLockFacts settled = facts(printed);
+    settled.has_vat_register = true;
+    settled.register_printed = printed - 10;
+    settled.last_settlement = printed;
+    cases.push_back({"covered by a settlement", settled, msg::register_or_settlement_closed});
+    EntryLockFacts no_register = settled;
+    no_register.has_vat_register = false;
+    cases.push_back({"a general movement, which has no register", no_register, ok});
+    EntryLockFacts both = generated;
+    both.journal_printed = printed;
+    cases.push_back({"generated and printed", both, msg::journal_already_printed});
+    EntryLockFacts other_year = both;
+    other_year.entry_of_previous_year = true;
+    cases.push_back({"of the other year, whatever else", other_year, msg::entry_of_other_year});
+    EntryLockFacts same_previous = facts(printed);
+    same_previous.entry_of_previous_year = same_previous.session_on_previous_year = true;
+    cases.push_back({"of the previous year, worked on", same_previous, ok});
+    for (const Case& c : cases)
+        EXPECT_EQ(decide_lock_reason(c.facts), c.expected) << c.what;
+
+    const std::pair<ErrorCode, FourCharCode> marks[] = {{msg::entry_made_by_procedure, "AUTO"_cc},
+                                                        {msg::register_or_settlement_closed, "RIVA"_cc},
+                                                        {msg::journal_already_printed, "BOLL"_cc},
+                                                        {msg::entry_of_other_year, "ALTR"_cc},
+                                                        {ok, FourCharCode::None}};
+    for (const auto& [reason, mark] : marks)
+        EXPECT_EQ(lock_reason_mark(reason), mark) << reason.value();
+}
+
+TEST(JournalInstalments, TheVatThatThePartyIsNotChargedStaysOutOfTheInstalments) {
+    using enum VatHandling;
+    const Amount vat = Amount::from_units(22000, 2);
+    struct Case {
+        EntryType type;
+        VatHandling handling;
+        const char* party;
+        Amount expected;
+    };
+    const Case cases[] = {
+        {EntryType::VatDocument, Immediate, "F00001", Amount{}},
+        {EntryType::VatDocument, Deferred, "C00001", Amount{}},
+        {EntryType::VatDocument, ReverseCharge, "F00001", vat},
+        {EntryType::VatDocument, SelfInvoice, "F00001", vat},
+        {EntryType::VatDocument, SplitPayment, "C00001", vat},
+        {EntryType::VatDocument, SplitPayment, "F00001", vat},
+        // The integration entry of a partial reverse charge repeats no row of an entry that has none.
+        {EntryType::VatDocument, PartialReverseCharge, "F00001", Amount{}},
+        {EntryType::EuDocument, Immediate, "F00001", vat},
+        {EntryType::EuDocument, Immediate, "C00001", Amount{}},
+        {EntryType::Takings, ReverseCharge, "C00001", Amount{}},
+    };
+    for (const Case& c : cases) {
+        JournalEditState state;
+        state.type = c.type;
+        EXPECT_EQ(uncharged_vat(state, to_underlying(c.handling), Text<10>(c.party), vat), c.expected)
+            << to_underlying(c.type) << " " << to_underlying(c.handling) << " " << c.party;
+    }
+}
+
+class JournalRows : public testing::Test {
+protected:
+    JournalRows() { register_program_resources(); }
+
+    static RowCollection collection(EntryType type) {
+        const std::optional<RowCollection> found = row_collection_of(type);
+        EXPECT_TRUE(found.has_value());
+        return found.value_or(RowCollection{});
+    }
+};
+
+TEST_F(JournalRows, KeptRowsCloseUpAndABlankSideIsSentAsWildcard) {
+    // Rows 1, 3 and 5 of a general movement filled, one with its credit account only; past the first page too.
+    std::vector<GeneralRowsRow> typed(150);
+    typed[0].rnda = Text<10>("05.01.001");
+    typed[0].rnid = Amount::from_units(10000, 2);
+    typed[2].rnav = Text<10>("10.01.001");
+    typed[2].rnia = Amount::from_units(10000, 2);
+    typed[4].rnda = Text<10>("C00001");
+    typed[4].rnav = Text<10>("30.01.001");
+    typed[4].rnde = Text<24>("Vendita");
+    typed[120].rnda = Text<10>("05.01.001");
+    // An amount without accounts is no row.
+    typed[6].rnid = Amount::from_units(500, 2);
+
+    ByteVector sent;
+    const int kept = collect_typed_rows(collection(EntryType::General), rows_bytes(std::as_const(typed)), 150, sent);
+    ASSERT_EQ(kept, 4);
+    ASSERT_EQ(sent.size(), 4 * sizeof(GeneralEntryRow));
+    std::vector<GeneralEntryRow> rows(4);
+    std::memcpy(rows.data(), sent.data(), sent.size());
+    EXPECT_EQ(rows[0].debit.trimmed(), "05.01.001");
+    EXPECT_EQ(rows[0].credit.trimmed(), "#");
+    EXPECT_EQ(rows[0].debit_amount, Amount::from_units(10000, 2));
+    EXPECT_EQ(rows[1].debit.trimmed(), "#");
+    EXPECT_EQ(rows[1].credit.trimmed(), "10.01.001");
+    EXPECT_EQ(rows[1].credit_amount, Amount::from_units(10000, 2));
+    EXPECT_EQ(rows[2].debit.trimmed(), "C00001");
+    EXPECT_EQ(rows[2].credit.trimmed(), "30.01.001");
+    EXPECT_EQ(rows[2].description.trimmed(), "Vendita");
+    EXPECT_EQ(rows[3].debit.trimmed(), "05.01.001");
+
+    // Shown again, the rows come back in order, and the rows after them are empty.
+    std::vector<GeneralRowsRow> shown(150);
+    shown[9].rnda = Text<10>("stale");
+    spread_sent_rows(collection(EntryType::General), sent, kept, rows_bytes(shown));
+    EXPECT_EQ(shown[1].rnav.trimmed(), "10.01.001");
+    EXPECT_EQ(shown[1].rnda.trimmed(), "#");
+    EXPECT_EQ(shown[2].rnde.trimmed(), "Vendita");
+    EXPECT_TRUE(shown[9].rnda.is_blank());
+}
+
+TEST_F(JournalRows, ADocumentKeepsTheRowsWithACounterAccount) {
+    std::vector<VatRowsRow> typed(100);
+    typed[1].rncp = Text<10>("30.01.001");
+    typed[1].rnim = Amount::from_units(100000, 2);
+    typed[1].rnci = Text<4>("22");
+    typed[1].rniv = Amount::from_units(22000, 2);
+    // Taxable and VAT without a counter-account are not kept.
+    typed[3].rnim = Amount::from_units(5000, 2);
+    ByteVector sent;
+    ASSERT_EQ(collect_typed_rows(collection(EntryType::VatDocument), rows_bytes(std::as_const(typed)), 100, sent), 1);
+    VatEntryRow row;
+    std::memcpy(&row, sent.data(), sizeof row);
+    EXPECT_EQ(row.counter_account.trimmed(), "30.01.001");
+    EXPECT_EQ(row.vat_code.trimmed(), "22");
+    EXPECT_EQ(row.taxable, Amount::from_units(100000, 2));
+    EXPECT_EQ(row.vat, Amount::from_units(22000, 2));
+}
+
+} // namespace
