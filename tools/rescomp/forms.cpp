@@ -232,8 +232,11 @@ void read_options(source::LineReader& line, FormFieldLine& field) {
         if (field.archives.size() > recgen::max_lookups)
             line.fail("a lookup has up to four archives");
         field.extra_code = field.archives.front();
-        for (const FourCharCode archive : field.archives)
-            field.field.lookups.push_back({archive});
+        // The open items of an account name the field that holds the account after LIPA; neither is an archive
+        // whose codes the field must be in.
+        if (field.extra_code != "LIPA"_cc)
+            for (const FourCharCode archive : field.archives)
+                field.field.lookups.push_back({archive});
     }
     if (const auto at = line.option("at")) {
         const std::vector<std::string> place = source::split(*at);
