@@ -95,12 +95,11 @@ Amount integrated_vat(const JournalEditState& state, FormView& rows) {
 InstalmentTotals instalment_totals(const JournalEditState& state, EntryType type, FormView& head, FormView* rows) {
     const CompanyRules rules = company_rules();
     const VatHandling handling = causal_vat_handling(state);
-    const bool purchases = causal_register_side(state) == 0;
     const Amount vat = field_value<Amount>(head, "MOTV"_cc);
     const Amount integrated =
-        handling == VatHandling::PartialReverseCharge && purchases && rows ? integrated_vat(state, *rows) : Amount{};
+        handling == VatHandling::PartialReverseCharge && rows ? integrated_vat(state, *rows) : Amount{};
     const Amount charged =
-        charged_vat(type, handling, purchases, is_supplier(field_value<Text<10>>(head, "MOCF"_cc)), vat, integrated);
+        charged_vat(type, handling, is_supplier(field_value<Text<10>>(head, "MOCF"_cc)), vat, integrated);
     return {fill_amount_pair_from_cur(rules, field_value<Amount>(head, "MOTM"_cc)),
             fill_amount_pair_from_cur(rules, charged)};
 }

@@ -49,9 +49,9 @@ RowPlace row_place(int field_number, int columns);
 int shown_row_number(int row, int page);
 
 /// The VAT that a VAT document charges its customer or supplier, which its instalments share out with the taxable:
-/// none under split payment, reverse charge or self-invoicing, nor to the supplier of an EU purchase; under a partial
-/// reverse charge on purchases, all but the VAT that the integration entry takes over (`integrated_vat`).
-Amount charged_vat(EntryType type, VatHandling handling, bool purchases, bool supplier, const Amount& total_vat,
+/// none to the supplier of an EU purchase, nor under a reverse charge, self-invoicing or split payment; under a partial
+/// reverse charge, all but the VAT of the rows that the integration entry takes over (`integrated_vat`).
+Amount charged_vat(EntryType type, VatHandling handling, bool supplier, const Amount& total_vat,
                    const Amount& integrated_vat);
 
 /// The balance that an account summary shows: the year's balance and, when given, what the previous year left

@@ -100,30 +100,28 @@ TEST(JournalRowFigures, VatThatTheInstalmentsShareOut) {
     const struct {
         EntryType type;
         VatHandling handling;
-        bool purchases;
         bool supplier;
         Amount integrated;
         Amount charged;
     } cases[] = {
-        {EntryType::VatDocument, VatHandling::Immediate, false, false, {}, 220.00_dec},
-        {EntryType::VatDocument, VatHandling::Immediate, true, true, {}, 220.00_dec},
-        {EntryType::VatDocument, VatHandling::Deferred, false, false, {}, 220.00_dec},
-        {EntryType::VatDocument, VatHandling::ReverseCharge, true, true, {}, 0.00_dec},
-        {EntryType::VatDocument, VatHandling::SelfInvoice, true, true, {}, 0.00_dec},
-        // the partial reverse charge charges the supplier all but what the integration entry takes over
-        {EntryType::VatDocument, VatHandling::PartialReverseCharge, true, true, 120.00_dec, 100.00_dec},
-        {EntryType::VatDocument, VatHandling::PartialReverseCharge, true, true, 220.00_dec, 0.00_dec},
-        {EntryType::VatDocument, VatHandling::PartialReverseCharge, false, false, 120.00_dec, 220.00_dec},
-        // under split payment the VAT goes to the state, on either side
-        {EntryType::VatDocument, VatHandling::SplitPayment, false, false, {}, 0.00_dec},
-        {EntryType::VatDocument, VatHandling::SplitPayment, true, true, {}, 0.00_dec},
+        {EntryType::VatDocument, VatHandling::Immediate, false, {}, 220.00_dec},
+        {EntryType::VatDocument, VatHandling::Immediate, true, {}, 220.00_dec},
+        {EntryType::VatDocument, VatHandling::Deferred, false, {}, 220.00_dec},
+        {EntryType::VatDocument, VatHandling::ReverseCharge, true, {}, 0.00_dec},
+        {EntryType::VatDocument, VatHandling::SelfInvoice, true, {}, 0.00_dec},
+        // the partial reverse charge charges all but what the integration entry takes over
+        {EntryType::VatDocument, VatHandling::PartialReverseCharge, true, 120.00_dec, 100.00_dec},
+        {EntryType::VatDocument, VatHandling::PartialReverseCharge, true, 220.00_dec, 0.00_dec},
+        {EntryType::VatDocument, VatHandling::PartialReverseCharge, true, 0.00_dec, 220.00_dec},
+        // under split payment the VAT goes to the state
+        {EntryType::VatDocument, VatHandling::SplitPayment, false, {}, 0.00_dec},
+        {EntryType::VatDocument, VatHandling::SplitPayment, true, {}, 0.00_dec},
         // the EU supplier charges no VAT; the EU customer does pay it
-        {EntryType::EuDocument, VatHandling::Immediate, true, true, {}, 0.00_dec},
-        {EntryType::EuDocument, VatHandling::Immediate, false, false, {}, 220.00_dec},
-        {EntryType::EuDocument, VatHandling::SplitPayment, false, false, {}, 0.00_dec},
+        {EntryType::EuDocument, VatHandling::Immediate, true, {}, 0.00_dec},
+        {EntryType::EuDocument, VatHandling::Immediate, false, {}, 220.00_dec},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(charged_vat(c.type, c.handling, c.purchases, c.supplier, vat, c.integrated), c.charged)
+        EXPECT_EQ(charged_vat(c.type, c.handling, c.supplier, vat, c.integrated), c.charged)
             << "type " << static_cast<int>(c.type) << " handling " << static_cast<int>(c.handling);
 }
 
