@@ -94,7 +94,8 @@ Amount integrated_vat(const JournalEditState& state, FormView& rows) {
 
 InstalmentTotals instalment_totals(const JournalEditState& state, EntryType type, FormView& head, FormView* rows) {
     const CompanyRules rules = company_rules();
-    const VatHandling handling = causal_vat_handling(state);
+    // The handling shown is the entry's own, which its stored instalments were built for.
+    const auto handling = static_cast<VatHandling>(field_value<Int16>(head, "MOGI"_cc).get());
     const Amount vat = field_value<Amount>(head, "MOTV"_cc);
     const Amount integrated =
         handling == VatHandling::PartialReverseCharge && rows ? integrated_vat(state, *rows) : Amount{};

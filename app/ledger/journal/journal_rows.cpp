@@ -135,7 +135,11 @@ ErrorCode leave_rows(RowCall& call) {
         return msg::vat_document_without_party;
     if (call.type != EntryType::General)
         TRY(check_vat_codes(call));
-    TRY(call.state.dialog ? save_archive_form(call.state.window, *call.state.dialog, "DBPN"_cc) : ER_NOT_FOUND);
+    // The checking request answers what the database would refuse or warn of; "Accetta" stores.
+    if (const ErrorCode checked =
+            call.state.dialog ? save_archive_form(call.state.window, *call.state.dialog, "DBPN"_cc) : ER_NOT_FOUND;
+        checked.value() != 0)
+        return checked;
     switch (call.type) {
         case EntryType::General:
             TRY(check_allocations(call));
