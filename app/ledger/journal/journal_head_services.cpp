@@ -1,5 +1,5 @@
 // What the journal's head forms show beside the fields typed: the summary of the account a row names, the deferred
-// VAT a collection settles, the protocol a register proposes, the daily takings' head, and the current row.
+// VAT a collection settles, the protocol a register proposes, and the current row.
 #include "app/archives/archive_windows.h"
 #include "app/archives/business_tables.h"
 #include "app/archives/row_pages.h"
@@ -12,7 +12,6 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
-#include "framework/runtime/dates.h"
 #include "framework/ui/dialogs/item.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbfd.h"
@@ -191,7 +190,7 @@ void link_deferred_vat_item(JournalEditState& state, FormView& head, ByteView op
         set_field_value(head, "MOTV"_cc, half_of(item.balance, get_selected_year_currency(company_rules())));
 }
 
-// ---- Dates, the distribution button, the daily takings ----
+// ---- Dates, the distribution button, the current row ----
 
 void clamp_document_date(FormView& head, DayNumber registration, DayNumber document) {
     const DayNumber clamped = clamped_document_date(registration, document);
@@ -209,28 +208,6 @@ void update_allocation_button(JournalEditState& state, EntryType type) {
                          is_on_or_after_date(session().status.cost_centres_since, shown_registration_date(*head)) &&
                          current_side_allocated(state);
     Item(*state.dialog, "xbu2"_cc).enable(enabled);
-}
-
-void propose_daily_takings_head(JournalEditState& state, FormView& head, int mode) {
-    const Text<4> code = session().fixed_data.apportioned_sale_causal;
-    set_field_value(head, "MOCA"_cc, code);
-    TBCCRecord causal;
-    if (code.is_blank() || !get_tbcc(code, &causal)) {
-        state.causal.reset();
-        return;
-    }
-    state.causal = causal;
-    if (field_value<Text<24>>(head, "RNDE"_cc).is_blank())
-        set_field_value(head, "RNDE"_cc, Text<24>(causal.journal_description.trimmed()));
-    state.register_ = read_vat_register(causal.vat_register);
-    if (!state.register_)
-        return;
-    if (mode == 0) {
-        const DayNumber shown = shown_registration_date(head);
-        propose_protocol(head, *state.register_, shown.is_set() ? shown : DTToday());
-    } else {
-        set_field_value(head, "MORI"_cc, state.register_->code);
-    }
 }
 
 void track_journal_row(JournalEditState& state, EntryType type, int field_number, FormView& rows, FourCharCode field) {

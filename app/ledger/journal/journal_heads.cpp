@@ -9,6 +9,7 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/qrm.h"
+#include "framework/runtime/dates.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbfd.h"
 #include "records/ledger/dbsk.h"
@@ -375,6 +376,28 @@ ErrorCode dbpn_daily_takings_head_proc(JournalEditState& state, FieldCall& call)
 }
 
 } // namespace
+
+void propose_daily_takings_head(JournalEditState& state, FormView& head, int mode) {
+    const Text<4> code = session().fixed_data.apportioned_sale_causal;
+    set_field_value(head, "MOCA"_cc, code);
+    TBCCRecord causal;
+    if (code.is_blank() || !get_tbcc(code, &causal)) {
+        state.causal.reset();
+        return;
+    }
+    state.causal = causal;
+    if (field_value<Text<24>>(head, "RNDE"_cc).is_blank())
+        set_field_value(head, "RNDE"_cc, Text<24>(causal.journal_description.trimmed()));
+    state.register_ = read_vat_register(causal.vat_register);
+    if (!state.register_)
+        return;
+    if (mode == 0) {
+        const DayNumber shown = shown_registration_date(head);
+        propose_protocol(head, *state.register_, shown.is_set() ? shown : DTToday());
+    } else {
+        set_field_value(head, "MORI"_cc, state.register_->code);
+    }
+}
 
 FieldProc journal_head_proc(JournalEditState& state, EntryType type) {
     JournalEditState* shared = &state;

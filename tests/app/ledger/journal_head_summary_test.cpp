@@ -1,0 +1,145 @@
+// What the journal's head shows beside the fields typed, in the program on its empty books: the name and balance of
+// the account a row names, and the deferred VAT that a collection settles.
+#include "app/ledger/journal/journal_head_fields.h"
+#include "app/shell/session_area.h"
+#include "database/database.h"
+#include "records/ledger/dbcf.h"
+#include "records/ledger/dbfd.h"
+#include "records/ledger/dbsk.h"
+#include "tests/app/support/first_start.h"
+#include "tests/support/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+/// The head form of a general movement, shown nowhere, with a journal state of its own.
+class JournalHead : public EmptyArchiveProgram {
+protected:
+    void SetUp() override {
+        driver.call([&] {
+            const FormDef* form = FMLoadForm(2521);
+            ASSERT_NE(form, nullptr);
+            head = FMNewFormView(WindowId::None, *form, {});
+        });
+    }
+    void TearDown() override {
+        driver.call([&] { FMDisposeFormView(head); });
+    }
+
+    std::string text(FourCharCode field) {
+        std::string shown;
+        driver.call([&] { shown = std::string(field_value<Text<40>>(*head, field).trimmed()); });
+        return shown;
+    }
+    Amount amount(FourCharCode field) {
+        Amount shown;
+        driver.call([&] { shown = field_value<Amount>(*head, field); });
+        return shown;
+    }
+
+    JournalEditState state;
+    std::shared_ptr<FormView> head;
+};
+
+TEST_F(JournalHead, SummaryOfEachKindOfCode) {
+    driver.call([&] {
+        DBCFRecord party;
+        party.code = Text<6>("C00001");
+        party.name = Text<40>("Ferramenta Alfa Srl");
+        party.totals[0].latest.balance = 1220.00_dec;
+        party.totals[1].latest.balance = 15.00_dec; // the previous year's, which the current one does not show
+        ASSERT_OK(db::append(party));
+        DBSKRecord card;
+        card.code = Text<10>("30.01.001");
+        card.description = Text<40>("Vendite");
+        card.level = AccountLevel::SubAccount;
+        card.totals[0].latest.balance = -1000.00_dec;
+        ASSERT_OK(db::append(card));
+    });
+    const struct {
+        const char* code;
+        int side;
+        const char* name;
+        Amount balance;
+    } cases[] = {
+        {"C00001", 0, "Ferramenta Alfa Srl", 1220.00_dec},
+        {"30.01.001", 1, "Vendite", -1000.00_dec},
+        {"#", 0, "Diversi", 0.00_dec},
+        {"C00099", 1, "", 0.00_dec}, // a customer that does not exist
+        {"30", 0, "", 0.00_dec},     // a group takes no postings
+        {"", 1, "", 0.00_dec},
+    };
+    for (const auto& c : cases) {
+        // What a code before it showed must go.
+        driver.call([&] {
+            set_field_value(*head, c.side == 0 ? "MOKD"_cc : "MOKA"_cc, Text<40>("stale"));
+            set_field_value(*head, c.side == 0 ? "MSLD"_cc : "MSLA"_cc, Amount(9.99_dec));
+            show_account_summary(state, *head, Text<10>(c.code), c.side);
+        });
+        EXPECT_EQ(text(c.side == 0 ? "MOKD"_cc : "MOKA"_cc), c.name) << "'" << c.code << "'";
+        EXPECT_EQ(amount(c.side == 0 ? "MSLD"_cc : "MSLA"_cc), c.balance) << "'" << c.code << "'";
+    }
+}
+
+TEST_F(JournalHead, CollectionTakesTheDeferredVatOfItsOpenItem) {
+    RecordId deferred = 0;
+    driver.call([&] {
+        DBFDRecord item;
+        item.party = Text<6>("C00001");
+        item.year = Text<2>("26");
+        item.document_number = Text<10>("15");
+        item.vat = {{}, 220.00_dec};
+        item.balance = {{}, 120.00_dec};
+        deferred = db::append(item).value();
+    });
+    ASSERT_GT(deferred, 0);
+    const std::string key = "C0000126" + std::string(Text<10>("15").view());
+    const auto link = [&](VatHandling handling, bool number_only) {
+        driver.call([&] {
+            TBCCRecord causal;
+            causal.vat_handling = handling;
+            state.causal = causal;
+            set_field_value(*head, "MOFD"_cc, Int32(0));
+            set_field_value(*head, "MOTV"_cc, Amount{});
+            link_deferred_vat_item(state, *head, bytes_of(key), number_only);
+        });
+    };
+    const auto linked = [&] {
+        std::int32_t number = 0;
+        driver.call([&] { number = field_value<Int32>(*head, "MOFD"_cc).get(); });
+        return number;
+    };
+
+    link(VatHandling::DeferredSettlement, false);
+    EXPECT_EQ(linked(), deferred);
+    EXPECT_EQ(amount("MOTV"_cc), 120.00_dec); // what is still due, not the invoice's VAT
+
+    link(VatHandling::CashBasisSettlement, true);
+    EXPECT_EQ(linked(), deferred);
+    EXPECT_EQ(amount("MOTV"_cc), 0.00_dec);
+
+    // A collection that settles no deferred VAT links none.
+    link(VatHandling::Immediate, false);
+    EXPECT_EQ(linked(), 0);
+    EXPECT_EQ(amount("MOTV"_cc), 0.00_dec);
+
+    // Typing the link is open only to a collection that settles deferred VAT.
+    bool open_for_settlement = false, open_otherwise = true;
+    driver.call([&] {
+        const int mofd = head->field_index("MOFD"_cc);
+        state.causal->vat_handling = VatHandling::DeferredSettlement;
+        set_deferred_vat_access(state, *head, true);
+        open_for_settlement = !head->is_protected(mofd);
+        state.causal->vat_handling = VatHandling::Immediate;
+        set_deferred_vat_access(state, *head, true);
+        open_otherwise = !head->is_protected(mofd) || !head->is_protected(head->field_index("MOTV"_cc));
+    });
+    EXPECT_TRUE(open_for_settlement);
+    EXPECT_FALSE(open_otherwise);
+}
+
+} // namespace
