@@ -85,6 +85,47 @@ TEST_F(JournalHead, SummaryOfEachKindOfCode) {
     }
 }
 
+TEST_F(JournalHead, PreviousYearLeftOnTheBalanceSheetAndOnCustomers) {
+    driver.call([&] {
+        const auto card = [](const char* code, AccountLevel level, AccountNature nature) {
+            DBSKRecord record;
+            record.code = Text<10>(code);
+            record.level = level;
+            record.nature = nature;
+            record.totals[0].latest.balance = 50.00_dec;
+            record.totals[1].latest.debit = 300.00_dec;
+            record.totals[1].latest.credit = 100.00_dec;
+            return record;
+        };
+        ASSERT_OK(db::append(card("01", AccountLevel::Group, AccountNature::Assets)));
+        ASSERT_OK(db::append(card("01.01.001", AccountLevel::SubAccount, AccountNature::Assets)));
+        ASSERT_OK(db::append(card("30", AccountLevel::Group, AccountNature::Revenues)));
+        ASSERT_OK(db::append(card("30.01.001", AccountLevel::SubAccount, AccountNature::Revenues)));
+        DBCFRecord party;
+        party.code = Text<6>("F00001");
+        party.totals[0].latest.balance = -500.00_dec;
+        party.totals[1].latest.credit = 80.00_dec;
+        ASSERT_OK(db::append(party));
+    });
+    const auto balance = [&](const char* code, bool two_years, int adds_previous) {
+        Amount shown;
+        driver.call([&] {
+            SystemStatus& status = session().status;
+            status.flags = two_years ? status.flags.get() | StatusFlags::TwoYearsOpen
+                                     : status.flags.get() & ~StatusFlags::TwoYearsOpen;
+            status.adds_previous_balance = static_cast<std::int16_t>(adds_previous);
+            show_account_summary(state, *head, Text<10>(code), 0);
+            shown = field_value<Amount>(*head, "MSLD"_cc);
+        });
+        return shown;
+    };
+    EXPECT_EQ(balance("01.01.001", true, 1), 250.00_dec); // an asset carries its balance over
+    EXPECT_EQ(balance("30.01.001", true, 1), 50.00_dec);  // a revenue starts afresh
+    EXPECT_EQ(balance("F00001", true, 1), -580.00_dec);
+    EXPECT_EQ(balance("01.01.001", true, 0), 50.00_dec);  // the company does not ask for it
+    EXPECT_EQ(balance("01.01.001", false, 1), 50.00_dec); // the previous year is closed
+}
+
 TEST_F(JournalHead, CollectionTakesTheDeferredVatOfItsOpenItem) {
     RecordId deferred = 0;
     driver.call([&] {
