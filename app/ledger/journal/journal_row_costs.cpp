@@ -4,7 +4,7 @@
 
 bool cost_centres_on() { return (session().status.uses_cost_centres.get() & 1) != 0; }
 
-// While the switch is off a row takes part in no allocation: there is nothing to follow, check or close up.
+// No row takes part in an allocation yet: there is nothing to follow, check or close up.
 
 void reallocate_rows_for_date(JournalEditState&, FormView&, DayNumber, DayNumber) {}
 

@@ -1,9 +1,8 @@
 // Where the journal's head and row forms hand a row's account, amount and date to the cost-centre allocation.
 //
-// The allocation of journal rows to cost centres comes with its own package. Until then these hooks are the only
-// places that know of it, and they do nothing while the company's cost-centre switch is off; the forms call them
-// wherever a row's allocation has to follow what was typed, so that the package fills them in without touching the
-// forms.
+// The allocation of journal rows to cost centres comes with its own package. The forms call these hooks only while
+// the company's cost-centre switch is on, at every place where a row's allocation has to follow what was typed; until
+// that package fills them in, they leave every row unallocated, as the switch off does.
 #pragma once
 
 #include "app/ledger/journal/journal_state.h"
