@@ -173,16 +173,37 @@ void propose_from_causal(JournalEditState& state, FormView& head) {
     propose_row_description(*rows, state.causal->journal_description.trimmed());
 }
 
+/// What refuses a causal for the entry shown: the register printed up to the registration date, then for a VAT
+/// document a customer or supplier on the other side. Only a causal that passes both becomes the state's copy and
+/// proposes its register's next protocol.
+ErrorCode check_causal_for_entry(JournalEditState& state, EntryType type, FormView& head, const TBCCRecord& causal) {
+    const std::optional<TBRVRecord> vat_register = read_vat_register(causal.vat_register);
+    const DayNumber date = shown_registration_date(head);
+    if (vat_register && date <= vat_register->last_printed_date)
+        return msg::register_already_printed;
+    const std::optional<TBCCRecord> shown = state.causal;
+    state.causal = causal;
+    if (has_vat_document_head(type) && !shown_party(head).is_blank())
+        if (const ErrorCode kind = check_counterparty_kind(state, shown_party(head)); kind.value() != 0) {
+            state.causal = shown;
+            return kind;
+        }
+    state.register_ = vat_register;
+    if (vat_register)
+        propose_protocol(head, *vat_register, date);
+    return ok;
+}
+
 ErrorCode takings_causal_committed(JournalEditState& state, FormView& head, ErrorCode fits) {
-    if (fits.value() == 0) {
-        TBCCRecord causal;
-        if (get_tbcc(shown_causal(head), &causal))
-            state.causal = causal;
+    TBCCRecord causal;
+    if (fits.value() == 0 && get_tbcc(shown_causal(head), &causal)) {
+        TRY(check_causal_for_entry(state, EntryType::Takings, head, causal));
         propose_from_causal(state, head);
+        return ok;
     }
-    // The register follows the causal shown, also when the one typed was refused.
+    // The register follows the causal still shown.
     TRY(propose_register_of_causal(state, head));
-    return fits;
+    return msg::causal_does_not_fit_form;
 }
 
 ErrorCode causal_committed(JournalEditState& state, EntryType type, FormView& head) {
@@ -197,24 +218,23 @@ ErrorCode causal_committed(JournalEditState& state, EntryType type, FormView& he
     TBCCRecord causal;
     if (!get_tbcc(shown_causal(head), &causal))
         return msg::causal_does_not_fit_form;
-    // A refused causal leaves the copy of the one still shown.
+    // A refused causal proposes nothing, and leaves the copy of the one still shown.
     if (shown_state() == record_state::stored) {
         TRY(check_causal_class_kept(state, static_cast<int>(causal.open_item_handling.get())));
         TRY(check_deferred_kind_kept(state, static_cast<int>(causal.vat_handling.get())));
     }
-    state.causal = causal;
-    propose_from_causal(state, head);
-    set_number(head, "MOGI"_cc, static_cast<int>(causal.vat_handling.get()));
     if (type == EntryType::General) {
+        state.causal = causal;
+        propose_from_causal(state, head);
+        set_number(head, "MOGI"_cc, static_cast<int>(causal.vat_handling.get()));
         if (FormView* rows = journal_rows_form(state))
             set_open_item_column_access(*rows, !moves_open_items(state), true);
         set_deferred_vat_access(state, head, true);
         return ok;
     }
-    set_deferred_vat_access(state, head, false);
-    TRY(propose_register_of_causal(state, head));
-    if (!shown_party(head).is_blank())
-        TRY(check_counterparty_kind(state, shown_party(head)));
+    TRY(check_causal_for_entry(state, type, head, causal));
+    propose_from_causal(state, head);
+    set_number(head, "MOGI"_cc, static_cast<int>(causal.vat_handling.get()));
     set_deferred_vat_access(state, head, false);
     set_head_field_open(head, "MOAP"_cc, moves_open_items(state));
     update_collection_causal_field(state, head);
