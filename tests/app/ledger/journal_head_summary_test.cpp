@@ -6,11 +6,14 @@
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbfd.h"
 #include "records/ledger/dbsk.h"
+#include "records/tables/tbai.h"
+#include "resources/ledger/journal_window.h"
 #include "tests/app/support/first_start.h"
 #include "tests/support/testing.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -181,6 +184,68 @@ TEST_F(JournalHead, CollectionTakesTheDeferredVatOfItsOpenItem) {
     });
     EXPECT_TRUE(open_for_settlement);
     EXPECT_FALSE(open_otherwise);
+}
+
+/// A partial reverse charge's instalments leave out the VAT of the rows that the integration entry takes over, on
+/// whichever page of rows they stand.
+TEST_F(JournalHead, InstalmentsOfAPartialReverseChargeLeaveOutTheIntegratedVat) {
+    ArchiveDesc archive;
+    std::shared_ptr<FormView> rows;
+    driver.call([&] {
+        for (const auto& [code, reverse] : {std::pair{"22", YesNo::No}, std::pair{"RC22", YesNo::Yes}}) {
+            TBAIRecord vat_code;
+            vat_code.code = Text<4>(code);
+            vat_code.rate = 22.00_dec;
+            vat_code.needs_reverse_charge = reverse;
+            ASSERT_OK(db::append(vat_code));
+        }
+        FMDisposeFormView(head);
+        head = FMNewFormView(WindowId::None, *FMLoadForm(2523), {});
+        rows = FMNewFormView(WindowId::None, *FMLoadForm(2524), {});
+        set_field_value(*head, "MOCF"_cc, Text<10>("F00001"));
+        set_field_value(*head, "MOTM"_cc, Amount(300.00_dec));
+        set_field_value(*head, "MOTV"_cc, Amount(66.00_dec));
+        // The page shown: a row at the ordinary rate and one whose code asks for the reverse charge.
+        set_row_value(*rows, "RNCP"_cc, 0, Text<10>("04.05.001"));
+        set_row_value(*rows, "RNCI"_cc, 0, Text<4>("22"));
+        set_row_value(*rows, "RNIV"_cc, 0, Amount(22.00_dec));
+        set_row_value(*rows, "RNCP"_cc, 1, Text<10>("04.05.002"));
+        set_row_value(*rows, "RNCI"_cc, 1, Text<4>("RC22"));
+        set_row_value(*rows, "RNIV"_cc, 1, Amount(22.00_dec));
+        // The second page, in the window's store: another reverse-charge row, and a row with no counter-account.
+        archive.page_count = 2;
+        archive.page_row_width = sizeof(VatRowsRow);
+        archive.page_row_stride = sizeof(VatRowsRow);
+        archive.page_rows_allocated = 2 * journal_form_rows;
+        archive.page_rows.assign(archive.page_rows_allocated * sizeof(VatRowsRow), 0);
+        VatRowsRow kept{};
+        kept.rncp = Text<10>("04.05.003");
+        kept.rnci = Text<4>("RC22");
+        kept.rniv = 22.00_dec;
+        VatRowsRow empty{};
+        empty.rnci = Text<4>("RC22");
+        empty.rniv = 100.00_dec;
+        std::memcpy(archive.page_rows.data() + journal_form_rows * sizeof(VatRowsRow), &kept, sizeof kept);
+        std::memcpy(archive.page_rows.data() + (journal_form_rows + 1) * sizeof(VatRowsRow), &empty, sizeof empty);
+        state.archive = &archive;
+    });
+    const auto vat_for = [&](VatHandling handling) {
+        Amount vat;
+        driver.call([&] {
+            set_number(*head, "MOGI"_cc, static_cast<int>(handling));
+            const InstalmentTotals totals = instalment_totals(state, EntryType::VatDocument, *head, rows.get());
+            EXPECT_EQ(totals.taxable.second, 300.00_dec);
+            vat = totals.vat.second;
+        });
+        return vat;
+    };
+    EXPECT_EQ(vat_for(VatHandling::PartialReverseCharge), 22.00_dec);
+    EXPECT_EQ(vat_for(VatHandling::Immediate), 66.00_dec);
+    EXPECT_EQ(vat_for(VatHandling::ReverseCharge), 0.00_dec);
+    driver.call([&] {
+        state.archive = nullptr;
+        FMDisposeFormView(rows);
+    });
 }
 
 } // namespace
