@@ -14,7 +14,8 @@ RowVat propose_row_vat(const CompanyRules& rules, const Amount& typed, const Per
 }
 
 std::optional<Amount> balancing_credit(const Amount& imbalance, const Amount& credit, const Text<10>& credit_account) {
-    if (imbalance.is_zero() || !credit.is_zero() || is_unused_side(credit_account))
+    // A blank side is stored as "#": neither takes an amount.
+    if (imbalance.is_zero() || !credit.is_zero() || credit_account.is_blank() || is_unused_side(credit_account))
         return std::nullopt;
     return imbalance;
 }

@@ -25,7 +25,7 @@ struct RowVat {
 RowVat propose_row_vat(const CompanyRules& rules, const Amount& typed, const Percent& rate, bool gross);
 
 /// The credit amount that a general row takes once its debit amount is typed: the entry's imbalance, while the entry
-/// does not balance, the row's credit amount is zero and its credit side is used. None otherwise.
+/// does not balance, the row's credit amount is zero and its credit side names an account. None otherwise.
 std::optional<Amount> balancing_credit(const Amount& imbalance, const Amount& credit, const Text<10>& credit_account);
 
 /// The warning msg::control_total_differs when a control total was typed and the entry's total is another one.

@@ -42,7 +42,7 @@ TEST(JournalRowFigures, DebitAmountProposesTheImbalanceAsCredit) {
         bool proposes;
     } cases[] = {
         {100.00_dec, 0.00_dec, "1.02.003", true}, // the row balances the entry
-        {100.00_dec, 0.00_dec, "", true},         // the account comes afterwards
+        {100.00_dec, 0.00_dec, "", false},        // a blank side is stored as "#"
         {0.00_dec, 0.00_dec, "1.02.003", false},  // the entry balances already
         {100.00_dec, 40.00_dec, "1.02.003", false},
         {100.00_dec, 0.00_dec, "#", false},  // a side that is not used takes no amount
