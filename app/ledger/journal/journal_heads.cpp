@@ -145,7 +145,7 @@ ErrorCode registration_date_committed(JournalEditState& state, EntryType type, F
 
 // ---- The causal ----
 
-int form_kind_of(EntryType type) {
+int causal_form_kind(EntryType type) {
     switch (type) {
         case EntryType::General: return 1;
         case EntryType::Takings: return 3;
@@ -207,7 +207,7 @@ ErrorCode takings_causal_committed(JournalEditState& state, FormView& head, Erro
 }
 
 ErrorCode causal_committed(JournalEditState& state, EntryType type, FormView& head) {
-    const ErrorCode fits = check_causal_fits_form(shown_causal(head), form_kind_of(type));
+    const ErrorCode fits = check_causal_fits_form(shown_causal(head), causal_form_kind(type));
     if (type == EntryType::Takings)
         return takings_causal_committed(state, head, fits);
     if (fits.failed()) {
