@@ -3,11 +3,8 @@
 #include "app/ledger/banks/bank_branches.h"
 #include "app/ledger/chart/chart.h"
 #include "app/ledger/customers/customers.h"
-<<<<<<< HEAD
-#include "app/ledger/open_items/open_item_checks.h"
-=======
 #include "app/ledger/journal/journal.h"
->>>>>>> jwin
+#include "app/ledger/open_items/open_item_checks.h"
 #include "app/ledger/payees/payees.h"
 #include "app/ledger/procedures/accounting_procedures.h"
 #include "app/ledger/relevant_operations/relevant_operations.h"
@@ -18,13 +15,10 @@ void register_ledger() {
     register_chart();
     register_payees();
     register_relevant_operations();
-<<<<<<< HEAD
     register_accounting_procedures();
     register_open_item_checks();
     register_unlink_open_items();
-=======
     register_journal();
->>>>>>> jwin
 }
 
 void add_ledger_procedures(ProcedureTable& procedures) {
