@@ -1,0 +1,58 @@
+#include "app/ledger/deferred_vat/deferred_vat_figures.h"
+
+#include "app/ledger/open_items/open_item_figures.h"
+#include "records/rules/amounts.h"
+#include "resources/ledger/journal.h"
+
+AmountPair compute_dbfd_balance(const CompanyRules& rules, const AmountPair& vat,
+                                std::span<const DeferredVatRowEntry> rows) {
+    AmountPair balance = vat;
+    for (const DeferredVatRowEntry& row : rows)
+        if (is_row_in_use(row))
+            subtract_amount_pair(rules, row.rdiv, balance);
+    return balance;
+}
+
+ErrorCode judge_dbfd_causal(const TBCCRecord* causal, DeferralKind kind) {
+    if (!causal || causal->type.get() == CausalType::General)
+        return msg::causal_does_not_fit_form;
+    const VatHandling handling = causal->vat_handling.get();
+    const bool fits = kind == DeferralKind::CashBasis
+                          ? handling == VatHandling::CashBasis || handling == VatHandling::CashBasisSettlement
+                          : handling == VatHandling::Deferred || handling == VatHandling::DeferredSettlement;
+    return fits ? ok : msg::causal_does_not_fit_form;
+}
+
+DeferredVatRowEntry row_entry_of(const DBRDRow& row, bool clear_link) {
+    return {.rdau = clear_link ? 0 : row.journal_entry.get(),
+            .rdde = row.due_date,
+            .rddd = row.document_date,
+            .rdnd = row.document_number,
+            .rdca = row.causal,
+            .rdiv = row.vat};
+}
+
+std::vector<DBRDRow> rows_to_store(std::span<const DeferredVatRowEntry> shown, std::span<const DBRDRow> loaded,
+                                   std::span<const DBRDRow> stored_now, std::int32_t record) {
+    std::vector<DBRDRow> rows;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const DeferredVatRowEntry& entry = shown[i];
+        if (!is_row_in_use(entry))
+            continue;
+        DBRDRow row = i < loaded.size() ? loaded[i] : DBRDRow{};
+        row.journal_entry = entry.rdau.get();
+        row.due_date = entry.rdde;
+        row.document_date = entry.rddd;
+        row.document_number = entry.rdnd;
+        row.causal = entry.rdca;
+        row.vat = entry.rdiv;
+        rows.push_back(row);
+    }
+    if (loaded.size() > shown.size())
+        rows.insert(rows.end(), loaded.begin() + static_cast<std::ptrdiff_t>(shown.size()), loaded.end());
+    const std::vector<DBRDRow> added = rows_added_since(loaded, stored_now);
+    rows.insert(rows.end(), added.begin(), added.end());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i].head = {.master = record, .number = static_cast<std::int16_t>(i + 1)};
+    return rows;
+}
