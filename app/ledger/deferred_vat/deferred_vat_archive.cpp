@@ -168,15 +168,15 @@ void load_dbfd_record(ArchiveDesc& archive, bool duplicate) {
         record.journal_entry = 0;
     state.link = record.journal_entry.get();
     state.duplicate = duplicate;
-    if (!duplicate) {
-        state.rows.assign(archive.rows_in_use, DBRDRow{});
-        std::memcpy(state.rows.data(), archive.rows.data(),
-                    std::min(archive.rows.size(), state.rows.size() * sizeof(DBRDRow)));
-    }
+    // A copy starts from the rows that the window collected from the record shown.
+    state.rows.assign(std::max(archive.rows_in_use, 0), DBRDRow{});
+    std::memcpy(state.rows.data(), archive.rows.data(),
+                std::min(archive.rows.size(), state.rows.size() * sizeof(DBRDRow)));
     if (DialogObject* dialog = state.dialog()) {
+        // A record that a journal entry made refuses every change, its rows included.
         show_link(*dialog, state.link);
-        archive.page1_access_code = state.link != 0 ? msg::record_made_by_journal.value() : 0;
-        set_record_fields_access(open_record_window(archive).window, *dialog, archive, -1);
+        set_record_fields_access(open_record_window(archive).window, *dialog, archive,
+                                 state.link != 0 ? msg::record_made_by_journal.value() : 0);
     }
     const std::span<DeferredVatRowEntry> page = state.movements();
     std::ranges::fill(page, DeferredVatRowEntry{});
@@ -238,12 +238,11 @@ public:
         return ok;
     }
 
-    ErrorCode new_record(ArchiveDesc& archive, Arg) override {
+    ErrorCode new_record(ArchiveDesc&, Arg) override {
         DeferredVatWindow& state = window_state();
         state.link = 0;
         state.rows.clear();
         state.duplicate = false;
-        archive.page1_access_code = 0;
         return ok;
     }
 
@@ -260,7 +259,6 @@ public:
     ErrorCode collect(ArchiveDesc& archive) override { return collect_dbfd_record(archive); }
 
     ErrorCode reset(ArchiveDesc& archive) override {
-        archive.page1_access_code = 0;
         if (DialogObject* dialog = window_state().dialog()) {
             show_link(*dialog, 0);
             set_record_fields_access(open_record_window(archive).window, *dialog, archive, 0);

@@ -355,11 +355,10 @@ void load_dbpa_record(ArchiveDesc& archive, bool duplicate) {
     state.link = record.journal_entry.get();
     state.loaded = record;
     state.duplicate = duplicate;
-    if (!duplicate) {
-        state.rows.assign(archive.rows_in_use, DBRPRow{});
-        const std::size_t bytes = std::min(archive.rows.size(), state.rows.size() * sizeof(DBRPRow));
-        std::memcpy(state.rows.data(), archive.rows.data(), bytes);
-    }
+    // A copy starts from the rows that the window collected from the record shown.
+    state.rows.assign(std::max(archive.rows_in_use, 0), DBRPRow{});
+    std::memcpy(state.rows.data(), archive.rows.data(),
+                std::min(archive.rows.size(), state.rows.size() * sizeof(DBRPRow)));
     if (DialogObject* dialog = state.dialog()) {
         show_link(*dialog, state.link);
         archive.page1_access_code = state.link != 0 ? msg::record_made_by_journal.value() : 0;
@@ -454,8 +453,11 @@ public:
     ErrorCode type_changed(ArchiveDesc& archive, int type) override {
         window_state().type = std::clamp(type, 1, 2);
         archive.record_type = window_state().type;
-        if (DialogObject* dialog = window_state().dialog())
+        // A disabled choice takes no value; a stored record's load disables it again.
+        if (DialogObject* dialog = window_state().dialog()) {
+            Item(*dialog, "TIPO"_cc).enable(true);
             Item(*dialog, "TIPO"_cc).set(window_state().type);
+        }
         return ok;
     }
 
@@ -491,8 +493,6 @@ public:
 
     ErrorCode duplicated(ArchiveDesc& archive) override {
         load_dbpa_record(archive, true);
-        if (DialogObject* dialog = window_state().dialog())
-            Item(*dialog, "TIPO"_cc).enable(false);
         return ok;
     }
 
