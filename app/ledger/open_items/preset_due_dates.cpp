@@ -31,6 +31,9 @@ constexpr int window_slot = 91;
 struct PresetDueDatesShared {
     std::weak_ptr<ArchiveDesc> owner;
     PresetDueDates* block = nullptr;
+    /// The block is copied into the form once, when the form first shows its record; later redraws keep what the
+    /// user typed.
+    bool copied = false;
 };
 
 PresetDueDatesShared& shared() {
@@ -51,6 +54,15 @@ PresetDueDates* form_block(FieldCall& call) {
     if (call.record.size() < sizeof(PresetDueDates))
         return nullptr;
     return reinterpret_cast<PresetDueDates*>(call.record.data());
+}
+
+bool take_opener_block(PresetDueDates& form) {
+    PresetDueDatesShared& state = shared();
+    if (state.copied || !state.block)
+        return false;
+    state.copied = true;
+    form = *state.block;
+    return true;
 }
 
 void show_currency(DialogObject& dialog) {
@@ -106,12 +118,8 @@ void show_dialog(const DialogEvent& event) {
     show_currency(dialog);
     set_form_colors(event.window, dialog, "FM01"_cc);
     WMItemOp(dialog, "FM01"_cc, WPreset);
-    if (PresetDueDates* block = form_block(dialog); block && shared().block) {
-        *block = *shared().block;
-        if (FormView* view = WMGetFormView(dialog, "FM01"_cc))
-            compute_due_dates_totals(*view, *block);
+    if (PresetDueDates* block = form_block(dialog); block && take_opener_block(*block))
         WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
-    }
     Item(dialog, "FM01"_cc).accept();
 }
 
@@ -146,6 +154,8 @@ ErrorCode preset_due_dates_field_proc(FieldCall& call) {
     if (call.n == field_event::leaving || call.n == field_event::selection)
         return adds_up(company_rules(), block->imbalance) ? ok : msg::instalments_do_not_add_up;
     if (call.n == field_event::reformatted) {
+        if (take_opener_block(*block))
+            (void)call.view.update_field(0);
         compute_due_dates_totals(call.view, *block);
         return ok;
     }
