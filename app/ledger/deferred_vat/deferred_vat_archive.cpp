@@ -307,7 +307,7 @@ void register_deferred_vat() {
                      .form = deferred_vat_layout::head_form,
                      .window_layout = deferred_vat_layout::window_items,
                      .sort_menu = deferred_vat_layout::sort_menu,
-                     .columns = {"FDNR"_cc, "FDCF"_cc, "FDAN"_cc, "FDND"_cc, "FDDI"_cc, "FDSA"_cc},
+                     .columns = {"FDNR"_cc, "FDCF"_cc, "FDND"_cc, "FDDI"_cc, "FDSA"_cc},
                      .flags = ArchiveFlags::Page1 | ArchiveFlags::Page2 | ArchiveFlags::HasRows |
                               ArchiveFlags::ReadWithRows | ArchiveFlags::RowList,
                      .table = false});

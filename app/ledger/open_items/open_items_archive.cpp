@@ -333,6 +333,11 @@ ErrorCode dbpa_rows_field_proc(FieldCall& call) {
         }
         case "RPDD"_cc:
             entry.rpdd = committed(call, entry.rpdd);
+            // A dated row without causal is a "+" row, and says so.
+            if (entry.rpdd.is_set() && row_sign(entry.rpse) == RowSign::Blank) {
+                entry.rpse = sign_text(RowSign::Increases);
+                (void)call.view.update_field(FMRowField(call.view, "RPSE"_cc, row + 1).value());
+            }
             update_balance();
             return ok;
         case "RPIM"_cc:
@@ -595,7 +600,7 @@ void register_open_items() {
                      .form = open_items_layout::form_base + 1,
                      .window_layout = open_items_layout::window_items,
                      .sort_menu = open_items_layout::sort_menu,
-                     .columns = {"PANR"_cc, "PACC"_cc, "PAAN"_cc, "PAND"_cc, "PADD"_cc, "PASA"_cc},
+                     .columns = {"PANR"_cc, "PACC"_cc, "PAAN"_cc, "PAND"_cc, "PASA"_cc},
                      .flags = ArchiveFlags::Page1 | ArchiveFlags::Page2 | ArchiveFlags::Page3 | ArchiveFlags::HasRows |
                               ArchiveFlags::ReadWithRows | ArchiveFlags::SecondRowList,
                      .table = false});
