@@ -51,6 +51,7 @@ struct DeferredVatWindow {
     ArchiveDesc* archive = nullptr;
     std::int32_t link = 0;     ///< the journal entry that made the record shown; 0 for one entered by hand
     std::vector<DBRDRow> rows; ///< as read, those past the page included
+    DBFDRecord loaded{};       ///< as read: what no form shows is written back from it
     bool duplicate = false;
 
     DialogObject* dialog() const { return archive ? open_record_window(*archive).dialog : nullptr; }
@@ -167,6 +168,7 @@ void load_dbfd_record(ArchiveDesc& archive, bool duplicate) {
     if (duplicate)
         record.journal_entry = 0;
     state.link = record.journal_entry.get();
+    state.loaded = record;
     state.duplicate = duplicate;
     // A copy starts from the rows that the window collected from the record shown.
     state.rows.assign(std::max(archive.rows_in_use, 0), DBRDRow{});
@@ -194,6 +196,8 @@ ErrorCode collect_dbfd_record(ArchiveDesc& archive) {
     DeferredVatWindow& state = window_state();
     DBFDRecord& record = deferred_record(archive);
     record.journal_entry = state.link;
+    record.vat_register = state.loaded.vat_register;
+    record.register_type = state.loaded.register_type;
     if (const std::optional<TBCCRecord> causal = find_causal(record.causal)) {
         record.vat_register = causal->vat_register;
         TBRVRecord vat_register;
@@ -241,6 +245,7 @@ public:
     ErrorCode new_record(ArchiveDesc&, Arg) override {
         DeferredVatWindow& state = window_state();
         state.link = 0;
+        state.loaded = DBFDRecord{};
         state.rows.clear();
         state.duplicate = false;
         return ok;
