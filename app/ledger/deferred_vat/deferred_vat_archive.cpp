@@ -184,9 +184,16 @@ void load_dbfd_record(ArchiveDesc& archive, bool duplicate) {
     std::ranges::fill(page, DeferredVatRowEntry{});
     for (std::size_t i = 0; i < page.size() && i < state.rows.size(); ++i)
         page[i] = row_entry_of(state.rows[i], duplicate);
-    if (duplicate)
+    if (duplicate) {
         for (DBRDRow& row : state.rows)
             row.journal_entry = 0;
+        // A copy is a new record, numbered as one.
+        if (DeferredVatHeadForm* head = state.head()) {
+            head->fdnr = next_dbfd_number();
+            if (FormView* view = state.page("FM01"_cc))
+                (void)view->update_field("FDNR"_cc);
+        }
+    }
     if (FormView* view = state.page("FM02"_cc))
         (void)view->update_field(0);
     update_dbfd_balance();

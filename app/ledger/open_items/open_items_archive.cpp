@@ -380,9 +380,15 @@ void load_dbpa_record(ArchiveDesc& archive, bool duplicate) {
     std::ranges::fill(page, OpenItemRowEntry{});
     for (std::size_t i = 0; i < page.size() && i < state.rows.size(); ++i)
         page[i] = row_entry_of(state.rows[i], duplicate);
-    if (duplicate)
+    if (duplicate) {
         for (DBRPRow& row : state.rows)
             row.journal_entry = 0;
+        // A copy is a new item, numbered as one.
+        if (OpenItemHeadFields* head = state.head()) {
+            head->panr = next_open_item_number();
+            redraw("FM01"_cc);
+        }
+    }
     redraw("FM03"_cc);
     update_balance();
 }
