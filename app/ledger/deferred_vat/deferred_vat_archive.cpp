@@ -212,9 +212,10 @@ ErrorCode collect_dbfd_record(ArchiveDesc& archive) {
             db::find(vat_register, VatRegisterKey::by_code, causal->vat_register).value() > 0)
             record.register_type = vat_register.type;
     }
+    // The rows as the database holds them now; as they were read when they cannot be read again.
     std::vector<DBRDRow> stored_now;
-    if (archive.record_id != 0 && !state.duplicate)
-        (void)db::read_rows(stored_now, archive.record_id);
+    if (archive.record_id == 0 || state.duplicate || db::read_rows(stored_now, archive.record_id).failed())
+        stored_now = state.rows;
     const std::vector<DBRDRow> rows =
         rows_to_store(state.movements(), state.rows, stored_now, record.head.number.get());
     archive.rows.assign(reinterpret_cast<const std::uint8_t*>(rows.data()),

@@ -34,25 +34,17 @@ DeferredVatRowEntry row_entry_of(const DBRDRow& row, bool clear_link) {
 
 std::vector<DBRDRow> rows_to_store(std::span<const DeferredVatRowEntry> shown, std::span<const DBRDRow> loaded,
                                    std::span<const DBRDRow> stored_now, std::int32_t record) {
-    std::vector<DBRDRow> rows;
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        const DeferredVatRowEntry& entry = shown[i];
-        if (!is_row_in_use(entry))
-            continue;
-        DBRDRow row = i < loaded.size() ? loaded[i] : DBRDRow{};
-        row.journal_entry = entry.rdau.get();
-        row.due_date = entry.rdde;
-        row.document_date = entry.rddd;
-        row.document_number = entry.rdnd;
-        row.causal = entry.rdca;
-        row.vat = entry.rdiv;
-        rows.push_back(row);
-    }
-    if (loaded.size() > shown.size())
-        rows.insert(rows.end(), loaded.begin() + static_cast<std::ptrdiff_t>(shown.size()), loaded.end());
-    const std::vector<DBRDRow> added = rows_added_since(loaded, stored_now);
-    rows.insert(rows.end(), added.begin(), added.end());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        rows[i].head = {.master = record, .number = static_cast<std::int16_t>(i + 1)};
-    return rows;
+    return merge_rows(shown, loaded, stored_now, record,
+                      [](const DeferredVatRowEntry& entry, const DBRDRow* kept) -> std::optional<DBRDRow> {
+                          if (!is_row_in_use(entry))
+                              return std::nullopt;
+                          DBRDRow row = kept ? *kept : DBRDRow{};
+                          row.journal_entry = entry.rdau.get();
+                          row.due_date = entry.rdde;
+                          row.document_date = entry.rddd;
+                          row.document_number = entry.rdnd;
+                          row.causal = entry.rdca;
+                          row.vat = entry.rdiv;
+                          return row;
+                      });
 }

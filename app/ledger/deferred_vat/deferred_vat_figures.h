@@ -27,8 +27,7 @@ ErrorCode judge_dbfd_causal(const TBCCRecord* causal, DeferralKind kind);
 
 DeferredVatRowEntry row_entry_of(const DBRDRow& row, bool clear_link);
 
-/// What a save of a record sends as its rows, numbered from 1: the dated rows of the page in order, each keeping
-/// what the page does not show from the row read at its place; then the rows read past the page; then the rows that
-/// a posting added to the database since the record was read.
+/// What a save of a record sends as its rows (merge_rows): the dated rows of the page, each keeping what the page
+/// does not show from the row read at its place, and what lies past it, with what postings did meanwhile.
 std::vector<DBRDRow> rows_to_store(std::span<const DeferredVatRowEntry> shown, std::span<const DBRDRow> loaded,
                                    std::span<const DBRDRow> stored_now, std::int32_t record);

@@ -112,15 +112,10 @@ DBRPRow stored_row_of(const OpenItemRowEntry& entry, const DBRPRow* kept) {
 
 std::vector<DBRPRow> rows_to_store(std::span<const OpenItemRowEntry> shown, std::span<const DBRPRow> loaded,
                                    std::span<const DBRPRow> stored_now, std::int32_t item) {
-    std::vector<DBRPRow> rows;
-    for (std::size_t i = 0; i < shown.size(); ++i)
-        if (is_row_in_use(shown[i]))
-            rows.push_back(stored_row_of(shown[i], i < loaded.size() ? &loaded[i] : nullptr));
-    if (loaded.size() > shown.size())
-        rows.insert(rows.end(), loaded.begin() + static_cast<std::ptrdiff_t>(shown.size()), loaded.end());
-    const std::vector<DBRPRow> added = rows_added_since(loaded, stored_now);
-    rows.insert(rows.end(), added.begin(), added.end());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        rows[i].head = {.master = item, .number = static_cast<std::int16_t>(i + 1)};
-    return rows;
+    return merge_rows(shown, loaded, stored_now, item,
+                      [](const OpenItemRowEntry& entry, const DBRPRow* kept) -> std::optional<DBRPRow> {
+                          if (!is_row_in_use(entry))
+                              return std::nullopt;
+                          return stored_row_of(entry, kept);
+                      });
 }

@@ -393,10 +393,11 @@ void load_dbpa_record(ArchiveDesc& archive, bool duplicate) {
     update_balance();
 }
 
+/// The item's rows as the database holds them now; as they were read when they cannot be read again.
 std::vector<DBRPRow> stored_rows_now(const ArchiveDesc& archive) {
     std::vector<DBRPRow> rows;
-    if (archive.record_id != 0 && !window_state().duplicate)
-        (void)db::read_rows(rows, archive.record_id);
+    if (archive.record_id == 0 || window_state().duplicate || db::read_rows(rows, archive.record_id).failed())
+        return window_state().rows;
     return rows;
 }
 

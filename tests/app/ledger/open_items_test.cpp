@@ -155,7 +155,24 @@ TEST(OpenItemRows, RowsThatAPostingAddedMeanwhileAreKept) {
     EXPECT_EQ(rows[2].head.number.get(), 3);
     // Two equal rows read are matched one for one: only a third equal one would be new.
     now.push_back(stored(4, 10, 100_dec, 0));
-    EXPECT_EQ(rows_added_since<DBRPRow>(loaded, now).size(), 2u);
+    EXPECT_EQ(compare_rows<DBRPRow>(loaded, now).added.size(), 2u);
+}
+
+TEST(OpenItemRows, ARowThatItsJournalEntryTookBackMeanwhileIsLeftOut) {
+    // The entry 42 was changed while the window was open: its row went, and a new one came.
+    const std::vector<DBRPRow> loaded = {stored(1, 10, 100_dec, 0), stored(2, 11, 200_dec, 42),
+                                         stored(3, 12, 300_dec, 43)};
+    const std::vector<DBRPRow> now = {loaded[0], loaded[2], stored(3, 11, 210_dec, 42)};
+    std::array<OpenItemRowEntry, 2> page{row_entry_of(loaded[0], false), row_entry_of(loaded[1], false)};
+    std::vector<DBRPRow> rows = rows_to_store(page, loaded, now, 7);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].amount.second, 100_dec);
+    EXPECT_EQ(rows[1].amount.second, 300_dec) << "past the page, still stored";
+    EXPECT_EQ(rows[2].amount.second, 210_dec);
+    // A row by hand that went meanwhile is the window's to keep.
+    rows = rows_to_store(page, loaded, std::vector<DBRPRow>{loaded[1], loaded[2]}, 7);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].amount.second, 100_dec);
 }
 
 TEST(OpenItemRows, LoadedRowShowsItsSign) {
