@@ -3,8 +3,10 @@
 #include "app/ledger/banks/bank_branches.h"
 #include "app/ledger/chart/chart.h"
 #include "app/ledger/customers/customers.h"
+#include "app/ledger/deferred_vat/deferred_vat.h"
 #include "app/ledger/journal/journal.h"
 #include "app/ledger/open_items/open_item_checks.h"
+#include "app/ledger/open_items/open_items.h"
 #include "app/ledger/payees/payees.h"
 #include "app/ledger/procedures/accounting_procedures.h"
 #include "app/ledger/relevant_operations/relevant_operations.h"
@@ -19,10 +21,13 @@ void register_ledger() {
     register_open_item_checks();
     register_unlink_open_items();
     register_journal();
+    register_open_items();
+    register_deferred_vat();
 }
 
 void add_ledger_procedures(ProcedureTable& procedures) {
     add_banks_procedures(procedures);
     add_accounting_procedures_procedures(procedures);
     add_open_item_checks_procedures(procedures);
+    add_open_items_procedures(procedures);
 }

@@ -1,0 +1,329 @@
+// The deferred-VAT record window: an invoice whose VAT falls due only when it is collected or paid, and its
+// collections. A record or a row made by a journal entry is changed only from there.
+#include "app/archives/archive_decl.h"
+#include "app/archives/archive_windows.h"
+#include "app/archives/record_window.h"
+#include "app/archives/record_window_access.h"
+#include "app/archives/tables/table_forms.h"
+#include "app/ledger/deferred_vat/deferred_vat.h"
+#include "app/ledger/deferred_vat/deferred_vat_figures.h"
+#include "app/shell/session_area.h"
+#include "database/database.h"
+#include "database/qrm.h"
+#include "framework/runtime/dates.h"
+#include "framework/runtime/text_format.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/dialogs/form_item.h"
+#include "framework/ui/dialogs/item.h"
+#include "records/rules/amounts.h"
+#include "records/tables/tbrv.h"
+#include "resources/ledger/journal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int row_fields = 6;
+
+DBFDRecord& deferred_record(ArchiveDesc& archive) {
+    if (archive.record.size() < sizeof(DBFDRecord))
+        archive.record.resize(sizeof(DBFDRecord));
+    return *reinterpret_cast<DBFDRecord*>(archive.record.data());
+}
+
+std::optional<TBCCRecord> find_causal(const Text<4>& code) {
+    TBCCRecord causal;
+    if (code.is_blank() || db::find(causal, AccountingCausalKey::by_code, code).value() <= 0)
+        return std::nullopt;
+    return causal;
+}
+
+/// The number after the last that the company has given, read afresh from the database.
+int next_dbfd_number() {
+    SystemStatus& status = session().status;
+    (void)QRMUpdate_Local_Systatus(status);
+    return status.last_deferred_vat.get() + 1;
+}
+
+struct DeferredVatWindow {
+    ArchiveDesc* archive = nullptr;
+    std::int32_t link = 0;     ///< the journal entry that made the record shown; 0 for one entered by hand
+    std::vector<DBRDRow> rows; ///< as read, those past the page included
+    DBFDRecord loaded{};       ///< as read: what no form shows is written back from it
+    bool duplicate = false;
+
+    DialogObject* dialog() const { return archive ? open_record_window(*archive).dialog : nullptr; }
+    FormView* page(FourCharCode code) const {
+        DialogObject* shown = dialog();
+        return shown ? WMGetFormView(*shown, code) : nullptr;
+    }
+    DeferredVatHeadForm* head() const {
+        FormView* view = page("FM01"_cc);
+        if (!view || view->record().size() != sizeof(DeferredVatHeadForm))
+            return nullptr;
+        return reinterpret_cast<DeferredVatHeadForm*>(view->record().data());
+    }
+    std::span<DeferredVatRowEntry> movements() const {
+        FormView* view = page("FM02"_cc);
+        if (!view || view->record().size() != sizeof(DeferredVatRowsForm))
+            return {};
+        return reinterpret_cast<DeferredVatRowsForm*>(view->record().data())->rows;
+    }
+};
+
+DeferredVatWindow& window_state() {
+    static DeferredVatWindow state;
+    return state;
+}
+
+void update_dbfd_balance() {
+    DeferredVatWindow& state = window_state();
+    DeferredVatHeadForm* head = state.head();
+    if (!head)
+        return;
+    head->fdsa = compute_dbfd_balance(company_rules(), head->fdiv, state.movements());
+    if (FormView* view = state.page("FM01"_cc))
+        (void)view->update_field("FDSA"_cc);
+}
+
+DeferralKind kind_of(std::int16_t shown) {
+    return shown == static_cast<std::int16_t>(DeferralKind::CashBasis) ? DeferralKind::CashBasis
+                                                                       : DeferralKind::Deferred;
+}
+
+ErrorCode dbfd_head_proc(FieldCall& call) {
+    if (const std::optional<ErrorCode> common = record_page_event(call, "DBFD"_cc))
+        return *common;
+    DeferredVatHeadForm* head = window_state().head();
+    if (!head)
+        return ok;
+    if (call.n == field_event::reformatted) {
+        if (get_record_state("DBFD"_cc) != record_state::stored) {
+            head->fdnr = next_dbfd_number();
+            if (head->fdte.get() == 0)
+                head->fdte = static_cast<std::int16_t>(DeferralKind::Deferred);
+            (void)call.view.update_field("FDNR"_cc);
+            (void)call.view.update_field("FDTE"_cc);
+        }
+        update_dbfd_balance();
+        return ok;
+    }
+    switch (call.code) {
+        case "FDCA"_cc: return check_dbfd_causal(committed(call, head->fdca), kind_of(head->fdte.get()));
+        case "FDDD"_cc:
+            head->fddd = committed(call, head->fddd);
+            head->fdan = head->fddd.is_set() ? Text<2>(TXFormat("%02d", DTShortYear(head->fddd))) : Text<2>();
+            (void)call.view.update_field("FDAN"_cc);
+            return ok;
+        case "FDIV"_cc:
+            head->fdiv = committed(call, head->fdiv);
+            update_dbfd_balance();
+            return ok;
+        default: return ok;
+    }
+}
+
+/// Leaving the rows stores the record at once.
+ErrorCode save_from_rows() {
+    const OpenRecordWindow shown = open_record_window(*window_state().archive);
+    if (!shown.dialog)
+        return ok;
+    return save_archive_form(shown.window, *shown.dialog, "DBFD"_cc);
+}
+
+ErrorCode dbfd_rows_proc(FieldCall& call) {
+    const std::span<DeferredVatRowEntry> rows = window_state().movements();
+    if (rows.empty())
+        return ok;
+    if (call.n == field_event::entered) {
+        const int row = std::max(call.view.current_field() - 1, 0) / row_fields;
+        const bool linked = row < static_cast<int>(rows.size()) && rows[row].rdau.get() != 0;
+        (void)FMSetReadOnly(call.view, static_cast<std::int16_t>(linked ? msg::row_made_by_journal.value() : 0));
+        return ok;
+    }
+    if (call.n == field_event::leaving || call.n == field_event::selection)
+        return save_from_rows();
+    if (call.n <= 0)
+        return ok;
+    const int row = (call.n - 1) / row_fields;
+    if (row >= static_cast<int>(rows.size()))
+        return ok;
+    if (call.code == "RDDE"_cc) {
+        rows[row].rdde = committed(call, rows[row].rdde);
+        update_dbfd_balance();
+    } else if (call.code == "RDIV"_cc) {
+        rows[row].rdiv = committed(call, rows[row].rdiv);
+        update_dbfd_balance();
+    }
+    return ok;
+}
+
+void show_link(DialogObject& dialog, std::int32_t link) { Item(dialog, "AUTO"_cc).set(link != 0 ? 1U : 0U); }
+
+void load_dbfd_record(ArchiveDesc& archive, bool duplicate) {
+    DeferredVatWindow& state = window_state();
+    DBFDRecord& record = deferred_record(archive);
+    if (duplicate)
+        record.journal_entry = 0;
+    state.link = record.journal_entry.get();
+    state.loaded = record;
+    state.duplicate = duplicate;
+    // A copy starts from the rows that the window collected from the record shown.
+    state.rows.assign(std::max(archive.rows_in_use, 0), DBRDRow{});
+    std::memcpy(state.rows.data(), archive.rows.data(),
+                std::min(archive.rows.size(), state.rows.size() * sizeof(DBRDRow)));
+    if (DialogObject* dialog = state.dialog()) {
+        // A record that a journal entry made refuses every change, its rows included.
+        show_link(*dialog, state.link);
+        set_record_fields_access(open_record_window(archive).window, *dialog, archive,
+                                 state.link != 0 ? msg::record_made_by_journal.value() : 0);
+    }
+    const std::span<DeferredVatRowEntry> page = state.movements();
+    std::ranges::fill(page, DeferredVatRowEntry{});
+    for (std::size_t i = 0; i < page.size() && i < state.rows.size(); ++i)
+        page[i] = row_entry_of(state.rows[i], duplicate);
+    if (duplicate) {
+        for (DBRDRow& row : state.rows)
+            row.journal_entry = 0;
+        // A copy is a new record, numbered as one.
+        if (DeferredVatHeadForm* head = state.head()) {
+            head->fdnr = next_dbfd_number();
+            if (FormView* view = state.page("FM01"_cc))
+                (void)view->update_field("FDNR"_cc);
+        }
+    }
+    if (FormView* view = state.page("FM02"_cc))
+        (void)view->update_field(0);
+    update_dbfd_balance();
+}
+
+ErrorCode collect_dbfd_record(ArchiveDesc& archive) {
+    DeferredVatWindow& state = window_state();
+    DBFDRecord& record = deferred_record(archive);
+    record.journal_entry = state.link;
+    record.vat_register = state.loaded.vat_register;
+    record.register_type = state.loaded.register_type;
+    if (const std::optional<TBCCRecord> causal = find_causal(record.causal)) {
+        record.vat_register = causal->vat_register;
+        TBRVRecord vat_register;
+        if (!causal->vat_register.is_blank() &&
+            db::find(vat_register, VatRegisterKey::by_code, causal->vat_register).value() > 0)
+            record.register_type = vat_register.type;
+    }
+    // The rows as the database holds them now; as they were read when they cannot be read again.
+    std::vector<DBRDRow> stored_now;
+    if (archive.record_id == 0 || state.duplicate || db::read_rows(stored_now, archive.record_id).failed())
+        stored_now = state.rows;
+    const std::vector<DBRDRow> rows =
+        rows_to_store(state.movements(), state.rows, stored_now, record.head.number.get());
+    archive.rows.assign(reinterpret_cast<const std::uint8_t*>(rows.data()),
+                        reinterpret_cast<const std::uint8_t*>(rows.data() + rows.size()));
+    archive.rows_allocated = static_cast<int>(rows.size());
+    archive.rows_in_use = static_cast<int>(rows.size());
+    return ok;
+}
+
+class DeferredVatArchive final : public ArchiveSelectors {
+public:
+    ErrorCode describe(ArchiveDesc& archive) override {
+        TRY(ArchiveSelectors::describe(archive));
+        archive.copy_window = "KOFD"_cc;
+        archive.detail_archive = "DBRD"_cc;
+        archive.key_length = 0;
+        archive.record_type = 1;
+        archive.page_forms = {deferred_vat_layout::head_form, deferred_vat_layout::rows_form, 0, 0};
+        return ok;
+    }
+
+    ErrorCode window_created(ArchiveDesc& archive, Arg) override {
+        window_state() = DeferredVatWindow{};
+        window_state().archive = &archive;
+        return ok;
+    }
+
+    ErrorCode set_pages(ArchiveDesc& archive) override {
+        install_record_field_proc(archive, dbfd_head_proc);
+        if (DialogObject* dialog = window_state().dialog())
+            WMSetFormFieldProc(*dialog, "FM02"_cc, dbfd_rows_proc);
+        return ok;
+    }
+
+    ErrorCode new_record(ArchiveDesc&, Arg) override {
+        DeferredVatWindow& state = window_state();
+        state.link = 0;
+        state.loaded = DBFDRecord{};
+        state.rows.clear();
+        state.duplicate = false;
+        return ok;
+    }
+
+    ErrorCode load(ArchiveDesc& archive) override {
+        load_dbfd_record(archive, false);
+        return ok;
+    }
+
+    ErrorCode duplicated(ArchiveDesc& archive) override {
+        load_dbfd_record(archive, true);
+        return ok;
+    }
+
+    ErrorCode collect(ArchiveDesc& archive) override { return collect_dbfd_record(archive); }
+
+    ErrorCode reset(ArchiveDesc& archive) override {
+        if (DialogObject* dialog = window_state().dialog()) {
+            show_link(*dialog, 0);
+            set_record_fields_access(open_record_window(archive).window, *dialog, archive, 0);
+        }
+        return ok;
+    }
+
+    ErrorCode notes_title(ArchiveDesc& archive, Arg buffer) override {
+        const DBFDRecord& record = deferred_record(archive);
+        fill_notes_title(buffer.writable_bytes(), std::to_string(record.head.number.get()), "");
+        return ok;
+    }
+
+    ErrorCode find_key(ArchiveDesc&, Arg key) override {
+        const ByteView bytes = key.bytes();
+        if (bytes.size() < sizeof(std::int32_t))
+            return 0;
+        const ErrorCode found = QRMKey2RecID("DBFD"_cc, 1, bytes.first(sizeof(std::int32_t)));
+        return found.value() > 0 ? found : ErrorCode(0);
+    }
+
+    ErrorCode release(ArchiveDesc&) override {
+        window_state() = DeferredVatWindow{};
+        return ok;
+    }
+};
+
+} // namespace
+
+ErrorCode check_dbfd_causal(const Text<4>& causal, DeferralKind kind) {
+    const std::optional<TBCCRecord> found = find_causal(causal);
+    return judge_dbfd_causal(found ? &*found : nullptr, kind);
+}
+
+ErrorCode deferred_vat_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
+    static const ArchiveHandler handler = as_archive_handler(std::make_shared<DeferredVatArchive>());
+    return handler(archive, event, first, second);
+}
+
+void register_deferred_vat() {
+    declare_archive({.archive = "DBFD"_cc,
+                     .title = "IVA Differita",
+                     .list_member = deferred_vat_layout::list_member,
+                     .record_member = deferred_vat_layout::record_member,
+                     .record_layout = deferred_vat_layout::record_window,
+                     .form = deferred_vat_layout::head_form,
+                     .window_layout = deferred_vat_layout::window_items,
+                     .sort_menu = deferred_vat_layout::sort_menu,
+                     .columns = {"FDNR"_cc, "FDCF"_cc, "FDND"_cc, "FDDI"_cc, "FDSA"_cc},
+                     .flags = ArchiveFlags::Page1 | ArchiveFlags::Page2 | ArchiveFlags::HasRows |
+                              ArchiveFlags::ReadWithRows | ArchiveFlags::RowList,
+                     .table = false});
+    if (!get_archive_handler("DBFD"_cc))
+        register_archive_handler("DBFD"_cc, deferred_vat_handler);
+}

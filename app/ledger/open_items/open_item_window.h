@@ -1,0 +1,72 @@
+// What the open items' record window keeps while it is open, and what its handler and its field procedures share.
+#pragma once
+
+#include "app/archives/record_window_access.h"
+#include "app/ledger/open_items/open_item_figures.h"
+#include "app/shell/archive_desc.h"
+#include "framework/ui/forms/form_view.h"
+#include "records/ledger/dbpa.h"
+#include "resources/ledger/open_items.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class DialogObject;
+
+/// What the record window of the open items keeps while it is open.
+struct OpenItemWindow {
+    ArchiveDesc* archive = nullptr;
+    int type = 1;              ///< the kind of due dates of the window: 1 computed, 2 preset
+    std::int32_t link = 0;     ///< the journal entry that made the record shown; 0 for one entered by hand
+    DBPARecord loaded{};       ///< as read: what no form shows is written back from it
+    std::vector<DBRPRow> rows; ///< the rows as read, those past the page included
+    bool duplicate = false;
+
+    DialogObject* dialog() const { return archive ? open_record_window(*archive).dialog : nullptr; }
+    FormView* page(FourCharCode code) const {
+        DialogObject* shown = dialog();
+        return shown ? WMGetFormView(*shown, code) : nullptr;
+    }
+    OpenItemHeadFields* head() const {
+        FormView* view = page("FM01"_cc);
+        if (!view || view->record().size() < sizeof(OpenItemHeadFields))
+            return nullptr;
+        return reinterpret_cast<OpenItemHeadFields*>(view->record().data());
+    }
+    /// The preview of the first instalments, on the head of a computed item only.
+    OpenItemHeadForm* computed_head() const {
+        FormView* view = page("FM01"_cc);
+        if (type != 1 || !view || view->record().size() != sizeof(OpenItemHeadForm))
+            return nullptr;
+        return reinterpret_cast<OpenItemHeadForm*>(view->record().data());
+    }
+    PresetInstalmentsForm* instalments() const {
+        FormView* view = page("FM02"_cc);
+        if (type != 2 || !view || view->record().size() != sizeof(PresetInstalmentsForm))
+            return nullptr;
+        return reinterpret_cast<PresetInstalmentsForm*>(view->record().data());
+    }
+    std::span<OpenItemRowEntry> movements() const {
+        FormView* view = page("FM03"_cc);
+        if (!view || view->record().size() != sizeof(OpenItemMovementsForm))
+            return {};
+        return reinterpret_cast<OpenItemMovementsForm*>(view->record().data())->rows;
+    }
+};
+
+/// The one record window's state; the handler resets it when the window opens and at logout.
+OpenItemWindow& window_state();
+
+DBPARecord& item_record(ArchiveDesc& archive);
+/// The number after the last that the company has given, read afresh from the database.
+int next_open_item_number();
+std::span<const InstalmentEntry> as_instalments(const PresetInstalmentsForm& form);
+/// Draws the page again from its record.
+void redraw(FourCharCode page);
+/// Total, balance and, for preset due dates, the imbalance, from what the pages hold.
+void update_balance();
+
+ErrorCode dbpa_head_field_proc(FieldCall& call);
+ErrorCode preset_instalments_field_proc(FieldCall& call);
+ErrorCode dbpa_rows_field_proc(FieldCall& call);

@@ -1,0 +1,293 @@
+// The open items' record window: the head of an item, its instalments or the journal entry that made it, and the
+// movements against it. The kind of due dates is chosen before a new item is first stored.
+#include "app/archives/archive_decl.h"
+#include "app/archives/archive_windows.h"
+#include "app/archives/record_window.h"
+#include "app/archives/record_window_access.h"
+#include "app/archives/tables/table_forms.h"
+#include "app/archives/utilities.h"
+#include "app/ledger/open_items/open_item_window.h"
+#include "app/ledger/open_items/open_items.h"
+#include "app/shell/session_area.h"
+#include "database/database.h"
+#include "database/qrm.h"
+#include "framework/runtime/text_format.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/dialogs/form_item.h"
+#include "framework/ui/dialogs/item.h"
+#include "framework/ui/shell/event_loop.h"
+#include "records/rules/amounts.h"
+#include "resources/ledger/journal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// ---- Loading and collecting ----
+
+void show_link(DialogObject& dialog, std::int32_t link) { Item(dialog, "AUTO"_cc).set(link != 0 ? 1U : 0U); }
+
+void load_dbpa_record(ArchiveDesc& archive, bool duplicate) {
+    OpenItemWindow& state = window_state();
+    DBPARecord& record = item_record(archive);
+    if (duplicate)
+        record.journal_entry = 0;
+    state.link = record.journal_entry.get();
+    state.loaded = record;
+    state.duplicate = duplicate;
+    // A copy starts from the rows that the window collected from the record shown.
+    state.rows.assign(std::max(archive.rows_in_use, 0), DBRPRow{});
+    std::memcpy(state.rows.data(), archive.rows.data(),
+                std::min(archive.rows.size(), state.rows.size() * sizeof(DBRPRow)));
+    if (DialogObject* dialog = state.dialog()) {
+        show_link(*dialog, state.link);
+        archive.page1_access_code = state.link != 0 ? msg::record_made_by_journal.value() : 0;
+        set_record_fields_access(open_record_window(archive).window, *dialog, archive, -1);
+    }
+    if (PresetInstalmentsForm* instalments = state.instalments()) {
+        for (std::size_t i = 0; i < instalments->rows.size(); ++i)
+            instalments->rows[i] = {.rpsc = record.instalments[i].due, .rpi1 = record.instalments[i].amount};
+        redraw("FM02"_cc);
+    }
+    if (FormView* entry = state.page("FM02"_cc); entry && state.type == 1)
+        (void)FMSetFieldAndUpdate(*entry, "MOPN"_cc, state.link);
+    const std::span<OpenItemRowEntry> page = state.movements();
+    std::ranges::fill(page, OpenItemRowEntry{});
+    for (std::size_t i = 0; i < page.size() && i < state.rows.size(); ++i)
+        page[i] = row_entry_of(state.rows[i], duplicate);
+    if (duplicate) {
+        for (DBRPRow& row : state.rows)
+            row.journal_entry = 0;
+        // A copy is a new item, numbered as one.
+        if (OpenItemHeadFields* head = state.head()) {
+            head->panr = next_open_item_number();
+            redraw("FM01"_cc);
+        }
+    }
+    redraw("FM03"_cc);
+    update_balance();
+}
+
+/// The item's rows as the database holds them now; as they were read when they cannot be read again.
+std::vector<DBRPRow> stored_rows_now(const ArchiveDesc& archive) {
+    std::vector<DBRPRow> rows;
+    if (archive.record_id == 0 || window_state().duplicate || db::read_rows(rows, archive.record_id).failed())
+        return window_state().rows;
+    return rows;
+}
+
+ErrorCode collect_dbpa_record(ArchiveDesc& archive) {
+    OpenItemWindow& state = window_state();
+    DBPARecord& record = item_record(archive);
+    // What no form shows stays as it was read.
+    record.group = state.loaded.group;
+    record.reserved_140 = state.loaded.reserved_140;
+    record.due_date_source = static_cast<DueDateSource>(state.type);
+    record.journal_entry = state.link;
+    if (const PresetInstalmentsForm* instalments = state.instalments())
+        record.instalments = pack_preset_instalments(as_instalments(*instalments));
+    else
+        record.instalments = state.loaded.instalments;
+    const std::vector<DBRPRow> rows =
+        rows_to_store(state.movements(), state.rows, stored_rows_now(archive), record.head.number.get());
+    archive.rows.assign(reinterpret_cast<const std::uint8_t*>(rows.data()),
+                        reinterpret_cast<const std::uint8_t*>(rows.data() + rows.size()));
+    archive.rows_allocated = static_cast<int>(rows.size());
+    archive.rows_in_use = static_cast<int>(rows.size());
+    return ok;
+}
+
+/// Shows the journal entry with that number; a beep when there is none, or it cannot be shown.
+void open_journal_entry(std::int32_t number) {
+    const Int32 key = number;
+    if (number == 0 || open_archive_record_by_key("DBPN"_cc, 1, bytes_of(key)) != -1)
+        SHBeep();
+}
+
+void open_row_journal_entry() {
+    OpenItemWindow& state = window_state();
+    FormView* view = state.page("FM03"_cc);
+    const std::span<OpenItemRowEntry> rows = state.movements();
+    if (!view || rows.empty())
+        return;
+    const int row = view->current_row();
+    if (row < 0 || row >= static_cast<int>(rows.size()) || rows[row].rpau.get() == 0)
+        return;
+    open_journal_entry(rows[row].rpau.get());
+}
+
+class DbpaArchive final : public ArchiveSelectors {
+public:
+    ErrorCode describe(ArchiveDesc& archive) override {
+        TRY(ArchiveSelectors::describe(archive));
+        archive.copy_window = "KOPA"_cc;
+        archive.detail_archive = "DBRP"_cc;
+        archive.key_length = 0;
+        archive.record_type = 1;
+        return ok;
+    }
+
+    ErrorCode window_created(ArchiveDesc& archive, Arg data_record) override {
+        OpenItemWindow& state = window_state();
+        state = OpenItemWindow{};
+        state.archive = &archive;
+        archive.record_type = 1;
+        if (data_record && data_record.bytes().size() >= sizeof(OpenItemWindowData))
+            reinterpret_cast<OpenItemWindowData*>(data_record.writable_bytes().data())->tipo = 1;
+        return ok;
+    }
+
+    ErrorCode type_changed(ArchiveDesc& archive, int type) override {
+        window_state().type = std::clamp(type, 1, 2);
+        archive.record_type = window_state().type;
+        // A disabled choice takes no value; a stored record's load disables it again.
+        if (DialogObject* dialog = window_state().dialog()) {
+            Item(*dialog, "TIPO"_cc).enable(true);
+            Item(*dialog, "TIPO"_cc).set(window_state().type);
+        }
+        return ok;
+    }
+
+    ErrorCode record_type(ArchiveDesc& archive, bool from_record, Arg data_record) override {
+        if (from_record)
+            return std::clamp(static_cast<int>(item_record(archive).due_date_source.get()), 1, 2);
+        int type = window_state().type;
+        if (data_record && data_record.bytes().size() >= sizeof(OpenItemWindowData))
+            type = reinterpret_cast<const OpenItemWindowData*>(data_record.bytes().data())->tipo;
+        return std::clamp(type, 1, 2);
+    }
+
+    ErrorCode new_record(ArchiveDesc& archive, Arg) override {
+        OpenItemWindow& state = window_state();
+        state.link = 0;
+        state.loaded = DBPARecord{};
+        state.rows.clear();
+        state.duplicate = false;
+        archive.page1_access_code = 0;
+        if (DialogObject* dialog = state.dialog()) {
+            Item(*dialog, "TIPO"_cc).enable(true);
+            show_link(*dialog, 0);
+        }
+        return ok;
+    }
+
+    ErrorCode load(ArchiveDesc& archive) override {
+        if (DialogObject* dialog = window_state().dialog())
+            Item(*dialog, "TIPO"_cc).enable(false);
+        load_dbpa_record(archive, false);
+        return ok;
+    }
+
+    ErrorCode duplicated(ArchiveDesc& archive) override {
+        load_dbpa_record(archive, true);
+        return ok;
+    }
+
+    ErrorCode collect(ArchiveDesc& archive) override { return collect_dbpa_record(archive); }
+
+    ErrorCode key(ArchiveDesc& archive, Arg, Arg key) override {
+        const auto word = static_cast<std::uint32_t>(key.integer());
+        if (const std::optional<int> digit = get_ctrl_digit_key(word)) {
+            if ((*digit == 1 || *digit == 2) && archive.record_id == 0 && archive.edit_state == EditState::New)
+                choose_type(*digit);
+            return ok;
+        }
+        if (const std::optional<char> arrow = get_ctrl_updown_key(word)) {
+            if (*arrow == key_word::up)
+                open_journal_entry(window_state().link);
+            else
+                open_row_journal_entry();
+        }
+        return ok;
+    }
+
+    ErrorCode set_pages(ArchiveDesc& archive) override {
+        const int type = std::clamp(archive.record_type, 1, 2);
+        window_state().type = type;
+        archive.page_forms[0] = open_items_layout::form_base + type;
+        archive.page_forms[1] = open_items_layout::form_base + 1 + 2 * type;
+        archive.page_forms[2] = archive.page_forms[1] + 1;
+        install_record_field_proc(archive, dbpa_head_field_proc);
+        if (DialogObject* dialog = window_state().dialog()) {
+            WMSetFormFieldProc(*dialog, "FM02"_cc, type == 2 ? FieldProc(preset_instalments_field_proc) : FieldProc());
+            WMSetFormFieldProc(*dialog, "FM03"_cc, dbpa_rows_field_proc);
+        }
+        return ok;
+    }
+
+    ErrorCode reset(ArchiveDesc& archive) override {
+        archive.page1_access_code = 0;
+        if (DialogObject* dialog = window_state().dialog()) {
+            show_link(*dialog, 0);
+            set_record_fields_access(open_record_window(archive).window, *dialog, archive, -1);
+        }
+        return ok;
+    }
+
+    ErrorCode notes_title(ArchiveDesc& archive, Arg buffer) override {
+        const DBPARecord& record = item_record(archive);
+        const std::string code = std::to_string(record.head.number.get());
+        const std::string description =
+            TXFormat("%s-%s-%s", std::string(record.party.view()), std::string(record.year.view()),
+                     std::string(record.document_number.view()));
+        fill_notes_title(buffer.writable_bytes(), code, description);
+        return ok;
+    }
+
+    ErrorCode find_key(ArchiveDesc&, Arg key) override {
+        const ByteView bytes = key.bytes();
+        if (bytes.size() < sizeof(std::int32_t))
+            return 0;
+        const ErrorCode found = QRMKey2RecID("DBPA"_cc, 1, bytes.first(sizeof(std::int32_t)));
+        return found.value() > 0 ? found : ErrorCode(0);
+    }
+
+    ErrorCode release(ArchiveDesc&) override {
+        window_state() = OpenItemWindow{};
+        return ok;
+    }
+
+private:
+    /// As if the user had chosen the kind in `TIPO`: the record window asks and makes the pages again.
+    static void choose_type(int type) {
+        const OpenRecordWindow shown = open_record_window(*window_state().archive);
+        if (!shown.dialog)
+            return;
+        Item(*shown.dialog, "TIPO"_cc).set(type);
+        if (shown.dialog->data_record.size() >= sizeof(OpenItemWindowData))
+            shown.dialog->data<OpenItemWindowData>().tipo = static_cast<std::uint8_t>(type);
+        (void)archive_window_proc(DialogEvent{.window = shown.window,
+                                              .dialog = *shown.dialog,
+                                              .item = shown.dialog->find("TIPO"_cc),
+                                              .code = "TIPO"_cc,
+                                              .operation = WTextChanged,
+                                              .a = 0,
+                                              .b = type});
+    }
+};
+
+} // namespace
+
+ErrorCode dbpa_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
+    static const ArchiveHandler handler = as_archive_handler(std::make_shared<DbpaArchive>());
+    return handler(archive, event, first, second);
+}
+
+void register_open_items() {
+    declare_archive({.archive = "DBPA"_cc,
+                     .title = "Partite Aperte",
+                     .list_member = open_items_layout::list_member,
+                     .record_member = open_items_layout::record_member,
+                     .record_layout = open_items_layout::record_window,
+                     .form = open_items_layout::form_base + 1,
+                     .window_layout = open_items_layout::window_items,
+                     .sort_menu = open_items_layout::sort_menu,
+                     .columns = {"PANR"_cc, "PACC"_cc, "PAAN"_cc, "PAND"_cc, "PASA"_cc},
+                     .flags = ArchiveFlags::Page1 | ArchiveFlags::Page2 | ArchiveFlags::Page3 | ArchiveFlags::HasRows |
+                              ArchiveFlags::ReadWithRows | ArchiveFlags::SecondRowList,
+                     .table = false});
+    if (!get_archive_handler("DBPA"_cc))
+        register_archive_handler("DBPA"_cc, dbpa_archive_handler);
+}

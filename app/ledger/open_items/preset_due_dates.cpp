@@ -1,0 +1,203 @@
+// The dialog "Scadenze Preimpostate": the due dates of a document typed by hand, accepted only once they add up to
+// its total.
+#include "app/ledger/open_items/preset_due_dates.h"
+
+#include "app/archives/amounts.h"
+#include "app/archives/layout_windows.h"
+#include "app/archives/list_rows.h"
+#include "app/archives/tables/table_forms.h"
+#include "app/ledger/open_items/open_item_figures.h"
+#include "app/ledger/open_items/open_items.h"
+#include "app/shell/coded_fields.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/dialogs/form_item.h"
+#include "framework/ui/dialogs/item.h"
+#include "framework/ui/menus/menu_bar.h"
+#include "records/rules/amounts.h"
+#include "resources/ledger/journal.h"
+#include "resources/ledger/open_items.h"
+
+#include <cstring>
+#include <optional>
+
+static_assert(sizeof(PresetDueDatesForm) == sizeof(PresetDueDates));
+
+namespace {
+
+enum Button { accept_button = 1, cancel_button = 2 };
+constexpr int window_slot = 91;
+
+/// Who opened the dialog and the block it works on; only one such dialog is open at a time.
+struct PresetDueDatesShared {
+    std::weak_ptr<ArchiveDesc> owner;
+    PresetDueDates* block = nullptr;
+    /// The block is copied into the form once, when the form first shows its record; later redraws keep what the
+    /// user typed.
+    bool copied = false;
+};
+
+PresetDueDatesShared& shared() {
+    static PresetDueDatesShared state;
+    return state;
+}
+
+struct PresetDueDatesWindow {
+    std::optional<MenusDisabled> menus;
+    bool shown_second_currency = false;
+};
+
+PresetDueDates* form_block(DialogObject& dialog) {
+    return reinterpret_cast<PresetDueDates*>(WMGetFormRecord<PresetDueDatesForm>(dialog, "FM01"_cc));
+}
+
+PresetDueDates* form_block(FieldCall& call) {
+    if (call.record.size() < sizeof(PresetDueDates))
+        return nullptr;
+    return reinterpret_cast<PresetDueDates*>(call.record.data());
+}
+
+bool take_opener_block(PresetDueDates& form) {
+    PresetDueDatesShared& state = shared();
+    if (state.copied || !state.block)
+        return false;
+    state.copied = true;
+    form = *state.block;
+    return true;
+}
+
+void show_currency(DialogObject& dialog) {
+    Item(dialog, "VALU"_cc).set_caption(1, shows_second_currency() ? "Importi in Euro" : "Importi in Lire");
+}
+
+void compute_due_dates_totals(FormView& view, PresetDueDates& block) {
+    block.total = block.taxable;
+    add_amount_pair(company_rules(), block.vat, block.total);
+    block.imbalance = compute_preset_imbalance(company_rules(), block.total, block.instalments);
+    (void)view.update_field("PAIM"_cc);
+    (void)view.update_field("PASB"_cc);
+}
+
+/// The changed field's new value into the block, before the totals are worked out from it.
+void take_changed_value(FieldCall& call, PresetDueDates& block) {
+    const FourCharCode code = call.code;
+    if (code == "PAII"_cc) {
+        block.taxable = committed(call, block.taxable);
+        return;
+    }
+    if (code == "PAIV"_cc) {
+        block.vat = committed(call, block.vat);
+        return;
+    }
+    // SC01..SC12 and IM01..IM12 follow the three amounts, two to an instalment.
+    const int instalment = (call.n - 4) / 2;
+    if (instalment < 0 || instalment >= static_cast<int>(block.instalments.size()))
+        return;
+    InstalmentEntry& entry = block.instalments[instalment];
+    if ((call.n - 4) % 2 == 0)
+        entry.due = committed(call, entry.due);
+    else
+        entry.amount = committed(call, entry.amount);
+}
+
+void tell_owner(bool confirmed) {
+    const std::shared_ptr<ArchiveDesc> owner = shared().owner.lock();
+    if (!owner || !owner->handler)
+        return;
+    if (confirmed)
+        owner->flags |= ArchiveFlags::ChangedBySubDialog;
+    (void)owner->handler(*owner, confirmed ? ArchiveEvent::SubDialogConfirmed : ArchiveEvent::SubDialogCancelled, 0,
+                         "SCAD"_cc);
+}
+
+void show_dialog(const DialogEvent& event) {
+    DialogObject& dialog = event.dialog;
+    PresetDueDatesWindow& window = dialog.state<PresetDueDatesWindow>();
+    window.menus.emplace();
+    window.shown_second_currency = shows_second_currency();
+    set_shows_second_currency(get_selected_year_currency() == AccountCurrency::Euro);
+    show_currency(dialog);
+    set_form_colors(event.window, dialog, "FM01"_cc);
+    WMItemOp(dialog, "FM01"_cc, WPreset);
+    if (PresetDueDates* block = form_block(dialog); block && take_opener_block(*block))
+        WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
+    Item(dialog, "FM01"_cc).accept();
+}
+
+void toggle_currency(DialogObject& dialog) {
+    set_shows_second_currency(!shows_second_currency());
+    show_currency(dialog);
+    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
+}
+
+void accept(DialogObject& dialog) {
+    if (WMGetSelection(dialog) > 0)
+        return;
+    const PresetDueDates* block = form_block(dialog);
+    if (!block)
+        return;
+    if (shared().block) {
+        *shared().block = *block;
+        for (InstalmentEntry& instalment : shared().block->instalments)
+            if (!instalment.due.is_set())
+                instalment.amount = AmountPair{};
+    }
+    tell_owner(true);
+    dialog.request_close();
+}
+
+} // namespace
+
+ErrorCode preset_due_dates_field_proc(FieldCall& call) {
+    PresetDueDates* block = form_block(call);
+    if (!block)
+        return ok;
+    if (call.n == field_event::leaving || call.n == field_event::selection)
+        return adds_up(company_rules(), block->imbalance) ? ok : msg::instalments_do_not_add_up;
+    if (call.n == field_event::reformatted) {
+        if (take_opener_block(*block))
+            (void)call.view.update_field(0);
+        compute_due_dates_totals(call.view, *block);
+        return ok;
+    }
+    if (call.n <= 0 || call.code == "PAIM"_cc || call.code == "PASB"_cc)
+        return ok;
+    take_changed_value(call, *block);
+    compute_due_dates_totals(call.view, *block);
+    return ok;
+}
+
+ErrorCode preset_due_dates_window_proc(const DialogEvent& event) {
+    DialogObject& dialog = event.dialog;
+    switch (event.operation) {
+        case WLayout: WMSetFormFieldProc(dialog, "FM01"_cc, preset_due_dates_field_proc); break;
+        case WSet:
+            if (!event.item)
+                show_dialog(event);
+            break;
+        case WClose: {
+            PresetDueDatesWindow& window = dialog.state<PresetDueDatesWindow>();
+            window.menus.reset();
+            set_shows_second_currency(window.shown_second_currency);
+            break;
+        }
+        default: break;
+    }
+    if (event.pressed("buts"_cc, cancel_button)) {
+        tell_owner(false);
+        dialog.request_close();
+    } else if (event.pressed("buts"_cc, accept_button)) {
+        accept(dialog);
+    } else if (event.changed("VALU"_cc)) {
+        toggle_currency(dialog);
+    }
+    return ok;
+}
+
+ErrorCode open_preset_due_dates(PresetDueDates& block, ArchiveDesc& opener) {
+    shared() = PresetDueDatesShared{.owner = keep_archive_desc(&opener), .block = &block};
+    return open_layout_window(members::scpr, windows::preset_due_dates) != 0 ? ok : ER_NOT_FOUND;
+}
+
+void add_open_items_procedures(ProcedureTable& procedures) {
+    procedures.add_window_proc(window_slot, "preset_due_dates_window_proc", preset_due_dates_window_proc);
+}
