@@ -208,7 +208,7 @@ ErrorCode unlink_open_items(DayNumber from, DayNumber to, ProgressBox* progress)
     return items + rows;
 }
 
-ErrorCode find_missing_automatic_open_items(const LineSink& line) {
+ErrorCode find_missing_automatic_open_items(const LineSink& line, const std::function<bool()>& step) {
     SystemStatus status;
     TRY(db::read(status, db::current_company()));
     std::map<std::string, std::optional<TBCCRecord>> causals;
@@ -220,7 +220,7 @@ ErrorCode find_missing_automatic_open_items(const LineSink& line) {
     };
     db::Scan<DBPNRecord> entries(JournalEntryKey::by_number);
     for (const DBPNRecord& entry : entries) {
-        if (!go_on)
+        if (!go_on || (step && !step()))
             break;
         if (entry.date <= status.open_items_taken_over)
             continue;
@@ -262,17 +262,21 @@ void check_automatic_open_items() {
     header.first_day = session().status.open_items_taken_over + 1;
     header.last_day = DTToday();
     print.header(header);
-    std::int32_t sequence = 0;
-    const ErrorCode result = find_missing_automatic_open_items([&](std::string_view text) {
-        const DateTime now = DTNow();
-        bands::lilg::Rolg row{};
-        row.sequence = ++sequence;
-        row.day = now.day;
-        row.time = now.time;
-        row.line = Text<132>(text);
-        print.progress(sequence);
-        return print.band("ROLG"_cc, row);
-    });
+    std::int32_t sequence = 0, examined = 0;
+    const ErrorCode result = find_missing_automatic_open_items(
+        [&](std::string_view text) {
+            const DateTime now = DTNow();
+            bands::lilg::Rolg row{};
+            row.sequence = ++sequence;
+            row.day = now.day;
+            row.time = now.time;
+            row.line = Text<132>(text);
+            return print.band("ROLG"_cc, row);
+        },
+        [&] {
+            print.progress(++examined);
+            return !print.cancelled();
+        });
     if (result.failed())
         report_error(result, "CKPA"_cc);
     (void)print.finish();

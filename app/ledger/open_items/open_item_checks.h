@@ -24,8 +24,10 @@ ErrorCode unlink_open_items(DayNumber from, DayNumber to, ProgressBox* progress 
 // "Verifica Partite Aperte Automatiche"
 
 /// Tells a line for each entry after the open items' take-over day whose causal makes or moves an item that is not
-/// there; false from `line` stops. The number of lines.
-ErrorCode find_missing_automatic_open_items(const std::function<bool(std::string_view line)>& line);
+/// there; false from `line` stops, and so does false from `step`, which is told of each entry read. The number of
+/// lines.
+ErrorCode find_missing_automatic_open_items(const std::function<bool(std::string_view line)>& line,
+                                            const std::function<bool()>& step = {});
 /// The report of those lines on the layout of the activity journal.
 void check_automatic_open_items();
 

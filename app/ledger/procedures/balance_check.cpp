@@ -350,13 +350,17 @@ void check_balances(const BalanceCheckData& options) {
     const std::int32_t accounts = std::max(0, db::count(DBSKRecord::archive_code).value());
     const std::int32_t parties = std::max(0, db::count(DBCFRecord::archive_code).value());
     const std::uint32_t mode = definitive ? journal_definitive : 0;
-    QRMAdd2Journal("VERS"_cc, journal_start | mode, -1);
 
+    // Refused or cancelled in the dialog, the check leaves no trace; a print that cannot begin is journalled.
     ReportPrint print({.report = "VERS"_cc, .layout = "LIVS"_cc, .total = accounts + 2 * parties});
     if (!print.started()) {
-        QRMAdd2Journal("VERS"_cc, journal_end | mode, -1, 0, static_cast<std::int32_t>(print.outcome()));
+        if (print.outcome() == PrintOutcome::Failed) {
+            QRMAdd2Journal("VERS"_cc, journal_start | mode, -1);
+            QRMAdd2Journal("VERS"_cc, journal_end | mode, -1, 0, static_cast<std::int32_t>(print.outcome()));
+        }
         return;
     }
+    QRMAdd2Journal("VERS"_cc, journal_start | mode, -1);
     print.header();
     const CompanyRules rules = company_rules();
     std::int32_t examined = 0;

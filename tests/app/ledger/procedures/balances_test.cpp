@@ -357,6 +357,32 @@ TEST_F(Balances, ASplitPaymentSaleCountsOnceInTheCustomersVatList) {
     EXPECT_THAT(codes(check(rules, false)), testing::IsEmpty());
 }
 
+TEST_F(Balances, AnEuPurchaseCountsOnceInTheSuppliersVatList) {
+    // An EU purchase files its VAT row under the supplier as well as under the cost: it counts under the cost only.
+    write_entry(day(4, 8), "FA",
+                {{.debit = "66.01.001",
+                  .credit = "F00001",
+                  .amount = "1000",
+                  .flags = EntryRowFlags::VatRow | EntryRowFlags::FirstVatRow | EntryRowFlags::EuDocument,
+                  .party = "F00001",
+                  .taxable = "1000",
+                  .vat = "220"},
+                 {.debit = "04.01.001", .amount = "220", .flags = EntryRowFlags::SkipsVatTotals}},
+                EntryFlags::VatDocument | EntryFlags::EuDocument);
+    put_latest("F00001", slot("0", "1122", day(9, 1)));
+    put_latest("12.01.001", slot("0", "1122", day(9, 1)));
+    put_latest("66.01.001", slot("1100", "0", day(9, 1)));
+    put_latest("04.01.001", slot("242", "0", day(9, 1)));
+    set_vat_list("F00001", "1100", "242", 2);
+    EXPECT_THAT(codes(check(rules, false)), testing::IsEmpty());
+
+    TakeOverOutcome outcome;
+    ASSERT_OK(take_over_balances(rules, day(6, 30), outcome));
+    EXPECT_EQ(party("F00001").vat_lists[0].carried_forward.taxable[1], money("1000"));
+    EXPECT_EQ(party("F00001").vat_lists[0].carried_forward.vat[1], money("220"));
+    EXPECT_THAT(codes(check(rules, false)), testing::IsEmpty());
+}
+
 TEST_F(Balances, OnThePreviousYearTheTakeOverTakesOnlyThatYearsRows) {
     write_entry(day(11, 5, 2025), "INC", {{.debit = "05.01.001", .credit = "C00001", .amount = "40", .year = 1}},
                 EntryFlags::PreviousYear);

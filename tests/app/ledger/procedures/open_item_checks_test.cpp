@@ -147,6 +147,10 @@ TEST(AutomaticOpenItems, EveryEntryAfterTheTakeOverDayThatLacksItsItemOrRowGetsA
                    "Riga autom. partita aperta non trovata, PN GEN numero: " + std::to_string(missing_row) + ", riga 1",
                    "Riga partita aperta automatica non trovata PN IVA numero: " + std::to_string(vat_entry)));
 
+    // Stopped at the first entry read, as a cancelled print stops it, it tells nothing.
+    EXPECT_EQ(find_missing_automatic_open_items([](std::string_view) { return true; }, [] { return false; }),
+              ErrorCode(0));
+
     // An item unlinked by hand is no longer the invoice's automatic one.
     ASSERT_EQ(unlink_open_items(day(3, 2), day(3, 2)), ErrorCode(1));
     lines.clear();
