@@ -83,7 +83,7 @@ void update_dbfd_balance() {
     DeferredVatHeadForm* head = state.head();
     if (!head)
         return;
-    head->fdsa = compute_dbfd_balance(company_rules(), head->fdiv, state.movements());
+    head->fdsa = compute_dbfd_balance(company_rules(), head->fdiv, rows_for_balance(state.movements(), state.rows));
     if (FormView* view = state.page("FM01"_cc))
         (void)view->update_field("FDSA"_cc);
 }
@@ -256,6 +256,8 @@ public:
         state.loaded = DBFDRecord{};
         state.rows.clear();
         state.duplicate = false;
+        // The head was filled while the rows still held the record shown before.
+        update_dbfd_balance();
         return ok;
     }
 

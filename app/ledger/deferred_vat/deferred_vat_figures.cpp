@@ -32,6 +32,14 @@ DeferredVatRowEntry row_entry_of(const DBRDRow& row, bool clear_link) {
             .rdiv = row.vat};
 }
 
+std::vector<DeferredVatRowEntry> rows_for_balance(std::span<const DeferredVatRowEntry> shown,
+                                                  std::span<const DBRDRow> loaded) {
+    std::vector<DeferredVatRowEntry> rows(shown.begin(), shown.end());
+    for (std::size_t i = shown.size(); i < loaded.size(); ++i)
+        rows.push_back(row_entry_of(loaded[i], false));
+    return rows;
+}
+
 std::vector<DBRDRow> rows_to_store(std::span<const DeferredVatRowEntry> shown, std::span<const DBRDRow> loaded,
                                    std::span<const DBRDRow> stored_now, std::int32_t record) {
     return merge_rows(shown, loaded, stored_now, record,

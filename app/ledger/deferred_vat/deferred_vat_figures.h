@@ -27,6 +27,11 @@ ErrorCode judge_dbfd_causal(const TBCCRecord* causal, DeferralKind kind);
 
 DeferredVatRowEntry row_entry_of(const DBRDRow& row, bool clear_link);
 
+/// The rows that the balance counts: those of the page and, after them, the rows read past its last one, which the
+/// page does not show but a save keeps.
+std::vector<DeferredVatRowEntry> rows_for_balance(std::span<const DeferredVatRowEntry> shown,
+                                                  std::span<const DBRDRow> loaded);
+
 /// What a save of a record sends as its rows (merge_rows): the dated rows of the page, each keeping what the page
 /// does not show from the row read at its place, and what lies past it, with what postings did meanwhile.
 std::vector<DBRDRow> rows_to_store(std::span<const DeferredVatRowEntry> shown, std::span<const DBRDRow> loaded,

@@ -97,6 +97,14 @@ OpenItemRowEntry row_entry_of(const DBRPRow& row, bool clear_link) {
             .rpde = row.description};
 }
 
+std::vector<OpenItemRowEntry> rows_for_balance(std::span<const OpenItemRowEntry> shown,
+                                               std::span<const DBRPRow> loaded) {
+    std::vector<OpenItemRowEntry> rows(shown.begin(), shown.end());
+    for (std::size_t i = shown.size(); i < loaded.size(); ++i)
+        rows.push_back(row_entry_of(loaded[i], false));
+    return rows;
+}
+
 DBRPRow stored_row_of(const OpenItemRowEntry& entry, const DBRPRow* kept) {
     DBRPRow row = kept ? *kept : DBRPRow{};
     row.journal_entry = entry.rpau.get();

@@ -62,6 +62,11 @@ std::optional<int> first_undated_row_with_data(std::span<const OpenItemRowEntry>
 /// The row of the page that a stored row fills, and back. What the page does not show (the bytes past the
 /// description) the row keeps from `kept`.
 OpenItemRowEntry row_entry_of(const DBRPRow& row, bool clear_link);
+
+/// The rows that the balance counts: those of the page and, after them, the rows read past its last one, which the
+/// page does not show but a save keeps.
+std::vector<OpenItemRowEntry> rows_for_balance(std::span<const OpenItemRowEntry> shown,
+                                               std::span<const DBRPRow> loaded);
 DBRPRow stored_row_of(const OpenItemRowEntry& entry, const DBRPRow* kept);
 
 /// What a save of an item sends as its rows (merge_rows): the dated rows of the page and what lies past it, with

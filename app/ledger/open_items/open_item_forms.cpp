@@ -146,8 +146,8 @@ void update_balance() {
     OpenItemHeadFields* head = state.head();
     if (!head)
         return;
-    const OpenItemFigures figures =
-        compute_open_item_balance(company_rules(), head->paii, head->paiv, state.movements());
+    const OpenItemFigures figures = compute_open_item_balance(company_rules(), head->paii, head->paiv,
+                                                              rows_for_balance(state.movements(), state.rows));
     head->paim = figures.total;
     head->pasa = figures.balance;
     if (const PresetInstalmentsForm* instalments = state.instalments())

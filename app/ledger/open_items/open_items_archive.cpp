@@ -170,6 +170,8 @@ public:
             Item(*dialog, "TIPO"_cc).enable(true);
             show_link(*dialog, 0);
         }
+        // The head was filled while the pages still held the record shown before.
+        update_balance();
         return ok;
     }
 

@@ -175,6 +175,26 @@ TEST(OpenItemRows, ARowThatItsJournalEntryTookBackMeanwhileIsLeftOut) {
     EXPECT_EQ(rows[0].amount.second, 100_dec);
 }
 
+DeferredVatRowEntry collection(int date, Amount vat) { return {.rdde = day(date), .rdiv = euro(vat)}; }
+
+TEST(OpenItemRows, BalanceCountsTheRowsPastThePage) {
+    const CompanyRules rules = euro_rules();
+    const std::vector<DBRPRow> loaded = {stored(1, 10, 100_dec), stored(2, 11, 200_dec),
+                                         stored(3, 12, 300_dec, 0, false)};
+    std::array<OpenItemRowEntry, 2> page{row_entry_of(loaded[0], false), row_entry_of(loaded[1], false)};
+    page[1].rpim = euro(250_dec); // changed in the window: the page's value counts, not the one read
+    const OpenItemFigures figures =
+        compute_open_item_balance(rules, euro(1000_dec), euro(220_dec), rows_for_balance(page, loaded));
+    EXPECT_EQ(figures.balance.second, 1170_dec);
+
+    DBRDRow collected{};
+    collected.due_date = day(50);
+    collected.vat = euro(50_dec);
+    const std::vector<DBRDRow> read = {collected, collected};
+    const std::array<DeferredVatRowEntry, 1> shown{collection(40, 100_dec)};
+    EXPECT_EQ(compute_dbfd_balance(rules, euro(220_dec), rows_for_balance(shown, read)).second, 70_dec);
+}
+
 TEST(OpenItemRows, LoadedRowShowsItsSign) {
     const OpenItemRowEntry minus = row_entry_of(stored(1, 10, 5_dec, 3, true), false);
     EXPECT_EQ(row_sign(minus.rpse), RowSign::Decreases);
@@ -183,8 +203,6 @@ TEST(OpenItemRows, LoadedRowShowsItsSign) {
     EXPECT_EQ(row_sign(plus.rpse), RowSign::Increases);
     EXPECT_EQ(plus.rpau.get(), 0) << "a copy loses the link";
 }
-
-DeferredVatRowEntry collection(int date, Amount vat) { return {.rdde = day(date), .rdiv = euro(vat)}; }
 
 TEST(DeferredVatFigures, BalanceIsTheVatLessDatedCollections) {
     const CompanyRules rules = euro_rules();
