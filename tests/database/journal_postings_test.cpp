@@ -9,6 +9,7 @@
 #include "records/ledger/dbpa.h"
 #include "records/ledger/dbpn.h"
 #include "records/ledger/dbsk.h"
+#include "resources/archives/lookups.h"
 #include "resources/ledger/journal.h"
 #include "resources/ledger/journal_postings.h"
 #include "tests/database/journal_books.h"
@@ -279,6 +280,7 @@ TEST_F(JournalPostings, AnUnlinkedItemIsLeftAloneAndNotMadeAgain) {
 TEST_F(JournalPostings, APreviousYearEntryMovesThePreviousYearsSlots) {
     auto invoice = sale("C00001", "100.00", "22.00", "7", day(10, 3));
     to_previous_year(invoice);
+    open_year_before_vat_is_settled();
     must(invoice.insert());
     const DBCFRecord customer = party("C00001");
     EXPECT_EQ(customer.totals[0].latest.debit, Amount());
@@ -382,9 +384,10 @@ TEST_F(JournalPostings, WhatCannotBePostedIsRefusedAndChangesNothing) {
     const std::pair<db::Request<DBPNRecord>, ErrorCode> refused[] = {
         {sale("C00001", "100.00", "22.00", "15", day(11, 3)), msg::open_item_exists},
         {receipt("C00001", "50.00", "99", day(12, 3)), msg::open_item_missing},
-        {without_party(sale("C00001", "100.00", "22.00", "16", day(11, 3))), msg::open_item_exists},
+        {without_party(sale("C00001", "100.00", "22.00", "16", day(11, 3))), msg::vat_document_without_party},
+        {general("APA", day(11, 3), {{"05.01.001", "50.00", "30.01.001", "50.00"}}), msg::open_item_exists},
         {settling(receipt("C00001", "50.00", "15", day(12, 3), "IND"), 999), msg::deferred_vat_missing},
-        {receipt("C00009", "50.00", "15", day(12, 3)), missing_code_error(DBCFRecord::archive_code)},
+        {receipt("C00009", "50.00", "15", day(12, 3)), msg::code_not_found},
         {general("GIR", day(12, 3),
                  {{"05.01.001", "max", "30.01.001", "max"}, {"05.01.001", "max", "30.01.001", "max"}}),
          msg::amount_overflow},
@@ -467,6 +470,12 @@ TEST_P(JournalMix, AfterAnyMixOfWorkFromTwoWorkstationsEveryFigureIsTheSumOfTheR
     const char* customers[] = {"C00001", "C00002", "C00003"};
     std::vector<RecordId> entries;
     int documents = 0;
+    // The new fiscal year is open while the previous one is still the VAT year, so that documents go to both.
+    const DayNumber first_day = day(1, 1);
+    const auto on = [&](int day_of_month, int month) {
+        return day_from_calendar({calendar_date(first_day).year, month, day_of_month}).value();
+    };
+    open_year_before_vat_is_settled();
     // Two workstations take turns on the same books.
     OtherWorkstation other(database);
     const auto work = [&] {
@@ -475,7 +484,7 @@ TEST_P(JournalMix, AfterAnyMixOfWorkFromTwoWorkstationsEveryFigureIsTheSumOfTheR
             const std::string taxable = std::to_string(100 + pick(900)) + ".00";
             const std::string document = std::to_string(++documents);
             const bool deferred = pick(4) == 0;
-            auto invoice = sale(customers[pick(3)], taxable, "0.00", document, day(1 + pick(28), 1 + pick(12)),
+            auto invoice = sale(customers[pick(3)], taxable, "0.00", document, on(1 + pick(28), 1 + pick(12)),
                                 deferred ? "FVD" : "FV", deferred ? VatHandling::Deferred : VatHandling::Immediate);
             fill_vat(invoice);
             if (pick(5) == 0)
@@ -493,7 +502,7 @@ TEST_P(JournalMix, AfterAnyMixOfWorkFromTwoWorkstationsEveryFigureIsTheSumOfTheR
             const std::string paid = std::to_string(1 + pick(300)) + ".00";
             const ErrorCode stored =
                 receipt(std::string(item.party.view()), paid, std::string(item.document_number.trimmed()),
-                        day(1 + pick(28), 1 + pick(12)), "INC", item.year)
+                        on(1 + pick(28), 1 + pick(12)), "INC", item.year)
                     .insert();
             ASSERT_OK(stored);
             entries.push_back(stored.value());
