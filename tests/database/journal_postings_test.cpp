@@ -412,6 +412,23 @@ TEST_F(JournalPostings, WhatCannotBePostedIsRefusedAndChangesNothing) {
     EXPECT_EQ(figures(), before);
 }
 
+TEST_F(JournalPostings, TheItemsThatRowsNameAreCheckedWhereThePostingMovesThem) {
+    // Up to the last take-over of open items an entry moves none, so an item it names need not exist.
+    must(db::modify<SystemStatus>(db::current_company(),
+                                  [](SystemStatus& status) { status.open_items_taken_over = day(31, 3); }));
+    auto before_take_over = receipt("C00001", "50.00", "99", day(12, 3));
+    EXPECT_EQ(before_take_over.check_insert(), ok);
+    ASSERT_OK(before_take_over.insert());
+    EXPECT_EQ(db::count(DBPARecord::archive_code), 0);
+
+    // After it, a customer's row that names no item is refused as the posting would, before the amounts are weighed.
+    auto unnamed = receipt("C00001", "50.00", "99", day(12, 4));
+    unnamed.rows[0].open_item = Text<12>();
+    unnamed.rows[0].debit_amount = amount("40.00");
+    EXPECT_EQ(unnamed.check_insert(), msg::open_item_missing);
+    EXPECT_EQ(unnamed.insert(), msg::open_item_missing);
+}
+
 TEST_F(JournalPostings, AnItemWrittenByHandKeepsItsTotalsAndTheRowsOfTheJournal) {
     must(sale("C00001", "1000.00", "220.00", "15", day(10, 3)).insert());
     must(receipt("C00001", "500.00", "15", day(20, 3)).insert());

@@ -18,6 +18,8 @@
 #include "tests/database/support/test_database.h"
 #include "tests/support/testing.h"
 
+#include <string>
+
 namespace {
 
 std::string books_text() {
@@ -532,6 +534,8 @@ TEST_F(JournalShape, AStoredEntryKeepsItsCausalsKindAndStaysAsPrintedOrSettled) 
     std::vector<VatEntryRow> rows;
     ASSERT_OK(read_in_kind(invoiced.number, head, rows));
     head.causal = "NV";
+    // A credit note names the item that it lowers: here the invoice's own.
+    head.open_item = Text<12>(std::to_string(100 + status().vat_year % 100).substr(1) + "15");
     EXPECT_EQ(send(RequestCode::CheckUpdate, head, rows, invoiced.number).status, msg::causal_class_changed);
 
     const Reply deferred =

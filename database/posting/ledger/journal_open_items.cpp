@@ -382,6 +382,19 @@ ErrorCode ItemBook::fill(const DBPNRecord& entry, const WantedItem& wanted, DBPA
 
 } // namespace
 
+ErrorCode check_named_items(const PostingGround& ground, const WholeEntry& entry) {
+    ItemPlan plan;
+    const ErrorCode planned = plan_items(ground, entry, plan);
+    // An item that cannot be made is refused later, in its own place.
+    if (planned == msg::open_item_exists)
+        return ok;
+    TRY(planned);
+    for (const WantedRow& row : plan.rows)
+        if (!exists(OpenItemKey::by_document, row.key.party, row.key.year, row.key.document))
+            return msg::open_item_missing;
+    return ok;
+}
+
 ErrorCode move_open_items(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now) {
     const WholeEntry& any = now ? *now : *old;
     ItemPlan before, after;

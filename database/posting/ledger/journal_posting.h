@@ -72,6 +72,8 @@ Amount entry_deductible_vat(const WholeEntry& entry);
 ErrorCode move_progressives(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now);
 ErrorCode move_open_items(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now);
 ErrorCode move_deferred_vat(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now);
+/// -2055 when a row that moves an open item names one that does not exist: the rows that the posting would add.
+ErrorCode check_named_items(const PostingGround& ground, const WholeEntry& entry);
 
 /// The automatic collection of an entry is taken back, and removed, before its parent changes; it is made again after.
 ErrorCode take_back_collection(const PostingGround& ground, const WholeEntry& parent);
