@@ -40,6 +40,11 @@ Entry settling(Entry entry, RecordId deferral) {
     return entry;
 }
 
+Entry with_handling(Entry entry, VatHandling handling) {
+    entry.record.vat_handling = handling;
+    return entry;
+}
+
 class JournalPostings : public testing::Test {
 protected:
     // Every day of the year of the books has passed.
@@ -387,6 +392,9 @@ TEST_F(JournalPostings, WhatCannotBePostedIsRefusedAndChangesNothing) {
         {without_party(sale("C00001", "100.00", "22.00", "16", day(11, 3))), msg::vat_document_without_party},
         {general("APA", day(11, 3), {{"05.01.001", "50.00", "30.01.001", "50.00"}}), msg::open_item_exists},
         {settling(receipt("C00001", "50.00", "15", day(12, 3), "IND"), 999), msg::deferred_vat_missing},
+        // Sent with the VAT handling of another causal: the causal's counts.
+        {with_handling(settling(receipt("C00001", "50.00", "15", day(12, 3), "IND"), 999), VatHandling::Immediate),
+         msg::deferred_vat_missing},
         {receipt("C00009", "50.00", "15", day(12, 3)), msg::code_not_found},
         {general("GIR", day(12, 3),
                  {{"05.01.001", "max", "30.01.001", "max"}, {"05.01.001", "max", "30.01.001", "max"}}),

@@ -373,8 +373,8 @@ ErrorCode ItemBook::fill(const DBPNRecord& entry, const WantedItem& wanted, DBPA
     if (found == ER_NO_KEY)
         return ok;
     TRY(found);
-    if (static_cast<int>(term.due_day_kind.get()) == static_cast<int>(DueDateSource::Preset)) {
-        item.due_date_source = DueDateSource::Preset;
+    item.due_date_source = due_date_source_of(term);
+    if (item.due_date_source == DueDateSource::Preset) {
         fill_instalments(rules, entry, term, item);
     }
     return ok;

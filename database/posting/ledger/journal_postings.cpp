@@ -3,6 +3,7 @@
 #include "database/database.h"
 #include "database/posting/ledger/accounts.h"
 #include "database/posting/ledger/journal_posting.h"
+#include "database/posting/ledger/journal_rules.h"
 #include "database/posting/ledger/journal_tables.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbsk.h"
@@ -28,13 +29,16 @@ ErrorCode post_entry(const RuleContext&, const WholeEntry* old, const WholeEntry
     return now ? make_collection(ground, *now) : ok;
 }
 
-/// A check makes the refusals that storing would make: it works out every posting and writes none.
-ErrorCode check_entry_postings(const RuleContext&, const WholeEntry* old, const WholeEntry& now) {
+/// A check makes the refusals that storing would make: it works out every posting and writes none, on the entry as
+/// it will be stored, with what its causal says rather than what the sender last knew.
+ErrorCode check_entry_postings(const RuleContext&, const WholeEntry* old, const WholeEntry& sent) {
     PostingGround ground;
     TRY(load_posting_ground(ground));
     ground.only_checks = true;
     if (old)
         ground.collection_taken_back = collection_of(old->record);
+    WholeEntry now = sent;
+    TRY(complete_entry_fields(now));
     TRY(move_entry(ground, old, &now));
     return check_collection(ground, now);
 }
