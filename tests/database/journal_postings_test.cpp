@@ -364,6 +364,10 @@ TEST_F(JournalPostings, ADocumentWithACollectionCausalIsSettledByAnEntryOfItsOwn
     EXPECT_EQ(open_item("C00001", "15").second.record.balance.second, Amount());
     EXPECT_EQ(balance_of("C00001"), Amount());
     EXPECT_EQ(debit_of("05.01.001"), amount("1220.00"));
+    // It changes only with its document.
+    EXPECT_EQ(collection.check_update(), msg::entry_made_by_procedure);
+    EXPECT_EQ(collection.update(), msg::entry_made_by_procedure);
+    EXPECT_EQ(db::remove<DBPNRecord>(collection.id()), msg::entry_made_by_procedure);
 
     // An update makes it again for the new amount, under its old number; a deletion takes both away.
     set_sale_amounts(invoice, "500.00", "110.00");
