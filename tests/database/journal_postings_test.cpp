@@ -441,6 +441,17 @@ TEST_F(JournalPostings, TheItemsThatRowsNameAreCheckedWhereThePostingMovesThem) 
     EXPECT_EQ(unnamed.insert(), msg::open_item_missing);
 }
 
+TEST_F(JournalPostings, TheQuestionBeforeADeletionRefusesWhatTakingTheEntryBackWould) {
+    const RecordId invoice = must(sale("C00001", "100.00", "22.00", "15", day(10, 3)).insert());
+    must(db::modify<CompanyFixedData>(db::current_company(),
+                                      [](CompanyFixedData& fixed) { fixed.customer_accounts[0] = Text<10>(); }));
+    const auto before = figures();
+    EXPECT_EQ(QRMAskDelete(DBPNRecord::archive_code, invoice), msg::fixed_account_missing);
+    EXPECT_EQ(db::remove<DBPNRecord>(invoice), msg::fixed_account_missing);
+    EXPECT_EQ(figures(), before);
+    EXPECT_EQ(db::count(DBPNRecord::archive_code), 1);
+}
+
 TEST_F(JournalPostings, AnItemWrittenByHandKeepsItsTotalsAndTheRowsOfTheJournal) {
     must(sale("C00001", "1000.00", "220.00", "15", day(10, 3)).insert());
     must(receipt("C00001", "500.00", "15", day(20, 3)).insert());

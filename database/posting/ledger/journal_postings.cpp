@@ -43,14 +43,14 @@ ErrorCode check_entry_postings(const RuleContext&, const WholeEntry* old, const 
     return check_collection(ground, now);
 }
 
-/// An entry whose open item or deferred VAT record holds the rows of others stays until they are gone.
+/// The question before a deletion refuses what taking the entry back would: an open item or deferred VAT record that
+/// holds the rows of others, or a card or control account that can no longer be found.
 ErrorCode keep_entry_with_others_rows(const RuleContext&, const WholeEntry& stored) {
     PostingGround ground;
     TRY(load_posting_ground(ground));
     ground.only_checks = true;
     ground.collection_taken_back = collection_of(stored.record);
-    TRY(move_open_items(ground, &stored, nullptr));
-    return move_deferred_vat(ground, &stored, nullptr);
+    return move_entry(ground, &stored, nullptr);
 }
 
 /// 1 when a company that sees the card has journal rows on its code or, for a customer or supplier, open items.
