@@ -441,6 +441,18 @@ TEST_F(JournalPostings, TheItemsThatRowsNameAreCheckedWhereThePostingMovesThem) 
     EXPECT_EQ(unnamed.insert(), msg::open_item_missing);
 }
 
+TEST_F(JournalPostings, AnItemThatExistsIsToldBeforeAProtocolInUse) {
+    must(sale("C00001", "100.00", "22.00", "15", day(10, 3)).insert());
+    auto second = sale("C00001", "100.00", "22.00", "16", day(11, 3));
+    must(second.insert());
+    second.record.document_number = "15";
+    second.record.protocol = 1;
+    EXPECT_EQ(second.check_update(), msg::open_item_exists);
+    EXPECT_EQ(second.update(), msg::open_item_exists);
+    second.record.document_number = "16";
+    EXPECT_EQ(second.update(), msg::protocol_in_use);
+}
+
 TEST_F(JournalPostings, TheQuestionBeforeADeletionRefusesWhatTakingTheEntryBackWould) {
     const RecordId invoice = must(sale("C00001", "100.00", "22.00", "15", day(10, 3)).insert());
     must(db::modify<CompanyFixedData>(db::current_company(),

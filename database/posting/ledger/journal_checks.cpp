@@ -202,6 +202,7 @@ ErrorCode check_entry(const RuleContext& context, const WholeEntry* old, const W
         });
     if (!has_rows && head.type != EntryType::DailyTakings)
         return msg::entry_has_no_rows;
+    TRY(check_entry_postings(old, entry));
     if (has_protocol(head.type) && !register_of(causal.vat_register))
         return msg::fixed_account_missing;
     if (old)
