@@ -128,6 +128,12 @@ PartyChoice pick_customer_supplier_code(const Text<10>& first, const Text<10>& s
     return choice;
 }
 
+int control_account_position(const DBCFRecord& party) {
+    const int first = classify_account_code(party.code.view()) == AccountCodeKind::Supplier ? 6 : 1;
+    const int position = party.summary_account.get();
+    return position >= first && position <= first + 4 ? position : first;
+}
+
 int find_fixed_account(const CompanyFixedData& fixed, const Text<10>& code) {
     for (int i = 0; i < 5; ++i)
         if (fixed.customer_accounts[i] == code)

@@ -50,6 +50,10 @@ struct PartyChoice {
 PartyChoice pick_customer_supplier_code(const Text<10>& first, const Text<10>& second, const Amount& first_amount,
                                         const Amount& second_amount);
 
+/// The position among the fixed codes of the control account that a customer's or supplier's figures also go to:
+/// 1 to 5 for a customer, 6 to 10 for a supplier. A `summary_account` outside its own range means the first, as the
+/// card is stored.
+int control_account_position(const DBCFRecord& party);
 /// 1 to 5 for the customers' control accounts of the fixed codes, 6 to 10 for the suppliers'; 0 for another.
 int find_fixed_account(const CompanyFixedData& fixed, const Text<10>& code);
 /// ok, or msg::not_a_subaccount.

@@ -106,6 +106,10 @@ Amount stamp_of(const CompanyRules& rules, PaymentKind kind, const Amount& amoun
 
 } // namespace
 
+DueDateSource due_date_source_of(const TBPGRecord& term) {
+    return term.due_day_kind.get() == DueDayKind::Listed ? DueDateSource::Preset : DueDateSource::Computed;
+}
+
 DayNumber calc_due_day(DayNumber start, int days, const DueDayRule& rule) {
     DayNumber due = start;
     if (days != 0)

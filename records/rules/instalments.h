@@ -15,6 +15,11 @@ struct DueDayRule {
     int postponement_day = 0;             ///< of a due day that left an excluded month; 0 is the 1st
 };
 
+/// How an open item made under this term keeps its due dates. The term's "Tipo di scadenze" is the one word for it:
+/// a term whose instalments are listed one by one has them preset on the document ("Preimpostate"), any other
+/// computes them from the term ("Calcolate").
+DueDateSource due_date_source_of(const TBPGRecord& term);
+
 /// The day that falls `days` after the start: whole months for a multiple of 30, moved to the fixed day and out of the
 /// excluded months.
 DayNumber calc_due_day(DayNumber start, int days, const DueDayRule& rule);

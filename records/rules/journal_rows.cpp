@@ -238,7 +238,8 @@ ErrorCode shape_vat_document(const EntryTables& tables, const VatDocument& docum
         TRY(add_to(totals.deductible, deductible));
         TRY(add_to(totals.gross, gross));
         TRY(add_to(totals.currency_taxable, line.currency_taxable));
-        if ((is_integrated && is_taken_back(handling, code)) || is_eu_purchase)
+        // A split payment's VAT goes to its own account; any other VAT that the party is not charged is taken back.
+        if (!is_split && !is_vat_charged_to_party(document.type, causal, code))
             TRY(add_to(totals.taken_back, line.vat));
 
         DBRNRow row;
@@ -353,6 +354,17 @@ Text<6> party_of_row(const DBRNRow& row) {
 }
 
 } // namespace
+
+bool is_vat_charged_to_party(EntryType type, const TBCCRecord& causal, const TBAIRecord* code) {
+    const VatHandling handling = causal.vat_handling;
+    if (type == EntryType::VatDocument && handling == VatHandling::SplitPayment)
+        return false;
+    if (is_sales_causal(causal))
+        return true;
+    if (type == EntryType::EuDocument)
+        return false;
+    return !(type == EntryType::VatDocument && makes_integration(handling) && is_taken_back(handling, code));
+}
 
 bool causal_fits_entry(EntryType entry, CausalType causal) {
     switch (entry) {

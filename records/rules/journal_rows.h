@@ -48,6 +48,12 @@ inline constexpr EntryFlags entry_flags_set_by_books = EntryFlags::General | Ent
 /// Whether the entry posts to the sales side of the VAT registers (causal types 4 to 6).
 bool is_sales_causal(const TBCCRecord& causal);
 
+/// Whether the customer or supplier of a VAT document is charged the VAT of a row with that code. It is not charged
+/// what a split payment leaves to the State, nor what the integration entry takes back: all the VAT of an EU purchase,
+/// a reverse charge or a self-invoice, and of a partial reverse charge the codes that call for it or that the table
+/// lacks. The party's row, its open item and the instalments all leave that VAT out.
+bool is_vat_charged_to_party(EntryType type, const TBCCRecord& causal, const TBAIRecord* code);
+
 /// The fixed accounts that an entry of the type with that causal posts to, blank where the fixed codes lack one.
 struct EntryFixedAccounts {
     Text<10> vat;      ///< the VAT account of its side, or the one of suspended VAT

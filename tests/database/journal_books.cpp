@@ -3,6 +3,7 @@
 #include "database/company_templates.h"
 #include "framework/runtime/dates.h"
 #include "records/core/syst.h"
+#include "records/core/tbut.h"
 #include "records/ledger/dbfd.h"
 #include "records/rules/account_codes.h"
 #include "records/rules/amounts.h"
@@ -156,6 +157,19 @@ DayNumber day(int day_of_month, int month) {
     return *day_from_calendar({status.vat_year.get(), month, day_of_month});
 }
 
+void open_year_before_vat_is_settled() {
+    SystemStatus status;
+    must(db::read(status, db::current_company()));
+    const int year = status.vat_year.get();
+    must(db::modify<TBUTRecord>(db::current_company(), [year](TBUTRecord& company) {
+        company.previous_year_start = *day_from_calendar({year - 1, 1, 1});
+        company.previous_year_end = *day_from_calendar({year - 1, 12, 31});
+    }));
+    must(db::modify<SystemStatus>(db::current_company(), [year](SystemStatus& status) {
+        status.vat_year = static_cast<std::int16_t>(year - 1);
+    }));
+}
+
 Amount amount(std::string_view text) {
     Amount value;
     if (text == "max")
@@ -230,6 +244,11 @@ void set_sale_party(Entry& entry, std::string_view customer) {
 }
 
 void to_previous_year(Entry& entry) {
+    CalendarDate date = calendar_date(entry.record.date);
+    --date.year;
+    entry.record.date = *day_from_calendar(date);
+    if (entry.record.document_date.is_set())
+        entry.record.document_date = entry.record.date;
     entry.record.flags |= EntryFlags::PreviousYear;
     entry.record.year = EntryYear::Previous;
     fill_sale_rows(entry, customer_of(entry), entry.record.taxable, entry.record.vat);

@@ -24,6 +24,10 @@ std::string books_template();
 
 /// A day of the VAT year in progress.
 DayNumber day(int day_of_month, int month);
+/// The books' year stays the current fiscal year, the one before it becomes the previous fiscal year and the VAT year
+/// in progress: a new year is open while the VAT of the old one is not yet settled. `day` then names days of the
+/// previous year.
+void open_year_before_vat_is_settled();
 Amount amount(std::string_view text);
 Text<2> short_year_of(DayNumber day);
 
@@ -37,6 +41,8 @@ void set_sale_amounts(Entry& entry, std::string_view taxable, std::string_view v
 /// 22% of the taxable.
 void fill_vat(Entry& entry);
 void set_sale_party(Entry& entry, std::string_view customer);
+/// The same sale one year earlier, in the previous fiscal year. A VAT document is registered there only while that
+/// year is still the VAT year in progress (`open_year_before_vat_is_settled`).
 void to_previous_year(Entry& entry);
 
 /// A collection of type 1: cash debited, the customer credited, on the item of that document; or a supplier's

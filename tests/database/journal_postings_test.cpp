@@ -9,6 +9,7 @@
 #include "records/ledger/dbpa.h"
 #include "records/ledger/dbpn.h"
 #include "records/ledger/dbsk.h"
+#include "resources/archives/lookups.h"
 #include "resources/ledger/journal.h"
 #include "resources/ledger/journal_postings.h"
 #include "tests/database/journal_books.h"
@@ -36,6 +37,11 @@ Entry settling(Entry entry, RecordId deferral) {
     entry.record.vat_handling = VatHandling::DeferredSettlement;
     entry.record.deferred_vat = deferral;
     entry.record.vat = amount("10.00");
+    return entry;
+}
+
+Entry with_handling(Entry entry, VatHandling handling) {
+    entry.record.vat_handling = handling;
     return entry;
 }
 
@@ -279,6 +285,7 @@ TEST_F(JournalPostings, AnUnlinkedItemIsLeftAloneAndNotMadeAgain) {
 TEST_F(JournalPostings, APreviousYearEntryMovesThePreviousYearsSlots) {
     auto invoice = sale("C00001", "100.00", "22.00", "7", day(10, 3));
     to_previous_year(invoice);
+    open_year_before_vat_is_settled();
     must(invoice.insert());
     const DBCFRecord customer = party("C00001");
     EXPECT_EQ(customer.totals[0].latest.debit, Amount());
@@ -357,6 +364,10 @@ TEST_F(JournalPostings, ADocumentWithACollectionCausalIsSettledByAnEntryOfItsOwn
     EXPECT_EQ(open_item("C00001", "15").second.record.balance.second, Amount());
     EXPECT_EQ(balance_of("C00001"), Amount());
     EXPECT_EQ(debit_of("05.01.001"), amount("1220.00"));
+    // It changes only with its document.
+    EXPECT_EQ(collection.check_update(), msg::entry_made_by_procedure);
+    EXPECT_EQ(collection.update(), msg::entry_made_by_procedure);
+    EXPECT_EQ(db::remove<DBPNRecord>(collection.id()), msg::entry_made_by_procedure);
 
     // An update makes it again for the new amount, under its old number; a deletion takes both away.
     set_sale_amounts(invoice, "500.00", "110.00");
@@ -382,9 +393,13 @@ TEST_F(JournalPostings, WhatCannotBePostedIsRefusedAndChangesNothing) {
     const std::pair<db::Request<DBPNRecord>, ErrorCode> refused[] = {
         {sale("C00001", "100.00", "22.00", "15", day(11, 3)), msg::open_item_exists},
         {receipt("C00001", "50.00", "99", day(12, 3)), msg::open_item_missing},
-        {without_party(sale("C00001", "100.00", "22.00", "16", day(11, 3))), msg::open_item_exists},
+        {without_party(sale("C00001", "100.00", "22.00", "16", day(11, 3))), msg::vat_document_without_party},
+        {general("APA", day(11, 3), {{"05.01.001", "50.00", "30.01.001", "50.00"}}), msg::open_item_exists},
         {settling(receipt("C00001", "50.00", "15", day(12, 3), "IND"), 999), msg::deferred_vat_missing},
-        {receipt("C00009", "50.00", "15", day(12, 3)), missing_code_error(DBCFRecord::archive_code)},
+        // Sent with the VAT handling of another causal: the causal's counts.
+        {with_handling(settling(receipt("C00001", "50.00", "15", day(12, 3), "IND"), 999), VatHandling::Immediate),
+         msg::deferred_vat_missing},
+        {receipt("C00009", "50.00", "15", day(12, 3)), msg::code_not_found},
         {general("GIR", day(12, 3),
                  {{"05.01.001", "max", "30.01.001", "max"}, {"05.01.001", "max", "30.01.001", "max"}}),
          msg::amount_overflow},
@@ -407,6 +422,46 @@ TEST_F(JournalPostings, WhatCannotBePostedIsRefusedAndChangesNothing) {
     EXPECT_EQ(invoice.check_insert(), msg::fixed_account_missing);
     EXPECT_EQ(invoice.insert(), msg::fixed_account_missing);
     EXPECT_EQ(figures(), before);
+}
+
+TEST_F(JournalPostings, TheItemsThatRowsNameAreCheckedWhereThePostingMovesThem) {
+    // Up to the last take-over of open items an entry moves none, so an item it names need not exist.
+    must(db::modify<SystemStatus>(db::current_company(),
+                                  [](SystemStatus& status) { status.open_items_taken_over = day(31, 3); }));
+    auto before_take_over = receipt("C00001", "50.00", "99", day(12, 3));
+    EXPECT_EQ(before_take_over.check_insert(), ok);
+    ASSERT_OK(before_take_over.insert());
+    EXPECT_EQ(db::count(DBPARecord::archive_code), 0);
+
+    // After it, a customer's row that names no item is refused as the posting would, before the amounts are weighed.
+    auto unnamed = receipt("C00001", "50.00", "99", day(12, 4));
+    unnamed.rows[0].open_item = Text<12>();
+    unnamed.rows[0].debit_amount = amount("40.00");
+    EXPECT_EQ(unnamed.check_insert(), msg::open_item_missing);
+    EXPECT_EQ(unnamed.insert(), msg::open_item_missing);
+}
+
+TEST_F(JournalPostings, AnItemThatExistsIsToldBeforeAProtocolInUse) {
+    must(sale("C00001", "100.00", "22.00", "15", day(10, 3)).insert());
+    auto second = sale("C00001", "100.00", "22.00", "16", day(11, 3));
+    must(second.insert());
+    second.record.document_number = "15";
+    second.record.protocol = 1;
+    EXPECT_EQ(second.check_update(), msg::open_item_exists);
+    EXPECT_EQ(second.update(), msg::open_item_exists);
+    second.record.document_number = "16";
+    EXPECT_EQ(second.update(), msg::protocol_in_use);
+}
+
+TEST_F(JournalPostings, TheQuestionBeforeADeletionRefusesWhatTakingTheEntryBackWould) {
+    const RecordId invoice = must(sale("C00001", "100.00", "22.00", "15", day(10, 3)).insert());
+    must(db::modify<CompanyFixedData>(db::current_company(),
+                                      [](CompanyFixedData& fixed) { fixed.customer_accounts[0] = Text<10>(); }));
+    const auto before = figures();
+    EXPECT_EQ(QRMAskDelete(DBPNRecord::archive_code, invoice), msg::fixed_account_missing);
+    EXPECT_EQ(db::remove<DBPNRecord>(invoice), msg::fixed_account_missing);
+    EXPECT_EQ(figures(), before);
+    EXPECT_EQ(db::count(DBPNRecord::archive_code), 1);
 }
 
 TEST_F(JournalPostings, AnItemWrittenByHandKeepsItsTotalsAndTheRowsOfTheJournal) {
@@ -467,6 +522,12 @@ TEST_P(JournalMix, AfterAnyMixOfWorkFromTwoWorkstationsEveryFigureIsTheSumOfTheR
     const char* customers[] = {"C00001", "C00002", "C00003"};
     std::vector<RecordId> entries;
     int documents = 0;
+    // The new fiscal year is open while the previous one is still the VAT year, so that documents go to both.
+    const DayNumber first_day = day(1, 1);
+    const auto on = [&](int day_of_month, int month) {
+        return day_from_calendar({calendar_date(first_day).year, month, day_of_month}).value();
+    };
+    open_year_before_vat_is_settled();
     // Two workstations take turns on the same books.
     OtherWorkstation other(database);
     const auto work = [&] {
@@ -475,7 +536,7 @@ TEST_P(JournalMix, AfterAnyMixOfWorkFromTwoWorkstationsEveryFigureIsTheSumOfTheR
             const std::string taxable = std::to_string(100 + pick(900)) + ".00";
             const std::string document = std::to_string(++documents);
             const bool deferred = pick(4) == 0;
-            auto invoice = sale(customers[pick(3)], taxable, "0.00", document, day(1 + pick(28), 1 + pick(12)),
+            auto invoice = sale(customers[pick(3)], taxable, "0.00", document, on(1 + pick(28), 1 + pick(12)),
                                 deferred ? "FVD" : "FV", deferred ? VatHandling::Deferred : VatHandling::Immediate);
             fill_vat(invoice);
             if (pick(5) == 0)
@@ -493,7 +554,7 @@ TEST_P(JournalMix, AfterAnyMixOfWorkFromTwoWorkstationsEveryFigureIsTheSumOfTheR
             const std::string paid = std::to_string(1 + pick(300)) + ".00";
             const ErrorCode stored =
                 receipt(std::string(item.party.view()), paid, std::string(item.document_number.trimmed()),
-                        day(1 + pick(28), 1 + pick(12)), "INC", item.year)
+                        on(1 + pick(28), 1 + pick(12)), "INC", item.year)
                     .insert();
             ASSERT_OK(stored);
             entries.push_back(stored.value());

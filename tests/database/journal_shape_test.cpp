@@ -18,6 +18,8 @@
 #include "tests/database/support/test_database.h"
 #include "tests/support/testing.h"
 
+#include <string>
+
 namespace {
 
 std::string books_text() {
@@ -104,14 +106,14 @@ struct VatDocument {
     std::vector<VatEntryRow> rows;
 };
 
-VatDocument document(std::string_view causal, std::string_view party, DayNumber date) {
+VatDocument document(std::string_view causal, std::string_view party, DayNumber date, std::string_view number = "15") {
     VatDocument document;
     document.head.type = EntryType::VatDocument;
     document.head.causal = causal;
     document.head.party = party;
     document.head.date = date;
     document.head.document_date = date;
-    document.head.document_number = "15";
+    document.head.document_number = number;
     return document;
 }
 
@@ -125,8 +127,9 @@ VatDocument with_row(VatDocument document, std::string_view account, const Amoun
     return document;
 }
 
-VatDocument invoice(DayNumber date) {
-    return with_row(document("FV", "C00001", date), "30.01.001", 1000.00_dec, "22", 220.00_dec);
+/// Each document number makes an open item of its own.
+VatDocument invoice(DayNumber date, std::string_view number = "15") {
+    return with_row(document("FV", "C00001", date, number), "30.01.001", 1000.00_dec, "22", 220.00_dec);
 }
 
 VatDocument purchase(DayNumber date) {
@@ -252,12 +255,12 @@ TEST_F(JournalShape, ProtocolsAreUniquePerRegisterAndYear) {
         return entry;
     };
     EXPECT_EQ(protocol_of(insert(invoice(day(1, 3)))), 1);
-    EXPECT_EQ(protocol_of(insert(with_protocol(invoice(day(2, 3)), 4))), 4); // a free number stays
-    EXPECT_EQ(protocol_of(insert(invoice(day(3, 3)))), 5);
-    EXPECT_EQ(protocol_of(insert(with_protocol(invoice(day(3, 3)), 2))), 2); // the counter does not go back
+    EXPECT_EQ(protocol_of(insert(with_protocol(invoice(day(2, 3), "16"), 4))), 4); // a free number stays
+    EXPECT_EQ(protocol_of(insert(invoice(day(3, 3), "17"))), 5);
+    EXPECT_EQ(protocol_of(insert(with_protocol(invoice(day(3, 3), "18"), 2))), 2); // the counter does not go back
     EXPECT_EQ(vat_register("V1").last_protocol, 5);
-    EXPECT_EQ(protocol_of(insert(with_protocol(invoice(day(4, 3)), 4))), 6); // taken meanwhile: the next free
-    EXPECT_EQ(protocol_of(insert(purchase(day(4, 3)))), 1);                  // the other register has its own
+    EXPECT_EQ(protocol_of(insert(with_protocol(invoice(day(4, 3), "19"), 4))), 6); // taken meanwhile: the next free
+    EXPECT_EQ(protocol_of(insert(purchase(day(4, 3)))), 1);                        // the other register has its own
     // A fiscal year that ends in the next calendar year counts that year's protocols apart.
     must(db::modify<TBUTRecord>(1, [](TBUTRecord& company) { company.current_year_end = day(30, 6, 1); }));
     EXPECT_EQ(protocol_of(insert(invoice(day(4, 1, 1)))), 1);
@@ -265,7 +268,7 @@ TEST_F(JournalShape, ProtocolsAreUniquePerRegisterAndYear) {
     EXPECT_EQ(vat_register("V1").last_protocol, 6);
 
     // An update may not take a number in use; deleting the last one gives it back.
-    const Reply last = insert(invoice(day(5, 3)));
+    const Reply last = insert(invoice(day(5, 3), "20"));
     ASSERT_EQ(protocol_of(last), 7);
     VatEntry head;
     std::vector<VatEntryRow> rows;
@@ -277,7 +280,7 @@ TEST_F(JournalShape, ProtocolsAreUniquePerRegisterAndYear) {
     EXPECT_OK(send(RequestCode::Update, head, rows, last.number).status);
     EXPECT_EQ(protocol_of(last), 3);
     EXPECT_EQ(vat_register("V1").last_protocol, 7);
-    const Reply newest = insert(invoice(day(6, 3)));
+    const Reply newest = insert(invoice(day(6, 3), "21"));
     ASSERT_EQ(protocol_of(newest), 8);
     ASSERT_OK(QRMDeleteArc(DBPNRecord::archive_code, newest.number));
     EXPECT_EQ(vat_register("V1").last_protocol, 7);
@@ -531,10 +534,12 @@ TEST_F(JournalShape, AStoredEntryKeepsItsCausalsKindAndStaysAsPrintedOrSettled) 
     std::vector<VatEntryRow> rows;
     ASSERT_OK(read_in_kind(invoiced.number, head, rows));
     head.causal = "NV";
+    // A credit note names the item that it lowers: here the invoice's own.
+    head.open_item = Text<12>(std::to_string(100 + status().vat_year % 100).substr(1) + "15");
     EXPECT_EQ(send(RequestCode::CheckUpdate, head, rows, invoiced.number).status, msg::causal_class_changed);
 
     const Reply deferred =
-        insert(with_row(document("FVDI", "C00001", day(3, 3)), "30.01.001", 100.00_dec, "22", 22.00_dec));
+        insert(with_row(document("FVDI", "C00001", day(3, 3), "16"), "30.01.001", 100.00_dec, "22", 22.00_dec));
     ASSERT_OK(deferred.status);
     ASSERT_OK(read_in_kind(deferred.number, head, rows));
     head.causal = "FV";
@@ -563,7 +568,7 @@ TEST_F(JournalShape, FollowsTheTablesAsAnotherWorkstationChangesThem) {
         fixed.sales_vat_account = "13.01.006";
         must(db::put(fixed, 1));
     });
-    const Reply second = insert(invoice(day(3, 3)));
+    const Reply second = insert(invoice(day(3, 3), "16"));
     ASSERT_OK(second.status);
     EXPECT_EQ(stored_entry(second.number).rows[2].credit, "13.01.006");
 
@@ -573,7 +578,7 @@ TEST_F(JournalShape, FollowsTheTablesAsAnotherWorkstationChangesThem) {
         causal.type = CausalType::General;
         must(db::put(causal, id));
     });
-    EXPECT_EQ(insert(invoice(day(4, 3))).status, msg::causal_does_not_fit_form);
+    EXPECT_EQ(insert(invoice(day(4, 3), "17")).status, msg::causal_does_not_fit_form);
 }
 
 class JournalShapeOnEachEngine : public testing::TestWithParam<EngineKind> {
@@ -588,7 +593,7 @@ INSTANTIATE_TEST_SUITE_P(On, JournalShapeOnEachEngine, testing::Values(EngineKin
 
 TEST_P(JournalShapeOnEachEngine, NumbersProtocolsAndRefusalsAgree) {
     const Reply first = insert(invoice(day(2, 3)));
-    VatDocument typed = invoice(day(3, 3));
+    VatDocument typed = invoice(day(3, 3), "16");
     typed.head.protocol = 1; // taken meanwhile
     const Reply second = insert(typed);
     ASSERT_OK(first.status);

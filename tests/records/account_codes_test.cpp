@@ -2,6 +2,8 @@
 #include "resources/archives/rules.h"
 #include "tests/support/testing.h"
 
+#include <tuple>
+
 namespace {
 
 using enum AccountCodeKind;
@@ -76,6 +78,21 @@ TEST(AccountCodes, ControlAccountsAreNotFree) {
     EXPECT_EQ(check_free_subaccount(fixed, "01.02.0002"), ok);
     EXPECT_EQ(check_free_subaccount(fixed, "01.02"), msg::not_a_free_subaccount);
     EXPECT_EQ(check_subaccount_code("01.02"), msg::not_a_subaccount);
+}
+
+TEST(AccountCodes, APartysControlAccountIsInItsOwnRangeOrElseTheFirst) {
+    for (const auto& [code, summary, position] : {std::tuple{"C00001", 3, 3},
+                                                  {"C00001", 0, 1},
+                                                  {"C00001", 6, 1},
+                                                  {"C00001", -2, 1},
+                                                  {"F00001", 10, 10},
+                                                  {"F00001", 5, 6},
+                                                  {"F00001", 11, 6}}) {
+        DBCFRecord party;
+        party.code = code;
+        party.summary_account = static_cast<std::int16_t>(summary);
+        EXPECT_EQ(control_account_position(party), position) << code << " " << summary;
+    }
 }
 
 TEST(AccountCodes, TaxCodesOfAParty) {

@@ -4,6 +4,7 @@
 #include "tests/support/testing.h"
 
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -138,6 +139,17 @@ TEST(Instalments, TablesKeepTwelveAndPackingKeepsThoseWithADueDay) {
     const auto packed = pack_instalments(holes);
     ASSERT_EQ(packed.size(), 2u);
     EXPECT_EQ(packed[1].amount.second, 3_dec);
+}
+
+TEST(Instalments, OnlyATermThatListsItsInstalmentsHasPresetDueDates) {
+    for (const auto& [kind, source] : {std::pair{0, DueDateSource::Computed},
+                                       {1, DueDateSource::Computed},
+                                       {2, DueDateSource::Preset},
+                                       {3, DueDateSource::Computed}}) {
+        TBPGRecord term{};
+        term.due_day_kind = static_cast<DueDayKind>(kind);
+        EXPECT_EQ(due_date_source_of(term), source) << kind;
+    }
 }
 
 TEST(Instalments, Charges) {

@@ -236,6 +236,40 @@ TEST(JournalRows, EachEntryTakesTheShapeOfItsTypeAndCausal) {
     }
 }
 
+TEST(JournalRows, ThePartyIsChargedOnlyTheVatThatNoOneElsePays) {
+    TBAIRecord reversed, kept;
+    reversed.needs_reverse_charge = YesNo::Yes;
+    kept.needs_reverse_charge = YesNo::No;
+    const struct {
+        const char* name;
+        EntryType type;
+        CausalType causal;
+        VatHandling handling;
+        const TBAIRecord* code;
+        bool charged;
+    } cases[] = {
+        {"sale", EntryType::VatDocument, CausalType::CustomerInvoice, VatHandling::Immediate, &kept, true},
+        {"EU sale", EntryType::EuDocument, CausalType::CustomerInvoice, VatHandling::Immediate, &kept, true},
+        {"split sale", EntryType::VatDocument, CausalType::CustomerInvoice, VatHandling::SplitPayment, &kept, false},
+        {"split purchase", EntryType::VatDocument, CausalType::SupplierInvoice, VatHandling::SplitPayment, &kept,
+         false},
+        {"purchase", EntryType::VatDocument, CausalType::SupplierInvoice, VatHandling::Immediate, &kept, true},
+        {"deferred purchase", EntryType::VatDocument, CausalType::SupplierInvoice, VatHandling::Deferred, &kept, true},
+        {"EU purchase", EntryType::EuDocument, CausalType::SupplierInvoice, VatHandling::Immediate, &kept, false},
+        {"reverse charge", EntryType::VatDocument, CausalType::SupplierInvoice, VatHandling::ReverseCharge, &kept,
+         false},
+        {"self-invoice", EntryType::VatDocument, CausalType::SupplierInvoice, VatHandling::SelfInvoice, &kept, false},
+        {"partial, code that calls for it", EntryType::VatDocument, CausalType::SupplierInvoice,
+         VatHandling::PartialReverseCharge, &reversed, false},
+        {"partial, other code", EntryType::VatDocument, CausalType::SupplierInvoice, VatHandling::PartialReverseCharge,
+         &kept, true},
+        {"partial, code not in the table", EntryType::VatDocument, CausalType::SupplierInvoice,
+         VatHandling::PartialReverseCharge, nullptr, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(is_vat_charged_to_party(c.type, causal(c.causal, c.handling), c.code), c.charged) << c.name;
+}
+
 TEST(JournalRows, MarkTheVatRowsAndCarryTheDocumentFigures) {
     const Books books;
     const TBCCRecord purchase = causal(CausalType::SupplierInvoice);

@@ -9,6 +9,7 @@
 #include "database/database.h"
 #include "framework/runtime/error_report.h"
 #include "records/ledger/dbsk.h"
+#include "records/rules/account_codes.h"
 #include "records/rules/rounding.h"
 #include "resources/ledger/procedures.h"
 
@@ -196,7 +197,7 @@ ErrorCode BalanceCheck::check_parties() {
         const RecordId id = parties.id();
         (void)vat_list_of(party.code, &party, id);
         Rebuilt rebuilt;
-        TRY(rebuild(Text<10>(party.code.view()), party.totals, true, party.summary_account.get(), rebuilt));
+        TRY(rebuild(Text<10>(party.code.view()), party.totals, true, control_account_position(party), rebuilt));
         std::array<Amount, 2> openings = {party.openings[0].opening, party.openings[1].opening};
         if (!differs(party.totals, openings, rebuilt))
             continue;

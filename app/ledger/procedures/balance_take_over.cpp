@@ -125,9 +125,7 @@ ErrorCode add_rows_to_bases(const CompanyRules& rules, const SystemStatus& statu
         }
         SlotAccumulator* control = nullptr;
         if (card->kind == CardKind::Party) {
-            const int position = card->party.summary_account.get();
-            if (position >= 1 && position <= control_positions)
-                control = &sums.control[position - 1];
+            control = &sums.control[control_account_position(card->party) - 1];
         }
         add_row_to_slot(rules, row, side, card->totals(year_mark).carried_forward, control, year_mark);
         const EntryFacts* entry = facts.entry(row.head.master);

@@ -1,6 +1,7 @@
 // What refuses a journal entry, in the order in which the user is told: the checking and the storing request make
 // the same tests, and a refusal changes nothing.
 #include "database/database.h"
+#include "database/posting/ledger/journal_posting.h"
 #include "database/posting/ledger/journal_rules.h"
 #include "framework/runtime/dates.h"
 #include "records/ledger/dbcf.h"
@@ -18,11 +19,6 @@ namespace db {
 namespace {
 
 bool is_unused(const Text<10>& side) { return side.is_blank() || side == unused_side; }
-
-bool is_party_code(std::string_view code) {
-    const AccountCodeKind kind = classify_account_code(code);
-    return kind == AccountCodeKind::Customer || kind == AccountCodeKind::Supplier;
-}
 
 /// Each side names a sub-account that is not a control account, or a customer or supplier that exists.
 ErrorCode check_account(const CompanyFixedData& fixed, const Text<10>& code) {
@@ -104,25 +100,6 @@ ErrorCode check_register_printed(const TBCCRecord& causal, const DBPNRecord& hea
     return vat_register && vat_register->last_printed_date.is_set() && head.date <= vat_register->last_printed_date
                ? msg::register_already_printed
                : ok;
-}
-
-/// The rows that move an item name it; it must exist.
-ErrorCode check_open_items(const TBCCRecord& causal, const WholeEntry& entry) {
-    const OpenItemHandling handling = causal.open_item_handling;
-    if (handling != OpenItemHandling::Increases && handling != OpenItemHandling::Decreases)
-        return ok;
-    for (const DBRNRow& row : entry.rows) {
-        if (row.open_item.is_blank())
-            continue;
-        const Text<10>& named = is_party_code(row.credit.trimmed()) ? row.credit : row.debit;
-        if (!is_party_code(named.trimmed()))
-            continue;
-        const std::string_view reference = row.open_item.view();
-        if (!exists(OpenItemKey::by_document, Text<6>(named.trimmed()), Text<2>(reference.substr(0, 2)),
-                    Text<10>(reference.substr(2))))
-            return msg::open_item_missing;
-    }
-    return ok;
 }
 
 int open_item_class(OpenItemHandling handling) {
@@ -208,7 +185,10 @@ ErrorCode check_entry(const RuleContext& context, const WholeEntry* old, const W
     TRY(check_vat_codes(entry));
     TRY(check_dates(holder.rules, status, head));
     TRY(check_register_printed(causal, head));
-    TRY(check_open_items(causal, entry));
+    // The items that the rows name, chosen as the posting chooses them.
+    PostingGround ground;
+    TRY(load_posting_ground(ground));
+    TRY(check_named_items(ground, entry));
     if (old) {
         TRY(check_causal_kept(causal, old->record));
         TRY(check_stored_entry_open(context, status, old->record));
@@ -222,6 +202,7 @@ ErrorCode check_entry(const RuleContext& context, const WholeEntry* old, const W
         });
     if (!has_rows && head.type != EntryType::DailyTakings)
         return msg::entry_has_no_rows;
+    TRY(check_entry_postings(old, entry));
     if (has_protocol(head.type) && !register_of(causal.vat_register))
         return msg::fixed_account_missing;
     if (old)

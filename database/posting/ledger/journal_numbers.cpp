@@ -14,6 +14,12 @@ constexpr EntryRowFlags repeated_row_flags = EntryRowFlags::PreviousYear | Entry
                                              EntryRowFlags::SalesSide | EntryRowFlags::EuDocument;
 
 ErrorCode complete_entry(const RuleContext&, const WholeEntry*, WholeEntry& entry) {
+    return complete_entry_fields(entry);
+}
+
+} // namespace
+
+ErrorCode complete_entry_fields(WholeEntry& entry) {
     DBPNRecord& head = entry.record;
     const std::optional<TBCCRecord> causal = journal_causal(head.causal);
     if (!causal)
@@ -46,6 +52,8 @@ ErrorCode complete_entry(const RuleContext&, const WholeEntry*, WholeEntry& entr
     }
     return ok;
 }
+
+namespace {
 
 struct RegisterCounter {
     RecordId id = 0;

@@ -373,14 +373,27 @@ ErrorCode ItemBook::fill(const DBPNRecord& entry, const WantedItem& wanted, DBPA
     if (found == ER_NO_KEY)
         return ok;
     TRY(found);
-    if (static_cast<int>(term.due_day_kind.get()) == static_cast<int>(DueDateSource::Preset)) {
-        item.due_date_source = DueDateSource::Preset;
+    item.due_date_source = due_date_source_of(term);
+    if (item.due_date_source == DueDateSource::Preset) {
         fill_instalments(rules, entry, term, item);
     }
     return ok;
 }
 
 } // namespace
+
+ErrorCode check_named_items(const PostingGround& ground, const WholeEntry& entry) {
+    ItemPlan plan;
+    const ErrorCode planned = plan_items(ground, entry, plan);
+    // An item that cannot be made is refused later, in its own place.
+    if (planned == msg::open_item_exists)
+        return ok;
+    TRY(planned);
+    for (const WantedRow& row : plan.rows)
+        if (!exists(OpenItemKey::by_document, row.key.party, row.key.year, row.key.document))
+            return msg::open_item_missing;
+    return ok;
+}
 
 ErrorCode move_open_items(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now) {
     const WholeEntry& any = now ? *now : *old;

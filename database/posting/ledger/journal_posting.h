@@ -72,12 +72,17 @@ Amount entry_deductible_vat(const WholeEntry& entry);
 ErrorCode move_progressives(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now);
 ErrorCode move_open_items(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now);
 ErrorCode move_deferred_vat(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now);
+/// -2055 when a row that moves an open item names one that does not exist: the rows that the posting would add.
+ErrorCode check_named_items(const PostingGround& ground, const WholeEntry& entry);
 
 /// The automatic collection of an entry is taken back, and removed, before its parent changes; it is made again after.
 ErrorCode take_back_collection(const PostingGround& ground, const WholeEntry& parent);
 ErrorCode make_collection(const PostingGround& ground, const WholeEntry& parent);
 /// Everything that an entry moved or moves, without its automatic collection.
 ErrorCode move_entry(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now);
+/// What storing would refuse on the entry's postings: it works them out on the entry as it will be stored, with what
+/// its causal says rather than what the sender last knew, and writes none.
+ErrorCode check_entry_postings(const WholeEntry* old, const WholeEntry& sent);
 /// The collection's number, when the entry has one.
 std::int32_t collection_of(const DBPNRecord& entry);
 /// What storing would refuse on the collection's part: its account.

@@ -3,6 +3,7 @@
 #include "database/database.h"
 #include "database/posting/ledger/accounts.h"
 #include "database/posting/ledger/journal_posting.h"
+#include "database/posting/ledger/journal_rules.h"
 #include "database/posting/ledger/journal_tables.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbsk.h"
@@ -28,25 +29,14 @@ ErrorCode post_entry(const RuleContext&, const WholeEntry* old, const WholeEntry
     return now ? make_collection(ground, *now) : ok;
 }
 
-/// A check makes the refusals that storing would make: it works out every posting and writes none.
-ErrorCode check_entry_postings(const RuleContext&, const WholeEntry* old, const WholeEntry& now) {
-    PostingGround ground;
-    TRY(load_posting_ground(ground));
-    ground.only_checks = true;
-    if (old)
-        ground.collection_taken_back = collection_of(old->record);
-    TRY(move_entry(ground, old, &now));
-    return check_collection(ground, now);
-}
-
-/// An entry whose open item or deferred VAT record holds the rows of others stays until they are gone.
+/// The question before a deletion refuses what taking the entry back would: an open item or deferred VAT record that
+/// holds the rows of others, or a card or control account that can no longer be found.
 ErrorCode keep_entry_with_others_rows(const RuleContext&, const WholeEntry& stored) {
     PostingGround ground;
     TRY(load_posting_ground(ground));
     ground.only_checks = true;
     ground.collection_taken_back = collection_of(stored.record);
-    TRY(move_open_items(ground, &stored, nullptr));
-    return move_deferred_vat(ground, &stored, nullptr);
+    return move_entry(ground, &stored, nullptr);
 }
 
 /// 1 when a company that sees the card has journal rows on its code or, for a customer or supplier, open items.
@@ -196,6 +186,21 @@ Amount entry_deductible_vat(const WholeEntry& entry) {
     return {};
 }
 
+ErrorCode check_entry_postings(const WholeEntry* old, const WholeEntry& sent) {
+    PostingGround ground;
+    TRY(load_posting_ground(ground));
+    ground.only_checks = true;
+    if (old)
+        ground.collection_taken_back = collection_of(old->record);
+    WholeEntry now = sent;
+    TRY(complete_entry_fields(now));
+    // Nothing is written, so the parts run in the order in which their refusals are told.
+    TRY(move_open_items(ground, old, &now));
+    TRY(move_deferred_vat(ground, old, &now));
+    TRY(move_progressives(ground, old, &now));
+    return check_collection(ground, now);
+}
+
 ErrorCode move_entry(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now) {
     TRY(move_progressives(ground, old, now));
     TRY(move_open_items(ground, old, now));
@@ -203,7 +208,6 @@ ErrorCode move_entry(const PostingGround& ground, const WholeEntry* old, const W
 }
 
 void add_journal_postings(Rules& rules) {
-    rules.check(check_entry_postings);
     rules.may_delete(keep_entry_with_others_rows);
     rules.post(post_entry);
     add_open_item_rules(rules);

@@ -129,12 +129,8 @@ void apply_vat_list(const PostingGround& ground, const VatListMove& move, DBCFRe
 /// A customer's or supplier's control account: 1 to 5 of the fixed codes for customers, 6 to 10 for suppliers; a
 /// number out of range means the first.
 ErrorCode control_account(const PostingGround& ground, const DBCFRecord& party, Text<10>& code) {
-    const bool supplier = classify_account_code(party.code.view()) == AccountCodeKind::Supplier;
-    const int first = supplier ? 6 : 1;
-    int position = party.summary_account.get();
-    if (position < first || position > first + 4)
-        position = first;
-    code = supplier ? ground.fixed.supplier_accounts[position - 6] : ground.fixed.customer_accounts[position - 1];
+    const int position = control_account_position(party);
+    code = position > 5 ? ground.fixed.supplier_accounts[position - 6] : ground.fixed.customer_accounts[position - 1];
     return code.is_blank() ? msg::fixed_account_missing : ok;
 }
 

@@ -33,6 +33,10 @@ bool has_protocol(EntryType type);
 ErrorCode find_protocol_holder(const Text<2>& vat_register, int year, std::int32_t protocol, RecordId self,
                                bool& is_taken);
 
+/// What the books complete in an entry before it is stored: its flags, `MOGI` and register from the causal, its
+/// year, unused sides as "#", and the date and repeated flags of its rows.
+ErrorCode complete_entry_fields(WholeEntry& entry);
+
 void add_journal_shapes(Rules& rules);
 void add_journal_checks(Rules& rules);
 void add_journal_numbers(Rules& rules);

@@ -27,10 +27,6 @@ bool asks_automatic_code(const RuleContext& context) {
            automatic_code_mark;
 }
 
-bool is_supplier(const DBCFRecord& party) {
-    return classify_account_code(party.code.view()) == AccountCodeKind::Supplier;
-}
-
 /// The last automatic number: the company's own while it keeps its customers apart, else the one all companies share.
 ErrorCode last_party_number(int company) {
     SystemStatus status;
@@ -78,10 +74,7 @@ ErrorCode check_party_code(const RuleContext&, const WholeParty*, const WholePar
 
 /// A customer's control account is 1 to 5 of the fixed codes, a supplier's 6 to 10; any other number means the first.
 ErrorCode keep_summary_account_in_range(const RuleContext&, const WholeParty*, WholeParty& party) {
-    const int first = is_supplier(party.record) ? 6 : 1;
-    const int number = party.record.summary_account.get();
-    if (number < first || number > first + 4)
-        party.record.summary_account = static_cast<std::int16_t>(first);
+    party.record.summary_account = static_cast<std::int16_t>(control_account_position(party.record));
     return ok;
 }
 

@@ -333,6 +333,14 @@ TEST_F(Balances, AControlAccountIsRebuiltFromItsCustomersRows) {
     EXPECT_EQ(account("03.01.001").totals[0].latest.credit, money("500"));
 }
 
+TEST_F(Balances, ACustomerWithASummaryAccountOutOfRangeCountsInTheFirstControlAccount) {
+    // Posting sends such a card's rows to the first control account; the check and the take-over do the same.
+    auto [id, customer] = card<DBCFRecord>(PartyKey::by_code, "C00001");
+    customer.summary_account = 0;
+    must(db::put(customer, id));
+    EXPECT_THAT(codes(check(rules, false)), testing::IsEmpty());
+}
+
 TEST_F(Balances, ASplitPaymentSaleCountsOnceInTheCustomersVatList) {
     // Split payment files the VAT row under the customer as well as under revenue: it counts under revenue only.
     write_entry(day(4, 2), "FV",
