@@ -72,7 +72,7 @@ class Submission {
 public:
     Submission(Session& session, const WriteRequest& request, RecordBytes bytes)
         : session_(session), request_(request), id_(request.id), is_made_by_rule_(session.is_in_rule()),
-          sent_(std::move(bytes)), context_{session.company, request.options.extra, nullptr} {}
+          sent_(std::move(bytes)), context_{session.company, request.options.extra, nullptr, false, is_made_by_rule_} {}
 
     RecordBytes now;
 
@@ -288,10 +288,11 @@ ErrorCode judge_deletion(Session& session, const Store& store, RecordId id, Reco
         return ER_BAD_CALL;
     TRY(read_stored(store, id, Rows::Include, stored));
     TRY(session.check_not_locked(store.id().ref(id)));
+    const RuleContext context{.company = session.company, .is_made_by_rule = session.is_in_rule()};
     const Session::RuleScope scope(session, RuleKind::Reading);
     ErrorCode answer = ok;
     for (const auto& may_delete : store.archive().rules.deletion_checks)
-        if (TRY_VALUE(may_delete({session.company}, &stored, nullptr)) == record_in_use)
+        if (TRY_VALUE(may_delete(context, &stored, nullptr)) == record_in_use)
             answer = record_in_use;
     TRY(session.storage.status());
     return answer;

@@ -45,6 +45,9 @@ public:
 
     std::map<FourCharCode, RowsInHand> rows_in_hand; ///< by row archive
 
+    /// What the posting rules keep from one request to the next, each under its own name; it ends with the login.
+    std::map<std::string, std::shared_ptr<void>, std::less<>> rule_caches;
+
     /// By store: those written before their record existed.
     std::map<std::uint32_t, ByteVector> held_notes;
 

@@ -17,6 +17,7 @@ struct RuleContext {
     ByteView extra;                    ///< what the request carries for its rules beside the rows
     const RecordBytes* sent = nullptr; ///< of an insert or update: as it came, its posted fields untouched
     bool is_storing = false;           ///< for a code rule: an insert, rather than a check that uses up nothing
+    bool is_made_by_rule = false;      ///< the request or deletion comes from another record's rule
 
     /// For a `prepare` that lets a change to a posted field through.
     template <class Record>

@@ -1,0 +1,92 @@
+// What a stored journal entry moves in the other archives: the ground that every part reads once for a request, the
+// facts of an entry that several parts read, and the parts themselves.
+#pragma once
+
+#include "database/posting/rules.h"
+#include "framework/runtime/dates.h"
+#include "records/core/syst.h"
+#include "records/core/tbxf.h"
+#include "records/ledger/dbfd.h"
+#include "records/ledger/dbpa.h"
+#include "records/ledger/dbpn.h"
+#include "records/rules/company_rules.h"
+
+#include <optional>
+
+namespace db {
+
+using WholeEntry = WithRows<DBPNRecord>;
+using WholeItem = WithRows<DBPARecord>;
+using WholeDeferral = WithRows<DBFDRecord>;
+
+/// What the postings read beside the entry: the company's rules, its fixed codes and its status block.
+struct PostingGround {
+    CompanyRules rules;
+    CompanyFixedData fixed;
+    SystemStatus status;
+
+    /// The rules with the year of the entry selected, so that its amounts fill pairs in that year's currency.
+    CompanyRules rules_of(const DBPNRecord& entry) const;
+};
+ErrorCode load_posting_ground(PostingGround& ground);
+
+// The requests that these postings make on open items and deferred VAT carry this mark: the links are theirs to change.
+RequestOptions journal_posting_options();
+bool is_journal_posting(const RuleContext& context);
+
+/// A decimal overflow is the user's amount, and is said so.
+ErrorCode add_checked(DecimalView amount, Amount& total);
+ErrorCode subtract_checked(DecimalView amount, Amount& total);
+
+// Facts of an entry
+
+bool is_party_code(std::string_view code);
+/// A side's code as a customer's or supplier's code.
+Text<6> party_of(const Text<10>& side);
+Text<10> side_of(const Text<6>& party);
+/// The document date, or else the registration date: the date of the open items and of deferred VAT.
+DayNumber document_day(const DBPNRecord& entry);
+/// Two digits of the year, as open items and deferred VAT file a document.
+Text<2> short_year(DayNumber day);
+/// The entry's debits less its credits on one code.
+ErrorCode net_debit(const WholeEntry& entry, const Text<10>& code, Amount& net);
+/// What an open item of the party counts as owed: a customer's net debit, a supplier's net credit.
+Amount owed_on(const Text<6>& party, const Amount& net_debit);
+/// The customer or supplier of an entry of types 2 to 5, which its rows name; blank for none.
+Text<6> entry_party(const WholeEntry& entry);
+/// The open item that the rows naming the party refer to (year and document number); blank for none.
+Text<12> entry_open_item(const WholeEntry& entry, const Text<6>& party);
+/// The integration customers of the fixed codes, which an integration entry brings back to zero: they get no item.
+bool is_integration_party(const CompanyFixedData& fixed, const Text<6>& party);
+/// The taxable of a VAT document, from its VAT rows.
+ErrorCode entry_taxable(const WholeEntry& entry, Amount& taxable);
+/// The VAT that the document's last row posts on the VAT account: Σ(V−N), negative for a credit note.
+Amount entry_deductible_vat(const WholeEntry& entry);
+
+// The parts, in the order in which they run. Each takes back what `old` moved and applies what `now` moves.
+
+ErrorCode move_progressives(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now);
+ErrorCode move_open_items(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now);
+ErrorCode move_deferred_vat(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now);
+
+/// The automatic collection of an entry is taken back, and removed, before its parent changes; it is made again after.
+ErrorCode take_back_collection(const PostingGround& ground, const WholeEntry& parent);
+ErrorCode make_collection(const PostingGround& ground, const WholeEntry& parent);
+/// Everything that an entry moved or moves, without its automatic collection.
+ErrorCode move_entry(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now);
+
+// Open items and deferred VAT as the database keeps them
+
+/// Total = taxable + VAT; balance = total plus the "+" rows less the "-" rows.
+void compute_item_balance(const CompanyRules& rules, WholeItem& item);
+/// FDSA = FDIV less the VAT of the rows.
+void compute_deferral_balance(const CompanyRules& rules, WholeDeferral& deferral);
+/// Adds a balance to the exposure of its customer or supplier, or takes it off.
+ErrorCode move_exposure(const Text<6>& party, const AmountPair& balance, bool adds);
+/// Removes an item with its rows and takes its balance off the exposure; no rule runs.
+ErrorCode remove_item(RecordId id, const WholeItem& item);
+
+void add_open_item_rules(Rules& rules);
+void add_card_deletion_rules(Rules& rules);
+
+} // namespace db

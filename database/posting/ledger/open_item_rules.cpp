@@ -1,0 +1,137 @@
+// What the database keeps true of open items and deferred VAT, whoever writes them: an item's total and balance
+// follow from its head and rows, and its customer's or supplier's exposure from the balances; a deferred-VAT record's
+// balance follows from its rows. What a journal entry made is removed only with it.
+#include "database/database.h"
+#include "database/posting/ledger/journal_posting.h"
+#include "database/posting/ledger/journal_tables.h"
+#include "records/ledger/dbcf.h"
+#include "records/rules/amounts.h"
+#include "resources/ledger/journal.h"
+
+#include <map>
+
+namespace db {
+
+namespace {
+
+/// The rows made by journal entries that a window's save leaves out (it did not see them, or they were past its last
+/// row) stay: only their entry takes them away.
+template <class Whole>
+void keep_linked_rows(const Whole& stored, Whole& now) {
+    std::map<std::int32_t, int> sent;
+    for (const auto& row : now.rows)
+        if (row.journal_entry.get() != 0)
+            ++sent[row.journal_entry.get()];
+    for (const auto& row : stored.rows) {
+        const std::int32_t entry = row.journal_entry.get();
+        if (entry == 0)
+            continue;
+        if (int& count = sent[entry]; count > 0)
+            --count;
+        else
+            now.rows.push_back(row);
+    }
+}
+
+ErrorCode keep_item_rows(const RuleContext& context, const WholeItem* old, WholeItem& now) {
+    if (old && !is_journal_posting(context))
+        keep_linked_rows(*old, now);
+    return ok;
+}
+
+ErrorCode keep_deferral_rows(const RuleContext& context, const WholeDeferral* old, WholeDeferral& now) {
+    if (old && !is_journal_posting(context))
+        keep_linked_rows(*old, now);
+    return ok;
+}
+
+ErrorCode balance_item(const RuleContext&, const WholeItem*, WholeItem& now) {
+    CompanyRules rules;
+    TRY(journal_company_rules(rules));
+    compute_item_balance(rules, now);
+    return ok;
+}
+
+ErrorCode balance_deferral(const RuleContext&, const WholeDeferral*, WholeDeferral& now) {
+    CompanyRules rules;
+    TRY(journal_company_rules(rules));
+    compute_deferral_balance(rules, now);
+    return ok;
+}
+
+ErrorCode follow_exposure(const RuleContext&, const WholeItem* old, const WholeItem* now) {
+    if (old && now && old->record.party == now->record.party) {
+        CompanyRules rules;
+        TRY(journal_company_rules(rules));
+        AmountPair change = now->record.balance;
+        subtract_amount_pair(rules, old->record.balance, change);
+        return move_exposure(now->record.party, change, true);
+    }
+    if (old)
+        TRY(move_exposure(old->record.party, old->record.balance, false));
+    return now ? move_exposure(now->record.party, now->record.balance, true) : ok;
+}
+
+ErrorCode keep_linked_item(const RuleContext&, const WholeItem& item) {
+    return item.record.journal_entry.get() != 0 ? msg::record_made_by_journal : ok;
+}
+
+ErrorCode keep_linked_deferral(const RuleContext&, const WholeDeferral& deferral) {
+    return deferral.record.journal_entry.get() != 0 ? msg::record_made_by_journal : ok;
+}
+
+} // namespace
+
+void compute_item_balance(const CompanyRules& rules, WholeItem& item) {
+    DBPARecord& head = item.record;
+    head.total = head.taxable;
+    add_amount_pair(rules, head.vat, head.total);
+    head.balance = head.total;
+    for (const DBRPRow& row : item.rows) {
+        if (has(row.flags.get(), OpenItemRowFlags::Decreases))
+            subtract_amount_pair(rules, row.amount, head.balance);
+        else
+            add_amount_pair(rules, row.amount, head.balance);
+    }
+}
+
+void compute_deferral_balance(const CompanyRules& rules, WholeDeferral& deferral) {
+    deferral.record.balance = deferral.record.vat;
+    for (const DBRDRow& row : deferral.rows)
+        subtract_amount_pair(rules, row.vat, deferral.record.balance);
+}
+
+ErrorCode move_exposure(const Text<6>& party, const AmountPair& balance, bool adds) {
+    if (!is_amount_pair_nonzero(balance))
+        return ok;
+    DBCFRecord card;
+    const ErrorCode id = find(card, PartyKey::by_code, party);
+    // An item entered by hand may name a code that has no card: there is no exposure to keep.
+    if (id == ER_NO_KEY)
+        return ok;
+    TRY(id);
+    CompanyRules rules;
+    TRY(journal_company_rules(rules));
+    if (adds)
+        add_amount_pair(rules, balance, card.open_items_balance);
+    else
+        subtract_amount_pair(rules, balance, card.open_items_balance);
+    return put(card, id.value());
+}
+
+ErrorCode remove_item(RecordId id, const WholeItem& item) {
+    TRY(QRMKillArchFromRecID(DBPARecord::archive_code, id));
+    return move_exposure(item.record.party, item.record.balance, false);
+}
+
+void add_open_item_rules(Rules& rules) {
+    rules.prepare(keep_item_rows);
+    rules.prepare(balance_item);
+    rules.post(follow_exposure);
+    rules.may_delete(keep_linked_item);
+    rules.prepare(keep_deferral_rows);
+    rules.prepare(balance_deferral);
+    rules.may_delete(keep_linked_deferral);
+}
+
+} // namespace db

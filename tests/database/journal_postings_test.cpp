@@ -1,0 +1,444 @@
+// What a stored journal entry moves: cards and control accounts, VAT-list totals, open items and exposure, deferred
+// VAT and the automatic collection; and how an update or a deletion takes it back.
+#include "database/company_templates.h"
+#include "database/database.h"
+#include "records/core/syst.h"
+#include "records/core/tbxf.h"
+#include "records/ledger/dbcf.h"
+#include "records/ledger/dbfd.h"
+#include "records/ledger/dbpa.h"
+#include "records/ledger/dbpn.h"
+#include "records/ledger/dbsk.h"
+#include "resources/ledger/journal.h"
+#include "resources/ledger/journal_postings.h"
+#include "tests/database/journal_books.h"
+#include "tests/database/support/test_database.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/testing.h"
+
+#include <map>
+#include <random>
+
+namespace {
+
+using namespace journal_books;
+
+Entry without_party(Entry entry) {
+    for (DBRNRow& row : entry.rows) {
+        row.party = Text<6>();
+        if (row.debit == "C00001")
+            row.debit = "03.01.003";
+    }
+    return entry;
+}
+
+Entry settling(Entry entry, RecordId deferral) {
+    entry.record.vat_handling = VatHandling::DeferredSettlement;
+    entry.record.deferred_vat = deferral;
+    entry.record.vat = amount("10.00");
+    return entry;
+}
+
+class JournalPostings : public testing::Test {
+protected:
+    // Every day of the year of the books has passed.
+    const FixedClock clock{{2025, 12, 31}, 9};
+    TestDatabase database{books_template()};
+    const std::map<std::string, std::string> start = figures();
+};
+
+TEST_F(JournalPostings, AnInvoiceAndItsCollectionMoveCardsItemAndExposure) {
+    const RecordId invoice = must(sale("C00001", "1000.00", "220.00", "15", day(10, 3)).insert());
+
+    EXPECT_EQ(debit_of("C00001"), amount("1220.00"));
+    EXPECT_EQ(debit_of("03.01.001"), amount("1220.00")); // the control account
+    EXPECT_EQ(credit_of("30.01.001"), amount("1000.00"));
+    EXPECT_EQ(credit_of("13.01.001"), amount("220.00"));
+    const DBCFRecord customer = party("C00001");
+    EXPECT_EQ(customer.totals[0].latest.balance, amount("1220.00"));
+    EXPECT_EQ(customer.vat_lists[0].latest.taxable[1], amount("1000.00"));
+    EXPECT_EQ(customer.vat_lists[0].latest.vat[1], amount("220.00"));
+    EXPECT_EQ(customer.open_items_balance.second, amount("1220.00"));
+
+    const auto [item_id, item] = open_item("C00001", "15");
+    EXPECT_EQ(item.record.journal_entry.get(), invoice);
+    EXPECT_EQ(item.record.total.second, amount("1220.00"));
+    EXPECT_EQ(item.record.taxable.second, amount("1000.00"));
+    EXPECT_EQ(item.record.vat.second, amount("220.00"));
+    EXPECT_EQ(item.record.balance.second, amount("1220.00"));
+
+    const RecordId collection = must(receipt("C00001", "500.00", "15", day(20, 3)).insert());
+    EXPECT_EQ(open_item("C00001", "15").second.record.balance.second, amount("720.00"));
+    EXPECT_EQ(party("C00001").open_items_balance.second, amount("720.00"));
+    EXPECT_EQ(balance_of("C00001"), amount("720.00"));
+    EXPECT_EQ(balance_of("03.01.001"), amount("720.00"));
+
+    // The item holds the collection's row, so the invoice cannot take it away.
+    EXPECT_EQ(db::remove<DBPNRecord>(invoice), msg::linked_record_has_other_rows);
+    EXPECT_EQ(db::remove<DBPARecord>(item_id), msg::record_made_by_journal);
+    EXPECT_EQ(balance_of("C00001"), amount("720.00"));
+
+    ASSERT_OK(db::remove<DBPNRecord>(collection));
+    ASSERT_OK(db::remove<DBPNRecord>(invoice));
+    EXPECT_EQ(figures(), start);
+    EXPECT_EQ(db::count(DBPARecord::archive_code), 0);
+}
+
+TEST_F(JournalPostings, AnUpdateTakesBackWhatWasStoredAndKeepsTheItemAndOthersRows) {
+    auto invoice = sale("C00001", "1000.00", "220.00", "15", day(10, 3));
+    must(invoice.insert());
+    const RecordId collection = must(receipt("C00001", "500.00", "15", day(20, 3)).insert());
+    const RecordId item_id = open_item("C00001", "15").first;
+
+    set_sale_amounts(invoice, "2000.00", "440.00");
+    ASSERT_OK(invoice.update());
+    const auto [same_id, item] = open_item("C00001", "15");
+    EXPECT_EQ(same_id, item_id);
+    EXPECT_EQ(item.record.total.second, amount("2440.00"));
+    EXPECT_EQ(item.record.balance.second, amount("1940.00"));
+    ASSERT_EQ(item.rows.size(), 1u);
+    EXPECT_EQ(item.rows[0].journal_entry.get(), collection);
+    EXPECT_EQ(party("C00001").open_items_balance.second, amount("1940.00"));
+    EXPECT_EQ(debit_of("C00001"), amount("2440.00"));
+    EXPECT_EQ(party("C00001").vat_lists[0].latest.taxable[1], amount("2000.00"));
+
+    // Another document number would take the item, with the collection on it, to another key.
+    auto moved = invoice;
+    moved.record.document_number = "16";
+    EXPECT_EQ(moved.update(), msg::linked_record_has_other_rows);
+    EXPECT_EQ(open_item("C00001", "15").second.record.balance.second, amount("1940.00"));
+
+    ASSERT_OK(db::remove<DBPNRecord>(collection));
+    ASSERT_OK(db::remove<DBPNRecord>(invoice.id()));
+    EXPECT_EQ(figures(), start);
+}
+
+TEST_F(JournalPostings, AnUpdateToAnotherCustomerMovesEverythingToIt) {
+    auto invoice = sale("C00001", "1000.00", "220.00", "15", day(10, 3));
+    must(invoice.insert());
+    const RecordId item_id = open_item("C00001", "15").first;
+
+    set_sale_party(invoice, "C00002");
+    ASSERT_OK(invoice.update());
+    EXPECT_EQ(balance_of("C00001"), Amount());
+    EXPECT_EQ(balance_of("03.01.001"), Amount());
+    EXPECT_EQ(balance_of("C00002"), amount("1220.00"));
+    EXPECT_EQ(balance_of("03.01.002"), amount("1220.00")); // C00002's control account is the second
+    EXPECT_EQ(party("C00001").open_items_balance.second, Amount());
+    EXPECT_EQ(party("C00001").vat_lists[0].latest.taxable[1], Amount());
+    EXPECT_EQ(party("C00002").open_items_balance.second, amount("1220.00"));
+    EXPECT_EQ(party("C00002").vat_lists[0].latest.taxable[1], amount("1000.00"));
+    EXPECT_EQ(open_item("C00002", "15").first, item_id);
+
+    ASSERT_OK(db::remove<DBPNRecord>(invoice.id()));
+    EXPECT_EQ(figures(), start);
+}
+
+TEST_F(JournalPostings, ASuppliersInvoiceIsOwedToItAndAPaymentLowersIt) {
+    const RecordId invoice = must(purchase("F00001", "100.00", "22.00", "A7", day(5, 3)).insert());
+    EXPECT_EQ(credit_of("F00001"), amount("122.00"));
+    EXPECT_EQ(balance_of("12.01.001"), amount("-122.00"));
+    EXPECT_EQ(debit_of("20.01.001"), amount("100.00"));
+    EXPECT_EQ(debit_of("04.01.001"), amount("22.00"));
+    const DBCFRecord supplier = party("F00001");
+    EXPECT_EQ(supplier.vat_lists[0].latest.taxable[1], amount("100.00"));
+    EXPECT_EQ(supplier.vat_lists[0].latest.documents[1], 1); // the first VAT row counts the document
+    EXPECT_EQ(supplier.open_items_balance.second, amount("122.00"));
+    EXPECT_EQ(open_item("F00001", "A7").second.record.total.second, amount("122.00"));
+
+    const RecordId payment = must(receipt("F00001", "50.00", "A7", day(6, 3), "PAG").insert());
+    EXPECT_EQ(open_item("F00001", "A7").second.record.balance.second, amount("72.00"));
+    EXPECT_EQ(party("F00001").open_items_balance.second, amount("72.00"));
+    ASSERT_OK(db::remove<DBPNRecord>(payment));
+    ASSERT_OK(db::remove<DBPNRecord>(invoice));
+    EXPECT_EQ(figures(), start);
+}
+
+TEST_F(JournalPostings, AGeneralEntryMakesOneItemForEachCustomer) {
+    auto entry = general("APA", day(2, 1),
+                         {{"C00001", "100.00", "#", ""},
+                          {"C00002", "40.00", "#", ""},
+                          {"C00001", "10.00", "#", ""},
+                          {"#", "", "10.01.001", "150.00"}});
+    entry.record.document_number = "X1";
+    must(entry.insert());
+    for (const auto& [code, total] : {std::pair{"C00001", "110.00"}, {"C00002", "40.00"}}) {
+        const auto item = open_item(code, "X1").second.record;
+        EXPECT_EQ(item.total.second, amount(total)) << code;
+        EXPECT_EQ(item.taxable.second, amount(total)) << code;
+        EXPECT_EQ(party(code).open_items_balance.second, amount(total)) << code;
+    }
+    ASSERT_OK(db::remove<DBPNRecord>(entry.id()));
+    EXPECT_EQ(db::count(DBPARecord::archive_code), 0);
+}
+
+TEST_F(JournalPostings, AnItemWithPresetDueDatesTakesTheEntrysTableWhenItAddsUp) {
+    const auto with_table = [](std::string_view document, std::string_view first, std::string_view second) {
+        auto invoice = sale("C00001", "1000.00", "220.00", document, day(10, 3));
+        invoice.record.payment_term = "PRE";
+        invoice.record.instalments[0] = {day(10, 4), {{}, amount(first)}};
+        invoice.record.instalments[1] = {day(10, 6), {{}, amount(second)}};
+        return invoice;
+    };
+    must(with_table("31", "610.00", "610.00").insert());
+    const DBPARecord typed = open_item("C00001", "31").second.record;
+    EXPECT_EQ(typed.due_date_source.get(), DueDateSource::Preset);
+    EXPECT_EQ(typed.instalments[0].due, day(10, 4));
+    EXPECT_EQ(typed.instalments[1].amount.second, amount("610.00"));
+    EXPECT_FALSE(typed.instalments[2].due.is_set());
+
+    // A table that does not give the document's total is replaced by the term's.
+    must(with_table("32", "500.00", "500.00").insert());
+    const DBPARecord built = open_item("C00001", "32").second.record;
+    Amount sum;
+    for (const InstalmentEntry& instalment : built.instalments)
+        if (instalment.due.is_set())
+            must(DNAdd(ScaleRule::Larger, Rounding::Cut, instalment.amount.second, sum));
+    EXPECT_EQ(sum, amount("1220.00"));
+    EXPECT_NE(built.instalments[0].amount.second, amount("500.00"));
+}
+
+TEST_F(JournalPostings, AnUnlinkedItemIsLeftAloneAndNotMadeAgain) {
+    auto invoice = sale("C00001", "1000.00", "220.00", "15", day(10, 3));
+    must(invoice.insert());
+    const RecordId item_id = open_item("C00001", "15").first;
+    unlink_open_item(item_id);
+
+    set_sale_amounts(invoice, "2000.00", "440.00");
+    ASSERT_OK(invoice.update());
+    EXPECT_EQ(db::count(DBPARecord::archive_code), 1);
+    EXPECT_EQ(open_item("C00001", "15").second.record.total.second, amount("1220.00"));
+    ASSERT_OK(db::remove<DBPNRecord>(invoice.id()));
+    EXPECT_EQ(open_item("C00001", "15").first, item_id);
+    EXPECT_EQ(balance_of("C00001"), Amount());
+    EXPECT_EQ(party("C00001").open_items_balance.second, amount("1220.00"));
+}
+
+TEST_F(JournalPostings, APreviousYearEntryMovesThePreviousYearsSlots) {
+    auto invoice = sale("C00001", "100.00", "22.00", "7", day(10, 3));
+    to_previous_year(invoice);
+    must(invoice.insert());
+    const DBCFRecord customer = party("C00001");
+    EXPECT_EQ(customer.totals[0].latest.debit, Amount());
+    EXPECT_EQ(customer.totals[1].latest.debit, amount("122.00"));
+    EXPECT_EQ(account("03.01.001").totals[1].latest.debit, amount("122.00"));
+    EXPECT_EQ(account("30.01.001").totals[1].latest.credit, amount("100.00"));
+    EXPECT_EQ(account("30.01.001").totals[0].latest.credit, Amount());
+    ASSERT_OK(db::remove<DBPNRecord>(invoice.id()));
+    EXPECT_EQ(figures(), start);
+}
+
+TEST_F(JournalPostings, TheOpeningEntryAlsoMovesTheCardsOwnOpeningAmount) {
+    const RecordId opening = must(
+        general("APE", day(1, 1),
+                {{"05.01.001", "300.00", "#", ""}, {"C00001", "200.00", "#", ""}, {"#", "", "10.01.001", "500.00"}})
+            .insert());
+    EXPECT_EQ(account("05.01.001").openings[0].opening, amount("300.00"));
+    EXPECT_EQ(account("10.01.001").openings[0].opening, amount("-500.00"));
+    EXPECT_EQ(party("C00001").openings[0].opening, amount("200.00"));
+    EXPECT_EQ(account("03.01.001").openings[0].opening, Amount()); // not the control account's
+    EXPECT_EQ(debit_of("03.01.001"), amount("200.00"));
+    ASSERT_OK(db::remove<DBPNRecord>(opening));
+    EXPECT_EQ(figures(), start);
+}
+
+TEST_F(JournalPostings, ADeferredInvoiceAndASettlingCollectionLeaveTheVatBalance) {
+    auto invoice = sale("C00001", "1000.00", "220.00", "21", day(10, 3), "FVD", VatHandling::Deferred);
+    must(invoice.insert());
+    DBFDRecord deferral;
+    const RecordId deferral_id = must(db::find(deferral, DeferredVatKey::by_journal_entry, invoice.id()));
+    EXPECT_EQ(deferral.vat.second, amount("220.00"));
+    EXPECT_EQ(deferral.balance.second, amount("220.00"));
+    EXPECT_EQ(deferral.taxable.second, amount("1000.00"));
+    EXPECT_EQ(deferral.kind.get(), DeferralKind::Deferred);
+    EXPECT_EQ(deferral.party, "C00001");
+
+    auto collection = receipt("C00001", "610.00", "21", day(20, 3), "IND");
+    collection.record.vat_handling = VatHandling::DeferredSettlement;
+    collection.record.deferred_vat = deferral_id;
+    collection.record.vat = amount("100.00");
+    must(collection.insert());
+    EXPECT_EQ(deferral_balance(deferral_id), amount("120.00"));
+
+    EXPECT_EQ(db::remove<DBPNRecord>(invoice.id()), msg::linked_record_has_other_rows);
+    EXPECT_EQ(db::remove<DBFDRecord>(deferral_id), msg::record_made_by_journal);
+    collection.record.vat = amount("50.00");
+    ASSERT_OK(collection.update());
+    EXPECT_EQ(deferral_balance(deferral_id), amount("170.00"));
+    ASSERT_OK(db::remove<DBPNRecord>(collection.id()));
+    EXPECT_EQ(deferral_balance(deferral_id), amount("220.00"));
+    ASSERT_OK(db::remove<DBPNRecord>(invoice.id()));
+    EXPECT_EQ(db::count(DBFDRecord::archive_code), 0);
+    EXPECT_EQ(figures(), start);
+}
+
+TEST_F(JournalPostings, ADocumentWithACollectionCausalIsSettledByAnEntryOfItsOwn) {
+    auto invoice = sale("C00001", "1000.00", "220.00", "15", day(10, 3));
+    invoice.record.collection_causal = "INC";
+    must(invoice.insert());
+    DBPNRecord parent;
+    must(db::read(parent, invoice.id()));
+    ASSERT_NE(parent.linked_entry.get(), 0);
+    db::Request<DBPNRecord> collection;
+    ASSERT_OK(collection.load(parent.linked_entry.get()));
+    EXPECT_EQ(collection.record.linked_entry.get(), invoice.id());
+    EXPECT_TRUE(has(collection.record.flags.get(), EntryFlags::ByProcedure));
+    ASSERT_EQ(collection.rows.size(), 1u);
+    EXPECT_EQ(collection.rows[0].debit, "05.01.001");
+    EXPECT_EQ(collection.rows[0].credit, "C00001");
+    EXPECT_EQ(open_item("C00001", "15").second.record.balance.second, Amount());
+    EXPECT_EQ(balance_of("C00001"), Amount());
+    EXPECT_EQ(debit_of("05.01.001"), amount("1220.00"));
+
+    // An update makes it again for the new amount, under its old number; a deletion takes both away.
+    set_sale_amounts(invoice, "500.00", "110.00");
+    ASSERT_OK(invoice.update());
+    must(db::read(parent, invoice.id()));
+    EXPECT_EQ(parent.linked_entry.get(), collection.id());
+    EXPECT_EQ(debit_of("05.01.001"), amount("610.00"));
+    EXPECT_EQ(db::count(DBPNRecord::archive_code), 2);
+    ASSERT_OK(db::remove<DBPNRecord>(invoice.id()));
+    EXPECT_EQ(db::count(DBPNRecord::archive_code), 0);
+    EXPECT_EQ(figures(), start);
+}
+
+TEST_F(JournalPostings, WhatCannotBePostedIsRefusedAndChangesNothing) {
+    must(sale("C00001", "100.00", "22.00", "15", day(10, 3)).insert());
+    const auto before = figures();
+    const std::pair<db::Request<DBPNRecord>, ErrorCode> refused[] = {
+        {sale("C00001", "100.00", "22.00", "15", day(11, 3)), msg::open_item_exists},
+        {receipt("C00001", "50.00", "99", day(12, 3)), msg::open_item_missing},
+        {without_party(sale("C00001", "100.00", "22.00", "16", day(11, 3))), msg::open_item_exists},
+        {settling(receipt("C00001", "50.00", "15", day(12, 3), "IND"), 999), msg::deferred_vat_missing},
+        {receipt("C00009", "50.00", "15", day(12, 3)), missing_code_error(DBCFRecord::archive_code)},
+        {general("GIR", day(12, 3),
+                 {{"05.01.001", "max", "30.01.001", "max"}, {"05.01.001", "max", "30.01.001", "max"}}),
+         msg::amount_overflow},
+    };
+    for (auto [request, expected] : refused)
+        EXPECT_EQ(request.insert(), expected);
+    EXPECT_EQ(figures(), before);
+    EXPECT_EQ(db::count(DBPNRecord::archive_code), 1);
+
+    set_fixed_code(&CompanyFixedData::collection_account, "");
+    auto invoice = sale("C00001", "100.00", "22.00", "16", day(10, 3));
+    invoice.record.collection_causal = "INC";
+    EXPECT_EQ(invoice.insert(), msg::fixed_account_missing);
+    EXPECT_EQ(figures(), before);
+}
+
+TEST_F(JournalPostings, AnItemWrittenByHandKeepsItsTotalsAndTheRowsOfTheJournal) {
+    must(sale("C00001", "1000.00", "220.00", "15", day(10, 3)).insert());
+    must(receipt("C00001", "500.00", "15", day(20, 3)).insert());
+
+    // A window that read the item before the collection, and sends one row of its own.
+    db::Request<DBPARecord> item;
+    ASSERT_OK(item.load(open_item("C00001", "15").first));
+    item.rows.clear();
+    DBRPRow& charge = item.rows.emplace_back();
+    charge.date = day(25, 3);
+    charge.amount.second = amount("30.00"); // no causal: a "+" row
+    item.record.balance = {};
+    ASSERT_OK(item.update());
+    const auto stored = open_item("C00001", "15").second;
+    EXPECT_EQ(stored.rows.size(), 2u);
+    EXPECT_EQ(stored.record.balance.second, amount("750.00"));
+    EXPECT_EQ(party("C00001").open_items_balance.second, amount("750.00"));
+
+    db::Request<DBPARecord> manual;
+    manual.record.party = "C00002";
+    manual.record.year = "25";
+    manual.record.document_number = "M1";
+    manual.record.taxable.second = amount("80.00");
+    manual.record.vat.second = amount("20.00");
+    const RecordId manual_id = must(manual.insert());
+    EXPECT_EQ(party("C00002").open_items_balance.second, amount("100.00"));
+    // A card that open items or journal rows name stays, even with no figures of its own.
+    EXPECT_EQ(db::remove<DBCFRecord>(party("C00002").head.number.get()), msg::card_in_journal);
+    ASSERT_OK(db::remove<DBPARecord>(manual_id));
+    EXPECT_EQ(party("C00002").open_items_balance.second, Amount());
+
+    // Deferred VAT entered by hand: its balance is the VAT less that of its rows.
+    db::Request<DBFDRecord> deferral;
+    deferral.record.party = "C00002";
+    deferral.record.vat.second = amount("220.00");
+    deferral.rows.resize(2);
+    deferral.rows[0].due_date = day(1, 4);
+    deferral.rows[0].vat.second = amount("100.00");
+    deferral.rows[1].due_date = day(1, 5);
+    deferral.rows[1].vat.second = amount("50.00");
+    EXPECT_EQ(deferral_balance(must(deferral.insert())), amount("70.00"));
+}
+
+class JournalMix : public testing::TestWithParam<EngineKind> {
+protected:
+    const FixedClock clock{{2025, 12, 31}, 9};
+    TestDatabase database{books_template(), GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(On, JournalMix, testing::Values(EngineKind::Sqlite, EngineKind::Postgres),
+                         [](const auto& engine) { return engine.param == EngineKind::Sqlite ? "Sqlite" : "Postgres"; });
+
+TEST_P(JournalMix, AfterAnyMixOfWorkEveryFigureIsTheSumOfTheRows) {
+    std::mt19937 random(20260314);
+    const auto pick = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+    const char* customers[] = {"C00001", "C00002", "C00003"};
+    std::vector<RecordId> entries;
+    int documents = 0;
+    for (int step = 0; step < 300; ++step) {
+        const int action = pick(10);
+        if (action < 4 || entries.empty()) {
+            const std::string taxable = std::to_string(100 + pick(900)) + ".00";
+            const std::string document = std::to_string(++documents);
+            const bool deferred = pick(4) == 0;
+            auto invoice = sale(customers[pick(3)], taxable, "0.00", document, day(1 + pick(28), 1 + pick(12)),
+                                deferred ? "FVD" : "FV", deferred ? VatHandling::Deferred : VatHandling::Immediate);
+            fill_vat(invoice);
+            if (pick(5) == 0)
+                to_previous_year(invoice);
+            entries.push_back(must(invoice.insert()));
+        } else if (action < 7) {
+            db::Scan<DBPARecord> items(OpenItemKey::by_number);
+            std::vector<DBPARecord> open;
+            for (const DBPARecord& item : items)
+                open.push_back(item);
+            ASSERT_OK(items.status());
+            if (open.empty())
+                continue;
+            const DBPARecord& item = open[pick(static_cast<int>(open.size()))];
+            const std::string paid = std::to_string(1 + pick(300)) + ".00";
+            const ErrorCode stored =
+                receipt(std::string(item.party.view()), paid, std::string(item.document_number.trimmed()),
+                        day(1 + pick(28), 1 + pick(12)), "INC", item.year)
+                    .insert();
+            ASSERT_OK(stored);
+            entries.push_back(stored.value());
+        } else if (action < 9) {
+            db::Request<DBPNRecord> entry;
+            const RecordId id = entries[pick(static_cast<int>(entries.size()))];
+            ASSERT_OK(entry.load(id));
+            if (entry.record.type.get() == EntryType::General)
+                scale_general(entry, 1 + pick(3));
+            else if (pick(2) == 0)
+                set_sale_party(entry, customers[pick(3)]);
+            else {
+                set_sale_amounts(entry, std::to_string(50 + pick(900)) + ".00", "0.00");
+                fill_vat(entry);
+            }
+            const ErrorCode updated = entry.update();
+            EXPECT_TRUE(updated.succeeded() || updated == msg::linked_record_has_other_rows) << updated.value();
+        } else {
+            const std::size_t index = static_cast<std::size_t>(pick(static_cast<int>(entries.size())));
+            const ErrorCode removed = db::remove<DBPNRecord>(entries[index]);
+            if (removed.succeeded())
+                entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
+            else
+                EXPECT_EQ(removed, msg::linked_record_has_other_rows);
+        }
+    }
+    EXPECT_GT(db::count(DBPNRecord::archive_code), 60);
+    EXPECT_GT(db::count(DBPARecord::archive_code), 20);
+    EXPECT_EQ(stored_sums(), sums_of_rows());
+}
+
+} // namespace
