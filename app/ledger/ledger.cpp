@@ -3,7 +3,9 @@
 #include "app/ledger/banks/bank_branches.h"
 #include "app/ledger/chart/chart.h"
 #include "app/ledger/customers/customers.h"
+#include "app/ledger/open_items/open_item_checks.h"
 #include "app/ledger/payees/payees.h"
+#include "app/ledger/procedures/accounting_procedures.h"
 #include "app/ledger/relevant_operations/relevant_operations.h"
 
 void register_ledger() {
@@ -12,6 +14,13 @@ void register_ledger() {
     register_chart();
     register_payees();
     register_relevant_operations();
+    register_accounting_procedures();
+    register_open_item_checks();
+    register_unlink_open_items();
 }
 
-void add_ledger_procedures(ProcedureTable& procedures) { add_banks_procedures(procedures); }
+void add_ledger_procedures(ProcedureTable& procedures) {
+    add_banks_procedures(procedures);
+    add_accounting_procedures_procedures(procedures);
+    add_open_item_checks_procedures(procedures);
+}

@@ -99,9 +99,9 @@ TEST_F(Menus, EveryModuleGivesEveryCommand) {
     EXPECT_THAT(shown("ELAB"_cc), ElementsAreArray({"HELC>", "HELM>", "HELO>", "EVAS", "GENA", "STVE", "ASEF", "GEPR",
                                                     "CLPR", "EMSN", "OPCC", "GENM", "ELSC", "-", "VARC", "XXES"}));
     EXPECT_THAT(shown("HELP"_cc).back(), "INFO");
-    EXPECT_THAT(shown("MANU"_cc),
-                ElementsAreArray({"XAZI", "XPRO", "ETKF", "SYST", "-", "IMPO", "EXPO", "DJS1", "OPLK", "-", "BKUP",
-                                  "EXPA", "CRAR>", "XOPL", "-", "PDPD", "CHPW", "HAMM>"}));
+    EXPECT_THAT(shown("MANU"_cc), ElementsAreArray({"XAZI", "XPRO",  "ETKF", "SYST", "-",    "IMPO", "EXPO",
+                                                    "DJS1", "OPLK",  "-",    "CKPA", "VREC", "-",    "BKUP",
+                                                    "EXPA", "CRAR>", "XOPL", "-",    "PDPD", "CHPW", "HAMM>"}));
     build(0x1);
     EXPECT_THAT(shown("MANU"_cc), testing::Not(testing::Contains("XOPL")));
 }

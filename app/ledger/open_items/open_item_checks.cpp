@@ -1,0 +1,324 @@
+// Unlinking open items from the journal, the check of the automatic open items and the rebuilding of the customers'
+// exposure.
+#include "app/ledger/open_items/open_item_checks.h"
+
+#include "app/print/print_front.h"
+#include "app/shell/commands.h"
+#include "app/shell/messages.h"
+#include "app/shell/progress.h"
+#include "app/shell/session_area.h"
+#include "app/shell/shell_services.h"
+#include "database/database.h"
+#include "framework/runtime/dates.h"
+#include "framework/runtime/error_report.h"
+#include "framework/runtime/files/atomic_file.h"
+#include "framework/runtime/files/folders.h"
+#include "framework/runtime/text_format.h"
+#include "records/ledger/dbcf.h"
+#include "records/ledger/dbpa.h"
+#include "records/ledger/dbpn.h"
+#include "records/rules/account_codes.h"
+#include "records/rules/amounts.h"
+#include "records/tables/tbcc.h"
+#include "resources/ledger/procedures.h"
+#include "resources/print/lists.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+/// The detail of a failed unlinking write in the database's error log: items, then rows.
+constexpr std::int32_t unlink_item_failed = 19000;
+
+// Unlinking
+
+int unlink_items(DayNumber from, DayNumber to, ProgressBox* progress) {
+    int unlinked = 0, n = 0;
+    db::Scan<DBPARecord> items(OpenItemKey::by_number);
+    for (DBPARecord& item : items) {
+        if (progress)
+            progress->step(++n);
+        if (item.journal_entry.get() == 0 || item.document_date < from || item.document_date > to)
+            continue;
+        item.journal_entry = 0;
+        if (const ErrorCode written = db::put(item, items.id()); written.failed())
+            QRMAdd_Internal_Err(DBPARecord::archive_code, written, unlink_item_failed);
+        else
+            ++unlinked;
+    }
+    if (const ErrorCode read = items.status(); read.failed())
+        QRMAdd_Internal_Err(DBPARecord::archive_code, read, unlink_item_failed);
+    return unlinked;
+}
+
+int unlink_rows(DayNumber from, DayNumber to, ProgressBox* progress) {
+    int unlinked = 0, n = 0;
+    db::Scan<DBRPRow> rows(OpenItemRowKey::by_master);
+    for (DBRPRow& row : rows) {
+        if (progress)
+            progress->step(++n);
+        if (row.journal_entry.get() == 0 || row.date < from || row.date > to)
+            continue;
+        row.journal_entry = 0;
+        if (const ErrorCode written = db::put(row, rows.id()); written.failed())
+            QRMAdd_Internal_Err(DBRPRow::archive_code, written, unlink_item_failed);
+        else
+            ++unlinked;
+    }
+    if (const ErrorCode read = rows.status(); read.failed())
+        QRMAdd_Internal_Err(DBRPRow::archive_code, read, unlink_item_failed);
+    return unlinked;
+}
+
+// The automatic open items
+
+/// The item that a row's 12 characters name: the two digits of the year, then the document number.
+std::optional<RecordId> find_item(const Text<6>& party, const Text<12>& reference, DBPARecord& item) {
+    const std::string_view text = reference.view();
+    const ErrorCode found =
+        db::find(item, OpenItemKey::by_document, party, Text<2>(text.substr(0, 2)), Text<10>(text.substr(2)));
+    if (found.failed())
+        return std::nullopt;
+    return found.value();
+}
+
+/// The customer or supplier of a general row: the credit side's when both sides name one.
+std::optional<Text<6>> party_of_row(const DBRNRow& row) {
+    const auto is_party = [](const Text<10>& code) {
+        const AccountCodeKind kind = classify_account_code(code.trimmed());
+        return kind == AccountCodeKind::Customer || kind == AccountCodeKind::Supplier;
+    };
+    if (is_party(row.credit))
+        return Text<6>(row.credit.trimmed());
+    if (is_party(row.debit))
+        return Text<6>(row.debit.trimmed());
+    return std::nullopt;
+}
+
+bool item_has_row_of(RecordId item, std::int32_t entry) {
+    std::vector<DBRPRow> rows;
+    if (db::read_rows(rows, item).failed())
+        return false;
+    return std::ranges::any_of(rows, [entry](const DBRPRow& row) { return row.journal_entry.get() == entry; });
+}
+
+using LineSink = std::function<bool(std::string_view line)>;
+
+ErrorCode check_general_rows(const DBPNRecord& entry, RecordId id, const LineSink& line, int& lines, bool& go_on) {
+    std::vector<DBRNRow> rows;
+    TRY(db::read_rows(rows, id));
+    const std::int32_t number = entry.head.number;
+    for (std::size_t n = 0; n < rows.size() && go_on; ++n) {
+        const std::optional<Text<6>> party = party_of_row(rows[n]);
+        if (!party)
+            continue;
+        DBPARecord item;
+        const std::optional<RecordId> found = find_item(*party, rows[n].open_item, item);
+        std::string text;
+        if (!found)
+            text = TXFormat("Partita aperta non trovata, dovrebbe venire movim. da PN numero: %d, riga %d", number,
+                            static_cast<int>(n + 1));
+        else if (!item_has_row_of(*found, number))
+            text = TXFormat("Riga autom. partita aperta non trovata, PN GEN numero: %d, riga %d", number,
+                            static_cast<int>(n + 1));
+        if (!text.empty()) {
+            ++lines;
+            go_on = line(text);
+        }
+    }
+    return ok;
+}
+
+// The exposure
+
+/// The bills not yet due of a customer, from the bills' archive. It has none to give until that archive comes.
+AmountPair bills_exposure(const Text<6>& /*party*/) { return {}; }
+/// The documents of a customer that count in its exposure, from the fiscal documents. None until that archive comes.
+AmountPair documents_exposure(const Text<6>& /*party*/) { return {}; }
+
+ErrorCode open_items_exposure(const CompanyRules& rules, const Text<6>& party, AmountPair& sum) {
+    sum = {};
+    db::Scan<DBPARecord> items(OpenItemKey::by_document, party);
+    for (const DBPARecord& item : items)
+        add_amount_pair(rules, item.balance, sum);
+    return items.status();
+}
+
+/// A line of the log for an amount that differs: its kind, the code, the stored and the rebuilt amount, in the first
+/// currency.
+void log_difference(std::string& log, std::string_view kind, const Text<6>& party, const AmountPair& stored,
+                    const AmountPair& rebuilt) {
+    log += TXFormat("%s: %s - %s - ok: %s\n", std::string(kind), std::string(party.view()), DNToText(stored.first),
+                    DNToText(rebuilt.first));
+}
+
+/// Rebuilds one customer's three amounts and writes back the customer when one differs, in one transaction, so that
+/// nothing posted meanwhile is lost. Whether it was written.
+ErrorCode rebuild_exposure(const CompanyRules& rules, RecordId id, std::string& log) {
+    db::Transaction transaction;
+    DBCFRecord party;
+    TRY(db::read(party, id));
+    AmountPair items;
+    TRY(open_items_exposure(rules, party.code, items));
+    const AmountPair bills = bills_exposure(party.code);
+    const AmountPair documents = documents_exposure(party.code);
+    bool differs = false;
+    const auto compare = [&](std::string_view kind, const AmountPair& stored, const AmountPair& rebuilt) {
+        if (stored.first == rebuilt.first && stored.second == rebuilt.second)
+            return;
+        log_difference(log, kind, party.code, stored, rebuilt);
+        differs = true;
+    };
+    compare("EF", party.bills_falling_due, bills);
+    compare("PA", party.open_items_balance, items);
+    compare("DF", party.to_be_invoiced, documents);
+    if (!differs)
+        return 0;
+    party.bills_falling_due = bills;
+    party.open_items_balance = items;
+    party.to_be_invoiced = documents;
+    TRY(db::put(party, id));
+    TRY(transaction.commit());
+    return 1;
+}
+
+} // namespace
+
+bool confirm_unlink_open_items(DayNumber from, DayNumber to) {
+    if (!from.is_set() || !to.is_set() || from > to)
+        return false;
+    return show_message_box(shell_services().load_string_by_code("UPD1"_cc), 1, ButtonSet::NoYes) == 0;
+}
+
+ErrorCode unlink_open_items(DayNumber from, DayNumber to, ProgressBox* progress) {
+    if (!from.is_set() || !to.is_set() || from > to)
+        return 0;
+    // One transaction for speed: a write that fails undoes only itself, and is logged.
+    db::Transaction transaction;
+    const int items = unlink_items(from, to, progress);
+    if (progress) {
+        std::int32_t rows = 0;
+        (void)QRMGetDBStatus(DBRPRow::archive_code, 0, rows);
+        progress->set_text(shell_services().load_string_by_code("SPRP"_cc));
+        progress->set_total(rows > 0 ? rows : 100);
+    }
+    const int rows = unlink_rows(from, to, progress);
+    TRY(transaction.commit());
+    return items + rows;
+}
+
+ErrorCode find_missing_automatic_open_items(const LineSink& line) {
+    SystemStatus status;
+    TRY(db::read(status, db::current_company()));
+    std::map<std::string, std::optional<TBCCRecord>> causals;
+    int lines = 0;
+    bool go_on = true;
+    const auto tell = [&](const std::string& text) {
+        ++lines;
+        go_on = line(text);
+    };
+    db::Scan<DBPNRecord> entries(JournalEntryKey::by_number);
+    for (const DBPNRecord& entry : entries) {
+        if (!go_on)
+            break;
+        if (entry.date <= status.open_items_taken_over)
+            continue;
+        auto [place, added] = causals.try_emplace(std::string(entry.causal.view()));
+        if (added) {
+            TBCCRecord causal;
+            if (db::find(causal, TBCCRecord::Key::by_code, entry.causal).succeeded())
+                place->second = causal;
+        }
+        if (!place->second)
+            continue;
+        const std::int32_t number = entry.head.number;
+        switch (place->second->open_item_handling.get()) {
+            case OpenItemHandling::OpensItem:
+                if (!db::exists(OpenItemKey::by_journal_entry, number))
+                    tell(TXFormat("Partita aperta automatica non trovata PN numero: %d", number));
+                break;
+            case OpenItemHandling::Increases:
+            case OpenItemHandling::Decreases:
+                if (entry.type.get() == EntryType::General)
+                    TRY(check_general_rows(entry, entries.id(), line, lines, go_on));
+                else if (!db::exists(OpenItemRowKey::by_journal_entry, number))
+                    tell(TXFormat("Riga partita aperta automatica non trovata PN IVA numero: %d", number));
+                break;
+            default: break;
+        }
+    }
+    TRY(entries.status());
+    return lines;
+}
+
+void check_automatic_open_items() {
+    const std::int32_t entries = std::max(0, db::count(DBPNRecord::archive_code).value());
+    ReportPrint print({.report = "JOUR"_cc, .layout = "LILG"_cc, .total = entries});
+    if (!print.started())
+        return;
+    (void)QRMUpdate_Local_Systatus(session().status);
+    bands::lilg::Hdlg header{};
+    header.first_day = session().status.open_items_taken_over + 1;
+    header.last_day = DTToday();
+    print.header(header);
+    std::int32_t sequence = 0;
+    const ErrorCode result = find_missing_automatic_open_items([&](std::string_view text) {
+        const DateTime now = DTNow();
+        bands::lilg::Rolg row{};
+        row.sequence = ++sequence;
+        row.day = now.day;
+        row.time = now.time;
+        row.line = Text<132>(text);
+        print.progress(sequence);
+        return print.band("ROLG"_cc, row);
+    });
+    if (result.failed())
+        report_error(result, "CKPA"_cc);
+    (void)print.finish();
+}
+
+ErrorCode rebuild_cf_exposure(std::string& log, ProgressBox* progress) {
+    const CompanyRules rules = company_rules();
+    int rewritten = 0, n = 0;
+    db::Scan<DBCFRecord> parties(PartyKey::by_code);
+    for (const DBCFRecord& party : parties) {
+        (void)party;
+        if (progress)
+            progress->step(++n);
+        const RecordId id = parties.id();
+        // A customer that another workstation holds keeps its amounts.
+        if (QRMLock(DBCFRecord::archive_code, id).failed())
+            continue;
+        const ErrorCode result = rebuild_exposure(rules, id, log);
+        (void)QRMUnlock(DBCFRecord::archive_code, id);
+        if (result.failed())
+            report_error(result, "PUTR"_cc);
+        else
+            rewritten += result.value();
+    }
+    TRY(parties.status());
+    return rewritten;
+}
+
+void verify_cf_exposure() {
+    const std::int32_t parties = std::max(0, db::count(DBCFRecord::archive_code).value());
+    std::string log;
+    {
+        ProgressBox progress(shell_services().load_string_by_code("VRCF"_cc), parties);
+        if (const ErrorCode result = rebuild_cf_exposure(log, &progress); result.failed())
+            report_error(result, "VREC"_cc);
+    }
+    if (const ErrorCode written =
+            write_whole_file(program_folder().with_name("_ver_espCF"),
+                             ByteView(reinterpret_cast<const std::uint8_t*>(log.data()), log.size()));
+        written.failed())
+        report_error(written, "VREC"_cc);
+}
+
+void register_open_item_checks() {
+    if (!is_command_registered("CKPA"_cc))
+        register_command("CKPA"_cc, [](FourCharCode) { check_automatic_open_items(); });
+    if (!is_command_registered("VREC"_cc))
+        register_command("VREC"_cc, [](FourCharCode) { verify_cf_exposure(); });
+}
