@@ -1,14 +1,11 @@
 // A year of a hundred thousand entries, posted through requests in the layouts of their types, against the sqlite3
 // program making the same inserts and updates; and the provisional balance check over them, against the plain-text
 // accounting programs and a GROUP BY. The data set is generated and posted once, and every figure comes from that run.
+#include "app/ledger/procedures/balances.h"
 #include "benchmarks/harness/comparison.h"
 #include "benchmarks/ledger/journal_data.h"
-#include "database/qrm.h"
-#include "database/scan.h"
+#include "database/posting/ledger/journal_tables.h"
 #include "framework/runtime/dates.h"
-#include "records/core/tbxf.h"
-#include "records/ledger/dbcf.h"
-#include "records/ledger/dbsk.h"
 #include "tests/database/support/test_database.h"
 #include "tests/support/sandbox.h"
 
@@ -16,7 +13,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <map>
 
 namespace {
 
@@ -139,58 +135,15 @@ const Comparison posting("ledger.posting", 3, figure([] { return posted().whole;
 const Comparison growth("ledger.posting_growth", 1.5, figure([] { return posted().last; }),
                         figure([] { return posted().first; }));
 
-struct Totals {
-    Amount debit, credit;
-};
-
-ErrorCode add(std::map<Text<10>, Totals>& totals, const Text<10>& code, DecimalView amount, bool debit) {
-    if (code == Text<10>("#"))
-        return ok;
-    Totals& card = totals[code];
-    return DNAdd(ScaleRule::Larger, Rounding::Cut, amount, debit ? card.debit : card.credit);
-}
-
-bool differs(const Totals& journal, const ProgressiveTotals& card) {
-    return journal.debit != card.debit || journal.credit != card.credit;
-}
-
-/// The provisional check's figures: every card's totals rebuilt from the journal rows, a customer's also into its
-/// control account, and compared with the stored ones. Returns how many cards differ.
-int recheck_balances() {
-    CompanyFixedData fixed;
-    must(QRMUpdate_Local_CoFix(fixed));
-    std::map<Text<10>, Totals> journal;
-    db::Scan rows(JournalRowKey::by_date);
-    for (const DBRNRow& row : rows) {
-        must(add(journal, row.debit, row.debit_amount, true));
-        must(add(journal, row.credit, row.credit_amount, false));
-    }
-    must(rows.status());
-    int differing = 0;
-    db::Scan parties(PartyKey::by_code);
-    for (const DBCFRecord& party : parties) {
-        const Totals& moved = journal[Text<10>(party.code.view())];
-        differing += differs(moved, party.totals[0].latest) ? 1 : 0;
-        const int position = party.summary_account.get();
-        if (position >= 1 && position <= 5) {
-            Totals& control = journal[fixed.customer_accounts[static_cast<std::size_t>(position - 1)]];
-            must(DNAdd(ScaleRule::Larger, Rounding::Cut, moved.debit, control.debit));
-            must(DNAdd(ScaleRule::Larger, Rounding::Cut, moved.credit, control.credit));
-        }
-    }
-    must(parties.status());
-    db::Scan accounts(AccountKey::by_code);
-    for (const DBSKRecord& account : accounts)
-        differing += differs(journal[account.code], account.totals[0].latest) ? 1 : 0;
-    must(accounts.status());
-    return differing;
-}
-
+/// The provisional "Verifica dei Saldi": every card rebuilt from its base and the journal, and compared.
 const Comparison::Side balance_check = [](benchmark::State& state) {
     db::Connection connection(db::program_definition());
     must(connection.open(posted().location));
+    CompanyRules rules;
+    must(db::journal_company_rules(rules));
     for (auto _ : state)
-        benchmark::DoNotOptimize(recheck_balances());
+        if (must(rebuild_balances(rules, {})) != 0)
+            state.SkipWithError("the check finds cards that differ from the journal");
 };
 
 Comparison::Side program(std::vector<std::string> (*arguments)()) {
@@ -213,13 +166,20 @@ std::vector<std::string> grouped_in_sqlite() {
 const Comparison against_ledger("ledger.balance_check against ledger balance", 1, balance_check,
                                 program(ledger_balance));
 
+/// Told beside the figures once, with no limit.
+void tell_hledger_time() {
+    static const bool told = [] {
+        const Clock::time_point start = Clock::now();
+        must_run({"hledger", "-f", text_journal_file(), "balance"});
+        std::printf("ledger.balance_check hledger balance takes %.2f s\n", seconds_since(start));
+        return true;
+    }();
+    (void)told;
+}
+
 const Comparison against_group_by("ledger.balance_check against a GROUP BY in sqlite3", 5, balance_check,
                                   [](benchmark::State& state) {
-                                      // Told beside the figures, with no limit.
-                                      const Clock::time_point start = Clock::now();
-                                      must_run({"hledger", "-f", text_journal_file(), "balance"});
-                                      std::printf("ledger.balance_check hledger balance takes %.2f s\n",
-                                                  seconds_since(start));
+                                      tell_hledger_time();
                                       program(grouped_in_sqlite)(state);
                                   });
 
