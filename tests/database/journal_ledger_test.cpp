@@ -194,7 +194,8 @@ private:
         if (number == no_invoice_yet)
             return;
         if (number.failed())
-            throw std::runtime_error("insert refused: " + std::to_string(number.value()));
+            throw std::runtime_error("an insert of line " + std::to_string(static_cast<int>(line)) +
+                                     " was refused: " + std::to_string(number.value()));
         entry.number = number.value();
         integrate(entry);
         stored_.push_back(entry);
@@ -204,7 +205,9 @@ private:
         Stored& entry = stored_[index];
         const ErrorCode sent = send(RequestCode::Update, entry, DayNumber(), entry.number);
         if (sent.failed())
-            throw std::runtime_error("update refused: " + std::to_string(sent.value()));
+            throw std::runtime_error("the update of entry " + std::to_string(entry.number) + " of line " +
+                                     std::to_string(static_cast<int>(entry.line)) +
+                                     " was refused: " + std::to_string(sent.value()));
     }
 
     void remove(std::size_t index) {
