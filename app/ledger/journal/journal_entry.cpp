@@ -249,6 +249,9 @@ ErrorCode collect_entry_from_forms(JournalEditState& state, ArchiveDesc& archive
 
     archive.rows_in_use = 0;
     if (state.type != EntryType::DailyTakings) {
+        // A check on leaving a form comes before the window keeps the page's rows: the rows are taken as typed.
+        if (DialogObject* dialog = open_record_window(archive).dialog)
+            store_rows_page(archive, *dialog);
         if (const std::optional<RowCollection> collection = row_collection_of(state.type)) {
             RowCollection store = *collection;
             store.stride = std::max<std::size_t>(archive.page_row_stride, archive.page_row_width);
