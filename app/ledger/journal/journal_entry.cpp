@@ -3,6 +3,7 @@
 #include "app/archives/amounts.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/row_pages.h"
+#include "app/ledger/journal/journal_head_fields.h"
 #include "app/ledger/journal/journal_state.h"
 #include "app/ledger/journal/journal_window.h"
 #include "app/shell/session_area.h"
@@ -209,6 +210,9 @@ ErrorCode load_entry_into_forms(JournalEditState& state, ArchiveDesc& archive, b
     if (FormView* view = page_view(state, "FM01"_cc)) {
         FVClearRecord(view->descriptor());
         FVCopyMatchingFields(ConstRecordDescriptor(head), view->descriptor());
+        // A stored entry shows its own number, which no type layout holds; a copy is given the next one.
+        if (!duplicate)
+            set_number(*view, "MOPN"_cc, archive.head.number.get());
     }
     if (const std::optional<RowCollection> collection = row_collection_of(state.type);
         collection && state.type != EntryType::DailyTakings) {
