@@ -210,9 +210,8 @@ ErrorCode load_entry_into_forms(JournalEditState& state, ArchiveDesc& archive, b
     if (FormView* view = page_view(state, "FM01"_cc)) {
         FVClearRecord(view->descriptor());
         FVCopyMatchingFields(ConstRecordDescriptor(head), view->descriptor());
-        // A stored entry shows its own number, which no type layout holds; a copy is given the next one.
-        if (!duplicate)
-            set_number(*view, "MOPN"_cc, archive.head.number.get());
+        // A stored entry shows its own number, which no type layout holds; a copy shows the next one.
+        set_number(*view, "MOPN"_cc, duplicate ? next_entry_number() : archive.head.number.get());
     }
     if (const std::optional<RowCollection> collection = row_collection_of(state.type);
         collection && state.type != EntryType::DailyTakings) {
