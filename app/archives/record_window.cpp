@@ -418,9 +418,12 @@ ErrorCode item_event(const DialogEvent& event, ArchiveDesc& archive) {
         apply_template_button(window, dialog, archive);
     else if (event.code == "NOTE"_cc)
         open_notes(archive);
-    else if (event.code == "SCBT"_cc)
-        change_rows_page(archive, window, dialog, static_cast<RowsPageCommand>(event.b.integer()));
-    else if (event.code == "TIPO"_cc)
+    else if (event.code == "SCBT"_cc) {
+        // What is being typed belongs to the page shown: it is handed over before another page takes the rows.
+        FormView* rows = WMGetFormView(dialog, "FM02"_cc);
+        if (!rows || FMCommitField(*rows, 0).value() <= 0)
+            change_rows_page(archive, window, dialog, static_cast<RowsPageCommand>(event.b.integer()));
+    } else if (event.code == "TIPO"_cc)
         change_record_type(window, dialog, archive);
     else
         return archive.handler(archive, ArchiveEvent::Item, event.b, event.code);

@@ -3,6 +3,7 @@
 #include "app/archives/amounts.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/row_pages.h"
+#include "app/ledger/journal/journal_head_fields.h"
 #include "app/ledger/journal/journal_state.h"
 #include "app/ledger/journal/journal_window.h"
 #include "app/shell/session_area.h"
@@ -209,6 +210,8 @@ ErrorCode load_entry_into_forms(JournalEditState& state, ArchiveDesc& archive, b
     if (FormView* view = page_view(state, "FM01"_cc)) {
         FVClearRecord(view->descriptor());
         FVCopyMatchingFields(ConstRecordDescriptor(head), view->descriptor());
+        // A stored entry shows its own number, which no type layout holds; a copy shows the next one.
+        set_number(*view, "MOPN"_cc, duplicate ? next_entry_number() : archive.head.number.get());
     }
     if (const std::optional<RowCollection> collection = row_collection_of(state.type);
         collection && state.type != EntryType::DailyTakings) {
@@ -249,6 +252,9 @@ ErrorCode collect_entry_from_forms(JournalEditState& state, ArchiveDesc& archive
 
     archive.rows_in_use = 0;
     if (state.type != EntryType::DailyTakings) {
+        // A check on leaving a form comes before the window keeps the page's rows: the rows are taken as typed.
+        if (DialogObject* dialog = open_record_window(archive).dialog)
+            store_rows_page(archive, *dialog);
         if (const std::optional<RowCollection> collection = row_collection_of(state.type)) {
             RowCollection store = *collection;
             store.stride = std::max<std::size_t>(archive.page_row_stride, archive.page_row_width);
