@@ -7,6 +7,7 @@
 #include "app/archives/tables/table_forms.h"
 #include "app/ledger/deferred_vat/deferred_vat.h"
 #include "app/ledger/deferred_vat/deferred_vat_figures.h"
+#include "app/ledger/linked_rows.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/qrm.h"
@@ -49,10 +50,8 @@ int next_dbfd_number() {
 
 struct DeferredVatWindow {
     ArchiveDesc* archive = nullptr;
-    std::int32_t link = 0;     ///< the journal entry that made the record shown; 0 for one entered by hand
-    std::vector<DBRDRow> rows; ///< as read, those past the page included
-    DBFDRecord loaded{};       ///< as read: what no form shows is written back from it
-    bool duplicate = false;
+    DBFDRecord loaded{}; ///< as read: what no form shows is written back from it
+    LinkedRows<DBRDRow> linked;
 
     DialogObject* dialog() const { return archive ? open_record_window(*archive).dialog : nullptr; }
     FormView* page(FourCharCode code) const {
@@ -83,7 +82,8 @@ void update_dbfd_balance() {
     DeferredVatHeadForm* head = state.head();
     if (!head)
         return;
-    head->fdsa = compute_dbfd_balance(company_rules(), head->fdiv, rows_for_balance(state.movements(), state.rows));
+    head->fdsa =
+        compute_dbfd_balance(company_rules(), head->fdiv, rows_for_balance(state.movements(), state.linked.rows));
     if (FormView* view = state.page("FM01"_cc))
         (void)view->update_field("FDSA"_cc);
 }
@@ -138,9 +138,8 @@ ErrorCode dbfd_rows_proc(FieldCall& call) {
     if (rows.empty())
         return ok;
     if (call.n == field_event::entered) {
-        const int row = std::max(call.view.current_field() - 1, 0) / row_fields;
-        const bool linked = row < static_cast<int>(rows.size()) && rows[row].rdau.get() != 0;
-        (void)FMSetReadOnly(call.view, static_cast<std::int16_t>(linked ? msg::row_made_by_journal.value() : 0));
+        protect_linked_row(call.view, row_fields, static_cast<int>(rows.size()),
+                           [&](int row) { return rows[row].rdau.get() != 0; });
         return ok;
     }
     if (call.n == field_event::leaving || call.n == field_event::selection)
@@ -160,33 +159,21 @@ ErrorCode dbfd_rows_proc(FieldCall& call) {
     return ok;
 }
 
-void show_link(DialogObject& dialog, std::int32_t link) { Item(dialog, "AUTO"_cc).set(link != 0 ? 1U : 0U); }
-
 void load_dbfd_record(ArchiveDesc& archive, bool duplicate) {
     DeferredVatWindow& state = window_state();
     DBFDRecord& record = deferred_record(archive);
     if (duplicate)
         record.journal_entry = 0;
-    state.link = record.journal_entry.get();
+    state.linked.load(archive, record.journal_entry.get(), duplicate);
     state.loaded = record;
-    state.duplicate = duplicate;
-    // A copy starts from the rows that the window collected from the record shown.
-    state.rows.assign(std::max(archive.rows_in_use, 0), DBRDRow{});
-    std::memcpy(state.rows.data(), archive.rows.data(),
-                std::min(archive.rows.size(), state.rows.size() * sizeof(DBRDRow)));
     if (DialogObject* dialog = state.dialog()) {
         // A record that a journal entry made refuses every change, its rows included.
-        show_link(*dialog, state.link);
+        show_journal_link(*dialog, state.linked.link);
         set_record_fields_access(open_record_window(archive).window, *dialog, archive,
-                                 state.link != 0 ? msg::record_made_by_journal.value() : 0);
+                                 state.linked.link != 0 ? msg::record_made_by_journal.value() : 0);
     }
-    const std::span<DeferredVatRowEntry> page = state.movements();
-    std::ranges::fill(page, DeferredVatRowEntry{});
-    for (std::size_t i = 0; i < page.size() && i < state.rows.size(); ++i)
-        page[i] = row_entry_of(state.rows[i], duplicate);
+    state.linked.show(state.movements(), [](const DBRDRow& row, bool clear) { return row_entry_of(row, clear); });
     if (duplicate) {
-        for (DBRDRow& row : state.rows)
-            row.journal_entry = 0;
         // A copy is a new record, numbered as one.
         if (DeferredVatHeadForm* head = state.head()) {
             head->fdnr = next_dbfd_number();
@@ -202,7 +189,7 @@ void load_dbfd_record(ArchiveDesc& archive, bool duplicate) {
 ErrorCode collect_dbfd_record(ArchiveDesc& archive) {
     DeferredVatWindow& state = window_state();
     DBFDRecord& record = deferred_record(archive);
-    record.journal_entry = state.link;
+    record.journal_entry = state.linked.link;
     record.vat_register = state.loaded.vat_register;
     record.register_type = state.loaded.register_type;
     if (const std::optional<TBCCRecord> causal = find_causal(record.causal)) {
@@ -212,16 +199,9 @@ ErrorCode collect_dbfd_record(ArchiveDesc& archive) {
             db::find(vat_register, VatRegisterKey::by_code, causal->vat_register).value() > 0)
             record.register_type = vat_register.type;
     }
-    // The rows as the database holds them now; as they were read when they cannot be read again.
-    std::vector<DBRDRow> stored_now;
-    if (archive.record_id == 0 || state.duplicate || db::read_rows(stored_now, archive.record_id).failed())
-        stored_now = state.rows;
-    const std::vector<DBRDRow> rows =
-        rows_to_store(state.movements(), state.rows, stored_now, record.head.number.get());
-    archive.rows.assign(reinterpret_cast<const std::uint8_t*>(rows.data()),
-                        reinterpret_cast<const std::uint8_t*>(rows.data() + rows.size()));
-    archive.rows_allocated = static_cast<int>(rows.size());
-    archive.rows_in_use = static_cast<int>(rows.size());
+    const LinkedRows<DBRDRow>& linked = state.linked;
+    set_archive_rows<DBRDRow>(
+        archive, rows_to_store(state.movements(), linked.rows, linked.stored_now(archive), record.head.number.get()));
     return ok;
 }
 
@@ -252,10 +232,8 @@ public:
 
     ErrorCode new_record(ArchiveDesc&, Arg) override {
         DeferredVatWindow& state = window_state();
-        state.link = 0;
         state.loaded = DBFDRecord{};
-        state.rows.clear();
-        state.duplicate = false;
+        state.linked = {};
         // The head was filled while the rows still held the record shown before.
         update_dbfd_balance();
         return ok;
@@ -275,7 +253,7 @@ public:
 
     ErrorCode reset(ArchiveDesc& archive) override {
         if (DialogObject* dialog = window_state().dialog()) {
-            show_link(*dialog, 0);
+            show_journal_link(*dialog, 0);
             set_record_fields_access(open_record_window(archive).window, *dialog, archive, 0);
         }
         return ok;

@@ -147,7 +147,7 @@ void update_balance() {
     if (!head)
         return;
     const OpenItemFigures figures = compute_open_item_balance(company_rules(), head->paii, head->paiv,
-                                                              rows_for_balance(state.movements(), state.rows));
+                                                              rows_for_balance(state.movements(), state.linked.rows));
     head->paim = figures.total;
     head->pasa = figures.balance;
     if (const PresetInstalmentsForm* instalments = state.instalments())
@@ -251,9 +251,8 @@ ErrorCode dbpa_rows_field_proc(FieldCall& call) {
     if (rows.empty())
         return ok;
     if (call.n == field_event::entered) {
-        const int row = std::max(call.view.current_field() - 1, 0) / row_fields;
-        const bool linked = row < static_cast<int>(rows.size()) && rows[row].rpau.get() != 0;
-        (void)FMSetReadOnly(call.view, static_cast<std::int16_t>(linked ? msg::row_made_by_journal.value() : 0));
+        protect_linked_row(call.view, row_fields, static_cast<int>(rows.size()),
+                           [&](int row) { return rows[row].rpau.get() != 0; });
         return ok;
     }
     if (call.n == field_event::leaving || call.n == field_event::selection)
