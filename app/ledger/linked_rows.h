@@ -3,6 +3,7 @@
 // entry made them, and what a save sends: the page's rows and those past it, with what postings did meanwhile.
 #pragma once
 
+#include "app/archives/archive_decl.h"
 #include "app/shell/archive_desc.h"
 #include "database/database.h"
 #include "framework/ui/forms/form_view.h"
@@ -137,3 +138,18 @@ void protect_linked_row(FormView& view, int row_fields, int row_count, Linked li
     const int row = std::max(view.current_field() - 1, 0) / row_fields;
     protect_row(view, row < row_count && linked(row));
 }
+
+/// The selectors that the archives of such records share: the list's copy window and the rows' archive, a key that
+/// the program gives, and an imported record found by the number in its first four bytes.
+class LinkedRowsSelectors : public ArchiveSelectors {
+public:
+    LinkedRowsSelectors(FourCharCode copy_window, FourCharCode rows_archive)
+        : copy_window_(copy_window), rows_archive_(rows_archive) {}
+
+    ErrorCode describe(ArchiveDesc& archive) override;
+    ErrorCode find_key(ArchiveDesc& archive, Arg imported) override;
+
+private:
+    FourCharCode copy_window_;
+    FourCharCode rows_archive_;
+};

@@ -205,14 +205,12 @@ ErrorCode collect_dbfd_record(ArchiveDesc& archive) {
     return ok;
 }
 
-class DeferredVatArchive final : public ArchiveSelectors {
+class DeferredVatArchive final : public LinkedRowsSelectors {
 public:
+    DeferredVatArchive() : LinkedRowsSelectors("KOFD"_cc, "DBRD"_cc) {}
+
     ErrorCode describe(ArchiveDesc& archive) override {
-        TRY(ArchiveSelectors::describe(archive));
-        archive.copy_window = "KOFD"_cc;
-        archive.detail_archive = "DBRD"_cc;
-        archive.key_length = 0;
-        archive.record_type = 1;
+        TRY(LinkedRowsSelectors::describe(archive));
         archive.page_forms = {deferred_vat_layout::head_form, deferred_vat_layout::rows_form, 0, 0};
         return ok;
     }
@@ -263,14 +261,6 @@ public:
         const DBFDRecord& record = deferred_record(archive);
         fill_notes_title(buffer.writable_bytes(), std::to_string(record.head.number.get()), "");
         return ok;
-    }
-
-    ErrorCode find_key(ArchiveDesc&, Arg key) override {
-        const ByteView bytes = key.bytes();
-        if (bytes.size() < sizeof(std::int32_t))
-            return 0;
-        const ErrorCode found = QRMKey2RecID("DBFD"_cc, 1, bytes.first(sizeof(std::int32_t)));
-        return found.value() > 0 ? found : ErrorCode(0);
     }
 
     ErrorCode release(ArchiveDesc&) override {

@@ -96,16 +96,9 @@ void open_row_journal_entry() {
     open_journal_entry(rows[row].rpau.get());
 }
 
-class DbpaArchive final : public ArchiveSelectors {
+class DbpaArchive final : public LinkedRowsSelectors {
 public:
-    ErrorCode describe(ArchiveDesc& archive) override {
-        TRY(ArchiveSelectors::describe(archive));
-        archive.copy_window = "KOPA"_cc;
-        archive.detail_archive = "DBRP"_cc;
-        archive.key_length = 0;
-        archive.record_type = 1;
-        return ok;
-    }
+    DbpaArchive() : LinkedRowsSelectors("KOPA"_cc, "DBRP"_cc) {}
 
     ErrorCode window_created(ArchiveDesc& archive, Arg data_record) override {
         OpenItemWindow& state = window_state();
@@ -212,14 +205,6 @@ public:
                      std::string(record.document_number.view()));
         fill_notes_title(buffer.writable_bytes(), code, description);
         return ok;
-    }
-
-    ErrorCode find_key(ArchiveDesc&, Arg key) override {
-        const ByteView bytes = key.bytes();
-        if (bytes.size() < sizeof(std::int32_t))
-            return 0;
-        const ErrorCode found = QRMKey2RecID("DBPA"_cc, 1, bytes.first(sizeof(std::int32_t)));
-        return found.value() > 0 ? found : ErrorCode(0);
     }
 
     ErrorCode release(ArchiveDesc&) override {
