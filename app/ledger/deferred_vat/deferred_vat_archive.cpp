@@ -48,16 +48,10 @@ int next_dbfd_number() {
     return status.last_deferred_vat.get() + 1;
 }
 
-struct DeferredVatWindow {
-    ArchiveDesc* archive = nullptr;
+struct DeferredVatWindow : RecordWindowPages {
     DBFDRecord loaded{}; ///< as read: what no form shows is written back from it
     LinkedRows<DBRDRow> linked;
 
-    DialogObject* dialog() const { return archive ? open_record_window(*archive).dialog : nullptr; }
-    FormView* page(FourCharCode code) const {
-        DialogObject* shown = dialog();
-        return shown ? WMGetFormView(*shown, code) : nullptr;
-    }
     DeferredVatHeadForm* head() const {
         FormView* view = page("FM01"_cc);
         if (!view || view->record().size() != sizeof(DeferredVatHeadForm))

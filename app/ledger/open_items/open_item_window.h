@@ -16,17 +16,11 @@
 class DialogObject;
 
 /// What the record window of the open items keeps while it is open.
-struct OpenItemWindow {
-    ArchiveDesc* archive = nullptr;
+struct OpenItemWindow : RecordWindowPages {
     int type = 1;        ///< the kind of due dates of the window: 1 computed, 2 preset
     DBPARecord loaded{}; ///< as read: what no form shows is written back from it
     LinkedRows<DBRPRow> linked;
 
-    DialogObject* dialog() const { return archive ? open_record_window(*archive).dialog : nullptr; }
-    FormView* page(FourCharCode code) const {
-        DialogObject* shown = dialog();
-        return shown ? WMGetFormView(*shown, code) : nullptr;
-    }
     OpenItemHeadFields* head() const {
         FormView* view = page("FM01"_cc);
         if (!view || view->record().size() < sizeof(OpenItemHeadFields))
