@@ -29,6 +29,13 @@ const Record* pointer_to(const std::optional<Record>& record) {
 
 } // namespace
 
+std::optional<TBCCRecord> find_tbcc(const Text<4>& code) {
+    TBCCRecord causal;
+    if (code.is_blank() || db::find(causal, AccountingCausalKey::by_code, code).value() <= 0)
+        return std::nullopt;
+    return causal;
+}
+
 std::optional<CausalType> get_tbcc(const Text<4>& code, TBCCRecord* record) {
     const auto causal = find_by_code<TBCCRecord>(AccountingCausalKey::by_code, code);
     if (!causal)

@@ -11,6 +11,8 @@
 
 // Causals and VAT
 
+/// The causal of that code; none for a blank code or one that is missing.
+std::optional<TBCCRecord> find_tbcc(const Text<4>& code);
 /// The causal's type; none when it is missing.
 std::optional<CausalType> get_tbcc(const Text<4>& code, TBCCRecord* record = nullptr);
 /// A VAT registration may not go before the last protocol of the causal's register.

@@ -2,6 +2,7 @@
 // collections. A record or a row made by a journal entry is changed only from there.
 #include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
+#include "app/archives/business_tables.h"
 #include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
@@ -32,13 +33,6 @@ DBFDRecord& deferred_record(ArchiveDesc& archive) {
     if (archive.record.size() < sizeof(DBFDRecord))
         archive.record.resize(sizeof(DBFDRecord));
     return *reinterpret_cast<DBFDRecord*>(archive.record.data());
-}
-
-std::optional<TBCCRecord> find_causal(const Text<4>& code) {
-    TBCCRecord causal;
-    if (code.is_blank() || db::find(causal, AccountingCausalKey::by_code, code).value() <= 0)
-        return std::nullopt;
-    return causal;
 }
 
 /// The number after the last that the company has given, read afresh from the database.
@@ -186,7 +180,7 @@ ErrorCode collect_dbfd_record(ArchiveDesc& archive) {
     record.journal_entry = state.linked.link;
     record.vat_register = state.loaded.vat_register;
     record.register_type = state.loaded.register_type;
-    if (const std::optional<TBCCRecord> causal = find_causal(record.causal)) {
+    if (const std::optional<TBCCRecord> causal = find_tbcc(record.causal)) {
         record.vat_register = causal->vat_register;
         TBRVRecord vat_register;
         if (!causal->vat_register.is_blank() &&
@@ -266,7 +260,7 @@ public:
 } // namespace
 
 ErrorCode check_dbfd_causal(const Text<4>& causal, DeferralKind kind) {
-    const std::optional<TBCCRecord> found = find_causal(causal);
+    const std::optional<TBCCRecord> found = find_tbcc(causal);
     return judge_dbfd_causal(found ? &*found : nullptr, kind);
 }
 

@@ -1,6 +1,7 @@
 // The field procedures of the open items' record window: the head with its figures and due dates, the preset
 // instalments and the movements.
 #include "app/archives/archive_windows.h"
+#include "app/archives/business_tables.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/ledger/open_items/open_item_window.h"
@@ -21,13 +22,6 @@
 namespace {
 
 constexpr int row_fields = 7;
-
-std::optional<TBCCRecord> find_causal(const Text<4>& code) {
-    TBCCRecord causal;
-    if (code.is_blank() || db::find(causal, AccountingCausalKey::by_code, code).value() <= 0)
-        return std::nullopt;
-    return causal;
-}
 
 /// A term that cannot be read gives no instalments, as an empty one does.
 TBPGRecord read_payment_term(const Text<8>& code) {
@@ -199,7 +193,7 @@ ErrorCode dbpa_head_field_proc(FieldCall& call) {
     }
     switch (call.code) {
         case "PACA"_cc: {
-            const std::optional<TBCCRecord> causal = find_causal(committed(call, head->paca));
+            const std::optional<TBCCRecord> causal = find_tbcc(committed(call, head->paca));
             return check_head_causal(causal ? &*causal : nullptr);
         }
         case "PACC"_cc: party_chosen(call.view, committed(call, head->pacc)); return ok;
@@ -268,7 +262,7 @@ ErrorCode dbpa_rows_field_proc(FieldCall& call) {
             const Text<4> code = committed(call, entry.rpca);
             RowSign sign = RowSign::Increases; // a row without causal is stored as a "+" row
             if (!code.is_blank()) {
-                const std::optional<TBCCRecord> causal = find_causal(code);
+                const std::optional<TBCCRecord> causal = find_tbcc(code);
                 const std::optional<RowSign> found = row_causal_sign(causal ? &*causal : nullptr);
                 if (!found)
                     return msg::causal_not_for_open_items;
