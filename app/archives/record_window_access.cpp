@@ -105,6 +105,13 @@ FormView* RecordWindowPages::page(FourCharCode code) const {
     return shown ? WMGetFormView(*shown, code) : nullptr;
 }
 
+ErrorCode RecordWindowPages::save() const {
+    const OpenRecordWindow shown = archive ? open_record_window(*archive) : OpenRecordWindow{};
+    if (!shown.dialog)
+        return ok;
+    return save_archive_form(shown.window, *shown.dialog, archive->code);
+}
+
 ErrorCode CodedArchiveSelectors::find_key(ArchiveDesc& archive, Arg imported) {
     return imported_code_id(archive.code, imported.bytes(), window_.code_offset, window_.code_length);
 }

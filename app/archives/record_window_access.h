@@ -29,6 +29,9 @@ struct RecordWindowPages {
 
     DialogObject* dialog() const;
     FormView* page(FourCharCode code) const;
+    /// The checking request of the window's pages, as when the user leaves them, which stores the record; ok while
+    /// the window is closed.
+    ErrorCode save() const;
 };
 
 /// The form of the window's first page; null while the window is closed.

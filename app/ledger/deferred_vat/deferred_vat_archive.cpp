@@ -113,14 +113,6 @@ ErrorCode dbfd_head_proc(FieldCall& call) {
     }
 }
 
-/// Leaving the rows stores the record at once.
-ErrorCode save_from_rows() {
-    const OpenRecordWindow shown = open_record_window(*window_state().archive);
-    if (!shown.dialog)
-        return ok;
-    return save_archive_form(shown.window, *shown.dialog, "DBFD"_cc);
-}
-
 ErrorCode dbfd_rows_proc(FieldCall& call) {
     const std::span<DeferredVatRowEntry> rows = window_state().movements();
     if (rows.empty())
@@ -131,7 +123,7 @@ ErrorCode dbfd_rows_proc(FieldCall& call) {
         return ok;
     }
     if (call.n == field_event::leaving || call.n == field_event::selection)
-        return save_from_rows();
+        return window_state().save(); // leaving the rows stores the record at once
     if (call.n <= 0)
         return ok;
     const int row = (call.n - 1) / row_fields;

@@ -127,10 +127,7 @@ void party_chosen(FormView& view, const Text<6>& code) {
 ErrorCode validate_rows() {
     if (first_undated_row_with_data(window_state().movements()))
         return msg::undated_row_with_data;
-    const OpenRecordWindow shown = open_record_window(*window_state().archive);
-    if (!shown.dialog)
-        return ok;
-    return save_archive_form(shown.window, *shown.dialog, "DBPA"_cc);
+    return window_state().save();
 }
 
 } // namespace
