@@ -131,12 +131,23 @@ void show_journal_link(DialogObject& dialog, std::int32_t link);
 /// A field of the rows page read-only, telling that a journal entry made its row, or open to typing again.
 void protect_row(FormView& view, bool made_by_journal);
 
-/// On entering a field of the rows page, of `row_fields` fields to a row: a row that a journal entry made (`linked`
-/// answers for the row, from 0) is read-only, and says why.
-template <class Linked>
-void protect_linked_row(FormView& view, int row_fields, int row_count, Linked linked) {
-    const int row = std::max(view.current_field() - 1, 0) / row_fields;
-    protect_row(view, row < row_count && linked(row));
+/// The row, from 0, into whose field a call of the rows page types, the page having `row_fields` fields to a row;
+/// none for a call on no row. Entering a field of a row that a journal entry made (`linked` answers for a row) makes
+/// it read-only, and says why.
+template <class Entry, class Linked>
+std::optional<int> typed_row(const FieldCall& call, int row_fields, std::span<const Entry> rows, Linked linked) {
+    const int count = static_cast<int>(rows.size());
+    if (call.n == field_event::entered) {
+        const int row = std::max(call.view.current_field() - 1, 0) / row_fields;
+        protect_row(call.view, row < count && linked(rows[row]));
+        return std::nullopt;
+    }
+    if (call.n <= 0)
+        return std::nullopt;
+    const int row = (call.n - 1) / row_fields;
+    if (row >= count)
+        return std::nullopt;
+    return row;
 }
 
 /// The selectors that the archives of such records share: the list's copy window and the rows' archive, a key that

@@ -117,23 +117,18 @@ ErrorCode dbfd_rows_proc(FieldCall& call) {
     const std::span<DeferredVatRowEntry> rows = window_state().movements();
     if (rows.empty())
         return ok;
-    if (call.n == field_event::entered) {
-        protect_linked_row(call.view, row_fields, static_cast<int>(rows.size()),
-                           [&](int row) { return rows[row].rdau.get() != 0; });
-        return ok;
-    }
     if (call.n == field_event::leaving || call.n == field_event::selection)
         return window_state().save(); // leaving the rows stores the record at once
-    if (call.n <= 0)
+    const std::optional<int> row = typed_row<DeferredVatRowEntry>(
+        call, row_fields, rows, [](const DeferredVatRowEntry& entry) { return entry.rdau.get() != 0; });
+    if (!row)
         return ok;
-    const int row = (call.n - 1) / row_fields;
-    if (row >= static_cast<int>(rows.size()))
-        return ok;
+    DeferredVatRowEntry& entry = rows[*row];
     if (call.code == "RDDE"_cc) {
-        rows[row].rdde = committed(call, rows[row].rdde);
+        entry.rdde = committed(call, entry.rdde);
         update_dbfd_balance();
     } else if (call.code == "RDIV"_cc) {
-        rows[row].rdiv = committed(call, rows[row].rdiv);
+        entry.rdiv = committed(call, entry.rdiv);
         update_dbfd_balance();
     }
     return ok;

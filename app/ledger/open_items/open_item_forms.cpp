@@ -241,19 +241,13 @@ ErrorCode dbpa_rows_field_proc(FieldCall& call) {
     const std::span<OpenItemRowEntry> rows = state.movements();
     if (rows.empty())
         return ok;
-    if (call.n == field_event::entered) {
-        protect_linked_row(call.view, row_fields, static_cast<int>(rows.size()),
-                           [&](int row) { return rows[row].rpau.get() != 0; });
-        return ok;
-    }
     if (call.n == field_event::leaving || call.n == field_event::selection)
         return validate_rows();
-    if (call.n <= 0)
+    const std::optional<int> row = typed_row<OpenItemRowEntry>(
+        call, row_fields, rows, [](const OpenItemRowEntry& entry) { return entry.rpau.get() != 0; });
+    if (!row)
         return ok;
-    const int row = (call.n - 1) / row_fields;
-    if (row >= static_cast<int>(rows.size()))
-        return ok;
-    OpenItemRowEntry& entry = rows[row];
+    OpenItemRowEntry& entry = rows[*row];
     switch (call.code) {
         case "RPCA"_cc: {
             const Text<4> code = committed(call, entry.rpca);
@@ -267,7 +261,7 @@ ErrorCode dbpa_rows_field_proc(FieldCall& call) {
             }
             entry.rpca = code;
             entry.rpse = sign_text(sign);
-            (void)call.view.update_field(FMRowField(call.view, "RPSE"_cc, row + 1).value());
+            (void)call.view.update_field(FMRowField(call.view, "RPSE"_cc, *row + 1).value());
             update_balance();
             return ok;
         }
@@ -276,7 +270,7 @@ ErrorCode dbpa_rows_field_proc(FieldCall& call) {
             // A dated row without causal is a "+" row, and says so.
             if (entry.rpdd.is_set() && row_sign(entry.rpse) == RowSign::Blank) {
                 entry.rpse = sign_text(RowSign::Increases);
-                (void)call.view.update_field(FMRowField(call.view, "RPSE"_cc, row + 1).value());
+                (void)call.view.update_field(FMRowField(call.view, "RPSE"_cc, *row + 1).value());
             }
             update_balance();
             return ok;
