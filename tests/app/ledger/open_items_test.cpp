@@ -180,6 +180,7 @@ TEST(OpenItemRows, ACopyIsMadeByNoJournalEntryNorAreItsRows) {
     ArchiveDesc archive;
     archive.record_id = 5;
     set_archive_rows<DBRPRow>(archive, read);
+    const auto entry_of = [](const DBRPRow& row, bool clear) { return row_entry_of(row, clear); };
     for (const bool copy : {false, true}) {
         LinkedRows<DBRPRow> linked;
         linked.load(archive, 42, copy);
@@ -188,8 +189,7 @@ TEST(OpenItemRows, ACopyIsMadeByNoJournalEntryNorAreItsRows) {
         EXPECT_EQ(linked.rows[1].journal_entry.get(), copy ? 0 : 43) << copy;
         // The page shows what fits; a row left over from the record shown before is cleared.
         std::array<OpenItemRowEntry, 2> page{movement(1, "++", 9_dec), movement(1, "++", 9_dec)};
-        linked.show(std::span<OpenItemRowEntry>(page),
-                    [](const DBRPRow& row, bool clear) { return row_entry_of(row, clear); });
+        linked.show(std::span<OpenItemRowEntry>(page), entry_of);
         EXPECT_EQ(page[0].rpau.get(), copy ? 0 : 42) << copy;
         EXPECT_EQ(page[1].rpim.second, 200_dec) << copy;
     }
@@ -197,8 +197,7 @@ TEST(OpenItemRows, ACopyIsMadeByNoJournalEntryNorAreItsRows) {
     archive.rows_in_use = 1;
     shorter.load(archive, 0, false);
     std::array<OpenItemRowEntry, 2> page{movement(1, "++", 9_dec), movement(1, "++", 9_dec)};
-    shorter.show(std::span<OpenItemRowEntry>(page),
-                 [](const DBRPRow& row, bool clear) { return row_entry_of(row, clear); });
+    shorter.show(std::span<OpenItemRowEntry>(page), entry_of);
     EXPECT_FALSE(is_row_in_use(page[1]));
 }
 
