@@ -200,17 +200,15 @@ bool check_document_accounts() {
     return db::exists(VatCodeKey::by_code, fixed.excluded_vat_code);
 }
 
-std::int32_t get_next_systatus_number() {
+std::int32_t next_status_number(Stored<std::int32_t> SystemStatus::*last) {
     SystemStatus& status = session().status;
     (void)QRMUpdate_Local_Systatus(status);
-    return status.last_stock_movement + 1;
+    return (status.*last).get() + 1;
 }
 
-std::int32_t next_intrastat_number() {
-    SystemStatus& status = session().status;
-    (void)QRMUpdate_Local_Systatus(status);
-    return status.last_intrastat + 1;
-}
+std::int32_t get_next_systatus_number() { return next_status_number(&SystemStatus::last_stock_movement); }
+
+std::int32_t next_intrastat_number() { return next_status_number(&SystemStatus::last_intrastat); }
 
 std::optional<Text<8>> get_cf_field(const Text<6>& code, DBCFRecord* record) {
     const auto party = find_by_code<DBCFRecord>(PartyKey::by_code, code);

@@ -35,13 +35,6 @@ DBFDRecord& deferred_record(ArchiveDesc& archive) {
     return *reinterpret_cast<DBFDRecord*>(archive.record.data());
 }
 
-/// The number after the last that the company has given, read afresh from the database.
-int next_dbfd_number() {
-    SystemStatus& status = session().status;
-    (void)QRMUpdate_Local_Systatus(status);
-    return status.last_deferred_vat.get() + 1;
-}
-
 struct DeferredVatWindow : RecordWindowPages {
     DBFDRecord loaded{}; ///< as read: what no form shows is written back from it
     LinkedRows<DBRDRow> linked;
@@ -89,7 +82,7 @@ ErrorCode dbfd_head_proc(FieldCall& call) {
         return ok;
     if (call.n == field_event::reformatted) {
         if (get_record_state("DBFD"_cc) != record_state::stored) {
-            head->fdnr = next_dbfd_number();
+            head->fdnr = next_status_number(&SystemStatus::last_deferred_vat);
             if (head->fdte.get() == 0)
                 head->fdte = static_cast<std::int16_t>(DeferralKind::Deferred);
             (void)call.view.update_field("FDNR"_cc);
@@ -151,7 +144,7 @@ void load_dbfd_record(ArchiveDesc& archive, bool duplicate) {
     if (duplicate) {
         // A copy is a new record, numbered as one.
         if (DeferredVatHeadForm* head = state.head()) {
-            head->fdnr = next_dbfd_number();
+            head->fdnr = next_status_number(&SystemStatus::last_deferred_vat);
             if (FormView* view = state.page("FM01"_cc))
                 (void)view->update_field("FDNR"_cc);
         }

@@ -157,11 +157,7 @@ DBPARecord& item_record(ArchiveDesc& archive) {
 }
 
 /// The number after the last that the company has given, read afresh from the database.
-int next_open_item_number() {
-    SystemStatus& status = session().status;
-    (void)QRMUpdate_Local_Systatus(status);
-    return status.last_open_item.get() + 1;
-}
+int next_open_item_number() { return next_status_number(&SystemStatus::last_open_item); }
 
 OpenItemWindow& window_state() {
     static OpenItemWindow state;
