@@ -29,6 +29,13 @@ const Record* pointer_to(const std::optional<Record>& record) {
 
 } // namespace
 
+std::optional<TBCCRecord> find_tbcc(const Text<4>& code) {
+    TBCCRecord causal;
+    if (code.is_blank() || db::find(causal, AccountingCausalKey::by_code, code).value() <= 0)
+        return std::nullopt;
+    return causal;
+}
+
 std::optional<CausalType> get_tbcc(const Text<4>& code, TBCCRecord* record) {
     const auto causal = find_by_code<TBCCRecord>(AccountingCausalKey::by_code, code);
     if (!causal)
@@ -193,17 +200,15 @@ bool check_document_accounts() {
     return db::exists(VatCodeKey::by_code, fixed.excluded_vat_code);
 }
 
-std::int32_t get_next_systatus_number() {
+std::int32_t next_status_number(Stored<std::int32_t> SystemStatus::*last) {
     SystemStatus& status = session().status;
     (void)QRMUpdate_Local_Systatus(status);
-    return status.last_stock_movement + 1;
+    return (status.*last).get() + 1;
 }
 
-std::int32_t next_intrastat_number() {
-    SystemStatus& status = session().status;
-    (void)QRMUpdate_Local_Systatus(status);
-    return status.last_intrastat + 1;
-}
+std::int32_t get_next_systatus_number() { return next_status_number(&SystemStatus::last_stock_movement); }
+
+std::int32_t next_intrastat_number() { return next_status_number(&SystemStatus::last_intrastat); }
 
 std::optional<Text<8>> get_cf_field(const Text<6>& code, DBCFRecord* record) {
     const auto party = find_by_code<DBCFRecord>(PartyKey::by_code, code);

@@ -2,6 +2,7 @@
 // A missing table record gives the rule's neutral answer.
 #pragma once
 
+#include "records/core/syst.h"
 #include "records/ledger/dbsk.h"
 #include "records/rules/account_codes.h"
 #include "records/rules/causals.h"
@@ -11,6 +12,8 @@
 
 // Causals and VAT
 
+/// The causal of that code; none for a blank code or one that is missing.
+std::optional<TBCCRecord> find_tbcc(const Text<4>& code);
 /// The causal's type; none when it is missing.
 std::optional<CausalType> get_tbcc(const Text<4>& code, TBCCRecord* record = nullptr);
 /// A VAT registration may not go before the last protocol of the causal's register.
@@ -54,6 +57,9 @@ std::optional<PostingSide> get_dbsk_field80(const Text<10>& code);
 bool check_required_accounts();
 /// The same for fiscal documents, when the company's accounts are kept with its documents.
 bool check_document_accounts();
+/// The number after the last of that kind that the company has given, read afresh from the database; it is not
+/// taken.
+std::int32_t next_status_number(Stored<std::int32_t> SystemStatus::*last);
 /// The next stock movement's number, and the next Intrastat record's; neither is taken.
 std::int32_t get_next_systatus_number();
 std::int32_t next_intrastat_number();

@@ -98,6 +98,20 @@ ErrorCode CodedArchiveSelectors::load(ArchiveDesc& archive) {
     return ok;
 }
 
+DialogObject* RecordWindowPages::dialog() const { return archive ? open_record_window(*archive).dialog : nullptr; }
+
+FormView* RecordWindowPages::page(FourCharCode code) const {
+    DialogObject* shown = dialog();
+    return shown ? WMGetFormView(*shown, code) : nullptr;
+}
+
+ErrorCode RecordWindowPages::save() const {
+    const OpenRecordWindow shown = archive ? open_record_window(*archive) : OpenRecordWindow{};
+    if (!shown.dialog)
+        return ok;
+    return save_archive_form(shown.window, *shown.dialog, archive->code);
+}
+
 ErrorCode CodedArchiveSelectors::find_key(ArchiveDesc& archive, Arg imported) {
     return imported_code_id(archive.code, imported.bytes(), window_.code_offset, window_.code_length);
 }

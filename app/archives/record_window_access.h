@@ -22,6 +22,18 @@ struct OpenRecordWindow {
 };
 OpenRecordWindow open_record_window(const ArchiveDesc& archive);
 
+/// What the state that a handler keeps for its record window reaches of it: the window's dialog and a page's form,
+/// both null while the window is closed.
+struct RecordWindowPages {
+    ArchiveDesc* archive = nullptr;
+
+    DialogObject* dialog() const;
+    FormView* page(FourCharCode code) const;
+    /// The checking request of the window's pages, as when the user leaves them, which stores the record; ok while
+    /// the window is closed.
+    ErrorCode save() const;
+};
+
 /// The form of the window's first page; null while the window is closed.
 FormView* record_form(const ArchiveDesc& archive);
 /// Installs the field procedure on that page, when the window is open.

@@ -19,8 +19,6 @@
 
 namespace {
 
-enum Button { accept_button = 1, cancel_button = 2 };
-
 /// Rows of a supplier order print only on orders and lists.
 constexpr std::uint32_t supplier_order_flags = 9;
 constexpr std::uint32_t all_print_flags = 15;
@@ -44,40 +42,16 @@ Form* form_record(DialogObject& dialog) {
 
 void show_form(DialogObject& dialog) { WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0); }
 
-/// The handler hears the dialog's code: with selector 18 once its result is stored, with 24 when it was cancelled.
-void tell_handler(bool confirmed, FourCharCode code) {
-    const std::shared_ptr<ArchiveDesc> archive = sub_dialogs().archive.lock();
-    if (!archive || !archive->handler)
-        return;
-    if (confirmed)
-        archive->flags |= ArchiveFlags::ChangedBySubDialog;
-    (void)archive->handler(*archive, confirmed ? ArchiveEvent::SubDialogConfirmed : ArchiveEvent::SubDialogCancelled,
-                           {}, code);
-}
-
-/// What every sub-dialog does alike: the menu bar is off while it is open, "Annulla" answers 24 and closes, and
-/// "Accetta", once the form has taken what was typed, runs `accept`, which stores the result and answers true.
+/// What every sub-dialog of this file does alike: the menu bar is off while it is open, and its buttons answer the
+/// archive that opened it.
 template <class Accept>
 void common_events(const DialogEvent& event, SubDialog kind, Accept accept) {
-    DialogObject& dialog = event.dialog;
-    SubDialogWindow& window = dialog.state<SubDialogWindow>();
+    SubDialogWindow& window = event.dialog.state<SubDialogWindow>();
     if (event.operation == WSet)
         window.menus.emplace();
     if (event.operation == WClose)
         window.menus.reset();
-    if (event.pressed("buts"_cc, cancel_button)) {
-        tell_handler(false, sub_dialog_code(kind));
-        dialog.request_close();
-    }
-    if (event.pressed("buts"_cc, accept_button) && WMGetSelection(dialog) <= 0 && accept()) {
-        tell_handler(true, sub_dialog_code(kind));
-        dialog.request_close();
-    }
-}
-
-void enable_accept_when_changed(DialogObject& dialog) {
-    const bool changed = WMGetModified(dialog) != Modified::None;
-    Item(dialog, "buts"_cc).enable_only(mask_of(cancel_button) | (changed ? mask_of(accept_button) : 0u));
+    sub_dialog_buttons(event, sub_dialogs().archive, sub_dialog_code(kind), accept);
 }
 
 Quantity one_with(int decimals) {
@@ -314,6 +288,21 @@ SubDialogWindowNumbers numbers_of(SubDialog dialog) {
 }
 
 } // namespace
+
+void tell_sub_dialog_owner(const std::weak_ptr<ArchiveDesc>& owner, bool confirmed, FourCharCode code) {
+    const std::shared_ptr<ArchiveDesc> archive = owner.lock();
+    if (!archive || !archive->handler)
+        return;
+    if (confirmed)
+        archive->flags |= ArchiveFlags::ChangedBySubDialog;
+    (void)archive->handler(*archive, confirmed ? ArchiveEvent::SubDialogConfirmed : ArchiveEvent::SubDialogCancelled,
+                           {}, code);
+}
+
+void enable_accept_when_changed(DialogObject& dialog) {
+    const bool changed = WMGetModified(dialog) != Modified::None;
+    Item(dialog, "buts"_cc).enable_only(mask_of(sub_dialog_cancel) | (changed ? mask_of(sub_dialog_accept) : 0u));
+}
 
 SubDialogState& sub_dialogs() {
     static SubDialogState state;

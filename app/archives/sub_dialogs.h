@@ -6,6 +6,8 @@
 #include "framework/runtime/decimal.h"
 #include "framework/runtime/flags.h"
 #include "framework/runtime/text.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/dialogs/dialog_object.h"
 #include "framework/ui/members/procedure_table.h"
 
 #include <memory>
@@ -47,5 +49,33 @@ std::optional<std::array<Text<description_width>, description_rows>> flow_descri
 
 /// The captions `RADE` and `RADL`, for the windows of fiscal documents and orders.
 void load_document_window_texts();
+
+/// The buttons of every sub-dialog, "Accetta" and "Annulla".
+inline constexpr int sub_dialog_accept = 1;
+inline constexpr int sub_dialog_cancel = 2;
+
+/// The archive that opened a sub-dialog hears the dialog's code: `SubDialogConfirmed` once the result is stored, the
+/// archive then being marked as changed by a sub-dialog, `SubDialogCancelled` when it was cancelled. Nothing is said
+/// to an archive that has gone.
+void tell_sub_dialog_owner(const std::weak_ptr<ArchiveDesc>& owner, bool confirmed, FourCharCode code);
+
+/// "Annulla" tells the owner and closes the dialog; "Accetta", once the form has taken what was typed, runs `accept`,
+/// which stores the result and answers true, then tells the owner and closes it.
+template <class Accept>
+void sub_dialog_buttons(const DialogEvent& event, const std::weak_ptr<ArchiveDesc>& owner, FourCharCode code,
+                        Accept accept) {
+    DialogObject& dialog = event.dialog;
+    if (event.pressed("buts"_cc, sub_dialog_cancel)) {
+        tell_sub_dialog_owner(owner, false, code);
+        dialog.request_close();
+    }
+    if (event.pressed("buts"_cc, sub_dialog_accept) && WMGetSelection(dialog) <= 0 && accept()) {
+        tell_sub_dialog_owner(owner, true, code);
+        dialog.request_close();
+    }
+}
+
+/// "Accetta" is offered once something in the dialog has changed; "Annulla" always.
+void enable_accept_when_changed(DialogObject& dialog);
 
 void add_sub_dialog_procedures(ProcedureTable& procedures);

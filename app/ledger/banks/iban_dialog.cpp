@@ -2,6 +2,7 @@
 // and hands the result to the window that opened it.
 #include "app/archives/layout_windows.h"
 #include "app/archives/list_rows.h"
+#include "app/archives/sub_dialogs.h"
 #include "app/ledger/banks/bank_branches.h"
 #include "app/ledger/banks/bank_windows.h"
 #include "framework/ui/dialogs/dialog.h"
@@ -13,8 +14,6 @@
 #include <optional>
 
 namespace {
-
-enum Button { accept_button = 1, cancel_button = 2 };
 
 constexpr int window_slot = 86;
 
@@ -63,16 +62,6 @@ void show_branch_fields(FormView& view) {
     (void)view.update_field("BADE"_cc);
 }
 
-void tell_owner(bool confirmed) {
-    const std::shared_ptr<ArchiveDesc> owner = shared().owner.lock();
-    if (!owner || !owner->handler)
-        return;
-    if (confirmed)
-        owner->flags |= ArchiveFlags::ChangedBySubDialog;
-    (void)owner->handler(*owner, confirmed ? ArchiveEvent::SubDialogConfirmed : ArchiveEvent::SubDialogCancelled, {},
-                         "IBAN"_cc);
-}
-
 void show_dialog(const DialogEvent& event) {
     DialogObject& dialog = event.dialog;
     dialog.state<IbanDialogWindow>().menus.emplace();
@@ -86,14 +75,12 @@ void show_dialog(const DialogEvent& event) {
     Item(dialog, "FM01"_cc).accept();
 }
 
-void accept(DialogObject& dialog) {
-    if (WMGetSelection(dialog) > 0)
-        return;
+/// The branch that the form holds goes to the owner.
+bool accept(DialogObject& dialog) {
     const auto* form = WMGetFormRecord<IbanEntryForm>(dialog, "FM01"_cc);
     if (form && shared().result)
         *shared().result = {.iban = form->iban, .bank_code = form->bacd, .description = form->bade};
-    tell_owner(true);
-    dialog.request_close();
+    return true;
 }
 
 } // namespace
@@ -129,20 +116,11 @@ ErrorCode iban_dialog_proc(const DialogEvent& event) {
             if (!event.item)
                 show_dialog(event);
             break;
-        case WIdle:
-            Item(dialog, "buts"_cc)
-                .enable_only(mask_of(cancel_button) |
-                             (WMGetModified(dialog) != Modified::None ? mask_of(accept_button) : 0u));
-            break;
+        case WIdle: enable_accept_when_changed(dialog); break;
         case WClose: dialog.state<IbanDialogWindow>().menus.reset(); break;
         default: break;
     }
-    if (event.pressed("buts"_cc, cancel_button)) {
-        tell_owner(false);
-        dialog.request_close();
-    } else if (event.pressed("buts"_cc, accept_button)) {
-        accept(dialog);
-    }
+    sub_dialog_buttons(event, shared().owner, "IBAN"_cc, [&] { return accept(dialog); });
     return ok;
 }
 

@@ -2,11 +2,13 @@
 // collections. A record or a row made by a journal entry is changed only from there.
 #include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
+#include "app/archives/business_tables.h"
 #include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/ledger/deferred_vat/deferred_vat.h"
 #include "app/ledger/deferred_vat/deferred_vat_figures.h"
+#include "app/ledger/linked_rows.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/qrm.h"
@@ -33,32 +35,10 @@ DBFDRecord& deferred_record(ArchiveDesc& archive) {
     return *reinterpret_cast<DBFDRecord*>(archive.record.data());
 }
 
-std::optional<TBCCRecord> find_causal(const Text<4>& code) {
-    TBCCRecord causal;
-    if (code.is_blank() || db::find(causal, AccountingCausalKey::by_code, code).value() <= 0)
-        return std::nullopt;
-    return causal;
-}
+struct DeferredVatWindow : RecordWindowPages {
+    DBFDRecord loaded{}; ///< as read: what no form shows is written back from it
+    LinkedRows<DBRDRow> linked;
 
-/// The number after the last that the company has given, read afresh from the database.
-int next_dbfd_number() {
-    SystemStatus& status = session().status;
-    (void)QRMUpdate_Local_Systatus(status);
-    return status.last_deferred_vat.get() + 1;
-}
-
-struct DeferredVatWindow {
-    ArchiveDesc* archive = nullptr;
-    std::int32_t link = 0;     ///< the journal entry that made the record shown; 0 for one entered by hand
-    std::vector<DBRDRow> rows; ///< as read, those past the page included
-    DBFDRecord loaded{};       ///< as read: what no form shows is written back from it
-    bool duplicate = false;
-
-    DialogObject* dialog() const { return archive ? open_record_window(*archive).dialog : nullptr; }
-    FormView* page(FourCharCode code) const {
-        DialogObject* shown = dialog();
-        return shown ? WMGetFormView(*shown, code) : nullptr;
-    }
     DeferredVatHeadForm* head() const {
         FormView* view = page("FM01"_cc);
         if (!view || view->record().size() != sizeof(DeferredVatHeadForm))
@@ -83,7 +63,8 @@ void update_dbfd_balance() {
     DeferredVatHeadForm* head = state.head();
     if (!head)
         return;
-    head->fdsa = compute_dbfd_balance(company_rules(), head->fdiv, rows_for_balance(state.movements(), state.rows));
+    head->fdsa =
+        compute_dbfd_balance(company_rules(), head->fdiv, rows_for_balance(state.movements(), state.linked.rows));
     if (FormView* view = state.page("FM01"_cc))
         (void)view->update_field("FDSA"_cc);
 }
@@ -101,7 +82,7 @@ ErrorCode dbfd_head_proc(FieldCall& call) {
         return ok;
     if (call.n == field_event::reformatted) {
         if (get_record_state("DBFD"_cc) != record_state::stored) {
-            head->fdnr = next_dbfd_number();
+            head->fdnr = next_status_number(&SystemStatus::last_deferred_vat);
             if (head->fdte.get() == 0)
                 head->fdte = static_cast<std::int16_t>(DeferralKind::Deferred);
             (void)call.view.update_field("FDNR"_cc);
@@ -125,71 +106,45 @@ ErrorCode dbfd_head_proc(FieldCall& call) {
     }
 }
 
-/// Leaving the rows stores the record at once.
-ErrorCode save_from_rows() {
-    const OpenRecordWindow shown = open_record_window(*window_state().archive);
-    if (!shown.dialog)
-        return ok;
-    return save_archive_form(shown.window, *shown.dialog, "DBFD"_cc);
-}
-
 ErrorCode dbfd_rows_proc(FieldCall& call) {
     const std::span<DeferredVatRowEntry> rows = window_state().movements();
     if (rows.empty())
         return ok;
-    if (call.n == field_event::entered) {
-        const int row = std::max(call.view.current_field() - 1, 0) / row_fields;
-        const bool linked = row < static_cast<int>(rows.size()) && rows[row].rdau.get() != 0;
-        (void)FMSetReadOnly(call.view, static_cast<std::int16_t>(linked ? msg::row_made_by_journal.value() : 0));
-        return ok;
-    }
     if (call.n == field_event::leaving || call.n == field_event::selection)
-        return save_from_rows();
-    if (call.n <= 0)
+        return window_state().save(); // leaving the rows stores the record at once
+    const std::optional<int> row = typed_row<DeferredVatRowEntry>(
+        call, row_fields, rows, [](const DeferredVatRowEntry& entry) { return entry.rdau.get() != 0; });
+    if (!row)
         return ok;
-    const int row = (call.n - 1) / row_fields;
-    if (row >= static_cast<int>(rows.size()))
-        return ok;
+    DeferredVatRowEntry& entry = rows[*row];
     if (call.code == "RDDE"_cc) {
-        rows[row].rdde = committed(call, rows[row].rdde);
+        entry.rdde = committed(call, entry.rdde);
         update_dbfd_balance();
     } else if (call.code == "RDIV"_cc) {
-        rows[row].rdiv = committed(call, rows[row].rdiv);
+        entry.rdiv = committed(call, entry.rdiv);
         update_dbfd_balance();
     }
     return ok;
 }
-
-void show_link(DialogObject& dialog, std::int32_t link) { Item(dialog, "AUTO"_cc).set(link != 0 ? 1U : 0U); }
 
 void load_dbfd_record(ArchiveDesc& archive, bool duplicate) {
     DeferredVatWindow& state = window_state();
     DBFDRecord& record = deferred_record(archive);
     if (duplicate)
         record.journal_entry = 0;
-    state.link = record.journal_entry.get();
+    state.linked.load(archive, record.journal_entry.get(), duplicate);
     state.loaded = record;
-    state.duplicate = duplicate;
-    // A copy starts from the rows that the window collected from the record shown.
-    state.rows.assign(std::max(archive.rows_in_use, 0), DBRDRow{});
-    std::memcpy(state.rows.data(), archive.rows.data(),
-                std::min(archive.rows.size(), state.rows.size() * sizeof(DBRDRow)));
     if (DialogObject* dialog = state.dialog()) {
         // A record that a journal entry made refuses every change, its rows included.
-        show_link(*dialog, state.link);
+        show_journal_link(*dialog, state.linked.link);
         set_record_fields_access(open_record_window(archive).window, *dialog, archive,
-                                 state.link != 0 ? msg::record_made_by_journal.value() : 0);
+                                 state.linked.link != 0 ? msg::record_made_by_journal.value() : 0);
     }
-    const std::span<DeferredVatRowEntry> page = state.movements();
-    std::ranges::fill(page, DeferredVatRowEntry{});
-    for (std::size_t i = 0; i < page.size() && i < state.rows.size(); ++i)
-        page[i] = row_entry_of(state.rows[i], duplicate);
+    state.linked.show(state.movements(), [](const DBRDRow& row, bool clear) { return row_entry_of(row, clear); });
     if (duplicate) {
-        for (DBRDRow& row : state.rows)
-            row.journal_entry = 0;
         // A copy is a new record, numbered as one.
         if (DeferredVatHeadForm* head = state.head()) {
-            head->fdnr = next_dbfd_number();
+            head->fdnr = next_status_number(&SystemStatus::last_deferred_vat);
             if (FormView* view = state.page("FM01"_cc))
                 (void)view->update_field("FDNR"_cc);
         }
@@ -202,37 +157,28 @@ void load_dbfd_record(ArchiveDesc& archive, bool duplicate) {
 ErrorCode collect_dbfd_record(ArchiveDesc& archive) {
     DeferredVatWindow& state = window_state();
     DBFDRecord& record = deferred_record(archive);
-    record.journal_entry = state.link;
+    record.journal_entry = state.linked.link;
     record.vat_register = state.loaded.vat_register;
     record.register_type = state.loaded.register_type;
-    if (const std::optional<TBCCRecord> causal = find_causal(record.causal)) {
+    if (const std::optional<TBCCRecord> causal = find_tbcc(record.causal)) {
         record.vat_register = causal->vat_register;
         TBRVRecord vat_register;
         if (!causal->vat_register.is_blank() &&
             db::find(vat_register, VatRegisterKey::by_code, causal->vat_register).value() > 0)
             record.register_type = vat_register.type;
     }
-    // The rows as the database holds them now; as they were read when they cannot be read again.
-    std::vector<DBRDRow> stored_now;
-    if (archive.record_id == 0 || state.duplicate || db::read_rows(stored_now, archive.record_id).failed())
-        stored_now = state.rows;
-    const std::vector<DBRDRow> rows =
-        rows_to_store(state.movements(), state.rows, stored_now, record.head.number.get());
-    archive.rows.assign(reinterpret_cast<const std::uint8_t*>(rows.data()),
-                        reinterpret_cast<const std::uint8_t*>(rows.data() + rows.size()));
-    archive.rows_allocated = static_cast<int>(rows.size());
-    archive.rows_in_use = static_cast<int>(rows.size());
+    const LinkedRows<DBRDRow>& linked = state.linked;
+    set_archive_rows<DBRDRow>(
+        archive, rows_to_store(state.movements(), linked.rows, linked.stored_now(archive), record.head.number.get()));
     return ok;
 }
 
-class DeferredVatArchive final : public ArchiveSelectors {
+class DeferredVatArchive final : public LinkedRowsSelectors {
 public:
+    DeferredVatArchive() : LinkedRowsSelectors("KOFD"_cc, "DBRD"_cc) {}
+
     ErrorCode describe(ArchiveDesc& archive) override {
-        TRY(ArchiveSelectors::describe(archive));
-        archive.copy_window = "KOFD"_cc;
-        archive.detail_archive = "DBRD"_cc;
-        archive.key_length = 0;
-        archive.record_type = 1;
+        TRY(LinkedRowsSelectors::describe(archive));
         archive.page_forms = {deferred_vat_layout::head_form, deferred_vat_layout::rows_form, 0, 0};
         return ok;
     }
@@ -252,10 +198,8 @@ public:
 
     ErrorCode new_record(ArchiveDesc&, Arg) override {
         DeferredVatWindow& state = window_state();
-        state.link = 0;
         state.loaded = DBFDRecord{};
-        state.rows.clear();
-        state.duplicate = false;
+        state.linked = {};
         // The head was filled while the rows still held the record shown before.
         update_dbfd_balance();
         return ok;
@@ -275,7 +219,7 @@ public:
 
     ErrorCode reset(ArchiveDesc& archive) override {
         if (DialogObject* dialog = window_state().dialog()) {
-            show_link(*dialog, 0);
+            show_journal_link(*dialog, 0);
             set_record_fields_access(open_record_window(archive).window, *dialog, archive, 0);
         }
         return ok;
@@ -287,14 +231,6 @@ public:
         return ok;
     }
 
-    ErrorCode find_key(ArchiveDesc&, Arg key) override {
-        const ByteView bytes = key.bytes();
-        if (bytes.size() < sizeof(std::int32_t))
-            return 0;
-        const ErrorCode found = QRMKey2RecID("DBFD"_cc, 1, bytes.first(sizeof(std::int32_t)));
-        return found.value() > 0 ? found : ErrorCode(0);
-    }
-
     ErrorCode release(ArchiveDesc&) override {
         window_state() = DeferredVatWindow{};
         return ok;
@@ -304,7 +240,7 @@ public:
 } // namespace
 
 ErrorCode check_dbfd_causal(const Text<4>& causal, DeferralKind kind) {
-    const std::optional<TBCCRecord> found = find_causal(causal);
+    const std::optional<TBCCRecord> found = find_tbcc(causal);
     return judge_dbfd_causal(found ? &*found : nullptr, kind);
 }
 

@@ -1,6 +1,6 @@
 #include "app/ledger/deferred_vat/deferred_vat_figures.h"
 
-#include "app/ledger/open_items/open_item_figures.h"
+#include "app/ledger/linked_rows.h"
 #include "records/rules/amounts.h"
 #include "resources/ledger/journal.h"
 
@@ -34,10 +34,8 @@ DeferredVatRowEntry row_entry_of(const DBRDRow& row, bool clear_link) {
 
 std::vector<DeferredVatRowEntry> rows_for_balance(std::span<const DeferredVatRowEntry> shown,
                                                   std::span<const DBRDRow> loaded) {
-    std::vector<DeferredVatRowEntry> rows(shown.begin(), shown.end());
-    for (std::size_t i = shown.size(); i < loaded.size(); ++i)
-        rows.push_back(row_entry_of(loaded[i], false));
-    return rows;
+    return rows_with_those_past_page(shown, loaded,
+                                     [](const DBRDRow& row, bool clear) { return row_entry_of(row, clear); });
 }
 
 std::vector<DBRDRow> rows_to_store(std::span<const DeferredVatRowEntry> shown, std::span<const DBRDRow> loaded,

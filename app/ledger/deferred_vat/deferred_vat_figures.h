@@ -32,7 +32,7 @@ DeferredVatRowEntry row_entry_of(const DBRDRow& row, bool clear_link);
 std::vector<DeferredVatRowEntry> rows_for_balance(std::span<const DeferredVatRowEntry> shown,
                                                   std::span<const DBRDRow> loaded);
 
-/// What a save of a record sends as its rows (merge_rows): the dated rows of the page, each keeping what the page
+/// What a save of a record sends as its rows (`merge_rows`): the dated rows of the page, each keeping what the page
 /// does not show from the row read at its place, and what lies past it, with what postings did meanwhile.
 std::vector<DBRDRow> rows_to_store(std::span<const DeferredVatRowEntry> shown, std::span<const DBRDRow> loaded,
                                    std::span<const DBRDRow> stored_now, std::int32_t record);

@@ -99,10 +99,8 @@ OpenItemRowEntry row_entry_of(const DBRPRow& row, bool clear_link) {
 
 std::vector<OpenItemRowEntry> rows_for_balance(std::span<const OpenItemRowEntry> shown,
                                                std::span<const DBRPRow> loaded) {
-    std::vector<OpenItemRowEntry> rows(shown.begin(), shown.end());
-    for (std::size_t i = shown.size(); i < loaded.size(); ++i)
-        rows.push_back(row_entry_of(loaded[i], false));
-    return rows;
+    return rows_with_those_past_page(shown, loaded,
+                                     [](const DBRPRow& row, bool clear) { return row_entry_of(row, clear); });
 }
 
 DBRPRow stored_row_of(const OpenItemRowEntry& entry, const DBRPRow* kept) {

@@ -2,6 +2,7 @@
 // dates, the causals that fit its head and its rows, and the rows and instalments that a save sends.
 #pragma once
 
+#include "app/ledger/linked_rows.h"
 #include "framework/runtime/error.h"
 #include "records/ledger/dbpa.h"
 #include "records/rules/company_rules.h"
@@ -9,7 +10,6 @@
 #include "resources/ledger/open_items.h"
 
 #include <array>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
@@ -69,57 +69,7 @@ std::vector<OpenItemRowEntry> rows_for_balance(std::span<const OpenItemRowEntry>
                                                std::span<const DBRPRow> loaded);
 DBRPRow stored_row_of(const OpenItemRowEntry& entry, const DBRPRow* kept);
 
-/// What a save of an item sends as its rows (merge_rows): the dated rows of the page and what lies past it, with
+/// What a save of an item sends as its rows (`merge_rows`): the dated rows of the page and what lies past it, with
 /// what postings did meanwhile. `stored_now` is the item's rows as the database now holds them.
 std::vector<DBRPRow> rows_to_store(std::span<const OpenItemRowEntry> shown, std::span<const DBRPRow> loaded,
                                    std::span<const DBRPRow> stored_now, std::int32_t item);
-
-/// Which rows of `before` `now` no longer holds, and the rows of `now` that `before` did not hold, in their order.
-/// Equal rows are matched one for one; two rows are the same movement when all but their master and number agree.
-template <class Row>
-struct RowChanges {
-    std::vector<bool> gone;
-    std::vector<Row> added;
-};
-template <class Row>
-RowChanges<Row> compare_rows(std::span<const Row> before, std::span<const Row> now) {
-    constexpr std::size_t head = sizeof(RowHead);
-    const auto same = [](const Row& a, const Row& b) {
-        return std::memcmp(reinterpret_cast<const std::uint8_t*>(&a) + head,
-                           reinterpret_cast<const std::uint8_t*>(&b) + head, sizeof(Row) - head) == 0;
-    };
-    RowChanges<Row> changes{.gone = std::vector<bool>(before.size(), true)};
-    for (const Row& row : now) {
-        bool found = false;
-        for (std::size_t i = 0; i < before.size() && !found; ++i)
-            if (changes.gone[i] && same(before[i], row))
-                found = !(changes.gone[i] = false);
-        if (!found)
-            changes.added.push_back(row);
-    }
-    return changes;
-}
-
-/// Puts together what a save sends: the rows of the page in order, each of which `take` makes a stored row from
-/// (none for an undated one), then the rows read past the page, then the rows a posting added meanwhile; a row that
-/// a journal entry made and has taken back meanwhile is left out, as the user could not change it. Numbered from 1.
-template <class Row, class Entry, class Take>
-std::vector<Row> merge_rows(std::span<const Entry> shown, std::span<const Row> loaded, std::span<const Row> stored_now,
-                            std::int32_t master, Take take) {
-    const RowChanges<Row> changes = compare_rows(loaded, stored_now);
-    const auto taken_back = [&](std::size_t i, std::int32_t link) {
-        return i < loaded.size() && changes.gone[i] && link != 0 && loaded[i].journal_entry.get() == link;
-    };
-    std::vector<Row> rows;
-    for (std::size_t i = 0; i < shown.size(); ++i)
-        if (const std::optional<Row> row = take(shown[i], i < loaded.size() ? &loaded[i] : nullptr);
-            row && !taken_back(i, row->journal_entry.get()))
-            rows.push_back(*row);
-    for (std::size_t i = shown.size(); i < loaded.size(); ++i)
-        if (!taken_back(i, loaded[i].journal_entry.get()))
-            rows.push_back(loaded[i]);
-    rows.insert(rows.end(), changes.added.begin(), changes.added.end());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        rows[i].head = {.master = master, .number = static_cast<std::int16_t>(i + 1)};
-    return rows;
-}

@@ -1,6 +1,7 @@
 // The field procedures of the open items' record window: the head with its figures and due dates, the preset
 // instalments and the movements.
 #include "app/archives/archive_windows.h"
+#include "app/archives/business_tables.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/ledger/open_items/open_item_window.h"
@@ -21,13 +22,6 @@
 namespace {
 
 constexpr int row_fields = 7;
-
-std::optional<TBCCRecord> find_causal(const Text<4>& code) {
-    TBCCRecord causal;
-    if (code.is_blank() || db::find(causal, AccountingCausalKey::by_code, code).value() <= 0)
-        return std::nullopt;
-    return causal;
-}
 
 /// A term that cannot be read gives no instalments, as an empty one does.
 TBPGRecord read_payment_term(const Text<8>& code) {
@@ -133,10 +127,7 @@ void party_chosen(FormView& view, const Text<6>& code) {
 ErrorCode validate_rows() {
     if (first_undated_row_with_data(window_state().movements()))
         return msg::undated_row_with_data;
-    const OpenRecordWindow shown = open_record_window(*window_state().archive);
-    if (!shown.dialog)
-        return ok;
-    return save_archive_form(shown.window, *shown.dialog, "DBPA"_cc);
+    return window_state().save();
 }
 
 } // namespace
@@ -147,7 +138,7 @@ void update_balance() {
     if (!head)
         return;
     const OpenItemFigures figures = compute_open_item_balance(company_rules(), head->paii, head->paiv,
-                                                              rows_for_balance(state.movements(), state.rows));
+                                                              rows_for_balance(state.movements(), state.linked.rows));
     head->paim = figures.total;
     head->pasa = figures.balance;
     if (const PresetInstalmentsForm* instalments = state.instalments())
@@ -166,11 +157,7 @@ DBPARecord& item_record(ArchiveDesc& archive) {
 }
 
 /// The number after the last that the company has given, read afresh from the database.
-int next_open_item_number() {
-    SystemStatus& status = session().status;
-    (void)QRMUpdate_Local_Systatus(status);
-    return status.last_open_item.get() + 1;
-}
+int next_open_item_number() { return next_status_number(&SystemStatus::last_open_item); }
 
 OpenItemWindow& window_state() {
     static OpenItemWindow state;
@@ -199,7 +186,7 @@ ErrorCode dbpa_head_field_proc(FieldCall& call) {
     }
     switch (call.code) {
         case "PACA"_cc: {
-            const std::optional<TBCCRecord> causal = find_causal(committed(call, head->paca));
+            const std::optional<TBCCRecord> causal = find_tbcc(committed(call, head->paca));
             return check_head_causal(causal ? &*causal : nullptr);
         }
         case "PACC"_cc: party_chosen(call.view, committed(call, head->pacc)); return ok;
@@ -250,26 +237,19 @@ ErrorCode dbpa_rows_field_proc(FieldCall& call) {
     const std::span<OpenItemRowEntry> rows = state.movements();
     if (rows.empty())
         return ok;
-    if (call.n == field_event::entered) {
-        const int row = std::max(call.view.current_field() - 1, 0) / row_fields;
-        const bool linked = row < static_cast<int>(rows.size()) && rows[row].rpau.get() != 0;
-        (void)FMSetReadOnly(call.view, static_cast<std::int16_t>(linked ? msg::row_made_by_journal.value() : 0));
-        return ok;
-    }
     if (call.n == field_event::leaving || call.n == field_event::selection)
         return validate_rows();
-    if (call.n <= 0)
+    const std::optional<int> row = typed_row<OpenItemRowEntry>(
+        call, row_fields, rows, [](const OpenItemRowEntry& entry) { return entry.rpau.get() != 0; });
+    if (!row)
         return ok;
-    const int row = (call.n - 1) / row_fields;
-    if (row >= static_cast<int>(rows.size()))
-        return ok;
-    OpenItemRowEntry& entry = rows[row];
+    OpenItemRowEntry& entry = rows[*row];
     switch (call.code) {
         case "RPCA"_cc: {
             const Text<4> code = committed(call, entry.rpca);
             RowSign sign = RowSign::Increases; // a row without causal is stored as a "+" row
             if (!code.is_blank()) {
-                const std::optional<TBCCRecord> causal = find_causal(code);
+                const std::optional<TBCCRecord> causal = find_tbcc(code);
                 const std::optional<RowSign> found = row_causal_sign(causal ? &*causal : nullptr);
                 if (!found)
                     return msg::causal_not_for_open_items;
@@ -277,7 +257,7 @@ ErrorCode dbpa_rows_field_proc(FieldCall& call) {
             }
             entry.rpca = code;
             entry.rpse = sign_text(sign);
-            (void)call.view.update_field(FMRowField(call.view, "RPSE"_cc, row + 1).value());
+            (void)call.view.update_field(FMRowField(call.view, "RPSE"_cc, *row + 1).value());
             update_balance();
             return ok;
         }
@@ -286,7 +266,7 @@ ErrorCode dbpa_rows_field_proc(FieldCall& call) {
             // A dated row without causal is a "+" row, and says so.
             if (entry.rpdd.is_set() && row_sign(entry.rpse) == RowSign::Blank) {
                 entry.rpse = sign_text(RowSign::Increases);
-                (void)call.view.update_field(FMRowField(call.view, "RPSE"_cc, row + 1).value());
+                (void)call.view.update_field(FMRowField(call.view, "RPSE"_cc, *row + 1).value());
             }
             update_balance();
             return ok;

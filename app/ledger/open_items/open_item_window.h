@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/archives/record_window_access.h"
+#include "app/ledger/linked_rows.h"
 #include "app/ledger/open_items/open_item_figures.h"
 #include "app/shell/archive_desc.h"
 #include "framework/ui/forms/form_view.h"
@@ -15,19 +16,11 @@
 class DialogObject;
 
 /// What the record window of the open items keeps while it is open.
-struct OpenItemWindow {
-    ArchiveDesc* archive = nullptr;
-    int type = 1;              ///< the kind of due dates of the window: 1 computed, 2 preset
-    std::int32_t link = 0;     ///< the journal entry that made the record shown; 0 for one entered by hand
-    DBPARecord loaded{};       ///< as read: what no form shows is written back from it
-    std::vector<DBRPRow> rows; ///< the rows as read, those past the page included
-    bool duplicate = false;
+struct OpenItemWindow : RecordWindowPages {
+    int type = 1;        ///< the kind of due dates of the window: 1 computed, 2 preset
+    DBPARecord loaded{}; ///< as read: what no form shows is written back from it
+    LinkedRows<DBRPRow> linked;
 
-    DialogObject* dialog() const { return archive ? open_record_window(*archive).dialog : nullptr; }
-    FormView* page(FourCharCode code) const {
-        DialogObject* shown = dialog();
-        return shown ? WMGetFormView(*shown, code) : nullptr;
-    }
     OpenItemHeadFields* head() const {
         FormView* view = page("FM01"_cc);
         if (!view || view->record().size() < sizeof(OpenItemHeadFields))

@@ -27,23 +27,17 @@ namespace {
 
 // ---- Loading and collecting ----
 
-void show_link(DialogObject& dialog, std::int32_t link) { Item(dialog, "AUTO"_cc).set(link != 0 ? 1U : 0U); }
-
 void load_dbpa_record(ArchiveDesc& archive, bool duplicate) {
     OpenItemWindow& state = window_state();
     DBPARecord& record = item_record(archive);
     if (duplicate)
         record.journal_entry = 0;
-    state.link = record.journal_entry.get();
+    state.linked.load(archive, record.journal_entry.get(), duplicate);
     state.loaded = record;
-    state.duplicate = duplicate;
-    // A copy starts from the rows that the window collected from the record shown.
-    state.rows.assign(std::max(archive.rows_in_use, 0), DBRPRow{});
-    std::memcpy(state.rows.data(), archive.rows.data(),
-                std::min(archive.rows.size(), state.rows.size() * sizeof(DBRPRow)));
+    const std::int32_t link = state.linked.link;
     if (DialogObject* dialog = state.dialog()) {
-        show_link(*dialog, state.link);
-        archive.page1_access_code = state.link != 0 ? msg::record_made_by_journal.value() : 0;
+        show_journal_link(*dialog, link);
+        archive.page1_access_code = link != 0 ? msg::record_made_by_journal.value() : 0;
         set_record_fields_access(open_record_window(archive).window, *dialog, archive, -1);
     }
     if (PresetInstalmentsForm* instalments = state.instalments()) {
@@ -52,14 +46,9 @@ void load_dbpa_record(ArchiveDesc& archive, bool duplicate) {
         redraw("FM02"_cc);
     }
     if (FormView* entry = state.page("FM02"_cc); entry && state.type == 1)
-        (void)FMSetFieldAndUpdate(*entry, "MOPN"_cc, state.link);
-    const std::span<OpenItemRowEntry> page = state.movements();
-    std::ranges::fill(page, OpenItemRowEntry{});
-    for (std::size_t i = 0; i < page.size() && i < state.rows.size(); ++i)
-        page[i] = row_entry_of(state.rows[i], duplicate);
+        (void)FMSetFieldAndUpdate(*entry, "MOPN"_cc, link);
+    state.linked.show(state.movements(), [](const DBRPRow& row, bool clear) { return row_entry_of(row, clear); });
     if (duplicate) {
-        for (DBRPRow& row : state.rows)
-            row.journal_entry = 0;
         // A copy is a new item, numbered as one.
         if (OpenItemHeadFields* head = state.head()) {
             head->panr = next_open_item_number();
@@ -70,14 +59,6 @@ void load_dbpa_record(ArchiveDesc& archive, bool duplicate) {
     update_balance();
 }
 
-/// The item's rows as the database holds them now; as they were read when they cannot be read again.
-std::vector<DBRPRow> stored_rows_now(const ArchiveDesc& archive) {
-    std::vector<DBRPRow> rows;
-    if (archive.record_id == 0 || window_state().duplicate || db::read_rows(rows, archive.record_id).failed())
-        return window_state().rows;
-    return rows;
-}
-
 ErrorCode collect_dbpa_record(ArchiveDesc& archive) {
     OpenItemWindow& state = window_state();
     DBPARecord& record = item_record(archive);
@@ -85,17 +66,14 @@ ErrorCode collect_dbpa_record(ArchiveDesc& archive) {
     record.group = state.loaded.group;
     record.reserved_140 = state.loaded.reserved_140;
     record.due_date_source = static_cast<DueDateSource>(state.type);
-    record.journal_entry = state.link;
+    record.journal_entry = state.linked.link;
     if (const PresetInstalmentsForm* instalments = state.instalments())
         record.instalments = pack_preset_instalments(as_instalments(*instalments));
     else
         record.instalments = state.loaded.instalments;
-    const std::vector<DBRPRow> rows =
-        rows_to_store(state.movements(), state.rows, stored_rows_now(archive), record.head.number.get());
-    archive.rows.assign(reinterpret_cast<const std::uint8_t*>(rows.data()),
-                        reinterpret_cast<const std::uint8_t*>(rows.data() + rows.size()));
-    archive.rows_allocated = static_cast<int>(rows.size());
-    archive.rows_in_use = static_cast<int>(rows.size());
+    const LinkedRows<DBRPRow>& linked = state.linked;
+    set_archive_rows<DBRPRow>(
+        archive, rows_to_store(state.movements(), linked.rows, linked.stored_now(archive), record.head.number.get()));
     return ok;
 }
 
@@ -118,16 +96,9 @@ void open_row_journal_entry() {
     open_journal_entry(rows[row].rpau.get());
 }
 
-class DbpaArchive final : public ArchiveSelectors {
+class DbpaArchive final : public LinkedRowsSelectors {
 public:
-    ErrorCode describe(ArchiveDesc& archive) override {
-        TRY(ArchiveSelectors::describe(archive));
-        archive.copy_window = "KOPA"_cc;
-        archive.detail_archive = "DBRP"_cc;
-        archive.key_length = 0;
-        archive.record_type = 1;
-        return ok;
-    }
+    DbpaArchive() : LinkedRowsSelectors("KOPA"_cc, "DBRP"_cc) {}
 
     ErrorCode window_created(ArchiveDesc& archive, Arg data_record) override {
         OpenItemWindow& state = window_state();
@@ -161,14 +132,12 @@ public:
 
     ErrorCode new_record(ArchiveDesc& archive, Arg) override {
         OpenItemWindow& state = window_state();
-        state.link = 0;
         state.loaded = DBPARecord{};
-        state.rows.clear();
-        state.duplicate = false;
+        state.linked = {};
         archive.page1_access_code = 0;
         if (DialogObject* dialog = state.dialog()) {
             Item(*dialog, "TIPO"_cc).enable(true);
-            show_link(*dialog, 0);
+            show_journal_link(*dialog, 0);
         }
         // The head was filled while the pages still held the record shown before.
         update_balance();
@@ -198,7 +167,7 @@ public:
         }
         if (const std::optional<char> arrow = get_ctrl_updown_key(word)) {
             if (*arrow == key_word::up)
-                open_journal_entry(window_state().link);
+                open_journal_entry(window_state().linked.link);
             else
                 open_row_journal_entry();
         }
@@ -222,7 +191,7 @@ public:
     ErrorCode reset(ArchiveDesc& archive) override {
         archive.page1_access_code = 0;
         if (DialogObject* dialog = window_state().dialog()) {
-            show_link(*dialog, 0);
+            show_journal_link(*dialog, 0);
             set_record_fields_access(open_record_window(archive).window, *dialog, archive, -1);
         }
         return ok;
@@ -236,14 +205,6 @@ public:
                      std::string(record.document_number.view()));
         fill_notes_title(buffer.writable_bytes(), code, description);
         return ok;
-    }
-
-    ErrorCode find_key(ArchiveDesc&, Arg key) override {
-        const ByteView bytes = key.bytes();
-        if (bytes.size() < sizeof(std::int32_t))
-            return 0;
-        const ErrorCode found = QRMKey2RecID("DBPA"_cc, 1, bytes.first(sizeof(std::int32_t)));
-        return found.value() > 0 ? found : ErrorCode(0);
     }
 
     ErrorCode release(ArchiveDesc&) override {

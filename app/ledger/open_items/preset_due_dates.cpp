@@ -5,6 +5,7 @@
 #include "app/archives/amounts.h"
 #include "app/archives/layout_windows.h"
 #include "app/archives/list_rows.h"
+#include "app/archives/sub_dialogs.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/ledger/open_items/open_item_figures.h"
 #include "app/ledger/open_items/open_items.h"
@@ -24,7 +25,6 @@ static_assert(sizeof(PresetDueDatesForm) == sizeof(PresetDueDates));
 
 namespace {
 
-enum Button { accept_button = 1, cancel_button = 2 };
 constexpr int window_slot = 91;
 
 /// Who opened the dialog and the block it works on; only one such dialog is open at a time.
@@ -99,16 +99,6 @@ void take_changed_value(FieldCall& call, PresetDueDates& block) {
         entry.amount = committed(call, entry.amount);
 }
 
-void tell_owner(bool confirmed) {
-    const std::shared_ptr<ArchiveDesc> owner = shared().owner.lock();
-    if (!owner || !owner->handler)
-        return;
-    if (confirmed)
-        owner->flags |= ArchiveFlags::ChangedBySubDialog;
-    (void)owner->handler(*owner, confirmed ? ArchiveEvent::SubDialogConfirmed : ArchiveEvent::SubDialogCancelled, 0,
-                         "SCAD"_cc);
-}
-
 void show_dialog(const DialogEvent& event) {
     DialogObject& dialog = event.dialog;
     PresetDueDatesWindow& window = dialog.state<PresetDueDatesWindow>();
@@ -129,20 +119,18 @@ void toggle_currency(DialogObject& dialog) {
     WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
 }
 
-void accept(DialogObject& dialog) {
-    if (WMGetSelection(dialog) > 0)
-        return;
+/// The due dates go to the owner; an undated instalment keeps no amount.
+bool accept(DialogObject& dialog) {
     const PresetDueDates* block = form_block(dialog);
     if (!block)
-        return;
+        return false;
     if (shared().block) {
         *shared().block = *block;
         for (InstalmentEntry& instalment : shared().block->instalments)
             if (!instalment.due.is_set())
                 instalment.amount = AmountPair{};
     }
-    tell_owner(true);
-    dialog.request_close();
+    return true;
 }
 
 } // namespace
@@ -182,14 +170,9 @@ ErrorCode preset_due_dates_window_proc(const DialogEvent& event) {
         }
         default: break;
     }
-    if (event.pressed("buts"_cc, cancel_button)) {
-        tell_owner(false);
-        dialog.request_close();
-    } else if (event.pressed("buts"_cc, accept_button)) {
-        accept(dialog);
-    } else if (event.changed("VALU"_cc)) {
+    sub_dialog_buttons(event, shared().owner, "SCAD"_cc, [&] { return accept(dialog); });
+    if (event.changed("VALU"_cc))
         toggle_currency(dialog);
-    }
     return ok;
 }
 

@@ -5,7 +5,7 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/session_area.h"
 #include "resources/resources.h"
-#include "tests/app/support/test_company.h"
+#include "tests/app/support/sub_dialog_test.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
 #include "tests/support/testing.h"
@@ -59,22 +59,14 @@ TEST(DescriptionText, IsTheRowsUpToTheFirstBlankOneAllFifteenOfThem) {
               std::string(40, 'r') + "seconda" + std::string(33, ' ') + std::string(40, 'r'));
 }
 
-class SubDialogs : public testing::Test {
+class SubDialogs : public SubDialogTest {
 protected:
-    SubDialogs() {
-        // The dialogs hold the descriptor as the session does.
-        session().archives.push_back(held);
-        archive.code = "DBDF"_cc;
-        archive.handler = [this](ArchiveDesc&, ArchiveEvent event, Arg, Arg second) {
-            heard.emplace_back(event, static_cast<FourCharCode>(second.integer()));
-            return ErrorCode(ok);
-        };
+    SubDialogs() : SubDialogTest("DBDF"_cc) {
         sub_dialogs() = {};
         driver.call([] { must(open_data_dictionary()); });
     }
     ~SubDialogs() override {
         sub_dialogs() = {};
-        session().archives.clear();
         close_data_dictionary();
     }
 
@@ -83,11 +75,7 @@ protected:
         return DialogDriver(driver);
     }
 
-    using Heard = std::pair<ArchiveEvent, FourCharCode>;
-    std::vector<Heard> heard;
-    std::shared_ptr<ArchiveDesc> held = std::make_shared<ArchiveDesc>();
-    ArchiveDesc& archive = *held;
-    TestCompany company;
+    ArchiveDesc& archive = owner;
     Driver driver{dialog_main_proc(registered_procedures())};
 };
 

@@ -8,6 +8,7 @@
 #include "database/database.h"
 #include "records/rules/codes.h"
 #include "resources/resources.h"
+#include "tests/app/support/sub_dialog_test.h"
 #include "tests/app/support/test_company.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
@@ -149,22 +150,12 @@ ProcedureTable registered_procedures() {
     return program_procedures();
 }
 
-class IbanDialog : public testing::Test {
+class IbanDialog : public SubDialogTest {
 protected:
-    IbanDialog() {
-        // The dialog holds its owner as the session does.
-        session().archives.push_back(held);
-        owner.code = "DBCF"_cc;
-        owner.handler = [this](ArchiveDesc&, ArchiveEvent event, Arg, Arg second) {
-            heard.emplace_back(event, static_cast<FourCharCode>(second.integer()));
-            return ErrorCode(ok);
-        };
+    IbanDialog() : SubDialogTest("DBCF"_cc, branches) {
         driver.call([] { must(open_data_dictionary()); });
     }
-    ~IbanDialog() override {
-        session().archives.clear();
-        close_data_dictionary();
-    }
+    ~IbanDialog() override { close_data_dictionary(); }
 
     DialogDriver open(std::string_view proposed) {
         driver.call([&] { EXPECT_OK(open_iban_dialog(owner, result, Text<6>(proposed))); });
@@ -177,12 +168,7 @@ protected:
         driver.key("Tab");
     }
 
-    using Heard = std::pair<ArchiveEvent, FourCharCode>;
-    std::vector<Heard> heard;
-    std::shared_ptr<ArchiveDesc> held = std::make_shared<ArchiveDesc>();
-    ArchiveDesc& owner = *held;
     IbanDialogRecord result{};
-    TestCompany company{branches};
     Driver driver{dialog_main_proc(registered_procedures())};
 };
 

@@ -175,6 +175,32 @@ TEST(OpenItemRows, ARowThatItsJournalEntryTookBackMeanwhileIsLeftOut) {
     EXPECT_EQ(rows[0].amount.second, 100_dec);
 }
 
+TEST(OpenItemRows, ACopyIsMadeByNoJournalEntryNorAreItsRows) {
+    const std::vector<DBRPRow> read = {stored(1, 10, 100_dec, 42), stored(2, 11, 200_dec, 43), stored(3, 12, 5_dec)};
+    ArchiveDesc archive;
+    archive.record_id = 5;
+    set_archive_rows<DBRPRow>(archive, read);
+    const auto entry_of = [](const DBRPRow& row, bool clear) { return row_entry_of(row, clear); };
+    for (const bool copy : {false, true}) {
+        LinkedRows<DBRPRow> linked;
+        linked.load(archive, 42, copy);
+        EXPECT_EQ(linked.link, copy ? 0 : 42) << copy;
+        ASSERT_EQ(linked.rows.size(), 3u) << copy;
+        EXPECT_EQ(linked.rows[1].journal_entry.get(), copy ? 0 : 43) << copy;
+        // The page shows what fits; a row left over from the record shown before is cleared.
+        std::array<OpenItemRowEntry, 2> page{movement(1, "++", 9_dec), movement(1, "++", 9_dec)};
+        linked.show(std::span<OpenItemRowEntry>(page), entry_of);
+        EXPECT_EQ(page[0].rpau.get(), copy ? 0 : 42) << copy;
+        EXPECT_EQ(page[1].rpim.second, 200_dec) << copy;
+    }
+    LinkedRows<DBRPRow> shorter;
+    archive.rows_in_use = 1;
+    shorter.load(archive, 0, false);
+    std::array<OpenItemRowEntry, 2> page{movement(1, "++", 9_dec), movement(1, "++", 9_dec)};
+    shorter.show(std::span<OpenItemRowEntry>(page), entry_of);
+    EXPECT_FALSE(is_row_in_use(page[1]));
+}
+
 DeferredVatRowEntry collection(int date, Amount vat) { return {.rdde = day(date), .rdiv = euro(vat)}; }
 
 TEST(OpenItemRows, BalanceCountsTheRowsPastThePage) {

@@ -9,7 +9,7 @@
 #include "records/rules/amounts.h"
 #include "resources/ledger/open_items.h"
 #include "resources/resources.h"
-#include "tests/app/support/test_company.h"
+#include "tests/app/support/sub_dialog_test.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
 #include "tests/support/testing.h"
@@ -20,15 +20,9 @@ namespace {
 
 AmountPair euro(Amount amount) { return {{}, amount}; }
 
-class PresetDueDatesDialog : public testing::Test {
+class PresetDueDatesDialog : public SubDialogTest {
 protected:
-    PresetDueDatesDialog() {
-        session().archives.push_back(held);
-        owner.code = "DBPN"_cc;
-        owner.handler = [this](ArchiveDesc&, ArchiveEvent event, Arg, Arg second) {
-            heard.emplace_back(event, static_cast<FourCharCode>(second.integer()));
-            return ErrorCode(ok);
-        };
+    PresetDueDatesDialog() : SubDialogTest("DBPN"_cc) {
         driver.call([] {
             must(open_data_dictionary());
             // As the program starts, a form's refusal reaches the user.
@@ -42,10 +36,7 @@ protected:
         block.instalments[0] = {DayNumber(9000), euro(61_dec)};
         block.instalments[1] = {DayNumber(), euro(5_dec)};
     }
-    ~PresetDueDatesDialog() override {
-        session().archives.clear();
-        close_data_dictionary();
-    }
+    ~PresetDueDatesDialog() override { close_data_dictionary(); }
 
     /// What the dialog's form holds.
     PresetDueDates shown(DialogDriver& dialog) {
@@ -62,12 +53,7 @@ protected:
         return DialogDriver(driver);
     }
 
-    using Heard = std::pair<ArchiveEvent, FourCharCode>;
-    std::vector<Heard> heard;
-    std::shared_ptr<ArchiveDesc> held = std::make_shared<ArchiveDesc>();
-    ArchiveDesc& owner = *held;
     PresetDueDates block{};
-    TestCompany company;
     Driver driver{dialog_main_proc([] {
         register_program_resources();
         return program_procedures();
