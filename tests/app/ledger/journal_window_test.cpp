@@ -219,6 +219,42 @@ TEST_F(JournalRows, KeptRowsCloseUpAndABlankSideIsSentAsWildcard) {
     EXPECT_TRUE(shown[9].rnda.is_blank());
 }
 
+TEST(JournalInstalments, TheyLeaveOutTheVatThatThePartyIsNotCharged) {
+    using enum CausalType;
+    using enum VatHandling;
+    struct Case {
+        EntryType type;
+        CausalType causal;
+        VatHandling handling;
+        bool charged;
+    };
+    const Case cases[] = {
+        {EntryType::VatDocument, CustomerInvoice, Immediate, true},
+        {EntryType::VatDocument, SupplierInvoice, Immediate, true},
+        {EntryType::VatDocument, CustomerInvoice, SplitPayment, false},
+        {EntryType::VatDocument, SupplierInvoice, SplitPayment, false},
+        {EntryType::VatDocument, SupplierInvoice, ReverseCharge, false},
+        {EntryType::VatDocument, SupplierCreditNote, SelfInvoice, false},
+        // A sale makes no integration entry: its customer pays the VAT whatever the handling says.
+        {EntryType::VatDocument, CustomerInvoice, ReverseCharge, true},
+        {EntryType::EuDocument, SupplierInvoice, Immediate, false},
+        {EntryType::EuDocument, CustomerInvoice, Immediate, true},
+        {EntryType::General, SupplierInvoice, ReverseCharge, true},
+    };
+    const Amount vat = Amount::from_units(22000, 2);
+    for (const Case& c : cases) {
+        JournalEditState state;
+        state.type = c.type;
+        TBCCRecord causal;
+        causal.type = c.causal;
+        causal.vat_handling = c.handling;
+        state.causal = causal;
+        // The party's code does not decide: an EU purchase may be typed on a customer code too.
+        EXPECT_EQ(uncharged_vat(state, to_underlying(c.handling), Text<10>("C00001"), vat), c.charged ? Amount{} : vat)
+            << to_underlying(c.type) << " " << to_underlying(c.causal) << " " << to_underlying(c.handling);
+    }
+}
+
 constexpr std::string_view procedure_book = R"(DBSK code=05.01.001 description="Cassa" level=3
 DBSK code=10.01.001 description="Capitale sociale" level=3
 TBCC code=GIR description="Giroconto" type=1 open_item_handling=1
