@@ -138,16 +138,12 @@ void store_instalments(JournalEditState& state, RecordDescriptor head) {
     *table = state.instalments.table;
 }
 
-/// A stored table stands for the totals the entry was stored with, so that it is built again only when they change:
-/// instalments typed in the due-dates window come back as they were stored.
+/// A stored table stands for the totals its instalments add up to, so that it is built again only when the entry's
+/// amounts no longer come to them: instalments typed in the due-dates window come back as they were stored.
 void take_stored_instalment_totals(JournalEditState& state, ConstRecordDescriptor head) {
     const Amount taxable = field_value<Amount>(head, "MOTM"_cc);
-    Amount vat = field_value<Amount>(head, "MOTV"_cc);
-    subtract_amount_cur(
-        uncharged_vat(state, field_value<Int16>(head, "MOGI"_cc).get(), field_value<Text<10>>(head, "MOCF"_cc), vat),
-        vat);
     state.instalments.taxable = fill_amount_pair_from_cur(taxable);
-    state.instalments.vat = fill_amount_pair_from_cur(vat);
+    state.instalments.vat = fill_amount_pair_from_cur(diff_amounts(selected_half(state.instalments.sum), taxable));
 }
 
 /// Row 1's customer or supplier lends its agent to a general movement.
