@@ -138,6 +138,14 @@ void store_instalments(JournalEditState& state, RecordDescriptor head) {
     *table = state.instalments.table;
 }
 
+/// A stored table stands for the totals its instalments add up to, so that it is built again only when the entry's
+/// amounts no longer come to them: instalments typed in the due-dates window come back as they were stored.
+void take_stored_instalment_totals(JournalEditState& state, ConstRecordDescriptor head) {
+    const Amount taxable = field_value<Amount>(head, "MOTM"_cc);
+    state.instalments.taxable = fill_amount_pair_from_cur(taxable);
+    state.instalments.vat = fill_amount_pair_from_cur(diff_amounts(selected_half(state.instalments.sum), taxable));
+}
+
 /// Row 1's customer or supplier lends its agent to a general movement.
 void take_agent_of_first_row(RecordDescriptor head, ByteView rows, const RecordLayout& row) {
     if (rows.size() < row.record_size)
@@ -225,6 +233,8 @@ ErrorCode load_entry_into_forms(JournalEditState& state, ArchiveDesc& archive, b
         if (state.type == EntryType::General)
             state.gathered_flags = state.gathered_flags | supplier_flags_of_rows(archive, rows);
     }
+    if (has_instalments(state.type) && state.payment_term)
+        take_stored_instalment_totals(state, head);
     decide_entry_lock(state, archive, head);
     return ok;
 }

@@ -16,6 +16,7 @@
 #include "records/ledger/dbsk.h"
 #include "records/rules/account_codes.h"
 #include "records/rules/instalments.h"
+#include "records/rules/journal_rows.h"
 #include "records/rules/percentages.h"
 #include "records/rules/rounding.h"
 #include "records/tables/tbai.h"
@@ -105,20 +106,28 @@ bool lists_instalments(const JournalEditState& state) {
 } // namespace
 
 Amount uncharged_vat(const JournalEditState& state, int vat_handling, const Text<10>& party, const Amount& vat) {
-    if (state.type == EntryType::EuDocument)
-        return classify_account_code(party.trimmed()) == AccountCodeKind::Supplier ? vat : Amount{};
-    if (state.type != EntryType::VatDocument)
+    if (state.type != EntryType::VatDocument && state.type != EntryType::EuDocument)
         return {};
-    using enum VatHandling;
-    if (vat_handling == to_underlying(ReverseCharge) || vat_handling == to_underlying(SelfInvoice) ||
-        vat_handling == to_underlying(SplitPayment))
-        return vat;
-    if (vat_handling != to_underlying(PartialReverseCharge))
-        return {};
-    // Only the rows that the integration entry repeats are charged to the company itself.
+    // The rule by which the database decides what it puts on the customer or supplier, with the handling shown;
+    // before a causal is chosen, the party's code tells the side.
+    TBCCRecord causal = state.causal.value_or(TBCCRecord{});
+    if (!state.causal)
+        causal.type = classify_account_code(party.trimmed()) == AccountCodeKind::Customer ? CausalType::CustomerInvoice
+                                                                                          : CausalType::SupplierInvoice;
+    causal.vat_handling = static_cast<VatHandling>(vat_handling);
+    TBAIRecord ordinary;
+    ordinary.needs_reverse_charge = YesNo::No;
+    const bool charged_for_any = is_vat_charged_to_party(state.type, causal, nullptr);
+    if (charged_for_any == is_vat_charged_to_party(state.type, causal, &ordinary))
+        return charged_for_any ? Amount{} : vat;
+    // Otherwise it depends on each row's VAT code.
     Amount kept;
     const auto add_row = [&](const Text<10>& account, const Text<4>& code, const Amount& row_vat) {
-        if (!account.is_blank() && is_reverse_charge_row(code))
+        if (account.is_blank())
+            return;
+        TBAIRecord record;
+        const bool found = !code.is_blank() && db::find(record, VatCodeKey::by_code, code).value() > 0;
+        if (!is_vat_charged_to_party(state.type, causal, found ? &record : nullptr))
             add_amount_cur(row_vat, kept);
     };
     DialogObject* dialog = state.archive ? open_record_window(*state.archive).dialog : nullptr;

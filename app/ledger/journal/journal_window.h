@@ -79,9 +79,10 @@ void set_form_value(FormView& view, FourCharCode code, const Value& value, int r
 /// the table lacks.
 bool is_reverse_charge_row(const Text<4>& vat_code);
 
-/// The part of a VAT document's VAT that its customer or supplier is not charged, which its instalments leave out:
-/// all of it for a reverse charge, a self-invoice, a split payment and an EU purchase, that of the rows that the
-/// integration entry repeats for a partial reverse charge.
+/// The part of a VAT document's VAT that its customer or supplier is not charged, which its instalments leave out,
+/// by the rule that the database posts by: all of it for a split payment, and on the purchase side for a reverse
+/// charge, a self-invoice and an EU purchase; that of the rows that the integration entry repeats for a partial
+/// reverse charge. Before a causal is chosen, the party's code tells the side.
 Amount uncharged_vat(const JournalEditState& state, int vat_handling, const Text<10>& party, const Amount& vat);
 
 /// The instalments that the due-dates dialog gave back once the user accepted them.

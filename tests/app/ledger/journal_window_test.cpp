@@ -3,11 +3,14 @@
 #include "app/ledger/journal/entry_rules.h"
 #include "app/ledger/journal/journal_state.h"
 #include "app/ledger/journal/journal_window.h"
+#include "app/ledger/journal/procedure_entries.h"
 #include "app/shell/session_area.h"
+#include "database/database.h"
 #include "framework/runtime/dates.h"
 #include "resources/ledger/journal.h"
 #include "resources/ledger/journal_window.h"
 #include "resources/resources.h"
+#include "tests/app/support/test_company.h"
 #include "tests/support/testing.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +217,94 @@ TEST_F(JournalRows, KeptRowsCloseUpAndABlankSideIsSentAsWildcard) {
     EXPECT_EQ(shown[1].rnda.trimmed(), "#");
     EXPECT_EQ(shown[2].rnde.trimmed(), "Vendita");
     EXPECT_TRUE(shown[9].rnda.is_blank());
+}
+
+TEST(JournalInstalments, TheyLeaveOutTheVatThatThePartyIsNotCharged) {
+    using enum CausalType;
+    using enum VatHandling;
+    struct Case {
+        EntryType type;
+        CausalType causal;
+        VatHandling handling;
+        bool charged;
+    };
+    const Case cases[] = {
+        {EntryType::VatDocument, CustomerInvoice, Immediate, true},
+        {EntryType::VatDocument, SupplierInvoice, Immediate, true},
+        {EntryType::VatDocument, CustomerInvoice, SplitPayment, false},
+        {EntryType::VatDocument, SupplierInvoice, SplitPayment, false},
+        {EntryType::VatDocument, SupplierInvoice, ReverseCharge, false},
+        {EntryType::VatDocument, SupplierCreditNote, SelfInvoice, false},
+        // A sale makes no integration entry: its customer pays the VAT whatever the handling says.
+        {EntryType::VatDocument, CustomerInvoice, ReverseCharge, true},
+        {EntryType::EuDocument, SupplierInvoice, Immediate, false},
+        {EntryType::EuDocument, CustomerInvoice, Immediate, true},
+        {EntryType::General, SupplierInvoice, ReverseCharge, true},
+    };
+    const Amount vat = Amount::from_units(22000, 2);
+    for (const Case& c : cases) {
+        JournalEditState state;
+        state.type = c.type;
+        TBCCRecord causal;
+        causal.type = c.causal;
+        causal.vat_handling = c.handling;
+        state.causal = causal;
+        // The party's code does not decide: an EU purchase may be typed on a customer code too.
+        EXPECT_EQ(uncharged_vat(state, to_underlying(c.handling), Text<10>("C00001"), vat), c.charged ? Amount{} : vat)
+            << to_underlying(c.type) << " " << to_underlying(c.causal) << " " << to_underlying(c.handling);
+    }
+}
+
+constexpr std::string_view procedure_book = R"(DBSK code=05.01.001 description="Cassa" level=3
+DBSK code=10.01.001 description="Capitale sociale" level=3
+TBCC code=GIR description="Giroconto" type=1 open_item_handling=1
+)";
+
+/// A general movement of a procedure, with that many rows of cash against capital; `short_by` spoils the last one.
+std::pair<DBPNRecord, std::vector<DBRNRow>> procedure_entry(int count, std::int64_t short_by = 0) {
+    DBPNRecord head{};
+    head.type = EntryType::General;
+    head.date = DayNumber(DTDayFromYMD(2026, 3, 10));
+    head.causal = Text<4>("GIR");
+    head.flags = EntryFlags::ByProcedure;
+    std::vector<DBRNRow> rows(count);
+    for (DBRNRow& row : rows) {
+        row.debit = Text<10>("05.01.001");
+        row.credit = Text<10>("10.01.001");
+        row.debit_amount = row.credit_amount = Amount::from_units(100, 2);
+        row.description = Text<24>("Ammortamento");
+    }
+    rows.back().credit_amount = Amount::from_units(100 - short_by, 2);
+    return {head, rows};
+}
+
+TEST(ProcedureEntries, AnEntryIsStoredWithAllItsRowsAndARefusalStoresNothing) {
+    TestCompany company(procedure_book);
+    // The journal as the window leaves it: no row store, whatever the entry needs.
+    ArchiveDesc journal;
+    journal.code = "DBPN"_cc;
+
+    const auto [head, rows] = procedure_entry(130);
+    ASSERT_OK(write_procedure_entry(journal, head, rows));
+    ASSERT_EQ(db::count(DBPNRecord::archive_code).value(), 1);
+    DBPNRecord stored;
+    const RecordId id = must(db::find(stored, JournalEntryKey::by_number, 1));
+    EXPECT_EQ(stored.causal.trimmed(), "GIR");
+    EXPECT_TRUE(has(stored.flags.get(), EntryFlags::ByProcedure));
+    std::vector<DBRNRow> stored_rows;
+    ASSERT_OK(db::read_rows(stored_rows, id));
+    ASSERT_EQ(stored_rows.size(), 130u);
+    EXPECT_EQ(stored_rows[129].credit.trimmed(), "10.01.001");
+    EXPECT_EQ(stored_rows[129].description.trimmed(), "Ammortamento");
+    EXPECT_TRUE(journal.rows.empty());
+
+    // Debit 1.30 against credit 1.29: the check refuses, and neither the entry nor the counter moves.
+    const auto [spoiled, spoiled_rows] = procedure_entry(130, 1);
+    EXPECT_EQ(write_procedure_entry(journal, spoiled, spoiled_rows), msg::entry_does_not_balance);
+    EXPECT_EQ(db::count(DBPNRecord::archive_code).value(), 1);
+    const auto [next, next_rows] = procedure_entry(1);
+    ASSERT_OK(write_procedure_entry(journal, next, next_rows));
+    EXPECT_TRUE(db::exists(JournalEntryKey::by_number, 2));
 }
 
 TEST_F(JournalRows, ADocumentKeepsTheRowsWithACounterAccount) {
