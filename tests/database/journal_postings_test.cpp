@@ -17,8 +17,14 @@
 #include "tests/support/fixed_clock.h"
 #include "tests/support/testing.h"
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <map>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -590,6 +596,117 @@ TEST_P(JournalMix, AfterAnyMixOfWorkFromTwoWorkstationsEveryFigureIsTheSumOfTheR
     EXPECT_GT(db::count(DBPNRecord::archive_code), 60);
     EXPECT_GT(db::count(DBPARecord::archive_code), 20);
     EXPECT_EQ(stored_sums(), sums_of_rows());
+}
+
+/// A workstation in a process of its own, which tells the number of each document it has stored and can be killed.
+class KilledWorkstation {
+public:
+    explicit KilledWorkstation(const std::function<void(KilledWorkstation&)>& work) {
+        int ends[2];
+        if (pipe(ends) != 0 || (process_ = fork()) < 0)
+            throw std::runtime_error("no child process");
+        const bool is_child = process_ == 0;
+        channel_ = ends[is_child ? 1 : 0];
+        close(ends[is_child ? 0 : 1]);
+        if (!is_child)
+            return;
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        try {
+            work(*this);
+        } catch (const std::exception&) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    ~KilledWorkstation() {
+        kill();
+        close(channel_);
+    }
+
+    void tell(int value) {
+        if (write(channel_, &value, sizeof value) != sizeof value)
+            _exit(1);
+    }
+    std::optional<int> next() {
+        int value = 0;
+        return read(channel_, &value, sizeof value) == sizeof value ? std::optional(value) : std::nullopt;
+    }
+    void kill() {
+        if (process_ == 0)
+            return;
+        ::kill(process_, SIGKILL);
+        int status = 0;
+        waitpid(std::exchange(process_, 0), &status, 0);
+    }
+
+private:
+    pid_t process_ = 0;
+    int channel_ = -1;
+};
+
+/// A workstation killed while it stores, changes and deletes invoices that make an item, a deferred-VAT record and an
+/// automatic collection leaves each entry with all that it moves, or with none of it.
+TEST_P(JournalMix, AWorkstationKilledWhileItPostsLeavesEachEntryWholeOrAbsent) {
+    const bool is_on_file = GetParam() == EngineKind::Sqlite;
+    std::mt19937 random(20260315);
+    int documents = 0;
+    for (int round = 0; round < 12 && !HasFatalFailure(); ++round) {
+        if (is_on_file)
+            QRMLogout();
+        KilledWorkstation writer([&](KilledWorkstation& self) {
+            db::Connection own(db::program_definition());
+            must(own.open(database.location));
+            self.tell(0);
+            for (int document = documents + 1;; ++document) {
+                const bool deferred = document % 2 == 0;
+                auto invoice = sale(document % 3 == 0 ? "C00002" : "C00001", "100.00", "22.00",
+                                    std::to_string(document), day(1 + document % 28, 3), deferred ? "FVD" : "FV",
+                                    deferred ? VatHandling::Deferred : VatHandling::Immediate);
+                invoice.record.collection_causal = "INC";
+                must(invoice.insert());
+                set_sale_amounts(invoice, "200.00", "44.00");
+                must(invoice.update());
+                if (document % 4 == 1)
+                    must(db::remove<DBPNRecord>(invoice.id()));
+                self.tell(document);
+            }
+        });
+        ASSERT_EQ(writer.next(), 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
+        writer.kill();
+        while (const auto done = writer.next())
+            documents = std::max(documents, *done);
+        // Documents past the last one told may be there or not; their numbers are not used again.
+        documents += 2;
+
+        if (is_on_file)
+            database.log_in();
+        const db::Transaction still;
+        ASSERT_EQ(stored_sums(), sums_of_rows()) << "round " << round;
+        int invoices = 0, collections = 0;
+        db::Scan<DBPNRecord> entries(JournalEntryKey::by_number);
+        for (const DBPNRecord& entry : entries) {
+            DBPNRecord linked;
+            ASSERT_OK(db::read(linked, entry.linked_entry.get())) << "entry " << entry.head.number.get();
+            EXPECT_EQ(linked.linked_entry.get(), entry.head.number.get());
+            ++(entry.type.get() == EntryType::General ? collections : invoices);
+        }
+        ASSERT_OK(entries.status());
+        EXPECT_EQ(invoices, collections);
+        EXPECT_EQ(db::count(DBPARecord::archive_code), invoices);
+        int deferrals = 0;
+        db::Scan<DBFDRecord> records(DeferredVatKey::by_number);
+        for (const DBFDRecord& record : records) {
+            DBPNRecord invoice;
+            EXPECT_OK(db::read(invoice, record.journal_entry.get()));
+            EXPECT_EQ(record.vat.second, invoice.vat);
+            ++deferrals;
+        }
+        ASSERT_OK(records.status());
+        EXPECT_LE(deferrals, invoices);
+    }
+    // Each workstation got as far as several documents.
+    EXPECT_GT(db::count(DBPARecord::archive_code), 12);
 }
 
 } // namespace
