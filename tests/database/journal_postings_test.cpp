@@ -51,6 +51,11 @@ Entry with_handling(Entry entry, VatHandling handling) {
     return entry;
 }
 
+Entry with_collection(Entry entry, std::string_view causal) {
+    entry.record.collection_causal = Text<4>(causal);
+    return entry;
+}
+
 class JournalPostings : public testing::Test {
 protected:
     // Every day of the year of the books has passed.
@@ -406,6 +411,9 @@ TEST_F(JournalPostings, WhatCannotBePostedIsRefusedAndChangesNothing) {
         {with_handling(settling(receipt("C00001", "50.00", "15", day(12, 3), "IND"), 999), VatHandling::Immediate),
          msg::deferred_vat_missing},
         {receipt("C00009", "50.00", "15", day(12, 3)), msg::code_not_found},
+        // The automatic collection needs a general causal of its own.
+        {with_collection(sale("C00001", "100.00", "22.00", "16", day(11, 3)), "ZZ"), msg::causal_does_not_fit_form},
+        {with_collection(sale("C00001", "100.00", "22.00", "16", day(11, 3)), "FV"), msg::causal_does_not_fit_form},
         {general("GIR", day(12, 3),
                  {{"05.01.001", "max", "30.01.001", "max"}, {"05.01.001", "max", "30.01.001", "max"}}),
          msg::amount_overflow},
@@ -511,6 +519,23 @@ TEST_F(JournalPostings, AnItemWrittenByHandKeepsItsTotalsAndTheRowsOfTheJournal)
     deferral.rows[1].due_date = day(1, 5);
     deferral.rows[1].vat.second = amount("50.00");
     EXPECT_EQ(deferral_balance(must(deferral.insert())), amount("70.00"));
+
+    // An amount that is no decimal is refused, in the head as in a row, and moves no exposure.
+    const auto spoil = [](Amount& amount) { writable_bytes_of(amount)[0] = 0x42; };
+    db::Request<DBPARecord> malformed = manual;
+    malformed.record.document_number = "M2";
+    spoil(malformed.record.taxable.second);
+    EXPECT_EQ(malformed.insert(), ER_BAD_CALL);
+    malformed = manual;
+    malformed.record.document_number = "M3";
+    spoil(malformed.rows.emplace_back().amount.first);
+    malformed.rows.back().date = day(1, 4);
+    EXPECT_EQ(malformed.insert(), ER_BAD_CALL);
+    EXPECT_EQ(party("C00002").open_items_balance.second, Amount());
+    db::Request<DBFDRecord> malformed_deferral = deferral;
+    spoil(malformed_deferral.rows[1].vat.second);
+    EXPECT_EQ(malformed_deferral.update(), ER_BAD_CALL);
+    EXPECT_EQ(deferral_balance(deferral.id()), amount("70.00"));
 }
 
 class JournalMix : public testing::TestWithParam<EngineKind> {

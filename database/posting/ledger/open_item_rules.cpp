@@ -8,6 +8,8 @@
 #include "records/rules/amounts.h"
 #include "resources/ledger/journal.h"
 
+#include <algorithm>
+#include <array>
 #include <map>
 
 namespace db {
@@ -72,6 +74,31 @@ ErrorCode follow_exposure(const RuleContext&, const WholeItem* old, const WholeI
     return now ? move_exposure(now->record.party, now->record.balance, true) : ok;
 }
 
+/// Only the sign and the scale may be set in an amount's first byte.
+bool is_well_formed(const AmountPair& pair) {
+    return std::ranges::all_of(std::array{&pair.first, &pair.second}, [](const Amount* amount) {
+        return (bytes_of(*amount)[0] & ~(DecimalView::sign_bit | DecimalView::scale_bits)) == 0;
+    });
+}
+
+/// A request whose amounts are not decimals is refused before any total is worked out from them.
+ErrorCode check_item_amounts(const RuleContext&, const WholeItem*, const WholeItem& now) {
+    const DBPARecord& head = now.record;
+    const bool is_sound =
+        is_well_formed(head.taxable) && is_well_formed(head.vat) && is_well_formed(head.total) &&
+        is_well_formed(head.balance) &&
+        std::ranges::all_of(head.instalments, [](const InstalmentEntry& due) { return is_well_formed(due.amount); }) &&
+        std::ranges::all_of(now.rows, [](const DBRPRow& row) { return is_well_formed(row.amount); });
+    return is_sound ? ok : ER_BAD_CALL;
+}
+
+ErrorCode check_deferral_amounts(const RuleContext&, const WholeDeferral*, const WholeDeferral& now) {
+    const DBFDRecord& head = now.record;
+    const bool is_sound = is_well_formed(head.taxable) && is_well_formed(head.vat) && is_well_formed(head.balance) &&
+                          std::ranges::all_of(now.rows, [](const DBRDRow& row) { return is_well_formed(row.vat); });
+    return is_sound ? ok : ER_BAD_CALL;
+}
+
 ErrorCode keep_linked_item(const RuleContext&, const WholeItem& item) {
     return item.record.journal_entry.get() != 0 ? msg::record_made_by_journal : ok;
 }
@@ -125,6 +152,8 @@ ErrorCode remove_item(RecordId id, const WholeItem& item) {
 }
 
 void add_open_item_rules(Rules& rules) {
+    rules.check(check_item_amounts);
+    rules.check(check_deferral_amounts);
     rules.prepare(keep_item_rows);
     rules.prepare(balance_item);
     rules.post(follow_exposure);
