@@ -480,7 +480,8 @@ TEST_F(JournalPostings, TheQuestionBeforeADeletionRefusesWhatTakingTheEntryBackW
 
 TEST_F(JournalPostings, AnItemWrittenByHandKeepsItsTotalsAndTheRowsOfTheJournal) {
     must(sale("C00001", "1000.00", "220.00", "15", day(10, 3)).insert());
-    must(receipt("C00001", "500.00", "15", day(20, 3)).insert());
+    auto collection = receipt("C00001", "500.00", "15", day(20, 3));
+    must(collection.insert());
 
     // A window that read the item before the collection, and sends one row of its own.
     db::Request<DBPARecord> item;
@@ -495,6 +496,22 @@ TEST_F(JournalPostings, AnItemWrittenByHandKeepsItsTotalsAndTheRowsOfTheJournal)
     EXPECT_EQ(stored.rows.size(), 2u);
     EXPECT_EQ(stored.record.balance.second, amount("750.00"));
     EXPECT_EQ(party("C00001").open_items_balance.second, amount("750.00"));
+
+    // A window that read the collection's row before another workstation changed the collection keeps what the
+    // journal posted, not its own copy, beside the row its user adds.
+    db::Request<DBPARecord> stale;
+    ASSERT_OK(stale.load(open_item("C00001", "15").first));
+    collection.rows[0].debit_amount = collection.rows[0].credit_amount = amount("300.00");
+    ASSERT_OK(collection.update());
+    DBRPRow& fee = stale.rows.emplace_back();
+    fee.date = day(26, 3);
+    fee.amount.second = amount("10.00");
+    ASSERT_OK(stale.update());
+    const auto kept = open_item("C00001", "15").second;
+    ASSERT_EQ(kept.rows.size(), 3u);
+    EXPECT_EQ(kept.record.balance.second, amount("960.00"));
+    EXPECT_EQ(party("C00001").open_items_balance.second, amount("960.00"));
+    EXPECT_EQ(balance_of("C00001"), amount("920.00")); // the journal: 1,220.00 less 300.00
 
     db::Request<DBPARecord> manual;
     manual.record.party = "C00002";

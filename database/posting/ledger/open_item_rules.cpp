@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <map>
 
 namespace db {
@@ -35,9 +36,35 @@ void keep_linked_rows(const Whole& stored, Whole& now) {
     }
 }
 
+/// An item's rows made by journal entries cannot be changed by hand, so a window's copy of one may only be older than
+/// what its entry posted since: each such row is stored as posted, in the place the window gives it, and a row that
+/// its entry took back meanwhile does not come back.
+void keep_posted_item_rows(const WholeItem& stored, WholeItem& now) {
+    std::map<std::int32_t, std::deque<DBRPRow>> posted;
+    for (const DBRPRow& row : stored.rows)
+        if (row.journal_entry.get() != 0)
+            posted[row.journal_entry.get()].push_back(row);
+    std::vector<DBRPRow> rows;
+    for (const DBRPRow& row : now.rows) {
+        const std::int32_t entry = row.journal_entry.get();
+        if (entry == 0) {
+            rows.push_back(row);
+            continue;
+        }
+        const auto found = posted.find(entry);
+        if (found == posted.end() || found->second.empty())
+            continue;
+        rows.push_back(found->second.front());
+        found->second.pop_front();
+    }
+    for (const auto& [entry, left] : posted)
+        rows.insert(rows.end(), left.begin(), left.end());
+    now.rows = std::move(rows);
+}
+
 ErrorCode keep_item_rows(const RuleContext& context, const WholeItem* old, WholeItem& now) {
     if (old && !is_journal_posting(context))
-        keep_linked_rows(*old, now);
+        keep_posted_item_rows(*old, now);
     return ok;
 }
 
