@@ -17,8 +17,14 @@
 #include "tests/support/fixed_clock.h"
 #include "tests/support/testing.h"
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <map>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -42,6 +48,11 @@ Entry settling(Entry entry, RecordId deferral) {
 
 Entry with_handling(Entry entry, VatHandling handling) {
     entry.record.vat_handling = handling;
+    return entry;
+}
+
+Entry with_collection(Entry entry, std::string_view causal) {
+    entry.record.collection_causal = Text<4>(causal);
     return entry;
 }
 
@@ -400,6 +411,9 @@ TEST_F(JournalPostings, WhatCannotBePostedIsRefusedAndChangesNothing) {
         {with_handling(settling(receipt("C00001", "50.00", "15", day(12, 3), "IND"), 999), VatHandling::Immediate),
          msg::deferred_vat_missing},
         {receipt("C00009", "50.00", "15", day(12, 3)), msg::code_not_found},
+        // The automatic collection needs a general causal of its own.
+        {with_collection(sale("C00001", "100.00", "22.00", "16", day(11, 3)), "ZZ"), msg::causal_does_not_fit_form},
+        {with_collection(sale("C00001", "100.00", "22.00", "16", day(11, 3)), "FV"), msg::causal_does_not_fit_form},
         {general("GIR", day(12, 3),
                  {{"05.01.001", "max", "30.01.001", "max"}, {"05.01.001", "max", "30.01.001", "max"}}),
          msg::amount_overflow},
@@ -466,7 +480,8 @@ TEST_F(JournalPostings, TheQuestionBeforeADeletionRefusesWhatTakingTheEntryBackW
 
 TEST_F(JournalPostings, AnItemWrittenByHandKeepsItsTotalsAndTheRowsOfTheJournal) {
     must(sale("C00001", "1000.00", "220.00", "15", day(10, 3)).insert());
-    must(receipt("C00001", "500.00", "15", day(20, 3)).insert());
+    auto collection = receipt("C00001", "500.00", "15", day(20, 3));
+    must(collection.insert());
 
     // A window that read the item before the collection, and sends one row of its own.
     db::Request<DBPARecord> item;
@@ -481,6 +496,22 @@ TEST_F(JournalPostings, AnItemWrittenByHandKeepsItsTotalsAndTheRowsOfTheJournal)
     EXPECT_EQ(stored.rows.size(), 2u);
     EXPECT_EQ(stored.record.balance.second, amount("750.00"));
     EXPECT_EQ(party("C00001").open_items_balance.second, amount("750.00"));
+
+    // A window that read the collection's row before another workstation changed the collection keeps what the
+    // journal posted, not its own copy, beside the row its user adds.
+    db::Request<DBPARecord> stale;
+    ASSERT_OK(stale.load(open_item("C00001", "15").first));
+    collection.rows[0].debit_amount = collection.rows[0].credit_amount = amount("300.00");
+    ASSERT_OK(collection.update());
+    DBRPRow& fee = stale.rows.emplace_back();
+    fee.date = day(26, 3);
+    fee.amount.second = amount("10.00");
+    ASSERT_OK(stale.update());
+    const auto kept = open_item("C00001", "15").second;
+    ASSERT_EQ(kept.rows.size(), 3u);
+    EXPECT_EQ(kept.record.balance.second, amount("960.00"));
+    EXPECT_EQ(party("C00001").open_items_balance.second, amount("960.00"));
+    EXPECT_EQ(balance_of("C00001"), amount("920.00")); // the journal: 1,220.00 less 300.00
 
     db::Request<DBPARecord> manual;
     manual.record.party = "C00002";
@@ -505,6 +536,23 @@ TEST_F(JournalPostings, AnItemWrittenByHandKeepsItsTotalsAndTheRowsOfTheJournal)
     deferral.rows[1].due_date = day(1, 5);
     deferral.rows[1].vat.second = amount("50.00");
     EXPECT_EQ(deferral_balance(must(deferral.insert())), amount("70.00"));
+
+    // An amount that is no decimal is refused, in the head as in a row, and moves no exposure.
+    const auto spoil = [](Amount& amount) { writable_bytes_of(amount)[0] = 0x42; };
+    db::Request<DBPARecord> malformed = manual;
+    malformed.record.document_number = "M2";
+    spoil(malformed.record.taxable.second);
+    EXPECT_EQ(malformed.insert(), ER_BAD_CALL);
+    malformed = manual;
+    malformed.record.document_number = "M3";
+    spoil(malformed.rows.emplace_back().amount.first);
+    malformed.rows.back().date = day(1, 4);
+    EXPECT_EQ(malformed.insert(), ER_BAD_CALL);
+    EXPECT_EQ(party("C00002").open_items_balance.second, Amount());
+    db::Request<DBFDRecord> malformed_deferral = deferral;
+    spoil(malformed_deferral.rows[1].vat.second);
+    EXPECT_EQ(malformed_deferral.update(), ER_BAD_CALL);
+    EXPECT_EQ(deferral_balance(deferral.id()), amount("70.00"));
 }
 
 class JournalMix : public testing::TestWithParam<EngineKind> {
@@ -590,6 +638,117 @@ TEST_P(JournalMix, AfterAnyMixOfWorkFromTwoWorkstationsEveryFigureIsTheSumOfTheR
     EXPECT_GT(db::count(DBPNRecord::archive_code), 60);
     EXPECT_GT(db::count(DBPARecord::archive_code), 20);
     EXPECT_EQ(stored_sums(), sums_of_rows());
+}
+
+/// A workstation in a process of its own, which tells the number of each document it has stored and can be killed.
+class KilledWorkstation {
+public:
+    explicit KilledWorkstation(const std::function<void(KilledWorkstation&)>& work) {
+        int ends[2];
+        if (pipe(ends) != 0 || (process_ = fork()) < 0)
+            throw std::runtime_error("no child process");
+        const bool is_child = process_ == 0;
+        channel_ = ends[is_child ? 1 : 0];
+        close(ends[is_child ? 0 : 1]);
+        if (!is_child)
+            return;
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        try {
+            work(*this);
+        } catch (const std::exception&) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    ~KilledWorkstation() {
+        kill();
+        close(channel_);
+    }
+
+    void tell(int value) {
+        if (write(channel_, &value, sizeof value) != sizeof value)
+            _exit(1);
+    }
+    std::optional<int> next() {
+        int value = 0;
+        return read(channel_, &value, sizeof value) == sizeof value ? std::optional(value) : std::nullopt;
+    }
+    void kill() {
+        if (process_ == 0)
+            return;
+        ::kill(process_, SIGKILL);
+        int status = 0;
+        waitpid(std::exchange(process_, 0), &status, 0);
+    }
+
+private:
+    pid_t process_ = 0;
+    int channel_ = -1;
+};
+
+/// A workstation killed while it stores, changes and deletes invoices that make an item, a deferred-VAT record and an
+/// automatic collection leaves each entry with all that it moves, or with none of it.
+TEST_P(JournalMix, AWorkstationKilledWhileItPostsLeavesEachEntryWholeOrAbsent) {
+    const bool is_on_file = GetParam() == EngineKind::Sqlite;
+    std::mt19937 random(20260315);
+    int documents = 0;
+    for (int round = 0; round < 12 && !HasFatalFailure(); ++round) {
+        if (is_on_file)
+            QRMLogout();
+        KilledWorkstation writer([&](KilledWorkstation& self) {
+            db::Connection own(db::program_definition());
+            must(own.open(database.location));
+            self.tell(0);
+            for (int document = documents + 1;; ++document) {
+                const bool deferred = document % 2 == 0;
+                auto invoice = sale(document % 3 == 0 ? "C00002" : "C00001", "100.00", "22.00",
+                                    std::to_string(document), day(1 + document % 28, 3), deferred ? "FVD" : "FV",
+                                    deferred ? VatHandling::Deferred : VatHandling::Immediate);
+                invoice.record.collection_causal = "INC";
+                must(invoice.insert());
+                set_sale_amounts(invoice, "200.00", "44.00");
+                must(invoice.update());
+                if (document % 4 == 1)
+                    must(db::remove<DBPNRecord>(invoice.id()));
+                self.tell(document);
+            }
+        });
+        ASSERT_EQ(writer.next(), 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
+        writer.kill();
+        while (const auto done = writer.next())
+            documents = std::max(documents, *done);
+        // Documents past the last one told may be there or not; their numbers are not used again.
+        documents += 2;
+
+        if (is_on_file)
+            database.log_in();
+        const db::Transaction still;
+        ASSERT_EQ(stored_sums(), sums_of_rows()) << "round " << round;
+        int invoices = 0, collections = 0;
+        db::Scan<DBPNRecord> entries(JournalEntryKey::by_number);
+        for (const DBPNRecord& entry : entries) {
+            DBPNRecord linked;
+            ASSERT_OK(db::read(linked, entry.linked_entry.get())) << "entry " << entry.head.number.get();
+            EXPECT_EQ(linked.linked_entry.get(), entry.head.number.get());
+            ++(entry.type.get() == EntryType::General ? collections : invoices);
+        }
+        ASSERT_OK(entries.status());
+        EXPECT_EQ(invoices, collections);
+        EXPECT_EQ(db::count(DBPARecord::archive_code), invoices);
+        int deferrals = 0;
+        db::Scan<DBFDRecord> records(DeferredVatKey::by_number);
+        for (const DBFDRecord& record : records) {
+            DBPNRecord invoice;
+            EXPECT_OK(db::read(invoice, record.journal_entry.get()));
+            EXPECT_EQ(record.vat.second, invoice.vat);
+            ++deferrals;
+        }
+        ASSERT_OK(records.status());
+        EXPECT_LE(deferrals, invoices);
+    }
+    // Each workstation got as far as several documents.
+    EXPECT_GT(db::count(DBPARecord::archive_code), 12);
 }
 
 } // namespace

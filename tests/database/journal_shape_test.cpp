@@ -304,6 +304,9 @@ TEST_F(JournalShape, TheNumberSentIsIgnoredUnlessAnImportKeepsIt) {
     ASSERT_OK(QRMProcessReq(*request));
     EXPECT_EQ(request->header.new_number, 77);
     EXPECT_EQ(status().last_entry_date, day(1, 2));
+    // The counter follows the kept number, so that the next entry does not run into it.
+    EXPECT_EQ(status().last_journal_entry, 77);
+    EXPECT_EQ(insert(entry).number, 78);
 }
 
 TEST_F(JournalShape, AnEntryOfThePreviousYearRaisesItsOwnLastDate) {

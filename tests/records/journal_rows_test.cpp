@@ -225,6 +225,21 @@ TEST(JournalRows, EachEntryTakesTheShapeOfItsTypeAndCausal) {
         {"takings",
          shaped(books.with(causal(CausalType::Takings)), takings("30.01.004", 122.00_dec)),
          {{"05.01.001", 122.00_dec, "#", {}}, {"#", {}, "30.01.004", 100.00_dec}, {"#", {}, "13.01.002", 22.00_dec}}},
+        {"takings on the customer that the head names",
+         shaped(books.with(causal(CausalType::Takings)),
+                [] {
+                    TypedTakingsEntry entry = takings("30.01.004", 122.00_dec);
+                    entry.record.party = "C00003";
+                    return entry;
+                }()),
+         {{"C00003", 122.00_dec, "#", {}}, {"#", {}, "30.01.004", 100.00_dec}, {"#", {}, "13.01.002", 22.00_dec}}},
+        {"EU sale with VAT",
+         shaped(books.with(sale), eu_entry("C00002", {{"30.01.002", 1000.00_dec, "22", 220.00_dec}})),
+         {{"C00002", 1220.00_dec, "#", {}}, {"#", {}, "30.01.002", 1000.00_dec}, {"#", {}, "13.01.004", 220.00_dec}}},
+        {"purchase with VAT on a cash basis waits on the suspense account",
+         shaped(books.with(causal(CausalType::SupplierInvoice, VatHandling::CashBasis)),
+                vat_entry("F00001", {{"20.01.001", 100.00_dec, "22", 22.00_dec}})),
+         {{"#", {}, "F00001", 122.00_dec}, {"20.01.001", 100.00_dec, "#", {}}, {"13.01.003", 22.00_dec, "#", {}}}},
         {"daily takings",
          shaped(books.with(causal(CausalType::Takings, VatHandling::Immediate, "30.01.004")),
                 daily_takings(500.00_dec)),

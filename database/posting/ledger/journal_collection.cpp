@@ -5,6 +5,7 @@
 #include "database/posting/ledger/journal_posting.h"
 #include "database/posting/ledger/journal_tables.h"
 #include "records/ledger/dbsk.h"
+#include "records/rules/journal_rows.h"
 #include "resources/ledger/journal.h"
 
 namespace db {
@@ -68,7 +69,13 @@ ErrorCode check_collection(const PostingGround& ground, const WholeEntry& parent
     Text<10> code;
     Amount net;
     TRY(collected_amount(parent, code, net));
-    return net.is_zero() ? ok : check_collection_account(ground);
+    if (net.is_zero())
+        return ok;
+    // The collection is a general entry, which storing refuses without a causal of that type.
+    const std::optional<TBCCRecord> causal = journal_causal(parent.record.collection_causal);
+    if (!causal || !causal_fits_entry(EntryType::General, causal->type))
+        return msg::causal_does_not_fit_form;
+    return check_collection_account(ground);
 }
 
 ErrorCode take_back_collection(const PostingGround& ground, const WholeEntry& parent) {

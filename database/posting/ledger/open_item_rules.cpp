@@ -8,6 +8,9 @@
 #include "records/rules/amounts.h"
 #include "resources/ledger/journal.h"
 
+#include <algorithm>
+#include <array>
+#include <deque>
 #include <map>
 
 namespace db {
@@ -33,9 +36,35 @@ void keep_linked_rows(const Whole& stored, Whole& now) {
     }
 }
 
+/// An item's rows made by journal entries cannot be changed by hand, so a window's copy of one may only be older than
+/// what its entry posted since: each such row is stored as posted, in the place the window gives it, and a row that
+/// its entry took back meanwhile does not come back.
+void keep_posted_item_rows(const WholeItem& stored, WholeItem& now) {
+    std::map<std::int32_t, std::deque<DBRPRow>> posted;
+    for (const DBRPRow& row : stored.rows)
+        if (row.journal_entry.get() != 0)
+            posted[row.journal_entry.get()].push_back(row);
+    std::vector<DBRPRow> rows;
+    for (const DBRPRow& row : now.rows) {
+        const std::int32_t entry = row.journal_entry.get();
+        if (entry == 0) {
+            rows.push_back(row);
+            continue;
+        }
+        const auto found = posted.find(entry);
+        if (found == posted.end() || found->second.empty())
+            continue;
+        rows.push_back(found->second.front());
+        found->second.pop_front();
+    }
+    for (const auto& [entry, left] : posted)
+        rows.insert(rows.end(), left.begin(), left.end());
+    now.rows = std::move(rows);
+}
+
 ErrorCode keep_item_rows(const RuleContext& context, const WholeItem* old, WholeItem& now) {
     if (old && !is_journal_posting(context))
-        keep_linked_rows(*old, now);
+        keep_posted_item_rows(*old, now);
     return ok;
 }
 
@@ -70,6 +99,31 @@ ErrorCode follow_exposure(const RuleContext&, const WholeItem* old, const WholeI
     if (old)
         TRY(move_exposure(old->record.party, old->record.balance, false));
     return now ? move_exposure(now->record.party, now->record.balance, true) : ok;
+}
+
+/// Only the sign and the scale may be set in an amount's first byte.
+bool is_well_formed(const AmountPair& pair) {
+    return std::ranges::all_of(std::array{&pair.first, &pair.second}, [](const Amount* amount) {
+        return (bytes_of(*amount)[0] & ~(DecimalView::sign_bit | DecimalView::scale_bits)) == 0;
+    });
+}
+
+/// A request whose amounts are not decimals is refused before any total is worked out from them.
+ErrorCode check_item_amounts(const RuleContext&, const WholeItem*, const WholeItem& now) {
+    const DBPARecord& head = now.record;
+    const bool is_sound =
+        is_well_formed(head.taxable) && is_well_formed(head.vat) && is_well_formed(head.total) &&
+        is_well_formed(head.balance) &&
+        std::ranges::all_of(head.instalments, [](const InstalmentEntry& due) { return is_well_formed(due.amount); }) &&
+        std::ranges::all_of(now.rows, [](const DBRPRow& row) { return is_well_formed(row.amount); });
+    return is_sound ? ok : ER_BAD_CALL;
+}
+
+ErrorCode check_deferral_amounts(const RuleContext&, const WholeDeferral*, const WholeDeferral& now) {
+    const DBFDRecord& head = now.record;
+    const bool is_sound = is_well_formed(head.taxable) && is_well_formed(head.vat) && is_well_formed(head.balance) &&
+                          std::ranges::all_of(now.rows, [](const DBRDRow& row) { return is_well_formed(row.vat); });
+    return is_sound ? ok : ER_BAD_CALL;
 }
 
 ErrorCode keep_linked_item(const RuleContext&, const WholeItem& item) {
@@ -125,6 +179,8 @@ ErrorCode remove_item(RecordId id, const WholeItem& item) {
 }
 
 void add_open_item_rules(Rules& rules) {
+    rules.check(check_item_amounts);
+    rules.check(check_deferral_amounts);
     rules.prepare(keep_item_rows);
     rules.prepare(balance_item);
     rules.post(follow_exposure);
