@@ -82,7 +82,7 @@ ErrorCode dbfd_head_proc(FieldCall& call) {
         return ok;
     if (call.n == field_event::reformatted) {
         if (get_record_state("DBFD"_cc) != record_state::stored) {
-            head->fdnr = next_status_number(&SystemStatus::last_deferred_vat);
+            head->fdnr = next_dbfd_number();
             if (head->fdte.get() == 0)
                 head->fdte = static_cast<std::int16_t>(DeferralKind::Deferred);
             (void)call.view.update_field("FDNR"_cc);
@@ -144,7 +144,7 @@ void load_dbfd_record(ArchiveDesc& archive, bool duplicate) {
     if (duplicate) {
         // A copy is a new record, numbered as one.
         if (DeferredVatHeadForm* head = state.head()) {
-            head->fdnr = next_status_number(&SystemStatus::last_deferred_vat);
+            head->fdnr = next_dbfd_number();
             if (FormView* view = state.page("FM01"_cc))
                 (void)view->update_field("FDNR"_cc);
         }
@@ -238,6 +238,8 @@ public:
 };
 
 } // namespace
+
+std::int32_t next_dbfd_number() { return next_status_number(&SystemStatus::last_deferred_vat); }
 
 ErrorCode check_dbfd_causal(const Text<4>& causal, DeferralKind kind) {
     const std::optional<TBCCRecord> found = find_tbcc(causal);
