@@ -184,7 +184,10 @@ public:
         const std::optional<char> arrow = get_ctrl_updown_key(word);
         if (!arrow)
             return ok;
-        open_open_item_of(archive, *arrow == key_word::up);
+        if (*arrow == key_word::up)
+            open_entry_open_item(archive);
+        else
+            open_row_open_item(archive);
         return ok;
     }
 
@@ -321,7 +324,11 @@ private:
         return stored.protocol.get();
     }
 
-    /// Ctrl with the up arrow opens the open item of the document, with the down arrow that of the current row.
+    /// Ctrl with the up arrow: the open item that the document made.
+    static void open_entry_open_item(ArchiveDesc& archive) { open_open_item_of(archive, true); }
+    /// Ctrl with the down arrow: the open item that the current row moves.
+    static void open_row_open_item(ArchiveDesc& archive) { open_open_item_of(archive, false); }
+
     static void open_open_item_of(ArchiveDesc& archive, bool of_document) {
         const JournalEditState& state = journal_state();
         const int handling = state.causal ? to_underlying(state.causal->open_item_handling.get()) : 0;

@@ -174,7 +174,10 @@ public:
         return ok;
     }
 
-    ErrorCode set_pages(ArchiveDesc& archive) override {
+    ErrorCode set_pages(ArchiveDesc& archive) override { return set_dbpa_form_pages(archive); }
+
+    /// The pages of the record's due-date type, with their field procedures.
+    static ErrorCode set_dbpa_form_pages(ArchiveDesc& archive) {
         const int type = std::clamp(archive.record_type, 1, 2);
         window_state().type = type;
         archive.page_forms[0] = open_items_layout::form_base + type;
