@@ -162,7 +162,16 @@ public:
 
     ErrorCode load(ArchiveDesc& archive) override {
         enable_type_choice(archive, false);
-        return load_entry_into_forms(journal_state(), archive, false);
+        TRY(load_entry_into_forms(journal_state(), archive, false));
+        // The forms were shown empty before the entry was read: they show it again, rows included, so that what
+        // they derive (summaries, access, instalment totals) is the entry's own.
+        if (const OpenRecordWindow open = open_record_window(archive); open.dialog) {
+            load_rows_page(archive, open.window, *open.dialog, false);
+            for (const FourCharCode page : {"FM01"_cc, "FM02"_cc})
+                if (FormView* view = WMGetFormView(*open.dialog, page))
+                    view->redraw_all();
+        }
+        return ok;
     }
 
     ErrorCode collect(ArchiveDesc& archive) override {
