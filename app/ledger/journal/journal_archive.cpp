@@ -44,6 +44,13 @@ FormView* head_view(const ArchiveDesc& archive) {
     return dialog ? WMGetFormView(*dialog, "FM01"_cc) : nullptr;
 }
 
+/// The head and rows show the entry read again, so that what their procedures derive from it is its own.
+void redraw_entry_forms(DialogObject& dialog) {
+    for (const FourCharCode page : {"FM01"_cc, "FM02"_cc})
+        if (FormView* view = WMGetFormView(dialog, page))
+            view->redraw_all();
+}
+
 void set_type_choice(const ArchiveDesc& archive, EntryType type) {
     if (DialogObject* dialog = dialog_of(archive))
         WMItemOp(*dialog, "TIPO"_cc, WSet, {}, static_cast<std::int32_t>(to_underlying(type)));
@@ -163,13 +170,10 @@ public:
     ErrorCode load(ArchiveDesc& archive) override {
         enable_type_choice(archive, false);
         TRY(load_entry_into_forms(journal_state(), archive, false));
-        // The forms were shown empty before the entry was read: they show it again, rows included, so that what
-        // they derive (summaries, access, instalment totals) is the entry's own.
+        // The forms were shown empty before the entry was read: they show it again, rows included.
         if (const OpenRecordWindow open = open_record_window(archive); open.dialog) {
             load_rows_page(archive, open.window, *open.dialog, false);
-            for (const FourCharCode page : {"FM01"_cc, "FM02"_cc})
-                if (FormView* view = WMGetFormView(*open.dialog, page))
-                    view->redraw_all();
+            redraw_entry_forms(*open.dialog);
         }
         return ok;
     }
@@ -270,6 +274,7 @@ public:
         if (const OpenRecordWindow open = open_record_window(archive); open.dialog) {
             load_rows_page(archive, open.window, *open.dialog, true);
             show_rows_page_label(archive, open.window, *open.dialog);
+            redraw_entry_forms(*open.dialog);
         }
         return ok;
     }
