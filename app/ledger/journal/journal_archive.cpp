@@ -19,6 +19,7 @@
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "framework/ui/dialogs/item.h"
+#include "framework/ui/graphics/port.h"
 #include "framework/ui/shell/event_loop.h"
 #include "resources/ledger/journal.h"
 #include "resources/ledger/journal_window.h"
@@ -45,7 +46,8 @@ FormView* head_view(const ArchiveDesc& archive) {
 }
 
 /// The head and rows show the entry read again, so that what their procedures derive from it is its own.
-void redraw_entry_forms(DialogObject& dialog) {
+void redraw_entry_forms(WindowId window, DialogObject& dialog) {
+    const PortScope port(window);
     for (const FourCharCode page : {"FM01"_cc, "FM02"_cc})
         if (FormView* view = WMGetFormView(dialog, page))
             view->redraw_all();
@@ -173,7 +175,7 @@ public:
         // The forms were shown empty before the entry was read: they show it again, rows included.
         if (const OpenRecordWindow open = open_record_window(archive); open.dialog) {
             load_rows_page(archive, open.window, *open.dialog, false);
-            redraw_entry_forms(*open.dialog);
+            redraw_entry_forms(open.window, *open.dialog);
         }
         return ok;
     }
@@ -274,7 +276,7 @@ public:
         if (const OpenRecordWindow open = open_record_window(archive); open.dialog) {
             load_rows_page(archive, open.window, *open.dialog, true);
             show_rows_page_label(archive, open.window, *open.dialog);
-            redraw_entry_forms(*open.dialog);
+            redraw_entry_forms(open.window, *open.dialog);
         }
         return ok;
     }
