@@ -1,6 +1,7 @@
 // What the customers' window keeps while it is open, and the steps that its handler and its field procedure share.
 #pragma once
 
+#include "app/archives/form_values.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/ledger/banks/bank_branches.h"
 #include "app/shell/archive_desc.h"
@@ -54,22 +55,11 @@ struct CustomerWindowState {
     FormView* form() const;
 };
 
-/// The shown value of a field; zeros or blanks when the form has none.
-template <class Value>
-Value shown(const FormView& view, FourCharCode field) {
-    Value value{};
-    (void)view.get_field(field, writable_bytes_of(value));
-    return value;
-}
 /// The value a field commits, or the shown one for the other fields.
 template <class Value>
 Value shown_or_committed(const FieldCall& call, FourCharCode field) {
     const Value value = shown<Value>(call.view, field);
     return call.code == field ? committed(call, value) : value;
-}
-template <class Value>
-void show(FormView& view, FourCharCode field, const Value& value) {
-    (void)FMSetFieldAndUpdate(view, field, ByteView(bytes_of(value)));
 }
 inline void show_number(FormView& view, FourCharCode field, int value) {
     (void)FMSetFieldAndUpdate(view, field, static_cast<std::int16_t>(value));

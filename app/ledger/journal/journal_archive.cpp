@@ -19,6 +19,7 @@
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "framework/ui/dialogs/item.h"
+#include "framework/ui/graphics/port.h"
 #include "framework/ui/shell/event_loop.h"
 #include "resources/ledger/journal.h"
 #include "resources/ledger/journal_window.h"
@@ -42,6 +43,14 @@ DialogObject* dialog_of(const ArchiveDesc& archive) { return open_record_window(
 FormView* head_view(const ArchiveDesc& archive) {
     DialogObject* dialog = dialog_of(archive);
     return dialog ? WMGetFormView(*dialog, "FM01"_cc) : nullptr;
+}
+
+/// The head and rows show the entry read again, so that what their procedures derive from it is its own.
+void redraw_entry_forms(WindowId window, DialogObject& dialog) {
+    const PortScope port(window);
+    for (const FourCharCode page : {"FM01"_cc, "FM02"_cc})
+        if (FormView* view = WMGetFormView(dialog, page))
+            view->redraw_all();
 }
 
 void set_type_choice(const ArchiveDesc& archive, EntryType type) {
@@ -162,7 +171,13 @@ public:
 
     ErrorCode load(ArchiveDesc& archive) override {
         enable_type_choice(archive, false);
-        return load_entry_into_forms(journal_state(), archive, false);
+        TRY(load_entry_into_forms(journal_state(), archive, false));
+        // The forms were shown empty before the entry was read: they show it again, rows included.
+        if (const OpenRecordWindow open = open_record_window(archive); open.dialog) {
+            load_rows_page(archive, open.window, *open.dialog, false);
+            redraw_entry_forms(open.window, *open.dialog);
+        }
+        return ok;
     }
 
     ErrorCode collect(ArchiveDesc& archive) override {
@@ -264,6 +279,7 @@ public:
         if (const OpenRecordWindow open = open_record_window(archive); open.dialog) {
             load_rows_page(archive, open.window, *open.dialog, true);
             show_rows_page_label(archive, open.window, *open.dialog);
+            redraw_entry_forms(open.window, *open.dialog);
         }
         return ok;
     }

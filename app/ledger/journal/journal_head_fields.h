@@ -2,6 +2,7 @@
 // row field by its code and its row (from 0, within the rows page), and the two forms of the page.
 #pragma once
 
+#include "app/archives/form_values.h"
 #include "app/ledger/journal/journal_state.h"
 #include "framework/runtime/bytes.h"
 
@@ -12,13 +13,11 @@
 /// The value a field shows; zeros or blanks when the form has no such field.
 template <class Value>
 Value field_value(const FormView& view, FourCharCode field) {
-    Value value{};
-    (void)view.get_field(field, writable_bytes_of(value));
-    return value;
+    return shown<Value>(view, field);
 }
 template <class Value>
 void set_field_value(FormView& view, FourCharCode field, const Value& value) {
-    (void)FMSetFieldAndUpdate(view, field, ByteView(bytes_of(value)));
+    show(view, field, value);
 }
 inline void set_number(FormView& view, FourCharCode field, std::int32_t value) {
     (void)FMSetFieldAndUpdate(view, field, value);

@@ -402,7 +402,9 @@ void propose_daily_takings_head(JournalEditState& state, FormView& head, int mod
     set_field_value(head, "MOCA"_cc, code);
     TBCCRecord causal;
     if (code.is_blank() || !get_tbcc(code, &causal)) {
+        // Without its causal the entry has no register either: none of an entry shown before is checked.
         state.causal.reset();
+        state.register_.reset();
         return;
     }
     state.causal = causal;
