@@ -101,7 +101,8 @@ struct LinkedRows {
         link = copy ? 0 : journal_entry;
         duplicate = copy;
         rows.assign(std::max(archive.rows_in_use, 0), Row{});
-        std::memcpy(rows.data(), archive.rows.data(), std::min(archive.rows.size(), rows.size() * sizeof(Row)));
+        if (!rows.empty() && !archive.rows.empty())
+            std::memcpy(rows.data(), archive.rows.data(), std::min(archive.rows.size(), rows.size() * sizeof(Row)));
         if (copy)
             for (Row& row : rows)
                 row.journal_entry = 0;
