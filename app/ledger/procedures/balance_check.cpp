@@ -8,14 +8,12 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/error_report.h"
-#include "framework/runtime/text_tools.h"
 #include "records/ledger/dbsk.h"
 #include "records/rules/account_codes.h"
 #include "records/rules/rounding.h"
 #include "resources/ledger/procedures.h"
 
 #include <set>
-#include <string>
 
 namespace {
 
@@ -36,29 +34,23 @@ struct Rebuilt {
     std::array<Amount, 2> openings{};
 };
 
-/// A code as the index of rows by account orders it: folded to capitals, padded with blanks.
-std::string filed_code(std::string_view code) {
-    std::string folded = TXToUpper(code);
-    folded.resize(Text<10>::size(), ' ');
-    return folded;
-}
-
 /// The journal rows filed by account, read in one pass: the cards are asked for in the order of their codes, and
-/// each gets its rows in the order of the index. A code asked for out of order is looked for anew.
+/// each gets its rows in the order of the index, which compares the codes byte by byte, as they stand. A code asked
+/// for out of order is looked for anew.
 class FiledRows {
 public:
     template <class Take>
     ErrorCode each_of(const Text<10>& code, Take take) {
-        const std::string wanted = filed_code(code.view());
-        if (!scan_ || wanted <= asked_) {
+        const std::string_view wanted = code.view();
+        if (!scan_ || wanted <= asked_.view()) {
             scan_.emplace(JournalRowKey::by_account);
             scan_->from(JournalRowKey::by_account(code));
             row_ = scan_->next();
         }
-        asked_ = wanted;
+        asked_ = code;
         while (row_ != nullptr) {
             const FilingSide side = scan_->filing() == 0 ? FilingSide::Debit : FilingSide::Credit;
-            const std::string filed = filed_code(side == FilingSide::Debit ? row_->debit.view() : row_->credit.view());
+            const std::string_view filed = side == FilingSide::Debit ? row_->debit.view() : row_->credit.view();
             if (filed > wanted)
                 break;
             if (filed == wanted)
@@ -71,7 +63,7 @@ public:
 private:
     std::optional<db::Scan<DBRNRow>> scan_;
     DBRNRow* row_ = nullptr;
-    std::string asked_;
+    Text<10> asked_;
 };
 
 class BalanceCheck {
