@@ -1,6 +1,8 @@
 // A year of a hundred thousand entries, posted through requests in the layouts of their types, against the sqlite3
 // program making the same inserts and updates; and the provisional balance check over them, against the plain-text
 // accounting programs and a GROUP BY. The data set is generated and posted once, and every figure comes from that run.
+// MOXAL_LEDGER_ENTRIES=N posts N entries instead, to time the balance check alone on a smaller year
+// (benchmarks/run balance_check); the limits are judged on the whole year.
 #include "app/ledger/procedures/balances.h"
 #include "benchmarks/harness/comparison.h"
 #include "benchmarks/ledger/journal_data.h"
@@ -11,15 +13,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 using namespace ledger_data;
 using Clock = std::chrono::steady_clock;
 
-constexpr int entry_count = 100'000;
+constexpr int default_entry_count = 100'000;
 constexpr int growth_sample = 10'000;
 
 /// The databases, scripts and journals of this run, in a temporary folder that goes with the process.
@@ -41,8 +45,16 @@ const RunFolder folder;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+/// The whole year unless MOXAL_LEDGER_ENTRIES asks for fewer (never fewer than the growth samples need).
+int entry_count() {
+    const char* wanted = std::getenv("MOXAL_LEDGER_ENTRIES");
+    if (wanted == nullptr || *wanted == '\0')
+        return default_entry_count;
+    return std::clamp(std::atoi(wanted), 2 * growth_sample, default_entry_count);
+}
+
 const DataSet& data_set() {
-    static const DataSet set = generate(entry_count, calendar_date(DTToday()).year);
+    static const DataSet set = generate(entry_count(), calendar_date(DTToday()).year);
     return set;
 }
 

@@ -34,6 +34,38 @@ struct Rebuilt {
     std::array<Amount, 2> openings{};
 };
 
+/// The journal rows filed by account, read in one pass: the cards are asked for in the order of their codes, and
+/// each gets its rows in the order of the index, which compares the codes byte by byte, as they stand. A code asked
+/// for out of order is looked for anew.
+class FiledRows {
+public:
+    template <class Take>
+    ErrorCode each_of(const Text<10>& code, Take take) {
+        const std::string_view wanted = code.view();
+        if (!scan_ || wanted <= asked_.view()) {
+            scan_.emplace(JournalRowKey::by_account);
+            scan_->from(JournalRowKey::by_account(code));
+            row_ = scan_->next();
+        }
+        asked_ = code;
+        while (row_ != nullptr) {
+            const FilingSide side = scan_->filing() == 0 ? FilingSide::Debit : FilingSide::Credit;
+            const std::string_view filed = side == FilingSide::Debit ? row_->debit.view() : row_->credit.view();
+            if (filed > wanted)
+                break;
+            if (filed == wanted)
+                TRY(take(*row_, side));
+            row_ = scan_->next();
+        }
+        return scan_->status();
+    }
+
+private:
+    std::optional<db::Scan<DBRNRow>> scan_;
+    DBRNRow* row_ = nullptr;
+    Text<10> asked_;
+};
+
 class BalanceCheck {
 public:
     BalanceCheck(const CompanyRules& rules, const BalanceCheckRun& run) : rules_(rules), run_(run) {}
@@ -73,6 +105,7 @@ private:
     std::array<ControlAccumulators, 2> control_{};
     std::set<std::string> control_codes_;
     std::map<std::string, VatListWork> vat_lists_;
+    FiledRows filed_rows_;
     int differing_ = 0;
     bool stopped_ = false;
 };
@@ -83,6 +116,7 @@ ErrorCode BalanceCheck::run() {
         transaction.emplace();
     TRY(db::read(status_, db::current_company()));
     TRY(db::read(fixed_, db::current_company()));
+    TRY(facts_.read_all_entries());
     for (int position = 1; position <= control_positions; ++position)
         if (const Text<10> code = control_account(fixed_, position); !code.trimmed().empty())
             control_codes_.emplace(code.view());
@@ -104,12 +138,10 @@ ErrorCode BalanceCheck::rebuild(const Text<10>& code, std::span<const YearTotals
     for (int mark = 0; mark < 2; ++mark)
         rebuilt.totals[mark] = rounded_slot(rules_, stored[mark].carried_forward, mark);
     rebuilt.openings = {};
-    db::Scan<DBRNRow> rows(JournalRowKey::by_account, code);
-    for (const DBRNRow& row : rows) {
+    return filed_rows_.each_of(code, [&](const DBRNRow& row, FilingSide side) -> ErrorCode {
         const int mark = row.year_mark.get();
         if (mark != 0 && mark != 1)
-            continue;
-        const FilingSide side = rows.filing() == 0 ? FilingSide::Debit : FilingSide::Credit;
+            return ok;
         SlotAccumulator* control =
             is_party && position >= 1 && position <= control_positions ? &control_[mark][position - 1] : nullptr;
         add_row_to_slot(rules_, row, side, rebuilt.totals[mark], control, mark);
@@ -117,8 +149,8 @@ ErrorCode BalanceCheck::rebuild(const Text<10>& code, std::span<const YearTotals
         add_opening(row, side, entry, mark, rebuilt);
         if (counts_in_vat_list(row, entry, is_party))
             TRY(add_to_vat_list(row, *entry));
-    }
-    return rows.status();
+        return ok;
+    });
 }
 
 void BalanceCheck::add_opening(const DBRNRow& row, FilingSide side, const EntryFacts* entry, int year_mark,

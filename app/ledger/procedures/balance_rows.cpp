@@ -48,13 +48,29 @@ ProgressiveTotals rounded_slot(const CompanyRules& rules, const ProgressiveTotal
     return result;
 }
 
+namespace {
+
+EntryFacts facts_of(const DBPNRecord& head) {
+    return {.date = head.date, .document_date = head.document_date, .causal = head.causal, .flags = head.flags};
+}
+
+} // namespace
+
+ErrorCode JournalFacts::read_all_entries() {
+    db::Scan<DBPNRecord> heads(JournalEntryKey::by_number);
+    for (const DBPNRecord& head : heads)
+        entries_.try_emplace(head.head.number.get(), facts_of(head));
+    TRY(heads.status());
+    knows_all_entries_ = true;
+    return ok;
+}
+
 const EntryFacts* JournalFacts::entry(std::int32_t number) {
     auto [place, added] = entries_.try_emplace(number);
-    if (added) {
+    if (added && !knows_all_entries_) {
         DBPNRecord head;
         if (db::find(head, JournalEntryKey::by_number, number).succeeded())
-            place->second = EntryFacts{
-                .date = head.date, .document_date = head.document_date, .causal = head.causal, .flags = head.flags};
+            place->second = facts_of(head);
     }
     return place->second ? &*place->second : nullptr;
 }

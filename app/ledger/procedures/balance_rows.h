@@ -61,6 +61,9 @@ struct EntryFacts {
 /// The heads, causals and VAT codes that rows name, each read once.
 class JournalFacts {
 public:
+    /// Reads every entry's head in one pass, so that no row reads its own: what `entry` then does not know does not
+    /// exist.
+    ErrorCode read_all_entries();
     /// Null when the entry cannot be read.
     const EntryFacts* entry(std::int32_t number);
     const TBCCRecord* causal(const Text<4>& code);
@@ -68,6 +71,7 @@ public:
 
 private:
     std::unordered_map<std::int32_t, std::optional<EntryFacts>> entries_;
+    bool knows_all_entries_ = false;
     std::map<std::string, std::optional<TBCCRecord>> causals_;
     std::map<std::string, std::optional<TBAIRecord>> vat_codes_;
 };
