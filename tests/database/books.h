@@ -2,14 +2,11 @@
 #pragma once
 
 #include "records/core/syst.h"
+#include "tests/database/support/processes.h"
 #include "tests/database/support/sample_books.h"
 #include "tests/support/testing.h"
 
 using namespace sample;
-
-inline void PrintTo(EngineKind engine, std::ostream* out) {
-    *out << (engine == EngineKind::Sqlite ? "Sqlite" : "Postgres");
-}
 
 /// The sample books with their two accounts. After the test they must pass the check, unless it has spoilt them.
 class Books : public testing::TestWithParam<EngineKind> {
@@ -33,26 +30,6 @@ CatalogueReply ask_catalogue(QRMRequestRef& request);
 CatalogEntry catalogue_entry(FourCharCode archive);
 
 SystemStatus stored_status();
-
-/// A forked process. It cannot use its parent's login, nor open an SQLite file that its parent has open.
-class Child {
-public:
-    /// The work may throw to fail.
-    explicit Child(const std::function<void(Child&)>& work);
-    ~Child();
-
-    void report(std::int32_t value);
-    /// Waits for the next; none when the child has ended.
-    std::optional<std::int32_t> next_report();
-
-    void kill();
-    /// Waits for its end.
-    bool succeeded();
-
-private:
-    int process_ = 0;
-    int channel_ = -1;
-};
 
 /// For what a server does in its own time, such as noticing a dead client.
 bool eventually(const std::function<bool()>& condition);

@@ -13,14 +13,10 @@
 #include "resources/ledger/journal.h"
 #include "resources/ledger/journal_postings.h"
 #include "tests/database/journal_books.h"
+#include "tests/database/support/processes.h"
 #include "tests/database/support/test_database.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/testing.h"
-
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <map>
 #include <random>
@@ -640,52 +636,6 @@ TEST_P(JournalMix, AfterAnyMixOfWorkFromTwoWorkstationsEveryFigureIsTheSumOfTheR
     EXPECT_EQ(stored_sums(), sums_of_rows());
 }
 
-/// A workstation in a process of its own, which tells the number of each document it has stored and can be killed.
-class KilledWorkstation {
-public:
-    explicit KilledWorkstation(const std::function<void(KilledWorkstation&)>& work) {
-        int ends[2];
-        if (pipe(ends) != 0 || (process_ = fork()) < 0)
-            throw std::runtime_error("no child process");
-        const bool is_child = process_ == 0;
-        channel_ = ends[is_child ? 1 : 0];
-        close(ends[is_child ? 0 : 1]);
-        if (!is_child)
-            return;
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        try {
-            work(*this);
-        } catch (const std::exception&) {
-            _exit(1);
-        }
-        _exit(0);
-    }
-    ~KilledWorkstation() {
-        kill();
-        close(channel_);
-    }
-
-    void tell(int value) {
-        if (write(channel_, &value, sizeof value) != sizeof value)
-            _exit(1);
-    }
-    std::optional<int> next() {
-        int value = 0;
-        return read(channel_, &value, sizeof value) == sizeof value ? std::optional(value) : std::nullopt;
-    }
-    void kill() {
-        if (process_ == 0)
-            return;
-        ::kill(process_, SIGKILL);
-        int status = 0;
-        waitpid(std::exchange(process_, 0), &status, 0);
-    }
-
-private:
-    pid_t process_ = 0;
-    int channel_ = -1;
-};
-
 /// A workstation killed while it stores, changes and deletes invoices that make an item, a deferred-VAT record and an
 /// automatic collection leaves each entry with all that it moves, or with none of it.
 TEST_P(JournalMix, AWorkstationKilledWhileItPostsLeavesEachEntryWholeOrAbsent) {
@@ -695,10 +645,10 @@ TEST_P(JournalMix, AWorkstationKilledWhileItPostsLeavesEachEntryWholeOrAbsent) {
     for (int round = 0; round < 12 && !HasFatalFailure(); ++round) {
         if (is_on_file)
             QRMLogout();
-        KilledWorkstation writer([&](KilledWorkstation& self) {
+        Child writer([&](Child& self) {
             db::Connection own(db::program_definition());
             must(own.open(database.location));
-            self.tell(0);
+            self.report(0);
             for (int document = documents + 1;; ++document) {
                 const bool deferred = document % 2 == 0;
                 auto invoice = sale(document % 3 == 0 ? "C00002" : "C00001", "100.00", "22.00",
@@ -710,17 +660,17 @@ TEST_P(JournalMix, AWorkstationKilledWhileItPostsLeavesEachEntryWholeOrAbsent) {
                 must(invoice.update());
                 if (document % 4 == 1)
                     must(db::remove<DBPNRecord>(invoice.id()));
-                self.tell(document);
+                self.report(document);
             }
         });
-        ASSERT_EQ(writer.next(), 0);
+        ASSERT_EQ(writer.next_report(), 0);
         // The kill comes while it works, however slow the machine: after its first document, at a random moment.
-        const std::optional<int> first = writer.next();
+        const std::optional<int> first = writer.next_report();
         ASSERT_TRUE(first) << "round " << round;
         documents = std::max(documents, *first);
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
         writer.kill();
-        while (const auto done = writer.next())
+        while (const auto done = writer.next_report())
             documents = std::max(documents, *done);
         // Documents past the last one told may be there or not; their numbers are not used again.
         documents += 2;

@@ -3,7 +3,12 @@
 // the typed entries by a script of its own (journal_ledger.py).
 //
 // MOXAL_JOURNAL_MIX_SEED repeats a run; MOXAL_JOURNAL_MIX_OPERATIONS sets each workstation's number of requests.
+#include "app/ledger/open_items/open_item_checks.h"
+#include "app/ledger/procedures/balances.h"
+#include "app/shell/session_area.h"
 #include "database/company_templates.h"
+#include "database/posting/company.h"
+#include "database/posting/ledger/journal_tables.h"
 #include "database/qrm.h"
 #include "database/scan.h"
 #include "framework/runtime/dates.h"
@@ -15,9 +20,10 @@
 #include "records/tables/tbai.h"
 #include "records/tables/tbcc.h"
 #include "resources/ledger/journal.h"
-#include "tests/database/books.h"
+#include "tests/database/support/processes.h"
 #include "tests/database/support/typed_entries.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/testing.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -640,7 +646,7 @@ TEST_P(JournalAgainstLedger, TwoWorkstationsLeaveUniqueProtocolsAndTheBalancesOf
 
     std::vector<std::string> arguments = {"--journal", sandbox_path("journal.ledger"), sandbox_path("company.jsonl")};
     arguments.insert(arguments.end(), logs.begin(), logs.end());
-    const ProgramResult script = run_python("tests/database/journal_ledger.py", arguments);
+    const ProgramResult script = run_python("tests/app/ledger/procedures/journal_ledger.py", arguments);
     ASSERT_EQ(script.exit_code, 0) << script.errors;
     std::map<std::string, Cents> expected;
     std::istringstream lines(script.output);
@@ -656,6 +662,36 @@ TEST_P(JournalAgainstLedger, TwoWorkstationsLeaveUniqueProtocolsAndTheBalancesOf
         if (!found.contains(code) && balance != 0)
             differences.push_back(code + ": no card, " + money(balance) + " by ledger");
     EXPECT_EQ(differences, std::vector<std::string>());
+
+    // The books' own checks find nothing either: the balances, the automatic open items and the exposure. They
+    // work with the session's copy of the company, as in the program.
+    SessionArea& area = session();
+    area = {};
+    ASSERT_OK(QRMUpdate_Local_Systatus(area.status));
+    ASSERT_OK(QRMUpdate_Local_CoFix(area.fixed_data));
+    ASSERT_OK(db::read(area.company, area.company_number()));
+    area.exchange_rate = db::find_euro_rate().value_or(lire_per_euro);
+    CompanyRules rules;
+    ASSERT_OK(db::journal_company_rules(rules));
+    std::vector<std::string> differing_cards;
+    EXPECT_EQ(rebuild_balances(rules, {.differs =
+                                           [&](const BalanceDifference& card) {
+                                               differing_cards.emplace_back(card.code);
+                                               return true;
+                                           }}),
+              0);
+    EXPECT_EQ(differing_cards, std::vector<std::string>());
+    std::vector<std::string> missing_items;
+    EXPECT_EQ(find_missing_automatic_open_items([&](std::string_view line) {
+                  missing_items.emplace_back(line);
+                  return true;
+              }),
+              0);
+    EXPECT_EQ(missing_items, std::vector<std::string>());
+    std::string exposure_log;
+    EXPECT_EQ(rebuild_cf_exposure(exposure_log), 0);
+    EXPECT_EQ(exposure_log, "");
+    area = {};
     EXPECT_EQ(database.faults(), std::vector<std::string>());
 }
 
