@@ -18,6 +18,7 @@
 #include "records/ledger/dbsk.h"
 #include "records/rules/account_codes.h"
 #include "records/rules/amounts.h"
+#include "records/rules/journal_rows.h"
 #include "records/tables/tbai.h"
 
 FormView* journal_head_form(const JournalEditState& state) {
@@ -71,22 +72,33 @@ void visit_entry_rows(const JournalEditState& state, FormView& rows, const std::
 
 namespace {
 
-bool is_supplier(const Text<10>& code) { return classify_account_code(code.trimmed()) == AccountCodeKind::Supplier; }
-
-/// The VAT of the rows that a partial reverse charge's integration entry takes over: those whose VAT code asks for
-/// the reverse charge, or is not in the table.
-Amount integrated_vat(const JournalEditState& state, FormView& rows) {
+/// The VAT that the customer or supplier is not charged, by the rule by which the database posts the entry: all of
+/// it, none, or (under a partial reverse charge) that of the rows whose VAT code asks for the integration entry. Before
+/// a causal is chosen, the party's code tells the side.
+Amount uncharged_row_vat(const JournalEditState& state, EntryType type, VatHandling handling, const Text<10>& party,
+                         FormView* rows, const Amount& total) {
+    TBCCRecord causal = state.causal.value_or(TBCCRecord{});
+    if (!state.causal)
+        causal.type = classify_account_code(party.trimmed()) == AccountCodeKind::Customer ? CausalType::CustomerInvoice
+                                                                                          : CausalType::SupplierInvoice;
+    causal.vat_handling = handling;
+    TBAIRecord ordinary;
+    ordinary.needs_reverse_charge = YesNo::No;
+    const bool charged_for_any = is_vat_charged_to_party(type, causal, nullptr);
+    if (charged_for_any == is_vat_charged_to_party(type, causal, &ordinary) || !rows)
+        return charged_for_any ? Amount{} : total;
     const CompanyRules rules = company_rules();
-    Amount total;
-    visit_entry_rows(state, rows, [&](ByteView row) {
-        if (value_in_row<Text<10>>(rows, row, "RNCP"_cc).is_blank())
+    Amount uncharged;
+    visit_entry_rows(state, *rows, [&](ByteView row) {
+        if (value_in_row<Text<10>>(*rows, row, "RNCP"_cc).is_blank())
             return;
         TBAIRecord code;
-        const bool known = db::find(code, VatCodeKey::by_code, value_in_row<Text<4>>(rows, row, "RNCI"_cc)).value() > 0;
-        if (!known || code.needs_reverse_charge.get() == YesNo::Yes)
-            add_amount_cur(rules, value_in_row<Amount>(rows, row, "RNIV"_cc), total);
+        const bool known =
+            db::find(code, VatCodeKey::by_code, value_in_row<Text<4>>(*rows, row, "RNCI"_cc)).value() > 0;
+        if (!is_vat_charged_to_party(type, causal, known ? &code : nullptr))
+            add_amount_cur(rules, value_in_row<Amount>(*rows, row, "RNIV"_cc), uncharged);
     });
-    return total;
+    return uncharged;
 }
 
 } // namespace
@@ -95,11 +107,10 @@ InstalmentTotals instalment_totals(const JournalEditState& state, EntryType type
     const CompanyRules rules = company_rules();
     // The handling shown is the entry's own, which its stored instalments were built for.
     const auto handling = static_cast<VatHandling>(field_value<Int16>(head, "MOGI"_cc).get());
-    const Amount vat = field_value<Amount>(head, "MOTV"_cc);
-    const Amount integrated =
-        handling == VatHandling::PartialReverseCharge && rows ? integrated_vat(state, *rows) : Amount{};
-    const Amount charged =
-        charged_vat(type, handling, is_supplier(field_value<Text<10>>(head, "MOCF"_cc)), vat, integrated);
+    Amount charged = field_value<Amount>(head, "MOTV"_cc);
+    subtract_amount_cur(rules,
+                        uncharged_row_vat(state, type, handling, field_value<Text<10>>(head, "MOCF"_cc), rows, charged),
+                        charged);
     return {fill_amount_pair_from_cur(rules, field_value<Amount>(head, "MOTM"_cc)),
             fill_amount_pair_from_cur(rules, charged)};
 }

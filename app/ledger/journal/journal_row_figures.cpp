@@ -47,24 +47,6 @@ RowPlace row_place(int field_number, int columns) {
 
 int shown_row_number(int row, int page) { return row + 1 + 100 * page; }
 
-Amount charged_vat(EntryType type, VatHandling handling, bool supplier, const Amount& total_vat,
-                   const Amount& integrated_vat) {
-    if (type == EntryType::EuDocument)
-        return supplier ? Amount{} : total_vat;
-    switch (handling) {
-        case VatHandling::ReverseCharge:
-        case VatHandling::SelfInvoice:
-        case VatHandling::SplitPayment: return {};
-        case VatHandling::PartialReverseCharge: {
-            Amount charged = total_vat;
-            if (DNSubtract(ScaleRule::Larger, Rounding::Cut, integrated_vat, charged).failed())
-                return {};
-            return charged;
-        }
-        default: return total_vat;
-    }
-}
-
 Amount summary_balance(const CompanyRules& rules, const Amount& balance, const ProgressiveTotals* previous) {
     if (!previous)
         return balance;

@@ -48,12 +48,6 @@ RowPlace row_place(int field_number, int columns);
 /// The row number that the head shows: from 1, counted across the pages of 100 rows.
 int shown_row_number(int row, int page);
 
-/// The VAT that a VAT document charges its customer or supplier, which its instalments share out with the taxable:
-/// none to the supplier of an EU purchase, nor under a reverse charge, self-invoicing or split payment; under a partial
-/// reverse charge, all but the VAT of the rows that the integration entry takes over (`integrated_vat`).
-Amount charged_vat(EntryType type, VatHandling handling, bool supplier, const Amount& total_vat,
-                   const Amount& integrated_vat);
-
 /// The balance that an account summary shows: the year's balance and, when given, what the previous year left
 /// (its debit less its credit).
 Amount summary_balance(const CompanyRules& rules, const Amount& balance, const ProgressiveTotals* previous);

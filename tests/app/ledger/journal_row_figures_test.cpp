@@ -95,36 +95,6 @@ TEST(JournalRowFigures, PlaceOfAFieldInTheRowForms) {
     EXPECT_EQ(shown_row_number(4, 2), 205); // row 5 of the third page
 }
 
-TEST(JournalRowFigures, VatThatTheInstalmentsShareOut) {
-    const Amount vat = 220.00_dec;
-    const struct {
-        EntryType type;
-        VatHandling handling;
-        bool supplier;
-        Amount integrated;
-        Amount charged;
-    } cases[] = {
-        {EntryType::VatDocument, VatHandling::Immediate, false, {}, 220.00_dec},
-        {EntryType::VatDocument, VatHandling::Immediate, true, {}, 220.00_dec},
-        {EntryType::VatDocument, VatHandling::Deferred, false, {}, 220.00_dec},
-        {EntryType::VatDocument, VatHandling::ReverseCharge, true, {}, 0.00_dec},
-        {EntryType::VatDocument, VatHandling::SelfInvoice, true, {}, 0.00_dec},
-        // the partial reverse charge charges all but what the integration entry takes over
-        {EntryType::VatDocument, VatHandling::PartialReverseCharge, true, 120.00_dec, 100.00_dec},
-        {EntryType::VatDocument, VatHandling::PartialReverseCharge, true, 220.00_dec, 0.00_dec},
-        {EntryType::VatDocument, VatHandling::PartialReverseCharge, true, 0.00_dec, 220.00_dec},
-        // under split payment the VAT goes to the state
-        {EntryType::VatDocument, VatHandling::SplitPayment, false, {}, 0.00_dec},
-        {EntryType::VatDocument, VatHandling::SplitPayment, true, {}, 0.00_dec},
-        // the EU supplier charges no VAT; the EU customer does pay it
-        {EntryType::EuDocument, VatHandling::Immediate, true, {}, 0.00_dec},
-        {EntryType::EuDocument, VatHandling::Immediate, false, {}, 220.00_dec},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(charged_vat(c.type, c.handling, c.supplier, vat, c.integrated), c.charged)
-            << "type " << static_cast<int>(c.type) << " handling " << static_cast<int>(c.handling);
-}
-
 TEST(JournalRowFigures, SummaryBalanceAddsWhatThePreviousYearLeft) {
     const CompanyRules rules = euro_rules();
     ProgressiveTotals previous;
