@@ -33,42 +33,34 @@ constexpr std::int32_t unlink_item_failed = 19000;
 
 // Unlinking
 
-int unlink_items(DayNumber from, DayNumber to, ProgressBox* progress) {
+/// Clears the journal link of each record read by `key` whose date (`dated`) falls from `from` to `to`, a failed
+/// write or read going to the database's error log; the number of records cleared.
+template <class Record, auto dated, class Key>
+int unlink_records(Key key, DayNumber from, DayNumber to, ProgressBox* progress) {
     int unlinked = 0, n = 0;
-    db::Scan<DBPARecord> items(OpenItemKey::by_number);
-    for (DBPARecord& item : items) {
+    db::Scan<Record> records(key);
+    for (Record& record : records) {
         if (progress)
             progress->step(++n);
-        if (item.journal_entry.get() == 0 || item.document_date < from || item.document_date > to)
+        if (record.journal_entry.get() == 0 || record.*dated < from || record.*dated > to)
             continue;
-        item.journal_entry = 0;
-        if (const ErrorCode written = db::put(item, items.id()); written.failed())
-            QRMAdd_Internal_Err(DBPARecord::archive_code, written, unlink_item_failed);
+        record.journal_entry = 0;
+        if (const ErrorCode written = db::put(record, records.id()); written.failed())
+            QRMAdd_Internal_Err(Record::archive_code, written, unlink_item_failed);
         else
             ++unlinked;
     }
-    if (const ErrorCode read = items.status(); read.failed())
-        QRMAdd_Internal_Err(DBPARecord::archive_code, read, unlink_item_failed);
+    if (const ErrorCode read = records.status(); read.failed())
+        QRMAdd_Internal_Err(Record::archive_code, read, unlink_item_failed);
     return unlinked;
 }
 
+int unlink_items(DayNumber from, DayNumber to, ProgressBox* progress) {
+    return unlink_records<DBPARecord, &DBPARecord::document_date>(OpenItemKey::by_number, from, to, progress);
+}
+
 int unlink_rows(DayNumber from, DayNumber to, ProgressBox* progress) {
-    int unlinked = 0, n = 0;
-    db::Scan<DBRPRow> rows(OpenItemRowKey::by_master);
-    for (DBRPRow& row : rows) {
-        if (progress)
-            progress->step(++n);
-        if (row.journal_entry.get() == 0 || row.date < from || row.date > to)
-            continue;
-        row.journal_entry = 0;
-        if (const ErrorCode written = db::put(row, rows.id()); written.failed())
-            QRMAdd_Internal_Err(DBRPRow::archive_code, written, unlink_item_failed);
-        else
-            ++unlinked;
-    }
-    if (const ErrorCode read = rows.status(); read.failed())
-        QRMAdd_Internal_Err(DBRPRow::archive_code, read, unlink_item_failed);
-    return unlinked;
+    return unlink_records<DBRPRow, &DBRPRow::date>(OpenItemRowKey::by_master, from, to, progress);
 }
 
 // The automatic open items
