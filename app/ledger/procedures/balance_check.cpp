@@ -77,6 +77,8 @@ private:
     ErrorCode check_control_accounts();
     ErrorCode check_accounts();
     ErrorCode check_vat_lists();
+    template <class Card>
+    ErrorCode check_card(Card& card, RecordId id, const Text<10>& code, bool is_party, int position);
 
     ErrorCode rebuild(const Text<10>& code, std::span<const YearTotals, 2> stored, bool is_party, int position,
                       Rebuilt& rebuilt);
@@ -219,6 +221,25 @@ bool BalanceCheck::tell(std::string_view code, std::span<const YearTotals, 2> st
     return !stopped_;
 }
 
+/// Rebuilds a customer's, supplier's or account's card from its rows; one that differs is told of and, by a definitive
+/// run, written back. A caller that wants no more stops the check.
+template <class Card>
+ErrorCode BalanceCheck::check_card(Card& card, RecordId id, const Text<10>& code, bool is_party, int position) {
+    Rebuilt rebuilt;
+    TRY(rebuild(code, card.totals, is_party, position, rebuilt));
+    std::array<Amount, 2> openings = {card.openings[0].opening, card.openings[1].opening};
+    if (!differs(card.totals, openings, rebuilt))
+        return ok;
+    tell(code.trimmed(), card.totals, rebuilt);
+    if (run_.definitive) {
+        take(card.totals, openings, rebuilt);
+        card.openings[0].opening = openings[0];
+        card.openings[1].opening = openings[1];
+        TRY(db::put(card, id));
+    }
+    return ok;
+}
+
 ErrorCode BalanceCheck::check_parties() {
     db::Scan<DBCFRecord> parties(PartyKey::by_code);
     for (DBCFRecord& party : parties) {
@@ -228,19 +249,8 @@ ErrorCode BalanceCheck::check_parties() {
         }
         const RecordId id = parties.id();
         (void)vat_list_of(party.code, &party, id);
-        Rebuilt rebuilt;
-        TRY(rebuild(Text<10>(party.code.view()), party.totals, true, control_account_position(party), rebuilt));
-        std::array<Amount, 2> openings = {party.openings[0].opening, party.openings[1].opening};
-        if (!differs(party.totals, openings, rebuilt))
-            continue;
-        const bool goes_on = tell(party.code.trimmed(), party.totals, rebuilt);
-        if (run_.definitive) {
-            take(party.totals, openings, rebuilt);
-            party.openings[0].opening = openings[0];
-            party.openings[1].opening = openings[1];
-            TRY(db::put(party, id));
-        }
-        if (!goes_on)
+        TRY(check_card(party, id, Text<10>(party.code.view()), true, control_account_position(party)));
+        if (stopped_)
             break;
     }
     return parties.status();
@@ -297,20 +307,8 @@ ErrorCode BalanceCheck::check_accounts() {
         if (account.level.get() != AccountLevel::SubAccount ||
             control_codes_.contains(std::string(account.code.view())))
             continue;
-        const RecordId id = accounts.id();
-        Rebuilt rebuilt;
-        TRY(rebuild(account.code, account.totals, false, 0, rebuilt));
-        std::array<Amount, 2> openings = {account.openings[0].opening, account.openings[1].opening};
-        if (!differs(account.totals, openings, rebuilt))
-            continue;
-        const bool goes_on = tell(account.code.trimmed(), account.totals, rebuilt);
-        if (run_.definitive) {
-            take(account.totals, openings, rebuilt);
-            account.openings[0].opening = openings[0];
-            account.openings[1].opening = openings[1];
-            TRY(db::put(account, id));
-        }
-        if (!goes_on)
+        TRY(check_card(account, accounts.id(), account.code, false, 0));
+        if (stopped_)
             break;
     }
     return accounts.status();
