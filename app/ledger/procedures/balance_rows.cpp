@@ -75,25 +75,25 @@ const EntryFacts* JournalFacts::entry(std::int32_t number) {
     return place->second ? &*place->second : nullptr;
 }
 
-const TBCCRecord* JournalFacts::causal(const Text<4>& code) {
-    auto [place, added] = causals_.try_emplace(std::string(code.view()));
+namespace {
+
+/// The table's record of the code, read once and then kept, found or not; none for a blank code.
+template <class Record>
+const Record* kept_record(std::map<std::string, std::optional<Record>>& kept, const Text<4>& code) {
+    auto [place, added] = kept.try_emplace(std::string(code.view()));
     if (added && !code.trimmed().empty()) {
-        TBCCRecord record;
-        if (db::find(record, TBCCRecord::Key::by_code, code).succeeded())
+        Record record;
+        if (db::find(record, Record::Key::by_code, code).succeeded())
             place->second = record;
     }
     return place->second ? &*place->second : nullptr;
 }
 
-const TBAIRecord* JournalFacts::vat_code(const Text<4>& code) {
-    auto [place, added] = vat_codes_.try_emplace(std::string(code.view()));
-    if (added && !code.trimmed().empty()) {
-        TBAIRecord record;
-        if (db::find(record, TBAIRecord::Key::by_code, code).succeeded())
-            place->second = record;
-    }
-    return place->second ? &*place->second : nullptr;
-}
+} // namespace
+
+const TBCCRecord* JournalFacts::causal(const Text<4>& code) { return kept_record(causals_, code); }
+
+const TBAIRecord* JournalFacts::vat_code(const Text<4>& code) { return kept_record(vat_codes_, code); }
 
 bool counts_in_vat_list(const DBRNRow& row, const EntryFacts* entry, bool filed_under_party) {
     const EntryRowFlags flags = row.flags;
