@@ -268,15 +268,8 @@ ErrorCode BalanceCheck::check_control_accounts() {
         const RecordId id = TRY_VALUE(found);
         Rebuilt rebuilt;
         for (int mark = 0; mark < 2; ++mark) {
-            const int decimals = decimals_of_mark(rules_, mark);
-            const SlotAccumulator& sum = control_[mark][position - 1];
-            ProgressiveTotals& slot = rebuilt.totals[mark];
-            slot = rounded_slot(rules_, account.totals[mark].carried_forward, mark);
-            slot.debit = rounded_sum(decimals, slot.debit, sum.debit);
-            slot.credit = rounded_sum(decimals, slot.credit, sum.credit);
-            if (sum.date > slot.date)
-                slot.date = sum.date;
-            balance_slot(slot, decimals);
+            rebuilt.totals[mark] = rounded_slot(rules_, account.totals[mark].carried_forward, mark);
+            add_accumulator_to_slot(control_[mark][position - 1], rebuilt.totals[mark], decimals_of_mark(rules_, mark));
         }
         // The opening of a customer or supplier is its own: its control account keeps what it has.
         bool differing = false;

@@ -39,6 +39,14 @@ void add_row_to_slot(const CompanyRules& rules, const DBRNRow& row, FilingSide s
         accumulator->date = row.date;
 }
 
+void add_accumulator_to_slot(const SlotAccumulator& sum, ProgressiveTotals& slot, int decimals) {
+    slot.debit = rounded_sum(decimals, slot.debit, sum.debit);
+    slot.credit = rounded_sum(decimals, slot.credit, sum.credit);
+    if (sum.date > slot.date)
+        slot.date = sum.date;
+    balance_slot(slot, decimals);
+}
+
 ProgressiveTotals rounded_slot(const CompanyRules& rules, const ProgressiveTotals& slot, int year_mark) {
     const int decimals = decimals_of_mark(rules, year_mark);
     ProgressiveTotals result = slot;

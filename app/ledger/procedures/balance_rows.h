@@ -44,6 +44,10 @@ inline FiscalYear fiscal_year_of_mark(int mark) { return mark == 1 ? FiscalYear:
 void add_row_to_slot(const CompanyRules& rules, const DBRNRow& row, FilingSide side, ProgressiveTotals& slot,
                      SlotAccumulator* accumulator, int year_mark);
 
+/// Adds what the accumulator gathered to the slot, rounded to `decimals`, raises the slot's day to its latest row's and
+/// balances the slot.
+void add_accumulator_to_slot(const SlotAccumulator& sum, ProgressiveTotals& slot, int decimals);
+
 /// A slot rounded to the decimals of its year's currency, and balanced.
 ProgressiveTotals rounded_slot(const CompanyRules& rules, const ProgressiveTotals& slot, int year_mark);
 /// Debit less credit.

@@ -148,12 +148,7 @@ ErrorCode add_to_control_accounts(const CompanyRules& rules, const CompanyFixedD
             continue;
         DBSKRecord account;
         const RecordId id = TRY_VALUE(db::find(account, AccountKey::by_code, code));
-        ProgressiveTotals& base = account.totals[year_mark].carried_forward;
-        base.debit = rounded_sum(decimals, base.debit, sum.debit);
-        base.credit = rounded_sum(decimals, base.credit, sum.credit);
-        if (sum.date > base.date)
-            base.date = sum.date;
-        balance_slot(base, decimals);
+        add_accumulator_to_slot(sum, account.totals[year_mark].carried_forward, decimals);
         TRY(db::put(account, id));
     }
     return ok;
