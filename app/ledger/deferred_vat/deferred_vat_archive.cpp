@@ -39,17 +39,10 @@ struct DeferredVatWindow : RecordWindowPages {
     DBFDRecord loaded{}; ///< as read: what no form shows is written back from it
     LinkedRows<DBRDRow> linked;
 
-    DeferredVatHeadForm* head() const {
-        FormView* view = page("FM01"_cc);
-        if (!view || view->record().size() != sizeof(DeferredVatHeadForm))
-            return nullptr;
-        return reinterpret_cast<DeferredVatHeadForm*>(view->record().data());
-    }
+    DeferredVatHeadForm* head() const { return page_record<DeferredVatHeadForm>("FM01"_cc); }
     std::span<DeferredVatRowEntry> movements() const {
-        FormView* view = page("FM02"_cc);
-        if (!view || view->record().size() != sizeof(DeferredVatRowsForm))
-            return {};
-        return reinterpret_cast<DeferredVatRowsForm*>(view->record().data())->rows;
+        DeferredVatRowsForm* rows = page_record<DeferredVatRowsForm>("FM02"_cc);
+        return rows ? std::span<DeferredVatRowEntry>(rows->rows) : std::span<DeferredVatRowEntry>();
     }
 };
 

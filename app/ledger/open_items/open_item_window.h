@@ -28,23 +28,13 @@ struct OpenItemWindow : RecordWindowPages {
         return reinterpret_cast<OpenItemHeadFields*>(view->record().data());
     }
     /// The preview of the first instalments, on the head of a computed item only.
-    OpenItemHeadForm* computed_head() const {
-        FormView* view = page("FM01"_cc);
-        if (type != 1 || !view || view->record().size() != sizeof(OpenItemHeadForm))
-            return nullptr;
-        return reinterpret_cast<OpenItemHeadForm*>(view->record().data());
-    }
+    OpenItemHeadForm* computed_head() const { return type == 1 ? page_record<OpenItemHeadForm>("FM01"_cc) : nullptr; }
     PresetInstalmentsForm* instalments() const {
-        FormView* view = page("FM02"_cc);
-        if (type != 2 || !view || view->record().size() != sizeof(PresetInstalmentsForm))
-            return nullptr;
-        return reinterpret_cast<PresetInstalmentsForm*>(view->record().data());
+        return type == 2 ? page_record<PresetInstalmentsForm>("FM02"_cc) : nullptr;
     }
     std::span<OpenItemRowEntry> movements() const {
-        FormView* view = page("FM03"_cc);
-        if (!view || view->record().size() != sizeof(OpenItemMovementsForm))
-            return {};
-        return reinterpret_cast<OpenItemMovementsForm*>(view->record().data())->rows;
+        OpenItemMovementsForm* rows = page_record<OpenItemMovementsForm>("FM03"_cc);
+        return rows ? std::span<OpenItemRowEntry>(rows->rows) : std::span<OpenItemRowEntry>();
     }
 };
 
