@@ -2,6 +2,7 @@
 // exposure.
 #include "app/ledger/open_items/open_item_checks.h"
 
+#include "app/ledger/procedures/balance_rows.h"
 #include "app/print/print_front.h"
 #include "app/shell/commands.h"
 #include "app/shell/messages.h"
@@ -24,7 +25,6 @@
 #include "resources/print/lists.h"
 
 #include <algorithm>
-#include <map>
 
 namespace {
 
@@ -203,7 +203,7 @@ ErrorCode unlink_open_items(DayNumber from, DayNumber to, ProgressBox* progress)
 ErrorCode find_missing_automatic_open_items(const LineSink& line, const std::function<bool()>& step) {
     SystemStatus status;
     TRY(db::read(status, db::current_company()));
-    std::map<std::string, std::optional<TBCCRecord>> causals;
+    JournalFacts facts;
     int lines = 0;
     bool go_on = true;
     const auto tell = [&](const std::string& text) {
@@ -216,16 +216,11 @@ ErrorCode find_missing_automatic_open_items(const LineSink& line, const std::fun
             break;
         if (entry.date <= status.open_items_taken_over)
             continue;
-        auto [place, added] = causals.try_emplace(std::string(entry.causal.view()));
-        if (added) {
-            TBCCRecord causal;
-            if (db::find(causal, TBCCRecord::Key::by_code, entry.causal).succeeded())
-                place->second = causal;
-        }
-        if (!place->second)
+        const TBCCRecord* causal = facts.causal(entry.causal);
+        if (!causal)
             continue;
         const std::int32_t number = entry.head.number;
-        switch (place->second->open_item_handling.get()) {
+        switch (causal->open_item_handling.get()) {
             case OpenItemHandling::OpensItem:
                 if (!db::exists(OpenItemKey::by_journal_entry, number))
                     tell(TXFormat("Partita aperta automatica non trovata PN numero: %d", number));
