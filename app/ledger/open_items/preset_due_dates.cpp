@@ -70,8 +70,8 @@ void show_currency(DialogObject& dialog) {
 }
 
 void compute_due_dates_totals(FormView& view, PresetDueDates& block) {
-    block.total = block.taxable;
-    add_amount_pair(company_rules(), block.vat, block.total);
+    // The document's total as its open item has it.
+    block.total = compute_open_item_balance(company_rules(), block.taxable, block.vat, {}).total;
     block.imbalance = compute_preset_imbalance(company_rules(), block.total, block.instalments);
     (void)view.update_field("PAIM"_cc);
     (void)view.update_field("PASB"_cc);
