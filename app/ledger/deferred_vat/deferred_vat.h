@@ -18,7 +18,7 @@ inline constexpr int sort_menu = 2570;
 void register_deferred_vat();
 ErrorCode deferred_vat_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second);
 
-/// The causal of that code fits the kind of deferral; -2038 when it does not, or does not exist.
 /// The company's deferred-VAT counter, read afresh, plus one: the number that a new record shows.
 std::int32_t next_dbfd_number();
+/// The causal of that code fits the kind of deferral; -2038 when it does not, or does not exist.
 ErrorCode check_dbfd_causal(const Text<4>& causal, DeferralKind kind);
