@@ -1,4 +1,5 @@
 // The checks that the journal's head and row forms make of causals and account codes as they are typed.
+#include "app/archives/business_tables.h"
 #include "app/ledger/journal/entry_rules.h"
 #include "app/ledger/journal/journal_state.h"
 #include "app/shell/session_area.h"
@@ -47,10 +48,10 @@ int open_item_kind_class(int open_item_handling) {
 }
 
 ErrorCode check_causal_fits_form(const Text<4>& causal, int form_kind) {
-    TBCCRecord record;
-    if (causal.is_blank() || db::find(record, AccountingCausalKey::by_code, causal).value() <= 0)
+    const std::optional<TBCCRecord> record = find_tbcc(causal);
+    if (!record)
         return msg::causal_does_not_fit_form;
-    return causal_type_fits_form(record.type.get(), form_kind) ? ok : msg::causal_does_not_fit_form;
+    return causal_type_fits_form(record->type.get(), form_kind) ? ok : msg::causal_does_not_fit_form;
 }
 
 ErrorCode check_causal_class_kept(const JournalEditState& state, int open_item_handling) {

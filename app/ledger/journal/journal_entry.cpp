@@ -1,6 +1,7 @@
 // An entry between its record, in the layout of its type, and the head and row forms of the journal window: what is
 // read with it, why a stored entry is shown read-only, and what the window gathers before it is stored.
 #include "app/archives/amounts.h"
+#include "app/archives/business_tables.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/row_pages.h"
 #include "app/ledger/journal/journal_head_fields.h"
@@ -23,13 +24,6 @@ namespace {
 
 constexpr EntryFlags gathered_from_rows =
     EntryFlags::FixedAssets | EntryFlags::WithholdingDebit | EntryFlags::WithholdingCredit;
-
-std::optional<TBCCRecord> find_causal(const Text<4>& code) {
-    TBCCRecord causal;
-    if (code.is_blank() || db::find(causal, AccountingCausalKey::by_code, code).value() <= 0)
-        return std::nullopt;
-    return causal;
-}
 
 std::optional<TBPGRecord> find_payment_term(const Text<8>& code) {
     TBPGRecord term;
@@ -173,7 +167,7 @@ int next_entry_number() {
 }
 
 void remember_entry_causal(JournalEditState& state, const Text<4>& causal) {
-    const std::optional<TBCCRecord> record = find_causal(causal);
+    const std::optional<TBCCRecord> record = find_tbcc(causal);
     state.loaded_open_item_class = record ? open_item_kind_class(to_underlying(record->open_item_handling.get())) : -1;
     state.loaded_vat_handling = record ? to_underlying(record->vat_handling.get()) : -1;
 }
@@ -204,7 +198,7 @@ ErrorCode load_entry_into_forms(JournalEditState& state, ArchiveDesc& archive, b
     state.loaded_flags = flags;
     state.loaded_record.assign(head.record.begin(), head.record.end());
 
-    state.causal = find_causal(field_value<Text<4>>(head, "MOCA"_cc));
+    state.causal = find_tbcc(field_value<Text<4>>(head, "MOCA"_cc));
     remember_entry_causal(state, field_value<Text<4>>(head, "MOCA"_cc));
     state.register_ =
         has_register(state.type) ? read_vat_register(field_value<Text<2>>(head, "MORI"_cc)) : std::nullopt;
