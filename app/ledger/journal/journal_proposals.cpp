@@ -125,9 +125,8 @@ Amount uncharged_vat(const JournalEditState& state, int vat_handling, const Text
     const auto add_row = [&](const Text<10>& account, const Text<4>& code, const Amount& row_vat) {
         if (account.is_blank())
             return;
-        TBAIRecord record;
-        const bool found = !code.is_blank() && db::find(record, VatCodeKey::by_code, code).value() > 0;
-        if (!is_vat_charged_to_party(state.type, causal, found ? &record : nullptr))
+        const std::optional<TBAIRecord> record = find_vat_code(code);
+        if (!is_vat_charged_to_party(state.type, causal, record ? &*record : nullptr))
             add_amount_cur(row_vat, kept);
     };
     DialogObject* dialog = state.archive ? open_record_window(*state.archive).dialog : nullptr;
