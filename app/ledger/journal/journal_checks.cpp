@@ -122,6 +122,13 @@ std::optional<TBRVRecord> read_vat_register(const Text<2>& code) {
     return record;
 }
 
+std::optional<TBPGRecord> find_payment_term(const Text<8>& code) {
+    TBPGRecord term;
+    if (code.is_blank() || db::find(term, PaymentTermKey::by_code, code).value() <= 0)
+        return std::nullopt;
+    return term;
+}
+
 std::optional<int> causal_register_side(const JournalEditState& state) {
     if (!state.causal)
         return std::nullopt;

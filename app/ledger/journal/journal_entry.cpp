@@ -25,13 +25,6 @@ namespace {
 constexpr EntryFlags gathered_from_rows =
     EntryFlags::FixedAssets | EntryFlags::WithholdingDebit | EntryFlags::WithholdingCredit;
 
-std::optional<TBPGRecord> find_payment_term(const Text<8>& code) {
-    TBPGRecord term;
-    if (code.is_blank() || db::find(term, PaymentTermKey::by_code, code).value() <= 0)
-        return std::nullopt;
-    return term;
-}
-
 std::optional<DBCFRecord> find_party(const Text<10>& code) {
     const AccountCodeKind kind = classify_account_code(code.trimmed());
     if (kind != AccountCodeKind::Customer && kind != AccountCodeKind::Supplier)

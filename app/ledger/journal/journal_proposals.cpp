@@ -227,10 +227,7 @@ void update_collection_causal_field(JournalEditState& state, FormView& head) {
 
 void apply_payment_term(JournalEditState& state, const Text<8>& term, const AmountPair& taxable, const AmountPair& vat,
                         DayNumber date) {
-    state.payment_term.reset();
-    TBPGRecord record;
-    if (!term.is_blank() && db::find(record, PaymentTermKey::by_code, term).value() > 0)
-        state.payment_term = record;
+    state.payment_term = find_payment_term(term);
     InstalmentBlock& block = state.instalments;
     block.built = false;
     if (!lists_instalments(state))
