@@ -8,6 +8,7 @@
 #include "records/ledger/dbsk.h"
 #include "records/rules/account_codes.h"
 #include "records/rules/causals.h"
+#include "records/tables/tbai.h"
 #include "resources/archives/rules.h"
 #include "resources/ledger/journal.h"
 #include "resources/tables/accounting.h"
@@ -127,6 +128,13 @@ std::optional<TBPGRecord> find_payment_term(const Text<8>& code) {
     if (code.is_blank() || db::find(term, PaymentTermKey::by_code, code).value() <= 0)
         return std::nullopt;
     return term;
+}
+
+std::optional<TBAIRecord> find_vat_code(const Text<4>& code) {
+    TBAIRecord record;
+    if (code.is_blank() || db::find(record, VatCodeKey::by_code, code).value() <= 0)
+        return std::nullopt;
+    return record;
 }
 
 std::optional<int> causal_register_side(const JournalEditState& state) {

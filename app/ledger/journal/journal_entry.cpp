@@ -148,10 +148,8 @@ void take_agent_of_first_row(RecordDescriptor head, ByteView rows, const RecordL
 } // namespace
 
 bool is_reverse_charge_row(const Text<4>& vat_code) {
-    TBAIRecord code;
-    if (vat_code.is_blank() || db::find(code, VatCodeKey::by_code, vat_code).value() <= 0)
-        return true;
-    return code.needs_reverse_charge.get() == YesNo::Yes;
+    const std::optional<TBAIRecord> code = find_vat_code(vat_code);
+    return !code || code->needs_reverse_charge.get() == YesNo::Yes;
 }
 
 int next_entry_number() {

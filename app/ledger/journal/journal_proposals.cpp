@@ -86,13 +86,6 @@ std::optional<TBVARecord> find_currency(const Text<2>& code) {
     return currency;
 }
 
-std::optional<TBAIRecord> find_vat_code(const Text<4>& code) {
-    TBAIRecord record;
-    if (code.is_blank() || db::find(record, VatCodeKey::by_code, code).value() <= 0)
-        return std::nullopt;
-    return record;
-}
-
 /// What the due-dates dialog shows while it is open.
 PresetDueDates& due_dates_block() {
     static PresetDueDates block;

@@ -9,6 +9,7 @@
 #include "framework/ui/forms/form_view.h"
 #include "records/ledger/dbpa.h"
 #include "records/ledger/dbpn.h"
+#include "records/tables/tbai.h"
 #include "records/tables/tbcc.h"
 #include "records/tables/tbpg.h"
 #include "records/tables/tbrv.h"
@@ -102,8 +103,9 @@ bool is_marked_supplier(const Text<10>& code);
 /// 1 group, 2 account, 3 sub-account; 0 without a card.
 int get_card_type(const Text<10>& code);
 std::optional<TBRVRecord> read_vat_register(const Text<2>& code);
-/// None for a blank code or one that is missing.
+/// The payment term and the VAT code of that code: none for a blank code or one that is missing.
 std::optional<TBPGRecord> find_payment_term(const Text<8>& code);
+std::optional<TBAIRecord> find_vat_code(const Text<4>& code);
 /// The causal's register side: 0 purchases, non-zero sales and takings; none without a causal.
 std::optional<int> causal_register_side(const JournalEditState& state);
 
