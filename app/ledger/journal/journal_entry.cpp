@@ -152,10 +152,7 @@ bool is_reverse_charge_row(const Text<4>& vat_code) {
     return !code || code->needs_reverse_charge.get() == YesNo::Yes;
 }
 
-int next_entry_number() {
-    (void)QRMUpdate_Local_Systatus(session().status);
-    return session().status.last_journal_entry.get() + 1;
-}
+int next_entry_number() { return next_status_number(&SystemStatus::last_journal_entry); }
 
 void remember_entry_causal(JournalEditState& state, const Text<4>& causal) {
     const std::optional<TBCCRecord> record = find_tbcc(causal);
