@@ -103,12 +103,21 @@ ErrorCode check_counter_account(const JournalEditState& state, const Text<10>& c
     return check_account_side(state, code, 0);
 }
 
+std::optional<DBCFRecord> find_party(const Text<10>& code) {
+    const AccountCodeKind kind = classify_account_code(code.trimmed());
+    if (kind != AccountCodeKind::Customer && kind != AccountCodeKind::Supplier)
+        return std::nullopt;
+    DBCFRecord party;
+    if (db::find(party, PartyKey::by_code, Text<6>(code.view().substr(0, 6))).value() <= 0)
+        return std::nullopt;
+    return party;
+}
+
 bool is_marked_supplier(const Text<10>& code) {
     if (classify_account_code(code.trimmed()) != AccountCodeKind::Supplier)
         return false;
-    DBCFRecord supplier;
-    return db::find(supplier, PartyKey::by_code, Text<6>(code.view().substr(0, 6))).value() > 0 &&
-           supplier.has_withholding.get() == YesNo::Yes;
+    const std::optional<DBCFRecord> supplier = find_party(code);
+    return supplier && supplier->has_withholding.get() == YesNo::Yes;
 }
 
 int get_card_type(const Text<10>& code) {

@@ -25,16 +25,6 @@ namespace {
 constexpr EntryFlags gathered_from_rows =
     EntryFlags::FixedAssets | EntryFlags::WithholdingDebit | EntryFlags::WithholdingCredit;
 
-std::optional<DBCFRecord> find_party(const Text<10>& code) {
-    const AccountCodeKind kind = classify_account_code(code.trimmed());
-    if (kind != AccountCodeKind::Customer && kind != AccountCodeKind::Supplier)
-        return std::nullopt;
-    DBCFRecord party;
-    if (db::find(party, PartyKey::by_code, Text<6>(code.view().substr(0, 6))).value() <= 0)
-        return std::nullopt;
-    return party;
-}
-
 bool has_register(EntryType type) { return type != EntryType::General; }
 bool has_instalments(EntryType type) { return type == EntryType::VatDocument || type == EntryType::EuDocument; }
 

@@ -7,6 +7,7 @@
 #include "framework/runtime/bytes.h"
 #include "framework/runtime/text.h"
 #include "framework/ui/forms/form_view.h"
+#include "records/ledger/dbcf.h"
 #include "records/ledger/dbpa.h"
 #include "records/ledger/dbpn.h"
 #include "records/tables/tbai.h"
@@ -99,6 +100,8 @@ ErrorCode check_account_side(const JournalEditState& state, const Text<10>& code
 ErrorCode check_counterparty_kind(const JournalEditState& state, const Text<10>& code);
 /// -2068 unless a free sub-account; then check_account_side(code, 0).
 ErrorCode check_counter_account(const JournalEditState& state, const Text<10>& code);
+/// The customer or supplier of an account code; none for any other code or a missing record.
+std::optional<DBCFRecord> find_party(const Text<10>& code);
 bool is_marked_supplier(const Text<10>& code);
 /// 1 group, 2 account, 3 sub-account; 0 without a card.
 int get_card_type(const Text<10>& code);
