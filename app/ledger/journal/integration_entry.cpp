@@ -1,5 +1,6 @@
 // The integration entry that a purchase under reverse charge, a self-invoice or an EU purchase calls for: a sale of
 // the same rows to the company's own integration customer, which the register of sales then shows.
+#include "app/archives/business_tables.h"
 #include "app/ledger/journal/journal_state.h"
 #include "app/ledger/journal/journal_window.h"
 #include "app/shell/messages.h"
@@ -81,12 +82,7 @@ ErrorCode write_integration(const JournalEditState& state, const ArchiveDesc& ar
     entry.party = Text<10>(setting.customer.view());
     // The sale takes its register and protocol from its own causal: the database gives the first free number.
     entry.vat_register = Text<2>();
-    if (const std::optional<TBCCRecord> causal = [&]() -> std::optional<TBCCRecord> {
-            TBCCRecord record;
-            if (db::find(record, AccountingCausalKey::by_code, setting.causal).value() <= 0)
-                return std::nullopt;
-            return record;
-        }())
+    if (const std::optional<TBCCRecord> causal = find_tbcc(setting.causal))
         entry.vat_register = causal->vat_register;
     entry.protocol = 0;
     entry.flags = state.on_previous_year() ? EntryFlags::PreviousYear : EntryFlags::None;
@@ -129,12 +125,12 @@ ErrorCode write_integration(const JournalEditState& state, const ArchiveDesc& ar
 ErrorCode write_integration_entry(JournalEditState& state, ArchiveDesc& archive) {
     const EntryType type = entry_type_of(archive.record_type);
     // The causal as the entry was stored, whatever the window last read.
-    TBCCRecord stored_causal;
-    const Text<4> causal_code = field_value<Text<4>>(entry_head(archive, type), "MOCA"_cc);
-    if (causal_code.is_blank() || db::find(stored_causal, AccountingCausalKey::by_code, causal_code).value() <= 0)
+    const std::optional<TBCCRecord> stored_causal =
+        find_tbcc(field_value<Text<4>>(entry_head(archive, type), "MOCA"_cc));
+    if (!stored_causal)
         return ok;
     state.causal = stored_causal;
-    if (!state.causal || causal_register_side(state).value_or(0) != 0)
+    if (causal_register_side(state).value_or(0) != 0)
         return ok;
     (void)QRMUpdate_Local_CoFix(session().fixed_data);
     const VatHandling handling = state.causal->vat_handling.get();

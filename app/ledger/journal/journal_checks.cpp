@@ -1,4 +1,5 @@
 // The checks that the journal's head and row forms make of causals and account codes as they are typed.
+#include "app/archives/business_tables.h"
 #include "app/ledger/journal/entry_rules.h"
 #include "app/ledger/journal/journal_state.h"
 #include "app/shell/session_area.h"
@@ -7,6 +8,7 @@
 #include "records/ledger/dbsk.h"
 #include "records/rules/account_codes.h"
 #include "records/rules/causals.h"
+#include "records/tables/tbai.h"
 #include "resources/archives/rules.h"
 #include "resources/ledger/journal.h"
 #include "resources/tables/accounting.h"
@@ -47,10 +49,10 @@ int open_item_kind_class(int open_item_handling) {
 }
 
 ErrorCode check_causal_fits_form(const Text<4>& causal, int form_kind) {
-    TBCCRecord record;
-    if (causal.is_blank() || db::find(record, AccountingCausalKey::by_code, causal).value() <= 0)
+    const std::optional<TBCCRecord> record = find_tbcc(causal);
+    if (!record)
         return msg::causal_does_not_fit_form;
-    return causal_type_fits_form(record.type.get(), form_kind) ? ok : msg::causal_does_not_fit_form;
+    return causal_type_fits_form(record->type.get(), form_kind) ? ok : msg::causal_does_not_fit_form;
 }
 
 ErrorCode check_causal_class_kept(const JournalEditState& state, int open_item_handling) {
@@ -101,12 +103,21 @@ ErrorCode check_counter_account(const JournalEditState& state, const Text<10>& c
     return check_account_side(state, code, 0);
 }
 
+std::optional<DBCFRecord> find_party(const Text<10>& code) {
+    const AccountCodeKind kind = classify_account_code(code.trimmed());
+    if (kind != AccountCodeKind::Customer && kind != AccountCodeKind::Supplier)
+        return std::nullopt;
+    DBCFRecord party;
+    if (db::find(party, PartyKey::by_code, Text<6>(code.view().substr(0, 6))).value() <= 0)
+        return std::nullopt;
+    return party;
+}
+
 bool is_marked_supplier(const Text<10>& code) {
     if (classify_account_code(code.trimmed()) != AccountCodeKind::Supplier)
         return false;
-    DBCFRecord supplier;
-    return db::find(supplier, PartyKey::by_code, Text<6>(code.view().substr(0, 6))).value() > 0 &&
-           supplier.has_withholding.get() == YesNo::Yes;
+    const std::optional<DBCFRecord> supplier = find_party(code);
+    return supplier && supplier->has_withholding.get() == YesNo::Yes;
 }
 
 int get_card_type(const Text<10>& code) {
@@ -117,6 +128,20 @@ int get_card_type(const Text<10>& code) {
 std::optional<TBRVRecord> read_vat_register(const Text<2>& code) {
     TBRVRecord record;
     if (code.is_blank() || db::find(record, VatRegisterKey::by_code, code).value() <= 0)
+        return std::nullopt;
+    return record;
+}
+
+std::optional<TBPGRecord> find_payment_term(const Text<8>& code) {
+    TBPGRecord term;
+    if (code.is_blank() || db::find(term, PaymentTermKey::by_code, code).value() <= 0)
+        return std::nullopt;
+    return term;
+}
+
+std::optional<TBAIRecord> find_vat_code(const Text<4>& code) {
+    TBAIRecord record;
+    if (code.is_blank() || db::find(record, VatCodeKey::by_code, code).value() <= 0)
         return std::nullopt;
     return record;
 }

@@ -1,6 +1,7 @@
 // An entry between its record, in the layout of its type, and the head and row forms of the journal window: what is
 // read with it, why a stored entry is shown read-only, and what the window gathers before it is stored.
 #include "app/archives/amounts.h"
+#include "app/archives/business_tables.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/row_pages.h"
 #include "app/ledger/journal/journal_head_fields.h"
@@ -23,30 +24,6 @@ namespace {
 
 constexpr EntryFlags gathered_from_rows =
     EntryFlags::FixedAssets | EntryFlags::WithholdingDebit | EntryFlags::WithholdingCredit;
-
-std::optional<TBCCRecord> find_causal(const Text<4>& code) {
-    TBCCRecord causal;
-    if (code.is_blank() || db::find(causal, AccountingCausalKey::by_code, code).value() <= 0)
-        return std::nullopt;
-    return causal;
-}
-
-std::optional<TBPGRecord> find_payment_term(const Text<8>& code) {
-    TBPGRecord term;
-    if (code.is_blank() || db::find(term, PaymentTermKey::by_code, code).value() <= 0)
-        return std::nullopt;
-    return term;
-}
-
-std::optional<DBCFRecord> find_party(const Text<10>& code) {
-    const AccountCodeKind kind = classify_account_code(code.trimmed());
-    if (kind != AccountCodeKind::Customer && kind != AccountCodeKind::Supplier)
-        return std::nullopt;
-    DBCFRecord party;
-    if (db::find(party, PartyKey::by_code, Text<6>(code.view().substr(0, 6))).value() <= 0)
-        return std::nullopt;
-    return party;
-}
 
 bool has_register(EntryType type) { return type != EntryType::General; }
 bool has_instalments(EntryType type) { return type == EntryType::VatDocument || type == EntryType::EuDocument; }
@@ -161,19 +138,14 @@ void take_agent_of_first_row(RecordDescriptor head, ByteView rows, const RecordL
 } // namespace
 
 bool is_reverse_charge_row(const Text<4>& vat_code) {
-    TBAIRecord code;
-    if (vat_code.is_blank() || db::find(code, VatCodeKey::by_code, vat_code).value() <= 0)
-        return true;
-    return code.needs_reverse_charge.get() == YesNo::Yes;
+    const std::optional<TBAIRecord> code = find_vat_code(vat_code);
+    return !code || code->needs_reverse_charge.get() == YesNo::Yes;
 }
 
-int next_entry_number() {
-    (void)QRMUpdate_Local_Systatus(session().status);
-    return session().status.last_journal_entry.get() + 1;
-}
+int next_entry_number() { return next_status_number(&SystemStatus::last_journal_entry); }
 
 void remember_entry_causal(JournalEditState& state, const Text<4>& causal) {
-    const std::optional<TBCCRecord> record = find_causal(causal);
+    const std::optional<TBCCRecord> record = find_tbcc(causal);
     state.loaded_open_item_class = record ? open_item_kind_class(to_underlying(record->open_item_handling.get())) : -1;
     state.loaded_vat_handling = record ? to_underlying(record->vat_handling.get()) : -1;
 }
@@ -204,7 +176,7 @@ ErrorCode load_entry_into_forms(JournalEditState& state, ArchiveDesc& archive, b
     state.loaded_flags = flags;
     state.loaded_record.assign(head.record.begin(), head.record.end());
 
-    state.causal = find_causal(field_value<Text<4>>(head, "MOCA"_cc));
+    state.causal = find_tbcc(field_value<Text<4>>(head, "MOCA"_cc));
     remember_entry_causal(state, field_value<Text<4>>(head, "MOCA"_cc));
     state.register_ =
         has_register(state.type) ? read_vat_register(field_value<Text<2>>(head, "MORI"_cc)) : std::nullopt;

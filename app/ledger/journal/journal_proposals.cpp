@@ -86,13 +86,6 @@ std::optional<TBVARecord> find_currency(const Text<2>& code) {
     return currency;
 }
 
-std::optional<TBAIRecord> find_vat_code(const Text<4>& code) {
-    TBAIRecord record;
-    if (code.is_blank() || db::find(record, VatCodeKey::by_code, code).value() <= 0)
-        return std::nullopt;
-    return record;
-}
-
 /// What the due-dates dialog shows while it is open.
 PresetDueDates& due_dates_block() {
     static PresetDueDates block;
@@ -125,9 +118,8 @@ Amount uncharged_vat(const JournalEditState& state, int vat_handling, const Text
     const auto add_row = [&](const Text<10>& account, const Text<4>& code, const Amount& row_vat) {
         if (account.is_blank())
             return;
-        TBAIRecord record;
-        const bool found = !code.is_blank() && db::find(record, VatCodeKey::by_code, code).value() > 0;
-        if (!is_vat_charged_to_party(state.type, causal, found ? &record : nullptr))
+        const std::optional<TBAIRecord> record = find_vat_code(code);
+        if (!is_vat_charged_to_party(state.type, causal, record ? &*record : nullptr))
             add_amount_cur(row_vat, kept);
     };
     DialogObject* dialog = state.archive ? open_record_window(*state.archive).dialog : nullptr;
@@ -228,10 +220,7 @@ void update_collection_causal_field(JournalEditState& state, FormView& head) {
 
 void apply_payment_term(JournalEditState& state, const Text<8>& term, const AmountPair& taxable, const AmountPair& vat,
                         DayNumber date) {
-    state.payment_term.reset();
-    TBPGRecord record;
-    if (!term.is_blank() && db::find(record, PaymentTermKey::by_code, term).value() > 0)
-        state.payment_term = record;
+    state.payment_term = find_payment_term(term);
     InstalmentBlock& block = state.instalments;
     block.built = false;
     if (!lists_instalments(state))

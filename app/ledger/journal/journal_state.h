@@ -7,8 +7,10 @@
 #include "framework/runtime/bytes.h"
 #include "framework/runtime/text.h"
 #include "framework/ui/forms/form_view.h"
+#include "records/ledger/dbcf.h"
 #include "records/ledger/dbpa.h"
 #include "records/ledger/dbpn.h"
+#include "records/tables/tbai.h"
 #include "records/tables/tbcc.h"
 #include "records/tables/tbpg.h"
 #include "records/tables/tbrv.h"
@@ -98,10 +100,15 @@ ErrorCode check_account_side(const JournalEditState& state, const Text<10>& code
 ErrorCode check_counterparty_kind(const JournalEditState& state, const Text<10>& code);
 /// -2068 unless a free sub-account; then check_account_side(code, 0).
 ErrorCode check_counter_account(const JournalEditState& state, const Text<10>& code);
+/// The customer or supplier of an account code; none for any other code or a missing record.
+std::optional<DBCFRecord> find_party(const Text<10>& code);
 bool is_marked_supplier(const Text<10>& code);
 /// 1 group, 2 account, 3 sub-account; 0 without a card.
 int get_card_type(const Text<10>& code);
 std::optional<TBRVRecord> read_vat_register(const Text<2>& code);
+/// The payment term and the VAT code of that code: none for a blank code or one that is missing.
+std::optional<TBPGRecord> find_payment_term(const Text<8>& code);
+std::optional<TBAIRecord> find_vat_code(const Text<4>& code);
 /// The causal's register side: 0 purchases, non-zero sales and takings; none without a causal.
 std::optional<int> causal_register_side(const JournalEditState& state);
 
