@@ -25,8 +25,6 @@ namespace {
 
 constexpr std::int16_t yes = 2;
 constexpr std::int16_t no = 1;
-/// The edit format of an Italian VAT number.
-constexpr std::uint16_t italian_vat_number_format = 0x1000;
 
 constexpr std::array<FourCharCode, 7> person_fields = {"CFCM"_cc, "CFNM"_cc, "CFDN"_cc, "CFSE"_cc,
                                                        "CFCU"_cc, "CFPN"_cc, "CFNS"_cc};
@@ -73,7 +71,7 @@ void lock_section(FormView& view, int excluded) { set_field_locked(view, "CFTZ"_
 void lock_leasing(FormView& view, int leasing) { set_field_locked(view, "CFTV"_cc, leasing == 1); }
 void lock_payee(FormView& view, int has_withholding) { set_field_locked(view, "CFPX"_cc, has_withholding != yes); }
 void set_vat_number_format(FormView& view, int iso_country) {
-    (void)FMSetFieldEdit(view, "CFPI"_cc, iso_country == home_iso_country ? italian_vat_number_format : 0);
+    (void)FMSetFieldEdit(view, "CFPI"_cc, vat_number_edit_format(iso_country));
 }
 
 void set_field_states(FormView& view) {

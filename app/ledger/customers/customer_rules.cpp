@@ -10,6 +10,9 @@
 
 namespace {
 
+/// The edit format of an Italian VAT number.
+constexpr std::uint16_t italian_vat_number_format = 0x1000;
+
 /// The nations of the European Union and their places in the list of Union countries.
 constexpr std::array<std::pair<int, int>, 28> union_nations = {{
     {17, 13}, {23, 1},   {36, 27},  {44, 25},  {50, 17},  {64, 3},   {71, 18},  {77, 14},  {78, 6},   {82, 2},
@@ -23,6 +26,10 @@ std::string_view trimmed(std::string_view text) {
 }
 
 } // namespace
+
+std::uint16_t vat_number_edit_format(int iso_country) {
+    return iso_country == home_iso_country ? italian_vat_number_format : 0;
+}
 
 int iso_country_of_nation(int nation) {
     const auto found = std::ranges::find(union_nations, nation, &std::pair<int, int>::first);

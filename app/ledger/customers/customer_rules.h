@@ -6,6 +6,7 @@
 #include "framework/runtime/text.h"
 #include "records/rules/company_rules.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@ inline constexpr int home_iso_country = 9;
 inline constexpr int outside_union = 30;
 /// The largest number that five digits hold.
 inline constexpr int last_automatic_number = 99999;
+
+/// The edit format of a VAT number: an Italian one is checked as one, a foreign one is taken as typed.
+std::uint16_t vat_number_edit_format(int iso_country);
 
 /// The Union country entry of a nation; outside_union for every nation that is not in the Union.
 int iso_country_of_nation(int nation);

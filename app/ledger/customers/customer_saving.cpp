@@ -150,7 +150,7 @@ void prn_fill_dbcf_fields(std::string_view code, RecordDescriptor band) {
     if (!find_archive_desc("DBCF"_cc))
         return;
     DBCFRecord party;
-    if (db::find(party, PartyKey::by_code, Text<6>(code.substr(0, std::min<std::size_t>(code.size(), 6)))).value() <= 0)
+    if (db::find(party, PartyKey::by_code, Text<6>(code)).value() <= 0)
         return;
     FVCopyMatchingFields(ConstRecordDescriptor(party), band);
 }

@@ -22,8 +22,6 @@ namespace {
 constexpr FourCharCode payees = "DBPE"_cc;
 constexpr int certified_kind = 1;
 constexpr int certified_with_contributions = 3;
-/// The Italian VAT number's edit format, for a payee resident in Italy.
-constexpr std::uint16_t italian_vat_number_edit = 0x1000;
 
 /// The fields that a payee takes of its linked supplier, and that an emptied link empties.
 constexpr std::array<FourCharCode, 14> supplier_fields = {"PECO"_cc, "PENO"_cc, "PEIN"_cc, "PELO"_cc, "PECP"_cc,
@@ -70,8 +68,7 @@ void set_new_payee_defaults(FormView& view) {
 
 /// An Italian VAT number is checked as one; a foreign one is taken as typed.
 void set_vat_number_format(FormView& view, int iso_country) {
-    const bool italian = iso_country == static_cast<int>(IsoCountry::IT);
-    (void)view.set_field_edit("PEPI"_cc, italian ? italian_vat_number_edit : 0, nullptr);
+    (void)view.set_field_edit("PEPI"_cc, vat_number_edit_format(iso_country), nullptr);
 }
 
 /// What follows the person kind and the country, as the form shows them now.

@@ -3,6 +3,7 @@
 #include "app/ledger/customers/customer_rules.h"
 #include "framework/comm/links.h"
 #include "framework/runtime/windows_1252.h"
+#include "records/core/types.h"
 #include "records/rules/codes.h"
 #include "tests/records/euro_company.h"
 #include "tests/support/sandbox.h"
@@ -18,6 +19,12 @@
 namespace {
 
 AmountPair euro(Amount amount) { return {{}, amount}; }
+
+TEST(CustomerRules, OnlyAnItalianVatNumberIsCheckedAsOne) {
+    EXPECT_EQ(vat_number_edit_format(static_cast<int>(IsoCountry::IT)), 0x1000);
+    EXPECT_EQ(vat_number_edit_format(static_cast<int>(IsoCountry::DE)), 0);
+    EXPECT_EQ(vat_number_edit_format(outside_union), 0);
+}
 
 TEST(CustomerRules, NationGivesItsUnionCountry) {
     const struct {
