@@ -93,11 +93,14 @@ std::optional<TBRVRecord> register_of(const Text<2>& code) {
     return vat_register;
 }
 
+/// The register is printed through `day`; a register that is not there is not printed.
+bool is_register_printed_through(const Text<2>& code, DayNumber day) {
+    const std::optional<TBRVRecord> vat_register = register_of(code);
+    return vat_register && vat_register->last_printed_date.is_set() && day <= vat_register->last_printed_date;
+}
+
 ErrorCode check_register_printed(const TBCCRecord& causal, const DBPNRecord& head) {
-    if (!has_protocol(head.type))
-        return ok;
-    const std::optional<TBRVRecord> vat_register = register_of(causal.vat_register);
-    return vat_register && vat_register->last_printed_date.is_set() && head.date <= vat_register->last_printed_date
+    return has_protocol(head.type) && is_register_printed_through(causal.vat_register, head.date)
                ? msg::register_already_printed
                : ok;
 }
@@ -132,9 +135,7 @@ ErrorCode check_stored_entry_open(const RuleContext& context, const SystemStatus
     if (stored.date <= status.last_closed_day)
         return msg::journal_already_printed;
     if (has_protocol(stored.type)) {
-        const std::optional<TBRVRecord> vat_register = register_of(stored.vat_register);
-        const bool is_printed =
-            vat_register && vat_register->last_printed_date.is_set() && stored.date <= vat_register->last_printed_date;
+        const bool is_printed = is_register_printed_through(stored.vat_register, stored.date);
         const bool is_settled = status.last_settlement_date.is_set() && stored.date <= status.last_settlement_date;
         if (is_printed || is_settled)
             return msg::register_or_settlement_closed;
