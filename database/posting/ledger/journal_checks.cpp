@@ -69,7 +69,7 @@ ErrorCode check_vat_codes(const WholeEntry& entry) {
 }
 
 ErrorCode check_dates(const CompanyRules& rules, const SystemStatus& status, const DBPNRecord& head) {
-    const FiscalYear year = year_of_entry(head);
+    const FiscalYear year = year_of_entry(head.flags.get());
     const DayRange range = rules.dates_of(year);
     if (!head.date.is_set() || head.date < range.first)
         return msg::day_before_fiscal_year;

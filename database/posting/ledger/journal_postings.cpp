@@ -82,7 +82,7 @@ void add_card_deletion_rules(Rules& rules) {
 
 CompanyRules PostingGround::rules_of(const DBPNRecord& entry) const {
     CompanyRules of_entry = rules;
-    of_entry.selected_year = has(entry.flags, EntryFlags::PreviousYear) ? FiscalYear::Previous : FiscalYear::Current;
+    of_entry.selected_year = year_of_entry(entry.flags.get());
     return of_entry;
 }
 
