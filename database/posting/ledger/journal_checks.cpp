@@ -178,8 +178,10 @@ ErrorCode check_entry(const RuleContext& context, const WholeEntry* old, const W
     if (!holder.causal || !causal_fits_entry(head.type, holder.causal->type))
         return msg::causal_does_not_fit_form;
     const TBCCRecord& causal = *holder.causal;
-    SystemStatus status;
-    TRY(read(status, current_company()));
+    // What the postings read, the status block among it, is read once for every check below.
+    PostingGround ground;
+    TRY(load_posting_ground(ground));
+    const SystemStatus& status = ground.status;
 
     TRY(check_accounts(holder.fixed, entry));
     TRY(check_party(causal, entry));
@@ -187,8 +189,6 @@ ErrorCode check_entry(const RuleContext& context, const WholeEntry* old, const W
     TRY(check_dates(holder.rules, status, head));
     TRY(check_register_printed(causal, head));
     // The items that the rows name, chosen as the posting chooses them.
-    PostingGround ground;
-    TRY(load_posting_ground(ground));
     TRY(check_named_items(ground, entry));
     if (old) {
         TRY(check_causal_kept(causal, old->record));
@@ -203,7 +203,7 @@ ErrorCode check_entry(const RuleContext& context, const WholeEntry* old, const W
         });
     if (!has_rows && head.type != EntryType::DailyTakings)
         return msg::entry_has_no_rows;
-    TRY(check_entry_postings(old, entry));
+    TRY(check_entry_postings(ground, old, entry));
     if (has_protocol(head.type) && !register_of(causal.vat_register))
         return msg::fixed_account_missing;
     if (old)

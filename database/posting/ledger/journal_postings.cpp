@@ -186,9 +186,8 @@ Amount entry_deductible_vat(const WholeEntry& entry) {
     return {};
 }
 
-ErrorCode check_entry_postings(const WholeEntry* old, const WholeEntry& sent) {
-    PostingGround ground;
-    TRY(load_posting_ground(ground));
+ErrorCode check_entry_postings(const PostingGround& loaded, const WholeEntry* old, const WholeEntry& sent) {
+    PostingGround ground = loaded;
     ground.only_checks = true;
     if (old)
         ground.collection_taken_back = collection_of(old->record);
