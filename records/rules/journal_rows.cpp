@@ -63,11 +63,6 @@ Amount unsigned_amount(const EntryTables& tables, const Amount& amount) {
     return is_credit_note(tables) ? -amount : amount;
 }
 
-bool is_suspended(VatHandling handling) {
-    return handling == VatHandling::Deferred || handling == VatHandling::DeferredSettlement ||
-           handling == VatHandling::CashBasis || handling == VatHandling::CashBasisSettlement;
-}
-
 bool makes_integration(VatHandling handling) {
     return handling == VatHandling::ReverseCharge || handling == VatHandling::SelfInvoice ||
            handling == VatHandling::PartialReverseCharge;
@@ -375,6 +370,11 @@ bool causal_fits_entry(EntryType entry, CausalType causal) {
         case EntryType::DailyTakings: return causal == CausalType::Takings;
     }
     return false;
+}
+
+bool is_suspended(VatHandling handling) {
+    return handling == VatHandling::Deferred || handling == VatHandling::DeferredSettlement ||
+           handling == VatHandling::CashBasis || handling == VatHandling::CashBasisSettlement;
 }
 
 bool is_sales_causal(const TBCCRecord& causal) { return get_causal_register_side(causal.type) == 256; }

@@ -115,17 +115,12 @@ int open_item_class(OpenItemHandling handling) {
     return to_underlying(handling) == 0 ? 1 : 0;
 }
 
-bool is_deferred(VatHandling handling) {
-    return handling == VatHandling::Deferred || handling == VatHandling::DeferredSettlement ||
-           handling == VatHandling::CashBasis || handling == VatHandling::CashBasisSettlement;
-}
-
 /// A stored entry keeps the way its causal treats open items and deferred VAT.
 ErrorCode check_causal_kept(const TBCCRecord& causal, const DBPNRecord& stored) {
     const std::optional<TBCCRecord> before = journal_causal(stored.causal);
     if (before && open_item_class(before->open_item_handling) != open_item_class(causal.open_item_handling))
         return msg::causal_class_changed;
-    if (is_deferred(stored.vat_handling) && stored.vat_handling.get() != causal.vat_handling.get())
+    if (is_suspended(stored.vat_handling) && stored.vat_handling.get() != causal.vat_handling.get())
         return msg::deferred_kind_changed;
     return ok;
 }
