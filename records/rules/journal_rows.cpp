@@ -31,11 +31,6 @@ ErrorCode difference_of(const Amount& a, const Amount& b, Amount& difference) {
     return DNSubtract(ScaleRule::Larger, Rounding::Cut, b, difference).failed() ? msg::amount_overflow : ok;
 }
 
-/// Only the sign and the scale may be set in the first byte.
-bool is_well_formed(const Amount& amount) {
-    return (bytes_of(amount)[0] & ~(DecimalView::sign_bit | DecimalView::scale_bits)) == 0;
-}
-
 template <class... Amounts>
 bool are_well_formed(const Amounts&... amounts) {
     return (is_well_formed(amounts) && ...);
@@ -370,6 +365,10 @@ bool causal_fits_entry(EntryType entry, CausalType causal) {
         case EntryType::DailyTakings: return causal == CausalType::Takings;
     }
     return false;
+}
+
+bool is_well_formed(const Amount& amount) {
+    return (bytes_of(amount)[0] & ~(DecimalView::sign_bit | DecimalView::scale_bits)) == 0;
 }
 
 bool is_suspended(VatHandling handling) {
