@@ -31,11 +31,6 @@ ErrorCode difference_of(const Amount& a, const Amount& b, Amount& difference) {
     return DNSubtract(ScaleRule::Larger, Rounding::Cut, b, difference).failed() ? msg::amount_overflow : ok;
 }
 
-/// Only the sign and the scale may be set in the first byte.
-bool is_well_formed(const Amount& amount) {
-    return (bytes_of(amount)[0] & ~(DecimalView::sign_bit | DecimalView::scale_bits)) == 0;
-}
-
 template <class... Amounts>
 bool are_well_formed(const Amounts&... amounts) {
     return (is_well_formed(amounts) && ...);
@@ -61,11 +56,6 @@ bool is_credit_note(const EntryTables& tables) { return tables.causal && is_cred
 
 Amount unsigned_amount(const EntryTables& tables, const Amount& amount) {
     return is_credit_note(tables) ? -amount : amount;
-}
-
-bool is_suspended(VatHandling handling) {
-    return handling == VatHandling::Deferred || handling == VatHandling::DeferredSettlement ||
-           handling == VatHandling::CashBasis || handling == VatHandling::CashBasisSettlement;
 }
 
 bool makes_integration(VatHandling handling) {
@@ -375,6 +365,15 @@ bool causal_fits_entry(EntryType entry, CausalType causal) {
         case EntryType::DailyTakings: return causal == CausalType::Takings;
     }
     return false;
+}
+
+bool is_well_formed(const Amount& amount) {
+    return (bytes_of(amount)[0] & ~(DecimalView::sign_bit | DecimalView::scale_bits)) == 0;
+}
+
+bool is_suspended(VatHandling handling) {
+    return handling == VatHandling::Deferred || handling == VatHandling::DeferredSettlement ||
+           handling == VatHandling::CashBasis || handling == VatHandling::CashBasisSettlement;
 }
 
 bool is_sales_causal(const TBCCRecord& causal) { return get_causal_register_side(causal.type) == 256; }

@@ -48,6 +48,10 @@ inline constexpr EntryFlags entry_flags_set_by_books = EntryFlags::General | Ent
 /// Whether the entry posts to the sales side of the VAT registers (causal types 4 to 6).
 bool is_sales_causal(const TBCCRecord& causal);
 
+/// Whether the VAT of an entry with that handling is deferred or on a cash basis, its settlements included: it goes to
+/// the account of suspended VAT.
+bool is_suspended(VatHandling handling);
+
 /// Whether the customer or supplier of a VAT document is charged the VAT of a row with that code. It is not charged
 /// what a split payment leaves to the State, nor what the integration entry takes back: all the VAT of an EU purchase,
 /// a reverse charge or a self-invoice, and of a partial reverse charge the codes that call for it or that the table
@@ -63,6 +67,8 @@ struct EntryFixedAccounts {
 };
 EntryFixedAccounts entry_fixed_accounts(EntryType type, const TBCCRecord& causal, const CompanyFixedData& fixed);
 
+/// Only the sign and the scale may be set in an amount's first byte.
+bool is_well_formed(const Amount& amount);
 /// Whether every amount of the layout is a well-formed decimal.
 bool has_well_formed_amounts(const TypedGeneralEntry& entry);
 bool has_well_formed_amounts(const TypedVatEntry& entry);

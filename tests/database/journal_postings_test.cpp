@@ -304,6 +304,22 @@ TEST_F(JournalPostings, APreviousYearEntryMovesThePreviousYearsSlots) {
     EXPECT_EQ(figures(), start);
 }
 
+TEST_F(JournalPostings, APreviousYearDocumentsCollectionIsOfThePreviousYear) {
+    auto invoice = sale("C00001", "100.00", "22.00", "7", day(10, 3));
+    invoice.record.collection_causal = "INC";
+    to_previous_year(invoice);
+    open_year_before_vat_is_settled();
+    must(invoice.insert());
+    DBPNRecord parent;
+    must(db::read(parent, invoice.id()));
+    db::Request<DBPNRecord> collection;
+    ASSERT_OK(collection.load(parent.linked_entry.get()));
+    EXPECT_EQ(collection.record.year.get(), EntryYear::Previous);
+    ASSERT_EQ(collection.rows.size(), 1u);
+    EXPECT_EQ(collection.rows[0].flags.get(), EntryRowFlags::General | EntryRowFlags::PreviousYear);
+    EXPECT_EQ(collection.rows[0].year_mark.get(), 1);
+}
+
 TEST_F(JournalPostings, TheOpeningEntryAlsoMovesTheCardsOwnOpeningAmount) {
     const RecordId opening = must(
         general("APE", day(1, 1),
@@ -368,6 +384,9 @@ TEST_F(JournalPostings, ADocumentWithACollectionCausalIsSettledByAnEntryOfItsOwn
     ASSERT_EQ(collection.rows.size(), 1u);
     EXPECT_EQ(collection.rows[0].debit, "05.01.001");
     EXPECT_EQ(collection.rows[0].credit, "C00001");
+    EXPECT_EQ(collection.rows[0].date, day(10, 3));
+    EXPECT_EQ(collection.rows[0].flags.get(), EntryRowFlags::General);
+    EXPECT_EQ(collection.rows[0].year_mark.get(), 0);
     EXPECT_EQ(open_item("C00001", "15").second.record.balance.second, Amount());
     EXPECT_EQ(balance_of("C00001"), Amount());
     EXPECT_EQ(debit_of("05.01.001"), amount("1220.00"));

@@ -11,14 +11,14 @@ EntryTables EntryTableHolder::tables() const { return {rules, causal ? &*causal 
 
 ErrorCode load_entry_tables(const Text<4>& causal, EntryFlags flags, EntryTableHolder& holder) {
     TRY(journal_company_rules(holder.rules));
-    holder.rules.selected_year = has(flags, EntryFlags::PreviousYear) ? FiscalYear::Previous : FiscalYear::Current;
+    holder.rules.selected_year = year_of_entry(flags);
     TRY(journal_fixed_codes(holder.fixed));
     holder.causal = journal_causal(causal);
     return ok;
 }
 
-FiscalYear year_of_entry(const DBPNRecord& entry) {
-    return has(entry.flags.get(), EntryFlags::PreviousYear) ? FiscalYear::Previous : FiscalYear::Current;
+FiscalYear year_of_entry(EntryFlags flags) {
+    return has(flags, EntryFlags::PreviousYear) ? FiscalYear::Previous : FiscalYear::Current;
 }
 
 bool counts_in_next_year(const CompanyRules& rules, DayNumber day) {

@@ -69,7 +69,7 @@ ErrorCode check_vat_codes(const WholeEntry& entry) {
 }
 
 ErrorCode check_dates(const CompanyRules& rules, const SystemStatus& status, const DBPNRecord& head) {
-    const FiscalYear year = year_of_entry(head);
+    const FiscalYear year = year_of_entry(head.flags.get());
     const DayRange range = rules.dates_of(year);
     if (!head.date.is_set() || head.date < range.first)
         return msg::day_before_fiscal_year;
@@ -93,11 +93,14 @@ std::optional<TBRVRecord> register_of(const Text<2>& code) {
     return vat_register;
 }
 
+/// The register is printed through `day`; a register that is not there is not printed.
+bool is_register_printed_through(const Text<2>& code, DayNumber day) {
+    const std::optional<TBRVRecord> vat_register = register_of(code);
+    return vat_register && vat_register->last_printed_date.is_set() && day <= vat_register->last_printed_date;
+}
+
 ErrorCode check_register_printed(const TBCCRecord& causal, const DBPNRecord& head) {
-    if (!has_protocol(head.type))
-        return ok;
-    const std::optional<TBRVRecord> vat_register = register_of(causal.vat_register);
-    return vat_register && vat_register->last_printed_date.is_set() && head.date <= vat_register->last_printed_date
+    return has_protocol(head.type) && is_register_printed_through(causal.vat_register, head.date)
                ? msg::register_already_printed
                : ok;
 }
@@ -112,17 +115,12 @@ int open_item_class(OpenItemHandling handling) {
     return to_underlying(handling) == 0 ? 1 : 0;
 }
 
-bool is_deferred(VatHandling handling) {
-    return handling == VatHandling::Deferred || handling == VatHandling::DeferredSettlement ||
-           handling == VatHandling::CashBasis || handling == VatHandling::CashBasisSettlement;
-}
-
 /// A stored entry keeps the way its causal treats open items and deferred VAT.
 ErrorCode check_causal_kept(const TBCCRecord& causal, const DBPNRecord& stored) {
     const std::optional<TBCCRecord> before = journal_causal(stored.causal);
     if (before && open_item_class(before->open_item_handling) != open_item_class(causal.open_item_handling))
         return msg::causal_class_changed;
-    if (is_deferred(stored.vat_handling) && stored.vat_handling.get() != causal.vat_handling.get())
+    if (is_suspended(stored.vat_handling) && stored.vat_handling.get() != causal.vat_handling.get())
         return msg::deferred_kind_changed;
     return ok;
 }
@@ -132,9 +130,7 @@ ErrorCode check_stored_entry_open(const RuleContext& context, const SystemStatus
     if (stored.date <= status.last_closed_day)
         return msg::journal_already_printed;
     if (has_protocol(stored.type)) {
-        const std::optional<TBRVRecord> vat_register = register_of(stored.vat_register);
-        const bool is_printed =
-            vat_register && vat_register->last_printed_date.is_set() && stored.date <= vat_register->last_printed_date;
+        const bool is_printed = is_register_printed_through(stored.vat_register, stored.date);
         const bool is_settled = status.last_settlement_date.is_set() && stored.date <= status.last_settlement_date;
         if (is_printed || is_settled)
             return msg::register_or_settlement_closed;
@@ -177,8 +173,10 @@ ErrorCode check_entry(const RuleContext& context, const WholeEntry* old, const W
     if (!holder.causal || !causal_fits_entry(head.type, holder.causal->type))
         return msg::causal_does_not_fit_form;
     const TBCCRecord& causal = *holder.causal;
-    SystemStatus status;
-    TRY(read(status, current_company()));
+    // What the postings read, the status block among it, is read once for every check below.
+    PostingGround ground;
+    TRY(load_posting_ground(ground));
+    const SystemStatus& status = ground.status;
 
     TRY(check_accounts(holder.fixed, entry));
     TRY(check_party(causal, entry));
@@ -186,8 +184,6 @@ ErrorCode check_entry(const RuleContext& context, const WholeEntry* old, const W
     TRY(check_dates(holder.rules, status, head));
     TRY(check_register_printed(causal, head));
     // The items that the rows name, chosen as the posting chooses them.
-    PostingGround ground;
-    TRY(load_posting_ground(ground));
     TRY(check_named_items(ground, entry));
     if (old) {
         TRY(check_causal_kept(causal, old->record));
@@ -202,7 +198,7 @@ ErrorCode check_entry(const RuleContext& context, const WholeEntry* old, const W
         });
     if (!has_rows && head.type != EntryType::DailyTakings)
         return msg::entry_has_no_rows;
-    TRY(check_entry_postings(old, entry));
+    TRY(check_entry_postings(ground, old, entry));
     if (has_protocol(head.type) && !register_of(causal.vat_register))
         return msg::fixed_account_missing;
     if (old)

@@ -113,7 +113,6 @@ ErrorCode make_collection(const PostingGround& ground, const WholeEntry& parent)
     head.document_number = parent.record.document_number;
     head.document_date = parent.record.document_date;
     head.flags = EntryFlags::General | EntryFlags::ByProcedure | (parent.record.flags.get() & EntryFlags::PreviousYear);
-    head.year = parent.record.year;
     // The number of the collection that an update took back is given to the one made again.
     if (const std::int32_t before = parent.record.linked_entry.get();
         before != 0 && !exists(JournalEntryKey::by_number, before)) {
@@ -122,15 +121,12 @@ ErrorCode make_collection(const PostingGround& ground, const WholeEntry& parent)
     }
 
     DBRNRow& row = collection.rows.emplace_back();
-    const bool previous = has(head.flags.get(), EntryFlags::PreviousYear);
-    row.date = head.date;
+    // The books give the row its date, its year and the bits that it repeats from the head.
     row.debit = net.is_positive() ? account : code;
     row.credit = net.is_positive() ? code : account;
     row.debit_amount = row.credit_amount = net.abs();
     if (const std::optional<TBCCRecord> causal = journal_causal(head.causal))
         row.description = Text<24>(causal->journal_description.trimmed());
-    row.flags = EntryRowFlags::General | (previous ? EntryRowFlags::PreviousYear : EntryRowFlags{});
-    row.year_mark = static_cast<std::int16_t>(previous ? 1 : 0);
     if (is_party_code(code.view())) {
         row.party = party_of(code);
         TRY(collected_item(parent, row.party, row.open_item));

@@ -82,7 +82,7 @@ ErrorCode make_collection(const PostingGround& ground, const WholeEntry& parent)
 ErrorCode move_entry(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now);
 /// What storing would refuse on the entry's postings: it works them out on the entry as it will be stored, with what
 /// its causal says rather than what the sender last knew, and writes none.
-ErrorCode check_entry_postings(const WholeEntry* old, const WholeEntry& sent);
+ErrorCode check_entry_postings(const PostingGround& loaded, const WholeEntry* old, const WholeEntry& sent);
 /// The collection's number, when the entry has one.
 std::int32_t collection_of(const DBPNRecord& entry);
 /// What storing would refuse on the collection's part: its account.

@@ -82,7 +82,7 @@ void add_card_deletion_rules(Rules& rules) {
 
 CompanyRules PostingGround::rules_of(const DBPNRecord& entry) const {
     CompanyRules of_entry = rules;
-    of_entry.selected_year = has(entry.flags, EntryFlags::PreviousYear) ? FiscalYear::Previous : FiscalYear::Current;
+    of_entry.selected_year = year_of_entry(entry.flags.get());
     return of_entry;
 }
 
@@ -186,9 +186,8 @@ Amount entry_deductible_vat(const WholeEntry& entry) {
     return {};
 }
 
-ErrorCode check_entry_postings(const WholeEntry* old, const WholeEntry& sent) {
-    PostingGround ground;
-    TRY(load_posting_ground(ground));
+ErrorCode check_entry_postings(const PostingGround& loaded, const WholeEntry* old, const WholeEntry& sent) {
+    PostingGround ground = loaded;
     ground.only_checks = true;
     if (old)
         ground.collection_taken_back = collection_of(old->record);

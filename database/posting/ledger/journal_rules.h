@@ -22,7 +22,8 @@ struct EntryTableHolder {
 };
 ErrorCode load_entry_tables(const Text<4>& causal, EntryFlags flags, EntryTableHolder& holder);
 
-FiscalYear year_of_entry(const DBPNRecord& entry);
+/// The year that an entry with these flags is posted to.
+FiscalYear year_of_entry(EntryFlags flags);
 /// The year of registration of types 2 to 5 and whether it is counted in the `_next` fields of its register.
 bool counts_in_next_year(const CompanyRules& rules, DayNumber day);
 

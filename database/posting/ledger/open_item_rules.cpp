@@ -6,10 +6,10 @@
 #include "database/posting/ledger/journal_tables.h"
 #include "records/ledger/dbcf.h"
 #include "records/rules/amounts.h"
+#include "records/rules/journal_rows.h"
 #include "resources/ledger/journal.h"
 
 #include <algorithm>
-#include <array>
 #include <deque>
 #include <map>
 
@@ -101,12 +101,7 @@ ErrorCode follow_exposure(const RuleContext&, const WholeItem* old, const WholeI
     return now ? move_exposure(now->record.party, now->record.balance, true) : ok;
 }
 
-/// Only the sign and the scale may be set in an amount's first byte.
-bool is_well_formed(const AmountPair& pair) {
-    return std::ranges::all_of(std::array{&pair.first, &pair.second}, [](const Amount* amount) {
-        return (bytes_of(*amount)[0] & ~(DecimalView::sign_bit | DecimalView::scale_bits)) == 0;
-    });
-}
+bool is_well_formed(const AmountPair& pair) { return ::is_well_formed(pair.first) && ::is_well_formed(pair.second); }
 
 /// A request whose amounts are not decimals is refused before any total is worked out from them.
 ErrorCode check_item_amounts(const RuleContext&, const WholeItem*, const WholeItem& now) {
