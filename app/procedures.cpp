@@ -12,6 +12,7 @@
 #include "app/ledger/ledger.h"
 #include "app/print/preview_window.h"
 #include "app/print/print_registration.h"
+#include "app/print/print_windows.h"
 #include "app/print/selection_conditions.h"
 #include "app/shell/config_forms.h"
 #include "app/shell/database_opening.h"
@@ -35,6 +36,7 @@ ProcedureTable program_procedures() {
     add_selection_procedures(procedures);
     add_preview_procedures(procedures);
     add_print_dialog_procedures(procedures);
+    add_print_windows_procedures(procedures);
     add_column_chooser_procedures(procedures);
     add_find_window_procedures(procedures);
     add_record_window_procedures(procedures);

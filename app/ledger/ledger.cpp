@@ -28,6 +28,5 @@ void register_ledger() {
 void add_ledger_procedures(ProcedureTable& procedures) {
     add_banks_procedures(procedures);
     add_accounting_procedures_procedures(procedures);
-    add_open_item_checks_procedures(procedures);
     add_open_items_procedures(procedures);
 }

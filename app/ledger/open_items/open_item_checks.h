@@ -11,7 +11,6 @@
 #include <string_view>
 
 class ProgressBox;
-class ProcedureTable;
 
 // Unlinking ("Scollegamento Partite Aperte")
 
@@ -42,6 +41,5 @@ void verify_cf_exposure();
 
 /// The commands CKPA and VREC.
 void register_open_item_checks();
-/// The command UPAP and the window procedure of its window.
+/// The command UPAP, a print window.
 void register_unlink_open_items();
-void add_open_item_checks_procedures(ProcedureTable& procedures);

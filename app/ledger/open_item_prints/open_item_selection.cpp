@@ -1,0 +1,47 @@
+// The selection of the open-item reports, and the payment terms of a run.
+#include "app/archives/business_tables.h"
+#include "app/ledger/open_item_prints/open_item_prints.h"
+#include "records/record_filter.h"
+
+OpenItemsSelection read_open_items_selection(const OpenItemsPrintData& data, const OpenItemsSelectionForm& block,
+                                             ByteView conditions) {
+    OpenItemsSelection selection;
+    selection.kind = static_cast<OpenItemsReport>(std::clamp<int>(data.kind, 1, 16));
+    selection.style = static_cast<ScheduleStyle>(std::clamp<int>(data.style, 1, 3));
+    selection.options = static_cast<OpenItemsOptions>(data.options.get());
+    selection.from = block.ddat;
+    if (block.adat.is_set())
+        selection.to = block.adat;
+    selection.from_code = block.dcod;
+    if (!block.acod.is_blank())
+        selection.to_code = block.acod;
+    selection.from_agent = block.dage;
+    selection.to_agent = block.aage;
+    selection.payment_term = block.caus;
+    selection.overdue_from = block.scad;
+    selection.overdue_to = block.scaa;
+    selection.conditions = conditions;
+    return selection;
+}
+
+bool passes_item_filters(const OpenItemsSelection& selection, const DBPARecord& item, const DBCFRecord* party) {
+    if (!selection.within_agents(item.agent))
+        return false;
+    if (!selection.payment_term.is_blank() && item.payment_term != selection.payment_term)
+        return false;
+    if (selection.conditions.empty())
+        return true;
+    if (!match_record_filter(DBPARecord::archive_code, bytes_of(item), selection.conditions))
+        return false;
+    return party == nullptr || match_record_filter(DBCFRecord::archive_code, bytes_of(*party), selection.conditions);
+}
+
+const TBPGRecord* PaymentTerms::find(const Text<8>& code) {
+    auto found = read_.find(code);
+    if (found == read_.end()) {
+        TBPGRecord term;
+        const bool exists = !code.is_blank() && get_tbpg(code, term).succeeded();
+        found = read_.emplace(code, exists ? std::optional(term) : std::nullopt).first;
+    }
+    return found->second ? &*found->second : nullptr;
+}
