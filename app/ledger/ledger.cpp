@@ -5,6 +5,7 @@
 #include "app/ledger/customers/customers.h"
 #include "app/ledger/deferred_vat/deferred_vat.h"
 #include "app/ledger/journal/journal.h"
+#include "app/ledger/open_item_prints/open_item_prints.h"
 #include "app/ledger/open_items/open_item_checks.h"
 #include "app/ledger/open_items/open_items.h"
 #include "app/ledger/payees/payees.h"
@@ -20,6 +21,7 @@ void register_ledger() {
     register_accounting_procedures();
     register_open_item_checks();
     register_unlink_open_items();
+    register_open_item_prints();
     register_journal();
     register_open_items();
     register_deferred_vat();

@@ -10,6 +10,7 @@
 #include "records/tables/tbpg.h"
 #include "resources/ledger/open_item_prints.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -117,7 +118,11 @@ struct ScheduleRun {
 
 // The window and its reports
 
-/// The report of the window's kind, under the client state `LIPA`.
+/// The routine that prints a kind of the window. Each is added by the part of the ledger that prints it; the
+/// window offers only the kinds that have one. A routine runs its print under the client state `LIPA`.
+using OpenItemsRoutine = std::function<void(const OpenItemsSelection& selection)>;
+void add_open_items_report(OpenItemsReport kind, OpenItemsRoutine routine);
+/// The routine of the selection's kind; nothing for a kind nobody added.
 void print_open_items(const OpenItemsSelection& selection);
 /// Kind 1, "Archivio Partite Aperte".
 void print_open_items_archive(const OpenItemsSelection& selection);
@@ -147,5 +152,5 @@ ErrorCode print_cf_due_schedule(std::string_view code);
 /// The customers' schedule as a tab-separated file, run at start with `--dump-scadenzario`; its outcome.
 ErrorCode dump_due_schedule();
 
-/// The print window `LIPA` and the customer window's "Scadenzario".
+/// The print window `LIPA`.
 void register_open_item_prints();
