@@ -2,6 +2,10 @@
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/scenario.h"
 
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
 namespace {
 
 using DialogAction = std::function<void(DialogDriver& dialog, const Words& words)>;
@@ -42,8 +46,21 @@ const Verb choose("choose", "ITEM ENTRY",
                   on_dialog([](DialogDriver& dialog, const Words& words) { dialog.choose(words[0], words[1]); }));
 const Verb enter("enter", "FIELD TEXT",
                  on_dialog([](DialogDriver& dialog, const Words& words) { dialog.enter(words[0], words[1]); }));
-const Verb select_row("select row", "ITEM ROW", on_dialog([](DialogDriver& dialog, const Words& words) {
-                          dialog.select_row(words[0], number_in(words[1]));
+/// A row by its number, or the first whose drawn texts hold one equal to the word: a list whose rows move as entries
+/// are added elsewhere is named by what it shows.
+int row_of(DialogDriver& dialog, const std::string& item, const std::string& word) {
+    if (!word.empty() && std::isdigit(static_cast<unsigned char>(word.front())))
+        return number_in(word);
+    for (int row = 1; row <= dialog.maximum(item); ++row) {
+        const std::vector<std::string> cells = dialog.row(item, row);
+        if (std::ranges::any_of(cells, [&](const std::string& cell) { return bare_caption(cell) == word; }))
+            return row;
+    }
+    throw std::runtime_error(item + " has no row \"" + word + '"');
+}
+
+const Verb select_row("select row", "ITEM ROW|TEXT", on_dialog([](DialogDriver& dialog, const Words& words) {
+                          dialog.select_row(words[0], row_of(dialog, words[0], words[1]));
                       }));
 const Verb open_row("open row", "ITEM ROW", on_dialog([](DialogDriver& dialog, const Words& words) {
                         dialog.open_row(words[0], number_in(words[1]));
