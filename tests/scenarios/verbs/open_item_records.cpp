@@ -1,5 +1,6 @@
 // `put open item CODE DOCUMENT DATE TOTAL [TERM]`: an open item entered by hand, as the open items' window stores
-// it: its total in the year's currency, no VAT, the payment term when one is named. `put open item row CODE DOCUMENT
+// it: its total in the year's currency, no VAT, the payment term when one is named; a total written LIRE|EURO gives
+// each half, as another program may have stored them. `put open item row CODE DOCUMENT
 // DATE AMOUNT SIGN` adds to that item a movement that increases (+) or decreases (-) it. Both go through the
 // archive's rules, which work out the balance and move the party's exposure.
 #include "app/shell/session_area.h"
@@ -22,10 +23,22 @@ std::optional<DayNumber> day_in(const std::string& word) {
 }
 
 std::optional<AmountPair> amount_in(const std::string& word) {
-    Amount amount{};
-    if (DNFromText(2, Rounding::HalfUp, word, amount).failed())
-        return std::nullopt;
-    return fill_amount_pair_from_cur(company_rules(), amount);
+    const CompanyRules rules = company_rules();
+    const auto half = [](std::string_view text, int decimals) -> std::optional<Amount> {
+        Amount amount{};
+        if (text.empty() || DNFromText(decimals, Rounding::HalfUp, text, amount).failed())
+            return std::nullopt;
+        return amount;
+    };
+    if (const std::size_t bar = word.find('|'); bar != std::string::npos) {
+        const std::optional<Amount> lire = half(std::string_view(word).substr(0, bar), rules.first.amounts);
+        const std::optional<Amount> euro = half(std::string_view(word).substr(bar + 1), rules.second.amounts);
+        if (!lire || !euro)
+            return std::nullopt;
+        return AmountPair{*lire, *euro};
+    }
+    const std::optional<Amount> amount = half(word, 2);
+    return amount ? std::optional(fill_amount_pair_from_cur(rules, *amount)) : std::nullopt;
 }
 
 /// The item of that party and document number, with its rows.
