@@ -275,10 +275,10 @@ void print_supplier_list(const OpenItemsSelection& selection, SupplierList list)
         return true;
     });
     if (scanned) {
-        Ecs2 line{};
+        bands::eccf::Ectf line{};
         line.label = Text<12>("Totale");
-        line.balance = total;
-        (void)print.band("ECS2"_cc, line);
+        line.amount = total;
+        (void)print.band("ECTF"_cc, line);
     }
     (void)print.finish();
 }
