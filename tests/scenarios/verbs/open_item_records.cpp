@@ -1,6 +1,7 @@
 // `put open item CODE DOCUMENT DATE TOTAL [TERM]`: an open item entered by hand, as the open items' window stores
 // it: its total in the year's currency, no VAT, the payment term when one is named; a total written LIRE|EURO gives
-// each half, as another program may have stored them. `put open item row CODE DOCUMENT
+// each half, as another program may have stored them. Due dates typed as DD/MM/YYYY=AMOUNT after the term are the
+// item's preset instalments. `put open item row CODE DOCUMENT
 // DATE AMOUNT SIGN` adds to that item a movement that increases (+) or decreases (-) it. Both go through the
 // archive's rules, which work out the balance and move the party's exposure.
 #include "app/shell/session_area.h"
@@ -52,38 +53,52 @@ ErrorCode load_item(db::Request<DBPARecord>& item, const Text<6>& party, const T
     return found == 0 ? ER_NO_KEY : item.load(found);
 }
 
-const Verb put_item("put open item", "CODE DOCUMENT DATE TOTAL [TERM]", [](Workstation& station, const Words& words) {
-    Driver& driver = station.driver();
-    const std::optional<DayNumber> day = day_in(words[2]);
-    if (!day)
-        return driver.fail("not a date: " + words[2]);
-    ErrorCode stored = ok;
-    bool amount_read = true;
-    driver.call([&] {
-        const std::optional<AmountPair> total = amount_in(words[3]);
-        if (!total) {
-            amount_read = false;
-            return;
-        }
-        db::Request<DBPARecord> item;
-        item.record.party = Text<6>(words[0]);
-        char year[8];
-        std::snprintf(year, sizeof year, "%02d", calendar_date(*day).year % 100);
-        item.record.year = Text<2>(std::string_view(year));
-        item.record.document_number = Text<10>(words[1]);
-        item.record.document_date = *day;
-        item.record.taxable = *total;
-        item.record.due_date_source = DueDateSource::Computed;
-        item.record.payment_state = PaymentState::Normal;
-        if (words.size() > 4)
-            item.record.payment_term = Text<8>(words[4]);
-        stored = item.insert();
-    });
-    if (!amount_read)
-        return driver.fail("not an amount: " + words[3]);
-    if (stored.failed())
-        driver.fail("the open item cannot be stored: " + std::to_string(stored.value()));
-});
+const Verb put_item("put open item", "CODE DOCUMENT DATE TOTAL [TERM] [DUE...]",
+                    [](Workstation& station, const Words& words) {
+                        Driver& driver = station.driver();
+                        const std::optional<DayNumber> day = day_in(words[2]);
+                        if (!day)
+                            return driver.fail("not a date: " + words[2]);
+                        ErrorCode stored = ok;
+                        bool amount_read = true;
+                        driver.call([&] {
+                            const std::optional<AmountPair> total = amount_in(words[3]);
+                            if (!total) {
+                                amount_read = false;
+                                return;
+                            }
+                            db::Request<DBPARecord> item;
+                            item.record.party = Text<6>(words[0]);
+                            char year[8];
+                            std::snprintf(year, sizeof year, "%02d", calendar_date(*day).year % 100);
+                            item.record.year = Text<2>(std::string_view(year));
+                            item.record.document_number = Text<10>(words[1]);
+                            item.record.document_date = *day;
+                            item.record.taxable = *total;
+                            item.record.due_date_source = DueDateSource::Computed;
+                            item.record.payment_state = PaymentState::Normal;
+                            if (words.size() > 4)
+                                item.record.payment_term = Text<8>(words[4]);
+                            for (std::size_t k = 5; k < words.size() && k - 5 < item.record.instalments.size(); ++k) {
+                                const std::size_t sign = words[k].find('=');
+                                const std::optional<DayNumber> due = day_in(words[k].substr(0, sign));
+                                const std::optional<AmountPair> amount =
+                                    sign == std::string::npos ? std::nullopt : amount_in(words[k].substr(sign + 1));
+                                if (!due || !amount) {
+                                    amount_read = false;
+                                    return;
+                                }
+                                item.record.instalments[k - 5] = {*due, *amount};
+                                item.record.due_date_source = DueDateSource::Preset;
+                            }
+                            stored = item.insert();
+                        });
+                        if (!amount_read)
+                            return driver.fail("not an amount, or a due date and its amount: " +
+                                               joined(Words(words.begin() + 3, words.end())));
+                        if (stored.failed())
+                            driver.fail("the open item cannot be stored: " + std::to_string(stored.value()));
+                    });
 
 const Verb put_row("put open item row", "CODE DOCUMENT DATE AMOUNT SIGN", [](Workstation& station, const Words& words) {
     Driver& driver = station.driver();
