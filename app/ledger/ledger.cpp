@@ -6,6 +6,7 @@
 #include "app/ledger/deferred_vat/deferred_vat.h"
 #include "app/ledger/journal/journal.h"
 #include "app/ledger/open_item_prints/open_item_prints.h"
+#include "app/ledger/open_item_prints/open_item_statements.h"
 #include "app/ledger/open_items/open_item_checks.h"
 #include "app/ledger/open_items/open_items.h"
 #include "app/ledger/payees/payees.h"
@@ -22,6 +23,7 @@ void register_ledger() {
     register_open_item_checks();
     register_unlink_open_items();
     register_open_item_prints();
+    register_open_item_statements();
     register_journal();
     register_open_items();
     register_deferred_vat();

@@ -1,0 +1,150 @@
+// The archive of open items as a list: each item with its customer's or supplier's name and then its rows, in the
+// order that the archive's list shows. The check of the balances lists only the items whose balance in euro is not
+// what their balance in lire converts to.
+#include "app/ledger/open_item_prints/open_item_statements.h"
+#include "app/print/print_front.h"
+#include "app/shell/archive_desc.h"
+#include "app/shell/session_area.h"
+#include "database/database.h"
+#include "framework/runtime/dates.h"
+#include "framework/runtime/error_report.h"
+#include "records/rules/amounts.h"
+#include "records/rules/instalments.h"
+#include "resources/ledger/open_item_statements.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int by_document_key = 2;
+
+/// The key that the archive's list is sorted by, or the code's when the list was never opened.
+int list_key() {
+    const ArchiveDesc* archive = find_archive_desc(DBPARecord::archive_code);
+    return archive != nullptr && archive->key_number > 0 ? archive->key_number : by_document_key;
+}
+
+/// Its preset instalments, when the item has them; their due dates then stand beside its rows.
+std::vector<InstalmentEntry> preset_instalments(const DBPARecord& item) {
+    if (item.due_date_source.get() != DueDateSource::Preset)
+        return {};
+    InstalmentTable table{};
+    std::copy(item.instalments.begin(), item.instalments.end(), table.begin());
+    return pack_instalments(table);
+}
+
+class ArchiveList {
+public:
+    ArchiveList(ReportPrint& print, const OpenItemsSelection& selection)
+        : print_(print), selection_(selection), rules_(company_rules()) {}
+
+    /// False once the print was cancelled.
+    bool take(const DBPARecord& item, RecordId id);
+
+private:
+    bool print_item(const DBPARecord& item, RecordId id);
+    bool print_balance_check(const DBPARecord& item);
+    const DBCFRecord* party_of(const Text<6>& code);
+
+    ReportPrint& print_;
+    const OpenItemsSelection& selection_;
+    const CompanyRules rules_;
+    std::optional<Text<6>> read_code_;
+    std::optional<DBCFRecord> party_;
+};
+
+const DBCFRecord* ArchiveList::party_of(const Text<6>& code) {
+    if (read_code_ != code) {
+        read_code_ = code;
+        party_.emplace();
+        if (db::find(*party_, PartyKey::by_code, code).failed())
+            party_.reset();
+    }
+    return party_ ? &*party_ : nullptr;
+}
+
+bool ArchiveList::take(const DBPARecord& item, RecordId id) {
+    if (!selection_.within_codes(item.party) || !selection_.within_dates(item.document_date))
+        return true;
+    if (!passes_item_filters(selection_, item, party_of(item.party)))
+        return true;
+    return selection_.has(OpenItemsOptions::CurrencyCheck) ? print_balance_check(item) : print_item(item, id);
+}
+
+bool ArchiveList::print_item(const DBPARecord& item, RecordId id) {
+    bands::paar::Rapa head{};
+    FVCopyMatchingFields(ConstRecordDescriptor(item), RecordDescriptor(head));
+    if (const DBCFRecord* party = party_of(item.party))
+        head.description = Text<24>(party->name.trimmed());
+    if (!print_.band("RAPA"_cc, head))
+        return false;
+
+    std::vector<DBRPRow> rows;
+    if (const ErrorCode read = db::read_rows(rows, id); read.failed()) {
+        report_error(read, "LIPA"_cc);
+        return false;
+    }
+    const std::vector<InstalmentEntry> instalments = preset_instalments(item);
+    const std::size_t lines = std::max(rows.size(), instalments.size());
+    for (std::size_t k = 0; k < lines; ++k) {
+        bands::paar::Rap2 line{};
+        if (k < rows.size()) {
+            const DBRPRow& row = rows[k];
+            FVCopyMatchingFields(ConstRecordDescriptor(row), RecordDescriptor(line));
+            if (has(row.flags.get(), OpenItemRowFlags::Decreases))
+                negate_amount_pair(line.amount);
+        }
+        if (k < instalments.size()) {
+            line.due = instalments[k].due;
+            line.instalment = instalments[k].amount;
+        }
+        if (!print_.band("RAP2"_cc, line))
+            return false;
+    }
+    return true;
+}
+
+bool ArchiveList::print_balance_check(const DBPARecord& item) {
+    const Amount converted = convert_amount_to_c2(rules_, item.balance.first);
+    if (converted == item.balance.second)
+        return true;
+    bands::paar::Raps line{};
+    FVCopyMatchingFields(ConstRecordDescriptor(item), RecordDescriptor(line));
+    line.difference = diff_amounts(rules_, item.balance.second, converted);
+    return print_.band("RAPS"_cc, line);
+}
+
+} // namespace
+
+void print_open_items_archive(const OpenItemsSelection& selection) {
+    ReportPrint print({.report = "LIPA"_cc, .layout = "PAAR"_cc, .total = open_item_count()});
+    if (!print.started())
+        return;
+    bands::paar::Hapa header{};
+    header.from = selection.from;
+    header.to = selection.has_to_date() ? selection.to : DTToday();
+    print.header(header);
+
+    const int key = list_key();
+    db::ByteScan items(DBPARecord::archive_code, key);
+    // In the order of the codes the scan begins at the first code asked for and ends past the last.
+    if (key == by_document_key)
+        items.from(OpenItemKey::by_document(selection.from_code));
+    ArchiveList list(print, selection);
+    DBPARecord item{};
+    std::int32_t examined = 0;
+    while (items.next(writable_bytes_of(item))) {
+        print.progress(++examined);
+        if (print.cancelled())
+            break;
+        if (key == by_document_key && item.party > selection.to_code)
+            break;
+        if (!list.take(item, items.id()))
+            break;
+    }
+    if (const ErrorCode status = items.status(); status.failed())
+        report_error(status, "LIPA"_cc);
+    (void)print.finish();
+}

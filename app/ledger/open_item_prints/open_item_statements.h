@@ -1,0 +1,32 @@
+// The open-item reports that print items with their movements, or suppliers by the company bank that pays them: the
+// archive of open items, the account statements, the supplier lists and the schedule by company bank. What their
+// routines share: the scan of one letter's items in the order of their codes, and the texts of the program.
+#pragma once
+
+#include "app/ledger/open_item_prints/open_item_prints.h"
+#include "database/types.h"
+
+#include <string>
+
+/// Adds the archive, the statements, the supplier lists and the schedule by company bank to the window's kinds.
+void register_open_item_statements();
+
+/// The program's text of that code, as it stands in memory.
+std::string program_text_of(FourCharCode code);
+
+/// The page the reports print on counts the items of the archive.
+std::int32_t open_item_count();
+
+/// One item of a scan, with its customer or supplier when that exists.
+struct ScannedItem {
+    const DBPARecord& item;
+    RecordId id = 0;
+    const DBCFRecord* party = nullptr;
+};
+
+/// Walks the items of customers ('C') or suppliers ('F') in the order of their codes, from the selection's from code
+/// (or the first of the letter) to its to code, and hands on those whose document date is in the selection's range
+/// and that pass its filters. `take` answers false to stop; the print's progress and cancel are polled for every
+/// item. False when the user cancelled or `take` stopped; a failed read is shown and stops it too.
+bool scan_party_items(ReportPrint& print, const OpenItemsSelection& selection, char letter,
+                      const std::function<bool(const ScannedItem&)>& take);
