@@ -28,7 +28,7 @@ struct Run {
     std::int64_t total = 0; ///< in the file's coding
     std::int64_t records = 0;
     BankFileStamp stamp;
-    CompanyData company;
+    BankFileCompany company;
     ErrorCode failure = ok; ///< the first failed write; the file is then given up
 };
 
@@ -37,6 +37,8 @@ struct Run {
 struct BankCollectionFile::State : collection_files::Run {};
 
 namespace {
+
+using namespace bank_files;
 
 using collection_files::Run;
 
