@@ -1,6 +1,7 @@
 #include "app/ledger/ledger.h"
 
 #include "app/ledger/banks/bank_branches.h"
+#include "app/ledger/bills/bills_archive.h"
 #include "app/ledger/chart/chart.h"
 #include "app/ledger/customers/customers.h"
 #include "app/ledger/deferred_vat/deferred_vat.h"
@@ -27,6 +28,7 @@ void register_ledger() {
     register_journal();
     register_open_items();
     register_deferred_vat();
+    register_bills_archive();
 }
 
 void add_ledger_procedures(ProcedureTable& procedures) {

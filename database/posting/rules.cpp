@@ -1,6 +1,7 @@
 #include "database/posting/rules.h"
 
 #include "database/posting/ledger/accounts.h"
+#include "database/posting/ledger/bill_rules.h"
 #include "database/posting/tables/code_references.h"
 #include "database/posting/tables/sales_tables.h"
 
@@ -21,4 +22,5 @@ void register_rules(db::Rules& rules) {
     db::add_payee_rules(rules);
     db::add_journal_rules(rules);
     db::add_journal_postings(rules);
+    db::add_bill_rules(rules);
 }

@@ -16,6 +16,7 @@
 #include "framework/runtime/files/folders.h"
 #include "framework/runtime/text_format.h"
 #include "records/ledger/dbcf.h"
+#include "records/ledger/dbef.h"
 #include "records/ledger/dbpa.h"
 #include "records/ledger/dbpn.h"
 #include "records/rules/account_codes.h"
@@ -124,8 +125,15 @@ ErrorCode check_general_rows(const DBPNRecord& entry, RecordId id, const LineSin
 
 // The exposure
 
-/// The bills not yet due of a customer, from the bills' archive. It has none to give until that archive comes.
-AmountPair bills_exposure(const Text<6>& /*party*/) { return {}; }
+/// The bills of a customer that are not yet paid, from the bills' archive.
+ErrorCode bills_exposure(const CompanyRules& rules, const Text<6>& party, AmountPair& sum) {
+    sum = {};
+    db::Scan<DBEFRecord> bills(BillKey::by_customer, party);
+    for (const DBEFRecord& bill : bills)
+        if (!has(bill.state.get(), BillState::Paid))
+            add_amount_pair(rules, bill.amount, sum);
+    return bills.status();
+}
 /// The documents of a customer that count in its exposure, from the fiscal documents. None until that archive comes.
 AmountPair documents_exposure(const Text<6>& /*party*/) { return {}; }
 
@@ -153,7 +161,8 @@ ErrorCode rebuild_exposure(const CompanyRules& rules, RecordId id, std::string& 
     TRY(db::read(party, id));
     AmountPair items;
     TRY(open_items_exposure(rules, party.code, items));
-    const AmountPair bills = bills_exposure(party.code);
+    AmountPair bills;
+    TRY(bills_exposure(rules, party.code, bills));
     const AmountPair documents = documents_exposure(party.code);
     bool differs = false;
     const auto compare = [&](std::string_view kind, const AmountPair& stored, const AmountPair& rebuilt) {

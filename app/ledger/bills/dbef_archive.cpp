@@ -1,0 +1,268 @@
+// The bills' record window: each selector names the step; the buttons that mark a bill paid or unpaid, and the
+// movement of the open items that a new promissory note offers.
+#include "app/archives/archive_decl.h"
+#include "app/archives/archive_windows.h"
+#include "app/archives/record_window.h"
+#include "app/archives/record_window_access.h"
+#include "app/ledger/bills/bills_archive.h"
+#include "app/ledger/bills/dbef_window.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/messages.h"
+#include "app/shell/shell_services.h"
+#include "database/database.h"
+#include "database/posting/ledger/bill_rules.h"
+#include "framework/runtime/error_report.h"
+#include "framework/runtime/text_format.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/dialogs/form_item.h"
+#include "framework/ui/dialogs/item.h"
+#include "records/core/tbxf.h"
+#include "records/ledger/dbpa.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+namespace bill_button {
+inline constexpr int paid = 1;
+inline constexpr int unpaid = 2;
+} // namespace bill_button
+
+/// A refusal that the user can act on is a message; anything else is an error report.
+void show_failure(ErrorCode failure, FourCharCode step) {
+    if (failure.value() <= -2001 && failure.value() >= -3899)
+        (void)show_message_by_code(failure);
+    else
+        report_error(failure, step);
+}
+
+bool asks_yes(FourCharCode text) { return show_message_box(program_text(text), 1, ButtonSet::NoYes) == 0; }
+
+/// "Pagato" while the bill is not paid, "Insoluto" while it is not unpaid.
+void enable_buttons(BillState state) {
+    std::uint32_t mask = 0;
+    if (!has(state, BillState::Paid))
+        mask |= mask_of(bill_button::paid);
+    if (!has(state, BillState::Unpaid))
+        mask |= mask_of(bill_button::unpaid);
+    if (DialogObject* dialog = bill_window().dialog())
+        Item(*dialog, "xbut"_cc).enable_only(mask);
+}
+
+/// The open items of the bill's invoices, each held against other workstations while the bill moves them. False,
+/// with the item and its holder named, when another workstation has one: then nothing is changed.
+bool hold_items(const DBEFRecord& bill, std::vector<RecordId>& items,
+                std::vector<std::unique_ptr<db::RecordLock>>& locks) {
+    if (const ErrorCode found = db::find_bill_items(bill, items); found.failed()) {
+        show_failure(found, "FILE"_cc);
+        return false;
+    }
+    for (const RecordId item : items) {
+        auto lock = std::make_unique<db::RecordLock>(DBPARecord::archive_code, item);
+        if (lock->status() == ER_RECORD_LOCKED) {
+            const std::string holder = lock->holder_name().empty() ? program_text("NOWS"_cc) : lock->holder_name();
+            (void)show_message_box(
+                TXFormat(program_text("LKEF"_cc), static_cast<int>(item), std::string(bill.customer.trimmed()), holder),
+                1, ButtonSet::Error);
+            return false;
+        }
+        if (lock->status().failed()) {
+            show_failure(lock->status(), "LOCK"_cc);
+            return false;
+        }
+        locks.push_back(std::move(lock));
+    }
+    return true;
+}
+
+/// Where the program is adapted to one customer's way of working, it names the items that it moved.
+void tell_items_moved(const DBEFRecord& bill, const std::vector<RecordId>& items) {
+    if (!shell_services().is_customer_edition() || items.empty())
+        return;
+    std::string text = program_text("APEF"_cc);
+    for (const RecordId item : items)
+        text += TXFormat("%d - %6.6s, ", static_cast<int>(item), std::string(bill.customer.view()));
+    (void)show_message_box(text, 0, ButtonSet::Continue);
+}
+
+class BillsHandler final : public ArchiveSelectors {
+public:
+    ErrorCode describe(ArchiveDesc& archive) override {
+        TRY(ArchiveSelectors::describe(archive));
+        archive.copy_window = "KOEF"_cc;
+        archive.record_type = 1;
+        return ok;
+    }
+
+    ErrorCode window_created(ArchiveDesc& archive, Arg) override {
+        BillWindow& state = bill_window();
+        state = BillWindow{};
+        state.archive = &archive;
+        return ok;
+    }
+
+    ErrorCode set_pages(ArchiveDesc& archive) override {
+        archive.page_forms[0] = forms::bill_head;
+        archive.page_forms[1] = forms::bill_invoices;
+        install_record_field_proc(archive, dbef_head_field_proc);
+        if (DialogObject* dialog = bill_window().dialog())
+            WMSetFormFieldProc(*dialog, "FM02"_cc, dbef_rows_field_proc);
+        return ok;
+    }
+
+    ErrorCode record_type(ArchiveDesc&, bool, Arg) override { return 1; }
+
+    ErrorCode load(ArchiveDesc& archive) override {
+        enable_buttons(bill_record(archive).state.get());
+        load_dbef_record(archive, false);
+        return ok;
+    }
+
+    ErrorCode duplicated(ArchiveDesc& archive) override {
+        enable_buttons(BillState::None);
+        load_dbef_record(archive, true);
+        return ok;
+    }
+
+    ErrorCode collect(ArchiveDesc& archive) override {
+        TRY(collect_dbef_record(archive));
+        archive.request_extra.clear();
+        if (has(bill_window().marking, BillState::Unpaid))
+            archive.request_extra = db::unpaid_bill_marking().extra;
+        return ok;
+    }
+
+    ErrorCode reset(ArchiveDesc&) override {
+        BillWindow& state = bill_window();
+        state.pending = BillState::None;
+        if (DialogObject* dialog = state.dialog()) {
+            Item(*dialog, "STAT"_cc).set(0u);
+            Item(*dialog, "xbut"_cc).enable_only(0);
+        }
+        return ok;
+    }
+
+    ErrorCode item(ArchiveDesc& archive, Arg value, FourCharCode item) override {
+        if (item != "xbut"_cc)
+            return ok;
+        switch (value.integer()) {
+            case bill_button::paid: mark_paid(archive); return ok;
+            case bill_button::unpaid: mark_unpaid(archive); return ok;
+            default: return ok;
+        }
+    }
+
+    ErrorCode saved(ArchiveDesc& archive, bool inserted) override {
+        const DBEFRecord bill = bill_record(archive);
+        if (inserted && bill.kind.get() == BillKind::PromissoryNote && shell_services().is_customer_edition())
+            move_promissory_items(bill);
+        return ok;
+    }
+
+    ErrorCode find_key(ArchiveDesc& archive, Arg imported) override {
+        const ByteView bytes = imported.bytes();
+        if (bytes.size() < sizeof(std::int32_t))
+            return 0;
+        const ErrorCode found =
+            QRMKey2RecID(archive.code, BillKey::by_number.number, bytes.first(sizeof(std::int32_t)));
+        return found.value() > 0 ? found : ErrorCode(0);
+    }
+
+    ErrorCode notes_title(ArchiveDesc& archive, Arg buffer) override {
+        const DBEFRecord& bill = bill_record(archive);
+        fill_notes_title(buffer.writable_bytes(), std::to_string(bill.head.number.get()),
+                         std::string(bill.customer.trimmed()));
+        return ok;
+    }
+
+    ErrorCode release(ArchiveDesc&) override {
+        bill_window() = BillWindow{};
+        return ok;
+    }
+
+private:
+    /// Saves the bill as "Accetta" does, with the state that the button adds; the state stays as it was when the
+    /// save fails, which has told the user why.
+    static bool save_marked(ArchiveDesc& archive, BillState marking) {
+        const OpenRecordWindow shown = open_record_window(archive);
+        if (!shown.dialog)
+            return false;
+        BillWindow& state = bill_window();
+        state.marking = marking;
+        const ErrorCode saved = archive_window_proc(DialogEvent{.window = shown.window,
+                                                                .dialog = *shown.dialog,
+                                                                .item = shown.dialog->find("buts"_cc),
+                                                                .code = "buts"_cc,
+                                                                .operation = WTextChanged,
+                                                                .a = 0,
+                                                                .b = 1});
+        state.marking = BillState::None;
+        archive.request_extra.clear();
+        return saved == ok;
+    }
+
+    static void mark_paid(ArchiveDesc& archive) {
+        if (asks_yes("PAEF"_cc))
+            (void)save_marked(archive, BillState::Paid);
+    }
+
+    static void mark_unpaid(ArchiveDesc& archive) {
+        CompanyFixedData fixed;
+        if (const ErrorCode read = db::read(fixed, db::current_company()); read.failed() && read != ER_NO_KEY) {
+            show_failure(read, "FILE"_cc);
+            return;
+        }
+        if (fixed.unpaid_bill_causal.is_blank()) {
+            (void)show_message_by_code(msg::no_unpaid_bill_causal);
+            return;
+        }
+        if (!asks_yes("INEF"_cc))
+            return;
+        const DBEFRecord bill = shown_bill();
+        std::vector<RecordId> items;
+        std::vector<std::unique_ptr<db::RecordLock>> locks;
+        if (!hold_items(bill, items, locks))
+            return;
+        // The save stores the state and the rows on the items in one request.
+        if (!save_marked(archive, BillState::Unpaid))
+            return;
+        tell_items_moved(bill, items);
+        if (DialogObject* dialog = bill_window().dialog())
+            Item(*dialog, "xbut"_cc).enable_only(0);
+    }
+
+    static void move_promissory_items(const DBEFRecord& bill) {
+        if (!asks_yes("MVPA"_cc))
+            return;
+        std::vector<RecordId> items;
+        std::vector<std::unique_ptr<db::RecordLock>> locks;
+        if (!hold_items(bill, items, locks))
+            return;
+        if (const ErrorCode moved = db::move_bill_items(bill, db::BillMovement::PromissoryNote); moved.failed())
+            show_failure(moved, "SOME"_cc);
+    }
+};
+
+} // namespace
+
+ErrorCode dbef_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
+    static const ArchiveHandler handler = as_archive_handler(std::make_shared<BillsHandler>());
+    return handler(archive, event, first, second);
+}
+
+void register_bills_archive() {
+    declare_archive({.archive = "DBEF"_cc,
+                     .title = "Portafoglio Effetti",
+                     .list_member = bills_layout::list_member,
+                     .record_member = bills_layout::record_member,
+                     .record_layout = bills_layout::record_window,
+                     .form = forms::bill_head,
+                     .window_layout = bills_layout::window_items,
+                     .sort_menu = bills_layout::sort_menu,
+                     .columns = {"EFNR"_cc, "EFDT"_cc, "EFCL"_cc, "EFTP"_cc, "EFIM"_cc},
+                     .flags = ArchiveFlags::Page1 | ArchiveFlags::Page2 | ArchiveFlags::RowList,
+                     .table = false});
+    if (!get_archive_handler("DBEF"_cc))
+        register_archive_handler("DBEF"_cc, dbef_archive_handler);
+}
