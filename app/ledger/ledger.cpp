@@ -1,6 +1,7 @@
 #include "app/ledger/ledger.h"
 
 #include "app/ledger/banks/bank_branches.h"
+#include "app/ledger/bills/bill_prints.h"
 #include "app/ledger/chart/chart.h"
 #include "app/ledger/customers/customers.h"
 #include "app/ledger/deferred_vat/deferred_vat.h"
@@ -22,6 +23,7 @@ void register_ledger() {
     register_open_item_checks();
     register_unlink_open_items();
     register_open_item_prints();
+    register_bill_prints();
     register_journal();
     register_open_items();
     register_deferred_vat();
