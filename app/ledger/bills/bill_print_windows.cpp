@@ -49,6 +49,19 @@ void run_presentation_list(DialogObject& dialog) {
     print_presentation_list({.bills = dialog.data<PresentationListData>().bills.get(), .list = *list});
 }
 
+void set_presentation_list_defaults(DialogObject& dialog) {
+    dialog.data<PresentationListData>().bills = all_bill_kinds;
+}
+
+/// Once the form is shown empty, the place and date of issue start as the company's town and today.
+void start_place_and_date(DialogObject& dialog) {
+    if (auto* list = WMGetFormRecord<PresentationListForm>(dialog, "FM01"_cc)) {
+        const std::string_view town = trimmed(session().company.town.view());
+        list->luda = Text<40>(town.empty() ? TXFormat("%D", DTToday()) : TXFormat("%s, %D", town, DTToday()));
+        WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
+    }
+}
+
 } // namespace
 
 ErrorCode dist_form_proc(FieldCall& call) {
@@ -64,12 +77,6 @@ ErrorCode dist_form_proc(FieldCall& call) {
     list.piaz = town_of_branch(bank.branch);
     FMRedrawAll(call.view);
     return ok;
-}
-
-void set_presentation_list_defaults(DialogObject& dialog) {
-    dialog.data<PresentationListData>().bills = all_bill_kinds;
-    if (auto* list = WMGetFormRecord<PresentationListForm>(dialog, "FM01"_cc))
-        list->luda = Text<40>(TXFormat("%s, %D", trimmed(session().company.town.view()), DTToday()));
 }
 
 void register_bill_prints() {
@@ -89,6 +96,7 @@ void register_bill_prints() {
         .window = windows::presentation_list,
         .defaults = set_presentation_list_defaults,
         .form_fields = dist_form_proc,
+        .shown = start_place_and_date,
         .report = [](DialogObject& dialog, ByteView) { run_presentation_list(dialog); },
     });
 }

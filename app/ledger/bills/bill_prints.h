@@ -111,8 +111,7 @@ std::vector<BillNotUpdated> update_selected_bills(const std::vector<std::int32_t
 void tell_bills_not_updated(const std::vector<BillNotUpdated>& bills);
 
 /// The field procedure of the presentation window's form: the company bank fills its description, presentation type
-/// and town; the place and date of issue start as the company's town and today.
+/// and town.
 ErrorCode dist_form_proc(FieldCall& call);
-void set_presentation_list_defaults(DialogObject& dialog);
 
 void register_bill_prints();
