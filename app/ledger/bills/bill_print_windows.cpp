@@ -87,7 +87,6 @@ void register_bill_prints() {
         .defaults = set_portfolio_defaults,
         .control_item = "TIPO"_cc,
         .control_list = 11071,
-        .shown = [](DialogObject& dialog) { Item(dialog, "TIPO"_cc).enable_only(0x37); },
         .report = [](DialogObject& dialog, ByteView) { run_portfolio(dialog); },
     });
     add_print_window({

@@ -1,6 +1,7 @@
 // The portfolio window's run: one pass over the chosen bills that, by the kind of run, prints the list of bills, the
 // bank-receipt or bill-of-exchange forms, writes the RiBa or RID file or lists the bills to be marked as paid, and at
 // the end offers to mark the bills it went through.
+#include "app/ledger/bills/bank_collection_files.h"
 #include "app/ledger/bills/bill_prints.h"
 #include "app/print/print_front.h"
 #include "app/print/print_layout.h"
@@ -9,6 +10,7 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/error_report.h"
+#include "records/ledger/dbbz.h"
 #include "records/ledger/dbcf.h"
 #include "records/rules/amounts.h"
 
@@ -65,6 +67,10 @@ bool takes_by_kind(PortfolioKind kind, std::uint32_t chosen, BillKind bill) {
 
 bool is_form(PortfolioKind kind) { return kind == PortfolioKind::BankReceipts || kind == PortfolioKind::Drafts; }
 
+bool is_file(PortfolioKind kind) {
+    return kind == PortfolioKind::BankReceiptsFile || kind == PortfolioKind::DirectDebitsFile;
+}
+
 /// The title of the list at the head of its pages.
 FourCharCode title_of(PortfolioKind kind) {
     switch (kind) {
@@ -112,6 +118,12 @@ public:
     void run();
 
 private:
+    /// The company bank and the file of a RiBa or RID run; false when the run ends here.
+    bool open_file();
+    /// Writes the bill into the file; false when the loop is to end.
+    bool write_bill(const DBEFRecord& bill, const DBBARecord& bank);
+    /// Ends the file: whole, or with nothing of the run left when it failed.
+    void close_file();
     /// Prints what the run is for, bill by bill; false when it ended before its scan did.
     template <class Key>
     void scan_bills(ReportPrint& print, Key key);
@@ -131,15 +143,65 @@ private:
     std::int32_t listed_ = 0;
     AmountPair total_{};
     std::vector<std::int32_t> remembered_;
+    std::unique_ptr<BankCollectionFile> file_;
+    DBBZRecord company_bank_{};
+    DBBARecord company_branch_{};
 };
 
+bool PortfolioRun::open_file() {
+    const Text<6>& code = request_.selection.bank;
+    if (is_blank(code)) {
+        (void)show_message_box(program_text("NDBA"_cc), 1, ButtonSet::Error);
+        return false;
+    }
+    // Read before the file is named, so that a company bank that cannot be read leaves no file.
+    if (const ErrorCode read = db::find(company_bank_, CompanyBankKey::by_code, code); read.failed()) {
+        report_error(read, "EFBZ"_cc);
+        return false;
+    }
+    if (const ErrorCode read = db::find(company_branch_, BankKey::by_code, company_bank_.branch); read.failed()) {
+        report_error(read, "EFBA"_cc);
+        return false;
+    }
+    file_ = BankCollectionFile::open(
+        kind_ == PortfolioKind::BankReceiptsFile ? CollectionFileKind::BankReceipts : CollectionFileKind::DirectDebits,
+        {.line_ends = request_.options.line_ends.get() != 0, .cbi_variant = request_.options.cbi_variant.get() != 0});
+    return file_ != nullptr;
+}
+
+bool PortfolioRun::write_bill(const DBEFRecord& bill, const DBBARecord& bank) {
+    const BillWrite written = file_->write_bill(bill, bank, company_bank_, company_branch_);
+    switch (written) {
+        case BillWrite::Written:
+            // Remembered as soon as it is in the file, so that the bills offered for marking are those of the file.
+            remembered_.push_back(bill.head.number);
+            return true;
+        case BillWrite::CompanyBankIncomplete:
+        case BillWrite::DebtorBankIncomplete:
+            show_bank_data_error(written, bank.code, request_.selection.bank, bill.head.number);
+            break;
+        case BillWrite::Failed: break;
+    }
+    failed_ = true;
+    return false;
+}
+
+void PortfolioRun::close_file() {
+    if (file_ && file_->close(failed_, company_bank_, company_branch_).failed())
+        failed_ = true;
+}
+
 void PortfolioRun::run() {
+    if (is_file(kind_) && !open_file())
+        return;
     {
         const std::int32_t bills = std::max(0, db::count(DBEFRecord::archive_code).value());
         ReportPrint print(
             {.report = "LIEF"_cc, .layout = is_form(kind_) ? "LIRT"_cc : "LISE"_cc, .total = std::max(bills, 1)});
-        if (!print.started()) {
+        if (!print.started())
             failed_ = true;
+        if (failed_) {
+            close_file();
             return;
         }
         diagnostic_ = print_state().diagnostic;
@@ -157,6 +219,8 @@ void PortfolioRun::run() {
         if (print.finish() == PrintOutcome::Failed)
             failed_ = true;
     }
+    // The file is finished before its bills are offered for marking.
+    close_file();
     offer_marking();
 }
 
@@ -208,6 +272,12 @@ bool PortfolioRun::take(ReportPrint& print, const DBEFRecord& bill) {
             return false;
         remembered_.push_back(bill.head.number);
         return true;
+    }
+    if (is_file(kind_)) {
+        if (!in_bank_group(request_, bank))
+            return true;
+        if (!write_bill(bill, bank))
+            return false;
     }
     if (!print_row(print, bill, bank))
         return false;
