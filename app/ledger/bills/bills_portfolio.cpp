@@ -124,7 +124,7 @@ private:
     bool write_bill(const DBEFRecord& bill, const DBBARecord& bank);
     /// Ends the file: whole, or with nothing of the run left when it failed.
     void close_file();
-    /// Prints what the run is for, bill by bill; false when it ended before its scan did.
+    /// Prints what the run is for, bill by bill, and the totals of a list that went through its scan.
     template <class Key>
     void scan_bills(ReportPrint& print, Key key);
     /// False when the loop is to end.
