@@ -2,6 +2,7 @@
 
 #include "app/ledger/banks/bank_branches.h"
 #include "app/ledger/bills/bills_archive.h"
+#include "app/ledger/bills/bill_prints.h"
 #include "app/ledger/chart/chart.h"
 #include "app/ledger/customers/customers.h"
 #include "app/ledger/deferred_vat/deferred_vat.h"
@@ -25,6 +26,7 @@ void register_ledger() {
     register_unlink_open_items();
     register_open_item_prints();
     register_open_item_statements();
+    register_bill_prints();
     register_journal();
     register_open_items();
     register_deferred_vat();

@@ -1,0 +1,101 @@
+// The two print windows of the bills portfolio: the portfolio run and the presentation list, with their defaults and
+// the presentation form's company bank.
+#include "app/ledger/bills/bill_prints.h"
+#include "app/print/print_windows.h"
+#include "app/shell/session_area.h"
+#include "database/database.h"
+#include "framework/runtime/dates.h"
+#include "framework/runtime/text_format.h"
+#include "framework/ui/dialogs/form_item.h"
+#include "framework/ui/dialogs/item.h"
+#include "records/ledger/dbbz.h"
+
+namespace {
+
+bool is_blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+std::string_view trimmed(std::string_view text) {
+    const std::size_t end = text.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+/// The company bank's town: the town of its branch.
+Text<40> town_of_branch(const Text<6>& branch) {
+    DBBARecord bank{};
+    if (is_blank(branch.view()) || db::find(bank, BankKey::by_code, branch).failed())
+        return {};
+    return bank.town;
+}
+
+void set_portfolio_defaults(DialogObject& dialog) {
+    PortfolioRunData& data = dialog.data<PortfolioRunData>();
+    data.kind = static_cast<std::uint8_t>(PortfolioKind::List);
+    data.order = 1;
+    data.bills = all_bill_kinds;
+    data.cbi_variant = 1;
+}
+
+void run_portfolio(DialogObject& dialog) {
+    const auto* selection = WMGetFormRecord<PortfolioSelectionForm>(dialog, "FM01"_cc);
+    if (selection == nullptr)
+        return;
+    print_bills_portfolio({.options = dialog.data<PortfolioRunData>(), .selection = *selection});
+}
+
+void run_presentation_list(DialogObject& dialog) {
+    const auto* list = WMGetFormRecord<PresentationListForm>(dialog, "FM01"_cc);
+    if (list == nullptr)
+        return;
+    print_presentation_list({.bills = dialog.data<PresentationListData>().bills.get(), .list = *list});
+}
+
+void set_presentation_list_defaults(DialogObject& dialog) {
+    dialog.data<PresentationListData>().bills = all_bill_kinds;
+}
+
+/// Once the form is shown empty, the place and date of issue start as the company's town and today.
+void start_place_and_date(DialogObject& dialog) {
+    if (auto* list = WMGetFormRecord<PresentationListForm>(dialog, "FM01"_cc)) {
+        const std::string_view town = trimmed(session().company.town.view());
+        list->luda = Text<40>(town.empty() ? TXFormat("%D", DTToday()) : TXFormat("%s, %D", town, DTToday()));
+        WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
+    }
+}
+
+} // namespace
+
+ErrorCode dist_form_proc(FieldCall& call) {
+    if (call.n != presentation_list_fields::baas || call.record.size() < sizeof(PresentationListForm))
+        return ok;
+    auto& list = *reinterpret_cast<PresentationListForm*>(call.record.data());
+    DBBZRecord bank{};
+    if (is_blank(list.baas.view()) || db::find(bank, CompanyBankKey::by_code, list.baas).failed())
+        return ok;
+    list.bank = bank.description;
+    if (bank.presentation.get() != BillPresentation{})
+        list.tipo = static_cast<std::int16_t>(bank.presentation.get());
+    list.piaz = town_of_branch(bank.branch);
+    FMRedrawAll(call.view);
+    return ok;
+}
+
+void register_bill_prints() {
+    add_print_window({
+        .code = "LIEF"_cc,
+        .member = members::lief,
+        .window = windows::portfolio_run,
+        .defaults = set_portfolio_defaults,
+        .control_item = "TIPO"_cc,
+        .control_list = 11071,
+        .report = [](DialogObject& dialog, ByteView) { run_portfolio(dialog); },
+    });
+    add_print_window({
+        .code = "DIST"_cc,
+        .member = members::dist,
+        .window = windows::presentation_list,
+        .defaults = set_presentation_list_defaults,
+        .form_fields = dist_form_proc,
+        .shown = start_place_and_date,
+        .report = [](DialogObject& dialog, ByteView) { run_presentation_list(dialog); },
+    });
+}
