@@ -11,11 +11,6 @@ namespace {
 
 constexpr FourCharCode form_item = "FM01"_cc;
 
-/// Whether the form has had its defaults: a later redraw keeps what the user typed.
-struct PageDefaults {
-    bool given = false;
-};
-
 void set_defaults(DialogObject& dialog) {
     PaymentOrdersData& data = dialog.data<PaymentOrdersData>();
     data.mode = static_cast<std::uint8_t>(PaymentTypeMode::OnlyType);
@@ -26,15 +21,15 @@ void set_defaults(DialogObject& dialog) {
     data.entries = 0;
 }
 
-/// The entries and the value date are today, and the bank is the one the company proposes.
+/// The entries and the value date are today, and the bank is the one the company proposes; a redraw keeps what
+/// the user typed.
 ErrorCode page_fields(FieldCall& call) {
-    if (call.n != field_event::reformatted || call.record.size() < sizeof(PaymentOrdersSelectionForm) ||
-        !call.view.dialog())
-        return ok;
-    PageDefaults& defaults = call.view.dialog()->state<PageDefaults>();
-    if (std::exchange(defaults.given, true))
+    if (call.n != field_event::reformatted || call.record.size() < sizeof(PaymentOrdersSelectionForm))
         return ok;
     auto& block = *reinterpret_cast<PaymentOrdersSelectionForm*>(call.record.data());
+    const bool fresh = !block.indt.is_set() && !block.dtva.is_set() && block.baas.is_blank();
+    if (!fresh)
+        return ok;
     block.indt = block.dtva = DTToday();
     block.baas = session().company.bank;
     for (const FourCharCode field : {"INDT"_cc, "DTVA"_cc, "BAAS"_cc})
