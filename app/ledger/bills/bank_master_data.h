@@ -1,0 +1,24 @@
+// What the bank files take from the archives: a customer's or supplier's name and address, the codes of a branch and
+// of a company bank, and the company's own data, as the plain values of their records.
+#pragma once
+
+#include "framework/runtime/error.h"
+#include "records/ledger/dbba.h"
+#include "records/ledger/dbbz.h"
+#include "records/ledger/dbcf.h"
+#include "records/rules/bank_records.h"
+
+/// 1 when a read found its record, 0 when there is none; any other failure as it is.
+ErrorCode found(ErrorCode read);
+
+/// The correspondence block when the party has a correspondence name, otherwise the main one.
+PostalData postal_data_of(const DBCFRecord& party);
+PostalData main_postal_data_of(const DBCFRecord& party);
+
+/// The branch's ABI, CAB and country.
+void take_branch(const DBBARecord& branch, BankAccountData& account);
+/// The company bank's account number, check digits and CIN.
+void take_company_bank(const DBBZRecord& bank, BankAccountData& account);
+
+/// The current company's name, address and identifiers; blanks when it has no record.
+ErrorCode read_company_data(CompanyData& company);
