@@ -268,9 +268,9 @@ bool write_transfer_file(const PaymentSelection& selection, std::span<const CbiT
     FileReply reply;
     if (!GXPutFile(reply, types, text_of("DPNM"_cc), session().company_name + "_Bonifici"))
         return true;
-    (void)selection;
-    (void)entries;
-    return false; // PENDING-CBI-WRITER
+    return write_cbi_transfer_file(reply.spec, selection.company_bank, selection.execution, selection.value_date,
+                                   entries)
+        .succeeded();
 }
 
 } // namespace
