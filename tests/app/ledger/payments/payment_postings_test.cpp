@@ -6,6 +6,7 @@
 #include "app/shell/session_area.h"
 #include "database/company_templates.h"
 #include "database/database.h"
+#include "database/record_lock.h"
 #include "framework/runtime/dates.h"
 #include "records/ledger/dbpn.h"
 #include "tests/app/support/test_company.h"
@@ -203,6 +204,35 @@ TEST_F(PaymentPostings, APaymentWhoseChargesAreRefusedIsNotPostedEither) {
     EXPECT_TRUE(entries_of("PAG", rows).empty());
     EXPECT_EQ(lines_of(selection).size(), 3u);
     expect_books_clean();
+}
+
+TEST_F(PaymentPostings, AnItemWhoseEntryAnotherWorkstationHoldsIsNamedAndLeftAsItIs) {
+    std::vector<PaymentProposal> proposals;
+    PaymentTerms terms;
+    DueList dues;
+    ASSERT_OK(select_payment_items(company_rules(), transfers_by("BPM"), terms, dues));
+    ASSERT_OK(collect_payment_proposals(dues, transfers_by("BPM"), proposals));
+    ASSERT_EQ(proposals.size(), 3u);
+    for (PaymentProposal& proposal : proposals)
+        proposal.chosen = PaymentState::Suspended;
+
+    const std::int32_t held_entry = item_of("F00002").journal_entry.get();
+    DBPNRecord before;
+    ASSERT_OK(db::read(before, held_entry));
+    OtherWorkstation other(company.database);
+    std::unique_ptr<db::RecordLock> held;
+    other.run([&] { held = std::make_unique<db::RecordLock>(DBPNRecord::archive_code, held_entry); });
+    ASSERT_OK(held->status());
+
+    std::vector<std::string> locked;
+    EXPECT_EQ(write_payment_states(proposals, locked), ErrorCode(2));
+    EXPECT_EQ(locked, std::vector<std::string>{"F00002 202"});
+    EXPECT_EQ(item_of("F00001").payment_state.get(), PaymentState::Suspended);
+    EXPECT_EQ(item_of("F00002").payment_state.get(), PaymentState::Normal);
+    DBPNRecord entry;
+    ASSERT_OK(db::read(entry, held_entry));
+    EXPECT_EQ(entry.payment_state.get(), before.payment_state.get());
+    other.run([&] { held.reset(); });
 }
 
 } // namespace
