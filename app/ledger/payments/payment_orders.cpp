@@ -203,6 +203,13 @@ bool OrderLines::print_totals() {
     return print_.band("RAIT"_cc, band);
 }
 
+/// The lines in the page's form and the total band; false when the user cancelled.
+bool print_payment_order_lines(ReportPrint& print, const CompanyRules& rules, const PaymentSelection& selection,
+                               DayNumber reference, std::span<const DueLine> lines) {
+    OrderLines order(print, rules, selection, reference);
+    return order.print_all(lines) && order.print_totals();
+}
+
 void print_head(ReportPrint& print, const PaymentSelection& selection, DayNumber reference) {
     DBBZRecord bank;
     const bool has_bank = !selection.company_bank.is_blank() &&
@@ -359,9 +366,9 @@ void run_payment_orders(const PaymentOrdersData& data, const PaymentOrdersSelect
             report_error(selected, "DPAG"_cc);
             return;
         }
-        OrderLines order(print, rules, selection, reference);
         // A print that did not reach its destination whole pays nothing.
-        if (!going_on || !order.print_all(lines) || !order.print_totals() || print.finish() != PrintOutcome::Completed)
+        if (!going_on || !print_payment_order_lines(print, rules, selection, reference, lines) ||
+            print.finish() != PrintOutcome::Completed)
             return;
     }
     if (!selection.cbi_file && !selection.entries)

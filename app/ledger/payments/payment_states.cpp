@@ -9,6 +9,9 @@
 
 namespace {
 
+/// A record that another workstation deleted after the proposals were read.
+bool is_gone(ErrorCode read) { return read == ER_NO_KEY || read == ER_NOT_FOUND || read == ER_RECORD_VANISHED; }
+
 std::string named(const DBPARecord& item) {
     return std::string(item.party.trimmed()) + " " + std::string(item.document_number.trimmed());
 }
@@ -19,12 +22,12 @@ ErrorCode write_entry_state(const DBPARecord& item, PaymentState state, std::uni
     const RecordId link = item.journal_entry.get();
     if (link == 0)
         return ok;
+    lock = std::make_unique<db::RecordLock>(DBPNRecord::archive_code, link);
     DBPNRecord entry;
     const ErrorCode read = db::read(entry, link);
-    if (read == ER_NO_KEY || read == ER_NOT_FOUND)
+    if (is_gone(read))
         return ok;
     TRY(read);
-    lock = std::make_unique<db::RecordLock>(DBPNRecord::archive_code, link);
     TRY(lock->status());
     entry.payment_state = state;
     return db::put(entry, link);
@@ -43,9 +46,14 @@ ErrorCode write_payment_states(std::span<const PaymentProposal> proposals, std::
     int changed = 0;
     std::vector<std::unique_ptr<db::RecordLock>> held;
     for (const auto& [id, state] : chosen) {
-        DBPARecord item;
-        TRY(db::read(item, id));
+        // Read under the lock, so that what is put back is what is stored now.
         auto item_lock = std::make_unique<db::RecordLock>(DBPARecord::archive_code, id);
+        DBPARecord item;
+        const ErrorCode read = db::read(item, id);
+        // An item deleted meanwhile has no state left to change.
+        if (is_gone(read))
+            continue;
+        TRY(read);
         std::unique_ptr<db::RecordLock> entry_lock;
         ErrorCode status = item_lock->status();
         if (status.succeeded())
