@@ -288,7 +288,7 @@ void set_party_account(BankValues& values, const BankAccountData& account) {
     values.set(PartyCin, account.cin.view());
 }
 
-void set_postal(BankValues& values, const PostalData& postal) {
+void set_postal(BankValues& values, const BankFileAddress& postal) {
     values.set(PartyName, postal.name.view());
     values.set(PartyName2, postal.name_2.view());
     values.set(PartyAddress, postal.address.view());
@@ -297,7 +297,7 @@ void set_postal(BankValues& values, const PostalData& postal) {
     values.set(PartyProvince, postal.province.view());
 }
 
-void set_company(BankValues& values, const CompanyData& company) {
+void set_company(BankValues& values, const BankFileCompany& company) {
     values.set(CompanyName, company.name.view());
     values.set(CompanyAddress, company.address.view());
     values.set(CompanyTown, company.town.view());
@@ -328,7 +328,7 @@ BankValues sender_values(const CollectionSender& sender) {
     return values;
 }
 
-std::string reference_of(const BillInvoiceReference& invoice) {
+std::string reference_of(const CollectionInvoice& invoice) {
     return std::string(invoice.number.trimmed()) + "-" + date_digits(invoice.date, "/");
 }
 
@@ -444,9 +444,9 @@ std::string collection_header(CollectionFormat format, const CollectionSender& s
     return record;
 }
 
-std::string direct_debit_references(std::span<const BillInvoiceReference> invoices) {
+std::string direct_debit_references(std::span<const CollectionInvoice> invoices) {
     std::string text;
-    for (const BillInvoiceReference& invoice : invoices)
+    for (const CollectionInvoice& invoice : invoices)
         if (!invoice.number.is_blank())
             text += reference_of(invoice) + " ";
     text = std::string(without_padding(text));

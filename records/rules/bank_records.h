@@ -141,7 +141,7 @@ struct BankAccountData {
 };
 
 /// Name and address of a supplier or a customer: the correspondence block when it has a correspondence name.
-struct PostalData {
+struct BankFileAddress {
     Text<40> name;
     Text<40> name_2;
     Text<40> address;
@@ -150,7 +150,7 @@ struct PostalData {
     Text<2> province;
 };
 
-struct CompanyData {
+struct BankFileCompany {
     Text<40> name;
     Text<40> address;
     Text<40> town;
@@ -178,11 +178,11 @@ struct CbiTransfer {
     DayNumber value_date;
     BankAccountData beneficiary_account;
     Text<40> beneficiary_bank;
-    PostalData beneficiary;
+    BankFileAddress beneficiary;
     Text<16> beneficiary_tax_code;
     Text<6> sia;
     BankAccountData company_account;
-    CompanyData company;
+    BankFileCompany company;
 };
 
 std::string cbi_header(const Text<6>& sia, const Text<6>& abi, BankFileStamp stamp);
@@ -198,7 +198,7 @@ ErrorCode cbi_trailer(const Text<6>& sia, const Text<6>& abi, BankFileStamp stam
 
 enum class CollectionFormat { CbiReceipts, PlainReceipts, DirectDebits };
 
-struct BillInvoiceReference {
+struct CollectionInvoice {
     Text<10> number;
     DayNumber date;
 };
@@ -207,7 +207,7 @@ struct BillInvoiceReference {
 struct CollectionSender {
     Text<6> sia;
     BankAccountData account; ///< the company bank's number and its branch's ABI and CAB
-    CompanyData company;
+    BankFileCompany company;
     bool euro = true; ///< the currency of the year worked in; gives the mark and the amounts' coding
 };
 
@@ -218,13 +218,13 @@ struct CollectionBill {
     Text<6> debtor_abi;
     Text<6> debtor_cab;
     Text<40> debtor_bank;
-    PostalData name_block; ///< the lines and address of the correspondence block, or of the main one
-    PostalData main_block; ///< the main block, which the plain receipts always take
+    BankFileAddress name_block; ///< the lines and address of the correspondence block, or of the main one
+    BankFileAddress main_block; ///< the main block, which the plain receipts always take
     Text<12> vat_number;
     Text<16> tax_code;
     Text<20> account; ///< the customer's account, which a direct debit charges
     Text<1> cin;
-    std::array<BillInvoiceReference, 30> invoices{};
+    std::array<CollectionInvoice, 30> invoices{};
     Text<40> traceability;
 };
 
@@ -242,7 +242,7 @@ ErrorCode collection_trailer(CollectionFormat format, const CollectionSender& se
 
 /// The debt references of a direct debit: each invoice that has a number as "number-dd/mm/yy ", the trailing blanks
 /// dropped, at most 450 characters.
-std::string direct_debit_references(std::span<const BillInvoiceReference> invoices);
+std::string direct_debit_references(std::span<const CollectionInvoice> invoices);
 /// The references of a bank receipt's record 50, positions 11 to 100: the traceability reference when there is one
 /// (CBI variant only), otherwise the first three invoices.
 std::string receipt_references(const CollectionBill& bill, bool cbi_variant);

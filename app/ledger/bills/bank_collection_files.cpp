@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-namespace collection_files {
+namespace bank_files {
 
 /// What one file's run keeps from its opening to its close.
-struct Run {
+struct CollectionRun {
     CollectionFormat format = CollectionFormat::CbiReceipts;
     BankCollectionFile::Options options;
     FourCharCode tag; ///< under which a failed write is reported
@@ -28,17 +28,18 @@ struct Run {
     std::int64_t total = 0; ///< in the file's coding
     std::int64_t records = 0;
     BankFileStamp stamp;
-    CompanyData company;
+    BankFileCompany company;
     ErrorCode failure = ok; ///< the first failed write; the file is then given up
 };
 
-} // namespace collection_files
+} // namespace bank_files
 
-struct BankCollectionFile::State : collection_files::Run {};
+struct BankCollectionFile::State : bank_files::CollectionRun {};
 
 namespace {
 
-using collection_files::Run;
+using namespace bank_files;
+using Run = CollectionRun;
 
 CollectionFormat format_of(CollectionFileKind kind, const BankCollectionFile::Options& options) {
     if (kind == CollectionFileKind::DirectDebits)
@@ -55,9 +56,8 @@ CollectionSender sender_of(const Run& state, const DBBZRecord& company_bank, con
 
 /// The bill with its customer, blank when the customer is missing.
 ErrorCode bill_values(const DBEFRecord& bill, const DBBARecord& debtor_bank, CollectionBill& values) {
-    DBCFRecord customer{};
-    if (!TRY_VALUE(found(db::find(customer, PartyKey::by_code, bill.customer))))
-        customer = DBCFRecord{};
+    DBCFRecord customer{}; // a failed read leaves it as it is
+    TRY(found(db::find(customer, PartyKey::by_code, bill.customer)));
     values.due = bill.due_date;
     values.amount = bill.amount;
     values.customer = bill.customer;

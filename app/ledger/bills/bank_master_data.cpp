@@ -4,6 +4,8 @@
 #include "database/database.h"
 #include "records/core/tbut.h"
 
+namespace bank_files {
+
 ErrorCode found(ErrorCode read) {
     if (read == ER_NO_KEY)
         return 0;
@@ -11,14 +13,14 @@ ErrorCode found(ErrorCode read) {
     return 1;
 }
 
-PostalData postal_data_of(const DBCFRecord& party) {
+BankFileAddress postal_data_of(const DBCFRecord& party) {
     if (party.mail_name.is_blank())
         return main_postal_data_of(party);
     return {party.mail_name,     party.mail_name_2, party.mail_address,
             party.mail_postcode, party.mail_town,   party.mail_province};
 }
 
-PostalData main_postal_data_of(const DBCFRecord& party) {
+BankFileAddress main_postal_data_of(const DBCFRecord& party) {
     return {party.name, party.name_2, party.address, party.postcode, party.town, party.province};
 }
 
@@ -34,10 +36,12 @@ void take_company_bank(const DBBZRecord& bank, BankAccountData& account) {
     account.cin = bank.check_letter;
 }
 
-ErrorCode read_company_data(CompanyData& company) {
+ErrorCode read_company_data(BankFileCompany& company) {
     TBUTRecord record;
     if (!TRY_VALUE(found(db::read(record, session().company_number()))))
         return ok;
     company = {record.name, record.address, record.town, record.vat_number, record.tax_code};
     return ok;
 }
+
+} // namespace bank_files

@@ -8,12 +8,14 @@
 #include "records/ledger/dbcf.h"
 #include "records/rules/bank_records.h"
 
+namespace bank_files {
+
 /// 1 when a read found its record, 0 when there is none; any other failure as it is.
 ErrorCode found(ErrorCode read);
 
 /// The correspondence block when the party has a correspondence name, otherwise the main one.
-PostalData postal_data_of(const DBCFRecord& party);
-PostalData main_postal_data_of(const DBCFRecord& party);
+BankFileAddress postal_data_of(const DBCFRecord& party);
+BankFileAddress main_postal_data_of(const DBCFRecord& party);
 
 /// The branch's ABI, CAB and country.
 void take_branch(const DBBARecord& branch, BankAccountData& account);
@@ -21,4 +23,6 @@ void take_branch(const DBBARecord& branch, BankAccountData& account);
 void take_company_bank(const DBBZRecord& bank, BankAccountData& account);
 
 /// The current company's name, address and identifiers; blanks when it has no record.
-ErrorCode read_company_data(CompanyData& company);
+ErrorCode read_company_data(BankFileCompany& company);
+
+} // namespace bank_files

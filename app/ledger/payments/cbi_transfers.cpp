@@ -17,6 +17,8 @@
 
 namespace {
 
+using namespace bank_files;
+
 /// True when the user chose "Correggi".
 bool stopped_at_warning(FourCharCode text, std::string_view code) {
     return show_message_box(TXFormat(program_text(text), code), 1, ButtonSet::Warning) == 1;
@@ -85,7 +87,7 @@ ErrorCode check_company_bank(const Text<6>& code, CheckedTransfer& checked) {
 /// and the trailer. Nothing when no transfer is written.
 ErrorCode build_records(std::span<const CheckedTransfer> checked, DayNumber execution, DayNumber value_date,
                         std::vector<std::string>& records) {
-    CompanyData company;
+    BankFileCompany company;
     TRY(read_company_data(company));
     const DateTime now = DTNow();
     const BankFileStamp stamp{now.day, now.time.get()};

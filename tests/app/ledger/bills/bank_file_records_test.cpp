@@ -3,6 +3,7 @@
 #include "framework/runtime/dates.h"
 #include "records/rules/bank_records.h"
 #include "resources/ledger/bank_files.h"
+#include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
 
 #include <gtest/gtest.h>
@@ -363,6 +364,46 @@ TEST(CollectionRecords, ANegativeBillStopsTheFile) {
          {CollectionFormat::CbiReceipts, CollectionFormat::PlainReceipts, CollectionFormat::DirectDebits})
         EXPECT_EQ(collection_bill_records(format, sender(), values, 1, records), msg::bank_file_negative_amount);
     EXPECT_TRUE(records.empty());
+}
+
+TEST(BankFileReader, RefusesAFileWhoseTrailerOrNumberingIsWrong) {
+    const BankFileStamp stamp{day(2026, 3, 14), DTMillisFromHMS(9, 5, 7)};
+    std::vector<std::string> records{collection_header(CollectionFormat::CbiReceipts, sender(), stamp)};
+    ASSERT_EQ(collection_bill_records(CollectionFormat::CbiReceipts, sender(), bill(), 1, records), ok);
+    ASSERT_EQ(collection_bill_records(CollectionFormat::CbiReceipts, sender(), bill(), 2, records), ok);
+    const struct {
+        std::int64_t bills;
+        std::int64_t total;
+        std::int64_t count;
+        std::int64_t second_number;
+        std::string_view complaint;
+    } cases[] = {
+        {2, 246912, 16, 2, ""},
+        {2, 246912, 17, 2, "EF counts other records"},
+        {2, 246911, 16, 2, "EF gives another total"},
+        {3, 246912, 16, 2, "EF counts other bills"},
+        {2, 246912, 16, 3, "numbered"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.complaint);
+        std::vector<std::string> file = records;
+        ASSERT_EQ(collection_bill_records(CollectionFormat::CbiReceipts, sender(), bill(), test.second_number, file),
+                  ok);
+        file.erase(file.begin() + 8, file.begin() + 15); // the second bill, numbered as the case says
+        std::string trailer;
+        ASSERT_EQ(collection_trailer(CollectionFormat::CbiReceipts, sender(), stamp, test.bills, test.total, test.count,
+                                     trailer),
+                  ok);
+        file.push_back(trailer);
+        std::string bytes;
+        for (const std::string& record : file)
+            bytes += record;
+        write_file(sandbox_path("riba.txt"), bytes);
+        const ProgramResult result =
+            run_python("tests/app/ledger/bills/bank_files.py", {"riba", sandbox_path("riba.txt").string()});
+        EXPECT_EQ(result.exit_code, test.complaint.empty() ? 0 : 1) << result.errors;
+        EXPECT_NE(result.errors.find(test.complaint), std::string::npos) << result.errors;
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@ add up their amounts. The IBANs of the transfers' coordinates must be valid. On 
 standard output; on the first fault its description goes to standard error and the exit status is 1.
 """
 
+import datetime
 import json
 import re
 import sys
@@ -34,6 +35,17 @@ def number(record, first, last, what):
     text = field(record, first, last)
     expect(re.fullmatch(r"[0-9]+", text), f"{what} at {first}-{last} is not zero-filled digits: {text!r}")
     return int(text)
+
+
+def date(record, first, what, absent=False):
+    """ddmmyy at `first`; "000000" stands for no date where `absent` allows it."""
+    text = field(record, first, first + 5)
+    if absent and text == "000000":
+        return None
+    try:
+        return datetime.datetime.strptime(text, "%d%m%y").date()
+    except ValueError:
+        raise Fault(f"{what} at {first} is not a date: {text!r}")
 
 
 def split_records(data, line_ends):
@@ -105,6 +117,7 @@ def check_transfers(records):
     header, trailer = records[0], records[-1]
     expect(kind(header) == "PC" and kind(trailer) == "EF", "the file does not run from PC to EF")
     fixed(header, 114, "E", "PC currency")
+    date(header, 14, "creation date")
     transfers = groups(records[1:-1], "10",
                        lambda k: k[:4] == ["10", "16", "17", "20"] and k[4:6] == ["30", "40"]
                        and k[-1] == "70" and description_layout(k[2:]))
@@ -116,8 +129,8 @@ def check_transfers(records):
         fixed(ten, 97, "4", "code kind")
         fixed(ten, 114, "1", "record 10")
         fixed(ten, 120, "E", "currency")
-        for date in ((17, 22), (23, 28)):
-            number(ten, *date, "date")
+        date(ten, 17, "execution date", absent=True)
+        date(ten, 23, "value date", absent=True)
         expect(field(ten, 92, 96) == field(header, 4, 8), "the SIA of record 10 is not the sender's")
         expect(field(ten, 48, 57) == field(sixteen, 16, 25), "record 16 names another branch than record 10")
         expect(field(ten, 58, 69) == field(sixteen, 26, 37), "record 16 names another account than record 10")
@@ -145,12 +158,14 @@ def check_transfers(records):
 def check_receipts(records, cbi):
     header, trailer = records[0], records[-1]
     expect(kind(header) == ("IB" if cbi else "RB") and kind(trailer) == "EF", "the file does not run from its header to EF")
+    date(header, 14, "creation date")
     mark = field(header, 114, 114)
     expect(mark in ("E", "I") if cbi else mark == " ", f"the header's currency mark {mark!r}")
     bills = groups(records[1:-1], "14", lambda k: k == ["14", "20", "30", "40", "50", "51", "70"])
     amounts = []
     for position, group in enumerate(bills, 1):
         fourteen = group[0]
+        date(fourteen, 23, "due date")
         fixed(fourteen, 29, "30000", "causal")
         fixed(fourteen, 47, "-", "sign")
         fixed(fourteen, 97, "4", "code kind")
@@ -174,11 +189,13 @@ def check_debits(records):
     header, trailer = records[0], records[-1]
     expect(kind(header) == "IR" and kind(trailer) == "EF", "the file does not run from IR to EF")
     fixed(header, 114, "E", "IR currency")
+    date(header, 14, "creation date")
     bills = groups(records[1:-1], "10",
                    lambda k: k[:4] == ["10", "20", "30", "40"] and k[-1] == "70" and description_layout(k))
     amounts, descriptions = [], []
     for group in bills:
         ten = group[0]
+        date(ten, 11, "due date")
         fixed(ten, 29, "50000", "causal")
         fixed(ten, 47, "-", "sign")
         fixed(ten, 120, "E", "currency")
