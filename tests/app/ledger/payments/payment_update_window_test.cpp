@@ -1,5 +1,5 @@
 // Window 1630 in the program: 55 proposals fill the first page and leave a second, empty one, and a state chosen on
-// a page is kept while the user turns the pages.
+// a page is kept while the user turns the pages. The procedure page dims the payment type when every type is taken.
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
@@ -35,6 +35,12 @@ protected:
     DialogDriver open_proposals() {
         driver.menu("DPAG"_cc);
         DialogDriver page(driver);
+        // "Tutti" takes every payment type, so the type's pop-up goes dim.
+        EXPECT_TRUE(page.is_enabled("TIPO"));
+        page.choose("MODO", "Tutti");
+        EXPECT_FALSE(page.is_enabled("TIPO"));
+        page.choose("MODO", "Escludi il tipo");
+        EXPECT_TRUE(page.is_enabled("TIPO"));
         page.choose("MODO", "Tutti");
         page.press("Aggiorna");
         return DialogDriver(driver);
