@@ -95,8 +95,6 @@ DBRNRow entry_row(const PaymentPostingGround& ground) {
     return row;
 }
 
-int decimals_of(AccountCurrency currency) { return currency == AccountCurrency::Euro ? 2 : 0; }
-
 } // namespace
 
 ProcedureEntry build_payment_entry(const PaymentPostingGround& ground, std::span<const PaymentLine> lines) {
@@ -110,7 +108,7 @@ ProcedureEntry build_payment_entry(const PaymentPostingGround& ground, std::span
         row.debit_amount = half_of(line.amount, ground.currency);
         row.description = payment_row_description(causal, line.document, line.document_date);
         row.open_item = Text<12>(std::string(line.year.view()) + std::string(line.document.view()));
-        total = rounded_sum(decimals_of(ground.currency), total, row.debit_amount);
+        total = rounded_sum(ground.decimals, total, row.debit_amount);
         entry.rows.push_back(row);
     }
     DBRNRow bank = entry_row(ground);

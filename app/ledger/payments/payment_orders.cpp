@@ -297,6 +297,7 @@ ErrorCode post_payment_orders(const CompanyRules& rules, const CompanyFixedData&
             has_bank && by_transfer && !bank.bank_account.is_blank() ? bank.bank_account : fixed.payment_account,
         .previous_year = rules.selected_year == FiscalYear::Previous,
         .currency = get_selected_year_currency(rules),
+        .decimals = rules.decimals(get_selected_year_currency(rules)),
         .charges_causal = fixed.bank_fees_causal,
         .charges_account = fixed.bank_fees_account,
     };
@@ -305,7 +306,7 @@ ErrorCode post_payment_orders(const CompanyRules& rules, const CompanyFixedData&
                                                                         : Text<30>(text_of("PAAU"_cc));
     if (has_bank && by_transfer) {
         Amount charge = half_of(bank.cbi_transfer_charge, ground.currency);
-        TRY(DNMultiply(ground.currency == AccountCurrency::Euro ? 2 : 0, Rounding::HalfUp,
+        TRY(DNMultiply(ground.decimals, Rounding::HalfUp,
                        Amount::from_units(static_cast<std::int64_t>(transfers.entries.size()), 0), charge));
         ground.charges = charge;
     }

@@ -113,6 +113,7 @@ struct PaymentPostingGround {
     Text<10> bank_account;
     bool previous_year = false;
     AccountCurrency currency = AccountCurrency::Euro; ///< of the year the entries go to
+    int decimals = 2;                                 ///< of that currency's amounts
     /// The charges, when due: their causal, account and amount in that currency.
     Text<4> charges_causal;
     Text<10> charges_account;

@@ -152,6 +152,7 @@ TEST(PaymentEntries, EachLineDebitsItsSupplierInTheYearsCurrencyAndTheBankTakesT
 
     // A year kept in lire posts the lire half.
     ground.currency = AccountCurrency::Lire;
+    ground.decimals = 0;
     ground.previous_year = true;
     const ProcedureEntry lire = build_payment_entry(ground, lines);
     EXPECT_EQ(lire.rows[0].debit_amount, Amount::from_units(1234, 0));
