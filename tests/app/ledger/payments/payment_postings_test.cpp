@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,32 @@ TEST_F(PaymentPostings, APaymentWhoseChargesAreRefusedIsNotPostedEither) {
     EXPECT_TRUE(entries_of("PAG", rows).empty());
     EXPECT_EQ(lines_of(selection).size(), 3u);
     expect_books_clean();
+}
+
+TEST_F(PaymentPostings, TheSelectionTakesTheDatesCodesTermAndTypeAskedAndAReversedRangeTakesNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(PaymentSelection&)> narrow;
+        std::size_t lines;
+    };
+    const Case cases[] = {
+        {"everything by transfer", [](PaymentSelection&) {}, 3},
+        {"due from the day", [](PaymentSelection& s) { s.from = day(4, 1); }, 3},
+        {"due before the day", [](PaymentSelection& s) { s.to = day(3, 31); }, 0},
+        {"reversed dates", [](PaymentSelection& s) { s.from = day(5, 1), s.to = day(4, 1); }, 0},
+        {"from a code", [](PaymentSelection& s) { s.from_code = "F00002"; }, 2},
+        {"reversed codes", [](PaymentSelection& s) { s.from_code = "F00003", s.to_code = "F00001"; }, 0},
+        {"another term", [](PaymentSelection& s) { s.payment_term = "RD"; }, 0},
+        {"another type", [](PaymentSelection& s) { s.kind = PaymentKind::BankReceipt; }, 0},
+        {"every type but another",
+         [](PaymentSelection& s) { s.kind = PaymentKind::BankReceipt, s.mode = PaymentTypeMode::ExceptType; }, 3},
+        {"suspended only", [](PaymentSelection& s) { s.states = 2; }, 0},
+    };
+    for (const Case& c : cases) {
+        PaymentSelection selection = transfers_by("BPM");
+        c.narrow(selection);
+        EXPECT_EQ(lines_of(selection).size(), c.lines) << c.what;
+    }
 }
 
 TEST_F(PaymentPostings, AnItemWhoseEntryAnotherWorkstationHoldsIsNamedAndLeftAsItIs) {
