@@ -145,7 +145,10 @@ bool OrderLines::close_supplier() {
         return order_group();
     if (supplier_lines_ <= 1)
         return true;
-    bands::dpag::Rdsc band{.total = supplier_total_};
+    bands::dpag::Rdsc band{};
+    band.name = supplier_.name.view();
+    band.total = supplier_total_;
+    band.bank = supplier_.bank.view();
     return print_.band("RDSC"_cc, band);
 }
 
