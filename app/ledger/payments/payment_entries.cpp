@@ -21,7 +21,7 @@ std::string eight_digit_date(DayNumber day) {
 
 /// Adds the piece while the description stays within its length; false once a piece did not fit.
 bool append_piece(std::string& description, std::string_view piece) {
-    if (description.size() + piece.size() > transfer_description_length)
+    if (description.size() + piece.size() > payment_description_length)
         return false;
     description += piece;
     return true;
@@ -97,8 +97,8 @@ DBRNRow entry_row(const PaymentPostingGround& ground) {
 
 } // namespace
 
-ProcedureEntry build_payment_entry(const PaymentPostingGround& ground, std::span<const PaymentLine> lines) {
-    ProcedureEntry entry{.head = entry_head(ground, ground.causal)};
+PaymentEntry build_payment_entry(const PaymentPostingGround& ground, std::span<const PaymentLine> lines) {
+    PaymentEntry entry{.head = entry_head(ground, ground.causal)};
     const std::string_view causal = ground.causal_description.trimmed();
     Amount total;
     for (const PaymentLine& line : lines) {
@@ -120,10 +120,10 @@ ProcedureEntry build_payment_entry(const PaymentPostingGround& ground, std::span
     return entry;
 }
 
-std::optional<ProcedureEntry> build_charges_entry(const PaymentPostingGround& ground) {
+std::optional<PaymentEntry> build_charges_entry(const PaymentPostingGround& ground) {
     if (ground.charges.is_zero() || ground.charges_causal.is_blank() || ground.charges_account.is_blank())
         return std::nullopt;
-    ProcedureEntry entry{.head = entry_head(ground, ground.charges_causal)};
+    PaymentEntry entry{.head = entry_head(ground, ground.charges_causal)};
     DBRNRow row = entry_row(ground);
     row.debit = ground.charges_account;
     row.credit = ground.bank_account;
@@ -132,8 +132,8 @@ std::optional<ProcedureEntry> build_charges_entry(const PaymentPostingGround& gr
     return entry;
 }
 
-ErrorCode post_payment_entries(const ArchiveDesc& journal, const ProcedureEntry& payment,
-                               const std::optional<ProcedureEntry>& charges) {
+ErrorCode post_payment_entries(const ArchiveDesc& journal, const PaymentEntry& payment,
+                               const std::optional<PaymentEntry>& charges) {
     db::Transaction transaction;
     TRY(write_procedure_entry(journal, payment.head, payment.rows));
     if (charges)

@@ -58,14 +58,14 @@ public:
         : print_(print), rules_(rules), selection_(selection), reference_(reference) {}
 
     /// False when the user cancelled.
-    bool print_all(std::span<const DueLine> lines);
+    bool print_all(std::span<const PaymentDueLine> lines);
     bool print_totals();
 
 private:
-    bool line(const DueLine& due);
+    bool line(const PaymentDueLine& due);
     bool close_supplier();
     bool close_day();
-    bool list_line(const DueLine& due);
+    bool list_line(const PaymentDueLine& due);
     bool order_group();
 
     bool is_list() const { return selection_.form == PaymentForm::List; }
@@ -80,7 +80,7 @@ private:
     SupplierBank supplier_;
     int supplier_lines_ = 0;
     AmountPair supplier_total_;
-    std::vector<const DueLine*> group_; ///< "Modulo": the supplier's lines, printed once its total is known
+    std::vector<const PaymentDueLine*> group_; ///< "Modulo": the supplier's lines, printed once its total is known
     int day_lines_ = 0;
     AmountPair day_total_;
     AmountPair total_;
@@ -88,14 +88,14 @@ private:
     int transfers_ = 0;
 };
 
-bool OrderLines::print_all(std::span<const DueLine> lines) {
-    for (const DueLine& due : lines)
+bool OrderLines::print_all(std::span<const PaymentDueLine> lines) {
+    for (const PaymentDueLine& due : lines)
         if (!line(due))
             return false;
     return first_ || (close_supplier() && close_day());
 }
 
-bool OrderLines::line(const DueLine& due) {
+bool OrderLines::line(const PaymentDueLine& due) {
     const bool new_supplier = first_ || due.line.supplier != supplier_.code;
     const bool new_date = first_ || due.due != last_due_;
     if (!first_ && ((new_supplier && !close_supplier()) || (new_date && !close_day())))
@@ -123,7 +123,7 @@ bool OrderLines::line(const DueLine& due) {
     return list_line(due);
 }
 
-bool OrderLines::list_line(const DueLine& due) {
+bool OrderLines::list_line(const PaymentDueLine& due) {
     bands::dpag::Rdip band{};
     // The due date shows on the first line of a day only.
     if (day_lines_ == 1)
@@ -163,10 +163,10 @@ bool OrderLines::close_day() {
 
 /// A supplier of the order to the bank: its lines and its transfer, when it is paid anything.
 bool OrderLines::order_group() {
-    const std::vector<const DueLine*> group = std::exchange(group_, {});
+    const std::vector<const PaymentDueLine*> group = std::exchange(group_, {});
     if (!supplier_total_.second.is_positive())
         return true;
-    for (const DueLine* due : group) {
+    for (const PaymentDueLine* due : group) {
         bands::aupa::Raup band{};
         band.document = due->line.document;
         band.document_date = due->line.document_date;
@@ -208,7 +208,7 @@ bool OrderLines::print_totals() {
 
 /// The lines in the page's form and the total band; false when the user cancelled.
 bool print_payment_order_lines(ReportPrint& print, const CompanyRules& rules, const PaymentSelection& selection,
-                               DayNumber reference, std::span<const DueLine> lines) {
+                               DayNumber reference, std::span<const PaymentDueLine> lines) {
     OrderLines order(print, rules, selection, reference);
     return order.print_all(lines) && order.print_totals();
 }
@@ -342,7 +342,7 @@ void run_payment_orders(const PaymentOrdersData& data, const PaymentOrdersSelect
     PaymentSelection selection = read_payment_selection(data, block, conditions);
     const CompanyRules rules = company_rules();
     const std::int32_t items = std::max(1, db::count(DBPARecord::archive_code).value());
-    std::vector<DueLine> lines;
+    std::vector<PaymentDueLine> lines;
     {
         ReportPrint print({
             .report = "DPAG"_cc,
@@ -381,7 +381,7 @@ void run_payment_orders(const PaymentOrdersData& data, const PaymentOrdersSelect
     if (!state.declared())
         return;
     std::vector<PaymentLine> printed;
-    for (const DueLine& due : lines)
+    for (const PaymentDueLine& due : lines)
         printed.push_back(due.line);
     const bool pays_only_transfers = selection.cbi_file || selection.form == PaymentForm::Order;
     const PaymentTransfers transfers = group_payment_transfers(printed, pays_only_transfers);

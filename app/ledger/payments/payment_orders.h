@@ -81,7 +81,7 @@ struct PaymentLine {
 };
 
 /// A line with what the print shows of its instalment.
-struct DueLine {
+struct PaymentDueLine {
     PaymentLine line;
     DayNumber due;
     int instalment = 0;
@@ -91,9 +91,9 @@ struct DueLine {
 
 /// The list read in due-date order within the selection's dates, each instalment with its item.
 ErrorCode collect_payment_lines(DueList& dues, const PaymentSelection& selection, PaymentTerms& terms,
-                                std::vector<DueLine>& lines);
+                                std::vector<PaymentDueLine>& lines);
 
-inline constexpr std::size_t transfer_description_length = 450;
+inline constexpr std::size_t payment_description_length = 450;
 
 /// The lines made into transfers: consecutive lines of one supplier are one transfer, stored only when its total is
 /// positive. The lines of a transfer that is not stored are left out of what is paid when `pays_only_transfers`
@@ -120,7 +120,7 @@ struct PaymentPostingGround {
     Amount charges;
 };
 
-struct ProcedureEntry {
+struct PaymentEntry {
     DBPNRecord head{};
     std::vector<DBRNRow> rows;
 };
@@ -129,13 +129,13 @@ struct ProcedureEntry {
 /// date, in 24 characters.
 Text<24> payment_row_description(std::string_view causal, const Text<10>& document, DayNumber date);
 /// The payment entry: the supplier debited for each line against the bank for their sum.
-ProcedureEntry build_payment_entry(const PaymentPostingGround& ground, std::span<const PaymentLine> lines);
+PaymentEntry build_payment_entry(const PaymentPostingGround& ground, std::span<const PaymentLine> lines);
 /// The charges entry, or none when no charges are due.
-std::optional<ProcedureEntry> build_charges_entry(const PaymentPostingGround& ground);
+std::optional<PaymentEntry> build_charges_entry(const PaymentPostingGround& ground);
 
 /// Writes the payment and its charges in one transaction: both or neither. A refusal has been shown.
-ErrorCode post_payment_entries(const ArchiveDesc& journal, const ProcedureEntry& payment,
-                               const std::optional<ProcedureEntry>& charges);
+ErrorCode post_payment_entries(const ArchiveDesc& journal, const PaymentEntry& payment,
+                               const std::optional<PaymentEntry>& charges);
 
 /// The entries of what the transfers pay, in the selected year's currency: the supplier rows against the company
 /// bank's account for transfers (else the payments account), and the bank's charge for each transfer. A refusal

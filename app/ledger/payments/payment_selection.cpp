@@ -134,7 +134,7 @@ ErrorCode collect_payment_proposals(DueList& dues, const PaymentSelection& selec
 }
 
 ErrorCode collect_payment_lines(DueList& dues, const PaymentSelection& selection, PaymentTerms& terms,
-                                std::vector<DueLine>& lines) {
+                                std::vector<PaymentDueLine>& lines) {
     dues.sort_by_date();
     while (const DueRecord* due = dues.next()) {
         if (!selection.within_dates(due->due))

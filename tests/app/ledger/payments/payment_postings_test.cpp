@@ -85,18 +85,18 @@ PaymentSelection transfers_by(std::string_view bank, std::uint32_t states = 1) {
     return selection;
 }
 
-std::vector<DueLine> lines_of(const PaymentSelection& selection) {
+std::vector<PaymentDueLine> lines_of(const PaymentSelection& selection) {
     PaymentTerms terms;
     DueList dues;
-    std::vector<DueLine> lines;
+    std::vector<PaymentDueLine> lines;
     EXPECT_OK(select_payment_items(company_rules(), selection, terms, dues));
     EXPECT_OK(collect_payment_lines(dues, selection, terms, lines));
     return lines;
 }
 
-PaymentTransfers transfers_of(const std::vector<DueLine>& lines) {
+PaymentTransfers transfers_of(const std::vector<PaymentDueLine>& lines) {
     std::vector<PaymentLine> printed;
-    for (const DueLine& due : lines)
+    for (const PaymentDueLine& due : lines)
         printed.push_back(due.line);
     return group_payment_transfers(printed, true);
 }
@@ -169,7 +169,7 @@ TEST_F(PaymentPostings, ASuspendedSupplierWaitsWhileThePaymentAndItsChargesClose
     EXPECT_EQ(invoice.payment_state.get(), PaymentState::Suspended);
 
     const PaymentSelection selection = transfers_by("BPM");
-    const std::vector<DueLine> lines = lines_of(selection);
+    const std::vector<PaymentDueLine> lines = lines_of(selection);
     ASSERT_EQ(lines.size(), 2u);
     const PaymentTransfers transfers = transfers_of(lines);
     ASSERT_EQ(transfers.entries.size(), 2u);

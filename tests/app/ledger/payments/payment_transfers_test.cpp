@@ -136,7 +136,7 @@ TEST(PaymentEntries, EachLineDebitsItsSupplierInTheYearsCurrencyAndTheBankTakesT
         .currency = AccountCurrency::Euro,
     };
     const std::vector lines = {line("F00001", 123456, "7"), line("F00002", -2000, "8")};
-    const ProcedureEntry payment = build_payment_entry(ground, lines);
+    const PaymentEntry payment = build_payment_entry(ground, lines);
     EXPECT_EQ(payment.head.causal.trimmed(), "PAG");
     EXPECT_EQ(payment.head.document_number.trimmed(), "AUTO");
     EXPECT_EQ(payment.head.flags.get(), EntryFlags::General | EntryFlags::ByProcedure);
@@ -154,7 +154,7 @@ TEST(PaymentEntries, EachLineDebitsItsSupplierInTheYearsCurrencyAndTheBankTakesT
     ground.currency = AccountCurrency::Lire;
     ground.decimals = 0;
     ground.previous_year = true;
-    const ProcedureEntry lire = build_payment_entry(ground, lines);
+    const PaymentEntry lire = build_payment_entry(ground, lines);
     EXPECT_EQ(lire.rows[0].debit_amount, Amount::from_units(1234, 0));
     EXPECT_EQ(lire.rows[2].credit_amount, Amount::from_units(1214, 0));
     EXPECT_TRUE(has(lire.head.flags.get(), EntryFlags::PreviousYear));
@@ -163,7 +163,7 @@ TEST(PaymentEntries, EachLineDebitsItsSupplierInTheYearsCurrencyAndTheBankTakesT
     ground.charges_causal = "SPB";
     ground.charges_account = "26.01.002";
     ground.charges = Amount::from_units(3, 0);
-    const std::optional<ProcedureEntry> charges = build_charges_entry(ground);
+    const std::optional<PaymentEntry> charges = build_charges_entry(ground);
     ASSERT_TRUE(charges);
     ASSERT_EQ(charges->rows.size(), 1u);
     EXPECT_EQ(charges->rows[0].debit.trimmed(), "26.01.002");
