@@ -12,6 +12,7 @@
 #include "app/ledger/open_items/open_item_checks.h"
 #include "app/ledger/open_items/open_items.h"
 #include "app/ledger/payees/payees.h"
+#include "app/ledger/payments/payment_orders.h"
 #include "app/ledger/procedures/accounting_procedures.h"
 #include "app/ledger/relevant_operations/relevant_operations.h"
 
@@ -31,10 +32,12 @@ void register_ledger() {
     register_open_items();
     register_deferred_vat();
     register_bills_archive();
+    register_payment_orders();
 }
 
 void add_ledger_procedures(ProcedureTable& procedures) {
     add_banks_procedures(procedures);
     add_accounting_procedures_procedures(procedures);
     add_open_items_procedures(procedures);
+    add_payment_orders_procedures(procedures);
 }

@@ -5,6 +5,7 @@
 #include "app/ledger/procedures/accounting_procedures.h"
 #include "app/ledger/procedures/balances.h"
 #include "app/print/print_state.h"
+#include "app/print/print_windows.h"
 #include "app/print/selection_conditions.h"
 #include "app/shell/commands.h"
 #include "framework/ui/dialogs/dialog.h"
@@ -20,7 +21,7 @@
 namespace {
 
 constexpr int acc_procedures_slot = 92;
-enum Button { cancel_button = 1, accept_button = 2 };
+enum Button { cancel_button = 1, accept_button = 2, update_button = 3 };
 constexpr FourCharCode form_item = "FM01"_cc;
 
 std::vector<AccountingProcedure>& procedures_table() {
@@ -34,12 +35,8 @@ struct ProcedureWindow {
     bool close_pending = false;
 };
 
-/// The value of an option item: the bit of the chosen radio button, as 1, 2, 3.
-int option_block(DialogObject& dialog, FourCharCode item) {
-    std::uint32_t mask = 0;
-    WMItemOp(dialog, item, WGet, &mask);
-    return mask == 0 ? 0 : std::countr_zero(mask) + 1;
-}
+/// The value of an option item: the chosen radio button or pop-up entry, as 1, 2, 3.
+int option_block(DialogObject& dialog, FourCharCode item) { return option_value(dialog, item); }
 
 void apply_control_list(DialogObject& dialog, const AccountingProcedure& procedure) {
     if (procedure.control_list == 0)
@@ -54,16 +51,16 @@ void window_shown(DialogObject& dialog, const AccountingProcedure& procedure) {
     Item(dialog, form_item).accept();
 }
 
-void accept(DialogObject& dialog, const AccountingProcedure& procedure) {
+void accept(DialogObject& dialog, const std::function<void(DialogObject& dialog)>& action, bool closes) {
     if (WMGetSelection(dialog) > 0)
         return;
     ProcedureWindow& window = dialog.state<ProcedureWindow>();
     window.running = true;
-    if (procedure.target)
-        procedure.target(dialog);
+    if (action)
+        action(dialog);
     window.running = false;
     Item(dialog, form_item).accept();
-    if (procedure.closes_after_target || window.close_pending) {
+    if (closes || window.close_pending) {
         window.close_pending = false;
         dialog.request_close();
     }
@@ -137,7 +134,9 @@ ErrorCode acc_procedures_proc(const DialogEvent& event) {
     else if (event.pressed("buts"_cc, cancel_button))
         dialog.request_close();
     else if (event.pressed("buts"_cc, accept_button))
-        accept(dialog, *procedure);
+        accept(dialog, procedure->target, procedure->closes_after_target);
+    else if (event.pressed("buts"_cc, update_button) && procedure->update)
+        accept(dialog, procedure->update, false);
     else if (procedure->control_list != 0 && event.changed(procedure->control_item))
         apply_control_list(dialog, *procedure);
     return ok;

@@ -27,6 +27,8 @@ struct AccountingProcedure {
     /// Runs on "Accetta" with the window's data record and the form's, once both passed their checks.
     std::function<void(DialogObject& dialog)> target;
     bool closes_after_target = false;
+    /// Runs on the button "Aggiorna" of a window that has one, once the data passed the same checks.
+    std::function<void(DialogObject& dialog)> update;
 };
 
 void add_accounting_procedure(AccountingProcedure procedure);

@@ -1,0 +1,76 @@
+// The procedure page "Disposizioni di Pagamento" of the accounting procedures: its defaults, "Accetta", which runs
+// the payment orders, and "Aggiorna", which opens the proposals in window 1630.
+#include "app/ledger/payments/payment_orders.h"
+#include "app/ledger/procedures/accounting_procedures.h"
+#include "app/print/selection_conditions.h"
+#include "app/shell/session_area.h"
+#include "framework/runtime/dates.h"
+#include "framework/ui/dialogs/form_item.h"
+
+namespace {
+
+constexpr FourCharCode form_item = "FM01"_cc;
+
+void set_defaults(DialogObject& dialog) {
+    PaymentOrdersData& data = dialog.data<PaymentOrdersData>();
+    data.mode = static_cast<std::uint8_t>(PaymentTypeMode::OnlyType);
+    data.kind = 1;
+    data.states = 1;
+    data.form = 1;
+    data.cbi_file = 0;
+    data.entries = 0;
+}
+
+/// The entries and the value date are today, and the bank is the one the company proposes; a redraw keeps what
+/// the user typed.
+ErrorCode page_fields(FieldCall& call) {
+    if (call.n != field_event::reformatted || call.record.size() < sizeof(PaymentOrdersSelectionForm))
+        return ok;
+    auto& block = *reinterpret_cast<PaymentOrdersSelectionForm*>(call.record.data());
+    const bool fresh = !block.indt.is_set() && !block.dtva.is_set() && block.baas.is_blank();
+    if (!fresh)
+        return ok;
+    block.indt = block.dtva = DTToday();
+    block.baas = session().company.bank;
+    for (const FourCharCode field : {"INDT"_cc, "DTVA"_cc, "BAAS"_cc})
+        (void)call.view.update_field(field);
+    return ok;
+}
+
+/// Runs `work` with the page's choices, its selection block and the packed conditions.
+template <class Work>
+void with_selection(DialogObject& dialog, Work work) {
+    const auto* block = WMGetFormRecord<PaymentOrdersSelectionForm>(dialog, form_item);
+    if (block == nullptr)
+        return;
+    ByteVector buffer;
+    const ByteView conditions = sel_pack_conditions(dialog.code(), buffer);
+    work(dialog.data<PaymentOrdersData>(), *block, conditions);
+    sel_free_packed(buffer);
+}
+
+} // namespace
+
+void register_payment_orders() {
+    add_accounting_procedure({
+        .code = "DPAG"_cc,
+        .member = members::dpag,
+        .window = windows::payment_orders,
+        .defaults = set_defaults,
+        .form_fields = page_fields,
+        .control_item = "MODO"_cc,
+        .control_list = 1621,
+        .target =
+            [](DialogObject& dialog) {
+                with_selection(dialog, [](const PaymentOrdersData& data, const PaymentOrdersSelectionForm& block,
+                                          ByteView conditions) { run_payment_orders(data, block, conditions); });
+            },
+        .update =
+            [](DialogObject& dialog) {
+                with_selection(dialog, [](const PaymentOrdersData& data, const PaymentOrdersSelectionForm& block,
+                                          ByteView conditions) {
+                    open_payment_update(read_payment_selection(data, block, conditions));
+                });
+            },
+    });
+}
