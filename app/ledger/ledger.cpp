@@ -1,8 +1,8 @@
 #include "app/ledger/ledger.h"
 
 #include "app/ledger/banks/bank_branches.h"
-#include "app/ledger/bills/bills_archive.h"
 #include "app/ledger/bills/bill_prints.h"
+#include "app/ledger/bills/bills_archive.h"
 #include "app/ledger/chart/chart.h"
 #include "app/ledger/customers/customers.h"
 #include "app/ledger/deferred_vat/deferred_vat.h"

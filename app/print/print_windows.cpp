@@ -21,7 +21,7 @@ namespace {
 
 constexpr int acc_prints_slot = 24;
 constexpr int sales_prints_slot = 26;
-enum Button { cancel_button = 1, accept_button = 2 };
+enum Button { cancel_button = 1, accept_button = 2, update_button = 3 };
 constexpr FourCharCode form_item = "FM01"_cc;
 constexpr FourCharCode currency_item = "VALU"_cc;
 
@@ -65,20 +65,23 @@ void window_shown(DialogObject& dialog, const PrintWindow& window) {
     Item(dialog, form_item).accept();
 }
 
-void accept(DialogObject& dialog, const PrintWindow& window) {
+using WindowAction = std::function<void(DialogObject& dialog, ByteView conditions)>;
+
+/// Runs the action once the form has committed its input; a window asked to close meanwhile closes after it.
+void run(DialogObject& dialog, const WindowAction& action, bool closes) {
     if (WMGetSelection(dialog) > 0)
         return;
     PrintWindowState& state = dialog.state<PrintWindowState>();
     state.running = true;
-    if (window.report) {
+    if (action) {
         ByteVector buffer;
         const ByteView conditions = sel_pack_conditions(dialog.code(), buffer);
-        window.report(dialog, conditions);
+        action(dialog, conditions);
         sel_free_packed(buffer);
     }
     state.running = false;
     Item(dialog, form_item).accept();
-    if (window.closes_after_report || state.close_pending) {
+    if (closes || state.close_pending) {
         state.close_pending = false;
         dialog.request_close();
     }
@@ -135,7 +138,9 @@ ErrorCode print_windows_proc(const DialogEvent& event) {
     } else if (event.pressed("buts"_cc, cancel_button)) {
         dialog.request_close();
     } else if (event.pressed("buts"_cc, accept_button)) {
-        accept(dialog, *window);
+        run(dialog, window->report, window->closes_after_report);
+    } else if (event.pressed("buts"_cc, update_button) && window->update) {
+        run(dialog, window->update, false);
     } else if (event.changed(currency_item)) {
         toggle_currency(dialog);
     } else {

@@ -1,8 +1,9 @@
-// The print windows: option pop-ups, check boxes and radio groups above an embedded selection form (`FM01`), the
-// button "Altre Opzioni" (`otbt`) for the user's own conditions with the text "Altre Opzioni presenti" (`ACTI`),
-// and "Annulla" and "Accetta" (`buts`). One window procedure serves every one of them: it knows a window by its code,
-// which is also its menu command and the code of its conditions, and finds in one table what the window sets at its
-// opening, how its form checks, how its options react and which report "Accetta" runs. Packages only add to it.
+// The print windows, and the option windows of the procedures that work as they do: option pop-ups, check boxes and
+// radio groups above an embedded selection form (`FM01`), the button "Altre Opzioni" (`otbt`) for the user's own
+// conditions with the text "Altre Opzioni presenti" (`ACTI`), and "Annulla" and "Accetta" (`buts`). One window
+// procedure serves every one of them: it knows a window by its code, which is also its menu command and the code of its
+// conditions, and finds in one table what the window sets at its opening, how its form checks, how its options react
+// and which report "Accetta" runs. Packages only add to it.
 #pragma once
 
 #include "framework/runtime/bytes.h"
@@ -40,6 +41,8 @@ struct PrintWindow {
     /// none, which passes every record).
     std::function<void(DialogObject& dialog, ByteView conditions)> report;
     bool closes_after_report = false;
+    /// Runs on the button "Aggiorna" of a window that has one, once the form has passed the same checks.
+    std::function<void(DialogObject& dialog, ByteView conditions)> update;
 };
 
 /// Adds the window to the table, or replaces the one of the same code, and registers its command, which then opens

@@ -39,14 +39,9 @@ ErrorCode page_fields(FieldCall& call) {
 
 /// Runs `work` with the page's choices, its selection block and the packed conditions.
 template <class Work>
-void with_selection(DialogObject& dialog, Work work) {
-    const auto* block = WMGetFormRecord<PaymentOrdersSelectionForm>(dialog, form_item);
-    if (block == nullptr)
-        return;
-    ByteVector buffer;
-    const ByteView conditions = sel_pack_conditions(dialog.code(), buffer);
-    work(dialog.data<PaymentOrdersData>(), *block, conditions);
-    sel_free_packed(buffer);
+void with_selection(DialogObject& dialog, ByteView conditions, Work work) {
+    if (const auto* block = WMGetFormRecord<PaymentOrdersSelectionForm>(dialog, form_item))
+        work(dialog.data<PaymentOrdersData>(), *block, conditions);
 }
 
 } // namespace
@@ -60,17 +55,19 @@ void register_payment_orders() {
         .form_fields = page_fields,
         .control_item = "MODO"_cc,
         .control_list = 1621,
-        .target =
-            [](DialogObject& dialog) {
-                with_selection(dialog, [](const PaymentOrdersData& data, const PaymentOrdersSelectionForm& block,
-                                          ByteView conditions) { run_payment_orders(data, block, conditions); });
+        .report =
+            [](DialogObject& dialog, ByteView conditions) {
+                with_selection(dialog, conditions,
+                               [](const PaymentOrdersData& data, const PaymentOrdersSelectionForm& block,
+                                  ByteView conditions) { run_payment_orders(data, block, conditions); });
             },
         .update =
-            [](DialogObject& dialog) {
-                with_selection(dialog, [](const PaymentOrdersData& data, const PaymentOrdersSelectionForm& block,
-                                          ByteView conditions) {
-                    open_payment_update(read_payment_selection(data, block, conditions));
-                });
+            [](DialogObject& dialog, ByteView conditions) {
+                with_selection(
+                    dialog, conditions,
+                    [](const PaymentOrdersData& data, const PaymentOrdersSelectionForm& block, ByteView conditions) {
+                        open_payment_update(read_payment_selection(data, block, conditions));
+                    });
             },
     });
 }

@@ -1,41 +1,21 @@
-// The option windows of the accounting procedures of the fiscal year (the menu "Contabilità"): one window procedure
-// for all, and a table of the windows that later packages add to.
+// The option windows of the accounting procedures of the fiscal year (the menu "Contabilità"). They work as the print
+// windows do, with one procedure and one table that later packages add to.
 #pragma once
 
-#include "framework/runtime/error.h"
-#include "framework/runtime/four_char_code.h"
-#include "framework/ui/dialogs/dialog_object.h"
-#include "framework/ui/forms/form_view.h"
-#include "framework/ui/members/procedure_table.h"
+#include "app/print/print_windows.h"
 
-#include <functional>
-#include <string_view>
+class ProcedureTable;
 
-/// One option window of the accounting procedures, by its code, which is also its menu command. Later packages add
-/// theirs with add_accounting_procedure; a command is registered once its window is.
-struct AccountingProcedure {
-    FourCharCode code;
-    int member = 0;
-    int window = 0;
-    /// Fills the window's data record and the embedded form before the items exist.
-    std::function<void(DialogObject& dialog)> defaults;
-    /// The field procedure of the form FM01; none for a window without one.
-    FieldProc form_fields;
-    /// The control list that follows the value of an option item: the item and the list.
-    FourCharCode control_item = FourCharCode::None;
-    int control_list = 0;
-    /// Runs on "Accetta" with the window's data record and the form's, once both passed their checks.
-    std::function<void(DialogObject& dialog)> target;
-    bool closes_after_target = false;
-    /// Runs on the button "Aggiorna" of a window that has one, once the data passed the same checks.
-    std::function<void(DialogObject& dialog)> update;
-};
+/// One option window of the accounting procedures, by its code, which is also its menu command: its defaults, its
+/// form's checks, the control list that follows an option, what "Accetta" runs (its `report`) and, for a window
+/// with the button "Aggiorna", its `update`. A command is registered once its window is added.
+using AccountingProcedure = PrintWindow;
 
 void add_accounting_procedure(AccountingProcedure procedure);
 /// Null for a code nobody added.
 const AccountingProcedure* find_accounting_procedure(FourCharCode code);
 
-/// The window procedure of every accounting procedure window.
+/// The window procedure of every accounting procedure window: the print windows' own.
 ErrorCode acc_procedures_proc(const DialogEvent& event);
 
 /// The balances' procedures and their commands.

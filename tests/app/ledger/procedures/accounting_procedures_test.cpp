@@ -17,8 +17,8 @@ TEST(AccountingProcedures, OnlyTheWindowsInTheTableHaveACommand) {
     // Year closing comes with a later package: until it adds its window, its menu entry stays hidden.
     EXPECT_FALSE(is_command_registered("BILC"_cc));
     EXPECT_EQ(find_accounting_procedure("BILC"_cc), nullptr);
-    EXPECT_TRUE(find_accounting_procedure("RIPS"_cc)->closes_after_target);
-    EXPECT_FALSE(find_accounting_procedure("VERS"_cc)->closes_after_target);
+    EXPECT_TRUE(find_accounting_procedure("RIPS"_cc)->closes_after_report);
+    EXPECT_FALSE(find_accounting_procedure("VERS"_cc)->closes_after_report);
     clear_commands();
 }
 
