@@ -22,6 +22,7 @@ void register_ledger() {
     register_open_item_checks();
     register_unlink_open_items();
     register_open_item_prints();
+    register_due_schedules();
     register_journal();
     register_open_items();
     register_deferred_vat();

@@ -16,7 +16,15 @@ ReportPrint::ReportPrint(const ReportRequest& request) : request_(request) {
     }
 
     const FourCharCode dialog = request_.dialog.value_or(request_.report);
-    if (request_.preview_only) {
+    if (!request_.tab_separated_file.empty()) {
+        prn_init_job(request_.total, dialog);
+        PrintState& state = print_state();
+        state.destination = PrintDestination::Disk;
+        state.disk_kind = DiskKind::TabSeparated;
+        state.disk_file = request_.tab_separated_file;
+        state.run_state = RunState::Running;
+        destination_ = PrintDestination::Disk;
+    } else if (request_.preview_only) {
         prn_init_job(request_.total, dialog);
         print_state().destination = PrintDestination::Preview;
         print_state().run_state = RunState::Running;
