@@ -59,12 +59,12 @@ void put_head(ReportPrint& print, const ScheduleRun& run, Text<20> title, Schedu
     print.header(head);
 }
 
-bool overdue_within_range(const OpenItemsSelection& selection, const AmountPair& overdue) {
-    const Amount& from = balance_half(selection.overdue_from);
-    const Amount& to = balance_half(selection.overdue_to);
+bool overdue_within_range(const CompanyRules& rules, const OpenItemsSelection& selection, const AmountPair& overdue) {
+    const Amount& from = balance_half(rules, selection.overdue_from);
+    const Amount& to = balance_half(rules, selection.overdue_to);
     if (from.is_zero() && to.is_zero())
         return true;
-    const Amount& amount = balance_half(overdue);
+    const Amount& amount = balance_half(rules, overdue);
     return from <= amount && amount <= to;
 }
 
@@ -132,10 +132,10 @@ bool print_cf_schedule_block(ScheduleWork& work) {
     if (party != nullptr)
         line.name = party->name;
     if (work.style == ScheduleStyle::TopFifty) {
-        work.top.keep(balance_half(overdue), line);
+        work.top.keep(balance_half(work.rules, overdue), line);
         return true;
     }
-    return !overdue_within_range(run.selection, overdue) || run.print.band("ROST"_cc, line);
+    return !overdue_within_range(work.rules, run.selection, overdue) || run.print.band("ROST"_cc, line);
 }
 
 bool print_top_overdue(ScheduleWork& work) {
@@ -223,7 +223,7 @@ bool scan_items(ScheduleWork& work, char letter) {
         }
         if (run.mode != ScheduleMode::PartySummary && item->party.view().front() != letter)
             continue;
-        if (balance_half(item->balance).is_zero())
+        if (balance_half(work.rules, item->balance).is_zero())
             continue;
         if (!is_summary(run.mode) && !selection.within_codes(item->party)) {
             if (!by_agent && selection.to_code < item->party)
@@ -363,8 +363,6 @@ DayNumber schedule_reference(const OpenItemsSelection& selection) {
     const DayNumber today = DTToday();
     return selection.has_to_date() && selection.to < today ? selection.to : today;
 }
-
-const Amount& balance_half(const AmountPair& pair) { return half_of(pair, balance_currency(company_rules())); }
 
 void print_due_schedule(const OpenItemsSelection& selection, std::string_view title, char letter, ScheduleMode mode) {
     (void)run_due_schedule(selection, title, letter, mode, {});

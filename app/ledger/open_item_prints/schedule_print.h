@@ -45,8 +45,10 @@ inline bool within_block(const OpenItemsSelection& selection, const DueRecord& r
     return selection.within_dates(record.due);
 }
 
-/// The instalment's open amount in the half of the balances: for comparisons and signs.
-const Amount& balance_half(const AmountPair& pair);
+/// The half of an amount that the balances are kept in: for comparisons and signs.
+inline const Amount& balance_half(const CompanyRules& rules, const AmountPair& pair) {
+    return half_of(pair, balance_currency(rules));
+}
 
 /// Mode 1's list: every record by its due date, a separator before each day and a subtotal for a day of several
 /// lines; the overdue and whole totals go to the layout's sums. False when the user cancelled.
