@@ -185,8 +185,12 @@ bool print_agent_items(ScheduleWork& work, std::vector<std::pair<DBPARecord, Rec
 bool grouped_by_party(ScheduleMode mode) {
     return mode == ScheduleMode::ByParty || mode == ScheduleMode::Reminders || mode == ScheduleMode::Dump;
 }
-bool scanned_by_agent(ScheduleMode mode) {
-    return mode == ScheduleMode::RemindersByAgent || mode == ScheduleMode::ByAgent;
+/// The modes by agent read the items in the agents' order, and so do the reminders asked for agents but no codes.
+bool scanned_by_agent(ScheduleMode mode, const OpenItemsSelection& selection) {
+    const bool any_code = !selection.from_code.is_blank() || selection.to_code != OpenItemsSelection().to_code;
+    const bool agents_only = (!selection.from_agent.is_blank() || !selection.to_agent.is_blank()) && !any_code;
+    return mode == ScheduleMode::RemindersByAgent || mode == ScheduleMode::ByAgent ||
+           (mode == ScheduleMode::Reminders && agents_only);
 }
 bool is_summary(ScheduleMode mode) { return mode == ScheduleMode::Summary || mode == ScheduleMode::PartySummary; }
 
@@ -195,7 +199,7 @@ bool is_summary(ScheduleMode mode) { return mode == ScheduleMode::Summary || mod
 bool scan_items(ScheduleWork& work, char letter) {
     ScheduleRun& run = work.run;
     const OpenItemsSelection& selection = run.selection;
-    const bool by_agent = scanned_by_agent(run.mode);
+    const bool by_agent = scanned_by_agent(run.mode, selection);
     std::optional<db::Scan<DBPARecord>> scan;
     if (by_agent) {
         scan.emplace(OpenItemKey::by_agent);
@@ -293,7 +297,7 @@ PrintOutcome run_due_schedule(const OpenItemsSelection& given, std::string_view 
     if (!scan_items(work, letter))
         return print.finish();
     bool completed = true;
-    if (style == ScheduleStyle::TopFifty && grouped_by_party(mode))
+    if (style == ScheduleStyle::TopFifty && grouped_by_party(mode) && !reminders)
         completed = print_top_overdue(work);
     else if (mode == ScheduleMode::ByDate)
         completed = print_schedule_by_date(run, work.lookups);
