@@ -326,14 +326,13 @@ const DBPARecord* ScheduleLookups::item(const DueIndexEntry& entry) {
 }
 
 const DBCFRecord* ScheduleLookups::party(const Text<6>& code) {
-    if (!party_code_ || *party_code_ != code) {
-        party_code_ = code;
-        party_.reset();
+    auto found = parties_.find(code);
+    if (found == parties_.end()) {
         DBCFRecord read;
-        if (db::find(read, PartyKey::by_code, code).succeeded())
-            party_ = read;
+        const bool exists = db::find(read, PartyKey::by_code, code).succeeded();
+        found = parties_.emplace(code, exists ? std::optional(read) : std::nullopt).first;
     }
-    return party_ ? &*party_ : nullptr;
+    return found->second ? &*found->second : nullptr;
 }
 
 Text<40> ScheduleLookups::bank_name(const DBCFRecord* party) {

@@ -8,7 +8,8 @@
 
 #include <optional>
 
-/// The items and parties that the lines of one run read back, each read once while it stays the same.
+/// The items and parties that the lines of one run read back: an item once while it stays the same, a party once
+/// a run.
 class ScheduleLookups {
 public:
     /// The item that the index entry names; none when it has gone meanwhile.
@@ -23,8 +24,7 @@ public:
 private:
     std::int32_t item_id_ = 0;
     std::optional<DBPARecord> item_;
-    std::optional<Text<6>> party_code_;
-    std::optional<DBCFRecord> party_;
+    std::map<Text<6>, std::optional<DBCFRecord>> parties_;
 };
 
 /// Copies into the band struct the fields that it shares, by code, with the record.
