@@ -145,14 +145,14 @@ void start_later_parts() {
 constexpr std::string_view dump_schedule_option = "--dump-scadenzario";
 
 ErrorCode dump_schedule_and_quit() {
+    // The print lets events through, and with them the idle time that called it.
     static bool done = false;
     if (std::exchange(done, true))
         return ok;
     const ErrorCode dumped = dump_due_schedule();
     if (dumped.failed())
         std::fprintf(stderr, "%s\n", to_utf8(message_text(dumped)).c_str());
-    SHRequestQuit(dumped.failed() ? 1 : 0);
-    return ok;
+    SHExitProcess(dumped.failed() ? 1 : 0);
 }
 
 ErrorCode initialise(ShellGlobals& shell) {

@@ -64,8 +64,9 @@ std::string due_schedule_dump_text(std::string_view printed) {
     return text;
 }
 
-ErrorCode dump_due_schedule() {
-    ProgressBox progress("Stampo su disco lo scadenzario...", 1);
+namespace {
+
+ErrorCode write_dump() {
     const FileSpec folder = program_folder();
     const FileSpec printed = folder.with_name(printed_name);
     // What an earlier run left there would pass for this one's print.
@@ -76,13 +77,22 @@ ErrorCode dump_due_schedule() {
     selection.kind = OpenItemsReport::CustomerSchedule;
     selection.style = ScheduleStyle::TotalsOnly;
     if (print_due_schedule_to_file(selection, " Clienti", path) != PrintOutcome::Completed)
-        return msg::due_schedule_dump_failed;
+        return ER_CANCELLED;
     std::string text;
     TRY(read_text(printed, text));
     AtomicFile dump;
     TRY(dump.open(folder.with_name(dump_name)));
     (void)FAWrite(dump.file(), due_schedule_dump_text(text));
-    TRY(dump.commit());
+    return dump.commit();
+}
+
+} // namespace
+
+ErrorCode dump_due_schedule() {
+    ProgressBox progress("Stampo su disco lo scadenzario...", 1);
+    // The dump that was there stays as it was.
+    if (write_dump().failed())
+        return msg::due_schedule_dump_failed;
     progress.step(1);
     return ok;
 }
