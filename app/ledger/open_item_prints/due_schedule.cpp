@@ -169,13 +169,15 @@ void add_item(ScheduleWork& work, const DBPARecord& item, RecordId id) {
     (void)work.run.dues.add({.id = id, .party = item.party, .group = item.group}, std::move(records));
 }
 
-/// One agent's items, in the order of their parties, a group for each party.
+/// One agent's items, a group for each of its parties.
 bool print_agent_items(ScheduleWork& work, std::vector<std::pair<DBPARecord, RecordId>>& items) {
-    std::ranges::stable_sort(items, [](const auto& a, const auto& b) { return a.first.party < b.first.party; });
-    for (std::size_t n = 0; n < items.size(); ++n) {
-        add_item(work, items[n].first, items[n].second);
-        const bool last_of_party = n + 1 == items.size() || items[n + 1].first.party != items[n].first.party;
-        if (last_of_party && !print_group(work, items[n].first))
+    const std::vector<std::size_t> ends =
+        sort_into_party_groups(items, [](const auto& item) -> const Text<6>& { return item.first.party; });
+    std::size_t n = 0;
+    for (const std::size_t end : ends) {
+        for (; n < end; ++n)
+            add_item(work, items[n].first, items[n].second);
+        if (!print_group(work, items[end - 1].first))
             return false;
     }
     items.clear();

@@ -62,7 +62,7 @@ bool print_payment_reminder(ScheduleRun& run, const DBPARecord& last_item) {
     bool any = false;
     run.dues.sort_by_date();
     while (const DueRecord* record = run.dues.next()) {
-        if (!within_block(run.selection, *record))
+        if (!run.selection.within_dates(record->due))
             continue;
         if (!any && !print_letter_head(run, lookups, last_item))
             return false;

@@ -19,7 +19,7 @@ bool print_schedule_by_date(ScheduleRun& run, ScheduleLookups& lookups) {
     };
     run.dues.sort_by_date();
     while (const DueRecord* record = run.dues.next()) {
-        if (!within_block(run.selection, *record))
+        if (!run.selection.within_dates(record->due))
             continue;
         bands::scpd::Rcpd line{};
         if (!day || *day != record->due) {

@@ -1,5 +1,5 @@
-// What the due-date schedules work out apart from the page: when an instalment is overdue, which group an item
-// belongs to, the fifty largest overdue amounts and the ageing of the open amounts by grouping code.
+// What the due-date schedules work out apart from the page: when an instalment is overdue, the groups of an agent's
+// items, the fifty largest overdue amounts and the ageing of the open amounts by grouping code.
 #pragma once
 
 #include "framework/runtime/day_number.h"
@@ -16,14 +16,16 @@
 /// An instalment due on the reference day is overdue already.
 inline bool is_overdue(DayNumber due, DayNumber reference) { return due <= reference; }
 
-/// Where one group of the schedule ends: the party changes, and in the schedules by agent the agent too.
-struct ScheduleGroupKey {
-    Text<6> party;
-    Text<4> agent;
-    friend bool operator==(const ScheduleGroupKey&, const ScheduleGroupKey&) = default;
-};
-inline ScheduleGroupKey group_key(const Text<6>& party, const Text<4>& agent, bool by_agent) {
-    return {party, by_agent ? agent : Text<4>()};
+/// One agent's items in the order of their parties, each party's in the order they came: where each party's group
+/// ends, the position after its last item.
+template <class Item, class PartyOf>
+std::vector<std::size_t> sort_into_party_groups(std::vector<Item>& items, PartyOf party_of) {
+    std::ranges::stable_sort(items, [&](const Item& a, const Item& b) { return party_of(a) < party_of(b); });
+    std::vector<std::size_t> ends;
+    for (std::size_t n = 0; n < items.size(); ++n)
+        if (n + 1 == items.size() || party_of(items[n + 1]) != party_of(items[n]))
+            ends.push_back(n + 1);
+    return ends;
 }
 
 /// The groups with the largest overdue amounts, largest first, at most `slots` of them. A group that ties with one

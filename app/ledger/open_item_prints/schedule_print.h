@@ -6,7 +6,10 @@
 #include "app/print/print_state.h"
 #include "framework/runtime/fields/record_descriptor.h"
 
+#include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 /// The items and parties that the lines of one run read back: an item once while it stays the same, a party once
 /// a run.
@@ -40,18 +43,13 @@ Text<20> schedule_title(ScheduleMode mode, char letter, std::string_view given);
 /// The earlier of today and the selection's to date.
 DayNumber schedule_reference(const OpenItemsSelection& selection);
 
-/// Lines of the party and of the date range: whether a record of the list is printed.
-inline bool within_block(const OpenItemsSelection& selection, const DueRecord& record) {
-    return selection.within_dates(record.due);
-}
-
 /// The half of an amount that the balances are kept in: for comparisons and signs.
 inline const Amount& balance_half(const CompanyRules& rules, const AmountPair& pair) {
     return half_of(pair, balance_currency(rules));
 }
 
-/// Mode 1's list: every record by its due date, a separator before each day and a subtotal for a day of several
-/// lines; the overdue and whole totals go to the layout's sums. False when the user cancelled.
+/// The schedule by date: every record of the list by its due date, a separator before each day and a subtotal for a day
+/// of several lines; the overdue and whole totals go to the layout's sums. False when the user cancelled.
 [[nodiscard]] bool print_schedule_by_date(ScheduleRun& run, ScheduleLookups& lookups);
 
 /// The customers' schedule in the style of the selection, one line each, into a tab-separated file.

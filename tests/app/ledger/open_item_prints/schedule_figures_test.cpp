@@ -1,5 +1,5 @@
-// What the due-date schedules work out apart from the page: the groups they print, the fifty largest overdue
-// amounts, the ageing columns of the summaries and the dump's text.
+// What the due-date schedules work out apart from the page: the groups of the schedules by agent, the fifty largest
+// overdue amounts, the ageing columns of the summaries and the dump's text.
 #include "app/ledger/open_item_prints/schedule_figures.h"
 #include "app/ledger/open_item_prints/schedule_print.h"
 #include "tests/records/euro_company.h"
@@ -10,23 +10,28 @@ namespace {
 
 AmountPair euro(Amount amount) { return {{}, amount}; }
 
-TEST(ScheduleFigures, GroupsEndWithThePartyAndInTheAgentModesWithTheAgent) {
+TEST(ScheduleFigures, AnAgentsItemsMakeOneGroupForEachPartyInTheOrderTheyCame) {
     const struct {
         const char* what;
-        ScheduleGroupKey previous;
-        Text<6> party;
-        Text<4> agent;
-        bool by_agent;
-        bool same_group;
+        std::vector<std::pair<std::string, int>> items; ///< party, item
+        std::vector<std::pair<std::string, int>> sorted;
+        std::vector<std::size_t> ends;
     } cases[] = {
-        {"same party", {"C00001", ""}, "C00001", "AG01", false, true},
-        {"another party", {"C00001", ""}, "C00002", "", false, false},
-        {"another agent, by party", {"C00001", ""}, "C00001", "AG02", false, true},
-        {"another agent, by agent", {"C00001", "AG01"}, "C00001", "AG02", true, false},
-        {"same party and agent", {"C00001", "AG01"}, "C00001", "AG01", true, true},
+        {"none", {}, {}, {}},
+        {"one", {{"C1", 1}}, {{"C1", 1}}, {1}},
+        {"a party that comes back",
+         {{"C2", 1}, {"C1", 2}, {"C2", 3}, {"C3", 4}},
+         {{"C1", 2}, {"C2", 1}, {"C2", 3}, {"C3", 4}},
+         {1, 3, 4}},
+        {"one party", {{"C5", 3}, {"C5", 1}, {"C5", 2}}, {{"C5", 3}, {"C5", 1}, {"C5", 2}}, {3}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(group_key(c.party, c.agent, c.by_agent) == c.previous, c.same_group) << c.what;
+    for (const auto& c : cases) {
+        auto items = c.items;
+        const std::vector<std::size_t> ends =
+            sort_into_party_groups(items, [](const auto& item) -> const std::string& { return item.first; });
+        EXPECT_EQ(items, c.sorted) << c.what;
+        EXPECT_EQ(ends, c.ends) << c.what;
+    }
 }
 
 TEST(ScheduleFigures, AnInstalmentDueOnTheReferenceDayIsOverdue) {
