@@ -19,6 +19,9 @@
 
 namespace {
 
+/// "Primi 50": the parties with the largest overdue amounts.
+constexpr std::size_t top_overdue_slots = 50;
+
 /// What a run keeps beside its list: the records it reads back, the agent's subtotal and the fifty largest.
 struct ScheduleWork {
     ScheduleRun& run;
@@ -26,7 +29,7 @@ struct ScheduleWork {
     CompanyRules rules;
     ScheduleLookups lookups;
     bands::pasc::Rstp agent_total{};
-    TopOverdue<bands::past::Rost> top{50};
+    TopOverdue<bands::past::Rost> top{top_overdue_slots};
 };
 
 FourCharCode layout_of(ScheduleMode mode, ScheduleStyle style) {
