@@ -6,12 +6,14 @@
 #include "app/ledger/open_item_prints/schedule_print.h"
 #include "app/print/print_front.h"
 #include "app/print/print_layout.h"
+#include "app/shell/coded_fields.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/job_clock.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/fields/field_path.h"
 #include "records/ledger/dbba.h"
 #include "records/rules/amounts.h"
 #include "records/sales/dbag.h"
@@ -385,6 +387,11 @@ ErrorCode print_cf_due_schedule(std::string_view code) {
     ReportPrint print({.report = "SCFF"_cc, .layout = "PASC"_cc, .dialog = "LIPA"_cc, .preview_only = true});
     if (!print.started())
         return ok;
+    // In the currency that the window shows its amounts in.
+    const bool second = shows_second_currency();
+    print_state().flags =
+        second ? print_state().flags | PrintFlag::SecondCurrency : print_state().flags & ~PrintFlag::SecondCurrency;
+    FVSetIndexVariable(IndexVariable::E, second ? 2 : 1);
     const OpenItemsSelection selection;
     ScheduleRun run{.print = print, .selection = selection, .mode = ScheduleMode::ByParty, .reference = DTToday()};
     ScheduleWork work{.run = run, .style = ScheduleStyle::Standard, .rules = company_rules()};
