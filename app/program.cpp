@@ -7,6 +7,7 @@
 #include "app/archives/program_helpers.h"
 #include "app/archives/tables/tables.h"
 #include "app/ledger/ledger.h"
+#include "app/ledger/open_item_prints/open_item_prints.h"
 #include "app/print/print_registration.h"
 #include "app/print/selection_conditions.h"
 #include "app/procedures.h"
@@ -21,6 +22,7 @@
 #include "app/shell/import_export_form.h"
 #include "app/shell/job_clock.h"
 #include "app/shell/menus.h"
+#include "app/shell/messages.h"
 #include "app/shell/popup_lists.h"
 #include "app/shell/program_config.h"
 #include "app/shell/program_prefs.h"
@@ -43,6 +45,7 @@
 #include "framework/runtime/international.h"
 #include "framework/runtime/resources/resource_file.h"
 #include "framework/runtime/tasks/timer_tasks.h"
+#include "framework/runtime/windows_1252.h"
 #include "framework/ui/dialogs/item_kind.h"
 #include "framework/ui/forms/form_view.h"
 #include "framework/ui/graphics/toolbox.h"
@@ -54,6 +57,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -136,6 +140,21 @@ void start_later_parts() {
     load_drag_cursors();
 }
 
+/// `--dump-scadenzario`: once the user has logged in, the customers' schedule is written to its file and the program
+/// ends, with 0 when it was written and 1, and the reason on the error output, when not.
+constexpr std::string_view dump_schedule_option = "--dump-scadenzario";
+
+ErrorCode dump_schedule_and_quit() {
+    // The print lets events through, and with them the idle time that called it.
+    static bool done = false;
+    if (std::exchange(done, true))
+        return ok;
+    const ErrorCode dumped = dump_due_schedule();
+    if (dumped.failed())
+        std::fprintf(stderr, "%s\n", to_utf8(message_text(dumped)).c_str());
+    SHExitProcess(dumped.failed() ? 1 : 0);
+}
+
 ErrorCode initialise(ShellGlobals& shell) {
     register_program_resources();
     WMInitWindowList();
@@ -198,6 +217,8 @@ ErrorCode initialise(ShellGlobals& shell) {
         run_go_to_record_request();
         return ok;
     });
+    if (std::ranges::find(shell.command_line, dump_schedule_option) != shell.command_line.end())
+        register_session_step(SessionStep::IdleJob, dump_schedule_and_quit);
     start_later_parts();
     set_wizard_services({.keep_modules = keep_wizard_modules,
                          .open_database =
@@ -223,8 +244,11 @@ void connect_at_start(ShellGlobals& shell) {
     bring_splash_to_top();
     wait_ticks(splash_wait_ticks);
     std::optional<std::string> path;
-    if (!shell.command_line.empty() && !shell.command_line.front().starts_with('-')) {
-        path = shell.command_line.front();
+    // Options such as --dump-scadenzario may stand before the database.
+    const auto named =
+        std::ranges::find_if(shell.command_line, [](const std::string& word) { return !word.starts_with('-'); });
+    if (named != shell.command_line.end()) {
+        path = *named;
         std::error_code failed;
         if (std::filesystem::path absolute = std::filesystem::absolute(*path, failed); !failed)
             start_file() = std::move(absolute);

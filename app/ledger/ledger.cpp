@@ -28,6 +28,7 @@ void register_ledger() {
     register_open_item_prints();
     register_open_item_statements();
     register_bill_prints();
+    register_due_schedules();
     register_journal();
     register_open_items();
     register_deferred_vat();

@@ -51,6 +51,8 @@ struct ReportRequest {
     int printer_class = 1;
     /// Straight to the preview, without the dialog (card prints).
     bool preview_only = false;
+    /// Straight to this tab-separated text file (a UTF-8 path), without the dialog: unattended runs.
+    std::string tab_separated_file;
     std::int32_t form_length = 0;
     /// Asked once the report is declared, before the dialog: questions to the user, say. False gives the print up.
     std::function<bool()> prepare;

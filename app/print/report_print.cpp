@@ -1,6 +1,7 @@
 // The steps of a report, from declaring it to the server to closing the dialog, made and undone by one object.
 #include "app/print/print_dialog_window.h"
 #include "app/print/print_front.h"
+#include "framework/runtime/fields/field_path.h"
 #include "framework/runtime/fields/record_descriptor.h"
 
 ReportPrint::ReportPrint(const ReportRequest& request) : request_(request) {
@@ -16,11 +17,18 @@ ReportPrint::ReportPrint(const ReportRequest& request) : request_(request) {
     }
 
     const FourCharCode dialog = request_.dialog.value_or(request_.report);
-    if (request_.preview_only) {
+    if (!request_.tab_separated_file.empty() || request_.preview_only) {
         prn_init_job(request_.total, dialog);
-        print_state().destination = PrintDestination::Preview;
-        print_state().run_state = RunState::Running;
-        destination_ = PrintDestination::Preview;
+        PrintState& state = print_state();
+        destination_ = request_.tab_separated_file.empty() ? PrintDestination::Preview : PrintDestination::Disk;
+        state.destination = destination_;
+        if (destination_ == PrintDestination::Disk) {
+            state.disk_kind = DiskKind::TabSeparated;
+            state.disk_file = request_.tab_separated_file;
+        }
+        state.run_state = RunState::Running;
+        // Pairs print the half of the currency that the job was set up in, as they do after the dialog.
+        FVSetIndexVariable(IndexVariable::E, has(state.flags, PrintFlag::SecondCurrency) ? 2 : 1);
     } else {
         destination_ = prn_dialog(request_.total, dialog, request_.printer_class);
         if (destination_ == PrintDestination::None) {

@@ -154,3 +154,5 @@ ErrorCode dump_due_schedule();
 
 /// The print window `LIPA`.
 void register_open_item_prints();
+/// The kinds of the window that the due-date schedules print, and the schedule of the customer window.
+void register_due_schedules();

@@ -1,0 +1,98 @@
+// The customers' schedule dumped unattended to a tab-separated file in the data folder: a line of headings, then
+// each customer with an open item, its code, name, overdue, not yet due and whole amount.
+#include "app/ledger/open_item_prints/schedule_print.h"
+#include "app/print/print_front.h"
+#include "app/shell/progress.h"
+#include "framework/runtime/files/atomic_file.h"
+#include "framework/runtime/files/file.h"
+#include "framework/runtime/files/folders.h"
+#include "resources/ledger/due_schedules.h"
+
+namespace {
+
+constexpr std::string_view dump_name = "dump_scadenzario.txt";
+constexpr std::string_view printed_name = "_tmp_dump_scadenzario.txt";
+constexpr std::string_view headings =
+    "Codice cliente\tRagione sociale\tImporto scaduto\tImporto in scadenza\tImporto totale\r\n";
+
+ErrorCode remove_if_present(const FileSpec& spec) {
+    FileInfo info{};
+    if (FAGetFileInfo(spec, info).failed())
+        return ok;
+    return FADeleteFile(spec);
+}
+
+ErrorCode read_text(const FileSpec& spec, std::string& text) {
+    FileHandle file = FAOpenFile(spec, FileMode::Read);
+    TRY(FAGetLastError(file));
+    const ErrorCode size = FAGetFileSize(file);
+    TRY(size);
+    text.assign(static_cast<std::size_t>(size.value()), '\0');
+    const ErrorCode read =
+        FAReadExact(file, ByteSpan(reinterpret_cast<std::uint8_t*>(text.data()), text.size()), SeekFrom::Start, 0);
+    (void)FACloseFile(file);
+    return read;
+}
+
+} // namespace
+
+std::vector<std::string_view> split_dump_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        else if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+            end += 2;
+        else
+            end += 1;
+        lines.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+std::string due_schedule_dump_text(std::string_view printed) {
+    std::vector<std::string_view> lines = split_dump_lines(printed);
+    // The last line is the report's total.
+    if (!lines.empty())
+        lines.pop_back();
+    std::string text(headings);
+    for (std::string_view line : lines)
+        text += line;
+    return text;
+}
+
+namespace {
+
+ErrorCode write_dump() {
+    const FileSpec folder = program_folder();
+    const FileSpec printed = folder.with_name(printed_name);
+    // What an earlier run left there would pass for this one's print.
+    TRY(remove_if_present(printed));
+    std::string path;
+    TRY(native_path(printed, path));
+    OpenItemsSelection selection;
+    selection.kind = OpenItemsReport::CustomerSchedule;
+    selection.style = ScheduleStyle::TotalsOnly;
+    if (print_due_schedule_to_file(selection, " Clienti", path) != PrintOutcome::Completed)
+        return ER_CANCELLED;
+    std::string text;
+    TRY(read_text(printed, text));
+    AtomicFile dump;
+    TRY(dump.open(folder.with_name(dump_name)));
+    (void)FAWrite(dump.file(), due_schedule_dump_text(text));
+    return dump.commit();
+}
+
+} // namespace
+
+ErrorCode dump_due_schedule() {
+    ProgressBox progress("Stampo su disco lo scadenzario...", 1);
+    // The dump that was there stays as it was.
+    if (write_dump().failed())
+        return msg::due_schedule_dump_failed;
+    progress.step(1);
+    return ok;
+}
