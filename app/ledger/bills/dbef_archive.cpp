@@ -8,6 +8,7 @@
 #include "app/ledger/bills/dbef_window.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
+#include "app/shell/rights.h"
 #include "app/shell/shell_services.h"
 #include "database/database.h"
 #include "database/posting/ledger/bill_rules.h"
@@ -145,6 +146,9 @@ public:
 
     ErrorCode item(ArchiveDesc& archive, Arg value, FourCharCode item) override {
         if (item != "xbut"_cc)
+            return ok;
+        // Both buttons change the bill, and "Insoluto" its invoices' open items too.
+        if (require_window_right(archive.code, Right::Modify) == 0)
             return ok;
         switch (value.integer()) {
             case bill_button::paid: mark_paid(archive); return ok;
