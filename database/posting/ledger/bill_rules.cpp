@@ -47,21 +47,7 @@ ErrorCode check_bill_amount(const RuleContext&, const WholeBill*, const WholeBil
 }
 
 ErrorCode move_falling_due(const Text<6>& customer, const AmountPair& amount, bool adds) {
-    if (!is_amount_pair_nonzero(amount))
-        return ok;
-    DBCFRecord card;
-    const ErrorCode id = find(card, PartyKey::by_code, customer);
-    // Only a raw write can have left a bill without its customer: there is no figure to keep.
-    if (id == ER_NO_KEY)
-        return ok;
-    TRY(id);
-    CompanyRules rules;
-    TRY(journal_company_rules(rules));
-    if (adds)
-        add_amount_pair(rules, amount, card.bills_falling_due);
-    else
-        subtract_amount_pair(rules, amount, card.bills_falling_due);
-    return put(card, id.value());
+    return move_party_figure(customer, &DBCFRecord::bills_falling_due, amount, adds);
 }
 
 ErrorCode follow_falling_due(const RuleContext&, const WholeBill* old, const WholeBill* now) {

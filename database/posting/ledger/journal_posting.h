@@ -6,6 +6,7 @@
 #include "framework/runtime/dates.h"
 #include "records/core/syst.h"
 #include "records/core/tbxf.h"
+#include "records/ledger/dbcf.h"
 #include "records/ledger/dbfd.h"
 #include "records/ledger/dbpa.h"
 #include "records/ledger/dbpn.h"
@@ -94,8 +95,13 @@ ErrorCode check_collection(const PostingGround& ground, const WholeEntry& parent
 void compute_item_balance(const CompanyRules& rules, WholeItem& item);
 /// FDSA = FDIV less the VAT of the rows.
 void compute_deferral_balance(const CompanyRules& rules, WholeDeferral& deferral);
+/// Adds an amount to one of the exposure figures of a customer or supplier (`CFEC`, `CFEE`...), or takes it off. A
+/// code without a card has no figure to keep.
+ErrorCode move_party_figure(const Text<6>& party, AmountPair DBCFRecord::*figure, const AmountPair& amount, bool adds);
 /// Adds a balance to the exposure of its customer or supplier, or takes it off.
-ErrorCode move_exposure(const Text<6>& party, const AmountPair& balance, bool adds);
+inline ErrorCode move_exposure(const Text<6>& party, const AmountPair& balance, bool adds) {
+    return move_party_figure(party, &DBCFRecord::open_items_balance, balance, adds);
+}
 /// Removes an item with its rows and takes its balance off the exposure; no rule runs.
 ErrorCode remove_item(RecordId id, const WholeItem& item);
 

@@ -150,21 +150,21 @@ void compute_deferral_balance(const CompanyRules& rules, WholeDeferral& deferral
         subtract_amount_pair(rules, row.vat, deferral.record.balance);
 }
 
-ErrorCode move_exposure(const Text<6>& party, const AmountPair& balance, bool adds) {
-    if (!is_amount_pair_nonzero(balance))
+ErrorCode move_party_figure(const Text<6>& party, AmountPair DBCFRecord::*figure, const AmountPair& amount, bool adds) {
+    if (!is_amount_pair_nonzero(amount))
         return ok;
     DBCFRecord card;
     const ErrorCode id = find(card, PartyKey::by_code, party);
-    // An item entered by hand may name a code that has no card: there is no exposure to keep.
+    // An item or a bill entered by hand may name a code that has no card: there is no figure to keep.
     if (id == ER_NO_KEY)
         return ok;
     TRY(id);
     CompanyRules rules;
     TRY(journal_company_rules(rules));
     if (adds)
-        add_amount_pair(rules, balance, card.open_items_balance);
+        add_amount_pair(rules, amount, card.*figure);
     else
-        subtract_amount_pair(rules, balance, card.open_items_balance);
+        subtract_amount_pair(rules, amount, card.*figure);
     return put(card, id.value());
 }
 
