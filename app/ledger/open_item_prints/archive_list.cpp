@@ -107,16 +107,23 @@ bool ArchiveList::print_item(const DBPARecord& item, RecordId id) {
 }
 
 bool ArchiveList::print_balance_check(const DBPARecord& item) {
-    const Amount converted = convert_amount_to_c2(rules_, item.balance.first);
-    if (converted == item.balance.second)
+    const Amount difference = euro_balance_difference(rules_, item.balance);
+    if (difference.is_zero())
         return true;
     bands::paar::Raps line{};
     FVCopyMatchingFields(ConstRecordDescriptor(item), RecordDescriptor(line));
-    line.difference = diff_amounts(rules_, item.balance.second, converted);
+    line.difference = difference;
     return print_.band("RAPS"_cc, line);
 }
 
 } // namespace
+
+Amount euro_balance_difference(const CompanyRules& rules, const AmountPair& balance) {
+    // In euro's decimals, whichever currency the year is kept in.
+    AmountPair difference{{}, balance.second};
+    subtract_amount_pair(rules, {{}, convert_amount_to_c2(rules, balance.first)}, difference);
+    return difference.second;
+}
 
 void print_open_items_archive(const OpenItemsSelection& selection) {
     ReportPrint print({.report = "LIPA"_cc, .layout = "PAAR"_cc, .total = open_item_count()});

@@ -17,6 +17,10 @@ std::string program_text_of(FourCharCode code);
 /// The page the reports print on counts the items of the archive.
 std::int32_t open_item_count();
 
+/// What the check of the balances shows for an item: its balance in euro less what its balance in lire converts to,
+/// in cents whichever currency the year is kept in. Zero when the two agree.
+Amount euro_balance_difference(const CompanyRules& rules, const AmountPair& balance);
+
 /// One item of a scan, with its customer or supplier when that exists.
 struct ScannedItem {
     const DBPARecord& item;
