@@ -7,20 +7,57 @@
 #include "tests/support/sandbox.h"
 
 #include <filesystem>
+#include <span>
+#include <vector>
 
 namespace {
 
-/// The text of the PDF as `pdftotext -layout` lays it out must hold each part.
-const Verb expect_pdf_text("expect pdf text", "PATH TEXT...", [](Workstation& station, const Words& words) {
-    Driver& driver = station.driver();
-    if (!std::filesystem::exists(words[0]))
-        driver.fail("there is no file " + words[0]);
-    const ProgramResult text = run_program({"pdftotext", "-layout", words[0], "-"});
+/// The text of a printed PDF as `pdftotext -layout` lays it out: the whole file, or one page of it with each run of
+/// blanks made one, for prints that begin each party on a page of its own.
+std::string pdf_text(Driver& driver, const std::string& path, const std::string& page = {}) {
+    if (!std::filesystem::exists(path))
+        driver.fail("there is no file " + path);
+    std::vector<std::string> command{"pdftotext", "-layout"};
+    if (!page.empty())
+        command.insert(command.end(), {"-f", page, "-l", page});
+    command.insert(command.end(), {path, "-"});
+    const ProgramResult text = run_program(command);
     if (text.exit_code != 0)
-        driver.fail("pdftotext cannot read " + words[0]);
-    for (const std::string& part : std::span(words).subspan(1))
-        if (text.output.find(part) == std::string::npos)
-            driver.fail(words[0] + " lacks \"" + part + "\"; it reads:\n" + text.output);
+        driver.fail("pdftotext cannot read " + (page.empty() ? "" : "page " + page + " of ") + path);
+    if (page.empty())
+        return text.output;
+    std::string squeezed;
+    for (const char c : text.output)
+        if (c != ' ' || squeezed.empty() || squeezed.back() != ' ')
+            squeezed += c;
+    return squeezed;
+}
+
+void expect_parts(Driver& driver, const std::string& what, const std::string& text, std::span<const std::string> parts,
+                  bool held) {
+    for (const std::string& part : parts)
+        if ((text.find(part) != std::string::npos) != held)
+            driver.fail(what + (held ? " lacks \"" : " holds \"") + part + "\"; it reads:\n" + text);
+}
+
+/// The text of the PDF must hold each part.
+const Verb expect_pdf_text("expect pdf text", "PATH TEXT...", [](Workstation& station, const Words& words) {
+    expect_parts(station.driver(), words[0], pdf_text(station.driver(), words[0]), std::span(words).subspan(1), true);
+});
+
+const Verb expect_pdf_lacks("expect pdf lacks", "PATH TEXT", [](Workstation& station, const Words& words) {
+    expect_parts(station.driver(), words[0], pdf_text(station.driver(), words[0]), std::span(words).subspan(1), false);
+});
+
+/// What one page holds, and what it does not.
+const Verb expect_pdf_page("expect pdf page", "PATH N TEXT...", [](Workstation& station, const Words& words) {
+    expect_parts(station.driver(), "page " + words[1] + " of " + words[0],
+                 pdf_text(station.driver(), words[0], words[1]), std::span(words).subspan(2), true);
+});
+
+const Verb expect_pdf_page_lacks("expect pdf page lacks", "PATH N TEXT", [](Workstation& station, const Words& words) {
+    expect_parts(station.driver(), "page " + words[1] + " of " + words[0],
+                 pdf_text(station.driver(), words[0], words[1]), std::span(words).subspan(2), false);
 });
 
 /// A text file that a print wrote must not hold the part: a line printed twice, say.

@@ -2,13 +2,18 @@
 // program leaves it, with each field named by its code and given as text (a choice by its number).
 // `expect raw record ARCHIVE KEYFIELD KEY FIELD VALUE...` reads the record whose first key, held in KEYFIELD, is
 // KEY and checks that each field holds what the value given in the same way would store.
+// `set pair ARCHIVE KEYFIELD KEY FIELD AMOUNT` gives an amount pair of the record found so the amount in euro and its
+// conversion in lire, straight in the database: a value that `put raw record` gives a pair fills only one half.
 #include "app/archives/record_forms.h"
 #include "database/qrm.h"
+#include "framework/runtime/decimal.h"
 #include "framework/runtime/fields/field_value.h"
 #include "framework/runtime/windows_1252.h"
+#include "records/rules/company_rules.h"
 #include "tests/driver/scenario.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -68,6 +73,50 @@ std::string put_raw_record(const Words& words) {
     const ErrorCode stored = QRMPutArchFromREFRecID(archive, 0, record, Warehouse::Reference);
     return stored.failed() ? "the database refused the record: " + std::to_string(stored.value()) : std::string();
 }
+
+std::string set_pair(const Words& words) {
+    const FourCharCode archive = code_from_text(words[0]);
+    const RecordLayout layout = archive_record_layout(archive);
+    if (layout.record_size == 0)
+        return "the dictionary has no archive " + words[0];
+    ByteVector record(layout.record_size);
+    const RecordDescriptor fields(layout, record);
+    FVClearRecord(fields);
+    FieldRef key;
+    if (std::string failure = set_field(words[0], fields, words[1], words[2], key); !failure.empty())
+        return failure;
+    const ByteVector key_bytes(key.bytes.begin(), key.bytes.end());
+    RecordId id = 0;
+    if (QRMGetArchDataFromREFKey(archive, 1, key_bytes, Warehouse::Reference, record, id).failed())
+        return words[0] + " has no record " + words[2];
+    AmountPair amount{};
+    if (DNFromText(2, Rounding::HalfUp, words[4], amount.second).failed())
+        return "not an amount: " + words[4];
+    amount.first = amount.second;
+    if (DNMultiply(ScaleRule::Larger, Rounding::HalfUp, lire_per_euro, amount.first).failed() ||
+        DNRound(0, Rounding::HalfUp, amount.first).failed())
+        return "no amount in lire for " + words[4];
+    FieldRef field;
+    if (FVFieldRef(field, fields, code_from_text(words[3])).failed() || field.bytes.size() != sizeof(AmountPair))
+        return words[3] + " is no amount pair of " + words[0];
+    std::ranges::copy(bytes_of(amount), field.bytes.begin());
+    const ErrorCode stored = QRMPutArchFromREFRecID(archive, id, record, Warehouse::Reference);
+    return stored.failed() ? "the database refused the record: " + std::to_string(stored.value()) : std::string();
+}
+
+/// Runs `work` in the program and fails the step with what it says went wrong.
+void run_in_program(Workstation& station, const std::function<std::string()>& work) {
+    std::string failure;
+    station.driver().call([&] { failure = work(); });
+    if (!failure.empty())
+        station.driver().fail(failure);
+}
+
+const Verb put_pair("set pair", "ARCHIVE KEYFIELD KEY FIELD AMOUNT", [](Workstation& station, const Words& words) {
+    if (words.size() != 5)
+        return station.driver().fail("a pair needs its archive, key field, key, field and amount");
+    run_in_program(station, [&] { return set_pair(words); });
+});
 
 const Verb put_record("put raw record", "ARCHIVE FIELD VALUE...", [](Workstation& station, const Words& words) {
     Driver& driver = station.driver();
