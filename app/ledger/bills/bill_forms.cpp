@@ -45,6 +45,14 @@ void fill_common(Form& form, const DBEFRecord& bill, const DBBARecord& bank, con
     form.reference = Text<20>("Ns. Rif.  " + std::to_string(bill.head.number.get()));
 }
 
+template <class Form>
+void fill_word_lines(Form& form, const AmountWordLines& first, const AmountWordLines& second) {
+    form.first_words_line = Text<45>(first.first);
+    form.first_words_line_2 = Text<44>(first.second);
+    form.second_words_line = Text<45>(second.first);
+    form.second_words_line_2 = Text<44>(second.second);
+}
+
 } // namespace
 
 AmountWordLines bank_receipt_word_lines(std::string_view words) {
@@ -64,21 +72,21 @@ std::string draft_word_line(std::string_view words) { return std::string(words.s
 void fill_bill_form(ReportPrint& print, FourCharCode band, const DBEFRecord& bill, const DBBARecord& bank,
                     const Text<25>& place_and_date) {
     const auto [first, second] = amount_words(bill.amount);
+    const AmountWordLines first_lines = bank_receipt_word_lines(first);
+    const AmountWordLines second_lines = bank_receipt_word_lines(second);
     if (band == "ROE2"_cc) {
         bands::lirt::Roe2 form{};
         fill_common(form, bill, bank, place_and_date);
-        const AmountWordLines first_lines = bank_receipt_word_lines(first);
-        const AmountWordLines second_lines = bank_receipt_word_lines(second);
-        form.first_words_line = Text<45>(first_lines.first);
-        form.first_words_line_2 = Text<44>(first_lines.second);
+        fill_word_lines(form, first_lines, second_lines);
         form.first_words = Text<90>(first_lines.whole);
-        form.second_words_line = Text<45>(second_lines.first);
-        form.second_words_line_2 = Text<44>(second_lines.second);
         form.second_words = Text<90>(second_lines.whole);
         print.fill(band, form);
     } else {
+        // The whole text of a bill of exchange is cut at its field, which can take the cents off a large amount:
+        // the form prints the two lines, which always hold the whole text.
         bands::lirt::Roe3 form{};
         fill_common(form, bill, bank, place_and_date);
+        fill_word_lines(form, first_lines, second_lines);
         form.first_words = Text<53>(draft_word_line(first));
         form.second_words = Text<53>(draft_word_line(second));
         print.fill(band, form);

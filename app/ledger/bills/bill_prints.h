@@ -81,9 +81,9 @@ void print_presentation_list(const PresentationListRequest& request);
 void fill_bill_form(ReportPrint& print, FourCharCode band, const DBEFRecord& bill, const DBBARecord& bank,
                     const Text<25>& place_and_date);
 
-/// The amount in words as the forms split it: on a bank receipt two lines of 44 and 43 characters, the first ended by
-/// "-" when the text goes on, the last by "#", and the whole text up to 89; on a bill of exchange up to 52. Each ends
-/// with "#".
+/// The amount in words as the forms split it: two lines of 44 and 43 characters, the first ended by "-" when the text
+/// goes on, the last by "#", which both forms print; and the whole text, up to 89 on a bank receipt and 52 on a bill
+/// of exchange. Each ends with "#".
 struct AmountWordLines {
     std::string first;
     std::string second;
