@@ -57,7 +57,7 @@ CollectionSender sender_of(const Run& state, const DBBZRecord& company_bank, con
 /// The bill with its customer, blank when the customer is missing.
 ErrorCode bill_values(const DBEFRecord& bill, const DBBARecord& debtor_bank, CollectionBill& values) {
     DBCFRecord customer{}; // a failed read leaves it as it is
-    TRY(found(db::find(customer, PartyKey::by_code, bill.customer)));
+    TRY(found_or_reported(db::find(customer, PartyKey::by_code, bill.customer), DBCFRecord::archive_code));
     values.due = bill.due_date;
     values.amount = bill.amount;
     values.customer = bill.customer;

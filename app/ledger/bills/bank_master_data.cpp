@@ -2,6 +2,7 @@
 
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "framework/runtime/error_report.h"
 #include "records/core/tbut.h"
 
 namespace bank_files {
@@ -11,6 +12,13 @@ ErrorCode found(ErrorCode read) {
         return 0;
     TRY(read);
     return 1;
+}
+
+ErrorCode found_or_reported(ErrorCode read, FourCharCode archive) {
+    const ErrorCode result = found(read);
+    if (result.failed())
+        report_error(result, archive);
+    return result;
 }
 
 BankFileAddress postal_data_of(const DBCFRecord& party) {
@@ -38,7 +46,7 @@ void take_company_bank(const DBBZRecord& bank, BankAccountData& account) {
 
 ErrorCode read_company_data(BankFileCompany& company) {
     TBUTRecord record;
-    if (!TRY_VALUE(found(db::read(record, session().company_number()))))
+    if (!TRY_VALUE(found_or_reported(db::read(record, session().company_number()), TBUTRecord::archive_code)))
         return ok;
     company = {record.name, record.address, record.town, record.vat_number, record.tax_code};
     return ok;

@@ -12,6 +12,8 @@ namespace bank_files {
 
 /// 1 when a read found its record, 0 when there is none; any other failure as it is.
 ErrorCode found(ErrorCode read);
+/// As found, with any other failure reported under the code of the archive that could not be read.
+ErrorCode found_or_reported(ErrorCode read, FourCharCode archive);
 
 /// The correspondence block when the party has a correspondence name, otherwise the main one.
 BankFileAddress postal_data_of(const DBCFRecord& party);
@@ -22,7 +24,7 @@ void take_branch(const DBBARecord& branch, BankAccountData& account);
 /// The company bank's account number, check digits and CIN.
 void take_company_bank(const DBBZRecord& bank, BankAccountData& account);
 
-/// The current company's name, address and identifiers; blanks when it has no record.
+/// The current company's name, address and identifiers; blanks when it has no record. A failed read is reported.
 ErrorCode read_company_data(BankFileCompany& company);
 
 } // namespace bank_files

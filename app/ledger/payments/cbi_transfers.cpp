@@ -37,7 +37,7 @@ struct CheckedTransfer {
 /// Steps 1 to 4: the supplier, its account and its branch. A missing supplier or branch ends them.
 ErrorCode check_supplier(const CbiTransferEntry& entry, CheckedTransfer& checked) {
     DBCFRecord supplier;
-    if (!TRY_VALUE(found(db::find(supplier, PartyKey::by_code, entry.supplier))))
+    if (!TRY_VALUE(found_or_reported(db::find(supplier, PartyKey::by_code, entry.supplier), DBCFRecord::archive_code)))
         return stopped_at_warning("BFW1"_cc, entry.supplier.trimmed()) ? ER_CANCELLED : ok;
 
     if (supplier.bank_account.is_blank() || supplier.iban_check_digits.is_blank() ||
@@ -49,7 +49,7 @@ ErrorCode check_supplier(const CbiTransferEntry& entry, CheckedTransfer& checked
     checked.beneficiary_account.cin = supplier.bank_check_letter;
 
     DBBARecord branch;
-    if (!TRY_VALUE(found(db::find(branch, BankKey::by_code, supplier.bank))))
+    if (!TRY_VALUE(found_or_reported(db::find(branch, BankKey::by_code, supplier.bank), DBBARecord::archive_code)))
         return stopped_at_warning("BFW3"_cc, supplier.code.trimmed()) ? ER_CANCELLED : ok;
     if (branch.abi.is_blank() || branch.cab.is_blank())
         if (stopped_at_warning("BFW4"_cc, supplier.bank.trimmed()))
@@ -63,7 +63,7 @@ ErrorCode check_supplier(const CbiTransferEntry& entry, CheckedTransfer& checked
 /// the account it is paid from. A branch without its codes cannot make a valid file at all.
 ErrorCode check_company_bank(const Text<6>& code, CheckedTransfer& checked) {
     DBBZRecord bank;
-    if (!TRY_VALUE(found(db::find(bank, CompanyBankKey::by_code, code))))
+    if (!TRY_VALUE(found_or_reported(db::find(bank, CompanyBankKey::by_code, code), DBBZRecord::archive_code)))
         return stopped_at_warning("BFW5"_cc, code.trimmed()) ? ER_CANCELLED : ok;
     if (bank.sia_code.is_blank() || bank.account_number.is_blank() || bank.iban_check_digits.is_blank() ||
         bank.check_letter.is_blank())
@@ -73,7 +73,7 @@ ErrorCode check_company_bank(const Text<6>& code, CheckedTransfer& checked) {
     take_company_bank(bank, checked.company_account);
 
     DBBARecord branch;
-    if (!TRY_VALUE(found(db::find(branch, BankKey::by_code, bank.branch))))
+    if (!TRY_VALUE(found_or_reported(db::find(branch, BankKey::by_code, bank.branch), DBBARecord::archive_code)))
         return stopped_at_warning("BFW5"_cc, bank.branch.trimmed()) ? ER_CANCELLED : ok;
     if (branch.abi.is_blank() || branch.cab.is_blank() || branch.iban_country.is_blank()) {
         (void)show_message_box(TXFormat(program_text("BFW8"_cc), bank.branch.trimmed()), 1, ButtonSet::Error);
@@ -97,7 +97,8 @@ ErrorCode build_records(std::span<const CheckedTransfer> checked, DayNumber exec
     const CheckedTransfer* last = nullptr;
     for (const CheckedTransfer& transfer : checked) {
         DBCFRecord supplier;
-        if (!TRY_VALUE(found(db::find(supplier, PartyKey::by_code, transfer.entry.supplier))))
+        if (!TRY_VALUE(found_or_reported(db::find(supplier, PartyKey::by_code, transfer.entry.supplier),
+                                         DBCFRecord::archive_code)))
             continue;
         if (written == 0)
             records.push_back(cbi_header(transfer.sia, transfer.company_account.abi, stamp));

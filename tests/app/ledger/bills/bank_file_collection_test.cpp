@@ -227,6 +227,26 @@ TEST_F(BankCollectionFileTest, AWriteThatFailsEndsTheRunWithNoFile) {
     EXPECT_EQ(read_file(path), "older file");
 }
 
+TEST_F(BankCollectionFileTest, ACustomerThatCannotBeReadIsToldAndTheRunFails) {
+    write_file(path, "older file");
+    open(CollectionFileKind::BankReceipts);
+    ASSERT_TRUE(file);
+    std::vector<FourCharCode> reported;
+    BillWrite written = BillWrite::Written;
+    driver.call([&] {
+        const ErrorReporter previous = set_error_reporter(
+            [&](ErrorCode, FourCharCode tag, std::string_view, Severity) { reported.push_back(tag); });
+        QRMLogout();
+        written = file->write_bill(bill(1, "C00001", 10_dec), debtor_bank, company_bank, company_branch);
+        set_error_reporter(previous);
+        company.database.log_in();
+    });
+    EXPECT_EQ(written, BillWrite::Failed);
+    EXPECT_EQ(reported, std::vector<FourCharCode>{"DBCF"_cc});
+    EXPECT_EQ(close(true), ER_CANCELLED);
+    EXPECT_EQ(read_file(path), "older file");
+}
+
 TEST_F(BankCollectionFileTest, ACancelledDialogGivesNoFileAndARunWithoutBillsAnEmptyOne) {
     driver.call([this] { file = BankCollectionFile::open(CollectionFileKind::BankReceipts, {}); });
     driver.cancel_file_dialog();

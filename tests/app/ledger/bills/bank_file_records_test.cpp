@@ -274,6 +274,33 @@ TEST(CollectionRecords, BankReceiptsInTheCbiAndThePlainVariant) {
     }
 }
 
+TEST(CollectionRecords, TheYearsCurrencyAndTheFormatDecideTheAmountsCoding) {
+    // The bill is 1,234.56 euro or 2,390,350 lire: the euro in cents, the lira in whole units.
+    const struct {
+        CollectionFormat format;
+        bool euro;
+        std::string_view amount;
+        std::string_view mark;
+    } cases[] = {
+        {CollectionFormat::CbiReceipts, true, "0000000123456", "E"},
+        {CollectionFormat::CbiReceipts, false, "0000002390350", "I"},
+        {CollectionFormat::PlainReceipts, true, "0000002390350", " "},
+        {CollectionFormat::PlainReceipts, false, "0000002390350", " "},
+        {CollectionFormat::DirectDebits, true, "0000000123456", "E"},
+        {CollectionFormat::DirectDebits, false, "0000000123456", "E"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(test.format)) + (test.euro ? " euro" : " lire"));
+        std::vector<std::string> records;
+        ASSERT_EQ(collection_bill_records(test.format, sender(test.euro), bill(), 1, records), ok);
+        EXPECT_EQ(at(records[0], 34, 13), test.amount);
+        EXPECT_EQ(at(records[0], 120, 1), test.mark);
+        std::int64_t total = 0;
+        ASSERT_EQ(collection_amount(test.format, sender(test.euro), bill(), total), ok);
+        EXPECT_EQ(std::to_string(total), std::string(test.amount.substr(test.amount.find_first_not_of('0'))));
+    }
+}
+
 TEST(CollectionRecords, HeadersAndTrailersOfEachFormat) {
     const BankFileStamp stamp{day(2026, 3, 14), DTMillisFromHMS(9, 5, 7)};
     const struct {

@@ -132,6 +132,7 @@ def check_transfers(records):
         date(ten, 17, "execution date", absent=True)
         date(ten, 23, "value date", absent=True)
         expect(field(ten, 92, 96) == field(header, 4, 8), "the SIA of record 10 is not the sender's")
+        expect(field(ten, 48, 52) == field(header, 9, 13), "record 10 names another ABI than the receiver's")
         expect(field(ten, 48, 57) == field(sixteen, 16, 25), "record 16 names another branch than record 10")
         expect(field(ten, 58, 69) == field(sixteen, 26, 37), "record 16 names another account than record 10")
         expect(field(ten, 70, 79) == field(seventeen, 16, 25), "record 17 names another branch than record 10")
@@ -160,6 +161,8 @@ def check_receipts(records, cbi):
     expect(kind(header) == ("IB" if cbi else "RB") and kind(trailer) == "EF", "the file does not run from its header to EF")
     date(header, 14, "creation date")
     mark = field(header, 114, 114)
+    if not cbi:
+        blank(header, 20, 25, "plain header's time")
     expect(mark in ("E", "I") if cbi else mark == " ", f"the header's currency mark {mark!r}")
     bills = groups(records[1:-1], "14", lambda k: k == ["14", "20", "30", "40", "50", "51", "70"])
     amounts = []
@@ -170,6 +173,9 @@ def check_receipts(records, cbi):
         fixed(fourteen, 47, "-", "sign")
         fixed(fourteen, 97, "4", "code kind")
         expect(field(fourteen, 120, 120) == mark, "record 14 has another currency mark than the header")
+        expect(field(fourteen, 92, 96) == field(header, 4, 8), "the SIA of record 14 is not the sender's")
+        expect(field(fourteen, 48, 52) == field(header, 9, 13), "record 14 names another ABI than the receiver's")
+        expect(field(group[5], 21, 40) == field(group[1], 11, 30), "record 51 names another company than record 20")
         if not cbi:
             blank(fourteen, 58, 69, "plain record 14")
         expect(field(group[5], 11, 20) == f"{position:010d}", "record 51 does not repeat the bill's number")
@@ -198,8 +204,11 @@ def check_debits(records):
         date(ten, 11, "due date")
         fixed(ten, 29, "50000", "causal")
         fixed(ten, 47, "-", "sign")
+        fixed(ten, 97, "4", "code kind")
         fixed(ten, 120, "E", "currency")
         expect(field(ten, 11, 16) == field(ten, 23, 28), "record 10 gives two due dates")
+        expect(field(ten, 92, 96) == field(header, 4, 8), "the SIA of record 10 is not the sender's")
+        expect(field(ten, 48, 52) == field(header, 9, 13), "record 10 names another ABI than the receiver's")
         blank(group[3], 71, 120, "record 40")
         amounts.append(number(ten, 34, 46, "amount"))
         descriptions.append(description_of(group))

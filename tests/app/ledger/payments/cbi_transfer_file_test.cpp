@@ -195,6 +195,29 @@ TEST_F(CbiTransferFile, ASupplierThatVanishedBeforeTheWritingIsNeitherWrittenNor
     EXPECT_EQ(summary_value(summary, "records"), "10");
 }
 
+TEST_F(CbiTransferFile, AReadThatFailsIsToldAndLeavesTheOlderFile) {
+    write_file(path, "older file");
+    std::vector<FourCharCode> reported;
+    ErrorReporter previous;
+    start({entry("F00004", 20_dec)});
+    // While the warning of the supplier without an account waits, the connection to the database is lost.
+    driver.call([&] {
+        previous = set_error_reporter(
+            [&](ErrorCode, FourCharCode tag, std::string_view, Severity) { reported.push_back(tag); });
+        QRMLogout();
+    });
+    answer("Prosegui");
+    driver.call([&] {
+        set_error_reporter(previous);
+        company.database.log_in();
+    });
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(result.failed());
+    EXPECT_NE(result, ER_CANCELLED);
+    EXPECT_EQ(reported, std::vector<FourCharCode>{"DBBA"_cc}) << "the supplier's bank could not be read";
+    EXPECT_EQ(read_file(path), "older file");
+}
+
 TEST_F(CbiTransferFile, AnAmountThatTheFileCannotCarryStopsIt) {
     const struct {
         Amount amount;
