@@ -117,4 +117,28 @@ TEST(DueList, SortsByDateThenPartyThenDocumentAndKeepsTheOrderOfEquals) {
     EXPECT_EQ(order, (std::vector<Amount>{5_dec, 3_dec, 4_dec, 2_dec, 1_dec}));
 }
 
+TEST(DueList, SortsByBankThenDateThenDocumentWhateverTheParty) {
+    DueList list;
+    const auto add = [&](const char* bank, const char* party, const char* document, DayNumber due, int tag) {
+        DueRecord record;
+        record.company_bank = bank;
+        record.party = party;
+        record.document_number = document;
+        record.due = due;
+        record.instalment = tag;
+        (void)list.add({.party = Text<6>(party)}, {record});
+    };
+    add("B00002", "F00001", "1", day(1, 2, 2026), 1);
+    add("B00001", "F00009", "10", day(1, 3, 2026), 2);
+    add("B00001", "F00001", "9", day(1, 3, 2026), 3);
+    add("", "F00005", "1", day(1, 4, 2026), 4);
+    add("B00001", "F00002", "1", day(1, 1, 2026), 5);
+    list.sort_by_bank();
+    std::vector<int> order;
+    while (const DueRecord* record = list.next())
+        order.push_back(record->instalment);
+    // Those without a bank together, first; a bank's by date, the same day's by document number.
+    EXPECT_EQ(order, (std::vector<int>{4, 5, 3, 2, 1}));
+}
+
 } // namespace

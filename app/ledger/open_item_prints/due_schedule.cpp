@@ -4,6 +4,7 @@
 #include "app/ledger/accounts/account_reports.h"
 #include "app/ledger/open_item_prints/schedule_figures.h"
 #include "app/ledger/open_item_prints/schedule_print.h"
+#include "app/print/print_dialog_window.h"
 #include "app/print/print_front.h"
 #include "app/print/print_layout.h"
 #include "app/shell/coded_fields.h"
@@ -260,8 +261,9 @@ bool scan_items(ScheduleWork& work, char letter) {
         add_item(work, *item, scan->id());
         last = *item;
     }
+    // A schedule that could not read every item is not the schedule: the print fails and keeps no file.
     if (const ErrorCode read = scan->status(); read.failed()) {
-        report_error(read, "LIPA"_cc);
+        note_print_failure(read, "LIPA"_cc);
         return false;
     }
     if (!going)

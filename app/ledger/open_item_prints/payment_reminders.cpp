@@ -7,7 +7,21 @@
 #include "records/rules/amounts.h"
 #include "resources/ledger/due_schedules.h"
 
+#include <string>
+
 namespace {
+
+/// The town with its province after it, as an address is written.
+template <std::size_t N>
+Text<N> town_line(const Text<40>& town, const Text<2>& province) {
+    std::string line(town.trimmed());
+    if (!province.is_blank()) {
+        if (!line.empty())
+            line += ' ';
+        line += province.trimmed();
+    }
+    return Text<N>(line);
+}
 
 /// The correspondence address, or the main one when the party has none.
 void put_address(const DBCFRecord& party, bands::paso::Hdso& head) {
@@ -16,16 +30,14 @@ void put_address(const DBCFRecord& party, bands::paso::Hdso& head) {
         head.name_2 = party.mail_name_2;
         head.address = party.mail_address;
         head.postcode = party.mail_postcode;
-        head.town = party.mail_town;
-        head.province = party.mail_province;
+        head.town = town_line<43>(party.mail_town, party.mail_province);
         return;
     }
     head.name = party.name;
     head.name_2 = party.name_2;
     head.address = party.address;
     head.postcode = party.postcode;
-    head.town = party.town;
-    head.province = party.province;
+    head.town = town_line<43>(party.town, party.province);
 }
 
 bool print_letter_head(ScheduleRun& run, ScheduleLookups& lookups, const DBPARecord& last_item) {
@@ -50,7 +62,9 @@ bool print_letter_head(ScheduleRun& run, ScheduleLookups& lookups, const DBPARec
 void begin_payment_reminders(ScheduleRun& run) {
     if (!run.selection.has(OpenItemsOptions::Heading))
         PMSetLayoutBands(run.print.layout(), "INVU"_cc, keep_band, keep_band, -1);
-    run.print.header();
+    bands::paso::Inso letterhead{};
+    letterhead.town = town_line<43>(session().company.town, session().company.province);
+    run.print.header(letterhead);
 }
 
 bool print_payment_reminder(ScheduleRun& run, const DBPARecord& last_item) {
