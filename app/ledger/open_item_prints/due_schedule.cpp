@@ -71,7 +71,8 @@ bool overdue_within_range(const CompanyRules& rules, const OpenItemsSelection& s
     if (from.is_zero() && to.is_zero())
         return true;
     const Amount& amount = balance_half(rules, overdue);
-    return from <= amount && amount <= to;
+    // An empty upper end does not bound, as an empty to date or to code does not.
+    return from <= amount && (to.is_zero() || amount <= to);
 }
 
 bool print_party_head(ScheduleWork& work, const Text<6>& code, const DBCFRecord* party) {
