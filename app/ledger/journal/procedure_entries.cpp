@@ -33,7 +33,8 @@ void fill_general_entry(ArchiveDesc& request, const DBPNRecord& head, std::span<
 
 } // namespace
 
-ErrorCode write_procedure_entry(const ArchiveDesc& journal, const DBPNRecord& head, std::span<const DBRNRow> rows) {
+ErrorCode store_procedure_entry(const ArchiveDesc& journal, const DBPNRecord& head, std::span<const DBRNRow> rows,
+                                ProcedureEntryFailure& failure) {
     // The request is built apart, so that an entry the window shows keeps its record and its rows.
     ArchiveDesc request;
     request.code = journal.code;
@@ -49,13 +50,29 @@ ErrorCode write_procedure_entry(const ArchiveDesc& journal, const DBPNRecord& he
     fill_general_entry(request, head, rows);
 
     if (const ErrorCode checked = write_archive_record(request, true, 0, WriteMode::Procedure); checked.failed()) {
-        (void)show_message_by_code(checked);
+        failure = {.code = checked, .refused = true};
         return checked;
     }
     if (const ErrorCode written = write_archive_record(request, true, 0, WriteMode::Direct); written.failed()) {
-        report_error(written, "PUTR"_cc);
+        failure = {.code = written, .refused = false};
         return written;
     }
     // Cost centres are not kept, so the entry leaves no cost-centre movement to derive.
     return ok;
+}
+
+void tell_procedure_entry_failure(const ProcedureEntryFailure& failure) {
+    if (failure.code.succeeded())
+        return;
+    if (failure.refused)
+        (void)show_message_by_code(failure.code);
+    else
+        report_error(failure.code, "PUTR"_cc);
+}
+
+ErrorCode write_procedure_entry(const ArchiveDesc& journal, const DBPNRecord& head, std::span<const DBRNRow> rows) {
+    ProcedureEntryFailure failure;
+    const ErrorCode written = store_procedure_entry(journal, head, rows, failure);
+    tell_procedure_entry_failure(failure);
+    return written;
 }

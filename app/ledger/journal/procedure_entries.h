@@ -11,3 +11,16 @@
 /// refusal, a warning included, has been shown and is returned; a failure of the final write has been reported and is
 /// returned. The window's record and rows in `journal` stay as they were.
 ErrorCode write_procedure_entry(const ArchiveDesc& journal, const DBPNRecord& head, std::span<const DBRNRow> rows);
+
+/// Why an entry was not stored, kept for the user until no transaction is open any more.
+struct ProcedureEntryFailure {
+    ErrorCode code = ok;
+    bool refused = false; ///< by the checking request; else the final write failed
+};
+
+/// As write_procedure_entry, but shows nothing: for entries written inside a transaction, during which no box may
+/// wait for the user. What stopped the entry goes to `failure`, to be told once the transaction has ended.
+ErrorCode store_procedure_entry(const ArchiveDesc& journal, const DBPNRecord& head, std::span<const DBRNRow> rows,
+                                ProcedureEntryFailure& failure);
+/// Tells the user what stopped an entry, as write_procedure_entry does; nothing when nothing did.
+void tell_procedure_entry_failure(const ProcedureEntryFailure& failure);

@@ -134,9 +134,15 @@ std::optional<PaymentEntry> build_charges_entry(const PaymentPostingGround& grou
 
 ErrorCode post_payment_entries(const ArchiveDesc& journal, const PaymentEntry& payment,
                                const std::optional<PaymentEntry>& charges) {
-    db::Transaction transaction;
-    TRY(write_procedure_entry(journal, payment.head, payment.rows));
-    if (charges)
-        TRY(write_procedure_entry(journal, charges->head, charges->rows));
-    return transaction.commit();
+    ProcedureEntryFailure failure;
+    const ErrorCode posted = [&]() -> ErrorCode {
+        db::Transaction transaction;
+        TRY(store_procedure_entry(journal, payment.head, payment.rows, failure));
+        if (charges)
+            TRY(store_procedure_entry(journal, charges->head, charges->rows, failure));
+        return transaction.commit();
+    }();
+    // Only now that the transaction has ended may a box wait for the user.
+    tell_procedure_entry_failure(failure);
+    return posted;
 }

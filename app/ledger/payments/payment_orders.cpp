@@ -100,7 +100,8 @@ bool OrderLines::line(const PaymentDueLine& due) {
     const bool new_date = first_ || due.due != last_due_;
     if (!first_ && ((new_supplier && !close_supplier()) || (new_date && !close_day())))
         return false;
-    if (!first_ && (new_supplier || new_date) && !print_.print(is_list() ? "LIVU"_cc : "LIVV"_cc))
+    // The order to the bank parts the transfers it prints, not the days.
+    if (!first_ && is_list() && (new_supplier || new_date) && !print_.print("LIVU"_cc))
         return false;
     if (new_supplier) {
         supplier_ = supplier_bank(due.line.supplier);
@@ -166,6 +167,8 @@ bool OrderLines::order_group() {
     const std::vector<const PaymentDueLine*> group = std::exchange(group_, {});
     if (!supplier_total_.second.is_positive())
         return true;
+    if (transfers_ > 0 && !print_.print("LIVV"_cc))
+        return false;
     for (const PaymentDueLine* due : group) {
         bands::aupa::Raup band{};
         band.document = due->line.document;
@@ -227,7 +230,16 @@ void print_head(ReportPrint& print, const PaymentSelection& selection, DayNumber
         print.header(head);
         return;
     }
-    print.header(bands::aupa::Hadp{});
+    // The order goes to the bank on the company's own heading.
+    const TBUTRecord& company = session().company;
+    print.header(bands::aupa::Hadp{
+        .company_name = company.name,
+        .company_address = company.address,
+        .company_postcode = company.postcode,
+        .company_town = company.town,
+        .company_province = company.province,
+        .company_vat_number = company.vat_number,
+    });
     bands::aupa::Had1 head{};
     if (has_bank) {
         prn_fill_dbbz_fields(selection.company_bank, RecordDescriptor(head));

@@ -133,7 +133,8 @@ PaymentEntry build_payment_entry(const PaymentPostingGround& ground, std::span<c
 /// The charges entry, or none when no charges are due.
 std::optional<PaymentEntry> build_charges_entry(const PaymentPostingGround& ground);
 
-/// Writes the payment and its charges in one transaction: both or neither. A refusal has been shown.
+/// Writes the payment and its charges in one transaction: both or neither. A refusal has been shown, once the
+/// transaction has ended.
 ErrorCode post_payment_entries(const ArchiveDesc& journal, const PaymentEntry& payment,
                                const std::optional<PaymentEntry>& charges);
 

@@ -175,6 +175,10 @@ const Verb verbs[] = {
     {"cancel file", "", driving([](Driver& driver, const Words&) { driver.cancel_file_dialog(); })},
     {"write file", "PATH [LINE...]", write_lines},
     {"expect file", "PATH [TEXT...]", driving(expect_file)},
+    {"expect file size", "PATH BYTES", driving([](Driver& driver, const Words& words) {
+         expect_file(driver, {words[0]});
+         expect_equal(driver, "the size of " + words[0], std::to_string(read_file(words[0]).size()), words[1]);
+     })},
 
     {"clipboard", "TEXT", driving([](Driver& driver, const Words& words) { driver.set_clipboard(words[0]); })},
     {"expect clipboard", "TEXT", driving([](Driver& driver, const Words& words) {
