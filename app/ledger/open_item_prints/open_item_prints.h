@@ -60,16 +60,27 @@ enum class ScheduleMode {
     Dump = 99, ///< the unattended tab-separated dump of the customers' schedule
 };
 
-/// The window's choices and its selection block, with the open ends closed: a to date of 0 is the last day there
-/// is, a blank to code the highest, and the user's conditions are packed (empty: every record passes).
-struct OpenItemsSelection {
-    OpenItemsReport kind = OpenItemsReport::Archive;
-    ScheduleStyle style = ScheduleStyle::Standard;
-    OpenItemsOptions options = OpenItemsOptions::None;
+/// The dates and codes of a selection with their open ends closed: an empty to date is the last day there is, a
+/// blank to code the highest.
+struct DueRange {
     DayNumber from;
     DayNumber to = DayNumber(0xFFFF);
     Text<6> from_code;
     Text<6> to_code = Text<6>("\xFF\xFF\xFF\xFF\xFF\xFF");
+
+    /// Takes the four fields as the user typed them.
+    void close_ends(DayNumber first_day, DayNumber last_day, const Text<6>& first_code, const Text<6>& last_code);
+    bool has_to_date() const { return to.value() != 0xFFFF; }
+    bool within_dates(DayNumber day) const { return from <= day && day <= to; }
+    bool within_codes(const Text<6>& code) const { return from_code <= code && code <= to_code; }
+};
+
+/// The window's choices and its selection block, with the open ends closed, and the user's conditions packed
+/// (empty: every record passes).
+struct OpenItemsSelection : DueRange {
+    OpenItemsReport kind = OpenItemsReport::Archive;
+    ScheduleStyle style = ScheduleStyle::Standard;
+    OpenItemsOptions options = OpenItemsOptions::None;
     Text<4> from_agent;
     Text<4> to_agent;     ///< blank: no upper bound
     Text<8> payment_term; ///< blank: any
@@ -78,9 +89,6 @@ struct OpenItemsSelection {
     ByteView conditions;
 
     bool has(OpenItemsOptions option) const { return ::has(options, option); }
-    bool has_to_date() const { return to.value() != 0xFFFF; }
-    bool within_dates(DayNumber day) const { return from <= day && day <= to; }
-    bool within_codes(const Text<6>& code) const { return from_code <= code && code <= to_code; }
     bool within_agents(const Text<4>& agent) const {
         return from_agent <= agent && (to_agent.is_blank() || agent <= to_agent);
     }

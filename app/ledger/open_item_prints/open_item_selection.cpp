@@ -3,18 +3,23 @@
 #include "app/ledger/open_item_prints/open_item_prints.h"
 #include "records/record_filter.h"
 
+void DueRange::close_ends(DayNumber first_day, DayNumber last_day, const Text<6>& first_code,
+                          const Text<6>& last_code) {
+    from = first_day;
+    if (last_day.is_set())
+        to = last_day;
+    from_code = first_code;
+    if (!last_code.is_blank())
+        to_code = last_code;
+}
+
 OpenItemsSelection read_open_items_selection(const OpenItemsPrintData& data, const OpenItemsSelectionForm& block,
                                              ByteView conditions) {
     OpenItemsSelection selection;
     selection.kind = static_cast<OpenItemsReport>(std::clamp<int>(data.kind, 1, 16));
     selection.style = static_cast<ScheduleStyle>(std::clamp<int>(data.style, 1, 3));
     selection.options = static_cast<OpenItemsOptions>(data.options.get());
-    selection.from = block.ddat;
-    if (block.adat.is_set())
-        selection.to = block.adat;
-    selection.from_code = block.dcod;
-    if (!block.acod.is_blank())
-        selection.to_code = block.acod;
+    selection.close_ends(block.ddat, block.adat, block.dcod, block.acod);
     selection.from_agent = block.dage;
     selection.to_agent = block.aage;
     selection.payment_term = block.caus;

@@ -34,19 +34,14 @@ PaymentKind payment_kind_of_choice(int choice);
 /// The state flags: bit 1 keeps normal items, bit 2 suspended ones; none passes every item, both pass none.
 bool passes_payment_state(std::uint32_t flags, PaymentState state);
 
-/// The page's choices and its selection block with the open ends closed: a to date of 0 is the last day there is,
-/// a blank to code the highest.
-struct PaymentSelection {
+/// The page's choices and its selection block, with the open ends closed.
+struct PaymentSelection : DueRange {
     PaymentTypeMode mode = PaymentTypeMode::OnlyType;
     PaymentKind kind = PaymentKind::BankTransfer;
     std::uint32_t states = 1;
     bool cbi_file = false;
     bool entries = false;
     PaymentForm form = PaymentForm::List;
-    DayNumber from;
-    DayNumber to = DayNumber(0xFFFF);
-    Text<6> from_code;
-    Text<6> to_code = Text<6>("\xFF\xFF\xFF\xFF\xFF\xFF");
     Text<8> payment_term; ///< blank: any
     Text<6> company_bank;
     DayNumber execution;
@@ -54,8 +49,6 @@ struct PaymentSelection {
     DayNumber entry_date;
     ByteView conditions;
 
-    bool within_dates(DayNumber day) const { return from <= day && day <= to; }
-    bool within_codes(const Text<6>& code) const { return from_code <= code && code <= to_code; }
     bool passes_kind(PaymentKind term_kind) const;
 };
 

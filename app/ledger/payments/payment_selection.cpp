@@ -43,12 +43,7 @@ PaymentSelection read_payment_selection(const PaymentOrdersData& data, const Pay
     selection.cbi_file = data.cbi_file.get() != 0;
     selection.entries = data.entries.get() != 0;
     selection.form = data.form.get() == 2 ? PaymentForm::Order : PaymentForm::List;
-    selection.from = block.ddat;
-    if (block.adat.is_set())
-        selection.to = block.adat;
-    selection.from_code = block.dcod;
-    if (!block.acod.is_blank())
-        selection.to_code = block.acod;
+    selection.close_ends(block.ddat, block.adat, block.dcod, block.acod);
     selection.payment_term = block.caus;
     selection.company_bank = block.baas;
     selection.execution = block.dtes;
