@@ -109,7 +109,7 @@ double schedule_seconds(const std::string& database, int items) {
             return print_due_schedule_to_file(selection, {}, 'C', ScheduleMode::ByDate, file.string()) ==
                    PrintOutcome::Completed;
         };
-        // Every item has at least one open instalment, and each day of them a line before it.
+        // Every item has at least one open instalment, and each open instalment a line.
         if (!run() || lines_in(file) < static_cast<std::size_t>(items))
             return;
         const auto start = std::chrono::steady_clock::now();
