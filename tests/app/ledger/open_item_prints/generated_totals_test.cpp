@@ -2,7 +2,8 @@
 // today, printed to PDF as the schedule, the schedule by date, the ageing summary and the schedule by agent: each
 // report's totals, read back with pdftotext, come to the sum of the customers' exposure that the archive's rules kept,
 // and the summary's columns to the ageing that generated_ageing.py works out with decimal arithmetic from the same
-// items. The schedule by date written as tab-separated text has a line for each open instalment.
+// items. The schedule by date written as tab-separated text has a line for each open instalment, with its item's
+// document.
 #include "app/ledger/open_item_prints/schedule_print.h"
 #include "app/program.h"
 #include "app/shell/session_area.h"
@@ -61,6 +62,14 @@ std::string iso(DayNumber day) {
     const CalendarDate date = calendar_date(day);
     char text[16];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+    return text;
+}
+
+/// As the prints show a date.
+std::string shown_date(DayNumber day) {
+    const CalendarDate date = calendar_date(day);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.day, date.month, date.year);
     return text;
 }
 
@@ -386,8 +395,13 @@ TEST_F(GeneratedSchedules, TheScheduleByDateAsTabSeparatedTextHasALineForEachOpe
             tab = std::min(line.find('\t', start), line.size());
             fields.push_back(line.substr(start, tab - start));
         }
-        ASSERT_GE(fields.size(), 4u) << line;
+        ASSERT_EQ(fields.size(), 8u) << line;
         open += cents_in(fields[3]).value_or(0);
+        // The document is the one of the line's item, with its date: documents are numbered in the items' order.
+        const std::size_t document = std::stoul(std::string(fields[6]));
+        ASSERT_TRUE(document >= 1 && document <= items.size()) << line;
+        EXPECT_EQ(fields[4], code_of(items[document - 1].customer)) << line;
+        EXPECT_EQ(fields[7], shown_date(items[document - 1].date)) << line;
     }
     EXPECT_EQ(lines, read_ageing(script.output).records);
     EXPECT_EQ(open, exposure());
