@@ -112,6 +112,7 @@ std::vector<DueRecord> build_open_due_records(const CompanyRules& rules, const D
         record.amount = instalments[k].amount;
         record.open = open;
         record.document_number = item.document_number;
+        record.document_date = item.document_date;
         record.party = item.party;
         if (party != nullptr)
             record.company_bank = party->company_bank;

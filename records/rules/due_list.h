@@ -20,6 +20,7 @@ struct DueRecord {
     AmountPair open;       ///< still owed on it
     std::int32_t item = 0; ///< position of the item's entry in the DueIndex
     Text<10> document_number;
+    DayNumber document_date;
     Text<6> company_bank; ///< the party's `CFBZ` when the builder was given the party; blank otherwise
     Text<6> party;
 };

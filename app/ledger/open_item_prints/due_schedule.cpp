@@ -386,6 +386,11 @@ PrintOutcome print_due_schedule_to_file(const OpenItemsSelection& selection, std
     return run_due_schedule(selection, title, 'C', ScheduleMode::Dump, file);
 }
 
+PrintOutcome print_due_schedule_to_file(const OpenItemsSelection& selection, std::string_view title, char letter,
+                                        ScheduleMode mode, const std::string& file) {
+    return run_due_schedule(selection, title, letter, mode, file);
+}
+
 ErrorCode print_cf_due_schedule(std::string_view code) {
     ReportPrint print({.report = "SCFF"_cc, .layout = "PASC"_cc, .dialog = "LIPA"_cc, .preview_only = true});
     if (!print.started())

@@ -28,11 +28,11 @@ bool print_schedule_by_date(ScheduleRun& run, ScheduleLookups& lookups) {
             day = record->due;
             line.due = record->due;
         }
+        // The list carries what the line shows of the item: reading each item back by its id, in the order of the
+        // due dates, would cost a random read for every line.
         const DueIndexEntry& entry = run.dues.entry_of(*record);
-        if (const DBPARecord* item = lookups.item(entry)) {
-            line.document = item->document_number;
-            line.document_date = item->document_date;
-        }
+        line.document = record->document_number;
+        line.document_date = record->document_date;
         line.code = entry.party;
         if (const DBCFRecord* party = lookups.party(entry.party))
             line.name = party->name;

@@ -55,6 +55,10 @@ inline const Amount& balance_half(const CompanyRules& rules, const AmountPair& p
 /// The customers' schedule in the style of the selection, one line each, into a tab-separated file.
 PrintOutcome print_due_schedule_to_file(const OpenItemsSelection& selection, std::string_view title,
                                         const std::string& file);
+/// A schedule of the window's kinds in its mode, as `print_due_schedule` prints it, into a tab-separated file
+/// without the dialog.
+PrintOutcome print_due_schedule_to_file(const OpenItemsSelection& selection, std::string_view title, char letter,
+                                        ScheduleMode mode, const std::string& file);
 
 /// The lines of a text, each with its own end: CR, LF or CR LF.
 std::vector<std::string_view> split_dump_lines(std::string_view text);
