@@ -195,6 +195,9 @@ bool Statement::close() {
         return true;
     if (!close_item() || !close_party())
         return false;
+    // The last party's exposure belongs under its own items, not under the run's average.
+    if (selection_.has(OpenItemsOptions::Exposure) && !print_exposure())
+        return false;
     if (const std::optional<int> average = delays_.run_average();
         parties_ > 1 && delays_.settled_items() > 0 && average) {
         bands::eccf::Ecs3 line{};
@@ -202,7 +205,7 @@ bool Statement::close() {
         if (!print_.band("ECS3"_cc, line))
             return false;
     }
-    return !selection_.has(OpenItemsOptions::Exposure) || print_exposure();
+    return true;
 }
 
 /// The page header: the kind of list and whose, from the first day to the last, or to today.
