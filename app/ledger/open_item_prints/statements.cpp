@@ -237,19 +237,23 @@ void print_supplier_list(const OpenItemsSelection& selection, SupplierList list)
     print_statement_header(print, selection, list == SupplierList::Payments ? "LIPF"_cc : "LIFF"_cc);
     const CompanyRules rules = company_rules();
     AmountPair total;
+    // A supplier's head comes before its first line, so that one with nothing to list does not show.
     std::optional<Text<6>> supplier;
+    const auto print_head = [&](const ScannedItem& scanned) {
+        if (supplier == scanned.item.party)
+            return true;
+        supplier = scanned.item.party;
+        bands::eccf::Rcec head{};
+        head.code = scanned.item.party;
+        if (scanned.party != nullptr)
+            FVCopyMatchingFields(ConstRecordDescriptor(*scanned.party), RecordDescriptor(head));
+        return print.band("RCEC"_cc, head);
+    };
     const bool scanned = scan_party_items(print, selection, 'F', [&](const ScannedItem& scanned) {
         const DBPARecord& item = scanned.item;
-        if (supplier != item.party) {
-            supplier = item.party;
-            bands::eccf::Rcec head{};
-            head.code = item.party;
-            if (scanned.party != nullptr)
-                FVCopyMatchingFields(ConstRecordDescriptor(*scanned.party), RecordDescriptor(head));
-            if (!print.band("RCEC"_cc, head))
-                return false;
-        }
         if (list == SupplierList::Invoices) {
+            if (!print_head(scanned))
+                return false;
             add_amount_pair(rules, item.total, total);
             Rec1 line{};
             FVCopyMatchingFields(ConstRecordDescriptor(item), RecordDescriptor(line));
@@ -265,6 +269,8 @@ void print_supplier_list(const OpenItemsSelection& selection, SupplierList list)
         for (const DBRPRow& row : rows) {
             if (!selection.within_dates(row.date))
                 continue;
+            if (!print_head(scanned))
+                return false;
             Rpec payment{};
             FVCopyMatchingFields(ConstRecordDescriptor(row), RecordDescriptor(payment));
             // What was paid shows as positive, and what was charged on top of the invoice as negative.
