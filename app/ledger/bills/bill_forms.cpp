@@ -32,6 +32,14 @@ std::pair<std::string, std::string> amount_words(const AmountPair& amount) {
     return {std::move(first), std::string(trimmed(std::string_view(field.data(), length)))};
 }
 
+/// The town with its province after it, as an address is written.
+Text<40> town_line(std::string_view town, std::string_view province) {
+    std::string line(trimmed(town));
+    if (!trimmed(province).empty())
+        line += (line.empty() ? "" : " ") + std::string(trimmed(province));
+    return Text<40>(line);
+}
+
 template <class Form>
 void fill_common(Form& form, const DBEFRecord& bill, const DBBARecord& bank, const Text<25>& place_and_date) {
     FVCopyMatchingFields(bill, form);
@@ -41,6 +49,7 @@ void fill_common(Form& form, const DBEFRecord& bill, const DBBARecord& bank, con
     FVCopyMatchingFields(customer, form);
     FVCopyMatchingFields(bank, form);
     prn_fill_firm_fields(form);
+    form.customer_town = town_line(customer.town.view(), customer.province.view());
     form.place_and_date = place_and_date;
     form.reference = Text<20>("Ns. Rif.  " + std::to_string(bill.head.number.get()));
 }
@@ -77,6 +86,7 @@ void fill_bill_form(ReportPrint& print, FourCharCode band, const DBEFRecord& bil
     if (band == "ROE2"_cc) {
         bands::lirt::Roe2 form{};
         fill_common(form, bill, bank, place_and_date);
+        form.company_town = town_line(session().company.town.view(), session().company.province.view());
         fill_word_lines(form, first_lines, second_lines);
         form.first_words = Text<90>(first_lines.whole);
         form.second_words = Text<90>(second_lines.whole);

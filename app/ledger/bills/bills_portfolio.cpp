@@ -227,7 +227,7 @@ void PortfolioRun::run() {
 void PortfolioRun::print_bills(ReportPrint& print) {
     if (!is_form(kind_)) {
         bands::lise::Hdle header{};
-        header.title = Text<48>(program_text(title_of(kind_)));
+        header.title = Text<30>(program_text(title_of(kind_)));
         print.header(header);
     }
     const int order = kind_ == PortfolioKind::List ? request_.options.order : 2;
@@ -295,7 +295,7 @@ bool PortfolioRun::print_row(ReportPrint& print, const DBEFRecord& bill, const D
     DBCFRecord customer{};
     if (!is_blank(bill.customer) && db::find(customer, PartyKey::by_code, bill.customer).succeeded())
         row.customer_name = Text<24>(customer.name.view());
-    row.bank_name = Text<20>(bank.description.view());
+    row.bank_name = Text<25>(bank.description.view());
     row.company_bank = bill.company_bank;
     row.state = state_text(bill.state.get());
     row.amount = bill.amount;

@@ -46,12 +46,9 @@ FourCharCode layout_of(ScheduleMode mode, ScheduleStyle style) {
     }
 }
 
+// The totals say what they are in their title; only the ranking needs a note beside the date.
 Text<12> style_mark(ScheduleStyle style) {
-    switch (style) {
-        case ScheduleStyle::TotalsOnly: return Text<12>(")");
-        case ScheduleStyle::TopFifty: return Text<12>(program_text("PR50"_cc));
-        default: return {};
-    }
+    return style == ScheduleStyle::TopFifty ? Text<12>(program_text("PR50"_cc)) : Text<12>();
 }
 
 template <class Head>

@@ -195,6 +195,9 @@ bool Statement::close() {
         return true;
     if (!close_item() || !close_party())
         return false;
+    // The last party's exposure belongs under its own items, not under the run's average.
+    if (selection_.has(OpenItemsOptions::Exposure) && !print_exposure())
+        return false;
     if (const std::optional<int> average = delays_.run_average();
         parties_ > 1 && delays_.settled_items() > 0 && average) {
         bands::eccf::Ecs3 line{};
@@ -202,7 +205,7 @@ bool Statement::close() {
         if (!print_.band("ECS3"_cc, line))
             return false;
     }
-    return !selection_.has(OpenItemsOptions::Exposure) || print_exposure();
+    return true;
 }
 
 /// The page header: the kind of list and whose, from the first day to the last, or to today.
@@ -234,19 +237,23 @@ void print_supplier_list(const OpenItemsSelection& selection, SupplierList list)
     print_statement_header(print, selection, list == SupplierList::Payments ? "LIPF"_cc : "LIFF"_cc);
     const CompanyRules rules = company_rules();
     AmountPair total;
+    // A supplier's head comes before its first line, so that one with nothing to list does not show.
     std::optional<Text<6>> supplier;
+    const auto print_head = [&](const ScannedItem& scanned) {
+        if (supplier == scanned.item.party)
+            return true;
+        supplier = scanned.item.party;
+        bands::eccf::Rcec head{};
+        head.code = scanned.item.party;
+        if (scanned.party != nullptr)
+            FVCopyMatchingFields(ConstRecordDescriptor(*scanned.party), RecordDescriptor(head));
+        return print.band("RCEC"_cc, head);
+    };
     const bool scanned = scan_party_items(print, selection, 'F', [&](const ScannedItem& scanned) {
         const DBPARecord& item = scanned.item;
-        if (supplier != item.party) {
-            supplier = item.party;
-            bands::eccf::Rcec head{};
-            head.code = item.party;
-            if (scanned.party != nullptr)
-                FVCopyMatchingFields(ConstRecordDescriptor(*scanned.party), RecordDescriptor(head));
-            if (!print.band("RCEC"_cc, head))
-                return false;
-        }
         if (list == SupplierList::Invoices) {
+            if (!print_head(scanned))
+                return false;
             add_amount_pair(rules, item.total, total);
             Rec1 line{};
             FVCopyMatchingFields(ConstRecordDescriptor(item), RecordDescriptor(line));
@@ -262,6 +269,8 @@ void print_supplier_list(const OpenItemsSelection& selection, SupplierList list)
         for (const DBRPRow& row : rows) {
             if (!selection.within_dates(row.date))
                 continue;
+            if (!print_head(scanned))
+                return false;
             Rpec payment{};
             FVCopyMatchingFields(ConstRecordDescriptor(row), RecordDescriptor(payment));
             // What was paid shows as positive, and what was charged on top of the invoice as negative.
