@@ -65,6 +65,7 @@ private:
     bool line(const PaymentDueLine& due);
     bool close_supplier();
     bool close_day();
+    bool separate();
     bool list_line(const PaymentDueLine& due);
     bool order_group();
 
@@ -77,6 +78,7 @@ private:
 
     bool first_ = true;
     DayNumber last_due_;
+    bool after_rule_ = false; ///< "Lista": the last band printed is the separator
     SupplierBank supplier_;
     int supplier_lines_ = 0;
     AmountPair supplier_total_;
@@ -92,16 +94,21 @@ bool OrderLines::print_all(std::span<const PaymentDueLine> lines) {
     for (const PaymentDueLine& due : lines)
         if (!line(due))
             return false;
-    return first_ || (close_supplier() && close_day());
+    if (first_)
+        return true;
+    // The last day's subtotal comes before its supplier's total, with the separator between them.
+    const bool day_band = is_list() && day_lines_ > 1;
+    return close_day() && (!day_band || supplier_lines_ <= 1 || separate()) && close_supplier();
 }
 
 bool OrderLines::line(const PaymentDueLine& due) {
     const bool new_supplier = first_ || due.line.supplier != supplier_.code;
     const bool new_date = first_ || due.due != last_due_;
-    if (!first_ && ((new_supplier && !close_supplier()) || (new_date && !close_day())))
-        return false;
+    // A new day closes the day before, then a new supplier the supplier before, each followed by the separator.
     // The order to the bank parts the transfers it prints, not the days.
-    if (!first_ && is_list() && (new_supplier || new_date) && !print_.print("LIVU"_cc))
+    if (!first_ && new_date && !(close_day() && separate()))
+        return false;
+    if (!first_ && new_supplier && !(close_supplier() && separate()))
         return false;
     if (new_supplier) {
         supplier_ = supplier_bank(due.line.supplier);
@@ -138,6 +145,7 @@ bool OrderLines::list_line(const PaymentDueLine& due) {
     band.instalment_amount = due.instalment_amount;
     band.open_amount = due.line.amount;
     band.bank = supplier_.bank.view();
+    after_rule_ = false;
     return print_.band("RDIP"_cc, band);
 }
 
@@ -150,6 +158,7 @@ bool OrderLines::close_supplier() {
     band.name = supplier_.name.view();
     band.total = supplier_total_;
     band.bank = supplier_.bank.view();
+    after_rule_ = false;
     return print_.band("RDSC"_cc, band);
 }
 
@@ -159,7 +168,16 @@ bool OrderLines::close_day() {
     if (!is_list() || lines <= 1)
         return true;
     bands::dpag::Rdst band{.total = total};
+    after_rule_ = false;
     return print_.band("RDST"_cc, band);
+}
+
+/// "Lista": the separator, never twice in a row.
+bool OrderLines::separate() {
+    if (!is_list() || after_rule_)
+        return true;
+    after_rule_ = true;
+    return print_.print("LIVU"_cc);
 }
 
 /// A supplier of the order to the bank: its lines and its transfer, when it is paid anything.
@@ -220,13 +238,20 @@ void print_head(ReportPrint& print, const PaymentSelection& selection, DayNumber
     DBBZRecord bank;
     const bool has_bank = !selection.company_bank.is_blank() &&
                           db::find(bank, CompanyBankKey::by_code, selection.company_bank).succeeded();
+    // The company bank the payments go through, with its branch.
+    const auto fill_bank = [&](RecordDescriptor head) {
+        if (!has_bank)
+            return;
+        prn_fill_dbbz_fields(selection.company_bank, head);
+        if (!bank.branch.is_blank())
+            prn_fill_dbba_fields(bank.branch, head);
+    };
     if (selection.form == PaymentForm::List) {
         bands::dpag::Hdip head{};
+        fill_bank(RecordDescriptor(head));
         head.from = selection.from;
         head.reference = reference;
         head.value_date = selection.value_date;
-        if (has_bank)
-            head.bank = bank.description.view();
         print.header(head);
         return;
     }
@@ -241,11 +266,7 @@ void print_head(ReportPrint& print, const PaymentSelection& selection, DayNumber
         .company_vat_number = company.vat_number,
     });
     bands::aupa::Had1 head{};
-    if (has_bank) {
-        prn_fill_dbbz_fields(selection.company_bank, RecordDescriptor(head));
-        if (!bank.branch.is_blank())
-            prn_fill_dbba_fields(bank.branch, RecordDescriptor(head));
-    }
+    fill_bank(RecordDescriptor(head));
     head.execution = selection.execution;
     head.value_date = selection.value_date;
     (void)print.band("HAD1"_cc, head);

@@ -170,8 +170,9 @@ ErrorCode build_payment_proposals(const PaymentSelection& selection, std::vector
 
 /// The chosen state of each proposal that differs from the state read goes to its item and to the journal entry
 /// that made it, both locked, in one transaction. An item or entry held by another workstation is left as it is and
-/// its document named in `locked`. The number of items changed.
-ErrorCode write_payment_states(std::span<const PaymentProposal> proposals, std::vector<std::string>& locked);
+/// its document named in `locked`. The number of items changed. `step` hears each proposal walked, from 1.
+ErrorCode write_payment_states(std::span<const PaymentProposal> proposals, std::vector<std::string>& locked,
+                               const std::function<void(int)>& step = {});
 
 /// The page's "Aggiorna": builds the proposals and opens window 1630 on them.
 void open_payment_update(const PaymentSelection& selection);

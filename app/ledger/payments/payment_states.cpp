@@ -4,6 +4,7 @@
 #include "database/database.h"
 #include "database/record_lock.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -35,17 +36,25 @@ ErrorCode write_entry_state(const DBPARecord& item, PaymentState state, std::uni
 
 } // namespace
 
-ErrorCode write_payment_states(std::span<const PaymentProposal> proposals, std::vector<std::string>& locked) {
-    // An item of several instalments takes the state chosen last for any of them.
-    std::map<RecordId, PaymentState> chosen;
-    for (const PaymentProposal& proposal : proposals)
-        if (proposal.chosen != proposal.state)
-            chosen[proposal.item] = proposal.chosen;
+ErrorCode write_payment_states(std::span<const PaymentProposal> proposals, std::vector<std::string>& locked,
+                               const std::function<void(int)>& step) {
+    // An item of several instalments takes the state chosen last for any of them: it is written at that proposal.
+    std::map<RecordId, std::size_t> last_chosen;
+    for (std::size_t n = 0; n < proposals.size(); ++n)
+        if (proposals[n].chosen != proposals[n].state)
+            last_chosen[proposals[n].item] = n;
 
     db::Transaction transaction;
     int changed = 0;
     std::vector<std::unique_ptr<db::RecordLock>> held;
-    for (const auto& [id, state] : chosen) {
+    for (std::size_t n = 0; n < proposals.size(); ++n) {
+        if (step)
+            step(static_cast<int>(n + 1));
+        const RecordId id = proposals[n].item;
+        const auto last = last_chosen.find(id);
+        if (last == last_chosen.end() || last->second != n)
+            continue;
+        const PaymentState state = proposals[n].chosen;
         // Read under the lock, so that what is put back is what is stored now.
         auto item_lock = std::make_unique<db::RecordLock>(DBPARecord::archive_code, id);
         DBPARecord item;

@@ -197,7 +197,7 @@ void accept(DialogObject& dialog) {
     {
         ProgressBox progress(shell_services().load_string_by_code("DPAG"_cc),
                              std::max<int>(1, static_cast<int>(window.proposals.size())));
-        written = write_payment_states(window.proposals, locked);
+        written = write_payment_states(window.proposals, locked, [&](int walked) { progress.step(walked); });
     }
     if (written.failed())
         (void)show_message_by_code(msg::payment_states_not_written);

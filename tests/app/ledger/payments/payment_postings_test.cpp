@@ -160,7 +160,10 @@ TEST_F(PaymentPostings, ASuspendedSupplierWaitsWhileThePaymentAndItsChargesClose
     EXPECT_EQ(proposals[2].amount.second, euro(5000));
     proposals[2].chosen = PaymentState::Suspended;
     std::vector<std::string> locked;
-    EXPECT_EQ(write_payment_states(proposals, locked), ErrorCode(1));
+    // The window's gauge hears every proposal walked, not only the one written.
+    std::vector<int> walked;
+    EXPECT_EQ(write_payment_states(proposals, locked, [&](int n) { walked.push_back(n); }), ErrorCode(1));
+    EXPECT_EQ(walked, (std::vector<int>{1, 2, 3}));
     EXPECT_TRUE(locked.empty());
     const DBPARecord suspended = item_of("F00003");
     EXPECT_EQ(suspended.payment_state.get(), PaymentState::Suspended);
