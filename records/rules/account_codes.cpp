@@ -134,6 +134,14 @@ int control_account_position(const DBCFRecord& party) {
     return position >= first && position <= first + 4 ? position : first;
 }
 
+Text<10> fixed_control_account(const CompanyFixedData& fixed, int position) {
+    if (position >= 1 && position <= 5)
+        return fixed.customer_accounts[position - 1];
+    if (position >= 6 && position <= 10)
+        return fixed.supplier_accounts[position - 6];
+    return {};
+}
+
 int find_fixed_account(const CompanyFixedData& fixed, const Text<10>& code) {
     for (int i = 0; i < 5; ++i)
         if (fixed.customer_accounts[i] == code)

@@ -54,6 +54,9 @@ PartyChoice pick_customer_supplier_code(const Text<10>& first, const Text<10>& s
 /// 1 to 5 for a customer, 6 to 10 for a supplier. A `summary_account` outside its own range means the first, as the
 /// card is stored.
 int control_account_position(const DBCFRecord& party);
+/// The control account of the fixed codes at a position from 1 to 10: 1 to 5 the customers', 6 to 10 the
+/// suppliers'; blank for another position.
+Text<10> fixed_control_account(const CompanyFixedData& fixed, int position);
 /// 1 to 5 for the customers' control accounts of the fixed codes, 6 to 10 for the suppliers'; 0 for another.
 int find_fixed_account(const CompanyFixedData& fixed, const Text<10>& code);
 /// ok, or msg::not_a_subaccount.

@@ -80,6 +80,20 @@ TEST(AccountCodes, ControlAccountsAreNotFree) {
     EXPECT_EQ(check_subaccount_code("01.02"), msg::not_a_subaccount);
 }
 
+TEST(AccountCodes, AControlPositionNamesItsFixedCodeAndAnotherNone) {
+    CompanyFixedData fixed;
+    fixed.customer_accounts[0] = "01.02.0001";
+    fixed.customer_accounts[4] = "01.02.0005";
+    fixed.supplier_accounts[0] = "02.01.0001";
+    fixed.supplier_accounts[4] = "02.01.0005";
+    EXPECT_EQ(fixed_control_account(fixed, 1), Text<10>("01.02.0001"));
+    EXPECT_EQ(fixed_control_account(fixed, 5), Text<10>("01.02.0005"));
+    EXPECT_EQ(fixed_control_account(fixed, 6), Text<10>("02.01.0001"));
+    EXPECT_EQ(fixed_control_account(fixed, 10), Text<10>("02.01.0005"));
+    EXPECT_TRUE(fixed_control_account(fixed, 0).is_blank());
+    EXPECT_TRUE(fixed_control_account(fixed, 11).is_blank());
+}
+
 TEST(AccountCodes, APartysControlAccountIsInItsOwnRangeOrElseTheFirst) {
     for (const auto& [code, summary, position] : {std::tuple{"C00001", 3, 3},
                                                   {"C00001", 0, 1},

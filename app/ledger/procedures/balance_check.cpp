@@ -120,7 +120,7 @@ ErrorCode BalanceCheck::run() {
     TRY(db::read(fixed_, db::current_company()));
     TRY(facts_.read_all_entries());
     for (int position = 1; position <= control_positions; ++position)
-        if (const Text<10> code = control_account(fixed_, position); !code.trimmed().empty())
+        if (const Text<10> code = fixed_control_account(fixed_, position); !code.trimmed().empty())
             control_codes_.emplace(code.view());
 
     TRY(check_parties());
@@ -258,7 +258,7 @@ ErrorCode BalanceCheck::check_parties() {
 
 ErrorCode BalanceCheck::check_control_accounts() {
     for (int position = 1; position <= control_positions && !stopped_; ++position) {
-        const Text<10> code = control_account(fixed_, position);
+        const Text<10> code = fixed_control_account(fixed_, position);
         if (code.trimmed().empty())
             continue;
         DBSKRecord account;

@@ -5,14 +5,6 @@
 #include "records/rules/causals.h"
 #include "records/rules/rounding.h"
 
-Text<10> control_account(const CompanyFixedData& fixed, int position) {
-    if (position >= 1 && position <= 5)
-        return fixed.customer_accounts[position - 1];
-    if (position >= 6 && position <= control_positions)
-        return fixed.supplier_accounts[position - 6];
-    return {};
-}
-
 int decimals_of_mark(const CompanyRules& rules, int year_mark) {
     return rules.decimals(rules.currency_of(fiscal_year_of_mark(year_mark)));
 }

@@ -32,9 +32,6 @@ struct SlotAccumulator {
 using ControlAccumulators = std::array<SlotAccumulator, 10>;
 inline constexpr int control_positions = 10;
 
-/// The control account of a position from 1 to 10; blank for none.
-Text<10> control_account(const CompanyFixedData& fixed, int position);
-
 /// 0 for the current fiscal year, 1 for the previous one.
 inline int year_mark_of(FiscalYear year) { return year == FiscalYear::Previous ? 1 : 0; }
 inline FiscalYear fiscal_year_of_mark(int mark) { return mark == 1 ? FiscalYear::Previous : FiscalYear::Current; }

@@ -142,7 +142,7 @@ ErrorCode add_to_control_accounts(const CompanyRules& rules, const CompanyFixedD
                                   const ControlAccumulators& control) {
     const int decimals = decimals_of_mark(rules, year_mark);
     for (int position = 1; position <= control_positions; ++position) {
-        const Text<10> code = control_account(fixed, position);
+        const Text<10> code = fixed_control_account(fixed, position);
         const SlotAccumulator& sum = control[position - 1];
         if (code.trimmed().empty() || (sum.debit.is_zero() && sum.credit.is_zero()))
             continue;

@@ -129,8 +129,7 @@ void apply_vat_list(const PostingGround& ground, const VatListMove& move, DBCFRe
 /// A customer's or supplier's control account: 1 to 5 of the fixed codes for customers, 6 to 10 for suppliers; a
 /// number out of range means the first.
 ErrorCode control_account(const PostingGround& ground, const DBCFRecord& party, Text<10>& code) {
-    const int position = control_account_position(party);
-    code = position > 5 ? ground.fixed.supplier_accounts[position - 6] : ground.fixed.customer_accounts[position - 1];
+    code = fixed_control_account(ground.fixed, control_account_position(party));
     return code.is_blank() ? msg::fixed_account_missing : ok;
 }
 

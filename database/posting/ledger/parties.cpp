@@ -86,7 +86,7 @@ ErrorCode balance_party_progressives(const RuleContext&, const WholeParty*, Whol
 ErrorCode control_account(int company, int position, Text<10>& code) {
     CompanyFixedData fixed;
     TRY(read(fixed, company));
-    code = position <= 5 ? fixed.customer_accounts[position - 1] : fixed.supplier_accounts[position - 6];
+    code = fixed_control_account(fixed, position);
     return ok;
 }
 
