@@ -34,6 +34,11 @@ struct Rebuilt {
     std::array<Amount, 2> openings{};
 };
 
+/// Whether a year's stored totals differ from those rebuilt.
+bool totals_differ(const YearTotals& stored, const ProgressiveTotals& rebuilt) {
+    return stored.latest.debit != rebuilt.debit || stored.latest.credit != rebuilt.credit;
+}
+
 /// The journal rows filed by account, read in one pass: the cards are asked for in the order of their codes, and
 /// each gets its rows in the order of the index, which compares the codes byte by byte, as they stand. A code asked
 /// for out of order is looked for anew.
@@ -195,8 +200,7 @@ ErrorCode BalanceCheck::add_to_vat_list(const DBRNRow& row, const EntryFacts& en
 bool BalanceCheck::differs(std::span<const YearTotals, 2> stored, std::span<const Amount, 2> openings,
                            const Rebuilt& rebuilt) const {
     for (int mark = 0; mark < 2; ++mark) {
-        if (stored[mark].latest.debit != rebuilt.totals[mark].debit ||
-            stored[mark].latest.credit != rebuilt.totals[mark].credit)
+        if (totals_differ(stored[mark], rebuilt.totals[mark]))
             return true;
         if (rebuilds_openings(mark) && openings[mark] != rebuilt.openings[mark])
             return true;
@@ -272,11 +276,8 @@ ErrorCode BalanceCheck::check_control_accounts() {
             add_accumulator_to_slot(control_[mark][position - 1], rebuilt.totals[mark], decimals_of_mark(rules_, mark));
         }
         // The opening of a customer or supplier is its own: its control account keeps what it has.
-        bool differing = false;
-        for (int mark = 0; mark < 2; ++mark)
-            differing = differing || account.totals[mark].latest.debit != rebuilt.totals[mark].debit ||
-                        account.totals[mark].latest.credit != rebuilt.totals[mark].credit;
-        if (!differing)
+        if (!totals_differ(account.totals[0], rebuilt.totals[0]) &&
+            !totals_differ(account.totals[1], rebuilt.totals[1]))
             continue;
         const bool goes_on = tell(code.trimmed(), account.totals, rebuilt);
         if (run_.definitive) {
