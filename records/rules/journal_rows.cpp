@@ -6,6 +6,7 @@
 #include "resources/ledger/journal.h"
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -34,6 +35,12 @@ ErrorCode difference_of(const Amount& a, const Amount& b, Amount& difference) {
 template <class... Amounts>
 bool are_well_formed(const Amounts&... amounts) {
     return (is_well_formed(amounts) && ...);
+}
+
+bool instalments_are_well_formed(std::span<const InstalmentEntry> instalments) {
+    return std::ranges::all_of(instalments, [](const InstalmentEntry& instalment) {
+        return are_well_formed(instalment.amount.first, instalment.amount.second);
+    });
 }
 
 DBRNRow make_row(const Text<10>& debit, const Amount& debit_amount, const Text<10>& credit,
@@ -432,18 +439,14 @@ bool has_well_formed_amounts(const TypedGeneralEntry& entry) {
 bool has_well_formed_amounts(const TypedVatEntry& entry) {
     return std::ranges::all_of(entry.rows,
                                [](const VatEntryRow& row) { return are_well_formed(row.taxable, row.vat); }) &&
-           std::ranges::all_of(entry.record.instalments, [](const InstalmentEntry& instalment) {
-               return are_well_formed(instalment.amount.first, instalment.amount.second);
-           });
+           instalments_are_well_formed(entry.record.instalments);
 }
 
 bool has_well_formed_amounts(const TypedEuEntry& entry) {
     return std::ranges::all_of(
                entry.rows,
                [](const EuEntryRow& row) { return are_well_formed(row.taxable, row.vat, row.currency_taxable); }) &&
-           std::ranges::all_of(entry.record.instalments, [](const InstalmentEntry& instalment) {
-               return are_well_formed(instalment.amount.first, instalment.amount.second);
-           });
+           instalments_are_well_formed(entry.record.instalments);
 }
 
 bool has_well_formed_amounts(const TypedTakingsEntry& entry) {
@@ -455,11 +458,8 @@ bool has_well_formed_amounts(const TypedDailyTakingsEntry& entry) {
 }
 
 bool has_well_formed_amounts(const StoredEntry& entry) {
-    const auto instalments_are = [](const InstalmentEntry& instalment) {
-        return are_well_formed(instalment.amount.first, instalment.amount.second);
-    };
     return are_well_formed(entry.record.taxable, entry.record.vat) &&
-           std::ranges::all_of(entry.record.instalments, instalments_are) &&
+           instalments_are_well_formed(entry.record.instalments) &&
            std::ranges::all_of(entry.rows, [](const DBRNRow& row) {
                return are_well_formed(row.debit_amount, row.credit_amount, row.taxable, row.vat, row.currency_debit,
                                       row.currency_credit, row.currency_taxable);

@@ -372,6 +372,9 @@ TEST(JournalRows, RefuseWhatCannotBeShaped) {
     TypedVatEntry malformed = invoice;
     writable_bytes_of(malformed.rows[0].taxable)[0] = 0x72;
     EXPECT_EQ(shape_entry(books.with(sale), malformed, stored), ER_PARAM);
+    TypedVatEntry malformed_instalment = invoice;
+    writable_bytes_of(malformed_instalment.record.instalments[11].amount.second)[0] = 0x72;
+    EXPECT_EQ(shape_entry(books.with(sale), malformed_instalment, stored), ER_PARAM);
 
     TypedVatEntry huge = vat_entry("C00001", {{"30.01.001", 1000.00_dec, "22", 220.00_dec}});
     DNSetMaximum(huge.rows[0].taxable);
