@@ -38,9 +38,8 @@ bool are_well_formed(const Amounts&... amounts) {
 }
 
 bool instalments_are_well_formed(std::span<const InstalmentEntry> instalments) {
-    return std::ranges::all_of(instalments, [](const InstalmentEntry& instalment) {
-        return are_well_formed(instalment.amount.first, instalment.amount.second);
-    });
+    return std::ranges::all_of(instalments,
+                               [](const InstalmentEntry& instalment) { return is_well_formed(instalment.amount); });
 }
 
 DBRNRow make_row(const Text<10>& debit, const Amount& debit_amount, const Text<10>& credit,
@@ -382,6 +381,8 @@ bool is_suspended(VatHandling handling) {
     return handling == VatHandling::Deferred || handling == VatHandling::DeferredSettlement ||
            handling == VatHandling::CashBasis || handling == VatHandling::CashBasisSettlement;
 }
+
+bool is_well_formed(const AmountPair& pair) { return is_well_formed(pair.first) && is_well_formed(pair.second); }
 
 bool is_sales_causal(const TBCCRecord& causal) { return get_causal_register_side(causal.type) == 256; }
 

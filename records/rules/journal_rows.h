@@ -69,6 +69,8 @@ EntryFixedAccounts entry_fixed_accounts(EntryType type, const TBCCRecord& causal
 
 /// Only the sign and the scale may be set in an amount's first byte.
 bool is_well_formed(const Amount& amount);
+/// Both amounts of a pair well formed.
+bool is_well_formed(const AmountPair& pair);
 /// Whether every amount of the layout is a well-formed decimal.
 bool has_well_formed_amounts(const TypedGeneralEntry& entry);
 bool has_well_formed_amounts(const TypedVatEntry& entry);

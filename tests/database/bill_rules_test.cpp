@@ -118,6 +118,16 @@ TEST_F(BillRules, ABillNamesACustomerThatExistsAndACustomerWithBillsStays) {
     EXPECT_OK(db::remove<DBCFRecord>(card));
 }
 
+TEST_F(BillRules, ABillWhoseAmountIsNoDecimalIsRefusedAndMovesNoFigure) {
+    for (const bool second_half : {false, true}) {
+        Bill refused = bill("C00001", "10.00");
+        writable_bytes_of(second_half ? refused.record.amount.second : refused.record.amount.first)[0] = 0x42;
+        EXPECT_EQ(refused.insert(), ER_BAD_CALL) << second_half;
+    }
+    EXPECT_EQ(db::count(DBEFRecord::archive_code), ErrorCode(0));
+    expect_falling_due_as_bills({{"C00001", "0"}});
+}
+
 TEST_F(BillRules, BillsAreNumberedFromTheCompanysCounterWhichKeepsTheDayOfTheLast) {
     must(db::modify<SystemStatus>(db::current_company(), [](SystemStatus& status) { status.last_bill = 41; }));
     EXPECT_EQ(bill("C00001", "1.00").insert(), ErrorCode(42));

@@ -42,8 +42,7 @@ ErrorCode check_bill_customer(const RuleContext&, const WholeBill*, const WholeB
 
 /// The amount is added to a customer's figures: one that is no decimal is refused before it reaches them.
 ErrorCode check_bill_amount(const RuleContext&, const WholeBill*, const WholeBill& now) {
-    const AmountPair& amount = now.record.amount;
-    return is_well_formed(amount.first) && is_well_formed(amount.second) ? ok : ER_BAD_CALL;
+    return is_well_formed(now.record.amount) ? ok : ER_BAD_CALL;
 }
 
 ErrorCode move_falling_due(const Text<6>& customer, const AmountPair& amount, bool adds) {

@@ -101,8 +101,6 @@ ErrorCode follow_exposure(const RuleContext&, const WholeItem* old, const WholeI
     return now ? move_exposure(now->record.party, now->record.balance, true) : ok;
 }
 
-bool is_well_formed(const AmountPair& pair) { return ::is_well_formed(pair.first) && ::is_well_formed(pair.second); }
-
 /// A request whose amounts are not decimals is refused before any total is worked out from them.
 ErrorCode check_item_amounts(const RuleContext&, const WholeItem*, const WholeItem& now) {
     const DBPARecord& head = now.record;
