@@ -5,6 +5,7 @@
 #include "framework/runtime/dates.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpa.h"
+#include "tests/database/support/data_text.h"
 
 #include <cstdio>
 #include <random>
@@ -26,21 +27,6 @@ AmountPair pair_of(Cents cents) {
 std::string two_digits(int value) {
     char text[8];
     std::snprintf(text, sizeof text, "%02d", value % 100);
-    return text;
-}
-
-std::string sql_date(DayNumber day) {
-    const CalendarDate date = calendar_date(day);
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-    return text;
-}
-
-std::string money(Cents cents) {
-    char text[32];
-    const Cents magnitude = cents < 0 ? -cents : cents;
-    std::snprintf(text, sizeof text, "%s%lld.%02lld", cents < 0 ? "-" : "", static_cast<long long>(magnitude / 100),
-                  static_cast<long long>(magnitude % 100));
     return text;
 }
 
@@ -134,9 +120,10 @@ std::string sqlite_script(const DataSet& set) {
     for (const Item& item : set.items) {
         const DBPARecord record = item_record(item, ++number);
         sql += "INSERT INTO items VALUES (" + std::to_string(number) + ", '" + customer_code(item.customer) + "', '" +
-               std::string(record.year.view()) + "', '" + std::to_string(item.document) + "', '" + sql_date(item.date) +
+               std::string(record.year.view()) + "', '" + std::to_string(item.document) + "', '" + iso_date(item.date) +
                "', '" + std::string(record.causal.trimmed()) + "', '" + groups[item.customer % 4] + "', '" +
-               term_codes[item.term] + "', " + money(item.total) + ", " + money(item.total - item.paid) + ");\n";
+               term_codes[item.term] + "', " + cents_text(item.total) + ", " + cents_text(item.total - item.paid) +
+               ");\n";
     }
     return sql + "COMMIT;\n";
 }

@@ -2,6 +2,7 @@
 
 #include "database/company_templates.h"
 #include "framework/runtime/dates.h"
+#include "tests/database/support/data_text.h"
 #include "tests/database/support/test_database.h"
 
 #include <cstdio>
@@ -24,14 +25,6 @@ constexpr std::uint32_t vat_row = 0x40, first_vat_row = 0x1000, skips_vat_totals
 DayNumber date_of(int year, int day) { return DTDayFromYMD(year, 1, 1) + day; }
 
 Amount amount(Cents cents) { return Amount::from_units(cents, 2); }
-
-std::string money(Cents cents) {
-    char text[32];
-    const Cents magnitude = cents < 0 ? -cents : cents;
-    std::snprintf(text, sizeof text, "%s%lld.%02lld", cents < 0 ? "-" : "", static_cast<long long>(magnitude / 100),
-                  static_cast<long long>(magnitude % 100));
-    return text;
-}
 
 /// Half up, as the window proposes it.
 Cents vat_on(Cents taxable, int rate) { return (taxable * rate + 50) / 100; }
@@ -382,18 +375,15 @@ std::string text_journal(const DataSet& set) {
         return code.starts_with('C') ? std::string(customers_account) + ":" + code : code;
     };
     for (const Entry& entry : set.entries) {
-        const CalendarDate date = calendar_date(date_of(set.year, entry.day));
-        char head[32];
-        std::snprintf(head, sizeof head, "%04d-%02d-%02d", date.year, date.month, date.day);
-        journal += head;
+        journal += iso_date(date_of(set.year, entry.day));
         journal += std::holds_alternative<Sale>(entry.what)         ? " Fattura\n"
                    : std::holds_alternative<Collection>(entry.what) ? " Incasso\n"
                                                                     : " Giroconto\n";
         for (const StoredRow& row : stored_rows(entry)) {
             if (row.debit != unused)
-                journal += "    " + account_name(row.debit) + "  " + money(row.debit_amount) + "\n";
+                journal += "    " + account_name(row.debit) + "  " + cents_text(row.debit_amount) + "\n";
             if (row.credit != unused)
-                journal += "    " + account_name(row.credit) + "  " + money(-row.credit_amount) + "\n";
+                journal += "    " + account_name(row.credit) + "  " + cents_text(-row.credit_amount) + "\n";
         }
         journal += "\n";
     }

@@ -69,6 +69,12 @@ void expect_equal(Driver& driver, std::string_view what, const std::string& actu
         driver.fail(std::string(what) + " is \"" + actual + "\", not \"" + expected + '"');
 }
 
+void expect_amount(Driver& driver, std::string_view what, DecimalView actual, const std::string& expected) {
+    std::string text = DNToText(actual);
+    std::ranges::replace(text, ',', '.');
+    expect_equal(driver, what, text, expected);
+}
+
 int number_in(const std::string& word) {
     int number = 0;
     const char* const end = word.data() + word.size();

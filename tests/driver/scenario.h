@@ -1,6 +1,7 @@
 // The verbs of scenario files. A source file in tests/scenarios/verbs/ adds its own by defining Verb objects.
 #pragma once
 
+#include "framework/runtime/decimal.h"
 #include "tests/driver/driver.h"
 
 #include <functional>
@@ -39,6 +40,8 @@ struct Verb {
 
 /// Fails unless the two are equal.
 void expect_equal(Driver& driver, std::string_view what, const std::string& actual, const std::string& expected);
+/// Fails unless the amount, written with a decimal point as amounts are typed to the verbs, is the expected text.
+void expect_amount(Driver& driver, std::string_view what, DecimalView actual, const std::string& expected);
 int number_in(const std::string& word);
 std::string joined(const Words& words, std::string_view separator = " ");
 

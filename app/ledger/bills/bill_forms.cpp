@@ -18,25 +18,20 @@ constexpr std::size_t receipt_second_line = 43;
 constexpr std::size_t receipt_whole = 89;
 constexpr std::size_t draft_whole = 52;
 
-std::string_view trimmed(std::string_view text) {
-    const std::size_t end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-}
-
 /// The first currency's whole units in words; the second's in words, "/" and its cents.
 std::pair<std::string, std::string> amount_words(const AmountPair& amount) {
     const CompanyRules rules = company_rules();
     std::string first = format_amount_in_words(DNToInteger(amount.first), UnitsAs::Words);
     std::array<char, 120> field{};
     const std::size_t length = write_amount_words_field(field, amount.second, rules.decimals(AccountCurrency::Euro));
-    return {std::move(first), std::string(trimmed(std::string_view(field.data(), length)))};
+    return {std::move(first), std::string(without_padding(std::string_view(field.data(), length)))};
 }
 
 /// The town with its province after it, as an address is written.
 Text<40> town_line(std::string_view town, std::string_view province) {
-    std::string line(trimmed(town));
-    if (!trimmed(province).empty())
-        line += (line.empty() ? "" : " ") + std::string(trimmed(province));
+    std::string line(without_padding(town));
+    if (!without_padding(province).empty())
+        line += (line.empty() ? "" : " ") + std::string(without_padding(province));
     return Text<40>(line);
 }
 

@@ -12,17 +12,10 @@
 
 namespace {
 
-bool is_blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
-
-std::string_view trimmed(std::string_view text) {
-    const std::size_t end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-}
-
 /// The company bank's town: the town of its branch.
 Text<40> town_of_branch(const Text<6>& branch) {
     DBBARecord bank{};
-    if (is_blank(branch.view()) || db::find(bank, BankKey::by_code, branch).failed())
+    if (branch.is_blank() || db::find(bank, BankKey::by_code, branch).failed())
         return {};
     return bank.town;
 }
@@ -56,7 +49,7 @@ void set_presentation_list_defaults(DialogObject& dialog) {
 /// Once the form is shown empty, the place and date of issue start as the company's town and today.
 void start_place_and_date(DialogObject& dialog) {
     if (auto* list = WMGetFormRecord<PresentationListForm>(dialog, "FM01"_cc)) {
-        const std::string_view town = trimmed(session().company.town.view());
+        const std::string_view town = session().company.town.trimmed();
         list->luda = Text<40>(town.empty() ? TXFormat("%D", DTToday()) : TXFormat("%s, %D", town, DTToday()));
         WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
     }
@@ -69,7 +62,7 @@ ErrorCode dist_form_proc(FieldCall& call) {
         return ok;
     auto& list = *reinterpret_cast<PresentationListForm*>(call.record.data());
     DBBZRecord bank{};
-    if (is_blank(list.baas.view()) || db::find(bank, CompanyBankKey::by_code, list.baas).failed())
+    if (list.baas.is_blank() || db::find(bank, CompanyBankKey::by_code, list.baas).failed())
         return ok;
     list.bank = bank.description;
     if (bank.presentation.get() != BillPresentation{})

@@ -16,13 +16,6 @@
 
 namespace {
 
-bool is_blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
-
-template <std::size_t N>
-bool is_blank(const Text<N>& text) {
-    return is_blank(text.view());
-}
-
 /// Within a range whose ends, when not given, are open.
 template <class Value>
 bool within(const Value& value, const Value& from, const Value& to, bool has_from, bool has_to) {
@@ -105,7 +98,7 @@ Text<11> state_text(BillState state) {
 
 DBBARecord read_bank(const Text<6>& code) {
     DBBARecord bank{};
-    if (!is_blank(code) && db::find(bank, BankKey::by_code, code).failed())
+    if (!code.is_blank() && db::find(bank, BankKey::by_code, code).failed())
         bank = DBBARecord{};
     return bank;
 }
@@ -150,7 +143,7 @@ private:
 
 bool PortfolioRun::open_file() {
     const Text<6>& code = request_.selection.bank;
-    if (is_blank(code)) {
+    if (code.is_blank()) {
         (void)show_message_box(program_text("NDBA"_cc), 1, ButtonSet::Error);
         return false;
     }
@@ -293,7 +286,7 @@ bool PortfolioRun::print_row(ReportPrint& print, const DBEFRecord& bill, const D
     row.kind = static_cast<std::int16_t>(bill.kind.get());
     row.customer = bill.customer;
     DBCFRecord customer{};
-    if (!is_blank(bill.customer) && db::find(customer, PartyKey::by_code, bill.customer).succeeded())
+    if (!bill.customer.is_blank() && db::find(customer, PartyKey::by_code, bill.customer).succeeded())
         row.customer_name = Text<24>(customer.name.view());
     row.bank_name = Text<25>(bank.description.view());
     row.company_bank = bill.company_bank;
@@ -332,10 +325,10 @@ bool portfolio_takes_bill(const PortfolioRunRequest& request, const DBEFRecord& 
     if (!within(bill.due_date, selection.ddat, selection.adat, selection.ddat.is_set(), selection.adat.is_set()) ||
         !within(bill.head.number.get(), selection.dnum.get(), selection.anum.get(), selection.dnum.get() != 0,
                 selection.anum.get() != 0) ||
-        !within(bill.customer.view(), selection.dcli.view(), selection.acli.view(), !is_blank(selection.dcli),
-                !is_blank(selection.acli)))
+        !within(bill.customer.view(), selection.dcli.view(), selection.acli.view(), !selection.dcli.is_blank(),
+                !selection.acli.is_blank()))
         return false;
-    if (request.options.assign_all.get() == 0 && !is_blank(selection.bank) && bill.company_bank != selection.bank)
+    if (request.options.assign_all.get() == 0 && !selection.bank.is_blank() && bill.company_bank != selection.bank)
         return false;
     const PortfolioKind kind = request.kind();
     if (!takes_by_state(kind, request, bill.state.get(), diagnostic) ||
@@ -349,7 +342,7 @@ bool portfolio_takes_bill(const PortfolioRunRequest& request, const DBEFRecord& 
 }
 
 bool in_bank_group(const PortfolioRunRequest& request, const DBBARecord& bank) {
-    return is_blank(request.selection.grup) || bank.grouping == request.selection.grup;
+    return request.selection.grup.is_blank() || bank.grouping == request.selection.grup;
 }
 
 void print_bills_portfolio(const PortfolioRunRequest& request) { PortfolioRun(request).run(); }

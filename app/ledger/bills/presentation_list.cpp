@@ -15,13 +15,6 @@
 
 namespace {
 
-bool is_blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
-
-std::string_view trimmed(std::string_view text) {
-    const std::size_t end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-}
-
 /// The kind of a bill as the banks know it.
 Text<2> kind_mark(BillKind kind) {
     switch (kind) {
@@ -35,18 +28,18 @@ Text<2> kind_mark(BillKind kind) {
 
 /// Where the debtor pays: the correspondence address when the customer has one, else the main one.
 void fill_payment_address(const DBCFRecord& customer, bands::dist::Rodp& row) {
-    const bool by_mail = !is_blank(customer.mail_name.view());
+    const bool by_mail = !customer.mail_name.is_blank();
     const auto& address = by_mail ? customer.mail_address : customer.address;
     const auto& postcode = by_mail ? customer.mail_postcode : customer.postcode;
     const auto& town = by_mail ? customer.mail_town : customer.town;
     const auto& province = by_mail ? customer.mail_province : customer.province;
     row.payment_address = Text<34>(address.view());
-    std::string place = std::string(trimmed(postcode.view()));
+    std::string place = std::string(postcode.trimmed());
     if (!place.empty())
         place += ' ';
-    place += trimmed(town.view());
-    if (!is_blank(province.view()))
-        place += " (" + std::string(trimmed(province.view())) + ")";
+    place += town.trimmed();
+    if (!province.is_blank())
+        place += " (" + std::string(province.trimmed()) + ")";
     row.payment_town = Text<34>(place);
 }
 
@@ -104,7 +97,7 @@ void PresentationRun::run() {
             footer.bills = rows_;
             footer.total = total_;
             DBBZRecord company_bank{};
-            if (!is_blank(list.baas.view()) && db::find(company_bank, CompanyBankKey::by_code, list.baas).succeeded())
+            if (!list.baas.is_blank() && db::find(company_bank, CompanyBankKey::by_code, list.baas).succeeded())
                 footer.account_number = company_bank.account_number;
             (void)print.band("FOD2"_cc, footer);
         }
@@ -123,12 +116,12 @@ bool PresentationRun::print_row(ReportPrint& print, const DBEFRecord& bill) {
     FVCopyMatchingFields(bill, row);
     row.kind = kind_mark(bill.kind.get());
     DBCFRecord customer{};
-    if (!is_blank(bill.customer.view()) && db::find(customer, PartyKey::by_code, bill.customer).succeeded()) {
+    if (!bill.customer.is_blank() && db::find(customer, PartyKey::by_code, bill.customer).succeeded()) {
         row.customer_name = Text<34>(customer.name.view());
         fill_payment_address(customer, row);
     }
     DBBARecord bank{};
-    if (!is_blank(bill.bank.view()) && db::find(bank, BankKey::by_code, bill.bank).succeeded()) {
+    if (!bill.bank.is_blank() && db::find(bank, BankKey::by_code, bill.bank).succeeded()) {
         row.abi = Text<5>(bank.abi.view());
         row.cab = Text<5>(bank.cab.view());
         row.bank_name = Text<24>(bank.description.view());
@@ -151,7 +144,7 @@ bool PresentationChoice::take(const DBEFRecord& bill) {
     if (bill.due_date > list.data || !has(state, BillState::Issued) || has(state, BillState::Presented) || kind < 1 ||
         kind > 4 || (request_.bills & bill_kind_bit(bill.kind.get())) == 0)
         return false;
-    if (!is_blank(list.baas.view()) && bill.company_bank != list.baas)
+    if (!list.baas.is_blank() && bill.company_bank != list.baas)
         return false;
     const Amount& amount = half_of(bill.amount, rules_.currency_of(rules_.selected_year));
     const Amount total = sum_amounts(rules_, total_, amount);

@@ -1,6 +1,7 @@
 // A verb that reads a bank file that the program wrote with a reader of its own: positions, record order and
 // numbering, the trailer's counts and totals, the IBANs of the transfers.
 
+#include "tests/app/ledger/bills/bank_file_reader.h"
 #include "tests/driver/scenario.h"
 #include "tests/support/sandbox.h"
 
@@ -10,16 +11,6 @@
 #include <vector>
 
 namespace {
-
-/// `"name": value` of the reader's summary, up to the next comma or the end of the object.
-std::string summary_value(const std::string& summary, const std::string& name) {
-    const std::string key = "\"" + name + "\": ";
-    const std::size_t start = summary.find(key);
-    if (start == std::string::npos)
-        return {};
-    const std::size_t from = start + key.size();
-    return summary.substr(from, summary.find_first_of(",}", from) - from);
-}
 
 /// KIND is cbi, riba, riba-plain or rid; "crlf" reads records that end with CR LF. Each NAME=VALUE is a figure of the
 /// file: bytes, records, count (transfers or bills) or total (in the file's cents or units).

@@ -8,8 +8,6 @@
 #include "records/ledger/dbcf.h"
 #include "tests/driver/scenario.h"
 
-#include <algorithm>
-
 namespace {
 
 const Verb expect_falling_due("expect bills falling due", "CODE AMOUNT", [](Workstation& station, const Words& words) {
@@ -19,10 +17,7 @@ const Verb expect_falling_due("expect bills falling due", "CODE AMOUNT", [](Work
     driver.call([&] { id = db::find(party, PartyKey::by_code, Text<6>(words[0])).value(); });
     if (id <= 0)
         return driver.fail("there is no customer " + words[0]);
-    std::string actual = DNToText(party.bills_falling_due.second);
-    // Amounts are written with a decimal point, as they are typed to the verb.
-    std::ranges::replace(actual, ',', '.');
-    expect_equal(driver, "bills falling due of " + words[0], actual, words[1]);
+    expect_amount(driver, "bills falling due of " + words[0], party.bills_falling_due.second, words[1]);
 });
 
 const Verb adapt_to_one_customer("adapt to one customer", "", [](Workstation& station, const Words&) {

@@ -7,16 +7,7 @@
 #include "records/ledger/dbpa.h"
 #include "tests/driver/scenario.h"
 
-#include <algorithm>
-
 namespace {
-
-void expect_amount(Driver& driver, const std::string& what, const AmountPair& pair, const std::string& wanted) {
-    std::string actual = DNToText(pair.second);
-    // Amounts are written with a decimal point, as they are typed to the verb.
-    std::ranges::replace(actual, ',', '.');
-    expect_equal(driver, what, actual, wanted);
-}
 
 template <typename Record, typename Key>
 void expect_figure(Workstation& station, const Words& words, Key key, const char* name,
@@ -31,7 +22,7 @@ void expect_figure(Workstation& station, const Words& words, Key key, const char
     if (id <= 0)
         return driver.fail(std::string("there is no ") + name + " " + words[0]);
     if (const AmountPair* pair = figure(record, words[1]))
-        expect_amount(driver, what, *pair, words[2]);
+        expect_amount(driver, what, pair->second, words[2]);
     else
         driver.fail("no such figure: " + words[1]);
 }

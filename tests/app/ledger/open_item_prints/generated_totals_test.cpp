@@ -12,6 +12,7 @@
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpa.h"
 #include "records/rules/amounts.h"
+#include "tests/database/support/data_text.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
@@ -58,26 +59,11 @@ std::string code_of(int customer) {
     return text;
 }
 
-std::string iso(DayNumber day) {
-    const CalendarDate date = calendar_date(day);
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-    return text;
-}
-
 /// As the prints show a date.
 std::string shown_date(DayNumber day) {
     const CalendarDate date = calendar_date(day);
     char text[16];
     std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.day, date.month, date.year);
-    return text;
-}
-
-std::string decimal(Cents cents) {
-    char text[32];
-    const Cents magnitude = cents < 0 ? -cents : cents;
-    std::snprintf(text, sizeof text, "%s%lld.%02lld", cents < 0 ? "-" : "", static_cast<long long>(magnitude / 100),
-                  static_cast<long long>(magnitude % 100));
     return text;
 }
 
@@ -146,14 +132,14 @@ std::vector<GeneratedItem> generate(DayNumber today) {
 
 /// The items as the script reads them.
 std::string script_input(const std::vector<GeneratedItem>& items, DayNumber today) {
-    std::string json = "{\"today\": \"" + iso(today) + "\", \"items\": [";
+    std::string json = "{\"today\": \"" + iso_date(today) + "\", \"items\": [";
     for (std::size_t n = 0; n < items.size(); ++n) {
         const GeneratedItem& item = items[n];
         json += std::string(n == 0 ? "" : ", ") + "{\"group\": \"" + groups[item.customer % 4] + "\", \"total\": \"" +
-                decimal(item.total) + "\", \"balance\": \"" + decimal(item.balance()) + "\", \"instalments\": [";
+                cents_text(item.total) + "\", \"balance\": \"" + cents_text(item.balance()) + "\", \"instalments\": [";
         for (std::size_t k = 0; k < item.instalments.size(); ++k)
-            json += std::string(k == 0 ? "" : ", ") + "[\"" + iso(item.instalments[k].due) + "\", \"" +
-                    decimal(item.instalments[k].amount) + "\"]";
+            json += std::string(k == 0 ? "" : ", ") + "[\"" + iso_date(item.instalments[k].due) + "\", \"" +
+                    cents_text(item.instalments[k].amount) + "\"]";
         json += "]}";
     }
     return json + "]}";
@@ -266,7 +252,7 @@ protected:
             db::Request<DBPARecord> item;
             DBPARecord& record = item.record;
             record.party = Text<6>(code_of(generated.customer));
-            record.year = Text<2>(iso(generated.date).substr(2, 2));
+            record.year = Text<2>(iso_date(generated.date).substr(2, 2));
             record.document_number = Text<10>(std::to_string(++document));
             record.document_date = generated.date;
             record.group = Text<4>(groups[generated.customer % 4]);
