@@ -100,6 +100,8 @@ OpenItemsSelection read_open_items_selection(const OpenItemsPrintData& data, con
 /// The agent range, the payment term and the user's conditions on the item and, when it exists, its customer or
 /// supplier. The code and date ranges are each report's own, as they depend on the order of its scan.
 bool passes_item_filters(const OpenItemsSelection& selection, const DBPARecord& item, const DBCFRecord* party);
+/// The user's conditions (empty: every record passes) on the item and, when it exists, its customer or supplier.
+bool passes_item_conditions(ByteView conditions, const DBPARecord& item, const DBCFRecord* party);
 
 /// Each payment term read once in a run; none for a code the table lacks.
 class PaymentTerms {

@@ -5,7 +5,6 @@
 #include "app/shell/shell_services.h"
 #include "database/database.h"
 #include "records/ledger/dbcf.h"
-#include "records/record_filter.h"
 
 #include <array>
 
@@ -65,15 +64,6 @@ bool item_is_wanted(const CompanyRules& rules, const PaymentSelection& selection
            passes_payment_state(selection.states, item.payment_state.get());
 }
 
-bool passes_conditions(const PaymentSelection& selection, const DBPARecord& item, const DBCFRecord* supplier) {
-    if (selection.conditions.empty())
-        return true;
-    if (!match_record_filter(DBPARecord::archive_code, bytes_of(item), selection.conditions))
-        return false;
-    return supplier == nullptr ||
-           match_record_filter(DBCFRecord::archive_code, bytes_of(*supplier), selection.conditions);
-}
-
 } // namespace
 
 ErrorCode select_payment_items(const CompanyRules& rules, const PaymentSelection& selection, PaymentTerms& terms,
@@ -93,7 +83,7 @@ ErrorCode select_payment_items(const CompanyRules& rules, const PaymentSelection
         if (found.failed() && found != ER_NO_KEY)
             return found;
         const DBCFRecord* known = found.failed() ? nullptr : &supplier;
-        if (!passes_conditions(selection, item, known))
+        if (!passes_item_conditions(selection.conditions, item, known))
             continue;
         dues.add({.id = items.id(), .party = item.party, .group = item.group},
                  build_open_due_records(rules, item, term, known));
