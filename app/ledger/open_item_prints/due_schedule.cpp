@@ -378,11 +378,6 @@ void print_due_schedule(const OpenItemsSelection& selection, std::string_view ti
     (void)run_due_schedule(selection, title, letter, mode, {});
 }
 
-PrintOutcome print_due_schedule_to_file(const OpenItemsSelection& selection, std::string_view title,
-                                        const std::string& file) {
-    return run_due_schedule(selection, title, 'C', ScheduleMode::Dump, file);
-}
-
 PrintOutcome print_due_schedule_to_file(const OpenItemsSelection& selection, std::string_view title, char letter,
                                         ScheduleMode mode, const std::string& file) {
     return run_due_schedule(selection, title, letter, mode, file);
