@@ -48,10 +48,6 @@ int compare_documents(const DueRecord& a, const DueRecord& b) {
     return compare_document_numbers(a.document_number.view(), b.document_number.view());
 }
 
-const Amount& balance_half(const CompanyRules& rules, const AmountPair& pair) {
-    return half_of(pair, balance_currency(rules));
-}
-
 std::vector<InstalmentEntry> instalments_of(const CompanyRules& rules, const DBPARecord& item, const TBPGRecord* term) {
     if (item.due_date_source.get() == DueDateSource::Preset) {
         InstalmentTable table{};

@@ -35,6 +35,9 @@ struct DueIndexEntry {
 
 /// The half of each pair that the balances are kept in: signs and comparisons of the open items look at it.
 inline AccountCurrency balance_currency(const CompanyRules& rules) { return rules.current_year_currency; }
+inline const Amount& balance_half(const CompanyRules& rules, const AmountPair& pair) {
+    return half_of(pair, balance_currency(rules));
+}
 
 /// Document numbers as a clerk orders them: a leading number by its value (9 before 10), then the rest ignoring
 /// case, and 12 before 12/A. Negative, zero or positive; at most `length` characters of each.

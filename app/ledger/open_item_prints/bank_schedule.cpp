@@ -57,7 +57,7 @@ private:
 
 void BankSchedule::add(const ScannedItem& scanned) {
     const DBPARecord& item = scanned.item;
-    if (half_of(item.balance, balance_currency(rules_)).is_zero())
+    if (balance_half(rules_, item.balance).is_zero())
         return;
     DueIndexEntry entry{.id = scanned.id, .party = item.party, .group = item.group};
     if (scanned.party != nullptr) {

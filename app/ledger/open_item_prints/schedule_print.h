@@ -43,11 +43,6 @@ Text<20> schedule_title(ScheduleMode mode, char letter, std::string_view given);
 /// The earlier of today and the selection's to date.
 DayNumber schedule_reference(const OpenItemsSelection& selection);
 
-/// The half of an amount that the balances are kept in: for comparisons and signs.
-inline const Amount& balance_half(const CompanyRules& rules, const AmountPair& pair) {
-    return half_of(pair, balance_currency(rules));
-}
-
 /// The schedule by date: every record of the list by its due date, a separator before each day and a subtotal for a day
 /// of several lines; the overdue and whole totals go to the layout's sums. False when the user cancelled.
 [[nodiscard]] bool print_schedule_by_date(ScheduleRun& run, ScheduleLookups& lookups);

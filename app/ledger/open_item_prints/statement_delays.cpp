@@ -77,7 +77,7 @@ void ExposureSummary::add_bank_bills(const CompanyRules& rules, const AmountPair
 }
 
 void ExposureSummary::add_due(const CompanyRules& rules, const AmountPair& open, int days) {
-    if (half_of(open, balance_currency(rules)).is_negative())
+    if (balance_half(rules, open).is_negative())
         return;
     add_amount_pair(rules, open, days < 1 ? overdue : falling_due[ageing_column(days)]);
     subtract_amount_pair(rules, open, credit);

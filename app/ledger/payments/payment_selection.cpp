@@ -58,7 +58,7 @@ bool is_supplier(const Text<6>& code) { return code.view().starts_with('F'); }
 
 /// The tests that need only the item: a supplier's, still open, within the codes and of the term and state asked.
 bool item_is_wanted(const CompanyRules& rules, const PaymentSelection& selection, const DBPARecord& item) {
-    return is_supplier(item.party) && !half_of(item.balance, balance_currency(rules)).is_zero() &&
+    return is_supplier(item.party) && !balance_half(rules, item.balance).is_zero() &&
            selection.within_codes(item.party) &&
            (selection.payment_term.is_blank() || item.payment_term == selection.payment_term) &&
            passes_payment_state(selection.states, item.payment_state.get());
