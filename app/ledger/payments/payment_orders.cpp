@@ -21,19 +21,6 @@
 #include "records/rules/amounts.h"
 #include "records/tables/tbcc.h"
 
-namespace {
-
-/// The supplier's name and bank, as the bands print them.
-struct SupplierBank {
-    Text<6> code;
-    Text<40> name;
-    Text<40> bank;
-    Text<6> abi;
-    Text<6> cab;
-    Text<20> account;
-    Text<1> check_letter;
-};
-
 SupplierBank supplier_bank(const Text<6>& code) {
     SupplierBank found{.code = code};
     DBCFRecord supplier;
@@ -50,6 +37,8 @@ SupplierBank supplier_bank(const Text<6>& code) {
     }
     return found;
 }
+
+namespace {
 
 /// Prints the lines in either form, keeping the totals.
 class OrderLines {
