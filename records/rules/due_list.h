@@ -48,6 +48,9 @@ int compare_due_by_date(const DueRecord& a, const DueRecord& b);
 /// By company bank, then due date, then document number.
 int compare_due_by_bank(const DueRecord& a, const DueRecord& b);
 
+/// The item's preset instalments that have a due day; none when its due dates are not preset.
+std::vector<InstalmentEntry> preset_instalments(const DBPARecord& item);
+
 /// The item's open instalments, the earliest of them reduced by what was paid; none for a settled item. `term` is
 /// the item's payment term, or none when it is missing: the item is then one instalment due on its document date.
 /// With `party`, each record carries the party's company bank. `item` is left 0.
