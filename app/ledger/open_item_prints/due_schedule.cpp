@@ -368,9 +368,9 @@ Text<20> schedule_title(ScheduleMode mode, char letter, std::string_view given) 
     }
 }
 
-DayNumber schedule_reference(const OpenItemsSelection& selection) {
+DayNumber schedule_reference(const DueRange& range) {
     const DayNumber today = DTToday();
-    return selection.has_to_date() && selection.to < today ? selection.to : today;
+    return range.has_to_date() && range.to < today ? range.to : today;
 }
 
 void print_due_schedule(const OpenItemsSelection& selection, std::string_view title, char letter, ScheduleMode mode) {

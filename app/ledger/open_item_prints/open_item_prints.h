@@ -75,6 +75,9 @@ struct DueRange {
     bool within_codes(const Text<6>& code) const { return from_code <= code && code <= to_code; }
 };
 
+/// The day against which instalments are overdue: the earlier of today and the range's to date.
+DayNumber schedule_reference(const DueRange& range);
+
 /// The window's choices and its selection block, with the open ends closed, and the user's conditions packed
 /// (empty: every record passes).
 struct OpenItemsSelection : DueRange {

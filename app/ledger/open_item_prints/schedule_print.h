@@ -40,9 +40,6 @@ void copy_fields(const Record& record, Band& band) {
 /// by agent, otherwise the one given.
 Text<20> schedule_title(ScheduleMode mode, char letter, std::string_view given);
 
-/// The earlier of today and the selection's to date.
-DayNumber schedule_reference(const OpenItemsSelection& selection);
-
 /// The schedule by date: every record of the list by its due date, a separator before each day and a subtotal for a day
 /// of several lines; the overdue and whole totals go to the layout's sums. False when the user cancelled.
 [[nodiscard]] bool print_schedule_by_date(ScheduleRun& run, ScheduleLookups& lookups);

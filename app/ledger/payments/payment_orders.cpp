@@ -11,7 +11,6 @@
 #include "app/shell/session_area.h"
 #include "app/shell/shell_services.h"
 #include "database/database.h"
-#include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/text_format.h"
 #include "framework/ui/windows/file_dialogs.h"
@@ -374,8 +373,7 @@ void run_payment_orders(const PaymentOrdersData& data, const PaymentOrdersSelect
         });
         if (!print.started())
             return;
-        const DayNumber today = DTToday();
-        const DayNumber reference = selection.to < today ? selection.to : today;
+        const DayNumber reference = schedule_reference(selection);
         print_head(print, selection, reference);
 
         PaymentTerms terms;
