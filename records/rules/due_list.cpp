@@ -48,22 +48,23 @@ int compare_documents(const DueRecord& a, const DueRecord& b) {
     return compare_document_numbers(a.document_number.view(), b.document_number.view());
 }
 
-const Amount& balance_half(const CompanyRules& rules, const AmountPair& pair) {
-    return half_of(pair, balance_currency(rules));
-}
-
 std::vector<InstalmentEntry> instalments_of(const CompanyRules& rules, const DBPARecord& item, const TBPGRecord* term) {
-    if (item.due_date_source.get() == DueDateSource::Preset) {
-        InstalmentTable table{};
-        std::copy(item.instalments.begin(), item.instalments.end(), table.begin());
-        return pack_instalments(table);
-    }
+    if (item.due_date_source.get() == DueDateSource::Preset)
+        return preset_instalments(item);
     if (term == nullptr)
         return {InstalmentEntry{item.document_date, item.total}};
     return compute_instalments(rules, item.document_date, item.taxable, item.vat, *term);
 }
 
 } // namespace
+
+std::vector<InstalmentEntry> preset_instalments(const DBPARecord& item) {
+    if (item.due_date_source.get() != DueDateSource::Preset)
+        return {};
+    InstalmentTable table{};
+    std::copy(item.instalments.begin(), item.instalments.end(), table.begin());
+    return pack_instalments(table);
+}
 
 int compare_document_numbers(std::string_view a, std::string_view b, std::size_t length) {
     a = a.substr(0, std::min(a.size(), length));

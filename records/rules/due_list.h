@@ -35,6 +35,9 @@ struct DueIndexEntry {
 
 /// The half of each pair that the balances are kept in: signs and comparisons of the open items look at it.
 inline AccountCurrency balance_currency(const CompanyRules& rules) { return rules.current_year_currency; }
+inline const Amount& balance_half(const CompanyRules& rules, const AmountPair& pair) {
+    return half_of(pair, balance_currency(rules));
+}
 
 /// Document numbers as a clerk orders them: a leading number by its value (9 before 10), then the rest ignoring
 /// case, and 12 before 12/A. Negative, zero or positive; at most `length` characters of each.
@@ -44,6 +47,9 @@ int compare_document_numbers(std::string_view a, std::string_view b, std::size_t
 int compare_due_by_date(const DueRecord& a, const DueRecord& b);
 /// By company bank, then due date, then document number.
 int compare_due_by_bank(const DueRecord& a, const DueRecord& b);
+
+/// The item's preset instalments that have a due day; none when its due dates are not preset.
+std::vector<InstalmentEntry> preset_instalments(const DBPARecord& item);
 
 /// The item's open instalments, the earliest of them reduced by what was paid; none for a settled item. `term` is
 /// the item's payment term, or none when it is missing: the item is then one instalment due on its document date.

@@ -9,7 +9,6 @@
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "records/rules/amounts.h"
-#include "records/rules/instalments.h"
 #include "resources/ledger/open_item_statements.h"
 
 #include <algorithm>
@@ -24,15 +23,6 @@ constexpr int by_document_key = 2;
 int list_key() {
     const ArchiveDesc* archive = find_archive_desc(DBPARecord::archive_code);
     return archive != nullptr && archive->key_number > 0 ? archive->key_number : by_document_key;
-}
-
-/// Its preset instalments, when the item has them; their due dates then stand beside its rows.
-std::vector<InstalmentEntry> preset_instalments(const DBPARecord& item) {
-    if (item.due_date_source.get() != DueDateSource::Preset)
-        return {};
-    InstalmentTable table{};
-    std::copy(item.instalments.begin(), item.instalments.end(), table.begin());
-    return pack_instalments(table);
 }
 
 class ArchiveList {
@@ -86,6 +76,7 @@ bool ArchiveList::print_item(const DBPARecord& item, RecordId id) {
         report_error(read, "LIPA"_cc);
         return false;
     }
+    // The due dates of preset instalments stand beside the rows.
     const std::vector<InstalmentEntry> instalments = preset_instalments(item);
     const std::size_t lines = std::max(rows.size(), instalments.size());
     for (std::size_t k = 0; k < lines; ++k) {

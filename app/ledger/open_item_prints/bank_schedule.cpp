@@ -6,7 +6,6 @@
 #include "app/print/print_front.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
-#include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "records/rules/amounts.h"
 #include "resources/ledger/open_item_statements.h"
@@ -57,7 +56,7 @@ private:
 
 void BankSchedule::add(const ScannedItem& scanned) {
     const DBPARecord& item = scanned.item;
-    if (half_of(item.balance, balance_currency(rules_)).is_zero())
+    if (balance_half(rules_, item.balance).is_zero())
         return;
     DueIndexEntry entry{.id = scanned.id, .party = item.party, .group = item.group};
     if (scanned.party != nullptr) {
@@ -174,7 +173,7 @@ void print_bank_schedule(const OpenItemsSelection& selection) {
     ReportPrint print({.report = "LIPA"_cc, .layout = lines ? "PSFB"_cc : "PSST"_cc, .total = open_item_count()});
     if (!print.started())
         return;
-    const DayNumber reference = std::min(DTToday(), selection.to);
+    const DayNumber reference = schedule_reference(selection);
     if (lines)
         print_bank_header<bands::psfb::Hsf2>(print, selection, reference);
     else

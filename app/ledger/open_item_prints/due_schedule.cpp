@@ -9,7 +9,6 @@
 #include "app/print/print_layout.h"
 #include "app/shell/coded_fields.h"
 #include "app/shell/dictionary.h"
-#include "app/shell/job_clock.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
@@ -369,18 +368,13 @@ Text<20> schedule_title(ScheduleMode mode, char letter, std::string_view given) 
     }
 }
 
-DayNumber schedule_reference(const OpenItemsSelection& selection) {
+DayNumber schedule_reference(const DueRange& range) {
     const DayNumber today = DTToday();
-    return selection.has_to_date() && selection.to < today ? selection.to : today;
+    return range.has_to_date() && range.to < today ? range.to : today;
 }
 
 void print_due_schedule(const OpenItemsSelection& selection, std::string_view title, char letter, ScheduleMode mode) {
     (void)run_due_schedule(selection, title, letter, mode, {});
-}
-
-PrintOutcome print_due_schedule_to_file(const OpenItemsSelection& selection, std::string_view title,
-                                        const std::string& file) {
-    return run_due_schedule(selection, title, 'C', ScheduleMode::Dump, file);
 }
 
 PrintOutcome print_due_schedule_to_file(const OpenItemsSelection& selection, std::string_view title, char letter,
@@ -432,5 +426,4 @@ void register_due_schedules() {
     add_open_items_report(Kind::CustomerScheduleByAgent, schedule('C', ScheduleMode::ByAgent));
     add_open_items_report(Kind::RemindersByAgent, schedule('C', ScheduleMode::RemindersByAgent));
     set_due_schedule_print(print_cf_due_schedule);
-    register_scheduled_job(ScheduledJob::DueScheduleDump, dump_due_schedule);
 }

@@ -75,6 +75,9 @@ struct DueRange {
     bool within_codes(const Text<6>& code) const { return from_code <= code && code <= to_code; }
 };
 
+/// The day against which instalments are overdue: the earlier of today and the range's to date.
+DayNumber schedule_reference(const DueRange& range);
+
 /// The window's choices and its selection block, with the open ends closed, and the user's conditions packed
 /// (empty: every record passes).
 struct OpenItemsSelection : DueRange {
@@ -100,6 +103,8 @@ OpenItemsSelection read_open_items_selection(const OpenItemsPrintData& data, con
 /// The agent range, the payment term and the user's conditions on the item and, when it exists, its customer or
 /// supplier. The code and date ranges are each report's own, as they depend on the order of its scan.
 bool passes_item_filters(const OpenItemsSelection& selection, const DBPARecord& item, const DBCFRecord* party);
+/// The user's conditions (empty: every record passes) on the item and, when it exists, its customer or supplier.
+bool passes_item_conditions(ByteView conditions, const DBPARecord& item, const DBCFRecord* party);
 
 /// Each payment term read once in a run; none for a code the table lacks.
 class PaymentTerms {

@@ -34,11 +34,15 @@ bool passes_item_filters(const OpenItemsSelection& selection, const DBPARecord& 
         return false;
     if (!selection.payment_term.is_blank() && item.payment_term != selection.payment_term)
         return false;
-    if (selection.conditions.empty())
+    return passes_item_conditions(selection.conditions, item, party);
+}
+
+bool passes_item_conditions(ByteView conditions, const DBPARecord& item, const DBCFRecord* party) {
+    if (conditions.empty())
         return true;
-    if (!match_record_filter(DBPARecord::archive_code, bytes_of(item), selection.conditions))
+    if (!match_record_filter(DBPARecord::archive_code, bytes_of(item), conditions))
         return false;
-    return party == nullptr || match_record_filter(DBCFRecord::archive_code, bytes_of(*party), selection.conditions);
+    return party == nullptr || match_record_filter(DBCFRecord::archive_code, bytes_of(*party), conditions);
 }
 
 const TBPGRecord* PaymentTerms::find(const Text<8>& code) {

@@ -76,7 +76,7 @@ ErrorCode write_dump() {
     OpenItemsSelection selection;
     selection.kind = OpenItemsReport::CustomerSchedule;
     selection.style = ScheduleStyle::TotalsOnly;
-    if (print_due_schedule_to_file(selection, " Clienti", path) != PrintOutcome::Completed)
+    if (print_due_schedule_to_file(selection, " Clienti", 'C', ScheduleMode::Dump, path) != PrintOutcome::Completed)
         return ER_CANCELLED;
     std::string text;
     TRY(read_text(printed, text));

@@ -40,23 +40,12 @@ void copy_fields(const Record& record, Band& band) {
 /// by agent, otherwise the one given.
 Text<20> schedule_title(ScheduleMode mode, char letter, std::string_view given);
 
-/// The earlier of today and the selection's to date.
-DayNumber schedule_reference(const OpenItemsSelection& selection);
-
-/// The half of an amount that the balances are kept in: for comparisons and signs.
-inline const Amount& balance_half(const CompanyRules& rules, const AmountPair& pair) {
-    return half_of(pair, balance_currency(rules));
-}
-
 /// The schedule by date: every record of the list by its due date, a separator before each day and a subtotal for a day
 /// of several lines; the overdue and whole totals go to the layout's sums. False when the user cancelled.
 [[nodiscard]] bool print_schedule_by_date(ScheduleRun& run, ScheduleLookups& lookups);
 
-/// The customers' schedule in the style of the selection, one line each, into a tab-separated file.
-PrintOutcome print_due_schedule_to_file(const OpenItemsSelection& selection, std::string_view title,
-                                        const std::string& file);
-/// A schedule of the window's kinds in its mode, as `print_due_schedule` prints it, into a tab-separated file
-/// without the dialog.
+/// A schedule in its mode, one of the window's kinds as `print_due_schedule` prints it or the dump's one line for
+/// each customer, into a tab-separated file without the dialog.
 PrintOutcome print_due_schedule_to_file(const OpenItemsSelection& selection, std::string_view title, char letter,
                                         ScheduleMode mode, const std::string& file);
 

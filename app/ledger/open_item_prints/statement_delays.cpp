@@ -1,5 +1,6 @@
 #include "app/ledger/open_item_prints/statement_delays.h"
 
+#include "app/ledger/open_item_prints/schedule_figures.h"
 #include "records/rules/amounts.h"
 #include "records/rules/due_list.h"
 
@@ -65,14 +66,6 @@ std::optional<int> PaymentDelays::end_item() {
     return average_days(weighted, due_);
 }
 
-int falling_due_column(int days) {
-    if (days <= 30)
-        return 0;
-    if (days <= 60)
-        return 1;
-    return days <= 90 ? 2 : 3;
-}
-
 void ExposureSummary::begin(const AmountPair& credit_limit) {
     *this = {};
     credit = credit_limit;
@@ -84,8 +77,8 @@ void ExposureSummary::add_bank_bills(const CompanyRules& rules, const AmountPair
 }
 
 void ExposureSummary::add_due(const CompanyRules& rules, const AmountPair& open, int days) {
-    if (half_of(open, balance_currency(rules)).is_negative())
+    if (balance_half(rules, open).is_negative())
         return;
-    add_amount_pair(rules, open, days < 1 ? overdue : falling_due[falling_due_column(days)]);
+    add_amount_pair(rules, open, days < 1 ? overdue : falling_due[ageing_column(days)]);
     subtract_amount_pair(rules, open, credit);
 }

@@ -71,6 +71,3 @@ struct ExposureSummary {
     /// An open instalment due `days` from today: on or before today it is overdue. What is owed back counts nothing.
     void add_due(const CompanyRules& rules, const AmountPair& open, int days);
 };
-
-/// The column of an amount not yet due `days` ahead (1 or more): 0 up to 30 days, 1 to 60, 2 to 90, 3 beyond.
-int falling_due_column(int days);

@@ -11,7 +11,6 @@
 #include "app/shell/session_area.h"
 #include "app/shell/shell_services.h"
 #include "database/database.h"
-#include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/text_format.h"
 #include "framework/ui/windows/file_dialogs.h"
@@ -20,19 +19,6 @@
 #include "records/ledger/dbcf.h"
 #include "records/rules/amounts.h"
 #include "records/tables/tbcc.h"
-
-namespace {
-
-/// The supplier's name and bank, as the bands print them.
-struct SupplierBank {
-    Text<6> code;
-    Text<40> name;
-    Text<40> bank;
-    Text<6> abi;
-    Text<6> cab;
-    Text<20> account;
-    Text<1> check_letter;
-};
 
 SupplierBank supplier_bank(const Text<6>& code) {
     SupplierBank found{.code = code};
@@ -50,6 +36,8 @@ SupplierBank supplier_bank(const Text<6>& code) {
     }
     return found;
 }
+
+namespace {
 
 /// Prints the lines in either form, keeping the totals.
 class OrderLines {
@@ -385,8 +373,7 @@ void run_payment_orders(const PaymentOrdersData& data, const PaymentOrdersSelect
         });
         if (!print.started())
             return;
-        const DayNumber today = DTToday();
-        const DayNumber reference = selection.to < today ? selection.to : today;
+        const DayNumber reference = schedule_reference(selection);
         print_head(print, selection, reference);
 
         PaymentTerms terms;

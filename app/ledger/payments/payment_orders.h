@@ -60,6 +60,18 @@ PaymentSelection read_payment_selection(const PaymentOrdersData& data, const Pay
 ErrorCode select_payment_items(const CompanyRules& rules, const PaymentSelection& selection, PaymentTerms& terms,
                                DueList& dues, const std::function<bool()>& step = {});
 
+/// A supplier's name, account and branch, as the bands and window 1630 show them; blank what could not be found.
+struct SupplierBank {
+    Text<6> code;
+    Text<40> name;
+    Text<40> bank;
+    Text<6> abi;
+    Text<6> cab;
+    Text<20> account;
+    Text<1> check_letter;
+};
+SupplierBank supplier_bank(const Text<6>& code);
+
 // What a run pays
 
 /// One instalment printed, in print order.

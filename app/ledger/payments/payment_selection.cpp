@@ -5,7 +5,6 @@
 #include "app/shell/shell_services.h"
 #include "database/database.h"
 #include "records/ledger/dbcf.h"
-#include "records/record_filter.h"
 
 #include <array>
 
@@ -59,19 +58,10 @@ bool is_supplier(const Text<6>& code) { return code.view().starts_with('F'); }
 
 /// The tests that need only the item: a supplier's, still open, within the codes and of the term and state asked.
 bool item_is_wanted(const CompanyRules& rules, const PaymentSelection& selection, const DBPARecord& item) {
-    return is_supplier(item.party) && !half_of(item.balance, balance_currency(rules)).is_zero() &&
+    return is_supplier(item.party) && !balance_half(rules, item.balance).is_zero() &&
            selection.within_codes(item.party) &&
            (selection.payment_term.is_blank() || item.payment_term == selection.payment_term) &&
            passes_payment_state(selection.states, item.payment_state.get());
-}
-
-bool passes_conditions(const PaymentSelection& selection, const DBPARecord& item, const DBCFRecord* supplier) {
-    if (selection.conditions.empty())
-        return true;
-    if (!match_record_filter(DBPARecord::archive_code, bytes_of(item), selection.conditions))
-        return false;
-    return supplier == nullptr ||
-           match_record_filter(DBCFRecord::archive_code, bytes_of(*supplier), selection.conditions);
 }
 
 } // namespace
@@ -93,7 +83,7 @@ ErrorCode select_payment_items(const CompanyRules& rules, const PaymentSelection
         if (found.failed() && found != ER_NO_KEY)
             return found;
         const DBCFRecord* known = found.failed() ? nullptr : &supplier;
-        if (!passes_conditions(selection, item, known))
+        if (!passes_item_conditions(selection.conditions, item, known))
             continue;
         dues.add({.id = items.id(), .party = item.party, .group = item.group},
                  build_open_due_records(rules, item, term, known));

@@ -16,7 +16,6 @@
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/members/procedure_table.h"
 #include "framework/ui/menus/menu_bar.h"
-#include "records/ledger/dbba.h"
 #include "records/ledger/dbcf.h"
 #include "records/rules/amounts.h"
 
@@ -116,21 +115,12 @@ void show_proposal_supplier_bank(DialogObject& dialog, const PaymentProposal* pr
     auto* form = WMGetFormRecord<PaymentProposalTotalsForm>(dialog, totals_form);
     if (!form)
         return;
-    form->bade = Text<40>();
-    form->baab = form->baca = Text<6>();
-    form->cfcc = Text<20>();
-    form->cfii = Text<1>();
-    DBCFRecord supplier;
-    if (proposal && db::find(supplier, PartyKey::by_code, proposal->supplier).succeeded()) {
-        form->cfcc = supplier.bank_account;
-        form->cfii = supplier.bank_check_letter;
-        DBBARecord branch;
-        if (!supplier.bank.is_blank() && db::find(branch, BankKey::by_code, supplier.bank).succeeded()) {
-            form->bade = branch.description;
-            form->baab = branch.abi;
-            form->baca = branch.cab;
-        }
-    }
+    const SupplierBank supplier = proposal ? supplier_bank(proposal->supplier) : SupplierBank{};
+    form->bade = supplier.bank;
+    form->baab = supplier.abi;
+    form->baca = supplier.cab;
+    form->cfcc = supplier.account;
+    form->cfii = supplier.check_letter;
     for (const FourCharCode field : {"BADE"_cc, "BAAB"_cc, "BACA"_cc, "CFCC"_cc, "CFII"_cc})
         WMItemOp(dialog, totals_form, WMFORM_MSG_UPDATE_FIELD, field);
 }

@@ -1,8 +1,11 @@
 // Window 1630 in the program: 55 proposals fill the first page and leave a second, empty one, and a state chosen on
-// a page is kept while the user turns the pages. The procedure page dims the payment type when every type is taken.
+// a page is kept while the user turns the pages, and the row entered shows its supplier's account and branch. The
+// procedure page dims the payment type when every type is taken.
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
+#include "records/ledger/dbba.h"
+#include "records/ledger/dbcf.h"
 #include "records/ledger/dbpa.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/form_driver.h"
@@ -73,6 +76,34 @@ TEST_F(PaymentUpdateWindow, FiftyFiveProposalsMakeTwoPagesAndAChosenStateOutlive
     EXPECT_EQ(window.text("PAGS"), "1/2");
     EXPECT_EQ(rows.text("PAST", 55), "Sospeso");
     EXPECT_EQ(totals.text("TOTS"), "10,00");
+}
+
+TEST_F(PaymentUpdateWindow, AProposalEnteredShowsItsSuppliersAccountAndBranch) {
+    driver.call([] {
+        DBBARecord branch{};
+        branch.code = "ISP01";
+        branch.description = "Intesa Sanpaolo";
+        branch.abi = "03069";
+        branch.cab = "09606";
+        ASSERT_GT(db::append(branch).value(), 0);
+        DBCFRecord supplier{};
+        supplier.code = "F00001";
+        supplier.name = "Carta e Penne Spa";
+        supplier.bank = "ISP01";
+        supplier.bank_account = "000000012345";
+        supplier.bank_check_letter = "X";
+        ASSERT_GT(db::append(supplier).value(), 0);
+    });
+    write_items(2);
+    DialogDriver window = open_proposals();
+    FormDriver rows(driver, window);
+    FormDriver totals(driver, window, "FM02");
+    rows.click("PAST", 2);
+    EXPECT_EQ(totals.text("BADE"), "Intesa Sanpaolo");
+    EXPECT_EQ(totals.text("BAAB"), "03069");
+    EXPECT_EQ(totals.text("BACA"), "09606");
+    EXPECT_EQ(totals.text("CFCC"), "000000012345");
+    EXPECT_EQ(totals.text("CFII"), "X");
 }
 
 } // namespace
