@@ -9,6 +9,7 @@
 #include "app/print/print_layout.h"
 #include "app/shell/coded_fields.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/job_clock.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
@@ -426,4 +427,5 @@ void register_due_schedules() {
     add_open_items_report(Kind::CustomerScheduleByAgent, schedule('C', ScheduleMode::ByAgent));
     add_open_items_report(Kind::RemindersByAgent, schedule('C', ScheduleMode::RemindersByAgent));
     set_due_schedule_print(print_cf_due_schedule);
+    register_scheduled_job(ScheduledJob::DueScheduleDump, dump_due_schedule);
 }
