@@ -13,6 +13,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/posting/ledger/journal_posting.h"
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/text_format.h"
@@ -364,10 +365,8 @@ private:
         DayNumber date = form_value<DayNumber>(head, "MODD"_cc);
         if (!date.is_set())
             date = form_value<DayNumber>(head, "MODT"_cc);
-        const int year = DTShortYear(date) % 100;
         const Text<10> number = form_value<Text<10>>(head, "MOND"_cc);
-        const Text<12> reference(std::string{static_cast<char>('0' + year / 10), static_cast<char>('0' + year % 10)} +
-                                 std::string(number.view()));
+        const Text<12> reference(std::string(db::short_year(date).view()) + std::string(number.view()));
         return open_item_key(form_value<Text<10>>(head, "MOCF"_cc), reference);
     }
 
