@@ -10,6 +10,7 @@
 #include "app/shell/session_area.h"
 #include "app/shell/shell_services.h"
 #include "database/database.h"
+#include "database/posting/ledger/journal_posting.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/atomic_file.h"
@@ -19,7 +20,6 @@
 #include "records/ledger/dbef.h"
 #include "records/ledger/dbpa.h"
 #include "records/ledger/dbpn.h"
-#include "records/rules/account_codes.h"
 #include "records/rules/amounts.h"
 #include "records/tables/tbcc.h"
 #include "resources/ledger/procedures.h"
@@ -78,14 +78,10 @@ std::optional<RecordId> find_item(const Text<6>& party, const Text<12>& referenc
 
 /// The customer or supplier of a general row: the credit side's when both sides name one.
 std::optional<Text<6>> party_of_row(const DBRNRow& row) {
-    const auto is_party = [](const Text<10>& code) {
-        const AccountCodeKind kind = classify_account_code(code.trimmed());
-        return kind == AccountCodeKind::Customer || kind == AccountCodeKind::Supplier;
-    };
-    if (is_party(row.credit))
-        return Text<6>(row.credit.trimmed());
-    if (is_party(row.debit))
-        return Text<6>(row.debit.trimmed());
+    if (db::is_party_code(row.credit.trimmed()))
+        return db::party_of(row.credit);
+    if (db::is_party_code(row.debit.trimmed()))
+        return db::party_of(row.debit);
     return std::nullopt;
 }
 
