@@ -94,7 +94,9 @@ bool item_has_row_of(RecordId item, std::int32_t entry) {
 
 using LineSink = std::function<bool(std::string_view line)>;
 
-ErrorCode check_general_rows(const DBPNRecord& entry, RecordId id, const LineSink& line, int& lines, bool& go_on) {
+/// Tells, through `tell`, each row of a general entry whose open item or automatic row is missing, while `go_on`.
+template <class Tell>
+ErrorCode check_general_rows(const DBPNRecord& entry, RecordId id, const Tell& tell, const bool& go_on) {
     std::vector<DBRNRow> rows;
     TRY(db::read_rows(rows, id));
     const std::int32_t number = entry.head.number;
@@ -111,10 +113,8 @@ ErrorCode check_general_rows(const DBPNRecord& entry, RecordId id, const LineSin
         else if (!item_has_row_of(*found, number))
             text = TXFormat("Riga autom. partita aperta non trovata, PN GEN numero: %d, riga %d", number,
                             static_cast<int>(n + 1));
-        if (!text.empty()) {
-            ++lines;
-            go_on = line(text);
-        }
+        if (!text.empty())
+            tell(text);
     }
     return ok;
 }
@@ -233,7 +233,7 @@ ErrorCode find_missing_automatic_open_items(const LineSink& line, const std::fun
             case OpenItemHandling::Increases:
             case OpenItemHandling::Decreases:
                 if (entry.type.get() == EntryType::General)
-                    TRY(check_general_rows(entry, entries.id(), line, lines, go_on));
+                    TRY(check_general_rows(entry, entries.id(), tell, go_on));
                 else if (!db::exists(OpenItemRowKey::by_journal_entry, number))
                     tell(TXFormat("Riga partita aperta automatica non trovata PN IVA numero: %d", number));
                 break;
