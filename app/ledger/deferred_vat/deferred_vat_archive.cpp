@@ -11,9 +11,8 @@
 #include "app/ledger/linked_rows.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/posting/ledger/journal_posting.h"
 #include "database/qrm.h"
-#include "framework/runtime/dates.h"
-#include "framework/runtime/text_format.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "framework/ui/dialogs/item.h"
@@ -88,7 +87,7 @@ ErrorCode dbfd_head_proc(FieldCall& call) {
         case "FDCA"_cc: return check_dbfd_causal(committed(call, head->fdca), kind_of(head->fdte.get()));
         case "FDDD"_cc:
             head->fddd = committed(call, head->fddd);
-            head->fdan = head->fddd.is_set() ? Text<2>(TXFormat("%02d", DTShortYear(head->fddd))) : Text<2>();
+            head->fdan = head->fddd.is_set() ? db::short_year(head->fddd) : Text<2>();
             (void)call.view.update_field("FDAN"_cc);
             return ok;
         case "FDIV"_cc:

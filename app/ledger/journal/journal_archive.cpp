@@ -13,6 +13,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/posting/ledger/journal_posting.h"
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/text_format.h"
@@ -68,15 +69,6 @@ DayNumber working_date() {
     const SystemStatus& status = session().status;
     return session().fiscal_year == FiscalYear::Previous ? status.last_entry_date_previous_year
                                                          : status.last_entry_date;
-}
-
-/// Key 2 of the open items: the customer's or supplier's code, the document's year in two digits, its number.
-ByteVector open_item_key(const Text<10>& party, const Text<12>& reference) {
-    ByteVector key;
-    const std::string_view code = party.view().substr(0, 6);
-    key.insert(key.end(), code.begin(), code.end());
-    key.insert(key.end(), reference.view().begin(), reference.view().end());
-    return key;
 }
 
 /// A stored entry's protocol that differs from the one typed was taken meanwhile by another entry.
@@ -351,27 +343,26 @@ private:
         const bool fits =
             of_document ? handling == to_underlying(OpenItemHandling::OpensItem) : open_item_kind_class(handling) == 3;
         FormView* head = head_view(archive);
-        std::optional<ByteVector> key;
+        std::optional<std::string> key;
         if (fits && head)
             key = of_document ? document_item_key(state, *head) : row_item_key(archive, state, *head);
-        if (!key || open_archive_record_by_key("DBPA"_cc, 2, *key) != -1)
+        if (!key || open_archive_record_by_key("DBPA"_cc, 2, bytes_of(*key)) != -1)
             SHBeep();
     }
 
-    static std::optional<ByteVector> document_item_key(const JournalEditState& state, FormView& head) {
+    static std::optional<std::string> document_item_key(const JournalEditState& state, FormView& head) {
         if (state.type != EntryType::VatDocument && state.type != EntryType::EuDocument)
             return std::nullopt;
         DayNumber date = form_value<DayNumber>(head, "MODD"_cc);
         if (!date.is_set())
             date = form_value<DayNumber>(head, "MODT"_cc);
-        const int year = DTShortYear(date) % 100;
         const Text<10> number = form_value<Text<10>>(head, "MOND"_cc);
-        const Text<12> reference(std::string{static_cast<char>('0' + year / 10), static_cast<char>('0' + year % 10)} +
-                                 std::string(number.view()));
+        const Text<12> reference(std::string(db::short_year(date).view()) + std::string(number.view()));
         return open_item_key(form_value<Text<10>>(head, "MOCF"_cc), reference);
     }
 
-    static std::optional<ByteVector> row_item_key(ArchiveDesc& archive, const JournalEditState& state, FormView& head) {
+    static std::optional<std::string> row_item_key(ArchiveDesc& archive, const JournalEditState& state,
+                                                   FormView& head) {
         if (state.type == EntryType::VatDocument || state.type == EntryType::EuDocument)
             return open_item_key(form_value<Text<10>>(head, "MOCF"_cc), form_value<Text<12>>(head, "MOAP"_cc));
         if (state.type != EntryType::General)

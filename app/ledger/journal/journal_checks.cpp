@@ -13,8 +13,6 @@
 #include "resources/ledger/journal.h"
 #include "resources/tables/accounting.h"
 
-#include <algorithm>
-
 namespace {
 
 bool is_party_code(AccountCodeKind kind) {
@@ -22,11 +20,7 @@ bool is_party_code(AccountCodeKind kind) {
 }
 
 /// The control accounts of customers and suppliers, which move only through the cards they summarise.
-bool is_control_account(const Text<10>& code) {
-    const CompanyFixedData& fixed = session().fixed_data;
-    const auto same = [&](const auto& account) { return !account.is_blank() && account == code; };
-    return std::ranges::any_of(fixed.customer_accounts, same) || std::ranges::any_of(fixed.supplier_accounts, same);
-}
+bool is_control_account(const Text<10>& code) { return find_fixed_account(session().fixed_data, code) != 0; }
 
 std::optional<DBSKRecord> find_card(const Text<10>& code) {
     DBSKRecord card;
@@ -98,8 +92,8 @@ ErrorCode check_counterparty_kind(const JournalEditState& state, const Text<10>&
 }
 
 ErrorCode check_counter_account(const JournalEditState& state, const Text<10>& code) {
-    if (classify_account_code(code.trimmed()) != AccountCodeKind::SubAccount || is_control_account(code))
-        return msg::not_a_free_subaccount;
+    if (const ErrorCode free = check_free_subaccount(session().fixed_data, code); free != ok)
+        return free;
     return check_account_side(state, code, 0);
 }
 

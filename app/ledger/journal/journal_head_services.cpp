@@ -186,6 +186,10 @@ void set_deferred_vat_access(JournalEditState& state, FormView& head, bool with_
         set_head_field_open(head, "MOTV"_cc, open);
 }
 
+std::string open_item_key(const Text<10>& party, const Text<12>& reference) {
+    return std::string(party.view().substr(0, 6)) + std::string(reference.view());
+}
+
 void link_deferred_vat_item(JournalEditState& state, FormView& head, ByteView open_item_key, bool number_only) {
     constexpr std::size_t key_length = 18;
     if (!settles_deferred_vat(state) || open_item_key.size() < key_length)

@@ -266,11 +266,6 @@ void apply_shown_payment_term(JournalEditState& state, EntryType type, FormView&
                        shown_registration_date(head));
 }
 
-/// The key of an open item or deferred-VAT record: the code of six characters and the reference of twelve.
-std::string open_item_key(const Text<10>& party, const Text<12>& reference) {
-    return std::string(party.view().substr(0, 6)) + std::string(reference.view());
-}
-
 /// What a customer's or supplier's record proposes: its payment term, agent, withholding, counterpart and currency.
 void take_party_record(JournalEditState& state, EntryType type, FormView& head, const DBCFRecord& party) {
     set_field_value(head, "MOCP"_cc, party.payment_term);

@@ -8,6 +8,7 @@
 #include "app/ledger/open_items/preset_due_dates.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/posting/ledger/journal_posting.h"
 #include "database/qrm.h"
 #include "database/scan.h"
 #include "framework/ui/dialogs/form_item.h"
@@ -27,11 +28,6 @@
 namespace {
 
 constexpr int causal_proposals = 10;
-
-bool is_party(const Text<10>& code) {
-    const AccountCodeKind kind = classify_account_code(code.trimmed());
-    return kind == AccountCodeKind::Customer || kind == AccountCodeKind::Supplier;
-}
 
 bool is_wildcard(const Text<10>& code) { return code.trimmed() == "#"; }
 
@@ -264,7 +260,7 @@ void convert_row_amount(JournalEditState&, FormView& head, FormView& rows, int r
 
 std::optional<Text<12>> propose_open_item(const JournalEditState& state, const Text<10>& code, DBPARecord& item) {
     if (!state.causal || open_item_kind_class(to_underlying(state.causal->open_item_handling.get())) != 3 ||
-        !is_party(code))
+        !db::is_party_code(code.trimmed()))
         return std::nullopt;
     db::Scan<DBPARecord> items(OpenItemKey::by_document, Text<6>(code.view().substr(0, 6)));
     int found = 0;

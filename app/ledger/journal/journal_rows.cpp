@@ -48,10 +48,6 @@ void note_fixed_asset_account(JournalEditState& state, const Text<10>& account) 
         gather_flag(state, EntryFlags::FixedAssets);
 }
 
-std::string open_item_key(const Text<10>& party, const Text<12>& reference) {
-    return std::string(party.view().substr(0, 6)) + std::string(reference.view());
-}
-
 std::optional<DBPARecord> find_open_item(const Text<10>& party, const Text<12>& reference) {
     DBPARecord item;
     if (db::find(item, OpenItemKey::by_document, Text<6>(party.view().substr(0, 6)),

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 class DialogObject;
 
@@ -156,5 +157,8 @@ FieldProc journal_rows_proc(JournalEditState& state, EntryType type);
 void show_account_summary(JournalEditState& state, FormView& head, const Text<10>& code, int side);
 /// MOFD, and MOTV when asked, open to typing only for a causal that settles deferred VAT.
 void set_deferred_vat_access(JournalEditState& state, FormView& head, bool with_amount);
+/// Key 2 of the open items, and of the deferred-VAT records: the customer's or supplier's code of six characters, then
+/// the reference of twelve (the document's year in two digits, its number).
+std::string open_item_key(const Text<10>& party, const Text<12>& reference);
 /// Links the deferred-VAT record of an open item's key to the entry, with its balance as MOTV unless number only.
 void link_deferred_vat_item(JournalEditState& state, FormView& head, ByteView open_item_key, bool number_only);

@@ -10,6 +10,7 @@
 #include "app/shell/session_area.h"
 #include "app/shell/shell_services.h"
 #include "database/database.h"
+#include "database/posting/ledger/journal_posting.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/atomic_file.h"
@@ -19,7 +20,6 @@
 #include "records/ledger/dbef.h"
 #include "records/ledger/dbpa.h"
 #include "records/ledger/dbpn.h"
-#include "records/rules/account_codes.h"
 #include "records/rules/amounts.h"
 #include "records/tables/tbcc.h"
 #include "resources/ledger/procedures.h"
@@ -78,14 +78,10 @@ std::optional<RecordId> find_item(const Text<6>& party, const Text<12>& referenc
 
 /// The customer or supplier of a general row: the credit side's when both sides name one.
 std::optional<Text<6>> party_of_row(const DBRNRow& row) {
-    const auto is_party = [](const Text<10>& code) {
-        const AccountCodeKind kind = classify_account_code(code.trimmed());
-        return kind == AccountCodeKind::Customer || kind == AccountCodeKind::Supplier;
-    };
-    if (is_party(row.credit))
-        return Text<6>(row.credit.trimmed());
-    if (is_party(row.debit))
-        return Text<6>(row.debit.trimmed());
+    if (db::is_party_code(row.credit.trimmed()))
+        return db::party_of(row.credit);
+    if (db::is_party_code(row.debit.trimmed()))
+        return db::party_of(row.debit);
     return std::nullopt;
 }
 
@@ -98,7 +94,9 @@ bool item_has_row_of(RecordId item, std::int32_t entry) {
 
 using LineSink = std::function<bool(std::string_view line)>;
 
-ErrorCode check_general_rows(const DBPNRecord& entry, RecordId id, const LineSink& line, int& lines, bool& go_on) {
+/// Tells, through `tell`, each row of a general entry whose open item or automatic row is missing, while `go_on`.
+template <class Tell>
+ErrorCode check_general_rows(const DBPNRecord& entry, RecordId id, const Tell& tell, const bool& go_on) {
     std::vector<DBRNRow> rows;
     TRY(db::read_rows(rows, id));
     const std::int32_t number = entry.head.number;
@@ -115,10 +113,8 @@ ErrorCode check_general_rows(const DBPNRecord& entry, RecordId id, const LineSin
         else if (!item_has_row_of(*found, number))
             text = TXFormat("Riga autom. partita aperta non trovata, PN GEN numero: %d, riga %d", number,
                             static_cast<int>(n + 1));
-        if (!text.empty()) {
-            ++lines;
-            go_on = line(text);
-        }
+        if (!text.empty())
+            tell(text);
     }
     return ok;
 }
@@ -237,7 +233,7 @@ ErrorCode find_missing_automatic_open_items(const LineSink& line, const std::fun
             case OpenItemHandling::Increases:
             case OpenItemHandling::Decreases:
                 if (entry.type.get() == EntryType::General)
-                    TRY(check_general_rows(entry, entries.id(), line, lines, go_on));
+                    TRY(check_general_rows(entry, entries.id(), tell, go_on));
                 else if (!db::exists(OpenItemRowKey::by_journal_entry, number))
                     tell(TXFormat("Riga partita aperta automatica non trovata PN IVA numero: %d", number));
                 break;

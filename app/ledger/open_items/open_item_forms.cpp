@@ -7,9 +7,9 @@
 #include "app/ledger/open_items/open_item_window.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/posting/ledger/journal_posting.h"
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
-#include "framework/runtime/text_format.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "records/ledger/dbcf.h"
 #include "records/rules/amounts.h"
@@ -30,8 +30,6 @@ TBPGRecord read_payment_term(const Text<8>& code) {
         return TBPGRecord{};
     return term;
 }
-
-Text<2> short_year_text(DayNumber day) { return Text<2>(TXFormat("%02d", DTShortYear(day))); }
 
 // ---- Figures ----
 
@@ -192,7 +190,7 @@ ErrorCode dbpa_head_field_proc(FieldCall& call) {
         case "PACC"_cc: party_chosen(call.view, committed(call, head->pacc)); return ok;
         case "PADD"_cc:
             head->padd = committed(call, head->padd);
-            head->paan = head->padd.is_set() ? short_year_text(head->padd) : Text<2>();
+            head->paan = head->padd.is_set() ? db::short_year(head->padd) : Text<2>();
             (void)call.view.update_field("PAAN"_cc);
             show_instalment_preview();
             return ok;
