@@ -6,6 +6,7 @@
 #include "app/archives/list_window.h"
 #include "app/archives/program_helpers.h"
 #include "app/archives/tables/tables.h"
+#include "app/fiscal/fiscal.h"
 #include "app/ledger/ledger.h"
 #include "app/ledger/open_item_prints/open_item_prints.h"
 #include "app/print/print_registration.h"
@@ -210,6 +211,7 @@ ErrorCode initialise(ShellGlobals& shell) {
     register_import_export_form();
     register_tables();
     register_ledger();
+    register_fiscal();
     if (const ErrorCode placed = connect_declared_members(); placed.failed())
         report_error(placed, "MEMB"_cc);
     register_archive_commands();

@@ -2,6 +2,7 @@
 #include "app/print/print_windows.h"
 
 #include "app/archives/layout_windows.h"
+#include "app/archives/utilities.h"
 #include "app/print/print_state.h"
 #include "app/print/selection_conditions.h"
 #include "app/shell/coded_fields.h"
@@ -55,7 +56,31 @@ void toggle_currency(DialogObject& dialog) {
     WMItemOp(dialog, form_item, WMFORM_MSG_UPDATE_FIELD, 0);
 }
 
+std::uint32_t query_second(DialogObject& dialog, const PrintWindow& window) {
+    return window.query_item == FourCharCode::None
+               ? 0
+               : static_cast<std::uint32_t>(option_value(dialog, window.query_item));
+}
+
+void restart_query(DialogObject& dialog, const PrintWindow& window) {
+    (void)sel_delete_query(dialog.code());
+    (void)sel_create_query(dialog.code(), query_second(dialog, window));
+}
+
+void show_special_filter(DialogObject& dialog, const PrintWindow& window) {
+    if (window.special_filter != nullptr)
+        Item(dialog, "SPEC"_cc).show(*window.special_filter);
+}
+
+void key_pressed(const DialogEvent& event, const PrintWindow& window) {
+    if (window.special_filter == nullptr || !is_ctrl_key(event.b.mask(), '*'))
+        return;
+    *window.special_filter = !*window.special_filter;
+    show_special_filter(event.dialog, window);
+}
+
 void window_shown(DialogObject& dialog, const PrintWindow& window) {
+    show_special_filter(dialog, window);
     if (Item(dialog, currency_item).exists())
         show_currency_toggle(dialog);
     WMItemOp(dialog, form_item, WPreset);
@@ -118,11 +143,11 @@ ErrorCode print_windows_proc(const DialogEvent& event) {
         return ok;
     switch (event.operation) {
         case WLayout:
-            (void)sel_create_query(dialog.code());
             if (window->form_fields)
                 WMSetFormFieldProc(dialog, form_item, window->form_fields);
             if (window->defaults)
                 window->defaults(dialog);
+            (void)sel_create_query(dialog.code(), query_second(dialog, *window));
             return ok;
         case WSet:
             if (!event.item)
@@ -130,6 +155,8 @@ ErrorCode print_windows_proc(const DialogEvent& event) {
             return ok;
         case WCloseRequest: return close_requested(dialog);
         case WIdle: show_other_options(dialog); return ok;
+        case WKey:
+        case WAutoKey: key_pressed(event, *window); return ok;
         case WClose: closed(dialog); return ok;
         default: break;
     }
@@ -146,6 +173,8 @@ ErrorCode print_windows_proc(const DialogEvent& event) {
     } else {
         if (window->control_list != 0 && event.changed(window->control_item))
             apply_control_list(dialog, *window);
+        if (window->query_item != FourCharCode::None && event.changed(window->query_item))
+            restart_query(dialog, *window);
         for (const PrintWindowReaction& reaction : window->reactions)
             if (event.changed(reaction.item))
                 reaction.react(dialog);

@@ -41,6 +41,11 @@ struct PrintWindow {
     /// none, which passes every record).
     std::function<void(DialogObject& dialog, ByteView conditions)> report;
     bool closes_after_report = false;
+    /// The option item whose value is the second value of the window's conditions (the archive that a list prints,
+    /// say): the conditions start again, empty, when the user changes it.
+    FourCharCode query_item = FourCharCode::None;
+    /// A program-wide switch that Ctrl+* turns over in the window; the item `SPEC` shows while it is on.
+    bool* special_filter = nullptr;
     /// Runs on the button "Aggiorna" of a window that has one, once the form has passed the same checks.
     std::function<void(DialogObject& dialog, ByteView conditions)> update;
 };

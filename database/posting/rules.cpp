@@ -23,4 +23,5 @@ void register_rules(db::Rules& rules) {
     db::add_journal_rules(rules);
     db::add_journal_postings(rules);
     db::add_bill_rules(rules);
+    db::add_cost_movement_rules(rules);
 }

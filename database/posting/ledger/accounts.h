@@ -14,6 +14,7 @@ void add_party_rules(Rules& rules);
 void add_chart_rules(Rules& rules);
 void add_bank_rules(Rules& rules);
 void add_payee_rules(Rules& rules);
+void add_cost_movement_rules(Rules& rules);
 /// The journal's shapes, checks, numbers and protocols; then what a stored entry moves in the other archives.
 void add_journal_rules(Rules& rules);
 void add_journal_postings(Rules& rules);

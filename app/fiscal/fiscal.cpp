@@ -1,0 +1,3 @@
+#include "app/fiscal/fiscal.h"
+
+void register_fiscal() {}
