@@ -1,0 +1,36 @@
+// The print window "Partitari Centri di Costo".
+#include "app/fiscal/cost_centre_ledgers/cost_centre_ledgers.h"
+#include "app/print/print_windows.h"
+#include "app/shell/archive_desc.h"
+#include "framework/ui/forms/form_view.h"
+
+namespace {
+
+void set_defaults(DialogObject& dialog) {
+    CostCentreLedgersData& data = dialog.data<CostCentreLedgersData>();
+    data.which = static_cast<std::uint8_t>(LedgerCentres::All);
+    data.options = 0;
+}
+
+void run(DialogObject& dialog, ByteView conditions) {
+    const auto* form = WMGetFormRecord<CostCentreLedgersSelectionForm>(dialog, "FM01"_cc);
+    if (form == nullptr)
+        return;
+    (void)print_cost_centre_ledgers(read_cost_centre_ledgers_selection(dialog.data<CostCentreLedgersData>(), *form),
+                                    conditions);
+}
+
+} // namespace
+
+void register_cost_centre_ledgers() {
+    // Without the archives of the movements and of the aggregations there is nothing to print.
+    if (get_archive_handler("DBMC"_cc) == nullptr || get_archive_handler("DBCA"_cc) == nullptr)
+        return;
+    add_print_window({
+        .code = "PACR"_cc,
+        .member = members::pacr,
+        .window = windows::cost_centre_ledgers,
+        .defaults = set_defaults,
+        .report = run,
+    });
+}

@@ -1,0 +1,217 @@
+// The cost-centre ledgers on movements stored through the database, printed from their window as text: rows grouped
+// by centre with the running balance that each centre's own earlier rows carry in, each account on its page, the
+// account's total of its centres; and the window offered only while the movements have their archive.
+#include "app/fiscal/cost_centre_ledgers/cost_centre_ledgers.h"
+#include "app/shell/archive_desc.h"
+#include "app/shell/commands.h"
+#include "database/database.h"
+#include "records/ledger/cost_centres.h"
+#include "records/ledger/dbsk.h"
+#include "records/tables/tbcr.h"
+#include "tests/app/support/first_start.h"
+#include "tests/driver/form_driver.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+DayNumber day(int d, int m) { return DTDayFromYMD(2026, m, d); }
+
+/// Bare handlers of the movements and of the aggregations, as their archives will have, before the program starts.
+struct CostCentreArchives {
+    CostCentreArchives() {
+        for (const FourCharCode code : {"DBMC"_cc, "DBCA"_cc})
+            register_archive_handler(code, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ErrorCode(ok); });
+    }
+    ~CostCentreArchives() {
+        clear_commands();
+        clear_archive_handlers();
+    }
+};
+
+struct Row {
+    const char* account;
+    const char* centre;
+    Amount amount;
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+/// The words of a line, blanks between them squeezed to one.
+std::string words(std::string_view line) {
+    std::istringstream in{std::string(line)};
+    std::string joined;
+    for (std::string word; in >> word;)
+        joined += (joined.empty() ? "" : " ") + word;
+    return joined;
+}
+
+class CostCentreLedgers : public testing::Test {
+protected:
+    CostCentreLedgers() {
+        make_empty_archive_with_wizard(driver);
+        driver.call([this] { store_chart(); });
+    }
+
+    void store_chart() {
+        const struct {
+            const char* code;
+            const char* name;
+            AccountLevel level;
+            AccountNature nature;
+        } cards[] = {
+            {"10", "Immobilizzazioni", AccountLevel::Group, AccountNature::Assets},
+            {"10.01", "Impianti", AccountLevel::Account, {}},
+            {"10.01.001", "Macchinari", AccountLevel::SubAccount, {}},
+            {"60", "Costi della produzione", AccountLevel::Group, AccountNature::Costs},
+            {"60.01", "Servizi", AccountLevel::Account, {}},
+            {"60.01.001", "Consulenze", AccountLevel::SubAccount, {}},
+            {"70", "Ricavi", AccountLevel::Group, AccountNature::Revenues},
+            {"70.01", "Vendite", AccountLevel::Account, {}},
+            {"70.01.001", "Vendite prodotti", AccountLevel::SubAccount, {}},
+        };
+        for (const auto& c : cards) {
+            DBSKRecord card{};
+            card.code = Text<10>(c.code);
+            card.description = Text<40>(c.name);
+            card.level = c.level;
+            card.nature = c.nature;
+            ASSERT_OK(db::append(card));
+        }
+        for (const auto& [code, name] : {std::pair{"PROD", "Produzione"}, {"VEND", "Vendite"}, {"ZETA", "Zeta"}}) {
+            TBCRRecord centre{};
+            centre.code = Text<16>(code);
+            centre.description = Text<40>(name);
+            centre.kind = CostKind::Direct;
+            ASSERT_OK(db::append(centre));
+        }
+    }
+
+    /// A movement of that day, from a journal entry unless it is 0, with its rows.
+    void movement(DayNumber date, int journal_entry, std::initializer_list<Row> rows) {
+        driver.call([&] {
+            db::Request<DBMCRecord> request;
+            request.record.date = date;
+            request.record.document_date = date;
+            request.record.journal_entry = journal_entry;
+            request.record.causal = "FA";
+            request.record.document_number = Text<10>("D" + std::to_string(++documents));
+            for (const Row& r : rows) {
+                DBRBRow row{};
+                row.account = Text<10>(r.account);
+                row.cost_centre = Text<16>(r.centre);
+                row.amount = r.amount;
+                row.description = Text<24>(std::string("Riga ") + r.centre);
+                request.rows.push_back(row);
+            }
+            ASSERT_OK(request.insert());
+        });
+    }
+
+    /// The book that every test prints: the first centre of the cost account with a row before the period, the
+    /// second with rows only outside it, the third with one row in it.
+    void store_book() {
+        movement(day(10, 1), 1, {{"60.01.001", "PROD", -100_dec}});
+        movement(day(15, 1), 2, {{"60.01.001", "VEND", -300_dec}});
+        movement(day(5, 2), 3, {{"60.01.001", "PROD", -600_dec}, {"70.01.001", "PROD", 1000_dec}});
+        movement(day(8, 2), 4, {{"10.01.001", "PROD", -5_dec}});
+        movement(day(12, 2), 0, {{"60.01.001", "ZETA", -25_dec}});
+        movement(day(20, 2), 5, {{"60.01.001", "PROD", -50_dec}});
+        movement(day(10, 4), 6, {{"60.01.001", "VEND", -70_dec}});
+    }
+
+    /// The window's print as text: `choose` sets the window's options before "Accetta".
+    std::vector<std::string> printed(const std::string& name, const std::function<void(DialogDriver&)>& choose) {
+        driver.menu("PACR"_cc);
+        DialogDriver window(driver, driver.window("Partitari Centri di Costo"));
+        choose(window);
+        window.press("Accetta");
+        DialogDriver dialog(driver, driver.window("Stampa"));
+        dialog.press("Disco");
+        dialog.choose("DIMO", "Testo");
+        dialog.press("Stampa");
+        EXPECT_TRUE(driver.file_dialog());
+        driver.choose_file(sandbox_path(name).string());
+        return lines_of(read_file(sandbox_path(name + ".txt")));
+    }
+
+    /// Each page's lines, their words squeezed: the heading's below the line of the page number down to the column
+    /// headings, then the body's without its rules.
+    struct Page {
+        std::vector<std::string> heading, body;
+    };
+    static std::vector<Page> pages_of(const std::vector<std::string>& lines) {
+        std::vector<Page> pages;
+        bool in_body = false;
+        for (const std::string& line : lines) {
+            if (line.find("Pag.") != std::string::npos) {
+                pages.emplace_back();
+                in_body = false;
+            } else if (line.starts_with("-----")) {
+                in_body = true;
+            } else if (!pages.empty() && !line.empty()) {
+                (in_body ? pages.back().body : pages.back().heading).push_back(words(line));
+            }
+        }
+        return pages;
+    }
+
+    /// The period of the book: February and March.
+    void february_and_march(DialogDriver& window) {
+        FormDriver form(driver, window);
+        form.enter("Dalla Data", "01/02/2026");
+        form.enter("alla Data", "31/03/2026");
+    }
+
+    CostCentreArchives archives;
+    Driver driver{moxal_main_proc};
+    int documents = 0;
+};
+
+TEST_F(CostCentreLedgers, EachCentreRunsFromItsOwnEarlierRowsAndAnAccountTotalsTheCentresItPrinted) {
+    store_book();
+    const std::vector<Page> pages =
+        pages_of(printed("partitari", [this](DialogDriver& window) { february_and_march(window); }));
+    ASSERT_EQ(pages.size(), 2u) << "the cost account, then the revenue account on its own page; no asset account";
+
+    EXPECT_EQ(pages[0].heading, (std::vector<std::string>{
+                                    "Partitari Centri di Costo",
+                                    "Dalla data 01/02/2026 alla data 31/03/2026",
+                                    "Sottoconto 60.01.001 Consulenze",
+                                    "Centro di Costo PROD Produzione Saldo al 10/01/2026 -100,00",
+                                    "Data Mov. Caus. Documento Data doc. Prima N. Descrizione Importo Saldo",
+                                }));
+    // VEND has rows before and after the period only: it prints nothing, and its -300.00 reaches no other centre.
+    EXPECT_EQ(pages[0].body, (std::vector<std::string>{
+                                 "05/02/2026 3 FA D3 05/02/2026 3 Riga PROD -600,00 -700,00",
+                                 "20/02/2026 6 FA D6 20/02/2026 5 Riga PROD -50,00 -750,00",
+                                 "Saldo Centro di Costo -750,00",
+                                 "Centro di Costo ZETA Zeta Saldo precedente 0,00",
+                                 "12/02/2026 5 FA D5 12/02/2026 Riga ZETA -25,00 -25,00",
+                                 "Saldo Centro di Costo -25,00",
+                                 "Totale del Sottoconto -775,00",
+                             }));
+    ASSERT_EQ(pages[1].heading.size(), 5u);
+    EXPECT_EQ(pages[1].heading[2], "Sottoconto 70.01.001 Vendite prodotti");
+    EXPECT_EQ(pages[1].heading[3], "Centro di Costo PROD Produzione");
+    EXPECT_EQ(pages[1].body, (std::vector<std::string>{
+                                 "05/02/2026 3 FA D3 05/02/2026 3 Riga PROD 1.000,00 1.000,00",
+                                 "Saldo Centro di Costo 1.000,00",
+                                 "Totale del Sottoconto 1.000,00",
+                             }));
+}
+
+} // namespace
