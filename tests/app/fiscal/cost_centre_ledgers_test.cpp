@@ -5,6 +5,7 @@
 #include "app/shell/archive_desc.h"
 #include "app/shell/commands.h"
 #include "database/database.h"
+#include "records/core/syst.h"
 #include "records/ledger/cost_centres.h"
 #include "records/ledger/dbsk.h"
 #include "records/tables/tbcr.h"
@@ -42,8 +43,11 @@ struct Row {
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+    // Text files end their lines with CR LF, data files with CR alone.
+    for (std::string line; std::getline(in, line, '\r');) {
+        if (line.starts_with('\n'))
+            line.erase(0, 1);
+        while (!line.empty() && line.back() == ' ')
             line.pop_back();
         lines.push_back(line);
     }
@@ -148,6 +152,32 @@ protected:
         return lines_of(read_file(sandbox_path(name + ".txt")));
     }
 
+    /// The window's print as tab-separated data: the description, amount and running balance of each row printed.
+    std::vector<std::string> printed_rows(const std::string& name, const std::function<void(DialogDriver&)>& choose) {
+        driver.menu("PACR"_cc);
+        DialogDriver window(driver, driver.window("Partitari Centri di Costo"));
+        choose(window);
+        window.press("Accetta");
+        DialogDriver dialog(driver, driver.window("Stampa"));
+        dialog.press("Disco");
+        dialog.choose("DIMO", "Dati");
+        dialog.press("Stampa");
+        EXPECT_TRUE(driver.file_dialog());
+        driver.choose_file(sandbox_path(name).string());
+        window.press("Annulla");
+        std::vector<std::string> rows;
+        for (const std::string& line : lines_of(read_file(sandbox_path(name + ".txt")))) {
+            std::vector<std::string> fields;
+            for (std::size_t start = 0, tab; start <= line.size(); start = tab + 1) {
+                tab = std::min(line.find('\t', start), line.size());
+                fields.push_back(words(std::string_view(line).substr(start, tab - start)));
+            }
+            if (fields.size() == 9)
+                rows.push_back(fields[6] + " " + fields[7] + " " + fields[8]);
+        }
+        return rows;
+    }
+
     /// Each page's lines, their words squeezed: the heading's below the line of the page number down to the column
     /// headings, then the body's without its rules.
     struct Page {
@@ -212,6 +242,111 @@ TEST_F(CostCentreLedgers, EachCentreRunsFromItsOwnEarlierRowsAndAnAccountTotalsT
                                  "Saldo Centro di Costo 1.000,00",
                                  "Totale del Sottoconto 1.000,00",
                              }));
+}
+
+TEST_F(CostCentreLedgers, TheOptionsPickCentresMovementsAccountsAndDays) {
+    store_book();
+    using Choose = std::function<void(DialogDriver&)>;
+    const auto form = [this](std::initializer_list<std::pair<const char*, const char*>> fields) -> Choose {
+        return [this, fields](DialogDriver& window) {
+            FormDriver entries(driver, window);
+            for (const auto& [field, text] : fields)
+                entries.enter(field, text);
+        };
+    };
+    const auto with = [](Choose first, Choose then) -> Choose {
+        return [first, then](DialogDriver& window) {
+            first(window);
+            then(window);
+        };
+    };
+    const Choose period = form({{"Dalla Data", "01/02/2026"}, {"alla Data", "31/03/2026"}});
+    const struct {
+        const char* what;
+        Choose choose;
+        bool every_nature;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"the period",
+         period,
+         false,
+         {"Riga PROD -600,00 -700,00", "Riga PROD -50,00 -750,00", "Riga ZETA -25,00 -25,00",
+          "Riga PROD 1.000,00 1.000,00"}},
+        {"totals limited to the period",
+         with(period, [](DialogDriver& window) { window.press("Totali limitati al periodo"); }),
+         false,
+         {"Riga PROD -600,00 -600,00", "Riga PROD -50,00 -650,00", "Riga ZETA -25,00 -25,00",
+          "Riga PROD 1.000,00 1.000,00"}},
+        {"no to date: no limit",
+         form({{"Dalla Data", "01/02/2026"}}),
+         false,
+         {"Riga PROD -600,00 -700,00", "Riga PROD -50,00 -750,00", "Riga VEND -70,00 -370,00",
+          "Riga ZETA -25,00 -25,00", "Riga PROD 1.000,00 1.000,00"}},
+        {"only the centre ZETA",
+         with(period,
+              [&](DialogDriver& window) {
+                  window.choose("QUCR", "Solo il Centro di Costo");
+                  form({{"Centro di Costo", "ZETA"}})(window);
+              }),
+         false,
+         {"Riga ZETA -25,00 -25,00"}},
+        {"every centre from VEND on",
+         with(period, form({{"Centro di Costo", "VEND"}})),
+         false,
+         {"Riga ZETA -25,00 -25,00"}},
+        {"only movements from the journal",
+         with(period, [](DialogDriver& window) { window.press("Solo i movimenti da Prima Nota"); }),
+         false,
+         {"Riga PROD -600,00 -700,00", "Riga PROD -50,00 -750,00", "Riga PROD 1.000,00 1.000,00"}},
+        {"accounts from 61", with(period, form({{"Da Codice", "61"}})), false, {"Riga PROD 1.000,00 1.000,00"}},
+        {"accounts up to 60.01.001",
+         with(period, form({{"a Codice", "60.01.001"}})),
+         false,
+         {"Riga PROD -600,00 -700,00", "Riga PROD -50,00 -750,00", "Riga ZETA -25,00 -25,00"}},
+        {"every nature of account, customised",
+         period,
+         true,
+         {"Riga PROD -5,00 -5,00", "Riga PROD -600,00 -700,00", "Riga PROD -50,00 -750,00", "Riga ZETA -25,00 -25,00",
+          "Riga PROD 1.000,00 1.000,00"}},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        driver.call([&] {
+            ASSERT_OK(db::modify<SystemStatus>(db::current_company(), [&](SystemStatus& status) {
+                status.cost_centre_mode = c.every_nature ? CostCentreMode::Custom : CostCentreMode::CostsAndRevenues;
+            }));
+        });
+        EXPECT_EQ(printed_rows("righe" + std::to_string(++run), c.choose), c.rows) << c.what;
+    }
+}
+
+TEST_F(CostCentreLedgers, APageThatGoesOnWithACentreShowsItAndItsBalanceInTheHeading) {
+    for (int n = 1; n <= 80; ++n)
+        movement(day(1 + n % 28, 2 + n / 28), n, {{"60.01.001", "PROD", Amount::from_units(-100 * n, 2)}});
+    const std::vector<Page> pages = pages_of(printed(
+        "lungo", [this](DialogDriver& window) { FormDriver(driver, window).enter("Dalla Data", "01/02/2026"); }));
+    ASSERT_GE(pages.size(), 2u);
+    // The last row of the first page: "... Riga PROD -n,00 balance".
+    const std::string& last = pages[0].body.back();
+    const std::string balance = last.substr(last.rfind(' ') + 1);
+    const std::string date = last.substr(0, 10);
+    ASSERT_EQ(pages[1].heading.size(), 5u);
+    EXPECT_EQ(pages[1].heading[2], "Sottoconto 60.01.001 Consulenze");
+    EXPECT_EQ(pages[1].heading[3], "Centro di Costo PROD Produzione Saldo al " + date + " " + balance);
+    EXPECT_EQ(pages.back().body.back(), "Totale del Sottoconto -3.240,00");
+}
+
+TEST(CostCentreLedgersWindow, IsNotOfferedWithoutTheArchivesOfTheMovementsAndAggregations) {
+    {
+        Driver driver{moxal_main_proc};
+        make_empty_archive_with_wizard(driver);
+        EXPECT_FALSE(driver.menu_state("PACR"_cc));
+    }
+    clear_commands();
+}
+
+TEST_F(CostCentreLedgers, IsOfferedWithTheArchivesOfTheMovementsAndAggregations) {
+    EXPECT_TRUE(driver.menu_state("PACR"_cc));
 }
 
 } // namespace
