@@ -2,6 +2,7 @@
 // by centre with the running balance that each centre's own earlier rows carry in, each account on its page, the
 // account's total of its centres; and the window offered only while the movements have their archive.
 #include "app/fiscal/cost_centre_ledgers/cost_centre_ledgers.h"
+#include "app/print/selection_conditions.h"
 #include "app/shell/archive_desc.h"
 #include "app/shell/commands.h"
 #include "database/database.h"
@@ -260,6 +261,22 @@ TEST_F(CostCentreLedgers, TheOptionsPickCentresMovementsAccountsAndDays) {
             then(window);
         };
     };
+    // What "Altre Opzioni" would store: a text for a field of the cards (page 0) or of the movements (page 1).
+    const auto condition = [this](std::size_t page, FourCharCode field, std::string text) -> Choose {
+        return [this, page, field, text](DialogDriver&) {
+            driver.call([&] {
+                SelectionQuery query;
+                ASSERT_GE(sel_find_query("PACR"_cc, query), 0);
+                SelectionArchive& archive = query.archives.at(page);
+                const auto place = std::ranges::find(archive.fields, field);
+                ASSERT_NE(place, archive.fields.end());
+                std::ranges::copy(text,
+                                  archive.texts->begin() + (place - archive.fields.begin()) * selection_text_length);
+                ASSERT_OK(sel_compile_conditions(query));
+                ASSERT_GE(sel_update_query(query), 0);
+            });
+        };
+    };
     const Choose period = form({{"Dalla Data", "01/02/2026"}, {"alla Data", "31/03/2026"}});
     const struct {
         const char* what;
@@ -303,6 +320,14 @@ TEST_F(CostCentreLedgers, TheOptionsPickCentresMovementsAccountsAndDays) {
          with(period, form({{"a Codice", "60.01.001"}})),
          false,
          {"Riga PROD -600,00 -700,00", "Riga PROD -50,00 -750,00", "Riga ZETA -25,00 -25,00"}},
+        {"a condition on the movements",
+         with(period, condition(1, "MCND"_cc, "D3")),
+         false,
+         {"Riga PROD -600,00 -700,00", "Riga PROD 1.000,00 1.000,00"}},
+        {"a condition on the accounts",
+         with(period, condition(0, "PCCD"_cc, "70.01.001")),
+         false,
+         {"Riga PROD 1.000,00 1.000,00"}},
         {"every nature of account, customised",
          period,
          true,
