@@ -138,36 +138,32 @@ protected:
         movement(day(10, 4), 6, {{"60.01.001", "VEND", -70_dec}});
     }
 
-    /// The window's print as text: `choose` sets the window's options before "Accetta".
-    std::vector<std::string> printed(const std::string& name, const std::function<void(DialogDriver&)>& choose) {
+    /// The window's print to a file of that kind of the print dialog ("Testo", "Dati"): `choose` sets the window's
+    /// options before "Accetta".
+    std::string print_to_file(const std::string& name, std::string_view kind,
+                              const std::function<void(DialogDriver&)>& choose) {
         driver.menu("PACR"_cc);
         DialogDriver window(driver, driver.window("Partitari Centri di Costo"));
         choose(window);
         window.press("Accetta");
         DialogDriver dialog(driver, driver.window("Stampa"));
         dialog.press("Disco");
-        dialog.choose("DIMO", "Testo");
-        dialog.press("Stampa");
-        EXPECT_TRUE(driver.file_dialog());
-        driver.choose_file(sandbox_path(name).string());
-        return lines_of(read_file(sandbox_path(name + ".txt")));
-    }
-
-    /// The window's print as tab-separated data: the description, amount and running balance of each row printed.
-    std::vector<std::string> printed_rows(const std::string& name, const std::function<void(DialogDriver&)>& choose) {
-        driver.menu("PACR"_cc);
-        DialogDriver window(driver, driver.window("Partitari Centri di Costo"));
-        choose(window);
-        window.press("Accetta");
-        DialogDriver dialog(driver, driver.window("Stampa"));
-        dialog.press("Disco");
-        dialog.choose("DIMO", "Dati");
+        dialog.choose("DIMO", kind);
         dialog.press("Stampa");
         EXPECT_TRUE(driver.file_dialog());
         driver.choose_file(sandbox_path(name).string());
         window.press("Annulla");
+        return read_file(sandbox_path(name + ".txt"));
+    }
+
+    std::vector<std::string> printed(const std::string& name, const std::function<void(DialogDriver&)>& choose) {
+        return lines_of(print_to_file(name, "Testo", choose));
+    }
+
+    /// The print as tab-separated data: the description, amount and running balance of each row printed.
+    std::vector<std::string> printed_rows(const std::string& name, const std::function<void(DialogDriver&)>& choose) {
         std::vector<std::string> rows;
-        for (const std::string& line : lines_of(read_file(sandbox_path(name + ".txt")))) {
+        for (const std::string& line : lines_of(print_to_file(name, "Dati", choose))) {
             std::vector<std::string> fields;
             for (std::size_t start = 0, tab; start <= line.size(); start = tab + 1) {
                 tab = std::min(line.find('\t', start), line.size());
@@ -368,6 +364,7 @@ TEST(CostCentreLedgersWindow, IsNotOfferedWithoutTheArchivesOfTheMovementsAndAgg
         EXPECT_FALSE(driver.menu_state("PACR"_cc));
     }
     clear_commands();
+    clear_archive_handlers();
 }
 
 TEST_F(CostCentreLedgers, IsOfferedWithTheArchivesOfTheMovementsAndAggregations) {
