@@ -4,6 +4,7 @@
 #include "app/fiscal/cost_centre_ledgers/cost_centre_ledgers.h"
 
 #include "app/archives/business_tables.h"
+#include "app/archives/program_helpers.h"
 #include "app/print/print_dialog_window.h"
 #include "app/print/print_front.h"
 #include "app/shell/session_area.h"
@@ -154,7 +155,7 @@ ErrorCode CentreLedgers::print_account(const DBSKRecord& card) {
         }
         DBMCRecord movement;
         if (const ErrorCode read = db::read(movement, row->head.master.get()); read.failed()) {
-            report_error(read, "SOME"_cc);
+            report_error_some(read);
             continue;
         }
         if (selection_.from.is_set() && row->date < selection_.from) {
