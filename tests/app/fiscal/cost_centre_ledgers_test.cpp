@@ -357,6 +357,16 @@ TEST_F(CostCentreLedgers, APageThatGoesOnWithACentreShowsItAndItsBalanceInTheHea
     EXPECT_EQ(pages.back().body.back(), "Totale del Sottoconto -3.240,00");
 }
 
+TEST_F(CostCentreLedgers, APrintGivenUpInThePrintDialogLeavesTheNextOneFree) {
+    store_book();
+    driver.menu("PACR"_cc);
+    DialogDriver window(driver, driver.window("Partitari Centri di Costo"));
+    window.press("Accetta");
+    DialogDriver(driver, driver.window("Stampa")).press("Annulla");
+    window.press("Annulla");
+    EXPECT_EQ(printed_rows("dopo", [this](DialogDriver& window) { february_and_march(window); }).size(), 4u);
+}
+
 TEST(CostCentreLedgersWindow, IsNotOfferedWithoutTheArchivesOfTheMovementsAndAggregations) {
     {
         Driver driver{moxal_main_proc};
