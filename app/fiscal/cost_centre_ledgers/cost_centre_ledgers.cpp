@@ -17,6 +17,7 @@
 #include "records/tables/tbcr.h"
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -31,6 +32,10 @@ constexpr FourCharCode centre_band = "RPC1"_cc;
 constexpr FourCharCode row_band = "RPCR"_cc;
 constexpr FourCharCode centre_footer = "FPC1"_cc;
 constexpr FourCharCode account_footer = "FPCR"_cc;
+
+/// The check boxes of the window, in their order.
+constexpr std::uint32_t journal_only_box = 0x1; ///< "Solo i movimenti da Prima Nota"
+constexpr std::uint32_t period_only_box = 0x2;  ///< "Totali limitati al periodo"
 
 /// The company's choice "Personalizzata": accounts of every nature take part, not only costs and revenues.
 bool every_nature_takes_part(const SystemStatus& status) {
@@ -267,8 +272,8 @@ CostCentreLedgersSelection read_cost_centre_ledgers_selection(const CostCentreLe
     CostCentreLedgersSelection selection;
     selection.centres = options.which == static_cast<std::uint8_t>(LedgerCentres::OnlyOne) ? LedgerCentres::OnlyOne
                                                                                            : LedgerCentres::All;
-    selection.journal_only = (options.options.get() & 0x1) != 0;
-    selection.period_only = (options.options.get() & 0x2) != 0;
+    selection.journal_only = (options.options.get() & journal_only_box) != 0;
+    selection.period_only = (options.options.get() & period_only_box) != 0;
     // The form's record starts as zeros: texts are padded with blanks, as the keys hold them.
     selection.centre = Text<16>(form.code.trimmed());
     selection.from_account = Text<10>(form.dcod.trimmed());
