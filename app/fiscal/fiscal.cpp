@@ -1,3 +1,5 @@
 #include "app/fiscal/fiscal.h"
 
-void register_fiscal() {}
+#include "app/fiscal/trial_balance/trial_balance.h"
+
+void register_fiscal() { register_trial_balance(); }
