@@ -157,7 +157,10 @@ ErrorCode TrialBalance::run() {
     if (is_party_kind(request_.kind))
         set_text(header, title_field,
                  program_text(request_.kind == TrialBalanceKind::Customers ? "CLIE"_cc : "FORN"_cc));
-    set_value(header, "DDAT"_cc, from_);
+    // From the first row of the year: the heading says from its first day.
+    const DayNumber year_start =
+        previous ? session().company.previous_year_start : session().company.current_year_start;
+    set_value(header, "DDAT"_cc, from_.is_set() ? from_ : year_start);
     set_value(header, "ADAT"_cc, to_);
     print_.header();
 
