@@ -134,8 +134,6 @@ private:
 ErrorCode TrialBalance::run() {
     status_ = session().status;
     fixed_ = session().fixed_data;
-    TRY(QRMUpdate_Local_Systatus(status_));
-    TRY(QRMUpdate_Local_CoFix(fixed_));
     year_ = year_index(session().fiscal_year);
     const bool previous = year_ == 1;
     switch (request_.mode) {
@@ -442,8 +440,14 @@ void print_trial_balance(const TrialBalanceRequest& request) {
         });
         if (!print.started())
             return;
-        TrialBalance report(request, print);
-        result = report.run();
+        // Once for the whole report: the last dates, the options and the fixed codes as the server has them now.
+        result = QRMUpdate_Local_Systatus(session().status);
+        if (result.succeeded())
+            result = QRMUpdate_Local_CoFix(session().fixed_data);
+        if (result.succeeded()) {
+            TrialBalance report(request, print);
+            result = report.run();
+        }
         if (result.succeeded())
             (void)print.finish();
     }

@@ -41,7 +41,7 @@ struct Row {
 };
 
 /// A general entry, stored as the journal window stores it.
-void post(DayNumber date, const std::vector<Row>& rows) {
+void post(DayNumber date, const std::vector<Row>& rows, EntryRowFlags marks = EntryRowFlags::General) {
     db::Request<DBPNRecord> entry;
     entry.record.type = EntryType::General;
     entry.record.date = date;
@@ -56,7 +56,7 @@ void post(DayNumber date, const std::vector<Row>& rows) {
             row.debit_amount = amount(given.debit_amount);
         if (!given.credit_amount.empty())
             row.credit_amount = amount(given.credit_amount);
-        row.flags = EntryRowFlags::General;
+        row.flags = marks;
     }
     ASSERT_OK(entry.insert());
 }
@@ -248,6 +248,26 @@ TEST_F(TrialBalancePrint, ThePreviousYearIsCarriedInWithItsResultOnTheProfitOrLo
         EXPECT_EQ(grand_totals(period).front(), (Line{"2.020,00", "2.020,00", "0,00"})) << c.what;
         EXPECT_TRUE(figures_of(period, c.result_account).empty()) << c.what;
     }
+}
+
+TEST_F(TrialBalancePrint, TheHiddenFilterLeavesMarkedRowsOutOfTheSumsButNotOutOfTheStoredTotals) {
+    post_the_quarter();
+    driver.call([this] {
+        post(day(25, 2), {{"05.01.001", "100", "10.01.001", "100"}},
+             EntryRowFlags::General | EntryRowFlags::HiddenByFilter);
+    });
+    const struct {
+        TrialBalanceRequest request;
+        const char* total;
+    } cases[] = {
+        {{.mode = TrialBalanceMode::Period, .from = day(1, 2), .to = day(28, 2)}, "900,00"},
+        {{.mode = TrialBalanceMode::Period, .from = day(1, 2), .to = day(28, 2), .skips_flagged_rows = true}, "800,00"},
+        {{.mode = TrialBalanceMode::UpToDate, .to = day(28, 2), .skips_flagged_rows = true}, "2.020,00"},
+        {{.skips_flagged_rows = true}, "2.120,00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(grand_totals(printed(c.request)).front(), (Line{c.total, c.total, "0,00"}))
+            << static_cast<int>(c.request.mode) << c.request.skips_flagged_rows;
 }
 
 TEST_F(TrialBalancePrint, AMastroOfAnUnknownNatureCountsInTheTotalsButUnderNoNature) {
