@@ -1,5 +1,9 @@
 #include "app/fiscal/fiscal.h"
 
 #include "app/fiscal/cost_centre_ledgers/cost_centre_ledgers.h"
+#include "app/fiscal/trial_balance/trial_balance.h"
 
-void register_fiscal() { register_cost_centre_ledgers(); }
+void register_fiscal() {
+    register_cost_centre_ledgers();
+    register_trial_balance();
+}
