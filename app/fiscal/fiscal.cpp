@@ -1,3 +1,7 @@
 #include "app/fiscal/fiscal.h"
 
-void register_fiscal() {}
+#include "app/fiscal/archive_lists/archive_lists.h"
+
+void register_fiscal() {
+    register_archive_lists();
+}
