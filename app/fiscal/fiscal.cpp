@@ -2,6 +2,4 @@
 
 #include "app/fiscal/archive_lists/archive_lists.h"
 
-void register_fiscal() {
-    register_archive_lists();
-}
+void register_fiscal() { register_archive_lists(); }

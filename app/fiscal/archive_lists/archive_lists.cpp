@@ -192,8 +192,7 @@ void fill_agent(ListRun& run, ByteView record, RecordDescriptor band) {
 }
 
 bool keeps_article(const ListRun& run, ByteView record) {
-    return run.category.empty() ||
-           compare_codes(record_of<DBMGRecord>(record).category.view(), run.category, 6) == 0;
+    return run.category.empty() || compare_codes(record_of<DBMGRecord>(record).category.view(), run.category, 6) == 0;
 }
 
 /// Each article on a page of its own, headed by its fields, with its long text above the rest.
@@ -385,8 +384,8 @@ const ListKind discount_classes{.archive = "DBCS"_cc,
 const std::array<const ListKind*, 9> accounting_kinds = {
     &accounts, &customers, &suppliers, &banks, &agents, &fiscal_code_check, &labels, &company_banks, &payees};
 /// By the numbers of the warehouse window's pop-up.
-const std::array<const ListKind*, 8> warehouse_kinds = {
-    &articles, &customers, &suppliers, &banks, &price_lists, &discount_classes, &agents, &company_banks};
+const std::array<const ListKind*, 8> warehouse_kinds = {&articles,    &customers,        &suppliers, &banks,
+                                                        &price_lists, &discount_classes, &agents,    &company_banks};
 
 /// The key that the warehouse window's "ordinato per" walks for the archive.
 int warehouse_key(const ListKind& kind, int sort) {
@@ -546,8 +545,12 @@ void run_list(const Choices& choices, ByteView conditions, Fill fill) {
                        .total = std::max(get_archive_record_count(kind.archive), 1)});
     if (!print.started())
         return;
-    ListRun run{.kind = kind, .print = print, .conditions = conditions, .warehouse = choices.warehouse,
-                .key = choices.key, .layout = layout};
+    ListRun run{.kind = kind,
+                .print = print,
+                .conditions = conditions,
+                .warehouse = choices.warehouse,
+                .key = choices.key,
+                .layout = layout};
     fill(run);
     print_list(run);
 }
@@ -638,7 +641,8 @@ void print_archive_lists(const WarehouseArchiveListValues& values, ByteView cond
 
 Text<27> party_iban(const DBCFRecord& party, const DBBARecord& bank) {
     return iban_of({bank.iban_country.view(), party.iban_check_digits.view(), party.bank_check_letter.view(),
-                    bank.abi.view().substr(0, 5), bank.cab.view().substr(0, 5), party.bank_account.view().substr(0, 12)});
+                    bank.abi.view().substr(0, 5), bank.cab.view().substr(0, 5),
+                    party.bank_account.view().substr(0, 12)});
 }
 
 Text<27> company_bank_iban(const DBBZRecord& account, const DBBARecord& branch) {

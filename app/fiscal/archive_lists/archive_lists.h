@@ -55,8 +55,8 @@ struct AccountingArchiveListValues {
     AccountingArchiveKind kind = AccountingArchiveKind::Accounts;
     int sort = 1; ///< 1 by code, 2 by description: the key walked
     bool only_group = false;
-    int label_columns = 1; ///< labels only, 1 to 6
-    bool summary = false;  ///< "Stampa Riassuntiva": the narrower list, where the archive has one
+    int label_columns = 1;   ///< labels only, 1 to 6
+    bool summary = false;    ///< "Stampa Riassuntiva": the narrower list, where the archive has one
     bool only_moved = false; ///< the fiscal-code check only: the records with figures in their VAT lists
     CodeRange<10> accounts;
     Text<2> account_grouping;

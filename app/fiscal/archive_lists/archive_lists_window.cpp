@@ -72,9 +72,7 @@ void register_archive_lists() {
         .control_item = "ARCH"_cc,
         .control_list = 1008,
         .shown = [](DialogObject& dialog) { Item(dialog, "ARCH"_cc).enable_only(offered_kinds()); },
-        .report = [](DialogObject& dialog, ByteView conditions) {
-            print_archive_lists(values_of(dialog), conditions);
-        },
+        .report = [](DialogObject& dialog, ByteView conditions) { print_archive_lists(values_of(dialog), conditions); },
         .query_item = "ARCH"_cc,
     });
 }
