@@ -192,7 +192,8 @@ void fill_agent(ListRun& run, ByteView record, RecordDescriptor band) {
 }
 
 bool keeps_article(const ListRun& run, ByteView record) {
-    return run.category.empty() || compare_codes(record_of<DBMGRecord>(record).category.view(), run.category, 6) == 0;
+    return run.category.empty() ||
+           compare_codes(record_of<DBMGRecord>(record).category.view(), Text<6>(run.category).view(), 6) == 0;
 }
 
 /// Each article on a page of its own, headed by its fields, with its long text above the rest.
