@@ -1,8 +1,6 @@
 // The lists of the master archives: one walk over the archive that a kind names, in the order of the key chosen,
 // with a table that says for each kind what it reads, how it is bounded and which layout and bands it prints.
-#include "app/fiscal/archive_lists/archive_lists.h"
-
-#include "app/archives/business_tables.h"
+#include "app/fiscal/archive_lists/list_run.h"
 #include "app/print/print_front.h"
 #include "app/print/print_layout.h"
 #include "app/shell/archive_desc.h"
@@ -15,90 +13,18 @@
 #include "records/ledger/dbpe.h"
 #include "records/ledger/dbsk.h"
 #include "records/record_filter.h"
-#include "records/rules/account_codes.h"
-#include "records/rules/amounts.h"
 #include "records/sales/dbag.h"
-#include "records/tables/tbct.h"
-#include "records/tables/tbrg.h"
 #include "records/warehouse/dbcs.h"
 #include "records/warehouse/dbli.h"
 #include "records/warehouse/dbmg.h"
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
 #include <string>
 
+namespace archive_lists {
 namespace {
-
-/// What one list of a kind prints: its layout, the page heading that replaces the layout's (none: no heading at
-/// all), and the band of each record.
-struct ListLayout {
-    FourCharCode layout = FourCharCode::None;
-    FourCharCode band = FourCharCode::None;
-    std::optional<FourCharCode> page_heading;
-};
-
-struct ListRun;
-
-/// One kind of list. The hooks are null where a kind adds nothing.
-struct ListKind {
-    FourCharCode archive;
-    RecordLayout (*record_layout)();
-    std::size_t code_length;
-    FourCharCode code_field;
-    FourCharCode group_field;  ///< None: the kind has no group
-    FourCharCode number_field; ///< the number that key 1 orders, for the archives that are numbered
-    std::string_view prefix;   ///< the first letter of every code that the kind lists
-    bool prefix_ends_walk;     ///< on key 1 the first other code ends the list, as all others follow
-    FourCharCode title;        ///< the text of the heading's title, TITL
-    ListLayout full;
-    ListLayout summary;        ///< "Stampa Riassuntiva"; none: the full list
-    ListLayout by_description; ///< on key 2; none: the full list
-    /// The band of a record, where it depends on the record.
-    FourCharCode (*band_of)(ByteView record) = nullptr;
-    /// Whether the record is printed, beyond the ranges, the group and the conditions.
-    bool (*keeps)(const ListRun& run, ByteView record) = nullptr;
-    /// Adds to the band what the record's own fields do not give.
-    void (*fill)(ListRun& run, ByteView record, RecordDescriptor band) = nullptr;
-    /// Before the band and after it; false once the print is cancelled.
-    bool (*before)(ListRun& run, ByteView record) = nullptr;
-    bool (*after)(ListRun& run, ByteView record, RecordId id) = nullptr;
-};
-
-/// A kind of list with what the user chose for it.
-struct ListRun {
-    const ListKind& kind;
-    ReportPrint& print;
-    ByteView conditions;
-    bool warehouse = false;
-    int key = 1;
-    std::string from, to; ///< codes, trimmed
-    std::string group;    ///< empty: every group
-    NumberRange numbers;
-    std::string from_agent, to_agent;
-    std::string category; ///< articles: only those of the category
-    bool only_moved = false;
-    int label_columns = 1;
-    ListLayout layout;
-    CompanyRules rules = company_rules();
-    int printed = 0;
-};
-
-template <class Record>
-Record record_of(ByteView bytes) {
-    Record record{};
-    std::memcpy(&record, bytes.data(), std::min(bytes.size(), sizeof record));
-    return record;
-}
-
-template <class Value>
-void set_band_field(RecordDescriptor band, FourCharCode code, const Value& value) {
-    FieldRef field;
-    if (!FVFieldRef(field, band, code).failed())
-        (void)FVConvertValue(field_of(value), field);
-}
 
 std::string text_field(const RecordLayout& layout, ByteView record, FourCharCode code) {
     ConstFieldRef field;
@@ -127,152 +53,7 @@ bool within(std::int32_t number, const NumberRange& range) {
     return (range.from == 0 || number >= range.from) && (range.to == 0 || number <= range.to);
 }
 
-// ---- What some kinds add ----
-
-/// Country, check digits, check letter, ABI, CAB and account number, one after the other.
-Text<27> iban_of(std::initializer_list<std::string_view> parts) {
-    Text<27> iban;
-    std::size_t at = 0;
-    for (const std::string_view part : parts)
-        for (const char c : part)
-            if (at < iban.size())
-                iban[at++] = c;
-    return iban;
-}
-
-FourCharCode account_band(ByteView record) {
-    switch (record_of<DBSKRecord>(record).level.get()) {
-        case AccountLevel::Group: return "MASK"_cc;
-        case AccountLevel::Account: return "COSK"_cc;
-        default: return "ROSK"_cc;
-    }
-}
-
-void fill_party(ListRun&, ByteView record, RecordDescriptor band) {
-    const DBCFRecord party = record_of<DBCFRecord>(record);
-    DBBARecord bank{};
-    if (!party.bank.is_blank() && !db::find(bank, BankKey::by_code, party.bank).failed())
-        set_band_field(band, "IBAN"_cc, party_iban(party, bank));
-}
-
-bool keeps_flagged_party(const ListRun& run, ByteView record) {
-    return fails_fiscal_code_check(record_of<DBCFRecord>(record), run.only_moved);
-}
-
-/// A label, then the separator where it fits; a label in the last column that leaves no room for it ends the page.
-bool after_label(ListRun& run, ByteView, RecordId) {
-    constexpr std::array separator{"SEPY"_cc};
-    PrintContext& job = run.print.job();
-    const ErrorCode fitting = PMCountBandsFitting(job, separator);
-    if (!fitting.failed() && fitting.value() > 0)
-        return run.print.print("SEPY"_cc);
-    if (job.current_column >= job.columns)
-        return run.print.new_page();
-    return true;
-}
-
-void fill_company_bank(ListRun&, ByteView record, RecordDescriptor band) {
-    const DBBZRecord account = record_of<DBBZRecord>(record);
-    DBBARecord branch{};
-    if (account.branch.is_blank() || db::find(branch, BankKey::by_code, account.branch).failed())
-        return;
-    // The branch's fields, and the account's own over any that both have.
-    FVCopyMatchingFields(ConstRecordDescriptor(branch), band);
-    FVCopyMatchingFields(ConstRecordDescriptor(account), band);
-    set_band_field(band, "IBAN"_cc, company_bank_iban(account, branch));
-}
-
-void fill_agent(ListRun& run, ByteView record, RecordDescriptor band) {
-    if (!run.warehouse)
-        return;
-    const DBAGRecord agent = record_of<DBAGRecord>(record);
-    AmountPair total = agent.years[0].fixed_commissions;
-    add_amount_pair(run.rules, agent.years[0].variable_commissions, total);
-    set_band_field(band, "TOTA"_cc, total);
-}
-
-bool keeps_article(const ListRun& run, ByteView record) {
-    return run.category.empty() ||
-           compare_codes(record_of<DBMGRecord>(record).category.view(), Text<6>(run.category).view(), 6) == 0;
-}
-
-/// Each article on a page of its own, headed by its fields, with its long text above the rest.
-bool before_article(ListRun& run, ByteView record) {
-    const DBMGRecord article = record_of<DBMGRecord>(record);
-    if (run.printed > 0 && !run.print.new_page())
-        return false;
-    run.print.header("ROM1"_cc, ConstRecordDescriptor(article));
-    return article.long_description.is_blank() || run.print.band("ROM2"_cc, ConstRecordDescriptor(article));
-}
-
-void fill_discount_class(ListRun&, ByteView record, RecordDescriptor band) {
-    const DBCSRecord discount_class = record_of<DBCSRecord>(record);
-    set_band_field(band, "DESC"_cc, Text<40>());
-    if (discount_class.type.get() == DiscountClassType::OfParty) {
-        DBCFRecord party{};
-        if (!db::find(party, PartyKey::by_code, discount_class.party).failed()) {
-            FVCopyMatchingFields(ConstRecordDescriptor(party), band);
-            set_band_field(band, "DESC"_cc, party.name);
-        }
-    } else {
-        TBRGRecord group{};
-        if (!db::find(group, PartyGroupKey::by_code, discount_class.group).failed()) {
-            FVCopyMatchingFields(ConstRecordDescriptor(group), band);
-            set_band_field(band, "DESC"_cc, group.description);
-        }
-    }
-    FVCopyMatchingFields(ConstRecordDescriptor(discount_class), band);
-}
-
-/// The reference and the description of a discount row: its article's, its category's or its producer's, or both of
-/// these two.
-void describe_discount_row(const DBRLRow& row, RecordDescriptor band) {
-    if (!row.article.is_blank()) {
-        DBMGRecord article{};
-        if (!db::find(article, ArticleKey::by_code, row.article).failed())
-            set_band_field(band, "DESC"_cc, article.description);
-        return;
-    }
-    const bool has_category = !row.category.is_blank(), has_producer = !row.producer.is_blank();
-    if (has_category && has_producer) {
-        set_band_field(band, "RIFE"_cc, Text<14>(program_text("CAPR"_cc) + "-" + std::string(row.producer.trimmed())));
-        if (const std::optional<std::string> description =
-                compose_selection_description(40, row.producer, row.category, Text<16>()))
-            set_band_field(band, "DESC"_cc, Text<40>(*description));
-    } else if (has_category) {
-        set_band_field(band, "RIFE"_cc, Text<14>(program_text("CAT_"_cc)));
-        TBCTRecord category{};
-        if (!db::find(category, ProductCategoryKey::by_code, row.category).failed())
-            set_band_field(band, "DESC"_cc, category.description);
-    } else if (has_producer) {
-        set_band_field(band, "RIFE"_cc, Text<14>(program_text("PRO_"_cc)));
-        DBCFRecord producer{};
-        if (!db::find(producer, PartyKey::by_code, row.producer).failed())
-            set_band_field(band, "DESC"_cc, producer.name);
-    }
-}
-
-bool after_discount_class(ListRun& run, ByteView record, RecordId id) {
-    std::vector<DBRLRow> rows;
-    if (const ErrorCode read = db::read_rows(rows, id); read.failed()) {
-        report_error(read, "ENDS"_cc);
-        return false;
-    }
-    const Stored<std::int32_t> number = record_of<DBCSRecord>(record).head.number;
-    for (const DBRLRow& row : rows) {
-        run.print.fill("CSR2"_cc, ConstRecordDescriptor(row));
-        const RecordDescriptor band = run.print.record("CSR2"_cc);
-        set_band_field(band, "CSMR"_cc, number);
-        describe_discount_row(row, band);
-        if (!run.print.print("CSR2"_cc))
-            return false;
-    }
-    return true;
-}
-
 // ---- The kinds ----
-
-constexpr ListLayout none{};
 
 const ListKind accounts{.archive = "DBSK"_cc,
                         .record_layout = &DBSKRecord::layout,
@@ -551,7 +332,8 @@ void run_list(const Choices& choices, ByteView conditions, Fill fill) {
                 .conditions = conditions,
                 .warehouse = choices.warehouse,
                 .key = choices.key,
-                .layout = layout};
+                .layout = layout,
+                .rules = company_rules()};
     fill(run);
     print_list(run);
 }
@@ -574,6 +356,9 @@ void take_group(ListRun& run, bool only_group, const Text<N>& group) {
 }
 
 } // namespace
+} // namespace archive_lists
+
+using namespace archive_lists;
 
 void print_archive_lists(const AccountingArchiveListValues& values, ByteView conditions) {
     const auto number = static_cast<std::size_t>(values.kind);
@@ -638,32 +423,4 @@ void print_archive_lists(const WarehouseArchiveListValues& values, ByteView cond
             case WarehouseArchiveKind::Agents: take_range(run, values.agents); break;
         }
     });
-}
-
-Text<27> party_iban(const DBCFRecord& party, const DBBARecord& bank) {
-    return iban_of({bank.iban_country.view(), party.iban_check_digits.view(), party.bank_check_letter.view(),
-                    bank.abi.view().substr(0, 5), bank.cab.view().substr(0, 5),
-                    party.bank_account.view().substr(0, 12)});
-}
-
-Text<27> company_bank_iban(const DBBZRecord& account, const DBBARecord& branch) {
-    return iban_of({branch.iban_country.view(), account.iban_check_digits.view(), account.check_letter.view(),
-                    branch.abi.view().substr(0, 5), branch.cab.view().substr(0, 5),
-                    account.account_number.view().substr(0, 12)});
-}
-
-bool fails_fiscal_code_check(const DBCFRecord& party, bool only_moved) {
-    const std::size_t tax_code = party.tax_code.trimmed().size();
-    const bool flagged = (tax_code != 16 && tax_code != 11) ||
-                         (party.is_private.get() != YesNo::Yes && party.vat_number.trimmed().size() < 11);
-    if (!flagged || !only_moved)
-        return flagged;
-    for (const VatListYear& year : party.vat_lists) {
-        const VatListTotals& totals = year.latest;
-        for (const auto* amounts : {&totals.taxable, &totals.exempt, &totals.non_taxable, &totals.vat})
-            for (const Amount& amount : *amounts)
-                if (!amount.is_zero())
-                    return true;
-    }
-    return false;
 }
