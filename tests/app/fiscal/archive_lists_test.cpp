@@ -194,6 +194,19 @@ protected:
         return read_file(sandbox_path(name + ".txt"));
     }
 
+    /// The list printed to a PDF file through the print dialog; its number of pages.
+    int printed_pages(const AccountingArchiveListValues& values, const std::string& name) {
+        driver.call([&values] { print_archive_lists(values, {}); });
+        DialogDriver dialog(driver, driver.window("Stampa"));
+        dialog.press("Disco");
+        dialog.choose("DIMO", "PDF");
+        dialog.press("Stampa");
+        driver.choose_file(sandbox_path(name).string());
+        const ProgramResult info = run_program({"pdfinfo", sandbox_path(name + ".pdf").string()});
+        std::smatch pages;
+        return std::regex_search(info.output, pages, std::regex("Pages:\\s+([0-9]+)")) ? std::stoi(pages[1]) : 0;
+    }
+
     Driver driver{moxal_main_proc};
 };
 
@@ -291,6 +304,30 @@ TEST_F(ArchiveListPrints, AListWhoseArchiveHasNoHandlerDoesNotStartAndAgentsAreN
     EXPECT_FALSE(agents_offered());
     add_warehouse_handlers();
     EXPECT_TRUE(agents_offered());
+}
+
+TEST_F(ArchiveListPrints, LabelsThatFillTheLastColumnOfAPageLeaveNoEmptyPageAfterThem) {
+    // Seven labels down each of three columns: with the three customers of the preset archive and the three stored,
+    // fifteen more fill the page.
+    driver.call([] {
+        for (int n = 1; n <= 15; ++n) {
+            DBCFRecord customer{};
+            customer.code = Text<6>("C1" + std::to_string(1000 + n).substr(1));
+            customer.name = Text<40>("Etichetta " + std::to_string(n));
+            ASSERT_OK(db::append(customer));
+        }
+    });
+    AccountingArchiveListValues values;
+    values.kind = AccountingArchiveKind::Labels;
+    values.label_columns = 3;
+    EXPECT_EQ(printed_pages(values, "piene"), 1);
+    driver.call([] {
+        DBCFRecord customer{};
+        customer.code = "C20000";
+        customer.name = "Etichetta in più";
+        ASSERT_OK(db::append(customer));
+    });
+    EXPECT_EQ(printed_pages(values, "oltre"), 2);
 }
 
 TEST_F(ArchiveListPrints, APrintCancelledInTheDialogLetsTheNextOneStart) {
