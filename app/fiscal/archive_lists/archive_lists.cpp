@@ -76,6 +76,7 @@ const ListKind customers{.archive = "DBCF"_cc,
                          .title = "CLIE"_cc,
                          .full = party_list,
                          .summary = party_summary,
+                         .agent_field = "CFAG"_cc,
                          .fill = fill_party};
 
 const ListKind suppliers{.archive = "DBCF"_cc,
@@ -87,6 +88,7 @@ const ListKind suppliers{.archive = "DBCF"_cc,
                          .title = "FORN"_cc,
                          .full = party_list,
                          .summary = party_summary,
+                         .agent_field = "CFAG"_cc,
                          .fill = fill_party};
 
 const ListKind banks{.archive = "DBBA"_cc,
@@ -119,6 +121,7 @@ const ListKind labels{.archive = "DBCF"_cc,
                       .code_field = "CFCD"_cc,
                       .group_field = "CFCG"_cc,
                       .full = {"LICR"_cc, "ETCF"_cc, FourCharCode::None},
+                      .in_columns = true,
                       .fill = fill_party,
                       .after = after_label};
 
@@ -142,15 +145,16 @@ const ListKind articles{.archive = "DBMG"_cc,
                         .code_length = 16,
                         .code_field = "MGCD"_cc,
                         .full = {"SCMG"_cc, "ROM3"_cc, "ROM1"_cc},
+                        .key_of = [](int sort) { return sort > 3 ? sort + 1 : sort; },
                         .keeps = keeps_article,
                         .before = before_article};
 
 const ListKind price_lists{.archive = "DBLI"_cc,
                            .record_layout = &DBLIRecord::layout,
                            .code_length = 10,
-                           .code_field = "LICD"_cc,
                            .number_field = "LINR"_cc,
-                           .full = {"LISL"_cc, "ROSL"_cc}};
+                           .full = {"LISL"_cc, "ROSL"_cc},
+                           .key_of = [](int sort) { return sort == 2 ? 2 : 1; }};
 
 const ListKind discount_classes{.archive = "DBCS"_cc,
                                 .record_layout = &DBCSRecord::layout,
@@ -159,6 +163,9 @@ const ListKind discount_classes{.archive = "DBCS"_cc,
                                 .group_field = "CSCG"_cc,
                                 .number_field = "CSMR"_cc,
                                 .full = {"LICS"_cc, "ROCS"_cc},
+                                .key_of = [](int sort) { return sort == 1   ? 2
+                                                                : sort == 7 ? 3
+                                                                            : 1; },
                                 .fill = fill_discount_class,
                                 .after = after_discount_class};
 
@@ -168,17 +175,6 @@ const std::array<const ListKind*, 9> accounting_kinds = {
 /// By the numbers of the warehouse window's pop-up.
 const std::array<const ListKind*, 8> warehouse_kinds = {&articles,    &customers,        &suppliers, &banks,
                                                         &price_lists, &discount_classes, &agents,    &company_banks};
-
-/// The key that the warehouse window's "ordinato per" walks for the archive.
-int warehouse_key(const ListKind& kind, int sort) {
-    if (&kind == &articles)
-        return sort > 3 ? sort + 1 : sort;
-    if (&kind == &price_lists)
-        return sort == 2 ? 2 : 1;
-    if (&kind == &discount_classes)
-        return sort == 1 ? 2 : sort == 7 ? 3 : 1;
-    return sort;
-}
 
 // ---- The walk ----
 
@@ -216,17 +212,17 @@ bool ArchiveWalk::passes(ByteView record) const {
         !within(number_field(layout_, record, kind.number_field), run_.numbers))
         return false;
     const std::string code = text_field(layout_, record, kind.code_field);
-    const bool ranged = kind.number_field == FourCharCode::None || &kind == &discount_classes;
-    if (ranged && ((!run_.from.empty() && compare_padded(code, run_.from, kind.code_length) < 0) ||
-                   (!run_.to.empty() && compare_padded(code, run_.to, kind.code_length) > 0)))
+    if (kind.code_field != FourCharCode::None &&
+        ((!run_.from.empty() && compare_padded(code, run_.from, kind.code_length) < 0) ||
+         (!run_.to.empty() && compare_padded(code, run_.to, kind.code_length) > 0)))
         return false;
     if (!code.starts_with(kind.prefix))
         return false;
     if (!run_.group.empty() && kind.group_field != FourCharCode::None &&
         text_field(layout_, record, kind.group_field) != run_.group)
         return false;
-    if (kind.archive == "DBCF"_cc && (!run_.from_agent.empty() || !run_.to_agent.empty())) {
-        const std::string agent = text_field(layout_, record, "CFAG"_cc);
+    if (kind.agent_field != FourCharCode::None && (!run_.from_agent.empty() || !run_.to_agent.empty())) {
+        const std::string agent = text_field(layout_, record, kind.agent_field);
         if ((!run_.from_agent.empty() && compare_padded(agent, run_.from_agent, 4) < 0) ||
             (!run_.to_agent.empty() && compare_padded(agent, run_.to_agent, 4) > 0))
             return false;
@@ -293,7 +289,7 @@ void print_list(ListRun& run) {
         if (run.kind.title != FourCharCode::None)
             set_band_field(run.print.record(page_header_band), "TITL"_cc, Text<40>(program_text(run.kind.title)));
     }
-    if (&run.kind == &labels)
+    if (run.kind.in_columns)
         PMSetColumns(run.print.job(), std::clamp(run.label_columns, 1, 6), 0);
     ArchiveWalk(run).print_all();
     (void)run.print.finish();
@@ -393,8 +389,10 @@ void print_archive_lists(const WarehouseArchiveListValues& values, ByteView cond
     if (number < 1 || number > warehouse_kinds.size())
         return;
     const ListKind& kind = *warehouse_kinds[number - 1];
-    const Choices choices{
-        .kind = &kind, .key = warehouse_key(kind, values.sort), .summary = values.summary, .warehouse = true};
+    const Choices choices{.kind = &kind,
+                          .key = kind.key_of != nullptr ? kind.key_of(values.sort) : values.sort,
+                          .summary = values.summary,
+                          .warehouse = true};
     run_list(choices, conditions, [&](ListRun& run) {
         switch (values.kind) {
             case WarehouseArchiveKind::Articles:

@@ -38,8 +38,12 @@ struct ListKind {
     bool prefix_ends_walk;     ///< on key 1 the first other code ends the list, as all others follow
     FourCharCode title;        ///< the text of the heading's title, TITL
     ListLayout full;
-    ListLayout summary;        ///< "Stampa Riassuntiva"; none: the full list
-    ListLayout by_description; ///< on key 2; none: the full list
+    ListLayout summary;                            ///< "Stampa Riassuntiva"; none: the full list
+    ListLayout by_description;                     ///< on key 2; none: the full list
+    FourCharCode agent_field = FourCharCode::None; ///< the agent that the warehouse's customers are chosen by
+    bool in_columns = false;                       ///< labels, side by side in the columns the user asks for
+    /// The key that the warehouse window's "ordinato per" walks; none: the key of that number.
+    int (*key_of)(int sort) = nullptr;
     /// The band of a record, where it depends on the record.
     FourCharCode (*band_of)(ByteView record) = nullptr;
     /// Whether the record is printed, beyond the ranges, the group and the conditions.
