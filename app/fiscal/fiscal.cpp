@@ -1,3 +1,5 @@
 #include "app/fiscal/fiscal.h"
 
-void register_fiscal() {}
+#include "app/fiscal/journal_list/journal_list.h"
+
+void register_fiscal() { register_journal_list(); }
