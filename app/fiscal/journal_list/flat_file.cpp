@@ -53,8 +53,10 @@ std::size_t put_text(std::span<char> field, std::string_view text) {
     return length;
 }
 
+/// An entry without the date, a general one without its document's, has zeros: what reads back as no date.
 void put_date(FlatFileRecord& record, Field field, DayNumber day) {
-    (void)put_text(field_of(record, field), DTDateToText(day, DateText::Digits | DateText::FullYear));
+    (void)put_text(field_of(record, field),
+                   day.is_set() ? DTDateToText(day, DateText::Digits | DateText::FullYear) : "00000000");
 }
 
 bool is_party_code(const Text<10>& account) {

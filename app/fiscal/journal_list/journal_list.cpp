@@ -238,8 +238,11 @@ PrintOutcome print_journal_list(const JournalListSelection& selection, ByteView 
     return JournalList(selection, conditions).run(tab_separated_file);
 }
 
-PrintOutcome print_journal_registration(RecordId id) {
-    ReportPrint print({.report = report_code, .total = 1, .preview_only = true});
+PrintOutcome print_journal_registration(RecordId id, const std::string& tab_separated_file) {
+    ReportPrint print({.report = report_code,
+                       .total = 1,
+                       .preview_only = tab_separated_file.empty(),
+                       .tab_separated_file = tab_separated_file});
     if (!print.started())
         return print.outcome();
     print.header();

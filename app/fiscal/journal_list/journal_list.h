@@ -35,8 +35,8 @@ PrintOutcome print_journal_list(const JournalListSelection& selection, ByteView 
                                 const std::string& tab_separated_file = {});
 
 /// The entry with that id to the preview, as the journal window shows it; then, where the company keeps cost
-/// centres, the cost-centre movement made from it.
-PrintOutcome print_journal_registration(RecordId entry);
+/// centres, the cost-centre movement made from it. `tab_separated_file` sends it there instead.
+PrintOutcome print_journal_registration(RecordId entry, const std::string& tab_separated_file = {});
 
 /// The head's line and the lines of the rows' sides of one entry, and those sides on the flat file when there is one.
 /// ER_PRINT_CANCELLED once the user has cancelled, or the failure of reading the rows.
