@@ -212,8 +212,9 @@ protected:
             row.date = sale.record.date;
         sale_ = must(sale.insert());
 
-        cash_ = must(general("GIR", day(10, 2), journal_row("05.01.001", "500.00", "C00001", "500.00")));
+        // Typed after the day: the numbers and the days of the two go opposite ways.
         cost_ = must(general("GIR", day(20, 2), journal_row("21.01.001", "300.00", "05.01.001", "300.00")));
+        cash_ = must(general("GIR", day(10, 2), journal_row("05.01.001", "500.00", "C00001", "500.00")));
     }
 
     ErrorCode general(std::string_view causal, DayNumber date, DBRNRow row) {
@@ -244,6 +245,15 @@ protected:
         return numbers;
     }
 
+    /// The numbers of the entries listed, in their order.
+    std::vector<std::string> entries_listed(const JournalListSelection& selection) {
+        std::vector<std::string> entries;
+        for (const std::string& first : list(selection))
+            if (first.find_first_not_of("0123456789") == std::string::npos)
+                entries.push_back(first);
+        return entries;
+    }
+
     std::filesystem::path list_file() const { return data_folder() / "lista.txt"; }
     std::filesystem::path flat_file() const { return data_folder() / std::string(flat_file_name); }
 
@@ -259,20 +269,21 @@ TEST_F(JournalListProgram, TheCausalOfDollarsWritesEverySidePrintedAsALineOfTheF
     (void)list(selection);
     const std::vector<std::string> lines = lines_of(read_file(flat_file()));
     ASSERT_EQ(lines.size(), 1u + 3 + 2 + 2);
+    // By number: the invoice, the cost, the cash.
     EXPECT_THAT(lines[0], HasSubstr("MOPN \\ Numero interno\tMOND \\ Numero Documento\t"));
     for (std::size_t n = 1; n < lines.size(); ++n)
         EXPECT_EQ(lines[n].size(), 138u) << lines[n];
     const std::string cost = std::to_string(cost_);
     const std::string date = "2002" + std::to_string(year_);
-    EXPECT_THAT(fields_of(lines[6]),
+    EXPECT_THAT(fields_of(lines[4]),
                 ElementsAre(cost, "", "21.01.001", "300,00", "0", "-300,00", date, date, "00000000", "GIR", "", ""));
-    EXPECT_THAT(fields_of(lines[7]),
+    EXPECT_THAT(fields_of(lines[5]),
                 ElementsAre(cost, "", "05.01.001", "0", "300,00", "-300,00", date, date, "00000000", "GIR", "", ""));
     // The customer's credit side of the invoice's revenue line carries the customer of the row.
     EXPECT_EQ(fields_of(lines[2])[11], "C00001");
 
     // A second list leaves only its own lines; five dollars are an ordinary causal, and no file is written.
-    selection.from_number = cost_;
+    selection.from_number = cash_;
     (void)list(selection);
     EXPECT_EQ(lines_of(read_file(flat_file())).size(), 3u);
     selection.causal = "$$$$$";
@@ -293,13 +304,109 @@ TEST_F(JournalListProgram, AFlatFileThatCannotBeWrittenIsToldOnceAfterThePrintAn
     EXPECT_FALSE(driver.alert());
     // The list itself printed whole.
     EXPECT_EQ(outcome_, PrintOutcome::Completed);
-    EXPECT_THAT(listed(), ElementsAre(std::to_string(sale_), "C00001", "30.01.001", "13.01.001", std::to_string(cash_),
-                                      "05.01.001", "C00001", std::to_string(cost_), "21.01.001", "05.01.001"));
+    EXPECT_THAT(listed(), ElementsAre(std::to_string(sale_), "C00001", "30.01.001", "13.01.001", std::to_string(cost_),
+                                      "21.01.001", "05.01.001", std::to_string(cash_), "05.01.001", "C00001"));
     for (const auto& file : std::filesystem::directory_iterator(data_folder())) {
         const std::string name = file.path().filename().string();
         EXPECT_TRUE(name == flat_file_name || name.find("Quartyne") == std::string::npos) << name << ": a half file";
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(flat_file()), {}), 1);
+}
+
+TEST_F(JournalListProgram, TheWindowsChoicesSelectTheEntries) {
+    // An entry whose causal the table lacks, one of the previous year, one marked for the hidden filter.
+    RecordId unknown = 0, previous = 0, marked = 0;
+    driver.call([&] {
+        unknown = must(general("GIR", day(25, 2), journal_row("05.01.001", "1.00", "10.01.001", "1.00")));
+        must(db::modify<DBPNRecord>(unknown, [](DBPNRecord& entry) { entry.causal = "ZZZ"; }));
+        previous = must(general("GIR", day(26, 2), journal_row("05.01.001", "2.00", "10.01.001", "2.00")));
+        must(db::modify<DBPNRecord>(previous, [](DBPNRecord& entry) { entry.flags = EntryFlags::PreviousYear; }));
+        marked = must(general("GIR", day(27, 2), journal_row("05.01.001", "3.00", "10.01.001", "3.00")));
+        must(db::modify<DBPNRecord>(
+            marked, [](DBPNRecord& entry) { entry.head.flags = entry.head.flags.get() | HeadFlags(0x2000); }));
+    });
+    const std::string s = std::to_string(sale_), k = std::to_string(cost_), c = std::to_string(cash_),
+                      m = std::to_string(marked);
+    using Order = JournalListOrder;
+    const struct {
+        const char* what;
+        JournalListSelection selection;
+        std::vector<std::string> entries;
+    } cases[] = {
+        {"everything: never the entry whose causal is missing", {}, {s, k, c, m}},
+        {"by number from 2", {.from_number = cost_}, {k, c, m}},
+        {"by number up to 2", {.to_number = cost_}, {s, k}},
+        {"by number, the days from 1 to 15 February", {.from_date = day(1, 2), .to_date = day(15, 2)}, {c}},
+        {"by date", {.order = Order::ByDate}, {s, c, k, m}},
+        {"by date up to 20 February", {.order = Order::ByDate, .to_date = day(20, 2)}, {s, c, k}},
+        {"by date, numbers up to 2: the walk goes on past 3",
+         {.order = Order::ByDate, .to_number = cost_, .to_date = day(28, 2)},
+         {s, k}},
+        {"by date from 11 February", {.order = Order::ByDate, .from_date = day(11, 2)}, {k, m}},
+        {"a causal's first letter", {.causal = "G"}, {k, c, m}},
+        {"a whole causal", {.causal = "FV"}, {s}},
+        {"only general movements", {.causal_types = 0x1}, {k, c, m}},
+        {"every box but the customers' invoices", {.causal_types = 0x3F & ~0x8u}, {k, c, m}},
+        {"no box", {.causal_types = 0}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(entries_listed(c.selection), c.entries) << c.what;
+
+    driver.call([] { ledger_print_filters().only_flagged_entries = true; });
+    EXPECT_EQ(entries_listed({}), std::vector<std::string>{m}) << "the hidden filter";
+    driver.call([] {
+        ledger_print_filters().only_flagged_entries = false;
+        session().fiscal_year = FiscalYear::Previous;
+    });
+    EXPECT_EQ(entries_listed({}), std::vector<std::string>{std::to_string(previous)}) << "the previous year";
+}
+
+TEST_F(JournalListProgram, TheEntryOfTheWindowPrintsWithItsCostCentreMovementWhereCentresAreKept) {
+    const std::filesystem::path file = data_folder() / "registrazione.txt";
+    const auto print = [&] {
+        PrintOutcome outcome = PrintOutcome::Refused;
+        driver.call([&] { outcome = print_journal_registration(cost_, file.string()); });
+        EXPECT_EQ(outcome, PrintOutcome::Completed);
+        std::vector<std::string> lines;
+        for (const std::string& line : lines_of(read_file(file), '\r'))
+            lines.push_back(line.substr(0, line.find('\r')));
+        return lines;
+    };
+    driver.call([&] {
+        db::Request<DBMCRecord> movement;
+        movement.record.date = day(20, 2);
+        movement.record.journal_entry = cost_;
+        movement.record.causal = "GIR";
+        movement.rows.resize(2);
+        movement.rows[0].cost_centre = Text<16>("SEDE");
+        movement.rows[0].account = "21.01.001";
+        movement.rows[0].amount = amount("-200.00");
+        movement.rows[1].cost_centre = Text<16>("FILIALE");
+        movement.rows[1].account = "21.01.001";
+        movement.rows[1].amount = amount("-100.00");
+        must(movement.insert());
+    });
+    const std::vector<std::string> entry_only = print();
+    ASSERT_EQ(entry_only.size(), 3u) << "the company keeps no cost centres";
+    EXPECT_THAT(entry_only[0], testing::StartsWith(std::to_string(cost_) + "\t"));
+    EXPECT_THAT(entry_only[1], testing::StartsWith("21.01.001\t"));
+    EXPECT_THAT(entry_only[2], testing::StartsWith("05.01.001\t"));
+
+    driver.call([] {
+        register_archive_handler("DBMC"_cc, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ErrorCode(ok); });
+        (void)close_database();
+        open_database();
+        must(db::modify<SystemStatus>(db::current_company(),
+                                      [](SystemStatus& status) { status.uses_cost_centres = 1; }));
+        session().status.uses_cost_centres = 1;
+    });
+    const std::vector<std::string> lines = print();
+    ASSERT_EQ(lines.size(), 3u + 1 + 2 + 1);
+    EXPECT_EQ(std::vector(lines.begin(), lines.begin() + 3), entry_only);
+    EXPECT_THAT(lines[4], testing::StartsWith("SEDE\t21.01.001\t"));
+    EXPECT_THAT(lines[4], HasSubstr("-200,00"));
+    EXPECT_THAT(lines[5], testing::StartsWith("FILIALE\t21.01.001\t"));
+    EXPECT_THAT(lines[6], HasSubstr("-300,00")) << "the movement's total";
 }
 
 } // namespace
