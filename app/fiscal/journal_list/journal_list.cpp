@@ -60,11 +60,23 @@ DBRNRow shown_side(const DBRNRow& row) {
     return shown;
 }
 
-std::uint32_t causal_type_bit(const Text<4>& causal) {
-    const std::optional<CausalType> type = causal.is_blank() ? std::nullopt : get_tbcc(causal);
-    const int t = type ? static_cast<int>(*type) : 0;
-    return t >= 1 && t <= 31 ? 1u << (t - 1) : missing_causal_bit;
-}
+/// The bit of the type mask that admits each causal, each read from the table once a print.
+class CausalTypeBits {
+public:
+    std::uint32_t operator()(const Text<4>& causal) {
+        const auto [place, added] = known_.try_emplace(std::string(causal.trimmed()), missing_causal_bit);
+        if (added && !causal.is_blank()) {
+            const std::optional<CausalType> type = get_tbcc(causal);
+            const int t = type ? static_cast<int>(*type) : 0;
+            if (t >= 1 && t <= 31)
+                place->second = 1u << (t - 1);
+        }
+        return place->second;
+    }
+
+private:
+    std::map<std::string, std::uint32_t> known_;
+};
 
 bool causal_matches(const Text<4>& causal, std::string_view wanted) {
     return wanted.empty() || causal.view().starts_with(wanted);
@@ -93,13 +105,14 @@ private:
     ErrorCode print_entries(ReportPrint& print);
     /// Whether the walk in this order has passed its last entry.
     bool past_the_end(const DBPNRecord& entry) const;
-    bool selected(const DBPNRecord& entry) const;
+    bool selected(const DBPNRecord& entry);
 
     const JournalListSelection& selection_;
     ByteView conditions_;
     std::string_view wanted_causal_;
     bool previous_year_;
     bool only_flagged_;
+    CausalTypeBits causal_types_;
     std::optional<JournalFlatFile> flat_file_;
 };
 
@@ -173,7 +186,7 @@ bool JournalList::past_the_end(const DBPNRecord& entry) const {
     return selection_.to_date.is_set() && entry.date > selection_.to_date;
 }
 
-bool JournalList::selected(const DBPNRecord& entry) const {
+bool JournalList::selected(const DBPNRecord& entry) {
     if (only_flagged_ && !has(entry.head.flags.get(), filtered_entry_mark))
         return false;
     if (!causal_matches(entry.causal, wanted_causal_))
@@ -183,7 +196,7 @@ bool JournalList::selected(const DBPNRecord& entry) const {
         return false;
     if (has(entry.flags.get(), EntryFlags::PreviousYear) != previous_year_)
         return false;
-    if ((causal_type_bit(entry.causal) & selection_.causal_types) == 0)
+    if ((causal_types_(entry.causal) & selection_.causal_types) == 0)
         return false;
     return match_record_filter(DBPNRecord::archive_code, bytes_of(entry), conditions_);
 }
