@@ -2,4 +2,7 @@
 
 #include "app/fiscal/journal_list/journal_list.h"
 
-void register_fiscal() { register_journal_list(); }
+void register_fiscal() {
+    // The journal list also offers its print of one entry to the journal window.
+    register_journal_list();
+}
