@@ -3,7 +3,6 @@
 #include "framework/runtime/dates.h"
 
 #include <algorithm>
-#include <numeric>
 #include <string>
 
 namespace {
