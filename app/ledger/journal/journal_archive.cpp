@@ -7,6 +7,7 @@
 #include "app/archives/row_pages.h"
 #include "app/archives/utilities.h"
 #include "app/ledger/journal/journal.h"
+#include "app/ledger/journal/journal_print.h"
 #include "app/ledger/journal/journal_state.h"
 #include "app/ledger/journal/journal_window.h"
 #include "app/shell/dictionary.h"
@@ -164,6 +165,8 @@ public:
     ErrorCode load(ArchiveDesc& archive) override {
         enable_type_choice(archive, false);
         TRY(load_entry_into_forms(journal_state(), archive, false));
+        if (DialogObject* dialog = dialog_of(archive))
+            Item(*dialog, "xbu3"_cc).enable(static_cast<bool>(journal_entry_print()));
         // The forms were shown empty before the entry was read: they show it again, rows included.
         if (const OpenRecordWindow open = open_record_window(archive); open.dialog) {
             load_rows_page(archive, open.window, *open.dialog, false);
@@ -230,6 +233,9 @@ public:
         if (DialogObject* dialog = dialog_of(archive)) {
             Item(*dialog, "xbut"_cc).disable();
             Item(*dialog, "xbu2"_cc).disable();
+            // The print shows a stored entry: the button lights when one is loaded.
+            Item(*dialog, "xbu3"_cc).show(static_cast<bool>(journal_entry_print()));
+            Item(*dialog, "xbu3"_cc).disable();
             for (const FourCharCode mark : lock_marks)
                 Item(*dialog, mark).set(0u);
             // Distributing by the account cards belongs to the cost centres, which are not kept.
@@ -239,7 +245,12 @@ public:
     }
 
     ErrorCode item(ArchiveDesc& archive, Arg, FourCharCode item) override {
-        // xbu2, xbu3 and xbu4 are the cost centres' and the entry print's, hidden while those are not kept.
+        // xbu2 and xbu4 are the cost centres', hidden while those are not kept.
+        if (item == "xbu3"_cc) {
+            if (const JournalEntryPrint& print = journal_entry_print(); print && archive.record_id != 0)
+                print(archive.record_id);
+            return ok;
+        }
         if (item != "xbut"_cc)
             return ok;
         if (FormView* head = head_view(archive))

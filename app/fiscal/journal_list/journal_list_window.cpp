@@ -1,0 +1,62 @@
+// The window of the journal list, and the print of one entry offered to the journal window.
+#include "app/fiscal/account_movements.h"
+#include "app/fiscal/journal_list/journal_list.h"
+#include "app/ledger/journal/journal_print.h"
+#include "app/print/print_windows.h"
+#include "framework/ui/dialogs/form_item.h"
+#include "resources/fiscal/journal_list.h"
+#include "resources/ledger/journal.h"
+
+namespace {
+
+constexpr FourCharCode form_item = "FM01"_cc;
+constexpr std::uint32_t all_causal_types = 0x3F;
+
+void set_defaults(DialogObject& dialog) {
+    JournalListPrintData& data = dialog.data<JournalListPrintData>();
+    data.order = 1;
+    data.types = all_causal_types;
+}
+
+/// A to date before the from date selects nothing: the form says so before the print starts.
+ErrorCode range_fields(FieldCall& call) {
+    if (call.n != field_event::leaving || call.record.size() < sizeof(JournalListRangeForm))
+        return ok;
+    const auto& range = *reinterpret_cast<const JournalListRangeForm*>(call.record.data());
+    if (range.ddat.is_set() && range.adat.is_set() && range.adat < range.ddat)
+        return msg::date_range_wrong;
+    return ok;
+}
+
+JournalListSelection read_selection(DialogObject& dialog, const JournalListRangeForm& range) {
+    const JournalListPrintData& data = dialog.data<JournalListPrintData>();
+    return {
+        .order = option_value(dialog, "SORT"_cc) == 2 ? JournalListOrder::ByDate : JournalListOrder::ByNumber,
+        .causal_types = data.types.get(),
+        .from_number = range.dnum.get(),
+        .to_number = range.anum.get(),
+        .from_date = range.ddat,
+        .to_date = range.adat,
+        .causal = range.caus,
+    };
+}
+
+void run(DialogObject& dialog, ByteView conditions) {
+    if (const auto* range = WMGetFormRecord<JournalListRangeForm>(dialog, form_item))
+        (void)print_journal_list(read_selection(dialog, *range), conditions);
+}
+
+} // namespace
+
+void register_journal_list() {
+    add_print_window({
+        .code = "LIPN"_cc,
+        .member = members::lipn,
+        .window = windows::journal_list_print,
+        .defaults = set_defaults,
+        .form_fields = range_fields,
+        .report = run,
+        .special_filter = &ledger_print_filters().only_flagged_entries,
+    });
+    set_journal_entry_print([](RecordId entry) { (void)print_journal_registration(entry); });
+}
