@@ -1,3 +1,5 @@
 #include "app/fiscal/fiscal.h"
 
-void register_fiscal() {}
+#include "app/fiscal/ledgers/account_ledgers.h"
+
+void register_fiscal() { register_account_ledgers(); }
