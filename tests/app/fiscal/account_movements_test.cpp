@@ -4,7 +4,7 @@
 #include "database/database.h"
 #include "framework/runtime/dates.h"
 #include "records/ledger/dbcf.h"
-#include "records/ledger/dbpn.h"
+#include "tests/app/fiscal/journal_rows.h"
 #include "tests/app/support/test_company.h"
 #include "tests/support/testing.h"
 
@@ -25,44 +25,16 @@ TBXF customer_accounts[1]=03.01.001 customer_accounts[3]=03.01.003 supplier_acco
 
 DayNumber day(int month, int day_of_month) { return *day_from_calendar({2026, month, day_of_month}); }
 
-struct Row {
-    std::string_view debit;
-    std::string_view credit;
-    Amount amount;
-    DayNumber date;
-    EntryRowFlags flags = EntryRowFlags::None;
-    std::int16_t year_mark = 0;
-};
-
-/// An entry of one row, stored as it lies in the journal.
-void write_row(const Row& typed) {
-    DBPNRecord head{};
-    head.type = EntryType::General;
-    head.date = typed.date;
-    const RecordId id = must(db::append(head));
-    DBRNRow row{};
-    row.head.master = id;
-    row.head.number = 1;
-    row.date = typed.date;
-    row.debit = Text<10>(typed.debit);
-    row.credit = Text<10>(typed.credit);
-    row.debit_amount = typed.amount;
-    row.credit_amount = typed.amount;
-    row.flags = typed.flags;
-    row.year_mark = typed.year_mark;
-    must(db::append(row));
-}
-
 class AccountMovements : public testing::Test {
 protected:
     AccountMovements() {
-        write_row({"C00001", "20.02.003", 1220_dec, day(1, 15)});
-        write_row({"05.01.001", "C00001", 500_dec, day(2, 10)});
-        write_row({"20.02.003", "05.01.001", 300_dec, day(2, 20)});
-        write_row({"C00002", "05.01.001", 70_dec, day(3, 1)});
-        write_row({"05.01.001", "F00001", 40_dec, day(3, 2)});
-        write_row({"05.01.001", "C00001", 9_dec, day(3, 3), EntryRowFlags::HiddenByFilter});
-        write_row({"05.01.001", "C00001", 1000_dec, day(3, 4), EntryRowFlags::None, 1});
+        write_one_row_entry({"C00001", "20.02.003", 1220_dec, day(1, 15)});
+        write_one_row_entry({"05.01.001", "C00001", 500_dec, day(2, 10)});
+        write_one_row_entry({"20.02.003", "05.01.001", 300_dec, day(2, 20)});
+        write_one_row_entry({"C00002", "05.01.001", 70_dec, day(3, 1)});
+        write_one_row_entry({"05.01.001", "F00001", 40_dec, day(3, 2)});
+        write_one_row_entry({"05.01.001", "C00001", 9_dec, day(3, 3), EntryRowFlags::HiddenByFilter});
+        write_one_row_entry({"05.01.001", "C00001", 1000_dec, day(3, 4), EntryRowFlags::None, 1});
         must(QRMUpdate_Local_CoFix(session().fixed_data));
     }
 
