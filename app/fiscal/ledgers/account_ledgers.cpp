@@ -12,7 +12,6 @@
 #include "database/scan.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/record_descriptor.h"
-#include "framework/runtime/tasks/timer_tasks.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpn.h"
 #include "records/ledger/dbsk.h"
@@ -109,8 +108,9 @@ ErrorCode add_movements_before(LedgerRun& run, const Text<10>& code, Progressive
 ErrorCode fill_ledger_heading(LedgerRun& run, FourCharCode archive, ConstRecordDescriptor card, const Text<10>& code,
                               const Text<40>& name, std::span<const YearTotals, 2> totals) {
     ProgressiveTotals carried = totals[static_cast<std::size_t>(year_index(run.year))].carried_forward;
-    if (run.from.is_set())
-        TRY(add_movements_before(run, code, carried, run.from - 1));
+    // An empty day would be no limit: a period from the first day there is has nothing before it.
+    if (const DayNumber before = run.from - 1; run.from.is_set() && before.is_set())
+        TRY(add_movements_before(run, code, carried, before));
     bands::l1pa::H1pa heading{};
     heading.code = code;
     heading.name = name;
@@ -167,11 +167,12 @@ ErrorCode print_ledger_rows(LedgerRun& run, const Text<10>& code) {
     const FourCharCode row_band = detail_band;
     std::int32_t printed = 0;
     for (const DBRNRow& row : rows) {
+        // The bar stays where it is; the dialog's buttons stay live through a long account.
+        run.print.progress(run.counter);
         if (run.print.cancelled()) {
             (void)rows.status();
             return ER_PRINT_CANCELLED;
         }
-        SHRunTimerTasksNow();
         if (run.skips_flagged_rows && has(row.flags.get(), EntryRowFlags::HiddenByFilter))
             continue;
         ErrorCode failure = ok;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 TEST(MovementSums, ACancelWhileASummaryAccountExpandsStopsTheSumWithWhatWasAdded) {
@@ -27,7 +29,9 @@ TEST(MovementSums, ACancelWhileASummaryAccountExpandsStopsTheSumWithWhatWasAdded
             ASSERT_OK(db::append(party));
             write_one_row_entry({code, "30.01.001", 100_dec, *day_from_calendar({year, 1, 15})});
         }
-        ReportPrint print({.report = "PAFF"_cc, .layout = "LIPA"_cc, .dialog = "PART"_cc, .preview_only = true});
+        std::optional<ReportPrint> running;
+        ReportPrint& print = running.emplace(
+            ReportRequest{.report = "PAFF"_cc, .layout = "LIPA"_cc, .dialog = "PART"_cc, .preview_only = true});
         ASSERT_TRUE(print.started());
         ProgressiveTotals totals{};
         std::int32_t counter = 0;
@@ -48,6 +52,9 @@ TEST(MovementSums, ACancelWhileASummaryAccountExpandsStopsTheSumWithWhatWasAdded
         EXPECT_EQ(sum(), ER_PRINT_CANCELLED);
         EXPECT_EQ(totals.debit, 200_dec);
         EXPECT_EQ(counter, counted + 1);
+        // The print ends with the cancel, and the next one may start.
+        running.reset();
+        EXPECT_EQ(running_client_state(), FourCharCode::None);
     });
 }
 
