@@ -117,3 +117,19 @@ TEST_F(AccountMovements, TheTargetIsOnlyAddedTo) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AccountMovementsOnAServer, ARowThatCannotBeReadIsNoEndOfTheRows) {
+    TestCompany company(book, EngineKind::Postgres);
+    write_one_row_entry({"05.01.001", "C00001", 500_dec, day(2, 10)});
+    must(QRMUpdate_Local_CoFix(session().fixed_data));
+    company.database.server->run_sql("ALTER TABLE keys RENAME TO keys_gone");
+    ProgressiveTotals totals{};
+    const ErrorCode result = sum_account_tree_movements(
+        {.code = Text<10>("05.01.001"), .target = &totals, .fixed_data = &session().fixed_data});
+    company.database.server->run_sql("ALTER TABLE keys_gone RENAME TO keys");
+    EXPECT_TRUE(result.failed()) << result.value();
+}
+
+} // namespace
