@@ -2,6 +2,7 @@
 // breaks of both variants, the one code range over account cards and customers, and the balance carried in.
 #include "app/fiscal/account_movements.h"
 #include "app/fiscal/ledgers/account_ledgers.h"
+#include "app/print/selection_conditions.h"
 #include "app/program.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -113,8 +115,8 @@ protected:
         });
     }
 
-    std::vector<Page> print(const AccountLedgerOptions& options, const std::string& name) {
-        driver.call([&] { print_account_ledgers(options, {}); });
+    std::vector<Page> print(const AccountLedgerOptions& options, const std::string& name, ByteView conditions = {}) {
+        driver.call([&] { print_account_ledgers(options, conditions); });
         DialogDriver dialog(driver, driver.window("Stampa"));
         dialog.press("Disco");
         dialog.choose("DIMO", "PDF");
@@ -237,6 +239,39 @@ TEST_F(Ledgers, TheHiddenFilterKeepsItsRowsOutOfTheCarryAndTheRowsAlike) {
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(carried(all, "C00001"), (std::vector<std::pair<std::string, std::string>>{{"1.229,00", "0,00"}}));
     EXPECT_EQ(rows_on(all[0]), 2);
+}
+
+TEST_F(Ledgers, ConditionsChooseAccountsAndRowsButNotTheBalanceCarriedIn) {
+    driver.call([&] {
+        write_one_row_entry({"C00001", "30.01.001", 30_dec, day(2, 12), EntryRowFlags::None, 0, "FV"});
+    });
+    // The window's query: the customers' and the entries' pages of its archives.
+    ByteVector packed;
+    driver.call([&] {
+        ASSERT_GE(sel_create_query("PART"_cc), 0);
+        SelectionQuery query;
+        ASSERT_GE(sel_find_query("PART"_cc, query), 0);
+        const std::map<FourCharCode, std::pair<FourCharCode, std::string>> typed = {
+            {"DBCF"_cc, {"CFDE"_cc, "Ferramenta"}}, {"DBPN"_cc, {"MOCA"_cc, "GIR"}}};
+        for (SelectionArchive& page : query.archives)
+            if (const auto text = typed.find(page.archive); text != typed.end()) {
+                const auto place = std::ranges::find(page.fields, text->second.first);
+                ASSERT_NE(place, page.fields.end());
+                const auto start = static_cast<std::size_t>(place - page.fields.begin()) * selection_text_length;
+                std::ranges::copy(text->second.second, page.texts->begin() + static_cast<std::ptrdiff_t>(start));
+            }
+        ASSERT_OK(sel_compile_conditions(query));
+        ASSERT_GE(sel_update_query(query), 0);
+        (void)sel_pack_conditions("PART"_cc, packed);
+    });
+    ASSERT_FALSE(packed.empty());
+    const std::vector<Page> pages = print(range("C00001", "", day(2, 1)), "conditions", packed);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(headings(pages[0]), std::vector<std::string>{"C00001"});
+    // The invoice of January is carried in, though its causal is not the one asked for; February's is left out.
+    EXPECT_EQ(carried(pages, "C00001"), (std::vector<std::pair<std::string, std::string>>{{"1.220,00", "0,00"}}));
+    EXPECT_EQ(rows_on(pages[0]), 1);
+    driver.call([] { (void)sel_delete_query("PART"_cc); });
 }
 
 } // namespace
