@@ -216,7 +216,7 @@ PrintOutcome print_cost_centre_balance(const CostCentreBalanceOptions& options, 
                        .tab_separated_file = options.tab_separated_file});
     if (!print.started())
         return print.outcome();
-    print.header(bands::bcsk::Bcsh{.title = Text<40>(report_title(options)), .period = Text<30>(period_text(setting))});
+    print.header(bands::bcsk::Bcsh{.title = Text<90>(heading_text(options, setting))});
     // A balance over one centre or an aggregation takes the form's code; the others take every centre.
     CostCentreBalanceOptions pass_options = options;
     if (options.kind != CostCentreBalanceKind::OneCentre && options.kind != CostCentreBalanceKind::Aggregation)

@@ -4,6 +4,7 @@
 #include "app/shell/session_area.h"
 #include "app/shell/shell_services.h"
 #include "database/database.h"
+#include "framework/runtime/dates.h"
 #include "framework/runtime/text_format.h"
 #include "records/core/syst.h"
 #include "records/rules/percentages.h"
@@ -133,14 +134,25 @@ const WeightedCostCentre* entry_of(const std::vector<WeightedCostCentre>& list, 
 }
 
 std::string period_text(const Setting& setting) {
+    const auto shown = [](DayNumber day) {
+        const CalendarDate date = calendar_date(day);
+        return TXFormat("%02d/%02d/%04d", date.day, date.month, date.year);
+    };
+    if (!setting.to.is_set())
+        return {};
     switch (setting.dates) {
-        case CostCentreBalanceDates::LastEntry: return setting.to.is_set() ? TXFormat("al %D", setting.to) : "";
-        case CostCentreBalanceDates::UpTo: return TXFormat("sino al %D", setting.to);
+        case CostCentreBalanceDates::LastEntry: return "al " + shown(setting.to);
+        case CostCentreBalanceDates::UpTo: return "sino al " + shown(setting.to);
         case CostCentreBalanceDates::Between:
-            return setting.from.is_set() ? TXFormat("dal %D al %D", setting.from, setting.to)
-                                         : TXFormat("sino al %D", setting.to);
+            return setting.from.is_set() ? "dal " + shown(setting.from) + " al " + shown(setting.to)
+                                         : "sino al " + shown(setting.to);
     }
     return {};
+}
+
+std::string heading_text(const CostCentreBalanceOptions& options, const Setting& setting) {
+    const std::string period = period_text(setting);
+    return period.empty() ? report_title(options) : report_title(options) + " - " + period;
 }
 
 std::string program_text(FourCharCode code) { return shell_services().load_string_by_code(code); }

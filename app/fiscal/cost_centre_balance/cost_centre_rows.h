@@ -57,6 +57,8 @@ const WeightedCostCentre* entry_of(const std::vector<WeightedCostCentre>& list, 
 
 /// "al 31/03/2026", "sino al 31/03/2026", "dal 01/01/2026 al 31/03/2026".
 std::string period_text(const Setting& setting);
+/// The title and the period, for the heading of every page.
+std::string heading_text(const CostCentreBalanceOptions& options, const Setting& setting);
 std::string program_text(FourCharCode code);
 /// The heading's title: a text of the kind, the centre's code and description, or a text and the aggregation's
 /// description. What cannot be read stays empty.

@@ -224,8 +224,7 @@ ErrorCode print_aggregations(Summary& summary, const CostCentreBalanceOptions& o
 void start_summary(ReportPrint& print, const Setting& setting, const CostCentreBalanceOptions& options,
                    FourCharCode lines) {
     PMSetLayoutBands(print.layout(), "BCRH"_cc, totals_band, lines, -1);
-    print.header("BCRH"_cc,
-                 bands::bcsk::Bcrh{.title = Text<40>(report_title(options)), .period = Text<30>(period_text(setting))});
+    print.header("BCRH"_cc, bands::bcsk::Bcrh{.title = Text<90>(heading_text(options, setting))});
 }
 
 } // namespace

@@ -100,8 +100,8 @@ void store_aggregation(std::string_view code, std::string_view description, std:
 /// PROD (direct) has -600,00 on the cost and 1.000,00 on the revenue from the journal on 10/01, and -50,00 by hand
 /// on 20/03; AMM (indirect) -100,00 on the cost on 20/03. The aggregation MEZZO takes PROD at half.
 void store_book() {
-    store_account("10", "Attività", AccountLevel::Group, AccountNature::Assets);
-    store_account("10.01", "Liquidità", AccountLevel::Account);
+    store_account("10", "Attivo", AccountLevel::Group, AccountNature::Assets);
+    store_account("10.01", "Liquidi", AccountLevel::Account);
     store_account("10.01.001", "Cassa", AccountLevel::SubAccount);
     store_account("60", "Costi", AccountLevel::Group, AccountNature::Costs);
     store_account("60.01", "Acquisti", AccountLevel::Account);
@@ -116,7 +116,7 @@ void store_book() {
     store_movement(day(1, 10), 5, {{"PROD", "60.01.001", "-600"}, {"PROD", "70.01.001", "1000"}});
     store_movement(day(3, 20), 0,
                    {{"AMM", "60.01.001", "-100"}, {"PROD", "60.01.001", "-50"}, {"AMM", "10.01.001", "30"}});
-    store_aggregation("MEZZO", "Metà produzione", "PROD", 50_dec);
+    store_aggregation("MEZZO", "Mezza produzione", "PROD", 50_dec);
     SystemStatus& status = session().status;
     ASSERT_OK(db::read(status, db::current_company()));
     status.last_entry_date = day(3, 31);
@@ -298,8 +298,8 @@ TEST_F(CostCentreBalance, EachKindOfDatesAndOfCentresTakesItsOwnRows) {
 TEST_F(CostCentreBalance, WithACustomManagementEveryAccountTakesPartOnTheSideOfItsSign) {
     set_custom_mode();
     const std::vector<Line> expected = {
-        {"10.01.001", "Cassa", "", "30,00"},      {"10.01", "Liquidità", "0,00", "30,00"},
-        {"10", "Attività", "0,00", "30,00"},      {"60.01.001", "Materie prime", "-100,00"},
+        {"10.01.001", "Cassa", "", "30,00"},      {"10.01", "Liquidi", "0,00", "30,00"},
+        {"10", "Attivo", "0,00", "30,00"},        {"60.01.001", "Materie prime", "-100,00"},
         {"60.01", "Acquisti", "-100,00", "0,00"}, {"60", "Costi", "-100,00", "0,00"},
         {"-100,00", "30,00", "-233,33"}};
     EXPECT_EQ(shown(printed({.kind = Kind::OneCentre, .code = Text<16>("AMM")})), shown(expected));
@@ -328,7 +328,7 @@ TEST_F(CostCentreBalance, TheSummariesHaveALineForEachCentreWithRowsOrEachAggreg
         {"an unknown aggregation's centres", {.kind = Kind::AggregationBrief, .code = Text<16>("NESSUNA")}, {}},
         {"every aggregation",
          {.kind = Kind::AggregationSummary},
-         {{"MEZZO", "Metà produzione", "-325,00", "500,00", "35,00", "-325,00", "500,00", "35,00", "0,00", "0,00",
+         {{"MEZZO", "Mezza produzione", "-325,00", "500,00", "35,00", "-325,00", "500,00", "35,00", "0,00", "0,00",
            "0,00"},
           {"-325,00", "500,00", "35,00", "-325,00", "500,00", "35,00", "0,00", "0,00", "0,00"}}},
     };
