@@ -369,12 +369,15 @@ TEST_F(CostCentreBalance, TheWindowOpensOnlyTheDatesItsKindReadsAndRefusesAToDat
     driver.answer("Correggi");
     EXPECT_FALSE(driver.find_window("Stampa"));
 
-    // Once the dates hold, the print starts; cancelled in its dialog, the window stays for another.
+    // Once the dates hold, the print starts; cancelled in its dialog, it leaves nothing running, and the window
+    // starts the next one.
     form.enter("ADAT", "31032026");
-    window.press("Accetta");
-    DialogDriver(driver, driver.window("Stampa")).press("Annulla");
-    EXPECT_FALSE(driver.find_window("Stampa"));
-    EXPECT_TRUE(driver.find_window("Bilancio per Centro di Costo"));
+    for (int print = 0; print < 2; ++print) {
+        window.press("Accetta");
+        DialogDriver(driver, driver.window("Stampa")).press("Annulla");
+        EXPECT_FALSE(driver.find_window("Stampa"));
+        EXPECT_TRUE(driver.find_window("Bilancio per Centro di Costo"));
+    }
 }
 
 class WithoutCostCentreArchives : public testing::Test {
