@@ -1,6 +1,7 @@
 #include "app/fiscal/fiscal.h"
 
 #include "app/fiscal/archive_lists/archive_lists.h"
+#include "app/fiscal/cost_centre_balance/cost_centre_balance.h"
 #include "app/fiscal/cost_centre_ledgers/cost_centre_ledgers.h"
 #include "app/fiscal/journal_list/journal_list.h"
 #include "app/fiscal/ledgers/account_ledgers.h"
@@ -9,6 +10,7 @@
 void register_fiscal() {
     register_archive_lists();
     register_account_ledgers();
+    register_cost_centre_balance();
     register_cost_centre_ledgers();
     // The journal list also offers its print of one entry to the journal window.
     register_journal_list();

@@ -1,0 +1,42 @@
+#include "app/ledger/cost_centres/aggregations.h"
+
+#include "database/database.h"
+#include "records/ledger/cost_centres.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr Percent whole_share = 100_dec;
+
+ErrorCode expand_along(const Text<10>& code, std::vector<WeightedCostCentre>& list, std::vector<Text<10>>& path) {
+    if (std::ranges::find(path, code) != path.end())
+        return 0;
+    DBCARecord aggregation;
+    const ErrorCode found = db::find(aggregation, CostAggregationKey::by_code, code);
+    if (found == ER_NO_KEY)
+        return 0;
+    const RecordId id = TRY_VALUE(found);
+    std::vector<DBRFRow> members;
+    TRY(db::read_rows(members, id));
+    path.push_back(code);
+    std::int32_t appended = 0;
+    for (const DBRFRow& member : members) {
+        if (member.kind.get() == AggregationMemberKind::Aggregation) {
+            appended += TRY_VALUE(expand_along(member.aggregation, list, path));
+            continue;
+        }
+        const bool weighted = member.share != whole_share;
+        list.push_back({.cost_centre = member.cost_centre, .weighted = weighted, .share = member.share});
+        ++appended;
+    }
+    path.pop_back();
+    return appended;
+}
+
+} // namespace
+
+ErrorCode expand_cost_centre_aggregation(const Text<10>& code, std::vector<WeightedCostCentre>& list) {
+    std::vector<Text<10>> path;
+    return expand_along(code, list, path);
+}
