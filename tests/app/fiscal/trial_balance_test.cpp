@@ -17,6 +17,7 @@
 #include "tests/support/testing.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <sstream>
@@ -37,7 +38,7 @@ Amount amount(std::string_view text) {
 }
 
 struct Row {
-    std::string_view debit, debit_amount, credit, credit_amount;
+    std::string_view debit, debit_amount, credit, credit_amount, description = {};
 };
 
 /// A general entry, stored as the journal window stores it.
@@ -56,6 +57,7 @@ void post(DayNumber date, const std::vector<Row>& rows, EntryRowFlags marks = En
             row.debit_amount = amount(given.debit_amount);
         if (!given.credit_amount.empty())
             row.credit_amount = amount(given.credit_amount);
+        row.description = Text<24>(given.description);
         row.flags = marks;
     }
     ASSERT_OK(entry.insert());
@@ -276,6 +278,47 @@ TEST_F(TrialBalancePrint, AMastroOfAnUnknownNatureCountsInTheTotalsButUnderNoNat
     const std::vector<Line> lines = printed({.kind = TrialBalanceKind::GroupsOnly});
     EXPECT_EQ(grand_totals(lines).front(), (Line{"2.020,00", "2.020,00", "0,00"}));
     EXPECT_EQ(figures_of(lines, "Costi"), (Line{"0,00", "0,00", "0,00"}));
+}
+
+TEST_F(TrialBalancePrint, ARowThatCannotBeReadStopsThePrintWithAnErrorAndLeavesTheNextOneFree) {
+    post_the_quarter();
+    driver.call([] { post(day(25, 2), {{"05.01.001", "100", "10.01.001", "100", "riga guasta"}}); });
+    // The row comes back short, as from a damaged file.
+    std::filesystem::path archive;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox_path()))
+        if (entry.path().extension() == ".moxl")
+            archive = entry.path();
+    ASSERT_FALSE(archive.empty());
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open(archive.c_str(), &file), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(file,
+                           "UPDATE records SET data = substr(data, 1, 40)"
+                           " WHERE instr(data, CAST('riga guasta' AS BLOB)) > 0",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(file), 1);
+    sqlite3_close(file);
+
+    for (const TrialBalanceRequest& request :
+         {TrialBalanceRequest{.mode = TrialBalanceMode::UpToDate, .to = day(28, 2)},
+          TrialBalanceRequest{.mode = TrialBalanceMode::Period, .from = day(1, 2), .to = day(28, 2)}}) {
+        // The database tells of the damage on its own as well; the report says once that it stopped.
+        std::vector<ErrorCode> told;
+        ErrorReporter previous;
+        driver.call([&] {
+            previous = set_error_reporter([&](ErrorCode code, FourCharCode tag, std::string_view, Severity) {
+                if (tag == "BILV"_cc)
+                    told.push_back(code);
+            });
+        });
+        const std::vector<Line> lines = printed(request);
+        driver.call([&] { set_error_reporter(previous); });
+        // No short total: the print keeps no file.
+        EXPECT_TRUE(lines.empty()) << static_cast<int>(request.mode);
+        EXPECT_EQ(told, std::vector<ErrorCode>{ER_DATA_DAMAGED}) << static_cast<int>(request.mode);
+    }
+    // The stored totals need no row: the next print runs to its end.
+    EXPECT_EQ(grand_totals(printed({})).front(), (Line{"2.120,00", "2.120,00", "0,00"}));
 }
 
 TEST(TrialBalanceDates, AModeThatReadsTheToDateNeedsOneNotBeforeTheFromDate) {
