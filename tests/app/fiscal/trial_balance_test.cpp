@@ -10,6 +10,7 @@
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpn.h"
 #include "records/ledger/dbsk.h"
+#include "records/tables/tbrg.h"
 #include "resources/ledger/journal.h"
 #include "tests/app/support/first_start.h"
 #include "tests/database/support/test_database.h"
@@ -204,6 +205,23 @@ TEST_F(TrialBalancePrint, CustomersAndSuppliersAreListedApartWithTheirGroups) {
         customers, [](const Line& line) { return line.size() == 5 && line[1] == "Senza raggruppamento"; });
     EXPECT_TRUE(named);
 
+    // A grouping of the table is named by its description.
+    driver.call([] {
+        TBRGRecord group{};
+        group.code = "GR01";
+        group.description = "Grossisti";
+        ASSERT_GT(db::append(group).value(), 0);
+        DBCFRecord customer{};
+        customer.code = "C00002";
+        customer.name = "Beta Spa";
+        customer.group = "GR01";
+        customer.totals[0].latest.debit = amount("100");
+        ASSERT_GT(db::append(customer).value(), 0);
+    });
+    const std::vector<Line> grouped = printed({.kind = TrialBalanceKind::Customers});
+    EXPECT_TRUE(std::ranges::find(grouped, Line{"GR01", "Grossisti", "100,00", "0,00", "100,00"}) != grouped.end());
+    EXPECT_EQ(grand_totals(grouped).back(), (Line{"1.320,00", "500,00", "820,00"}));
+
     // No supplier moved: the heading, the total and the recap only.
     const std::vector<Line> suppliers = printed({.kind = TrialBalanceKind::Suppliers});
     EXPECT_EQ(grand_totals(suppliers), (std::vector<Line>{{"0,00", "0,00", "0,00"}, {"0,00", "0,00", "0,00"}}));
@@ -244,11 +262,13 @@ TEST_F(TrialBalancePrint, ThePreviousYearIsCarriedInWithItsResultOnTheProfitOrLo
         // At the last carry-forward, which has none yet, only what comes from the previous year.
         const std::vector<Line> carried = printed({.mode = TrialBalanceMode::LastCarry});
         EXPECT_EQ(grand_totals(carried).front(), (Line{"1.000,00", "1.000,00", "0,00"})) << c.what;
+        EXPECT_EQ(figures_of(carried, c.result_account), c.result) << c.what;
         // A period shows its own rows alone.
         const std::vector<Line> period =
             printed({.mode = TrialBalanceMode::Period, .from = day(1, 1), .to = day(31, 12)});
         EXPECT_EQ(grand_totals(period).front(), (Line{"2.020,00", "2.020,00", "0,00"})) << c.what;
         EXPECT_TRUE(figures_of(period, c.result_account).empty()) << c.what;
+        EXPECT_EQ(figures_of(period, "05.01.001"), (Line{"500,00", "300,00", "200,00"})) << c.what;
     }
 }
 
