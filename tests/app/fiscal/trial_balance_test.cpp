@@ -10,6 +10,7 @@
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpn.h"
 #include "records/ledger/dbsk.h"
+#include "records/tables/tbrg.h"
 #include "resources/ledger/journal.h"
 #include "tests/app/support/first_start.h"
 #include "tests/database/support/test_database.h"
@@ -17,6 +18,7 @@
 #include "tests/support/testing.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <sstream>
@@ -37,7 +39,7 @@ Amount amount(std::string_view text) {
 }
 
 struct Row {
-    std::string_view debit, debit_amount, credit, credit_amount;
+    std::string_view debit, debit_amount, credit, credit_amount, description = {};
 };
 
 /// A general entry, stored as the journal window stores it.
@@ -56,6 +58,7 @@ void post(DayNumber date, const std::vector<Row>& rows, EntryRowFlags marks = En
             row.debit_amount = amount(given.debit_amount);
         if (!given.credit_amount.empty())
             row.credit_amount = amount(given.credit_amount);
+        row.description = Text<24>(given.description);
         row.flags = marks;
     }
     ASSERT_OK(entry.insert());
@@ -202,6 +205,23 @@ TEST_F(TrialBalancePrint, CustomersAndSuppliersAreListedApartWithTheirGroups) {
         customers, [](const Line& line) { return line.size() == 5 && line[1] == "Senza raggruppamento"; });
     EXPECT_TRUE(named);
 
+    // A grouping of the table is named by its description.
+    driver.call([] {
+        TBRGRecord group{};
+        group.code = "GR01";
+        group.description = "Grossisti";
+        ASSERT_GT(db::append(group).value(), 0);
+        DBCFRecord customer{};
+        customer.code = "C00002";
+        customer.name = "Beta Spa";
+        customer.group = "GR01";
+        customer.totals[0].latest.debit = amount("100");
+        ASSERT_GT(db::append(customer).value(), 0);
+    });
+    const std::vector<Line> grouped = printed({.kind = TrialBalanceKind::Customers});
+    EXPECT_TRUE(std::ranges::find(grouped, Line{"GR01", "Grossisti", "100,00", "0,00", "100,00"}) != grouped.end());
+    EXPECT_EQ(grand_totals(grouped).back(), (Line{"1.320,00", "500,00", "820,00"}));
+
     // No supplier moved: the heading, the total and the recap only.
     const std::vector<Line> suppliers = printed({.kind = TrialBalanceKind::Suppliers});
     EXPECT_EQ(grand_totals(suppliers), (std::vector<Line>{{"0,00", "0,00", "0,00"}, {"0,00", "0,00", "0,00"}}));
@@ -242,11 +262,13 @@ TEST_F(TrialBalancePrint, ThePreviousYearIsCarriedInWithItsResultOnTheProfitOrLo
         // At the last carry-forward, which has none yet, only what comes from the previous year.
         const std::vector<Line> carried = printed({.mode = TrialBalanceMode::LastCarry});
         EXPECT_EQ(grand_totals(carried).front(), (Line{"1.000,00", "1.000,00", "0,00"})) << c.what;
+        EXPECT_EQ(figures_of(carried, c.result_account), c.result) << c.what;
         // A period shows its own rows alone.
         const std::vector<Line> period =
             printed({.mode = TrialBalanceMode::Period, .from = day(1, 1), .to = day(31, 12)});
         EXPECT_EQ(grand_totals(period).front(), (Line{"2.020,00", "2.020,00", "0,00"})) << c.what;
         EXPECT_TRUE(figures_of(period, c.result_account).empty()) << c.what;
+        EXPECT_EQ(figures_of(period, "05.01.001"), (Line{"500,00", "300,00", "200,00"})) << c.what;
     }
 }
 
@@ -276,6 +298,47 @@ TEST_F(TrialBalancePrint, AMastroOfAnUnknownNatureCountsInTheTotalsButUnderNoNat
     const std::vector<Line> lines = printed({.kind = TrialBalanceKind::GroupsOnly});
     EXPECT_EQ(grand_totals(lines).front(), (Line{"2.020,00", "2.020,00", "0,00"}));
     EXPECT_EQ(figures_of(lines, "Costi"), (Line{"0,00", "0,00", "0,00"}));
+}
+
+TEST_F(TrialBalancePrint, ARowThatCannotBeReadStopsThePrintWithAnErrorAndLeavesTheNextOneFree) {
+    post_the_quarter();
+    driver.call([] { post(day(25, 2), {{"05.01.001", "100", "10.01.001", "100", "riga guasta"}}); });
+    // The row comes back short, as from a damaged file.
+    std::filesystem::path archive;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox_path()))
+        if (entry.path().extension() == ".moxl")
+            archive = entry.path();
+    ASSERT_FALSE(archive.empty());
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open(archive.c_str(), &file), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(file,
+                           "UPDATE records SET data = substr(data, 1, 40)"
+                           " WHERE instr(data, CAST('riga guasta' AS BLOB)) > 0",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(file), 1);
+    sqlite3_close(file);
+
+    for (const TrialBalanceRequest& request :
+         {TrialBalanceRequest{.mode = TrialBalanceMode::UpToDate, .to = day(28, 2)},
+          TrialBalanceRequest{.mode = TrialBalanceMode::Period, .from = day(1, 2), .to = day(28, 2)}}) {
+        // The database tells of the damage on its own as well; the report says once that it stopped.
+        std::vector<ErrorCode> told;
+        ErrorReporter previous;
+        driver.call([&] {
+            previous = set_error_reporter([&](ErrorCode code, FourCharCode tag, std::string_view, Severity) {
+                if (tag == "BILV"_cc)
+                    told.push_back(code);
+            });
+        });
+        const std::vector<Line> lines = printed(request);
+        driver.call([&] { set_error_reporter(previous); });
+        // No short total: the print keeps no file.
+        EXPECT_TRUE(lines.empty()) << static_cast<int>(request.mode);
+        EXPECT_EQ(told, std::vector<ErrorCode>{ER_DATA_DAMAGED}) << static_cast<int>(request.mode);
+    }
+    // The stored totals need no row: the next print runs to its end.
+    EXPECT_EQ(grand_totals(printed({})).front(), (Line{"2.120,00", "2.120,00", "0,00"}));
 }
 
 TEST(TrialBalanceDates, AModeThatReadsTheToDateNeedsOneNotBeforeTheFromDate) {
