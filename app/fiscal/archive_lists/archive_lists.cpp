@@ -328,7 +328,6 @@ void run_list(const Choices& choices, ByteView conditions, Fill fill) {
     ListRun run{.kind = kind,
                 .print = print,
                 .conditions = conditions,
-                .warehouse = choices.warehouse,
                 .key = choices.key,
                 .layout = layout,
                 .rules = company_rules()};

@@ -321,6 +321,17 @@ TEST_F(ArchiveListPrints, AListWhoseArchiveHasNoHandlerDoesNotStartAndAgentsAreN
     EXPECT_TRUE(agents_offered());
 }
 
+TEST_F(ArchiveListPrints, TheAccountingWindowsAgentsShowTheirCommissionsInFullAndInSummary) {
+    add_warehouse_handlers();
+    AccountingArchiveListValues values;
+    values.kind = AccountingArchiveKind::Agents;
+    for (const bool summary : {false, true}) {
+        values.summary = summary;
+        expect_texts(printed(values, summary ? "elenco-agenti" : "agenti"), {"Agente Uno", "150,25"}, {},
+                     summary ? "the summary" : "the full list");
+    }
+}
+
 TEST_F(ArchiveListPrints, LabelsThatFillTheLastColumnOfAPageLeaveNoEmptyPageAfterThem) {
     // Seven labels down each of three columns: with the three customers of the preset archive and the three stored,
     // fifteen more fill the page.
