@@ -212,7 +212,9 @@ bool ArchiveWalk::passes(ByteView record) const {
         !within(number_field(layout_, record, kind.number_field), run_.numbers))
         return false;
     const std::string code = text_field(layout_, record, kind.code_field);
-    if (kind.code_field != FourCharCode::None &&
+    // A numbered archive is bounded by its numbers; its range of codes holds only in the order of the codes.
+    const bool code_bounds = kind.number_field == FourCharCode::None || run_.key == 2;
+    if (kind.code_field != FourCharCode::None && code_bounds &&
         ((!run_.from.empty() && compare_padded(code, run_.from, kind.code_length) < 0) ||
          (!run_.to.empty() && compare_padded(code, run_.to, kind.code_length) > 0)))
         return false;
@@ -326,7 +328,6 @@ void run_list(const Choices& choices, ByteView conditions, Fill fill) {
     ListRun run{.kind = kind,
                 .print = print,
                 .conditions = conditions,
-                .warehouse = choices.warehouse,
                 .key = choices.key,
                 .layout = layout,
                 .rules = company_rules()};

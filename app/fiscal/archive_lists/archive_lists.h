@@ -70,9 +70,8 @@ struct AccountingArchiveListValues {
 /// The options and the forms of the warehouse archives' window.
 struct WarehouseArchiveListValues {
     WarehouseArchiveKind kind = WarehouseArchiveKind::Articles;
-    /// The entry of "ordinato per": 1 code, 2 description, 3 category and code, 4 category and description, then
-    /// the alternative code and the bar code for articles; 6 the number and 7 the group for the archives that have
-    /// them.
+    /// The entry of "ordinato per": 1 code, 2 description, 3 category and code, then 4 the alternative code and 5
+    /// the bar code for articles; 6 the number and 7 the group for the archives that have them.
     int sort = 1;
     bool only_group = false;
     bool summary = false;

@@ -101,9 +101,8 @@ void fill_company_bank(ListRun&, ByteView record, RecordDescriptor band) {
     set_band_field(band, "IBAN"_cc, company_bank_iban(account, branch));
 }
 
+/// The commissions of the year, fixed and variable, under "Totale" in both windows' lists.
 void fill_agent(ListRun& run, ByteView record, RecordDescriptor band) {
-    if (!run.warehouse)
-        return;
     const DBAGRecord agent = record_of<DBAGRecord>(record);
     AmountPair total = agent.years[0].fixed_commissions;
     add_amount_pair(run.rules, agent.years[0].variable_commissions, total);

@@ -60,7 +60,6 @@ struct ListRun {
     const ListKind& kind;
     ReportPrint& print;
     ByteView conditions;
-    bool warehouse = false;
     int key = 1;
     std::string from, to; ///< codes, trimmed
     std::string group;    ///< empty: every group

@@ -261,6 +261,21 @@ TEST_F(ArchiveListPrints, EveryWarehouseKindPrintsItsStoredRecordsWithinItsRange
          {"C00001", "Ferramenta Alfa Srl", "Vite a testa piatta", category, "Viteria", producer, "Viterie Riunite Spa",
           both, "10+5", "NORD", "Clienti del nord"},
          {}},
+        // A customer's classes in the order of the customers; in the order of the numbers the range does not hold.
+        {"classi-cliente",
+         with(Kind::DiscountClasses,
+              [](auto& v) {
+                  v.sort = 1, v.discount_class_parties = {"C00001", "C00001"};
+              }),
+         {"Ferramenta Alfa Srl", "Vite a testa piatta"},
+         {"Clienti del nord"}},
+        {"classi-numero",
+         with(Kind::DiscountClasses,
+              [](auto& v) {
+                  v.sort = 6, v.discount_class_parties = {"C00001", "C00001"};
+              }),
+         {"Ferramenta Alfa Srl", "Clienti del nord"},
+         {}},
         {"agenti", with(Kind::Agents, as_is), {"A1", "Agente Uno", "150,25"}, {}},
         {"banche-azienda",
          with(Kind::CompanyBanks, as_is),
@@ -304,6 +319,17 @@ TEST_F(ArchiveListPrints, AListWhoseArchiveHasNoHandlerDoesNotStartAndAgentsAreN
     EXPECT_FALSE(agents_offered());
     add_warehouse_handlers();
     EXPECT_TRUE(agents_offered());
+}
+
+TEST_F(ArchiveListPrints, TheAccountingWindowsAgentsShowTheirCommissionsInFullAndInSummary) {
+    add_warehouse_handlers();
+    AccountingArchiveListValues values;
+    values.kind = AccountingArchiveKind::Agents;
+    for (const bool summary : {false, true}) {
+        values.summary = summary;
+        expect_texts(printed(values, summary ? "elenco-agenti" : "agenti"), {"Agente Uno", "150,25"}, {},
+                     summary ? "the summary" : "the full list");
+    }
 }
 
 TEST_F(ArchiveListPrints, LabelsThatFillTheLastColumnOfAPageLeaveNoEmptyPageAfterThem) {
