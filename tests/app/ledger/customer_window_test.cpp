@@ -360,7 +360,7 @@ TEST_F(CustomerWindow, APrintButtonLightsOnceItsPrintIsInstalled) {
     });
     show_stored();
     EXPECT_TRUE(window.is_enabled("Scheda"));
-    EXPECT_FALSE(window.is_enabled("Partitari"));
+    EXPECT_FALSE(window.is_enabled("Situazione Ordini"));
     window.press("Scheda");
     EXPECT_EQ(printed, std::vector<std::string>{"C00080"});
     driver.call([] { set_movement_card_print({}); });

@@ -1,0 +1,47 @@
+// The window "Stampa dei Partitari", and the ledger print of the customers' and account cards' windows.
+#include "app/fiscal/ledgers/account_ledgers.h"
+#include "app/ledger/accounts/account_reports.h"
+#include "app/print/print_windows.h"
+#include "framework/ui/dialogs/form_item.h"
+#include "resources/ledger/journal.h"
+
+namespace {
+
+/// A to date before the from date is refused; either may stay empty.
+ErrorCode range_fields(FieldCall& call) {
+    if (call.n != field_event::leaving || call.record.size() < sizeof(AccountLedgerSelectionForm))
+        return ok;
+    const auto& range = *reinterpret_cast<const AccountLedgerSelectionForm*>(call.record.data());
+    if (range.ddat.is_set() && range.adat.is_set() && range.adat < range.ddat)
+        return msg::date_range_wrong;
+    return ok;
+}
+
+void set_defaults(DialogObject& dialog) {
+    AccountLedgersPrintData& data = dialog.data<AccountLedgersPrintData>();
+    data.kind = 1;
+    data.continuous = 0;
+}
+
+void run(DialogObject& dialog, ByteView conditions) {
+    const auto* range = WMGetFormRecord<AccountLedgerSelectionForm>(dialog, "FM01"_cc);
+    if (range == nullptr)
+        return;
+    const AccountLedgersPrintData& data = dialog.data<AccountLedgersPrintData>();
+    print_account_ledgers({.definitive = data.kind == 2, .continuous = data.continuous.get() != 0, .range = *range},
+                          conditions);
+}
+
+} // namespace
+
+void register_account_ledgers() {
+    add_print_window({
+        .code = "PART"_cc,
+        .member = members::part,
+        .window = windows::account_ledgers_print,
+        .defaults = set_defaults,
+        .form_fields = range_fields,
+        .report = run,
+    });
+    set_account_ledger_print(print_single_account_ledger);
+}

@@ -1,0 +1,242 @@
+// The ledgers of the preset company printed to PDF through the print dialog and read back with pdftotext: page
+// breaks of both variants, the one code range over account cards and customers, and the balance carried in.
+#include "app/fiscal/account_movements.h"
+#include "app/fiscal/ledgers/account_ledgers.h"
+#include "app/program.h"
+#include "app/shell/session_area.h"
+#include "database/database.h"
+#include "framework/runtime/dates.h"
+#include "records/ledger/dbcf.h"
+#include "records/ledger/dbsk.h"
+#include "tests/app/fiscal/journal_rows.h"
+#include "tests/app/fiscal/preset_start.h"
+#include "tests/driver/dialog_driver.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+namespace {
+
+using Line = std::vector<std::string>;
+using Page = std::vector<Line>;
+
+std::vector<Page> pdf_pages(const std::filesystem::path& path) {
+    const ProgramResult text = run_program({"pdftotext", "-layout", path.string(), "-"});
+    EXPECT_EQ(text.exit_code, 0) << path;
+    std::vector<Page> pages(1);
+    std::istringstream lines(text.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        for (std::size_t feed; (feed = line.find('\f')) != std::string::npos; line.erase(0, feed + 1))
+            pages.emplace_back();
+        std::istringstream words(line);
+        Line split;
+        for (std::string word; words >> word;)
+            split.push_back(word);
+        if (!split.empty())
+            pages.back().push_back(std::move(split));
+    }
+    while (!pages.empty() && pages.back().empty())
+        pages.pop_back();
+    return pages;
+}
+
+bool begins(const Line& line, std::initializer_list<std::string_view> words) {
+    return line.size() >= words.size() && std::equal(words.begin(), words.end(), line.begin());
+}
+
+/// The codes of the accounts whose heading a page shows, in order.
+std::vector<std::string> headings(const Page& page) {
+    std::vector<std::string> codes;
+    for (const Line& line : page)
+        if (begins(line, {"Conto"}) && line.size() > 1)
+            codes.push_back(line[1]);
+    return codes;
+}
+
+/// The lines that begin with a day: the rows.
+int rows_on(const Page& page) {
+    int rows = 0;
+    for (const Line& line : page)
+        if (line[0].size() == 10 && line[0][2] == '/' && line[0][5] == '/')
+            ++rows;
+    return rows;
+}
+
+/// Of each account, in the order printed: the debit and credit carried in.
+std::vector<std::pair<std::string, std::string>> carried(const std::vector<Page>& pages, std::string_view code) {
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const Page& page : pages) {
+        const std::vector<std::string> shown = headings(page);
+        if (shown.empty() || shown.front() != code)
+            continue;
+        for (const Line& line : page)
+            if (begins(line, {"Saldo", "precedente", "al"}) && line.size() == 6)
+                found.emplace_back(line[4], line[5]);
+    }
+    return found;
+}
+
+class Ledgers : public testing::Test {
+protected:
+    Ledgers() {
+        start_on_preset_archive(driver);
+        driver.call([this] { store_book(); });
+    }
+
+    DayNumber day(int month, int day_of_month) const { return *day_from_calendar({year, month, day_of_month}); }
+
+    void store_book() {
+        year = calendar_date(session().company.current_year_start).year;
+        for (const auto& [code, name] : {std::pair{"C00001", "Ferramenta Alfa Srl"}, {"C00002", "Colorificio Beta"}}) {
+            DBCFRecord party{};
+            party.code = Text<6>(code);
+            party.name = Text<40>(name);
+            party.summary_account = 1;
+            ASSERT_OK(db::append(party));
+        }
+        write_one_row_entry({"C00001", "30.01.001", 1220_dec, day(1, 15), EntryRowFlags::None, 0, "FV"});
+        write_one_row_entry({"C00002", "30.01.001", 70_dec, day(1, 20), EntryRowFlags::None, 0, "FV"});
+        write_one_row_entry({"05.01.001", "C00001", 500_dec, day(2, 10)});
+        write_one_row_entry({"20.02.003", "05.01.001", 300_dec, day(2, 20)});
+    }
+
+    /// Many rows of the cash against the capital in February: more than a page holds.
+    void store_many_rows(int count) {
+        driver.call([&] {
+            for (int n = 1; n <= count; ++n)
+                write_one_row_entry({"05.01.001", "10.01.001", Amount::from_units(n, 0), day(2, 1 + n % 28)});
+        });
+    }
+
+    std::vector<Page> print(const AccountLedgerOptions& options, const std::string& name) {
+        driver.call([&] { print_account_ledgers(options, {}); });
+        DialogDriver dialog(driver, driver.window("Stampa"));
+        dialog.press("Disco");
+        dialog.choose("DIMO", "PDF");
+        dialog.press("Stampa");
+        driver.choose_file(sandbox_path(name).string());
+        return pdf_pages(sandbox_path(name + ".pdf"));
+    }
+
+    static AccountLedgerOptions range(std::string_view from_code, std::string_view to_code, DayNumber from = {},
+                                      bool continuous = false) {
+        AccountLedgerOptions options{.continuous = continuous};
+        options.range.dcod = Text<10>(from_code);
+        options.range.acod = Text<10>(to_code);
+        options.range.ddat = from;
+        return options;
+    }
+
+    Driver driver{moxal_main_proc};
+    int year = 0;
+};
+
+TEST_F(Ledgers, PagedEachAccountOwnsItsPagesAndContinuousRepeatsTheHeadingAfterABreak) {
+    store_many_rows(70);
+    const std::vector<Page> paged = print(range("", "", day(2, 1)), "paged");
+    ASSERT_GE(paged.size(), 5u);
+    std::vector<Line> totals;
+    std::vector<std::string> accounts;
+    for (const Page& page : paged) {
+        // No page without its heading and rows, the last included.
+        const std::vector<std::string> shown = headings(page);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_GT(rows_on(page), 0) << shown[0];
+        if (accounts.empty() || accounts.back() != shown[0])
+            accounts.push_back(shown[0]);
+        for (const Line& line : page)
+            if (begins(line, {"Totale", "progressivo"}))
+                totals.push_back(line);
+    }
+    EXPECT_EQ(accounts, (std::vector<std::string>{"05.01.001", "10.01.001", "20.02.003", "C00001"}));
+    ASSERT_EQ(totals.size(), 4u);
+    // The cash: 500.00 and 1 to 70 in, 300.00 out.
+    EXPECT_EQ(totals[0], (Line{"Totale", "progressivo", "2.985,00", "300,00", "2.685,00"}));
+
+    const std::vector<Page> continuous = print(range("", "", day(2, 1), true), "continuous");
+    ASSERT_GE(continuous.size(), 2u);
+    std::vector<std::string> all;
+    for (const Page& page : continuous) {
+        const std::vector<std::string> shown = headings(page);
+        ASSERT_FALSE(shown.empty());
+        all.insert(all.end(), shown.begin(), shown.end());
+        // A page ends with an account's rows or its totals, never with a heading alone.
+        EXPECT_GT(rows_on(page), 0);
+    }
+    EXPECT_EQ(std::set(all.begin(), all.end()),
+              (std::set<std::string>{"05.01.001", "10.01.001", "20.02.003", "C00001"}));
+    EXPECT_GT(all.size(), 4u) << "a heading printed again on the next page";
+}
+
+TEST_F(Ledgers, OneRangeOfCodesServesTheAccountCardsAndThenTheCustomers) {
+    const struct {
+        const char* from;
+        const char* to;
+        std::vector<std::string> printed;
+    } cases[] = {
+        {"", "C00001", {"05.01.001", "20.02.003", "30.01.001", "C00001"}},
+        {"C00002", "", {"C00002"}},
+        {"", "C00001ZZZZ", {"05.01.001", "20.02.003", "30.01.001", "C00001"}},
+        {"20", "30.01.001", {"20.02.003", "30.01.001"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        std::vector<std::string> printed;
+        for (const Page& page : print(range(c.from, c.to), "range-" + std::to_string(++n)))
+            for (const std::string& code : headings(page))
+                if (printed.empty() || printed.back() != code)
+                    printed.push_back(code);
+        EXPECT_EQ(printed, c.printed) << c.from << " to " << c.to;
+    }
+}
+
+TEST_F(Ledgers, TheBalanceCarriedInAddsThePreviousYearWhereTheGroupKeepsIt) {
+    driver.call([&] {
+        ASSERT_OK(db::modify<SystemStatus>(db::current_company(), [](SystemStatus& status) {
+            status.flags = status.flags.get() | StatusFlags::TwoYearsOpen;
+            status.adds_previous_balance = 1;
+        }));
+        const auto previous_year = [](auto record, auto key, auto code, Amount debit, Amount credit) {
+            const RecordId id = must(db::find(record, key, code));
+            record.totals[1].latest.debit = debit;
+            record.totals[1].latest.credit = credit;
+            must(db::put(record, id));
+        };
+        previous_year(DBCFRecord{}, PartyKey::by_code, Text<6>("C00001"), 400_dec, 100_dec);
+        previous_year(DBSKRecord{}, AccountKey::by_code, Text<10>("05.01.001"), 1000_dec, 0_dec);
+        previous_year(DBSKRecord{}, AccountKey::by_code, Text<10>("20.02.003"), 50_dec, 0_dec);
+    });
+    const std::vector<Page> pages = print(range("", "", day(2, 1)), "carried");
+    using Carried = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(carried(pages, "C00001"), (Carried{{"1.520,00", "0,00"}}));
+    EXPECT_EQ(carried(pages, "05.01.001"), (Carried{{"1.000,00", "0,00"}}));
+    EXPECT_EQ(carried(pages, "20.02.003"), (Carried{{"0,00", "0,00"}}));
+}
+
+TEST_F(Ledgers, TheHiddenFilterKeepsItsRowsOutOfTheCarryAndTheRowsAlike) {
+    driver.call([&] {
+        write_one_row_entry({"C00001", "30.01.001", 9_dec, day(1, 31), EntryRowFlags::HiddenByFilter});
+        write_one_row_entry({"05.01.001", "C00001", 4_dec, day(2, 12), EntryRowFlags::HiddenByFilter});
+    });
+    const auto customer_page = [&](bool hidden, const std::string& name) {
+        driver.call([&] { ledger_print_filters().skips_flagged_rows = hidden; });
+        const std::vector<Page> pages = print(range("C00001", "C00001", day(2, 1)), name);
+        driver.call([&] { ledger_print_filters().skips_flagged_rows = false; });
+        return pages;
+    };
+    const std::vector<Page> filtered = customer_page(true, "filtered");
+    ASSERT_EQ(filtered.size(), 1u);
+    EXPECT_EQ(carried(filtered, "C00001"), (std::vector<std::pair<std::string, std::string>>{{"1.220,00", "0,00"}}));
+    EXPECT_EQ(rows_on(filtered[0]), 1);
+    const std::vector<Page> all = customer_page(false, "all");
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(carried(all, "C00001"), (std::vector<std::pair<std::string, std::string>>{{"1.229,00", "0,00"}}));
+    EXPECT_EQ(rows_on(all[0]), 2);
+}
+
+} // namespace
