@@ -3,23 +3,28 @@
 // and a GROUP BY in sqlite3, and one account's ledger of about ten thousand rows from 1 July against `ledger reg`,
 // `hledger reg` and the same rows joined to their heads in sqlite3. Each side writes its report to a text file.
 //
-// The same run checks the figures before it times them: every sub-account's balance over the year, with the
-// customers and suppliers added under their reserved account, equals what both plain-text programs give to the cent,
-// and the progressive totals of the cards (the trial balance from the cards) equal the sums of the journal up to the
-// last day. A benchmark that timed wrong figures would prove nothing, so a difference fails the case.
+// The same run checks the figures before it times them, from the trial balance's own tab-separated output: every
+// sub-account's balance over the year, with the customers and suppliers added under their reserved account, equals
+// what both plain-text programs give to the cent, and the balance at the last entry (from the cards' totals) and the
+// one up to the last day print the same debit and credit. A benchmark that timed wrong figures would prove nothing,
+// so a difference fails every case. The check lives here rather than in a test because it needs the whole year and
+// the two programs.
+//
+// The account ledger is timed as the rows that its print reads: the balance carried in and every row from 1 July
+// with its entry's head, to a text file. The ledgers' print goes through the print dialog only, so it cannot be run
+// unattended yet.
 //
 // The books are generated and stored once a run. MOXAL_LEDGER_ENTRIES=N stores N entries instead, for a quicker run
 // while working; the limits are judged on the whole year.
 #include "app/fiscal/account_movements.h"
+#include "app/fiscal/trial_balance/trial_balance.h"
 #include "app/program.h"
 #include "app/shell/session_area.h"
 #include "benchmarks/harness/comparison.h"
 #include "benchmarks/ledger/ledger_prints_data.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
-#include "records/ledger/dbcf.h"
 #include "records/ledger/dbpn.h"
-#include "records/ledger/dbsk.h"
 #include "records/rules/amounts.h"
 #include "tests/database/support/data_text.h"
 #include "tests/database/support/test_database.h"
@@ -37,6 +42,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 
@@ -118,7 +124,7 @@ DayNumber ledger_start() { return DTDayFromYMD(books.set().year, ledger_month, 1
 
 std::string amount_text(const Amount& amount) { return DNToText(amount); }
 
-/// The movements of an account between two days, as the trial balance sums them.
+/// The movements of an account between two days, as the prints sum them.
 ProgressiveTotals movements(const Text<10>& code, DayNumber from, DayNumber to) {
     ProgressiveTotals totals;
     must(sum_account_tree_movements(
@@ -126,26 +132,12 @@ ProgressiveTotals movements(const Text<10>& code, DayNumber from, DayNumber to) 
     return totals;
 }
 
-/// Every sub-account with its debit and credit over the year, a line each, tab-separated. With `checked`, also the
-/// sums up to the last day and the card's progressive totals.
-void write_trial_balance(const std::filesystem::path& path, bool checked) {
-    std::string lines;
-    db::Scan<DBSKRecord> accounts(AccountKey::by_code);
-    for (const DBSKRecord& account : accounts) {
-        if (account.level.get() != AccountLevel::SubAccount)
-            continue;
-        const ProgressiveTotals year = movements(account.code, first_day(), last_day());
-        lines += std::string(account.code.trimmed()) + "\t" + amount_text(year.debit) + "\t" + amount_text(year.credit);
-        if (checked) {
-            const ProgressiveTotals to_date = movements(account.code, DayNumber(), last_day());
-            const ProgressiveTotals& card = account.totals[0].latest;
-            lines += "\t" + amount_text(to_date.debit) + "\t" + amount_text(to_date.credit) + "\t" +
-                     amount_text(card.debit) + "\t" + amount_text(card.credit);
-        }
-        lines += "\n";
-    }
-    must(accounts.status());
-    write_file(path, lines);
+/// The whole chart in a mode, straight to a tab-separated file.
+void print_trial_balance_to(const std::filesystem::path& path, TrialBalanceMode mode) {
+    std::filesystem::remove(path);
+    print_trial_balance({.mode = mode, .from = first_day(), .to = last_day(), .tab_separated_file = path.string()});
+    if (!std::filesystem::exists(path))
+        throw std::runtime_error("the trial balance printed nothing");
 }
 
 /// The account's rows from 1 July with their entry's causal and the running balance, after the balance carried in.
@@ -361,34 +353,52 @@ std::string differences(const Balances& ours, const Balances& theirs, const std:
     return found;
 }
 
-/// Empty when the trial balance agrees with both programs and with the cards.
+/// Each sub-account's debit and credit as a mode of the trial balance prints them, in cents.
+using Printed = std::map<std::string, std::pair<long long, long long>>;
+
+/// A sub-account's code is "NN.NN.NNN"; contos, mastri, groupings and totals have other first cells.
+Printed sub_accounts_of(const std::filesystem::path& path) {
+    Printed printed;
+    std::stringstream lines(read_file(path));
+    for (std::string line; std::getline(lines, line, '\r');) {
+        std::erase(line, '\n');
+        const auto cells = fields(line, '\t');
+        if (cells.size() < 5 || cells[0].size() != 9 || cells[0][2] != '.' || cells[0][5] != '.')
+            continue;
+        printed[cells[0]] = {cents_of(cells[cells.size() - 3]), cents_of(cells[cells.size() - 2])};
+    }
+    return printed;
+}
+
+/// Empty when the trial balance over the year agrees with both programs, and its modes with each other.
 std::string check_figures() {
-    const std::filesystem::path file = books.folder() / "checked_trial_balance.txt";
+    const std::filesystem::path folder = books.folder();
+    const std::pair<TrialBalanceMode, const char*> modes[] = {{TrialBalanceMode::Period, "period.txt"},
+                                                              {TrialBalanceMode::LatestEntry, "latest.txt"},
+                                                              {TrialBalanceMode::UpToDate, "up_to_date.txt"}};
     if (in_child([&] {
             setenv("MOXAL_STEP_SECONDS", "0", 1);
             Driver driver(moxal_main_proc, {books.program()});
-            bool written = false;
+            bool printed = false;
             driver.call([&] {
-                write_trial_balance(file, true);
-                written = true;
+                for (const auto& [mode, name] : modes)
+                    print_trial_balance_to(folder / name, mode);
+                printed = true;
             });
-            return written ? 0.0 : -1.0;
+            return printed ? 0.0 : -1.0;
         }) < 0)
-        return "the trial balance could not be written\n";
-    Balances ours;
+        return "the trial balance could not be printed\n";
+    const Printed period = sub_accounts_of(folder / modes[0].second);
     std::string found;
-    std::stringstream lines(read_file(file));
-    for (std::string line; std::getline(lines, line);) {
-        const auto parts = fields(line, '\t');
-        if (parts.size() != 7)
-            return "a line of the trial balance is not whole: " + line + "\n";
-        const long long balance = cents_of(parts[1]) - cents_of(parts[2]);
-        if (balance != 0)
-            ours[parts[0]] = balance;
-        const auto same = [&](std::size_t a, std::size_t b) { return cents_of(parts[a]) == cents_of(parts[b]); };
-        if (!same(1, 3) || !same(2, 4) || !same(3, 5) || !same(4, 6))
-            found += parts[0] + ": the journal and the card differ: " + line + "\n";
-    }
+    if (period.size() < static_cast<std::size_t>(sub_account_count))
+        found += "the trial balance lists only " + std::to_string(period.size()) + " sub-accounts\n";
+    for (const auto& [mode, name] : std::span(modes).subspan(1))
+        if (sub_accounts_of(folder / name) != period)
+            found += std::string(name) + ": the mode differs from the sums of the year\n";
+    Balances ours;
+    for (const auto& [code, debit_credit] : period)
+        if (debit_credit.first != debit_credit.second)
+            ours[code] = debit_credit.first - debit_credit.second;
     found += differences(ours, ledger_balances(), "ledger");
     found += differences(ours, hledger_balances(), "hledger");
     return found;
@@ -397,7 +407,7 @@ std::string check_figures() {
 bool figures_agree() {
     static const bool agree = [] {
         const std::string found = check_figures();
-        std::printf("ledger.prints the trial balance %s ledger, hledger and the cards\n%s",
+        std::printf("ledger.prints the trial balance over the year %s ledger, hledger and the modes up to a day\n%s",
                     found.empty() ? "agrees with" : "DIFFERS from", found.c_str());
         return found.empty();
     }();
@@ -427,15 +437,17 @@ Comparison::Side figure(std::string what, std::function<double()> measure) {
 
 Comparison::Side trial_balance = figure("the trial balance over the year", [] {
     return in_child([] {
-        return program_seconds([] { write_trial_balance(std::filesystem::current_path() / "bilancio.txt", false); });
+        return program_seconds(
+            [] { print_trial_balance_to(std::filesystem::current_path() / "bilancio.txt", TrialBalanceMode::Period); });
     });
 });
 
-Comparison::Side account_ledger = figure("the ledger of " + std::string(ledger_account) + " from 1 July", [] {
-    return in_child([] {
-        return program_seconds([] { write_account_ledger(std::filesystem::current_path() / "partitario.txt"); });
+Comparison::Side account_ledger =
+    figure("the rows of " + std::string(ledger_account) + " from 1 July, read as a ledger reads them", [] {
+        return in_child([] {
+            return program_seconds([] { write_account_ledger(std::filesystem::current_path() / "partitario.txt"); });
+        });
     });
-});
 
 Comparison::Side tool(std::string what, std::vector<std::string> (*arguments)()) {
     return figure(what, [arguments] { return tool_seconds(arguments()); });
