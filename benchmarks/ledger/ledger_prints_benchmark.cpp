@@ -409,6 +409,12 @@ bool figures_agree() {
         const std::string found = check_figures();
         std::printf("ledger.prints the trial balance over the year %s ledger, hledger and the modes up to a day\n%s",
                     found.empty() ? "agrees with" : "DIFFERS from", found.c_str());
+        const ProgramResult rows =
+            must_run({"sqlite3", books.sqlite(),
+                      "SELECT count(*) FROM rows WHERE account = '" + std::string(ledger_account) + "' AND date >= '" +
+                          iso(ledger_start()) + "'"});
+        std::printf("ledger.prints the ledger of %s has %s rows from 1 July\n", ledger_account,
+                    rows.output.substr(0, rows.output.find('\n')).c_str());
         return found.empty();
     }();
     return agree;
