@@ -10,24 +10,21 @@
 // so a difference fails every case. The check lives here rather than in a test because it needs the whole year and
 // the two programs.
 //
-// The account ledger is timed as the rows that its print reads: the balance carried in and every row from 1 July
-// with its entry's head, to a text file. The ledgers' print goes through the print dialog only, so it cannot be run
-// unattended yet.
+// The ledgers' print has no unattended form, so the benchmark sends it as a user does: the print dialog, "Disco",
+// mode "Dati" and a file name; the dialog's few steps are inside the figure.
 //
 // The books are generated and stored once a run. MOXAL_LEDGER_ENTRIES=N stores N entries instead, for a quicker run
 // while working; the limits are judged on the whole year.
-#include "app/fiscal/account_movements.h"
+#include "app/fiscal/ledgers/account_ledgers.h"
 #include "app/fiscal/trial_balance/trial_balance.h"
 #include "app/program.h"
-#include "app/shell/session_area.h"
 #include "benchmarks/harness/comparison.h"
 #include "benchmarks/ledger/ledger_prints_data.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
-#include "records/ledger/dbpn.h"
-#include "records/rules/amounts.h"
 #include "tests/database/support/data_text.h"
 #include "tests/database/support/test_database.h"
+#include "tests/driver/dialog_driver.h"
 #include "tests/driver/driver.h"
 #include "tests/support/sandbox.h"
 
@@ -122,49 +119,12 @@ DayNumber ledger_start() { return DTDayFromYMD(books.set().year, ledger_month, 1
 
 // What the program does, logged in to the books
 
-std::string amount_text(const Amount& amount) { return DNToText(amount); }
-
-/// The movements of an account between two days, as the prints sum them.
-ProgressiveTotals movements(const Text<10>& code, DayNumber from, DayNumber to) {
-    ProgressiveTotals totals;
-    must(sum_account_tree_movements(
-        {.code = code, .target = &totals, .from = from, .to = to, .fixed_data = &session().fixed_data}));
-    return totals;
-}
-
 /// The whole chart in a mode, straight to a tab-separated file.
 void print_trial_balance_to(const std::filesystem::path& path, TrialBalanceMode mode) {
     std::filesystem::remove(path);
     print_trial_balance({.mode = mode, .from = first_day(), .to = last_day(), .tab_separated_file = path.string()});
     if (!std::filesystem::exists(path))
         throw std::runtime_error("the trial balance printed nothing");
-}
-
-/// The account's rows from 1 July with their entry's causal and the running balance, after the balance carried in.
-void write_account_ledger(const std::filesystem::path& path) {
-    const Text<10> code(ledger_account);
-    const ProgressiveTotals carried = movements(code, DayNumber(), ledger_start() - 1);
-    const CompanyRules rules = company_rules();
-    Amount balance = carried.debit;
-    subtract_amount_cur(rules, carried.credit, balance);
-    std::string lines = "Riporto\t\t\t" + amount_text(carried.debit) + "\t" + amount_text(carried.credit) + "\t" +
-                        amount_text(balance) + "\n";
-    db::Scan<DBRNRow> rows(JournalRowKey::by_account,
-                           db::KeyRange{JournalRowKey::by_account(code, std::int16_t{0}, ledger_start()),
-                                        JournalRowKey::by_account(code, std::int16_t{0}, DayNumber(0xFFFF))});
-    DBPNRecord head;
-    for (const DBRNRow& row : rows) {
-        if (head.head.number.get() != row.head.master.get())
-            must(db::read(head, row.head.master.get()));
-        const bool is_credit = rows.filing() == 1;
-        const Amount& amount = is_credit ? row.credit_amount : row.debit_amount;
-        (is_credit ? subtract_amount_cur : add_amount_cur)(rules, amount, balance);
-        lines += iso_date(row.date) + "\t" + std::to_string(row.head.master.get()) + "\t" +
-                 std::string(head.causal.trimmed()) + "\t" + (is_credit ? "" : amount_text(amount)) + "\t" +
-                 (is_credit ? amount_text(amount) : "") + "\t" + amount_text(balance) + "\n";
-    }
-    must(rows.status());
-    write_file(path, lines);
 }
 
 /// Runs the report in the program: once to warm the database's pages, then as many times as take a second, and
@@ -188,6 +148,39 @@ double program_seconds(const std::function<void()>& report) {
         }
     });
     return mean;
+}
+
+/// The ledgers' print of the one account from 1 July, through the print dialog to a tab-separated file ("Disco",
+/// mode "Dati"), as a user sends it: once to warm, then for a second, and the mean. Below zero when a run failed or
+/// wrote no file.
+double ledger_print_seconds() {
+    setenv("MOXAL_STEP_SECONDS", "0", 1);
+    Driver driver(moxal_main_proc, {books.program()});
+    AccountLedgerOptions options;
+    options.range.dcod = Text<10>(ledger_account);
+    options.range.acod = Text<10>(ledger_account);
+    options.range.ddat = ledger_start();
+    const std::filesystem::path file = std::filesystem::current_path() / "partitario";
+    const std::filesystem::path written = file.string() + ".txt";
+    const auto run = [&] {
+        std::filesystem::remove(written);
+        driver.call([&] { print_account_ledgers(options, {}); });
+        DialogDriver dialog(driver, driver.window("Stampa"));
+        dialog.press("Disco");
+        dialog.choose("DIMO", "Dati");
+        dialog.press("Stampa");
+        driver.choose_file(file.string());
+    };
+    run();
+    if (!std::filesystem::exists(written))
+        return -1;
+    const Clock::time_point start = Clock::now();
+    int runs = 0;
+    do {
+        run();
+        ++runs;
+    } while (seconds_since(start) < 1.0);
+    return seconds_since(start) / runs;
 }
 
 /// The program registers its commands once a process, so each measurement starts it in a process of its own.
@@ -448,12 +441,8 @@ Comparison::Side trial_balance = figure("the trial balance over the year", [] {
     });
 });
 
-Comparison::Side account_ledger =
-    figure("the rows of " + std::string(ledger_account) + " from 1 July, read as a ledger reads them", [] {
-        return in_child([] {
-            return program_seconds([] { write_account_ledger(std::filesystem::current_path() / "partitario.txt"); });
-        });
-    });
+Comparison::Side account_ledger = figure("the ledger of " + std::string(ledger_account) + " from 1 July",
+                                         [] { return in_child(ledger_print_seconds); });
 
 Comparison::Side tool(std::string what, std::vector<std::string> (*arguments)()) {
     return figure(what, [arguments] { return tool_seconds(arguments()); });
