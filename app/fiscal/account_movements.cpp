@@ -4,6 +4,7 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/scan.h"
+#include "database/sums.h"
 #include "framework/runtime/tasks/timer_tasks.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpn.h"
@@ -20,12 +21,10 @@ bool count_party(const AccountTreeSumRequest& request) {
     return !request.print->cancelled();
 }
 
-ErrorCode sum_rows(const AccountTreeSumRequest& request, const CompanyRules& rules) {
-    const auto year = static_cast<std::int16_t>(year_index(request.year));
-    const DayNumber last = request.to.is_set() ? request.to : DayNumber(0xFFFF);
-    db::Scan<DBRNRow> rows(JournalRowKey::by_account,
-                           db::KeyRange{JournalRowKey::by_account(request.code, year, request.from),
-                                        JournalRowKey::by_account(request.code, year, last)});
+/// Row by row, as each sum of two amounts rounds: for rows that hold more decimals than the year's currency.
+ErrorCode add_rows_one_by_one(const AccountTreeSumRequest& request, const CompanyRules& rules,
+                              const db::KeyRange& range) {
+    db::Scan<DBRNRow> rows(JournalRowKey::by_account, range);
     ProgressiveTotals& target = *request.target;
     for (const DBRNRow& row : rows) {
         SHRunTimerTasksNow();
@@ -38,6 +37,32 @@ ErrorCode sum_rows(const AccountTreeSumRequest& request, const CompanyRules& rul
         target.date = row.date;
     }
     return rows.status();
+}
+
+/// The database adds the rows up. Rows at no more decimals than the currency's add up exactly, so one rounded sum
+/// of their total gives what a sum row by row gives.
+ErrorCode sum_rows(const AccountTreeSumRequest& request, const CompanyRules& rules) {
+    const auto year = static_cast<std::int16_t>(year_index(request.year));
+    const DayNumber last = request.to.is_set() ? request.to : DayNumber(0xFFFF);
+    const db::KeyRange range{JournalRowKey::by_account(request.code, year, request.from),
+                             JournalRowKey::by_account(request.code, year, last)};
+    const db::RangeSum<DBRNRow, EntryRowFlags, DayNumber> sum{
+        .amounts = {&DBRNRow::debit_amount, &DBRNRow::credit_amount},
+        .flags = &DBRNRow::flags,
+        .skipped = request.skips_flagged_rows ? EntryRowFlags::HiddenByFilter : EntryRowFlags{},
+        .last = &DBRNRow::date};
+    ProgressiveTotals& target = *request.target;
+    db::RangeTotals<DayNumber> totals{.last = target.date};
+    SHRunTimerTasksNow();
+    TRY(db::sum_range(JournalRowKey::by_account, range, sum, totals));
+    if (totals.largest_scale > rules.current_amount_decimals())
+        return add_rows_one_by_one(request, rules, range);
+    if (totals.counts[0] > 0)
+        add_amount_cur(rules, totals.amounts[0], target.debit);
+    if (totals.counts[1] > 0)
+        add_amount_cur(rules, totals.amounts[1], target.credit);
+    target.date = totals.last;
+    return ok;
 }
 
 ErrorCode sum_summary_account(const AccountTreeSumRequest& request, int position, const CompanyRules& rules) {
