@@ -6,6 +6,7 @@
 #include "app/shell/archive_desc.h"
 #include "app/shell/commands.h"
 #include "database/database.h"
+#include "framework/runtime/error_report.h"
 #include "records/core/syst.h"
 #include "records/ledger/cost_centres.h"
 #include "records/ledger/dbsk.h"
@@ -15,8 +16,11 @@
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -365,6 +369,93 @@ TEST_F(CostCentreLedgers, APrintGivenUpInThePrintDialogLeavesTheNextOneFree) {
     DialogDriver(driver, driver.window("Stampa")).press("Annulla");
     window.press("Annulla");
     EXPECT_EQ(printed_rows("dopo", [this](DialogDriver& window) { february_and_march(window); }).size(), 4u);
+}
+
+TEST_F(CostCentreLedgers, AToDateBeforeTheFromDateIsRefusedAndKeepsWhatWasTyped) {
+    // The to date typed after the from date is refused as it is left; a from date moved past the to date, on
+    // "Accetta".
+    const struct {
+        const char* what;
+        const char* first_field;
+        const char* first;
+        const char* second_field;
+        const char* second;
+        bool leave_by_tab;
+    } cases[] = {
+        {"to date typed last", "Dalla Data", "10/02/2026", "alla Data", "01/02/2026", true},
+        {"from date typed last", "alla Data", "01/02/2026", "Dalla Data", "10/02/2026", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.menu("PACR"_cc);
+        DialogDriver window(driver, driver.window("Partitari Centri di Costo"));
+        FormDriver form(driver, window);
+        form.enter(c.first_field, c.first);
+        form.enter(c.second_field, c.second);
+        if (c.leave_by_tab)
+            driver.key("Tab");
+        else
+            window.press("Accetta");
+        ASSERT_TRUE(driver.alert());
+        EXPECT_THAT(driver.alert()->text, testing::HasSubstr("data iniziale"));
+        driver.answer("Correggi");
+        EXPECT_FALSE(driver.find_window("Stampa")) << "nothing prints";
+        std::string typed = c.second;
+        std::erase(typed, '/');
+        EXPECT_EQ(form.text(c.second_field), typed) << "as typed, with the caret in it";
+        // "Accetta" gets no further while the dates stay as they are.
+        window.press("Accetta");
+        ASSERT_TRUE(driver.alert());
+        driver.answer("Correggi");
+        EXPECT_FALSE(driver.find_window("Stampa"));
+        form.enter("alla Data", "");
+        form.enter("Dalla Data", "");
+        window.press("Annulla");
+    }
+}
+
+TEST_F(CostCentreLedgers, AMovementWhoseHeadCannotBeReadIsToldAndLeftOut) {
+    store_book();
+    movement(day(6, 2), 7, {{"60.01.001", "PROD", -1_dec}});
+    // Its head comes back short, as from a damaged file; its row stays whole.
+    int damaged = 0;
+    driver.call([&] {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox_path())) {
+            if (!entry.is_regular_file() || !read_file(entry.path()).starts_with("SQLite format 3"))
+                continue;
+            sqlite3* file = nullptr;
+            ASSERT_EQ(sqlite3_open(entry.path().c_str(), &file), SQLITE_OK);
+            // The movement's own record, of 60 bytes, in the archive's file; the other file is the clients'.
+            if (sqlite3_exec(file,
+                             "UPDATE records SET data = substr(data, 1, 20)"
+                             " WHERE length(data) = 60 AND instr(data, CAST('D8        ' AS BLOB)) > 0",
+                             nullptr, nullptr, nullptr) == SQLITE_OK)
+                damaged += sqlite3_changes(file);
+            sqlite3_close(file);
+        }
+    });
+    ASSERT_EQ(damaged, 1);
+
+    driver.menu("PACR"_cc);
+    DialogDriver window(driver, driver.window("Partitari Centri di Costo"));
+    february_and_march(window);
+    window.press("Accetta");
+    DialogDriver dialog(driver, driver.window("Stampa"));
+    dialog.press("Disco");
+    dialog.choose("DIMO", "Dati");
+    dialog.press("Stampa");
+    ASSERT_TRUE(driver.file_dialog());
+    std::vector<std::pair<ErrorCode, FourCharCode>> reported;
+    const ErrorReporter previous = set_error_reporter(
+        [&](ErrorCode code, FourCharCode tag, std::string_view, Severity) { reported.emplace_back(code, tag); });
+    driver.choose_file(sandbox_path("senza-testata").string());
+    set_error_reporter(previous);
+    window.press("Annulla");
+    EXPECT_EQ(std::ranges::count(reported, "SOME"_cc, &std::pair<ErrorCode, FourCharCode>::second), 1)
+        << "told once, as the other archive reads tell it";
+    const std::string text = read_file(sandbox_path("senza-testata.txt"));
+    EXPECT_THAT(text, testing::HasSubstr("-750,00")) << "the other rows print";
+    EXPECT_THAT(text, testing::Not(testing::HasSubstr("-1,00")));
 }
 
 TEST(CostCentreLedgersWindow, IsNotOfferedWithoutTheArchivesOfTheMovementsAndAggregations) {
