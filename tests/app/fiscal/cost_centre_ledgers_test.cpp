@@ -7,6 +7,8 @@
 #include "app/shell/commands.h"
 #include "database/database.h"
 #include "framework/runtime/error_report.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/dialogs/item_kind.h"
 #include "records/core/syst.h"
 #include "records/ledger/cost_centres.h"
 #include "records/ledger/dbsk.h"
@@ -456,6 +458,45 @@ TEST_F(CostCentreLedgers, AMovementWhoseHeadCannotBeReadIsToldAndLeftOut) {
     const std::string text = read_file(sandbox_path("senza-testata.txt"));
     EXPECT_THAT(text, testing::HasSubstr("-750,00")) << "the other rows print";
     EXPECT_THAT(text, testing::Not(testing::HasSubstr("-1,00")));
+}
+
+TEST_F(CostCentreLedgers, ACancelInMidPrintStopsItLeavesNoFileAndTheNextPrintStarts) {
+    // Enough sub-accounts for the print to let the dialog's buttons work while it runs.
+    driver.call([] {
+        for (int n = 100; n < 140; ++n) {
+            DBSKRecord card{};
+            card.code = Text<10>("60.01." + std::to_string(n));
+            card.description = Text<40>("Costo " + std::to_string(n));
+            card.level = AccountLevel::SubAccount;
+            ASSERT_OK(db::append(card));
+        }
+    });
+    for (int n = 100; n < 140; ++n)
+        movement(day(2, 2), n, {{("60.01." + std::to_string(n)).c_str(), "PROD", -1_dec}});
+
+    driver.menu("PACR"_cc);
+    DialogDriver window(driver, driver.window("Partitari Centri di Costo"));
+    window.press("Accetta");
+    const WindowId print_dialog = driver.window("Stampa");
+    DialogDriver dialog(driver, print_dialog);
+    const DialogItem& buttons = dialog.item("butt");
+    // While the print runs the buttons are clicked where they were: looking for them would let it run on.
+    const Point cancel =
+        WMItemRectToWindow(dialog.dialog(), buttons.number, buttons.kind->read().parts.at(1).rect).center();
+    dialog.press("Disco");
+    dialog.choose("DIMO", "Testo");
+    dialog.press("Stampa");
+    ASSERT_TRUE(driver.file_dialog());
+    driver.pause_at_flush(1);
+    driver.choose_file(sandbox_path("interrotto").string());
+    ASSERT_TRUE(driver.find_window("Stampa")) << "the print runs";
+    driver.click(print_dialog, cancel);
+    EXPECT_FALSE(driver.find_window("Stampa"));
+    EXPECT_FALSE(driver.alert());
+    EXPECT_FALSE(std::filesystem::exists(sandbox_path("interrotto.txt"))) << "a cancelled print keeps no file";
+    window.press("Annulla");
+
+    EXPECT_EQ(printed_rows("dopo", [](DialogDriver&) {}).size(), 40u);
 }
 
 TEST(CostCentreLedgersWindow, IsNotOfferedWithoutTheArchivesOfTheMovementsAndAggregations) {
