@@ -367,6 +367,67 @@ TEST_F(CostCentreLedgers, APageThatGoesOnWithACentreShowsItAndItsBalanceInTheHea
     EXPECT_EQ(pages.back().body.back(), "Totale del Sottoconto -3.240,00");
 }
 
+/// Cents of an amount as printed: "-1.234,50" is -123450.
+long cents(std::string printed) {
+    std::erase(printed, '.');
+    std::erase(printed, ',');
+    return std::stol(printed);
+}
+
+TEST_F(CostCentreLedgers, ACentreThatBeginsAPageStandsInItsHeadingWithWhatItCarries) {
+    // Accounts of 30 to 69 rows of one centre, then two of another that carries -7.00 in: the second centre begins
+    // at every place of a page, at its top too, and near its bottom, where its heading and first row do not fit.
+    driver.call([] {
+        for (int n = 30; n < 70; ++n) {
+            DBSKRecord card{};
+            card.code = Text<10>("60.01.2" + std::to_string(n));
+            card.level = AccountLevel::SubAccount;
+            ASSERT_OK(db::append(card));
+        }
+    });
+    for (int n = 30; n < 70; ++n) {
+        const std::string account = "60.01.2" + std::to_string(n);
+        movement(day(10, 1), 1, {{account.c_str(), "ZETA", -7_dec}});
+        driver.call([&] {
+            db::Request<DBMCRecord> request;
+            request.record.date = day(2, 2);
+            for (int row = 0; row < n + 2; ++row) {
+                DBRBRow line{};
+                line.account = Text<10>(account);
+                line.cost_centre = Text<16>(row < n ? "PROD" : "ZETA");
+                line.amount = -1_dec;
+                line.description = Text<24>(row < n ? "Riga PROD" : "Riga ZETA");
+                request.rows.push_back(line);
+            }
+            ASSERT_OK(request.insert());
+        });
+    }
+    const std::vector<Page> pages = pages_of(printed(
+        "centri", [this](DialogDriver& window) { FormDriver(driver, window).enter("Dalla Data", "01/02/2026"); }));
+    int zeta_on_top = 0;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        const std::vector<std::string>& body = pages[p].body;
+        ASSERT_FALSE(body.empty());
+        ASSERT_EQ(pages[p].heading.size(), 5u);
+        EXPECT_FALSE(body.front().starts_with("Centro di Costo")) << "the first centre of a page is in its heading";
+        EXPECT_FALSE(body.back().starts_with("Centro di Costo")) << "a centre's heading goes with its first row";
+        if (body.front().find("Riga ZETA") == std::string::npos)
+            continue;
+        ++zeta_on_top;
+        // "... Riga ZETA -1,00 -8,00": the heading shows the balance before the row.
+        const std::string& row = body.front();
+        const std::size_t last = row.rfind(' ');
+        const long balance = cents(row.substr(last + 1));
+        const std::size_t amount = row.rfind(' ', last - 1);
+        const long before = balance - cents(row.substr(amount + 1, last - amount - 1));
+        const std::string& heading = pages[p].heading[3];
+        EXPECT_TRUE(heading.starts_with("Centro di Costo ZETA Zeta Saldo al ")) << heading;
+        EXPECT_EQ(cents(heading.substr(heading.rfind(' ') + 1)), before) << heading;
+    }
+    EXPECT_GE(zeta_on_top, 2) << "the second centre begins at the top of some pages";
+}
+
 TEST_F(CostCentreLedgers, APrintGivenUpInThePrintDialogLeavesTheNextOneFree) {
     store_book();
     driver.menu("PACR"_cc);
