@@ -470,14 +470,14 @@ TEST_F(CostCentreLedgers, AToDateBeforeTheFromDateIsRefusedAndKeepsWhatWasTyped)
         std::string typed = c.second;
         std::erase(typed, '/');
         EXPECT_EQ(form.text(c.second_field), typed) << "as typed, with the caret in it";
-        // "Accetta" gets no further while the dates stay as they are.
+        // "Accetta" gets no further while the dates stay as they are; "Annulla" closes the window all the same.
         window.press("Accetta");
         ASSERT_TRUE(driver.alert());
         driver.answer("Correggi");
         EXPECT_FALSE(driver.find_window("Stampa"));
-        form.enter("alla Data", "");
-        form.enter("Dalla Data", "");
         window.press("Annulla");
+        EXPECT_FALSE(driver.alert());
+        EXPECT_FALSE(driver.find_window("Partitari Centri di Costo"));
     }
 }
 
