@@ -482,48 +482,60 @@ TEST_F(CostCentreLedgers, AToDateBeforeTheFromDateIsRefusedAndKeepsWhatWasTyped)
     }
 }
 
-TEST_F(CostCentreLedgers, AMovementWhoseHeadCannotBeReadIsToldAndLeftOut) {
+TEST_F(CostCentreLedgers, ADamagedHeadIsToldAndLeftOutADamagedRowStopsThePrint) {
     store_book();
     movement(day(6, 2), 7, {{"60.01.001", "PROD", -1_dec}});
-    // Its head comes back short, as from a damaged file; its row stays whole.
-    int damaged = 0;
-    driver.call([&] {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox_path())) {
-            if (!entry.is_regular_file() || !read_file(entry.path()).starts_with("SQLite format 3"))
-                continue;
-            sqlite3* file = nullptr;
-            ASSERT_EQ(sqlite3_open(entry.path().c_str(), &file), SQLITE_OK);
-            // The movement's own record, of 60 bytes, in the archive's file; the other file is the clients'.
-            if (sqlite3_exec(file,
-                             "UPDATE records SET data = substr(data, 1, 20)"
-                             " WHERE length(data) = 60 AND instr(data, CAST('D8        ' AS BLOB)) > 0",
-                             nullptr, nullptr, nullptr) == SQLITE_OK)
-                damaged += sqlite3_changes(file);
-            sqlite3_close(file);
-        }
-    });
-    ASSERT_EQ(damaged, 1);
+    /// Cuts the records of the archive's file that hold the text and are of that length, as a damaged file leaves them.
+    const auto damage = [this](int length, const std::string& text) {
+        int damaged = 0;
+        driver.call([&] {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox_path())) {
+                if (!entry.is_regular_file() || !read_file(entry.path()).starts_with("SQLite format 3"))
+                    continue;
+                sqlite3* file = nullptr;
+                ASSERT_EQ(sqlite3_open(entry.path().c_str(), &file), SQLITE_OK);
+                const std::string cut =
+                    "UPDATE records SET data = substr(data, 1, 20) WHERE length(data) = " + std::to_string(length) +
+                    " AND instr(data, CAST('" + text + "' AS BLOB)) > 0";
+                // The other file, the clients', has no records.
+                if (sqlite3_exec(file, cut.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
+                    damaged += sqlite3_changes(file);
+                sqlite3_close(file);
+            }
+        });
+        ASSERT_EQ(damaged, 1);
+    };
+    const auto print = [this](const std::string& name) {
+        driver.menu("PACR"_cc);
+        DialogDriver window(driver, driver.window("Partitari Centri di Costo"));
+        february_and_march(window);
+        window.press("Accetta");
+        DialogDriver dialog(driver, driver.window("Stampa"));
+        dialog.press("Disco");
+        dialog.choose("DIMO", "Dati");
+        dialog.press("Stampa");
+        EXPECT_TRUE(driver.file_dialog());
+        std::vector<FourCharCode> reported;
+        const ErrorReporter previous = set_error_reporter(
+            [&](ErrorCode, FourCharCode tag, std::string_view, Severity) { reported.push_back(tag); });
+        driver.choose_file(sandbox_path(name).string());
+        set_error_reporter(previous);
+        window.press("Annulla");
+        return reported;
+    };
 
-    driver.menu("PACR"_cc);
-    DialogDriver window(driver, driver.window("Partitari Centri di Costo"));
-    february_and_march(window);
-    window.press("Accetta");
-    DialogDriver dialog(driver, driver.window("Stampa"));
-    dialog.press("Disco");
-    dialog.choose("DIMO", "Dati");
-    dialog.press("Stampa");
-    ASSERT_TRUE(driver.file_dialog());
-    std::vector<std::pair<ErrorCode, FourCharCode>> reported;
-    const ErrorReporter previous = set_error_reporter(
-        [&](ErrorCode code, FourCharCode tag, std::string_view, Severity) { reported.emplace_back(code, tag); });
-    driver.choose_file(sandbox_path("senza-testata").string());
-    set_error_reporter(previous);
-    window.press("Annulla");
-    EXPECT_EQ(std::ranges::count(reported, "SOME"_cc, &std::pair<ErrorCode, FourCharCode>::second), 1)
+    // The head of the movement of 6 February, with its document number, of 60 bytes.
+    damage(60, "D8        ");
+    EXPECT_EQ(std::ranges::count(print("senza-testata"), "SOME"_cc), 1)
         << "told once, as the other archive reads tell it";
     const std::string text = read_file(sandbox_path("senza-testata.txt"));
     EXPECT_THAT(text, testing::HasSubstr("-750,00")) << "the other rows print";
     EXPECT_THAT(text, testing::Not(testing::HasSubstr("-1,00")));
+
+    // The row of the centre ZETA, of 132 bytes: what follows it cannot be read, and a short print is no print.
+    damage(132, "Riga ZETA");
+    EXPECT_EQ(std::ranges::count(print("riga-guasta"), "PACR"_cc), 1);
+    EXPECT_FALSE(std::filesystem::exists(sandbox_path("riga-guasta.txt")));
 }
 
 TEST_F(CostCentreLedgers, ACancelInMidPrintStopsItLeavesNoFileAndTheNextPrintStarts) {
