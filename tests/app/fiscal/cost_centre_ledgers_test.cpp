@@ -1,7 +1,7 @@
 // The cost-centre ledgers on movements stored through the database, printed from their window as text: rows grouped
 // by centre with the running balance that each centre's own earlier rows carry in, each account on its page, the
-// account's total of its centres; the window's refusal of a to date before the from date, a movement whose head is
-// damaged, a cancel while the print runs; and the window offered only while the movements have their archive.
+// account's total of its centres; the window's refusal of a to date before the from date, a damaged movement head or
+// row, a cancel while the print runs; and the window offered only while the movements have their archive.
 #include "app/fiscal/cost_centre_ledgers/cost_centre_ledgers.h"
 #include "app/print/selection_conditions.h"
 #include "app/shell/archive_desc.h"
