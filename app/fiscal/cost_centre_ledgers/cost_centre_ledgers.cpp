@@ -63,7 +63,7 @@ private:
     bool print_row(const DBRBRow& row, const DBMCRecord& movement);
     bool close_account();
     bool close_centre();
-    Text<30> centre_name(const Text<16>& code);
+    Text<40> centre_name(const Text<16>& code);
     /// The page heading as it stands, for the engine to print on the next page.
     void write_heading(const Amount& balance, DayNumber on);
 
@@ -143,7 +143,7 @@ db::KeyRange CentreLedgers::account_rows(const Text<10>& account) const {
 ErrorCode CentreLedgers::print_account(const DBSKRecord& card) {
     FVCopyMatchingFields(ConstRecordDescriptor(card), RecordDescriptor(heading_));
     heading_.centre = Text<16>();
-    heading_.centre_name = Text<30>();
+    heading_.centre_name = Text<40>();
     write_heading({}, {});
     account_printed_ = false;
     centre_.reset();
@@ -205,7 +205,7 @@ bool CentreLedgers::begin_centre(const DBRBRow& row) {
             return false;
         centre_on_page_ = false;
     }
-    const Text<30> name = centre_name(row.cost_centre);
+    const Text<40> name = centre_name(row.cost_centre);
     if (!centre_on_page_) {
         // The first centre of a page stands in its heading.
         heading_.centre = row.cost_centre;
@@ -258,11 +258,11 @@ bool CentreLedgers::close_account() {
     return true;
 }
 
-Text<30> CentreLedgers::centre_name(const Text<16>& code) {
+Text<40> CentreLedgers::centre_name(const Text<16>& code) {
     TBCRRecord centre;
     if (db::find(centre, CostCentreKey::by_code, code).failed())
-        return Text<30>();
-    return Text<30>(centre.description.trimmed());
+        return Text<40>();
+    return Text<40>(centre.description.trimmed());
 }
 
 } // namespace

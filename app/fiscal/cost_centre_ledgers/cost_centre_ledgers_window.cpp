@@ -3,6 +3,7 @@
 #include "app/print/print_windows.h"
 #include "app/shell/archive_desc.h"
 #include "framework/ui/forms/form_view.h"
+#include "resources/ledger/journal.h"
 
 namespace {
 
@@ -10,6 +11,16 @@ void set_defaults(DialogObject& dialog) {
     CostCentreLedgersData& data = dialog.data<CostCentreLedgersData>();
     data.which = static_cast<std::uint8_t>(LedgerCentres::All);
     data.options = 0;
+}
+
+/// A to date before the from date is refused, when it is typed and when the form is left; an empty one is no limit.
+ErrorCode check_dates(FieldCall& call) {
+    if ((call.n != field_event::leaving && call.n != cost_centre_ledgers_selection_fields::adat) ||
+        call.record.size() < sizeof(CostCentreLedgersSelectionForm))
+        return ok;
+    const auto& form = *reinterpret_cast<const CostCentreLedgersSelectionForm*>(call.record.data());
+    // The record already holds what was typed.
+    return form.adat.is_set() && form.ddat.is_set() && form.adat < form.ddat ? msg::date_range_wrong : ok;
 }
 
 void run(DialogObject& dialog, ByteView conditions) {
@@ -31,6 +42,7 @@ void register_cost_centre_ledgers() {
         .member = members::pacr,
         .window = windows::cost_centre_ledgers,
         .defaults = set_defaults,
+        .form_fields = check_dates,
         .report = run,
     });
 }

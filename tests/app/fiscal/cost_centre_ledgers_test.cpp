@@ -1,11 +1,15 @@
 // The cost-centre ledgers on movements stored through the database, printed from their window as text: rows grouped
 // by centre with the running balance that each centre's own earlier rows carry in, each account on its page, the
-// account's total of its centres; and the window offered only while the movements have their archive.
+// account's total of its centres; the window's refusal of a to date before the from date, a damaged movement head or
+// row, a cancel while the print runs; and the window offered only while the movements have their archive.
 #include "app/fiscal/cost_centre_ledgers/cost_centre_ledgers.h"
 #include "app/print/selection_conditions.h"
 #include "app/shell/archive_desc.h"
 #include "app/shell/commands.h"
 #include "database/database.h"
+#include "framework/runtime/error_report.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/dialogs/item_kind.h"
 #include "records/core/syst.h"
 #include "records/ledger/cost_centres.h"
 #include "records/ledger/dbsk.h"
@@ -15,8 +19,11 @@
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -290,6 +297,10 @@ TEST_F(CostCentreLedgers, TheOptionsPickCentresMovementsAccountsAndDays) {
          false,
          {"Riga PROD -600,00 -600,00", "Riga PROD -50,00 -650,00", "Riga ZETA -25,00 -25,00",
           "Riga PROD 1.000,00 1.000,00"}},
+        {"March: rows only before or after it",
+         form({{"Dalla Data", "01/03/2026"}, {"alla Data", "31/03/2026"}}),
+         false,
+         {}},
         {"no to date: no limit",
          form({{"Dalla Data", "01/02/2026"}}),
          false,
@@ -357,6 +368,67 @@ TEST_F(CostCentreLedgers, APageThatGoesOnWithACentreShowsItAndItsBalanceInTheHea
     EXPECT_EQ(pages.back().body.back(), "Totale del Sottoconto -3.240,00");
 }
 
+/// Cents of an amount as printed: "-1.234,50" is -123450.
+long cents(std::string printed) {
+    std::erase(printed, '.');
+    std::erase(printed, ',');
+    return std::stol(printed);
+}
+
+TEST_F(CostCentreLedgers, ACentreThatBeginsAPageStandsInItsHeadingWithWhatItCarries) {
+    // Accounts of 30 to 69 rows of one centre, then two of another that carries -7.00 in: the second centre begins
+    // at every place of a page, at its top too, and near its bottom, where its heading and first row do not fit.
+    driver.call([] {
+        for (int n = 30; n < 70; ++n) {
+            DBSKRecord card{};
+            card.code = Text<10>("60.01.2" + std::to_string(n));
+            card.level = AccountLevel::SubAccount;
+            ASSERT_OK(db::append(card));
+        }
+    });
+    for (int n = 30; n < 70; ++n) {
+        const std::string account = "60.01.2" + std::to_string(n);
+        movement(day(10, 1), 1, {{account.c_str(), "ZETA", -7_dec}});
+        driver.call([&] {
+            db::Request<DBMCRecord> request;
+            request.record.date = day(2, 2);
+            for (int row = 0; row < n + 2; ++row) {
+                DBRBRow line{};
+                line.account = Text<10>(account);
+                line.cost_centre = Text<16>(row < n ? "PROD" : "ZETA");
+                line.amount = -1_dec;
+                line.description = Text<24>(row < n ? "Riga PROD" : "Riga ZETA");
+                request.rows.push_back(line);
+            }
+            ASSERT_OK(request.insert());
+        });
+    }
+    const std::vector<Page> pages = pages_of(printed(
+        "centri", [this](DialogDriver& window) { FormDriver(driver, window).enter("Dalla Data", "01/02/2026"); }));
+    int zeta_on_top = 0;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        const std::vector<std::string>& body = pages[p].body;
+        ASSERT_FALSE(body.empty());
+        ASSERT_EQ(pages[p].heading.size(), 5u);
+        EXPECT_FALSE(body.front().starts_with("Centro di Costo")) << "the first centre of a page is in its heading";
+        EXPECT_FALSE(body.back().starts_with("Centro di Costo")) << "a centre's heading goes with its first row";
+        if (body.front().find("Riga ZETA") == std::string::npos)
+            continue;
+        ++zeta_on_top;
+        // "... Riga ZETA -1,00 -8,00": the heading shows the balance before the row.
+        const std::string& row = body.front();
+        const std::size_t last = row.rfind(' ');
+        const long balance = cents(row.substr(last + 1));
+        const std::size_t amount = row.rfind(' ', last - 1);
+        const long before = balance - cents(row.substr(amount + 1, last - amount - 1));
+        const std::string& heading = pages[p].heading[3];
+        EXPECT_TRUE(heading.starts_with("Centro di Costo ZETA Zeta Saldo al ")) << heading;
+        EXPECT_EQ(cents(heading.substr(heading.rfind(' ') + 1)), before) << heading;
+    }
+    EXPECT_GE(zeta_on_top, 2) << "the second centre begins at the top of some pages";
+}
+
 TEST_F(CostCentreLedgers, APrintGivenUpInThePrintDialogLeavesTheNextOneFree) {
     store_book();
     driver.menu("PACR"_cc);
@@ -365,6 +437,144 @@ TEST_F(CostCentreLedgers, APrintGivenUpInThePrintDialogLeavesTheNextOneFree) {
     DialogDriver(driver, driver.window("Stampa")).press("Annulla");
     window.press("Annulla");
     EXPECT_EQ(printed_rows("dopo", [this](DialogDriver& window) { february_and_march(window); }).size(), 4u);
+}
+
+TEST_F(CostCentreLedgers, AToDateBeforeTheFromDateIsRefusedAndKeepsWhatWasTyped) {
+    // The to date typed after the from date is refused as it is left; a from date moved past the to date, on
+    // "Accetta".
+    const struct {
+        const char* what;
+        const char* first_field;
+        const char* first;
+        const char* second_field;
+        const char* second;
+        bool leave_by_tab;
+    } cases[] = {
+        {"to date typed last", "Dalla Data", "10/02/2026", "alla Data", "01/02/2026", true},
+        {"from date typed last", "alla Data", "01/02/2026", "Dalla Data", "10/02/2026", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.menu("PACR"_cc);
+        DialogDriver window(driver, driver.window("Partitari Centri di Costo"));
+        FormDriver form(driver, window);
+        form.enter(c.first_field, c.first);
+        form.enter(c.second_field, c.second);
+        if (c.leave_by_tab)
+            driver.key("Tab");
+        else
+            window.press("Accetta");
+        ASSERT_TRUE(driver.alert());
+        EXPECT_THAT(driver.alert()->text, testing::HasSubstr("data iniziale"));
+        driver.answer("Correggi");
+        EXPECT_FALSE(driver.find_window("Stampa")) << "nothing prints";
+        std::string typed = c.second;
+        std::erase(typed, '/');
+        EXPECT_EQ(form.text(c.second_field), typed) << "as typed, with the caret in it";
+        // "Accetta" gets no further while the dates stay as they are; "Annulla" closes the window all the same.
+        window.press("Accetta");
+        ASSERT_TRUE(driver.alert());
+        driver.answer("Correggi");
+        EXPECT_FALSE(driver.find_window("Stampa"));
+        window.press("Annulla");
+        EXPECT_FALSE(driver.alert());
+        EXPECT_FALSE(driver.find_window("Partitari Centri di Costo"));
+    }
+}
+
+TEST_F(CostCentreLedgers, ADamagedHeadIsToldAndLeftOutADamagedRowStopsThePrint) {
+    store_book();
+    movement(day(6, 2), 7, {{"60.01.001", "PROD", -1_dec}});
+    /// Cuts the records of the archive's file that hold the text and are of that length, as a damaged file leaves them.
+    const auto damage = [this](int length, const std::string& text) {
+        int damaged = 0;
+        driver.call([&] {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox_path())) {
+                if (!entry.is_regular_file() || !read_file(entry.path()).starts_with("SQLite format 3"))
+                    continue;
+                sqlite3* file = nullptr;
+                ASSERT_EQ(sqlite3_open(entry.path().c_str(), &file), SQLITE_OK);
+                const std::string cut =
+                    "UPDATE records SET data = substr(data, 1, 20) WHERE length(data) = " + std::to_string(length) +
+                    " AND instr(data, CAST('" + text + "' AS BLOB)) > 0";
+                // The other file, the clients', has no records.
+                if (sqlite3_exec(file, cut.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
+                    damaged += sqlite3_changes(file);
+                sqlite3_close(file);
+            }
+        });
+        ASSERT_EQ(damaged, 1);
+    };
+    const auto print = [this](const std::string& name) {
+        driver.menu("PACR"_cc);
+        DialogDriver window(driver, driver.window("Partitari Centri di Costo"));
+        february_and_march(window);
+        window.press("Accetta");
+        DialogDriver dialog(driver, driver.window("Stampa"));
+        dialog.press("Disco");
+        dialog.choose("DIMO", "Dati");
+        dialog.press("Stampa");
+        EXPECT_TRUE(driver.file_dialog());
+        std::vector<FourCharCode> reported;
+        const ErrorReporter previous = set_error_reporter(
+            [&](ErrorCode, FourCharCode tag, std::string_view, Severity) { reported.push_back(tag); });
+        driver.choose_file(sandbox_path(name).string());
+        set_error_reporter(previous);
+        window.press("Annulla");
+        return reported;
+    };
+
+    // The head of the movement of 6 February, with its document number, of 60 bytes.
+    damage(60, "D8        ");
+    EXPECT_EQ(std::ranges::count(print("senza-testata"), "SOME"_cc), 1)
+        << "told once, as the other archive reads tell it";
+    const std::string text = read_file(sandbox_path("senza-testata.txt"));
+    EXPECT_THAT(text, testing::HasSubstr("-750,00")) << "the other rows print";
+    EXPECT_THAT(text, testing::Not(testing::HasSubstr("-1,00")));
+
+    // The row of the centre ZETA, of 132 bytes: what follows it cannot be read, and a short print is no print.
+    damage(132, "Riga ZETA");
+    EXPECT_EQ(std::ranges::count(print("riga-guasta"), "PACR"_cc), 1);
+    EXPECT_FALSE(std::filesystem::exists(sandbox_path("riga-guasta.txt")));
+}
+
+TEST_F(CostCentreLedgers, ACancelInMidPrintStopsItLeavesNoFileAndTheNextPrintStarts) {
+    // Enough sub-accounts for the print to let the dialog's buttons work while it runs.
+    driver.call([] {
+        for (int n = 100; n < 140; ++n) {
+            DBSKRecord card{};
+            card.code = Text<10>("60.01." + std::to_string(n));
+            card.description = Text<40>("Costo " + std::to_string(n));
+            card.level = AccountLevel::SubAccount;
+            ASSERT_OK(db::append(card));
+        }
+    });
+    for (int n = 100; n < 140; ++n)
+        movement(day(2, 2), n, {{("60.01." + std::to_string(n)).c_str(), "PROD", -1_dec}});
+
+    driver.menu("PACR"_cc);
+    DialogDriver window(driver, driver.window("Partitari Centri di Costo"));
+    window.press("Accetta");
+    const WindowId print_dialog = driver.window("Stampa");
+    DialogDriver dialog(driver, print_dialog);
+    const DialogItem& buttons = dialog.item("butt");
+    // While the print runs the buttons are clicked where they were: looking for them would let it run on.
+    const Point cancel =
+        WMItemRectToWindow(dialog.dialog(), buttons.number, buttons.kind->read().parts.at(1).rect).center();
+    dialog.press("Disco");
+    dialog.choose("DIMO", "Testo");
+    dialog.press("Stampa");
+    ASSERT_TRUE(driver.file_dialog());
+    driver.pause_at_flush(1);
+    driver.choose_file(sandbox_path("interrotto").string());
+    ASSERT_TRUE(driver.find_window("Stampa")) << "the print runs";
+    driver.click(print_dialog, cancel);
+    EXPECT_FALSE(driver.find_window("Stampa"));
+    EXPECT_FALSE(driver.alert());
+    EXPECT_FALSE(std::filesystem::exists(sandbox_path("interrotto.txt"))) << "a cancelled print keeps no file";
+    window.press("Annulla");
+
+    EXPECT_EQ(printed_rows("dopo", [](DialogDriver&) {}).size(), 40u);
 }
 
 TEST(CostCentreLedgersWindow, IsNotOfferedWithoutTheArchivesOfTheMovementsAndAggregations) {
