@@ -313,6 +313,23 @@ TEST_F(JournalListProgram, AFlatFileThatCannotBeWrittenIsToldOnceAfterThePrintAn
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(flat_file()), {}), 1);
 }
 
+TEST_F(JournalListProgram, AListCancelledHalfWayKeepsTheLastWholeFlatFile) {
+    JournalListSelection selection;
+    selection.causal = "$$$$$$";
+    (void)list(selection);
+    const std::string whole = read_file(flat_file());
+    selection.from_number = cash_;
+    driver.pause_at_flush(1);
+    driver.call([&] { outcome_ = print_journal_list(selection, {}, list_file().string()); });
+    driver.call([] { print_state().run_state = RunState::Cancelled; });
+    driver.settle();
+    EXPECT_EQ(outcome_, PrintOutcome::Cancelled);
+    EXPECT_EQ(read_file(flat_file()), whole);
+    for (const auto& file : std::filesystem::directory_iterator(data_folder()))
+        EXPECT_THAT(file.path().filename().string(), Not(testing::StartsWith(".moxal-"))) << "a half file";
+    EXPECT_EQ(list(selection).size(), 3u) << "the next list starts";
+}
+
 TEST_F(JournalListProgram, TheWindowsChoicesSelectTheEntries) {
     // An entry whose causal the table lacks, one of the previous year, one marked for the hidden filter.
     RecordId unknown = 0, previous = 0, marked = 0;
