@@ -313,6 +313,23 @@ TEST_F(JournalListProgram, AFlatFileThatCannotBeWrittenIsToldOnceAfterThePrintAn
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(flat_file()), {}), 1);
 }
 
+TEST_F(JournalListProgram, AListCancelledHalfWayKeepsTheLastWholeFlatFile) {
+    JournalListSelection selection;
+    selection.causal = "$$$$$$";
+    (void)list(selection);
+    const std::string whole = read_file(flat_file());
+    selection.from_number = cash_;
+    driver.pause_at_flush(1);
+    driver.call([&] { outcome_ = print_journal_list(selection, {}, list_file().string()); });
+    driver.call([] { print_state().run_state = RunState::Cancelled; });
+    driver.settle();
+    EXPECT_EQ(outcome_, PrintOutcome::Cancelled);
+    EXPECT_EQ(read_file(flat_file()), whole);
+    for (const auto& file : std::filesystem::directory_iterator(data_folder()))
+        EXPECT_THAT(file.path().filename().string(), Not(testing::StartsWith(".moxal-"))) << "a half file";
+    EXPECT_EQ(list(selection).size(), 3u) << "the next list starts";
+}
+
 TEST_F(JournalListProgram, TheWindowsChoicesSelectTheEntries) {
     // An entry whose causal the table lacks, one of the previous year, one marked for the hidden filter.
     RecordId unknown = 0, previous = 0, marked = 0;
@@ -359,6 +376,51 @@ TEST_F(JournalListProgram, TheWindowsChoicesSelectTheEntries) {
         session().fiscal_year = FiscalYear::Previous;
     });
     EXPECT_EQ(entries_listed({}), std::vector<std::string>{std::to_string(previous)}) << "the previous year";
+}
+
+TEST_F(JournalListProgram, ASideShowsTheDescriptionAndTheVatFiguresOnlyOfTheRowsTheyBelongTo) {
+    // An invoice whose rows are the customer's, a VAT row that counts, one that the VAT totals leave out, and the VAT.
+    RecordId invoice = 0;
+    driver.call([&] {
+        db::Request<DBPNRecord> sale;
+        sale.record.type = EntryType::VatDocument;
+        sale.record.date = sale.record.document_date = day(3, 3);
+        sale.record.document_number = "16";
+        sale.record.causal = "FV";
+        sale.record.vat_register = "V1";
+        sale.record.flags = EntryFlags::VatDocument | EntryFlags::SalesSide;
+        const auto row = [&](std::string_view debit, std::string_view debit_amount, std::string_view credit,
+                             std::string_view credit_amount, EntryRowFlags flags, std::string_view description) {
+            DBRNRow r = journal_row(debit, debit_amount, credit, credit_amount, "C00001");
+            r.flags = EntryRowFlags::VatDocument | EntryRowFlags::SalesSide | flags;
+            r.description = Text<24>(description);
+            r.vat_code = "22";
+            r.taxable = amount("100.00");
+            r.vat = amount("22.00");
+            r.date = sale.record.date;
+            return r;
+        };
+        sale.rows = {
+            row("C00001", "244.00", "#", "", EntryRowFlags::None, "Cliente"),
+            row("#", "", "30.01.001", "100.00", EntryRowFlags::VatRow, "Merce"),
+            row("#", "", "30.01.001", "100.00", EntryRowFlags::VatRow | EntryRowFlags::SkipsVatTotals, "Omaggi"),
+            row("#", "", "13.01.001", "44.00", EntryRowFlags::None, "IVA")};
+        invoice = must(sale.insert());
+    });
+    (void)list({.from_number = invoice});
+    std::vector<std::vector<std::string>> sides;
+    for (const std::string& line : lines_of(read_file(list_file()), '\r'))
+        if (std::vector<std::string> fields = fields_of(line); fields.size() > 1)
+            sides.push_back(std::move(fields));
+    ASSERT_FALSE(sides.empty());
+    sides.erase(sides.begin()); // the entry's own line
+    const std::vector<std::vector<std::string>> expected = {
+        {"C00001", "", "22", "", "", "244,00"},
+        {"30.01.001", "Merce", "22", "100,00", "22,00", "100,00"},
+        {"30.01.001", "Omaggi", "22", "", "", "100,00"},
+        {"13.01.001", "", "22", "", "", "44,00"},
+    };
+    EXPECT_EQ(sides, expected);
 }
 
 TEST_F(JournalListProgram, TheEntryOfTheWindowPrintsWithItsCostCentreMovementWhereCentresAreKept) {
