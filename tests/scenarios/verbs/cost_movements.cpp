@@ -1,0 +1,57 @@
+// `with cost centre archives`, before `start`: bare archive handlers of the cost-centre movements and aggregations, as
+// their archives will have, so that the program offers the reports that print them.
+// `put cost movement DAY JOURNAL ACCOUNT CENTRE AMOUNT...`: a cost-centre movement of that day (dd/mm/yyyy), from the
+// journal entry JOURNAL (0 for none), with one row for each account, centre and amount, stored through the database.
+#include "app/shell/archive_desc.h"
+#include "database/database.h"
+#include "framework/runtime/dates.h"
+#include "framework/runtime/decimal.h"
+#include "records/ledger/cost_centres.h"
+#include "tests/driver/scenario.h"
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+std::optional<DayNumber> day_in(const std::string& word) {
+    int day = 0, month = 0, year = 0;
+    if (std::sscanf(word.c_str(), "%d/%d/%d", &day, &month, &year) != 3)
+        return std::nullopt;
+    return day_from_calendar({year, month, day});
+}
+
+const Verb with_archives("with cost centre archives", "", [](Workstation&, const Words&) {
+    for (const FourCharCode code : {"DBMC"_cc, "DBCA"_cc})
+        register_archive_handler(code, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ErrorCode(ok); });
+});
+
+const Verb put_movement("put cost movement", "DAY JOURNAL ACCOUNT CENTRE AMOUNT...",
+                        [](Workstation& station, const Words& words) {
+                            Driver& driver = station.driver();
+                            if (words.size() < 5 || (words.size() - 2) % 3 != 0)
+                                return driver.fail("each row needs its account, centre and amount");
+                            const std::optional<DayNumber> date = day_in(words[0]);
+                            if (!date)
+                                return driver.fail("not a day: " + words[0]);
+                            db::Request<DBMCRecord> request;
+                            request.record.date = *date;
+                            request.record.document_date = *date;
+                            request.record.journal_entry = number_in(words[1]);
+                            for (std::size_t i = 2; i + 2 < words.size(); i += 3) {
+                                DBRBRow row{};
+                                row.account = Text<10>(words[i]);
+                                row.cost_centre = Text<16>(words[i + 1]);
+                                Amount amount{};
+                                if (DNFromText(2, Rounding::HalfUp, words[i + 2], amount).failed())
+                                    return driver.fail("not an amount: " + words[i + 2]);
+                                row.amount = amount;
+                                request.rows.push_back(row);
+                            }
+                            ErrorCode stored = ok;
+                            driver.call([&] { stored = request.insert(); });
+                            if (stored.failed())
+                                driver.fail("the movement cannot be stored: " + std::to_string(stored.value()));
+                        });
+
+} // namespace
