@@ -190,8 +190,7 @@ std::string report_title(const CostCentreBalanceOptions& options) {
             std::string title = std::string(options.code.trimmed()) + " - ";
             if (db::find(centre, CostCentreKey::by_code, options.code).succeeded())
                 title += centre.description.trimmed();
-            // The centre's title takes the room of a description.
-            return std::string(Text<40>(title).trimmed());
+            return title;
         }
         case CostCentreBalanceKind::AggregationSummary: return program_text("BCR4"_cc);
         case CostCentreBalanceKind::AggregationBrief: return aggregation("BCR5"_cc);
