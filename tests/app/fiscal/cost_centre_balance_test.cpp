@@ -395,6 +395,9 @@ TEST_F(CostCentreBalance, EveryPageFootOfTheCentreSummaryAgreesWithItself) {
     EXPECT_GT(feet.size(), 3u) << "more than one page";
     EXPECT_EQ(feet, expected);
     EXPECT_EQ(direct + indirect, 150);
+    // The unattended file has no pages: one foot, at its end.
+    const auto tab = printed({.kind = Kind::CentreSummary, .code = Text<16>("C"), .to_code = Text<16>("C9")});
+    EXPECT_EQ(tab.size(), 151u);
 }
 
 TEST_F(CostCentreBalance, TheWindowOpensOnlyTheDatesItsKindReadsAndRefusesAToDateBeforeTheFromDate) {
