@@ -3,6 +3,7 @@
 #include "app/fiscal/cost_centre_balance/cost_centre_balance.h"
 
 #include "app/fiscal/cost_centre_balance/cost_centre_rows.h"
+#include "app/print/print_layout.h"
 #include "database/database.h"
 #include "framework/runtime/error_report.h"
 #include "records/rules/percentages.h"
@@ -216,6 +217,8 @@ PrintOutcome print_cost_centre_balance(const CostCentreBalanceOptions& options, 
                        .tab_separated_file = options.tab_separated_file});
     if (!print.started())
         return print.outcome();
+    // The page foot of the layout is the summaries' totals.
+    PMSetLayoutBands(print.layout(), keep_band, FourCharCode::None, keep_band, -1);
     print.header(bands::bcsk::Bcsh{.title = Text<90>(heading_text(options, setting))});
     // A balance over one centre or an aggregation takes the form's code; the others take every centre.
     CostCentreBalanceOptions pass_options = options;

@@ -104,6 +104,23 @@ ErrorCode add_centre_rows(const Setting& setting, const Text<10>& account, const
     return rows.status();
 }
 
+ErrorCode add_centre_rows_by_account(const Setting& setting, const Text<16>& centre, const Percent* share,
+                                     std::map<Text<10>, Amount>& totals) {
+    db::Scan<DBRBRow> rows(CostMovementRowKey::by_cost_centre, centre);
+    if (setting.from.is_set())
+        rows.from(CostMovementRowKey::by_cost_centre(centre, setting.from));
+    const int decimals = setting.rules.current_amount_decimals();
+    for (const DBRBRow& row : rows) {
+        if (past_the_period(setting, row))
+            break;
+        if (counts(setting, row)) {
+            Amount& total = totals[row.account];
+            total = rounded_sum(decimals, total, at_share(setting, row.amount, share));
+        }
+    }
+    return rows.status();
+}
+
 ErrorCode add_account_rows(const Setting& setting, const Text<10>& account, const CostCentreList& list, Amount& total) {
     db::Scan<DBRBRow> rows(CostMovementRowKey::by_account, account);
     const int decimals = setting.rules.current_amount_decimals();

@@ -8,6 +8,7 @@
 #include "records/ledger/dbsk.h"
 #include "records/rules/company_rules.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,10 @@ ErrorCode read_account_cards(std::vector<AccountCard>& cards);
 /// come in the order of their dates, so the walk ends at the first past the to date.
 ErrorCode add_centre_rows(const Setting& setting, const Text<10>& account, const Text<16>& centre, const Percent* share,
                           Amount& total);
+/// The totals of one centre's rows that count, account by account, each row at the share when one is given. One walk
+/// over the centre's rows in the order of their dates, which ends at the first past the to date.
+ErrorCode add_centre_rows_by_account(const Setting& setting, const Text<16>& centre, const Percent* share,
+                                     std::map<Text<10>, Amount>& totals);
 /// Adds the rows of one account that count, of every centre or of the centres of the list, each at its share.
 ErrorCode add_account_rows(const Setting& setting, const Text<10>& account, const CostCentreList& list, Amount& total);
 /// Whether any movement row names the centre.

@@ -11,6 +11,8 @@
 #include "resources/fiscal/cost_centre_balance.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
 
 namespace {
 
@@ -56,6 +58,9 @@ public:
     ErrorCode sum_centre(const TBCRRecord& centre, const Percent* share, SplitTotals* split);
     /// The foot of the page as the lines printed so far make it.
     void update_totals(const SplitTotals& split);
+    /// A line that would not fit on the page begins the next one before its accounts are added up, so that the foot
+    /// of each page counts the lines above it and no more. False once cancelled.
+    bool make_room(FourCharCode line);
     ReportPrint& print() { return print_; }
     const Setting& setting() const { return setting_; }
 
@@ -66,11 +71,13 @@ private:
 };
 
 ErrorCode Summary::sum_centre(const TBCRRecord& centre, const Percent* share, SplitTotals* split) {
+    std::map<Text<10>, Amount> totals;
+    TRY(add_centre_rows_by_account(setting_, centre.code, share, totals));
     for (const AccountCard& card : cards_) {
-        Amount total;
-        TRY(add_centre_rows(setting_, card.card.code, centre.code, share, total));
-        if (total.is_zero())
+        const auto found = totals.find(card.card.code);
+        if (found == totals.end() || found->second.is_zero())
             continue;
+        const Amount& total = found->second;
         print_.fill(account_band, card.card);
         bands::bcsk::Bcrr band = band_values<bands::bcsk::Bcrr>(print_, account_band);
         (goes_to_credit(setting_, card.nature, total) ? band.credit : band.debit) = total;
@@ -93,6 +100,14 @@ void Summary::update_totals(const SplitTotals& split) {
     totals.indirect_margin = calc_margin_percent(split.indirect.debit, split.indirect.credit);
     totals.margin = calc_margin_percent(totals.debit, totals.credit);
     set_band_values(print_, totals_band, totals);
+}
+
+bool Summary::make_room(FourCharCode line) {
+    const std::array bands = {line};
+    if (PMCountBandsFitting(print_.job(), bands) != 0)
+        return true;
+    (void)PMPrintPageFooter(print_.job(), FooterFlag::None);
+    return print_.new_page();
 }
 
 /// The sub-accounts that a summary adds up: with "Costi e Ricavi" those of the costs and of the revenues.
@@ -158,6 +173,8 @@ ErrorCode print_centres(Summary& summary, const CostCentreBalanceOptions& option
         if (TRY_VALUE(centre_has_rows(centre.code)) == 0)
             continue;
         const Percent* share = entry != nullptr && entry->weighted ? &entry->share : nullptr;
+        if (!summary.make_room(centre_band))
+            return ER_PRINT_CANCELLED;
         print.fill(centre_band, centre);
         TRY(summary.sum_centre(centre, share, nullptr));
         print.compute(centre_band);
@@ -166,11 +183,10 @@ ErrorCode print_centres(Summary& summary, const CostCentreBalanceOptions& option
             line.weight = *share;
         line.margin = calc_margin_percent(line.debit, line.credit);
         set_band_values(print, centre_band, line);
-        // The foot of a page that this line begins counts the lines above it.
-        if (!print.print(centre_band))
-            return ER_PRINT_CANCELLED;
         split.add(summary.setting(), is_indirect(centre), line.debit, line.credit);
         summary.update_totals(split);
+        if (!print.print(centre_band))
+            return ER_PRINT_CANCELLED;
     }
     return centres.status();
 }
@@ -191,6 +207,8 @@ ErrorCode print_aggregations(Summary& summary, const CostCentreBalanceOptions& o
             break;
         std::vector<WeightedCostCentre> list;
         TRY(expand_cost_centre_aggregation(aggregation.code, list));
+        if (!summary.make_room(aggregation_band))
+            return ER_PRINT_CANCELLED;
         print.fill(aggregation_band, aggregation);
         SplitTotals split;
         for (const WeightedCostCentre& entry : list) {
@@ -212,10 +230,10 @@ ErrorCode print_aggregations(Summary& summary, const CostCentreBalanceOptions& o
         line.indirect_credit = split.indirect.credit;
         line.indirect_margin = calc_margin_percent(split.indirect.debit, split.indirect.credit);
         set_band_values(print, aggregation_band, line);
-        if (!print.print(aggregation_band))
-            return ER_PRINT_CANCELLED;
         all.add(summary.setting(), split);
         summary.update_totals(all);
+        if (!print.print(aggregation_band))
+            return ER_PRINT_CANCELLED;
     }
     return aggregations.status();
 }

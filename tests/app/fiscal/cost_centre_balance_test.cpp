@@ -346,6 +346,60 @@ TEST_F(CostCentreBalance, TheSummariesHaveALineForEachCentreWithRowsOrEachAggreg
         EXPECT_EQ(shown(printed(c.options)), shown(c.lines)) << c.what;
 }
 
+TEST_F(CostCentreBalance, EveryPageFootOfTheCentreSummaryAgreesWithItself) {
+    // Enough centres for a few pages, every other one indirect, each with a cost of 10,00.
+    driver.call([] {
+        for (int i = 0; i < 150; ++i) {
+            const std::string code = "C" + std::to_string(1000 + i);
+            store_centre(code, "Centro " + code, i % 2 == 0 ? CostKind::Direct : CostKind::Indirect);
+            store_movement(day(2, 1), 0, {{code, "60.01.002", "-10"}});
+        }
+    });
+    driver.call([] {
+        (void)print_cost_centre_report({.kind = Kind::CentreSummary, .code = Text<16>("C"), .to_code = Text<16>("C9")});
+    });
+    DialogDriver dialog(driver, driver.window("Stampa"));
+    dialog.press("Disco");
+    dialog.choose("DIMO", "PDF");
+    dialog.press("Stampa");
+    driver.choose_file(sandbox_path("riepilogo").string());
+    const ProgramResult text = run_program({"pdftotext", "-layout", sandbox_path("riepilogo.pdf").string(), "-"});
+    ASSERT_EQ(text.exit_code, 0);
+
+    // Each foot counts the lines above it: its whole, its direct and its indirect centres.
+    const auto debit_of = [](const std::string& line) {
+        std::istringstream words(line);
+        std::vector<std::string> all;
+        for (std::string word; words >> word;)
+            all.push_back(word);
+        std::string digits;
+        for (const char c : all.at(all.size() - 3))
+            if (c != '.')
+                digits.push_back(c == ',' ? '.' : c);
+        return std::stod(digits);
+    };
+    std::vector<double> feet;
+    std::vector<double> expected;
+    int direct = 0;
+    int indirect = 0;
+    std::istringstream lines(text.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("C1"))
+            ++(line.find("Indiretto") != std::string::npos ? indirect : direct);
+        for (const char* caption : {"Totale generale", "Centri diretti", "Centri indiretti"})
+            if (line.find(caption) != std::string::npos)
+                feet.push_back(debit_of(line));
+        if (line.find("Centri indiretti") != std::string::npos)
+            expected.insert(expected.end(), {-10.0 * (direct + indirect), -10.0 * direct, -10.0 * indirect});
+    }
+    EXPECT_GT(feet.size(), 3u) << "more than one page";
+    EXPECT_EQ(feet, expected);
+    EXPECT_EQ(direct + indirect, 150);
+    // The unattended file has no pages: one foot, at its end.
+    const auto tab = printed({.kind = Kind::CentreSummary, .code = Text<16>("C"), .to_code = Text<16>("C9")});
+    EXPECT_EQ(tab.size(), 151u);
+}
+
 TEST_F(CostCentreBalance, TheWindowOpensOnlyTheDatesItsKindReadsAndRefusesAToDateBeforeTheFromDate) {
     driver.call([] { run_command("BICR"_cc); });
     DialogDriver window(driver, driver.window("Bilancio per Centro di Costo"));
