@@ -220,6 +220,39 @@ TEST_F(Ledgers, TheBalanceCarriedInAddsThePreviousYearWhereTheGroupKeepsIt) {
     EXPECT_EQ(carried(pages, "20.02.003"), (Carried{{"0,00", "0,00"}}));
 }
 
+TEST_F(Ledgers, TheCardsOwnPrintShowsItsRowsOrElseWhatItCarriesForward) {
+    driver.call([&] {
+        DBCFRecord party{};
+        party.code = Text<6>("C00003");
+        party.name = Text<40>("Vetreria Gamma");
+        party.summary_account = 1;
+        party.totals[0].carried_forward = {.debit = 75_dec, .date = day(1, 1)};
+        ASSERT_OK(db::append(party));
+    });
+    const struct {
+        FourCharCode archive;
+        const char* code;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"DBCF"_cc, "C00001", {"C00001", "15/01/", "1.220,00", "10/02/", "500,00", "720,00"}},
+        {"DBSK"_cc, "20.02.003", {"20.02.003", "Cancelleria", "20/02/", "05.01.001", "300,00"}},
+        // No row in the year: its heading and totals still show the balance carried forward.
+        {"DBCF"_cc, "C00003", {"C00003", "Vetreria Gamma", "75,00", "Totale progressivo"}},
+    };
+    for (const auto& c : cases) {
+        driver.call([&] { ASSERT_OK(print_single_account_ledger(c.archive, c.code)); });
+        const WindowId preview = driver.window("Stampa dei Partitari");
+        std::string shown;
+        for (const std::string& text : driver.texts(preview))
+            shown += text + ' ';
+        for (const std::string& part : c.shown)
+            EXPECT_NE(shown.find(part), std::string::npos) << c.code << " lacks " << part << " in: " << shown;
+        // Without a period, none of its words.
+        EXPECT_EQ(shown.find("a data"), std::string::npos) << c.code;
+        driver.close(preview);
+    }
+}
+
 // The trial balance's hidden filter thins the sums, and so the balance carried in; the rows of the period all print.
 TEST_F(Ledgers, TheHiddenFilterKeepsItsRowsOutOfTheCarryOnly) {
     driver.call([&] {
