@@ -4,6 +4,7 @@
 #include "app/fiscal/ledgers/account_ledgers.h"
 #include "app/print/selection_conditions.h"
 #include "app/program.h"
+#include "app/shell/rights.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
@@ -11,6 +12,7 @@
 #include "records/ledger/dbsk.h"
 #include "tests/app/fiscal/journal_rows.h"
 #include "tests/app/fiscal/preset_start.h"
+#include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
@@ -250,6 +252,26 @@ TEST_F(Ledgers, TheCardsOwnPrintShowsItsRowsOrElseWhatItCarriesForward) {
         // Without a period, none of its words.
         EXPECT_EQ(shown.find("a data"), std::string::npos) << c.code;
         driver.close(preview);
+    }
+}
+
+TEST_F(Ledgers, TheCardsButtonAsksForTheRightToPrintLedgers) {
+    RecordId card = 0, party = 0;
+    driver.call([&] {
+        DBSKRecord account{};
+        DBCFRecord customer{};
+        card = must(db::find(account, AccountKey::by_code, Text<10>("05.01.001")));
+        party = must(db::find(customer, PartyKey::by_code, Text<6>("C00001")));
+        session().user.right_codes[0] = "PART"_cc;
+        session().user.right_masks[0] = UserRights(static_cast<int>(Right::View));
+    });
+    for (const auto& [archive, id] : {std::pair{"DBSK"_cc, card}, {"DBCF"_cc, party}}) {
+        DialogDriver window = open_table_record_window(driver, archive, RecordCommand::ShowRecord, id);
+        window.press("Partitari");
+        ASSERT_TRUE(driver.alert()) << code_to_text(archive);
+        driver.answer(driver.alert()->buttons.front());
+        EXPECT_FALSE(driver.find_window("Stampa dei Partitari")) << code_to_text(archive);
+        driver.close(window.window());
     }
 }
 
