@@ -10,6 +10,7 @@
 #include "database/database.h"
 #include "database/qrm.h"
 #include "database/scan.h"
+#include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/record_descriptor.h"
 #include "records/ledger/dbcf.h"
@@ -20,6 +21,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -85,6 +87,8 @@ struct LedgerRun {
     SystemStatus status;
     const CompanyFixedData* fixed = nullptr;
     bool skips_flagged_rows = false;
+    /// The card's own print: an account without rows still shows what it carries forward, and its totals.
+    bool shows_account_without_rows = false;
     DayNumber year_start;
     /// The heading band as the report's start filled it: the period and the firm, under each account's values.
     ByteVector heading_base;
@@ -221,8 +225,11 @@ ErrorCode print_account(LedgerRun& run, FourCharCode archive, ConstRecordDescrip
                         const Text<40>& name, std::span<const YearTotals, 2> totals) {
     TRY(fill_ledger_heading(run, archive, card, code, name, totals));
     const std::int32_t printed = TRY_VALUE(print_ledger_rows(run, code));
-    if (printed == 0)
-        return ok;
+    if (printed == 0) {
+        if (!run.shows_account_without_rows)
+            return ok;
+        run.print.compute(opening_band);
+    }
     if (!run.print.print(run.bands.footer))
         return ER_PRINT_CANCELLED;
     // Paged, the next account begins on a page of its own, once it has a row to print.
@@ -266,6 +273,17 @@ ErrorCode print_archive_ledgers(LedgerRun& run, Key key, const AccountLedgerSele
 
 namespace {
 
+/// "Da data" and "a data" with the days of the period; a day left empty takes its words with it.
+Text<40> period_text(DayNumber from, DayNumber to) {
+    constexpr DateText style = DateText::Separators | DateText::FullYear;
+    std::string text;
+    if (from.is_set())
+        text = "Da data " + DTDateToText(from, style);
+    if (to.is_set())
+        text += (text.empty() ? "a data " : " a data ") + DTDateToText(to, style);
+    return Text<40>(text);
+}
+
 /// What every ledger print reads once at its start: the fixed codes afresh, the status, the year's first day, and
 /// the period in the page header.
 ErrorCode start_run(LedgerRun& run, DayNumber from, DayNumber to) {
@@ -282,7 +300,7 @@ ErrorCode start_run(LedgerRun& run, DayNumber from, DayNumber to) {
     DayRange dates;
     if (get_fiscal_year_dates(dates, run.year).succeeded())
         run.year_start = dates.first;
-    run.print.header(ConstRecordDescriptor(bands::l1pa::H1ps{.from = from, .to = to}));
+    run.print.header(ConstRecordDescriptor(bands::l1pa::H1ps{.period = period_text(from, to)}));
     const RecordDescriptor heading = run.print.record(run.bands.heading);
     run.heading_base.assign(heading.record.begin(), heading.record.end());
     return ok;
@@ -341,7 +359,7 @@ ErrorCode print_single_account_ledger(FourCharCode archive, std::string_view cod
         {.report = "PAFF"_cc, .layout = bands.layout, .dialog = "PART"_cc, .total = 1, .preview_only = true});
     if (!print.started())
         return ok;
-    LedgerRun run{.print = print, .bands = bands};
+    LedgerRun run{.print = print, .bands = bands, .shows_account_without_rows = true};
     ErrorCode result = start_run(run, {}, {});
     if (result.succeeded())
         result = is_party ? print_account(run, archive, ConstRecordDescriptor(party), Text<10>(party.code.view()),

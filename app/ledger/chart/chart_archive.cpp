@@ -12,6 +12,7 @@
 #include "app/ledger/chart/chart.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
+#include "app/shell/rights.h"
 #include "app/shell/session.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
@@ -395,6 +396,8 @@ public:
                 Item(*dialog, "xbut"_cc).enable(false);
             return ok;
         }
+        if (require_command_right("PART"_cc, Right::Run) == 0)
+            return ok;
         return print("DBSK"_cc, card_record(archive).code.trimmed());
     }
 

@@ -4,6 +4,7 @@
 #include "app/fiscal/ledgers/account_ledgers.h"
 #include "app/print/selection_conditions.h"
 #include "app/program.h"
+#include "app/shell/rights.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
@@ -11,6 +12,7 @@
 #include "records/ledger/dbsk.h"
 #include "tests/app/fiscal/journal_rows.h"
 #include "tests/app/fiscal/preset_start.h"
+#include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
@@ -218,6 +220,59 @@ TEST_F(Ledgers, TheBalanceCarriedInAddsThePreviousYearWhereTheGroupKeepsIt) {
     EXPECT_EQ(carried(pages, "C00001"), (Carried{{"1.520,00", "0,00"}}));
     EXPECT_EQ(carried(pages, "05.01.001"), (Carried{{"1.000,00", "0,00"}}));
     EXPECT_EQ(carried(pages, "20.02.003"), (Carried{{"0,00", "0,00"}}));
+}
+
+TEST_F(Ledgers, TheCardsOwnPrintShowsItsRowsOrElseWhatItCarriesForward) {
+    driver.call([&] {
+        DBCFRecord party{};
+        party.code = Text<6>("C00003");
+        party.name = Text<40>("Vetreria Gamma");
+        party.summary_account = 1;
+        party.totals[0].carried_forward = {.debit = 75_dec, .date = day(1, 1)};
+        ASSERT_OK(db::append(party));
+    });
+    const struct {
+        FourCharCode archive;
+        const char* code;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"DBCF"_cc, "C00001", {"C00001", "15/01/", "1.220,00", "10/02/", "500,00", "720,00"}},
+        {"DBSK"_cc, "20.02.003", {"20.02.003", "Cancelleria", "20/02/", "05.01.001", "300,00"}},
+        // No row in the year: its heading and totals still show the balance carried forward.
+        {"DBCF"_cc, "C00003", {"C00003", "Vetreria Gamma", "75,00", "Totale progressivo"}},
+    };
+    for (const auto& c : cases) {
+        driver.call([&] { ASSERT_OK(print_single_account_ledger(c.archive, c.code)); });
+        const WindowId preview = driver.window("Stampa dei Partitari");
+        std::string shown;
+        for (const std::string& text : driver.texts(preview))
+            shown += text + ' ';
+        for (const std::string& part : c.shown)
+            EXPECT_NE(shown.find(part), std::string::npos) << c.code << " lacks " << part << " in: " << shown;
+        // Without a period, none of its words.
+        EXPECT_EQ(shown.find("a data"), std::string::npos) << c.code;
+        driver.close(preview);
+    }
+}
+
+TEST_F(Ledgers, TheCardsButtonAsksForTheRightToPrintLedgers) {
+    RecordId card = 0, party = 0;
+    driver.call([&] {
+        DBSKRecord account{};
+        DBCFRecord customer{};
+        card = must(db::find(account, AccountKey::by_code, Text<10>("05.01.001")));
+        party = must(db::find(customer, PartyKey::by_code, Text<6>("C00001")));
+        session().user.right_codes[0] = "PART"_cc;
+        session().user.right_masks[0] = UserRights(static_cast<int>(Right::View));
+    });
+    for (const auto& [archive, id] : {std::pair{"DBSK"_cc, card}, {"DBCF"_cc, party}}) {
+        DialogDriver window = open_table_record_window(driver, archive, RecordCommand::ShowRecord, id);
+        window.press("Partitari");
+        ASSERT_TRUE(driver.alert()) << code_to_text(archive);
+        driver.answer(driver.alert()->buttons.front());
+        EXPECT_FALSE(driver.find_window("Stampa dei Partitari")) << code_to_text(archive);
+        driver.close(window.window());
+    }
 }
 
 // The trial balance's hidden filter thins the sums, and so the balance carried in; the rows of the period all print.
