@@ -89,9 +89,8 @@ LedgerPrintFilters& ledger_print_filters() {
 
 ErrorCode sum_account_tree_movements(const AccountTreeSumRequest& request) {
     const CompanyRules rules = company_rules();
-    if (request.fixed_data != nullptr)
-        if (const int position = find_fixed_account(*request.fixed_data, request.code); position > 0)
-            return sum_summary_account(request, position, rules);
+    if (const int position = find_fixed_account(request.fixed_data, request.code); position > 0)
+        return sum_summary_account(request, position, rules);
     return sum_rows(request, rules);
 }
 

@@ -33,7 +33,7 @@ struct AccountTreeSumRequest {
     FiscalYear year = FiscalYear::Current;
     bool skips_flagged_rows = false; ///< the trial balance's hidden filter; a caller that writes passes false
     /// Read once for the whole report: the summary accounts that stand for customers and suppliers.
-    const CompanyFixedData* fixed_data = nullptr;
+    const CompanyFixedData& fixed_data;
     /// Counted and polled for each customer or supplier of a summary account; none for no progress and no cancel.
     ReportPrint* print = nullptr;
     std::int32_t* counter = nullptr;

@@ -105,7 +105,7 @@ ErrorCode add_movements_before(LedgerRun& run, const Text<10>& code, Progressive
                                        .to = day,
                                        .year = run.year,
                                        .skips_flagged_rows = run.skips_flagged_rows,
-                                       .fixed_data = run.fixed});
+                                       .fixed_data = *run.fixed});
 }
 
 /// Writes the account's heading: its code and name, and the balance carried into the period with its day.

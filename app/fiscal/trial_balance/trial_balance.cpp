@@ -218,7 +218,7 @@ ErrorCode TrialBalance::take_entry(const Text<10>& code, std::span<YearTotals, 2
         .to = to_,
         .year = session().fiscal_year,
         .skips_flagged_rows = request_.skips_flagged_rows,
-        .fixed_data = &fixed_,
+        .fixed_data = fixed_,
         .print = &print_,
         .counter = &counter_,
     });

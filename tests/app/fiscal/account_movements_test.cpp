@@ -47,7 +47,7 @@ protected:
                                               .to = to,
                                               .year = year,
                                               .skips_flagged_rows = skips_flagged_rows,
-                                              .fixed_data = &session().fixed_data}));
+                                              .fixed_data = session().fixed_data}));
         return totals;
     }
 
@@ -111,7 +111,7 @@ TEST_F(AccountMovements, ThePreviousYearHasItsOwnRows) {
 TEST_F(AccountMovements, TheTargetIsOnlyAddedTo) {
     ProgressiveTotals totals{.debit = 1_dec, .credit = 2_dec};
     ASSERT_OK(sum_account_tree_movements(
-        {.code = Text<10>("C00002"), .target = &totals, .fixed_data = &session().fixed_data}));
+        {.code = Text<10>("C00002"), .target = &totals, .fixed_data = session().fixed_data}));
     EXPECT_EQ(totals.debit, 71_dec);
     EXPECT_EQ(totals.credit, 2_dec);
 }
@@ -127,7 +127,7 @@ TEST(AccountMovementsOnAServer, ARowThatCannotBeReadIsNoEndOfTheRows) {
     company.database.server->run_sql("ALTER TABLE keys RENAME TO keys_gone");
     ProgressiveTotals totals{};
     const ErrorCode result = sum_account_tree_movements(
-        {.code = Text<10>("05.01.001"), .target = &totals, .fixed_data = &session().fixed_data});
+        {.code = Text<10>("05.01.001"), .target = &totals, .fixed_data = session().fixed_data});
     company.database.server->run_sql("ALTER TABLE keys_gone RENAME TO keys");
     EXPECT_TRUE(result.failed()) << result.value();
 }

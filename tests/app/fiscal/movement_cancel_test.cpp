@@ -38,7 +38,7 @@ TEST(MovementSums, ACancelWhileASummaryAccountExpandsStopsTheSumWithWhatWasAdded
         const auto sum = [&] {
             return sum_account_tree_movements({.code = Text<10>("03.01.001"),
                                                .target = &totals,
-                                               .fixed_data = &session().fixed_data,
+                                               .fixed_data = session().fixed_data,
                                                .print = &print,
                                                .counter = &counter});
         };

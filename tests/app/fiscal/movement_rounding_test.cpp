@@ -48,7 +48,7 @@ TEST(MovementRounding, RowsFinerThanTheCurrencyRoundAsTheyAreAdded) {
     for (const auto& [from, sum] : cases) {
         ProgressiveTotals totals{};
         ASSERT_OK(sum_account_tree_movements(
-            {.code = Text<10>("05.01.001"), .target = &totals, .from = from, .fixed_data = &session().fixed_data}));
+            {.code = Text<10>("05.01.001"), .target = &totals, .from = from, .fixed_data = session().fixed_data}));
         EXPECT_EQ(totals.debit, sum);
         EXPECT_EQ(totals.debit.scale(), 2);
         EXPECT_EQ(totals.date, day(3, 5));
