@@ -10,9 +10,6 @@
 // so a difference fails every case. The check lives here rather than in a test because it needs the whole year and
 // the two programs.
 //
-// The ledgers' print has no unattended form, so the benchmark sends it as a user does: the print dialog, "Disco",
-// mode "Dati" and a file name; the dialog's few steps are inside the figure.
-//
 // The books are generated and stored once a run. MOXAL_LEDGER_ENTRIES=N stores N entries instead, for a quicker run
 // while working; the limits are judged on the whole year.
 #include "app/fiscal/ledgers/account_ledgers.h"
@@ -24,7 +21,6 @@
 #include "framework/runtime/dates.h"
 #include "tests/database/support/data_text.h"
 #include "tests/database/support/test_database.h"
-#include "tests/driver/dialog_driver.h"
 #include "tests/driver/driver.h"
 #include "tests/support/sandbox.h"
 
@@ -150,37 +146,16 @@ double program_seconds(const std::function<void()>& report) {
     return mean;
 }
 
-/// The ledgers' print of the one account from 1 July, through the print dialog to a tab-separated file ("Disco",
-/// mode "Dati"), as a user sends it: once to warm, then for a second, and the mean. Below zero when a run failed or
-/// wrote no file.
-double ledger_print_seconds() {
-    setenv("MOXAL_STEP_SECONDS", "0", 1);
-    Driver driver(moxal_main_proc, {books.program()});
-    AccountLedgerOptions options;
+/// The ledgers' print of the one account from 1 July, straight to a tab-separated file.
+void print_ledger_to(const std::filesystem::path& path) {
+    std::filesystem::remove(path);
+    AccountLedgerOptions options{.tab_separated_file = path.string()};
     options.range.dcod = Text<10>(ledger_account);
     options.range.acod = Text<10>(ledger_account);
     options.range.ddat = ledger_start();
-    const std::filesystem::path file = std::filesystem::current_path() / "partitario";
-    const std::filesystem::path written = file.string() + ".txt";
-    const auto run = [&] {
-        std::filesystem::remove(written);
-        driver.call([&] { print_account_ledgers(options, {}); });
-        DialogDriver dialog(driver, driver.window("Stampa"));
-        dialog.press("Disco");
-        dialog.choose("DIMO", "Dati");
-        dialog.press("Stampa");
-        driver.choose_file(file.string());
-    };
-    run();
-    if (!std::filesystem::exists(written))
-        return -1;
-    const Clock::time_point start = Clock::now();
-    int runs = 0;
-    do {
-        run();
-        ++runs;
-    } while (seconds_since(start) < 1.0);
-    return seconds_since(start) / runs;
+    print_account_ledgers(options, {});
+    if (!std::filesystem::exists(path))
+        throw std::runtime_error("the ledger printed nothing");
 }
 
 /// The program registers its commands once a process, so each measurement starts it in a process of its own.
@@ -441,8 +416,10 @@ Comparison::Side trial_balance = figure("the trial balance over the year", [] {
     });
 });
 
-Comparison::Side account_ledger = figure("the ledger of " + std::string(ledger_account) + " from 1 July",
-                                         [] { return in_child(ledger_print_seconds); });
+Comparison::Side account_ledger = figure("the ledger of " + std::string(ledger_account) + " from 1 July", [] {
+    return in_child(
+        [] { return program_seconds([] { print_ledger_to(std::filesystem::current_path() / "partitario.txt"); }); });
+});
 
 Comparison::Side tool(std::string what, std::vector<std::string> (*arguments)()) {
     return figure(what, [arguments] { return tool_seconds(arguments()); });

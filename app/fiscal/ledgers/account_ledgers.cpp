@@ -323,8 +323,11 @@ void print_account_ledgers(const AccountLedgerOptions& options, ByteView conditi
     const std::int32_t total = std::max(0, db::count(DBSKRecord::archive_code).value()) +
                                std::max(0, db::count(DBCFRecord::archive_code).value());
     const LedgerLayout bands = ledger_layout(options.definitive, options.continuous);
-    ReportPrint print(
-        {.report = "PART"_cc, .layout = bands.layout, .total = total, .form_length = ledger_form_length()});
+    ReportPrint print({.report = "PART"_cc,
+                       .layout = bands.layout,
+                       .total = total,
+                       .tab_separated_file = options.tab_separated_file,
+                       .form_length = ledger_form_length()});
     if (!print.started())
         return;
     LedgerRun run{.print = print, .bands = bands, .continuous = options.continuous, .conditions = conditions};

@@ -8,6 +8,7 @@
 #include "framework/runtime/four_char_code.h"
 #include "resources/fiscal/ledgers.h"
 
+#include <string>
 #include <string_view>
 
 /// What the window "Stampa dei Partitari" asks for.
@@ -17,6 +18,8 @@ struct AccountLedgerOptions {
     /// The one range of codes serves the account cards, then the customers and suppliers over their six
     /// characters; an empty to date is no limit.
     AccountLedgerSelectionForm range{};
+    /// Straight to this tab-separated file, without the print dialog.
+    std::string tab_separated_file;
 };
 
 /// Every account card, then every customer and supplier, of the range, through the print dialog. The conditions
