@@ -13,6 +13,7 @@
 #include "tests/app/fiscal/journal_rows.h"
 #include "tests/app/fiscal/preset_start.h"
 #include "tests/app/support/first_start.h"
+#include "tests/app/support/pdf_text.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
@@ -25,29 +26,8 @@
 
 namespace {
 
-using Line = std::vector<std::string>;
-using Page = std::vector<Line>;
-
-std::vector<Page> pdf_pages(const std::filesystem::path& path) {
-    const ProgramResult text = run_program({"pdftotext", "-layout", path.string(), "-"});
-    EXPECT_EQ(text.exit_code, 0) << path;
-    std::vector<Page> pages(1);
-    std::istringstream lines(text.output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        for (std::size_t feed; (feed = line.find('\f')) != std::string::npos; line.erase(0, feed + 1))
-            pages.emplace_back();
-        std::istringstream words(line);
-        Line split;
-        for (std::string word; words >> word;)
-            split.push_back(word);
-        if (!split.empty())
-            pages.back().push_back(std::move(split));
-    }
-    while (!pages.empty() && pages.back().empty())
-        pages.pop_back();
-    return pages;
-}
+using Line = PdfLine;
+using Page = PdfPage;
 
 bool begins(const Line& line, std::initializer_list<std::string_view> words) {
     return line.size() >= words.size() && std::equal(words.begin(), words.end(), line.begin());

@@ -12,6 +12,7 @@
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpa.h"
 #include "records/rules/amounts.h"
+#include "tests/app/support/pdf_text.h"
 #include "tests/database/support/data_text.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/sandbox.h"
@@ -173,29 +174,7 @@ Ageing read_ageing(const std::string& output) {
     return ageing;
 }
 
-/// The words of each line of each page.
-using PageLines = std::vector<std::vector<std::string>>;
-
-std::vector<PageLines> pdf_pages(const std::filesystem::path& path) {
-    const ProgramResult text = run_program({"pdftotext", "-layout", path.string(), "-"});
-    EXPECT_EQ(text.exit_code, 0) << path;
-    std::vector<PageLines> pages(1);
-    std::istringstream lines(text.output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        for (std::size_t feed; (feed = line.find('\f')) != std::string::npos; line.erase(0, feed + 1))
-            pages.emplace_back();
-        std::istringstream words(line);
-        std::vector<std::string> split;
-        for (std::string word; words >> word;)
-            split.push_back(word);
-        if (!split.empty())
-            pages.back().push_back(std::move(split));
-    }
-    while (!pages.empty() && pages.back().empty())
-        pages.pop_back();
-    return pages;
-}
+using PageLines = PdfPage;
 
 /// The amount that follows the last line beginning with these words, anywhere in the print.
 std::optional<Cents> last_amount_after(const std::vector<PageLines>& pages, const std::vector<std::string>& label) {
