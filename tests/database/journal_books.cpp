@@ -170,13 +170,7 @@ void open_year_before_vat_is_settled() {
     }));
 }
 
-Amount amount(std::string_view text) {
-    Amount value;
-    if (text == "max")
-        return DNSetMaximum(value), value;
-    must(DNFromText(2, Rounding::Cut, text, value));
-    return value;
-}
+Amount amount(std::string_view text) { return entry_amount(text); }
 
 Text<2> short_year_of(DayNumber day) {
     char digits[4];
@@ -265,23 +259,7 @@ Entry receipt(std::string_view customer, std::string_view paid, std::string_view
 }
 
 Entry general(std::string_view causal, DayNumber date, const std::vector<GeneralRow>& rows) {
-    Entry entry;
-    entry.record.type = EntryType::General;
-    entry.record.date = date;
-    entry.record.causal = Text<4>(causal);
-    entry.record.flags = EntryFlags::General;
-    for (const GeneralRow& given : rows) {
-        DBRNRow& row = entry.rows.emplace_back();
-        row.date = date;
-        row.debit = Text<10>(given.debit);
-        row.credit = Text<10>(given.credit);
-        if (!given.debit_amount.empty())
-            row.debit_amount = amount(given.debit_amount);
-        if (!given.credit_amount.empty())
-            row.credit_amount = amount(given.credit_amount);
-        row.flags = EntryRowFlags::General;
-    }
-    return entry;
+    return general_entry(causal, date, rows);
 }
 
 void scale_general(Entry& entry, int factor) {

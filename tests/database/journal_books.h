@@ -8,6 +8,7 @@
 #include "records/ledger/dbpa.h"
 #include "records/ledger/dbpn.h"
 #include "records/ledger/dbsk.h"
+#include "tests/database/support/general_entries.h"
 
 #include <map>
 #include <string>
@@ -50,9 +51,7 @@ void to_previous_year(Entry& entry);
 Entry receipt(std::string_view customer, std::string_view paid, std::string_view document, DayNumber date,
               std::string_view causal = "INC", Text<2> year = {});
 
-struct GeneralRow {
-    std::string_view debit, debit_amount, credit, credit_amount;
-};
+using ::GeneralRow;
 Entry general(std::string_view causal, DayNumber date, const std::vector<GeneralRow>& rows);
 void scale_general(Entry& entry, int factor);
 

@@ -13,6 +13,7 @@
 #include "records/tables/tbrg.h"
 #include "resources/ledger/journal.h"
 #include "tests/app/support/first_start.h"
+#include "tests/database/support/general_entries.h"
 #include "tests/database/support/test_database.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
@@ -38,30 +39,9 @@ Amount amount(std::string_view text) {
     return value;
 }
 
-struct Row {
-    std::string_view debit, debit_amount, credit, credit_amount, description = {};
-};
-
 /// A general entry, stored as the journal window stores it.
-void post(DayNumber date, const std::vector<Row>& rows, EntryRowFlags marks = EntryRowFlags::General) {
-    db::Request<DBPNRecord> entry;
-    entry.record.type = EntryType::General;
-    entry.record.date = date;
-    entry.record.causal = Text<4>("GIR");
-    entry.record.flags = EntryFlags::General;
-    for (const Row& given : rows) {
-        DBRNRow& row = entry.rows.emplace_back();
-        row.date = date;
-        row.debit = Text<10>(given.debit);
-        row.credit = Text<10>(given.credit);
-        if (!given.debit_amount.empty())
-            row.debit_amount = amount(given.debit_amount);
-        if (!given.credit_amount.empty())
-            row.credit_amount = amount(given.credit_amount);
-        row.description = Text<24>(given.description);
-        row.flags = marks;
-    }
-    ASSERT_OK(entry.insert());
+void post(DayNumber date, const std::vector<GeneralRow>& rows, EntryRowFlags marks = EntryRowFlags::General) {
+    ASSERT_OK(general_entry("GIR", date, rows, marks).insert());
 }
 
 void change_card(std::string_view code, const std::function<void(DBSKRecord&)>& edit) {
