@@ -1,5 +1,6 @@
 // The print window "Partitari Centri di Costo".
 #include "app/fiscal/cost_centre_ledgers/cost_centre_ledgers.h"
+#include "app/fiscal/date_range.h"
 #include "app/print/print_windows.h"
 #include "app/shell/archive_desc.h"
 #include "framework/ui/forms/form_view.h"
@@ -20,7 +21,7 @@ ErrorCode check_dates(FieldCall& call) {
         return ok;
     const auto& form = *reinterpret_cast<const CostCentreLedgersSelectionForm*>(call.record.data());
     // The record already holds what was typed.
-    return form.adat.is_set() && form.ddat.is_set() && form.adat < form.ddat ? msg::date_range_wrong : ok;
+    return check_date_range(form.ddat, form.adat);
 }
 
 void run(DialogObject& dialog, ByteView conditions) {

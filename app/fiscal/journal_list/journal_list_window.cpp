@@ -1,5 +1,6 @@
 // The window of the journal list, and the print of one entry offered to the journal window.
 #include "app/fiscal/account_movements.h"
+#include "app/fiscal/date_range.h"
 #include "app/fiscal/journal_list/journal_list.h"
 #include "app/ledger/journal/journal_print.h"
 #include "app/print/print_windows.h"
@@ -23,9 +24,7 @@ ErrorCode range_fields(FieldCall& call) {
     if (call.n != field_event::leaving || call.record.size() < sizeof(JournalListRangeForm))
         return ok;
     const auto& range = *reinterpret_cast<const JournalListRangeForm*>(call.record.data());
-    if (range.ddat.is_set() && range.adat.is_set() && range.adat < range.ddat)
-        return msg::date_range_wrong;
-    return ok;
+    return check_date_range(range.ddat, range.adat);
 }
 
 JournalListSelection read_selection(DialogObject& dialog, const JournalListRangeForm& range) {

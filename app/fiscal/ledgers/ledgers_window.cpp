@@ -1,4 +1,5 @@
 // The window "Stampa dei Partitari", and the ledger print of the customers' and account cards' windows.
+#include "app/fiscal/date_range.h"
 #include "app/fiscal/ledgers/account_ledgers.h"
 #include "app/ledger/accounts/account_reports.h"
 #include "app/print/print_windows.h"
@@ -12,9 +13,7 @@ ErrorCode range_fields(FieldCall& call) {
     if (call.n != field_event::leaving || call.record.size() < sizeof(AccountLedgerSelectionForm))
         return ok;
     const auto& range = *reinterpret_cast<const AccountLedgerSelectionForm*>(call.record.data());
-    if (range.ddat.is_set() && range.adat.is_set() && range.adat < range.ddat)
-        return msg::date_range_wrong;
-    return ok;
+    return check_date_range(range.ddat, range.adat);
 }
 
 void set_defaults(DialogObject& dialog) {

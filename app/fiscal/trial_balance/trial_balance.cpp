@@ -3,6 +3,7 @@
 #include "app/fiscal/trial_balance/trial_balance.h"
 
 #include "app/fiscal/account_movements.h"
+#include "app/fiscal/date_range.h"
 #include "app/print/print_front.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/session_area.h"
@@ -414,9 +415,7 @@ ErrorCode check_trial_balance_dates(TrialBalanceMode mode, DayNumber from, DayNu
         return ok;
     if (!to.is_set())
         return msg::date_range_wrong;
-    if (mode == TrialBalanceMode::Period && from.is_set() && to < from)
-        return msg::date_range_wrong;
-    return ok;
+    return mode == TrialBalanceMode::Period ? check_date_range(from, to) : ErrorCode(ok);
 }
 
 void add_band_debit_credit(ConstRecordDescriptor band, DebitCredit& pair) {
