@@ -15,6 +15,8 @@
 #include "records/warehouse/dbcs.h"
 #include "records/warehouse/dbli.h"
 #include "records/warehouse/dbmg.h"
+#include "tests/app/fiscal/preset_start.h"
+#include "tests/app/support/bare_archives.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
@@ -64,16 +66,11 @@ TEST(FiscalCodeCheck, OnlyMovedKeepsAListedRecordWhileEitherVatListHoldsAFigure)
     EXPECT_FALSE(fails_fiscal_code_check(party("RSSMRA80A01D704X", "", YesNo::Yes), true));
 }
 
-ErrorCode bare_handler(ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ok; }
-
 /// The preset company of the new-company wizard, with a few records of each archive that the lists print.
 class ArchiveListPrints : public testing::Test {
 protected:
     ArchiveListPrints() {
-        DialogDriver wizard(driver);
-        for (int page = 1; page < 8; ++page)
-            wizard.press("Avanti >>");
-        wizard.press("Conferma");
+        start_on_preset_archive(driver);
         driver.call([this] { store_records(); });
     }
     ~ArchiveListPrints() override { clear_archive_handlers(); }
@@ -81,9 +78,7 @@ protected:
     /// The archives that have no window yet get a handler, and so a descriptor at the next login.
     void add_warehouse_handlers() {
         driver.call([] {
-            for (const FourCharCode archive : {"DBAG"_cc, "DBMG"_cc, "DBLI"_cc, "DBCS"_cc})
-                if (!get_archive_handler(archive))
-                    register_archive_handler(archive, bare_handler);
+            add_bare_archive_handlers({"DBAG"_cc, "DBMG"_cc, "DBLI"_cc, "DBCS"_cc});
             (void)close_database();
             open_database();
         });

@@ -12,7 +12,9 @@
 #include "records/ledger/cost_centres.h"
 #include "records/ledger/dbsk.h"
 #include "records/tables/tbcr.h"
+#include "tests/app/support/bare_archives.h"
 #include "tests/app/support/first_start.h"
+#include "tests/app/support/tab_separated.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
 #include "tests/support/sandbox.h"
@@ -24,7 +26,7 @@
 
 namespace {
 
-using Line = std::vector<std::string>;
+using Line = TabSeparatedLine;
 using Kind = CostCentreBalanceKind;
 using Style = CostCentreBalanceStyle;
 using Dates = CostCentreBalanceDates;
@@ -39,9 +41,7 @@ Amount money(std::string_view text) {
 
 /// Cost-centre movements and aggregations have no window yet: the handlers that make their archives known.
 bool register_bare_handlers() {
-    for (const FourCharCode archive : {"DBMC"_cc, "DBCA"_cc})
-        if (get_archive_handler(archive) == nullptr)
-            register_archive_handler(archive, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ErrorCode(ok); });
+    add_bare_archive_handlers({"DBMC"_cc, "DBCA"_cc});
     return true;
 }
 
@@ -123,24 +123,6 @@ void store_book() {
     ASSERT_OK(db::put(status, db::current_company()));
 }
 
-/// The lines of a tab-separated file, each split at its tabs.
-std::vector<Line> lines_of(const std::string& text) {
-    std::vector<Line> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line, '\r');) {
-        if (!line.empty() && line.front() == '\n')
-            line.erase(0, 1);
-        if (line.empty())
-            continue;
-        Line fields;
-        std::istringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, '\t');)
-            fields.push_back(cell);
-        lines.push_back(fields);
-    }
-    return lines;
-}
-
 class CostCentreBalance : public testing::Test {
 protected:
     CostCentreBalance() {
@@ -155,7 +137,7 @@ protected:
         std::optional<PrintOutcome> outcome;
         driver.call([&] { outcome = print_cost_centre_report(options); });
         EXPECT_EQ(outcome, PrintOutcome::Completed);
-        return lines_of(read_file(file));
+        return read_tab_separated(file);
     }
 
     void set_custom_mode() {

@@ -14,6 +14,7 @@
 #include "records/ledger/cost_centres.h"
 #include "records/ledger/dbsk.h"
 #include "records/tables/tbcr.h"
+#include "tests/app/support/bare_archives.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/form_driver.h"
 #include "tests/support/sandbox.h"
@@ -34,7 +35,7 @@ DayNumber day(int d, int m) { return DTDayFromYMD(2026, m, d); }
 struct CostCentreArchives {
     CostCentreArchives() {
         for (const FourCharCode code : {"DBMC"_cc, "DBCA"_cc})
-            register_archive_handler(code, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ErrorCode(ok); });
+            register_archive_handler(code, bare_archive_handler);
     }
     ~CostCentreArchives() {
         clear_commands();

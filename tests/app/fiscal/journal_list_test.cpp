@@ -11,6 +11,8 @@
 #include "framework/runtime/files/folders.h"
 #include "records/ledger/cost_centres.h"
 #include "records/ledger/dbcf.h"
+#include "tests/app/fiscal/preset_start.h"
+#include "tests/app/support/bare_archives.h"
 #include "tests/app/support/first_start.h"
 #include "tests/database/support/test_database.h"
 #include "tests/support/testing.h"
@@ -166,10 +168,7 @@ std::filesystem::path data_folder() {
 class JournalListProgram : public testing::Test {
 protected:
     JournalListProgram() {
-        DialogDriver wizard(driver);
-        for (int page = 1; page < 8; ++page)
-            wizard.press("Avanti >>");
-        wizard.press("Conferma");
+        start_on_preset_archive(driver);
         driver.call([this] { store_entries(); });
     }
 
@@ -455,7 +454,7 @@ TEST_F(JournalListProgram, TheEntryOfTheWindowPrintsWithItsCostCentreMovementWhe
     EXPECT_THAT(entry_only[2], testing::StartsWith("05.01.001\t"));
 
     driver.call([] {
-        register_archive_handler("DBMC"_cc, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ErrorCode(ok); });
+        register_archive_handler("DBMC"_cc, bare_archive_handler);
         (void)close_database();
         open_database();
         must(db::modify<SystemStatus>(db::current_company(),

@@ -12,7 +12,9 @@
 #include "records/ledger/dbsk.h"
 #include "records/tables/tbrg.h"
 #include "resources/ledger/journal.h"
+#include "tests/app/fiscal/preset_start.h"
 #include "tests/app/support/first_start.h"
+#include "tests/app/support/tab_separated.h"
 #include "tests/database/support/general_entries.h"
 #include "tests/database/support/test_database.h"
 #include "tests/support/sandbox.h"
@@ -21,12 +23,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <fstream>
-#include <sstream>
-
 namespace {
 
-using Line = std::vector<std::string>;
+using Line = TabSeparatedLine;
 
 /// The year of the company that the wizard makes, which is the year of today.
 int book_year = 0;
@@ -56,10 +55,7 @@ class TrialBalancePrint : public testing::Test {
 protected:
     TrialBalancePrint() {
         // The wizard's preset company: its chart, causals and fixed codes.
-        DialogDriver wizard(driver);
-        for (int page = 1; page < 8; ++page)
-            wizard.press("Avanti >>");
-        wizard.press("Conferma");
+        start_on_preset_archive(driver);
         driver.call([] { book_year = calendar_date(session().company.current_year_start).year; });
     }
 
@@ -85,19 +81,7 @@ protected:
         std::filesystem::remove(path);
         request.tab_separated_file = path;
         driver.call([&] { print_trial_balance(request); });
-        std::ifstream file(path, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        std::vector<Line> lines;
-        std::string line;
-        for (std::istringstream input(text.str()); std::getline(input, line, '\r');) {
-            Line cells;
-            std::string cell;
-            for (std::istringstream cut(line); std::getline(cut, cell, '\t');)
-                cells.push_back(cell);
-            lines.push_back(cells);
-        }
-        return lines;
+        return read_tab_separated(path);
     }
 
     Driver driver{moxal_main_proc};

@@ -1,0 +1,22 @@
+#include "tests/app/support/tab_separated.h"
+
+#include "tests/support/sandbox.h"
+
+#include <sstream>
+
+std::vector<TabSeparatedLine> read_tab_separated(const std::filesystem::path& path) {
+    std::vector<TabSeparatedLine> lines;
+    std::istringstream stream(read_file(path));
+    for (std::string line; std::getline(stream, line, '\r');) {
+        if (!line.empty() && line.front() == '\n')
+            line.erase(0, 1);
+        if (line.empty())
+            continue;
+        TabSeparatedLine cells;
+        std::istringstream cut(line);
+        for (std::string cell; std::getline(cut, cell, '\t');)
+            cells.push_back(cell);
+        lines.push_back(cells);
+    }
+    return lines;
+}

@@ -1,0 +1,12 @@
+// A report printed to a tab-separated file, read back as its lines of cells.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+/// The cells of one line, as the tabs divide them.
+using TabSeparatedLine = std::vector<std::string>;
+
+/// The lines of the file, which end in CR or in CR LF; the empty ones are left out, and a missing file has none.
+std::vector<TabSeparatedLine> read_tab_separated(const std::filesystem::path& path);
