@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "app/shell/wizard.h"
 #include "benchmarks/harness/comparison.h"
+#include "benchmarks/ledger/child_process.h"
 #include "benchmarks/ledger/due_schedule_data.h"
 #include "database/connection.h"
 #include "database/qrm.h"
@@ -15,7 +16,6 @@
 #include "tests/driver/driver.h"
 #include "tests/support/sandbox.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -124,32 +124,6 @@ double schedule_seconds(const std::string& database, int items) {
     return mean;
 }
 
-/// The figure of one measurement in a child process; below zero when it failed.
-double measured_in_child(const std::string& database, int items) {
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0)
-        throw std::runtime_error("no pipe");
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipe_ends[0]);
-        double seconds = -1;
-        try {
-            seconds = schedule_seconds(database, items);
-        } catch (const std::exception& failure) {
-            std::fprintf(stderr, "%s\n", failure.what());
-        }
-        (void)!write(pipe_ends[1], &seconds, sizeof seconds);
-        _exit(0);
-    }
-    close(pipe_ends[1]);
-    double seconds = -1;
-    const bool read_back = read(pipe_ends[0], &seconds, sizeof seconds) == sizeof seconds;
-    close(pipe_ends[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return read_back ? seconds : -1;
-}
-
 /// The sqlite3 program reading the sorted join into a text file: a run to warm the file's pages, then as many as take
 /// a second, and their mean.
 double sqlite_seconds(const std::filesystem::path& database) {
@@ -187,8 +161,11 @@ Comparison::Side figure(std::string what, std::function<double()> measure) {
 }
 
 Comparison::Side schedule_by_date(int items) {
-    return figure("the schedule by date of " + std::to_string(items) + " items",
-                  [items] { return measured_in_child(books.with(items).program, items); });
+    return figure("the schedule by date of " + std::to_string(items) + " items", [items] {
+        // The books are made here, before the fork, and kept for every measurement that reads them.
+        const std::string& database = books.with(items).program;
+        return in_child([&] { return schedule_seconds(database, items); });
+    });
 }
 
 Comparison::Side sorted_in_sqlite(int items) {

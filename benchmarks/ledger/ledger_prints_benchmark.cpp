@@ -16,6 +16,7 @@
 #include "app/fiscal/trial_balance/trial_balance.h"
 #include "app/program.h"
 #include "benchmarks/harness/comparison.h"
+#include "benchmarks/ledger/child_process.h"
 #include "benchmarks/ledger/ledger_prints_data.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
@@ -24,7 +25,6 @@
 #include "tests/driver/driver.h"
 #include "tests/support/sandbox.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -156,32 +156,6 @@ void print_ledger_to(const std::filesystem::path& path) {
     print_account_ledgers(options, {});
     if (!std::filesystem::exists(path))
         throw std::runtime_error("the ledger printed nothing");
-}
-
-/// The program registers its commands once a process, so each measurement starts it in a process of its own.
-double in_child(const std::function<double()>& work) {
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0)
-        throw std::runtime_error("no pipe");
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipe_ends[0]);
-        double result = -1;
-        try {
-            result = work();
-        } catch (const std::exception& failure) {
-            std::fprintf(stderr, "%s\n", failure.what());
-        }
-        (void)!write(pipe_ends[1], &result, sizeof result);
-        _exit(0);
-    }
-    close(pipe_ends[1]);
-    double result = -1;
-    const bool read_back = read(pipe_ends[0], &result, sizeof result) == sizeof result;
-    close(pipe_ends[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return read_back ? result : -1;
 }
 
 // The other programs
