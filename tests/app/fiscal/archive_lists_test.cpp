@@ -17,6 +17,7 @@
 #include "records/warehouse/dbmg.h"
 #include "tests/app/fiscal/preset_start.h"
 #include "tests/app/support/bare_archives.h"
+#include "tests/app/support/disk_prints.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
@@ -181,22 +182,14 @@ protected:
     template <class Values>
     std::string printed(const Values& values, const std::string& name) {
         driver.call([&values] { print_archive_lists(values, {}); });
-        DialogDriver dialog(driver, driver.window("Stampa"));
-        dialog.press("Disco");
-        dialog.choose("DIMO", "Testo");
-        dialog.press("Stampa");
-        driver.choose_file(sandbox_path(name).string());
+        print_to_disk(driver, "Testo", name);
         return read_file(sandbox_path(name + ".txt"));
     }
 
     /// The list printed to a PDF file through the print dialog; its number of pages.
     int printed_pages(const AccountingArchiveListValues& values, const std::string& name) {
         driver.call([&values] { print_archive_lists(values, {}); });
-        DialogDriver dialog(driver, driver.window("Stampa"));
-        dialog.press("Disco");
-        dialog.choose("DIMO", "PDF");
-        dialog.press("Stampa");
-        driver.choose_file(sandbox_path(name).string());
+        print_to_disk(driver, "PDF", name);
         const ProgramResult info = run_program({"pdfinfo", sandbox_path(name + ".pdf").string()});
         std::smatch pages;
         return std::regex_search(info.output, pages, std::regex("Pages:\\s+([0-9]+)")) ? std::stoi(pages[1]) : 0;

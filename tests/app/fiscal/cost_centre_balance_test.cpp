@@ -13,6 +13,7 @@
 #include "records/ledger/dbsk.h"
 #include "records/tables/tbcr.h"
 #include "tests/app/support/bare_archives.h"
+#include "tests/app/support/disk_prints.h"
 #include "tests/app/support/first_start.h"
 #include "tests/app/support/tab_separated.h"
 #include "tests/driver/dialog_driver.h"
@@ -340,11 +341,7 @@ TEST_F(CostCentreBalance, EveryPageFootOfTheCentreSummaryAgreesWithItself) {
     driver.call([] {
         (void)print_cost_centre_report({.kind = Kind::CentreSummary, .code = Text<16>("C"), .to_code = Text<16>("C9")});
     });
-    DialogDriver dialog(driver, driver.window("Stampa"));
-    dialog.press("Disco");
-    dialog.choose("DIMO", "PDF");
-    dialog.press("Stampa");
-    driver.choose_file(sandbox_path("riepilogo").string());
+    print_to_disk(driver, "PDF", "riepilogo");
     const ProgramResult text = run_program({"pdftotext", "-layout", sandbox_path("riepilogo.pdf").string(), "-"});
     ASSERT_EQ(text.exit_code, 0);
 

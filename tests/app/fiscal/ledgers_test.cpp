@@ -12,6 +12,7 @@
 #include "records/ledger/dbsk.h"
 #include "tests/app/fiscal/journal_rows.h"
 #include "tests/app/fiscal/preset_start.h"
+#include "tests/app/support/disk_prints.h"
 #include "tests/app/support/first_start.h"
 #include "tests/app/support/pdf_text.h"
 #include "tests/driver/dialog_driver.h"
@@ -99,11 +100,7 @@ protected:
 
     std::vector<Page> print(const AccountLedgerOptions& options, const std::string& name, ByteView conditions = {}) {
         driver.call([&] { print_account_ledgers(options, conditions); });
-        DialogDriver dialog(driver, driver.window("Stampa"));
-        dialog.press("Disco");
-        dialog.choose("DIMO", "PDF");
-        dialog.press("Stampa");
-        driver.choose_file(sandbox_path(name).string());
+        print_to_disk(driver, "PDF", name);
         return pdf_pages(sandbox_path(name + ".pdf"));
     }
 

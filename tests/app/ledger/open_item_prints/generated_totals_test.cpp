@@ -12,6 +12,7 @@
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpa.h"
 #include "records/rules/amounts.h"
+#include "tests/app/support/disk_prints.h"
 #include "tests/app/support/pdf_text.h"
 #include "tests/database/support/data_text.h"
 #include "tests/driver/dialog_driver.h"
@@ -278,11 +279,7 @@ protected:
             selection.kind = kind;
             print_open_items(selection);
         });
-        DialogDriver dialog(driver, driver.window("Stampa"));
-        dialog.press("Disco");
-        dialog.choose("DIMO", "PDF");
-        dialog.press("Stampa");
-        driver.choose_file(sandbox_path(name).string());
+        print_to_disk(driver, "PDF", name);
         return pdf_pages(sandbox_path(name + ".pdf"));
     }
 
