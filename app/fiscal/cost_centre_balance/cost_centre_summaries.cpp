@@ -43,6 +43,16 @@ struct SplitTotals {
         add(setting, false, other.direct.debit, other.direct.credit);
         add(setting, true, other.indirect.debit, other.indirect.credit);
     }
+    /// Writes both halves and their margins into the band's line of a total.
+    template <class Line>
+    void fill(Line& line) const {
+        line.direct_debit = direct.debit;
+        line.direct_credit = direct.credit;
+        line.direct_margin = calc_margin_percent(direct.debit, direct.credit);
+        line.indirect_debit = indirect.debit;
+        line.indirect_credit = indirect.credit;
+        line.indirect_margin = calc_margin_percent(indirect.debit, indirect.credit);
+    }
 };
 
 bool is_indirect(const TBCRRecord& centre) { return centre.kind.get() == CostKind::Indirect; }
@@ -92,12 +102,7 @@ ErrorCode Summary::sum_centre(const TBCRRecord& centre, const Percent* share, Sp
 void Summary::update_totals(const SplitTotals& split) {
     print_.compute(totals_band);
     auto totals = band_values<bands::bcsk::Bcrt>(print_, totals_band);
-    totals.direct_debit = split.direct.debit;
-    totals.direct_credit = split.direct.credit;
-    totals.direct_margin = calc_margin_percent(split.direct.debit, split.direct.credit);
-    totals.indirect_debit = split.indirect.debit;
-    totals.indirect_credit = split.indirect.credit;
-    totals.indirect_margin = calc_margin_percent(split.indirect.debit, split.indirect.credit);
+    split.fill(totals);
     totals.margin = calc_margin_percent(totals.debit, totals.credit);
     set_band_values(print_, totals_band, totals);
 }
@@ -223,12 +228,7 @@ ErrorCode print_aggregations(Summary& summary, const CostCentreBalanceOptions& o
         print.compute(aggregation_band);
         auto line = band_values<bands::bcsk::Bcrx>(print, aggregation_band);
         line.margin = calc_margin_percent(line.debit, line.credit);
-        line.direct_debit = split.direct.debit;
-        line.direct_credit = split.direct.credit;
-        line.direct_margin = calc_margin_percent(split.direct.debit, split.direct.credit);
-        line.indirect_debit = split.indirect.debit;
-        line.indirect_credit = split.indirect.credit;
-        line.indirect_margin = calc_margin_percent(split.indirect.debit, split.indirect.credit);
+        split.fill(line);
         set_band_values(print, aggregation_band, line);
         all.add(summary.setting(), split);
         summary.update_totals(all);
