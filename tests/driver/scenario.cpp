@@ -1,7 +1,10 @@
 #include "tests/driver/scenario.h"
 
+#include "framework/runtime/dates.h"
+
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <iterator>
 #include <sstream>
 
@@ -81,6 +84,13 @@ int number_in(const std::string& word) {
     if (const auto [rest, failure] = std::from_chars(word.data(), end, number); failure != std::errc() || rest != end)
         throw std::runtime_error('"' + word + "\" is not a number");
     return number;
+}
+
+std::optional<DayNumber> day_in(const std::string& word) {
+    int day = 0, month = 0, year = 0;
+    if (std::sscanf(word.c_str(), "%d/%d/%d", &day, &month, &year) != 3)
+        return std::nullopt;
+    return day_from_calendar({.year = year, .month = month, .day = day});
 }
 
 std::string joined(const Words& words, std::string_view separator) {

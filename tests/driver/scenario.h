@@ -1,10 +1,12 @@
 // The verbs of scenario files. A source file in tests/scenarios/verbs/ adds its own by defining Verb objects.
 #pragma once
 
+#include "framework/runtime/day_number.h"
 #include "framework/runtime/decimal.h"
 #include "tests/driver/driver.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,8 @@ void expect_equal(Driver& driver, std::string_view what, const std::string& actu
 /// Fails unless the amount, written with a decimal point as amounts are typed to the verbs, is the expected text.
 void expect_amount(Driver& driver, std::string_view what, DecimalView actual, const std::string& expected);
 int number_in(const std::string& word);
+/// A day written DD/MM/YYYY; none for any other text.
+std::optional<DayNumber> day_in(const std::string& word);
 std::string joined(const Words& words, std::string_view separator = " ");
 
 // For the runner.

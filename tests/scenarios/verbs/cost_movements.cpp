@@ -4,22 +4,13 @@
 // journal entry JOURNAL (0 for none), with one row for each account, centre and amount, stored through the database.
 #include "app/shell/archive_desc.h"
 #include "database/database.h"
-#include "framework/runtime/dates.h"
 #include "framework/runtime/decimal.h"
 #include "records/ledger/cost_centres.h"
 #include "tests/driver/scenario.h"
 
-#include <cstdio>
 #include <optional>
 
 namespace {
-
-std::optional<DayNumber> day_in(const std::string& word) {
-    int day = 0, month = 0, year = 0;
-    if (std::sscanf(word.c_str(), "%d/%d/%d", &day, &month, &year) != 3)
-        return std::nullopt;
-    return day_from_calendar({year, month, day});
-}
 
 const Verb with_archives("with cost centre archives", "", [](Workstation&, const Words&) {
     for (const FourCharCode code : {"DBMC"_cc, "DBCA"_cc})

@@ -2,22 +2,13 @@
 // into the database in the common layout, as it lies in the journal once posted; the cards' totals stay as they are,
 // for `add to card` to set. `expect journal entries COUNT` counts the entries in the journal.
 #include "database/database.h"
-#include "framework/runtime/dates.h"
 #include "framework/runtime/decimal.h"
 #include "records/ledger/dbpn.h"
 #include "tests/driver/scenario.h"
 
-#include <cstdio>
 #include <optional>
 
 namespace {
-
-std::optional<DayNumber> day_in(const std::string& word) {
-    int day = 0, month = 0, year = 0;
-    if (std::sscanf(word.c_str(), "%d/%d/%d", &day, &month, &year) != 3)
-        return std::nullopt;
-    return day_from_calendar({year, month, day});
-}
 
 const Verb put_entry("put journal entry", "DAY CAUSAL DEBIT CREDIT AMOUNT",
                      [](Workstation& station, const Words& words) {

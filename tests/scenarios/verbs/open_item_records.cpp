@@ -16,13 +16,6 @@
 
 namespace {
 
-std::optional<DayNumber> day_in(const std::string& word) {
-    int day = 0, month = 0, year = 0;
-    if (std::sscanf(word.c_str(), "%d/%d/%d", &day, &month, &year) != 3)
-        return std::nullopt;
-    return day_from_calendar({.year = year, .month = month, .day = day});
-}
-
 std::optional<AmountPair> amount_in(const std::string& word) {
     const CompanyRules rules = company_rules();
     const auto half = [](std::string_view text, int decimals) -> std::optional<Amount> {
