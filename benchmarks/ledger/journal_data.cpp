@@ -1,6 +1,6 @@
 #include "benchmarks/ledger/journal_data.h"
 
-#include "database/company_templates.h"
+#include "benchmarks/ledger/generated_chart.h"
 #include "framework/runtime/dates.h"
 #include "tests/database/support/data_text.h"
 #include "tests/database/support/test_database.h"
@@ -179,16 +179,7 @@ DataSet generate(int count, int year) {
 }
 
 std::string company_template() {
-    std::string lines;
-    must(db::read_company_template(db::CompanyTemplate::Preset, lines));
-    lines += "\nDBSK code=40 description=\"Costi diversi\" level=1 nature=3\n"
-             "DBSK code=41 description=\"Ricavi diversi\" level=1 nature=4\n";
-    for (int account = 0; account < account_count; ++account) {
-        const std::string code = account_code(account);
-        if (account % 100 == 0)
-            lines += "DBSK code=" + code.substr(0, 5) + " description=\"Conto " + code.substr(0, 5) + "\" level=2\n";
-        lines += "DBSK code=" + code + " description=\"Sottoconto " + code + "\" level=3 posting_side=1\n";
-    }
+    std::string lines = preset_with_sub_accounts(account_count, account_code);
     for (int customer = 0; customer < customer_count; ++customer)
         lines += "DBCF code=" + customer_code(customer) + " name=\"Cliente " + std::to_string(customer + 1) +
                  " Srl\" summary_account=1\n";

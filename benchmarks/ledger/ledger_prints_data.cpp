@@ -1,6 +1,6 @@
 #include "benchmarks/ledger/ledger_prints_data.h"
 
-#include "database/company_templates.h"
+#include "benchmarks/ledger/generated_chart.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
 #include "records/core/syst.h"
@@ -79,16 +79,7 @@ DataSet generate(int count, int year) {
 }
 
 std::string company_template() {
-    std::string lines;
-    must(db::read_company_template(db::CompanyTemplate::Preset, lines));
-    lines += "\nDBSK code=40 description=\"Costi diversi\" level=1 nature=3\n"
-             "DBSK code=41 description=\"Ricavi diversi\" level=1 nature=4\n";
-    for (int account = 0; account < sub_account_count; ++account) {
-        const std::string code = sub_account_code(account);
-        if (account % 100 == 0)
-            lines += "DBSK code=" + code.substr(0, 5) + " description=\"Conto " + code.substr(0, 5) + "\" level=2\n";
-        lines += "DBSK code=" + code + " description=\"Sottoconto " + code + "\" level=3 posting_side=1\n";
-    }
+    std::string lines = preset_with_sub_accounts(sub_account_count, sub_account_code);
     for (const char* causal : {"GVE Vendita", "GAC Acquisto", "GPA Pagamento"})
         lines += "TBCC code=" + std::string(causal, 3) + " description=" + std::string(causal + 4) +
                  " type=1 open_item_handling=1 adds_to_vat_lists=1 vat_handling=1\n";
