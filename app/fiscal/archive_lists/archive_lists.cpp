@@ -289,7 +289,7 @@ void print_list(ListRun& run) {
     if (run.layout.page_heading != FourCharCode::None) {
         run.print.header();
         if (run.kind.title != FourCharCode::None)
-            set_band_field(run.print.record(page_header_band), "TITL"_cc, Text<40>(program_text(run.kind.title)));
+            set_value_by_code(run.print.record(page_header_band), "TITL"_cc, Text<40>(program_text(run.kind.title)));
     }
     if (run.kind.in_columns)
         PMSetColumns(run.print.job(), std::clamp(run.label_columns, 1, 6), 0);

@@ -35,25 +35,26 @@ void describe_discount_row(const DBRLRow& row, RecordDescriptor band) {
     if (!row.article.is_blank()) {
         DBMGRecord article{};
         if (!db::find(article, ArticleKey::by_code, row.article).failed())
-            set_band_field(band, "DESC"_cc, article.description);
+            set_value_by_code(band, "DESC"_cc, article.description);
         return;
     }
     const bool has_category = !row.category.is_blank(), has_producer = !row.producer.is_blank();
     if (has_category && has_producer) {
-        set_band_field(band, "RIFE"_cc, Text<14>(program_text("CAPR"_cc) + "-" + std::string(row.producer.trimmed())));
+        set_value_by_code(band, "RIFE"_cc,
+                          Text<14>(program_text("CAPR"_cc) + "-" + std::string(row.producer.trimmed())));
         if (const std::optional<std::string> description =
                 compose_selection_description(40, row.producer, row.category, Text<16>()))
-            set_band_field(band, "DESC"_cc, Text<40>(*description));
+            set_value_by_code(band, "DESC"_cc, Text<40>(*description));
     } else if (has_category) {
-        set_band_field(band, "RIFE"_cc, Text<14>(program_text("CAT_"_cc)));
+        set_value_by_code(band, "RIFE"_cc, Text<14>(program_text("CAT_"_cc)));
         TBCTRecord category{};
         if (!db::find(category, ProductCategoryKey::by_code, row.category).failed())
-            set_band_field(band, "DESC"_cc, category.description);
+            set_value_by_code(band, "DESC"_cc, category.description);
     } else if (has_producer) {
-        set_band_field(band, "RIFE"_cc, Text<14>(program_text("PRO_"_cc)));
+        set_value_by_code(band, "RIFE"_cc, Text<14>(program_text("PRO_"_cc)));
         DBCFRecord producer{};
         if (!db::find(producer, PartyKey::by_code, row.producer).failed())
-            set_band_field(band, "DESC"_cc, producer.name);
+            set_value_by_code(band, "DESC"_cc, producer.name);
     }
 }
 
@@ -71,7 +72,7 @@ void fill_party(ListRun&, ByteView record, RecordDescriptor band) {
     const DBCFRecord party = record_of<DBCFRecord>(record);
     DBBARecord bank{};
     if (!party.bank.is_blank() && !db::find(bank, BankKey::by_code, party.bank).failed())
-        set_band_field(band, "IBAN"_cc, party_iban(party, bank));
+        set_value_by_code(band, "IBAN"_cc, party_iban(party, bank));
 }
 
 bool keeps_flagged_party(const ListRun& run, ByteView record) {
@@ -98,7 +99,7 @@ void fill_company_bank(ListRun&, ByteView record, RecordDescriptor band) {
     // The branch's fields, and the account's own over any that both have.
     FVCopyMatchingFields(ConstRecordDescriptor(branch), band);
     FVCopyMatchingFields(ConstRecordDescriptor(account), band);
-    set_band_field(band, "IBAN"_cc, company_bank_iban(account, branch));
+    set_value_by_code(band, "IBAN"_cc, company_bank_iban(account, branch));
 }
 
 /// The commissions of the year, fixed and variable, under "Totale" in both windows' lists.
@@ -106,7 +107,7 @@ void fill_agent(ListRun& run, ByteView record, RecordDescriptor band) {
     const DBAGRecord agent = record_of<DBAGRecord>(record);
     AmountPair total = agent.years[0].fixed_commissions;
     add_amount_pair(run.rules, agent.years[0].variable_commissions, total);
-    set_band_field(band, "TOTA"_cc, total);
+    set_value_by_code(band, "TOTA"_cc, total);
 }
 
 bool keeps_article(const ListRun& run, ByteView record) {
@@ -125,18 +126,18 @@ bool before_article(ListRun& run, ByteView record) {
 
 void fill_discount_class(ListRun&, ByteView record, RecordDescriptor band) {
     const DBCSRecord discount_class = record_of<DBCSRecord>(record);
-    set_band_field(band, "DESC"_cc, Text<40>());
+    set_value_by_code(band, "DESC"_cc, Text<40>());
     if (discount_class.type.get() == DiscountClassType::OfParty) {
         DBCFRecord party{};
         if (!db::find(party, PartyKey::by_code, discount_class.party).failed()) {
             FVCopyMatchingFields(ConstRecordDescriptor(party), band);
-            set_band_field(band, "DESC"_cc, party.name);
+            set_value_by_code(band, "DESC"_cc, party.name);
         }
     } else {
         TBRGRecord group{};
         if (!db::find(group, PartyGroupKey::by_code, discount_class.group).failed()) {
             FVCopyMatchingFields(ConstRecordDescriptor(group), band);
-            set_band_field(band, "DESC"_cc, group.description);
+            set_value_by_code(band, "DESC"_cc, group.description);
         }
     }
     FVCopyMatchingFields(ConstRecordDescriptor(discount_class), band);
@@ -152,7 +153,7 @@ bool after_discount_class(ListRun& run, ByteView record, RecordId id) {
     for (const DBRLRow& row : rows) {
         run.print.fill("CSR2"_cc, ConstRecordDescriptor(row));
         const RecordDescriptor band = run.print.record("CSR2"_cc);
-        set_band_field(band, "CSMR"_cc, number);
+        set_value_by_code(band, "CSMR"_cc, number);
         describe_discount_row(row, band);
         if (!run.print.print("CSR2"_cc))
             return false;

@@ -80,13 +80,6 @@ Record record_of(ByteView bytes) {
     return record;
 }
 
-template <class Value>
-void set_band_field(RecordDescriptor band, FourCharCode code, const Value& value) {
-    FieldRef field;
-    if (!FVFieldRef(field, band, code).failed())
-        (void)FVConvertValue(field_of(value), field);
-}
-
 FourCharCode account_band(ByteView record);
 void fill_party(ListRun& run, ByteView record, RecordDescriptor band);
 bool keeps_flagged_party(const ListRun& run, ByteView record);

@@ -42,30 +42,6 @@ constexpr FourCharCode title_field = "BVTI"_cc;
 /// The natures of the groups that the recap lists; anything else counts under 0.
 constexpr int natures = 7;
 
-/// Band fields are reached by their codes: a user's copy of the layout may place them elsewhere.
-template <class Value>
-void set_value(RecordDescriptor band, FourCharCode code, const Value& value) {
-    FieldRef field;
-    if (FVFieldRef(field, band, code).succeeded())
-        (void)FVConvertValue(field_of(value), field);
-}
-
-void set_amount(RecordDescriptor band, FourCharCode code, const Amount& value) { set_value(band, code, value); }
-
-Amount amount_of(ConstRecordDescriptor band, FourCharCode code) {
-    Amount value{};
-    ConstFieldRef field;
-    if (FVFieldRef(field, band, code).succeeded())
-        (void)FVConvertValue(field, field_of(value));
-    return value;
-}
-
-void set_text(RecordDescriptor band, FourCharCode code, std::string_view text) {
-    FieldRef field;
-    if (FVFieldRef(field, band, code).succeeded())
-        (void)FVConvertValue(field_of(text), field);
-}
-
 bool is_party_kind(TrialBalanceKind kind) {
     return kind == TrialBalanceKind::Customers || kind == TrialBalanceKind::Suppliers;
 }
@@ -154,13 +130,13 @@ ErrorCode TrialBalance::run() {
 
     const RecordDescriptor header = print_.record(page_header_band);
     if (is_party_kind(request_.kind))
-        set_text(header, title_field,
-                 program_text(request_.kind == TrialBalanceKind::Customers ? "CLIE"_cc : "FORN"_cc));
+        set_value_by_code(header, title_field,
+                          program_text(request_.kind == TrialBalanceKind::Customers ? "CLIE"_cc : "FORN"_cc));
     // From the first row of the year: the heading says from its first day.
     const DayNumber year_start =
         previous ? session().company.previous_year_start : session().company.current_year_start;
-    set_value(header, "DDAT"_cc, from_.is_set() ? from_ : year_start);
-    set_value(header, "ADAT"_cc, to_);
+    set_value_by_code(header, "DDAT"_cc, from_.is_set() ? from_ : year_start);
+    set_value_by_code(header, "ADAT"_cc, to_);
     print_.header();
 
     if (is_party_kind(request_.kind)) {
@@ -242,9 +218,9 @@ bool TrialBalance::print_record(FourCharCode band, ConstRecordDescriptor card, c
     add_to_grouping(grouping, entry);
     print_.fill(band, card);
     const RecordDescriptor record = print_.record(band);
-    set_amount(record, opening_field, opening);
-    set_amount(record, debit_field, entry.debit);
-    set_amount(record, credit_field, entry.credit);
+    set_value_by_code(record, opening_field, opening);
+    set_value_by_code(record, debit_field, entry.debit);
+    set_value_by_code(record, credit_field, entry.credit);
     return show(band, hidden);
 }
 
@@ -372,16 +348,16 @@ bool TrialBalance::print_recap() {
     const FourCharCode title = request_.kind == TrialBalanceKind::Customers   ? "BVRC"_cc
                                : request_.kind == TrialBalanceKind::Suppliers ? "BVRF"_cc
                                                                               : "BVRS"_cc;
-    set_text(print_.record(page_header_band), title_field, program_text(title));
+    set_value_by_code(print_.record(page_header_band), title_field, program_text(title));
     if (!print_.new_page())
         return false;
     for (const GroupTotal& group : groupings_) {
         print_.fill(grouping_band, {});
         const RecordDescriptor line = print_.record(grouping_band);
-        set_text(line, "BVGC"_cc, group.code.view());
-        set_text(line, "BVGD"_cc, grouping_description(group.code));
-        set_amount(line, debit_field, group.totals.debit);
-        set_amount(line, credit_field, group.totals.credit);
+        set_value_by_code(line, "BVGC"_cc, group.code.view());
+        set_value_by_code(line, "BVGD"_cc, grouping_description(group.code));
+        set_value_by_code(line, debit_field, group.totals.debit);
+        set_value_by_code(line, credit_field, group.totals.credit);
         if (!print_.print(grouping_band))
             return false;
     }
@@ -393,9 +369,9 @@ bool TrialBalance::print_recap() {
         print_.fill(nature_band, {});
         const RecordDescriptor line = print_.record(nature_band);
         const auto type = static_cast<std::int16_t>(nature);
-        set_value(line, "BVTY"_cc, type);
-        set_amount(line, debit_field, nature_totals_[static_cast<std::size_t>(nature)].debit);
-        set_amount(line, credit_field, nature_totals_[static_cast<std::size_t>(nature)].credit);
+        set_value_by_code(line, "BVTY"_cc, type);
+        set_value_by_code(line, debit_field, nature_totals_[static_cast<std::size_t>(nature)].debit);
+        set_value_by_code(line, credit_field, nature_totals_[static_cast<std::size_t>(nature)].credit);
         if (!print_.print(nature_band))
             return false;
     }
@@ -420,8 +396,8 @@ ErrorCode check_trial_balance_dates(TrialBalanceMode mode, DayNumber from, DayNu
 
 void add_band_debit_credit(ConstRecordDescriptor band, DebitCredit& pair) {
     const CompanyRules rules = company_rules();
-    add_amount_cur(rules, amount_of(band, debit_field), pair.debit);
-    add_amount_cur(rules, amount_of(band, credit_field), pair.credit);
+    add_amount_cur(rules, value_by_code<Amount>(band, debit_field), pair.debit);
+    add_amount_cur(rules, value_by_code<Amount>(band, credit_field), pair.credit);
 }
 
 void print_trial_balance(const TrialBalanceRequest& request) {

@@ -19,6 +19,25 @@ ErrorCode FVConvertValue(ConstFieldRef source, FieldRef destination);
 ErrorCode FVConvertField(const FormField& source, ByteView source_record, const FormField& destination,
                          ByteSpan destination_record);
 
+/// A record's field found by its code, written from a value of another type: a band's field, which a user's copy of a
+/// layout may have moved or retyped. Nothing happens when the record has no such field or the value does not fit.
+template <class Value>
+void set_value_by_code(RecordDescriptor record, FourCharCode code, const Value& value) {
+    FieldRef field;
+    if (FVFieldRef(field, record, code).succeeded())
+        (void)FVConvertValue(field_of(value), field);
+}
+
+/// The value of a record's field found by its code, converted; an empty value when there is no such field.
+template <class Value>
+Value value_by_code(ConstRecordDescriptor record, FourCharCode code) {
+    Value value{};
+    ConstFieldRef field;
+    if (FVFieldRef(field, record, code).succeeded())
+        (void)FVConvertValue(field, field_of(value));
+    return value;
+}
+
 /// Fills the format's width (or all of `text`, if that is shorter) and returns the length before filling. A number
 /// whose integer digits do not fit shows as asterisks.
 ErrorCode FVValueToText(ConstFieldRef value, std::span<char> text, FieldFormat format);
