@@ -327,7 +327,10 @@ ErrorCode PMPrintBandAt(PrintContext& job, FourCharCode code, Placement placemen
 ErrorCode PMPrintPageFooter(PrintContext& job, FooterFlag flags) {
     ErrorCode result = ok;
     // A page that ends before any band printed, a report with nothing to list, still shows its page header.
-    if (PrintBand* header = is_empty_page(job) ? header_band(job) : nullptr)
+    const bool empty = is_empty_page(job);
+    if (empty)
+        job.flags |= JobFlag::EmptyPage;
+    if (PrintBand* header = empty ? header_band(job) : nullptr)
         result = print_band_here(job, *header, Placement::AtItsPlace);
     bool z_line_drawn = false;
     const bool z_line = has(flags, FooterFlag::ZLine);
@@ -351,6 +354,7 @@ ErrorCode PMPrintPageFooter(PrintContext& job, FooterFlag flags) {
         if (result.succeeded())
             result = drawn;
     }
+    job.flags &= ~JobFlag::EmptyPage;
     return record(job, result.failed() ? result : ok);
 }
 
