@@ -42,6 +42,8 @@ enum class JobFlag : std::uint32_t {
     Spooling = 0x80,
     /// The page lies outside the page range: its bands run their expressions and draw nothing.
     PageSkipped = 0x100,
+    /// The page header and footer are printed on a page that no band printed on: they are no data.
+    EmptyPage = 0x200,
     KeepPictures = 0x400,
 };
 FLAG_ENUM(JobFlag);

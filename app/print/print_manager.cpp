@@ -326,13 +326,21 @@ ErrorCode PMPrintBandAt(PrintContext& job, FourCharCode code, Placement placemen
 
 ErrorCode PMPrintPageFooter(PrintContext& job, FooterFlag flags) {
     ErrorCode result = ok;
+    // A page that ends before any band printed, a report with nothing to list, still shows its page header.
+    const bool empty = is_empty_page(job);
+    if (empty)
+        job.flags |= JobFlag::EmptyPage;
+    if (PrintBand* header = empty ? header_band(job) : nullptr)
+        result = print_band_here(job, *header, Placement::AtItsPlace);
     bool z_line_drawn = false;
     const bool z_line = has(flags, FooterFlag::ZLine);
     if (!is_empty_page(job)) {
         if (PrintBand* footer = footer_band(job)) {
             const bool below_last = has(flags, FooterFlag::BelowLastBand);
             if (z_line && !below_last && !footer->has(BandFlag::Floating)) {
-                result = PMPrintBandAt(job, keep_band, Placement::AtItsPlace);
+                const ErrorCode drawn = PMPrintBandAt(job, keep_band, Placement::AtItsPlace);
+                if (result.succeeded())
+                    result = drawn;
                 z_line_drawn = true;
             }
             const ErrorCode printed =
@@ -346,6 +354,7 @@ ErrorCode PMPrintPageFooter(PrintContext& job, FooterFlag flags) {
         if (result.succeeded())
             result = drawn;
     }
+    job.flags &= ~JobFlag::EmptyPage;
     return record(job, result.failed() ? result : ok);
 }
 

@@ -18,6 +18,12 @@ std::string cell_text(std::string text) {
     return std::string(without_blanks(text));
 }
 
+/// The bands that are data lines, but for the page header and footer of an empty page: a report with nothing to list
+/// leaves the file without lines.
+bool is_data_line(const PrintContext& job, const PrintBand& band) {
+    return band.has(BandFlag::DataLine) && !job.has(JobFlag::EmptyPage);
+}
+
 class PMTabTextDriver final : public OutputDriver {
 public:
     ErrorCode start_job(PrintContext& job, const OutputRecord* output) override {
@@ -40,7 +46,7 @@ public:
 
     ErrorCode output_item(PrintContext& job, const PrintItem& item, const Rect&) override {
         PrintBand* band = job.current_band;
-        if (band == nullptr || !band->has(BandFlag::DataLine) || !item.shows_value())
+        if (band == nullptr || !is_data_line(job, *band) || !item.shows_value())
             return ok;
         if (line_started_)
             file_.append('\t');
@@ -50,7 +56,7 @@ public:
     }
 
     ErrorCode end_band(PrintContext& job, PrintBand& band, Placement) override {
-        if (!band.has(BandFlag::DataLine) || job.has(JobFlag::PageSkipped) || job.has(JobFlag::BandTaken))
+        if (!is_data_line(job, band) || job.has(JobFlag::PageSkipped) || job.has(JobFlag::BandTaken))
             return ok;
         file_.append('\r');
         return file_.failure();

@@ -391,6 +391,24 @@ TEST_F(PrintFront, DiskPagesAreA4AndAReportWithoutRowsLeavesOneEmptyPage) {
     }
 }
 
+TEST_F(PrintFront, AReportWithoutRowsShowsThePageHeaderOnItsPage) {
+    write_modules();
+    session().company_name = "DITTA";
+    for (const auto& [kind, name] : {std::pair{"PDF", "vuota.pdf"}, std::pair{"Testo", "vuota.txt"}}) {
+        SCOPED_TRACE(kind);
+        std::optional<PrintOutcome> outcome;
+        start_disk_print(outcome, 0, kind, sandbox_path("stampe/vuota"));
+        ASSERT_EQ(outcome, PrintOutcome::Completed);
+        std::string text = read_file(sandbox_path("stampe") / name);
+        if (std::string_view(kind) == "PDF")
+            text = run_program({"pdftotext", (sandbox_path("stampe") / name).string(), "-"}).output;
+        EXPECT_THAT(text, testing::HasSubstr("Elenco di prova"));
+        EXPECT_THAT(text, testing::HasSubstr("DITTA"));
+        EXPECT_THAT(text, testing::Not(testing::HasSubstr("Riga stampata")));
+    }
+    session().company_name.clear();
+}
+
 TEST_F(PrintFront, APdfFileIsOnThePaperOfThePdfSetUpForItsOrientation) {
     // Letter for the portrait layouts, A5 for the landscape ones.
     const platform::PrinterSettings letter{.paper_width = 8500, .paper_height = 11000};
