@@ -2,6 +2,7 @@
 
 #include "app/archives/business_tables.h"
 #include "app/fiscal/account_movements.h"
+#include "app/fiscal/period_text.h"
 #include "app/print/print_front.h"
 #include "app/print/selection_conditions.h"
 #include "app/shell/messages.h"
@@ -284,17 +285,6 @@ ErrorCode print_archive_ledgers(LedgerRun& run, Key key, const AccountLedgerSele
 
 namespace {
 
-/// "Da data" and "a data" with the days of the period; a day left empty takes its words with it.
-Text<40> period_text(DayNumber from, DayNumber to) {
-    constexpr DateText style = DateText::Separators | DateText::FullYear;
-    std::string text;
-    if (from.is_set())
-        text = "Da data " + DTDateToText(from, style);
-    if (to.is_set())
-        text += (text.empty() ? "a data " : " a data ") + DTDateToText(to, style);
-    return Text<40>(text);
-}
-
 /// What every ledger print reads once at its start: the fixed codes afresh, the status, the year's first day, and
 /// the period in the page header.
 ErrorCode start_run(LedgerRun& run, DayNumber from, DayNumber to) {
@@ -311,7 +301,8 @@ ErrorCode start_run(LedgerRun& run, DayNumber from, DayNumber to) {
     DayRange dates;
     if (get_fiscal_year_dates(dates, run.year).succeeded())
         run.year_start = dates.first;
-    run.print.header(ConstRecordDescriptor(bands::l1pa::H1ps{.period = period_text(from, to)}));
+    run.print.header(
+        ConstRecordDescriptor(bands::l1pa::H1ps{.period = Text<40>(period_text(from, to, "Da data", "a data"))}));
     const RecordDescriptor heading = run.print.record(run.bands.heading);
     run.heading_base.assign(heading.record.begin(), heading.record.end());
     return ok;

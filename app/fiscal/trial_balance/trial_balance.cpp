@@ -3,6 +3,7 @@
 #include "app/fiscal/trial_balance/trial_balance.h"
 
 #include "app/fiscal/account_movements.h"
+#include "app/fiscal/period_text.h"
 #include "app/print/print_front.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/session_area.h"
@@ -158,8 +159,7 @@ ErrorCode TrialBalance::run() {
     // From the first row of the year: the heading says from its first day.
     const DayNumber year_start =
         previous ? session().company.previous_year_start : session().company.current_year_start;
-    set_value(header, "DDAT"_cc, from_.is_set() ? from_ : year_start);
-    set_value(header, "ADAT"_cc, to_);
+    set_text(header, "BVPE"_cc, period_text(from_.is_set() ? from_ : year_start, to_, "dal", "al"));
     print_.header();
 
     if (is_party_kind(request_.kind)) {
