@@ -144,6 +144,8 @@ ErrorCode fill_ledger_heading(LedgerRun& run, FourCharCode archive, ConstRecordD
         FVClearRecord(band);
     FVCopyMatchingFields(card, band);
     FVCopyMatchingFields(ConstRecordDescriptor(heading), band);
+    // A user's copy of the layout may still have the carried balance in its heading.
+    FVCopyMatchingFields(ConstRecordDescriptor(carried_line), band);
     run.print.fill(opening_band, ConstRecordDescriptor(carried_line));
     run.print.fill(carried_band, ConstRecordDescriptor(carried_line));
     return ok;
