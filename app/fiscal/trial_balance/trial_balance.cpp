@@ -33,6 +33,8 @@ constexpr FourCharCode party_band = "BVRC"_cc;
 constexpr FourCharCode total_band = "BVSF"_cc;
 constexpr FourCharCode grouping_band = "BVCO"_cc;
 constexpr FourCharCode nature_band = "BVTM"_cc;
+constexpr FourCharCode grouping_caption_band = "BVRG"_cc;
+constexpr FourCharCode nature_caption_band = "BVRN"_cc;
 
 constexpr FourCharCode debit_field = "BVDA"_cc;
 constexpr FourCharCode credit_field = "BVAV"_cc;
@@ -102,6 +104,8 @@ private:
     bool close_account();
     bool close_group();
     bool print_recap();
+    /// A caption line of the recap, over one of its lists.
+    bool print_caption(FourCharCode band, FourCharCode text);
     void add_to_grouping(std::string_view code, const ProgressiveTotals& entry);
     std::string grouping_description(const Text<4>& code) const;
     bool show(FourCharCode band, bool hidden) {
@@ -367,12 +371,18 @@ std::string TrialBalance::grouping_description(const Text<4>& code) const {
                : std::string();
 }
 
+bool TrialBalance::print_caption(FourCharCode band, FourCharCode text) {
+    print_.fill(band, {});
+    set_text(print_.record(band), "BVRD"_cc, program_text(text));
+    return print_.print(band);
+}
+
 bool TrialBalance::print_recap() {
     const FourCharCode title = request_.kind == TrialBalanceKind::Customers   ? "BVRC"_cc
                                : request_.kind == TrialBalanceKind::Suppliers ? "BVRF"_cc
                                                                               : "BVRS"_cc;
     set_text(print_.record(page_header_band), title_field, program_text(title));
-    if (!print_.new_page())
+    if (!print_.new_page() || !print_caption(grouping_caption_band, "RPRG"_cc))
         return false;
     for (const GroupTotal& group : groupings_) {
         print_.fill(grouping_band, {});
@@ -388,6 +398,8 @@ bool TrialBalance::print_recap() {
         return false;
     if (is_party_kind(request_.kind))
         return true;
+    if (!print_caption(nature_caption_band, "RPTC"_cc))
+        return false;
     for (int nature = 1; nature < natures; ++nature) {
         print_.fill(nature_band, {});
         const RecordDescriptor line = print_.record(nature_band);
