@@ -60,6 +60,18 @@ DBRNRow shown_side(const DBRNRow& row) {
     return shown;
 }
 
+enum class Side { Debit, Credit };
+
+/// The row with only the amount of one side: the other side's column of its band stays empty.
+DBRNRow one_side(const DBRNRow& row, Side side) {
+    DBRNRow one = row;
+    if (side == Side::Debit)
+        one.credit_amount = Amount();
+    else
+        one.debit_amount = Amount();
+    return one;
+}
+
 /// The bit of the type mask that admits each causal, each read from the table once a print.
 class CausalTypeBits {
 public:
@@ -235,10 +247,10 @@ ErrorCode print_registration_rows(ReportPrint& print, const DBPNRecord& entry, J
         const DBRNRow shown = shown_side(row);
         const bool debit = !row.debit_amount.is_zero();
         const bool credit = !row.credit_amount.is_zero();
-        // The running totals of the footer are the sums of these bands' amounts.
-        if (debit && !print.band(debit_band, shown))
+        // The running totals of the footer are the sums of these bands' amounts; each side leaves the other's empty.
+        if (debit && !print.band(debit_band, one_side(shown, Side::Debit)))
             return ER_PRINT_CANCELLED;
-        if (credit && !print.band(credit_band, shown))
+        if (credit && !print.band(credit_band, one_side(shown, Side::Credit)))
             return ER_PRINT_CANCELLED;
         if (flat_file != nullptr)
             flat_file->write(flat_file_records(entry, row, debit, credit, income_statement));

@@ -2,6 +2,7 @@
 
 #include "app/archives/business_tables.h"
 #include "app/fiscal/account_movements.h"
+#include "app/fiscal/period_text.h"
 #include "app/print/print_front.h"
 #include "app/print/selection_conditions.h"
 #include "app/shell/messages.h"
@@ -42,6 +43,8 @@ LedgerLayout ledger_layout(bool definitive, bool continuous) {
 
 /// Computed at the start of each account: the layout's totals start again from the balance carried in.
 constexpr FourCharCode opening_band = "SAPA"_cc;
+/// The balance carried into the period, printed before the account's first row.
+constexpr FourCharCode carried_band = "RSPA"_cc;
 
 /// Lines per page from the program's setting "Il modulo dei partitari è alto:"; 0 keeps the layout's own.
 std::int32_t ledger_form_length() {
@@ -108,7 +111,8 @@ ErrorCode add_movements_before(LedgerRun& run, const Text<10>& code, Progressive
                                        .fixed_data = *run.fixed});
 }
 
-/// Writes the account's heading: its code and name, and the balance carried into the period with its day.
+/// Writes the account's heading, its code and name, and the line of the balance carried into the period with its
+/// day.
 ErrorCode fill_ledger_heading(LedgerRun& run, FourCharCode archive, ConstRecordDescriptor card, const Text<10>& code,
                               const Text<40>& name, std::span<const YearTotals, 2> totals) {
     ProgressiveTotals carried = totals[static_cast<std::size_t>(year_index(run.year))].carried_forward;
@@ -118,17 +122,19 @@ ErrorCode fill_ledger_heading(LedgerRun& run, FourCharCode archive, ConstRecordD
     bands::l1pa::H1pa heading{};
     heading.code = code;
     heading.name = name;
-    heading.carried_date = carried.date.is_set() ? carried.date : run.year_start;
-    heading.carried_debit = carried.debit;
-    heading.carried_credit = carried.credit;
+    bands::lipa::Rspa carried_line{};
+    carried_line.code = code;
+    carried_line.carried_date = carried.date.is_set() ? carried.date : run.year_start;
+    carried_line.carried_debit = carried.debit;
+    carried_line.carried_credit = carried.credit;
     // Customers and suppliers always carry the previous year's balance in; an account card only under a group of
     // assets, liabilities or memorandum accounts.
     if (carries_previous_year(run.status, run.year) &&
         (archive == DBCFRecord::archive_code || nature_carries_balance(get_dbsk_field78(code)))) {
-        ProgressiveTotals entry{.debit = heading.carried_debit, .credit = heading.carried_credit};
+        ProgressiveTotals entry{.debit = carried_line.carried_debit, .credit = carried_line.carried_credit};
         add_previous_year_balance(run.rules, totals[1], entry);
-        heading.carried_debit = entry.debit;
-        heading.carried_credit = entry.credit;
+        carried_line.carried_debit = entry.debit;
+        carried_line.carried_credit = entry.credit;
     }
 
     const RecordDescriptor band = run.print.record(run.bands.heading);
@@ -138,7 +144,10 @@ ErrorCode fill_ledger_heading(LedgerRun& run, FourCharCode archive, ConstRecordD
         FVClearRecord(band);
     FVCopyMatchingFields(card, band);
     FVCopyMatchingFields(ConstRecordDescriptor(heading), band);
-    run.print.fill(opening_band, ConstRecordDescriptor(heading));
+    // A user's copy of the layout may still have the carried balance in its heading.
+    FVCopyMatchingFields(ConstRecordDescriptor(carried_line), band);
+    run.print.fill(opening_band, ConstRecordDescriptor(carried_line));
+    run.print.fill(carried_band, ConstRecordDescriptor(carried_line));
     return ok;
 }
 
@@ -147,8 +156,8 @@ Text<40> card_name(const DBCFRecord& party) { return party.name; }
 
 /// Whether the bands still fit on the page together; a layout without one of them does not break the page.
 bool fit_on_page(LedgerRun& run, std::initializer_list<FourCharCode> bands) {
-    const std::array<FourCharCode, 3> codes = [&] {
-        std::array<FourCharCode, 3> list{};
+    const std::array<FourCharCode, 4> codes = [&] {
+        std::array<FourCharCode, 4> list{};
         std::copy(bands.begin(), bands.end(), list.begin());
         return list;
     }();
@@ -195,11 +204,12 @@ ErrorCode print_ledger_rows(LedgerRun& run, const Text<10>& code) {
         else
             line.credit = {};
         line.counter_account = counter_account(row, credit_side);
+        line.account = code;
 
         if (printed == 0) {
             run.print.compute(opening_band);
             if (run.continuous) {
-                if (!fit_on_page(run, {run.bands.heading, row_band, run.bands.footer}))
+                if (!fit_on_page(run, {run.bands.heading, carried_band, row_band, run.bands.footer}))
                     run.page_ended = true;
                 else if (!run.print.print(run.bands.heading))
                     return ER_PRINT_CANCELLED;
@@ -212,6 +222,8 @@ ErrorCode print_ledger_rows(LedgerRun& run, const Text<10>& code) {
                 return ER_PRINT_CANCELLED;
             run.page_ended = false;
         }
+        if (printed == 0 && !run.print.print(carried_band))
+            return ER_PRINT_CANCELLED;
         if (!run.print.band(row_band, ConstRecordDescriptor(line)))
             return ER_PRINT_CANCELLED;
         ++printed;
@@ -229,6 +241,8 @@ ErrorCode print_account(LedgerRun& run, FourCharCode archive, ConstRecordDescrip
         if (!run.shows_account_without_rows)
             return ok;
         run.print.compute(opening_band);
+        if (!run.print.print(carried_band))
+            return ER_PRINT_CANCELLED;
     }
     if (!run.print.print(run.bands.footer))
         return ER_PRINT_CANCELLED;
@@ -273,17 +287,6 @@ ErrorCode print_archive_ledgers(LedgerRun& run, Key key, const AccountLedgerSele
 
 namespace {
 
-/// "Da data" and "a data" with the days of the period; a day left empty takes its words with it.
-Text<40> period_text(DayNumber from, DayNumber to) {
-    constexpr DateText style = DateText::Separators | DateText::FullYear;
-    std::string text;
-    if (from.is_set())
-        text = "Da data " + DTDateToText(from, style);
-    if (to.is_set())
-        text += (text.empty() ? "a data " : " a data ") + DTDateToText(to, style);
-    return Text<40>(text);
-}
-
 /// What every ledger print reads once at its start: the fixed codes afresh, the status, the year's first day, and
 /// the period in the page header.
 ErrorCode start_run(LedgerRun& run, DayNumber from, DayNumber to) {
@@ -300,7 +303,8 @@ ErrorCode start_run(LedgerRun& run, DayNumber from, DayNumber to) {
     DayRange dates;
     if (get_fiscal_year_dates(dates, run.year).succeeded())
         run.year_start = dates.first;
-    run.print.header(ConstRecordDescriptor(bands::l1pa::H1ps{.period = period_text(from, to)}));
+    run.print.header(
+        ConstRecordDescriptor(bands::l1pa::H1ps{.period = Text<40>(period_text(from, to, "Da data", "a data"))}));
     const RecordDescriptor heading = run.print.record(run.bands.heading);
     run.heading_base.assign(heading.record.begin(), heading.record.end());
     return ok;

@@ -1,6 +1,6 @@
 // The ledgers ("Partitari") of the account cards, customers and suppliers: for each account with journal rows in a
-// period, its heading with the balance carried into the period, a line for each row with the account on the other
-// side, and its totals, which the layout adds up itself.
+// period, its heading, a line with the balance carried into the period, a line for each row with the account on the
+// other side, each line naming its account, and its totals, which the layout adds up itself.
 #pragma once
 
 #include "framework/runtime/bytes.h"

@@ -4,6 +4,7 @@
 
 #include "app/fiscal/account_movements.h"
 #include "app/fiscal/date_range.h"
+#include "app/fiscal/period_text.h"
 #include "app/print/print_front.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/session_area.h"
@@ -33,6 +34,8 @@ constexpr FourCharCode party_band = "BVRC"_cc;
 constexpr FourCharCode total_band = "BVSF"_cc;
 constexpr FourCharCode grouping_band = "BVCO"_cc;
 constexpr FourCharCode nature_band = "BVTM"_cc;
+constexpr FourCharCode grouping_caption_band = "BVRG"_cc;
+constexpr FourCharCode nature_caption_band = "BVRN"_cc;
 
 constexpr FourCharCode debit_field = "BVDA"_cc;
 constexpr FourCharCode credit_field = "BVAV"_cc;
@@ -78,6 +81,8 @@ private:
     bool close_account();
     bool close_group();
     bool print_recap();
+    /// A caption line of the recap, over one of its lists.
+    bool print_caption(FourCharCode band, FourCharCode text);
     void add_to_grouping(std::string_view code, const ProgressiveTotals& entry);
     std::string grouping_description(const Text<4>& code) const;
     bool show(FourCharCode band, bool hidden) {
@@ -135,8 +140,7 @@ ErrorCode TrialBalance::run() {
     // From the first row of the year: the heading says from its first day.
     const DayNumber year_start =
         previous ? session().company.previous_year_start : session().company.current_year_start;
-    set_value_by_code(header, "DDAT"_cc, from_.is_set() ? from_ : year_start);
-    set_value_by_code(header, "ADAT"_cc, to_);
+    set_value_by_code(header, "BVPE"_cc, period_text(from_.is_set() ? from_ : year_start, to_, "dal", "al"));
     print_.header();
 
     if (is_party_kind(request_.kind)) {
@@ -344,12 +348,18 @@ std::string TrialBalance::grouping_description(const Text<4>& code) const {
                : std::string();
 }
 
+bool TrialBalance::print_caption(FourCharCode band, FourCharCode text) {
+    print_.fill(band, {});
+    set_value_by_code(print_.record(band), "BVRD"_cc, program_text(text));
+    return print_.print(band);
+}
+
 bool TrialBalance::print_recap() {
     const FourCharCode title = request_.kind == TrialBalanceKind::Customers   ? "BVRC"_cc
                                : request_.kind == TrialBalanceKind::Suppliers ? "BVRF"_cc
                                                                               : "BVRS"_cc;
     set_value_by_code(print_.record(page_header_band), title_field, program_text(title));
-    if (!print_.new_page())
+    if (!print_.new_page() || !print_caption(grouping_caption_band, "RPRG"_cc))
         return false;
     for (const GroupTotal& group : groupings_) {
         print_.fill(grouping_band, {});
@@ -365,6 +375,8 @@ bool TrialBalance::print_recap() {
         return false;
     if (is_party_kind(request_.kind))
         return true;
+    if (!print_caption(nature_caption_band, "RPTC"_cc))
+        return false;
     for (int nature = 1; nature < natures; ++nature) {
         print_.fill(nature_band, {});
         const RecordDescriptor line = print_.record(nature_band);

@@ -415,9 +415,9 @@ TEST_F(JournalListProgram, ASideShowsTheDescriptionAndTheVatFiguresOnlyOfTheRows
     sides.erase(sides.begin()); // the entry's own line
     const std::vector<std::vector<std::string>> expected = {
         {"C00001", "", "22", "", "", "244,00"},
-        {"30.01.001", "Merce", "22", "100,00", "22,00", "100,00"},
-        {"30.01.001", "Omaggi", "22", "", "", "100,00"},
-        {"13.01.001", "", "22", "", "", "44,00"},
+        {"30.01.001", "Merce", "22", "100,00", "22,00", "", "100,00"},
+        {"30.01.001", "Omaggi", "22", "", "", "", "100,00"},
+        {"13.01.001", "", "22", "", "", "", "44,00"},
     };
     EXPECT_EQ(sides, expected);
 }

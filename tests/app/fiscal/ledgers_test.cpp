@@ -60,7 +60,7 @@ std::vector<std::pair<std::string, std::string>> carried(const std::vector<Page>
         if (shown.empty() || shown.front() != code)
             continue;
         for (const Line& line : page)
-            if (begins(line, {"Saldo", "precedente", "al"}) && line.size() == 6)
+            if (begins(line, {"Saldo", "precedente", "al"}) && line.size() == 8 && line[7] == code)
                 found.emplace_back(line[4], line[5]);
     }
     return found;
