@@ -26,6 +26,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -252,8 +253,9 @@ TEST_F(CostCentreLedgers, EachCentreRunsFromItsOwnEarlierRowsAndAnAccountTotalsT
 TEST_F(CostCentreLedgers, TheOptionsPickCentresMovementsAccountsAndDays) {
     store_book();
     using Choose = std::function<void(DialogDriver&)>;
-    const auto form = [this](std::initializer_list<std::pair<const char*, const char*>> fields) -> Choose {
-        return [this, fields](DialogDriver& window) {
+    const auto form = [this](std::initializer_list<std::pair<const char*, const char*>> given) -> Choose {
+        // The list's own array ends with the call that names it: the form keeps a copy.
+        return [this, fields = std::vector(given)](DialogDriver& window) {
             FormDriver entries(driver, window);
             for (const auto& [field, text] : fields)
                 entries.enter(field, text);
