@@ -1,7 +1,8 @@
 // The cost-centre ledgers on movements stored through the database, printed from their window as text: rows grouped
 // by centre with the running balance that each centre's own earlier rows carry in, each account on its page, the
 // account's total of its centres; the window's refusal of a to date before the from date, a damaged movement head or
-// row, a cancel while the print runs; and the window offered only while the movements have their archive.
+// row, a cancel while the print runs; and the window offered only while the movements and aggregations have their
+// archives.
 #include "app/fiscal/cost_centre_ledgers/cost_centre_ledgers.h"
 #include "app/print/selection_conditions.h"
 #include "app/shell/archive_desc.h"
@@ -15,6 +16,7 @@
 #include "records/ledger/dbsk.h"
 #include "records/tables/tbcr.h"
 #include "tests/app/support/bare_archives.h"
+#include "tests/app/support/disk_prints.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/form_driver.h"
 #include "tests/support/sandbox.h"
@@ -154,12 +156,7 @@ protected:
         DialogDriver window(driver, driver.window("Partitari Centri di Costo"));
         choose(window);
         window.press("Accetta");
-        DialogDriver dialog(driver, driver.window("Stampa"));
-        dialog.press("Disco");
-        dialog.choose("DIMO", kind);
-        dialog.press("Stampa");
-        EXPECT_TRUE(driver.file_dialog());
-        driver.choose_file(sandbox_path(name).string());
+        print_to_disk(driver, kind, name);
         window.press("Annulla");
         return read_file(sandbox_path(name + ".txt"));
     }
