@@ -18,6 +18,7 @@
 
 #include <array>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -75,6 +76,7 @@ private:
     Hpcr heading_{};
     std::int32_t counter_ = 0;
     bool printed_an_account_ = false;
+    std::set<RecordId> heads_told_; ///< the movements whose head could not be read, told to the user once
 
     // The account being printed.
     bool account_printed_ = false;
@@ -160,7 +162,9 @@ ErrorCode CentreLedgers::print_account(const DBSKRecord& card) {
         }
         DBMCRecord movement;
         if (const ErrorCode read = db::read(movement, row->head.master.get()); read.failed()) {
-            report_error_some(read);
+            // Each row of the movement reads its head again: the failure is told for the first.
+            if (heads_told_.insert(row->head.master.get()).second)
+                report_error_some(read);
             continue;
         }
         if (selection_.from.is_set() && row->date < selection_.from) {

@@ -482,7 +482,8 @@ TEST_F(CostCentreLedgers, AToDateBeforeTheFromDateIsRefusedAndKeepsWhatWasTyped)
 
 TEST_F(CostCentreLedgers, ADamagedHeadIsToldAndLeftOutADamagedRowStopsThePrint) {
     store_book();
-    movement(day(6, 2), 7, {{"60.01.001", "PROD", -1_dec}});
+    movement(day(6, 2), 7,
+             {{"60.01.001", "PROD", -1_dec}, {"60.01.001", "VEND", -2_dec}, {"70.01.001", "PROD", 3_dec}});
     /// Cuts the records of the archive's file that hold the text and are of that length, as a damaged file leaves them.
     const auto damage = [this](int length, const std::string& text) {
         int damaged = 0;
@@ -525,10 +526,11 @@ TEST_F(CostCentreLedgers, ADamagedHeadIsToldAndLeftOutADamagedRowStopsThePrint) 
     // The head of the movement of 6 February, with its document number, of 60 bytes.
     damage(60, "D8        ");
     EXPECT_EQ(std::ranges::count(print("senza-testata"), "SOME"_cc), 1)
-        << "told once, as the other archive reads tell it";
+        << "told once for its rows in two centres and two accounts, as the other archive reads tell it";
     const std::string text = read_file(sandbox_path("senza-testata.txt"));
     EXPECT_THAT(text, testing::HasSubstr("-750,00")) << "the other rows print";
-    EXPECT_THAT(text, testing::Not(testing::HasSubstr("-1,00")));
+    for (const char* left_out : {"-1,00", "-2,00", "3,00"})
+        EXPECT_THAT(text, testing::Not(testing::HasSubstr(left_out)));
 
     // The row of the centre ZETA, of 132 bytes: what follows it cannot be read, and a short print is no print.
     damage(132, "Riga ZETA");
