@@ -5,6 +5,7 @@
 
 #include "app/archives/business_tables.h"
 #include "app/archives/program_helpers.h"
+#include "app/fiscal/cost_centre_balance/cost_centre_rows.h"
 #include "app/print/print_dialog_window.h"
 #include "app/print/print_front.h"
 #include "app/shell/session_area.h"
@@ -38,17 +39,12 @@ constexpr FourCharCode account_footer = "FPCR"_cc;
 constexpr std::uint32_t journal_only_box = 0x1; ///< "Solo i movimenti da Prima Nota"
 constexpr std::uint32_t period_only_box = 0x2;  ///< "Totali limitati al periodo"
 
-/// The company's choice "Personalizzata": accounts of every nature take part, not only costs and revenues.
-bool every_nature_takes_part(const SystemStatus& status) {
-    return (static_cast<int>(status.cost_centre_mode.get()) & static_cast<int>(CostCentreMode::Custom)) != 0;
-}
-
 class CentreLedgers {
 public:
     CentreLedgers(ReportPrint& print, const CostCentreLedgersSelection& selection, ByteView conditions,
                   const SystemStatus& status)
         : print_(print), selection_(selection), conditions_(conditions), rules_(company_rules()),
-          every_nature_(every_nature_takes_part(status)) {}
+          every_nature_(cost_centre_prints::every_nature_takes_part(status)) {}
 
     /// ok at the end of the cards, ER_PRINT_CANCELLED once the print stopped, or the failure of a read.
     ErrorCode run();
