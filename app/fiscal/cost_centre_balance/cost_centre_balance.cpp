@@ -144,11 +144,12 @@ ErrorCode print_cost_centre_accounts(ReportPrint& print, const Setting& setting,
     return pass.run(cards, counter);
 }
 
-/// A cost's total has its stored sign: A, the result, is the costs' debit plus the revenues' credit.
+/// The totals of the sections printed so far. A cost's total has its stored sign, so the result, the costs' debit
+/// plus the revenues' credit, is a profit above zero and a loss below.
 struct SectionTotals {
-    Amount result; ///< A
-    Amount debit;  ///< B
-    Amount credit; ///< C
+    Amount result; ///< the debit and the credit of every section added up
+    Amount debit;  ///< the sections' debits
+    Amount credit; ///< the sections' credits
 };
 
 ErrorCode print_separate_sections(ReportPrint& print, const Setting& setting, const CostCentreBalanceOptions& options,
@@ -220,12 +221,8 @@ PrintOutcome print_cost_centre_balance(const CostCentreBalanceOptions& options, 
     // The page foot of the layout is the summaries' totals.
     PMSetLayoutBands(print.layout(), keep_band, FourCharCode::None, keep_band, -1);
     print.header(bands::bcsk::Bcsh{.title = Text<90>(heading_text(options, setting))});
-    // A balance over one centre or an aggregation takes the form's code; the others take every centre.
-    CostCentreBalanceOptions pass_options = options;
-    if (options.kind != CostCentreBalanceKind::OneCentre && options.kind != CostCentreBalanceKind::Aggregation)
-        pass_options.code = Text<16>();
-    const ErrorCode result = separate ? print_separate_sections(print, setting, pass_options, cards, list)
-                                      : print_one_section(print, setting, pass_options, cards, list);
+    const ErrorCode result = separate ? print_separate_sections(print, setting, options, cards, list)
+                                      : print_one_section(print, setting, options, cards, list);
     if (result == ER_PRINT_CANCELLED)
         return print.finish();
     if (result.failed()) {

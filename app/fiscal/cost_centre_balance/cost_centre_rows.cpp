@@ -44,12 +44,16 @@ Amount at_share(const Setting& setting, const Amount& amount, const Percent* sha
 
 } // namespace
 
+bool every_nature_takes_part(const SystemStatus& status) {
+    // The reports test the bit of "Personalizzata" in the company's choice.
+    return (static_cast<int>(status.cost_centre_mode.get()) & static_cast<int>(CostCentreMode::Custom)) != 0;
+}
+
 ErrorCode read_setting(const CostCentreBalanceOptions& options, Setting& setting) {
     SystemStatus& status = session().status;
     TRY(db::read(status, db::current_company()));
     setting.rules = company_rules();
-    // The reports test the bit of "Personalizzata" in the company's choice.
-    setting.custom = (static_cast<int>(status.cost_centre_mode.get()) & 2) != 0;
+    setting.custom = every_nature_takes_part(status);
     setting.dates = options.dates;
     setting.only_from_journal = options.only_from_journal;
     setting.from = options.dates == CostCentreBalanceDates::Between ? options.from : DayNumber{};

@@ -4,6 +4,7 @@
 
 #include "app/fiscal/cost_centre_balance/cost_centre_balance.h"
 #include "app/print/print_front.h"
+#include "records/core/syst.h"
 #include "records/ledger/cost_centres.h"
 #include "records/ledger/dbsk.h"
 #include "records/rules/company_rules.h"
@@ -18,6 +19,9 @@ namespace cost_centre_prints {
 /// revenues; with "Personalizzata" every nature, the costs section leaving out liabilities and revenues, the revenues
 /// section liabilities and costs.
 enum class Sections { Costs = 1, Revenues = 2, Both = 3 };
+
+/// The company's choice "Personalizzata": accounts of every nature take part, not only costs and revenues.
+bool every_nature_takes_part(const SystemStatus& status);
 
 /// What a print reads once at its start.
 struct Setting {

@@ -123,8 +123,8 @@ std::vector<AccountCard> summed_cards(const Setting& setting, std::vector<Accoun
     return cards;
 }
 
-/// Whether the code lies in the form's range: from its code to its to code, a blank bound setting no limit. The
-/// comparison runs over the width of the archive's codes.
+/// Where the code lies against the form's range, from its code to its to code, a blank bound setting no limit: -1
+/// before it, 0 in it, 1 past it. The comparison runs over the width of the archive's codes.
 int compare_to_range(std::string_view code, const CostCentreBalanceOptions& options, std::size_t width) {
     const std::string_view from = options.code.view().substr(0, width);
     const std::string_view to = options.to_code.view().substr(0, width);
@@ -219,9 +219,13 @@ ErrorCode print_aggregations(Summary& summary, const CostCentreBalanceOptions& o
         for (const WeightedCostCentre& entry : list) {
             if (print.cancelled())
                 return ER_PRINT_CANCELLED;
+            // A member whose centre is not stored has nothing to add; any other failed read stops the print.
             TBCRRecord centre{};
-            if (db::find(centre, CostCentreKey::by_code, entry.cost_centre).failed() ||
-                TRY_VALUE(centre_has_rows(centre.code)) == 0)
+            const ErrorCode found = db::find(centre, CostCentreKey::by_code, entry.cost_centre);
+            if (found == ER_NO_KEY)
+                continue;
+            TRY(found);
+            if (TRY_VALUE(centre_has_rows(centre.code)) == 0)
                 continue;
             TRY(summary.sum_centre(centre, entry.weighted ? &entry.share : nullptr, &split));
         }

@@ -1,5 +1,6 @@
 // The window of the cost-centre balance: which centres, at which depth, up to which day; and the print its kind runs.
 #include "app/fiscal/cost_centre_balance/cost_centre_balance.h"
+#include "app/fiscal/date_range.h"
 #include "app/print/print_windows.h"
 #include "app/shell/archive_desc.h"
 #include "framework/runtime/error_report.h"
@@ -51,7 +52,7 @@ ErrorCode selection_fields(FieldCall& call) {
         case CostCentreBalanceDates::LastEntry: return ok;
         case CostCentreBalanceDates::UpTo: return form.adat.is_set() ? ErrorCode(ok) : msg::date_range_wrong;
         case CostCentreBalanceDates::Between:
-            return form.adat.is_set() && form.ddat <= form.adat ? ErrorCode(ok) : msg::date_range_wrong;
+            return form.adat.is_set() ? check_date_range(form.ddat, form.adat) : msg::date_range_wrong;
     }
     return ok;
 }

@@ -5,6 +5,7 @@
 
 #include "app/archives/business_tables.h"
 #include "app/archives/program_helpers.h"
+#include "app/fiscal/cost_centre_balance/cost_centre_rows.h"
 #include "app/print/print_dialog_window.h"
 #include "app/print/print_front.h"
 #include "app/shell/session_area.h"
@@ -18,6 +19,7 @@
 
 #include <array>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -37,17 +39,12 @@ constexpr FourCharCode account_footer = "FPCR"_cc;
 constexpr std::uint32_t journal_only_box = 0x1; ///< "Solo i movimenti da Prima Nota"
 constexpr std::uint32_t period_only_box = 0x2;  ///< "Totali limitati al periodo"
 
-/// The company's choice "Personalizzata": accounts of every nature take part, not only costs and revenues.
-bool every_nature_takes_part(const SystemStatus& status) {
-    return (static_cast<int>(status.cost_centre_mode.get()) & static_cast<int>(CostCentreMode::Custom)) != 0;
-}
-
 class CentreLedgers {
 public:
     CentreLedgers(ReportPrint& print, const CostCentreLedgersSelection& selection, ByteView conditions,
                   const SystemStatus& status)
         : print_(print), selection_(selection), conditions_(conditions), rules_(company_rules()),
-          every_nature_(every_nature_takes_part(status)) {}
+          every_nature_(cost_centre_prints::every_nature_takes_part(status)) {}
 
     /// ok at the end of the cards, ER_PRINT_CANCELLED once the print stopped, or the failure of a read.
     ErrorCode run();
@@ -75,6 +72,7 @@ private:
     Hpcr heading_{};
     std::int32_t counter_ = 0;
     bool printed_an_account_ = false;
+    std::set<RecordId> heads_told_; ///< the movements whose head could not be read, told to the user once
 
     // The account being printed.
     bool account_printed_ = false;
@@ -160,7 +158,9 @@ ErrorCode CentreLedgers::print_account(const DBSKRecord& card) {
         }
         DBMCRecord movement;
         if (const ErrorCode read = db::read(movement, row->head.master.get()); read.failed()) {
-            report_error_some(read);
+            // Each row of the movement reads its head again: the failure is told for the first.
+            if (heads_told_.insert(row->head.master.get()).second)
+                report_error_some(read);
             continue;
         }
         if (selection_.from.is_set() && row->date < selection_.from) {

@@ -15,6 +15,7 @@
 #include "tests/app/support/bare_archives.h"
 #include "tests/app/support/disk_prints.h"
 #include "tests/app/support/first_start.h"
+#include "tests/app/support/pdf_text.h"
 #include "tests/app/support/tab_separated.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
@@ -22,8 +23,6 @@
 #include "tests/support/testing.h"
 
 #include <gtest/gtest.h>
-
-#include <sstream>
 
 namespace {
 
@@ -342,17 +341,11 @@ TEST_F(CostCentreBalance, EveryPageFootOfTheCentreSummaryAgreesWithItself) {
         (void)print_cost_centre_report({.kind = Kind::CentreSummary, .code = Text<16>("C"), .to_code = Text<16>("C9")});
     });
     print_to_disk(driver, "PDF", "riepilogo");
-    const ProgramResult text = run_program({"pdftotext", "-layout", sandbox_path("riepilogo.pdf").string(), "-"});
-    ASSERT_EQ(text.exit_code, 0);
 
     // Each foot counts the lines above it: its whole, its direct and its indirect centres.
-    const auto debit_of = [](const std::string& line) {
-        std::istringstream words(line);
-        std::vector<std::string> all;
-        for (std::string word; words >> word;)
-            all.push_back(word);
+    const auto debit_of = [](const PdfLine& words) {
         std::string digits;
-        for (const char c : all.at(all.size() - 3))
+        for (const char c : words.at(words.size() - 3))
             if (c != '.')
                 digits.push_back(c == ',' ? '.' : c);
         return std::stod(digits);
@@ -361,15 +354,19 @@ TEST_F(CostCentreBalance, EveryPageFootOfTheCentreSummaryAgreesWithItself) {
     std::vector<double> expected;
     int direct = 0;
     int indirect = 0;
-    std::istringstream lines(text.output);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with("C1"))
-            ++(line.find("Indiretto") != std::string::npos ? indirect : direct);
-        for (const char* caption : {"Totale generale", "Centri diretti", "Centri indiretti"})
-            if (line.find(caption) != std::string::npos)
-                feet.push_back(debit_of(line));
-        if (line.find("Centri indiretti") != std::string::npos)
-            expected.insert(expected.end(), {-10.0 * (direct + indirect), -10.0 * direct, -10.0 * indirect});
+    for (const PdfPage& page : pdf_pages(sandbox_path("riepilogo.pdf"))) {
+        for (const PdfLine& words : page) {
+            std::string line;
+            for (const std::string& word : words)
+                line += (line.empty() ? "" : " ") + word;
+            if (line.starts_with("C1"))
+                ++(line.find("Indiretto") != std::string::npos ? indirect : direct);
+            for (const char* caption : {"Totale generale", "Centri diretti", "Centri indiretti"})
+                if (line.find(caption) != std::string::npos)
+                    feet.push_back(debit_of(words));
+            if (line.find("Centri indiretti") != std::string::npos)
+                expected.insert(expected.end(), {-10.0 * (direct + indirect), -10.0 * direct, -10.0 * indirect});
+        }
     }
     EXPECT_GT(feet.size(), 3u) << "more than one page";
     EXPECT_EQ(feet, expected);

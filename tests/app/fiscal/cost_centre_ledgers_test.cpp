@@ -1,7 +1,8 @@
 // The cost-centre ledgers on movements stored through the database, printed from their window as text: rows grouped
 // by centre with the running balance that each centre's own earlier rows carry in, each account on its page, the
 // account's total of its centres; the window's refusal of a to date before the from date, a damaged movement head or
-// row, a cancel while the print runs; and the window offered only while the movements have their archive.
+// row, a cancel while the print runs; and the window offered only while the movements and aggregations have their
+// archives.
 #include "app/fiscal/cost_centre_ledgers/cost_centre_ledgers.h"
 #include "app/print/selection_conditions.h"
 #include "app/shell/archive_desc.h"
@@ -15,6 +16,7 @@
 #include "records/ledger/dbsk.h"
 #include "records/tables/tbcr.h"
 #include "tests/app/support/bare_archives.h"
+#include "tests/app/support/disk_prints.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/form_driver.h"
 #include "tests/support/sandbox.h"
@@ -155,12 +157,7 @@ protected:
         DialogDriver window(driver, driver.window("Partitari Centri di Costo"));
         choose(window);
         window.press("Accetta");
-        DialogDriver dialog(driver, driver.window("Stampa"));
-        dialog.press("Disco");
-        dialog.choose("DIMO", kind);
-        dialog.press("Stampa");
-        EXPECT_TRUE(driver.file_dialog());
-        driver.choose_file(sandbox_path(name).string());
+        print_to_disk(driver, kind, name);
         window.press("Annulla");
         return read_file(sandbox_path(name + ".txt"));
     }
@@ -487,7 +484,8 @@ TEST_F(CostCentreLedgers, AToDateBeforeTheFromDateIsRefusedAndKeepsWhatWasTyped)
 
 TEST_F(CostCentreLedgers, ADamagedHeadIsToldAndLeftOutADamagedRowStopsThePrint) {
     store_book();
-    movement(day(6, 2), 7, {{"60.01.001", "PROD", -1_dec}});
+    movement(day(6, 2), 7,
+             {{"60.01.001", "PROD", -1_dec}, {"60.01.001", "VEND", -2_dec}, {"70.01.001", "PROD", 3_dec}});
     /// Cuts the records of the archive's file that hold the text and are of that length, as a damaged file leaves them.
     const auto damage = [this](int length, const std::string& text) {
         int damaged = 0;
@@ -530,10 +528,11 @@ TEST_F(CostCentreLedgers, ADamagedHeadIsToldAndLeftOutADamagedRowStopsThePrint) 
     // The head of the movement of 6 February, with its document number, of 60 bytes.
     damage(60, "D8        ");
     EXPECT_EQ(std::ranges::count(print("senza-testata"), "SOME"_cc), 1)
-        << "told once, as the other archive reads tell it";
+        << "told once for its rows in two centres and two accounts, as the other archive reads tell it";
     const std::string text = read_file(sandbox_path("senza-testata.txt"));
     EXPECT_THAT(text, testing::HasSubstr("-750,00")) << "the other rows print";
-    EXPECT_THAT(text, testing::Not(testing::HasSubstr("-1,00")));
+    for (const char* left_out : {"-1,00", "-2,00", "3,00"})
+        EXPECT_THAT(text, testing::Not(testing::HasSubstr(left_out)));
 
     // The row of the centre ZETA, of 132 bytes: what follows it cannot be read, and a short print is no print.
     damage(132, "Riga ZETA");
