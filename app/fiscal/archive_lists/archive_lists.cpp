@@ -273,7 +273,10 @@ void ArchiveWalk::print_all() {
         if (passes(record) && !print_record(record, scan.id()))
             break;
     }
-    report_scan_error(scan.status());
+    const ErrorCode status = scan.status();
+    report_scan_error(status);
+    if (status.failed())
+        run_.failed = true;
 }
 
 /// The heading's fields, the columns of labels and the bands that replace the layout's, then the walk.
@@ -293,7 +296,9 @@ void print_list(ListRun& run) {
     if (run.kind.in_columns)
         PMSetColumns(run.print.job(), std::clamp(run.label_columns, 1, 6), 0);
     ArchiveWalk(run).print_all();
-    (void)run.print.finish();
+    // A list cut short by a failed read is dropped, as a cancelled one.
+    if (!run.failed)
+        (void)run.print.finish();
 }
 
 ListLayout layout_for(const ListKind& kind, int key, bool summary) {
