@@ -1,5 +1,6 @@
 // The lists of the master archives: one walk over the archive that a kind names, in the order of the key chosen,
 // with a table that says for each kind what it reads, how it is bounded and which layout and bands it prints.
+#include "app/archives/program_helpers.h"
 #include "app/fiscal/archive_lists/list_run.h"
 #include "app/print/print_front.h"
 #include "app/print/print_layout.h"
@@ -7,7 +8,6 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
-#include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/field_value.h"
 #include "framework/runtime/fields/record_descriptor.h"
 #include "records/ledger/dbpe.h"
@@ -273,8 +273,10 @@ void ArchiveWalk::print_all() {
         if (passes(record) && !print_record(record, scan.id()))
             break;
     }
-    if (const ErrorCode status = scan.status(); status.failed())
-        report_error(status, "ENDS"_cc);
+    const ErrorCode status = scan.status();
+    report_scan_error(status);
+    if (status.failed())
+        run_.failed = true;
 }
 
 /// The heading's fields, the columns of labels and the bands that replace the layout's, then the walk.
@@ -294,7 +296,9 @@ void print_list(ListRun& run) {
     if (run.kind.in_columns)
         PMSetColumns(run.print.job(), std::clamp(run.label_columns, 1, 6), 0);
     ArchiveWalk(run).print_all();
-    (void)run.print.finish();
+    // A list cut short by a failed read is dropped, as a cancelled one.
+    if (!run.failed)
+        (void)run.print.finish();
 }
 
 ListLayout layout_for(const ListKind& kind, int key, bool summary) {

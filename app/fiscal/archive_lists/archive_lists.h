@@ -92,7 +92,7 @@ struct WarehouseArchiveListValues {
 
 /// Prints the list that the window asks for, narrowed by the user's packed conditions (empty: none). It ends
 /// quietly when the archive has no handler, the dialog is cancelled or the layout is missing, and tells the user of
-/// a page that cannot start or a read that fails.
+/// a page that cannot start or a read that fails; a list that a failed read cut short is not kept.
 void print_archive_lists(const AccountingArchiveListValues& values, ByteView conditions);
 void print_archive_lists(const WarehouseArchiveListValues& values, ByteView conditions);
 

@@ -147,6 +147,7 @@ bool after_discount_class(ListRun& run, ByteView record, RecordId id) {
     std::vector<DBRLRow> rows;
     if (const ErrorCode read = db::read_rows(rows, id); read.failed()) {
         report_error(read, "ENDS"_cc);
+        run.failed = true;
         return false;
     }
     const Stored<std::int32_t> number = record_of<DBCSRecord>(record).head.number;

@@ -71,6 +71,8 @@ struct ListRun {
     ListLayout layout;
     CompanyRules rules;
     int printed = 0;
+    /// A read failed and was told: the list is not whole, and is not kept.
+    bool failed = false;
 };
 
 template <class Record>

@@ -272,8 +272,13 @@ PrintOutcome print_journal_registration(RecordId id, const std::string& tab_sepa
         return print.outcome();
     print.header();
     DBPNRecord entry;
-    // An entry that cannot be read leaves the page with its heading, its footer and the cost centres' part.
-    if (db::read(entry, id).succeeded()) {
+    const ErrorCode read = db::read(entry, id);
+    if (read.failed() && read != ER_NO_KEY) {
+        report_error(read, report_code);
+        return PrintOutcome::Failed;
+    }
+    // An entry that is no longer stored leaves the page with its heading, its footer and the cost centres' part.
+    if (read.succeeded()) {
         IncomeStatementAccounts income_statement;
         const ErrorCode printed = print_registration_rows(print, entry, nullptr, std::ref(income_statement));
         if (printed == ER_PRINT_CANCELLED)

@@ -17,11 +17,14 @@ class ReportPrint;
 
 enum class JournalListOrder { ByNumber = 1, ByDate = 2 };
 
+/// The causal types 1 to 6, each a box of the window.
+inline constexpr std::uint32_t all_causal_types = 0x3F;
+
 /// What the window asks for. Empty numbers, dates and causal do not limit.
 struct JournalListSelection {
     JournalListOrder order = JournalListOrder::ByNumber;
     /// Bit t - 1 admits the entries whose causal is of type t; bit 31 those whose causal is missing.
-    std::uint32_t causal_types = 0x3F;
+    std::uint32_t causal_types = all_causal_types;
     std::int32_t from_number = 0;
     std::int32_t to_number = 0;
     DayNumber from_date;

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr FourCharCode form_item = "FM01"_cc;
-constexpr std::uint32_t all_causal_types = 0x3F;
 
 void set_defaults(DialogObject& dialog) {
     JournalListPrintData& data = dialog.data<JournalListPrintData>();

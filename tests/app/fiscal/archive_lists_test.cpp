@@ -8,6 +8,7 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "framework/runtime/error_report.h"
 #include "records/rules/amounts.h"
 #include "records/sales/dbag.h"
 #include "records/tables/tbct.h"
@@ -23,6 +24,7 @@
 #include "tests/support/testing.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <regex>
 
@@ -342,6 +344,37 @@ TEST_F(ArchiveListPrints, LabelsThatFillTheLastColumnOfAPageLeaveNoEmptyPageAfte
         ASSERT_OK(db::append(customer));
     });
     EXPECT_EQ(printed_pages(values, "oltre"), 2);
+}
+
+TEST_F(ArchiveListPrints, AListThatAReadCutsShortIsToldAndNotKept) {
+    // The record of the second customer comes back short, as from a damaged file.
+    int damaged = 0;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(sandbox_path())) {
+        if (file.path().extension() != ".moxl")
+            continue;
+        sqlite3* archive = nullptr;
+        ASSERT_EQ(sqlite3_open(file.path().c_str(), &archive), SQLITE_OK);
+        const std::string cut =
+            "UPDATE records SET data = substr(data, 1, 20) WHERE length(data) = " + std::to_string(sizeof(DBCFRecord)) +
+            " AND instr(data, CAST('Bazar Beta' AS BLOB)) > 0";
+        EXPECT_EQ(sqlite3_exec(archive, cut.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        damaged += sqlite3_changes(archive);
+        sqlite3_close(archive);
+    }
+    ASSERT_EQ(damaged, 1);
+    AccountingArchiveListValues values;
+    values.kind = AccountingArchiveKind::Customers;
+    std::vector<FourCharCode> told;
+    ErrorReporter previous;
+    driver.call([&] {
+        previous =
+            set_error_reporter([&](ErrorCode, FourCharCode tag, std::string_view, Severity) { told.push_back(tag); });
+        print_archive_lists(values, {});
+    });
+    print_to_disk(driver, "Testo", "guasta");
+    driver.call([&] { set_error_reporter(previous); });
+    EXPECT_FALSE(told.empty());
+    EXPECT_FALSE(std::filesystem::exists(sandbox_path("guasta.txt"))) << "a short list is no list";
 }
 
 TEST_F(ArchiveListPrints, APrintCancelledInTheDialogLetsTheNextOneStart) {

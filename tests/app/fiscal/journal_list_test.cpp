@@ -8,6 +8,7 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
+#include "framework/runtime/error_report.h"
 #include "framework/runtime/files/folders.h"
 #include "records/ledger/cost_centres.h"
 #include "records/ledger/dbcf.h"
@@ -15,9 +16,11 @@
 #include "tests/app/support/bare_archives.h"
 #include "tests/app/support/first_start.h"
 #include "tests/database/support/test_database.h"
+#include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
 
 #include <gmock/gmock.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -420,6 +423,41 @@ TEST_F(JournalListProgram, ASideShowsTheDescriptionAndTheVatFiguresOnlyOfTheRows
         {"13.01.001", "", "22", "", "", "", "44,00"},
     };
     EXPECT_EQ(sides, expected);
+}
+
+TEST_F(JournalListProgram, AnEntryThatCannotBeReadStopsItsPrintWithAnError) {
+    driver.call(
+        [&] { must(db::modify<DBPNRecord>(cost_, [](DBPNRecord& entry) { entry.document_number = "guasta"; })); });
+    // The head comes back short, as from a damaged file.
+    int damaged = 0;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(sandbox_path())) {
+        if (file.path().extension() != ".moxl")
+            continue;
+        sqlite3* archive = nullptr;
+        ASSERT_EQ(sqlite3_open(file.path().c_str(), &archive), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(archive,
+                               ("UPDATE records SET data = substr(data, 1, 40) WHERE length(data) = " +
+                                std::to_string(sizeof(DBPNRecord)) + " AND instr(data, CAST('guasta' AS BLOB)) > 0")
+                                   .c_str(),
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        damaged += sqlite3_changes(archive);
+        sqlite3_close(archive);
+    }
+    ASSERT_EQ(damaged, 1);
+    const std::string file = (data_folder() / "registrazione.txt").string();
+    std::vector<FourCharCode> told;
+    PrintOutcome outcome = PrintOutcome::Completed;
+    driver.call([&] {
+        const ErrorReporter previous =
+            set_error_reporter([&](ErrorCode, FourCharCode tag, std::string_view, Severity) { told.push_back(tag); });
+        outcome = print_journal_registration(cost_, file);
+        set_error_reporter(previous);
+    });
+    EXPECT_EQ(outcome, PrintOutcome::Failed) << "no page of an empty entry";
+    EXPECT_THAT(told, testing::Contains("LIPN"_cc));
+    driver.call([&] { outcome = print_journal_registration(cash_, file); });
+    EXPECT_EQ(outcome, PrintOutcome::Completed) << "the next print starts";
 }
 
 TEST_F(JournalListProgram, TheEntryOfTheWindowPrintsWithItsCostCentreMovementWhereCentresAreKept) {
