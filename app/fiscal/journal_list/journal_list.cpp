@@ -27,7 +27,7 @@ constexpr FourCharCode debit_band = "RDRN"_cc;
 constexpr FourCharCode credit_band = "RARN"_cc;
 
 /// The head mark of the entries that the hidden filter of the list (Ctrl+*) keeps.
-constexpr auto filtered_entry_mark = static_cast<HeadFlags>(0x2000);
+constexpr HeadFlags filtered_entry_mark = DBPNRecord::listed_by_filter;
 /// The bit that admits the entries whose causal is missing: none of the window's boxes sets it.
 constexpr std::uint32_t missing_causal_bit = 1u << 31;
 
