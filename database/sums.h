@@ -36,7 +36,8 @@ struct RangeSumBytes {
 
 /// Adds up the records of the archive whose key lies between the two keys, either of which may leave out segments,
 /// as a Scan over that KeyRange would meet them, from one moment of the database. ER_RANGE when a total does not fit
-/// an Amount; an amount field that is not 8 bytes is ER_BAD_CALL.
+/// an Amount; ER_BAD_CALL when an amount field is not 8 bytes, the flags are more than 4 or a field lies beyond the
+/// record.
 ErrorCode sum_key_range(FourCharCode archive, int key_number, ByteView from, ByteView through,
                         const RangeSumLayout& layout, RangeSumBytes& sums);
 

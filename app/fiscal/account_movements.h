@@ -18,7 +18,7 @@ class ReportPrint;
 /// They stay as they are until turned over again; a print passes them on in its request.
 struct LedgerPrintFilters {
     bool skips_flagged_rows = false;   ///< the sums leave out the rows marked EntryRowFlags::HiddenByFilter
-    bool only_flagged_entries = false; ///< the journal list prints only the entries whose head has 0x2000
+    bool only_flagged_entries = false; ///< the journal list prints only the entries whose head is marked for the filter
 };
 LedgerPrintFilters& ledger_print_filters();
 

@@ -10,8 +10,8 @@
 // so a difference fails every case. The check lives here rather than in a test because it needs the whole year and
 // the two programs.
 //
-// The books are generated and stored once a run. MOXAL_LEDGER_ENTRIES=N stores N entries instead, for a quicker run
-// while working; the limits are judged on the whole year.
+// The books are generated and stored once a run. MOXAL_LEDGER_ENTRIES=N stores N entries instead (3,000 at least),
+// for a quicker run while working; the limits are judged on the whole year.
 #include "app/fiscal/ledgers/account_ledgers.h"
 #include "app/fiscal/trial_balance/trial_balance.h"
 #include "app/program.h"

@@ -53,7 +53,7 @@ ErrorCode store(const DataSet& set);
 std::string text_journal(const DataSet& set);
 
 /// The tables `heads` (number, date, causal) and `rows` (entry, row, date, account, summary, debit, credit, in
-/// cents), with an index on account and date.
+/// cents), with an index on account and date and one on summary account and date.
 std::string sqlite_script(const DataSet& set);
 
 /// The account and day from which the benchmark's ledger runs: the one that has about ten thousand rows from 1 July.

@@ -1,7 +1,5 @@
 #include "database/core/range_sums.h"
 
-#include "framework/runtime/windows_1252.h"
-
 #include <algorithm>
 
 namespace db {
@@ -152,8 +150,7 @@ ErrorCode sum_range_of(const Index& index, ByteView from, ByteView through, cons
                     last_entry = entry;
             }));
         if (!is_whole)
-            return store.storage().damaged(to_utf8(code_to_text(store.schema().code)) +
-                                           ": un record manca o è incompleto");
+            return store.check_size({});
         if (read == page_size)
             rest.from = index.after(last_entry).from;
     } while (read == page_size);

@@ -56,6 +56,8 @@ public:
     ErrorCode contains(RecordId id) const;
     /// Checks the size of bare records and adds their company parts.
     ErrorCode complete(std::span<Hit> hits) const;
+    /// The store is damaged when a bare record has not its size.
+    ErrorCode check_size(ByteView record) const;
     /// The bare records in the order of their ids, whatever their size. The visitor may write.
     ErrorCode for_each(const std::function<ErrorCode(Hit&)>& visit) const;
     /// Of a row store: those of a master, in their order.
@@ -85,7 +87,6 @@ private:
     /// Also moves the stamp.
     ErrorCode edit_state(StoreState*& state) const;
     ErrorCode move_stamp() const;
-    ErrorCode check_size(ByteView record) const;
     std::string part_name(RecordId id, FieldOwner part) const;
     const FieldSet& fields_of(FieldOwner part) const;
 
