@@ -43,7 +43,7 @@ ErrorCode add_rows_one_by_one(const AccountTreeSumRequest& request, const Compan
 /// of their total gives what a sum row by row gives.
 ErrorCode sum_rows(const AccountTreeSumRequest& request, const CompanyRules& rules) {
     const auto year = static_cast<std::int16_t>(year_index(request.year));
-    const DayNumber last = request.to.is_set() ? request.to : DayNumber(0xFFFF);
+    const DayNumber last = request.to.is_set() ? request.to : last_day_number;
     const db::KeyRange range{JournalRowKey::by_account(request.code, year, request.from),
                              JournalRowKey::by_account(request.code, year, last)};
     const db::RangeSum<DBRNRow, EntryRowFlags, DayNumber> sum{

@@ -16,7 +16,7 @@ constexpr int first_year = 1900;
 constexpr int last_year = 2079;
 /// With the window, two-digit years below this are in the 2000s.
 constexpr int window_pivot = 32;
-constexpr int last_day_number = 0xFFFF;
+
 constexpr int days_in_four_years = 1461;
 /// From March on, the months repeat 31, 30, 31, 30, 31.
 constexpr int days_in_five_months = 153;
@@ -107,7 +107,7 @@ CalendarDate calendar_date(DayNumber day) {
 
 std::optional<DayNumber> day_from_calendar(CalendarDate date) {
     const std::int64_t days = days_since_day_zero(date);
-    if (days < 0 || days > last_day_number || calendar_date(unchecked_day(date)) != date)
+    if (days < 0 || days > last_day_number.value() || calendar_date(unchecked_day(date)) != date)
         return std::nullopt;
     return unchecked_day(date);
 }
@@ -132,7 +132,7 @@ int DTDaysInMonth(int month, int year) {
 DayNumber DTMonthEnd(DayNumber day) {
     const CalendarDate date = calendar_date(day);
     // The day numbers end in the middle of a month.
-    return DayNumber(std::min(day.value() + DTDaysInMonth(date.month, date.year) - date.day, last_day_number));
+    return DayNumber(std::min(day.value() + DTDaysInMonth(date.month, date.year) - date.day, last_day_number.value()));
 }
 
 int DTShortYear(DayNumber day) { return calendar_date(day).year % 100; }

@@ -25,3 +25,6 @@ private:
 };
 
 static_assert(sizeof(DayNumber) == 2 && alignof(DayNumber) == 1);
+
+/// The last day a DayNumber holds: a range that ends there has no upper limit.
+inline constexpr DayNumber last_day_number{0xFFFF};

@@ -117,7 +117,7 @@ TEST_P(RangeSums, AddWhatAScanOfTheSameRangeMeets) {
 TEST_P(RangeSums, SeeTheTransactionsOwnWritesAndAddEveryScaleExactly) {
     must(general("GIR", day(3, 2), {{cash, "10.00", bank, "10.00"}, {cash, "2.50", bank, "2.50"}}).insert());
     must(general("GIR", day(4, 2), {{cash, "1.25", bank, "1.25"}}).insert());
-    const db::KeyRange range = of_account(cash, DayNumber(), DayNumber(0xFFFF));
+    const db::KeyRange range = of_account(cash, DayNumber(), last_day_number);
     EXPECT_EQ(summed(range, false).amounts[0], 13.75_dec);
 
     db::Transaction transaction;

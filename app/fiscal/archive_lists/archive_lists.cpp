@@ -34,11 +34,7 @@ std::string text_field(const RecordLayout& layout, ByteView record, FourCharCode
 }
 
 std::int32_t number_field(const RecordLayout& layout, ByteView record, FourCharCode code) {
-    ConstFieldRef field;
-    Stored<std::int32_t> number{};
-    if (!FVFieldRef(field, ConstRecordDescriptor(layout, record), code).failed())
-        (void)FVConvertValue(field, field_of(number));
-    return number.get();
+    return value_by_code<Stored<std::int32_t>>(ConstRecordDescriptor(layout, record), code).get();
 }
 
 /// The two codes compared over the first `length` characters, blank-padded.

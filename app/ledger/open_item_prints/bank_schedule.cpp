@@ -182,7 +182,7 @@ void print_bank_schedule(const OpenItemsSelection& selection) {
     // The schedule lists what falls due, whenever the document was made: its dates bound the instalments only.
     OpenItemsSelection items = selection;
     items.from = DayNumber();
-    items.to = DayNumber(0xFFFF);
+    items.to = last_day_number;
     BankSchedule schedule(print, selection, reference);
     if (scan_party_items(print, items, 'F', [&](const ScannedItem& scanned) {
             schedule.add(scanned);

@@ -64,7 +64,7 @@ enum class ScheduleMode {
 /// blank to code the highest.
 struct DueRange {
     DayNumber from;
-    DayNumber to = DayNumber(0xFFFF);
+    DayNumber to = last_day_number;
     Text<6> from_code;
     Text<6> to_code = Text<6>("\xFF\xFF\xFF\xFF\xFF\xFF");
 

@@ -341,8 +341,9 @@ TEST_F(JournalListProgram, TheWindowsChoicesSelectTheEntries) {
         previous = must(general("GIR", day(26, 2), journal_row("05.01.001", "2.00", "10.01.001", "2.00")));
         must(db::modify<DBPNRecord>(previous, [](DBPNRecord& entry) { entry.flags = EntryFlags::PreviousYear; }));
         marked = must(general("GIR", day(27, 2), journal_row("05.01.001", "3.00", "10.01.001", "3.00")));
-        must(db::modify<DBPNRecord>(
-            marked, [](DBPNRecord& entry) { entry.head.flags = entry.head.flags.get() | DBPNRecord::listed_by_filter; }));
+        must(db::modify<DBPNRecord>(marked, [](DBPNRecord& entry) {
+            entry.head.flags = entry.head.flags.get() | DBPNRecord::listed_by_filter;
+        }));
     });
     const std::string s = std::to_string(sale_), k = std::to_string(cost_), c = std::to_string(cash_),
                       m = std::to_string(marked);
