@@ -390,11 +390,8 @@ bool TrialBalance::print_recap() {
     return print_.print(total_band);
 }
 
-std::int32_t record_count(FourCharCode archive) {
-    std::int32_t count = 0;
-    (void)QRMGetDBStatus(archive, 0, count);
-    return std::max(count, 0);
-}
+/// For the progress bar only: an archive that cannot be counted counts nothing.
+std::int32_t record_count(FourCharCode archive) { return std::max(0, db::count(archive).value()); }
 
 } // namespace
 
