@@ -283,10 +283,6 @@ ErrorCode print_archive_ledgers(LedgerRun& run, Key key, const AccountLedgerSele
     return cards.status();
 }
 
-} // namespace
-
-namespace {
-
 /// What every ledger print reads once at its start: the fixed codes afresh, the status, the year's first day, and
 /// the period in the page header.
 ErrorCode start_run(LedgerRun& run, DayNumber from, DayNumber to) {

@@ -4,7 +4,6 @@
 #include "app/ledger/accounts/account_reports.h"
 #include "app/print/print_windows.h"
 #include "framework/ui/dialogs/form_item.h"
-#include "resources/ledger/journal.h"
 
 namespace {
 

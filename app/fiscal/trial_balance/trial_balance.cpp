@@ -1,5 +1,5 @@
 // The trial balance report. The totals of a conto, of a mastro and of the whole are worked out by the layout's bands,
-// printed or only computed; the report reads a mastro's back for the recap by nature.
+// printed or only computed; the report reads a mastro's totals back for the recap by nature.
 #include "app/fiscal/trial_balance/trial_balance.h"
 
 #include "app/fiscal/account_movements.h"
@@ -42,8 +42,8 @@ constexpr FourCharCode credit_field = "BVAV"_cc;
 constexpr FourCharCode opening_field = "BVAP"_cc;
 constexpr FourCharCode title_field = "BVTI"_cc;
 
-/// The natures of the groups that the recap lists; anything else counts under 0.
-constexpr int natures = 7;
+/// The totals by nature of the group: 1 to 6 are the natures that the recap lists, 0 takes any other.
+constexpr int nature_slots = 7;
 
 bool is_party_kind(TrialBalanceKind kind) {
     return kind == TrialBalanceKind::Customers || kind == TrialBalanceKind::Suppliers;
@@ -53,7 +53,7 @@ bool sums_rows(TrialBalanceMode mode) { return mode == TrialBalanceMode::UpToDat
 
 int nature_slot(std::optional<AccountNature> nature) {
     const int value = nature ? static_cast<int>(*nature) : 0;
-    return value >= 1 && value < natures ? value : 0;
+    return value >= 1 && value < nature_slots ? value : 0;
 }
 
 struct GroupTotal {
@@ -107,7 +107,7 @@ private:
 
     std::vector<GroupTotal> groupings_;
     std::map<std::string, std::size_t, std::less<>> grouping_index_;
-    std::array<DebitCredit, natures> nature_totals_{};
+    std::array<DebitCredit, nature_slots> nature_totals_{};
     bool account_pending_ = false;
     bool group_open_ = false;
     std::optional<AccountNature> group_nature_;
@@ -377,7 +377,7 @@ bool TrialBalance::print_recap() {
         return true;
     if (!print_caption(nature_caption_band, "RPTC"_cc))
         return false;
-    for (int nature = 1; nature < natures; ++nature) {
+    for (int nature = 1; nature < nature_slots; ++nature) {
         print_.fill(nature_band, {});
         const RecordDescriptor line = print_.record(nature_band);
         const auto type = static_cast<std::int16_t>(nature);
@@ -390,11 +390,8 @@ bool TrialBalance::print_recap() {
     return print_.print(total_band);
 }
 
-std::int32_t record_count(FourCharCode archive) {
-    std::int32_t count = 0;
-    (void)QRMGetDBStatus(archive, 0, count);
-    return std::max(count, 0);
-}
+/// For the progress bar only: an archive that cannot be counted counts nothing.
+std::int32_t record_count(FourCharCode archive) { return std::max(0, db::count(archive).value()); }
 
 } // namespace
 

@@ -5,11 +5,15 @@
 #include "app/print/print_windows.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
+#include "framework/ui/forms/form_def.h"
 #include "resources/fiscal/trial_balance.h"
 
 namespace {
 
 constexpr FourCharCode form_item = "FM01"_cc;
+/// The high bit of a field's options sets the options given, its absence clears them.
+constexpr std::uint32_t set_option = 0x80000000u;
+constexpr std::uint32_t protected_field = static_cast<std::uint32_t>(SlotFlags::Protected);
 
 TrialBalanceMode mode_of(DialogObject& dialog) {
     const int mode = option_value(dialog, "UPDT"_cc);
@@ -23,9 +27,9 @@ void set_defaults(DialogObject& dialog) {
     data.unmoved = 0;
 }
 
-void protect(DialogObject& dialog, FourCharCode field, bool protected_field) {
-    // The high bit sets the option, its absence clears it.
-    WMItemOp(dialog, form_item, WMFORM_MSG_FIELD_OPT | WSync, field, protected_field ? 0x80000001u : 0x00000001u);
+void protect(DialogObject& dialog, FourCharCode field, bool locked) {
+    WMItemOp(dialog, form_item, WMFORM_MSG_FIELD_OPT | WSync, field,
+             locked ? set_option | protected_field : protected_field);
 }
 
 void protect_unread_dates(DialogObject& dialog) {

@@ -1,5 +1,6 @@
 // The ledgers of the preset company printed to PDF through the print dialog and read back with pdftotext: page
-// breaks of both variants, the one code range over account cards and customers, and the balance carried in.
+// breaks of both variants, the one code range over account cards and customers, and the balance carried in; and a
+// row that cannot be read, which stops the print.
 #include "app/fiscal/account_movements.h"
 #include "app/fiscal/ledgers/account_ledgers.h"
 #include "app/print/selection_conditions.h"
@@ -8,6 +9,7 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
+#include "framework/runtime/error_report.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbsk.h"
 #include "tests/app/fiscal/journal_rows.h"
@@ -20,6 +22,7 @@
 #include "tests/support/testing.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <map>
 #include <set>
@@ -250,6 +253,47 @@ TEST_F(Ledgers, TheCardsButtonAsksForTheRightToPrintLedgers) {
         EXPECT_FALSE(driver.find_window("Stampa dei Partitari")) << code_to_text(archive);
         driver.close(window.window());
     }
+}
+
+TEST_F(Ledgers, ARowThatCannotBeReadStopsThePrintWithAnErrorAndLeavesNoFile) {
+    driver.call([&] { write_one_row_entry({"05.01.001", "ZZ.ZZ.ZZZ", 100_dec, day(2, 25)}); });
+    // The row comes back short, as from a damaged file.
+    std::filesystem::path archive;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox_path()))
+        if (entry.path().extension() == ".moxl")
+            archive = entry.path();
+    ASSERT_FALSE(archive.empty());
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open(archive.c_str(), &file), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(file,
+                           "UPDATE records SET data = substr(data, 1, 40)"
+                           " WHERE instr(data, CAST('ZZ.ZZ.ZZZ' AS BLOB)) > 0",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(file), 1);
+    sqlite3_close(file);
+
+    const auto print_to_file = [&](std::string_view code, const std::string& name) {
+        AccountLedgerOptions options = range(code, code);
+        options.tab_separated_file = sandbox_path(name).string();
+        driver.call([&] { print_account_ledgers(options, {}); });
+        return std::filesystem::exists(sandbox_path(name));
+    };
+    // The database tells of the damage on its own as well; the report says once that it stopped.
+    std::vector<ErrorCode> told;
+    ErrorReporter previous;
+    driver.call([&] {
+        previous = set_error_reporter([&](ErrorCode code, FourCharCode tag, std::string_view, Severity) {
+            if (tag == "PART"_cc)
+                told.push_back(code);
+        });
+    });
+    // No ledger that stops short: the print keeps no file.
+    EXPECT_FALSE(print_to_file("05.01.001", "guasto.txt"));
+    driver.call([&] { set_error_reporter(previous); });
+    EXPECT_EQ(told, std::vector<ErrorCode>{ER_DATA_DAMAGED});
+    // The next print starts: the customer's ledger has no damaged row.
+    EXPECT_TRUE(print_to_file("C00001", "cliente.txt"));
 }
 
 // The trial balance's hidden filter thins the sums, and so the balance carried in; the rows of the period all print.
