@@ -1,10 +1,9 @@
 #include "app/archives/stock_progressives.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
+#include "tests/app/support/damaged_records.h"
 #include "tests/app/support/test_company.h"
 #include "tests/support/testing.h"
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -65,15 +64,9 @@ TEST(StockProgressives, ACausalThatCannotBeReadEndsTheScan) {
     TestCompany company(movements);
     QRMLogout();
     // The sale's causal comes back short, as from a damaged file.
-    sqlite3* file = nullptr;
-    ASSERT_EQ(sqlite3_open(company.database.location.address.c_str(), &file), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(file,
-                           "UPDATE records SET data = substr(data, 1, 40)"
-                           " WHERE instr(data, CAST('Vendita al banco' AS BLOB)) > 0",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    EXPECT_EQ(sqlite3_changes(file), 1);
-    sqlite3_close(file);
+    EXPECT_EQ(
+        cut_stored_records(company.database.location.address, 40, "instr(data, CAST('Vendita al banco' AS BLOB)) > 0"),
+        1);
     company.database.log_in();
 
     ProgressiveBlock block{};

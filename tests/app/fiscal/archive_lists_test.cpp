@@ -18,13 +18,13 @@
 #include "records/warehouse/dbmg.h"
 #include "tests/app/fiscal/preset_start.h"
 #include "tests/app/support/bare_archives.h"
+#include "tests/app/support/damaged_records.h"
 #include "tests/app/support/disk_prints.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <regex>
 
@@ -348,20 +348,10 @@ TEST_F(ArchiveListPrints, LabelsThatFillTheLastColumnOfAPageLeaveNoEmptyPageAfte
 
 TEST_F(ArchiveListPrints, AListThatAReadCutsShortIsToldAndNotKept) {
     // The record of the second customer comes back short, as from a damaged file.
-    int damaged = 0;
-    for (const auto& file : std::filesystem::recursive_directory_iterator(sandbox_path())) {
-        if (file.path().extension() != ".moxl")
-            continue;
-        sqlite3* archive = nullptr;
-        ASSERT_EQ(sqlite3_open(file.path().c_str(), &archive), SQLITE_OK);
-        const std::string cut =
-            "UPDATE records SET data = substr(data, 1, 20) WHERE length(data) = " + std::to_string(sizeof(DBCFRecord)) +
-            " AND instr(data, CAST('Bazar Beta' AS BLOB)) > 0";
-        EXPECT_EQ(sqlite3_exec(archive, cut.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-        damaged += sqlite3_changes(archive);
-        sqlite3_close(archive);
-    }
-    ASSERT_EQ(damaged, 1);
+    ASSERT_EQ(cut_stored_records(sandbox_path(), 20,
+                                 "length(data) = " + std::to_string(sizeof(DBCFRecord)) +
+                                     " AND instr(data, CAST('Bazar Beta' AS BLOB)) > 0"),
+              1);
     AccountingArchiveListValues values;
     values.kind = AccountingArchiveKind::Customers;
     std::vector<FourCharCode> told;

@@ -16,6 +16,7 @@
 #include "records/ledger/dbsk.h"
 #include "records/tables/tbcr.h"
 #include "tests/app/support/bare_archives.h"
+#include "tests/app/support/damaged_records.h"
 #include "tests/app/support/disk_prints.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/form_driver.h"
@@ -24,7 +25,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <sstream>
@@ -490,19 +490,9 @@ TEST_F(CostCentreLedgers, ADamagedHeadIsToldAndLeftOutADamagedRowStopsThePrint) 
     const auto damage = [this](int length, const std::string& text) {
         int damaged = 0;
         driver.call([&] {
-            for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox_path())) {
-                if (!entry.is_regular_file() || !read_file(entry.path()).starts_with("SQLite format 3"))
-                    continue;
-                sqlite3* file = nullptr;
-                ASSERT_EQ(sqlite3_open(entry.path().c_str(), &file), SQLITE_OK);
-                const std::string cut =
-                    "UPDATE records SET data = substr(data, 1, 20) WHERE length(data) = " + std::to_string(length) +
-                    " AND instr(data, CAST('" + text + "' AS BLOB)) > 0";
-                // The other file, the clients', has no records.
-                if (sqlite3_exec(file, cut.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
-                    damaged += sqlite3_changes(file);
-                sqlite3_close(file);
-            }
+            damaged = cut_stored_records(sandbox_path(), 20,
+                                         "length(data) = " + std::to_string(length) + " AND instr(data, CAST('" + text +
+                                             "' AS BLOB)) > 0");
         });
         ASSERT_EQ(damaged, 1);
     };

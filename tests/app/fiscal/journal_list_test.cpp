@@ -14,13 +14,13 @@
 #include "records/ledger/dbcf.h"
 #include "tests/app/fiscal/preset_start.h"
 #include "tests/app/support/bare_archives.h"
+#include "tests/app/support/damaged_records.h"
 #include "tests/app/support/first_start.h"
 #include "tests/database/support/test_database.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
 
 #include <gmock/gmock.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -430,22 +430,10 @@ TEST_F(JournalListProgram, AnEntryThatCannotBeReadStopsItsPrintWithAnError) {
     driver.call(
         [&] { must(db::modify<DBPNRecord>(cost_, [](DBPNRecord& entry) { entry.document_number = "guasta"; })); });
     // The head comes back short, as from a damaged file.
-    int damaged = 0;
-    for (const auto& file : std::filesystem::recursive_directory_iterator(sandbox_path())) {
-        if (file.path().extension() != ".moxl")
-            continue;
-        sqlite3* archive = nullptr;
-        ASSERT_EQ(sqlite3_open(file.path().c_str(), &archive), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(archive,
-                               ("UPDATE records SET data = substr(data, 1, 40) WHERE length(data) = " +
-                                std::to_string(sizeof(DBPNRecord)) + " AND instr(data, CAST('guasta' AS BLOB)) > 0")
-                                   .c_str(),
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        damaged += sqlite3_changes(archive);
-        sqlite3_close(archive);
-    }
-    ASSERT_EQ(damaged, 1);
+    ASSERT_EQ(cut_stored_records(sandbox_path(), 40,
+                                 "length(data) = " + std::to_string(sizeof(DBPNRecord)) +
+                                     " AND instr(data, CAST('guasta' AS BLOB)) > 0"),
+              1);
     const std::string file = (data_folder() / "registrazione.txt").string();
     std::vector<FourCharCode> told;
     PrintOutcome outcome = PrintOutcome::Completed;

@@ -14,6 +14,7 @@
 #include "records/ledger/dbsk.h"
 #include "tests/app/fiscal/journal_rows.h"
 #include "tests/app/fiscal/preset_start.h"
+#include "tests/app/support/damaged_records.h"
 #include "tests/app/support/disk_prints.h"
 #include "tests/app/support/first_start.h"
 #include "tests/app/support/pdf_text.h"
@@ -22,7 +23,6 @@
 #include "tests/support/testing.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <map>
 #include <set>
@@ -258,20 +258,7 @@ TEST_F(Ledgers, TheCardsButtonAsksForTheRightToPrintLedgers) {
 TEST_F(Ledgers, ARowThatCannotBeReadStopsThePrintWithAnErrorAndLeavesNoFile) {
     driver.call([&] { write_one_row_entry({"05.01.001", "ZZ.ZZ.ZZZ", 100_dec, day(2, 25)}); });
     // The row comes back short, as from a damaged file.
-    std::filesystem::path archive;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox_path()))
-        if (entry.path().extension() == ".moxl")
-            archive = entry.path();
-    ASSERT_FALSE(archive.empty());
-    sqlite3* file = nullptr;
-    ASSERT_EQ(sqlite3_open(archive.c_str(), &file), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(file,
-                           "UPDATE records SET data = substr(data, 1, 40)"
-                           " WHERE instr(data, CAST('ZZ.ZZ.ZZZ' AS BLOB)) > 0",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    EXPECT_EQ(sqlite3_changes(file), 1);
-    sqlite3_close(file);
+    EXPECT_EQ(cut_stored_records(sandbox_path(), 40, "instr(data, CAST('ZZ.ZZ.ZZZ' AS BLOB)) > 0"), 1);
 
     const auto print_to_file = [&](std::string_view code, const std::string& name) {
         AccountLedgerOptions options = range(code, code);

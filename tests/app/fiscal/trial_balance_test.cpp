@@ -13,6 +13,7 @@
 #include "records/tables/tbrg.h"
 #include "resources/ledger/journal.h"
 #include "tests/app/fiscal/preset_start.h"
+#include "tests/app/support/damaged_records.h"
 #include "tests/app/support/first_start.h"
 #include "tests/app/support/tab_separated.h"
 #include "tests/database/support/general_entries.h"
@@ -21,7 +22,6 @@
 #include "tests/support/testing.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace {
 
@@ -268,20 +268,7 @@ TEST_F(TrialBalancePrint, ARowThatCannotBeReadStopsThePrintWithAnErrorAndLeavesT
     post_the_quarter();
     driver.call([] { post(day(25, 2), {{"05.01.001", "100", "10.01.001", "100", "riga guasta"}}); });
     // The row comes back short, as from a damaged file.
-    std::filesystem::path archive;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox_path()))
-        if (entry.path().extension() == ".moxl")
-            archive = entry.path();
-    ASSERT_FALSE(archive.empty());
-    sqlite3* file = nullptr;
-    ASSERT_EQ(sqlite3_open(archive.c_str(), &file), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(file,
-                           "UPDATE records SET data = substr(data, 1, 40)"
-                           " WHERE instr(data, CAST('riga guasta' AS BLOB)) > 0",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    EXPECT_EQ(sqlite3_changes(file), 1);
-    sqlite3_close(file);
+    EXPECT_EQ(cut_stored_records(sandbox_path(), 40, "instr(data, CAST('riga guasta' AS BLOB)) > 0"), 1);
 
     for (const TrialBalanceRequest& request :
          {TrialBalanceRequest{.mode = TrialBalanceMode::UpToDate, .to = day(28, 2)},
