@@ -184,6 +184,14 @@ ErrorCode print_windows_proc(const DialogEvent& event) {
 
 } // namespace
 
+void lock_form_field(DialogObject& dialog, FourCharCode field, bool locked) {
+    // The high bit of a field's options sets the options given, its absence clears them.
+    constexpr std::uint32_t set_option = 0x80000000u;
+    constexpr auto protected_field = static_cast<std::uint32_t>(SlotFlags::Protected);
+    WMItemOp(dialog, form_item, WMFORM_MSG_FIELD_OPT | WSync, field,
+             locked ? set_option | protected_field : protected_field);
+}
+
 int option_value(DialogObject& dialog, FourCharCode item) {
     const DialogItem* found = dialog.find(item);
     if (found == nullptr)

@@ -60,6 +60,9 @@ const PrintWindow* find_print_window(FourCharCode code);
 ErrorCode acc_prints_proc(const DialogEvent& event);
 ErrorCode sales_prints_proc(const DialogEvent& event);
 
+/// Locks the field of the form `FM01` against typing, or opens it again, and draws it as it now is.
+void lock_form_field(DialogObject& dialog, FourCharCode field, bool locked);
+
 /// The value of an option item: the number of the chosen radio button or pop-up entry, from 1; 0 when none.
 int option_value(DialogObject& dialog, FourCharCode item);
 

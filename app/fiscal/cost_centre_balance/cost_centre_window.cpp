@@ -13,8 +13,6 @@ namespace {
 
 constexpr FourCharCode form_item = "FM01"_cc;
 constexpr FourCharCode dates_item = "UPDT"_cc;
-constexpr std::uint32_t set_option = 0x80000000u;
-constexpr std::uint32_t protected_field = 0x0001u;
 
 CostCentreBalanceDates dates_of(DialogObject& dialog) {
     const int value = option_value(dialog, dates_item);
@@ -30,16 +28,11 @@ void set_defaults(DialogObject& dialog) {
     data.journal_only = 0;
 }
 
-void protect(DialogObject& dialog, FourCharCode field, bool locked) {
-    WMItemOp(dialog, form_item, WMFORM_MSG_FIELD_OPT | WSync, field,
-             locked ? set_option | protected_field : protected_field);
-}
-
 /// A date can be typed only where the kind of dates reads it.
 void open_dates(DialogObject& dialog) {
     const CostCentreBalanceDates dates = dates_of(dialog);
-    protect(dialog, "DDAT"_cc, dates != CostCentreBalanceDates::Between);
-    protect(dialog, "ADAT"_cc, dates == CostCentreBalanceDates::LastEntry);
+    lock_form_field(dialog, "DDAT"_cc, dates != CostCentreBalanceDates::Between);
+    lock_form_field(dialog, "ADAT"_cc, dates == CostCentreBalanceDates::LastEntry);
 }
 
 /// Leaving the form: the dates that the kind reads need a to date, not before the from date.

@@ -5,15 +5,11 @@
 #include "app/print/print_windows.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
-#include "framework/ui/forms/form_def.h"
 #include "resources/fiscal/trial_balance.h"
 
 namespace {
 
 constexpr FourCharCode form_item = "FM01"_cc;
-/// The high bit of a field's options sets the options given, its absence clears them.
-constexpr std::uint32_t set_option = 0x80000000u;
-constexpr std::uint32_t protected_field = static_cast<std::uint32_t>(SlotFlags::Protected);
 
 TrialBalanceMode mode_of(DialogObject& dialog) {
     const int mode = option_value(dialog, "UPDT"_cc);
@@ -27,15 +23,10 @@ void set_defaults(DialogObject& dialog) {
     data.unmoved = 0;
 }
 
-void protect(DialogObject& dialog, FourCharCode field, bool locked) {
-    WMItemOp(dialog, form_item, WMFORM_MSG_FIELD_OPT | WSync, field,
-             locked ? set_option | protected_field : protected_field);
-}
-
 void protect_unread_dates(DialogObject& dialog) {
     const TrialBalanceMode mode = mode_of(dialog);
-    protect(dialog, "DDAT"_cc, mode != TrialBalanceMode::Period);
-    protect(dialog, "ADAT"_cc, mode != TrialBalanceMode::Period && mode != TrialBalanceMode::UpToDate);
+    lock_form_field(dialog, "DDAT"_cc, mode != TrialBalanceMode::Period);
+    lock_form_field(dialog, "ADAT"_cc, mode != TrialBalanceMode::Period && mode != TrialBalanceMode::UpToDate);
 }
 
 ErrorCode date_fields(FieldCall& call) {
