@@ -42,10 +42,7 @@ ErrorCode add_rows_one_by_one(const AccountTreeSumRequest& request, const Compan
 /// The database adds the rows up. Rows at no more decimals than the currency's add up exactly, so one rounded sum
 /// of their total gives what a sum row by row gives.
 ErrorCode sum_rows(const AccountTreeSumRequest& request, const CompanyRules& rules) {
-    const auto year = static_cast<std::int16_t>(year_index(request.year));
-    const DayNumber last = request.to.is_set() ? request.to : last_day_number;
-    const db::KeyRange range{JournalRowKey::by_account(request.code, year, request.from),
-                             JournalRowKey::by_account(request.code, year, last)};
+    const db::KeyRange range = account_rows_range(request.code, request.year, request.from, request.to);
     const db::RangeSum<DBRNRow, EntryRowFlags, DayNumber> sum{
         .amounts = {&DBRNRow::debit_amount, &DBRNRow::credit_amount},
         .flags = &DBRNRow::flags,
@@ -81,6 +78,12 @@ ErrorCode sum_summary_account(const AccountTreeSumRequest& request, int position
 }
 
 } // namespace
+
+db::KeyRange account_rows_range(const Text<10>& code, FiscalYear year, DayNumber from, DayNumber to) {
+    const auto mark = static_cast<std::int16_t>(year_index(year));
+    const DayNumber last = to.is_set() ? to : last_day_number;
+    return {JournalRowKey::by_account(code, mark, from), JournalRowKey::by_account(code, mark, last)};
+}
 
 LedgerPrintFilters& ledger_print_filters() {
     static LedgerPrintFilters filters;

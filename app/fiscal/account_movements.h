@@ -3,6 +3,7 @@
 // that they carry in while two fiscal years are open.
 #pragma once
 
+#include "database/scan.h"
 #include "records/core/syst.h"
 #include "records/core/tbxf.h"
 #include "records/ledger/balances.h"
@@ -24,6 +25,10 @@ LedgerPrintFilters& ledger_print_filters();
 
 /// 0 for the current fiscal year, 1 for the previous: the year mark of the journal rows and the index of the totals.
 inline int year_index(FiscalYear year) { return year == FiscalYear::Previous ? 1 : 0; }
+
+/// The journal rows filed under the account in the year, from one day to the other, in the order of their date;
+/// an empty from is the first row of the year, an empty to no limit.
+db::KeyRange account_rows_range(const Text<10>& code, FiscalYear year, DayNumber from, DayNumber to);
 
 struct AccountTreeSumRequest {
     Text<10> code;             ///< an account card's code, or a customer's or supplier's, blank-padded

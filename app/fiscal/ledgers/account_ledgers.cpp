@@ -173,10 +173,7 @@ Text<10> counter_account(const DBRNRow& row, bool credit_side) {
 
 /// Prints the rows of one account in the period; the number printed, ER_PRINT_CANCELLED, or the failure of a read.
 ErrorCode print_ledger_rows(LedgerRun& run, const Text<10>& code) {
-    const auto year = static_cast<std::int16_t>(year_index(run.year));
-    const DayNumber last = run.to.is_set() ? run.to : DayNumber(0xFFFF);
-    db::Scan<DBRNRow> rows(JournalRowKey::by_account, db::KeyRange{JournalRowKey::by_account(code, year, run.from),
-                                                                   JournalRowKey::by_account(code, year, last)});
+    db::Scan<DBRNRow> rows(JournalRowKey::by_account, account_rows_range(code, run.year, run.from, run.to));
     const FourCharCode row_band = detail_band;
     std::int32_t printed = 0;
     for (const DBRNRow& row : rows) {
