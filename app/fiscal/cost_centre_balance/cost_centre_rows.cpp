@@ -1,8 +1,8 @@
 #include "app/fiscal/cost_centre_balance/cost_centre_rows.h"
 
 #include "app/archives/business_tables.h"
+#include "app/shell/dictionary.h"
 #include "app/shell/session_area.h"
-#include "app/shell/shell_services.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/text_format.h"
@@ -175,8 +175,6 @@ std::string heading_text(const CostCentreBalanceOptions& options, const Setting&
     const std::string period = period_text(setting);
     return period.empty() ? report_title(options) : report_title(options) + " - " + period;
 }
-
-std::string program_text(FourCharCode code) { return shell_services().load_string_by_code(code); }
 
 std::string report_title(const CostCentreBalanceOptions& options) {
     const auto aggregation = [&](FourCharCode text) {

@@ -68,7 +68,6 @@ const WeightedCostCentre* entry_of(const std::vector<WeightedCostCentre>& list, 
 std::string period_text(const Setting& setting);
 /// The title and the period, for the heading of every page.
 std::string heading_text(const CostCentreBalanceOptions& options, const Setting& setting);
-std::string program_text(FourCharCode code);
 /// The heading's title: a text of the kind, the centre's code and description, or a text and the aggregation's
 /// description. What cannot be read stays empty.
 std::string report_title(const CostCentreBalanceOptions& options);
