@@ -156,12 +156,7 @@ Text<40> card_name(const DBCFRecord& party) { return party.name; }
 
 /// Whether the bands still fit on the page together; a layout without one of them does not break the page.
 bool fit_on_page(LedgerRun& run, std::initializer_list<FourCharCode> bands) {
-    const std::array<FourCharCode, 4> codes = [&] {
-        std::array<FourCharCode, 4> list{};
-        std::copy(bands.begin(), bands.end(), list.begin());
-        return list;
-    }();
-    const ErrorCode fitting = PMCountBandsFitting(run.print.job(), std::span(codes.data(), bands.size()));
+    const ErrorCode fitting = PMCountBandsFitting(run.print.job(), std::span(bands.begin(), bands.size()));
     return fitting.failed() || fitting.value() > 0;
 }
 
