@@ -24,7 +24,6 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -139,11 +138,6 @@ TEST(JournalFlatFile, FieldsKeepTheirWidthsAndNoTextBreaksTheLine) {
 }
 
 // ---- On the program ----
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 /// Each line with its end; the flat file's end in CR LF, those of tab-separated text in CR.
 std::vector<std::string> lines_of(const std::string& text, char end_of_line = '\n') {
