@@ -1,26 +1,9 @@
 #include "tests/database/books.h"
+#include "tests/support/file_size_limit.h"
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <utility>
 
 namespace {
-
-/// While it lives, no file of this process can grow beyond that size.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &before_);
-        const rlimit limit{bytes, before_.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &before_); }
-
-private:
-    rlimit before_;
-};
 
 void expect_entries(int count) {
     EXPECT_EQ(db::count("DBXN"_cc), count);

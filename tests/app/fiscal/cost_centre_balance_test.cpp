@@ -17,6 +17,7 @@
 #include "tests/app/support/first_start.h"
 #include "tests/app/support/pdf_text.h"
 #include "tests/app/support/tab_separated.h"
+#include "tests/database/support/general_entries.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
 #include "tests/support/sandbox.h"
@@ -32,12 +33,6 @@ using Style = CostCentreBalanceStyle;
 using Dates = CostCentreBalanceDates;
 
 DayNumber day(int month, int day_of_month) { return *day_from_calendar({2026, month, day_of_month}); }
-
-Amount money(std::string_view text) {
-    Amount amount;
-    EXPECT_OK(DNFromText(2, Rounding::HalfUp, text, amount));
-    return amount;
-}
 
 /// Cost-centre movements and aggregations have no window yet: the handlers that make their archives known.
 bool register_bare_handlers() {
@@ -76,7 +71,7 @@ void store_movement(DayNumber date, std::int32_t journal_entry, std::initializer
         DBRBRow stored{};
         stored.cost_centre = Text<16>(row.centre);
         stored.account = Text<10>(row.account);
-        stored.amount = money(row.amount);
+        stored.amount = entry_amount(row.amount);
         stored.journal_entry = journal_entry;
         movement.rows.push_back(stored);
     }

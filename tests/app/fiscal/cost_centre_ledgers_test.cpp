@@ -36,10 +36,7 @@ DayNumber day(int d, int m) { return DTDayFromYMD(2026, m, d); }
 
 /// Bare handlers of the movements and of the aggregations, as their archives will have, before the program starts.
 struct CostCentreArchives {
-    CostCentreArchives() {
-        for (const FourCharCode code : {"DBMC"_cc, "DBCA"_cc})
-            register_archive_handler(code, bare_archive_handler);
-    }
+    CostCentreArchives() { add_bare_archive_handlers({"DBMC"_cc, "DBCA"_cc}); }
     ~CostCentreArchives() {
         clear_commands();
         clear_archive_handlers();

@@ -12,10 +12,11 @@
 #include "framework/runtime/files/folders.h"
 #include "records/ledger/cost_centres.h"
 #include "records/ledger/dbcf.h"
-#include "tests/app/fiscal/preset_start.h"
 #include "tests/app/support/bare_archives.h"
 #include "tests/app/support/damaged_records.h"
 #include "tests/app/support/first_start.h"
+#include "tests/app/support/preset_start.h"
+#include "tests/database/support/general_entries.h"
 #include "tests/database/support/test_database.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
@@ -23,7 +24,6 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -31,13 +31,6 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
-
-Amount amount(std::string_view text) {
-    Amount value;
-    std::string digits(text);
-    must(DNFromText(2, Rounding::Cut, digits, value));
-    return value;
-}
 
 std::string text_of(const FlatFileRecord& record) { return std::string(record.data(), record.size()); }
 
@@ -66,9 +59,9 @@ DBRNRow journal_row(std::string_view debit, std::string_view debit_amount, std::
     row.debit = Text<10>(debit);
     row.credit = Text<10>(credit);
     if (!debit_amount.empty())
-        row.debit_amount = amount(debit_amount);
+        row.debit_amount = entry_amount(debit_amount);
     if (!credit_amount.empty())
-        row.credit_amount = amount(credit_amount);
+        row.credit_amount = entry_amount(credit_amount);
     row.party = Text<6>(party);
     return row;
 }
@@ -138,18 +131,13 @@ TEST(JournalFlatFile, FieldsKeepTheirWidthsAndNoTextBreaksTheLine) {
     EXPECT_EQ(text_of(negative[0]).substr(0, 10), "-123456789");
 
     std::array<char, 6> narrow{};
-    EXPECT_EQ(format_amount_field(amount("-12345.67"), narrow), 6u);
+    EXPECT_EQ(format_amount_field(entry_amount("-12345.67"), narrow), 6u);
     EXPECT_EQ(std::string(narrow.data(), 6), "-12345");
     EXPECT_EQ(format_number_field(42, narrow), 2u);
     EXPECT_EQ(std::string(narrow.data(), 6), "42    ");
 }
 
 // ---- On the program ----
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 /// Each line with its end; the flat file's end in CR LF, those of tab-separated text in CR.
 std::vector<std::string> lines_of(const std::string& text, char end_of_line = '\n') {
@@ -197,16 +185,16 @@ protected:
         sale.record.vat_register = "V1";
         sale.record.vat_handling = VatHandling::Immediate;
         sale.record.flags = EntryFlags::VatDocument | EntryFlags::SalesSide;
-        sale.record.taxable = amount("1000.00");
-        sale.record.vat = amount("220.00");
+        sale.record.taxable = entry_amount("1000.00");
+        sale.record.vat = entry_amount("220.00");
         constexpr EntryRowFlags sale_flags = EntryRowFlags::VatDocument | EntryRowFlags::SalesSide;
         sale.rows = {journal_row("C00001", "1220.00", "#", "", "C00001"),
                      journal_row("#", "", "30.01.001", "1000.00", "C00001"),
                      journal_row("#", "", "13.01.001", "220.00", "C00001")};
         sale.rows[0].flags = sale_flags;
         sale.rows[1].flags = sale_flags | EntryRowFlags::VatRow | EntryRowFlags::FirstVatRow;
-        sale.rows[1].taxable = amount("1000.00");
-        sale.rows[1].vat = amount("220.00");
+        sale.rows[1].taxable = entry_amount("1000.00");
+        sale.rows[1].vat = entry_amount("220.00");
         sale.rows[1].vat_code = "22";
         sale.rows[1].description = Text<24>("Merce");
         sale.rows[2].flags = sale_flags | EntryRowFlags::SkipsVatTotals;
@@ -398,8 +386,8 @@ TEST_F(JournalListProgram, ASideShowsTheDescriptionAndTheVatFiguresOnlyOfTheRows
             r.flags = EntryRowFlags::VatDocument | EntryRowFlags::SalesSide | flags;
             r.description = Text<24>(description);
             r.vat_code = "22";
-            r.taxable = amount("100.00");
-            r.vat = amount("22.00");
+            r.taxable = entry_amount("100.00");
+            r.vat = entry_amount("22.00");
             r.date = sale.record.date;
             return r;
         };
@@ -468,10 +456,10 @@ TEST_F(JournalListProgram, TheEntryOfTheWindowPrintsWithItsCostCentreMovementWhe
         movement.rows.resize(2);
         movement.rows[0].cost_centre = Text<16>("SEDE");
         movement.rows[0].account = "21.01.001";
-        movement.rows[0].amount = amount("-200.00");
+        movement.rows[0].amount = entry_amount("-200.00");
         movement.rows[1].cost_centre = Text<16>("FILIALE");
         movement.rows[1].account = "21.01.001";
-        movement.rows[1].amount = amount("-100.00");
+        movement.rows[1].amount = entry_amount("-100.00");
         must(movement.insert());
     });
     const std::vector<std::string> entry_only = print();

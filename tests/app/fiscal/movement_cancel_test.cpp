@@ -7,7 +7,7 @@
 #include "framework/runtime/dates.h"
 #include "records/ledger/dbcf.h"
 #include "tests/app/fiscal/journal_rows.h"
-#include "tests/app/fiscal/preset_start.h"
+#include "tests/app/support/preset_start.h"
 #include "tests/driver/driver.h"
 #include "tests/support/testing.h"
 

@@ -12,9 +12,9 @@
 #include "records/ledger/dbsk.h"
 #include "records/tables/tbrg.h"
 #include "resources/ledger/journal.h"
-#include "tests/app/fiscal/preset_start.h"
 #include "tests/app/support/damaged_records.h"
 #include "tests/app/support/first_start.h"
+#include "tests/app/support/preset_start.h"
 #include "tests/app/support/tab_separated.h"
 #include "tests/database/support/general_entries.h"
 #include "tests/database/support/test_database.h"
@@ -31,12 +31,6 @@ using Line = TabSeparatedLine;
 int book_year = 0;
 
 DayNumber day(int d, int m) { return *day_from_calendar({book_year, m, d}); }
-
-Amount amount(std::string_view text) {
-    Amount value;
-    must(DNFromText(2, Rounding::Cut, text, value));
-    return value;
-}
 
 /// A general entry, stored as the journal window stores it.
 void post(DayNumber date, const std::vector<GeneralRow>& rows, EntryRowFlags marks = EntryRowFlags::General) {
@@ -179,7 +173,7 @@ TEST_F(TrialBalancePrint, CustomersAndSuppliersAreListedApartWithTheirGroups) {
         customer.code = "C00002";
         customer.name = "Beta Spa";
         customer.group = "GR01";
-        customer.totals[0].latest.debit = amount("100");
+        customer.totals[0].latest.debit = entry_amount("100");
         ASSERT_GT(db::append(customer).value(), 0);
     });
     const std::vector<Line> grouped = printed({.kind = TrialBalanceKind::Customers});
@@ -211,10 +205,10 @@ TEST_F(TrialBalancePrint, ThePreviousYearIsCarriedInWithItsResultOnTheProfitOrLo
                 status.flags = status.flags.get() | StatusFlags::TwoYearsOpen;
                 status.adds_previous_balance = 1;
             }));
-            change_card("05.01.001", [&](DBSKRecord& card) { card.totals[1].latest.debit = amount(c.cash); });
-            change_card("10.01.001", [&](DBSKRecord& card) { card.totals[1].latest.credit = amount(c.capital); });
+            change_card("05.01.001", [&](DBSKRecord& card) { card.totals[1].latest.debit = entry_amount(c.cash); });
+            change_card("10.01.001", [&](DBSKRecord& card) { card.totals[1].latest.credit = entry_amount(c.capital); });
             // A cost of the previous year is no balance to carry and makes no result.
-            change_card("20.01.002", [](DBSKRecord& card) { card.totals[1].latest.debit = amount("250"); });
+            change_card("20.01.002", [](DBSKRecord& card) { card.totals[1].latest.debit = entry_amount("250"); });
         });
         for (const TrialBalanceMode mode : {TrialBalanceMode::LatestEntry, TrialBalanceMode::UpToDate}) {
             const std::vector<Line> lines = printed({.mode = mode, .to = day(31, 12)});

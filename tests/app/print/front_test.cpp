@@ -399,9 +399,9 @@ TEST_F(PrintFront, AReportWithoutRowsShowsThePageHeaderOnItsPage) {
         std::optional<PrintOutcome> outcome;
         start_disk_print(outcome, 0, kind, sandbox_path("stampe/vuota"));
         ASSERT_EQ(outcome, PrintOutcome::Completed);
-        std::string text = read_file(sandbox_path("stampe") / name);
-        if (std::string_view(kind) == "PDF")
-            text = run_program({"pdftotext", (sandbox_path("stampe") / name).string(), "-"}).output;
+        const fs::path file = sandbox_path("stampe") / name;
+        const std::string text =
+            std::string_view(kind) == "PDF" ? run_program({"pdftotext", file.string(), "-"}).output : read_file(file);
         EXPECT_THAT(text, testing::HasSubstr("Elenco di prova"));
         EXPECT_THAT(text, testing::HasSubstr("DITTA"));
         EXPECT_THAT(text, testing::Not(testing::HasSubstr("Riga stampata")));

@@ -11,14 +11,13 @@
 #include "tests/app/ledger/bills/bank_file_reader.h"
 #include "tests/app/support/test_company.h"
 #include "tests/driver/dialog_driver.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,24 +199,18 @@ TEST_F(BankCollectionFileTest, AWriteThatFailsEndsTheRunWithNoFile) {
     std::vector<FourCharCode> reported;
     std::vector<BillWrite> results;
     ErrorCode closed = ok;
-    // A disk that fills up after the first bill.
-    std::signal(SIGXFSZ, SIG_IGN);
     driver.call([&] {
         const ErrorReporter previous = set_error_reporter(
             [&](ErrorCode, FourCharCode tag, std::string_view, Severity) { reported.push_back(tag); });
-        rlimit before{};
-        getrlimit(RLIMIT_FSIZE, &before);
-        rlimit small = before;
-        small.rlim_cur = 1000;
-        setrlimit(RLIMIT_FSIZE, &small);
-        for (std::int32_t number = 1; number <= 100; ++number)
-            results.push_back(
-                file->write_bill(bill(number, "C00001", 10_dec), debtor_bank, company_bank, company_branch));
-        closed = file->close(false, company_bank, company_branch);
-        setrlimit(RLIMIT_FSIZE, &before);
+        {
+            const FileSizeLimit disk(1000); // a disk that fills up after the first bill
+            for (std::int32_t number = 1; number <= 100; ++number)
+                results.push_back(
+                    file->write_bill(bill(number, "C00001", 10_dec), debtor_bank, company_bank, company_branch));
+            closed = file->close(false, company_bank, company_branch);
+        }
         set_error_reporter(previous);
     });
-    std::signal(SIGXFSZ, SIG_DFL);
     // Once a write has failed, no later bill is written.
     const auto first_failure = std::ranges::find(results, BillWrite::Failed);
     ASSERT_NE(first_failure, results.end());

@@ -14,8 +14,9 @@
 #include "records/rules/amounts.h"
 #include "tests/app/support/disk_prints.h"
 #include "tests/app/support/pdf_text.h"
+#include "tests/app/support/preset_start.h"
 #include "tests/database/support/data_text.h"
-#include "tests/driver/dialog_driver.h"
+#include "tests/driver/driver.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
 
@@ -207,10 +208,7 @@ class GeneratedSchedules : public testing::Test {
 protected:
     GeneratedSchedules() {
         // The new-company wizard's preset archive for this year.
-        DialogDriver wizard(driver);
-        for (int page = 1; page < 8; ++page)
-            wizard.press("Avanti >>");
-        wizard.press("Conferma");
+        start_on_preset_archive(driver);
         driver.call([this] { store_book(); });
     }
 

@@ -13,13 +13,12 @@
 #include "tests/app/ledger/bills/bank_file_reader.h"
 #include "tests/app/support/test_company.h"
 #include "tests/driver/dialog_driver.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -241,25 +240,16 @@ TEST_F(CbiTransferFile, AnAmountThatTheFileCannotCarryStopsIt) {
 TEST_F(CbiTransferFile, AFileThatCannotBeWrittenIsReportedAndLeavesTheOlderOne) {
     write_file(path, "older file");
     std::vector<FourCharCode> reported;
-    // A disk that fills up: no file may grow past a few records.
-    const rlimit before = [] {
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        return limit;
-    }();
-    std::signal(SIGXFSZ, SIG_IGN);
     driver.call([&] {
         const ErrorReporter previous = set_error_reporter(
             [&](ErrorCode, FourCharCode tag, std::string_view, Severity) { reported.push_back(tag); });
-        rlimit small = before;
-        small.rlim_cur = 1000;
-        setrlimit(RLIMIT_FSIZE, &small);
-        result = write_cbi_transfer_file(spec, Text<6>("BZ0001"), DayNumber(), DayNumber(),
-                                         std::vector{entry("F00001", 10_dec), entry("F00002", 20_dec)});
-        setrlimit(RLIMIT_FSIZE, &before);
+        {
+            const FileSizeLimit disk(1000); // a disk that fills up: no file may grow past a few records
+            result = write_cbi_transfer_file(spec, Text<6>("BZ0001"), DayNumber(), DayNumber(),
+                                             std::vector{entry("F00001", 10_dec), entry("F00002", 20_dec)});
+        }
         set_error_reporter(previous);
     });
-    std::signal(SIGXFSZ, SIG_DFL);
     EXPECT_TRUE(result.failed());
     EXPECT_EQ(reported, std::vector<FourCharCode>{"filc"_cc});
     EXPECT_EQ(read_file(path), "older file");

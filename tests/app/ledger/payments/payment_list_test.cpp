@@ -6,7 +6,9 @@
 #include "records/ledger/dbbz.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpa.h"
+#include "tests/app/support/disk_prints.h"
 #include "tests/app/support/first_start.h"
+#include "tests/app/support/pdf_text.h"
 #include "tests/driver/form_driver.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
@@ -14,24 +16,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-/// The lines of the text, each run of blanks made one.
-std::vector<std::string> squeezed_lines(const std::string& text) {
+/// The lines of the pages that hold any word, each run of blanks made one.
+std::vector<std::string> squeezed_lines(const std::vector<PdfPage>& pages) {
     std::vector<std::string> lines;
-    std::istringstream input(text);
-    for (std::string line; std::getline(input, line);) {
-        std::istringstream words(line);
-        std::string joined;
-        for (std::string word; words >> word;)
-            joined += (joined.empty() ? "" : " ") + word;
-        if (!joined.empty())
+    for (const PdfPage& page : pages)
+        for (const PdfLine& words : page) {
+            std::string joined;
+            for (const std::string& word : words)
+                joined += (joined.empty() ? "" : " ") + word;
             lines.push_back(joined);
-    }
+        }
     return lines;
 }
 
@@ -86,14 +85,8 @@ protected:
         selection.enter("BAAS", "C01");
         driver.key("Tab");
         page.press("Accetta");
-        DialogDriver print(driver, driver.window("Stampa"));
-        print.press("Disco");
-        print.choose("DIMO", "PDF");
-        print.press("Stampa");
-        driver.choose_file(sandbox_path(name).string());
-        const ProgramResult text = run_program({"pdftotext", "-layout", sandbox_path(name + ".pdf").string(), "-"});
-        EXPECT_EQ(text.exit_code, 0);
-        return squeezed_lines(text.output);
+        print_to_disk(driver, "PDF", name);
+        return squeezed_lines(pdf_pages(sandbox_path(name + ".pdf")));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "database/transaction.h"
 #include "framework/runtime/dates.h"
 #include "tests/app/support/first_start.h"
+#include "tests/app/support/preset_start.h"
 #include "tests/support/testing.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,7 @@ namespace {
 /// The program on the preset company that the wizard makes.
 class PresetProgram : public testing::Test {
 protected:
-    PresetProgram() {
-        DialogDriver wizard(driver);
-        for (int page = 1; page < 8; ++page)
-            wizard.press("Avanti >>");
-        wizard.press("Conferma");
-    }
+    PresetProgram() { start_on_preset_archive(driver); }
 
     Driver driver{moxal_main_proc};
 };

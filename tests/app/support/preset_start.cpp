@@ -1,4 +1,4 @@
-#include "tests/app/fiscal/preset_start.h"
+#include "tests/app/support/preset_start.h"
 
 #include "tests/driver/dialog_driver.h"
 
