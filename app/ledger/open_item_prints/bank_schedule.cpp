@@ -4,6 +4,7 @@
 #include "app/ledger/banks/company_banks.h"
 #include "app/ledger/open_item_prints/open_item_statements.h"
 #include "app/print/print_front.h"
+#include "app/shell/dictionary.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/error_report.h"
@@ -160,7 +161,7 @@ bool BankSchedule::print() {
 template <class Header>
 void print_bank_header(ReportPrint& print, const OpenItemsSelection& selection, DayNumber reference) {
     Header header{};
-    header.title = Text<20>(program_text_of("FOBZ"_cc));
+    header.title = Text<20>(program_text("FOBZ"_cc));
     header.from = selection.from;
     header.reference = reference;
     print.header(header);

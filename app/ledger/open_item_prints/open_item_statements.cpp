@@ -2,13 +2,10 @@
 #include "app/ledger/open_item_prints/open_item_statements.h"
 
 #include "app/print/print_front.h"
-#include "app/shell/shell_services.h"
 #include "database/database.h"
 #include "framework/runtime/error_report.h"
 
 #include <optional>
-
-std::string program_text_of(FourCharCode code) { return shell_services().load_string_by_code(code); }
 
 std::int32_t open_item_count() { return std::max(0, db::count(DBPARecord::archive_code).value()); }
 

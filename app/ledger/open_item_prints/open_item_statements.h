@@ -1,18 +1,13 @@
 // The open-item reports that print items with their movements, or suppliers by the company bank that pays them: the
 // archive of open items, the account statements, the supplier lists and the schedule by company bank. What their
-// routines share: the scan of one letter's items in the order of their codes, and the texts of the program.
+// routines share: the scan of one letter's items in the order of their codes.
 #pragma once
 
 #include "app/ledger/open_item_prints/open_item_prints.h"
 #include "database/types.h"
 
-#include <string>
-
 /// Adds the archive, the statements, the supplier lists and the schedule by company bank to the window's kinds.
 void register_open_item_statements();
-
-/// The program's text of that code, as it stands in memory.
-std::string program_text_of(FourCharCode code);
 
 /// The page the reports print on counts the items of the archive.
 std::int32_t open_item_count();

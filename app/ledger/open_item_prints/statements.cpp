@@ -4,6 +4,7 @@
 #include "app/ledger/open_item_prints/open_item_statements.h"
 #include "app/ledger/open_item_prints/statement_delays.h"
 #include "app/print/print_front.h"
+#include "app/shell/dictionary.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
@@ -211,7 +212,7 @@ bool Statement::close() {
 /// The page header: the kind of list and whose, from the first day to the last, or to today.
 void print_statement_header(ReportPrint& print, const OpenItemsSelection& selection, FourCharCode title) {
     bands::eccf::Hdec header{};
-    header.title = Text<25>(program_text_of(title));
+    header.title = Text<25>(program_text(title));
     header.from = selection.from;
     header.to = selection.has_to_date() ? selection.to : DTToday();
     print.header(header);
