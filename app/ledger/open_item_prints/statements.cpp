@@ -42,6 +42,15 @@ bool print_statement_balance(ReportPrint& print, const AmountPair& balance, bool
     return print.band("ECSA"_cc, line);
 }
 
+/// The head of a party's lines: its code, and what its record says when it exists.
+bands::eccf::Rcec party_head(const ScannedItem& scanned) {
+    bands::eccf::Rcec head{};
+    head.code = scanned.item.party;
+    if (scanned.party != nullptr)
+        FVCopyMatchingFields(ConstRecordDescriptor(*scanned.party), RecordDescriptor(head));
+    return head;
+}
+
 int days_between(DayNumber later, DayNumber earlier) { return DTDayDifference(later, earlier); }
 
 class Statement {
@@ -129,10 +138,7 @@ bool Statement::begin_party(const ScannedItem& scanned) {
     party_total_ = {};
     delays_.begin_party();
 
-    bands::eccf::Rcec head{};
-    head.code = scanned.item.party;
-    if (scanned.party != nullptr)
-        FVCopyMatchingFields(ConstRecordDescriptor(*scanned.party), RecordDescriptor(head));
+    const bands::eccf::Rcec head = party_head(scanned);
     exposure_.begin(head.credit_limit);
     return print_.band("RCEC"_cc, head);
 }
@@ -244,11 +250,7 @@ void print_supplier_list(const OpenItemsSelection& selection, SupplierList list)
         if (supplier == scanned.item.party)
             return true;
         supplier = scanned.item.party;
-        bands::eccf::Rcec head{};
-        head.code = scanned.item.party;
-        if (scanned.party != nullptr)
-            FVCopyMatchingFields(ConstRecordDescriptor(*scanned.party), RecordDescriptor(head));
-        return print.band("RCEC"_cc, head);
+        return print.band("RCEC"_cc, party_head(scanned));
     };
     const bool scanned = scan_party_items(print, selection, 'F', [&](const ScannedItem& scanned) {
         const DBPARecord& item = scanned.item;
