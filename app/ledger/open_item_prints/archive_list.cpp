@@ -72,10 +72,8 @@ bool ArchiveList::print_item(const DBPARecord& item, RecordId id) {
         return false;
 
     std::vector<DBRPRow> rows;
-    if (const ErrorCode read = db::read_rows(rows, id); read.failed()) {
-        report_error(read, "LIPA"_cc);
+    if (!read_item_rows(id, rows))
         return false;
-    }
     // The due dates of preset instalments stand beside the rows.
     const std::vector<InstalmentEntry> instalments = preset_instalments(item);
     const std::size_t lines = std::max(rows.size(), instalments.size());

@@ -9,6 +9,14 @@
 
 std::int32_t open_item_count() { return std::max(0, db::count(DBPARecord::archive_code).value()); }
 
+bool read_item_rows(RecordId item, std::vector<DBRPRow>& rows) {
+    if (const ErrorCode read = db::read_rows(rows, item); read.failed()) {
+        report_error(read, "LIPA"_cc);
+        return false;
+    }
+    return true;
+}
+
 bool scan_party_items(ReportPrint& print, const OpenItemsSelection& selection, char letter,
                       const std::function<bool(const ScannedItem&)>& take) {
     Text<6> start = selection.from_code;

@@ -6,6 +6,8 @@
 #include "app/ledger/open_item_prints/open_item_prints.h"
 #include "database/types.h"
 
+#include <vector>
+
 /// Adds the archive, the statements, the supplier lists and the schedule by company bank to the window's kinds.
 void register_open_item_statements();
 
@@ -15,6 +17,9 @@ std::int32_t open_item_count();
 /// What the check of the balances shows for an item: its balance in euro less what its balance in lire converts to,
 /// in cents whichever currency the year is kept in. Zero when the two agree.
 Amount euro_balance_difference(const CompanyRules& rules, const AmountPair& balance);
+
+/// The rows of an item; false when they could not be read, which has been shown.
+[[nodiscard]] bool read_item_rows(RecordId item, std::vector<DBRPRow>& rows);
 
 /// One item of a scan, with its customer or supplier when that exists.
 struct ScannedItem {

@@ -6,9 +6,7 @@
 #include "app/print/print_front.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/session_area.h"
-#include "database/database.h"
 #include "framework/runtime/dates.h"
-#include "framework/runtime/error_report.h"
 #include "records/rules/amounts.h"
 #include "resources/ledger/open_item_statements.h"
 
@@ -171,10 +169,8 @@ bool Statement::print_item(const ScannedItem& scanned) {
         return false;
 
     std::vector<DBRPRow> rows;
-    if (const ErrorCode read = db::read_rows(rows, scanned.id); read.failed()) {
-        report_error(read, "LIPA"_cc);
+    if (!read_item_rows(scanned.id, rows))
         return false;
-    }
     for (const DBRPRow& row : rows) {
         if (!selection_.within_dates(row.date))
             continue;
@@ -265,10 +261,8 @@ void print_supplier_list(const OpenItemsSelection& selection, SupplierList list)
             return print.band("REC1"_cc, line);
         }
         std::vector<DBRPRow> rows;
-        if (const ErrorCode read = db::read_rows(rows, scanned.id); read.failed()) {
-            report_error(read, "LIPA"_cc);
+        if (!read_item_rows(scanned.id, rows))
             return false;
-        }
         for (const DBRPRow& row : rows) {
             if (!selection.within_dates(row.date))
                 continue;
