@@ -6,6 +6,7 @@
 #include "app/ledger/open_item_prints/open_item_prints.h"
 #include "database/types.h"
 
+#include <optional>
 #include <vector>
 
 /// Adds the archive, the statements, the supplier lists and the schedule by company bank to the window's kinds.
@@ -20,6 +21,17 @@ Amount euro_balance_difference(const CompanyRules& rules, const AmountPair& bala
 
 /// The rows of an item; false when they could not be read, which has been shown.
 [[nodiscard]] bool read_item_rows(RecordId item, std::vector<DBRPRow>& rows);
+
+/// A customer or supplier read once for the items of its code that come one after the other: read again only when
+/// the code changes; none when it is missing.
+class ItemParty {
+public:
+    const DBCFRecord* find(const Text<6>& code);
+
+private:
+    std::optional<Text<6>> code_;
+    std::optional<DBCFRecord> party_;
+};
 
 /// One item of a scan, with its customer or supplier when that exists.
 struct ScannedItem {
