@@ -12,7 +12,6 @@
 #include "resources/ledger/open_item_statements.h"
 
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -36,29 +35,17 @@ public:
 private:
     bool print_item(const DBPARecord& item, RecordId id);
     bool print_balance_check(const DBPARecord& item);
-    const DBCFRecord* party_of(const Text<6>& code);
 
     ReportPrint& print_;
     const OpenItemsSelection& selection_;
     const CompanyRules rules_;
-    std::optional<Text<6>> read_code_;
-    std::optional<DBCFRecord> party_;
+    ItemParty parties_;
 };
-
-const DBCFRecord* ArchiveList::party_of(const Text<6>& code) {
-    if (read_code_ != code) {
-        read_code_ = code;
-        party_.emplace();
-        if (db::find(*party_, PartyKey::by_code, code).failed())
-            party_.reset();
-    }
-    return party_ ? &*party_ : nullptr;
-}
 
 bool ArchiveList::take(const DBPARecord& item, RecordId id) {
     if (!selection_.within_codes(item.party) || !selection_.within_dates(item.document_date))
         return true;
-    if (!passes_item_filters(selection_, item, party_of(item.party)))
+    if (!passes_item_filters(selection_, item, parties_.find(item.party)))
         return true;
     return selection_.has(OpenItemsOptions::CurrencyCheck) ? print_balance_check(item) : print_item(item, id);
 }
@@ -66,16 +53,14 @@ bool ArchiveList::take(const DBPARecord& item, RecordId id) {
 bool ArchiveList::print_item(const DBPARecord& item, RecordId id) {
     bands::paar::Rapa head{};
     FVCopyMatchingFields(ConstRecordDescriptor(item), RecordDescriptor(head));
-    if (const DBCFRecord* party = party_of(item.party))
+    if (const DBCFRecord* party = parties_.find(item.party))
         head.description = Text<24>(party->name.trimmed());
     if (!print_.band("RAPA"_cc, head))
         return false;
 
     std::vector<DBRPRow> rows;
-    if (const ErrorCode read = db::read_rows(rows, id); read.failed()) {
-        report_error(read, "LIPA"_cc);
+    if (!read_item_rows(id, rows))
         return false;
-    }
     // The due dates of preset instalments stand beside the rows.
     const std::vector<InstalmentEntry> instalments = preset_instalments(item);
     const std::size_t lines = std::max(rows.size(), instalments.size());

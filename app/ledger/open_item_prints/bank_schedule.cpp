@@ -3,7 +3,9 @@
 // stand together, first.
 #include "app/ledger/banks/company_banks.h"
 #include "app/ledger/open_item_prints/open_item_statements.h"
+#include "app/ledger/open_item_prints/schedule_figures.h"
 #include "app/print/print_front.h"
+#include "app/shell/dictionary.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/error_report.h"
@@ -108,7 +110,7 @@ bool BankSchedule::close_group() {
 
 bool BankSchedule::print_line(const DueRecord& due) {
     add_amount_pair(rules_, due.open, group_.total);
-    if (due.due <= reference_)
+    if (is_overdue(due.due, reference_))
         add_amount_pair(rules_, due.open, group_.overdue);
     if (!lines_)
         return true;
@@ -160,7 +162,7 @@ bool BankSchedule::print() {
 template <class Header>
 void print_bank_header(ReportPrint& print, const OpenItemsSelection& selection, DayNumber reference) {
     Header header{};
-    header.title = Text<20>(program_text_of("FOBZ"_cc));
+    header.title = Text<20>(program_text("FOBZ"_cc));
     header.from = selection.from;
     header.reference = reference;
     print.header(header);

@@ -2,6 +2,7 @@
 // "Solo Totali" and "Primi 50", with the reminders and summaries that share their scan; the schedule of one party
 // from its window; and the kinds of the print window that they print.
 #include "app/ledger/accounts/account_reports.h"
+#include "app/ledger/open_item_prints/open_item_statements.h"
 #include "app/ledger/open_item_prints/schedule_figures.h"
 #include "app/ledger/open_item_prints/schedule_print.h"
 #include "app/print/print_dialog_window.h"
@@ -282,10 +283,9 @@ PrintOutcome run_due_schedule(const OpenItemsSelection& given, std::string_view 
     if (reminders && !selection.has_to_date())
         selection.to = DTToday();
     const ScheduleStyle style = mode == ScheduleMode::ByAgent ? ScheduleStyle::Standard : selection.style;
-    const std::int32_t count = std::max(0, db::count(DBPARecord::archive_code).value());
     ReportPrint print({.report = "LIPA"_cc,
                        .layout = layout_of(mode, style),
-                       .total = mode == ScheduleMode::Dump ? 200 : count,
+                       .total = mode == ScheduleMode::Dump ? 200 : open_item_count(),
                        .tab_separated_file = file});
     if (!print.started())
         return print.outcome();

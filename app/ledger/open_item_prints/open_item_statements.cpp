@@ -2,15 +2,28 @@
 #include "app/ledger/open_item_prints/open_item_statements.h"
 
 #include "app/print/print_front.h"
-#include "app/shell/shell_services.h"
 #include "database/database.h"
 #include "framework/runtime/error_report.h"
 
-#include <optional>
-
-std::string program_text_of(FourCharCode code) { return shell_services().load_string_by_code(code); }
-
 std::int32_t open_item_count() { return std::max(0, db::count(DBPARecord::archive_code).value()); }
+
+const DBCFRecord* ItemParty::find(const Text<6>& code) {
+    if (code_ != code) {
+        code_ = code;
+        party_.emplace();
+        if (db::find(*party_, PartyKey::by_code, code).failed())
+            party_.reset();
+    }
+    return party_ ? &*party_ : nullptr;
+}
+
+bool read_item_rows(RecordId item, std::vector<DBRPRow>& rows) {
+    if (const ErrorCode read = db::read_rows(rows, item); read.failed()) {
+        report_error(read, "LIPA"_cc);
+        return false;
+    }
+    return true;
+}
 
 bool scan_party_items(ReportPrint& print, const OpenItemsSelection& selection, char letter,
                       const std::function<bool(const ScannedItem&)>& take) {
@@ -20,8 +33,7 @@ bool scan_party_items(ReportPrint& print, const OpenItemsSelection& selection, c
     db::Scan<DBPARecord> items(OpenItemKey::by_document);
     items.from(OpenItemKey::by_document(start));
 
-    std::optional<Text<6>> read_code;
-    std::optional<DBCFRecord> party;
+    ItemParty parties;
     std::int32_t examined = 0;
     bool completed = true;
     for (const DBPARecord& item : items) {
@@ -42,13 +54,7 @@ bool scan_party_items(ReportPrint& print, const OpenItemsSelection& selection, c
             break;
         if (!selection.within_dates(item.document_date))
             continue;
-        if (read_code != item.party) {
-            read_code = item.party;
-            party.emplace();
-            if (db::find(*party, PartyKey::by_code, item.party).failed())
-                party.reset();
-        }
-        const DBCFRecord* known = party ? &*party : nullptr;
+        const DBCFRecord* known = parties.find(item.party);
         if (!passes_item_filters(selection, item, known))
             continue;
         if (!take({.item = item, .id = items.id(), .party = known})) {

@@ -22,18 +22,6 @@ ErrorCode remove_if_present(const FileSpec& spec) {
     return FADeleteFile(spec);
 }
 
-ErrorCode read_text(const FileSpec& spec, std::string& text) {
-    FileHandle file = FAOpenFile(spec, FileMode::Read);
-    TRY(FAGetLastError(file));
-    const ErrorCode size = FAGetFileSize(file);
-    TRY(size);
-    text.assign(static_cast<std::size_t>(size.value()), '\0');
-    const ErrorCode read =
-        FAReadExact(file, ByteSpan(reinterpret_cast<std::uint8_t*>(text.data()), text.size()), SeekFrom::Start, 0);
-    (void)FACloseFile(file);
-    return read;
-}
-
 } // namespace
 
 std::vector<std::string_view> split_dump_lines(std::string_view text) {
@@ -78,11 +66,11 @@ ErrorCode write_dump() {
     selection.style = ScheduleStyle::TotalsOnly;
     if (print_due_schedule_to_file(selection, " Clienti", 'C', ScheduleMode::Dump, path) != PrintOutcome::Completed)
         return ER_CANCELLED;
-    std::string text;
-    TRY(read_text(printed, text));
+    ByteVector text;
+    TRY(FAReadWholeFile(text, printed));
     AtomicFile dump;
     TRY(dump.open(folder.with_name(dump_name)));
-    (void)FAWrite(dump.file(), due_schedule_dump_text(text));
+    (void)FAWrite(dump.file(), due_schedule_dump_text(text_of(text)));
     return dump.commit();
 }
 

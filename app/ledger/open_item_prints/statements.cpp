@@ -4,10 +4,9 @@
 #include "app/ledger/open_item_prints/open_item_statements.h"
 #include "app/ledger/open_item_prints/statement_delays.h"
 #include "app/print/print_front.h"
+#include "app/shell/dictionary.h"
 #include "app/shell/session_area.h"
-#include "database/database.h"
 #include "framework/runtime/dates.h"
-#include "framework/runtime/error_report.h"
 #include "records/rules/amounts.h"
 #include "resources/ledger/open_item_statements.h"
 
@@ -39,6 +38,15 @@ bool print_statement_balance(ReportPrint& print, const AmountPair& balance, bool
     line.label = label;
     line.balance = balance;
     return print.band("ECSA"_cc, line);
+}
+
+/// The head of a party's lines: its code, and what its record says when it exists.
+bands::eccf::Rcec party_head(const ScannedItem& scanned) {
+    bands::eccf::Rcec head{};
+    head.code = scanned.item.party;
+    if (scanned.party != nullptr)
+        FVCopyMatchingFields(ConstRecordDescriptor(*scanned.party), RecordDescriptor(head));
+    return head;
 }
 
 int days_between(DayNumber later, DayNumber earlier) { return DTDayDifference(later, earlier); }
@@ -128,10 +136,7 @@ bool Statement::begin_party(const ScannedItem& scanned) {
     party_total_ = {};
     delays_.begin_party();
 
-    bands::eccf::Rcec head{};
-    head.code = scanned.item.party;
-    if (scanned.party != nullptr)
-        FVCopyMatchingFields(ConstRecordDescriptor(*scanned.party), RecordDescriptor(head));
+    const bands::eccf::Rcec head = party_head(scanned);
     exposure_.begin(head.credit_limit);
     return print_.band("RCEC"_cc, head);
 }
@@ -164,10 +169,8 @@ bool Statement::print_item(const ScannedItem& scanned) {
         return false;
 
     std::vector<DBRPRow> rows;
-    if (const ErrorCode read = db::read_rows(rows, scanned.id); read.failed()) {
-        report_error(read, "LIPA"_cc);
+    if (!read_item_rows(scanned.id, rows))
         return false;
-    }
     for (const DBRPRow& row : rows) {
         if (!selection_.within_dates(row.date))
             continue;
@@ -211,7 +214,7 @@ bool Statement::close() {
 /// The page header: the kind of list and whose, from the first day to the last, or to today.
 void print_statement_header(ReportPrint& print, const OpenItemsSelection& selection, FourCharCode title) {
     bands::eccf::Hdec header{};
-    header.title = Text<25>(program_text_of(title));
+    header.title = Text<25>(program_text(title));
     header.from = selection.from;
     header.to = selection.has_to_date() ? selection.to : DTToday();
     print.header(header);
@@ -243,11 +246,7 @@ void print_supplier_list(const OpenItemsSelection& selection, SupplierList list)
         if (supplier == scanned.item.party)
             return true;
         supplier = scanned.item.party;
-        bands::eccf::Rcec head{};
-        head.code = scanned.item.party;
-        if (scanned.party != nullptr)
-            FVCopyMatchingFields(ConstRecordDescriptor(*scanned.party), RecordDescriptor(head));
-        return print.band("RCEC"_cc, head);
+        return print.band("RCEC"_cc, party_head(scanned));
     };
     const bool scanned = scan_party_items(print, selection, 'F', [&](const ScannedItem& scanned) {
         const DBPARecord& item = scanned.item;
@@ -262,10 +261,8 @@ void print_supplier_list(const OpenItemsSelection& selection, SupplierList list)
             return print.band("REC1"_cc, line);
         }
         std::vector<DBRPRow> rows;
-        if (const ErrorCode read = db::read_rows(rows, scanned.id); read.failed()) {
-            report_error(read, "LIPA"_cc);
+        if (!read_item_rows(scanned.id, rows))
             return false;
-        }
         for (const DBRPRow& row : rows) {
             if (!selection.within_dates(row.date))
                 continue;
