@@ -119,24 +119,16 @@ const Verb put_pair("set pair", "ARCHIVE KEYFIELD KEY FIELD AMOUNT", [](Workstat
 });
 
 const Verb put_record("put raw record", "ARCHIVE FIELD VALUE...", [](Workstation& station, const Words& words) {
-    Driver& driver = station.driver();
     if (words.size() % 2 == 0)
-        driver.fail("each field needs its value");
-    std::string failure;
-    driver.call([&] { failure = put_raw_record(words); });
-    if (!failure.empty())
-        driver.fail(failure);
+        station.driver().fail("each field needs its value");
+    run_in_program(station, [&] { return put_raw_record(words); });
 });
 
 const Verb check_record("expect raw record", "ARCHIVE KEYFIELD KEY FIELD VALUE...",
                         [](Workstation& station, const Words& words) {
-                            Driver& driver = station.driver();
                             if (words.size() < 3 || words.size() % 2 == 0)
-                                return driver.fail("the key and each field need their values");
-                            std::string failure;
-                            driver.call([&] { failure = check_raw_record(words); });
-                            if (!failure.empty())
-                                driver.fail(failure);
+                                return station.driver().fail("the key and each field need their values");
+                            run_in_program(station, [&] { return check_raw_record(words); });
                         });
 
 } // namespace
