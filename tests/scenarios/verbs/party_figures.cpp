@@ -1,7 +1,8 @@
 // `add to party CODE FIGURE AMOUNT`: raises one of a customer's or supplier's stored figures straight in the
 // database, as a posting at another workstation does, without the record's lock; `expect party CODE FIGURE AMOUNT`
 // reads it back. The figures: `debit` and `credit` (the current year's totals at the last registration),
-// `exposure` (the accounting exposure, in euro) and `messages` (the counter of messages sent, which no form shows);
+// `exposure` (the accounting exposure, in euro), `bills` (the customer's bills not yet paid, in euro, as the bills'
+// rules keep them) and `messages` (the counter of messages sent, which no form shows);
 // `expect party` also reads `summary`, the number of the control account as stored. `add to card CODE FIGURE
 // AMOUNT` and `expect card CODE FIGURE AMOUNT` do the same for the `debit` and `credit` of a sub-account.
 #include "database/database.h"
@@ -46,6 +47,8 @@ Amount* party_amount(DBCFRecord& record, const std::string& figure) {
         return &record.totals[0].latest.credit;
     if (figure == "exposure")
         return &record.open_items_balance.second;
+    if (figure == "bills")
+        return &record.bills_falling_due.second;
     return nullptr;
 }
 
