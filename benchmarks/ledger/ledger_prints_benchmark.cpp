@@ -163,28 +163,30 @@ double tool_seconds(const std::vector<std::string>& arguments) {
     });
 }
 
-std::string iso(DayNumber day) { return iso_date(day); }
-
 std::vector<std::string> ledger_balance() { return {"ledger", "-f", books.journal(), "balance"}; }
 std::vector<std::string> hledger_balance() { return {"hledger", "-f", books.journal(), "balance"}; }
 std::vector<std::string> grouped_in_sqlite() {
     return {"sqlite3", "-separator", "\t", books.sqlite(),
-            "SELECT account, sum(debit), sum(credit) FROM rows WHERE date BETWEEN '" + iso(first_day()) + "' AND '" +
-                iso(last_day()) + "' GROUP BY account ORDER BY account"};
+            "SELECT account, sum(debit), sum(credit) FROM rows WHERE date BETWEEN '" + iso_date(first_day()) +
+                "' AND '" + iso_date(last_day()) + "' GROUP BY account ORDER BY account"};
 }
-std::vector<std::string> ledger_register() {
-    return {"ledger",           "-f", books.journal(), "register", "^" + std::string(ledger_account) + "$", "-b",
-            iso(ledger_start())};
+/// The one account's register from 1 July, in either plain-text program.
+std::vector<std::string> register_in(const char* program) {
+    return {program,
+            "-f",
+            books.journal(),
+            "register",
+            "^" + std::string(ledger_account) + "$",
+            "-b",
+            iso_date(ledger_start())};
 }
-std::vector<std::string> hledger_register() {
-    return {"hledger",          "-f", books.journal(), "register", "^" + std::string(ledger_account) + "$", "-b",
-            iso(ledger_start())};
-}
+std::vector<std::string> ledger_register() { return register_in("ledger"); }
+std::vector<std::string> hledger_register() { return register_in("hledger"); }
 std::vector<std::string> joined_in_sqlite() {
     return {"sqlite3", "-separator", "\t", books.sqlite(),
             "SELECT r.date, r.entry, h.causal, r.debit, r.credit, sum(r.debit - r.credit) OVER (ORDER BY r.date, "
             "r.entry, r.row) FROM rows r JOIN heads h ON h.number = r.entry WHERE r.account = '" +
-                std::string(ledger_account) + "' AND r.date >= '" + iso(ledger_start()) +
+                std::string(ledger_account) + "' AND r.date >= '" + iso_date(ledger_start()) +
                 "' ORDER BY r.date, r.entry, r.row"};
 }
 
@@ -337,7 +339,7 @@ bool figures_agree() {
         const ProgramResult rows =
             must_run({"sqlite3", books.sqlite(),
                       "SELECT count(*) FROM rows WHERE account = '" + std::string(ledger_account) + "' AND date >= '" +
-                          iso(ledger_start()) + "'"});
+                          iso_date(ledger_start()) + "'"});
         std::printf("ledger.prints the ledger of %s has %s rows from 1 July\n", ledger_account,
                     rows.output.substr(0, rows.output.find('\n')).c_str());
         return found.empty();
