@@ -5,11 +5,12 @@
 // `set pair ARCHIVE KEYFIELD KEY FIELD AMOUNT` gives an amount pair of the record found so the amount in euro and its
 // conversion in lire, straight in the database: a value that `put raw record` gives a pair fills only one half.
 #include "app/archives/record_forms.h"
+#include "app/shell/session_area.h"
 #include "database/qrm.h"
 #include "framework/runtime/decimal.h"
 #include "framework/runtime/fields/field_value.h"
 #include "framework/runtime/windows_1252.h"
-#include "records/rules/company_rules.h"
+#include "records/rules/amounts.h"
 #include "tests/driver/scenario.h"
 
 #include <algorithm>
@@ -92,10 +93,7 @@ std::string set_pair(const Words& words) {
     AmountPair amount{};
     if (DNFromText(2, Rounding::HalfUp, words[4], amount.second).failed())
         return "not an amount: " + words[4];
-    amount.first = amount.second;
-    if (DNMultiply(ScaleRule::Larger, Rounding::HalfUp, lire_per_euro, amount.first).failed() ||
-        DNRound(0, Rounding::HalfUp, amount.first).failed())
-        return "no amount in lire for " + words[4];
+    amount.first = convert_amount_to_c1(company_rules(), amount.second);
     FieldRef field;
     if (FVFieldRef(field, fields, code_from_text(words[3])).failed() || field.bytes.size() != sizeof(AmountPair))
         return words[3] + " is no amount pair of " + words[0];
