@@ -11,7 +11,6 @@
 #include "records/ledger/dbsk.h"
 #include "tests/driver/scenario.h"
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -77,18 +76,17 @@ const Verb expect_party("expect party", "CODE FIGURE AMOUNT", [](Workstation& st
     if (!party)
         return;
     DBCFRecord& record = party->record;
-    std::string actual;
+    const std::string what = words[1] + " of " + words[0];
     if (const Amount* figure = party_amount(record, words[1]))
-        actual = DNToText(*figure);
-    else if (words[1] == "messages")
+        return expect_amount(driver, what, *figure, words[2]);
+    std::string actual;
+    if (words[1] == "messages")
         actual = std::to_string(record.message_count.get());
     else if (words[1] == "summary")
         actual = std::to_string(record.summary_account.get());
     else
         return driver.fail("no such figure: " + words[1]);
-    // Amounts are written with a decimal point, as they are typed to the verb.
-    std::ranges::replace(actual, ',', '.');
-    expect_equal(driver, words[1] + " of " + words[0], actual, words[2]);
+    expect_equal(driver, what, actual, words[2]);
 });
 
 Amount* card_figure(Driver& driver, DBSKRecord& card, const std::string& figure) {
@@ -133,9 +131,7 @@ const Verb expect_card("expect card", "CODE FIGURE AMOUNT", [](Workstation& stat
     const Amount* figure = card_figure(driver, card->second, words[1]);
     if (!figure)
         return;
-    std::string actual = DNToText(*figure);
-    std::ranges::replace(actual, ',', '.');
-    expect_equal(driver, words[1] + " of " + words[0], actual, words[2]);
+    expect_amount(driver, words[1] + " of " + words[0], *figure, words[2]);
 });
 
 } // namespace
