@@ -8,6 +8,7 @@
 #include "benchmarks/harness/comparison.h"
 #include "benchmarks/ledger/child_process.h"
 #include "benchmarks/ledger/due_schedule_data.h"
+#include "benchmarks/ledger/timed_runs.h"
 #include "database/connection.h"
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
@@ -18,13 +19,9 @@
 
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <map>
-#include <stdexcept>
 
 namespace {
 
@@ -65,9 +62,7 @@ public:
         const std::filesystem::path sqlite = folder / "items.sqlite";
         const std::filesystem::path script = folder / "items.sql";
         write_file(script, sqlite_script(set));
-        if (const ProgramResult made = run_program({"sqlite3", sqlite, ".read " + script.string()});
-            made.exit_code != 0)
-            throw std::runtime_error("sqlite3: " + made.errors);
+        must_run({"sqlite3", sqlite, ".read " + script.string()});
         return made_[items] = {location.address, sqlite};
     }
 
@@ -85,11 +80,6 @@ std::size_t lines_in(const std::filesystem::path& path) {
         if (text[n] == '\r' || (text[n] == '\n' && (n == 0 || text[n - 1] != '\r')))
             ++lines;
     return lines;
-}
-
-/// Seconds since `start`.
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 /// The customers' schedule by date of the print window, all of it, to a text file, by the program logged in to the
@@ -110,16 +100,8 @@ double schedule_seconds(const std::string& database, int items) {
                    PrintOutcome::Completed;
         };
         // Every item has at least one open instalment, and each open instalment a line.
-        if (!run() || lines_in(file) < static_cast<std::size_t>(items))
-            return;
-        const auto start = std::chrono::steady_clock::now();
-        int runs = 0;
-        do {
-            if (!run())
-                return;
-            ++runs;
-        } while (seconds_since(start) < 1.0);
-        mean = seconds_since(start) / runs;
+        if (run() && lines_in(file) >= static_cast<std::size_t>(items))
+            mean = mean_seconds(run);
     });
     return mean;
 }
@@ -131,37 +113,11 @@ double sqlite_seconds(const std::filesystem::path& database) {
         return run_program({"sqlite3", "-separator", "\t", database, ".output items.txt", sorted_items_query})
                    .exit_code == 0;
     };
-    if (!run())
-        return -1;
-    const auto start = std::chrono::steady_clock::now();
-    int runs = 0;
-    do {
-        if (!run())
-            return -1;
-        ++runs;
-    } while (seconds_since(start) < 1.0);
-    return seconds_since(start) / runs;
-}
-
-/// A figure measured once, however often the harness asks, and told beside the ratios.
-Comparison::Side figure(std::string what, std::function<double()> measure) {
-    return [what, measure](benchmark::State& state) {
-        static std::map<std::string, double> measured;
-        auto found = measured.find(what);
-        if (found == measured.end()) {
-            found = measured.emplace(what, measure()).first;
-            std::printf("ledger.due_schedule %s takes %.3f s\n", what.c_str(), found->second);
-        }
-        if (found->second < 0)
-            state.SkipWithError(("failed: " + what).c_str());
-        state.counters["measure"] = found->second;
-        for (auto _ : state) {
-        }
-    };
+    return run() ? mean_seconds(run) : -1;
 }
 
 Comparison::Side schedule_by_date(int items) {
-    return figure("the schedule by date of " + std::to_string(items) + " items", [items] {
+    return measured_once("ledger.due_schedule", "the schedule by date of " + std::to_string(items) + " items", [items] {
         // The books are made here, before the fork, and kept for every measurement that reads them.
         const std::string& database = books.with(items).program;
         return in_child([&] { return schedule_seconds(database, items); });
@@ -169,8 +125,8 @@ Comparison::Side schedule_by_date(int items) {
 }
 
 Comparison::Side sorted_in_sqlite(int items) {
-    return figure("sqlite3 on " + std::to_string(items) + " items",
-                  [items] { return sqlite_seconds(books.with(items).sqlite); });
+    return measured_once("ledger.due_schedule", "sqlite3 on " + std::to_string(items) + " items",
+                         [items] { return sqlite_seconds(books.with(items).sqlite); });
 }
 
 const Comparison growth("ledger.due_schedule_growth", 12, schedule_by_date(whole_items),

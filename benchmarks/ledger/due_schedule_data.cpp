@@ -1,8 +1,8 @@
 #include "benchmarks/ledger/due_schedule_data.h"
 
 #include "database/database.h"
+#include "database/posting/ledger/journal_posting.h"
 #include "database/transaction.h"
-#include "framework/runtime/dates.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpa.h"
 #include "tests/database/support/data_text.h"
@@ -24,17 +24,11 @@ AmountPair pair_of(Cents cents) {
     return {Amount::from_units(lire, 0), Amount::from_units(cents, 2)};
 }
 
-std::string two_digits(int value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", value % 100);
-    return text;
-}
-
 DBPARecord item_record(const Item& item, int number) {
     DBPARecord record{};
     record.head.number = number;
     record.party = Text<6>(customer_code(item.customer));
-    record.year = Text<2>(two_digits(calendar_date(item.date).year));
+    record.year = db::short_year(item.date);
     record.document_number = Text<10>(std::to_string(item.document));
     record.document_date = item.date;
     record.causal = Text<4>(item.total < 0 ? "NC" : "FV");

@@ -18,6 +18,7 @@
 #include "benchmarks/harness/comparison.h"
 #include "benchmarks/ledger/child_process.h"
 #include "benchmarks/ledger/ledger_prints_data.h"
+#include "benchmarks/ledger/timed_runs.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
 #include "tests/database/support/data_text.h"
@@ -28,7 +29,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,15 +38,13 @@
 #include <span>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
 using namespace prints_data;
-using Clock = std::chrono::steady_clock;
 
 constexpr int default_entry_count = 100'000;
-
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 int entry_count() {
     const char* wanted = std::getenv("MOXAL_LEDGER_ENTRIES");
@@ -96,9 +94,7 @@ private:
         sqlite_ = folder_ / "books.sqlite";
         const std::filesystem::path script = folder_ / "books.sql";
         write_file(script, sqlite_script(set()));
-        if (const ProgramResult made = run_program({"sqlite3", sqlite_, ".read " + script.string()});
-            made.exit_code != 0)
-            throw std::runtime_error("sqlite3: " + made.errors);
+        must_run({"sqlite3", sqlite_, ".read " + script.string()});
         program_ = location.address;
     }
 
@@ -132,13 +128,10 @@ double program_seconds(const std::function<void()>& report) {
     driver.call([&] {
         try {
             report();
-            const Clock::time_point start = Clock::now();
-            int runs = 0;
-            do {
+            mean = mean_seconds([&] {
                 report();
-                ++runs;
-            } while (seconds_since(start) < 1.0);
-            mean = seconds_since(start) / runs;
+                return true;
+            });
         } catch (const std::exception& failure) {
             std::fprintf(stderr, "%s\n", failure.what());
         }
@@ -160,48 +153,40 @@ void print_ledger_to(const std::filesystem::path& path) {
 
 // The other programs
 
-ProgramResult must_run(const std::vector<std::string>& arguments) {
-    ProgramResult result = run_program(arguments);
-    if (result.exit_code != 0)
-        throw std::runtime_error(arguments.front() + ": " + result.errors);
-    return result;
-}
-
 /// The program's output into a file, as the reports go: once to warm, then for a second, and the mean.
 double tool_seconds(const std::vector<std::string>& arguments) {
     const auto run = [&] { write_file("output.txt", must_run(arguments).output); };
     run();
-    const Clock::time_point start = Clock::now();
-    int runs = 0;
-    do {
+    return mean_seconds([&] {
         run();
-        ++runs;
-    } while (seconds_since(start) < 1.0);
-    return seconds_since(start) / runs;
+        return true;
+    });
 }
-
-std::string iso(DayNumber day) { return iso_date(day); }
 
 std::vector<std::string> ledger_balance() { return {"ledger", "-f", books.journal(), "balance"}; }
 std::vector<std::string> hledger_balance() { return {"hledger", "-f", books.journal(), "balance"}; }
 std::vector<std::string> grouped_in_sqlite() {
     return {"sqlite3", "-separator", "\t", books.sqlite(),
-            "SELECT account, sum(debit), sum(credit) FROM rows WHERE date BETWEEN '" + iso(first_day()) + "' AND '" +
-                iso(last_day()) + "' GROUP BY account ORDER BY account"};
+            "SELECT account, sum(debit), sum(credit) FROM rows WHERE date BETWEEN '" + iso_date(first_day()) +
+                "' AND '" + iso_date(last_day()) + "' GROUP BY account ORDER BY account"};
 }
-std::vector<std::string> ledger_register() {
-    return {"ledger",           "-f", books.journal(), "register", "^" + std::string(ledger_account) + "$", "-b",
-            iso(ledger_start())};
+/// The one account's register from 1 July, in either plain-text program.
+std::vector<std::string> register_in(const char* program) {
+    return {program,
+            "-f",
+            books.journal(),
+            "register",
+            "^" + std::string(ledger_account) + "$",
+            "-b",
+            iso_date(ledger_start())};
 }
-std::vector<std::string> hledger_register() {
-    return {"hledger",          "-f", books.journal(), "register", "^" + std::string(ledger_account) + "$", "-b",
-            iso(ledger_start())};
-}
+std::vector<std::string> ledger_register() { return register_in("ledger"); }
+std::vector<std::string> hledger_register() { return register_in("hledger"); }
 std::vector<std::string> joined_in_sqlite() {
     return {"sqlite3", "-separator", "\t", books.sqlite(),
             "SELECT r.date, r.entry, h.causal, r.debit, r.credit, sum(r.debit - r.credit) OVER (ORDER BY r.date, "
             "r.entry, r.row) FROM rows r JOIN heads h ON h.number = r.entry WHERE r.account = '" +
-                std::string(ledger_account) + "' AND r.date >= '" + iso(ledger_start()) +
+                std::string(ledger_account) + "' AND r.date >= '" + iso_date(ledger_start()) +
                 "' ORDER BY r.date, r.entry, r.row"};
 }
 
@@ -354,7 +339,7 @@ bool figures_agree() {
         const ProgramResult rows =
             must_run({"sqlite3", books.sqlite(),
                       "SELECT count(*) FROM rows WHERE account = '" + std::string(ledger_account) + "' AND date >= '" +
-                          iso(ledger_start()) + "'"});
+                          iso_date(ledger_start()) + "'"});
         std::printf("ledger.prints the ledger of %s has %s rows from 1 July\n", ledger_account,
                     rows.output.substr(0, rows.output.find('\n')).c_str());
         return found.empty();
@@ -364,23 +349,13 @@ bool figures_agree() {
 
 // The cases
 
-/// A figure measured once, however often the harness asks, and told beside the ratios.
+/// A figure measured once, however often the harness asks, and told beside the ratios; none when the figures differ.
 Comparison::Side figure(std::string what, std::function<double()> measure) {
-    return [what, measure](benchmark::State& state) {
-        static std::map<std::string, double> measured;
-        auto found = measured.find(what);
-        if (found == measured.end()) {
-            // Made before any child process starts, so that every one of them works on the same books.
-            (void)books.program();
-            found = measured.emplace(what, figures_agree() ? measure() : -1).first;
-            std::printf("ledger.prints %s takes %.3f s\n", what.c_str(), found->second);
-        }
-        if (found->second < 0)
-            state.SkipWithError(("failed: " + what).c_str());
-        state.counters["measure"] = found->second;
-        for (auto _ : state) {
-        }
-    };
+    return measured_once("ledger.prints", std::move(what), [measure] {
+        // Made before any child process starts, so that every one of them works on the same books.
+        (void)books.program();
+        return figures_agree() ? measure() : -1;
+    });
 }
 
 Comparison::Side trial_balance = figure("the trial balance over the year", [] {

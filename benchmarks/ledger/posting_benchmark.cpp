@@ -6,6 +6,7 @@
 #include "app/ledger/procedures/balances.h"
 #include "benchmarks/harness/comparison.h"
 #include "benchmarks/ledger/journal_data.h"
+#include "benchmarks/ledger/timed_runs.h"
 #include "database/posting/ledger/journal_tables.h"
 #include "framework/runtime/dates.h"
 #include "tests/database/support/test_database.h"
@@ -43,8 +44,6 @@ private:
 
 const RunFolder folder;
 
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
 /// The whole year unless MOXAL_LEDGER_ENTRIES asks for fewer (never fewer than the growth samples need).
 int entry_count() {
     const char* wanted = std::getenv("MOXAL_LEDGER_ENTRIES");
@@ -64,13 +63,6 @@ void write_text(const std::filesystem::path& path, const std::string& text) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file || std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fclose(file) != 0)
         throw std::runtime_error("cannot write " + path.string());
-}
-
-ProgramResult must_run(const std::vector<std::string>& arguments, std::string_view input = {}) {
-    ProgramResult result = run_program(arguments, input);
-    if (result.exit_code != 0)
-        throw std::runtime_error(arguments.front() + ": " + result.errors);
-    return result;
 }
 
 struct Posting {

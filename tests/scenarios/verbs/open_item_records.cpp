@@ -6,12 +6,11 @@
 // archive's rules, which work out the balance and move the party's exposure.
 #include "app/shell/session_area.h"
 #include "database/database.h"
-#include "framework/runtime/dates.h"
+#include "database/posting/ledger/journal_posting.h"
 #include "records/ledger/dbpa.h"
 #include "records/rules/amounts.h"
 #include "tests/driver/scenario.h"
 
-#include <cstdio>
 #include <optional>
 
 namespace {
@@ -62,9 +61,7 @@ const Verb put_item("put open item", "CODE DOCUMENT DATE TOTAL [TERM] [DUE...]",
                             }
                             db::Request<DBPARecord> item;
                             item.record.party = Text<6>(words[0]);
-                            char year[8];
-                            std::snprintf(year, sizeof year, "%02d", calendar_date(*day).year % 100);
-                            item.record.year = Text<2>(std::string_view(year));
+                            item.record.year = db::short_year(*day);
                             item.record.document_number = Text<10>(words[1]);
                             item.record.document_date = *day;
                             item.record.taxable = *total;

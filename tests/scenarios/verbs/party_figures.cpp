@@ -1,7 +1,8 @@
 // `add to party CODE FIGURE AMOUNT`: raises one of a customer's or supplier's stored figures straight in the
 // database, as a posting at another workstation does, without the record's lock; `expect party CODE FIGURE AMOUNT`
 // reads it back. The figures: `debit` and `credit` (the current year's totals at the last registration),
-// `exposure` (the accounting exposure, in euro) and `messages` (the counter of messages sent, which no form shows);
+// `exposure` (the accounting exposure, in euro), `bills` (the customer's bills not yet paid, in euro, as the bills'
+// rules keep them) and `messages` (the counter of messages sent, which no form shows);
 // `expect party` also reads `summary`, the number of the control account as stored. `add to card CODE FIGURE
 // AMOUNT` and `expect card CODE FIGURE AMOUNT` do the same for the `debit` and `credit` of a sub-account.
 #include "database/database.h"
@@ -10,7 +11,6 @@
 #include "records/ledger/dbsk.h"
 #include "tests/driver/scenario.h"
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -46,6 +46,8 @@ Amount* party_amount(DBCFRecord& record, const std::string& figure) {
         return &record.totals[0].latest.credit;
     if (figure == "exposure")
         return &record.open_items_balance.second;
+    if (figure == "bills")
+        return &record.bills_falling_due.second;
     return nullptr;
 }
 
@@ -74,18 +76,17 @@ const Verb expect_party("expect party", "CODE FIGURE AMOUNT", [](Workstation& st
     if (!party)
         return;
     DBCFRecord& record = party->record;
-    std::string actual;
+    const std::string what = words[1] + " of " + words[0];
     if (const Amount* figure = party_amount(record, words[1]))
-        actual = DNToText(*figure);
-    else if (words[1] == "messages")
+        return expect_amount(driver, what, *figure, words[2]);
+    std::string actual;
+    if (words[1] == "messages")
         actual = std::to_string(record.message_count.get());
     else if (words[1] == "summary")
         actual = std::to_string(record.summary_account.get());
     else
         return driver.fail("no such figure: " + words[1]);
-    // Amounts are written with a decimal point, as they are typed to the verb.
-    std::ranges::replace(actual, ',', '.');
-    expect_equal(driver, words[1] + " of " + words[0], actual, words[2]);
+    expect_equal(driver, what, actual, words[2]);
 });
 
 Amount* card_figure(Driver& driver, DBSKRecord& card, const std::string& figure) {
@@ -130,9 +131,7 @@ const Verb expect_card("expect card", "CODE FIGURE AMOUNT", [](Workstation& stat
     const Amount* figure = card_figure(driver, card->second, words[1]);
     if (!figure)
         return;
-    std::string actual = DNToText(*figure);
-    std::ranges::replace(actual, ',', '.');
-    expect_equal(driver, words[1] + " of " + words[0], actual, words[2]);
+    expect_amount(driver, words[1] + " of " + words[0], *figure, words[2]);
 });
 
 } // namespace

@@ -5,11 +5,12 @@
 // `set pair ARCHIVE KEYFIELD KEY FIELD AMOUNT` gives an amount pair of the record found so the amount in euro and its
 // conversion in lire, straight in the database: a value that `put raw record` gives a pair fills only one half.
 #include "app/archives/record_forms.h"
+#include "app/shell/session_area.h"
 #include "database/qrm.h"
 #include "framework/runtime/decimal.h"
 #include "framework/runtime/fields/field_value.h"
 #include "framework/runtime/windows_1252.h"
-#include "records/rules/company_rules.h"
+#include "records/rules/amounts.h"
 #include "tests/driver/scenario.h"
 
 #include <algorithm>
@@ -92,10 +93,7 @@ std::string set_pair(const Words& words) {
     AmountPair amount{};
     if (DNFromText(2, Rounding::HalfUp, words[4], amount.second).failed())
         return "not an amount: " + words[4];
-    amount.first = amount.second;
-    if (DNMultiply(ScaleRule::Larger, Rounding::HalfUp, lire_per_euro, amount.first).failed() ||
-        DNRound(0, Rounding::HalfUp, amount.first).failed())
-        return "no amount in lire for " + words[4];
+    amount.first = convert_amount_to_c1(company_rules(), amount.second);
     FieldRef field;
     if (FVFieldRef(field, fields, code_from_text(words[3])).failed() || field.bytes.size() != sizeof(AmountPair))
         return words[3] + " is no amount pair of " + words[0];
@@ -119,24 +117,16 @@ const Verb put_pair("set pair", "ARCHIVE KEYFIELD KEY FIELD AMOUNT", [](Workstat
 });
 
 const Verb put_record("put raw record", "ARCHIVE FIELD VALUE...", [](Workstation& station, const Words& words) {
-    Driver& driver = station.driver();
     if (words.size() % 2 == 0)
-        driver.fail("each field needs its value");
-    std::string failure;
-    driver.call([&] { failure = put_raw_record(words); });
-    if (!failure.empty())
-        driver.fail(failure);
+        station.driver().fail("each field needs its value");
+    run_in_program(station, [&] { return put_raw_record(words); });
 });
 
 const Verb check_record("expect raw record", "ARCHIVE KEYFIELD KEY FIELD VALUE...",
                         [](Workstation& station, const Words& words) {
-                            Driver& driver = station.driver();
                             if (words.size() < 3 || words.size() % 2 == 0)
-                                return driver.fail("the key and each field need their values");
-                            std::string failure;
-                            driver.call([&] { failure = check_raw_record(words); });
-                            if (!failure.empty())
-                                driver.fail(failure);
+                                return station.driver().fail("the key and each field need their values");
+                            run_in_program(station, [&] { return check_raw_record(words); });
                         });
 
 } // namespace
