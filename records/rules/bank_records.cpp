@@ -1,5 +1,6 @@
 #include "records/rules/bank_records.h"
 
+#include "framework/runtime/text_tools.h"
 #include "resources/ledger/bank_files.h"
 
 #include <algorithm>
@@ -203,23 +204,10 @@ ErrorCode digits_in(std::int64_t value, int width, std::string& cell) {
     return ok;
 }
 
-std::string two_digits(int value) {
-    const int last = (value % 100 + 100) % 100;
-    return {static_cast<char>('0' + last / 10), static_cast<char>('0' + last % 10)};
-}
-
 std::string date_digits(DayNumber day, std::string_view separator = {}) {
-    if (!day.is_set())
-        return two_digits(0) + std::string(separator) + two_digits(0) + std::string(separator) + two_digits(0);
-    const CalendarDate calendar = calendar_date(day);
-    return two_digits(calendar.day) + std::string(separator) + two_digits(calendar.month) + std::string(separator) +
-           two_digits(calendar.year);
-}
-
-std::string time_digits(TimeOfDay time) {
-    const std::uint32_t seconds = time / 1000;
-    return two_digits(static_cast<int>(seconds / 3600 % 24)) + two_digits(static_cast<int>(seconds / 60 % 60)) +
-           two_digits(static_cast<int>(seconds % 60));
+    const CalendarDate calendar = day.is_set() ? calendar_date(day) : CalendarDate{};
+    return TXPutTwoDigits(calendar.day) + std::string(separator) + TXPutTwoDigits(calendar.month) +
+           std::string(separator) + TXPutTwoDigits(calendar.year);
 }
 
 ErrorCode cell_of(const BankColumn& column, const BankValue& value, std::string& cell) {
@@ -234,7 +222,7 @@ ErrorCode cell_of(const BankColumn& column, const BankValue& value, std::string&
         }
         case Kind::Number: return digits_in(value.number, column.width, cell);
         case Kind::Date: cell = date_digits(value.day); return ok;
-        case Kind::Time: cell = time_digits(value.time); return ok;
+        case Kind::Time: cell = DTTimeToText(value.time, TimeText::Seconds); return ok;
         case Kind::Amount: {
             std::int64_t units = 0;
             TRY(amount_in_file(value.amount, value.coding, units));
