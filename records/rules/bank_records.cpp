@@ -304,6 +304,18 @@ bool in_cents(CollectionFormat format, const CollectionSender& sender) {
     return format == CollectionFormat::DirectDebits || (format == CollectionFormat::CbiReceipts && sender.euro);
 }
 
+/// The half of the bill's pair that the format writes, in the coding it writes it.
+struct FileAmount {
+    const ::Amount& amount;
+    AmountCoding coding;
+};
+
+FileAmount file_amount(CollectionFormat format, const CollectionSender& sender, const CollectionBill& bill) {
+    if (in_cents(format, sender))
+        return {bill.amount.second, AmountCoding::Cents};
+    return {bill.amount.first, AmountCoding::Units};
+}
+
 BankVariant variant_of(CollectionFormat format) {
     return format == CollectionFormat::PlainReceipts ? BankVariant::Plain : BankVariant::Cbi;
 }
@@ -417,8 +429,8 @@ ErrorCode cbi_trailer(const Text<6>& sia, const Text<6>& abi, BankFileStamp stam
 
 ErrorCode collection_amount(CollectionFormat format, const CollectionSender& sender, const CollectionBill& bill,
                             std::int64_t& result) {
-    return in_cents(format, sender) ? amount_in_file(bill.amount.second, AmountCoding::Cents, result)
-                                    : amount_in_file(bill.amount.first, AmountCoding::Units, result);
+    const FileAmount written = file_amount(format, sender, bill);
+    return amount_in_file(written.amount, written.coding, result);
 }
 
 std::string collection_header(CollectionFormat format, const CollectionSender& sender, BankFileStamp stamp) {
@@ -465,10 +477,8 @@ ErrorCode collection_bill_records(CollectionFormat format, const CollectionSende
     BankValues values = sender_values(sender);
     values.set(Sequence, number);
     values.set(DueDate, bill.due);
-    if (in_cents(format, sender))
-        values.set(BankField::Amount, bill.amount.second, AmountCoding::Cents);
-    else
-        values.set(BankField::Amount, bill.amount.first, AmountCoding::Units);
+    const FileAmount written = file_amount(format, sender, bill);
+    values.set(BankField::Amount, written.amount, written.coding);
     values.set(PartyCode, bill.customer.view());
     values.set(PartyAbi, bill.debtor_abi.view());
     values.set(PartyCab, bill.debtor_cab.view());
