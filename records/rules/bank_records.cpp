@@ -215,11 +215,7 @@ ErrorCode cell_of(const BankColumn& column, const BankValue& value, std::string&
     switch (column.kind) {
         case Kind::Fixed: cell = column.fixed; return ok;
         case Kind::Text: cell = value.text.substr(0, width); break;
-        case Kind::Code: {
-            const std::string_view code = without_padding(value.text).substr(0, width);
-            cell = std::string(width - code.size(), '0') + std::string(code);
-            break;
-        }
+        case Kind::Code: cell = zero_filled(without_padding(value.text).substr(0, width), column.width); break;
         case Kind::Number: return digits_in(value.number, column.width, cell);
         case Kind::Date: cell = date_digits(value.day); return ok;
         case Kind::Time: cell = DTTimeToText(value.time, TimeText::Seconds); return ok;
