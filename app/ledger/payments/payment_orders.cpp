@@ -28,11 +28,10 @@ SupplierBank supplier_bank(const Text<6>& code) {
     found.name = supplier.name;
     found.account = supplier.bank_account;
     found.check_letter = supplier.bank_check_letter;
-    DBBARecord branch;
-    if (!supplier.bank.is_blank() && db::find(branch, BankKey::by_code, supplier.bank).succeeded()) {
-        found.bank = branch.description;
-        found.abi = branch.abi;
-        found.cab = branch.cab;
+    if (const std::optional<DBBARecord> branch = find_bank(supplier.bank)) {
+        found.bank = branch->description;
+        found.abi = branch->abi;
+        found.cab = branch->cab;
     }
     return found;
 }
