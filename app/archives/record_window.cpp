@@ -31,6 +31,13 @@
 #include <cstring>
 #include <span>
 
+void show_save_failure(ErrorCode failure, FourCharCode step) {
+    if (failure.value() <= -2001 && failure.value() >= -3899)
+        (void)show_message_by_code(failure);
+    else
+        report_error(failure, step);
+}
+
 namespace {
 
 /// The buttons of `buts`, by number.
@@ -72,14 +79,6 @@ void for_each_page(const ArchiveDesc& archive, const std::function<void(FourChar
     for (const RecordPage& page : record_pages)
         if (has(archive.flags, page.flag))
             visit(page.item);
-}
-
-/// A refusal that the user can act on is a message; anything else is an error report.
-void show_save_failure(ErrorCode failure, FourCharCode step = "PUTR"_cc) {
-    if (failure.value() <= -2001 && failure.value() >= -3899)
-        (void)show_message_by_code(failure);
-    else
-        report_error(failure, step);
 }
 
 /// The form that each page shows for the current record type; page 1 falls back on the window's own number.

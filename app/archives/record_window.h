@@ -27,6 +27,8 @@ ArchiveDesc* archive_of_record_dialog(const DialogObject& dialog);
 
 ErrorCode show_record_with_rows(WindowId window, DialogObject& dialog, ArchiveDesc& archive, RecordId id);
 void lock_record_for_edit(WindowId window, DialogObject& dialog, ArchiveDesc& archive, bool lock);
+/// A refusal that the user can act on is a message; anything else is an error report under the step.
+void show_save_failure(ErrorCode failure, FourCharCode step = "PUTR"_cc);
 /// The name of the workstation that holds a lock, for the text that says the record is in use.
 std::string lock_holder_name(int holder);
 void begin_record_edit(WindowId window, DialogObject& dialog, ArchiveDesc& archive);

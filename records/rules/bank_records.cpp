@@ -1,5 +1,6 @@
 #include "records/rules/bank_records.h"
 
+#include "framework/runtime/text_tools.h"
 #include "resources/ledger/bank_files.h"
 
 #include <algorithm>
@@ -203,23 +204,10 @@ ErrorCode digits_in(std::int64_t value, int width, std::string& cell) {
     return ok;
 }
 
-std::string two_digits(int value) {
-    const int last = (value % 100 + 100) % 100;
-    return {static_cast<char>('0' + last / 10), static_cast<char>('0' + last % 10)};
-}
-
 std::string date_digits(DayNumber day, std::string_view separator = {}) {
-    if (!day.is_set())
-        return two_digits(0) + std::string(separator) + two_digits(0) + std::string(separator) + two_digits(0);
-    const CalendarDate calendar = calendar_date(day);
-    return two_digits(calendar.day) + std::string(separator) + two_digits(calendar.month) + std::string(separator) +
-           two_digits(calendar.year);
-}
-
-std::string time_digits(TimeOfDay time) {
-    const std::uint32_t seconds = time / 1000;
-    return two_digits(static_cast<int>(seconds / 3600 % 24)) + two_digits(static_cast<int>(seconds / 60 % 60)) +
-           two_digits(static_cast<int>(seconds % 60));
+    const CalendarDate calendar = day.is_set() ? calendar_date(day) : CalendarDate{};
+    return TXPutTwoDigits(calendar.day) + std::string(separator) + TXPutTwoDigits(calendar.month) +
+           std::string(separator) + TXPutTwoDigits(calendar.year);
 }
 
 ErrorCode cell_of(const BankColumn& column, const BankValue& value, std::string& cell) {
@@ -227,14 +215,10 @@ ErrorCode cell_of(const BankColumn& column, const BankValue& value, std::string&
     switch (column.kind) {
         case Kind::Fixed: cell = column.fixed; return ok;
         case Kind::Text: cell = value.text.substr(0, width); break;
-        case Kind::Code: {
-            const std::string_view code = without_padding(value.text).substr(0, width);
-            cell = std::string(width - code.size(), '0') + std::string(code);
-            break;
-        }
+        case Kind::Code: cell = zero_filled(without_padding(value.text).substr(0, width), column.width); break;
         case Kind::Number: return digits_in(value.number, column.width, cell);
         case Kind::Date: cell = date_digits(value.day); return ok;
-        case Kind::Time: cell = time_digits(value.time); return ok;
+        case Kind::Time: cell = DTTimeToText(value.time, TimeText::Seconds); return ok;
         case Kind::Amount: {
             std::int64_t units = 0;
             TRY(amount_in_file(value.amount, value.coding, units));
@@ -314,6 +298,18 @@ std::string_view currency_mark(const CollectionSender& sender) { return sender.e
 /// Direct debits are always in euro cents; the plain receipts always in whole lire.
 bool in_cents(CollectionFormat format, const CollectionSender& sender) {
     return format == CollectionFormat::DirectDebits || (format == CollectionFormat::CbiReceipts && sender.euro);
+}
+
+/// The half of the bill's pair that the format writes, in the coding it writes it.
+struct FileAmount {
+    const ::Amount& amount;
+    AmountCoding coding;
+};
+
+FileAmount file_amount(CollectionFormat format, const CollectionSender& sender, const CollectionBill& bill) {
+    if (in_cents(format, sender))
+        return {bill.amount.second, AmountCoding::Cents};
+    return {bill.amount.first, AmountCoding::Units};
 }
 
 BankVariant variant_of(CollectionFormat format) {
@@ -429,8 +425,8 @@ ErrorCode cbi_trailer(const Text<6>& sia, const Text<6>& abi, BankFileStamp stam
 
 ErrorCode collection_amount(CollectionFormat format, const CollectionSender& sender, const CollectionBill& bill,
                             std::int64_t& result) {
-    return in_cents(format, sender) ? amount_in_file(bill.amount.second, AmountCoding::Cents, result)
-                                    : amount_in_file(bill.amount.first, AmountCoding::Units, result);
+    const FileAmount written = file_amount(format, sender, bill);
+    return amount_in_file(written.amount, written.coding, result);
 }
 
 std::string collection_header(CollectionFormat format, const CollectionSender& sender, BankFileStamp stamp) {
@@ -477,10 +473,8 @@ ErrorCode collection_bill_records(CollectionFormat format, const CollectionSende
     BankValues values = sender_values(sender);
     values.set(Sequence, number);
     values.set(DueDate, bill.due);
-    if (in_cents(format, sender))
-        values.set(BankField::Amount, bill.amount.second, AmountCoding::Cents);
-    else
-        values.set(BankField::Amount, bill.amount.first, AmountCoding::Units);
+    const FileAmount written = file_amount(format, sender, bill);
+    values.set(BankField::Amount, written.amount, written.coding);
     values.set(PartyCode, bill.customer.view());
     values.set(PartyAbi, bill.debtor_abi.view());
     values.set(PartyCab, bill.debtor_cab.view());

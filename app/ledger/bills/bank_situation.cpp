@@ -1,5 +1,6 @@
 // The situation of the company banks: for each, the "salvo buon fine" and the discount credit lines, granted, used
 // and still available, and their totals.
+#include "app/ledger/banks/company_banks.h"
 #include "app/ledger/bills/bill_prints.h"
 #include "app/print/print_front.h"
 #include "app/shell/session_area.h"
@@ -12,8 +13,7 @@ namespace {
 
 void add_line(const CompanyRules& rules, const AmountPair& granted, const AmountPair& used, AmountPair& available,
               std::array<AmountPair*, 3> totals) {
-    available = granted;
-    subtract_amount_pair(rules, used, available);
+    available = available_credit(rules, granted, used);
     add_amount_pair(rules, granted, *totals[0]);
     add_amount_pair(rules, used, *totals[1]);
     add_amount_pair(rules, available, *totals[2]);

@@ -1,5 +1,6 @@
 // The two print windows of the bills portfolio: the portfolio run and the presentation list, with their defaults and
 // the presentation form's company bank.
+#include "app/ledger/banks/bank_branches.h"
 #include "app/ledger/bills/bill_prints.h"
 #include "app/print/print_windows.h"
 #include "app/shell/session_area.h"
@@ -14,10 +15,8 @@ namespace {
 
 /// The company bank's town: the town of its branch.
 Text<40> town_of_branch(const Text<6>& branch) {
-    DBBARecord bank{};
-    if (branch.is_blank() || db::find(bank, BankKey::by_code, branch).failed())
-        return {};
-    return bank.town;
+    const std::optional<DBBARecord> bank = find_bank(branch);
+    return bank ? bank->town : Text<40>();
 }
 
 void set_portfolio_defaults(DialogObject& dialog) {

@@ -1,6 +1,7 @@
 // The portfolio window's run: one pass over the chosen bills that, by the kind of run, prints the list of bills, the
 // bank-receipt or bill-of-exchange forms, writes the RiBa or RID file or lists the bills to be marked as paid, and at
 // the end offers to mark the bills it went through.
+#include "app/ledger/banks/bank_branches.h"
 #include "app/ledger/bills/bank_collection_files.h"
 #include "app/ledger/bills/bill_prints.h"
 #include "app/print/print_front.h"
@@ -94,13 +95,6 @@ Text<11> state_text(BillState state) {
         if (has(state, flag))
             text += text.empty() ? mark : std::string(" ") + mark;
     return Text<11>(text);
-}
-
-DBBARecord read_bank(const Text<6>& code) {
-    DBBARecord bank{};
-    if (!code.is_blank() && db::find(bank, BankKey::by_code, code).failed())
-        bank = DBBARecord{};
-    return bank;
 }
 
 class PortfolioRun {
@@ -257,7 +251,7 @@ void PortfolioRun::scan_bills(ReportPrint& print, Key key) {
 }
 
 bool PortfolioRun::take(ReportPrint& print, const DBEFRecord& bill) {
-    const DBBARecord bank = read_bank(bill.bank);
+    const DBBARecord bank = find_bank(bill.bank).value_or(DBBARecord{});
     if (is_form(kind_)) {
         fill_bill_form(print, kind_ == PortfolioKind::BankReceipts ? "ROE2"_cc : "ROE3"_cc, bill, bank,
                        request_.selection.luda);

@@ -12,7 +12,6 @@
 #include "app/shell/shell_services.h"
 #include "database/database.h"
 #include "database/posting/ledger/bill_rules.h"
-#include "framework/runtime/error_report.h"
 #include "framework/runtime/text_format.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
@@ -29,14 +28,6 @@ namespace bill_button {
 inline constexpr int paid = 1;
 inline constexpr int unpaid = 2;
 } // namespace bill_button
-
-/// A refusal that the user can act on is a message; anything else is an error report.
-void show_failure(ErrorCode failure, FourCharCode step) {
-    if (failure.value() <= -2001 && failure.value() >= -3899)
-        (void)show_message_by_code(failure);
-    else
-        report_error(failure, step);
-}
 
 bool asks_yes(FourCharCode text) { return show_message_box(program_text(text), 1, ButtonSet::NoYes) == 0; }
 
@@ -56,7 +47,7 @@ void enable_buttons(BillState state) {
 bool hold_items(const DBEFRecord& bill, std::vector<RecordId>& items,
                 std::vector<std::unique_ptr<db::RecordLock>>& locks) {
     if (const ErrorCode found = db::find_bill_items(bill, items); found.failed()) {
-        show_failure(found, "FILE"_cc);
+        show_save_failure(found, "FILE"_cc);
         return false;
     }
     for (const RecordId item : items) {
@@ -69,7 +60,7 @@ bool hold_items(const DBEFRecord& bill, std::vector<RecordId>& items,
             return false;
         }
         if (lock->status().failed()) {
-            show_failure(lock->status(), "LOCK"_cc);
+            show_save_failure(lock->status(), "LOCK"_cc);
             return false;
         }
         locks.push_back(std::move(lock));
@@ -214,7 +205,7 @@ private:
     static void mark_unpaid(ArchiveDesc& archive) {
         CompanyFixedData fixed;
         if (const ErrorCode read = db::read(fixed, db::current_company()); read.failed() && read != ER_NO_KEY) {
-            show_failure(read, "FILE"_cc);
+            show_save_failure(read, "FILE"_cc);
             return;
         }
         if (fixed.unpaid_bill_causal.is_blank()) {
@@ -244,7 +235,7 @@ private:
         if (!hold_items(bill, items, locks))
             return;
         if (const ErrorCode moved = db::move_bill_items(bill, db::BillMovement::PromissoryNote); moved.failed())
-            show_failure(moved, "SOME"_cc);
+            show_save_failure(moved, "SOME"_cc);
     }
 };
 

@@ -1,5 +1,6 @@
 // The presentation list: the issued bills that the company hands to one of its banks, up to a maximum amount, with
 // the debtors' payment addresses and banks; once printed they can be marked as presented.
+#include "app/ledger/banks/bank_branches.h"
 #include "app/ledger/bills/bill_prints.h"
 #include "app/print/print_front.h"
 #include "app/shell/dictionary.h"
@@ -120,11 +121,10 @@ bool PresentationRun::print_row(ReportPrint& print, const DBEFRecord& bill) {
         row.customer_name = Text<34>(customer.name.view());
         fill_payment_address(customer, row);
     }
-    DBBARecord bank{};
-    if (!bill.bank.is_blank() && db::find(bank, BankKey::by_code, bill.bank).succeeded()) {
-        row.abi = Text<5>(bank.abi.view());
-        row.cab = Text<5>(bank.cab.view());
-        row.bank_name = Text<24>(bank.description.view());
+    if (const std::optional<DBBARecord> bank = find_bank(bill.bank)) {
+        row.abi = Text<5>(bank->abi.view());
+        row.cab = Text<5>(bank->cab.view());
+        row.bank_name = Text<24>(bank->description.view());
     }
     row.row = static_cast<std::int16_t>(rows_ + 1);
     if (!print.band("RODP"_cc, row))

@@ -28,11 +28,10 @@ SupplierBank supplier_bank(const Text<6>& code) {
     found.name = supplier.name;
     found.account = supplier.bank_account;
     found.check_letter = supplier.bank_check_letter;
-    DBBARecord branch;
-    if (!supplier.bank.is_blank() && db::find(branch, BankKey::by_code, supplier.bank).succeeded()) {
-        found.bank = branch.description;
-        found.abi = branch.abi;
-        found.cab = branch.cab;
+    if (const std::optional<DBBARecord> branch = find_bank(supplier.bank)) {
+        found.bank = branch->description;
+        found.abi = branch->abi;
+        found.cab = branch->cab;
     }
     return found;
 }
@@ -222,10 +221,15 @@ bool print_payment_order_lines(ReportPrint& print, const CompanyRules& rules, co
     return order.print_all(lines) && order.print_totals();
 }
 
+/// The company bank that the run pays through; false when it names none or the bank is not found.
+bool find_selected_bank(const PaymentSelection& selection, DBBZRecord& bank) {
+    return !selection.company_bank.is_blank() &&
+           db::find(bank, CompanyBankKey::by_code, selection.company_bank).succeeded();
+}
+
 void print_head(ReportPrint& print, const PaymentSelection& selection, DayNumber reference) {
     DBBZRecord bank;
-    const bool has_bank = !selection.company_bank.is_blank() &&
-                          db::find(bank, CompanyBankKey::by_code, selection.company_bank).succeeded();
+    const bool has_bank = find_selected_bank(selection, bank);
     // The company bank the payments go through, with its branch.
     const auto fill_bank = [&](RecordDescriptor head) {
         if (!has_bank)
@@ -311,8 +315,7 @@ ErrorCode post_payment_orders(const CompanyRules& rules, const CompanyFixedData&
     if (transfers.paid.empty())
         return ok;
     DBBZRecord bank;
-    const bool has_bank = !selection.company_bank.is_blank() &&
-                          db::find(bank, CompanyBankKey::by_code, selection.company_bank).succeeded();
+    const bool has_bank = find_selected_bank(selection, bank);
     const bool by_transfer = transfers.paid.front().kind == PaymentKind::BankTransfer;
     PaymentPostingGround ground{
         .date = selection.entry_date,

@@ -64,6 +64,21 @@ bool item_is_wanted(const CompanyRules& rules, const PaymentSelection& selection
            passes_payment_state(selection.states, item.payment_state.get());
 }
 
+/// Calls `take` with each instalment due within the dates, in date order, its item's id and the item read afresh.
+template <class Take>
+ErrorCode for_each_due_item(DueList& dues, const PaymentSelection& selection, Take take) {
+    dues.sort_by_date();
+    while (const DueRecord* due = dues.next()) {
+        if (!selection.within_dates(due->due))
+            continue;
+        const RecordId id = dues.entry_of(*due).id;
+        DBPARecord item;
+        TRY(db::read(item, id));
+        take(*due, id, item);
+    }
+    return ok;
+}
+
 } // namespace
 
 ErrorCode select_payment_items(const CompanyRules& rules, const PaymentSelection& selection, PaymentTerms& terms,
@@ -93,44 +108,32 @@ ErrorCode select_payment_items(const CompanyRules& rules, const PaymentSelection
 
 ErrorCode collect_payment_proposals(DueList& dues, const PaymentSelection& selection,
                                     std::vector<PaymentProposal>& proposals) {
-    dues.sort_by_date();
-    while (const DueRecord* due = dues.next()) {
-        if (!selection.within_dates(due->due))
-            continue;
-        const RecordId id = dues.entry_of(*due).id;
-        DBPARecord item;
-        TRY(db::read(item, id));
+    return for_each_due_item(dues, selection, [&](const DueRecord& due, RecordId id, const DBPARecord& item) {
         proposals.push_back({
             .item = id,
-            .due = due->due,
+            .due = due.due,
             .supplier = item.party,
             .document = item.document_number,
             .document_date = item.document_date,
             .protocol = item.vat_protocol.get(),
             .causal = item.causal,
             .payment_term = item.payment_term,
-            .instalment = due->instalment,
-            .amount = due->open,
+            .instalment = due.instalment,
+            .amount = due.open,
             .state = item.payment_state.get(),
             .chosen = item.payment_state.get(),
         });
-    }
-    return ok;
+    });
 }
 
 ErrorCode collect_payment_lines(DueList& dues, const PaymentSelection& selection, PaymentTerms& terms,
                                 std::vector<PaymentDueLine>& lines) {
-    dues.sort_by_date();
-    while (const DueRecord* due = dues.next()) {
-        if (!selection.within_dates(due->due))
-            continue;
-        DBPARecord item;
-        TRY(db::read(item, dues.entry_of(*due).id));
+    return for_each_due_item(dues, selection, [&](const DueRecord& due, RecordId, const DBPARecord& item) {
         const TBPGRecord* term = terms.find(item.payment_term);
         lines.push_back({
             .line =
                 {
-                    .amount = due->open,
+                    .amount = due.open,
                     .supplier = item.party,
                     .year = item.year,
                     .document = item.document_number,
@@ -138,13 +141,12 @@ ErrorCode collect_payment_lines(DueList& dues, const PaymentSelection& selection
                     .document_date = item.document_date,
                     .traceability = item.traceability,
                 },
-            .due = due->due,
-            .instalment = due->instalment,
-            .instalment_amount = due->amount,
+            .due = due.due,
+            .instalment = due.instalment,
+            .instalment_amount = due.amount,
             .payment_term = item.payment_term,
         });
-    }
-    return ok;
+    });
 }
 
 ErrorCode build_payment_proposals(const PaymentSelection& selection, std::vector<PaymentProposal>& proposals) {

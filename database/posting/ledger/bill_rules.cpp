@@ -141,6 +141,20 @@ ErrorCode find_reference_item(const Text<6>& customer, const BillInvoice& invoic
     return find_id(OpenItemKey::by_document, customer, short_year(invoice.date), invoice.number);
 }
 
+/// Calls `act` with the item of each reference and the reference, in their order; a reference without an item is
+/// passed over.
+template <class Act>
+ErrorCode for_each_reference_item(const DBEFRecord& bill, Act act) {
+    for (const BillInvoice& invoice : bill.invoices) {
+        const ErrorCode found = find_reference_item(bill.customer, invoice);
+        if (found == ER_NO_KEY)
+            continue;
+        TRY(found);
+        TRY(act(found.value(), invoice));
+    }
+    return ok;
+}
+
 } // namespace
 
 RequestOptions unpaid_bill_marking() {
@@ -151,14 +165,10 @@ RequestOptions unpaid_bill_marking() {
 
 ErrorCode find_bill_items(const DBEFRecord& bill, std::vector<RecordId>& items) {
     items.clear();
-    for (const BillInvoice& invoice : bill.invoices) {
-        const ErrorCode found = find_reference_item(bill.customer, invoice);
-        if (found == ER_NO_KEY)
-            continue;
-        TRY(found);
-        items.push_back(found.value());
-    }
-    return ok;
+    return for_each_reference_item(bill, [&](RecordId id, const BillInvoice&) -> ErrorCode {
+        items.push_back(id);
+        return ok;
+    });
 }
 
 ErrorCode move_bill_items(const DBEFRecord& bill, BillMovement movement, std::vector<RecordId>* moved) {
@@ -173,19 +183,16 @@ ErrorCode move_bill_items(const DBEFRecord& bill, BillMovement movement, std::ve
     row.description = movement_description(movement, bill.due_date);
     row.flags = decreases ? OpenItemRowFlags::Decreases : OpenItemRowFlags::None;
     Transaction transaction;
-    for (const BillInvoice& invoice : bill.invoices) {
-        const ErrorCode found = find_reference_item(bill.customer, invoice);
-        if (found == ER_NO_KEY)
-            continue;
-        TRY(found);
+    TRY(for_each_reference_item(bill, [&](RecordId id, const BillInvoice& invoice) -> ErrorCode {
         Request<DBPARecord> item;
-        TRY(item.load(found.value()));
+        TRY(item.load(id));
         row.amount = invoice.instalment;
         item.rows.push_back(row);
         TRY(item.update());
         if (moved)
-            moved->push_back(found.value());
-    }
+            moved->push_back(id);
+        return ok;
+    }));
     return transaction.commit();
 }
 
