@@ -7,6 +7,7 @@
 #include "app/archives/program_helpers.h"
 #include "app/archives/tables/tables.h"
 #include "app/fiscal/fiscal.h"
+#include "app/textio/textio.h"
 #include "app/ledger/ledger.h"
 #include "app/ledger/open_item_prints/open_item_prints.h"
 #include "app/print/print_registration.h"
@@ -212,6 +213,7 @@ ErrorCode initialise(ShellGlobals& shell) {
     register_tables();
     register_ledger();
     register_fiscal();
+    register_textio();
     if (const ErrorCode placed = connect_declared_members(); placed.failed())
         report_error(placed, "MEMB"_cc);
     register_archive_commands();

@@ -87,7 +87,8 @@ ErrorCode read_from_index(ArchiveDesc& archive, int n) {
     return read;
 }
 
-ErrorCode send_record_write_request(ArchiveDesc& archive, bool is_new, RecordId id, WriteMode mode) {
+ErrorCode send_record_write_request(ArchiveDesc& archive, bool is_new, RecordId id, WriteMode mode,
+                                    NumberChoice number = NumberChoice::Next) {
     const RequestCode code = mode == WriteMode::Direct ? (is_new ? RequestCode::Insert : RequestCode::Update)
                                                        : (is_new ? RequestCode::CheckInsert : RequestCode::CheckUpdate);
     QRMLocalRequest header;
@@ -95,6 +96,7 @@ ErrorCode send_record_write_request(ArchiveDesc& archive, bool is_new, RecordId 
     if (mode == WriteMode::Procedure)
         header.code = static_cast<RequestCode>(static_cast<std::uint16_t>(code) | procedure_request_flag);
     header.kind = static_cast<std::int16_t>(archive.record_kind);
+    header.number_choice = number;
     header.master_count = 1;
     const int record_size = record_size_of(archive);
     header.master_length = record_size;
@@ -226,8 +228,8 @@ ErrorCode save_archive_record(ArchiveDesc& archive, bool is_new) {
     return send_record_write_request(archive, is_new, is_new ? 0 : archive.record_id, WriteMode::Direct);
 }
 
-ErrorCode write_archive_record(ArchiveDesc& archive, bool is_new, RecordId id, WriteMode mode) {
-    return send_record_write_request(archive, is_new, id, mode);
+ErrorCode write_archive_record(ArchiveDesc& archive, bool is_new, RecordId id, WriteMode mode, NumberChoice number) {
+    return send_record_write_request(archive, is_new, id, mode, number);
 }
 
 ErrorCode write_config_record(ArchiveDesc& archive, RecordId id) {

@@ -30,7 +30,9 @@ inline constexpr std::uint16_t procedure_request_flag = 0x8000;
 
 /// Insert, or update of the current record; -8765 when there is no current record to update.
 ErrorCode save_archive_record(ArchiveDesc& archive, bool is_new);
-ErrorCode write_archive_record(ArchiveDesc& archive, bool is_new, RecordId id, WriteMode mode);
+/// With NumberChoice::Keep an insert keeps a number other than 0 that the record brings, and raises the counter to it.
+ErrorCode write_archive_record(ArchiveDesc& archive, bool is_new, RecordId id, WriteMode mode,
+                               NumberChoice number = NumberChoice::Next);
 /// SYST and TBXF, by the company's id.
 ErrorCode write_config_record(ArchiveDesc& archive, RecordId id);
 

@@ -1,0 +1,17 @@
+// Writes an archive's record with its rows as the typed lines of its import template: the lines that the import
+// reads back.
+#pragma once
+
+#include "app/shell/archive_desc.h"
+#include "framework/runtime/fields/item_set.h"
+#include "framework/runtime/fields/text_records.h"
+
+struct RecordExportOptions {
+    bool all_records = false;  ///< "Esporta tutte le schede": also the rows of open items linked to another item
+    bool lots = false;         ///< the lot lines (type 99) after a stock movement or a fiscal document
+    bool repeat_heads = false; ///< every row line begins with the head's type and fields; the head has no line
+};
+
+/// The descriptor's record (of its record kind k: head type 2k - 1, 1 for kind 0) and each row in use (type 2k).
+ErrorCode export_record_with_rows(ArchiveDesc& archive, const ItemSet& items, FileHandle& file,
+                                  RecordExportOptions options);

@@ -1,0 +1,3 @@
+#include "app/textio/textio.h"
+
+void register_textio() {}

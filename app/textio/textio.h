@@ -1,0 +1,6 @@
+// Importing archives from text files and exporting them as text.
+#pragma once
+
+/// Installs the operations of the import and export window (and with them its commands IMPO and EXPO), and the
+/// loading of the balance-sheet groupings at login.
+void register_textio();

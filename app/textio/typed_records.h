@@ -1,0 +1,31 @@
+// What the typed layout does beyond reading lines into records: the short instalments of VAT entries, the cost
+// centres of an entry, the lot lines of stock movements and fiscal documents, and the hooks of later packages.
+#pragma once
+
+#include "app/exchange/line_source.h"
+#include "app/shell/archive_desc.h"
+
+#include <string>
+#include <vector>
+
+/// The import's twelve 10-byte instalments {code, amount} of a VAT or EU entry (kinds 2 and 3) widened into the
+/// entry's table of 18-byte ones, the amount becoming the second-currency half and the first computed from it.
+void widen_imported_instalments(ArchiveDesc& archive);
+/// The other way, for the export: the short entries filled from the table.
+void narrow_instalments_for_export(ArchiveDesc& archive);
+
+/// Every cost-centre code of the entry's rows is in TBCR; msg::discount_code_missing (-2015) for the first that is not.
+ErrorCode check_entry_cost_centres(const ArchiveDesc& archive);
+
+/// After a committed journal entry. Empty until cost-centre movements are generated from entries.
+void generate_cost_centre_movements(ArchiveDesc& archive);
+
+/// Whether the lots (DBLO) and their movements (DBML) have descriptors in this session; until then a lot line is the
+/// record's error (msg::import_lots_not_kept), never passed over in silence.
+bool lots_are_kept();
+
+/// Reads the lot lines (type 99) that follow a stored stock movement or fiscal document, starting with `line`, and
+/// stores their lot movement. Each line read is appended to `read`, for the logs. Leaves in `line` the first line
+/// after them and answers its type (ER_END_OF_FILE when the file ended), or the failure: msg::lots_archive_not_moved,
+/// msg::lots_movement_missing, msg::import_lots_not_kept, or the store's own.
+ErrorCode import_lot_lines(ArchiveDesc& archive, LineSource& source, SourceLine& line, std::vector<std::string>& read);
