@@ -9,7 +9,7 @@
 struct TextExportRequest {
     /// Taken in the program folder; none asks the user.
     std::optional<std::string> file_name;
-    bool new_file = true; ///< create or replace; otherwise append to an existing file
+    bool new_file = true;               ///< create or replace; otherwise append to an existing file
     const ItemSet* field_map = nullptr; ///< the chosen fields, for the flat layout
     ByteView conditions;                ///< packed selection conditions; empty for every record
     ExportOptions options;

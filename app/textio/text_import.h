@@ -30,6 +30,11 @@ struct ImportTotals {
 ImportTotals import_archive_from_text(const FileSpec& input, ArchiveDesc& archive, const TextFieldProcedure& hook,
                                       const ItemSet& field_map, const ImportFlags& flags);
 
+/// Asks for the file ("Scegli il file da importare:") under a progress window and imports it: the file of marked
+/// changes when `change_file` is set (the archive is then null), else through the archive's layout.
+void choose_and_import_file(ArchiveDesc* archive, const TextFieldProcedure& hook, const ItemSet& field_map,
+                            const ImportFlags& flags, bool change_file);
+
 /// "153012090117clienti.msg": the time and the date in six digits each, the input's name without its extension
 /// (shortened so that the whole name keeps within 63 characters), the suffix.
 std::string make_import_log_name(const DateTime& when, std::string_view input_stem, std::string_view suffix);

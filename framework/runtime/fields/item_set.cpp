@@ -133,3 +133,7 @@ ErrorCode parse_item_set_block(ByteView block, ItemSet& set) {
     set = std::move(parsed);
     return ok;
 }
+
+bool ItemSet::is_import_ignored(const FieldPath& path) const {
+    return std::ranges::find(import_ignored, path) != import_ignored.end();
+}

@@ -25,6 +25,11 @@ struct ItemSet {
     ColumnList default_columns;
     /// For lines that begin with the number of a record type, from 0.
     std::vector<ColumnList> record_types;
+    /// Columns that are written but never read back: running totals that posting keeps (balances, stock). A reader
+    /// passes over their text and leaves the field as it is.
+    std::vector<FieldPath> import_ignored;
+
+    bool is_import_ignored(const FieldPath& path) const;
 };
 
 /// The bytes of an `iems` resource.

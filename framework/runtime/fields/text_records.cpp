@@ -72,8 +72,8 @@ ErrorCode read_record(const ItemSet& set, FileHandle& file, RecordDescriptor rec
     for (int position = 1; const FieldPath& path : columns) {
         TRY(position == 1 ? read_first_field(set, file, field) : read_field(set, file, field));
         if (position == 1)
-            tell({TextRecordEvent::record_begins, record, file});
-        if (!tell({position++, record, file, &path, &field}))
+            tell({TextRecordEvent::record_begins, record, &file});
+        if (!tell({position++, record, &file, &path, &field}))
             store_column(field.text, record, path);
         if (has(field.ended_by, SeparatorClass::EndsRecord))
             break;
@@ -81,7 +81,7 @@ ErrorCode read_record(const ItemSet& set, FileHandle& file, RecordDescriptor rec
     if (!has(field.ended_by, SeparatorClass::EndsRecord))
         if (const ErrorCode skipped = FMSkipTextLine(set, file); skipped != ER_END_OF_FILE)
             TRY(skipped);
-    tell({TextRecordEvent::record_ends, record, file});
+    tell({TextRecordEvent::record_ends, record, &file});
     return ok;
 }
 

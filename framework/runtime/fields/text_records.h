@@ -31,7 +31,7 @@ struct TextRecordEvent {
 
     int position; ///< Of the column, from 1, or one of the above.
     RecordDescriptor record;
-    FileHandle& file;
+    FileHandle* file = nullptr;      ///< null for a line read from memory
     const FieldPath* path = nullptr; ///< This and `field` are there for a column.
     const TextField* field = nullptr;
 };
@@ -48,6 +48,14 @@ ErrorCode FMReadTextRecord(const ItemSet& set, FileHandle& file, RecordDescripto
                            const TextFieldProcedure& procedure = {});
 ErrorCode FMReadTextRecordOfType(const ItemSet& set, FileHandle& file, RecordDescriptor record,
                                  const TextFieldProcedure& procedure, int record_type);
+
+/// One record from a line that a LineSource has read, without its end: the line is all there is, and a record-end
+/// character inside it ends the record. Otherwise as FMReadTextRecord (with `record_type`: of that type, whose number
+/// the line's first column holds).
+ErrorCode FMReadTextLine(const ItemSet& set, std::string_view line, RecordDescriptor record,
+                         const TextFieldProcedure& procedure = {}, std::optional<int> record_type = std::nullopt);
+/// The number in the line's first column; 0 if it is empty; the conversion's failure if it is not a whole number.
+ErrorCode FMReadLineRecordType(const ItemSet& set, std::string_view line);
 
 /// Returns the character that ended the line, or ER_END_OF_FILE.
 ErrorCode FMSkipTextLine(const ItemSet& set, FileHandle& file);
