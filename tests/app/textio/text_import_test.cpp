@@ -323,6 +323,22 @@ TEST_F(TextImport, AnUpdateChangesOnlyTheColumnsOfTheFile) {
     EXPECT_EQ(cafe->name.trimmed(), from_utf8("Caffè Città").value());
 }
 
+TEST_F(TextImport, AMultipleDeletionDeletesTheCustomersNamedAndLogsThoseMissing) {
+    const ItemSet map = columns({"CFCD"_cc, "CFDE"_cc});
+    ASSERT_EQ(import_customers(write("clienti.txt", "C00001\tAlfa\r\nC00002\tBeta\r\n"), map), (ImportTotals{2, 0, 0}));
+    const fs::path doomed = write("via.txt", "C00001\r\nC00009\r\n");
+    EXPECT_EQ(import_customers(doomed, map, {.commit = false, .deletion = true}), (ImportTotals{1, 1, 0}));
+    EXPECT_EQ(customer_count(), 2);
+    for (const fs::path& log : logs(".err"))
+        fs::remove(log);
+    EXPECT_EQ(import_customers(doomed, map, {.commit = true, .deletion = true}), (ImportTotals{1, 1, 0}));
+    EXPECT_FALSE(customer("C00001"));
+    EXPECT_TRUE(customer("C00002"));
+    const std::vector<fs::path> errors = logs(".err");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(read_file(errors[0]), HasSubstr("err = -7002 **\r\n// Riga 2\r\nC00009\r\n"));
+}
+
 TEST_F(TextImport, RejectedRecordsAreLoggedWithTheirPlaceAndTheCorrectedLogImports) {
     const fs::path file = write("nati.txt", "C00001\tUno\t01/01/1980\r\n"
                                             "C00002\tDue\t31/02/1980\r\n"
