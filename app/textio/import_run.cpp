@@ -126,12 +126,11 @@ void ColumnChecks::fail_line(ErrorCode code, const SourceLine& line) {
         failure_ = ReadFailure{code, {line.number, 0, {}}};
 }
 
-TextFieldProcedure ColumnChecks::procedure(const TextFieldProcedure& caller) const {
-    auto* self = const_cast<ColumnChecks*>(this);
-    return [self, caller](const TextRecordEvent& event) {
+TextFieldProcedure ColumnChecks::procedure(const TextFieldProcedure& caller) {
+    return [this, caller](const TextRecordEvent& event) {
         if (caller && caller(event))
             return true;
-        return event.path && event.field ? self->column(event) : false;
+        return event.path && event.field ? column(event) : false;
     };
 }
 
