@@ -66,8 +66,7 @@ std::vector<std::string> codes_of(const std::vector<TBXERecord>& lines) {
 }
 
 TEST(CeeGroupingsFile, IsWrittenFromItsTableAndShippedWithTheProgram) {
-    const ProgramResult check =
-        run_program({"python3", source_path("scripts/cee_groupings.py").string(), "--check"});
+    const ProgramResult check = run_program({"python3", source_path("scripts/cee_groupings.py").string(), "--check"});
     EXPECT_EQ(check.exit_code, 0) << check.errors;
 
     std::string shipped;
@@ -85,12 +84,11 @@ TEST(CeeGroupingsFile, IsWrittenFromItsTableAndShippedWithTheProgram) {
         std::string table;
         std::string error;
     };
-    for (const Case& c : {Case{good, ""},
-                          Case{"1B | B | Attività | Immobilizzazioni\n1A | A | Attività | Crediti\n", "comes before"},
-                          Case{good + "1Z | | Attività | Totale | 1A+1C\n", "names 1C"},
-                          Case{"1A | A | | Crediti\n", "nature"},
-                          Case{"1A | A | Attività | " + std::string(61, 'x') + "\n", "longer than 60"},
-                          Case{"1A.01 | A | Attività | Crediti\n", "nature"}}) {
+    for (const Case& c :
+         {Case{good, ""}, Case{"1B | B | Attività | Immobilizzazioni\n1A | A | Attività | Crediti\n", "comes before"},
+          Case{good + "1Z | | Attività | Totale | 1A+1C\n", "names 1C"}, Case{"1A | A | | Crediti\n", "nature"},
+          Case{"1A | A | Attività | " + std::string(61, 'x') + "\n", "longer than 60"},
+          Case{"1A.01 | A | Attività | Crediti\n", "nature"}}) {
         write_file(sandbox_path(table_source.string()), c.table);
         const ProgramResult made = run_program({"python3", script.string()});
         EXPECT_EQ(made.exit_code != 0, !c.error.empty()) << c.table << made.errors;
@@ -99,11 +97,10 @@ TEST(CeeGroupingsFile, IsWrittenFromItsTableAndShippedWithTheProgram) {
     // A leaf gets the detail that the cards name, and a level that the law skips is filled in.
     write_file(sandbox_path(table_source.string()), "2B | B | Passività | Fondi\n2B.00.01 | B.1 | | Quiescenza\n");
     ASSERT_EQ(run_program({"python3", script.string()}).exit_code, 0);
-    EXPECT_EQ(read_file(sandbox_path(shipped_source.string())),
-              "2B\tFondi\tB\t2\t2\t1\t1\t\t\t\r\n"
-              "2B.00\tFondi\tB\t2\t1\t2\t1\t\t\t\r\n"
-              "2B.00.01\tQuiescenza\tB.1\t2\t2\t3\t1\t\t\t\r\n"
-              "2B.00.01.0\tQuiescenza\tB.1\t2\t1\t4\t1\t\t\t\r\n");
+    EXPECT_EQ(read_file(sandbox_path(shipped_source.string())), "2B\tFondi\tB\t2\t2\t1\t1\t\t\t\r\n"
+                                                                "2B.00\tFondi\tB\t2\t1\t2\t1\t\t\t\r\n"
+                                                                "2B.00.01\tQuiescenza\tB.1\t2\t2\t3\t1\t\t\t\r\n"
+                                                                "2B.00.01.0\tQuiescenza\tB.1\t2\t1\t4\t1\t\t\t\r\n");
 }
 
 class CeeGroupings : public testing::Test {
@@ -220,9 +217,8 @@ TEST_F(CeeGroupings, ThePresetArchiveGetsThemFromTheWizardAsTheBalanceSheetReads
         }
     }
     // The two sides and the result.
-    for (const auto& [code, description] : {std::pair{"1Z", "Totale attivo"},
-                                            {"2Z", "Totale passivo"},
-                                            {"3Z", "Utile (perdita) dell'esercizio"}})
+    for (const auto& [code, description] :
+         {std::pair{"1Z", "Totale attivo"}, {"2Z", "Totale passivo"}, {"3Z", "Utile (perdita) dell'esercizio"}})
         EXPECT_EQ(by_code.at(code)->description.trimmed(), description);
     EXPECT_EQ(by_code.at("1C.02.01.0")->description.trimmed(), "Crediti verso clienti");
     EXPECT_EQ(by_code.at("1C.02.01.0")->label.trimmed(), "C.II.1");
@@ -232,8 +228,8 @@ TEST_F(CeeGroupings, LoadingThemAgainTakesEveryFieldFromTheFile) {
     start_on_preset_archive(driver);
     const std::vector<TBXERecord> loaded = stored_lines();
     ASSERT_FALSE(loaded.empty());
-    const TBXERecord original = *std::ranges::find_if(
-        loaded, [](const TBXERecord& line) { return line.code.trimmed() == "3BZ"; });
+    const TBXERecord original =
+        *std::ranges::find_if(loaded, [](const TBXERecord& line) { return line.code.trimmed() == "3BZ"; });
     driver.call([&] {
         TBXERecord changed = original;
         const ErrorCode id = db::find(changed, EecGroupingKey::by_code, original.code);
