@@ -188,6 +188,41 @@ TEST_F(TextExport, CustomersGoOneToALineInTheChosenColumnsPaddedToTheirWidths) {
     EXPECT_THAT(reported, IsEmpty());
 }
 
+TEST_F(TextExport, TheWindowExportsTheChosenArchiveToTheFileTheUserNames) {
+    const auto shoot = [&](DialogDriver& window, const std::string& name) {
+        std::filesystem::create_directories(build_path("screenshots"));
+        driver.screenshot(build_path("screenshots/" + name + ".png").string(), window.window());
+    };
+    const auto select = [&](DialogDriver& window, std::string_view name) {
+        for (int row = 1; row <= window.maximum("ARCL"); ++row)
+            if (window.row("ARCL", row) == std::vector<std::string>{std::string(name)})
+                return window.select_row("ARCL", row);
+        ADD_FAILURE() << "no archive " << name;
+    };
+    driver.menu("IMPO"_cc);
+    DialogDriver import(driver, driver.window("IEXP"));
+    select(import, "Partite Aperte");
+    EXPECT_FALSE(import.is_enabled("FAVA"));
+    shoot(import, "text_import_window");
+    import.press("Annulla");
+
+    driver.menu("EXPO"_cc);
+    DialogDriver window(driver, driver.window("IEXP"));
+    select(window, "Schede Clienti-Fornitori");
+    ASSERT_GT(window.maximum("FEXP"), 3);
+    EXPECT_EQ(window.row("FEXP", 1), std::vector<std::string>{" Codice"});
+    shoot(window, "text_export_window");
+    window.press("Accetta");
+    DialogDriver(driver).press("Continua");
+    ASSERT_TRUE(driver.file_dialog());
+    driver.choose_file(sandbox_path("clienti").string());
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, StartsWith("Schede esportate: "));
+    driver.answer("Continua");
+    EXPECT_THAT(read_file(sandbox_path("clienti.txt")), StartsWith("C99990\t"));
+    EXPECT_THAT(reported, IsEmpty());
+}
+
 TEST_F(TextExport, OpenItemsGoWithTheirRowsAndWhatAnEntryMadeOnlyWithAllTheRecords) {
     driver.call([] {
         add_item("C00001", 0, {item_row(0, "Acconto"), item_row(12, "Incasso in prima nota"), item_row(0, "Saldo")});
