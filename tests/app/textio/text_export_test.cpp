@@ -257,7 +257,19 @@ TEST_F(TextExport, OpenItemsGoWithTheirRowsAndWhatAnEntryMadeOnlyWithAllTheRecor
             EXPECT_THAT(lines.front(), HasSubstr("\tTYPE\t")) << c.what;
         }
     }
+    // What a record window showed in the descriptor is there again after the export.
+    ByteVector shown_record;
+    driver.call([&] {
+        ArchiveDesc& items = *find_archive_desc("DBPA"_cc);
+        items.record_id = 4242;
+        std::ranges::fill(items.record, 0x5A);
+        shown_record = items.record;
+    });
     run_export("DBPA"_cc, {.file_name = "partite.txt", .options = {.all_records = true}});
+    driver.call([&] {
+        EXPECT_EQ(find_archive_desc("DBPA"_cc)->record_id, 4242);
+        EXPECT_EQ(find_archive_desc("DBPA"_cc)->record, shown_record);
+    });
     const std::string columns = csv_columns(in_program_folder("partite.txt"));
     EXPECT_THAT(columns, testing::MatchesRegex("1:[0-9]+ 2:[0-9]+")) << "one count for each record type";
     EXPECT_THAT(reported, IsEmpty());
