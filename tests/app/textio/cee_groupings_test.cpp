@@ -228,11 +228,11 @@ TEST_F(CeeGroupings, LoadingThemAgainTakesEveryFieldFromTheFile) {
     start_on_preset_archive(driver);
     const std::vector<TBXERecord> loaded = stored_lines();
     ASSERT_FALSE(loaded.empty());
-    const TBXERecord original =
+    const TBXERecord as_shipped =
         *std::ranges::find_if(loaded, [](const TBXERecord& line) { return line.code.trimmed() == "3BZ"; });
     driver.call([&] {
-        TBXERecord changed = original;
-        const ErrorCode id = db::find(changed, EecGroupingKey::by_code, original.code);
+        TBXERecord changed = as_shipped;
+        const ErrorCode id = db::find(changed, EecGroupingKey::by_code, as_shipped.code);
         ASSERT_OK(id);
         changed.description = "Cambiata";
         changed.label = "X";
