@@ -434,7 +434,7 @@ TEST_F(TextImport, AChangeFileAddsModifiesAndDeletesEntryByEntry) {
     // The log carries the marker lines, so that it can be imported again.
     EXPECT_THAT(log, HasSubstr("err = -2017 **\r\n"));
     EXPECT_THAT(log, HasSubstr("// Riga 4\r\n#ADD\tDBCF\t0\r\n"));
-    EXPECT_THAT(log, HasSubstr("\tC00001\tAlfa di nuovo "));
+    EXPECT_THAT(log, HasSubstr("\r\nC00001\tAlfa di nuovo "));
     EXPECT_THAT(log, HasSubstr("err = -7002 **\r\n"));
     EXPECT_THAT(log, HasSubstr("// Riga 8\r\n#DEL\tDBCF\t0\r\n"));
     // Corrected, it imports again: the customer to add is new now.

@@ -120,6 +120,23 @@ TEST(TextRecords, ADateOutsideTheYearWindowIsWrittenWithItsFullYear) {
     }
 }
 
+TEST(TextRecords, APairOfAmountsIsWrittenAsItsSecondCurrencyHalf) {
+    struct Totals {
+        AmountPair total;
+        static RecordLayout layout() {
+            static constexpr FormField fields[] = {{"TOTA"_cc, FieldType::CodedNumber, 16, offsetof(Totals, total)}};
+            return {fields, sizeof(Totals)};
+        }
+    };
+    const ItemSet totals = {.default_columns = {{"TOTA"_cc}}};
+    for (const auto& [pair, text] : {std::pair{AmountPair{2362727.94_dec, 1220.00_dec}, "1220,00        \r\n"},
+                                     std::pair{AmountPair{0_dec, -0.50_dec}, "-0,50          \r\n"},
+                                     std::pair{AmountPair{}, "0              \r\n"}}) {
+        const Totals row{.total = pair};
+        EXPECT_EQ(written_by([&](FileHandle& file) { EXPECT_OK(FMWriteTextRecord(totals, file, row)); }), text);
+    }
+}
+
 TEST(TextRecords, ALineInMemoryIsReadAsAFileRecordIs) {
     struct Case {
         std::string_view line;
@@ -192,7 +209,9 @@ TEST(TextRecords, AColumnIgnoredOnImportIsHeardButNeverStored) {
 }
 
 TEST(ItemSet, IsLoadedFromItsResourceAndADamagedOneIsRefused) {
-    const ByteVector block = build_item_set_block(item_set);
+    ItemSet flagged = item_set;
+    flagged.import_ignored = {{"IMPO"_cc}, {"CONT"_cc, 1}, {"NOWH"_cc}};
+    const ByteVector block = build_item_set_block(flagged);
     ResFile file;
     ASSERT_OK(RFCreate(spec_of("sets.tdic")));
     ASSERT_OK(RFOpenFile(file, spec_of("sets.tdic"), ResOpen::ReadWrite));
@@ -206,6 +225,7 @@ TEST(ItemSet, IsLoadedFromItsResourceAndADamagedOneIsRefused) {
     EXPECT_EQ(loaded.classes, item_set.classes);
     EXPECT_EQ(loaded.default_columns, item_set.default_columns);
     EXPECT_EQ(loaded.record_types, item_set.record_types);
+    EXPECT_EQ(loaded.import_ignored, (std::vector<FieldPath>{{"IMPO"_cc}, {"CONT"_cc, 1}})) << "only columns are kept";
 
     std::mt19937 random(1);
     for (int round = 0; round < 5000; ++round) {
