@@ -142,6 +142,9 @@ struct Layout {
     std::vector<Field> computed;
     std::vector<Enum::Member> head_flags;
     std::vector<source::Node> import_lines; ///< the columns of its text import, when not all the titled fields
+    /// `code latest.debit PUDA "Title"`: a code for a member of a single group that this one holds, where the group
+    /// serves more than once and its own members have none.
+    std::vector<source::Node> member_code_lines;
 
     /// For a layout that is a record kind.
     FourCharCode kind_of = FourCharCode::None;
@@ -195,6 +198,7 @@ struct Record : Layout {
     NotesKey notes_key = NotesKey::FirstKey;
     FourCharCode master = FourCharCode::None;
     FourCharCode rows = FourCharCode::None;
+    bool flat_import = false; ///< `import=flat`: a text import reads it one record per line, and keeps its rows
     std::string kind_field;
     std::vector<Key> keys;
     std::vector<Seed> seeds;
@@ -247,6 +251,7 @@ private:
     std::deque<Layout> heads_; ///< each record has its own, to give the number a code
     std::deque<Layout> layouts_;
     std::deque<Record> records_;
+    std::deque<Layout> coded_groups_; ///< a single group's own copy of its type, with the codes of its members
     std::vector<FourCharCode> planned_;
 };
 
