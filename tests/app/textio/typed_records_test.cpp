@@ -174,22 +174,28 @@ void check_transfer_rights(TBPURecord& user) {
     user.right_masks[3] = UserRights{};
     user.right_codes[4] = "TBPU"_cc;
     user.right_masks[4] = UserRights::Add | UserRights::View | UserRights::Modify | UserRights::Delete;
+    user.right_codes[5] = "DBPA"_cc;
+    user.right_masks[5] = UserRights::Delete;
 
     struct Case {
         const char* name;
         FourCharCode archive;
         bool import;
         bool export_;
+        bool deletion; ///< an import that deletes the records of its file
     };
     for (const Case& c :
-         {Case{"Mario", "DBCF"_cc, false, true}, Case{"Mario", "DBMG"_cc, true, true},
-          Case{"Mario", "TBZO"_cc, false, true}, Case{"Mario", "DBSK"_cc, false, false},
-          Case{"Mario", "TBAI"_cc, true, true}, Case{"Mario", "TBPU"_cc, false, false},
-          Case{"*Amministratore", "TBPU"_cc, true, true}, Case{"*AMMINISTRATORE", "TBPU"_cc, true, true}}) {
+         {Case{"Mario", "DBCF"_cc, false, true, false}, Case{"Mario", "DBMG"_cc, true, true, false},
+          Case{"Mario", "TBZO"_cc, false, true, false}, Case{"Mario", "DBSK"_cc, false, false, false},
+          Case{"Mario", "DBPA"_cc, false, false, true}, Case{"Mario", "TBAI"_cc, true, true, true},
+          Case{"Mario", "TBPU"_cc, false, false, false}, Case{"*Amministratore", "TBPU"_cc, true, true, true},
+          Case{"*AMMINISTRATORE", "TBPU"_cc, true, true, true}}) {
         user.name = Text<40>(c.name);
         EXPECT_EQ(may_transfer_archive(c.archive, ExchangeMode::Import), c.import)
             << c.name << " " << code_to_text(c.archive);
         EXPECT_EQ(may_transfer_archive(c.archive, ExchangeMode::Export), c.export_)
+            << c.name << " " << code_to_text(c.archive);
+        EXPECT_EQ(may_transfer_archive(c.archive, ExchangeMode::Import, true), c.deletion)
             << c.name << " " << code_to_text(c.archive);
     }
 }
