@@ -336,6 +336,35 @@ TEST_F(LotMovements, EachLineMovesItsLotAndANewLotIsMade) {
     EXPECT_NE(rows[1].lot.get(), rows[2].lot.get());
 }
 
+TEST_F(LotMovements, AMovementImportedAgainReplacesTheLotsItMovedBefore) {
+    driver.call([] {
+        ArchiveDesc movement = stored_movement(7, "SCA");
+        Lines first({"99\tART1\tL1\t2\t1", "99\tART1\tL2\t3\t2"});
+        ASSERT_EQ(first.import(movement), ER_END_OF_FILE);
+        ArchiveDesc other = stored_movement(8);
+        Lines another({"99\tART1\tL1\t9"});
+        ASSERT_EQ(another.import(other), ER_END_OF_FILE);
+        Lines again({"99\tART1\tL2\t4\t1"});
+        ASSERT_EQ(again.import(movement), ER_END_OF_FILE);
+    });
+    const std::vector<DBMLRecord> stored = movements();
+    ASSERT_EQ(stored.size(), 2u);
+    driver.call([&] {
+        std::vector<DBRTRow> rows;
+        ASSERT_OK(db::read_rows(rows, stored[0].head.number.get()));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].quantity, 4_dec);
+        EXPECT_EQ(rows[0].movement.get(), 7);
+        DBLORecord lot;
+        ASSERT_OK(db::find(lot, LotKey::by_article, Text<16>("ART1"), Text<30>("L2")));
+        EXPECT_EQ(rows[0].lot.get(), lot.head.number.get());
+        ASSERT_OK(db::read_rows(rows, stored[1].head.number.get()));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].quantity, 9_dec);
+        EXPECT_EQ(rows[0].movement.get(), 8);
+    });
+}
+
 TEST_F(LotMovements, AMalformedLineOrAMissingMovementStoresNothing) {
     struct Case {
         const char* what;
@@ -348,6 +377,9 @@ TEST_F(LotMovements, AMalformedLineOrAMissingMovementStoresNothing) {
         {"whole number", 7, {"99\tART3\tL1\t2\t1e"}, msg::import_number_malformed},
         {"whole number too large", 7, {"99\tART3\tL1\t2\t40000"}, msg::import_number_too_large},
         {"no movement", 0, {"99\tART3\tL1\t2"}, msg::lots_movement_missing},
+        // Cut to their fields, they would name the lot L1 of ART1 and move it.
+        {"article too long", 7, {"99\tART1            X\tL1\t2"}, msg::import_key_too_long},
+        {"lot code too long", 7, {"99\tART1\tL1                            X\t2"}, msg::import_key_too_long},
     };
     for (const Case& c : cases) {
         driver.call([&] {
