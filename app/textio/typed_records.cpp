@@ -196,7 +196,11 @@ ErrorCode read_lot_line(std::string_view text, int quantity_decimals, LotLine& l
         return msg::import_number_malformed;
     std::string amount(trimmed(view(quantity)));
     std::ranges::replace(amount, '.', ',');
-    TRY(DNFromText(quantity_decimals, Rounding::HalfUp, amount.empty() ? "0" : amount, lot.quantity));
+    const ErrorCode converted =
+        DNFromText(quantity_decimals, Rounding::HalfUp, amount.empty() ? "0" : amount, lot.quantity);
+    if (converted == ER_RANGE)
+        return msg::import_number_too_large;
+    TRY(converted);
     const std::string_view whole = trimmed(view(count));
     int value = 0;
     if (!whole.empty()) {

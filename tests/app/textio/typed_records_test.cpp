@@ -376,6 +376,7 @@ TEST_F(LotMovements, AMalformedLineOrAMissingMovementStoresNothing) {
         {"quantity", 7, {"99\tART1\tL1\t2", "99\tART3\tL1\t2x"}, msg::import_number_malformed},
         {"whole number", 7, {"99\tART3\tL1\t2\t1e"}, msg::import_number_malformed},
         {"whole number too large", 7, {"99\tART3\tL1\t2\t40000"}, msg::import_number_too_large},
+        {"quantity too large", 7, {"99\tART3\tL1\t12345678901234567890"}, msg::import_number_too_large},
         {"no movement", 0, {"99\tART3\tL1\t2"}, msg::lots_movement_missing},
         // Cut to their fields, they would name the lot L1 of ART1 and move it.
         {"article too long", 7, {"99\tART1            X\tL1\t2"}, msg::import_key_too_long},
