@@ -275,10 +275,18 @@ ErrorCode store_lot_movement(const DBMVRecord& movement, const std::vector<LotLi
     }
     DBMLRecord head = lot_movement_head(movement);
     // A stock movement imported again brings its lots again: they replace what it moved before, never count twice.
+    // One that holds the lots of other movements too is left as it is.
     DBRTRow earlier{};
-    const RecordId replaced = db::find(earlier, LotMovementRowKey::by_movement, movement.head.number).succeeded()
-                                  ? earlier.head.master.get()
-                                  : 0;
+    RecordId replaced = db::find(earlier, LotMovementRowKey::by_movement, movement.head.number).succeeded()
+                            ? earlier.head.master.get()
+                            : 0;
+    if (replaced != 0) {
+        std::vector<DBRTRow> moved;
+        TRY(db::read_rows(moved, replaced));
+        if (std::ranges::any_of(moved,
+                                [&](const DBRTRow& row) { return row.movement.get() != movement.head.number.get(); }))
+            replaced = 0;
+    }
     if (replaced != 0) {
         DBMLRecord stored{};
         TRY(db::read(stored, replaced));

@@ -1,6 +1,7 @@
 // What the typed layout does beyond reading lines: the short instalments of VAT and EU entries, the cost centres of an
 // entry's rows, the lot lines after a stock movement, and who may move an archive through a text file.
 #include "app/program.h"
+#include "app/shell/record_io.h"
 #include "app/textio/transfer_rights.h"
 #include "app/textio/typed_records.h"
 #include "database/database.h"
@@ -346,9 +347,35 @@ TEST_F(LotMovements, AMovementImportedAgainReplacesTheLotsItMovedBefore) {
         ASSERT_EQ(another.import(other), ER_END_OF_FILE);
         Lines again({"99\tART1\tL2\t4\t1"});
         ASSERT_EQ(again.import(movement), ER_END_OF_FILE);
+
+        // A lot movement that holds the lots of other movements too keeps them all.
+        ArchiveDesc& lot_movements = *find_archive_desc("DBML"_cc);
+        lot_movements.record.assign(sizeof(DBMLRecord), 0);
+        std::vector<DBRTRow> shared(2);
+        shared[0].lot = 1;
+        shared[0].quantity = 5_dec;
+        shared[0].movement = 9;
+        shared[1].lot = 1;
+        shared[1].quantity = 6_dec;
+        shared[1].movement = 10;
+        lot_movements.rows.assign(reinterpret_cast<const std::uint8_t*>(shared.data()),
+                                  reinterpret_cast<const std::uint8_t*>(shared.data() + shared.size()));
+        lot_movements.rows_in_use = 2;
+        ASSERT_OK(write_archive_record(lot_movements, true, 0, WriteMode::Direct));
+        ArchiveDesc ninth = stored_movement(9);
+        Lines of_ninth({"99\tART1\tL1\t7"});
+        ASSERT_EQ(of_ninth.import(ninth), ER_END_OF_FILE);
     });
     const std::vector<DBMLRecord> stored = movements();
-    ASSERT_EQ(stored.size(), 2u);
+    ASSERT_EQ(stored.size(), 4u);
+    driver.call([&] {
+        std::vector<DBRTRow> rows;
+        ASSERT_OK(db::read_rows(rows, stored[2].head.number.get()));
+        EXPECT_EQ(rows.size(), 2u);
+        ASSERT_OK(db::read_rows(rows, stored[3].head.number.get()));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].quantity, 7_dec);
+    });
     driver.call([&] {
         std::vector<DBRTRow> rows;
         ASSERT_OK(db::read_rows(rows, stored[0].head.number.get()));
