@@ -24,13 +24,15 @@ bool has_right(const TBPURecord& user, FourCharCode archive, Right wanted) {
 
 } // namespace
 
-bool may_transfer_archive(FourCharCode archive, ExchangeMode mode) {
+bool may_transfer_archive(FourCharCode archive, ExchangeMode mode, bool deleting) {
     const TBPURecord& user = session().user;
     // Its records hold every user's rights.
     if (archive == TBPURecord::archive_code && !is_administrator(user))
         return false;
-    // An import adds records and changes stored ones; an export only reads them.
+    // An import adds records and changes stored ones, or deletes them; an export only reads them.
     if (mode == ExchangeMode::Export)
         return has_right(user, archive, Right::View);
+    if (deleting)
+        return has_right(user, archive, Right::Delete);
     return has_right(user, archive, Right::Run) && has_right(user, archive, Right::Modify);
 }

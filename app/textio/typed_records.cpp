@@ -169,13 +169,13 @@ struct LotLine {
     std::int16_t count = 0;
 };
 
-/// Longer texts are cut, as the other texts of a record are; a malformed number is the record's error.
+/// An article or lot code longer than its field, or a malformed number, is the record's error.
 ErrorCode read_lot_line(std::string_view text, int quantity_decimals, LotLine& lot) {
     const char* cursor = text.data();
     const char* end = text.data() + text.size();
     std::array<char, 16> type{};
-    std::array<char, 16> article{};
-    std::array<char, 30> code{};
+    std::array<char, 64> article{};
+    std::array<char, 64> code{};
     std::array<char, 64> quantity{};
     std::array<char, 64> count{};
     (void)read_tab_field(cursor, end, type);
@@ -186,13 +186,21 @@ ErrorCode read_lot_line(std::string_view text, int quantity_decimals, LotLine& l
     const auto view = [](const auto& field) {
         return std::string_view(field.data(), std::find(field.begin(), field.end(), '\0') - field.begin());
     };
+    // The article and the lot code name the lot: cut, they would name another one.
+    const auto used = [](std::string_view text) { return text.substr(0, text.find_last_not_of(' ') + 1).size(); };
+    if (used(view(article)) > Text<16>::size() || used(view(code)) > Text<30>::size())
+        return msg::import_key_too_long;
     lot.article = Text<16>(view(article));
     lot.lot = Text<30>(view(code));
     if (!is_decimal_text(view(quantity)))
         return msg::import_number_malformed;
     std::string amount(trimmed(view(quantity)));
     std::ranges::replace(amount, '.', ',');
-    TRY(DNFromText(quantity_decimals, Rounding::HalfUp, amount.empty() ? "0" : amount, lot.quantity));
+    const ErrorCode converted =
+        DNFromText(quantity_decimals, Rounding::HalfUp, amount.empty() ? "0" : amount, lot.quantity);
+    if (converted == ER_RANGE)
+        return msg::import_number_too_large;
+    TRY(converted);
     const std::string_view whole = trimmed(view(count));
     int value = 0;
     if (!whole.empty()) {
@@ -265,7 +273,25 @@ ErrorCode store_lot_movement(const DBMVRecord& movement, const std::vector<LotLi
         row.count = line.count;
         rows.push_back(row);
     }
-    const DBMLRecord head = lot_movement_head(movement);
+    DBMLRecord head = lot_movement_head(movement);
+    // A stock movement imported again brings its lots again: they replace what it moved before, never count twice.
+    // One that holds the lots of other movements too is left as it is.
+    DBRTRow earlier{};
+    RecordId replaced = db::find(earlier, LotMovementRowKey::by_movement, movement.head.number).succeeded()
+                            ? earlier.head.master.get()
+                            : 0;
+    if (replaced != 0) {
+        std::vector<DBRTRow> moved;
+        TRY(db::read_rows(moved, replaced));
+        if (std::ranges::any_of(moved,
+                                [&](const DBRTRow& row) { return row.movement.get() != movement.head.number.get(); }))
+            replaced = 0;
+    }
+    if (replaced != 0) {
+        DBMLRecord stored{};
+        TRY(db::read(stored, replaced));
+        head.head = stored.head;
+    }
     movements->record.assign(sizeof head, 0);
     std::memcpy(movements->record.data(), &head, sizeof head);
     movements->record_kind = 0;
@@ -273,8 +299,8 @@ ErrorCode store_lot_movement(const DBMVRecord& movement, const std::vector<LotLi
                            reinterpret_cast<const std::uint8_t*>(rows.data() + rows.size()));
     movements->rows_in_use = static_cast<int>(rows.size());
     movements->rows_allocated = movements->rows_in_use;
-    TRY(write_archive_record(*movements, true, 0, WriteMode::Procedure));
-    TRY(write_archive_record(*movements, true, 0, WriteMode::Direct));
+    TRY(write_archive_record(*movements, replaced == 0, replaced, WriteMode::Procedure));
+    TRY(write_archive_record(*movements, replaced == 0, replaced, WriteMode::Direct));
     return transaction.commit();
 }
 

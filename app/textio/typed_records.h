@@ -29,11 +29,12 @@ bool lots_are_kept();
 using NextLine = std::function<ErrorCode(SourceLine& line)>;
 
 /// Reads the lot lines (type 99) that follow a stored stock movement or fiscal document, starting with `line`, and
-/// stores their lot movement. Each line read is appended to `read`, for the logs; empty lines and "//" comments are
-/// passed over. Leaves in `line` the first line after them and answers its type (0 for a line that begins with no
-/// number; ER_END_OF_FILE when the file ended), or the failure: msg::lots_archive_not_moved,
-/// msg::lots_movement_missing, msg::import_lots_not_kept, a malformed number, or the store's own. After a failure too
-/// the lot lines have been read, and nothing of them is stored.
+/// stores their lot movement; that of a movement imported again takes the place of the one it had. Each line read is
+/// appended to `read`, for the logs; empty lines and "//" comments are passed over. Leaves in `line` the first line
+/// after them and answers its type (0 for a line that begins with no number; ER_END_OF_FILE when the file ended), or
+/// the failure: msg::lots_archive_not_moved, msg::lots_movement_missing, msg::import_lots_not_kept,
+/// msg::import_key_too_long for an article or lot code longer than its field, a malformed number, or the store's own.
+/// After a failure too the lot lines have been read, and nothing of them is stored.
 ErrorCode import_lot_lines(ArchiveDesc& archive, const NextLine& next, SourceLine& line,
                            std::vector<std::string>& read);
 

@@ -1,6 +1,7 @@
 // What the typed layout does beyond reading lines: the short instalments of VAT and EU entries, the cost centres of an
 // entry's rows, the lot lines after a stock movement, and who may move an archive through a text file.
 #include "app/program.h"
+#include "app/shell/record_io.h"
 #include "app/textio/transfer_rights.h"
 #include "app/textio/typed_records.h"
 #include "database/database.h"
@@ -175,22 +176,28 @@ void check_transfer_rights(TBPURecord& user) {
     user.right_masks[3] = UserRights{};
     user.right_codes[4] = "TBPU"_cc;
     user.right_masks[4] = UserRights::Add | UserRights::View | UserRights::Modify | UserRights::Delete;
+    user.right_codes[5] = "DBPA"_cc;
+    user.right_masks[5] = UserRights::Delete;
 
     struct Case {
         const char* name;
         FourCharCode archive;
         bool import;
         bool export_;
+        bool deletion; ///< an import that deletes the records of its file
     };
     for (const Case& c :
-         {Case{"Mario", "DBCF"_cc, false, true}, Case{"Mario", "DBMG"_cc, true, true},
-          Case{"Mario", "TBZO"_cc, false, true}, Case{"Mario", "DBSK"_cc, false, false},
-          Case{"Mario", "TBAI"_cc, true, true}, Case{"Mario", "TBPU"_cc, false, false},
-          Case{"*Amministratore", "TBPU"_cc, true, true}, Case{"*AMMINISTRATORE", "TBPU"_cc, true, true}}) {
+         {Case{"Mario", "DBCF"_cc, false, true, false}, Case{"Mario", "DBMG"_cc, true, true, false},
+          Case{"Mario", "TBZO"_cc, false, true, false}, Case{"Mario", "DBSK"_cc, false, false, false},
+          Case{"Mario", "DBPA"_cc, false, false, true}, Case{"Mario", "TBAI"_cc, true, true, true},
+          Case{"Mario", "TBPU"_cc, false, false, false}, Case{"*Amministratore", "TBPU"_cc, true, true, true},
+          Case{"*AMMINISTRATORE", "TBPU"_cc, true, true, true}}) {
         user.name = Text<40>(c.name);
         EXPECT_EQ(may_transfer_archive(c.archive, ExchangeMode::Import), c.import)
             << c.name << " " << code_to_text(c.archive);
         EXPECT_EQ(may_transfer_archive(c.archive, ExchangeMode::Export), c.export_)
+            << c.name << " " << code_to_text(c.archive);
+        EXPECT_EQ(may_transfer_archive(c.archive, ExchangeMode::Import, true), c.deletion)
             << c.name << " " << code_to_text(c.archive);
     }
 }
@@ -331,6 +338,61 @@ TEST_F(LotMovements, EachLineMovesItsLotAndANewLotIsMade) {
     EXPECT_NE(rows[1].lot.get(), rows[2].lot.get());
 }
 
+TEST_F(LotMovements, AMovementImportedAgainReplacesTheLotsItMovedBefore) {
+    driver.call([] {
+        ArchiveDesc movement = stored_movement(7, "SCA");
+        Lines first({"99\tART1\tL1\t2\t1", "99\tART1\tL2\t3\t2"});
+        ASSERT_EQ(first.import(movement), ER_END_OF_FILE);
+        ArchiveDesc other = stored_movement(8);
+        Lines another({"99\tART1\tL1\t9"});
+        ASSERT_EQ(another.import(other), ER_END_OF_FILE);
+        Lines again({"99\tART1\tL2\t4\t1"});
+        ASSERT_EQ(again.import(movement), ER_END_OF_FILE);
+
+        // A lot movement that holds the lots of other movements too keeps them all.
+        ArchiveDesc& lot_movements = *find_archive_desc("DBML"_cc);
+        lot_movements.record.assign(sizeof(DBMLRecord), 0);
+        std::vector<DBRTRow> shared(2);
+        shared[0].lot = 1;
+        shared[0].quantity = 5_dec;
+        shared[0].movement = 9;
+        shared[1].lot = 1;
+        shared[1].quantity = 6_dec;
+        shared[1].movement = 10;
+        lot_movements.rows.assign(reinterpret_cast<const std::uint8_t*>(shared.data()),
+                                  reinterpret_cast<const std::uint8_t*>(shared.data() + shared.size()));
+        lot_movements.rows_in_use = 2;
+        ASSERT_OK(write_archive_record(lot_movements, true, 0, WriteMode::Direct));
+        ArchiveDesc ninth = stored_movement(9);
+        Lines of_ninth({"99\tART1\tL1\t7"});
+        ASSERT_EQ(of_ninth.import(ninth), ER_END_OF_FILE);
+    });
+    const std::vector<DBMLRecord> stored = movements();
+    ASSERT_EQ(stored.size(), 4u);
+    driver.call([&] {
+        std::vector<DBRTRow> rows;
+        ASSERT_OK(db::read_rows(rows, stored[2].head.number.get()));
+        EXPECT_EQ(rows.size(), 2u);
+        ASSERT_OK(db::read_rows(rows, stored[3].head.number.get()));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].quantity, 7_dec);
+    });
+    driver.call([&] {
+        std::vector<DBRTRow> rows;
+        ASSERT_OK(db::read_rows(rows, stored[0].head.number.get()));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].quantity, 4_dec);
+        EXPECT_EQ(rows[0].movement.get(), 7);
+        DBLORecord lot;
+        ASSERT_OK(db::find(lot, LotKey::by_article, Text<16>("ART1"), Text<30>("L2")));
+        EXPECT_EQ(rows[0].lot.get(), lot.head.number.get());
+        ASSERT_OK(db::read_rows(rows, stored[1].head.number.get()));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].quantity, 9_dec);
+        EXPECT_EQ(rows[0].movement.get(), 8);
+    });
+}
+
 TEST_F(LotMovements, AMalformedLineOrAMissingMovementStoresNothing) {
     struct Case {
         const char* what;
@@ -342,7 +404,11 @@ TEST_F(LotMovements, AMalformedLineOrAMissingMovementStoresNothing) {
         {"quantity", 7, {"99\tART1\tL1\t2", "99\tART3\tL1\t2x"}, msg::import_number_malformed},
         {"whole number", 7, {"99\tART3\tL1\t2\t1e"}, msg::import_number_malformed},
         {"whole number too large", 7, {"99\tART3\tL1\t2\t40000"}, msg::import_number_too_large},
+        {"quantity too large", 7, {"99\tART3\tL1\t12345678901234567890"}, msg::import_number_too_large},
         {"no movement", 0, {"99\tART3\tL1\t2"}, msg::lots_movement_missing},
+        // Cut to their fields, they would name the lot L1 of ART1 and move it.
+        {"article too long", 7, {"99\tART1            X\tL1\t2"}, msg::import_key_too_long},
+        {"lot code too long", 7, {"99\tART1\tL1                            X\t2"}, msg::import_key_too_long},
     };
     for (const Case& c : cases) {
         driver.call([&] {
