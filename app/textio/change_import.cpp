@@ -121,7 +121,8 @@ private:
             stop(msg::change_archive_unknown, marker_line);
             return false;
         }
-        if (is_never_imported(marker.archive) || !may_transfer_archive(marker.archive, ExchangeMode::Import)) {
+        if (is_never_imported(marker.archive) ||
+            !may_transfer_archive(marker.archive, ExchangeMode::Import, marker.action == ChangeAction::Delete)) {
             run_.count_error(msg::transfer_not_allowed, {marker_line.number, 0, {}});
             return true;
         }

@@ -414,7 +414,7 @@ void choose_and_import_file(ArchiveDesc* archive, const TextFieldProcedure& hook
         return;
     const FourCharCode code = change_file ? change_file_code : archive->code;
     // The rights on each archive of a file of changes are asked entry by entry.
-    if (!change_file && !may_transfer_archive(code, ExchangeMode::Import)) {
+    if (!change_file && !may_transfer_archive(code, ExchangeMode::Import, flags.deletion)) {
         (void)show_message_by_code(msg::transfer_not_allowed);
         return;
     }
