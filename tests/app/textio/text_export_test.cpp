@@ -3,6 +3,7 @@
 // table that comes back through the import as it went out.
 #include "app/program.h"
 #include "app/shell/archive_desc.h"
+#include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "app/textio/field_lists.h"
 #include "app/textio/text_export.h"
@@ -302,6 +303,11 @@ TEST_F(TextExport, TheFixedCodesAreTheCompanysOneRecord) {
     const std::vector<std::string> lines = lines_of("codici.txt");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(std::ranges::count(lines[0], '\t'), 1);
+
+    // The files of the editions follow the text export, which runs whatever the feature flags say.
+    driver.call([] { program_prefs().feature_flags = program_prefs().feature_flags.get() | 0x80000u | 0x10u; });
+    EXPECT_EQ(run_export("TBXF"_cc, {.file_name = "codici_di_nuovo.txt", .field_map = &map}), 1);
+    EXPECT_EQ(read_file(in_program_folder("codici_di_nuovo.txt")), read_file(in_program_folder("codici.txt")));
 }
 
 TEST_F(TextExport, AFileThatCannotBeWrittenWholeLeavesTheOldOneAndSaysSo) {
