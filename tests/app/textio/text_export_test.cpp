@@ -13,6 +13,7 @@
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/windows_1252.h"
+#include "records/core/tbpu.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpa.h"
 #include "records/tables/tbrv.h"
@@ -222,6 +223,23 @@ TEST_F(TextExport, TheWindowExportsTheChosenArchiveToTheFileTheUserNames) {
     driver.answer("Continua");
     EXPECT_THAT(read_file(sandbox_path("clienti.txt")), StartsWith("C99990\t"));
     EXPECT_THAT(reported, IsEmpty());
+}
+
+TEST_F(TextExport, AUserWhoMayNotSeeTheArchiveExportsNothing) {
+    driver.call([] {
+        TBPURecord& user = session().user;
+        user.name = Text<40>("Mario");
+        user.right_codes[0] = "DBCF"_cc;
+        user.right_masks[0] = UserRights::Add;
+    });
+    const ItemSet map = build_import_field_map(std::vector<FieldListEntry>{});
+    int count = -1;
+    driver.call([&] { count = export_archive_to_text(*find_archive_desc("DBCF"_cc), {.field_map = &map}); });
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("permesso"));
+    driver.answer("Correggi");
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(driver.file_dialog());
 }
 
 TEST_F(TextExport, OpenItemsGoWithTheirRowsAndWhatAnEntryMadeOnlyWithAllTheRecords) {
