@@ -16,6 +16,7 @@
 #include "records/core/tbpu.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpa.h"
+#include "records/record_filter.h"
 #include "records/tables/tbrv.h"
 #include "tests/app/support/preset_start.h"
 #include "tests/database/support/general_entries.h"
@@ -27,7 +28,9 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -222,6 +225,48 @@ TEST_F(TextExport, TheWindowExportsTheChosenArchiveToTheFileTheUserNames) {
     EXPECT_THAT(driver.alert()->text, StartsWith("Schede esportate: "));
     driver.answer("Continua");
     EXPECT_THAT(read_file(sandbox_path("clienti.txt")), StartsWith("C99990\t"));
+    EXPECT_THAT(reported, IsEmpty());
+}
+
+/// One condition, that a text field of the archive's records equals the text.
+ByteVector text_equals(FourCharCode archive, FourCharCode code, int offset, std::string_view text) {
+    SelectionCondition condition{};
+    condition.operation = ConditionOperator::Equal;
+    condition.field_type = FieldType::Text;
+    condition.field_offset = offset;
+    condition.field_size = static_cast<std::int32_t>(text.size());
+    std::memcpy(condition.first.data(), text.data(), text.size());
+    condition.first_length = static_cast<std::int32_t>(text.size());
+    condition.field_code = code;
+    const Int32 count(1);
+    const PackedConditionsEntry entry{.archive = archive, .count = 1, .offset = sizeof count + sizeof entry};
+    ByteVector packed;
+    for (const ByteView part : {bytes_of(count), bytes_of(entry), bytes_of(condition)})
+        packed.insert(packed.end(), part.begin(), part.end());
+    return packed;
+}
+
+TEST_F(TextExport, OnlyTheRecordsThatPassTheConditionsAreWritten) {
+    driver.call([] {
+        for (const char* code : {"C00001", "C00002"}) {
+            DBCFRecord customer{};
+            customer.code = code;
+            customer.summary_account = 1;
+            ASSERT_GT(db::append(customer).value(), 0);
+            add_item(code, 0, {item_row(0, "Acconto")});
+        }
+    });
+    std::vector<FieldListEntry> fields;
+    driver.call([&] { fields = fields_named("DBCF"_cc, {"CFCD"_cc}); });
+    const ItemSet map = build_import_field_map(fields);
+    const ByteVector customer = text_equals("DBCF"_cc, "CFCD"_cc, offsetof(DBCFRecord, code), "C00002");
+    EXPECT_EQ(run_export("DBCF"_cc, {.file_name = "clienti.txt", .field_map = &map, .conditions = customer}), 1);
+    EXPECT_THAT(lines_of("clienti.txt"), ElementsAre("C00002"));
+    const ByteVector item = text_equals("DBPA"_cc, "PACC"_cc, offsetof(DBPARecord, party), "C00002");
+    EXPECT_EQ(run_export("DBPA"_cc, {.file_name = "partite.txt", .conditions = item}), 1);
+    const std::vector<std::string> lines = lines_of("partite.txt");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_THAT(lines[0], HasSubstr("\tC00002\t"));
     EXPECT_THAT(reported, IsEmpty());
 }
 
