@@ -3,6 +3,7 @@
 // table that comes back through the import as it went out.
 #include "app/program.h"
 #include "app/shell/archive_desc.h"
+#include "app/shell/database_opening.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "app/textio/field_lists.h"
@@ -18,6 +19,8 @@
 #include "records/ledger/dbpa.h"
 #include "records/record_filter.h"
 #include "records/tables/tbrv.h"
+#include "records/warehouse/dbmv.h"
+#include "records/warehouse/lots.h"
 #include "tests/app/support/preset_start.h"
 #include "tests/database/support/general_entries.h"
 #include "tests/driver/dialog_driver.h"
@@ -267,6 +270,56 @@ TEST_F(TextExport, OnlyTheRecordsThatPassTheConditionsAreWritten) {
     const std::vector<std::string> lines = lines_of("partite.txt");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_THAT(lines[0], HasSubstr("\tC00002\t"));
+    EXPECT_THAT(reported, IsEmpty());
+}
+
+TEST_F(TextExport, StockMovementsAskWhetherTheirLotsGoToo) {
+    // The stock movements get a descriptor of their own at the next login, as the warehouse will give them.
+    driver.call([] {
+        register_archive_handler(DBMVRecord::archive_code, [](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
+            if (event == ArchiveEvent::Describe)
+                archive.flags |= ArchiveFlags::HasRows | ArchiveFlags::ReadWithRows;
+            return ErrorCode(ok);
+        });
+        (void)close_database();
+        open_database();
+    });
+    driver.advance(std::chrono::milliseconds(100));
+    driver.call([] {
+        ASSERT_OK(db::modify<SystemStatus>(
+            db::current_company(), [](SystemStatus& status) { status.lot_managed_in = LotMovementFlags::Unload; }));
+        session().status.lot_managed_in = LotMovementFlags::Unload;
+        DBMVRecord movement{};
+        movement.date = DTDayFromYMD(2026, 3, 2);
+        const std::int32_t number = db::append(movement).value();
+        DBLORecord lot{};
+        lot.article = Text<16>("ART1");
+        lot.lot = Text<30>("L1");
+        db::Request<DBMLRecord> lots;
+        lots.record.date = movement.date;
+        DBRTRow row{};
+        row.lot = db::append(lot).value();
+        row.quantity = 2.5_dec;
+        row.movement = number;
+        row.count = 1;
+        lots.rows = {row};
+        ASSERT_GT(lots.insert().value(), 0);
+    });
+    for (const char* answer : {"No", "S\xC3\xAC"}) {
+        int count = -1;
+        driver.call([&] { count = export_archive_to_text(*find_archive_desc("DBMV"_cc), {.file_name = "mov.txt"}); });
+        ASSERT_TRUE(driver.alert()) << answer;
+        EXPECT_THAT(driver.alert()->text, HasSubstr("lotti"));
+        driver.answer(answer);
+        DialogDriver(driver).press("Continua");
+        ASSERT_TRUE(driver.alert());
+        driver.answer("Continua");
+        EXPECT_EQ(count, 1);
+        const std::vector<std::string> lines = lines_of("mov.txt");
+        const std::vector<std::string> expected =
+            answer == std::string("No") ? std::vector<std::string>{"1"} : std::vector<std::string>{"1", "99"};
+        EXPECT_EQ(types_of(lines), expected);
+    }
     EXPECT_THAT(reported, IsEmpty());
 }
 
