@@ -17,6 +17,7 @@
 #include "records/core/tbpu.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpa.h"
+#include "records/ledger/dbpn.h"
 #include "records/record_filter.h"
 #include "records/tables/tbrv.h"
 #include "records/warehouse/dbmv.h"
@@ -406,6 +407,89 @@ TEST_F(TextExport, EntriesThatAProcedureMadeGoOnlyWithAllTheRecordsInTheLinesOfT
     const std::vector<std::string> lines = lines_of("prima_nota.txt");
     EXPECT_THAT(types_of(lines), ElementsAre("1", "2", "1", "2"));
     EXPECT_THAT(lines[1], HasSubstr("05.01.001"));
+    EXPECT_THAT(reported, IsEmpty());
+}
+
+DBRNRow journal_row(std::string_view debit, std::string_view debit_amount, std::string_view credit,
+                    std::string_view credit_amount) {
+    DBRNRow row{};
+    row.debit = Text<10>(debit);
+    row.credit = Text<10>(credit);
+    if (!debit_amount.empty())
+        row.debit_amount = entry_amount(debit_amount);
+    if (!credit_amount.empty())
+        row.credit_amount = entry_amount(credit_amount);
+    row.party = "C00001";
+    return row;
+}
+
+TEST_F(TextExport, AVatInvoiceComesBackThroughTheImportAsItWentOut) {
+    ByteVector figures_before;
+    const auto figures = [](const DBCFRecord& customer) {
+        ByteVector bytes(bytes_of(customer.totals).begin(), bytes_of(customer.totals).end());
+        bytes.insert(bytes.end(), bytes_of(customer.open_items_balance).begin(),
+                     bytes_of(customer.open_items_balance).end());
+        return bytes;
+    };
+    driver.call([&] {
+        DBCFRecord customer{};
+        customer.code = "C00001";
+        customer.name = "Ferramenta Alfa Srl";
+        customer.summary_account = 1;
+        ASSERT_GT(db::append(customer).value(), 0);
+        SystemStatus status;
+        ASSERT_OK(db::read(status, db::current_company()));
+        const DayNumber day = *day_from_calendar({status.vat_year.get(), 1, 15});
+        db::Request<DBPNRecord> sale;
+        sale.record.type = EntryType::VatDocument;
+        sale.record.date = sale.record.document_date = day;
+        sale.record.document_number = "15";
+        sale.record.causal = "FV";
+        sale.record.vat_register = "V1";
+        sale.record.vat_handling = VatHandling::Immediate;
+        sale.record.flags = EntryFlags::VatDocument | EntryFlags::SalesSide;
+        sale.record.taxable = entry_amount("1000.00");
+        sale.record.vat = entry_amount("220.00");
+        constexpr EntryRowFlags flags = EntryRowFlags::VatDocument | EntryRowFlags::SalesSide;
+        sale.rows = {journal_row("C00001", "1220.00", "#", ""), journal_row("#", "", "30.01.001", "1000.00"),
+                     journal_row("#", "", "13.01.001", "220.00")};
+        sale.rows[0].flags = flags;
+        sale.rows[1].flags = flags | EntryRowFlags::VatRow | EntryRowFlags::FirstVatRow;
+        sale.rows[1].taxable = entry_amount("1000.00");
+        sale.rows[1].vat = entry_amount("220.00");
+        sale.rows[1].vat_code = "22";
+        sale.rows[2].flags = flags | EntryRowFlags::SkipsVatTotals;
+        for (DBRNRow& row : sale.rows)
+            row.date = day;
+        sale.record.instalments[0].due = day + 30;
+        sale.record.instalments[0].amount = {2362727.94_dec, 1220.00_dec};
+        ASSERT_GT(sale.insert().value(), 0);
+        ASSERT_OK(db::find(customer, PartyKey::by_code, Text<6>("C00001")));
+        figures_before = figures(customer);
+    });
+    EXPECT_EQ(run_export("DBPN"_cc, {.file_name = "fattura.txt"}), 1);
+    const std::vector<std::string> lines = lines_of("fattura.txt");
+    ASSERT_FALSE(lines.empty());
+    const std::vector<std::string> types = types_of(lines);
+    EXPECT_EQ(types.front(), "3") << "a VAT entry's head";
+    EXPECT_THAT(lines.front(), HasSubstr("\t1220,00        \t")) << "its instalment, in the short entries";
+    EXPECT_THAT(std::vector(types.begin() + 1, types.end()), testing::Each("4"));
+
+    // Again into the same books: the entry is replaced, and nothing is counted twice.
+    driver.call([&] {
+        const ImportTotals totals =
+            import_archive_from_text(spec_from_native_path(in_program_folder("fattura.txt").string()),
+                                     *find_archive_desc("DBPN"_cc), {}, {}, {.commit = true, .silent = true});
+        EXPECT_EQ(totals, (ImportTotals{.imported = 1}));
+        DBCFRecord customer{};
+        ASSERT_OK(db::find(customer, PartyKey::by_code, Text<6>("C00001")));
+        EXPECT_EQ(figures(customer), figures_before);
+    });
+    for (const auto& entry : std::filesystem::directory_iterator(in_program_folder("")))
+        EXPECT_NE(entry.path().extension(), ".err") << read_file(entry.path());
+    EXPECT_EQ(run_export("DBPN"_cc, {.file_name = "di_nuovo.txt"}), 1);
+    EXPECT_EQ(read_file(in_program_folder("di_nuovo.txt")), read_file(in_program_folder("fattura.txt")));
+    EXPECT_THAT(csv_columns(in_program_folder("fattura.txt")), testing::MatchesRegex("3:[0-9]+ 4:[0-9]+"));
     EXPECT_THAT(reported, IsEmpty());
 }
 
