@@ -40,8 +40,8 @@ constexpr std::uint32_t logistics_catalogue = 0x10;
 /// The bit of the client flags of the edition that sends the customers to a partner's system.
 constexpr std::uint16_t customers_to_partner = 0x10;
 
-/// The count line of the progress window is drawn again at most this often.
-constexpr Ticks count_shown_every = ticks_per_second / 20;
+/// The progress window is drawn again at most twenty times a second.
+constexpr std::uint64_t milliseconds_between_shows = 50;
 
 /// The VARS text of the code, or the code itself where the list has none.
 std::string archive_title(FourCharCode code) {
@@ -133,7 +133,8 @@ struct ExportRun {
     int read = 0;
     int written = 0;
     bool reported = false; ///< a failure has been told under its own tag
-    Ticks count_shown = 0;
+    bool shown_once = false;
+    std::uint64_t shown_at = 0;
 
     /// Tells the failure under that tag; the file is not put in place.
     ErrorCode report(ErrorCode failure, FourCharCode tag, std::string_view text = {}) {
@@ -144,11 +145,13 @@ struct ExportRun {
 
     /// After each record read, written or not. False once the user has cancelled.
     bool record_done() {
-        progress.step(++read);
-        const Ticks now = SHTickCount();
-        if (count_shown == 0 || tick_reached(now, count_shown + count_shown_every)) {
+        ++read;
+        const std::uint64_t now = monotonic_milliseconds();
+        if (!shown_once || now - shown_at >= milliseconds_between_shows) {
+            shown_once = true;
+            shown_at = now;
+            progress.step(read);
             show_count();
-            count_shown = now;
         }
         return !progress.is_cancelled();
     }
