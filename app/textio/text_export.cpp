@@ -27,6 +27,7 @@
 #include "resources/textio/textio.h"
 
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -259,13 +260,22 @@ ErrorCode export_typed(ExportRun& run) {
     const RecordExportOptions options{.all_records = run.request.options.all_records,
                                       .lots = run.lots,
                                       .repeat_heads = run.request.options.repeat_heads};
+    std::map<int, CarriedLayouts> kinds;
     return scan_archive(run, stored, [&](RecordId id) -> ErrorCode {
         if (!options.all_records && is_made_by_posting(archive.code, stored))
             return ok;
         TRY(read_archive_record(archive, id));
         if (archive.code == DBPNRecord::archive_code)
             narrow_instalments_for_export(archive);
-        TRY(export_record_with_rows(archive, set, run.file, options));
+        const int kind = std::max(archive.record_kind, 0);
+        auto layouts = kinds.find(kind);
+        if (layouts == kinds.end()) {
+            std::optional<CarriedLayouts> loaded = carried_layouts(archive.code, kind);
+            if (!loaded)
+                return ER_NOT_FOUND;
+            layouts = kinds.emplace(kind, std::move(*loaded)).first;
+        }
+        TRY(export_record_with_rows(archive, set, run.file, options, layouts->second));
         ++run.written;
         return ok;
     });
