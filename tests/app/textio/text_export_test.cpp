@@ -20,6 +20,7 @@
 #include "records/ledger/dbpn.h"
 #include "records/record_filter.h"
 #include "records/tables/tbrv.h"
+#include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
 #include "records/warehouse/lots.h"
 #include "tests/app/support/preset_start.h"
@@ -321,6 +322,35 @@ TEST_F(TextExport, StockMovementsAskWhetherTheirLotsGoToo) {
             answer == std::string("No") ? std::vector<std::string>{"1"} : std::vector<std::string>{"1", "99"};
         EXPECT_EQ(types_of(lines), expected);
     }
+    EXPECT_THAT(reported, IsEmpty());
+}
+
+TEST_F(TextExport, ArticlesGoOneToALineWithoutTheirKits) {
+    // The articles get a descriptor of their own at the next login, as the warehouse will give them.
+    driver.call([] {
+        register_archive_handler(DBMGRecord::archive_code, [](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
+            if (event == ArchiveEvent::Describe)
+                archive.flags |= ArchiveFlags::HasRows | ArchiveFlags::ReadWithRows;
+            return ErrorCode(ok);
+        });
+        (void)close_database();
+        open_database();
+    });
+    driver.advance(std::chrono::milliseconds(100));
+    std::vector<FieldListEntry> fields;
+    driver.call([&] {
+        for (const auto& [code, type] : {std::pair{"VITE", ArticleType::Standard}, std::pair{"KIT", ArticleType::Kit},
+                                         std::pair{"DADO", ArticleType::Associated}}) {
+            DBMGRecord article{};
+            article.code = Text<16>(code);
+            article.type = type;
+            ASSERT_GT(db::append(article).value(), 0);
+        }
+        fields = fields_named("DBMG"_cc, {"MGCD"_cc});
+    });
+    const ItemSet map = build_import_field_map(fields);
+    EXPECT_EQ(run_export("DBMG"_cc, {.file_name = "articoli.txt", .field_map = &map}), 2);
+    EXPECT_THAT(lines_of("articoli.txt"), ElementsAre(padded("DADO", 16), padded("VITE", 16)));
     EXPECT_THAT(reported, IsEmpty());
 }
 
