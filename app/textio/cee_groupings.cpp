@@ -12,6 +12,7 @@
 #include "framework/runtime/files/folders.h"
 #include "records/core/cmmn.h"
 #include "records/tables/tbxe.h"
+#include "resources/textio/textio.h"
 
 #include <optional>
 
@@ -68,7 +69,9 @@ ErrorCode import_cee_groupings_once() {
 
 ErrorCode load_preset_cee_groupings() {
     const FileSpec file = shipped_file(cee_groupings_file);
-    if (FAGetItemKind(file) == item_is_file)
-        (void)import_cee_groupings(file, true);
-    return ok;
+    if (FAGetItemKind(file) != item_is_file)
+        return ok;
+    // The archive is already marked as offered: a load that went wrong is told, or nothing would ever say so.
+    const ImportTotals totals = import_cee_groupings(file, true);
+    return totals.errors > 0 || totals.imported == 0 ? msg::cee_groupings_incomplete : ok;
 }

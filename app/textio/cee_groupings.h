@@ -14,5 +14,6 @@ ImportTotals import_cee_groupings(const FileSpec& file, bool silent = false);
 /// the database, so that it is not asked again; a login that nobody attends asks nothing and marks nothing.
 ErrorCode import_cee_groupings_once();
 
-/// For the wizard, once it has opened the database that it made from the preset template: the shipped file, silently.
+/// For the wizard, once it has opened the database that it made from the preset template: the shipped file, silently;
+/// msg::cee_groupings_incomplete when a line of it was refused or none was stored.
 ErrorCode load_preset_cee_groupings();

@@ -6,6 +6,7 @@
 #include "app/textio/field_lists.h"
 #include "database/database.h"
 #include "database/qrm.h"
+#include "framework/runtime/error_report.h"
 #include "framework/runtime/files/folders.h"
 #include "records/core/cmmn.h"
 #include "records/rules/account_codes.h"
@@ -222,6 +223,25 @@ TEST_F(CeeGroupings, ThePresetArchiveGetsThemFromTheWizardAsTheBalanceSheetReads
         EXPECT_EQ(by_code.at(code)->description.trimmed(), description);
     EXPECT_EQ(by_code.at("1C.02.01.0")->description.trimmed(), "Crediti verso clienti");
     EXPECT_EQ(by_code.at("1C.02.01.0")->label.trimmed(), "C.II.1");
+}
+
+/// A file in the program folder stands in for the shipped one. The preset archive is marked before it is loaded, so a
+/// load that refuses a line, or stores none, is told as the wizard ends: it would not be offered again.
+TEST_F(CeeGroupings, ThePresetArchiveTellsOfALoadThatWentWrong) {
+    std::string folder;
+    driver.call([&] { ASSERT_OK(native_path(program_folder(), folder)); });
+    const std::string good = "1A\tCrediti verso soci\tA\t1\t2\t1\t1\t\t\t\r\n";
+    write_file(fs::path(folder) / cee_groupings_file, good + "1A.00.00.0.0.0\tTroppo lungo\tA\t1\t1\t4\t1\t\t\t\r\n");
+    std::vector<std::string> told;
+    const ErrorReporter previous =
+        set_error_reporter([&](ErrorCode code, FourCharCode tag, std::string_view, Severity) {
+            told.push_back(std::to_string(code.value()) + " " + code_to_text(tag));
+        });
+    start_on_preset_archive(driver);
+    set_error_reporter(previous);
+    EXPECT_EQ(told, std::vector<std::string>{"-2362 WZRD"});
+    EXPECT_EQ(codes_of(stored_lines()), std::vector<std::string>{"1A"});
+    EXPECT_TRUE(is_marked());
 }
 
 TEST_F(CeeGroupings, LoadingThemAgainTakesEveryFieldFromTheFile) {
