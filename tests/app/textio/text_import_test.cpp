@@ -323,6 +323,53 @@ TEST_F(TextImport, AnUpdateChangesOnlyTheColumnsOfTheFile) {
     EXPECT_EQ(cafe->name.trimmed(), from_utf8("Caffè Città").value());
 }
 
+TEST_F(TextImport, AWarningIsStoredAndLoggedAndAStoreThatFailsAfterItIsAnError) {
+    struct Case {
+        ErrorCode checked, stored;
+        ImportTotals totals;
+        bool stores, in_messages, in_errors;
+    };
+    constexpr ErrorCode warning = -4033;
+    constexpr ErrorCode refused = -2017;
+    for (const Case& c :
+         {Case{warning, ok, {1, 0, 1}, true, true, false}, Case{warning, refused, {0, 1, 1}, true, true, true},
+          Case{ok, refused, {0, 1, 0}, true, false, true}, Case{refused, ok, {0, 1, 0}, false, false, true}}) {
+        for (const std::string_view suffix : {".msg", ".err"})
+            for (const fs::path& log : logs(suffix))
+                fs::remove(log);
+        bool stored = false;
+        ImportTotals totals;
+        driver.call([&] {
+            ImportRun run(spec_from_native_path((folder / "uno.txt").string()), "DBCF"_cc,
+                          {.commit = true, .silent = true});
+            ASSERT_TRUE(run.logs_ready());
+            run.begin_record();
+            run.add_line("C00001\tUno");
+            (void)run.settle(c.checked, [&] {
+                stored = true;
+                return c.stored;
+            });
+            run.end_record();
+            totals = run.finish(0, "IMFF"_cc, "");
+        });
+        const std::string what = std::to_string(c.checked.value()) + " " + std::to_string(c.stored.value());
+        EXPECT_EQ(totals, c.totals) << what;
+        EXPECT_EQ(stored, c.stores) << what;
+        for (const auto& [suffix, expected] : {std::pair{".msg", c.in_messages}, std::pair{".err", c.in_errors}}) {
+            const std::vector<fs::path> found = logs(suffix);
+            ASSERT_EQ(found.size(), expected ? 1u : 0u) << what << " " << suffix;
+            if (expected) {
+                // The code that sent it there, and the record's own line.
+                const ErrorCode code =
+                    std::string_view(suffix) == ".msg" || c.checked == refused ? c.checked : c.stored;
+                const std::string log = read_file(found[0]);
+                EXPECT_THAT(log, HasSubstr("err = " + std::to_string(code.value()) + " **")) << what << " " << suffix;
+                EXPECT_THAT(log, testing::EndsWith("\r\nC00001\tUno\r\n")) << what << " " << suffix;
+            }
+        }
+    }
+}
+
 TEST_F(TextImport, AMultipleDeletionDeletesTheCustomersNamedAndLogsThoseMissing) {
     const ItemSet map = columns({"CFCD"_cc, "CFDE"_cc});
     ASSERT_EQ(import_customers(write("clienti.txt", "C00001\tAlfa\r\nC00002\tBeta\r\n"), map), (ImportTotals{2, 0, 0}));
