@@ -555,6 +555,26 @@ TEST_F(TextImport, TypedLinesBringAHeadWithItsRowsAndAnUpdateReplacesTheWholeRec
     EXPECT_EQ(updated->first.document_number.trimmed(), "F2");
     ASSERT_EQ(updated->second.size(), 1u);
     EXPECT_EQ(updated->second[0].description.trimmed(), "due");
+
+    // A file of changes carries the head alone: the stored rows stay.
+    item.document_number = "F3";
+    std::string head_line;
+    driver.call([&] {
+        ItemSet items;
+        ASSERT_EQ(load_import_template("DBPA"_cc, items), ok);
+        const fs::path path = folder / "line.tmp";
+        FileHandle file = FACreateAndOpen(spec_from_native_path(path.string()), FileMode::Open);
+        ASSERT_TRUE(file);
+        ASSERT_EQ(FMWriteTextRecord(items, file, ConstRecordDescriptor(head, bytes_of(item))), ok);
+        (void)FACloseFile(file);
+        head_line = read_file(path);
+    });
+    EXPECT_EQ(import_changes(write("modifiche.txt", "#MOD\tDBPA\t0\r\n" + head_line)), (ImportTotals{1, 0, 0}));
+    const auto changed = open_item(5);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->first.document_number.trimmed(), "F3");
+    ASSERT_EQ(changed->second.size(), 1u);
+    EXPECT_EQ(changed->second[0].description.trimmed(), "due");
 }
 
 TEST_F(TextImport, ATypedFileStopsAtAHeadItsTemplateLacksAndAnEmptyOneHasNoFirstType) {
