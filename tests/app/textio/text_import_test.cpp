@@ -501,6 +501,8 @@ TEST_F(TextImport, AMalformedMarkerStopsTheRunAsAnErrorWithItsLine) {
     EXPECT_FALSE(customer("C00006"));
     const std::vector<fs::path> errors = logs(".err");
     ASSERT_EQ(errors.size(), 1u);
+    // The line names no archive yet, whatever the entry before it named.
+    EXPECT_THAT(read_file(errors[0]), HasSubstr("// Archivio:      errore = -2347 "));
     EXPECT_THAT(read_file(errors[0]), HasSubstr("// Riga 3\r\n#MOD DBCF 0\r\n"));
 
     // The company has at most seven digits.
