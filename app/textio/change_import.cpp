@@ -53,6 +53,8 @@ public:
 
     void run() {
         while (!run_.cancelled()) {
+            // Until a marker names one, a failure belongs to no archive.
+            run_.set_archive(FourCharCode::None);
             SourceLine marker_line;
             const ErrorCode read = next_line(marker_line);
             if (read == ER_END_OF_FILE)
@@ -103,6 +105,7 @@ private:
 
     /// False when the run stops at this entry.
     bool entry(const ChangeMarker& marker, const SourceLine& marker_line) {
+        run_.set_archive(marker.archive);
         SourceLine line;
         const ErrorCode read = next_line(line);
         if (read.failed()) {
@@ -115,7 +118,6 @@ private:
             run_.end_record();
             return true;
         }
-        run_.set_archive(marker.archive);
         ArchiveDesc* archive = find_archive_desc(marker.archive);
         if (!archive) {
             stop(msg::change_archive_unknown, marker_line);

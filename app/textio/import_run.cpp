@@ -9,6 +9,7 @@
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/field_value.h"
+#include "framework/runtime/resources/resource_file.h"
 #include "framework/runtime/tasks/ticks.h"
 #include "framework/runtime/text_format.h"
 #include "records/ledger/dbpn.h"
@@ -79,6 +80,18 @@ ErrorCode check_date_text(std::string_view text, std::size_t size) {
     ByteVector scratch(size, 0);
     return FVConvertValue(field_of(text), FieldRef{scratch, FieldType::Date}).failed() ? msg::import_date_malformed
                                                                                        : ErrorCode(ok);
+}
+
+/// A code that is none of the numbered messages (a missing record to delete, a journal entry's type) is explained
+/// in the dictionary by its number alone.
+std::string code_explanation(ErrorCode code) {
+    ByteVector bytes;
+    ResFile& file = data_dictionary().file;
+    if (!file.is_open() || RFLoadIntoBuffer(file, "none"_cc, ResourceId(code.value()), bytes).failed() ||
+        bytes.size() <= 4)
+        return {};
+    const std::string text(reinterpret_cast<const char*>(bytes.data()) + 4, bytes.size() - 4);
+    return text.c_str();
 }
 
 bool is_amount_pair(const FieldRef& field) {
@@ -349,8 +362,11 @@ void ImportRun::count_error(ErrorCode failure, const RecordPlace& place) {
 }
 
 void ImportRun::log(TextLog& log, ErrorCode code, const RecordPlace& place) {
-    const DataDictionary& dictionary = data_dictionary();
+    DataDictionary& dictionary = data_dictionary();
     (void)write_archive_error_line(log, code, archive_, dictionary.warnings, dictionary.errors);
+    if (!get_error_text(code, dictionary.warnings, dictionary.errors))
+        if (const std::string text = code_explanation(code); !text.empty())
+            (void)write_log_line(log, "// " + text);
     if (place.line > 0) {
         std::string where = TXFormat("// Riga %d", place.line);
         if (place.column > 0)

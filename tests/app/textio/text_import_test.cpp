@@ -323,6 +323,53 @@ TEST_F(TextImport, AnUpdateChangesOnlyTheColumnsOfTheFile) {
     EXPECT_EQ(cafe->name.trimmed(), from_utf8("Caffè Città").value());
 }
 
+TEST_F(TextImport, AWarningIsStoredAndLoggedAndAStoreThatFailsAfterItIsAnError) {
+    struct Case {
+        ErrorCode checked, stored;
+        ImportTotals totals;
+        bool stores, in_messages, in_errors;
+    };
+    constexpr ErrorCode warning = -4033;
+    constexpr ErrorCode refused = -2017;
+    for (const Case& c :
+         {Case{warning, ok, {1, 0, 1}, true, true, false}, Case{warning, refused, {0, 1, 1}, true, true, true},
+          Case{ok, refused, {0, 1, 0}, true, false, true}, Case{refused, ok, {0, 1, 0}, false, false, true}}) {
+        for (const std::string_view suffix : {".msg", ".err"})
+            for (const fs::path& log : logs(suffix))
+                fs::remove(log);
+        bool stored = false;
+        ImportTotals totals;
+        driver.call([&] {
+            ImportRun run(spec_from_native_path((folder / "uno.txt").string()), "DBCF"_cc,
+                          {.commit = true, .silent = true});
+            ASSERT_TRUE(run.logs_ready());
+            run.begin_record();
+            run.add_line("C00001\tUno");
+            (void)run.settle(c.checked, [&] {
+                stored = true;
+                return c.stored;
+            });
+            run.end_record();
+            totals = run.finish(0, "IMFF"_cc, "");
+        });
+        const std::string what = std::to_string(c.checked.value()) + " " + std::to_string(c.stored.value());
+        EXPECT_EQ(totals, c.totals) << what;
+        EXPECT_EQ(stored, c.stores) << what;
+        for (const auto& [suffix, expected] : {std::pair{".msg", c.in_messages}, std::pair{".err", c.in_errors}}) {
+            const std::vector<fs::path> found = logs(suffix);
+            ASSERT_EQ(found.size(), expected ? 1u : 0u) << what << " " << suffix;
+            if (expected) {
+                // The code that sent it there, and the record's own line.
+                const ErrorCode code =
+                    std::string_view(suffix) == ".msg" || c.checked == refused ? c.checked : c.stored;
+                const std::string log = read_file(found[0]);
+                EXPECT_THAT(log, HasSubstr("err = " + std::to_string(code.value()) + " **")) << what << " " << suffix;
+                EXPECT_THAT(log, testing::EndsWith("\r\nC00001\tUno\r\n")) << what << " " << suffix;
+            }
+        }
+    }
+}
+
 TEST_F(TextImport, AMultipleDeletionDeletesTheCustomersNamedAndLogsThoseMissing) {
     const ItemSet map = columns({"CFCD"_cc, "CFDE"_cc});
     ASSERT_EQ(import_customers(write("clienti.txt", "C00001\tAlfa\r\nC00002\tBeta\r\n"), map), (ImportTotals{2, 0, 0}));
@@ -336,7 +383,9 @@ TEST_F(TextImport, AMultipleDeletionDeletesTheCustomersNamedAndLogsThoseMissing)
     EXPECT_TRUE(customer("C00002"));
     const std::vector<fs::path> errors = logs(".err");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_THAT(read_file(errors[0]), HasSubstr("err = -7002 **\r\n// Riga 2\r\nC00009\r\n"));
+    EXPECT_THAT(read_file(errors[0]),
+                HasSubstr("err = -7002 **\r\n// La scheda da cancellare non esiste nell'archivio: "
+                          "controllare il codice nel file.\r\n// Riga 2\r\nC00009\r\n"));
 }
 
 TEST_F(TextImport, RejectedRecordsAreLoggedWithTheirPlaceAndTheCorrectedLogImports) {
@@ -452,6 +501,8 @@ TEST_F(TextImport, AMalformedMarkerStopsTheRunAsAnErrorWithItsLine) {
     EXPECT_FALSE(customer("C00006"));
     const std::vector<fs::path> errors = logs(".err");
     ASSERT_EQ(errors.size(), 1u);
+    // The line names no archive yet, whatever the entry before it named.
+    EXPECT_THAT(read_file(errors[0]), HasSubstr("// Archivio:      errore = -2347 "));
     EXPECT_THAT(read_file(errors[0]), HasSubstr("// Riga 3\r\n#MOD DBCF 0\r\n"));
 
     // The company has at most seven digits.
@@ -506,6 +557,26 @@ TEST_F(TextImport, TypedLinesBringAHeadWithItsRowsAndAnUpdateReplacesTheWholeRec
     EXPECT_EQ(updated->first.document_number.trimmed(), "F2");
     ASSERT_EQ(updated->second.size(), 1u);
     EXPECT_EQ(updated->second[0].description.trimmed(), "due");
+
+    // A file of changes carries the head alone: the stored rows stay.
+    item.document_number = "F3";
+    std::string head_line;
+    driver.call([&] {
+        ItemSet items;
+        ASSERT_EQ(load_import_template("DBPA"_cc, items), ok);
+        const fs::path path = folder / "line.tmp";
+        FileHandle file = FACreateAndOpen(spec_from_native_path(path.string()), FileMode::Open);
+        ASSERT_TRUE(file);
+        ASSERT_EQ(FMWriteTextRecord(items, file, ConstRecordDescriptor(head, bytes_of(item))), ok);
+        (void)FACloseFile(file);
+        head_line = read_file(path);
+    });
+    EXPECT_EQ(import_changes(write("modifiche.txt", "#MOD\tDBPA\t0\r\n" + head_line)), (ImportTotals{1, 0, 0}));
+    const auto changed = open_item(5);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->first.document_number.trimmed(), "F3");
+    ASSERT_EQ(changed->second.size(), 1u);
+    EXPECT_EQ(changed->second[0].description.trimmed(), "due");
 }
 
 TEST_F(TextImport, ATypedFileStopsAtAHeadItsTemplateLacksAndAnEmptyOneHasNoFirstType) {
