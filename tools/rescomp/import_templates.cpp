@@ -194,6 +194,9 @@ std::string type_of(const recgen::Field& field) {
 
 /// As the item-set writer pads it; a number that needs more is written whole.
 std::string width_of(const recgen::Field& field) {
+    // A pair is written as its second-currency amount, a decimal.
+    if (recgen::is_pair(field.type))
+        return "15";
     switch (field.field_type()) {
         case FieldType::Integer:
         case FieldType::CodedNumber: return std::to_string(std::min((field.size + 1) / 2 * 5, 20));

@@ -173,7 +173,7 @@ TEST(ImportTemplates, TheDocumentGivesTypesWidthsCodedValuesAndWhatIsIgnored) {
     for (const std::string_view line :
          {"## DBXO: Ordini", "Template `IMXO`; typed layout", "#### Type 2: rows (DBXR)",
           "| 2 | `XOCF` | Cliente | text | 6 |  | read |", "| 4 | `XOUR` | Urgente | choice | 5 | 1 No, 2 Sì | read |",
-          "| 5 | `XOTT` | Totale | amount | 20 | the second-currency amount; the import works out the other | ignored "
+          "| 5 | `XOTT` | Totale | amount | 15 | the second-currency amount; the import works out the other | ignored "
           "|",
           "| 1 | `XCCD` | Codice | text | 6 |  | read |", "#### Type 3: head of kind 2 (HXK2)"})
         EXPECT_NE(document.find(line), std::string::npos) << line;
