@@ -137,13 +137,9 @@ ImportTemplate template_of(const Record& archive, const Declarations& records, c
 std::string enum_values(const recgen::Enum& enumeration) {
     std::vector<std::string> members;
     for (const recgen::Enum::Member& member : enumeration.members) {
-        if (enumeration.is_flags) {
-            char bits[16];
-            std::snprintf(bits, sizeof bits, "0x%llX", static_cast<unsigned long long>(member.value));
-            members.push_back(std::string(bits) + " " + member.name);
-        } else {
-            members.push_back(std::to_string(member.value) + " " + (member.text.empty() ? member.name : member.text));
-        }
+        // The file holds flags as the decimal sum of their values.
+        const std::string name = enumeration.is_flags || member.text.empty() ? member.name : member.text;
+        members.push_back(std::to_string(member.value) + " " + name);
     }
     return (enumeration.is_flags ? "sum of " : "") + source::join(members);
 }
