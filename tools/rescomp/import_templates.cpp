@@ -273,8 +273,8 @@ declaration, refresh it with `cmake --build build --target program_resources && 
 
 Files are text in Windows-1252 with CR LF line ends (UTF-8 is also read), one field per column, separated by TAB, with
 no heading line. Every value is padded with blanks to the width given here; a number that needs more is written
-whole. Dates are day, month and year (`150326`, `15032040` or `15/03/2026`); decimals take `,` or `.` as their point.
-A line that begins with `//` is a comment.
+whole. Dates are day, month and year (`150326`, `15032040` or `15/03/2026`), times hours, minutes and seconds
+(`153012`); decimals take `,` or `.` as their point. A line that begins with `//` is a comment.
 
 An archive read one record per line takes the columns of its list (the import window lets you choose
 them and their order; the columns given here are the full list). An archive with rows is read in its typed layout:
