@@ -7,8 +7,11 @@
 ReportPrint::ReportPrint(const ReportRequest& request) : request_(request) {
     if (request_.layout == FourCharCode::None)
         request_.layout = request_.report;
-    if (declare_client_state(request_.report).failed())
+    // Refused: what is running is another print, which finish() must leave alone.
+    if (declare_client_state(request_.report).failed()) {
+        close(false);
         return;
+    }
     declared_ = true;
     if (request_.prepare && !request_.prepare()) {
         outcome_ = PrintOutcome::Cancelled;

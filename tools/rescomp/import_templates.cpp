@@ -137,13 +137,9 @@ ImportTemplate template_of(const Record& archive, const Declarations& records, c
 std::string enum_values(const recgen::Enum& enumeration) {
     std::vector<std::string> members;
     for (const recgen::Enum::Member& member : enumeration.members) {
-        if (enumeration.is_flags) {
-            char bits[16];
-            std::snprintf(bits, sizeof bits, "0x%llX", static_cast<unsigned long long>(member.value));
-            members.push_back(std::string(bits) + " " + member.name);
-        } else {
-            members.push_back(std::to_string(member.value) + " " + (member.text.empty() ? member.name : member.text));
-        }
+        // The file holds flags as the decimal sum of their values.
+        const std::string name = enumeration.is_flags || member.text.empty() ? member.name : member.text;
+        members.push_back(std::to_string(member.value) + " " + name);
     }
     return (enumeration.is_flags ? "sum of " : "") + source::join(members);
 }
@@ -194,6 +190,9 @@ std::string type_of(const recgen::Field& field) {
 
 /// As the item-set writer pads it; a number that needs more is written whole.
 std::string width_of(const recgen::Field& field) {
+    // A pair is written as its second-currency amount, a decimal.
+    if (recgen::is_pair(field.type))
+        return "15";
     switch (field.field_type()) {
         case FieldType::Integer:
         case FieldType::CodedNumber: return std::to_string(std::min((field.size + 1) / 2 * 5, 20));
@@ -274,8 +273,8 @@ declaration, refresh it with `cmake --build build --target program_resources && 
 
 Files are text in Windows-1252 with CR LF line ends (UTF-8 is also read), one field per column, separated by TAB, with
 no heading line. Every value is padded with blanks to the width given here; a number that needs more is written
-whole. Dates are day, month and year (`150326`, `15032040` or `15/03/2026`); decimals take `,` or `.` as their point.
-A line that begins with `//` is a comment.
+whole. Dates are day, month and year (`150326`, `15032040` or `15/03/2026`), times hours, minutes and seconds
+(`153012`); decimals take `,` or `.` as their point. A line that begins with `//` is a comment.
 
 An archive read one record per line takes the columns of its list (the import window lets you choose
 them and their order; the columns given here are the full list). An archive with rows is read in its typed layout:

@@ -65,3 +65,8 @@ PrintOutcome print_counted_late(int rows) {
         return print.outcome();
     return print.finish();
 }
+
+PrintOutcome print_finished_unstarted() {
+    ReportPrint print({.report = "PROV"_cc, .layout = "PROV"_cc});
+    return print.finish();
+}

@@ -20,3 +20,5 @@ PrintOutcome print_rows(int rows, FourCharCode layout = "PROV"_cc, FourCharCode 
 PrintOutcome print_documents(int documents);
 /// A routine that counts its rows and moves its bar before it asks whether its print started.
 PrintOutcome print_counted_late(int rows);
+/// Finishes its print without looking whether it started.
+PrintOutcome print_finished_unstarted();

@@ -486,7 +486,8 @@ TEST_F(PrintFront, PauseHoldsThePrintCancelStopsItAndLeavesTheOldFile) {
 
     // Another print meanwhile is refused, and leaves this one's bar alone.
     for (const auto& report : std::initializer_list<std::function<PrintOutcome()>>{
-             [] { return print_rows(1); }, [] { return print_counted_late(7); }}) {
+             [] { return print_rows(1); }, [] { return print_counted_late(7); },
+             [] { return print_finished_unstarted(); }}) {
         std::optional<PrintOutcome> second;
         driver.call([&] { second = report(); });
         ASSERT_TRUE(driver.alert());

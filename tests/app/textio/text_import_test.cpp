@@ -3,6 +3,7 @@
 #include "app/shell/record_io.h"
 #include "app/shell/session_area.h"
 #include "app/textio/change_import.h"
+#include "app/textio/field_lists.h"
 #include "app/textio/import_run.h"
 #include "app/textio/text_import.h"
 #include "database/database.h"
@@ -367,6 +368,27 @@ TEST_F(TextImport, AWarningIsStoredAndLoggedAndAStoreThatFailsAfterItIsAnError) 
                 EXPECT_THAT(log, testing::EndsWith("\r\nC00001\tUno\r\n")) << what << " " << suffix;
             }
         }
+    }
+}
+
+TEST_F(TextImport, AFigureThatPostingKeepsIsPassedOverWhenTheUserChoosesItsColumn) {
+    // The window's list offers the customer's exposure, which postings keep; a file may carry it, the store never.
+    std::vector<FieldListEntry> chosen;
+    driver.call([&] {
+        for (const FieldListEntry& entry : archive_field_list("DBCF"_cc))
+            if (entry.path.field_path() == FieldPath{"CFCD"_cc} || entry.path.field_path() == FieldPath{"CFEC"_cc} ||
+                entry.path.field_path() == FieldPath{"CFLO"_cc})
+                chosen.push_back(entry);
+    });
+    ASSERT_EQ(chosen.size(), 3u);
+    const ItemSet map = build_import_field_map(chosen);
+    for (const std::string_view town : {"Roma", "Napoli"}) {
+        EXPECT_EQ(import_customers(write("clienti.txt", "C00004\t" + std::string(town) + "\t1500,00\r\n"), map),
+                  (ImportTotals{1, 0, 0}));
+        const std::optional<DBCFRecord> card = customer("C00004");
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->town.trimmed(), town);
+        EXPECT_EQ(card->open_items_balance.second, Amount{}) << "an insert, then an update";
     }
 }
 

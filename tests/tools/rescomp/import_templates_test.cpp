@@ -32,6 +32,11 @@ record DBXO Order "Ordini" size=90
 record DBXR OrderRow "Righe Ordini" size=20 master=DBXO
   6 article XRAR text 10 "Articolo"
 
+flags ArticleMarks size=4
+  Closed
+  Blocked
+  Checked
+
 record DBXC Card "Schede" size=60
   key 1 by_code "Codice" code unique
   head number XCNR "Numero"
@@ -41,7 +46,8 @@ record DBXC Card "Schede" size=60
 
 record DBXM Article "Articoli" size=40 import=flat
   key 1 by_code "Codice" code unique
-  26 code XMCD text 6 "Codice"
+  26 code  XMCD text 6 "Codice"
+  32 flags XMFL ArticleMarks "Indicatori"
 
 record DBXN KitPart "Componenti" size=20 master=DBXM
   6 part XNCD text 6 "Componente"
@@ -173,9 +179,10 @@ TEST(ImportTemplates, TheDocumentGivesTypesWidthsCodedValuesAndWhatIsIgnored) {
     for (const std::string_view line :
          {"## DBXO: Ordini", "Template `IMXO`; typed layout", "#### Type 2: rows (DBXR)",
           "| 2 | `XOCF` | Cliente | text | 6 |  | read |", "| 4 | `XOUR` | Urgente | choice | 5 | 1 No, 2 Sì | read |",
-          "| 5 | `XOTT` | Totale | amount | 20 | the second-currency amount; the import works out the other | ignored "
+          "| 5 | `XOTT` | Totale | amount | 15 | the second-currency amount; the import works out the other | ignored "
           "|",
-          "| 1 | `XCCD` | Codice | text | 6 |  | read |", "#### Type 3: head of kind 2 (HXK2)"})
+          "| 1 | `XCCD` | Codice | text | 6 |  | read |", "#### Type 3: head of kind 2 (HXK2)",
+          "| 2 | `XMFL` | Indicatori | flags | 10 | sum of 1 Closed, 2 Blocked, 4 Checked | read |"})
         EXPECT_NE(document.find(line), std::string::npos) << line;
     EXPECT_EQ(document.find("Type 4"), std::string::npos);
 }
