@@ -132,7 +132,6 @@ struct ExportRun {
     bool lots = false;
     int read = 0;
     int written = 0;
-    bool cancelled = false;
     bool reported = false; ///< a failure has been told under its own tag
     Ticks count_shown = 0;
 
@@ -151,8 +150,7 @@ struct ExportRun {
             show_count();
             count_shown = now;
         }
-        cancelled = progress.is_cancelled();
-        return !cancelled;
+        return !progress.is_cancelled();
     }
     void show_count() { progress.set_code_text(TXFormat("Exp.: %d", written)); }
 };
