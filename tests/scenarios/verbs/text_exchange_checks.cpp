@@ -22,10 +22,13 @@
 
 namespace {
 
+/// The pattern's folder, if it names one, or the shared folder.
 std::vector<std::filesystem::path> matching_files(const std::string& pattern) {
+    const std::filesystem::path path(pattern);
+    const std::string name = path.filename().string();
     std::vector<std::filesystem::path> found;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-        if (entry.is_regular_file() && fnmatch(pattern.c_str(), entry.path().filename().c_str(), 0) == 0)
+    for (const auto& entry : std::filesystem::directory_iterator(path.has_parent_path() ? path.parent_path() : "."))
+        if (entry.is_regular_file() && fnmatch(name.c_str(), entry.path().filename().c_str(), 0) == 0)
             found.push_back(entry.path());
     return found;
 }
@@ -84,7 +87,7 @@ std::string run_exchange(Driver& driver, FourCharCode code, bool exports, const 
             return;
         const ItemSet map = exchange->field_map(exchange->archive_fields(code));
         if (exports)
-            exchange->export_archive(*archive, map, {}, {.all_records = true});
+            exchange->export_archive(*archive, map, {}, {});
         else
             exchange->import_archive(archive, map, {});
     });
