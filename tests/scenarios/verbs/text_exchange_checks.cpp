@@ -1,15 +1,15 @@
-// What the scenarios of the text import and export check on disk. `take file PATTERN NAME`: the one file of the shared
-// folder whose name matches the pattern (a log named after the hour of its run), renamed. `replace in file PATH OLD
-// NEW`: a correction made by hand, every occurrence. `expect no file PATTERN`: nothing of that name is left.
-// `export as text FOLDER ARCHIVE...` and `import from text FOLDER ARCHIVE...`: each archive with all its fields, as the
-// import and export window runs it when the user chooses nothing, through FOLDER/CODE.txt; `tables` stands for every
-// table of the window's list but those of the company's own configuration. An import must count no error.
-// `expect same files FOLDER FOLDER`: the same names, byte for byte. `expect tab columns FOLDER`: Python's csv module,
-// TAB as its separator, counts as many columns on every line of a file (of each record type, where lines have one).
-// `write numbered customers PATH COUNT`: C00000, C00001... each with a name, one a line. `let imports take TICKS per
-// column`: the clock, which stands still in a scenario, moves on as each column is read, as it would on a slow disk,
-// so that the progress window is drawn and hears its buttons. `expect records as counted ARCHIVE [BELOW]`: the archive
-// holds as many records as the open alert says were imported, and fewer than BELOW.
+// What the scenarios of the text import and export run, and what they check on disk. `take file PATTERN NAME`: the one
+// file of the shared folder whose name matches the pattern (a log named after the hour of its run), renamed. `replace
+// in file PATH OLD NEW`: a correction made by hand, every occurrence. `expect no file PATTERN`: nothing of that name is
+// left. `export as text FOLDER ARCHIVE...` and `import from text FOLDER ARCHIVE...`: each archive with all its fields,
+// as the import and export window runs it when the user chooses nothing, through FOLDER/CODE.txt; `tables` stands for
+// every table of the window's list but those that each archive keeps as its own. An import must count no error. `expect
+// same files FOLDER FOLDER`: the same names, byte for byte. `expect tab columns FOLDER`: Python's csv module, TAB as
+// its separator, counts as many columns on every line of a file (of each record type, where lines have one). `write
+// numbered customers PATH COUNT`: C00000, C00001... each with a name, one a line. `let imports take TICKS per column`:
+// the clock, which stands still in a scenario, moves on as each column is read, as it would on a slow disk, so that the
+// progress window is drawn and hears its buttons. `expect records as counted ARCHIVE [BELOW]`: the archive holds as
+// many records as the open alert says were imported, and fewer than BELOW.
 #include "app/shell/archive_desc.h"
 #include "app/shell/import_export_form.h"
 #include "app/shell/text_exchange.h"
@@ -66,7 +66,8 @@ const Verb expect_no_file("expect no file", "PATTERN", [](Workstation& station, 
         station.driver().fail(found.front().string() + " is there");
 });
 
-/// Their settings are the company's own, or the users' and their passwords: they never travel with the data.
+/// What each archive keeps as its own, and never takes from another: its fixed codes, its users and their rights, and
+/// its currencies.
 constexpr std::array company_configuration = {"TBXF"_cc, "TBUT"_cc, "TBPU"_cc, "TBVA"_cc};
 
 std::vector<FourCharCode> archives_named(Driver& driver, std::span<const std::string> words) {
