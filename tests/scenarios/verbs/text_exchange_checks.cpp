@@ -13,6 +13,7 @@
 #include "app/shell/archive_desc.h"
 #include "app/shell/import_export_form.h"
 #include "app/shell/text_exchange.h"
+#include "app/textio/import_run.h"
 #include "app/textio/text_import.h"
 #include "database/database.h"
 #include "framework/runtime/tasks/ticks.h"
@@ -159,14 +160,14 @@ const Verb expect_same_files("expect same files", "FOLDER FOLDER", [](Workstatio
     }
 });
 
-/// A typed line begins with its record type, a number of at most two digits; a flat file's first column is a code.
+/// The files named after the other arguments hold typed lines, which begin with their record type.
 constexpr std::string_view column_check = R"(
 import csv, os, sys
-folder = sys.argv[1]
+folder, typed_files = sys.argv[1], sys.argv[2:]
 for name in sorted(os.listdir(folder)):
     with open(os.path.join(folder, name), encoding="cp1252", newline="") as file:
         rows = list(csv.reader(file, delimiter="\t"))
-    typed = rows and all(row and row[0].strip().isdigit() and len(row[0].strip()) <= 2 for row in rows)
+    typed = name in typed_files
     counts = {}
     for number, row in enumerate(rows, 1):
         counts.setdefault(row[0].strip() if typed else "", {}).setdefault(len(row), number)
@@ -176,7 +177,18 @@ for name in sorted(os.listdir(folder)):
 )";
 
 const Verb expect_tab_columns("expect tab columns", "FOLDER", [](Workstation& station, const Words& words) {
-    const ProgramResult result = run_program({"/usr/bin/python3", "-c", std::string(column_check), words[0]});
+    std::vector<std::string> arguments{"/usr/bin/python3", "-c", std::string(column_check), words[0]};
+    for (const std::string& name : names_in(words[0])) {
+        const std::string code = std::filesystem::path(name).stem().string();
+        bool typed = false;
+        station.driver().call([&] {
+            const ArchiveDesc* archive = code.size() == 4 ? find_archive_desc(code_from_text(code)) : nullptr;
+            typed = archive && is_typed_archive(*archive);
+        });
+        if (typed)
+            arguments.push_back(name);
+    }
+    const ProgramResult result = run_program(arguments);
     if (result.exit_code != 0 || !result.output.empty())
         station.driver().fail("the columns differ: " + result.output + result.errors);
 });
