@@ -7,6 +7,7 @@
 #include "database/qrm.h"
 #include "database/transaction.h"
 #include "framework/runtime/dates.h"
+#include "framework/runtime/error_decoding.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/field_value.h"
 #include "framework/runtime/resources/resource_file.h"
@@ -436,6 +437,12 @@ ArchiveLayouts ArchiveLayouts::of(const ArchiveDesc& archive) {
     if (has(archive.flags, ArchiveFlags::HasRows) && archive.detail_archive != FourCharCode::None)
         layouts.rows[0] = keep(load_archive_layout(archive.detail_archive));
     return layouts;
+}
+
+bool is_typed_archive(const ArchiveDesc& archive) {
+    if (archive.code == DBPNRecord::archive_code)
+        return true;
+    return has(archive.flags, ArchiveFlags::HasRows) && archive.code != "DBMG"_cc;
 }
 
 RecordDescriptor head_descriptor(ArchiveDesc& archive, const RecordLayout& layout) {
