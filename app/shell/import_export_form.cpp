@@ -394,7 +394,11 @@ void idle_window(const DialogEvent& event) {
     SelectionQuery query;
     const bool has_query = sel_find_query(window_code, query) >= 0;
     Item(event.dialog, "ACTI"_cc).show(has_query && query.has_conditions());
-    Item(event.dialog, "otbt"_cc).enable(has_query && state_of(event.dialog).mode == ExchangeMode::Export);
+    const ImportExportState& state = state_of(event.dialog);
+    Item(event.dialog, "otbt"_cc).enable(has_query && state.mode == ExchangeMode::Export);
+    // A run with no chosen field would write empty lines, or read nothing from the file's.
+    if (state.chosen.empty() && chooses_fields(row_code(state)))
+        Item(event.dialog, "buts"_cc).enable_only(1);
 }
 
 void item_changed(const DialogEvent& event) {

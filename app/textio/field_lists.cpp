@@ -52,6 +52,25 @@ bool is_offered(FourCharCode archive, const FormField& entry, bool keyed_by_numb
     return std::ranges::none_of(secrets, [&](const Secret& s) { return s.archive == archive && s.field == code; });
 }
 
+/// What the walk over an archive's layout gathers: the fields that a file may carry.
+struct FieldWalk {
+    FourCharCode archive;
+    bool keyed_by_number;
+    bool has_head;
+    std::vector<FieldListEntry>& entries;
+};
+
+/// The walk's visitor: 1 for a field added to the list, 0 for one that no file carries.
+int add_dictionary_field_entry(FieldWalk& walk, const FormField& entry, const DictionaryPath& path,
+                               std::string_view title) {
+    if (!is_offered(walk.archive, entry, walk.keyed_by_number, walk.has_head))
+        return 0;
+    FieldListEntry& added = walk.entries.emplace_back();
+    added.set_title(title);
+    added.path = path;
+    return 1;
+}
+
 } // namespace
 
 std::vector<FieldListEntry> archive_field_list(FourCharCode archive) {
@@ -63,14 +82,10 @@ std::vector<FieldListEntry> archive_field_list(FourCharCode archive) {
     const bool has_head = schema && schema->head == HeadKind::Record;
     const bool keyed_by_number = is_keyed_by_number(described);
     std::vector<FieldListEntry> entries;
+    FieldWalk walk{.archive = described, .keyed_by_number = keyed_by_number, .has_head = has_head, .entries = entries};
     (void)walk_dictionary_fields(
         layout->layout(), [&](const FormField& entry, const DictionaryPath& path, FieldFormat, std::string_view title) {
-            if (!is_offered(described, entry, keyed_by_number, has_head))
-                return 0;
-            FieldListEntry& added = entries.emplace_back();
-            added.set_title(title);
-            added.path = path;
-            return 1;
+            return add_dictionary_field_entry(walk, entry, path, title);
         });
     return entries;
 }

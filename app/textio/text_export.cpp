@@ -149,7 +149,7 @@ struct ExportRun {
         }
         return !progress.is_cancelled();
     }
-    void show_count() { progress.set_code_text(TXFormat("Exp.: %d", written)); }
+    void show_count() { progress.set_code_text(TXFormat(is_flat(archive) ? "Exp.: %d" : "Exp. : %d", written)); }
 };
 
 /// Scans key 1, giving each stored record that passes the conditions to `write`, until the end, a cancel or a failure.

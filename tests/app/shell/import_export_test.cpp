@@ -233,7 +233,9 @@ TEST_F(ImportExportWindow, AnExportCarriesTheChosenFieldsInTheirOrder) {
 
     window.press("Elim.Tutti");
     EXPECT_EQ(window.maximum("FEXP"), 0);
+    EXPECT_FALSE(window.is_enabled("Accetta"));
     window.open_row("FAVA", 3);
+    EXPECT_TRUE(window.is_enabled("Accetta"));
     window.select_row("FAVA", 1);
     window.press("> >");
     window.select_row("FAVA", 2);
