@@ -47,7 +47,8 @@ void append_padded(std::string& line, const Text<N>& text) {
 DBCFRecord customer(int n) {
     DBCFRecord record;
     const std::size_t town = static_cast<std::size_t>(n) % towns.size();
-    record.code = Text<6>(numbered("C%05d", n));
+    // Beyond the codes of the preset company's own customers, C99990 and the like.
+    record.code = Text<6>("C" + std::string(1, static_cast<char>('A' + n / 10'000)) + numbered("%04d", n % 10'000));
     record.name = Text<40>(numbered(n % 3 == 0 ? "Caffè Cliente %d Srl" : "Cliente %d S.n.c.", n));
     record.address = Text<40>(numbered("Via dell'Università, %d", n % 200 + 1));
     record.town = Text<40>(towns[town]);

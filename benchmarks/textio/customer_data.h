@@ -11,8 +11,8 @@
 
 namespace customer_data {
 
-/// The n-th customer from 0, with the ten columns filled: code C00000 onwards, names, addresses and towns with
-/// accents, a VAT number with its check digit, the tax code, a telephone and the control account.
+/// The n-th customer from 0, with the ten columns filled: code CA0000 onwards (CB0000 after CA9999), names, addresses
+/// and towns with accents, a VAT number with its check digit, the tax code, a telephone and the control account.
 DBCFRecord customer(int n);
 
 /// The ten fields in the order of the file's columns, as the window hands them over.

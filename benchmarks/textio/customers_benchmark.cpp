@@ -43,46 +43,45 @@ const std::filesystem::path& customer_file(int count) {
 /// A run takes longer than the driver lets a step take.
 void let_steps_take_long() { setenv("MOXAL_STEP_SECONDS", "0", 1); }
 
-struct ImportRun {
-    double seconds = -1;
-    long peak_growth_kib = -1;
-};
-
-/// The silent, committed import of the file into a fresh preset company, as the unattended exchange runs it.
-ImportRun import_through_program(int count) {
+/// The silent, committed import of the file into a fresh preset company, as the unattended exchange runs it; the
+/// memory is how far the peak of the resident set rose above what was resident before.
+ChildFigures import_through_program(int count) {
     const std::filesystem::path& input = customer_file(count);
-    const db::Location location = fresh_preset_database("imported-" + std::to_string(count));
-    ImportRun run;
-    let_steps_take_long();
-    Driver driver(moxal_main_proc, {location.address});
-    driver.call([&] {
-        ArchiveDesc* archive = find_archive_desc(DBCFRecord::archive_code);
-        if (!archive) {
-            std::fprintf(stderr, "the customers have no descriptor\n");
-            return;
-        }
-        const std::vector<ExchangeField> chosen = customer_data::columns();
-        const ItemSet map = build_import_field_map(chosen);
-        ResidentMemory::reset_peak();
-        const long resident_before = ResidentMemory::current_kib();
-        const Clock::time_point start = Clock::now();
-        const ImportTotals totals = import_archive_from_text(spec_from_native_path(input.string()), *archive, {}, map,
-                                                             {.commit = true, .silent = true});
-        const double seconds = seconds_since(start);
-        const long growth = ResidentMemory::peak_kib() - resident_before;
-        const ErrorCode stored = db::count(DBCFRecord::archive_code);
-        if (totals.imported != count || totals.errors != 0 || stored.value() != count) {
-            std::fprintf(stderr, "the import of %d customers gave %d imported, %d errors, %d stored\n", count,
-                         totals.imported, totals.errors, stored.value());
-            return;
-        }
-        run = {seconds, growth};
+    return in_child([&] {
+        const db::Location location = fresh_preset_database("imported-" + std::to_string(count));
+        ChildFigures run;
+        let_steps_take_long();
+        Driver driver(moxal_main_proc, {location.address});
+        driver.call([&] {
+            ArchiveDesc* archive = find_archive_desc(DBCFRecord::archive_code);
+            if (!archive) {
+                std::fprintf(stderr, "the customers have no descriptor\n");
+                return;
+            }
+            const std::vector<ExchangeField> chosen = customer_data::columns();
+            const ItemSet map = build_import_field_map(chosen);
+            const int stored_before = db::count(DBCFRecord::archive_code).value();
+            ResidentMemory::reset_peak();
+            const long resident_before = ResidentMemory::current_kib();
+            const Clock::time_point start = Clock::now();
+            const ImportTotals totals = import_archive_from_text(spec_from_native_path(input.string()), *archive, {},
+                                                                 map, {.commit = true, .silent = true});
+            const double seconds = seconds_since(start);
+            const long growth = ResidentMemory::peak_kib() - resident_before;
+            const int stored = db::count(DBCFRecord::archive_code).value() - stored_before;
+            if (totals.imported != count || totals.errors != 0 || stored != count) {
+                std::fprintf(stderr, "the import of %d customers gave %d imported, %d errors, %d stored\n", count,
+                             totals.imported, totals.errors, stored);
+                return;
+            }
+            run = {seconds, static_cast<double>(growth)};
+        });
+        return run;
     });
-    return run;
 }
 
-const ImportRun& imported(int count) {
-    static std::map<int, ImportRun> runs;
+const ChildFigures& imported(int count) {
+    static std::map<int, ChildFigures> runs;
     auto found = runs.find(count);
     if (found == runs.end())
         found = runs.emplace(count, import_through_program(count)).first;
@@ -92,10 +91,10 @@ const ImportRun& imported(int count) {
 /// Told beside the ratio, with no limit: the growth of the whole file, and of a tenth of it.
 void tell_import_memory() {
     static const bool told = [] {
-        const ImportRun& whole = imported(customer_count);
-        const ImportRun& tenth = imported(memory_sample);
+        const ChildFigures& whole = imported(customer_count);
+        const ChildFigures& tenth = imported(memory_sample);
         std::printf("textio.import_customers peak resident growth: %.1f MiB for %d customers, %.1f MiB for %d\n",
-                    whole.peak_growth_kib / 1024.0, customer_count, tenth.peak_growth_kib / 1024.0, memory_sample);
+                    whole.memory_kib / 1024.0, customer_count, tenth.memory_kib / 1024.0, memory_sample);
         std::fflush(stdout);
         return true;
     }();
@@ -142,29 +141,34 @@ int line_count(const std::filesystem::path& path) {
 double export_through_program() {
     if (inserted().seconds < 0)
         return -1;
-    let_steps_take_long();
-    Driver driver(moxal_main_proc, {inserted().location.address});
-    ItemSet map;
-    int written = -1;
-    const Clock::time_point start = Clock::now();
-    driver.call([&] {
-        ArchiveDesc* archive = find_archive_desc(DBCFRecord::archive_code);
-        if (!archive)
-            return;
-        const std::vector<ExchangeField> chosen = customer_data::columns();
-        map = build_import_field_map(chosen);
-        written = export_archive_to_text(*archive, {.file_name = "clienti.txt", .field_map = &map});
-    });
-    DialogDriver(driver, driver.window("Elaborazione")).press("Continua");
-    const double seconds = seconds_since(start);
-    if (const std::optional<AlertState> alert = driver.alert())
-        driver.answer(alert->buttons.front());
-    const std::filesystem::path output = sandbox_path("clienti.txt");
-    if (written != customer_count || !std::filesystem::exists(output) || line_count(output) != customer_count) {
-        std::fprintf(stderr, "the export wrote %d customers\n", written);
-        return -1;
-    }
-    return seconds;
+    return in_child([] {
+               let_steps_take_long();
+               Driver driver(moxal_main_proc, {inserted().location.address});
+               ItemSet map;
+               int written = -1, stored = 0;
+               const Clock::time_point start = Clock::now();
+               driver.call([&] {
+                   ArchiveDesc* archive = find_archive_desc(DBCFRecord::archive_code);
+                   if (!archive)
+                       return;
+                   const std::vector<ExchangeField> chosen = customer_data::columns();
+                   map = build_import_field_map(chosen);
+                   stored = db::count(DBCFRecord::archive_code).value();
+                   written = export_archive_to_text(*archive, {.file_name = "clienti.txt", .field_map = &map});
+               });
+               DialogDriver(driver, driver.window("Elaborazione")).press("Continua");
+               const double seconds = seconds_since(start);
+               if (const std::optional<AlertState> alert = driver.alert())
+                   driver.answer(alert->buttons.front());
+               const std::filesystem::path output = sandbox_path("clienti.txt");
+               if (stored < customer_count || written != stored || !std::filesystem::exists(output) ||
+                   line_count(output) != stored) {
+                   std::fprintf(stderr, "the export wrote %d of %d customers\n", written, stored);
+                   return ChildFigures{};
+               }
+               return ChildFigures{.seconds = seconds};
+           })
+        .seconds;
 }
 
 /// The customers by code, the same columns padded as the export pads them, into a file.
@@ -188,7 +192,7 @@ double scan_to_file() {
         ++written;
     }
     const bool scanned = customers.status().succeeded();
-    if (std::fclose(file) != 0 || !scanned || written != customer_count)
+    if (std::fclose(file) != 0 || !scanned || written < customer_count)
         return -1;
     return seconds_since(start);
 }
@@ -197,6 +201,8 @@ const Comparison importing("textio.import_customers", 5,
                            measured_once("textio.import_customers", "the import of 100,000 customers",
                                          [] {
                                              const double seconds = imported(customer_count).seconds;
+                                             if (seconds < 0)
+                                                 return seconds;
                                              tell_import_memory();
                                              return seconds;
                                          }),

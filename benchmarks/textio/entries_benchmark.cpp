@@ -80,30 +80,34 @@ ErrorCode write_entry_file(const FileSpec& spec, int count) {
 
 /// The file's silent, committed import into a fresh preset company; below zero when an entry did not arrive.
 double import_entries(int count) {
-    const db::Location location = fresh_preset_database("entries-" + std::to_string(count));
-    const std::filesystem::path input = run_path("prima-nota-" + std::to_string(count) + ".txt");
-    double seconds = -1;
-    setenv("MOXAL_STEP_SECONDS", "0", 1);
-    Driver driver(moxal_main_proc, {location.address});
-    driver.call([&] {
-        const FileSpec spec = spec_from_native_path(input.string());
-        ArchiveDesc* archive = find_archive_desc(DBPNRecord::archive_code);
-        if (const ErrorCode written = write_entry_file(spec, count); !archive || written.failed()) {
-            std::fprintf(stderr, "the entries' file was not written: %d\n", written.value());
-            return;
-        }
-        const Clock::time_point start = Clock::now();
-        const ImportTotals totals = import_archive_from_text(spec, *archive, {}, {}, {.commit = true, .silent = true});
-        const double taken = seconds_since(start);
-        const ErrorCode stored = db::count(DBPNRecord::archive_code);
-        if (totals.imported != count || totals.errors != 0 || stored.value() != count) {
-            std::fprintf(stderr, "the import of %d entries gave %d imported, %d errors, %d stored\n", count,
-                         totals.imported, totals.errors, stored.value());
-            return;
-        }
-        seconds = taken;
-    });
-    return seconds;
+    return in_child([count] {
+               const db::Location location = fresh_preset_database("entries-" + std::to_string(count));
+               const std::filesystem::path input = run_path("prima-nota-" + std::to_string(count) + ".txt");
+               ChildFigures run;
+               setenv("MOXAL_STEP_SECONDS", "0", 1);
+               Driver driver(moxal_main_proc, {location.address});
+               driver.call([&] {
+                   const FileSpec spec = spec_from_native_path(input.string());
+                   ArchiveDesc* archive = find_archive_desc(DBPNRecord::archive_code);
+                   if (const ErrorCode written = write_entry_file(spec, count); !archive || written.failed()) {
+                       std::fprintf(stderr, "the entries' file was not written: %d\n", written.value());
+                       return;
+                   }
+                   const Clock::time_point start = Clock::now();
+                   const ImportTotals totals =
+                       import_archive_from_text(spec, *archive, {}, {}, {.commit = true, .silent = true});
+                   const double seconds = seconds_since(start);
+                   const ErrorCode stored = db::count(DBPNRecord::archive_code);
+                   if (totals.imported != count || totals.errors != 0 || stored.value() != count) {
+                       std::fprintf(stderr, "the import of %d entries gave %d imported, %d errors, %d stored\n", count,
+                                    totals.imported, totals.errors, stored.value());
+                       return;
+                   }
+                   run.seconds = seconds;
+               });
+               return run;
+           })
+        .seconds;
 }
 
 const Comparison growth("textio.import_entries_growth", 12,

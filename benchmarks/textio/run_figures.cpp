@@ -2,11 +2,15 @@
 
 #include "database/administration.h"
 #include "database/company_templates.h"
+#include "database/database.h"
+#include "records/core/syst.h"
 #include "tests/database/support/test_database.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <map>
 
@@ -51,6 +55,12 @@ db::Location fresh_preset_database(const std::string& name) {
     std::string preset;
     must(db::read_company_template(db::CompanyTemplate::Preset, preset));
     must(create_database(location, preset, db::program_definition()));
+    // Made as the wizard makes a company, which settles the questions of the first login.
+    db::Connection connection(db::program_definition());
+    must(connection.open(location));
+    must(db::modify<SystemStatus>(db::current_company(), [](SystemStatus& status) {
+        status.flags = status.flags.get() | StatusFlags::FirstLoginDone;
+    }));
     return location;
 }
 
@@ -69,6 +79,35 @@ Comparison::Side measured_once(std::string name, std::string what, std::function
         for (auto _ : state) {
         }
     };
+}
+
+ChildFigures in_child(const std::function<ChildFigures()>& work) {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0)
+        return {};
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipe_ends[0]);
+        ChildFigures figures;
+        try {
+            figures = work();
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "%s\n", failure.what());
+        }
+        (void)!write(pipe_ends[1], &figures, sizeof figures);
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    close(pipe_ends[1]);
+    ChildFigures figures;
+    if (child < 0 || read(pipe_ends[0], &figures, sizeof figures) != sizeof figures)
+        figures = {};
+    close(pipe_ends[0]);
+    int status = 0;
+    if (child > 0)
+        waitpid(child, &status, 0);
+    return figures;
 }
 
 void ResidentMemory::reset_peak() {

@@ -22,6 +22,16 @@ db::Location fresh_preset_database(const std::string& name);
 /// figure below zero fails the case.
 Comparison::Side measured_once(std::string name, std::string what, std::function<double()> measure);
 
+/// What a measurement in a process of its own gives back: below zero where it could not give a figure.
+struct ChildFigures {
+    double seconds = -1;
+    double memory_kib = -1;
+};
+
+/// The program registers its commands once a process, so each start of it is measured in a forked child. What the
+/// work throws is written to the error output.
+ChildFigures in_child(const std::function<ChildFigures()>& work);
+
 /// Resident memory of this process, in KiB, as the kernel counts it.
 struct ResidentMemory {
     /// Starts the peak afresh from what is resident now.
