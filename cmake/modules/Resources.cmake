@@ -1,18 +1,21 @@
 # Runs rescomp over the .res files of a folder; see resources/README.md.
 
 # moxal_resources(<name> FOLDER <folder> [USES <target>...] [RECORDS <folder> | ALL_RECORDS] [DICTIONARY <file>]
-#                 [DEPENDS <target or file>...])
+#                 [FORMATS <file>] [DEPENDS <target or file>...])
 # Makes the library <name>_resources, with `register_<name>_resources()` in "<folder>/resources.h"; the macro
 # <NAME>_DICTIONARY is the path of its dictionary. The resources see the core records and those of RECORDS.
-# DEPENDS names what other tools generate for `data` lines.
+# DEPENDS names what other tools generate for `data` lines. FORMATS writes the description of the import formats there.
 function(moxal_resources name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "ALL_RECORDS" "FOLDER;RECORDS;DICTIONARY" "USES;DEPENDS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "ALL_RECORDS" "FOLDER;RECORDS;DICTIONARY;FORMATS" "USES;DEPENDS")
     get_filename_component(folder "${arg_FOLDER}" ABSOLUTE)
     file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${folder}")
     if(NOT arg_DICTIONARY)
         set(arg_DICTIONARY "${CMAKE_CURRENT_BINARY_DIR}/${name}/MoxalDic.tdic")
     endif()
     set(arguments "${relative}" "name=${name}" "dictionary=${arg_DICTIONARY}")
+    if(arg_FORMATS)
+        list(APPEND arguments "formats=${arg_FORMATS}")
+    endif()
 
     set(inputs "${folder}/*")
     if(arg_ALL_RECORDS)
@@ -34,7 +37,7 @@ function(moxal_resources name)
     list(FILTER sources INCLUDE REGEX "\\.res$")
     moxal_generated_files(outputs ${sources} "${folder}/resources.res")
     moxal_compile(${name}_resources_generated rescomp ARGUMENTS ${arguments} SOURCES ${inputs} ${arg_DEPENDS}
-        OUTPUTS ${outputs} "${arg_DICTIONARY}")
+        OUTPUTS ${outputs} "${arg_DICTIONARY}" ${arg_FORMATS})
 
     string(TOUPPER "${name}_DICTIONARY" macro)
     add_library(${name}_resources STATIC ${outputs})

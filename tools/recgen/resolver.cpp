@@ -196,6 +196,9 @@ private:
         UniqueNames names;
         for (const Record& record : all_.records_) {
             names.add("the archive " + code_to_text(record.code), record.where);
+            // They name its layout RLxx and its import template IMxx.
+            names.add("the last two letters " + code_to_text(record.code).substr(2) + " of an archive's code",
+                      record.where);
             names.add("the name " + record.key_struct, record.where);
         }
         for (const Enum& enumeration : all_.enums_)

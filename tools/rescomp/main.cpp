@@ -1,8 +1,10 @@
 // rescomp <folder> name=<name> generated=<folder> dictionary=<file> [base=<folder>] [records=<folder>]
+//   [formats=<file.md>]: also the description of the import formats
 // rescomp --modules <file.edic> <source or folder>... [records=<folder>] (or modules=<file.edic>): a user's print
 // modules file of the layouts in those sources
 #include "tools/recgen/declarations.h"
 #include "tools/rescomp/compilation.h"
+#include "tools/rescomp/import_templates.h"
 #include "tools/rescomp/layouts.h"
 
 #include <filesystem>
@@ -18,6 +20,7 @@ int main(int argc, char** argv) {
         const std::string generated = line.option("generated").value_or(".");
         const std::optional<std::string> base_folder = line.option("base");
         const std::optional<std::string> records_folder = line.option("records");
+        const std::optional<std::string> formats = line.option("formats");
         std::vector<std::string> sources{line.word(modules ? "a layout's source" : "the folder of the resources")};
         while (modules && line.peek())
             sources.push_back(line.word("a layout's source"));
@@ -42,6 +45,8 @@ int main(int argc, char** argv) {
                                          .folder = sources.front(),
                                          .dictionary = dictionary.value_or("MoxalDic.tdic")};
         source::OutputFiles outputs = compilation.finish(paths);
+        if (formats)
+            outputs[*formats] = rescomp::import_formats_document(records);
         if (modules)
             outputs = {{*modules, compilation.kind<rescomp::Layouts>().user_modules_file()}};
         source::write_files(outputs);

@@ -26,8 +26,11 @@ struct RecordTypeEntry {
 struct ColumnEntry {
     UInt32 step_count;
     std::array<FieldKey, FieldPath::capacity> steps;
-    UInt16 reserved;
+    UInt16 flags;
 };
+
+/// A column whose text the import passes over. Blocks written before the flag had 0 here.
+constexpr std::uint16_t column_import_ignored = 0x1;
 
 static_assert(sizeof(ColumnEntry) == 42);
 
@@ -37,11 +40,12 @@ constexpr std::size_t most_columns = 100'000;
 void append(ByteVector& block, ByteView bytes) { block.insert(block.end(), bytes.begin(), bytes.end()); }
 
 /// Returns where the list begins.
-std::uint32_t append_columns(ByteVector& data, const ColumnList& columns) {
+std::uint32_t append_columns(ByteVector& data, const ColumnList& columns, const ItemSet& set) {
     const auto start = static_cast<std::uint32_t>(data.size());
     for (const FieldPath& path : columns) {
         ColumnEntry entry{static_cast<std::uint32_t>(path.size())};
         std::ranges::copy(path.steps(), entry.steps.begin());
+        entry.flags = set.is_import_ignored(path) ? column_import_ignored : 0;
         if (path.empty()) // It must not end the list: field 0 is a column that no record has.
             entry.step_count = 1;
         append(data, bytes_of(entry));
@@ -58,7 +62,8 @@ ErrorCode read_at(ByteView data, std::size_t offset, T& value) {
     return ok;
 }
 
-ErrorCode read_columns(ByteView data, std::size_t offset, ColumnList& columns, std::size_t& total) {
+ErrorCode read_columns(ByteView data, std::size_t offset, ColumnList& columns, std::size_t& total,
+                       std::vector<FieldPath>& ignored) {
     for (; ++total <= most_columns; offset += sizeof(ColumnEntry)) {
         ColumnEntry entry;
         TRY(read_at(data, offset, entry.step_count));
@@ -70,17 +75,19 @@ ErrorCode read_columns(ByteView data, std::size_t offset, ColumnList& columns, s
         FieldPath& path = columns.emplace_back();
         for (const FieldKey step : std::span(entry.steps).first(entry.step_count))
             path.append(step);
+        if ((entry.flags & column_import_ignored) && std::ranges::find(ignored, path) == ignored.end())
+            ignored.push_back(path);
     }
     return ER_RANGE;
 }
 
 ErrorCode read_lists(const BlockHeader& header, ByteView data, ItemSet& set) {
     std::size_t total = 0;
-    TRY(read_columns(data, header.default_columns, set.default_columns, total));
+    TRY(read_columns(data, header.default_columns, set.default_columns, total, set.import_ignored));
     for (std::size_t type = 0; type <= header.last_record_type; ++type) {
         RecordTypeEntry entry;
         TRY(read_at(data, header.record_type_table + record_type_table_reserve + type * sizeof entry, entry));
-        TRY(read_columns(data, entry.columns, set.record_types.emplace_back(), total));
+        TRY(read_columns(data, entry.columns, set.record_types.emplace_back(), total, set.import_ignored));
     }
     return ok;
 }
@@ -104,13 +111,13 @@ ByteVector build_item_set_block(const ItemSet& set) {
     BlockHeader header;
     header.classes = set.classes;
     ByteVector data;
-    header.default_columns = append_columns(data, set.default_columns);
+    header.default_columns = append_columns(data, set.default_columns, set);
 
     std::vector<RecordTypeEntry> table;
     for (const ColumnList& columns : set.record_types)
-        table.push_back({0, append_columns(data, columns)});
+        table.push_back({0, append_columns(data, columns, set)});
     if (table.empty()) // The format always has a type 0.
-        table.push_back({0, append_columns(data, {})});
+        table.push_back({0, append_columns(data, {}, set)});
 
     header.last_record_type = static_cast<std::uint32_t>(table.size() - 1);
     header.record_type_table = static_cast<std::uint32_t>(data.size());

@@ -26,7 +26,8 @@ struct ItemSet {
     /// For lines that begin with the number of a record type, from 0.
     std::vector<ColumnList> record_types;
     /// Columns that are written but never read back: running totals that posting keeps (balances, stock). A reader
-    /// passes over their text and leaves the field as it is.
+    /// passes over their text and leaves the field as it is. Only paths that are columns of some list are kept in the
+    /// block, as a flag of their entries.
     std::vector<FieldPath> import_ignored;
 
     bool is_import_ignored(const FieldPath& path) const;

@@ -12,20 +12,21 @@ void declare(const std::string& text) {
 const std::string card = "record DBSK Card \"Schede\" size=40\n  26 code PCCD text 4\n";
 
 TEST(Declarations, RefusesLayoutsThatCannotBeRight) {
-    expect_errors(declare,
-                  {{card + "  28 day date", "a.rec:3: day (bytes 28 to 29) overlaps code (bytes 26 to 29)\na.rec:2:"},
-                   {card + "  24 day date", "overlaps head"},
-                   {card + "  30 days[6] date", "does not fit in size=40"},
-                   {card + "  30 name PCCD text 4", "the field code PCCD of DBSKRecord is declared twice"},
-                   {card + "  30 made DTCR date", "the field code DTCR"},
-                   {card + "  30 code text 4", "the field code is declared twice"},
-                   {card + "  30 class text 4", "keyword of C++"},
-                   {card + "  30 count int 3", "the size must be 1, 2 or 4"},
-                   {card + "  30 kind CardKind", "unknown type CardKind"},
-                   {card + "  name text 4", "a field begins with its offset"},
-                   {card + "record TBSK Other \"\" size=30", "the layout id RLSK is declared twice"},
-                   {"group Loop size=4\n  0 inner Loop", "smaller than the group that holds it"},
-                   {"flags Wide\n  Last=0x8000\n  Beyond", "a.rec:3: Beyond does not fit"}});
+    expect_errors(
+        declare,
+        {{card + "  28 day date", "a.rec:3: day (bytes 28 to 29) overlaps code (bytes 26 to 29)\na.rec:2:"},
+         {card + "  24 day date", "overlaps head"},
+         {card + "  30 days[6] date", "does not fit in size=40"},
+         {card + "  30 name PCCD text 4", "the field code PCCD of DBSKRecord is declared twice"},
+         {card + "  30 made DTCR date", "the field code DTCR"},
+         {card + "  30 code text 4", "the field code is declared twice"},
+         {card + "  30 class text 4", "keyword of C++"},
+         {card + "  30 count int 3", "the size must be 1, 2 or 4"},
+         {card + "  30 kind CardKind", "unknown type CardKind"},
+         {card + "  name text 4", "a field begins with its offset"},
+         {card + "record TBSK Other \"\" size=30", "the last two letters SK of an archive's code is declared twice"},
+         {"group Loop size=4\n  0 inner Loop", "smaller than the group that holds it"},
+         {"flags Wide\n  Last=0x8000\n  Beyond", "a.rec:3: Beyond does not fit"}});
 }
 
 TEST(Declarations, RefusesReferencesThatLeadNowhere) {

@@ -100,7 +100,9 @@ TEST(TextRecords, TheReaderSkipsCommentsAndSurplusAndTellsItsProcedure) {
 }
 
 TEST(ItemSet, IsLoadedFromItsResourceAndADamagedOneIsRefused) {
-    const ByteVector block = build_item_set_block(item_set);
+    ItemSet flagged = item_set;
+    flagged.import_ignored = {{"IMPO"_cc}, {"CONT"_cc, 1}, {"NOWH"_cc}};
+    const ByteVector block = build_item_set_block(flagged);
     ResFile file;
     ASSERT_OK(RFCreate(spec_of("sets.tdic")));
     ASSERT_OK(RFOpenFile(file, spec_of("sets.tdic"), ResOpen::ReadWrite));
@@ -114,6 +116,7 @@ TEST(ItemSet, IsLoadedFromItsResourceAndADamagedOneIsRefused) {
     EXPECT_EQ(loaded.classes, item_set.classes);
     EXPECT_EQ(loaded.default_columns, item_set.default_columns);
     EXPECT_EQ(loaded.record_types, item_set.record_types);
+    EXPECT_EQ(loaded.import_ignored, (std::vector<FieldPath>{{"IMPO"_cc}, {"CONT"_cc, 1}})) << "only columns are kept";
 
     std::mt19937 random(1);
     for (int round = 0; round < 5000; ++round) {
