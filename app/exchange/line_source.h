@@ -16,8 +16,8 @@ struct SourceLine {
     int offset = 0; ///< of its first byte in the file
     /// It was longer than LineSource::longest_line: `text` holds its beginning, the rest was passed over.
     bool too_long = false;
-    /// The place in `text` of the first character that cannot stand in a record: one that Windows-1252 lacks (kept as
-    /// '?') or a NUL byte.
+    /// The place in `text` of the first character that cannot stand in a record: one that Windows-1252 lacks, a
+    /// malformed UTF-8 sequence or a NUL byte, each kept as '?'.
     std::optional<std::size_t> bad_character;
 };
 

@@ -10,6 +10,20 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+
+/// What a run shows while it goes; unattended runs have none.
+class ImportProgress {
+public:
+    virtual ~ImportProgress() = default;
+    /// The input's size in bytes.
+    virtual void set_total(int bytes) = 0;
+    /// The bytes read so far, and the counts as "OK/ERR: 3/1".
+    virtual void show(int position, std::string_view counts) = 0;
+    virtual bool cancelled() const = 0;
+    /// The bar to its end, before the totals are told.
+    virtual void finish(int position) = 0;
+};
 
 struct ImportFlags {
     bool commit = false;   ///< really write or delete; without it, a check run that only counts and logs
@@ -17,6 +31,8 @@ struct ImportFlags {
     bool silent = false;   ///< unattended: no progress window, no cancel, no message, an entry in the server's journal
     /// Where the logs go when the input's folder may not be written (a shipped file); beside the input otherwise.
     std::optional<FileSpec> log_folder;
+    /// Unless silent: where the run shows its progress. Without one, the run opens a progress window of its own.
+    ImportProgress* progress = nullptr;
 };
 
 struct ImportTotals {

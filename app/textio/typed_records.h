@@ -5,6 +5,7 @@
 #include "app/exchange/line_source.h"
 #include "app/shell/archive_desc.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,20 @@ void generate_cost_centre_movements(ArchiveDesc& archive);
 /// record's error (msg::import_lots_not_kept), never passed over in silence.
 bool lots_are_kept();
 
+/// Gives the next line of the file into its argument; ER_END_OF_FILE when none is left.
+using NextLine = std::function<ErrorCode(SourceLine& line)>;
+
 /// Reads the lot lines (type 99) that follow a stored stock movement or fiscal document, starting with `line`, and
-/// stores their lot movement. Each line read is appended to `read`, for the logs. Leaves in `line` the first line
-/// after them and answers its type (ER_END_OF_FILE when the file ended), or the failure: msg::lots_archive_not_moved,
-/// msg::lots_movement_missing, msg::import_lots_not_kept, or the store's own.
-ErrorCode import_lot_lines(ArchiveDesc& archive, LineSource& source, SourceLine& line, std::vector<std::string>& read);
+/// stores their lot movement. Each line read is appended to `read`, for the logs; empty lines and "//" comments are
+/// passed over. Leaves in `line` the first line after them and answers its type (0 for a line that begins with no
+/// number; ER_END_OF_FILE when the file ended), or the failure: msg::lots_archive_not_moved,
+/// msg::lots_movement_missing, msg::import_lots_not_kept, a malformed number, or the store's own. After a failure too
+/// the lot lines have been read, and nothing of them is stored.
+ErrorCode import_lot_lines(ArchiveDesc& archive, const NextLine& next, SourceLine& line,
+                           std::vector<std::string>& read);
+
+inline ErrorCode import_lot_lines(ArchiveDesc& archive, LineSource& source, SourceLine& line,
+                                  std::vector<std::string>& read) {
+    return import_lot_lines(
+        archive, [&source](SourceLine& next) { return source.next(next); }, line, read);
+}

@@ -1,6 +1,7 @@
 #include "framework/runtime/fields/text_records.h"
 
 #include "framework/runtime/fields/field_value.h"
+#include "framework/runtime/fields/value_text.h"
 #include "framework/runtime/system_error.h"
 
 #include <algorithm>
@@ -15,16 +16,51 @@ const ColumnList* columns_of(const ItemSet& set, std::optional<int> record_type)
     return place < set.record_types.size() ? &set.record_types[place] : nullptr;
 }
 
-ErrorCode read_character(FileHandle& file) {
-    ErrorCode character = FAReadChar(file);
-    while (character == '\n')
-        character = FAReadChar(file);
-    return character;
-}
+/// Where the readers take their characters from: an open file, or a line in memory. An LF is never a character.
+class FileCharacters {
+public:
+    explicit FileCharacters(FileHandle& file) : file_(file) {}
 
-ErrorCode read_field(const ItemSet& set, FileHandle& file, TextField& field) {
+    /// The byte, or ER_END_OF_FILE.
+    ErrorCode read() {
+        ErrorCode character = FAReadChar(file_);
+        while (character == '\n')
+            character = FAReadChar(file_);
+        return character;
+    }
+    ErrorCode tell() { return FATell(file_); }
+    ErrorCode seek(int place) { return FASeek(file_, SeekFrom::Start, place); }
+    FileHandle* file() { return &file_; }
+
+private:
+    FileHandle& file_;
+};
+
+class LineCharacters {
+public:
+    explicit LineCharacters(std::string_view line) : line_(line) {}
+
+    ErrorCode read() {
+        while (place_ < line_.size() && line_[place_] == '\n')
+            ++place_;
+        return place_ < line_.size() ? ErrorCode(static_cast<std::uint8_t>(line_[place_++])) : ER_END_OF_FILE;
+    }
+    ErrorCode tell() { return static_cast<std::int32_t>(place_); }
+    ErrorCode seek(int place) {
+        place_ = static_cast<std::size_t>(place);
+        return ok;
+    }
+    FileHandle* file() { return nullptr; }
+
+private:
+    std::string_view line_;
+    std::size_t place_ = 0;
+};
+
+template <typename Characters>
+ErrorCode read_field(const ItemSet& set, Characters& characters, TextField& field) {
     field = {};
-    while ((field.last_character = read_character(file)).succeeded()) {
+    while ((field.last_character = characters.read()).succeeded()) {
         const SeparatorClass kind = set.classes[field.last_character.value()];
         if (has(kind, SeparatorClass::Ignored))
             continue;
@@ -40,20 +76,32 @@ ErrorCode read_field(const ItemSet& set, FileHandle& file, TextField& field) {
 }
 
 /// As read_field, for where the end of the file means that nothing is left.
-ErrorCode read_first_field(const ItemSet& set, FileHandle& file, TextField& field) {
-    TRY(read_field(set, file, field));
+template <typename Characters>
+ErrorCode read_first_field(const ItemSet& set, Characters& characters, TextField& field) {
+    TRY(read_field(set, characters, field));
     return field.length == 0 && field.last_character == ER_END_OF_FILE ? ER_END_OF_FILE : ok;
 }
 
-ErrorCode skip_to_record(const ItemSet& set, FileHandle& file) {
+/// Returns the character that ended the line, or ER_END_OF_FILE.
+template <typename Characters>
+ErrorCode skip_line(const ItemSet& set, Characters& characters) {
     while (true) {
-        const int start = TRY_VALUE(FATell(file));
-        const int first = TRY_VALUE(read_character(file));
+        const int character = TRY_VALUE(characters.read());
+        if (has(set.classes[character], SeparatorClass::EndsRecord))
+            return character;
+    }
+}
+
+template <typename Characters>
+ErrorCode skip_to_record(const ItemSet& set, Characters& characters) {
+    while (true) {
+        const int start = TRY_VALUE(characters.tell());
+        const int first = TRY_VALUE(characters.read());
         if (has(set.classes[first], SeparatorClass::EndsRecord))
             continue;
-        if (first != '/' || read_character(file) != '/')
-            return FASeek(file, SeekFrom::Start, start);
-        TRY(FMSkipTextLine(set, file));
+        if (first != '/' || characters.read() != '/')
+            return characters.seek(start);
+        TRY(skip_line(set, characters));
     }
 }
 
@@ -63,25 +111,32 @@ void store_column(std::string_view text, RecordDescriptor record, const FieldPat
         (void)FVConvertValue(field_of(text), field); // A text that does not convert leaves the field as it is.
 }
 
-ErrorCode read_record(const ItemSet& set, FileHandle& file, RecordDescriptor record,
-                      const TextFieldProcedure& procedure, const ColumnList& columns) {
+/// `skip_first` passes over the column that holds the record type. A column that the set ignores on import is read
+/// and told, and never stored.
+template <typename Characters>
+ErrorCode read_record(const ItemSet& set, Characters& characters, RecordDescriptor record,
+                      const TextFieldProcedure& procedure, const ColumnList& columns, bool skip_first = false) {
     const auto tell = [&](const TextRecordEvent& event) { return procedure && procedure(event); };
-    TRY(skip_to_record(set, file));
+    TRY(skip_to_record(set, characters));
 
     TextField field;
+    TRY(read_first_field(set, characters, field));
+    tell({TextRecordEvent::record_begins, record, characters.file()});
+    bool line_ended = has(field.ended_by, SeparatorClass::EndsRecord);
     for (int position = 1; const FieldPath& path : columns) {
-        TRY(position == 1 ? read_first_field(set, file, field) : read_field(set, file, field));
-        if (position == 1)
-            tell({TextRecordEvent::record_begins, record, &file});
-        if (!tell({position++, record, &file, &path, &field}))
+        if (position > 1 || skip_first) {
+            if (line_ended)
+                break;
+            TRY(read_field(set, characters, field));
+        }
+        if (!tell({position++, record, characters.file(), &path, &field}) && !set.is_import_ignored(path))
             store_column(field.text, record, path);
-        if (has(field.ended_by, SeparatorClass::EndsRecord))
-            break;
+        line_ended = has(field.ended_by, SeparatorClass::EndsRecord);
     }
-    if (!has(field.ended_by, SeparatorClass::EndsRecord))
-        if (const ErrorCode skipped = FMSkipTextLine(set, file); skipped != ER_END_OF_FILE)
+    if (!line_ended)
+        if (const ErrorCode skipped = skip_line(set, characters); skipped != ER_END_OF_FILE)
             TRY(skipped);
-    tell({TextRecordEvent::record_ends, record, &file});
+    tell({TextRecordEvent::record_ends, record, characters.file()});
     return ok;
 }
 
@@ -96,11 +151,27 @@ std::size_t column_width(ConstFieldRef field) {
     }
 }
 
+/// Six digits are read back through the year window, so a date outside it keeps its full year.
+std::optional<std::string> date_outside_window(ConstFieldRef field) {
+    constexpr int first_windowed_year = 1932;
+    constexpr int last_windowed_year = 2031;
+    const DayNumber day = fields::day_in(field.bytes);
+    if (!day.is_set())
+        return std::nullopt;
+    const int year = calendar_date(day).year;
+    if (year >= first_windowed_year && year <= last_windowed_year)
+        return std::nullopt;
+    return DTDateToText(day, DateText::Digits | DateText::FullYear);
+}
+
 std::string column_text(ConstRecordDescriptor record, const FieldPath& path) {
     constexpr std::size_t longest_number = 64;
     ConstFieldRef field;
     if (FVFieldRefPath(field, record, path).failed())
         return {};
+    if (field.type == FieldType::Date)
+        if (std::optional<std::string> full = date_outside_window(field))
+            return *full;
 
     const std::size_t width = column_width(field);
     const bool may_be_longer = is_numeric(field.type) && field.type != FieldType::Date && field.type != FieldType::Time;
@@ -138,8 +209,9 @@ ErrorCode FMLoadItemSetFromFile(ItemSet& set, const FileSpec& spec, ResourceId i
 void FMFreeItemSet(ItemSet& set) { set = {}; }
 
 ErrorCode FMReadRecordType(const ItemSet& set, FileHandle& file) {
+    FileCharacters characters(file);
     TextField field;
-    TRY(read_first_field(set, file, field));
+    TRY(read_first_field(set, characters, field));
     std::int32_t record_type = 0;
     TRY(FVConvertValue(field_of(field.text), field_of(record_type)));
     return record_type;
@@ -147,21 +219,41 @@ ErrorCode FMReadRecordType(const ItemSet& set, FileHandle& file) {
 
 ErrorCode FMReadTextRecord(const ItemSet& set, FileHandle& file, RecordDescriptor record,
                            const TextFieldProcedure& procedure) {
-    return read_record(set, file, record, procedure, set.default_columns);
+    FileCharacters characters(file);
+    return read_record(set, characters, record, procedure, set.default_columns);
 }
 
 ErrorCode FMReadTextRecordOfType(const ItemSet& set, FileHandle& file, RecordDescriptor record,
                                  const TextFieldProcedure& procedure, int record_type) {
     const ColumnList* columns = columns_of(set, record_type);
-    return columns ? read_record(set, file, record, procedure, *columns) : ER_PARAM;
+    FileCharacters characters(file);
+    return columns ? read_record(set, characters, record, procedure, *columns) : ER_PARAM;
+}
+
+ErrorCode FMReadTextLine(const ItemSet& set, std::string_view line, RecordDescriptor record,
+                         const TextFieldProcedure& procedure, std::optional<int> record_type) {
+    const ColumnList* columns = columns_of(set, record_type);
+    LineCharacters characters(line);
+    return columns ? read_record(set, characters, record, procedure, *columns, record_type.has_value()) : ER_PARAM;
+}
+
+ErrorCode FMReadLineRecordType(const ItemSet& set, std::string_view line) {
+    LineCharacters characters(line);
+    TRY(skip_to_record(set, characters));
+    TextField field;
+    TRY(read_first_field(set, characters, field));
+    const std::string_view digits = fields::without_blanks(field.text);
+    if (digits.empty())
+        return 0;
+    constexpr std::size_t longest_type = 4;
+    if (digits.size() > longest_type || !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; }))
+        return ER_PARAM;
+    return std::stoi(std::string(digits));
 }
 
 ErrorCode FMSkipTextLine(const ItemSet& set, FileHandle& file) {
-    while (true) {
-        const int character = TRY_VALUE(read_character(file));
-        if (has(set.classes[character], SeparatorClass::EndsRecord))
-            return character;
-    }
+    FileCharacters characters(file);
+    return skip_line(set, characters);
 }
 
 ErrorCode FMWriteTextRecord(const ItemSet& set, FileHandle& file, ConstRecordDescriptor record) {

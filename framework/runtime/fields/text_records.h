@@ -43,7 +43,8 @@ using TextFieldProcedure = std::function<bool(const TextRecordEvent& event)>;
 ErrorCode FMReadRecordType(const ItemSet& set, FileHandle& file);
 
 /// Passes over empty lines and lines that begin with "//". A field whose column is missing or does not convert keeps
-/// its value, and surplus columns are dropped. ER_END_OF_FILE when no record is left.
+/// its value, and surplus columns are dropped; a column that the set ignores on import is told to the procedure and
+/// never stored. ER_END_OF_FILE when no record is left.
 ErrorCode FMReadTextRecord(const ItemSet& set, FileHandle& file, RecordDescriptor record,
                            const TextFieldProcedure& procedure = {});
 ErrorCode FMReadTextRecordOfType(const ItemSet& set, FileHandle& file, RecordDescriptor record,
@@ -54,7 +55,8 @@ ErrorCode FMReadTextRecordOfType(const ItemSet& set, FileHandle& file, RecordDes
 /// the line's first column holds).
 ErrorCode FMReadTextLine(const ItemSet& set, std::string_view line, RecordDescriptor record,
                          const TextFieldProcedure& procedure = {}, std::optional<int> record_type = std::nullopt);
-/// The number in the line's first column; 0 if it is empty; the conversion's failure if it is not a whole number.
+/// The number in the line's first column; 0 if it is empty; ER_PARAM if it is not a whole number of up to four digits;
+/// ER_END_OF_FILE for a line that holds no record (empty, or a comment).
 ErrorCode FMReadLineRecordType(const ItemSet& set, std::string_view line);
 
 /// Returns the character that ended the line, or ER_END_OF_FILE.
@@ -66,7 +68,8 @@ enum class TextLineEnd { Close = 0, LeaveOpen = 1 };
 enum class TextLineMarker { None = 0, Marked = -1 };
 
 /// Whatever the set's separators, the writers put a tab between columns and CR LF after the last. Each column has a
-/// width fixed by its field's type and size, which only a longer number exceeds.
+/// width fixed by its field's type and size, which only a longer number exceeds, and a date outside the years that
+/// six digits read back (1932 to 2031), which is written ddmmyyyy.
 ErrorCode FMWriteTextRecord(const ItemSet& set, FileHandle& file, ConstRecordDescriptor record);
 ErrorCode FMWriteTextRecordEx(const ItemSet& set, FileHandle& file, ConstRecordDescriptor record,
                               std::optional<int> record_type, TextLineEnd end = TextLineEnd::Close,

@@ -1,7 +1,9 @@
+#include "framework/runtime/dates.h"
 #include "framework/runtime/fields/text_records.h"
 #include "framework/runtime/system_error.h"
 #include "tests/support/testing.h"
 
+#include <cstring>
 #include <random>
 
 namespace {
@@ -97,6 +99,95 @@ TEST(TextRecords, TheReaderSkipsCommentsAndSurplusAndTellsItsProcedure) {
     EXPECT_EQ(row, (Row{"B", {3, 4}}));
     EXPECT_EQ(FMReadTextRecord(item_set, file, row), ER_END_OF_FILE);
     EXPECT_EQ(FMReadRecordType(item_set, file), ER_END_OF_FILE);
+}
+
+TEST(TextRecords, ADateOutsideTheYearWindowIsWrittenWithItsFullYear) {
+    const ItemSet dates = {.default_columns = {{"DATA"_cc}}};
+    const std::pair<CalendarDate, const char*> cases[] = {
+        {{1931, 12, 31}, "31121931\r\n"}, {{1932, 1, 1}, "010132\r\n"},    {{2031, 12, 31}, "311231\r\n"},
+        {{2032, 1, 1}, "01012032\r\n"},   {{2040, 3, 15}, "15032040\r\n"}, {{1901, 5, 20}, "20051901\r\n"},
+    };
+    for (const auto& [date, text] : cases) {
+        SCOPED_TRACE(text);
+        const Row row{.date = day_from_calendar(date).value()};
+        EXPECT_EQ(written_by([&](FileHandle& file) { EXPECT_OK(FMWriteTextRecord(dates, file, row)); }), text);
+        Row read;
+        FileHandle file = file_with(text);
+        EXPECT_EQ(FMReadTextRecord(dates, file, read), ok);
+        EXPECT_EQ(read.date, row.date);
+        EXPECT_EQ(FMReadTextLine(dates, std::string_view(text).substr(0, std::strlen(text) - 2), read), ok);
+        EXPECT_EQ(read.date, row.date);
+    }
+}
+
+TEST(TextRecords, ALineInMemoryIsReadAsAFileRecordIs) {
+    struct Case {
+        const char* line;
+        std::optional<int> record_type;
+        ErrorCode result;
+        Row expected;
+    };
+    const Row before{"old", {3, 4}, DayNumber(42'675), 2.00_dec};
+    const Case cases[] = {
+        {"AB\tnone\t7\t020117\t1,50\tsurplus", std::nullopt, ok, {"AB", {3, 7}, DayNumber(42'676), 1.50_dec}},
+        {"CD\t\t9", std::nullopt, ok, {"CD", {3, 9}, DayNumber(42'675), 2.00_dec}},
+        {"EF\r\t\t5", std::nullopt, ok, {"EF", {3, 4}, DayNumber(42'675), 2.00_dec}},
+        {"1\tXY\t5\t6", 1, ok, {"XY", {5, 4}, DayNumber(42'675), 2.00_dec}},
+        {"1", 1, ok, before},
+        {"1\t\n//GH", 1, ok, {"//GH", {3, 4}, DayNumber(42'675), 2.00_dec}},
+        {"1\tXY", 2, ER_PARAM, before},
+        {"", std::nullopt, ER_END_OF_FILE, before},
+        {"// AB\t1", std::nullopt, ER_END_OF_FILE, before},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.line);
+        Row row = before;
+        std::string told;
+        const auto procedure = [&](const TextRecordEvent& event) {
+            EXPECT_EQ(event.file, nullptr);
+            told += std::to_string(event.position) + ' ';
+            return false;
+        };
+        EXPECT_EQ(FMReadTextLine(item_set, test.line, row, procedure, test.record_type), test.result);
+        EXPECT_EQ(row, test.expected);
+        if (test.result == ok) {
+            EXPECT_EQ(told.substr(0, 3), "-1 ") << told;
+        }
+    }
+}
+
+TEST(TextRecords, TheTypeOfALineInMemory) {
+    const std::pair<const char*, ErrorCode> cases[] = {
+        {"2\tX", 2},         {" 12 \tX", 12},          {"\tX", 0},
+        {"x1\tX", ER_PARAM}, {"-1", ER_PARAM},         {"99999", ER_PARAM},
+        {"\r\n3", 3},        {"// 4", ER_END_OF_FILE}, {"", ER_END_OF_FILE},
+    };
+    for (const auto& [line, type] : cases)
+        EXPECT_EQ(FMReadLineRecordType(item_set, line), type) << line;
+}
+
+TEST(TextRecords, AColumnIgnoredOnImportIsHeardButNeverStored) {
+    ItemSet set = item_set;
+    set.import_ignored = {{"CONT"_cc, 2}, {"IMPO"_cc}};
+    const std::string line = "AB\t\t7\t020117\t1,50";
+    for (const bool from_file : {true, false}) {
+        SCOPED_TRACE(from_file ? "file" : "line");
+        Row row{"", {3, 4}, DayNumber(), 2.00_dec};
+        std::string heard;
+        const auto procedure = [&](const TextRecordEvent& event) {
+            if (event.field)
+                heard += event.field->text + ';';
+            return false;
+        };
+        if (from_file) {
+            FileHandle file = file_with(line + "\r\n");
+            EXPECT_EQ(FMReadTextRecord(set, file, row, procedure), ok);
+        } else {
+            EXPECT_EQ(FMReadTextLine(set, line, row, procedure), ok);
+        }
+        EXPECT_EQ(heard, "AB;;7;020117;1,50;");
+        EXPECT_EQ(row, (Row{"AB", {3, 4}, DayNumber(42'676), 2.00_dec}));
+    }
 }
 
 TEST(ItemSet, IsLoadedFromItsResourceAndADamagedOneIsRefused) {

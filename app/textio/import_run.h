@@ -1,0 +1,186 @@
+// What every text import shares: the checks of each column as it is read, the record's own lines for the logs, the two
+// logs, the counts, the transactions that carry the records, and the progress shown meanwhile.
+#pragma once
+
+#include "app/archives/text_logs.h"
+#include "app/exchange/line_source.h"
+#include "app/shell/progress.h"
+#include "app/textio/text_import.h"
+#include "records/rules/company_rules.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace db {
+class Transaction;
+}
+
+/// Where a record went wrong before the database saw it, for the comment lines of the log.
+struct RecordPlace {
+    int line = 0;      ///< from 1
+    int column = 0;    ///< from 1, as the file counts them; 0 for the line as a whole
+    std::string field; ///< the column's path, when there is one
+};
+
+struct ReadFailure {
+    ErrorCode code = ok;
+    RecordPlace place;
+};
+
+/// Whether a store's or a check's result is a success, a warning (stored and logged) or an error (only logged).
+enum class ResultClass { Success, Warning, Error };
+ResultClass classify_result(ErrorCode result);
+
+/// The handler's record id for the record in the descriptor's buffer, by its key 1: greater than 0, 0 when there is
+/// none, or a failure. A handler that answers "no such key" has found none.
+ErrorCode find_record_id(ArchiveDesc& archive);
+
+/// Checks each column of a line as the item-set reader meets it, and stores the values whose form the reader's
+/// conversions would pass over: a blank number is zero, a blank date none, and of an amount in two currencies the file
+/// carries the second, from which the first is derived. The first failure of a record is kept.
+class ColumnChecks {
+public:
+    ColumnChecks(const ItemSet& set, CompanyRules rules);
+
+    /// Before each line is read: its number, whether its first column is the record type, and the archive whose key 1
+    /// a text of this line may belong to (None for rows and for records of another kind).
+    void begin_line(const SourceLine& line, bool typed, FourCharCode key_archive);
+    /// A line that cannot stand in a record (a character Windows-1252 lacks, a NUL byte, a line too long) fails here.
+    void check_line(const SourceLine& line);
+
+    /// The reader's procedure; the caller's own hook hears every column first and may store it itself.
+    TextFieldProcedure procedure(const TextFieldProcedure& caller) const;
+
+    const std::optional<ReadFailure>& failure() const { return failure_; }
+    void clear() { failure_.reset(); }
+
+private:
+    bool column(const TextRecordEvent& event);
+    void fail(ErrorCode code, int position, const FieldPath* path);
+    bool is_key_field(FourCharCode archive, std::size_t offset, std::size_t size);
+
+    const ItemSet& set_;
+    CompanyRules rules_;
+    int line_ = 0;
+    bool typed_ = false;
+    FourCharCode key_archive_ = FourCharCode::None;
+    std::optional<ReadFailure> failure_;
+    std::map<std::pair<FourCharCode, std::size_t>, bool> key_fields_;
+};
+
+/// What the user sees while a run goes: a window that can be cancelled. Unattended runs have none.
+class ImportProgressWindow final : public ImportProgress {
+public:
+    explicit ImportProgressWindow(ProgressWindow& window) : window_(window) {}
+    void set_total(int bytes) override;
+    void show(int position, std::string_view counts) override;
+    bool cancelled() const override;
+    void finish(int position) override;
+
+private:
+    ProgressWindow& window_;
+};
+
+/// One run: the logs beside the input (or in the folder the caller names), the counts, and the transactions. Records
+/// are stored in batches, each a transaction; each record is a transaction of its own inside its batch, so that one
+/// that is refused takes nothing with it. A check run rolls every batch back, so that nothing at all changes.
+class ImportRun {
+public:
+    static constexpr int records_per_batch = 500;
+
+    ImportRun(const FileSpec& input, FourCharCode archive, const ImportFlags& flags);
+    ~ImportRun();
+    ImportRun(const ImportRun&) = delete;
+    ImportRun& operator=(const ImportRun&) = delete;
+
+    /// False when a log could not be created: that has been reported, and nothing may be stored.
+    bool logs_ready() const { return logs_ready_; }
+    const ImportFlags& flags() const { return flags_; }
+    FourCharCode archive() const { return archive_; }
+
+    /// A record begins: its transaction, and the lines that the logs copy.
+    void begin_record();
+    void add_line(const SourceLine& line);
+    void add_line(std::string text);
+    const std::vector<std::string>& record_lines() const { return lines_; }
+
+    /// Counts the record by its check's result and, unless this is a check run, stores it with `store` when the check
+    /// let it through. A failure of the store counts as an error. True when the record counted as imported.
+    /// `place` says where a failure of the record's own text lies.
+    bool settle(ErrorCode checked, const std::function<ErrorCode()>& store, const RecordPlace& place = {});
+    /// A record that fails after it was stored (its lot lines, say): undone with what it stored, and an error in
+    /// place of the import it had counted as.
+    void undo_record(ErrorCode failure, const RecordPlace& place = {});
+    /// The record ends: logged with all its lines, and kept or rolled back.
+    void end_record();
+    /// A record, or a line, that is an error of its own and stops nothing; the record ends.
+    void count_error(ErrorCode failure, const RecordPlace& place = {});
+
+    /// Ends the batch (committed, or rolled back in a check run): before any message, and at the end.
+    void end_batch();
+    /// Reports a failure that stops the run, after the batch has ended.
+    void report_stop(ErrorCode code, FourCharCode tag, std::string_view text = {});
+
+    /// Unless silent: the bar and "OK/ERR", at most twenty times a second.
+    void show_progress(int position, bool now = false);
+    bool cancelled() const;
+
+    const ImportTotals& totals() const { return totals_; }
+
+    /// Ends the last batch, closes the logs and tells the totals: the alert, or a journal entry when silent.
+    ImportTotals finish(int position, FourCharCode journal_event, std::string_view alert_format);
+
+private:
+    struct PendingLog {
+        bool to_errors = true;
+        ErrorCode code = ok;
+        RecordPlace place;
+    };
+
+    void log(TextLog& log, ErrorCode code, const RecordPlace& place);
+    void begin_batch();
+
+    FileSpec input_;
+    FourCharCode archive_;
+    ImportFlags flags_;
+    std::unique_ptr<TextLog> messages_;
+    std::unique_ptr<TextLog> errors_;
+    bool logs_ready_ = false;
+    FileHandle* previous_message_log_ = nullptr;
+    std::unique_ptr<db::Transaction> batch_;
+    std::unique_ptr<db::Transaction> record_;
+    int in_batch_ = 0;
+    std::vector<std::string> lines_;
+    std::vector<PendingLog> pending_;
+    bool imported_ = false;
+    ImportTotals totals_;
+    std::uint64_t last_shown_ = 0;
+    bool shown_once_ = false;
+    bool finished_ = false;
+};
+
+/// The record-layout of each kind of an archive, over which its head and rows are read: the dictionary's layouts for
+/// kind 0 (the head, and its rows' archive), the entry layouts of each type for the journal.
+struct ArchiveLayouts {
+    std::array<std::optional<RecordLayout>, record_kinds> heads;
+    std::array<std::optional<RecordLayout>, record_kinds> rows;
+    std::vector<std::shared_ptr<void>> owned; ///< the dictionary's tables that the layouts point into
+
+    static ArchiveLayouts of(const ArchiveDesc& archive);
+};
+
+/// The descriptor's record of that kind cleared, over its layout.
+RecordDescriptor head_descriptor(ArchiveDesc& archive, const RecordLayout& layout);
+/// Row `n` (from 0) of that kind, the row buffer grown to hold it; false when it cannot grow.
+std::optional<RecordDescriptor> row_descriptor(ArchiveDesc& archive, const RecordLayout& layout, int kind, int n);
+
+/// The archive's import template (IM and its last two letters) from the dictionary.
+ErrorCode load_import_template(FourCharCode archive, ItemSet& set);
+
+/// An empty line, or one that begins with "//": the logs' comments.
+bool is_passed_over(const SourceLine& line);

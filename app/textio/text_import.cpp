@@ -1,0 +1,456 @@
+#include "app/textio/text_import.h"
+
+#include "app/shell/dictionary.h"
+#include "app/shell/messages.h"
+#include "app/shell/progress.h"
+#include "app/shell/record_io.h"
+#include "app/shell/session_area.h"
+#include "app/textio/change_import.h"
+#include "app/textio/import_run.h"
+#include "app/textio/transfer_rights.h"
+#include "app/textio/typed_records.h"
+#include "database/errors.h"
+#include "database/qrm.h"
+#include "framework/runtime/error_report.h"
+#include "framework/runtime/system_error.h"
+#include "framework/runtime/text_format.h"
+#include "framework/ui/windows/file_dialogs.h"
+#include "records/ledger/dbpn.h"
+#include "resources/textio/textio.h"
+
+namespace {
+
+/// The database's answer when the record to delete is not there.
+constexpr ErrorCode record_to_delete_missing = -7002;
+/// A journal entry's type that is none of the five.
+constexpr ErrorCode entry_type_unknown = -222;
+/// After a stock movement or a fiscal document: the quantities of its lots.
+constexpr int lot_line_type = 99;
+constexpr FourCharCode articles = "DBMG"_cc;
+
+constexpr std::string_view totals_alert = "Schede importate: %d\rErrori: %d\rWarning: %d";
+
+bool is_key_taken(ErrorCode code) { return code == ER_KEY_TAKEN || code == ER_TABLE_KEY_TAKEN; }
+
+/// The record that a deletion names, and whether it may go.
+ErrorCode check_deletion(ArchiveDesc& archive, RecordId& id) {
+    const ErrorCode found = find_record_id(archive);
+    if (found.failed())
+        return found;
+    if (found.value() == 0)
+        return record_to_delete_missing;
+    id = found.value();
+    return QRMAskDelete(archive.code, id);
+}
+
+/// The stored record into the descriptor, its rows too, so that an update that brings none keeps them.
+ErrorCode read_stored_record(ArchiveDesc& archive, RecordId id) {
+    if (has(archive.flags, ArchiveFlags::HasRows))
+        return read_archive_record(archive, id);
+    archive.rows_in_use = 0;
+    return QRMGetArchFromRecID(archive.code, id, archive.record);
+}
+
+ErrorCode store_record(ArchiveDesc& archive, bool deletion, bool is_new, RecordId id) {
+    return deletion ? delete_archive_record(archive, id)
+                    : write_archive_record(archive, is_new, id, WriteMode::Direct, NumberChoice::Keep);
+}
+
+class FlatImport {
+public:
+    FlatImport(ArchiveDesc& archive, const ItemSet& map, const TextFieldProcedure& hook, ImportRun& run,
+               LineSource& source)
+        : archive_(archive), map_(map), run_(run), source_(source), checks_(map, company_rules()),
+          procedure_(checks_.procedure(hook)) {}
+
+    void run(const RecordLayout& head) {
+        SourceLine line;
+        while (!run_.cancelled()) {
+            const ErrorCode read = source_.next(line);
+            if (read == ER_END_OF_FILE)
+                break;
+            if (read.failed()) {
+                run_.report_stop(read, "IERR"_cc, TXFormat("%d", line.number));
+                break;
+            }
+            if (is_passed_over(line))
+                continue;
+            import_line(head, line);
+            run_.show_progress(source_.position());
+        }
+    }
+
+private:
+    /// The line over the record as it stands; the column's failure when one did not pass.
+    std::optional<ReadFailure> read_over(RecordDescriptor record, const SourceLine& line) {
+        checks_.clear();
+        checks_.begin_line(line, false, archive_.code);
+        checks_.check_line(line);
+        if (!checks_.failure() && FMReadTextLine(map_, line.text, record, procedure_).failed())
+            return ReadFailure{msg::import_record_unreadable, {line.number, 0, {}}};
+        return checks_.failure();
+    }
+
+    void import_line(const RecordLayout& head, const SourceLine& line) {
+        run_.begin_record();
+        run_.add_line(line);
+        archive_.record_kind = 0;
+        archive_.rows_in_use = 0;
+        const RecordDescriptor record = head_descriptor(archive_, head);
+        if (const std::optional<ReadFailure> failed = read_over(record, line)) {
+            run_.count_error(failed->code, failed->place);
+            return;
+        }
+        RecordPlace place{line.number, 0, {}};
+        bool is_new = true;
+        RecordId id = 0;
+        ErrorCode checked = ok;
+        if (run_.flags().deletion)
+            checked = check_deletion(archive_, id);
+        else {
+            checked = write_archive_record(archive_, true, 0, WriteMode::Procedure, NumberChoice::Keep);
+            if (is_key_taken(checked))
+                checked = check_update(head, line, id, is_new, place, checked);
+        }
+        run_.settle(
+            checked, [&] { return store_record(archive_, run_.flags().deletion, is_new, id); }, place);
+        run_.end_record();
+    }
+
+    /// The key is taken: the stored record, with the file's columns over it, tested as an update.
+    ErrorCode check_update(const RecordLayout& head, const SourceLine& line, RecordId& id, bool& is_new,
+                           RecordPlace& place, ErrorCode taken) {
+        const ErrorCode found = find_record_id(archive_);
+        if (found.failed())
+            return found;
+        if (found.value() == 0)
+            return taken;
+        id = found.value();
+        TRY(read_stored_record(archive_, id));
+        const RecordDescriptor record(head.fields, ByteSpan(archive_.record).first(head.record_size));
+        if (const std::optional<ReadFailure> failed = read_over(record, line)) {
+            place = failed->place;
+            return failed->code;
+        }
+        is_new = false;
+        return write_archive_record(archive_, false, id, WriteMode::Procedure);
+    }
+
+    ArchiveDesc& archive_;
+    const ItemSet& map_;
+    ImportRun& run_;
+    LineSource& source_;
+    ColumnChecks checks_;
+    TextFieldProcedure procedure_;
+};
+
+/// The lines of a typed file, with the type of the current one; comments and empty lines are passed over.
+class TypedLines {
+public:
+    TypedLines(LineSource& source, const ItemSet& set) : source_(source), set_(set) {}
+
+    /// The next line's type, ER_END_OF_FILE at the end, or the failure of the read or of the type's column.
+    ErrorCode advance() {
+        while (true) {
+            const ErrorCode read = source_.next(line_);
+            if (read.failed())
+                return type_ = read;
+            if (!is_passed_over(line_))
+                return type_ = FMReadLineRecordType(set_, line_.text);
+        }
+    }
+    /// After a reader that moved on by itself, such as that of the lot lines.
+    ErrorCode resume(ErrorCode type) {
+        if (type.failed() || !is_passed_over(line_))
+            return type_ = type;
+        return advance();
+    }
+
+    ErrorCode type() const { return type_; }
+    SourceLine& line() { return line_; }
+    LineSource& source() { return source_; }
+
+private:
+    LineSource& source_;
+    const ItemSet& set_;
+    SourceLine line_;
+    ErrorCode type_ = ER_END_OF_FILE;
+};
+
+class TypedImport {
+public:
+    TypedImport(ArchiveDesc& archive, const ItemSet& items, const TextFieldProcedure& hook, ImportRun& run,
+                LineSource& source)
+        : archive_(archive), items_(items), run_(run), lines_(source, items), checks_(items, company_rules()),
+          procedure_(checks_.procedure(hook)), layouts_(ArchiveLayouts::of(archive)) {}
+
+    void run() {
+        const ErrorCode first = lines_.advance();
+        if (first.failed() || first.value() < 1) {
+            // Also an empty file, or one that begins with a heading line.
+            run_.report_stop(first.failed() && first != ER_END_OF_FILE ? first : ER_PARAM, "GETV"_cc);
+            return;
+        }
+        while (!run_.cancelled()) {
+            // Rows that follow no head are passed over.
+            while (lines_.type().succeeded() && lines_.type().value() % 2 == 0)
+                (void)lines_.advance();
+            const ErrorCode type = lines_.type();
+            if (type == ER_END_OF_FILE)
+                return;
+            if (type.failed()) {
+                stop(msg::import_record_unreadable);
+                return;
+            }
+            if (!import_record(type.value()))
+                return;
+            run_.show_progress(lines_.source().position());
+        }
+    }
+
+private:
+    void stop(ErrorCode code) {
+        run_.report_stop(code, "IERR"_cc, TXFormat("%d", lines_.line().number));
+    }
+
+    int kind_of(int type) const { return archive_.code == DBPNRecord::archive_code ? type / 2 + 1 : 0; }
+
+    /// False when the run stops at this record.
+    bool import_record(int type) {
+        const int kind = kind_of(type);
+        const bool known = kind >= 0 && kind < static_cast<int>(record_kinds) &&
+                           layouts_.heads[static_cast<std::size_t>(kind)] &&
+                           static_cast<std::size_t>(type) < items_.record_types.size() &&
+                           !items_.record_types[static_cast<std::size_t>(type)].empty();
+        if (!known) {
+            // A head type that the template lacks: what was settled stays.
+            stop(archive_.code == DBPNRecord::archive_code ? entry_type_unknown : msg::import_record_unreadable);
+            return false;
+        }
+        run_.begin_record();
+        const RecordPlace place{lines_.line().number, 0, {}};
+        checks_.clear();
+        archive_.record_kind = kind;
+        archive_.rows_in_use = 0;
+        const RecordDescriptor head = head_descriptor(archive_, *layouts_.heads[static_cast<std::size_t>(kind)]);
+        read_line(head, type, kind == 0 ? archive_.code : FourCharCode::None);
+        if (!read_rows(type, kind))
+            return false;
+
+        ErrorCode checked = ok;
+        bool is_new = true;
+        RecordId id = 0;
+        RecordPlace failed_place = place;
+        if (const std::optional<ReadFailure>& failed = checks_.failure()) {
+            checked = failed->code;
+            failed_place = failed->place;
+        } else
+            checked = check(is_new, id);
+        const bool deletion = run_.flags().deletion;
+        const bool entry = archive_.code == DBPNRecord::archive_code;
+        const bool imported = run_.settle(
+            checked,
+            [&] {
+                TRY(store_record(archive_, deletion, is_new, id));
+                if (entry && !deletion)
+                    generate_cost_centre_movements(archive_);
+                return ErrorCode(ok);
+            },
+            failed_place);
+        lots(imported);
+        run_.end_record();
+        return true;
+    }
+
+    void read_line(RecordDescriptor record, int type, FourCharCode key_archive) {
+        SourceLine& line = lines_.line();
+        run_.add_line(line);
+        checks_.begin_line(line, true, key_archive);
+        checks_.check_line(line);
+        if (checks_.failure())
+            return;
+        if (FMReadTextLine(items_, line.text, record, procedure_, type).failed())
+            checks_.check_line(SourceLine{.text = {}, .number = line.number, .too_long = true});
+    }
+
+    /// The row lines of type t+1 after the head; false when the run must stop.
+    bool read_rows(int type, int kind) {
+        (void)lines_.advance();
+        if (archive_.code == DBPNRecord::archive_code && kind == 5)
+            return true; // a day's takings has no rows
+        const std::optional<RecordLayout>& layout = layouts_.rows[static_cast<std::size_t>(kind)];
+        const bool has_row_type = static_cast<std::size_t>(type + 1) < items_.record_types.size();
+        while (lines_.type().succeeded() && lines_.type().value() == type + 1) {
+            if (!layout || !has_row_type) {
+                run_.add_line(lines_.line());
+                (void)lines_.advance();
+                continue;
+            }
+            const std::optional<RecordDescriptor> row =
+                row_descriptor(archive_, *layout, kind, archive_.rows_in_use);
+            if (!row) {
+                run_.report_stop(ER_NO_MEMORY, "MEMI"_cc);
+                run_.count_error(ER_NO_MEMORY, {lines_.line().number, 0, {}});
+                return false;
+            }
+            read_line(*row, type + 1, FourCharCode::None);
+            ++archive_.rows_in_use;
+            (void)lines_.advance();
+        }
+        return true;
+    }
+
+    ErrorCode check(bool& is_new, RecordId& id) {
+        const bool entry = archive_.code == DBPNRecord::archive_code;
+        if (entry && (archive_.record_kind == 2 || archive_.record_kind == 3))
+            widen_imported_instalments(archive_);
+        if (run_.flags().deletion)
+            return check_deletion(archive_, id);
+        ErrorCode checked = write_archive_record(archive_, true, 0, WriteMode::Procedure, NumberChoice::Keep);
+        if (is_key_taken(checked)) {
+            // The whole record comes from the file: the stored one is not read back.
+            const ErrorCode found = find_record_id(archive_);
+            if (found.failed())
+                return found;
+            if (found.value() > 0) {
+                id = found.value();
+                is_new = false;
+                checked = write_archive_record(archive_, false, id, WriteMode::Procedure);
+            }
+        }
+        if (classify_result(checked) != ResultClass::Error && entry &&
+            (session().status.uses_cost_centres.get() & 1) != 0) {
+            if (const ErrorCode centres = check_entry_cost_centres(archive_); centres.failed())
+                return centres;
+        }
+        return checked;
+    }
+
+    /// The lot lines after a stock movement or a fiscal document, stored with the record or not at all.
+    void lots(bool imported) {
+        const bool takes_lots = archive_.code == "DBMV"_cc || archive_.code == "DBDF"_cc;
+        if (!takes_lots || lines_.type() != ErrorCode(lot_line_type))
+            return;
+        const RecordPlace place{lines_.line().number, 0, {}};
+        if (imported && run_.flags().commit) {
+            std::vector<std::string> read;
+            const ErrorCode next = import_lot_lines(archive_, lines_.source(), lines_.line(), read);
+            for (std::string& text : read)
+                run_.add_line(std::move(text));
+            if (next.failed() && next != ER_END_OF_FILE) {
+                run_.undo_record(next, place);
+                (void)lines_.advance();
+                skip_lot_lines();
+                return;
+            }
+            (void)lines_.resume(next);
+            return;
+        }
+        // A check run, or a record that failed: its lot lines go with it into the log.
+        skip_lot_lines();
+        if (imported && !lots_are_kept())
+            run_.undo_record(msg::import_lots_not_kept, place);
+    }
+
+    void skip_lot_lines() {
+        while (lines_.type() == ErrorCode(lot_line_type)) {
+            run_.add_line(lines_.line());
+            (void)lines_.advance();
+        }
+    }
+
+    ArchiveDesc& archive_;
+    const ItemSet& items_;
+    ImportRun& run_;
+    TypedLines lines_;
+    ColumnChecks checks_;
+    TextFieldProcedure procedure_;
+    ArchiveLayouts layouts_;
+};
+
+/// The archive's name as the lists show it, or its code.
+std::string archive_title(FourCharCode code) {
+    std::string name;
+    if (TXListRefGetText(data_dictionary().various, code, name).failed() || name.empty())
+        return code_to_text(code);
+    return name;
+}
+
+} // namespace
+
+std::string make_import_log_name(const DateTime& when, std::string_view input_stem, std::string_view suffix) {
+    constexpr std::size_t longest_name = 63;
+    const std::string stamp = TXFormat("%#+T%#D", when.time.get(), when.day);
+    const std::size_t room = longest_name - std::min(longest_name, stamp.size() + suffix.size());
+    std::size_t cut = std::min(room, input_stem.size());
+    // Never half a character of a UTF-8 name.
+    while (cut > 0 && cut < input_stem.size() && (static_cast<unsigned char>(input_stem[cut]) & 0xC0) == 0x80)
+        --cut;
+    return stamp + std::string(input_stem.substr(0, cut)) + std::string(suffix);
+}
+
+ImportTotals import_archive_from_text(const FileSpec& input, ArchiveDesc& archive, const TextFieldProcedure& hook,
+                                      const ItemSet& field_map, const ImportFlags& flags) {
+    ImportFlags run_flags = flags;
+    std::optional<ProgressWindow> window;
+    std::optional<ImportProgressWindow> progress;
+    if (!flags.silent && !flags.progress) {
+        window.emplace();
+        if (!window->start(program_text("IMPS"_cc), 0))
+            return {};
+        window->set_second_message(archive_title(archive.code));
+        progress.emplace(*window);
+        run_flags.progress = &*progress;
+    }
+    ImportRun run(input, archive.code, run_flags);
+    if (!run.logs_ready())
+        return {};
+    const bool typed = has(archive.flags, ArchiveFlags::HasRows) && archive.code != articles;
+    ItemSet items;
+    LineSource source;
+    if (typed && load_import_template(archive.code, items).failed())
+        run.report_stop(ER_NOT_FOUND, "IEMO"_cc, code_to_text(archive.code));
+    else if (const ErrorCode opened = source.open(input); opened.failed())
+        run.report_stop(opened, "filo"_cc, input.name());
+    else {
+        if (run_flags.progress && !run_flags.silent)
+            run_flags.progress->set_total(source.size());
+        if (typed)
+            TypedImport(archive, items, hook, run, source).run();
+        else if (const ArchiveLayouts layouts = ArchiveLayouts::of(archive); layouts.heads[0])
+            FlatImport(archive, field_map, hook, run, source).run(*layouts.heads[0]);
+        else
+            run.report_stop(ER_NOT_FOUND, "IEMO"_cc, code_to_text(archive.code));
+    }
+    return run.finish(source.position(), "IMFF"_cc, totals_alert);
+}
+
+void choose_and_import_file(ArchiveDesc* archive, const TextFieldProcedure& hook, const ItemSet& field_map,
+                            const ImportFlags& flags, bool change_file) {
+    constexpr FourCharCode change_file_code = "FIGE"_cc;
+    if (!change_file && !archive)
+        return;
+    const FourCharCode code = change_file ? change_file_code : archive->code;
+    // The rights on each archive of a file of changes are asked entry by entry.
+    if (!change_file && !may_transfer_archive(code, ExchangeMode::Import)) {
+        (void)show_message_by_code(msg::transfer_not_allowed);
+        return;
+    }
+    ProgressWindow window;
+    if (!window.start(program_text("IMPS"_cc), 0))
+        return;
+    window.set_second_message(archive_title(code));
+    FileTypeList types;
+    GXAddFileType(types, "TEXT"_cc, "Text File", "txt");
+    FileReply reply;
+    if (!GXGetFile(reply, types, GetFileFlags::File, "Scegli il file da importare:"))
+        return;
+    ImportProgressWindow progress(window);
+    ImportFlags run_flags = flags;
+    run_flags.silent = false;
+    run_flags.progress = &progress;
+    if (change_file)
+        (void)import_marked_changes(GXReplyFileSpec(reply), hook, run_flags);
+    else
+        (void)import_archive_from_text(GXReplyFileSpec(reply), *archive, hook, field_map, run_flags);
+}

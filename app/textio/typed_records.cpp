@@ -1,0 +1,354 @@
+#include "app/textio/typed_records.h"
+
+#include "app/exchange/tab_fields.h"
+#include "app/shell/record_io.h"
+#include "app/shell/session_area.h"
+#include "database/database.h"
+#include "database/transaction.h"
+#include "framework/runtime/system_error.h"
+#include "records/ledger/dbpn.h"
+#include "records/rules/amounts.h"
+#include "records/rules/causals.h"
+#include "records/tables/tbcm.h"
+#include "records/tables/tbcr.h"
+#include "records/warehouse/dbmv.h"
+#include "records/warehouse/lots.h"
+#include "resources/archives/rules.h"
+#include "resources/textio/textio.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Instalments
+
+/// One of the twelve short instalments that a VAT or EU entry brings from a file: its due date and the amount in the
+/// second currency, the first being derived from it.
+struct ImportedInstalment {
+    DayNumber due;
+    Amount amount;
+};
+static_assert(sizeof(ImportedInstalment) == 10);
+
+using ImportedInstalments = std::array<ImportedInstalment, 12>;
+
+template <class Entry>
+Entry* entry_of(ArchiveDesc& archive) {
+    return archive.record.size() < sizeof(Entry) ? nullptr : reinterpret_cast<Entry*>(archive.record.data());
+}
+
+template <class Entry>
+void widen(Entry& entry, const CompanyRules& rules) {
+    static_assert(sizeof(entry.imported_instalments) == sizeof(ImportedInstalments));
+    ImportedInstalments imported;
+    std::memcpy(static_cast<void*>(imported.data()), &entry.imported_instalments, sizeof imported);
+    for (std::size_t n = 0; n < imported.size(); ++n) {
+        InstalmentEntry& instalment = entry.instalments[n];
+        instalment.due = imported[n].due;
+        instalment.amount.second = imported[n].amount;
+        instalment.amount.first = convert_amount_to_c1(rules, imported[n].amount);
+    }
+}
+
+template <class Entry>
+void narrow(Entry& entry) {
+    ImportedInstalments imported;
+    for (std::size_t n = 0; n < imported.size(); ++n)
+        imported[n] = {entry.instalments[n].due, entry.instalments[n].amount.second};
+    std::memcpy(&entry.imported_instalments, static_cast<const void*>(imported.data()), sizeof imported);
+}
+
+/// The entry of the journal descriptor's current kind, when it is a VAT or EU entry.
+template <class Action>
+void with_instalment_entry(ArchiveDesc& archive, Action action) {
+    if (archive.code != DBPNRecord::archive_code)
+        return;
+    if (archive.record_kind == static_cast<int>(EntryType::VatDocument)) {
+        if (VatEntry* entry = entry_of<VatEntry>(archive))
+            action(*entry);
+    } else if (archive.record_kind == static_cast<int>(EntryType::EuDocument)) {
+        if (EuEntry* entry = entry_of<EuEntry>(archive))
+            action(*entry);
+    }
+}
+
+// Cost centres
+
+template <class Row>
+ErrorCode check_row_cost_centres(const ArchiveDesc& archive) {
+    const std::size_t rows = std::min<std::size_t>(static_cast<std::size_t>(std::max(archive.rows_in_use, 0)),
+                                                   archive.rows.size() / sizeof(Row));
+    for (std::size_t n = 0; n < rows; ++n) {
+        Row row;
+        std::memcpy(&row, archive.rows.data() + n * sizeof(Row), sizeof row);
+        for (const RowAllocation& allocation : row.allocations) {
+            if (allocation.cost_centre.is_blank())
+                break;
+            if (!db::exists(CostCentreKey::by_code, allocation.cost_centre))
+                return msg::discount_code_missing;
+        }
+    }
+    return ok;
+}
+
+// Lots
+
+constexpr int lot_line_type = 99;
+
+/// The record type that begins a line: its first field in decimal digits. 0 for a line that begins with no number.
+int line_type(std::string_view text) {
+    const char* cursor = text.data();
+    std::array<char, 16> field{};
+    (void)read_tab_field(cursor, text.data() + text.size(), field);
+    std::string_view digits(field.data(), std::find(field.begin(), field.end(), '\0') - field.begin());
+    while (!digits.empty() && digits.front() == ' ')
+        digits.remove_prefix(1);
+    while (!digits.empty() && digits.back() == ' ')
+        digits.remove_suffix(1);
+    int type = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), type);
+    return error == std::errc{} && end == digits.data() + digits.size() ? type : 0;
+}
+
+/// Lines that an import passes over wherever they stand: empty ones and "//" comments.
+bool is_passed_over(const SourceLine& line) { return line.text.empty() || line.text.starts_with("//"); }
+
+/// The next line that is not passed over; ER_END_OF_FILE when none is left.
+ErrorCode next_record_line(const NextLine& next, SourceLine& line) {
+    do
+        TRY(next(line));
+    while (is_passed_over(line));
+    return ok;
+}
+
+/// Appends the current lot line and those that follow it to `read`, and leaves in `line` the first other line.
+/// Answers that line's type, or ER_END_OF_FILE.
+ErrorCode pass_lot_lines(const NextLine& source, SourceLine& line, std::vector<std::string>& read) {
+    while (line_type(line.text) == lot_line_type) {
+        read.push_back(line.text);
+        TRY(next_record_line(source, line));
+    }
+    return line_type(line.text);
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+/// An optional minus, digits and at most one decimal point ("," or "."); blank is zero.
+bool is_decimal_text(std::string_view text) {
+    text = trimmed(text);
+    if (text.starts_with('-'))
+        text.remove_prefix(1);
+    bool digit = false;
+    bool point = false;
+    for (const char character : text) {
+        if (character >= '0' && character <= '9')
+            digit = true;
+        else if ((character == ',' || character == '.') && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digit || text.empty();
+}
+
+/// One lot line: "99", article, lot, quantity and a whole number, separated by TAB.
+struct LotLine {
+    Text<16> article;
+    Text<30> lot;
+    Quantity quantity;
+    std::int16_t count = 0;
+};
+
+/// Longer texts are cut, as the other texts of a record are; a malformed number is the record's error.
+ErrorCode read_lot_line(std::string_view text, int quantity_decimals, LotLine& lot) {
+    const char* cursor = text.data();
+    const char* end = text.data() + text.size();
+    std::array<char, 16> type{};
+    std::array<char, 16> article{};
+    std::array<char, 30> code{};
+    std::array<char, 64> quantity{};
+    std::array<char, 64> count{};
+    (void)read_tab_field(cursor, end, type);
+    (void)read_tab_field(cursor, end, article);
+    (void)read_tab_field(cursor, end, code);
+    (void)read_tab_field(cursor, end, quantity);
+    (void)read_tab_field(cursor, end, count);
+    const auto view = [](const auto& field) {
+        return std::string_view(field.data(), std::find(field.begin(), field.end(), '\0') - field.begin());
+    };
+    lot.article = Text<16>(view(article));
+    lot.lot = Text<30>(view(code));
+    if (!is_decimal_text(view(quantity)))
+        return msg::import_number_malformed;
+    std::string amount(trimmed(view(quantity)));
+    std::ranges::replace(amount, '.', ',');
+    TRY(DNFromText(quantity_decimals, Rounding::HalfUp, amount.empty() ? "0" : amount, lot.quantity));
+    const std::string_view whole = trimmed(view(count));
+    int value = 0;
+    if (!whole.empty()) {
+        const auto [stop, error] = std::from_chars(whole.data(), whole.data() + whole.size(), value);
+        if (error == std::errc::result_out_of_range)
+            return msg::import_number_too_large;
+        if (error != std::errc{} || stop != whole.data() + whole.size())
+            return msg::import_number_malformed;
+        if (value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max())
+            return msg::import_number_too_large;
+    }
+    lot.count = static_cast<std::int16_t>(value);
+    return ok;
+}
+
+/// The lot's number, the lot being made when it is new.
+ErrorCode find_or_make_lot(ArchiveDesc& lots, const LotLine& line, std::int32_t& number) {
+    DBLORecord lot{};
+    if (db::find(lot, LotKey::by_article, line.article, line.lot).succeeded()) {
+        number = lot.head.number.get();
+        return ok;
+    }
+    lot = DBLORecord{};
+    lot.article = line.article;
+    lot.lot = line.lot;
+    lots.record.assign(sizeof lot, 0);
+    std::memcpy(lots.record.data(), &lot, sizeof lot);
+    lots.record_kind = 0;
+    lots.rows_in_use = 0;
+    TRY(write_archive_record(lots, true, 0, WriteMode::Procedure));
+    TRY(write_archive_record(lots, true, 0, WriteMode::Direct));
+    TRY(db::find(lot, LotKey::by_article, line.article, line.lot));
+    number = lot.head.number.get();
+    return ok;
+}
+
+/// Load or unload, as the stock movement's causal moves the goods; a missing causal counts as a load.
+LotDirection direction_of(const Text<4>& causal_code) {
+    TBCMRecord causal{};
+    if (db::find(causal, StockCausalKey::by_code, causal_code).failed())
+        return LotDirection::In;
+    return classify_movement_kind(get_tbcm_kind(causal)) == MovementClass::Load ? LotDirection::In : LotDirection::Out;
+}
+
+DBMLRecord lot_movement_head(const DBMVRecord& movement) {
+    DBMLRecord head{};
+    head.direction = direction_of(movement.causal);
+    head.date = movement.date;
+    head.delivery_note = movement.delivery_note;
+    head.delivery_note_date = movement.delivery_note_date;
+    head.invoice = movement.invoice;
+    head.invoice_date = movement.invoice_date;
+    head.party = movement.party;
+    return head;
+}
+
+/// The lots and their movement of one stock movement, all or nothing.
+ErrorCode store_lot_movement(const DBMVRecord& movement, const std::vector<LotLine>& lines) {
+    ArchiveDesc* lots = find_archive_desc(DBLORecord::archive_code);
+    ArchiveDesc* movements = find_archive_desc(DBMLRecord::archive_code);
+    db::Transaction transaction;
+    std::vector<DBRTRow> rows;
+    for (const LotLine& line : lines) {
+        DBRTRow row{};
+        std::int32_t lot = 0;
+        TRY(find_or_make_lot(*lots, line, lot));
+        row.lot = lot;
+        row.quantity = line.quantity;
+        row.movement = movement.head.number.get();
+        row.count = line.count;
+        rows.push_back(row);
+    }
+    const DBMLRecord head = lot_movement_head(movement);
+    movements->record.assign(sizeof head, 0);
+    std::memcpy(movements->record.data(), &head, sizeof head);
+    movements->record_kind = 0;
+    movements->rows.assign(reinterpret_cast<const std::uint8_t*>(rows.data()),
+                           reinterpret_cast<const std::uint8_t*>(rows.data() + rows.size()));
+    movements->rows_in_use = static_cast<int>(rows.size());
+    movements->rows_allocated = movements->rows_in_use;
+    TRY(write_archive_record(*movements, true, 0, WriteMode::Procedure));
+    TRY(write_archive_record(*movements, true, 0, WriteMode::Direct));
+    return transaction.commit();
+}
+
+} // namespace
+
+void widen_imported_instalments(ArchiveDesc& archive) {
+    const CompanyRules rules = company_rules();
+    with_instalment_entry(archive, [&](auto& entry) { widen(entry, rules); });
+}
+
+void narrow_instalments_for_export(ArchiveDesc& archive) {
+    with_instalment_entry(archive, [](auto& entry) { narrow(entry); });
+}
+
+ErrorCode check_entry_cost_centres(const ArchiveDesc& archive) {
+    if (archive.code != DBPNRecord::archive_code)
+        return ok;
+    switch (static_cast<EntryType>(archive.record_kind)) {
+        case EntryType::General: return check_row_cost_centres<GeneralEntryRow>(archive);
+        case EntryType::VatDocument: return check_row_cost_centres<VatEntryRow>(archive);
+        case EntryType::EuDocument: return check_row_cost_centres<EuEntryRow>(archive);
+        case EntryType::Takings: return check_row_cost_centres<TakingsEntryRow>(archive);
+        default: return ok;
+    }
+}
+
+void generate_cost_centre_movements(ArchiveDesc&) {
+    // Cost-centre movements from journal entries come with a later package; the import calls this already, after
+    // each entry it has stored, so that nothing changes here when they do.
+}
+
+bool lots_are_kept() {
+    return find_archive_desc(DBLORecord::archive_code) != nullptr &&
+           find_archive_desc(DBMLRecord::archive_code) != nullptr;
+}
+
+ErrorCode import_lot_lines(ArchiveDesc& archive, const NextLine& source, SourceLine& line,
+                           std::vector<std::string>& read) {
+    const auto refuse = [&](ErrorCode refusal) {
+        const ErrorCode passed = pass_lot_lines(source, line, read);
+        return passed.failed() && passed != ER_END_OF_FILE ? passed : refusal;
+    };
+    // Fiscal documents have no declared record yet, and so no descriptor that could bring lot lines.
+    if (archive.code != DBMVRecord::archive_code)
+        return refuse(archive.code == "DBDF"_cc ? msg::import_lots_not_kept : msg::lots_archive_not_moved);
+    if (!lots_are_kept())
+        return refuse(msg::import_lots_not_kept);
+    if (archive.record.size() < sizeof(DBMVRecord))
+        return refuse(msg::lots_movement_missing);
+    DBMVRecord movement;
+    std::memcpy(&movement, archive.record.data(), sizeof movement);
+    if (movement.head.number.get() < 1)
+        return refuse(msg::lots_movement_missing);
+
+    const int decimals = company_rules().quantity_decimals;
+    std::vector<LotLine> lines;
+    ErrorCode malformed = ok;
+    ErrorCode ended = ok;
+    while (line_type(line.text) == lot_line_type) {
+        read.push_back(line.text);
+        LotLine lot;
+        if (malformed.succeeded()) {
+            malformed = read_lot_line(line.text, decimals, lot);
+            lines.push_back(lot);
+        }
+        ended = next_record_line(source, line);
+        if (ended.failed())
+            break;
+    }
+    if (ended.failed() && ended != ER_END_OF_FILE)
+        return ended;
+    if (malformed.failed())
+        return malformed;
+    if (!lines.empty())
+        TRY(store_lot_movement(movement, lines));
+    return ended.failed() ? ended : ErrorCode(line_type(line.text));
+}
