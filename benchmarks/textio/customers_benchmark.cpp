@@ -88,23 +88,23 @@ const ChildFigures& imported(int count) {
     return found->second;
 }
 
-/// Told beside the ratio, with no limit: the growth of the whole file, and of a tenth of it.
+/// Told beside the ratio, with no limit: the growth of the whole file, and of a tenth of it, beside their sizes.
 void tell_import_memory() {
     static const bool told = [] {
         const ChildFigures& whole = imported(customer_count);
         const ChildFigures& tenth = imported(memory_sample);
-        std::printf("textio.import_customers peak resident growth: %.1f MiB for %d customers, %.1f MiB for %d\n",
-                    whole.memory_kib / 1024.0, customer_count, tenth.memory_kib / 1024.0, memory_sample);
+        const auto mib = [](double bytes) { return bytes / (1024 * 1024); };
+        std::printf("textio.import_customers peak resident growth: %.1f MiB for %d customers (a file of %.1f MiB), "
+                    "%.1f MiB for %d (%.1f MiB)\n",
+                    mib(whole.memory_kib * 1024), customer_count,
+                    mib(static_cast<double>(std::filesystem::file_size(customer_file(customer_count)))),
+                    mib(tenth.memory_kib * 1024), memory_sample,
+                    mib(static_cast<double>(std::filesystem::file_size(customer_file(memory_sample)))));
         std::fflush(stdout);
         return true;
     }();
     (void)told;
 }
-
-struct InsertRun {
-    double seconds = -1;
-    db::Location location;
-};
 
 /// The same customers as requests of their own, through the archive's rules, inside one transaction.
 InsertRun insert_directly() {
