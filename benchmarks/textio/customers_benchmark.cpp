@@ -106,6 +106,11 @@ void tell_import_memory() {
     (void)told;
 }
 
+struct InsertRun {
+    double seconds = -1;
+    db::Location location;
+};
+
 /// The same customers as requests of their own, through the archive's rules, inside one transaction.
 InsertRun insert_directly() {
     InsertRun run{.location = fresh_preset_database("inserted")};

@@ -110,10 +110,11 @@ double import_entries(int count) {
         .seconds;
 }
 
+// Each side is the fastest of a few imports, as other work on the machine slows a single one by a third at times.
 const Comparison growth("textio.import_entries_growth", 12,
-                        measured_once("textio.import_entries_growth", "the import of 50,000 entries",
-                                      [] { return import_entries(large_count); }),
-                        measured_once("textio.import_entries_growth", "the import of 5,000 entries",
-                                      [] { return import_entries(small_count); }));
+                        measured_once("textio.import_entries_growth", "the fastest of 2 imports of 50,000 entries",
+                                      [] { return fastest_of(2, [] { return import_entries(large_count); }); }),
+                        measured_once("textio.import_entries_growth", "the fastest of 3 imports of 5,000 entries",
+                                      [] { return fastest_of(3, [] { return import_entries(small_count); }); }));
 
 } // namespace

@@ -110,6 +110,18 @@ ChildFigures in_child(const std::function<ChildFigures()>& work) {
     return figures;
 }
 
+double fastest_of(int runs, const std::function<double()>& measure) {
+    double fastest = -1;
+    for (int run = 0; run < runs; ++run) {
+        const double figure = measure();
+        if (figure < 0)
+            return figure;
+        if (fastest < 0 || figure < fastest)
+            fastest = figure;
+    }
+    return fastest;
+}
+
 void ResidentMemory::reset_peak() {
     // "5" starts the peak of the resident set again from its present size.
     std::ofstream("/proc/self/clear_refs") << "5";

@@ -32,6 +32,9 @@ struct ChildFigures {
 /// work throws is written to the error output.
 ChildFigures in_child(const std::function<ChildFigures()>& work);
 
+/// The lowest of that many figures, which a busy machine disturbs least; below zero when any run failed.
+double fastest_of(int runs, const std::function<double()>& measure);
+
 /// Resident memory of this process, in KiB, as the kernel counts it.
 struct ResidentMemory {
     /// Starts the peak afresh from what is resident now.
