@@ -30,6 +30,8 @@ constexpr FourCharCode prices = "DBLP"_cc;
 constexpr FourCharCode change_file = "FIGE"_cc;
 constexpr FourCharCode articles = "DBMG"_cc;
 constexpr FourCharCode fixed_codes = "TBXF"_cc;
+constexpr FourCharCode archive_status = "SYST"_cc;
+constexpr FourCharCode companies = "TBUT"_cc;
 /// A field-list file whose archive the window does not offer, or whose fields it does not let the user choose.
 constexpr ErrorCode archive_not_offered = -7002;
 /// List number and article number: the key of a price.
@@ -75,7 +77,7 @@ std::string archive_name(FourCharCode code) {
     return name;
 }
 
-bool by_name(const ExchangeArchive& a, const ExchangeArchive& b) {
+bool compare_archive_names(const ExchangeArchive& a, const ExchangeArchive& b) {
     return std::ranges::lexicographical_compare(
         a.name, b.name, [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
 }
@@ -96,7 +98,14 @@ ArchiveDesc* descriptor_of(FourCharCode code) {
     return code == prices || code == change_file ? nullptr : find_archive_desc(code);
 }
 
-ArchiveDesc* row_descriptor(const ImportExportState& state) { return descriptor_of(row_code(state)); }
+/// The descriptor of the row's archive (none for the prices and the change file), and its code when asked for.
+ArchiveDesc* archive_of_row(const ImportExportState& state, int row, FourCharCode* code = nullptr) {
+    const ExchangeArchive* archive = row_archive(state, row);
+    const FourCharCode found = archive ? archive->code : FourCharCode::None;
+    if (code)
+        *code = found;
+    return descriptor_of(found);
+}
 
 /// The fields are chosen one by one for an archive without rows, and for the articles; any other goes whole.
 bool chooses_fields(FourCharCode code) {
@@ -115,14 +124,20 @@ ListRowProc archive_rows_proc(DialogObject& dialog) {
     };
 }
 
+/// A blank and the field's title; nothing for a row that the list does not have.
+std::string format_field_row(const std::vector<ExchangeField>& fields, int row) {
+    if (row < 1 || row > static_cast<int>(fields.size()))
+        return {};
+    return " " + std::string(fields[static_cast<std::size_t>(row - 1)].title_text());
+}
+
 ListRowProc field_rows_proc(DialogObject& dialog, std::vector<ExchangeField> ImportExportState::*fields) {
     return [owner = dialog.weak_from_this(), fields](ListCall& call) {
         const std::shared_ptr<DialogObject> dialog = owner.lock();
         if (!dialog || call.selector != ListSelector::Row)
             return ListAnswer::DrawText;
-        const std::vector<ExchangeField>& rows = state_of(*dialog).*fields;
-        if (call.row >= 1 && call.row <= static_cast<int>(rows.size()))
-            call.text = " " + std::string(rows[static_cast<std::size_t>(call.row - 1)].title_text());
+        if (std::string text = format_field_row(state_of(*dialog).*fields, call.row); !text.empty())
+            call.text = std::move(text);
         return ListAnswer::DrawText;
     };
 }
@@ -154,7 +169,7 @@ void renew_query(FourCharCode archive) {
 
 /// Both lists show every field of the row's archive, as though the user had chosen them all; the change file has none.
 /// The selection conditions are those of the archive, and stay while the same archive is shown again.
-void select_archive(DialogObject& dialog, int row) {
+void select_transfer_archive(DialogObject& dialog, int row) {
     ImportExportState& state = state_of(dialog);
     const bool other_archive = !state.shown || row != state.row;
     state.shown = true;
@@ -198,14 +213,29 @@ void remove_all_fields(DialogObject& dialog) {
     show_rows(dialog, "FEXP"_cc, 0, 0);
 }
 
+/// Asks for the name of a field-list file and creates it, under a temporary name until it is committed; none when the
+/// user cancels, or when it cannot be created, which the user is told.
+std::unique_ptr<AtomicFile> create_field_list_file() {
+    FileReply reply;
+    if (!GXPutFile(reply, field_list_types(), "Nome del file:", "Lista campi"))
+        return nullptr;
+    auto file = std::make_unique<AtomicFile>();
+    if (file->open(reply.spec).failed()) {
+        (void)show_message_by_code(msg::field_list_not_written);
+        return nullptr;
+    }
+    return file;
+}
+
 void save_field_list(DialogObject& dialog) {
     const ImportExportState& state = state_of(dialog);
     if (state.chosen.empty())
         return;
-    FileReply reply;
-    if (!GXPutFile(reply, field_list_types(), "Nome del file:", "Lista campi"))
+    const std::unique_ptr<AtomicFile> file = create_field_list_file();
+    if (!file)
         return;
-    if (write_whole_file(reply.spec, encode_field_list(row_code(state), state.chosen)).failed())
+    (void)FAWriteExact(file->file(), ByteView(encode_field_list(row_code(state), state.chosen)));
+    if (file->commit().failed())
         (void)show_message_by_code(msg::field_list_not_written);
 }
 
@@ -251,7 +281,7 @@ void load_field_list(DialogObject& dialog) {
         return;
     }
     Item(dialog, "ARCL"_cc).select(row);
-    select_archive(dialog, row);
+    select_transfer_archive(dialog, row);
     state.chosen = fields_still_described(*list, state.available);
     show_rows(dialog, "FEXP"_cc, state.chosen.size(), 0);
 }
@@ -263,8 +293,8 @@ struct RunArchive {
 
 /// The prices get a descriptor for the run, over the layout that the dictionary gives them.
 std::optional<RunArchive> archive_for_run(const ImportExportState& state) {
-    RunArchive run{.archive = row_descriptor(state)};
-    const FourCharCode code = row_code(state);
+    FourCharCode code = FourCharCode::None;
+    RunArchive run{.archive = archive_of_row(state, state.row, &code)};
     if (code != prices)
         return run;
     std::optional<ArchiveLayout> layout = load_archive_layout(prices);
@@ -303,7 +333,8 @@ bool run_import(const DialogEvent& event, const TextExchange& exchange, ArchiveD
     const bool deletes = data.dele.get() != 0;
     if (deletes && show_message_box(program_text("OKDE"_cc), 1, ButtonSet::Confirm) != 0)
         return false;
-    if (code == fixed_codes) {
+    // The company's own configuration is changed in its windows, never replaced from a file.
+    if (code == fixed_codes || code == archive_status) {
         (void)show_message_box(program_text("NOIM"_cc), 0, ButtonSet::Continue);
         return false;
     }
@@ -330,7 +361,7 @@ bool run_exchange(const DialogEvent& event) {
     return run_import(event, *exchange, run->archive);
 }
 
-void layout_window(DialogObject& dialog) {
+void init_transfer_lists(DialogObject& dialog) {
     ImportExportState& state = state_of(dialog);
     state.mode = requested_mode();
     state.archives = exchange_archive_rows(state.mode);
@@ -355,7 +386,7 @@ void set_window(const DialogEvent& event) {
     Item(dialog, "EXPG"_cc).show(exports);
     Item(dialog, "IMPG"_cc).show(!exports);
     show_rows(dialog, "ARCL"_cc, state.archives.size(), state.archives.empty() ? 0 : 1);
-    select_archive(dialog, state.archives.empty() ? 0 : 1);
+    select_transfer_archive(dialog, state.archives.empty() ? 0 : 1);
     set_field_list_buttons(dialog);
 }
 
@@ -372,7 +403,7 @@ void item_changed(const DialogEvent& event) {
     if (event.changed("ARCL"_cc)) {
         // Choosing the same archive again keeps the fields the user has composed.
         if (const int row = event.b.integer(); row != state.row && row_archive(state, row))
-            select_archive(dialog, row);
+            select_transfer_archive(dialog, row);
     } else if ((event.changed("FAVA"_cc) && event.a.integer() == 1) || event.pressed("VBUT"_cc, Add)) {
         add_field(dialog);
     } else if (event.pressed("VBUT"_cc, RemoveAll)) {
@@ -389,11 +420,16 @@ void item_changed(const DialogEvent& event) {
     set_field_list_buttons(dialog);
 }
 
+void free_transfer_lists(ImportExportState& state) {
+    state.archives.clear();
+    state.available.clear();
+    state.chosen.clear();
+}
+
 void close_window(DialogObject& dialog) {
     shell_services().save_window_rect(windows::import_export, dialog.window);
     ImportExportState& state = state_of(dialog);
-    state.available.clear();
-    state.chosen.clear();
+    free_transfer_lists(state);
     (void)sel_delete_query(window_code);
     state.menus.reset();
 }
@@ -410,7 +446,7 @@ void open_import_export(ExchangeMode mode) {
 void register_import_export_form() {
     register_config_form({.window_code = window_code,
                           .keeps_buttons_enabled = true,
-                          .layout = layout_window,
+                          .layout = init_transfer_lists,
                           .set = set_window,
                           .idle = idle_window,
                           .item_changed = item_changed,
@@ -422,14 +458,16 @@ std::vector<ExchangeArchive> exchange_archive_rows(ExchangeMode mode) {
     std::vector<ExchangeArchive> rows;
     for (const CatalogEntry& entry : session().catalogue) {
         const FourCharCode code = entry.code.get();
-        if (code != prices && code != change_file && find_archive_desc(code) &&
+        // An import would add a company beside those the database has, with none of what a company needs.
+        const bool adds_company = mode == ExchangeMode::Import && code == companies;
+        if (code != prices && code != change_file && !adds_company && find_archive_desc(code) &&
             std::ranges::find(rows, code, &ExchangeArchive::code) == rows.end())
             rows.push_back({code, archive_name(code)});
     }
     rows.push_back({prices, archive_name(prices)});
     if (mode == ExchangeMode::Import)
         rows.push_back({change_file, archive_name(change_file)});
-    std::ranges::stable_sort(rows, by_name);
+    std::ranges::stable_sort(rows, compare_archive_names);
     return rows;
 }
 

@@ -24,7 +24,7 @@ struct ExchangeArchive {
 };
 
 /// The archives of the catalogue that this login can reach, the prices of the price lists, and in import mode the file
-/// of marked changes to several archives; sorted by name, byte by byte.
+/// of marked changes to several archives but not the companies; sorted by name, byte by byte.
 std::vector<ExchangeArchive> exchange_archive_rows(ExchangeMode mode);
 
 // ---- The field-list file ----

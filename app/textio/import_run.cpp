@@ -77,9 +77,8 @@ ErrorCode check_decimal_text(std::string_view text, std::size_t size) {
 
 ErrorCode check_date_text(std::string_view text, std::size_t size) {
     ByteVector scratch(size, 0);
-    return FVConvertValue(field_of(text), FieldRef{scratch, FieldType::Date}).failed()
-               ? msg::import_date_malformed
-               : ErrorCode(ok);
+    return FVConvertValue(field_of(text), FieldRef{scratch, FieldType::Date}).failed() ? msg::import_date_malformed
+                                                                                       : ErrorCode(ok);
 }
 
 bool is_amount_pair(const FieldRef& field) {
@@ -213,6 +212,25 @@ void ImportProgressWindow::show(int position, std::string_view counts) {
 bool ImportProgressWindow::cancelled() const { return window_.is_cancelled(); }
 
 void ImportProgressWindow::finish(int position) { window_.finish(position); }
+
+bool OwnProgress::open(ImportFlags& flags, FourCharCode archive) {
+    if (flags.silent || flags.progress)
+        return true;
+    window_.emplace();
+    if (!window_->start(program_text("IMPS"_cc), 0))
+        return false;
+    window_->set_second_message(archive_title(archive));
+    progress_.emplace(*window_);
+    flags.progress = &*progress_;
+    return true;
+}
+
+std::string archive_title(FourCharCode archive) {
+    std::string name;
+    if (TXListRefGetText(data_dictionary().various, archive, name).failed() || name.empty())
+        return code_to_text(archive);
+    return name;
+}
 
 ImportRun::ImportRun(const FileSpec& input, FourCharCode archive, const ImportFlags& flags)
     : input_(input), archive_(archive), flags_(flags) {
@@ -378,10 +396,10 @@ ArchiveLayouts ArchiveLayouts::of(const ArchiveDesc& archive) {
     ArchiveLayouts layouts;
     if (archive.code == DBPNRecord::archive_code) {
         // An entry is sent and read in the layout of its type.
-        layouts.heads = {std::nullopt,           GeneralEntry::layout(), VatEntry::layout(),
-                         EuEntry::layout(),      TakingsEntry::layout(), DailyTakingsEntry::layout()};
-        layouts.rows = {std::nullopt,           GeneralEntryRow::layout(), VatEntryRow::layout(),
-                        EuEntryRow::layout(),   TakingsEntryRow::layout(), std::nullopt};
+        layouts.heads = {std::nullopt,      GeneralEntry::layout(), VatEntry::layout(),
+                         EuEntry::layout(), TakingsEntry::layout(), DailyTakingsEntry::layout()};
+        layouts.rows = {std::nullopt,         GeneralEntryRow::layout(), VatEntryRow::layout(),
+                        EuEntryRow::layout(), TakingsEntryRow::layout(), std::nullopt};
         return layouts;
     }
     const auto keep = [&](std::optional<ArchiveLayout> layout) -> std::optional<RecordLayout> {
@@ -422,8 +440,9 @@ std::optional<RecordDescriptor> row_descriptor(ArchiveDesc& archive, const Recor
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
-    const ByteSpan bytes = ByteSpan(archive.rows).subspan(wanted - static_cast<std::size_t>(stride),
-                                                          std::min<std::size_t>(layout.record_size, stride));
+    const ByteSpan bytes =
+        ByteSpan(archive.rows)
+            .subspan(wanted - static_cast<std::size_t>(stride), std::min<std::size_t>(layout.record_size, stride));
     const RecordDescriptor row(layout.fields, bytes);
     FVClearRecord(row);
     return row;

@@ -86,6 +86,20 @@ private:
     ProgressWindow& window_;
 };
 
+/// The progress window of a run whose caller gave none: IMPS, and the archive's name in its second line.
+class OwnProgress {
+public:
+    /// False when the user did not start. Unattended runs, and runs given a progress, open nothing.
+    bool open(ImportFlags& flags, FourCharCode archive);
+
+private:
+    std::optional<ProgressWindow> window_;
+    std::optional<ImportProgressWindow> progress_;
+};
+
+/// The archive's name as the lists show it, or its code.
+std::string archive_title(FourCharCode archive);
+
 /// One run: the logs beside the input (or in the folder the caller names), the counts, and the transactions. Records
 /// are stored in batches, each a transaction; each record is a transaction of its own inside its batch, so that one
 /// that is refused takes nothing with it. A check run rolls every batch back, so that nothing at all changes.
@@ -102,6 +116,8 @@ public:
     bool logs_ready() const { return logs_ready_; }
     const ImportFlags& flags() const { return flags_; }
     FourCharCode archive() const { return archive_; }
+    /// A file of changes names the archive of each entry.
+    void set_archive(FourCharCode archive) { archive_ = archive; }
 
     /// A record begins: its transaction, and the lines that the logs copy.
     void begin_record();

@@ -209,9 +209,7 @@ public:
     }
 
 private:
-    void stop(ErrorCode code) {
-        run_.report_stop(code, "IERR"_cc, TXFormat("%d", lines_.line().number));
-    }
+    void stop(ErrorCode code) { run_.report_stop(code, "IERR"_cc, TXFormat("%d", lines_.line().number)); }
 
     int kind_of(int type) const { return archive_.code == DBPNRecord::archive_code ? type / 2 + 1 : 0; }
 
@@ -286,8 +284,7 @@ private:
                 (void)lines_.advance();
                 continue;
             }
-            const std::optional<RecordDescriptor> row =
-                row_descriptor(archive_, *layout, kind, archive_.rows_in_use);
+            const std::optional<RecordDescriptor> row = row_descriptor(archive_, *layout, kind, archive_.rows_in_use);
             if (!row) {
                 run_.report_stop(ER_NO_MEMORY, "MEMI"_cc);
                 run_.count_error(ER_NO_MEMORY, {lines_.line().number, 0, {}});
@@ -368,14 +365,6 @@ private:
     ArchiveLayouts layouts_;
 };
 
-/// The archive's name as the lists show it, or its code.
-std::string archive_title(FourCharCode code) {
-    std::string name;
-    if (TXListRefGetText(data_dictionary().various, code, name).failed() || name.empty())
-        return code_to_text(code);
-    return name;
-}
-
 } // namespace
 
 std::string make_import_log_name(const DateTime& when, std::string_view input_stem, std::string_view suffix) {
@@ -392,16 +381,9 @@ std::string make_import_log_name(const DateTime& when, std::string_view input_st
 ImportTotals import_archive_from_text(const FileSpec& input, ArchiveDesc& archive, const TextFieldProcedure& hook,
                                       const ItemSet& field_map, const ImportFlags& flags) {
     ImportFlags run_flags = flags;
-    std::optional<ProgressWindow> window;
-    std::optional<ImportProgressWindow> progress;
-    if (!flags.silent && !flags.progress) {
-        window.emplace();
-        if (!window->start(program_text("IMPS"_cc), 0))
-            return {};
-        window->set_second_message(archive_title(archive.code));
-        progress.emplace(*window);
-        run_flags.progress = &*progress;
-    }
+    OwnProgress own_progress;
+    if (!own_progress.open(run_flags, archive.code))
+        return {};
     ImportRun run(input, archive.code, run_flags);
     if (!run.logs_ready())
         return {};

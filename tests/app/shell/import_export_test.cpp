@@ -219,6 +219,7 @@ TEST_F(ImportExportWindow, AnExportCarriesTheChosenFieldsInTheirOrder) {
     EXPECT_TRUE(std::ranges::is_sorted(names));
     EXPECT_THAT(names, testing::Contains("Prezzi dei Listini"));
     EXPECT_THAT(names, testing::Not(testing::Contains("File Generale delle Modifiche")));
+    EXPECT_THAT(names, testing::Contains("Aziende"));
 
     // Every field of the archive starts chosen.
     window.select_row("ARCL", row_of(window, "Zone"));
@@ -380,6 +381,17 @@ TEST_F(ImportExportWindow, AnImportAsksBeforeDeletingAndRefusesTheFixedCodes) {
     EXPECT_THAT(driver.alert()->text, HasSubstr("non si importano"));
     driver.answer("Continua");
     EXPECT_THAT(recorder->calls, IsEmpty());
+
+    // Nor is the state of the archives. An import adds no company: the companies are not offered.
+    window.select_row("ARCL", row_of(window, "Stato degli Archivi"));
+    recorder->calls.clear();
+    window.press("Accetta");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("non si importano"));
+    driver.answer("Continua");
+    EXPECT_THAT(recorder->calls, IsEmpty());
+    for (int row = 1; row <= window.maximum("ARCL"); ++row)
+        EXPECT_NE(window.row("ARCL", row), std::vector<std::string>{"Aziende"});
 
     // The file of marked changes brings its own layouts: no field is chosen, and there is no descriptor.
     window.select_row("ARCL", row_of(window, "File Generale delle Modifiche"));

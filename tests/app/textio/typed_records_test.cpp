@@ -73,7 +73,8 @@ void expect_instalments_widened_and_narrowed(int kind) {
     stored.imported_instalments = {};
     ArchiveDesc read = journal_with(kind, stored);
     narrow_instalments_for_export(read);
-    EXPECT_EQ(entry_in<Entry>(read).imported_instalments, entry.imported_instalments);
+    const auto narrowed = entry_in<Entry>(read).imported_instalments;
+    EXPECT_EQ(std::memcmp(&narrowed, &entry.imported_instalments, sizeof narrowed), 0);
 }
 
 TEST(TypedInstalments, AVatEntryWidensTheShortOnesAndTheExportNarrowsThemBack) {
@@ -85,7 +86,7 @@ TEST(TypedInstalments, AnEuEntryToo) { expect_instalments_widened_and_narrowed<E
 TEST(TypedInstalments, OtherKindsAndArchivesAreLeftAlone) {
     TestCompany company;
     VatEntry entry{};
-    entry.imported_instalments.fill(7);
+    std::memset(static_cast<void*>(&entry.imported_instalments), 7, sizeof entry.imported_instalments);
     for (const auto& [code, kind] : {std::pair{"DBPN"_cc, 1}, {"DBPN"_cc, 4}, {"DBMV"_cc, 2}}) {
         ArchiveDesc archive = journal_with(kind, entry);
         archive.code = code;

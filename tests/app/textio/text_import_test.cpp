@@ -1,0 +1,373 @@
+// Importing records from text files: customers one to a line through the chosen columns, the checks of each column
+// as it is read, the logs that a user corrects and imports again, check runs, cancelling, and files of marked changes.
+#include "app/shell/record_io.h"
+#include "app/shell/session_area.h"
+#include "app/textio/change_import.h"
+#include "app/textio/import_run.h"
+#include "app/textio/text_import.h"
+#include "database/database.h"
+#include "framework/runtime/dates.h"
+#include "framework/runtime/error_report.h"
+#include "framework/runtime/windows_1252.h"
+#include "records/ledger/dbcf.h"
+#include "resources/textio/textio.h"
+#include "tests/app/support/first_start.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/testing.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ImportLogNames, TimeDateAndTheInputsNameWithinSixtyThreeCharacters) {
+    const DateTime when{DTDayFromYMD(2017, 1, 9), DTMillisFromHMS(15, 30, 12)};
+    EXPECT_EQ(make_import_log_name(when, "clienti", ".msg"), "153012090117clienti.msg");
+    EXPECT_EQ(make_import_log_name(when, "", ".err"), "153012090117.err");
+    const std::string long_name = make_import_log_name(when, std::string(100, 'a'), ".err");
+    EXPECT_EQ(long_name.size(), 63u);
+    EXPECT_EQ(long_name, "153012090117" + std::string(47, 'a') + ".err");
+    // A name in UTF-8 is never cut inside a character.
+    const std::string accented = make_import_log_name(when, std::string(46, 'a') + "è" + "bbbb", ".err");
+    EXPECT_EQ(accented, "153012090117" + std::string(46, 'a') + ".err");
+}
+
+/// Reads lines into a small record of each kind of column, as the import does.
+struct CheckedRecord {
+    std::int16_t count = 0;
+    std::array<std::uint8_t, 8> price{};
+    DayNumber day;
+    AmountPair pair;
+    std::array<char, 6> code{};
+};
+
+TEST(ImportColumnChecks, EachColumnIsCheckedAsItIsReadAndBlanksAreZero) {
+    const FormField fields[] = {{"CONT"_cc, FieldType::Integer, 2, 0},
+                                {"PREZ"_cc, FieldType::Decimal, 8, 2},
+                                {"DATA"_cc, FieldType::Date, 2, 10},
+                                {"IMPO"_cc, FieldType::CodedNumber, 16, 12},
+                                {"CODI"_cc, FieldType::Text, 6, 28}};
+    ItemSet set;
+    for (const FormField& field : fields)
+        set.default_columns.push_back({field.id.get()});
+    CompanyRules rules;
+    rules.exchange_rate = lire_per_euro;
+
+    struct Case {
+        std::string line;
+        ErrorCode failure;
+        int column;
+    };
+    for (const Case& c : {Case{"12\t1,5\t15/03/2040\t100\tA1", ok, 0}, Case{" \t \t \t \tA1", ok, 0},
+                          Case{"1x\t1\t150340\t1\tA", msg::import_number_malformed, 1},
+                          Case{"40000\t1\t150340\t1\tA", msg::import_number_too_large, 1},
+                          Case{"-32768\t1,2,3\t150340\t1\tA", msg::import_number_malformed, 2},
+                          Case{"1\t1\t31/02/1980\t1\tA", msg::import_date_malformed, 3},
+                          Case{"1\t1\t1980\t1\tA", msg::import_date_malformed, 3},
+                          Case{"1\t1\t\tdieci\tA", msg::import_number_malformed, 4},
+                          Case{"1\t99999999999999999999999\t\t1\tA", msg::import_number_too_large, 2}}) {
+        CheckedRecord record;
+        record.count = 7;
+        record.day = DTDayFromYMD(2026, 1, 1);
+        ColumnChecks checks(set, rules);
+        SourceLine line{.text = c.line, .number = 4};
+        checks.begin_line(line, false, FourCharCode::None);
+        const RecordDescriptor descriptor(fields, writable_bytes_of(record));
+        ASSERT_EQ(FMReadTextLine(set, line.text, descriptor, checks.procedure({})), ok) << c.line;
+        if (c.failure == ok) {
+            EXPECT_FALSE(checks.failure()) << c.line;
+        } else {
+            ASSERT_TRUE(checks.failure()) << c.line;
+            EXPECT_EQ(checks.failure()->code, c.failure) << c.line;
+            EXPECT_EQ(checks.failure()->place.line, 4);
+            EXPECT_EQ(checks.failure()->place.column, c.column) << c.line;
+        }
+        if (c.line.starts_with(" ")) {
+            // Blank columns are zero or no date, even over a record that had values.
+            EXPECT_EQ(record.count, 0);
+            EXPECT_FALSE(record.day.is_set());
+            EXPECT_TRUE(record.pair.second.is_zero());
+        }
+        if (c.line.starts_with("12")) {
+            EXPECT_EQ(record.count, 12);
+            EXPECT_EQ(calendar_date(record.day).year, 2040);
+            // Of the pair the file gives the euro, and the lire follow.
+            EXPECT_EQ(record.pair.second, 100_dec);
+            EXPECT_EQ(record.pair.first, 193627_dec);
+        }
+    }
+}
+
+TEST(ImportColumnChecks, ALineThatCannotStandInARecordFailsWithItsColumn) {
+    ItemSet set;
+    ColumnChecks checks(set, CompanyRules{});
+    checks.check_line(SourceLine{.text = "A\tB\t?", .number = 2, .bad_character = 4});
+    ASSERT_TRUE(checks.failure());
+    EXPECT_EQ(checks.failure()->code, msg::import_character_unknown);
+    EXPECT_EQ(checks.failure()->place.column, 3);
+    checks.clear();
+    checks.check_line(SourceLine{.text = "A", .number = 3, .too_long = true});
+    ASSERT_TRUE(checks.failure());
+    EXPECT_EQ(checks.failure()->code, msg::import_line_too_long);
+}
+
+/// Cancels once it has been asked so many times.
+class CancellingProgress final : public ImportProgress {
+public:
+    explicit CancellingProgress(int records) : left_(records) {}
+    void set_total(int) override {}
+    void show(int, std::string_view) override {}
+    bool cancelled() const override { return left_-- <= 0; }
+    void finish(int) override {}
+
+private:
+    mutable int left_;
+};
+
+class TextImport : public EmptyArchiveProgram {
+protected:
+    TextImport() {
+        previous_ = set_error_reporter([this](ErrorCode code, FourCharCode tag, std::string_view, Severity) {
+            reported.push_back(std::to_string(code.value()) + " " + code_to_text(tag));
+        });
+        fs::create_directories(folder);
+    }
+    ~TextImport() override { set_error_reporter(previous_); }
+
+    fs::path write(const std::string& name, std::string_view bytes) {
+        const fs::path path = folder / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    static ItemSet columns(std::initializer_list<FourCharCode> codes) {
+        ItemSet map;
+        for (const FourCharCode code : codes)
+            map.default_columns.push_back({code});
+        return map;
+    }
+
+    ImportTotals import_customers(const fs::path& path, const ItemSet& map, ImportFlags flags = {.commit = true}) {
+        flags.silent = flags.progress == nullptr;
+        ImportTotals totals;
+        driver.call([&] {
+            ArchiveDesc* customers = find_archive_desc("DBCF"_cc);
+            ASSERT_NE(customers, nullptr);
+            totals = import_archive_from_text(spec_from_native_path(path.string()), *customers, {}, map, flags);
+        });
+        if (!flags.silent)
+            driver.answer("Continua");
+        return totals;
+    }
+
+    ImportTotals import_changes(const fs::path& path, ImportFlags flags = {.commit = true, .silent = true}) {
+        ImportTotals totals;
+        driver.call([&] { totals = import_marked_changes(spec_from_native_path(path.string()), {}, flags); });
+        return totals;
+    }
+
+    int customer_count() {
+        int count = 0;
+        driver.call([&] { count = db::count("DBCF"_cc).value(); });
+        return count;
+    }
+
+    std::optional<DBCFRecord> customer(std::string_view code) {
+        std::optional<DBCFRecord> found;
+        driver.call([&] {
+            DBCFRecord record;
+            if (db::find(record, PartyKey::by_code, Text<6>(code)).succeeded())
+                found = record;
+        });
+        return found;
+    }
+
+    /// The logs left in the folder, by their suffix.
+    std::vector<fs::path> logs(std::string_view suffix) {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == suffix)
+                found.push_back(entry.path());
+        return found;
+    }
+
+    static std::string read_file(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    /// A customer's line in the layout of the customers' own template, as a file of changes carries it.
+    std::string template_line(std::string_view code, std::string_view name) {
+        std::string line;
+        driver.call([&] {
+            ItemSet items;
+            ASSERT_EQ(load_import_template("DBCF"_cc, items), ok);
+            DBCFRecord record;
+            record.code = code;
+            record.name = name;
+            record.town = "Roma";
+            const fs::path path = folder / "line.tmp";
+            FileHandle file = FACreateAndOpen(spec_from_native_path(path.string()), FileMode::Open);
+            ASSERT_TRUE(file);
+            ASSERT_EQ(FMWriteTextRecord(items, file, record), ok);
+            (void)FACloseFile(file);
+            line = read_file(path);
+            fs::remove(path);
+        });
+        return line;
+    }
+
+    const fs::path folder = sandbox_path("dati");
+    std::vector<std::string> reported;
+    ErrorReporter previous_;
+};
+
+TEST_F(TextImport, ACheckRunCountsAndStoresNothingAndTheRealRunStoresTheAccents) {
+    // UTF-8, LF line ends, and no end after the last line.
+    const fs::path file =
+        write("clienti.txt", "C00001\tAlfa Srl\tRoma\nC00002\tCaffè Città\tMilano\nC00003\tGamma\tTorino");
+    const ItemSet map = columns({"CFCD"_cc, "CFDE"_cc, "CFLO"_cc});
+    EXPECT_EQ(import_customers(file, map, {.commit = false}), (ImportTotals{3, 0, 0}));
+    EXPECT_EQ(customer_count(), 0);
+    EXPECT_THAT(logs(".err"), IsEmpty());
+    EXPECT_THAT(logs(".msg"), IsEmpty());
+
+    EXPECT_EQ(import_customers(file, map), (ImportTotals{3, 0, 0}));
+    EXPECT_EQ(customer_count(), 3);
+    const std::optional<DBCFRecord> cafe = customer("C00002");
+    ASSERT_TRUE(cafe);
+    EXPECT_EQ(cafe->name.trimmed(), from_utf8("Caffè Città").value());
+    EXPECT_EQ(cafe->town.trimmed(), "Milano");
+    EXPECT_THAT(reported, IsEmpty());
+}
+
+TEST_F(TextImport, AnUpdateChangesOnlyTheColumnsOfTheFile) {
+    ASSERT_EQ(import_customers(write("clienti.txt", "C00002\tCaffè Città\tMilano\r\n"),
+                               columns({"CFCD"_cc, "CFDE"_cc, "CFLO"_cc})),
+              (ImportTotals{1, 0, 0}));
+    EXPECT_EQ(import_customers(write("citta.txt", "C00002\tNapoli\r\n"), columns({"CFCD"_cc, "CFLO"_cc})),
+              (ImportTotals{1, 0, 0}));
+    EXPECT_EQ(customer_count(), 1);
+    const std::optional<DBCFRecord> cafe = customer("C00002");
+    ASSERT_TRUE(cafe);
+    EXPECT_EQ(cafe->town.trimmed(), "Napoli");
+    EXPECT_EQ(cafe->name.trimmed(), from_utf8("Caffè Città").value());
+}
+
+TEST_F(TextImport, RejectedRecordsAreLoggedWithTheirPlaceAndTheCorrectedLogImports) {
+    const fs::path file = write("nati.txt", "C00001\tUno\t01/01/1980\r\n"
+                                            "C00002\tDue\t31/02/1980\r\n"
+                                            "C00003\tTre\t03/03/1980\r\n"
+                                            "C000044\tQuattro\t04/04/1980\r\n"
+                                            "C00005\tCinque\t05/05/1980\r\n");
+    const ItemSet map = columns({"CFCD"_cc, "CFDE"_cc, "CFDN"_cc});
+    EXPECT_EQ(import_customers(file, map), (ImportTotals{3, 2, 0}));
+    EXPECT_EQ(customer_count(), 3);
+    EXPECT_FALSE(customer("C00004")) << "a cut key would name another customer";
+    EXPECT_THAT(logs(".msg"), IsEmpty());
+    const std::vector<fs::path> errors = logs(".err");
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string log = read_file(errors[0]);
+    EXPECT_THAT(log, HasSubstr("// Archivio: DBCF errore = -2341 "));
+    EXPECT_THAT(log, HasSubstr("// Riga 2, colonna 3 (CFDN)\r\nC00002\tDue\t31/02/1980\r\n"));
+    EXPECT_THAT(log, HasSubstr("// Riga 4, colonna 1 (CFCD)\r\nC000044\tQuattro\t04/04/1980\r\n"));
+    EXPECT_THAT(log, HasSubstr("// Una data del file non"));
+
+    // The user corrects the two values in the log and imports it.
+    std::string corrected = std::regex_replace(log, std::regex("31/02/1980"), "28/02/1980");
+    corrected = std::regex_replace(corrected, std::regex("C000044"), "C00004");
+    fs::remove(errors[0]);
+    const fs::path again = write("corretti.txt", corrected);
+    EXPECT_EQ(import_customers(again, map), (ImportTotals{2, 0, 0}));
+    EXPECT_EQ(customer_count(), 5);
+    EXPECT_THAT(logs(".err"), IsEmpty());
+    EXPECT_THAT(logs(".msg"), IsEmpty());
+}
+
+TEST_F(TextImport, LogsThatCannotBeCreatedAreToldAndNothingIsStored) {
+    const fs::path file = write("clienti.txt", "C00001\tAlfa\r\n");
+    const ItemSet map = columns({"CFCD"_cc, "CFDE"_cc});
+    ImportFlags flags{.commit = true, .log_folder = spec_from_native_path((folder / "manca" / "").string())};
+    EXPECT_EQ(import_customers(file, map, flags), (ImportTotals{}));
+    EXPECT_EQ(customer_count(), 0);
+    EXPECT_THAT(reported, testing::Contains(testing::EndsWith(" CRFE")));
+}
+
+TEST_F(TextImport, AFileThatCannotBeOpenedIsReported) {
+    CancellingProgress progress(1000);
+    EXPECT_EQ(import_customers(folder / "manca.txt", columns({"CFCD"_cc}), {.commit = true, .progress = &progress}),
+              (ImportTotals{}));
+    EXPECT_THAT(reported, ElementsAre(testing::EndsWith(" filo")));
+    EXPECT_THAT(logs(".err"), IsEmpty());
+}
+
+TEST_F(TextImport, ACancelledRunKeepsExactlyTheRecordsItCounted) {
+    std::string lines;
+    for (int n = 1; n <= 40; ++n)
+        lines += TXFormat("C%05d\tCliente %d\r\n", n, n);
+    CancellingProgress progress(17);
+    const ImportTotals totals = import_customers(write("molti.txt", lines), columns({"CFCD"_cc, "CFDE"_cc}),
+                                                 {.commit = true, .progress = &progress});
+    EXPECT_EQ(totals, (ImportTotals{17, 0, 0}));
+    EXPECT_EQ(customer_count(), 17);
+}
+
+TEST_F(TextImport, AChangeFileAddsModifiesAndDeletesEntryByEntry) {
+    ASSERT_EQ(import_customers(write("clienti.txt", "C00001\tAlfa\r\n"), columns({"CFCD"_cc, "CFDE"_cc})),
+              (ImportTotals{1, 0, 0}));
+    const std::string changes = "// a comment before the first entry\r\n\r\n"
+                                "#ADD\tDBCF\t0\r\n" +
+                                template_line("C00001", "Alfa di nuovo") + "#MOD\tDBCF\t0\r\n" +
+                                template_line("C00009", "Nuovo") + "#DEL\tDBCF\t0\r\n" +
+                                template_line("C00077", "Mancante") +
+                                // Another company's entry for an archive kept by year is passed over.
+                                "#ADD\tDBPN\t1\r\nqualsiasi\r\n";
+    EXPECT_EQ(import_changes(write("modifiche.txt", changes)), (ImportTotals{1, 2, 0}));
+    EXPECT_EQ(customer_count(), 2);
+    EXPECT_EQ(customer("C00001")->name.trimmed(), "Alfa");
+    EXPECT_EQ(customer("C00009")->name.trimmed(), "Nuovo");
+    const std::vector<fs::path> errors = logs(".err");
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string log = read_file(errors[0]);
+    // The log carries the marker lines, so that it can be imported again.
+    EXPECT_THAT(log, HasSubstr("err = -2017 **\r\n"));
+    EXPECT_THAT(log, HasSubstr("// Riga 4\r\n#ADD\tDBCF\t0\r\n"));
+    EXPECT_THAT(log, HasSubstr("\tC00001\tAlfa di nuovo "));
+    EXPECT_THAT(log, HasSubstr("err = -7002 **\r\n"));
+    EXPECT_THAT(log, HasSubstr("// Riga 8\r\n#DEL\tDBCF\t0\r\n"));
+    // Corrected, it imports again: the customer to add is new now.
+    std::string corrected = std::regex_replace(log, std::regex("C00001"), "C00002");
+    fs::remove(errors[0]);
+    EXPECT_EQ(import_changes(write("corrette.txt", corrected)), (ImportTotals{1, 1, 0}));
+    EXPECT_EQ(customer("C00002")->name.trimmed(), "Alfa di nuovo");
+}
+
+TEST_F(TextImport, AMalformedMarkerStopsTheRunAsAnErrorWithItsLine) {
+    const std::string changes = "#MOD\tDBCF\t0\r\n" + template_line("C00005", "Cinque") + "#MOD DBCF 0\r\n" +
+                                template_line("C00006", "Sei") + "#ADD\tDBCF\t12345678\r\n";
+    EXPECT_EQ(import_changes(write("modifiche.txt", changes)), (ImportTotals{1, 1, 0}));
+    EXPECT_TRUE(customer("C00005"));
+    EXPECT_FALSE(customer("C00006"));
+    const std::vector<fs::path> errors = logs(".err");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(read_file(errors[0]), HasSubstr("// Riga 3\r\n#MOD DBCF 0\r\n"));
+
+    // The company has at most seven digits.
+    ChangeMarker marker;
+    EXPECT_EQ(read_change_marker({.text = "#ADD\tDBCF\t12345678"}, marker), msg::change_marker_malformed);
+    EXPECT_EQ(read_change_marker({.text = "#ADD\tDBCF\t1234567"}, marker), ok);
+    EXPECT_EQ(marker.company, 1234567);
+    EXPECT_EQ(marker.action, ChangeAction::Add);
+    EXPECT_EQ(marker.archive, "DBCF"_cc);
+}
+
+} // namespace
