@@ -121,6 +121,11 @@ void ColumnChecks::check_line(const SourceLine& line) {
     }
 }
 
+void ColumnChecks::fail_line(ErrorCode code, const SourceLine& line) {
+    if (!failure_)
+        failure_ = ReadFailure{code, {line.number, 0, {}}};
+}
+
 TextFieldProcedure ColumnChecks::procedure(const TextFieldProcedure& caller) const {
     auto* self = const_cast<ColumnChecks*>(this);
     return [self, caller](const TextRecordEvent& event) {

@@ -52,6 +52,8 @@ public:
     void begin_line(const SourceLine& line, bool typed, FourCharCode key_archive);
     /// A line that cannot stand in a record (a character Windows-1252 lacks, a NUL byte, a line too long) fails here.
     void check_line(const SourceLine& line);
+    /// The reader itself refused the line.
+    void fail_line(ErrorCode code, const SourceLine& line);
 
     /// The reader's procedure; the caller's own hook hears every column first and may store it itself.
     TextFieldProcedure procedure(const TextFieldProcedure& caller) const;

@@ -268,7 +268,7 @@ private:
         if (checks_.failure())
             return;
         if (FMReadTextLine(items_, line.text, record, procedure_, type).failed())
-            checks_.check_line(SourceLine{.text = {}, .number = line.number, .too_long = true});
+            checks_.fail_line(msg::import_record_unreadable, line);
     }
 
     /// The row lines of type t+1 after the head; false when the run must stop.

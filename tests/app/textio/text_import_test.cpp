@@ -9,7 +9,9 @@
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/windows_1252.h"
+#include "records/core/syst.h"
 #include "records/ledger/dbcf.h"
+#include "records/ledger/dbpa.h"
 #include "resources/textio/textio.h"
 #include "tests/app/support/first_start.h"
 #include "tests/support/sandbox.h"
@@ -226,6 +228,64 @@ protected:
         return line;
     }
 
+    ImportTotals import_archive(FourCharCode code, const fs::path& path, ImportFlags flags = {.commit = true}) {
+        flags.silent = flags.progress == nullptr;
+        ImportTotals totals;
+        driver.call([&] {
+            ArchiveDesc* archive = find_archive_desc(code);
+            ASSERT_NE(archive, nullptr);
+            totals = import_archive_from_text(spec_from_native_path(path.string()), *archive, {}, {}, flags);
+        });
+        if (!flags.silent)
+            driver.answer("Continua");
+        return totals;
+    }
+
+    /// Lines of the archive's typed layout: each record with its type first.
+    std::string typed_lines(FourCharCode code, const std::vector<std::pair<int, ByteView>>& records,
+                            const RecordLayout& head, const RecordLayout& row) {
+        std::string lines;
+        driver.call([&] {
+            ItemSet items;
+            ASSERT_EQ(load_import_template(code, items), ok);
+            const fs::path path = folder / "lines.tmp";
+            FileHandle file = FACreateAndOpen(spec_from_native_path(path.string()), FileMode::Open);
+            ASSERT_TRUE(file);
+            for (const auto& [type, bytes] : records) {
+                const RecordLayout& layout = type % 2 == 1 ? head : row;
+                ASSERT_EQ(FMWriteTextRecordEx(items, file, ConstRecordDescriptor(layout, bytes), type), ok);
+            }
+            (void)FACloseFile(file);
+            lines = read_file(path);
+            fs::remove(path);
+        });
+        return lines;
+    }
+
+    std::optional<std::pair<DBPARecord, std::vector<DBRPRow>>> open_item(std::int32_t number) {
+        std::optional<std::pair<DBPARecord, std::vector<DBRPRow>>> found;
+        driver.call([&] {
+            DBPARecord item;
+            const ErrorCode id = db::find(item, OpenItemKey::by_number, Stored<std::int32_t>(number));
+            if (id.value() <= 0)
+                return;
+            std::vector<DBRPRow> rows;
+            ASSERT_EQ(db::read_rows(rows, id.value()), ok);
+            found.emplace(item, rows);
+        });
+        return found;
+    }
+
+    std::int32_t last_open_item() {
+        std::int32_t last = 0;
+        driver.call([&] {
+            SystemStatus status;
+            ASSERT_EQ(db::read(status, db::current_company()), ok);
+            last = status.last_open_item.get();
+        });
+        return last;
+    }
+
     const fs::path folder = sandbox_path("dati");
     std::vector<std::string> reported;
     ErrorReporter previous_;
@@ -261,6 +321,22 @@ TEST_F(TextImport, AnUpdateChangesOnlyTheColumnsOfTheFile) {
     ASSERT_TRUE(cafe);
     EXPECT_EQ(cafe->town.trimmed(), "Napoli");
     EXPECT_EQ(cafe->name.trimmed(), from_utf8("Caffè Città").value());
+}
+
+TEST_F(TextImport, AMultipleDeletionDeletesTheCustomersNamedAndLogsThoseMissing) {
+    const ItemSet map = columns({"CFCD"_cc, "CFDE"_cc});
+    ASSERT_EQ(import_customers(write("clienti.txt", "C00001\tAlfa\r\nC00002\tBeta\r\n"), map), (ImportTotals{2, 0, 0}));
+    const fs::path doomed = write("via.txt", "C00001\r\nC00009\r\n");
+    EXPECT_EQ(import_customers(doomed, map, {.commit = false, .deletion = true}), (ImportTotals{1, 1, 0}));
+    EXPECT_EQ(customer_count(), 2);
+    for (const fs::path& log : logs(".err"))
+        fs::remove(log);
+    EXPECT_EQ(import_customers(doomed, map, {.commit = true, .deletion = true}), (ImportTotals{1, 1, 0}));
+    EXPECT_FALSE(customer("C00001"));
+    EXPECT_TRUE(customer("C00002"));
+    const std::vector<fs::path> errors = logs(".err");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(read_file(errors[0]), HasSubstr("err = -7002 **\r\n// Riga 2\r\nC00009\r\n"));
 }
 
 TEST_F(TextImport, RejectedRecordsAreLoggedWithTheirPlaceAndTheCorrectedLogImports) {
@@ -368,6 +444,65 @@ TEST_F(TextImport, AMalformedMarkerStopsTheRunAsAnErrorWithItsLine) {
     EXPECT_EQ(marker.company, 1234567);
     EXPECT_EQ(marker.action, ChangeAction::Add);
     EXPECT_EQ(marker.archive, "DBCF"_cc);
+}
+
+TEST_F(TextImport, TypedLinesBringAHeadWithItsRowsAndAnUpdateReplacesTheWholeRecord) {
+    ASSERT_EQ(import_customers(write("clienti.txt", "C00001\tAlfa\r\n"), columns({"CFCD"_cc, "CFDE"_cc})),
+              (ImportTotals{1, 0, 0}));
+    DBPARecord item;
+    item.head.number = 5;
+    item.party = "C00001";
+    item.year = "26";
+    item.document_number = "F1";
+    DBRPRow first;
+    first.description = "uno";
+    DBRPRow second;
+    second.description = "due";
+    const RecordLayout head = DBPARecord::layout();
+    const RecordLayout row = DBRPRow::layout();
+    const std::string lines = typed_lines(
+        "DBPA"_cc, {{2, bytes_of(first)}, {1, bytes_of(item)}, {2, bytes_of(first)}, {2, bytes_of(second)}}, head, row);
+    const std::int32_t counter = last_open_item();
+
+    // A check run stores nothing and leaves the counter, even of a number that an insert would keep.
+    EXPECT_EQ(import_archive("DBPA"_cc, write("partite.txt", "// commento\r\n" + lines), {.commit = false}),
+              (ImportTotals{1, 0, 0}));
+    EXPECT_FALSE(open_item(5));
+    EXPECT_EQ(last_open_item(), counter);
+
+    // The row before the first head is passed over; the number of the file is kept.
+    EXPECT_EQ(import_archive("DBPA"_cc, write("partite.txt", lines)), (ImportTotals{1, 0, 0}));
+    const auto stored = open_item(5);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->first.document_number.trimmed(), "F1");
+    ASSERT_EQ(stored->second.size(), 2u);
+    EXPECT_EQ(stored->second[1].description.trimmed(), "due");
+    EXPECT_GE(last_open_item(), 5);
+
+    item.document_number = "F2";
+    EXPECT_EQ(import_archive("DBPA"_cc,
+                             write("partite.txt",
+                                   typed_lines("DBPA"_cc, {{1, bytes_of(item)}, {2, bytes_of(second)}}, head, row))),
+              (ImportTotals{1, 0, 0}));
+    const auto updated = open_item(5);
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(updated->first.document_number.trimmed(), "F2");
+    ASSERT_EQ(updated->second.size(), 1u);
+    EXPECT_EQ(updated->second[0].description.trimmed(), "due");
+}
+
+TEST_F(TextImport, ATypedFileStopsAtAHeadItsTemplateLacksAndAnEmptyOneHasNoFirstType) {
+    CancellingProgress progress(1000);
+    EXPECT_EQ(import_archive("DBPN"_cc, write("vuoto.txt", ""), {.commit = true, .progress = &progress}),
+              (ImportTotals{}));
+    EXPECT_THAT(reported, ElementsAre(testing::EndsWith(" GETV")));
+    EXPECT_THAT(logs(".err"), IsEmpty());
+    EXPECT_THAT(logs(".msg"), IsEmpty());
+
+    reported.clear();
+    EXPECT_EQ(import_archive("DBPN"_cc, write("prima_nota.txt", "11\tx\r\n"), {.commit = true, .progress = &progress}),
+              (ImportTotals{}));
+    EXPECT_THAT(reported, ElementsAre("-222 IERR"));
 }
 
 } // namespace
