@@ -1,10 +1,12 @@
 #include "framework/runtime/fields/text_records.h"
 
+#include "framework/runtime/decimal.h"
 #include "framework/runtime/fields/field_value.h"
 #include "framework/runtime/fields/value_text.h"
 #include "framework/runtime/system_error.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -164,11 +166,19 @@ std::optional<std::string> date_outside_window(ConstFieldRef field) {
     return DTDateToText(day, DateText::Digits | DateText::FullYear);
 }
 
+/// A pair of amounts in the two currencies is written as its second-currency half: the import works out the other.
+ConstFieldRef written_part(ConstFieldRef field) {
+    if (field.type == FieldType::CodedNumber && field.bytes.size() == sizeof(AmountPair))
+        return {field.bytes.subspan(offsetof(AmountPair, second), sizeof(Amount)), FieldType::Decimal};
+    return field;
+}
+
 std::string column_text(ConstRecordDescriptor record, const FieldPath& path) {
     constexpr std::size_t longest_number = 64;
     ConstFieldRef field;
     if (FVFieldRefPath(field, record, path).failed())
         return {};
+    field = written_part(field);
     if (field.type == FieldType::Date)
         if (std::optional<std::string> full = date_outside_window(field))
             return *full;

@@ -120,6 +120,23 @@ TEST(TextRecords, ADateOutsideTheYearWindowIsWrittenWithItsFullYear) {
     }
 }
 
+TEST(TextRecords, APairOfAmountsIsWrittenAsItsSecondCurrencyHalf) {
+    struct Totals {
+        AmountPair total;
+        static RecordLayout layout() {
+            static constexpr FormField fields[] = {{"TOTA"_cc, FieldType::CodedNumber, 16, offsetof(Totals, total)}};
+            return {fields, sizeof(Totals)};
+        }
+    };
+    const ItemSet totals = {.default_columns = {{"TOTA"_cc}}};
+    for (const auto& [pair, text] : {std::pair{AmountPair{2362727.94_dec, 1220.00_dec}, "1220,00        \r\n"},
+                                     std::pair{AmountPair{0_dec, -0.50_dec}, "-0,50          \r\n"},
+                                     std::pair{AmountPair{}, "0              \r\n"}}) {
+        const Totals row{.total = pair};
+        EXPECT_EQ(written_by([&](FileHandle& file) { EXPECT_OK(FMWriteTextRecord(totals, file, row)); }), text);
+    }
+}
+
 TEST(TextRecords, ALineInMemoryIsReadAsAFileRecordIs) {
     struct Case {
         const char* line;

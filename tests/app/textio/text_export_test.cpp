@@ -1,0 +1,327 @@
+// Archives written as text files on the preset company: the chosen columns of customers padded to their widths, the
+// typed lines of archives with rows and what posting makes left out, the fixed codes, a disk that fills up, and a
+// table that comes back through the import as it went out.
+#include "app/program.h"
+#include "app/shell/archive_desc.h"
+#include "app/shell/session_area.h"
+#include "app/textio/field_lists.h"
+#include "app/textio/text_export.h"
+#include "app/textio/text_import.h"
+#include "database/database.h"
+#include "database/qrm.h"
+#include "framework/runtime/dates.h"
+#include "framework/runtime/error_report.h"
+#include "framework/runtime/windows_1252.h"
+#include "records/ledger/dbcf.h"
+#include "records/ledger/dbpa.h"
+#include "records/tables/tbrv.h"
+#include "tests/app/support/preset_start.h"
+#include "tests/database/support/general_entries.h"
+#include "tests/driver/dialog_driver.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/testing.h"
+
+#include <gmock/gmock.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+std::string padded(std::string_view text, std::size_t width) {
+    std::string field(text);
+    field.resize(width, ' ');
+    return field;
+}
+
+/// The fields of the archive whose last code is one of these, in this order.
+std::vector<FieldListEntry> fields_named(FourCharCode archive, std::initializer_list<FourCharCode> codes) {
+    const std::vector<FieldListEntry> all = archive_field_list(archive);
+    std::vector<FieldListEntry> chosen;
+    for (const FourCharCode code : codes)
+        for (const FieldListEntry& entry : all)
+            if (entry.path.field_path().steps().back() == FieldKey(code))
+                chosen.push_back(entry);
+    return chosen;
+}
+
+DBRPRow item_row(std::int32_t journal_entry, std::string_view description) {
+    DBRPRow row{};
+    row.journal_entry = journal_entry;
+    row.description = Text<24>(description);
+    return row;
+}
+
+void add_item(std::string_view party, std::int32_t journal_entry, std::vector<DBRPRow> rows) {
+    db::Request<DBPARecord> item;
+    item.record.party = Text<6>(party);
+    item.record.year = "26";
+    item.record.journal_entry = journal_entry;
+    item.rows = std::move(rows);
+    ASSERT_GT(item.insert().value(), 0);
+}
+
+/// The number of columns that Python's csv module finds on the lines of each record type: "1:12 2:8".
+std::string csv_columns(const std::filesystem::path& file) {
+    const std::string command = "/usr/bin/python3 -c \"import csv, sys\n"
+                                "counts = {}\n"
+                                "for row in csv.reader(open(sys.argv[1], newline='', encoding='cp1252'), "
+                                "delimiter='\\t'):\n"
+                                "    counts.setdefault(row[0], set()).add(len(row))\n"
+                                "print(' '.join(t + ':' + ','.join(map(str, sorted(c))) for t, c in "
+                                "sorted(counts.items())))\" '" +
+                                file.string() + "'";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        std::array<char, 256> chunk{};
+        while (fgets(chunk.data(), chunk.size(), pipe))
+            output += chunk.data();
+        pclose(pipe);
+    }
+    return output.substr(0, output.find('\n'));
+}
+
+class TextExport : public testing::Test {
+protected:
+    TextExport() {
+        start_on_preset_archive(driver);
+        previous_ = set_error_reporter([this](ErrorCode code, FourCharCode tag, std::string_view, Severity) {
+            reported.push_back(std::to_string(code.value()) + " " + code_to_text(tag));
+        });
+    }
+    ~TextExport() override { set_error_reporter(previous_); }
+
+    /// The export as the window runs it, started in its progress window; the final message lands in `shown`.
+    int run_export(FourCharCode archive, const TextExportRequest& request) {
+        int count = -1;
+        shown.clear();
+        driver.call([&] { count = export_archive_to_text(*find_archive_desc(archive), request); });
+        DialogDriver(driver).press("Continua");
+        if (const std::optional<AlertState> alert = driver.alert()) {
+            shown = alert->text;
+            driver.answer("Continua");
+        }
+        return count;
+    }
+
+    static std::filesystem::path in_program_folder(std::string_view name) {
+        return sandbox_path("home/moxal/" + std::string(name));
+    }
+
+    /// Without their ends, which must all be CR LF.
+    static std::vector<std::string> lines_of(std::string_view name) {
+        const std::string text = read_file(in_program_folder(name));
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+            lines.push_back(text.substr(start, end - start));
+        EXPECT_EQ(start, text.size()) << "a line without its CR LF";
+        return lines;
+    }
+
+    static std::vector<std::string> types_of(const std::vector<std::string>& lines) {
+        std::vector<std::string> types;
+        for (const std::string& line : lines)
+            types.push_back(line.substr(0, line.find('\t')));
+        return types;
+    }
+
+    Driver driver{moxal_main_proc};
+    std::vector<std::string> reported;
+    std::string shown;
+
+private:
+    ErrorReporter previous_;
+};
+
+TEST_F(TextExport, CustomersGoOneToALineInTheChosenColumnsPaddedToTheirWidths) {
+    driver.call([] {
+        for (const auto& [code, name, town] :
+             {std::tuple{"C00001", "Ferramenta Alfa Srl", "Forlì"}, std::tuple{"C00002", "Caffè Città", "Cesena"}}) {
+            DBCFRecord customer{};
+            customer.code = code;
+            customer.name = Text<40>(from_utf8_lossy(name));
+            customer.town = Text<40>(from_utf8_lossy(town));
+            customer.summary_account = 1;
+            ASSERT_GT(db::append(customer).value(), 0);
+        }
+    });
+    std::vector<FieldListEntry> chosen;
+    driver.call([&] { chosen = fields_named("DBCF"_cc, {"CFCD"_cc, "CFDE"_cc, "CFLO"_cc}); });
+    ASSERT_EQ(chosen.size(), 3u);
+    const ItemSet map = build_import_field_map(chosen);
+    // The preset company has customers of its own, after these in the order of their codes.
+    int customers = 0;
+    driver.call([&] { customers = db::count("DBCF"_cc).value(); });
+    EXPECT_EQ(run_export("DBCF"_cc, {.file_name = "clienti.txt", .field_map = &map, .options = {.field_names = true}}),
+              customers);
+    EXPECT_EQ(shown, "Schede esportate: " + std::to_string(customers));
+    std::vector<std::string> lines = lines_of("clienti.txt");
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(customers) + 1);
+    EXPECT_THAT(std::vector(lines.begin(), lines.begin() + 3),
+                ElementsAre("CFCD \\ Codice\tCFDE \\ Ragione Sociale\tCFLO \\ Localit\xE0",
+                            "C00001\t" + padded("Ferramenta Alfa Srl", 40) + "\t" + padded("Forl\xEC", 40),
+                            "C00002\t" + padded("Caff\xE8 Citt\xE0", 40) + "\t" + padded("Cesena", 40)));
+
+    // Appended to the same file, in one column and without a heading.
+    const ItemSet codes = build_import_field_map(chosen, 1);
+    EXPECT_EQ(run_export("DBCF"_cc, {.file_name = "clienti.txt", .new_file = false, .field_map = &codes}), customers);
+    lines = lines_of("clienti.txt");
+    ASSERT_EQ(lines.size(), 2 * static_cast<std::size_t>(customers) + 1);
+    EXPECT_EQ(lines[1], "C00001\t" + padded("Ferramenta Alfa Srl", 40) + "\t" + padded("Forl\xEC", 40));
+    EXPECT_EQ(lines[static_cast<std::size_t>(customers) + 1], "C00001");
+    EXPECT_EQ(lines.back().size(), 6u);
+    // A field that the dictionary does not describe is headed by its path alone.
+    driver.call([] {
+        EXPECT_EQ(field_heading_text(FieldPath{"CFDE"_cc}, "CFDE"), "Ragione Sociale");
+        EXPECT_EQ(field_heading_text(FieldPath{"ZZZZ"_cc}, "ZZZZ"), std::nullopt);
+    });
+    EXPECT_THAT(reported, IsEmpty());
+}
+
+TEST_F(TextExport, OpenItemsGoWithTheirRowsAndWhatAnEntryMadeOnlyWithAllTheRecords) {
+    driver.call([] {
+        add_item("C00001", 0, {item_row(0, "Acconto"), item_row(12, "Incasso in prima nota"), item_row(0, "Saldo")});
+        add_item("C00002", 0, {});
+        add_item("C00003", 9, {item_row(9, "Dalla fattura")});
+    });
+    struct Case {
+        const char* what;
+        ExportOptions options;
+        int count;
+        std::vector<std::string> types;
+    };
+    for (const Case& c :
+         {Case{"by hand", {}, 2, {"1", "2", "2", "1"}},
+          Case{"all", {.all_records = true}, 3, {"1", "2", "2", "2", "1", "1", "2"}},
+          Case{"repeated heads", {.repeat_heads = true}, 2, {"1", "1"}},
+          Case{"named", {.field_names = true}, 2, {"TYPE", "TYPE", "1", "2", "2", "1"}},
+          Case{"named with heads", {.field_names = true, .repeat_heads = true}, 2, {"TYPE", "1", "1"}}}) {
+        EXPECT_EQ(run_export("DBPA"_cc, {.file_name = "partite.txt", .options = c.options}), c.count) << c.what;
+        const std::vector<std::string> lines = lines_of("partite.txt");
+        EXPECT_EQ(types_of(lines), c.types) << c.what;
+        const bool entry_rows = std::ranges::any_of(
+            lines, [](const std::string& line) { return line.find("prima nota") != std::string::npos; });
+        EXPECT_EQ(entry_rows, c.options.all_records) << c.what;
+        if (c.options.repeat_heads) {
+            // The head's fields, then the row's type and fields, on one line; the heading likewise.
+            EXPECT_THAT(lines.back(), StartsWith("1\t")) << c.what;
+            EXPECT_THAT(lines.back(), HasSubstr("\tC00001\t")) << c.what;
+            EXPECT_THAT(lines.back(), testing::MatchesRegex(".*\t2\t.*Saldo *")) << c.what;
+        }
+        if (c.options.field_names && c.options.repeat_heads) {
+            EXPECT_THAT(lines.front(), HasSubstr("\tTYPE\t")) << c.what;
+        }
+    }
+    run_export("DBPA"_cc, {.file_name = "partite.txt", .options = {.all_records = true}});
+    const std::string columns = csv_columns(in_program_folder("partite.txt"));
+    EXPECT_THAT(columns, testing::MatchesRegex("1:[0-9]+ 2:[0-9]+")) << "one count for each record type";
+    EXPECT_THAT(reported, IsEmpty());
+}
+
+TEST_F(TextExport, EntriesThatAProcedureMadeGoOnlyWithAllTheRecordsInTheLinesOfTheirKind) {
+    driver.call([] {
+        const DayNumber day = session().company.current_year_start;
+        ASSERT_OK(general_entry("GIR", day, {{"05.01.001", "500", "20.01.001", "500"}}).insert());
+        db::Request<DBPNRecord> made = general_entry("GIR", day, {{"05.01.001", "300", "20.01.001", "300"}});
+        made.record.flags = made.record.flags.get() | EntryFlags::ByProcedure;
+        ASSERT_OK(made.insert());
+    });
+    EXPECT_EQ(run_export("DBPN"_cc, {.file_name = "prima_nota.txt"}), 1);
+    EXPECT_THAT(types_of(lines_of("prima_nota.txt")), ElementsAre("1", "2"));
+    EXPECT_EQ(run_export("DBPN"_cc, {.file_name = "prima_nota.txt", .options = {.all_records = true}}), 2);
+    const std::vector<std::string> lines = lines_of("prima_nota.txt");
+    EXPECT_THAT(types_of(lines), ElementsAre("1", "2", "1", "2"));
+    EXPECT_THAT(lines[1], HasSubstr("05.01.001"));
+    EXPECT_THAT(reported, IsEmpty());
+}
+
+TEST_F(TextExport, TheFixedCodesAreTheCompanysOneRecord) {
+    std::vector<FieldListEntry> fields;
+    driver.call([&] { fields = archive_field_list("TBXF"_cc); });
+    ASSERT_GE(fields.size(), 2u);
+    const ItemSet map = build_import_field_map(fields, 2);
+    EXPECT_EQ(run_export("TBXF"_cc, {.file_name = "codici.txt", .field_map = &map}), 1);
+    EXPECT_EQ(shown, "Schede esportate: 1");
+    const std::vector<std::string> lines = lines_of("codici.txt");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(std::ranges::count(lines[0], '\t'), 1);
+}
+
+TEST_F(TextExport, AFileThatCannotBeWrittenWholeLeavesTheOldOneAndSaysSo) {
+    driver.call([] {
+        for (int n = 1; n <= 200; ++n) {
+            DBCFRecord customer{};
+            customer.code = Text<6>(TXFormat("C%05d", n));
+            customer.name = "Cliente";
+            customer.summary_account = 1;
+            ASSERT_GT(db::append(customer).value(), 0);
+        }
+    });
+    write_file(in_program_folder("clienti.txt"), "vecchio\r\n");
+    const auto before = std::distance(std::filesystem::directory_iterator(in_program_folder("")), {});
+    std::vector<FieldListEntry> fields;
+    driver.call([&] { fields = fields_named("DBCF"_cc, {"CFCD"_cc, "CFDE"_cc}); });
+    const ItemSet map = build_import_field_map(fields);
+    {
+        const FileSizeLimit full_disk(4096);
+        EXPECT_EQ(run_export("DBCF"_cc, {.file_name = "clienti.txt", .field_map = &map}), 0);
+    }
+    EXPECT_THAT(reported, ElementsAre(testing::EndsWith(" exwr")));
+    EXPECT_EQ(shown, "") << "no count is shown as a success";
+    EXPECT_EQ(read_file(in_program_folder("clienti.txt")), "vecchio\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(in_program_folder("")), {}), before);
+}
+
+TEST_F(TextExport, ATableComesBackThroughTheImportAsItWentOut) {
+    const auto change_sales_register = [](DayNumber date, std::int32_t protocol, std::string_view description) {
+        TBRVRecord sales{};
+        const ErrorCode found = db::find(sales, VatRegisterKey::by_code, Text<2>("V1"));
+        ASSERT_OK(found);
+        sales.last_protocol_date = date;
+        sales.last_protocol = protocol;
+        sales.description = Text<40>(description);
+        ASSERT_OK(db::put(sales, found.value()));
+    };
+    std::vector<FieldListEntry> fields;
+    driver.call([&] {
+        // A date that six digits would put in another century.
+        change_sales_register(*day_from_calendar({2040, 3, 15}), 1234, "Registro IVA vendite");
+        fields = archive_field_list("TBRV"_cc);
+    });
+    const ItemSet map = build_import_field_map(fields);
+    const int registers = run_export("TBRV"_cc, {.file_name = "registri.txt", .field_map = &map});
+    ASSERT_GT(registers, 1);
+    const std::string exported = read_file(in_program_folder("registri.txt"));
+    EXPECT_THAT(exported, HasSubstr("\t1234      \t15032040\t"));
+
+    driver.call([&] {
+        change_sales_register(*day_from_calendar({2026, 1, 1}), 1, "Cambiato");
+        const ImportTotals totals =
+            import_archive_from_text(spec_from_native_path(in_program_folder("registri.txt").string()),
+                                     *find_archive_desc("TBRV"_cc), {}, map, {.commit = true, .silent = true});
+        EXPECT_EQ(totals, (ImportTotals{.imported = registers}));
+        TBRVRecord sales{};
+        ASSERT_OK(db::find(sales, VatRegisterKey::by_code, Text<2>("V1")));
+        EXPECT_EQ(sales.last_protocol_date, *day_from_calendar({2040, 3, 15}));
+        EXPECT_EQ(sales.last_protocol.get(), 1234);
+        EXPECT_EQ(sales.description, "Registro IVA vendite");
+    });
+    for (const auto& entry : std::filesystem::directory_iterator(in_program_folder("")))
+        EXPECT_NE(entry.path().extension(), ".err") << read_file(entry.path());
+    EXPECT_EQ(run_export("TBRV"_cc, {.file_name = "di_nuovo.txt", .field_map = &map}), registers);
+    EXPECT_EQ(read_file(in_program_folder("di_nuovo.txt")), exported);
+    EXPECT_THAT(csv_columns(in_program_folder("di_nuovo.txt")), testing::Not(HasSubstr(",")));
+    EXPECT_THAT(reported, IsEmpty());
+}
+
+} // namespace
