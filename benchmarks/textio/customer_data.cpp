@@ -27,9 +27,10 @@ std::string vat_number(int n) {
     return std::string(digits, 10) + static_cast<char>('0' + (10 - sum % 10) % 10);
 }
 
-std::string numbered(const char* format, int n) {
+/// The format is Windows-1252, as the record's text.
+std::string numbered(std::string_view format, int n) {
     char text[64];
-    std::snprintf(text, sizeof text, format, n);
+    std::snprintf(text, sizeof text, std::string(format).c_str(), n);
     return text;
 }
 
@@ -49,8 +50,8 @@ DBCFRecord customer(int n) {
     const std::size_t town = static_cast<std::size_t>(n) % towns.size();
     // Beyond the codes of the preset company's own customers, C99990 and the like.
     record.code = Text<6>("C" + std::string(1, static_cast<char>('A' + n / 10'000)) + numbered("%04d", n % 10'000));
-    record.name = Text<40>(numbered(n % 3 == 0 ? "Caffè Cliente %d Srl" : "Cliente %d S.n.c.", n));
-    record.address = Text<40>(numbered("Via dell'Università, %d", n % 200 + 1));
+    record.name = Text<40>(numbered(n % 3 == 0 ? "Caffè Cliente %d Srl"_w : "Cliente %d S.n.c.", n));
+    record.address = Text<40>(numbered("Via dell'Università, %d"_w, n % 200 + 1));
     record.town = Text<40>(towns[town]);
     record.postcode = Text<6>(postcodes[town]);
     record.province = Text<2>(provinces[town]);

@@ -12,6 +12,7 @@
 #include "benchmarks/textio/run_figures.h"
 #include "database/database.h"
 #include "database/transaction.h"
+#include "framework/runtime/files/folders.h"
 #include "tests/database/support/test_database.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/driver.h"
@@ -165,10 +166,13 @@ double export_through_program() {
                const double seconds = seconds_since(start);
                if (const std::optional<AlertState> alert = driver.alert())
                    driver.answer(alert->buttons.front());
-               const std::filesystem::path output = sandbox_path("clienti.txt");
+               std::string output;
+               if (native_path(program_folder().with_name("clienti.txt"), output).failed())
+                   return ChildFigures{};
                if (stored < customer_count || written != stored || !std::filesystem::exists(output) ||
                    line_count(output) != stored) {
-                   std::fprintf(stderr, "the export wrote %d of %d customers\n", written, stored);
+                   std::fprintf(stderr, "the export wrote %d of %d customers, %d lines in %s\n", written, stored,
+                                std::filesystem::exists(output) ? line_count(output) : -1, output.c_str());
                    return ChildFigures{};
                }
                return ChildFigures{.seconds = seconds};
