@@ -1,7 +1,7 @@
 // A hundred thousand customers with ten columns come in from a TAB-separated file that another program wrote, through
 // the import as the window runs it, against the same records inserted directly in one transaction; and go out again
 // through the export of those columns, against a scan of the customers writing the same padded columns. The import
-// also tells how far the resident memory rose above what it was before, beside a tenth of the file, so that a reader
+// also tells how far the resident memory rose above what it was before, beside half of the file, so that a reader
 // sees that it does not grow with the file.
 #include "app/program.h"
 #include "app/shell/archive_desc.h"
@@ -28,7 +28,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int customer_count = 100'000;
-constexpr int memory_sample = customer_count / 10;
+// Enough to fill the database's page cache, which a tenth of the file does not: past it the peak stays put.
+constexpr int memory_sample = customer_count / 2;
 
 const std::filesystem::path& customer_file(int count) {
     static std::map<int, std::filesystem::path> files;
@@ -89,17 +90,17 @@ const ChildFigures& imported(int count) {
     return found->second;
 }
 
-/// Told beside the ratio, with no limit: the growth of the whole file, and of a tenth of it, beside their sizes.
+/// Told beside the ratio, with no limit: the growth of the whole file, and of half of it, beside their sizes.
 void tell_import_memory() {
     static const bool told = [] {
         const ChildFigures& whole = imported(customer_count);
-        const ChildFigures& tenth = imported(memory_sample);
+        const ChildFigures& half = imported(memory_sample);
         const auto mib = [](double bytes) { return bytes / (1024 * 1024); };
         std::printf("textio.import_customers peak resident growth: %.1f MiB for %d customers (a file of %.1f MiB), "
                     "%.1f MiB for %d (%.1f MiB)\n",
                     mib(whole.memory_kib * 1024), customer_count,
                     mib(static_cast<double>(std::filesystem::file_size(customer_file(customer_count)))),
-                    mib(tenth.memory_kib * 1024), memory_sample,
+                    mib(half.memory_kib * 1024), memory_sample,
                     mib(static_cast<double>(std::filesystem::file_size(customer_file(memory_sample)))));
         std::fflush(stdout);
         return true;
