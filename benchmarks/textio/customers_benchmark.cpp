@@ -1,5 +1,5 @@
 // A hundred thousand customers with ten columns come in from a TAB-separated file that another program wrote, through
-// the import as the window runs it, against the same records inserted directly in one transaction; and go out again
+// the import run silent and committed, against the same records inserted directly in one transaction; and go out again
 // through the export of those columns, against a scan of the customers writing the same padded columns. The import
 // also tells how far the resident memory rose above what it was before, beside half of the file, so that a reader
 // sees that it does not grow with the file.
