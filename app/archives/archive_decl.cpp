@@ -1,6 +1,7 @@
 #include "app/archives/archive_decl.h"
 
 #include "app/archives/archive_windows.h"
+#include "app/shell/record_io.h"
 #include "framework/runtime/app_resources.h"
 #include "framework/ui/members/member_defs.h"
 #include "framework/ui/members/members.h"
@@ -99,6 +100,10 @@ ErrorCode connect_declared_members() {
             SHMemberEntry(declaration.record_member)->procedure = record_commands;
     }
     return result;
+}
+
+ErrorCode ArchiveSelectors::find_key(ArchiveDesc& archive, Arg record) {
+    return find_record_by_first_key(archive.code, record.bytes());
 }
 
 ErrorCode ArchiveSelectors::describe(ArchiveDesc& archive) {

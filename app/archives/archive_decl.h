@@ -81,8 +81,9 @@ public:
     virtual ErrorCode sub_dialog_confirmed(ArchiveDesc&, FourCharCode /*dialog*/) { return ok; }
     virtual ErrorCode before_save(ArchiveDesc&) { return ok; }
     virtual ErrorCode saved(ArchiveDesc&, bool /*inserted*/) { return ok; }
-    /// The record id of an imported key, or 0 or less.
-    virtual ErrorCode find_key(ArchiveDesc&, Arg /*key*/) { return 0; }
+    /// The record id of the stored record whose key 1 equals that of the record that an import has read, 0 when there
+    /// is none, or the failure. Every archive answers by its key 1.
+    virtual ErrorCode find_key(ArchiveDesc& archive, Arg record);
     virtual ErrorCode before_delete(ArchiveDesc&, RecordId) { return ok; }
     virtual ErrorCode deleted(ArchiveDesc&) { return ok; }
     virtual ErrorCode sub_dialog_cancelled(ArchiveDesc&, FourCharCode /*dialog*/) { return ok; }

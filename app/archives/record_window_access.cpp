@@ -52,12 +52,6 @@ std::optional<ErrorCode> record_page_event(const FieldCall& call, FourCharCode a
     }
 }
 
-ErrorCode imported_code_id(FourCharCode archive, ByteView record, std::size_t offset, std::size_t length) {
-    if (record.size() < offset + length)
-        return ER_NO_KEY;
-    return QRMKey2RecID(archive, 1, record.subspan(offset, length));
-}
-
 void fill_notes_title(ByteSpan title, std::string_view code, std::string_view description) {
     if (title.size() < notes_title_code_length + description.size())
         return;
@@ -110,8 +104,4 @@ ErrorCode RecordWindowPages::save() const {
     if (!shown.dialog)
         return ok;
     return save_archive_form(shown.window, *shown.dialog, archive->code);
-}
-
-ErrorCode CodedArchiveSelectors::find_key(ArchiveDesc& archive, Arg imported) {
-    return imported_code_id(archive.code, imported.bytes(), window_.code_offset, window_.code_length);
 }

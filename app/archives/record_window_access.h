@@ -54,8 +54,6 @@ ErrorCode save_record_window_form(FourCharCode archive);
 /// What every record page does on entering a field (nothing), on leaving it and on asking for a selection (the page's
 /// checking request); none for the other events, which the page's own procedure handles.
 std::optional<ErrorCode> record_page_event(const FieldCall& call, FourCharCode archive);
-/// The record id of an imported record's code, which lies at `offset` for `length` bytes; ER_NO_KEY when it is short.
-ErrorCode imported_code_id(FourCharCode archive, ByteView record, std::size_t offset, std::size_t length);
 
 /// The title that the notes window asks a handler for: the record's code in its first bytes, the description after.
 inline constexpr std::size_t notes_title_code_length = 20;
@@ -85,7 +83,6 @@ public:
     ErrorCode set_pages(ArchiveDesc& archive) override;
     ErrorCode new_record(ArchiveDesc& archive, Arg data_record) override;
     ErrorCode load(ArchiveDesc& archive) override;
-    ErrorCode find_key(ArchiveDesc& archive, Arg imported) override;
 
 private:
     CodedRecordWindow window_;

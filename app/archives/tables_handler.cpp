@@ -3,6 +3,7 @@
 #include "app/archives/archive_windows.h"
 #include "app/archives/utilities.h"
 #include "app/shell/popup_lists.h"
+#include "app/shell/record_io.h"
 #include "app/shell/session.h"
 #include "app/shell/session_area.h"
 #include "app/shell/status_window.h"
@@ -238,18 +239,11 @@ ErrorCode saved(ArchiveDesc& archive) {
     return ok;
 }
 
-/// The record id of an imported element: its key after the record head, or its number for the two tables keyed so.
+/// The record id of an imported element, by the table's key 1. A company's configuration is never imported.
 ErrorCode imported_key_id(ArchiveDesc& archive, Arg imported) {
-    const TableSettings* table = find_table_settings(archive.code);
-    if (!table || table->import_key_length == 0 || archive.code == "TBPU"_cc)
+    if (is_one_of(archive.code, {"SYST"_cc, "TBXF"_cc}))
         return ER_NO_KEY;
-    const ByteView record = imported.bytes();
-    const bool by_number = is_one_of(archive.code, {"TBDP"_cc, "TBLQ"_cc});
-    const std::size_t offset = by_number ? 0 : sizeof(RecordHead);
-    const std::size_t length = by_number ? 4 : static_cast<std::size_t>(table->import_key_length);
-    if (record.size() < offset + length)
-        return ER_NO_KEY;
-    return QRMKey2RecID(archive.code, 1, record.subspan(offset, length));
+    return find_record_by_first_key(archive.code, imported.bytes());
 }
 
 } // namespace

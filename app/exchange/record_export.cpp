@@ -65,23 +65,26 @@ ErrorCode write_lot_lines(const ArchiveDesc& archive, FileHandle& file) {
 
 ErrorCode export_record_with_rows(ArchiveDesc& archive, const ItemSet& items, FileHandle& file,
                                   RecordExportOptions options) {
+    const std::optional<CarriedLayouts> layouts = carried_layouts(archive.code, std::max(archive.record_kind, 0));
+    return layouts ? export_record_with_rows(archive, items, file, options, *layouts) : ER_NOT_FOUND;
+}
+
+ErrorCode export_record_with_rows(ArchiveDesc& archive, const ItemSet& items, FileHandle& file,
+                                  RecordExportOptions options, const CarriedLayouts& layouts) {
     const int kind = std::max(archive.record_kind, 0);
     const int head_type = kind == 0 ? 1 : 2 * kind - 1;
     const int row_type = head_type + 1;
-    const std::optional<CarriedLayouts> layouts = carried_layouts(archive.code, kind);
-    if (!layouts)
-        return ER_NOT_FOUND;
-    const ConstRecordDescriptor head(layouts->head.layout(), archive.record);
+    const ConstRecordDescriptor head(layouts.head.layout(), archive.record);
     const bool has_row_type = static_cast<std::size_t>(row_type) < items.record_types.size();
 
     if (!options.repeat_heads)
         TRY(FMWriteTextRecordEx(items, file, head, head_type));
-    if (!layouts->rows || archive.rows_in_use <= 0)
+    if (!layouts.rows || archive.rows_in_use <= 0)
         return options.lots ? write_lot_lines(archive, file) : ok;
     // Rows that the template cannot carry would be lost without a word.
     if (!has_row_type)
         return ER_NOT_FOUND;
-    const std::size_t row_size = layouts->rows->record_size;
+    const std::size_t row_size = layouts.rows->record_size;
     const std::size_t stride = row_stride(archive, kind, row_size);
     for (int n = 0; n < archive.rows_in_use; ++n) {
         const std::size_t start = static_cast<std::size_t>(n) * stride;
@@ -92,7 +95,7 @@ ErrorCode export_record_with_rows(ArchiveDesc& archive, const ItemSet& items, Fi
             continue;
         if (options.repeat_heads)
             TRY(FMWriteTextRecordEx(items, file, head, head_type, TextLineEnd::LeaveOpen));
-        TRY(FMWriteTextRecordEx(items, file, ConstRecordDescriptor(layouts->rows->layout(), row), row_type));
+        TRY(FMWriteTextRecordEx(items, file, ConstRecordDescriptor(layouts.rows->layout(), row), row_type));
     }
     return options.lots ? write_lot_lines(archive, file) : ok;
 }

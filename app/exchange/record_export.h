@@ -2,6 +2,7 @@
 // reads back.
 #pragma once
 
+#include "app/exchange/record_layouts.h"
 #include "app/shell/archive_desc.h"
 #include "framework/runtime/fields/item_set.h"
 #include "framework/runtime/fields/text_records.h"
@@ -15,3 +16,6 @@ struct RecordExportOptions {
 /// The descriptor's record (of its record kind k: head type 2k - 1, 1 for kind 0) and each row in use (type 2k).
 ErrorCode export_record_with_rows(ArchiveDesc& archive, const ItemSet& items, FileHandle& file,
                                   RecordExportOptions options);
+/// The same over the layouts of the record's kind, which a run over many records loads once.
+ErrorCode export_record_with_rows(ArchiveDesc& archive, const ItemSet& items, FileHandle& file,
+                                  RecordExportOptions options, const CarriedLayouts& layouts);

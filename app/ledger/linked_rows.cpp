@@ -20,11 +20,3 @@ ErrorCode LinkedRowsSelectors::describe(ArchiveDesc& archive) {
     archive.record_type = 1;
     return ok;
 }
-
-ErrorCode LinkedRowsSelectors::find_key(ArchiveDesc& archive, Arg imported) {
-    const ByteView bytes = imported.bytes();
-    if (bytes.size() < sizeof(std::int32_t))
-        return 0;
-    const ErrorCode found = QRMKey2RecID(archive.code, 1, bytes.first(sizeof(std::int32_t)));
-    return found.value() > 0 ? found : ErrorCode(0);
-}

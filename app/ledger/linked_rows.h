@@ -159,7 +159,6 @@ public:
         : copy_window_(copy_window), rows_archive_(rows_archive) {}
 
     ErrorCode describe(ArchiveDesc& archive) override;
-    ErrorCode find_key(ArchiveDesc& archive, Arg imported) override;
 
 private:
     FourCharCode copy_window_;

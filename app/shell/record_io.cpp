@@ -302,6 +302,27 @@ ByteVector first_key_of(const ArchiveDesc& archive) {
 
 } // namespace
 
+ErrorCode find_record_by_first_key(FourCharCode archive, ByteView record) {
+    const ArchiveSchema* schema = program_schema().find(archive);
+    const ArchiveKey* key = schema ? schema->find_key(1) : nullptr;
+    if (!key || record.empty())
+        return ER_NO_KEY;
+    // A kind's layout may be shorter than the stored record, as long as key 1 lies within it: whatever fills the rest,
+    // the key is the same. A record that ends before its key names none.
+    const auto key_with_rest_of = [&](std::uint8_t filler) {
+        ByteVector whole(schema->size, filler);
+        std::copy_n(record.begin(), std::min(record.size(), whole.size()), whole.begin());
+        ByteVector bytes(key->size);
+        key->build(whole, 0, bytes);
+        return bytes;
+    };
+    const ByteVector bytes = key_with_rest_of(0);
+    if (record.size() < schema->size && key_with_rest_of(0xFF) != bytes)
+        return 0;
+    const ErrorCode found = QRMKey2RecID(archive, 1, bytes);
+    return found == ER_NO_KEY ? ErrorCode(0) : found;
+}
+
 ErrorCode read_record_notes(ArchiveDesc& archive) {
     // Notes typed since the last save are the ones to show, until the save writes them.
     if (has(archive.flags, ArchiveFlags::NotesChanged))

@@ -45,6 +45,10 @@ ErrorCode delete_record_confirmed(ArchiveDesc& archive, RecordId id);
 /// Clears the mark of a record that could only be marked for deletion; asks first, and -1 when declined.
 ErrorCode undelete_record(ArchiveDesc& archive, RecordId id);
 
+/// The record id of the stored record whose key 1 equals that of the record given (in the archive's own layout or in
+/// one of its kinds, which keep key 1 where it is), as an import asks it of each archive; 0 when there is none.
+ErrorCode find_record_by_first_key(FourCharCode archive, ByteView record);
+
 /// The notes of the record with that number, for archives whose notes are found by number.
 ErrorCode read_notes_by_number(FourCharCode archive, std::int32_t number, GrowBuffer& notes);
 

@@ -126,12 +126,11 @@ void ColumnChecks::fail_line(ErrorCode code, const SourceLine& line) {
         failure_ = ReadFailure{code, {line.number, 0, {}}};
 }
 
-TextFieldProcedure ColumnChecks::procedure(const TextFieldProcedure& caller) const {
-    auto* self = const_cast<ColumnChecks*>(this);
-    return [self, caller](const TextRecordEvent& event) {
+TextFieldProcedure ColumnChecks::procedure(const TextFieldProcedure& caller) {
+    return [this, caller](const TextRecordEvent& event) {
         if (caller && caller(event))
             return true;
-        return event.path && event.field ? self->column(event) : false;
+        return event.path && event.field ? column(event) : false;
     };
 }
 
@@ -239,13 +238,16 @@ std::string archive_title(FourCharCode archive) {
 
 ImportRun::ImportRun(const FileSpec& input, FourCharCode archive, const ImportFlags& flags)
     : input_(input), archive_(archive), flags_(flags) {
+    // A name may lead into sub-folders of its folder: the logs go beside the file itself.
     const std::string name(input.name());
-    const std::size_t dot = name.rfind('.');
-    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::size_t slash = name.find_last_of("/\\");
+    const std::string inner = slash == std::string::npos || flags.log_folder ? "" : name.substr(0, slash + 1);
+    const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+    const std::string stem = file.substr(0, file.rfind('.'));
     const FileSpec folder = flags.log_folder ? *flags.log_folder : input.without_name();
     const DateTime now = DTNow();
-    messages_ = create_text_log(folder.with_name(make_import_log_name(now, stem, ".msg")));
-    errors_ = create_text_log(folder.with_name(make_import_log_name(now, stem, ".err")));
+    messages_ = create_text_log(folder.with_name(inner + make_import_log_name(now, stem, ".msg")));
+    errors_ = create_text_log(folder.with_name(inner + make_import_log_name(now, stem, ".err")));
     logs_ready_ = messages_->file && errors_->file;
     if (!logs_ready_)
         return;

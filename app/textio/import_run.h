@@ -56,7 +56,8 @@ public:
     void fail_line(ErrorCode code, const SourceLine& line);
 
     /// The reader's procedure; the caller's own hook hears every column first and may store it itself.
-    TextFieldProcedure procedure(const TextFieldProcedure& caller) const;
+    /// It refers to this object, which must outlive it.
+    TextFieldProcedure procedure(const TextFieldProcedure& caller);
 
     const std::optional<ReadFailure>& failure() const { return failure_; }
     void clear() { failure_.reset(); }

@@ -27,6 +27,7 @@
 #include "resources/textio/textio.h"
 
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -40,8 +41,8 @@ constexpr std::uint32_t logistics_catalogue = 0x10;
 /// The bit of the client flags of the edition that sends the customers to a partner's system.
 constexpr std::uint16_t customers_to_partner = 0x10;
 
-/// The count line of the progress window is drawn again at most this often.
-constexpr Ticks count_shown_every = ticks_per_second / 20;
+/// The progress window is drawn again at most twenty times a second.
+constexpr std::uint64_t milliseconds_between_shows = 50;
 
 /// The VARS text of the code, or the code itself where the list has none.
 std::string archive_title(FourCharCode code) {
@@ -132,9 +133,9 @@ struct ExportRun {
     bool lots = false;
     int read = 0;
     int written = 0;
-    bool cancelled = false;
     bool reported = false; ///< a failure has been told under its own tag
-    Ticks count_shown = 0;
+    bool shown_once = false;
+    std::uint64_t shown_at = 0;
 
     /// Tells the failure under that tag; the file is not put in place.
     ErrorCode report(ErrorCode failure, FourCharCode tag, std::string_view text = {}) {
@@ -145,14 +146,15 @@ struct ExportRun {
 
     /// After each record read, written or not. False once the user has cancelled.
     bool record_done() {
-        progress.step(++read);
-        const Ticks now = SHTickCount();
-        if (count_shown == 0 || tick_reached(now, count_shown + count_shown_every)) {
+        ++read;
+        const std::uint64_t now = monotonic_milliseconds();
+        if (!shown_once || now - shown_at >= milliseconds_between_shows) {
+            shown_once = true;
+            shown_at = now;
+            progress.step(read);
             show_count();
-            count_shown = now;
         }
-        cancelled = progress.is_cancelled();
-        return !cancelled;
+        return !progress.is_cancelled();
     }
     void show_count() { progress.set_code_text(TXFormat("Exp.: %d", written)); }
 };
@@ -258,13 +260,22 @@ ErrorCode export_typed(ExportRun& run) {
     const RecordExportOptions options{.all_records = run.request.options.all_records,
                                       .lots = run.lots,
                                       .repeat_heads = run.request.options.repeat_heads};
+    std::map<int, CarriedLayouts> kinds;
     return scan_archive(run, stored, [&](RecordId id) -> ErrorCode {
         if (!options.all_records && is_made_by_posting(archive.code, stored))
             return ok;
         TRY(read_archive_record(archive, id));
         if (archive.code == DBPNRecord::archive_code)
             narrow_instalments_for_export(archive);
-        TRY(export_record_with_rows(archive, set, run.file, options));
+        const int kind = std::max(archive.record_kind, 0);
+        auto layouts = kinds.find(kind);
+        if (layouts == kinds.end()) {
+            std::optional<CarriedLayouts> loaded = carried_layouts(archive.code, kind);
+            if (!loaded)
+                return ER_NOT_FOUND;
+            layouts = kinds.emplace(kind, std::move(*loaded)).first;
+        }
+        TRY(export_record_with_rows(archive, set, run.file, options, layouts->second));
         ++run.written;
         return ok;
     });

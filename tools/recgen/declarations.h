@@ -195,6 +195,7 @@ struct Record : Layout {
     NotesKey notes_key = NotesKey::FirstKey;
     FourCharCode master = FourCharCode::None;
     FourCharCode rows = FourCharCode::None;
+    bool flat_import = false; ///< `import=flat`: a text import reads it one record per line, and keeps its rows
     std::string kind_field;
     std::vector<Key> keys;
     std::vector<Seed> seeds;

@@ -257,6 +257,7 @@ void read_storage_options(LineReader& line, Record& record) {
     record.notes_key =
         read_choice<NotesKey>(line, "notes", {{"key", NotesKey::FirstKey}, {"number", NotesKey::NumberAsText}})
             .value_or(NotesKey::FirstKey);
+    record.flat_import = read_choice<bool>(line, "import", {{"flat", true}, {"typed", false}}).value_or(false);
     record.kind_field = line.option("kind").value_or("");
     record.head = read_head_kind(line).value_or(HeadKind::Record);
 }

@@ -117,7 +117,8 @@ ImportTemplate template_of(const Record& archive, const Declarations& records, c
     };
     put(0, &archive);
     put(1, &archive);
-    put(2, records.find_record(archive.rows));
+    if (!archive.flat_import)
+        put(2, records.find_record(archive.rows));
     for (const Layout& layout : records.layouts()) {
         if (layout.kind_of == archive.code) {
             put(2 * layout.kind - 1, &layout);
@@ -273,10 +274,10 @@ declaration, refresh it with `cmake --build build --target program_resources && 
 
 Files are text in Windows-1252 with CR LF line ends (UTF-8 is also read), one field per column, separated by TAB, with
 no heading line. Every value is padded with blanks to the width given here; a number that needs more is written
-whole. Dates are day, month and year (`150340` or `15/03/2040`), decimals take `,` or `.` as their point. A line that
-begins with `//` is a comment.
+whole. Dates are day, month and year (`150326`, `15032040` or `15/03/2026`); decimals take `,` or `.` as their point.
+A line that begins with `//` is a comment.
 
-An archive without rows is read one record per line, with the columns of its list (the import window lets you choose
+An archive read one record per line takes the columns of its list (the import window lets you choose
 them and their order; the columns given here are the full list). An archive with rows is read in its typed layout:
 each line begins with its record type, a head line with an odd type is followed by its rows, with the type after it.
 Journal entries have one pair of types for each kind: head type 2k - 1, rows 2k. Columns marked "ignored" are written
@@ -284,7 +285,7 @@ by the export and passed over by the import: posting keeps them, so loading card
 twice. Of an amount kept in both currencies the file holds the second-currency amount.
 )";
     for (const ImportTemplate& archive : import_templates(records)) {
-        const bool typed = archive.types.size() > 2 || archive.record->rows != FourCharCode::None;
+        const bool typed = archive.types.size() > 2;
         text += "\n## " + code_to_text(archive.record->code) + ": " + archive.record->title + "\n\nTemplate `" +
                 code_to_text(archive.id) + "`; " +
                 (typed ? "typed layout, the record type in column 1."

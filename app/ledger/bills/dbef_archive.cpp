@@ -155,15 +155,6 @@ public:
         return ok;
     }
 
-    ErrorCode find_key(ArchiveDesc& archive, Arg imported) override {
-        const ByteView bytes = imported.bytes();
-        if (bytes.size() < sizeof(std::int32_t))
-            return 0;
-        const ErrorCode found =
-            QRMKey2RecID(archive.code, BillKey::by_number.number, bytes.first(sizeof(std::int32_t)));
-        return found.value() > 0 ? found : ErrorCode(0);
-    }
-
     ErrorCode notes_title(ArchiveDesc& archive, Arg buffer) override {
         const DBEFRecord& bill = bill_record(archive);
         fill_notes_title(buffer.writable_bytes(), std::to_string(bill.head.number.get()),

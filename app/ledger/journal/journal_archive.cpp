@@ -310,13 +310,6 @@ public:
         return ok;
     }
 
-    ErrorCode find_key(ArchiveDesc& archive, Arg key) override {
-        const ByteView bytes = key.bytes();
-        if (bytes.size() < sizeof(std::int32_t))
-            return ER_NO_KEY;
-        return QRMKey2RecID(archive.code, 1, bytes.first(sizeof(std::int32_t)));
-    }
-
     ErrorCode before_delete(ArchiveDesc&, RecordId id) override {
         // An entry belongs to its year: it is deleted only by who works on that year. Cost centres are not kept, so
         // no cost-centre movement goes with it.

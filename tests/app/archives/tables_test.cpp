@@ -120,10 +120,15 @@ TEST(TablesHandler, AnImportedKeyBecomesTheRecordId) {
     EXPECT_EQ(found, db::find_id(TBVERecord::Key::by_code, Text<2>("02")));
     EXPECT_GT(found.value(), 0);
     imported.code = "03";
-    EXPECT_TRUE(tables_archive_handler(carriers, ArchiveEvent::FindKey, {}, bytes_of(imported)).failed());
-    // The users' table has no key to import by.
+    EXPECT_EQ(tables_archive_handler(carriers, ArchiveEvent::FindKey, {}, bytes_of(imported)), ok) << "none";
+    // The users go by their number, for the administrator's transfers.
     ArchiveDesc users = described("TBPU"_cc);
-    EXPECT_TRUE(tables_archive_handler(users, ArchiveEvent::FindKey, {}, bytes_of(imported)).failed());
+    TBPURecord user{};
+    user.head.number = session().user.head.number;
+    EXPECT_EQ(tables_archive_handler(users, ArchiveEvent::FindKey, {}, bytes_of(user)),
+              db::find_id(TBPURecord::Key::by_number, session().user.head.number));
+    user.head.number = 77;
+    EXPECT_EQ(tables_archive_handler(users, ArchiveEvent::FindKey, {}, bytes_of(user)), ok);
 }
 
 TEST(TablesHandler, ASaveRefreshesWhatTheSessionKeepsOfTheTable) {

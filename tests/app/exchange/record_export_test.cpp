@@ -2,8 +2,14 @@
 // after the head's fields, in the record types of the record's kind; rows that posting makes again only on request.
 #include "app/exchange/record_export.h"
 #include "app/shell/dictionary.h"
+#include "database/database.h"
+#include "database/request.h"
+#include "framework/runtime/dates.h"
 #include "records/ledger/dbpa.h"
 #include "records/ledger/dbpn.h"
+#include "records/warehouse/dbmv.h"
+#include "records/warehouse/lots.h"
+#include "tests/app/support/test_company.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
 
@@ -123,6 +129,47 @@ TEST_F(RecordLines, AJournalEntryTravelsInTheTypesOfItsKind) {
     const std::vector<std::string> lines = lines_of(archive, {});
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_THAT(lines, ElementsAre(StartsWith("3\t"), StartsWith("4\t30.01.001"), StartsWith("4\t30.01.001")));
+}
+
+TEST_F(RecordLines, AStockMovementIsFollowedByTheLotsItMovedWhenAskedFor) {
+    TestCompany company;
+    const DayNumber day = DTDayFromYMD(2026, 3, 2);
+    const auto lot_number = [](std::string_view article, std::string_view code) {
+        DBLORecord lot{};
+        lot.article = Text<16>(article);
+        lot.lot = Text<30>(code);
+        return db::append(lot).value();
+    };
+    const std::int32_t first = lot_number("ART1", "L1");
+    const std::int32_t second = lot_number("ART2", "L7");
+    const auto move = [&](std::vector<std::pair<std::int32_t, std::int32_t>> lots_and_movements) {
+        db::Request<DBMLRecord> lot_movement;
+        lot_movement.record.date = day;
+        for (const auto& [lot, movement] : lots_and_movements) {
+            DBRTRow row{};
+            row.lot = lot;
+            row.quantity = 2.5_dec;
+            row.movement = movement;
+            row.count = 3;
+            lot_movement.rows.push_back(row);
+        }
+        ASSERT_GT(lot_movement.insert().value(), 0);
+    };
+    // Another movement of the same day moved a lot too.
+    move({{first, 7}, {second, 8}});
+    move({{second, 7}});
+
+    DBMVRecord movement{};
+    movement.head.number = 7;
+    movement.date = day;
+    ArchiveDesc archive = archive_with(DBMVRecord::archive_code, 0, movement, std::vector<DBRMRow>{});
+    EXPECT_THAT(lines_of(archive, {}), ElementsAre(StartsWith("1\t")));
+    const std::vector<std::string> lines = lines_of(archive, {.lots = true});
+    ASSERT_EQ(lines.size(), 3u);
+    const std::string art1 = "ART1" + std::string(12, ' ');
+    const std::string l1 = "L1" + std::string(28, ' ');
+    EXPECT_THAT(lines[1], testing::MatchesRegex("99\t" + art1 + "\t" + l1 + "\t2,50*\t3"));
+    EXPECT_THAT(lines[2], StartsWith("99\tART2            \tL7 "));
 }
 
 } // namespace

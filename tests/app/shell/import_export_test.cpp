@@ -194,8 +194,10 @@ protected:
 };
 
 TEST_F(ImportExportWindow, TheCommandsAreOfferedOnceThePackageIsThere) {
-    EXPECT_FALSE(driver.menu_state("EXPO"_cc));
-    EXPECT_FALSE(driver.menu_state("IMPO"_cc));
+    // The program installs the text package as it starts.
+    ASSERT_TRUE(driver.menu_state("EXPO"_cc));
+    EXPECT_TRUE(driver.menu_state("EXPO"_cc)->enabled);
+    EXPECT_TRUE(driver.menu_state("IMPO"_cc)->enabled);
     install();
     ASSERT_TRUE(driver.menu_state("EXPO"_cc));
     EXPECT_TRUE(driver.menu_state("EXPO"_cc)->enabled);

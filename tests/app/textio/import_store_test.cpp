@@ -11,6 +11,7 @@
 #include "records/ledger/dbpn.h"
 #include "records/ledger/dbsk.h"
 #include "records/tables/tbzo.h"
+#include "records/warehouse/dbmg.h"
 #include "tests/app/support/test_company.h"
 #include "tests/support/testing.h"
 
@@ -174,6 +175,50 @@ TEST_F(ImportStore, ARecordThatAnotherWorkstationHoldsIsThatRecordsError) {
     DBCFRecord stored;
     ASSERT_OK(db::read(stored, id));
     EXPECT_EQ(stored.name, "Nome importato");
+}
+
+TEST_F(ImportStore, AnArticleUpdatedWithItsStoredRowsSentBackKeepsThemAndItsRunningTotals) {
+    DBMGRecord article{};
+    article.code = Text<16>("KIT1");
+    article.description = Text<40>("Kit di montaggio");
+    ArchiveDesc articles = plain_archive(article);
+    articles.flags = ArchiveFlags::HasRows;
+    articles.row_sizes[0] = articles.largest_row = sizeof(DBMXRow);
+    std::vector<DBMXRow> parts(2);
+    parts[0].article = Text<16>("VITE");
+    parts[0].quantity = 4_dec;
+    parts[1].article = Text<16>("DADO");
+    parts[1].quantity = 8_dec;
+    articles.rows.assign(reinterpret_cast<const std::uint8_t*>(parts.data()),
+                         reinterpret_cast<const std::uint8_t*>(parts.data() + parts.size()));
+    articles.rows_in_use = 2;
+    ASSERT_OK(write_archive_record(articles, true, 0, WriteMode::Direct));
+    const RecordId id = must(QRMKey2RecID("DBMG"_cc, 1, bytes_of(Text<16>("KIT1"))));
+    // As the orders post it.
+    ASSERT_OK(db::modify<DBMGRecord>(id, [](DBMGRecord& stored) { stored.ordered_by_customers = 3_dec; }));
+
+    // The import reads the stored article with its rows, lays the file's columns over it and sends it back; the file
+    // brings its own figure of what is ordered, which posting alone keeps.
+    ASSERT_OK(read_archive_record(articles, id));
+    ASSERT_EQ(articles.rows_in_use, 2);
+    DBMGRecord changed;
+    std::memcpy(&changed, articles.record.data(), sizeof changed);
+    changed.description = Text<40>("Kit di montaggio rapido");
+    changed.ordered_by_customers = 99_dec;
+    std::memcpy(articles.record.data(), &changed, sizeof changed);
+    EXPECT_OK(write_archive_record(articles, false, id, WriteMode::Procedure));
+    ASSERT_OK(write_archive_record(articles, false, id, WriteMode::Direct));
+
+    DBMGRecord stored;
+    ASSERT_OK(db::read(stored, id));
+    EXPECT_EQ(stored.description, "Kit di montaggio rapido");
+    EXPECT_EQ(stored.ordered_by_customers, 3_dec);
+    std::vector<DBMXRow> rows;
+    ASSERT_OK(db::read_rows(rows, id));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].article, "VITE");
+    EXPECT_EQ(rows[1].article, "DADO");
+    EXPECT_EQ(rows[1].quantity, 8_dec);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // table that comes back through the import as it went out.
 #include "app/program.h"
 #include "app/shell/archive_desc.h"
+#include "app/shell/database_opening.h"
+#include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "app/textio/field_lists.h"
 #include "app/textio/text_export.h"
@@ -12,9 +14,15 @@
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/windows_1252.h"
+#include "records/core/tbpu.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpa.h"
+#include "records/ledger/dbpn.h"
+#include "records/record_filter.h"
 #include "records/tables/tbrv.h"
+#include "records/warehouse/dbmg.h"
+#include "records/warehouse/dbmv.h"
+#include "records/warehouse/lots.h"
 #include "tests/app/support/preset_start.h"
 #include "tests/database/support/general_entries.h"
 #include "tests/driver/dialog_driver.h"
@@ -25,7 +33,9 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -188,6 +198,179 @@ TEST_F(TextExport, CustomersGoOneToALineInTheChosenColumnsPaddedToTheirWidths) {
     EXPECT_THAT(reported, IsEmpty());
 }
 
+TEST_F(TextExport, TheWindowExportsTheChosenArchiveToTheFileTheUserNames) {
+    const auto shoot = [&](DialogDriver& window, const std::string& name) {
+        std::filesystem::create_directories(build_path("screenshots"));
+        driver.screenshot(build_path("screenshots/" + name + ".png").string(), window.window());
+    };
+    const auto select = [&](DialogDriver& window, std::string_view name) {
+        for (int row = 1; row <= window.maximum("ARCL"); ++row)
+            if (window.row("ARCL", row) == std::vector<std::string>{std::string(name)})
+                return window.select_row("ARCL", row);
+        ADD_FAILURE() << "no archive " << name;
+    };
+    driver.menu("IMPO"_cc);
+    DialogDriver import(driver, driver.window("IEXP"));
+    select(import, "Partite Aperte");
+    EXPECT_FALSE(import.is_enabled("FAVA"));
+    shoot(import, "text_import_window");
+    import.press("Annulla");
+
+    driver.menu("EXPO"_cc);
+    DialogDriver window(driver, driver.window("IEXP"));
+    select(window, "Schede Clienti-Fornitori");
+    ASSERT_GT(window.maximum("FEXP"), 3);
+    EXPECT_EQ(window.row("FEXP", 1), std::vector<std::string>{" Codice"});
+    shoot(window, "text_export_window");
+    window.press("Accetta");
+    DialogDriver(driver).press("Continua");
+    ASSERT_TRUE(driver.file_dialog());
+    driver.choose_file(sandbox_path("clienti").string());
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, StartsWith("Schede esportate: "));
+    driver.answer("Continua");
+    EXPECT_THAT(read_file(sandbox_path("clienti.txt")), StartsWith("C99990\t"));
+    EXPECT_THAT(reported, IsEmpty());
+}
+
+/// One condition, that a text field of the archive's records equals the text.
+ByteVector text_equals(FourCharCode archive, FourCharCode code, int offset, std::string_view text) {
+    SelectionCondition condition{};
+    condition.operation = ConditionOperator::Equal;
+    condition.field_type = FieldType::Text;
+    condition.field_offset = offset;
+    condition.field_size = static_cast<std::int32_t>(text.size());
+    std::memcpy(condition.first.data(), text.data(), text.size());
+    condition.first_length = static_cast<std::int32_t>(text.size());
+    condition.field_code = code;
+    const Int32 count(1);
+    const PackedConditionsEntry entry{.archive = archive, .count = 1, .offset = sizeof count + sizeof entry};
+    ByteVector packed;
+    for (const ByteView part : {bytes_of(count), bytes_of(entry), bytes_of(condition)})
+        packed.insert(packed.end(), part.begin(), part.end());
+    return packed;
+}
+
+TEST_F(TextExport, OnlyTheRecordsThatPassTheConditionsAreWritten) {
+    driver.call([] {
+        for (const char* code : {"C00001", "C00002"}) {
+            DBCFRecord customer{};
+            customer.code = code;
+            customer.summary_account = 1;
+            ASSERT_GT(db::append(customer).value(), 0);
+            add_item(code, 0, {item_row(0, "Acconto")});
+        }
+    });
+    std::vector<FieldListEntry> fields;
+    driver.call([&] { fields = fields_named("DBCF"_cc, {"CFCD"_cc}); });
+    const ItemSet map = build_import_field_map(fields);
+    const ByteVector customer = text_equals("DBCF"_cc, "CFCD"_cc, offsetof(DBCFRecord, code), "C00002");
+    EXPECT_EQ(run_export("DBCF"_cc, {.file_name = "clienti.txt", .field_map = &map, .conditions = customer}), 1);
+    EXPECT_THAT(lines_of("clienti.txt"), ElementsAre("C00002"));
+    const ByteVector item = text_equals("DBPA"_cc, "PACC"_cc, offsetof(DBPARecord, party), "C00002");
+    EXPECT_EQ(run_export("DBPA"_cc, {.file_name = "partite.txt", .conditions = item}), 1);
+    const std::vector<std::string> lines = lines_of("partite.txt");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_THAT(lines[0], HasSubstr("\tC00002\t"));
+    EXPECT_THAT(reported, IsEmpty());
+}
+
+TEST_F(TextExport, StockMovementsAskWhetherTheirLotsGoToo) {
+    // The stock movements get a descriptor of their own at the next login, as the warehouse will give them.
+    driver.call([] {
+        register_archive_handler(DBMVRecord::archive_code, [](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
+            if (event == ArchiveEvent::Describe)
+                archive.flags |= ArchiveFlags::HasRows | ArchiveFlags::ReadWithRows;
+            return ErrorCode(ok);
+        });
+        (void)close_database();
+        open_database();
+    });
+    driver.advance(std::chrono::milliseconds(100));
+    driver.call([] {
+        ASSERT_OK(db::modify<SystemStatus>(
+            db::current_company(), [](SystemStatus& status) { status.lot_managed_in = LotMovementFlags::Unload; }));
+        session().status.lot_managed_in = LotMovementFlags::Unload;
+        DBMVRecord movement{};
+        movement.date = DTDayFromYMD(2026, 3, 2);
+        const std::int32_t number = db::append(movement).value();
+        DBLORecord lot{};
+        lot.article = Text<16>("ART1");
+        lot.lot = Text<30>("L1");
+        db::Request<DBMLRecord> lots;
+        lots.record.date = movement.date;
+        DBRTRow row{};
+        row.lot = db::append(lot).value();
+        row.quantity = 2.5_dec;
+        row.movement = number;
+        row.count = 1;
+        lots.rows = {row};
+        ASSERT_GT(lots.insert().value(), 0);
+    });
+    for (const char* answer : {"No", "S\xC3\xAC"}) {
+        int count = -1;
+        driver.call([&] { count = export_archive_to_text(*find_archive_desc("DBMV"_cc), {.file_name = "mov.txt"}); });
+        ASSERT_TRUE(driver.alert()) << answer;
+        EXPECT_THAT(driver.alert()->text, HasSubstr("lotti"));
+        driver.answer(answer);
+        DialogDriver(driver).press("Continua");
+        ASSERT_TRUE(driver.alert());
+        driver.answer("Continua");
+        EXPECT_EQ(count, 1);
+        const std::vector<std::string> lines = lines_of("mov.txt");
+        const std::vector<std::string> expected =
+            answer == std::string("No") ? std::vector<std::string>{"1"} : std::vector<std::string>{"1", "99"};
+        EXPECT_EQ(types_of(lines), expected);
+    }
+    EXPECT_THAT(reported, IsEmpty());
+}
+
+TEST_F(TextExport, ArticlesGoOneToALineWithoutTheirKits) {
+    // The articles get a descriptor of their own at the next login, as the warehouse will give them.
+    driver.call([] {
+        register_archive_handler(DBMGRecord::archive_code, [](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
+            if (event == ArchiveEvent::Describe)
+                archive.flags |= ArchiveFlags::HasRows | ArchiveFlags::ReadWithRows;
+            return ErrorCode(ok);
+        });
+        (void)close_database();
+        open_database();
+    });
+    driver.advance(std::chrono::milliseconds(100));
+    std::vector<FieldListEntry> fields;
+    driver.call([&] {
+        for (const auto& [code, type] : {std::pair{"VITE", ArticleType::Standard}, std::pair{"KIT", ArticleType::Kit},
+                                         std::pair{"DADO", ArticleType::Associated}}) {
+            DBMGRecord article{};
+            article.code = Text<16>(code);
+            article.type = type;
+            ASSERT_GT(db::append(article).value(), 0);
+        }
+        fields = fields_named("DBMG"_cc, {"MGCD"_cc});
+    });
+    const ItemSet map = build_import_field_map(fields);
+    EXPECT_EQ(run_export("DBMG"_cc, {.file_name = "articoli.txt", .field_map = &map}), 2);
+    EXPECT_THAT(lines_of("articoli.txt"), ElementsAre(padded("DADO", 16), padded("VITE", 16)));
+    EXPECT_THAT(reported, IsEmpty());
+}
+
+TEST_F(TextExport, AUserWhoMayNotSeeTheArchiveExportsNothing) {
+    driver.call([] {
+        TBPURecord& user = session().user;
+        user.name = Text<40>("Mario");
+        user.right_codes[0] = "DBCF"_cc;
+        user.right_masks[0] = UserRights::Add;
+    });
+    const ItemSet map = build_import_field_map(std::vector<FieldListEntry>{});
+    int count = -1;
+    driver.call([&] { count = export_archive_to_text(*find_archive_desc("DBCF"_cc), {.field_map = &map}); });
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("permesso"));
+    driver.answer("Correggi");
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(driver.file_dialog());
+}
+
 TEST_F(TextExport, OpenItemsGoWithTheirRowsAndWhatAnEntryMadeOnlyWithAllTheRecords) {
     driver.call([] {
         add_item("C00001", 0, {item_row(0, "Acconto"), item_row(12, "Incasso in prima nota"), item_row(0, "Saldo")});
@@ -222,7 +405,19 @@ TEST_F(TextExport, OpenItemsGoWithTheirRowsAndWhatAnEntryMadeOnlyWithAllTheRecor
             EXPECT_THAT(lines.front(), HasSubstr("\tTYPE\t")) << c.what;
         }
     }
+    // What a record window showed in the descriptor is there again after the export.
+    ByteVector shown_record;
+    driver.call([&] {
+        ArchiveDesc& items = *find_archive_desc("DBPA"_cc);
+        items.record_id = 4242;
+        std::ranges::fill(items.record, 0x5A);
+        shown_record = items.record;
+    });
     run_export("DBPA"_cc, {.file_name = "partite.txt", .options = {.all_records = true}});
+    driver.call([&] {
+        EXPECT_EQ(find_archive_desc("DBPA"_cc)->record_id, 4242);
+        EXPECT_EQ(find_archive_desc("DBPA"_cc)->record, shown_record);
+    });
     const std::string columns = csv_columns(in_program_folder("partite.txt"));
     EXPECT_THAT(columns, testing::MatchesRegex("1:[0-9]+ 2:[0-9]+")) << "one count for each record type";
     EXPECT_THAT(reported, IsEmpty());
@@ -245,6 +440,89 @@ TEST_F(TextExport, EntriesThatAProcedureMadeGoOnlyWithAllTheRecordsInTheLinesOfT
     EXPECT_THAT(reported, IsEmpty());
 }
 
+DBRNRow journal_row(std::string_view debit, std::string_view debit_amount, std::string_view credit,
+                    std::string_view credit_amount) {
+    DBRNRow row{};
+    row.debit = Text<10>(debit);
+    row.credit = Text<10>(credit);
+    if (!debit_amount.empty())
+        row.debit_amount = entry_amount(debit_amount);
+    if (!credit_amount.empty())
+        row.credit_amount = entry_amount(credit_amount);
+    row.party = "C00001";
+    return row;
+}
+
+TEST_F(TextExport, AVatInvoiceComesBackThroughTheImportAsItWentOut) {
+    ByteVector figures_before;
+    const auto figures = [](const DBCFRecord& customer) {
+        ByteVector bytes(bytes_of(customer.totals).begin(), bytes_of(customer.totals).end());
+        bytes.insert(bytes.end(), bytes_of(customer.open_items_balance).begin(),
+                     bytes_of(customer.open_items_balance).end());
+        return bytes;
+    };
+    driver.call([&] {
+        DBCFRecord customer{};
+        customer.code = "C00001";
+        customer.name = "Ferramenta Alfa Srl";
+        customer.summary_account = 1;
+        ASSERT_GT(db::append(customer).value(), 0);
+        SystemStatus status;
+        ASSERT_OK(db::read(status, db::current_company()));
+        const DayNumber day = *day_from_calendar({status.vat_year.get(), 1, 15});
+        db::Request<DBPNRecord> sale;
+        sale.record.type = EntryType::VatDocument;
+        sale.record.date = sale.record.document_date = day;
+        sale.record.document_number = "15";
+        sale.record.causal = "FV";
+        sale.record.vat_register = "V1";
+        sale.record.vat_handling = VatHandling::Immediate;
+        sale.record.flags = EntryFlags::VatDocument | EntryFlags::SalesSide;
+        sale.record.taxable = entry_amount("1000.00");
+        sale.record.vat = entry_amount("220.00");
+        constexpr EntryRowFlags flags = EntryRowFlags::VatDocument | EntryRowFlags::SalesSide;
+        sale.rows = {journal_row("C00001", "1220.00", "#", ""), journal_row("#", "", "30.01.001", "1000.00"),
+                     journal_row("#", "", "13.01.001", "220.00")};
+        sale.rows[0].flags = flags;
+        sale.rows[1].flags = flags | EntryRowFlags::VatRow | EntryRowFlags::FirstVatRow;
+        sale.rows[1].taxable = entry_amount("1000.00");
+        sale.rows[1].vat = entry_amount("220.00");
+        sale.rows[1].vat_code = "22";
+        sale.rows[2].flags = flags | EntryRowFlags::SkipsVatTotals;
+        for (DBRNRow& row : sale.rows)
+            row.date = day;
+        sale.record.instalments[0].due = day + 30;
+        sale.record.instalments[0].amount = {2362727.94_dec, 1220.00_dec};
+        ASSERT_GT(sale.insert().value(), 0);
+        ASSERT_OK(db::find(customer, PartyKey::by_code, Text<6>("C00001")));
+        figures_before = figures(customer);
+    });
+    EXPECT_EQ(run_export("DBPN"_cc, {.file_name = "fattura.txt"}), 1);
+    const std::vector<std::string> lines = lines_of("fattura.txt");
+    ASSERT_FALSE(lines.empty());
+    const std::vector<std::string> types = types_of(lines);
+    EXPECT_EQ(types.front(), "3") << "a VAT entry's head";
+    EXPECT_THAT(lines.front(), HasSubstr("\t1220,00        \t")) << "its instalment, in the short entries";
+    EXPECT_THAT(std::vector(types.begin() + 1, types.end()), testing::Each("4"));
+
+    // Again into the same books: the entry is replaced, and nothing is counted twice.
+    driver.call([&] {
+        const ImportTotals totals =
+            import_archive_from_text(spec_from_native_path(in_program_folder("fattura.txt").string()),
+                                     *find_archive_desc("DBPN"_cc), {}, {}, {.commit = true, .silent = true});
+        EXPECT_EQ(totals, (ImportTotals{.imported = 1}));
+        DBCFRecord customer{};
+        ASSERT_OK(db::find(customer, PartyKey::by_code, Text<6>("C00001")));
+        EXPECT_EQ(figures(customer), figures_before);
+    });
+    for (const auto& entry : std::filesystem::directory_iterator(in_program_folder("")))
+        EXPECT_NE(entry.path().extension(), ".err") << read_file(entry.path());
+    EXPECT_EQ(run_export("DBPN"_cc, {.file_name = "di_nuovo.txt"}), 1);
+    EXPECT_EQ(read_file(in_program_folder("di_nuovo.txt")), read_file(in_program_folder("fattura.txt")));
+    EXPECT_THAT(csv_columns(in_program_folder("fattura.txt")), testing::MatchesRegex("3:[0-9]+ 4:[0-9]+"));
+    EXPECT_THAT(reported, IsEmpty());
+}
+
 TEST_F(TextExport, TheFixedCodesAreTheCompanysOneRecord) {
     std::vector<FieldListEntry> fields;
     driver.call([&] { fields = archive_field_list("TBXF"_cc); });
@@ -255,6 +533,11 @@ TEST_F(TextExport, TheFixedCodesAreTheCompanysOneRecord) {
     const std::vector<std::string> lines = lines_of("codici.txt");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(std::ranges::count(lines[0], '\t'), 1);
+
+    // The files of the editions follow the text export, which runs whatever the feature flags say.
+    driver.call([] { program_prefs().feature_flags = program_prefs().feature_flags.get() | 0x80000u | 0x10u; });
+    EXPECT_EQ(run_export("TBXF"_cc, {.file_name = "codici_di_nuovo.txt", .field_map = &map}), 1);
+    EXPECT_EQ(read_file(in_program_folder("codici_di_nuovo.txt")), read_file(in_program_folder("codici.txt")));
 }
 
 TEST_F(TextExport, AFileThatCannotBeWrittenWholeLeavesTheOldOneAndSaysSo) {

@@ -369,6 +369,23 @@ TEST_F(TextImport, RejectedRecordsAreLoggedWithTheirPlaceAndTheCorrectedLogImpor
     EXPECT_THAT(logs(".msg"), IsEmpty());
 }
 
+TEST_F(TextImport, BadLinesAreErrorsOfTheirOwnAndTheRunGoesOn) {
+    std::string bytes = "C00001\tUno\r\n";
+    bytes += std::string("C00002\tD\0e\r\n", 11);
+    bytes += "C00003\t" + std::string(100'000, 'x') + "\r\n";
+    bytes += "C00004\tQuattro\r\n";
+    EXPECT_EQ(import_customers(write("misto.txt", bytes), columns({"CFCD"_cc, "CFDE"_cc})), (ImportTotals{2, 2, 0}));
+    EXPECT_TRUE(customer("C00004"));
+    EXPECT_FALSE(customer("C00002"));
+    EXPECT_FALSE(customer("C00003"));
+    const std::vector<fs::path> errors = logs(".err");
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string log = read_file(errors[0]);
+    EXPECT_THAT(log, HasSubstr("err = -2344 **"));
+    EXPECT_THAT(log, HasSubstr("// Riga 2, colonna 2\r\n"));
+    EXPECT_THAT(log, HasSubstr("err = -2345 **"));
+}
+
 TEST_F(TextImport, LogsThatCannotBeCreatedAreToldAndNothingIsStored) {
     const fs::path file = write("clienti.txt", "C00001\tAlfa\r\n");
     const ItemSet map = columns({"CFCD"_cc, "CFDE"_cc});
@@ -417,7 +434,7 @@ TEST_F(TextImport, AChangeFileAddsModifiesAndDeletesEntryByEntry) {
     // The log carries the marker lines, so that it can be imported again.
     EXPECT_THAT(log, HasSubstr("err = -2017 **\r\n"));
     EXPECT_THAT(log, HasSubstr("// Riga 4\r\n#ADD\tDBCF\t0\r\n"));
-    EXPECT_THAT(log, HasSubstr("\tC00001\tAlfa di nuovo "));
+    EXPECT_THAT(log, HasSubstr("\r\nC00001\tAlfa di nuovo "));
     EXPECT_THAT(log, HasSubstr("err = -7002 **\r\n"));
     EXPECT_THAT(log, HasSubstr("// Riga 8\r\n#DEL\tDBCF\t0\r\n"));
     // Corrected, it imports again: the customer to add is new now.

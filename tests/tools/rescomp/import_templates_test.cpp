@@ -6,7 +6,8 @@
 
 namespace {
 
-/// An order with rows and a numbered head, a card keyed by its code, and an entry of two kinds.
+/// An order with rows and a numbered head, a card keyed by its code, an article read flat with rows, and an entry of
+/// two kinds.
 constexpr std::string_view declarations = R"(
 enum YesNo list=lyes
   No  "No"
@@ -37,6 +38,13 @@ record DBXC Card "Schede" size=60
   26 code    XCCD text 6 "Codice"
   32 balance XCSA amount "Saldo" posted
   40 secret       text 8
+
+record DBXM Article "Articoli" size=40 import=flat
+  key 1 by_code "Codice" code unique
+  26 code XMCD text 6 "Codice"
+
+record DBXN KitPart "Componenti" size=20 master=DBXM
+  6 part XNCD text 6 "Componente"
 
 record DBXK Entry "Registrazioni" size=40 kind=kind
   key 1 by_number "Numero" head.number unique
@@ -118,6 +126,7 @@ TEST(ImportTemplates, AnArchiveWithRowsHasItsHeadAndRowsAndTheNumberOnlyWhenKeye
     EXPECT_EQ(card.default_columns, (ColumnList{{"XCCD"_cc}, {"XCSA"_cc}})) << "keyed by its code: no number";
     EXPECT_EQ(card.record_types.size(), 2u) << "a flat archive is also one typed line";
     EXPECT_TRUE(card.is_import_ignored({"XCSA"_cc}));
+    EXPECT_EQ(sets.at("IMXM").record_types.size(), 2u) << "read flat, its rows kept";
 
     // What the block keeps is what the import loads.
     ItemSet loaded;
