@@ -10,6 +10,7 @@ enum class SessionStep {
     ExchangeSettings,    ///< at start: the settings of the exchange between sites, made with their defaults if missing
     DataUpgrades,        ///< at login, after the company's records are read; a failure logs out
     BalanceGroupings,    ///< at login, once per database
+    PresetGroupings,     ///< once the wizard has opened the database that it made from the preset template
     CompanyImport,       ///< at login: the automatic import of the company's incoming folder
     CashRegister,        ///< at login, after the year is chosen: the fiscal printer of this workstation
     BatchExport,         ///< at a normal logout: the records stored since the last export

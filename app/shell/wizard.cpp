@@ -13,6 +13,7 @@
 #include "framework/runtime/system_error.h"
 #include "framework/runtime/text_tools.h"
 #include "framework/runtime/windows_1252.h"
+#include "records/core/cmmn.h"
 #include "records/core/syst.h"
 #include "records/core/tbut.h"
 #include "resources/shell/wizard_messages.h"
@@ -48,8 +49,15 @@ void remove_archive(const FileSpec& archive) {
         (void)FADeleteFile(archive.with_name(std::string(archive.name()) + std::string(suffix)));
 }
 
-/// On a new archive, as user 1 of company 1.
+/// On a new archive, as user 1 of company 1. A preset archive gets the balance-sheet groupings from the wizard as it
+/// opens, so that its first login does not offer them.
 ErrorCode store_answers(const WizardSettings& settings) {
+    if (settings.archive.get() == WizardArchive::Preset) {
+        CommonData common;
+        TRY(QRMUpdate_Local_CmmnData(common));
+        common.upgrades = common.upgrades.get() | DataUpgrades::GroupingsOffered;
+        TRY(QRMWrite_CmmnData(common));
+    }
     SystemStatus status;
     TRY(QRMUpdate_Local_Systatus(status));
     TBUTRecord company;

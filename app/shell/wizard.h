@@ -83,7 +83,8 @@ std::uint32_t module_word(WizardModules modules);
 
 /// Makes `<name>.moxl` in `folder` from the chosen template, with the company, its year, VAT and currency, before
 /// anybody logs in; or fills the empty PostgreSQL database that the folder's databases.cnf lists under the name. A
-/// failure leaves no file. `created` gets where the database is.
+/// failure leaves no file. `created` gets where the database is. A preset archive is marked as offered the
+/// balance-sheet groupings, which the wizard loads once it has opened it.
 ErrorCode create_company_archive(const WizardSettings& settings, const FileSpec& folder, db::Location& created);
 
 /// The answers for the company's own records.

@@ -1,8 +1,10 @@
 // The window of the new-company wizard: one page at a time, the answers kept between runs.
 #include "app/shell/wizard_window.h"
 
+#include "app/shell/database_opening.h"
 #include "app/shell/menus.h"
 #include "app/shell/messages.h"
+#include "app/shell/session_steps.h"
 #include "app/shell/shell_services.h"
 #include "app/shell/wizard.h"
 #include "framework/runtime/error_report.h"
@@ -197,6 +199,10 @@ void confirm(const DialogEvent& event, WizardState& state) {
     if (services().open_database)
         if (const ErrorCode opened = services().open_database(created); opened.failed())
             report_error(opened, "WZRD"_cc);
+    // The preset archive comes with the balance-sheet groupings, which need the session that the opening made.
+    if (state.settings.archive.get() == WizardArchive::Preset && is_database_open())
+        if (const ErrorCode loaded = run_session_step(SessionStep::PresetGroupings); loaded.failed())
+            report_error(loaded, "WZRD"_cc);
 }
 
 /// Asks whether to offer the wizard at the next start, and keeps the answers.

@@ -425,6 +425,8 @@ ArchiveLayouts ArchiveLayouts::of(const ArchiveDesc& archive) {
 RecordDescriptor head_descriptor(ArchiveDesc& archive, const RecordLayout& layout) {
     if (archive.record.size() < layout.record_size)
         archive.record.resize(layout.record_size, 0);
+    // Nothing of the record before it: a number left in a head that no column gives would be kept as taken.
+    std::fill_n(archive.record.begin(), layout.record_size, std::uint8_t{0});
     const RecordDescriptor record(layout.fields, ByteSpan(archive.record).first(layout.record_size));
     FVClearRecord(record);
     return record;

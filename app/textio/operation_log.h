@@ -31,11 +31,12 @@ private:
     std::unique_ptr<State> state_;
 };
 
-/// One row of the log with the date and time of now; a text longer than the row's field goes on in further rows. The
-/// band's result (ER_PRINT_CANCELLED once the user has cancelled the print), which importers ignore.
-ErrorCode print_log_line(ReportPrint& print, std::string_view text);
+/// One row of the log with the date and time of now, and the sequence number when it is not 0; a text longer than the
+/// row's field goes on in further rows, which break after a blank where they can. The band's result
+/// (ER_PRINT_CANCELLED once the user has cancelled the print), which importers ignore.
+ErrorCode print_log_line(ReportPrint& print, std::string_view text, std::int32_t sequence = 0);
 
-/// Negative code when the file cannot be opened, and then `file` stays null.
+/// Negative code when the file cannot be opened, which has been reported (`filo`), and then `file` stays null.
 ErrorCode open_input_file(const FileSpec& spec, FileHandle& file);
 void close_input_file(FileHandle& file);
 

@@ -1,6 +1,8 @@
 #include "app/textio/textio.h"
 
+#include "app/shell/session_steps.h"
 #include "app/shell/text_exchange.h"
+#include "app/textio/cee_groupings.h"
 #include "app/textio/field_lists.h"
 #include "app/textio/text_export.h"
 #include "app/textio/text_import.h"
@@ -20,4 +22,6 @@ void register_textio() {
                                         {.commit = !options.check_only, .deletion = options.multiple_deletion},
                                         options.change_file);
              }});
+    register_session_step(SessionStep::BalanceGroupings, import_cee_groupings_once);
+    register_session_step(SessionStep::PresetGroupings, load_preset_cee_groupings);
 }

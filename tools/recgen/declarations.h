@@ -142,6 +142,9 @@ struct Layout {
     std::vector<Field> computed;
     std::vector<Enum::Member> head_flags;
     std::vector<source::Node> import_lines; ///< the columns of its text import, when not all the titled fields
+    /// `code latest.debit PUDA "Title"`: a code for a member of a single group that this one holds, where the group
+    /// serves more than once and its own members have none.
+    std::vector<source::Node> member_code_lines;
 
     /// For a layout that is a record kind.
     FourCharCode kind_of = FourCharCode::None;
@@ -248,6 +251,7 @@ private:
     std::deque<Layout> heads_; ///< each record has its own, to give the number a code
     std::deque<Layout> layouts_;
     std::deque<Record> records_;
+    std::deque<Layout> coded_groups_; ///< a single group's own copy of its type, with the codes of its members
     std::vector<FourCharCode> planned_;
 };
 

@@ -300,8 +300,12 @@ private:
         line.accept("group");
         Layout& group = all_.groups_.emplace_back(Layout{node.where, line.name("the group's name")});
         group.size = read_size(line);
-        for (const Node& child : line.finish_block())
-            group.fields.push_back(read_field(child));
+        for (const Node& child : line.finish_block()) {
+            if (child.keyword() == "code")
+                group.member_code_lines.push_back(child);
+            else
+                group.fields.push_back(read_field(child));
+        }
     }
 
     void read_layout(const Node& node) {
@@ -386,6 +390,8 @@ private:
     static void read_layout_line(const Node& node, Layout& layout, Layout* head) {
         if (node.keyword() == "import")
             layout.import_lines.push_back(node);
+        else if (node.keyword() == "code")
+            layout.member_code_lines.push_back(node);
         else if (node.keyword() == "head" && head)
             name_head_field(node, *head);
         else if (node.keyword() == "mark" && layout.head == HeadKind::Record)

@@ -178,6 +178,8 @@ public:
             resolve_types(*layout);
         for (Layout* layout : structs_)
             place_fields(*layout);
+        for (Layout* layout : structs_)
+            code_members(*layout);
         for (const Layout* layout : structs_)
             check_codes(*layout);
         for (Record& record : all_.records_) {
@@ -235,6 +237,39 @@ private:
             give_group(field, *group);
         else
             fail(field.where, "unknown type " + field.type_name);
+    }
+
+    /// The group type stays one struct in C++; the field takes a copy of its layout in which the members are coded.
+    void code_members(Layout& layout) const {
+        for (const source::Node& node : layout.member_code_lines) {
+            source::LineReader line(node);
+            line.accept("code");
+            const std::vector<std::string> names = source::split(line.word("a group's field and its member"), '.');
+            const FourCharCode code = line.code("the member's code");
+            const std::string title = line.optional_text().value_or("");
+            line.finish();
+
+            const auto holder =
+                names.size() == 2 ? std::ranges::find(layout.fields, names[0], &Field::name) : layout.fields.end();
+            if (holder == layout.fields.end() || !holder->group || holder->is_array)
+                line.fail("name a single group of this one and one of its members: holder.member");
+            Layout& copy = copy_of_group(*holder);
+            const auto member = std::ranges::find(copy.fields, names[1], &Field::name);
+            if (member == copy.fields.end() || member->group || member->code != FourCharCode::None)
+                line.fail(names[1] + " is not an uncoded field of " + copy.struct_name);
+            member->code = code;
+            member->title = title;
+            member->where = node.where;
+        }
+    }
+
+    Layout& copy_of_group(Field& field) const {
+        for (Layout& copy : all_.coded_groups_)
+            if (&copy == field.group)
+                return copy;
+        Layout& copy = all_.coded_groups_.emplace_back(*field.group);
+        field.group = &copy;
+        return copy;
     }
 
     void resolve_master(Record& rows) const {

@@ -113,7 +113,7 @@ ImportTemplate template_of(const Record& archive, const Declarations& records, c
     std::map<int, TemplateType> types;
     const auto put = [&](int type, const Layout* layout) {
         if (layout)
-            types[type] = {type, layout, columns_of(*layout, numbered, titles)};
+            types[type] = {type, layout, columns_of(*layout, numbered && layout->head == HeadKind::Record, titles)};
     };
     put(0, &archive);
     put(1, &archive);

@@ -9,6 +9,7 @@
 #include "app/shell/progress.h"
 #include "app/shell/session_area.h"
 #include "app/shell/shell_services.h"
+#include "app/textio/operation_log.h"
 #include "database/database.h"
 #include "database/posting/ledger/journal_posting.h"
 #include "framework/runtime/dates.h"
@@ -256,15 +257,7 @@ void check_automatic_open_items() {
     print.header(header);
     std::int32_t sequence = 0, examined = 0;
     const ErrorCode result = find_missing_automatic_open_items(
-        [&](std::string_view text) {
-            const DateTime now = DTNow();
-            bands::lilg::Rolg row{};
-            row.sequence = ++sequence;
-            row.day = now.day;
-            row.time = now.time;
-            row.line = Text<132>(text);
-            return print.band("ROLG"_cc, row);
-        },
+        [&](std::string_view text) { return print_log_line(print, text, ++sequence).succeeded(); },
         [&] {
             print.progress(++examined);
             return !print.cancelled();

@@ -242,6 +242,9 @@ ErrorCode FMReadTextRecordOfType(const ItemSet& set, FileHandle& file, RecordDes
 
 ErrorCode FMReadTextLine(const ItemSet& set, std::string_view line, RecordDescriptor record,
                          const TextFieldProcedure& procedure, std::optional<int> record_type) {
+    // A NUL byte is no text: the line is refused before any of it is stored.
+    if (line.find('\0') != std::string_view::npos)
+        return ER_BAD_OBJECT;
     const ColumnList* columns = columns_of(set, record_type);
     LineCharacters characters(line);
     return columns ? read_record(set, characters, record, procedure, *columns, record_type.has_value()) : ER_PARAM;

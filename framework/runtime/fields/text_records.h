@@ -52,7 +52,8 @@ ErrorCode FMReadTextRecordOfType(const ItemSet& set, FileHandle& file, RecordDes
 
 /// One record from a line that a LineSource has read, without its end: the line is all there is, and a record-end
 /// character inside it ends the record. Otherwise as FMReadTextRecord (with `record_type`: of that type, whose number
-/// the line's first column holds).
+/// the line's first column holds). A line that holds a NUL byte is refused with ER_BAD_OBJECT, and nothing of it is
+/// stored.
 ErrorCode FMReadTextLine(const ItemSet& set, std::string_view line, RecordDescriptor record,
                          const TextFieldProcedure& procedure = {}, std::optional<int> record_type = std::nullopt);
 /// The number in the line's first column; 0 if it is empty; ER_PARAM if it is not a whole number of up to four digits;

@@ -149,6 +149,9 @@ TEST_F(DatabaseOpening, ALostConnectionIsToldOnceAndClosesTheDatabase) {
     const std::string address = server.add_database();
     ASSERT_OK(create_database(db::Location::server(address)));
     driver.call([&] { open_database(address); });
+    ASSERT_TRUE(driver.alert()); // a new database offers the balance-sheet groupings
+    EXPECT_THAT(driver.alert()->text, HasSubstr("raggruppamenti"));
+    driver.answer("No");
     if (driver.alert()) // a company's first login asks about its accounting
         driver.answer("No");
     ASSERT_TRUE(shell_state().connected);
@@ -213,7 +216,10 @@ TEST_F(DatabaseOpening, MakingAnotherDatabaseAsksTheRightOnceAUserIsIn) {
 }
 
 TEST_F(DatabaseOpening, ADatabaseHandedToTheRunningProgramIsOpenedWhateverTheCaseOfItsExtension) {
+    // With the log beside it, which holds what the first login wrote.
     fs::copy_file(database_file(), data_folder() / "Copia.MOXL");
+    if (fs::exists(data_folder() / "DATI-MOXAL.moxl-wal"))
+        fs::copy_file(data_folder() / "DATI-MOXAL.moxl-wal", data_folder() / "Copia.MOXL-wal");
     driver.call([] {
         SHNewDocumentList();
         SHAddDocument(

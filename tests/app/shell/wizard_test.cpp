@@ -135,6 +135,25 @@ TEST(WizardArchive, HoldsTheAnswersBeforeTheFirstLogin) {
     EXPECT_EQ(module_word(WizardModules::Both), 0x1FFFu);
 }
 
+TEST(WizardArchive, OnlyThePresetArchiveIsMarkedAsOfferedTheGroupings) {
+    for (const auto& [archive, name, marked] :
+         {std::tuple{WizardArchive::Preset, "Alfa", true}, {WizardArchive::Empty, "Beta", false}}) {
+        WizardSettings settings = default_wizard_settings(2026);
+        settings.archive = archive;
+        settings.archive_name = name;
+        db::Location created;
+        ASSERT_OK(create_company_archive(settings, program_folder(), created));
+        db::Connection connection;
+        ASSERT_OK(connection.open(created));
+        CommonData common;
+        ASSERT_OK(QRMUpdate_Local_CmmnData(common));
+        EXPECT_EQ(has(common.upgrades.get(), DataUpgrades::GroupingsOffered), marked) << name;
+        // The other upgrades are those of any new database.
+        EXPECT_EQ(common.upgrades.get() & ~DataUpgrades::GroupingsOffered, DataUpgrades{0x77840}) << name;
+        QRMLogout();
+    }
+}
+
 TEST(WizardArchive, FillsTheEmptyServerDatabaseListedUnderItsName) {
     PostgresServer server;
     const std::string address = server.add_database("beta");

@@ -8,10 +8,14 @@
 #include "framework/ui/members/members.h"
 #include "tests/driver/dialog_driver.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-/// Takes the wizard through its pages to an empty ("Vuoto") archive, which the program then opens.
-inline void make_empty_archive_with_wizard(Driver& driver) {
+#include <string_view>
+
+/// Takes the wizard through its pages to an empty ("Vuoto") archive, which the program then opens. Its first login
+/// offers the balance-sheet groupings, and gets the answer given.
+inline void make_empty_archive_with_wizard(Driver& driver, std::string_view groupings = "No") {
     DialogDriver wizard(driver);
     for (int page = 1; page < 4; ++page)
         wizard.press("Avanti >>");
@@ -19,6 +23,9 @@ inline void make_empty_archive_with_wizard(Driver& driver) {
     for (int page = 4; page < 8; ++page)
         wizard.press("Avanti >>");
     wizard.press("Conferma");
+    ASSERT_TRUE(driver.alert()) << "the groupings are offered";
+    EXPECT_THAT(driver.alert()->text, testing::HasSubstr("raggruppamenti del bilancio CEE"));
+    driver.answer(groupings);
 }
 
 /// A declared table's record window, opened from its declaration, with a command carried out in it.

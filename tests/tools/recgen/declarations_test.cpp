@@ -45,4 +45,27 @@ TEST(Declarations, RefusesReferencesThatLeadNowhere) {
     EXPECT_NO_THROW(declare(card + "  30 bank text 4 lookup=DBBA\nplanned DBBA"));
 }
 
+TEST(Declarations, AGroupThatServesTwiceInAnotherTakesCodesForEachPlace) {
+    const std::string groups = "group Sums size=4\n  0 debit int 2\n  2 credit int 2\n"
+                               "group Year size=8\n  0 latest Sums\n  4 carried Sums\n"
+                               "  code latest.debit YLDA \"Dare\"\n  code carried.debit YCDA \"Dare riportato\"\n";
+    recgen::Declarations declarations;
+    declarations.read("a.rec", groups + "record DBSK Card \"Schede\" size=60\n  30 years[2] PCYY Year\n");
+    declarations.resolve();
+
+    std::vector<std::string> coded;
+    for (const recgen::Value& value : declarations.find_record("DBSK"_cc)->values())
+        if (!value.path.empty() && value.name.starts_with("years"))
+            coded.push_back(value.path.to_text() + " " + value.title + " " + value.name);
+    EXPECT_EQ(coded, (std::vector<std::string>{"PCYY[1].YLDA Dare 1 years[1].latest.debit",
+                                               "PCYY[1].YCDA Dare riportato 1 years[1].carried.debit",
+                                               "PCYY[2].YLDA Dare 2 years[2].latest.debit",
+                                               "PCYY[2].YCDA Dare riportato 2 years[2].carried.debit"}));
+    EXPECT_EQ(declarations.groups().front().fields.front().code, FourCharCode::None) << "the type itself stays";
+
+    expect_errors(declare, {{groups + "  code latest.sum YLSU", "a.rec:9: sum is not an uncoded field of Sums"},
+                            {groups + "  code latest.debit YLDB", "debit is not an uncoded field"},
+                            {groups + "  code debit YLDB", "name a single group of this one"}});
+}
+
 } // namespace

@@ -139,7 +139,7 @@ TEST(TextRecords, APairOfAmountsIsWrittenAsItsSecondCurrencyHalf) {
 
 TEST(TextRecords, ALineInMemoryIsReadAsAFileRecordIs) {
     struct Case {
-        const char* line;
+        std::string_view line;
         std::optional<int> record_type;
         ErrorCode result;
         Row expected;
@@ -155,6 +155,7 @@ TEST(TextRecords, ALineInMemoryIsReadAsAFileRecordIs) {
         {"1\tXY", 2, ER_PARAM, before},
         {"", std::nullopt, ER_END_OF_FILE, before},
         {"// AB\t1", std::nullopt, ER_END_OF_FILE, before},
+        {std::string_view("AB\t\t7\tC\0D", 9), std::nullopt, ER_BAD_OBJECT, before},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.line);

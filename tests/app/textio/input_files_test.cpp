@@ -1,0 +1,51 @@
+// The small file and text helpers of the imports that write to the operation log.
+#include "app/textio/operation_log.h"
+#include "framework/runtime/error_report.h"
+#include "framework/runtime/system_error.h"
+#include "tests/support/testing.h"
+
+namespace {
+
+FileSpec spec_of(std::string_view name) { return spec_from_native_path(sandbox_path(name).native()); }
+
+TEST(OperationLogFiles, AFileThatCannotBeOpenedIsReportedAndGivesNoHandle) {
+    std::vector<FourCharCode> told;
+    const ErrorReporter previous =
+        set_error_reporter([&](ErrorCode, FourCharCode tag, std::string_view, Severity) { told.push_back(tag); });
+    FileHandle file;
+    EXPECT_TRUE(open_input_file(spec_of("missing.txt"), file).failed());
+    EXPECT_FALSE(file);
+    EXPECT_EQ(told, std::vector{"filo"_cc});
+
+    write_file(sandbox_path("present.txt"), "abc");
+    EXPECT_OK(open_input_file(spec_of("present.txt"), file));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(FAReadChar(file), 'a');
+    close_input_file(file);
+    EXPECT_FALSE(file);
+    set_error_reporter(previous);
+}
+
+TEST(OperationLogFiles, FieldsAreFollowedByATab) {
+    FileHandle file = FACreateAndOpen(spec_of("out.txt"), FileMode::Open | FileMode::DeleteFirst);
+    for (const std::string_view field : {"", "AB12", "", "ultimo"})
+        EXPECT_OK(write_field_tab(file, field));
+    EXPECT_OK(FACloseFile(file));
+    EXPECT_EQ(read_file(sandbox_path("out.txt")), "\tAB12\t\tultimo\t");
+}
+
+TEST(OperationLogFiles, OnlyTheDigitsAreCopied) {
+    const struct {
+        std::string_view text;
+        std::size_t width;
+        int size;
+        std::string digits;
+    } cases[] = {
+        {"  4711 ", 7, 0, "4711"},   {"      ", 6, 0, ""},  {"12345", 5, 3, "12"}, {"0012 -3", 7, 0, "00123"},
+        {"12345678", 4, -1, "1234"}, {"1a2,3.4", 7, 1, ""}, {"9", 5, 0, "9"},      {"A1B2", 4, 10, "12"},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(copy_digits(test.text, test.width, test.size), test.digits) << test.text << " " << test.size;
+}
+
+} // namespace
