@@ -3,6 +3,7 @@
 #include "database/administration.h"
 #include "database/company_templates.h"
 #include "database/database.h"
+#include "records/core/cmmn.h"
 #include "records/core/syst.h"
 #include "tests/database/support/test_database.h"
 
@@ -55,12 +56,15 @@ db::Location fresh_preset_database(const std::string& name) {
     std::string preset;
     must(db::read_company_template(db::CompanyTemplate::Preset, preset));
     must(create_database(location, preset, db::program_definition()));
-    // Made as the wizard makes a company, which settles the questions of the first login.
+    // Made as the wizard makes a company, which settles the questions of the first login: the accounting's
+    // integration and the balance-sheet groupings.
     db::Connection connection(db::program_definition());
     must(connection.open(location));
     must(db::modify<SystemStatus>(db::current_company(), [](SystemStatus& status) {
         status.flags = status.flags.get() | StatusFlags::FirstLoginDone;
     }));
+    must(db::modify<CommonData>(
+        1, [](CommonData& common) { common.upgrades = common.upgrades.get() | DataUpgrades::GroupingsOffered; }));
     return location;
 }
 
