@@ -422,6 +422,12 @@ ArchiveLayouts ArchiveLayouts::of(const ArchiveDesc& archive) {
     return layouts;
 }
 
+bool is_typed_archive(const ArchiveDesc& archive) {
+    if (archive.code == DBPNRecord::archive_code)
+        return true;
+    return has(archive.flags, ArchiveFlags::HasRows) && archive.code != "DBMG"_cc;
+}
+
 RecordDescriptor head_descriptor(ArchiveDesc& archive, const RecordLayout& layout) {
     if (archive.record.size() < layout.record_size)
         archive.record.resize(layout.record_size, 0);

@@ -198,6 +198,10 @@ RecordDescriptor head_descriptor(ArchiveDesc& archive, const RecordLayout& layou
 /// Row `n` (from 0) of that kind, the row buffer grown to hold it; false when it cannot grow.
 std::optional<RecordDescriptor> row_descriptor(ArchiveDesc& archive, const RecordLayout& layout, int kind, int n);
 
+/// Whether the archive's records go in the typed lines of its template, each head followed by its rows: an archive with
+/// rows but the articles, and always the journal, whose descriptor drops its rows while a day's takings is at hand.
+bool is_typed_archive(const ArchiveDesc& archive);
+
 /// The archive's import template (IM and its last two letters) from the dictionary.
 ErrorCode load_import_template(FourCharCode archive, ItemSet& set);
 

@@ -10,6 +10,7 @@
 #include "app/shell/session_area.h"
 #include "app/textio/edition/edition_exports.h"
 #include "app/textio/field_lists.h"
+#include "app/textio/import_run.h"
 #include "app/textio/transfer_rights.h"
 #include "app/textio/typed_records.h"
 #include "database/qrm.h"
@@ -44,18 +45,8 @@ constexpr std::uint16_t customers_to_partner = 0x10;
 /// The progress window is drawn again at most twenty times a second.
 constexpr std::uint64_t milliseconds_between_shows = 50;
 
-/// The VARS text of the code, or the code itself where the list has none.
-std::string archive_title(FourCharCode code) {
-    std::string name;
-    if (TXListRefGetText(data_dictionary().various, code, name).failed() || name.empty())
-        return code_to_text(code);
-    return name;
-}
-
 /// One line of a record in a text file for an archive without rows, and for the articles, whose rows stay out.
-bool is_flat(const ArchiveDesc& archive) {
-    return !has(archive.flags, ArchiveFlags::HasRows) || archive.code == DBMGRecord::archive_code;
-}
+bool is_flat(const ArchiveDesc& archive) { return !is_typed_archive(archive); }
 
 /// The company keeps the lots of its stock loads (movements) or of its unloads (movements and documents).
 bool company_keeps_lots(FourCharCode archive) {
@@ -99,10 +90,11 @@ bool is_made_by_posting(FourCharCode archive, ByteView stored) {
 class KeptRecord {
 public:
     explicit KeptRecord(ArchiveDesc& archive)
-        : archive_(archive), record_(archive.record), rows_(archive.rows), head_(archive.head),
+        : archive_(archive), flags_(archive.flags), record_(archive.record), rows_(archive.rows), head_(archive.head),
           record_id_(archive.record_id), record_kind_(archive.record_kind), rows_allocated_(archive.rows_allocated),
           rows_in_use_(archive.rows_in_use) {}
     ~KeptRecord() {
+        archive_.flags = flags_;
         archive_.record = std::move(record_);
         archive_.rows = std::move(rows_);
         archive_.head = head_;
@@ -116,6 +108,7 @@ public:
 
 private:
     ArchiveDesc& archive_;
+    ArchiveFlags flags_;
     ByteVector record_;
     ByteVector rows_;
     RecordHead head_;
@@ -257,6 +250,9 @@ ErrorCode export_typed(ExportRun& run) {
     if (!schema)
         return ER_NOT_FOUND;
     ByteVector stored(schema->size);
+    // Every entry is read with its rows, whatever entry the journal window last held; a day's takings has none.
+    if (archive.code == DBPNRecord::archive_code)
+        archive.flags = archive.flags | ArchiveFlags::HasRows;
     const RecordExportOptions options{.all_records = run.request.options.all_records,
                                       .lots = run.lots,
                                       .repeat_heads = run.request.options.repeat_heads};

@@ -26,7 +26,6 @@ constexpr ErrorCode record_to_delete_missing = -7002;
 constexpr ErrorCode entry_type_unknown = -222;
 /// After a stock movement or a fiscal document: the quantities of its lots.
 constexpr int lot_line_type = 99;
-constexpr FourCharCode articles = "DBMG"_cc;
 
 constexpr std::string_view totals_alert = "Schede importate: %d\rErrori: %d\rWarning: %d";
 
@@ -228,6 +227,10 @@ private:
         run_.begin_record();
         const RecordPlace place{lines_.line().number, 0, {}};
         checks_.clear();
+        if (archive_.code == DBPNRecord::archive_code)
+            // As the journal window sets it for the entry at hand: every kind but a day's takings carries rows.
+            archive_.flags =
+                kind == 5 ? archive_.flags & ~ArchiveFlags::HasRows : archive_.flags | ArchiveFlags::HasRows;
         archive_.record_kind = kind;
         archive_.rows_in_use = 0;
         const RecordDescriptor head = head_descriptor(archive_, *layouts_.heads[static_cast<std::size_t>(kind)]);
@@ -387,9 +390,11 @@ ImportTotals import_archive_from_text(const FileSpec& input, ArchiveDesc& archiv
     ImportRun run(input, archive.code, run_flags);
     if (!run.logs_ready())
         return {};
-    const bool typed = has(archive.flags, ArchiveFlags::HasRows) && archive.code != articles;
+    const bool typed = is_typed_archive(archive);
     ItemSet items;
     LineSource source;
+    // The journal's rows flag follows each entry of the file; the window finds it as it left it.
+    const ArchiveFlags kept_flags = archive.flags;
     if (typed && load_import_template(archive.code, items).failed())
         run.report_stop(ER_NOT_FOUND, "IEMO"_cc, code_to_text(archive.code));
     else if (const ErrorCode opened = source.open(input); opened.failed())
@@ -404,6 +409,7 @@ ImportTotals import_archive_from_text(const FileSpec& input, ArchiveDesc& archiv
         else
             run.report_stop(ER_NOT_FOUND, "IEMO"_cc, code_to_text(archive.code));
     }
+    archive.flags = kept_flags;
     return run.finish(source.position(), "IMFF"_cc, totals_alert);
 }
 

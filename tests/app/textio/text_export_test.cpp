@@ -440,6 +440,25 @@ TEST_F(TextExport, EntriesThatAProcedureMadeGoOnlyWithAllTheRecordsInTheLinesOfT
     EXPECT_THAT(reported, IsEmpty());
 }
 
+TEST_F(TextExport, TheJournalGoesInTheLinesOfItsKindsWhicheverEntryTheWindowLastHeld) {
+    driver.call([] {
+        const DayNumber day = session().company.current_year_start;
+        ASSERT_OK(general_entry("GIR", day, {{"05.01.001", "500", "20.01.001", "500"}}).insert());
+        // As the journal leaves its descriptor after showing a day's takings, which have no rows.
+        ArchiveDesc& journal = *find_archive_desc("DBPN"_cc);
+        journal.flags = journal.flags & ~ArchiveFlags::HasRows;
+    });
+    EXPECT_EQ(run_export("DBPN"_cc, {.file_name = "prima_nota.txt"}), 1);
+    EXPECT_THAT(types_of(lines_of("prima_nota.txt")), ElementsAre("1", "2"));
+    ImportTotals totals;
+    driver.call([&] {
+        totals = import_archive_from_text(spec_from_native_path(in_program_folder("prima_nota.txt").string()),
+                                          *find_archive_desc("DBPN"_cc), {}, {}, {.commit = true, .silent = true});
+    });
+    EXPECT_EQ(totals, (ImportTotals{.imported = 1}));
+    EXPECT_THAT(reported, IsEmpty());
+}
+
 DBRNRow journal_row(std::string_view debit, std::string_view debit_amount, std::string_view credit,
                     std::string_view credit_amount) {
     DBRNRow row{};
