@@ -94,9 +94,12 @@ double import_entries(int count) {
                        return;
                    }
                    const Clock::time_point start = Clock::now();
+                   const double processor_start = processor_seconds();
                    const ImportTotals totals =
                        import_archive_from_text(spec, *archive, {}, {}, {.commit = true, .silent = true});
                    const double seconds = seconds_since(start);
+                   std::printf("textio.import_entries_growth %d entries take %.3f s, %.3f s of them on the processor\n",
+                               count, seconds, processor_seconds() - processor_start);
                    const ErrorCode stored = db::count(DBPNRecord::archive_code);
                    if (totals.imported != count || totals.errors != 0 || stored.value() != count) {
                        std::fprintf(stderr, "the import of %d entries gave %d imported, %d errors, %d stored\n", count,
@@ -110,10 +113,11 @@ double import_entries(int count) {
         .seconds;
 }
 
-// Each side is the fastest of a few imports, as other work on the machine slows a single one by a third at times.
+// Each side is the fastest of three imports, as other work on the machine slows a single one by a third at times, and
+// the longer one more often: the processor time printed beside each tells how much.
 const Comparison growth("textio.import_entries_growth", 12,
-                        measured_once("textio.import_entries_growth", "the fastest of 2 imports of 50,000 entries",
-                                      [] { return fastest_of(2, [] { return import_entries(large_count); }); }),
+                        measured_once("textio.import_entries_growth", "the fastest of 3 imports of 50,000 entries",
+                                      [] { return fastest_of(3, [] { return import_entries(large_count); }); }),
                         measured_once("textio.import_entries_growth", "the fastest of 3 imports of 5,000 entries",
                                       [] { return fastest_of(3, [] { return import_entries(small_count); }); }));
 

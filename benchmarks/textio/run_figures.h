@@ -12,6 +12,10 @@
 
 double seconds_since(std::chrono::steady_clock::time_point start);
 
+/// The processor time that this process has used, in seconds: beside a real time, it tells how much of it other work
+/// on the machine took.
+double processor_seconds();
+
 /// A temporary folder named after this process, removed with it; the databases and files of the run live there.
 std::filesystem::path run_path(std::string_view name);
 
