@@ -7,8 +7,10 @@
 #include "database/qrm.h"
 #include "database/transaction.h"
 #include "framework/runtime/dates.h"
+#include "framework/runtime/error_decoding.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/field_value.h"
+#include "framework/runtime/resources/resource_file.h"
 #include "framework/runtime/tasks/ticks.h"
 #include "framework/runtime/text_format.h"
 #include "records/ledger/dbpn.h"
@@ -349,8 +351,18 @@ void ImportRun::count_error(ErrorCode failure, const RecordPlace& place) {
 }
 
 void ImportRun::log(TextLog& log, ErrorCode code, const RecordPlace& place) {
-    const DataDictionary& dictionary = data_dictionary();
+    DataDictionary& dictionary = data_dictionary();
     (void)write_archive_error_line(log, code, archive_, dictionary.warnings, dictionary.errors);
+    // A code outside the message lists (a record to delete that is missing, an entry's unknown type) is explained
+    // under any tag.
+    ByteVector explained;
+    if (!get_error_text(code, dictionary.warnings, dictionary.errors) && dictionary.file.is_open() &&
+        RFLoadIntoBuffer(dictionary.file, "none"_cc, ERDecodeCode(code).local_number, explained).succeeded() &&
+        explained.size() > 4) {
+        std::string_view text(reinterpret_cast<const char*>(explained.data()) + 4, explained.size() - 4);
+        text = text.substr(0, text.find('\0'));
+        (void)write_log_line(log, "// " + std::string(text));
+    }
     if (place.line > 0) {
         std::string where = TXFormat("// Riga %d", place.line);
         if (place.column > 0)

@@ -336,7 +336,9 @@ TEST_F(TextImport, AMultipleDeletionDeletesTheCustomersNamedAndLogsThoseMissing)
     EXPECT_TRUE(customer("C00002"));
     const std::vector<fs::path> errors = logs(".err");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_THAT(read_file(errors[0]), HasSubstr("err = -7002 **\r\n// Riga 2\r\nC00009\r\n"));
+    // The reason too, though the code is in neither message list.
+    EXPECT_THAT(read_file(errors[0]), HasSubstr("err = -7002 **\r\n// La scheda da cancellare non esiste"));
+    EXPECT_THAT(read_file(errors[0]), HasSubstr("\r\n// Riga 2\r\nC00009\r\n"));
 }
 
 TEST_F(TextImport, RejectedRecordsAreLoggedWithTheirPlaceAndTheCorrectedLogImports) {

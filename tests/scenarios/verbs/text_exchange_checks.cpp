@@ -1,14 +1,22 @@
-// What the scenarios of the text import and export check on disk. `take file PATTERN NAME`: the one file of the shared
-// folder whose name matches the pattern (a log named after the hour of its run), renamed. `replace in file PATH OLD
-// NEW`: a correction made by hand, every occurrence. `expect no file PATTERN`: nothing of that name is left.
-// `export as text FOLDER ARCHIVE...` and `import from text FOLDER ARCHIVE...`: each archive with all its fields, as the
-// import and export window runs it when the user chooses nothing, through FOLDER/CODE.txt; `tables` stands for every
-// table of the window's list but those of the company's own configuration. An import must count no error.
-// `expect same files FOLDER FOLDER`: the same names, byte for byte. `expect tab columns FOLDER`: Python's csv module,
-// TAB as its separator, counts as many columns on every line of a file (of each record type, where lines have one).
+// What the scenarios of the text import and export run, and what they check on disk. `take file PATTERN NAME`: the one
+// file of the shared folder whose name matches the pattern (a log named after the hour of its run), renamed. `replace
+// in file PATH OLD NEW`: a correction made by hand, every occurrence. `expect no file PATTERN`: nothing of that name is
+// left. `export as text FOLDER ARCHIVE...` and `import from text FOLDER ARCHIVE...`: each archive with all its fields,
+// as the import and export window runs it when the user chooses nothing, through FOLDER/CODE.txt; `tables` stands for
+// every table of the window's list but those that each archive keeps as its own. An import must count no error. `expect
+// same files FOLDER FOLDER`: the same names, byte for byte. `expect tab columns FOLDER`: Python's csv module, TAB as
+// its separator, counts as many columns on every line of a file (of each record type, where lines have one). `write
+// numbered customers PATH COUNT`: C00000, C00001... each with a name, one a line. `let imports take TICKS per column`:
+// the clock, which stands still in a scenario, moves on as each column is read, as it would on a slow disk, so that the
+// progress window is drawn and hears its buttons. `expect records as counted ARCHIVE [BELOW]`: the archive holds as
+// many records as the open alert says were imported, and fewer than BELOW.
 #include "app/shell/archive_desc.h"
 #include "app/shell/import_export_form.h"
 #include "app/shell/text_exchange.h"
+#include "app/textio/text_import.h"
+#include "database/database.h"
+#include "framework/runtime/tasks/ticks.h"
+#include "framework/runtime/text_format.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/scenario.h"
 #include "tests/support/sandbox.h"
@@ -58,7 +66,8 @@ const Verb expect_no_file("expect no file", "PATTERN", [](Workstation& station, 
         station.driver().fail(found.front().string() + " is there");
 });
 
-/// Their settings are the company's own, or the users' and their passwords: they never travel with the data.
+/// What each archive keeps as its own, and never takes from another: its fixed codes, its users and their rights, and
+/// its currencies.
 constexpr std::array company_configuration = {"TBXF"_cc, "TBUT"_cc, "TBPU"_cc, "TBVA"_cc};
 
 std::vector<FourCharCode> archives_named(Driver& driver, std::span<const std::string> words) {
@@ -171,5 +180,48 @@ const Verb expect_tab_columns("expect tab columns", "FOLDER", [](Workstation& st
     if (result.exit_code != 0 || !result.output.empty())
         station.driver().fail("the columns differ: " + result.output + result.errors);
 });
+
+const Verb write_numbered_customers("write numbered customers", "PATH COUNT", [](Workstation&, const Words& words) {
+    std::string content;
+    for (int n = 0; n < number_in(words[1]); ++n)
+        content += TXFormat("C%05d\tCliente numero %d\r\n", n, n);
+    write_file(words[0], content);
+});
+
+const Verb let_imports_take("let imports take", "TICKS per column", [](Workstation& station, const Words& words) {
+    const int ticks = number_in(words[0]);
+    station.driver().call([ticks] {
+        const TextExchange* installed = text_exchange();
+        if (!installed)
+            return;
+        TextExchange slow = *installed;
+        slow.import_archive = [ticks](ArchiveDesc* archive, const ItemSet& map, ImportOptions options) {
+            const TextFieldProcedure slowly = [ticks](const TextRecordEvent&) {
+                SHWaitTicks(ticks);
+                return false;
+            };
+            choose_and_import_file(archive, slowly, map,
+                                   {.commit = !options.check_only, .deletion = options.multiple_deletion},
+                                   options.change_file);
+        };
+        set_text_exchange(std::move(slow));
+    });
+});
+
+const Verb expect_records_as_counted(
+    "expect records as counted", "ARCHIVE [BELOW]", [](Workstation& station, const Words& words) {
+        Driver& driver = station.driver();
+        const std::optional<AlertState> alert = driver.alert();
+        constexpr std::string_view counted = "Schede importate: ";
+        const std::size_t at = alert ? alert->text.find(counted) : std::string::npos;
+        if (at == std::string::npos)
+            driver.fail("no alert tells the records imported");
+        const std::string told =
+            alert->text.substr(at + counted.size(),
+                               alert->text.find_first_not_of("0123456789", at + counted.size()) - at - counted.size());
+        int count = 0;
+        driver.call([&] { count = db::count(code_from_text(words[0])).value(); });
+        expect_equal(driver, "the records of " + words[0], std::to_string(count), told);
+    });
 
 } // namespace
