@@ -1,6 +1,6 @@
 // Journal entries of four rows come in through the typed layout of their import template, ten times as many against
-// a tenth: the time may grow with the count, but not faster. Each count is imported once into a fresh preset company
-// from a file that the template's own writer made, and every entry must arrive.
+// a tenth: the time may grow with the count, but not faster. Each import goes into a fresh preset company from a file
+// that the template's own writer made, and every entry must arrive.
 #include "app/program.h"
 #include "app/shell/archive_desc.h"
 #include "app/shell/dictionary.h"
@@ -15,7 +15,6 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 
 namespace {
 
