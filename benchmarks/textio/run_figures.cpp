@@ -1,0 +1,143 @@
+#include "benchmarks/textio/run_figures.h"
+
+#include "database/administration.h"
+#include "database/company_templates.h"
+#include "database/database.h"
+#include "records/core/cmmn.h"
+#include "records/core/syst.h"
+#include "tests/database/support/test_database.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <fstream>
+#include <map>
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double processor_seconds() {
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+}
+
+namespace {
+
+class RunFolder {
+public:
+    ~RunFolder() { std::filesystem::remove_all(path_); }
+
+    std::filesystem::path operator/(std::string_view name) const {
+        std::filesystem::create_directories(path_);
+        return path_ / name;
+    }
+
+private:
+    std::filesystem::path path_ = std::filesystem::temp_directory_path() / ("moxal-textio-" + std::to_string(getpid()));
+};
+
+const RunFolder folder;
+
+/// A line of /proc/self/status such as "VmHWM:     1234 kB".
+long status_kib(std::string_view field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':')
+            return std::stol(line.substr(field.size() + 1));
+    return -1;
+}
+
+} // namespace
+
+std::filesystem::path run_path(std::string_view name) { return folder / name; }
+
+db::Location fresh_preset_database(const std::string& name) {
+    const db::Location location = db::Location::file(run_path(name + ".moxl").string());
+    for (const char* suffix : {"", "-wal", "-shm", "-locks", "-clients"})
+        std::filesystem::remove(location.address + suffix);
+    std::string preset;
+    must(db::read_company_template(db::CompanyTemplate::Preset, preset));
+    must(create_database(location, preset, db::program_definition()));
+    // Made as the wizard makes a company, which settles the questions of the first login: the accounting's
+    // integration and the balance-sheet groupings.
+    db::Connection connection(db::program_definition());
+    must(connection.open(location));
+    must(db::modify<SystemStatus>(db::current_company(), [](SystemStatus& status) {
+        status.flags = status.flags.get() | StatusFlags::FirstLoginDone;
+    }));
+    must(db::modify<CommonData>(
+        1, [](CommonData& common) { common.upgrades = common.upgrades.get() | DataUpgrades::GroupingsOffered; }));
+    return location;
+}
+
+Comparison::Side measured_once(std::string name, std::string what, std::function<double()> measure) {
+    return [name, what, measure](benchmark::State& state) {
+        static std::map<std::string, double> measured;
+        auto found = measured.find(name + " " + what);
+        if (found == measured.end()) {
+            found = measured.emplace(name + " " + what, measure()).first;
+            std::printf("%s %s takes %.3f s\n", name.c_str(), what.c_str(), found->second);
+            std::fflush(stdout);
+        }
+        if (found->second < 0)
+            state.SkipWithError(("failed: " + what).c_str());
+        state.counters["measure"] = found->second;
+        for (auto _ : state) {
+        }
+    };
+}
+
+ChildFigures in_child(const std::function<ChildFigures()>& work) {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0)
+        return {};
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipe_ends[0]);
+        ChildFigures figures;
+        try {
+            figures = work();
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "%s\n", failure.what());
+        }
+        (void)!write(pipe_ends[1], &figures, sizeof figures);
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    close(pipe_ends[1]);
+    ChildFigures figures;
+    if (child < 0 || read(pipe_ends[0], &figures, sizeof figures) != sizeof figures)
+        figures = {};
+    close(pipe_ends[0]);
+    int status = 0;
+    if (child > 0)
+        waitpid(child, &status, 0);
+    return figures;
+}
+
+double fastest_of(int runs, const std::function<double()>& measure) {
+    double fastest = -1;
+    for (int run = 0; run < runs; ++run) {
+        const double figure = measure();
+        if (figure < 0)
+            return figure;
+        if (fastest < 0 || figure < fastest)
+            fastest = figure;
+    }
+    return fastest;
+}
+
+void ResidentMemory::reset_peak() {
+    // "5" starts the peak of the resident set again from its present size.
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+long ResidentMemory::current_kib() { return status_kib("VmRSS"); }
+
+long ResidentMemory::peak_kib() { return status_kib("VmHWM"); }

@@ -1,0 +1,48 @@
+// What the text import and export benchmarks time with: a folder that outlives the sandboxes, fresh company
+// databases, figures measured once a run, and the process's resident memory.
+#pragma once
+
+#include "benchmarks/harness/comparison.h"
+#include "database/location.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+double seconds_since(std::chrono::steady_clock::time_point start);
+
+/// The processor time that this process has used, in seconds: beside a real time, it tells how much of it other work
+/// on the machine took.
+double processor_seconds();
+
+/// A temporary folder named after this process, removed with it; the databases and files of the run live there.
+std::filesystem::path run_path(std::string_view name);
+
+/// A new database of the preset company, under that name in the run folder; an older one of the name is replaced.
+db::Location fresh_preset_database(const std::string& name);
+
+/// A figure measured once, however often the harness asks, and told beside the ratios as "CASE WHAT takes N s"; a
+/// figure below zero fails the case.
+Comparison::Side measured_once(std::string name, std::string what, std::function<double()> measure);
+
+/// What a measurement in a process of its own gives back: below zero where it could not give a figure.
+struct ChildFigures {
+    double seconds = -1;
+    double memory_kib = -1;
+};
+
+/// The program registers its commands once a process, so each start of it is measured in a forked child. What the
+/// work throws is written to the error output.
+ChildFigures in_child(const std::function<ChildFigures()>& work);
+
+/// The lowest of that many figures, which a busy machine disturbs least; below zero when any run failed.
+double fastest_of(int runs, const std::function<double()>& measure);
+
+/// Resident memory of this process, in KiB, as the kernel counts it.
+struct ResidentMemory {
+    /// Starts the peak afresh from what is resident now.
+    static void reset_peak();
+    static long current_kib();
+    static long peak_kib();
+};
