@@ -97,7 +97,8 @@ private:
     StationProcess& process() {
         Station& station = stations_[current_];
         if (!station.process)
-            station.process.emplace(StationSettings{current_, database_, sandbox_path()}, scenario_.steps);
+            station.process.emplace(StationSettings{current_, database_, sandbox_path(), server_ ? &*server_ : nullptr},
+                                    scenario_.steps);
         return *station.process;
     }
 

@@ -1,6 +1,7 @@
 #include "tests/scenarios/runner/station_process.h"
 
 #include "tests/support/fixed_clock.h"
+#include "tests/support/postgres_server.h"
 
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -30,6 +31,12 @@ public:
     const std::string& shared_folder() const override { return settings_.shared_folder; }
     bool makes_database() const override { return role == StepRole::FirstStart; }
     bool is_restart() const override { return role == StepRole::RepeatedStart; }
+
+    std::string add_server_database(const std::string& name) override {
+        if (!settings_.server)
+            throw std::runtime_error("the scenario does not run on PostgreSQL");
+        return settings_.server->add_database(name);
+    }
 
     void start(MainProc main, std::vector<std::string> arguments) override {
         if (driver_)

@@ -7,10 +7,13 @@
 
 #include <span>
 
+class PostgresServer;
+
 struct StationSettings {
     std::string name;
     std::string database;
     std::string shared_folder;
+    PostgresServer* server = nullptr; ///< the one of database(), in a run on PostgreSQL
 };
 
 /// What a step does besides its own work.

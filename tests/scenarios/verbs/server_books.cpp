@@ -7,6 +7,8 @@
 #include "framework/runtime/windows_1252.h"
 #include "tests/support/sandbox.h"
 
+#include <cctype>
+
 namespace {
 
 bool is_on_server(const Workstation& station) {
@@ -39,6 +41,22 @@ std::optional<std::string> server_books_at(const Workstation& station, const std
     const FileSpec folder = spec_from_native_path((whole.parent_path() / "").native());
     const std::optional<db::Location> server = known_server_named(from_utf8_lossy(whole.stem().native()), folder);
     return server ? std::optional(server->address) : std::nullopt;
+}
+
+std::optional<std::string> new_server_books_at(Workstation& station, const std::filesystem::path& file) {
+    if (!is_on_server(station) || file.extension() != db::database_extension || std::filesystem::exists(file))
+        return std::nullopt;
+    if (std::optional<std::string> listed = server_books_at(station, file))
+        return listed;
+    // A database's name that needs no quotes.
+    std::string name = file.stem().string();
+    for (char& c : name)
+        c = std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
+                                                        : '_';
+    const std::string connection = station.add_server_database("books_" + name);
+    const std::filesystem::path list = file.parent_path() / "databases.cnf";
+    write_file(list, read_file(list) + file.stem().string() + " |  | " + connection + "\r\n");
+    return connection;
 }
 
 std::string with_server_books(const Workstation& station, const std::filesystem::path& path, const std::string& line) {

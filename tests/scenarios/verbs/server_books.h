@@ -19,6 +19,9 @@ void list_server_books(const Workstation& station);
 /// The connection string of the server's database, when the run is on the server and `file` names books that are no
 /// file but the databases.cnf of its folder lists under their name as that database.
 std::optional<std::string> server_books_at(const Workstation& station, const std::filesystem::path& file);
+/// In a run on the server, the books that moxal-db is to make as a new file `NAME.moxl` become a new database of the
+/// server, which the databases.cnf of that folder then lists under NAME; its connection string.
+std::optional<std::string> new_server_books_at(Workstation& station, const std::filesystem::path& file);
 /// A line of the databases.cnf at `path`, with the server's connection string in place of a file that
 /// server_books_at() finds there.
 std::string with_server_books(const Workstation& station, const std::filesystem::path& path, const std::string& line);
