@@ -10,10 +10,13 @@
 
 namespace {
 
-/// In a run on PostgreSQL the first program makes its books on the server.
+/// In a run on PostgreSQL the first program makes its books on the server, and books named by their file are there.
 const Verb start("start moxal", "[ARGUMENT...]", [](Workstation& station, const Words& words) {
     const bool on_server = words.empty() && makes_books_on_server(station);
-    station.start(moxal_main_proc, std::vector<std::string>(words.begin(), words.end()));
+    std::vector<std::string> arguments;
+    for (const std::string& word : words)
+        arguments.push_back(server_books_at(station, word).value_or(word));
+    station.start(moxal_main_proc, std::move(arguments));
     if (on_server)
         list_server_books(station);
 });
