@@ -171,7 +171,14 @@ ErrorCode QRMSetServer(const ServerEntry& entry) {
 
 ErrorCode set_server_file(std::string_view native_path) {
     return with_client([&](Client& client) {
-        client.target = listed_by_location(Location::parse(native_path));
+        const Location location = Location::parse(native_path);
+        // One that databases.cnf lists goes by the name it has there, however it is reached.
+        std::vector<ListedDatabase> configured;
+        add_configured(program_folder(), configured);
+        const auto listed = std::ranges::find_if(configured, [&location](const ListedDatabase& database) {
+            return database.location.kind == location.kind && database.location.address == location.address;
+        });
+        client.target = listed != configured.end() ? *listed : listed_by_location(location);
         return ok;
     });
 }

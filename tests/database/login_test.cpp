@@ -109,6 +109,12 @@ TEST_P(Tool, MakesADatabaseThatAnswersALogin) {
     TBMFRecord register_record;
     EXPECT_EQ(QRMGetRecordFromKey("TBMF"_cc, 1, bytes_of("1   "), writable_bytes_of(register_record)), ER_NO_KEY);
 
+    // Opened by its address, as the wizard opens what it has made, it keeps the name that the list gives it.
+    QRMLogout();
+    ASSERT_OK(set_server_file(address));
+    ASSERT_GT(QRMInternalLogin(77, 0, 0, reply), 0);
+    EXPECT_EQ(ask_catalogue(request).database_name, "Alfa");
+
     QRMClientEnd();
     EXPECT_EQ(QRMClientNum(), 0);
 }

@@ -20,6 +20,10 @@ public:
     /// Where the first start verb is to create the database that the workstations share: the path of a file, or the
     /// connection string of an empty PostgreSQL database.
     virtual const std::string& database() const = 0;
+    /// True while the first start verb of the run is carried out, whose program makes that database.
+    virtual bool makes_database() const = 0;
+    /// In a run on PostgreSQL, makes another empty database on its server and returns the connection string.
+    virtual std::string add_server_database(const std::string& name) = 0;
     /// The folder that the scenario's workstations share, and their current one. Each has a MOXAL_HOME of its own.
     virtual const std::string& shared_folder() const = 0;
     /// True when a start verb is being repeated after `restart` or `kill`, and must leave the data as they are.

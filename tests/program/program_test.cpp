@@ -38,3 +38,16 @@ TEST(ScenarioRunner, AFailureNamesItsLine) {
         EXPECT_THAT(result.errors, HasSubstr(message));
     }
 }
+
+TEST(ScenarioRunner, ARunOnPostgresqlFailsWhenTheProgramKeepsNoBooksOnTheServer) {
+    write_file("s.scenario", "start moxal\nexpect window \"Configurazione Guidata\"\nclose\nanswer \"No\"\n");
+    const std::pair<const char*, int> cases[] = {{"sqlite", 0}, {"postgresql", 1}};
+    for (const auto& [engine, exit_code] : cases) {
+        const ProgramResult result = run_program({build_path("tests_scenarios"), "--engine", engine, "s.scenario"});
+        EXPECT_EQ(result.exit_code, exit_code) << engine << ": " << result.errors;
+        if (exit_code != 0) {
+            EXPECT_THAT(result.errors, HasSubstr("s.scenario:4: at the end, the program has stored nothing on the "
+                                                 "PostgreSQL server"));
+        }
+    }
+}

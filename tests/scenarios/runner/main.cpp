@@ -6,6 +6,7 @@
 #include "tests/support/sandbox.h"
 #include "tools/source/source.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -84,6 +85,7 @@ public:
             if (station.process)
                 at(scenario_.lines.back().place + ": at the end, on workstation " + name,
                    [&process = *station.process] { process.finish(); });
+        check_server_used();
     }
 
 private:
@@ -95,7 +97,8 @@ private:
     StationProcess& process() {
         Station& station = stations_[current_];
         if (!station.process)
-            station.process.emplace(StationSettings{current_, database_, sandbox_path()}, scenario_.steps);
+            station.process.emplace(StationSettings{current_, database_, sandbox_path(), server_ ? &*server_ : nullptr},
+                                    scenario_.steps);
         return *station.process;
     }
 
@@ -107,16 +110,29 @@ private:
             station.process->finish();
             station.process.reset();
         }
-        process().run(*station.start_line, true);
+        process().run(*station.start_line, StepRole::RepeatedStart);
+    }
+
+    /// The program of a run on the server that left the server's database empty has kept its books in files.
+    void check_server_used() {
+        const auto starts_program = [](const Line& line) {
+            return line.words.size() > 1 && line.verb() == "start" && line.words[1] == "moxal";
+        };
+        if (server_ && std::ranges::any_of(scenario_.lines, starts_program) &&
+            server_->run_sql("SELECT to_regclass('facts') IS NULL") == "t")
+            throw std::runtime_error(scenario_.lines.back().place +
+                                     ": at the end, the program has stored nothing on the PostgreSQL server");
     }
 
     void perform_line(std::size_t index) {
         const Line& line = scenario_.lines[index];
         Station& station = stations_[current_];
         if (scenario_.steps[index]) {
-            process().run(index);
-            if (line.verb() == "start")
+            const bool is_start = line.verb() == "start";
+            process().run(index, is_start && !started_ ? StepRole::FirstStart : StepRole::Plain);
+            if (is_start)
                 station.start_line = index;
+            started_ |= is_start;
         } else if (line.verb() == "workstation") {
             current_ = line.words[1];
         } else if (line.verb() == "kill") {
@@ -132,6 +148,7 @@ private:
     std::string database_;
     std::map<std::string, Station> stations_;
     std::string current_ = "A";
+    bool started_ = false; ///< once a start line has run
 };
 
 bool passes(const std::string& path, const std::optional<std::string>& only_engine) {

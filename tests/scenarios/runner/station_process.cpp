@@ -1,6 +1,7 @@
 #include "tests/scenarios/runner/station_process.h"
 
 #include "tests/support/fixed_clock.h"
+#include "tests/support/postgres_server.h"
 
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -28,7 +29,14 @@ public:
     const std::string& name() const override { return settings_.name; }
     const std::string& database() const override { return settings_.database; }
     const std::string& shared_folder() const override { return settings_.shared_folder; }
-    bool is_restart() const override { return restarting; }
+    bool makes_database() const override { return role == StepRole::FirstStart; }
+    bool is_restart() const override { return role == StepRole::RepeatedStart; }
+
+    std::string add_server_database(const std::string& name) override {
+        if (!settings_.server)
+            throw std::runtime_error("the scenario does not run on PostgreSQL");
+        return settings_.server->add_database(name);
+    }
 
     void start(MainProc main, std::vector<std::string> arguments) override {
         if (driver_)
@@ -58,7 +66,7 @@ public:
         driver_.reset();
     }
 
-    bool restarting = false;
+    StepRole role = StepRole::Plain;
 
 private:
     StationSettings settings_;
@@ -77,8 +85,9 @@ int wait_for(pid_t process) {
 } // namespace
 
 struct StationProcess::Order {
-    enum class Kind { Step, RepeatedStart, Quit, Finish } kind;
+    enum class Kind { Step, Quit, Finish } kind;
     std::size_t step = 0;
+    StepRole role = StepRole::Plain;
 };
 
 StationProcess::StationProcess(const StationSettings& settings, std::span<const Step> steps) {
@@ -107,7 +116,7 @@ void StationProcess::serve(const StationSettings& settings, std::span<const Step
     for (Order order{}; order.kind != Order::Kind::Finish && recv(socket_, &order, sizeof order, 0) > 0;) {
         std::string reply(1, done_mark);
         try {
-            station.restarting = order.kind == Order::Kind::RepeatedStart;
+            station.role = order.role;
             if (order.kind == Order::Kind::Quit)
                 station.quit();
             else if (order.kind == Order::Kind::Finish)
@@ -135,9 +144,7 @@ void StationProcess::send(const Order& order) {
         throw std::runtime_error(reply.substr(1, length - 1));
 }
 
-void StationProcess::run(std::size_t step, bool is_restart) {
-    send({is_restart ? Order::Kind::RepeatedStart : Order::Kind::Step, step});
-}
+void StationProcess::run(std::size_t step, StepRole role) { send({Order::Kind::Step, step, role}); }
 
 void StationProcess::quit() { send({Order::Kind::Quit}); }
 

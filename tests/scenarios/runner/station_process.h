@@ -7,11 +7,17 @@
 
 #include <span>
 
+class PostgresServer;
+
 struct StationSettings {
     std::string name;
     std::string database;
     std::string shared_folder;
+    PostgresServer* server = nullptr; ///< the one of database(), in a run on PostgreSQL
 };
+
+/// What a step does besides its own work.
+enum class StepRole { Plain, FirstStart, RepeatedStart };
 
 /// Each call returns when the workstation has done it, and throws what went wrong there.
 class StationProcess {
@@ -22,7 +28,7 @@ public:
     StationProcess(const StationProcess&) = delete;
     StationProcess& operator=(const StationProcess&) = delete;
 
-    void run(std::size_t step, bool is_restart = false);
+    void run(std::size_t step, StepRole role = StepRole::Plain);
     /// Closes the frame of a program that still runs, which must then end well.
     void quit();
     /// Checks for surprises, unwinds the program and lets the process end.

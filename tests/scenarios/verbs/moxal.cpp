@@ -2,6 +2,7 @@
 #include "app/archives/business_tables.h"
 #include "app/program.h"
 #include "tests/driver/scenario.h"
+#include "tests/scenarios/verbs/server_books.h"
 
 #include <filesystem>
 #include <fstream>
@@ -9,8 +10,15 @@
 
 namespace {
 
+/// In a run on PostgreSQL the first program makes its books on the server, and books named by their file are there.
 const Verb start("start moxal", "[ARGUMENT...]", [](Workstation& station, const Words& words) {
-    station.start(moxal_main_proc, std::vector<std::string>(words.begin(), words.end()));
+    const bool on_server = words.empty() && makes_books_on_server(station);
+    std::vector<std::string> arguments;
+    for (const std::string& word : words)
+        arguments.push_back(server_books_at(station, word).value_or(word));
+    station.start(moxal_main_proc, std::move(arguments));
+    if (on_server)
+        list_server_books(station);
 });
 
 /// No file under the current folder holds the text, in any case: a secret that was typed stays in nobody's files.

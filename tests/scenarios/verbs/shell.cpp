@@ -2,6 +2,7 @@
 
 #include "framework/runtime/windows_1252.h"
 #include "tests/driver/scenario.h"
+#include "tests/scenarios/verbs/server_books.h"
 #include "tests/support/sandbox.h"
 
 #include <algorithm>
@@ -112,11 +113,14 @@ void expect_file(Driver& driver, const Words& words) {
         expect_part(driver, words[0], to_utf8(read_file(words[0])), part);
 }
 
-void write_lines(Workstation&, const Words& words) {
+/// A databases.cnf that names the books by their file names them on the server in a run there.
+void write_lines(Workstation& station, const Words& words) {
+    const std::filesystem::path path = words[0];
     std::string content;
     for (const std::string& line : std::span(words).subspan(1))
-        content += from_utf8_lossy(line) + "\r\n";
-    write_file(words[0], content);
+        content += from_utf8_lossy(path.filename() == "databases.cnf" ? with_server_books(station, path, line) : line) +
+                   "\r\n";
+    write_file(path, content);
 }
 
 void set_clock(Driver& driver, const Words& words) {
