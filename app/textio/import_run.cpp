@@ -272,10 +272,17 @@ ImportRun::ImportRun(const FileSpec& input, FourCharCode archive, const ImportFl
 ImportRun::~ImportRun() {
     record_.reset();
     batch_.reset();
+    close_logs();
+}
+
+void ImportRun::close_logs() {
     if (logs_ready_)
         session().message_log = previous_message_log_;
-    (void)close_text_log(std::move(errors_));
-    (void)close_text_log(std::move(messages_));
+    logs_ready_ = false;
+    if (errors_)
+        (void)close_text_log(std::move(errors_));
+    if (messages_)
+        (void)close_text_log(std::move(messages_));
 }
 
 void ImportRun::begin_batch() {
@@ -290,13 +297,31 @@ void ImportRun::end_batch() {
         return;
     std::unique_ptr<db::Transaction> batch = std::move(batch_);
     in_batch_ = 0;
-    if (flags_.commit)
-        (void)batch->commit();
     // A check run's batch is rolled back as it goes: it leaves even counters as they were.
+    const ErrorCode committed = flags_.commit ? batch->commit() : ErrorCode(ok);
+    if (committed.failed())
+        lose_batch(committed);
+    batch_records_.clear();
+}
+
+void ImportRun::lose_batch(ErrorCode failure) {
+    // Nothing of the batch was stored: each record counted in it becomes an error that can be imported again.
+    for (const BatchRecord& record : batch_records_) {
+        --totals_.imported;
+        ++totals_.errors;
+        log(*errors_, failure, {record.line, 0, {}}, record.lines);
+    }
+    stopped_ = true;
+    const std::string count = TXFormat("%d", static_cast<int>(batch_records_.size()));
+    if (!flags_.silent)
+        report_error(failure, "IECF"_cc, count);
+    else
+        QRMAdd_Internal_Err("IECF"_cc, failure, 0, count);
 }
 
 void ImportRun::begin_record() {
     lines_.clear();
+    first_line_ = 0;
     pending_.clear();
     imported_ = false;
     record_.reset();
@@ -304,19 +329,26 @@ void ImportRun::begin_record() {
     record_ = std::make_unique<db::Transaction>();
 }
 
-void ImportRun::add_line(const SourceLine& line) { lines_.push_back(line.text); }
+void ImportRun::add_line(const SourceLine& line) {
+    if (lines_.empty())
+        first_line_ = line.number;
+    lines_.push_back(line.text);
+}
 
 void ImportRun::add_line(std::string text) { lines_.push_back(std::move(text)); }
 
 void ImportRun::end_record() {
-    for (const PendingLog& entry : pending_)
-        log(entry.to_errors ? *errors_ : *messages_, entry.code, entry.place);
-    pending_.clear();
     if (record_) {
         if (imported_ && flags_.commit)
-            (void)record_->commit();
+            if (const ErrorCode committed = record_->commit(); committed.failed())
+                undo_record(committed, {});
         record_.reset();
     }
+    for (const PendingLog& entry : pending_)
+        log(entry.to_errors ? *errors_ : *messages_, entry.code, entry.place, lines_);
+    pending_.clear();
+    if (imported_ && flags_.commit)
+        batch_records_.push_back({first_line_, lines_});
     imported_ = false;
     if (++in_batch_ >= records_per_batch)
         end_batch();
@@ -361,7 +393,7 @@ void ImportRun::count_error(ErrorCode failure, const RecordPlace& place) {
     end_record();
 }
 
-void ImportRun::log(TextLog& log, ErrorCode code, const RecordPlace& place) {
+void ImportRun::log(TextLog& log, ErrorCode code, const RecordPlace& place, const std::vector<std::string>& lines) {
     DataDictionary& dictionary = data_dictionary();
     (void)write_archive_error_line(log, code, archive_, dictionary.warnings, dictionary.errors);
     if (!get_error_text(code, dictionary.warnings, dictionary.errors))
@@ -375,7 +407,7 @@ void ImportRun::log(TextLog& log, ErrorCode code, const RecordPlace& place) {
             where += " (" + place.field + ")";
         (void)write_log_line(log, where);
     }
-    for (const std::string& line : lines_)
+    for (const std::string& line : lines)
         (void)write_log_line(log, line);
 }
 
@@ -398,7 +430,9 @@ void ImportRun::show_progress(int position, bool now) {
     flags_.progress->show(position, TXFormat("OK/ERR: %d/%d", totals_.imported, totals_.errors));
 }
 
-bool ImportRun::cancelled() const { return !flags_.silent && flags_.progress && flags_.progress->cancelled(); }
+bool ImportRun::cancelled() const {
+    return stopped_ || (!flags_.silent && flags_.progress && flags_.progress->cancelled());
+}
 
 ImportTotals ImportRun::finish(int position, FourCharCode journal_event, std::string_view alert_format) {
     end_batch();
@@ -410,6 +444,8 @@ ImportTotals ImportRun::finish(int position, FourCharCode journal_event, std::st
     }
     if (flags_.progress)
         flags_.progress->finish(position);
+    // Closed before the message, so that no empty log stays behind if the program stops while it shows.
+    close_logs();
     (void)show_message_box(TXFormat(alert_format, totals_.imported, totals_.errors, totals_.warnings), 0,
                            ButtonSet::Continue);
     return totals_;

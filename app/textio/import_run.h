@@ -140,13 +140,15 @@ public:
     /// A record, or a line, that is an error of its own and stops nothing; the record ends.
     void count_error(ErrorCode failure, const RecordPlace& place = {});
 
-    /// Ends the batch (committed, or rolled back in a check run): before any message, and at the end.
+    /// Ends the batch (committed, or rolled back in a check run): before any message, and at the end. When the commit
+    /// fails, the records of the batch are errors, logged with the failure, which is reported once; the run stops.
     void end_batch();
     /// Reports a failure that stops the run, after the batch has ended.
     void report_stop(ErrorCode code, FourCharCode tag, std::string_view text = {});
 
     /// Unless silent: the bar and "OK/ERR", at most twenty times a second.
     void show_progress(int position, bool now = false);
+    /// The user cancelled, or a batch could not be committed.
     bool cancelled() const;
 
     const ImportTotals& totals() const { return totals_; }
@@ -161,8 +163,10 @@ private:
         RecordPlace place;
     };
 
-    void log(TextLog& log, ErrorCode code, const RecordPlace& place);
+    void log(TextLog& log, ErrorCode code, const RecordPlace& place, const std::vector<std::string>& lines);
     void begin_batch();
+    void lose_batch(ErrorCode failure);
+    void close_logs();
 
     FileSpec input_;
     FourCharCode archive_;
@@ -175,6 +179,14 @@ private:
     std::unique_ptr<db::Transaction> record_;
     int in_batch_ = 0;
     std::vector<std::string> lines_;
+    /// The lines of each record imported in the open batch: if its commit fails they are logged as errors.
+    struct BatchRecord {
+        int line = 0;
+        std::vector<std::string> lines;
+    };
+    std::vector<BatchRecord> batch_records_;
+    int first_line_ = 0;
+    bool stopped_ = false;
     std::vector<PendingLog> pending_;
     bool imported_ = false;
     ImportTotals totals_;

@@ -15,6 +15,7 @@
 #include "records/ledger/dbpa.h"
 #include "resources/textio/textio.h"
 #include "tests/app/support/first_start.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
 
@@ -483,6 +484,38 @@ TEST_F(TextImport, ACancelledRunKeepsExactlyTheRecordsItCounted) {
                                                  {.commit = true, .progress = &progress});
     EXPECT_EQ(totals, (ImportTotals{17, 0, 0}));
     EXPECT_EQ(customer_count(), 17);
+}
+
+TEST_F(TextImport, ABatchWhoseCommitFailsIsCountedAsErrorsLoggedAndStopsTheRun) {
+    std::string lines;
+    for (int n = 1; n <= 3; ++n)
+        lines += TXFormat("C%05d\tCliente %d\r\n", n, n);
+    const fs::path file = write("clienti.txt", lines);
+    // The database's log may not grow: the records go in, and their commit fails as on a full disk.
+    std::uintmax_t log_size = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(sandbox_path("")))
+        if (entry.path().string().ends_with("-wal"))
+            log_size = std::max(log_size, entry.file_size());
+    ASSERT_GT(log_size, 4096u);
+    CancellingProgress progress(1000);
+    ImportTotals totals;
+    {
+        const FileSizeLimit full_disk(log_size);
+        totals = import_customers(file, columns({"CFCD"_cc, "CFDE"_cc}), {.commit = true, .progress = &progress});
+    }
+    EXPECT_EQ(totals, (ImportTotals{0, 3, 0}));
+    EXPECT_EQ(customer_count(), 0);
+    // The database tells of its failure, and the import once of what it means for the records.
+    EXPECT_THAT(reported, testing::Contains(testing::EndsWith(" IECF")).Times(1));
+    const std::vector<fs::path> errors = logs(".err");
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string log = read_file(errors[0]);
+    EXPECT_THAT(log, HasSubstr("// Riga 1\r\nC00001\tCliente 1\r\n"));
+    EXPECT_THAT(log, HasSubstr("// Riga 3\r\nC00003\tCliente 3\r\n"));
+    // The log, imported again once the disk has room, brings them all.
+    fs::remove(errors[0]);
+    EXPECT_EQ(import_customers(write("di_nuovo.txt", log), columns({"CFCD"_cc, "CFDE"_cc})), (ImportTotals{3, 0, 0}));
+    EXPECT_EQ(customer_count(), 3);
 }
 
 TEST_F(TextImport, AChangeFileAddsModifiesAndDeletesEntryByEntry) {
