@@ -3,6 +3,7 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
+#include "app/textio/text_export.h"
 #include "database/errors.h"
 #include "database/qrm.h"
 #include "database/transaction.h"
@@ -150,7 +151,12 @@ TextFieldProcedure ColumnChecks::procedure(const TextFieldProcedure& caller) {
 void ColumnChecks::fail(ErrorCode code, int position, const FieldPath* path) {
     if (failure_)
         return;
-    failure_ = ReadFailure{code, {line_, position + (typed_ ? 1 : 0), path ? path->to_text() : std::string()}};
+    RecordPlace place{line_, position + (typed_ ? 1 : 0), {}, {}};
+    if (path) {
+        place.field = path->to_text();
+        place.title = field_heading_text(*path, {}).value_or("");
+    }
+    failure_ = ReadFailure{code, std::move(place)};
 }
 
 bool ColumnChecks::is_key_field(FourCharCode archive, std::size_t offset, std::size_t size) {
@@ -321,6 +327,7 @@ void ImportRun::lose_batch(ErrorCode failure) {
 
 void ImportRun::begin_record() {
     lines_.clear();
+    hints_.clear();
     first_line_ = 0;
     pending_.clear();
     imported_ = false;
@@ -336,6 +343,8 @@ void ImportRun::add_line(const SourceLine& line) {
 }
 
 void ImportRun::add_line(std::string text) { lines_.push_back(std::move(text)); }
+
+void ImportRun::add_hint(ErrorCode code, std::string text) { hints_.emplace_back(code, std::move(text)); }
 
 void ImportRun::end_record() {
     if (record_) {
@@ -399,10 +408,15 @@ void ImportRun::log(TextLog& log, ErrorCode code, const RecordPlace& place, cons
     if (!get_error_text(code, dictionary.warnings, dictionary.errors))
         if (const std::string text = code_explanation(code); !text.empty())
             (void)write_log_line(log, "// " + text);
+    for (const auto& [hinted, text] : hints_)
+        if (hinted == code)
+            (void)write_log_line(log, "// " + text);
     if (place.line > 0) {
         std::string where = TXFormat("// Riga %d", place.line);
         if (place.column > 0)
             where += TXFormat(", colonna %d", place.column);
+        if (!place.title.empty())
+            where += ": " + place.title;
         if (!place.field.empty())
             where += " (" + place.field + ")";
         (void)write_log_line(log, where);
@@ -447,7 +461,7 @@ ImportTotals ImportRun::finish(int position, FourCharCode journal_event, std::st
     // Closed before the message, so that no empty log stays behind if the program stops while it shows.
     close_logs();
     (void)show_message_box(TXFormat(alert_format, totals_.imported, totals_.errors, totals_.warnings), 0,
-                           ButtonSet::Continue);
+                           ButtonSet::Information);
     return totals_;
 }
 

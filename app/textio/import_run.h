@@ -25,6 +25,7 @@ struct RecordPlace {
     int line = 0;      ///< from 1
     int column = 0;    ///< from 1, as the file counts them; 0 for the line as a whole
     std::string field; ///< the column's path, when there is one
+    std::string title; ///< the field's Italian title, when the dictionary has one
 };
 
 struct ReadFailure {
@@ -126,6 +127,8 @@ public:
     void begin_record();
     void add_line(const SourceLine& line);
     void add_line(std::string text);
+    /// A comment for the log of this record, should it fail with that code: what the user may do about it.
+    void add_hint(ErrorCode code, std::string text);
     const std::vector<std::string>& record_lines() const { return lines_; }
 
     /// Counts the record by its check's result and, unless this is a check run, stores it with `store` when the check
@@ -188,6 +191,7 @@ private:
     int first_line_ = 0;
     bool stopped_ = false;
     std::vector<PendingLog> pending_;
+    std::vector<std::pair<ErrorCode, std::string>> hints_;
     bool imported_ = false;
     ImportTotals totals_;
     std::uint64_t last_shown_ = 0;

@@ -426,8 +426,8 @@ TEST_F(TextImport, RejectedRecordsAreLoggedWithTheirPlaceAndTheCorrectedLogImpor
     ASSERT_EQ(errors.size(), 1u);
     const std::string log = read_file(errors[0]);
     EXPECT_THAT(log, HasSubstr("// Archivio: DBCF errore = -2341 "));
-    EXPECT_THAT(log, HasSubstr("// Riga 2, colonna 3 (CFDN)\r\nC00002\tDue\t31/02/1980\r\n"));
-    EXPECT_THAT(log, HasSubstr("// Riga 4, colonna 1 (CFCD)\r\nC000044\tQuattro\t04/04/1980\r\n"));
+    EXPECT_THAT(log, HasSubstr("// Riga 2, colonna 3: Data di Nascita (CFDN)\r\nC00002\tDue\t31/02/1980\r\n"));
+    EXPECT_THAT(log, HasSubstr("// Riga 4, colonna 1: Codice (CFCD)\r\nC000044\tQuattro\t04/04/1980\r\n"));
     EXPECT_THAT(log, HasSubstr("// Una data del file non"));
 
     // The user corrects the two values in the log and imports it.
@@ -518,6 +518,25 @@ TEST_F(TextImport, ABatchWhoseCommitFailsIsCountedAsErrorsLoggedAndStopsTheRun) 
     EXPECT_EQ(customer_count(), 3);
 }
 
+TEST_F(TextImport, TheLogsAreClosedBeforeTheClosingMessage) {
+    const fs::path file = write("clienti.txt", "C00001\tAlfa\r\n");
+    CancellingProgress progress(1000);
+    driver.call([&] {
+        ArchiveDesc* customers = find_archive_desc("DBCF"_cc);
+        ASSERT_NE(customers, nullptr);
+        (void)import_archive_from_text(spec_from_native_path(file.string()), *customers, {},
+                                       columns({"CFCD"_cc, "CFDE"_cc}), {.commit = true, .progress = &progress});
+    });
+    // While the totals show, no empty log is left to be found should the program stop.
+    const std::optional<AlertState> alert = driver.alert();
+    ASSERT_TRUE(alert);
+    EXPECT_THAT(alert->text, HasSubstr("Schede importate: 1"));
+    EXPECT_THAT(logs(".err"), IsEmpty());
+    EXPECT_THAT(logs(".msg"), IsEmpty());
+    driver.answer("Continua");
+    EXPECT_EQ(customer_count(), 1);
+}
+
 TEST_F(TextImport, AChangeFileAddsModifiesAndDeletesEntryByEntry) {
     ASSERT_EQ(import_customers(write("clienti.txt", "C00001\tAlfa\r\n"), columns({"CFCD"_cc, "CFDE"_cc})),
               (ImportTotals{1, 0, 0}));
@@ -537,7 +556,8 @@ TEST_F(TextImport, AChangeFileAddsModifiesAndDeletesEntryByEntry) {
     const std::string log = read_file(errors[0]);
     // The log carries the marker lines, so that it can be imported again.
     EXPECT_THAT(log, HasSubstr("err = -2017 **\r\n"));
-    EXPECT_THAT(log, HasSubstr("// Riga 4\r\n#ADD\tDBCF\t0\r\n"));
+    EXPECT_THAT(log, HasSubstr(from_utf8_lossy("// Per cambiare una scheda che esiste già, scrivere #MOD al posto "
+                                               "di #ADD.\r\n// Riga 4\r\n#ADD\tDBCF\t0\r\n")));
     EXPECT_THAT(log, HasSubstr("\r\nC00001\tAlfa di nuovo "));
     EXPECT_THAT(log, HasSubstr("err = -7002 **\r\n"));
     EXPECT_THAT(log, HasSubstr("// Riga 8\r\n#DEL\tDBCF\t0\r\n"));
