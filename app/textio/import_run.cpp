@@ -240,12 +240,17 @@ bool OwnProgress::open(ImportFlags& flags, FourCharCode archive) {
     if (flags.silent || flags.progress)
         return true;
     window_.emplace();
+    window_->set_second_message(progress_title(archive, flags));
     if (!window_->start(program_text("IMPS"_cc), 0))
         return false;
-    window_->set_second_message(archive_title(archive));
     progress_.emplace(*window_);
     flags.progress = &*progress_;
     return true;
+}
+
+std::string progress_title(FourCharCode archive, const ImportFlags& flags) {
+    // A check run says so, since it looks like the real one.
+    return flags.commit ? archive_title(archive) : archive_title(archive) + " " + program_text("IMCK"_cc);
 }
 
 std::string archive_title(FourCharCode archive) {

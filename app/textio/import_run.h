@@ -103,6 +103,8 @@ private:
 
 /// The archive's name as the lists show it, or its code.
 std::string archive_title(FourCharCode archive);
+/// The second line of a run's progress window: the archive's name, and "(controllo)" in a check run.
+std::string progress_title(FourCharCode archive, const ImportFlags& flags);
 
 /// One run: the logs beside the input (or in the folder the caller names), the counts, and the transactions. Records
 /// are stored in batches, each a transaction; each record is a transaction of its own inside its batch, so that one

@@ -15,6 +15,7 @@
 #include "records/ledger/dbpa.h"
 #include "resources/textio/textio.h"
 #include "tests/app/support/first_start.h"
+#include "tests/driver/dialog_driver.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
@@ -535,6 +536,25 @@ TEST_F(TextImport, TheLogsAreClosedBeforeTheClosingMessage) {
     EXPECT_THAT(logs(".msg"), IsEmpty());
     driver.answer("Continua");
     EXPECT_EQ(customer_count(), 1);
+}
+
+TEST_F(TextImport, ACheckRunSaysSoInItsWindowAndACorrectedLogCanBeChosen) {
+    const fs::path log = write("123456010126clienti.err", "// Archivio: DBCF errore = -2341\r\nC00001\tAlfa\r\n");
+    driver.call([&] {
+        ArchiveDesc* customers = find_archive_desc("DBCF"_cc);
+        ASSERT_NE(customers, nullptr);
+        choose_and_import_file(customers, {}, columns({"CFCD"_cc, "CFDE"_cc}), {.commit = false}, false);
+    });
+    DialogDriver window(driver);
+    EXPECT_EQ(window.text("MESS"), "Importazione dati");
+    EXPECT_THAT(window.text("MES2"), testing::EndsWith(" (controllo)"));
+    window.press("Continua");
+    ASSERT_TRUE(driver.file_dialog());
+    driver.choose_file(log.string());
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("Schede importate: 1"));
+    driver.answer("Continua");
+    EXPECT_EQ(customer_count(), 0);
 }
 
 TEST_F(TextImport, AChangeFileAddsModifiesAndDeletesEntryByEntry) {
