@@ -13,6 +13,7 @@
 #include "framework/runtime/resources/resource_file.h"
 #include "framework/runtime/tasks/ticks.h"
 #include "framework/runtime/text_format.h"
+#include "framework/runtime/text_tools.h"
 #include "records/ledger/dbpn.h"
 #include "records/rules/amounts.h"
 #include "records/schema.h"
@@ -181,6 +182,51 @@ bool ColumnChecks::is_key_field(FourCharCode archive, std::size_t offset, std::s
     return in_key;
 }
 
+std::vector<CodeLookup> ColumnChecks::lookups_of(FourCharCode archive, std::size_t offset, std::size_t size) {
+    const auto known = lookups_.find({archive, offset});
+    if (known != lookups_.end())
+        return known->second;
+    std::vector<CodeLookup> found;
+    if (const ArchiveSchema* schema = program_schema().find(archive))
+        for (const CodeLookup& lookup : schema->lookups) {
+            const ArchiveField* field = schema->find_field(lookup.field);
+            const ArchiveSchema* target = program_schema().find(lookup.archive);
+            const ArchiveKey* key = target ? target->find_key(lookup.key) : nullptr;
+            // Only a code that is the whole key can be looked up from the text alone.
+            if (field && field->offset == offset && field->size == size && key && key->segments.size() == 1 &&
+                key->segments[0].kind == ValueKind::Text)
+                found.push_back(lookup);
+        }
+    lookups_[{archive, offset}] = found;
+    return found;
+}
+
+void ColumnChecks::check_code(const CodeLookupList& lookups, std::string_view text, int position,
+                              const FieldPath& path) {
+    if (lookups.empty() || failure_)
+        return;
+    const auto exists = [](const CodeLookup& lookup, std::string_view code) {
+        const ArchiveKey* key = program_schema().find(lookup.archive)->find_key(lookup.key);
+        if (code.size() > key->size)
+            return false;
+        std::string bytes(code);
+        bytes.resize(key->size, ' ');
+        const ErrorCode id = QRMKey2RecID(lookup.archive, lookup.key, bytes_of(std::string_view(bytes)));
+        // Only a code that is surely missing is refused: a failure of the database is the store's to tell.
+        return id.value() > 0 || (id.failed() && id != ER_NO_KEY && id != ER_NOT_FOUND);
+    };
+    const std::string upper = TXToUpper(text);
+    for (const CodeLookup& lookup : lookups)
+        if (exists(lookup, text) || exists(lookup, upper))
+            return;
+    fail(msg::import_code_unknown, position, &path);
+    std::string names;
+    for (const CodeLookup& lookup : lookups)
+        names +=
+            (names.empty() ? "" : ", ") + archive_title(lookup.archive) + " (" + code_to_text(lookup.archive) + ")";
+    failure_->place.note = "Codice " + std::string(text) + " cercato in: " + names;
+}
+
 bool ColumnChecks::column(const TextRecordEvent& event) {
     const FieldPath& path = *event.path;
     if (set_.is_import_ignored(path))
@@ -195,6 +241,8 @@ bool ColumnChecks::column(const TextRecordEvent& event) {
         const bool too_long = text.size() > size || event.field->length > TextField::longest;
         if (too_long && key_archive_ != FourCharCode::None && is_key_field(key_archive_, offset, size))
             fail(msg::import_key_too_long, event.position, &path);
+        else if (!text.empty() && key_archive_ != FourCharCode::None)
+            check_code(lookups_of(key_archive_, offset, size), text, event.position, path);
         return false;
     }
     if (!is_numeric(field.type) || field.type == FieldType::Time)
@@ -413,6 +461,8 @@ void ImportRun::log(TextLog& log, ErrorCode code, const RecordPlace& place, cons
     if (!get_error_text(code, dictionary.warnings, dictionary.errors))
         if (const std::string text = code_explanation(code); !text.empty())
             (void)write_log_line(log, "// " + text);
+    if (!place.note.empty())
+        (void)write_log_line(log, "// " + place.note);
     for (const auto& [hinted, text] : hints_)
         if (hinted == code)
             (void)write_log_line(log, "// " + text);

@@ -7,6 +7,7 @@
 #include "app/shell/progress.h"
 #include "app/textio/text_import.h"
 #include "records/rules/company_rules.h"
+#include "records/schema.h"
 
 #include <array>
 #include <functional>
@@ -26,7 +27,10 @@ struct RecordPlace {
     int column = 0;    ///< from 1, as the file counts them; 0 for the line as a whole
     std::string field; ///< the column's path, when there is one
     std::string title; ///< the field's Italian title, when the dictionary has one
+    std::string note;  ///< what the failure refers to, such as the table that lacks a code
 };
+
+using CodeLookupList = std::vector<CodeLookup>;
 
 struct ReadFailure {
     ErrorCode code = ok;
@@ -67,6 +71,9 @@ private:
     bool column(const TextRecordEvent& event);
     void fail(ErrorCode code, int position, const FieldPath* path);
     bool is_key_field(FourCharCode archive, std::size_t offset, std::size_t size);
+    /// The tables or archives whose key a code of this field must name, as the record declares them.
+    std::vector<CodeLookup> lookups_of(FourCharCode archive, std::size_t offset, std::size_t size);
+    void check_code(const CodeLookupList& lookups, std::string_view text, int position, const FieldPath& path);
 
     const ItemSet& set_;
     CompanyRules rules_;
@@ -75,6 +82,7 @@ private:
     FourCharCode key_archive_ = FourCharCode::None;
     std::optional<ReadFailure> failure_;
     std::map<std::pair<FourCharCode, std::size_t>, bool> key_fields_;
+    std::map<std::pair<FourCharCode, std::size_t>, std::vector<CodeLookup>> lookups_;
 };
 
 /// What the user sees while a run goes: a window that can be cancelled. Unattended runs have none.

@@ -442,6 +442,28 @@ TEST_F(TextImport, RejectedRecordsAreLoggedWithTheirPlaceAndTheCorrectedLogImpor
     EXPECT_THAT(logs(".msg"), IsEmpty());
 }
 
+TEST_F(TextImport, ACodeThatItsTableLacksIsRefusedAsTheRecordWindowRefusesIt) {
+    driver.call([&] {
+        ArchiveDesc* zones = find_archive_desc("TBZO"_cc);
+        ASSERT_NE(zones, nullptr);
+        EXPECT_EQ(import_archive_from_text(spec_from_native_path(write("zone.txt", "NO\tNord\r\n").string()), *zones,
+                                           {}, columns({"ZOCD"_cc, "ZODE"_cc}), {.commit = true, .silent = true}),
+                  (ImportTotals{1, 0, 0}));
+    });
+    const fs::path file = write("clienti.txt", "C00001\tUno\tNO\r\n"
+                                               "C00002\tDue\tZZ\r\n"
+                                               "C00003\tTre\tno\r\n"
+                                               "C00004\tQuattro\t\r\n");
+    // A blank code names nothing and is no error; a code in small letters finds its upper-case element.
+    EXPECT_EQ(import_customers(file, columns({"CFCD"_cc, "CFDE"_cc, "CFZN"_cc})), (ImportTotals{3, 1, 0}));
+    EXPECT_FALSE(customer("C00002"));
+    const std::vector<fs::path> errors = logs(".err");
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string log = read_file(errors[0]);
+    EXPECT_THAT(log, HasSubstr("err = -2352 **"));
+    EXPECT_THAT(log, HasSubstr("// Codice ZZ cercato in: Zone (TBZO)\r\n// Riga 2, colonna 3: Zona (CFZN)\r\n"));
+}
+
 TEST_F(TextImport, BadLinesAreErrorsOfTheirOwnAndTheRunGoesOn) {
     std::string bytes = "C00001\tUno\r\n";
     bytes += std::string("C00002\tD\0e\r\n", 11);
