@@ -31,13 +31,14 @@ FourCharCode ArchiveDecl::list_code() const { return with_prefix("MX", archive);
 FourCharCode ArchiveDecl::record_code() const { return table ? archive : with_prefix("FM", archive); }
 
 void declare_archive(ArchiveDecl declaration) {
-    register_app_resource(
-        declaration.list_layout(),
-        WindowCreateData{.code = declaration.list_code(),
-                         .flags = declared_window_flags,
-                         .layout = declaration.table ? table_list_layout : archive_list_layout,
-                         .procedure = declaration.table ? "table_list_window_proc" : "archive_list_window_proc",
-                         .title = std::string(declaration.title)});
+    WindowCreateData list{.code = declaration.list_code(),
+                          .flags = declared_window_flags,
+                          .layout = declaration.table ? table_list_layout : archive_list_layout,
+                          .procedure = declaration.table ? "table_list_window_proc" : "archive_list_window_proc",
+                          .title = std::string(declaration.title)};
+    if (declaration.list_size.width > 0 && declaration.list_size.height > 0)
+        list.rect = Rect::at({}, declaration.list_size);
+    register_app_resource(declaration.list_layout(), std::move(list));
     register_app_resource(declaration.record_layout,
                           WindowCreateData{.code = declaration.record_code(),
                                            .flags = declared_window_flags,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/shell/archive_desc.h"
+#include "framework/platform/graphics/geometry.h"
 
 #include <span>
 #include <string_view>
@@ -28,6 +29,7 @@ struct ArchiveDecl {
     int window_layout = 0;             ///< the record window's items; 0 for the standard ones
     int sort_menu = 4510;              ///< the pop-up entries that name its indexes
     std::vector<FourCharCode> columns; ///< shown in a list that has no saved columns
+    Size list_size{};                  ///< the list window's first size, for a list wider or longer than most
     ArchiveFlags flags = ArchiveFlags::Page1;
     bool table = true; ///< listed in the table list, else the archive list
 

@@ -388,6 +388,8 @@ void set_window(const DialogEvent& event) {
     show_rows(dialog, "ARCL"_cc, state.archives.size(), state.archives.empty() ? 0 : 1);
     select_transfer_archive(dialog, state.archives.empty() ? 0 : 1);
     set_field_list_buttons(dialog);
+    // The archive comes first: the keyboard starts on its list.
+    (void)WMSetFocusItem(dialog, "ARCL"_cc);
 }
 
 void idle_window(const DialogEvent& event) {
@@ -468,7 +470,9 @@ std::vector<ExchangeArchive> exchange_archive_rows(ExchangeMode mode) {
             std::ranges::find(rows, code, &ExchangeArchive::code) == rows.end())
             rows.push_back({code, archive_name(code)});
     }
-    rows.push_back({prices, archive_name(prices)});
+    // The prices are offered only while the dictionary describes their record.
+    if (load_archive_layout(prices))
+        rows.push_back({prices, archive_name(prices)});
     if (mode == ExchangeMode::Import)
         rows.push_back({change_file, archive_name(change_file)});
     std::ranges::stable_sort(rows, compare_archive_names);
@@ -492,12 +496,18 @@ std::optional<FieldList> decode_field_list(ByteView bytes) {
         return std::nullopt;
     std::memcpy(&head, bytes.data(), sizeof head);
     FieldList list{.archive = head.archive.get()};
-    // The paths run to the end of the file: a count that disagrees with them neither cuts the list short nor
-    // reaches beyond it, and every path is looked up before it is used.
-    const std::size_t count = (bytes.size() - sizeof head) / sizeof(DictionaryPath);
-    list.paths.resize(count);
+    // A list as the window writes it: an archive code of letters and digits, and as many paths as its count says.
+    // Anything else is not a field list; each path is still looked up before it is used.
+    const std::string code = code_to_text(list.archive);
+    const bool is_code = code.size() == 4 && std::ranges::all_of(code, [](char c) {
+                             return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+                         });
+    const std::int16_t count = head.count.get();
+    if (!is_code || count < 0 || bytes.size() != sizeof head + static_cast<std::size_t>(count) * sizeof(DictionaryPath))
+        return std::nullopt;
+    list.paths.resize(static_cast<std::size_t>(count));
     if (count > 0)
-        std::memcpy(list.paths.data(), bytes.data() + sizeof head, count * sizeof(DictionaryPath));
+        std::memcpy(list.paths.data(), bytes.data() + sizeof head, list.paths.size() * sizeof(DictionaryPath));
     return list;
 }
 

@@ -39,8 +39,8 @@ struct FieldList {
 };
 
 ByteVector encode_field_list(FourCharCode archive, std::span<const ExchangeField> fields);
-/// None for bytes too short to hold the count and the code. The paths are every whole one after them, whatever the
-/// count says.
+/// None for bytes that are not a field list: an archive code of other than four letters or digits, or a size that
+/// is not the head and as many paths as its count says.
 std::optional<FieldList> decode_field_list(ByteView bytes);
 
 // ---- The prices of the price lists, which have no descriptor of their own ----

@@ -21,7 +21,7 @@
 
 namespace {
 
-enum class BoxIcon { Error, Warning, Question };
+enum class BoxIcon { Error, Warning, Question, Information };
 
 struct ButtonGroup {
     FourCharCode item;
@@ -45,6 +45,7 @@ ButtonGroup group_of(ButtonSet set) {
         case Generate: return {"pnpe"_cc, {2, 1}, 2, 2, Question};
         case GeneratePay: return {"pnp2"_cc, {2, 3, 1}, 3, 3, Question};
         case GenerateMove: return {"pnce"_cc, {2, 3, 1}, 3, 3, Question};
+        case Information: return {"cont"_cc, {0}, 1, 1, BoxIcon::Information};
     }
     return {"cont"_cc, {0}, 1, 1, Question};
 }
@@ -54,6 +55,7 @@ FourCharCode icon_item(BoxIcon icon) {
         case BoxIcon::Error: return "IERR"_cc;
         case BoxIcon::Warning: return "IWRN"_cc;
         case BoxIcon::Question: return "IASK"_cc;
+        case BoxIcon::Information: return "IINF"_cc;
     }
     return "IASK"_cc;
 }
@@ -126,7 +128,7 @@ DialogObject* prepare_box(const MemberWindow& box, std::string_view text, const 
     if (!dialog)
         return nullptr;
     dialog->state<MessageBoxState>().group = group;
-    for (const BoxIcon icon : {BoxIcon::Error, BoxIcon::Warning, BoxIcon::Question})
+    for (const BoxIcon icon : {BoxIcon::Error, BoxIcon::Warning, BoxIcon::Question, BoxIcon::Information})
         Item(*dialog, icon_item(icon)).show(icon == group.icon);
     Item(*dialog, "MESG"_cc).set(box_text(text));
     Item(*dialog, group.item).show();

@@ -12,6 +12,7 @@
 #include "resources/shell/progress.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -32,6 +33,7 @@ struct ProgressWindow::State {
     int divisor = 1;
     int steps = 0;
     RunState run = RunState::Waiting;
+    std::string second_message; ///< given before the window opened, shown while it asks to start
 };
 
 struct ProgressBox::State {
@@ -122,6 +124,7 @@ bool ProgressWindow::start(std::string_view message, int total) {
     state.run = RunState::Waiting;
     set_total(total);
     set_message(message);
+    set_second_message(state.second_message);
     SHDispatchUntil([&] { return state.run != RunState::Waiting || state.dialog->closed; });
     if (state.run != RunState::Running) {
         close(state.dialog);
@@ -168,6 +171,7 @@ void ProgressWindow::set_message(std::string_view text) {
 }
 
 void ProgressWindow::set_second_message(std::string_view text) {
+    state_->second_message = text.substr(0, 63);
     if (state_->dialog)
         Item(*state_->dialog, "MES2"_cc).set(text.substr(0, 63));
 }

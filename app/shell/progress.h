@@ -26,6 +26,7 @@ public:
     void finish(int n);
     void set_total(int total);
     void set_message(std::string_view text);
+    /// Also before start(), so that the window shows it while it asks.
     void set_second_message(std::string_view text);
     void set_code_text(std::string_view text);
     bool is_cancelled() const;

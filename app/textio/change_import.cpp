@@ -1,5 +1,6 @@
 #include "app/textio/change_import.h"
 
+#include "app/shell/dictionary.h"
 #include "app/shell/record_io.h"
 #include "app/shell/session_area.h"
 #include "app/textio/import_run.h"
@@ -217,6 +218,9 @@ private:
                 return;
         }
         const bool deletion = marker.action == ChangeAction::Delete;
+        if (marker.action == ChangeAction::Add)
+            for (const ErrorCode taken : {ER_KEY_TAKEN, ER_TABLE_KEY_TAKEN})
+                run_.add_hint(ErrorCode(taken), program_text("IMMO"_cc));
         run_.settle(
             checked,
             [&] {

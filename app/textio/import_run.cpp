@@ -3,6 +3,7 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
+#include "app/textio/text_export.h"
 #include "database/errors.h"
 #include "database/qrm.h"
 #include "database/transaction.h"
@@ -13,6 +14,7 @@
 #include "framework/runtime/resources/resource_file.h"
 #include "framework/runtime/tasks/ticks.h"
 #include "framework/runtime/text_format.h"
+#include "framework/runtime/text_tools.h"
 #include "records/ledger/dbpn.h"
 #include "records/rules/amounts.h"
 #include "records/schema.h"
@@ -151,7 +153,12 @@ TextFieldProcedure ColumnChecks::procedure(const TextFieldProcedure& caller) {
 void ColumnChecks::fail(ErrorCode code, int position, const FieldPath* path) {
     if (failure_)
         return;
-    failure_ = ReadFailure{code, {line_, position + (typed_ ? 1 : 0), path ? path->to_text() : std::string()}};
+    RecordPlace place{line_, position + (typed_ ? 1 : 0), {}, {}};
+    if (path) {
+        place.field = path->to_text();
+        place.title = field_heading_text(*path, {}).value_or("");
+    }
+    failure_ = ReadFailure{code, std::move(place)};
 }
 
 bool ColumnChecks::is_key_field(FourCharCode archive, std::size_t offset, std::size_t size) {
@@ -176,6 +183,51 @@ bool ColumnChecks::is_key_field(FourCharCode archive, std::size_t offset, std::s
     return in_key;
 }
 
+std::vector<CodeLookup> ColumnChecks::lookups_of(FourCharCode archive, std::size_t offset, std::size_t size) {
+    const auto known = lookups_.find({archive, offset});
+    if (known != lookups_.end())
+        return known->second;
+    std::vector<CodeLookup> found;
+    if (const ArchiveSchema* schema = program_schema().find(archive))
+        for (const CodeLookup& lookup : schema->lookups) {
+            const ArchiveField* field = schema->find_field(lookup.field);
+            const ArchiveSchema* target = program_schema().find(lookup.archive);
+            const ArchiveKey* key = target ? target->find_key(lookup.key) : nullptr;
+            // Only a code that is the whole key can be looked up from the text alone.
+            if (field && field->offset == offset && field->size == size && key && key->segments.size() == 1 &&
+                key->segments[0].kind == ValueKind::Text)
+                found.push_back(lookup);
+        }
+    lookups_[{archive, offset}] = found;
+    return found;
+}
+
+void ColumnChecks::check_code(const CodeLookupList& lookups, std::string_view text, int position,
+                              const FieldPath& path) {
+    if (lookups.empty() || failure_)
+        return;
+    const auto exists = [](const CodeLookup& lookup, std::string_view code) {
+        const ArchiveKey* key = program_schema().find(lookup.archive)->find_key(lookup.key);
+        if (code.size() > key->size)
+            return false;
+        std::string bytes(code);
+        bytes.resize(key->size, ' ');
+        const ErrorCode id = QRMKey2RecID(lookup.archive, lookup.key, bytes_of(std::string_view(bytes)));
+        // Only a code that is surely missing is refused: a failure of the database is the store's to tell.
+        return id.value() > 0 || (id.failed() && id != ER_NO_KEY && id != ER_NOT_FOUND);
+    };
+    const std::string upper = TXToUpper(text);
+    for (const CodeLookup& lookup : lookups)
+        if (exists(lookup, text) || exists(lookup, upper))
+            return;
+    fail(msg::import_code_unknown, position, &path);
+    std::string names;
+    for (const CodeLookup& lookup : lookups)
+        names +=
+            (names.empty() ? "" : ", ") + archive_title(lookup.archive) + " (" + code_to_text(lookup.archive) + ")";
+    failure_->place.note = "Codice " + std::string(text) + " cercato in: " + names;
+}
+
 bool ColumnChecks::column(const TextRecordEvent& event) {
     const FieldPath& path = *event.path;
     if (set_.is_import_ignored(path))
@@ -190,6 +242,8 @@ bool ColumnChecks::column(const TextRecordEvent& event) {
         const bool too_long = text.size() > size || event.field->length > TextField::longest;
         if (too_long && key_archive_ != FourCharCode::None && is_key_field(key_archive_, offset, size))
             fail(msg::import_key_too_long, event.position, &path);
+        else if (!text.empty() && key_archive_ != FourCharCode::None)
+            check_code(lookups_of(key_archive_, offset, size), text, event.position, path);
         return false;
     }
     if (!is_numeric(field.type) || field.type == FieldType::Time)
@@ -235,12 +289,17 @@ bool OwnProgress::open(ImportFlags& flags, FourCharCode archive) {
     if (flags.silent || flags.progress)
         return true;
     window_.emplace();
+    window_->set_second_message(progress_title(archive, flags));
     if (!window_->start(program_text("IMPS"_cc), 0))
         return false;
-    window_->set_second_message(archive_title(archive));
     progress_.emplace(*window_);
     flags.progress = &*progress_;
     return true;
+}
+
+std::string progress_title(FourCharCode archive, const ImportFlags& flags) {
+    // A check run says so, since it looks like the real one.
+    return flags.commit ? archive_title(archive) : archive_title(archive) + " " + program_text("IMCK"_cc);
 }
 
 std::string archive_title(FourCharCode archive) {
@@ -273,10 +332,17 @@ ImportRun::ImportRun(const FileSpec& input, FourCharCode archive, const ImportFl
 ImportRun::~ImportRun() {
     record_.reset();
     batch_.reset();
+    close_logs();
+}
+
+void ImportRun::close_logs() {
     if (logs_ready_)
         session().message_log = previous_message_log_;
-    (void)close_text_log(std::move(errors_));
-    (void)close_text_log(std::move(messages_));
+    logs_ready_ = false;
+    if (errors_)
+        (void)close_text_log(std::move(errors_));
+    if (messages_)
+        (void)close_text_log(std::move(messages_));
 }
 
 void ImportRun::begin_batch() {
@@ -291,13 +357,32 @@ void ImportRun::end_batch() {
         return;
     std::unique_ptr<db::Transaction> batch = std::move(batch_);
     in_batch_ = 0;
-    if (flags_.commit)
-        (void)batch->commit();
     // A check run's batch is rolled back as it goes: it leaves even counters as they were.
+    const ErrorCode committed = flags_.commit ? batch->commit() : ErrorCode(ok);
+    if (committed.failed())
+        lose_batch(committed);
+    batch_records_.clear();
+}
+
+void ImportRun::lose_batch(ErrorCode failure) {
+    // Nothing of the batch was stored: each record counted in it becomes an error that can be imported again.
+    for (const BatchRecord& record : batch_records_) {
+        --totals_.imported;
+        ++totals_.errors;
+        log(*errors_, failure, {record.line, 0, {}}, record.lines);
+    }
+    stopped_ = true;
+    const std::string count = TXFormat("%d", static_cast<int>(batch_records_.size()));
+    if (!flags_.silent)
+        report_error(failure, "IECF"_cc, count);
+    else
+        QRMAdd_Internal_Err("IECF"_cc, failure, 0, count);
 }
 
 void ImportRun::begin_record() {
     lines_.clear();
+    hints_.clear();
+    first_line_ = 0;
     pending_.clear();
     imported_ = false;
     record_.reset();
@@ -305,19 +390,28 @@ void ImportRun::begin_record() {
     record_ = std::make_unique<db::Transaction>();
 }
 
-void ImportRun::add_line(const SourceLine& line) { lines_.push_back(line.text); }
+void ImportRun::add_line(const SourceLine& line) {
+    if (lines_.empty())
+        first_line_ = line.number;
+    lines_.push_back(line.text);
+}
 
 void ImportRun::add_line(std::string text) { lines_.push_back(std::move(text)); }
 
+void ImportRun::add_hint(ErrorCode code, std::string text) { hints_.emplace_back(code, std::move(text)); }
+
 void ImportRun::end_record() {
-    for (const PendingLog& entry : pending_)
-        log(entry.to_errors ? *errors_ : *messages_, entry.code, entry.place);
-    pending_.clear();
     if (record_) {
         if (imported_ && flags_.commit)
-            (void)record_->commit();
+            if (const ErrorCode committed = record_->commit(); committed.failed())
+                undo_record(committed, {});
         record_.reset();
     }
+    for (const PendingLog& entry : pending_)
+        log(entry.to_errors ? *errors_ : *messages_, entry.code, entry.place, lines_);
+    pending_.clear();
+    if (imported_ && flags_.commit)
+        batch_records_.push_back({first_line_, lines_});
     imported_ = false;
     if (++in_batch_ >= records_per_batch)
         end_batch();
@@ -362,21 +456,28 @@ void ImportRun::count_error(ErrorCode failure, const RecordPlace& place) {
     end_record();
 }
 
-void ImportRun::log(TextLog& log, ErrorCode code, const RecordPlace& place) {
+void ImportRun::log(TextLog& log, ErrorCode code, const RecordPlace& place, const std::vector<std::string>& lines) {
     DataDictionary& dictionary = data_dictionary();
     (void)write_archive_error_line(log, code, archive_, dictionary.warnings, dictionary.errors);
     if (!get_error_text(code, dictionary.warnings, dictionary.errors))
         if (const std::string text = code_explanation(code); !text.empty())
             (void)write_log_line(log, "// " + text);
+    if (!place.note.empty())
+        (void)write_log_line(log, "// " + place.note);
+    for (const auto& [hinted, text] : hints_)
+        if (hinted == code)
+            (void)write_log_line(log, "// " + text);
     if (place.line > 0) {
         std::string where = TXFormat("// Riga %d", place.line);
         if (place.column > 0)
             where += TXFormat(", colonna %d", place.column);
+        if (!place.title.empty())
+            where += ": " + place.title;
         if (!place.field.empty())
             where += " (" + place.field + ")";
         (void)write_log_line(log, where);
     }
-    for (const std::string& line : lines_)
+    for (const std::string& line : lines)
         (void)write_log_line(log, line);
 }
 
@@ -399,7 +500,9 @@ void ImportRun::show_progress(int position, bool now) {
     flags_.progress->show(position, TXFormat("OK/ERR: %d/%d", totals_.imported, totals_.errors));
 }
 
-bool ImportRun::cancelled() const { return !flags_.silent && flags_.progress && flags_.progress->cancelled(); }
+bool ImportRun::cancelled() const {
+    return stopped_ || (!flags_.silent && flags_.progress && flags_.progress->cancelled());
+}
 
 ImportTotals ImportRun::finish(int position, FourCharCode journal_event, std::string_view alert_format) {
     end_batch();
@@ -411,8 +514,10 @@ ImportTotals ImportRun::finish(int position, FourCharCode journal_event, std::st
     }
     if (flags_.progress)
         flags_.progress->finish(position);
+    // Closed before the message, so that no empty log stays behind if the program stops while it shows.
+    close_logs();
     (void)show_message_box(TXFormat(alert_format, totals_.imported, totals_.errors, totals_.warnings), 0,
-                           ButtonSet::Continue);
+                           ButtonSet::Information);
     return totals_;
 }
 

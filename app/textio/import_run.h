@@ -7,6 +7,7 @@
 #include "app/shell/progress.h"
 #include "app/textio/text_import.h"
 #include "records/rules/company_rules.h"
+#include "records/schema.h"
 
 #include <array>
 #include <functional>
@@ -25,7 +26,11 @@ struct RecordPlace {
     int line = 0;      ///< from 1
     int column = 0;    ///< from 1, as the file counts them; 0 for the line as a whole
     std::string field; ///< the column's path, when there is one
+    std::string title; ///< the field's Italian title, when the dictionary has one
+    std::string note;  ///< what the failure refers to, such as the table that lacks a code
 };
+
+using CodeLookupList = std::vector<CodeLookup>;
 
 struct ReadFailure {
     ErrorCode code = ok;
@@ -66,6 +71,9 @@ private:
     bool column(const TextRecordEvent& event);
     void fail(ErrorCode code, int position, const FieldPath* path);
     bool is_key_field(FourCharCode archive, std::size_t offset, std::size_t size);
+    /// The tables or archives whose key a code of this field must name, as the record declares them.
+    std::vector<CodeLookup> lookups_of(FourCharCode archive, std::size_t offset, std::size_t size);
+    void check_code(const CodeLookupList& lookups, std::string_view text, int position, const FieldPath& path);
 
     const ItemSet& set_;
     CompanyRules rules_;
@@ -74,6 +82,7 @@ private:
     FourCharCode key_archive_ = FourCharCode::None;
     std::optional<ReadFailure> failure_;
     std::map<std::pair<FourCharCode, std::size_t>, bool> key_fields_;
+    std::map<std::pair<FourCharCode, std::size_t>, std::vector<CodeLookup>> lookups_;
 };
 
 /// What the user sees while a run goes: a window that can be cancelled. Unattended runs have none.
@@ -102,6 +111,8 @@ private:
 
 /// The archive's name as the lists show it, or its code.
 std::string archive_title(FourCharCode archive);
+/// The second line of a run's progress window: the archive's name, and "(controllo)" in a check run.
+std::string progress_title(FourCharCode archive, const ImportFlags& flags);
 
 /// One run: the logs beside the input (or in the folder the caller names), the counts, and the transactions. Records
 /// are stored in batches, each a transaction; each record is a transaction of its own inside its batch, so that one
@@ -126,6 +137,8 @@ public:
     void begin_record();
     void add_line(const SourceLine& line);
     void add_line(std::string text);
+    /// A comment for the log of this record, should it fail with that code: what the user may do about it.
+    void add_hint(ErrorCode code, std::string text);
     const std::vector<std::string>& record_lines() const { return lines_; }
 
     /// Counts the record by its check's result and, unless this is a check run, stores it with `store` when the check
@@ -140,13 +153,15 @@ public:
     /// A record, or a line, that is an error of its own and stops nothing; the record ends.
     void count_error(ErrorCode failure, const RecordPlace& place = {});
 
-    /// Ends the batch (committed, or rolled back in a check run): before any message, and at the end.
+    /// Ends the batch (committed, or rolled back in a check run): before any message, and at the end. When the commit
+    /// fails, the records of the batch are errors, logged with the failure, which is reported once; the run stops.
     void end_batch();
     /// Reports a failure that stops the run, after the batch has ended.
     void report_stop(ErrorCode code, FourCharCode tag, std::string_view text = {});
 
     /// Unless silent: the bar and "OK/ERR", at most twenty times a second.
     void show_progress(int position, bool now = false);
+    /// The user cancelled, or a batch could not be committed.
     bool cancelled() const;
 
     const ImportTotals& totals() const { return totals_; }
@@ -161,8 +176,10 @@ private:
         RecordPlace place;
     };
 
-    void log(TextLog& log, ErrorCode code, const RecordPlace& place);
+    void log(TextLog& log, ErrorCode code, const RecordPlace& place, const std::vector<std::string>& lines);
     void begin_batch();
+    void lose_batch(ErrorCode failure);
+    void close_logs();
 
     FileSpec input_;
     FourCharCode archive_;
@@ -175,7 +192,16 @@ private:
     std::unique_ptr<db::Transaction> record_;
     int in_batch_ = 0;
     std::vector<std::string> lines_;
+    /// The lines of each record imported in the open batch: if its commit fails they are logged as errors.
+    struct BatchRecord {
+        int line = 0;
+        std::vector<std::string> lines;
+    };
+    std::vector<BatchRecord> batch_records_;
+    int first_line_ = 0;
+    bool stopped_ = false;
     std::vector<PendingLog> pending_;
+    std::vector<std::pair<ErrorCode, std::string>> hints_;
     bool imported_ = false;
     ImportTotals totals_;
     std::uint64_t last_shown_ = 0;

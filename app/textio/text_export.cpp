@@ -345,9 +345,9 @@ int export_archive_to_text(ArchiveDesc& archive, const TextExportRequest& reques
     const bool lots =
         company_keeps_lots(archive.code) && show_message_box(program_text("EXCO"_cc), 1, ButtonSet::NoYes) == 0;
     ProgressWindow progress;
+    progress.set_second_message(archive_title(archive.code));
     if (!progress.start(program_text("EXPS"_cc), std::max(archive.record_count, 1)))
         return 0;
-    progress.set_second_message(archive_title(archive.code));
     const std::optional<FileSpec> target = target_file(archive, request);
     if (!target)
         return 0;

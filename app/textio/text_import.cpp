@@ -425,11 +425,14 @@ void choose_and_import_file(ArchiveDesc* archive, const TextFieldProcedure& hook
         return;
     }
     ProgressWindow window;
+    window.set_second_message(progress_title(code, flags));
     if (!window.start(program_text("IMPS"_cc), 0))
         return;
-    window.set_second_message(archive_title(code));
     FileTypeList types;
     GXAddFileType(types, "TEXT"_cc, "Text File", "txt");
+    // A log, once corrected, is imported again as it stands.
+    GXAddFileType(types, "ERRO"_cc, program_text("IMER"_cc), "err");
+    GXAddFileType(types, "MESS"_cc, program_text("IMMS"_cc), "msg");
     FileReply reply;
     if (!GXGetFile(reply, types, GetFileFlags::File, "Scegli il file da importare:"))
         return;

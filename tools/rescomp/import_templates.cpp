@@ -281,7 +281,19 @@ them and their order; the columns given here are the full list). An archive with
 each line begins with its record type, a head line with an odd type is followed by its rows, with the type after it.
 Journal entries have one pair of types for each kind: head type 2k - 1, rows 2k. Columns marked "ignored" are written
 by the export and passed over by the import: posting keeps them, so loading cards and then entries counts nothing
-twice. Of an amount kept in both currencies the file holds the second-currency amount.
+twice. Of an amount kept in both currencies the file holds the second-currency amount. Numbers carry no thousands
+points.
+
+A file of marked changes ("File Generale delle Modifiche") may hold records of any archive, each in two lines: a
+marker line (`#ADD`, `#MOD` or `#DEL`, TAB, the archive's code such as `DBCF`, TAB, the company's index counted from
+0), then the record in that archive's default list. `#ADD` adds a record whose key is free, `#MOD` changes the record
+with that key or adds it when there is none, `#DEL` deletes it. Empty lines and `//` comments before a marker are
+passed over, and the logs keep the marker lines, so a corrected `.err` log imports again. Entries of an archive kept
+by year that name another company are passed over.
+
+"Cancellazione multipla" reads the file through the chosen columns, one record to delete per line: the columns of
+the archive's key (the code, for customers and suppliers) pick the record, and the other columns are passed over. A
+record that is missing, or that others depend on, is logged and stays.
 )";
     for (const ImportTemplate& archive : import_templates(records)) {
         const bool typed = archive.types.size() > 2;

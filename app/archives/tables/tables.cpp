@@ -44,7 +44,10 @@ void register_tables() {
     declare_archive(table_declaration("TBCR"_cc, {"CRCD"_cc, "CRDE"_cc, "CRTC"_cc}));
     declare_archive(table_declaration("TBMM"_cc, {"MMCD"_cc, "MMDE"_cc}));
     declare_archive(table_declaration("TBRG"_cc, {"CGCD"_cc, "CGDE"_cc, "CGTI"_cc}, layouts::recg));
-    declare_archive(table_declaration("TBXE"_cc, {"XECD"_cc, "XEDE"_cc, "XECC"_cc, "XELI"_cc}, layouts::recx));
+    // Some 250 lines whose label tells apart those of the same description: long and wide enough to read at once.
+    ArchiveDecl groupings = table_declaration("TBXE"_cc, {"XECD"_cc, "XECC"_cc, "XEDE"_cc, "XELI"_cc}, layouts::recx);
+    groupings.list_size = {800, 560};
+    declare_archive(std::move(groupings));
     register_sales_tables();
     register_vat_tables();
     register_users_table();

@@ -38,10 +38,23 @@ std::optional<FileSpec> existing_spec(std::string_view title, const std::string&
     return spec;
 }
 
-std::optional<FileSpec> spec_to_save(std::string_view title, const std::string& path, std::string_view extension) {
+/// The path without the type's own extension, when the user typed it after a name.
+std::string without_extension(const std::string& path, std::string_view extension) {
+    if (extension.empty())
+        return path;
+    const std::string suffix = "." + TXToLower(to_utf8(extension));
+    const std::size_t name_size = path.size() - (path.rfind('/') + 1);
+    if (name_size <= suffix.size() || TXToLower(path.substr(path.size() - suffix.size())) != suffix)
+        return path;
+    return path.substr(0, path.size() - suffix.size());
+}
+
+std::optional<FileSpec> spec_to_save(std::string_view title, const std::string& typed, std::string_view extension) {
+    const std::string path = without_extension(typed, extension);
     const std::string name = from_utf8_lossy(path.substr(path.rfind('/') + 1));
     if (FAExtensionCode(name) != FourCharCode::None)
-        return refuse(title, "Non si può aggiungere una estensione al nome"_w);
+        return refuse(title, "Non si può aggiungere una estensione al nome.\nScrivere il nome senza estensione, o con "
+                             "quella del tipo di file scelto."_w);
 
     const std::string dot = extension.empty() || path.ends_with('.') ? "" : ".";
     const std::optional<FileSpec> spec = usable_spec(title, path + dot + to_utf8(extension));

@@ -43,24 +43,34 @@ TEST(FieldListFiles, KeepTheArchiveAndEachPathInOrder) {
     EXPECT_THAT(read->paths, ElementsAre(fields[0].path, fields[1].path, fields[2].path));
 }
 
-TEST(FieldListFiles, ADamagedFileGivesWhatItHoldsWhole) {
+TEST(FieldListFiles, AFileThatIsNotAWholeFieldListIsDamaged) {
     const ByteVector whole = encode_field_list("TBZO"_cc, std::vector{field({"ZOCD"_cc}), field({"ZODE"_cc})});
+    const ByteVector none = encode_field_list("TBZO"_cc, {});
     const auto cut = [&](std::size_t size) { return ByteView(whole).first(size); };
     ByteVector overcounted = whole;
     overcounted[0] = 9; // announces nine fields, holds two
+    ByteVector undercounted = whole;
+    undercounted[0] = 1;
     ByteVector negative = whole;
     negative[1] = 0x80;
     ByteVector trailing = whole;
-    trailing.insert(trailing.end(), 40, 0x41); // read as a path, which no dictionary describes
+    trailing.insert(trailing.end(), 40, 0x41);
+    ByteVector text_file = whole;
+    // A text file, whose bytes only look like a count and a code.
+    const std::string_view text = "C0\t1";
+    std::ranges::copy(text, text_file.begin() + 2);
     struct Case {
         const char* what;
         ByteView bytes;
         std::optional<std::size_t> paths;
     };
-    for (const Case& c : {Case{"empty", {}, std::nullopt}, Case{"no code", cut(5), std::nullopt},
-                          Case{"head only", cut(6), 0}, Case{"half a path", cut(6 + 20), 0},
-                          Case{"one path and a half", cut(6 + 36 + 20), 1}, Case{"count too high", overcounted, 2},
-                          Case{"count below zero", negative, 2}, Case{"bytes after the paths", trailing, 3}}) {
+    for (const Case& c :
+         {Case{"whole", whole, 2}, Case{"no fields", none, 0}, Case{"empty", {}, std::nullopt},
+          Case{"no code", cut(5), std::nullopt}, Case{"head only", cut(6), std::nullopt},
+          Case{"half a path", cut(6 + 20), std::nullopt}, Case{"one path and a half", cut(6 + 36 + 20), std::nullopt},
+          Case{"count too high", overcounted, std::nullopt}, Case{"count too low", undercounted, std::nullopt},
+          Case{"count below zero", negative, std::nullopt}, Case{"bytes after the paths", trailing, std::nullopt},
+          Case{"code of a text", text_file, std::nullopt}}) {
         const std::optional<FieldList> read = decode_field_list(c.bytes);
         ASSERT_EQ(read.has_value(), c.paths.has_value()) << c.what;
         if (read) {
@@ -207,6 +217,7 @@ TEST_F(ImportExportWindow, TheCommandsAreOfferedOnceThePackageIsThere) {
 TEST_F(ImportExportWindow, AnExportCarriesTheChosenFieldsInTheirOrder) {
     DialogDriver window = open("EXPO"_cc);
     EXPECT_EQ(driver.title(window.window()), "Esportazione");
+    EXPECT_EQ(window.focus(), "ARCL");
     EXPECT_TRUE(window.is_visible("PEXP"));
     EXPECT_FALSE(window.is_visible("PIMP"));
     EXPECT_TRUE(window.is_visible("Esporta tutte le schede"));
@@ -214,12 +225,13 @@ TEST_F(ImportExportWindow, AnExportCarriesTheChosenFieldsInTheirOrder) {
     // The menus wait while the window is open.
     EXPECT_FALSE(driver.menu_state("APRI"_cc).value_or(MenuItemState{.enabled = true}).enabled);
 
-    // Sorted by name; the prices are offered, the file of changes only for an import.
+    // Sorted by name; the file of changes only for an import. The prices only while the dictionary has their
+    // record, which this one lacks.
     std::vector<std::string> names;
     for (int row = 1; row <= window.maximum("ARCL"); ++row)
         names.push_back(window.row("ARCL", row).at(0));
     EXPECT_TRUE(std::ranges::is_sorted(names));
-    EXPECT_THAT(names, testing::Contains("Prezzi dei Listini"));
+    EXPECT_THAT(names, testing::Not(testing::Contains("Prezzi dei Listini")));
     EXPECT_THAT(names, testing::Not(testing::Contains("File Generale delle Modifiche")));
     EXPECT_THAT(names, testing::Contains("Aziende"));
 
@@ -274,14 +286,7 @@ TEST_F(ImportExportWindow, ArchivesWithRowsAndThePricesGoWithAllTheirFields) {
     EXPECT_TRUE(window.is_enabled("FAVA"));
     EXPECT_FALSE(window.is_enabled("Ripetizione delle testate"));
 
-    // The prices have no descriptor; the run takes one over the dictionary's layout, which this one lacks.
-    window.select_row("ARCL", row_of(window, "Prezzi dei Listini"));
-    EXPECT_FALSE(window.is_enabled("FEXP"));
-    EXPECT_TRUE(window.is_enabled("Ripetizione delle testate"));
-    recorder->calls.clear();
-    window.press("Accetta");
-    EXPECT_THAT(recorder->calls, IsEmpty());
-    EXPECT_THAT(reported, ElementsAre(std::to_string(ER_NOT_FOUND.value()) + " LDCM"));
+    EXPECT_THAT(reported, IsEmpty());
 }
 
 TEST_F(ImportExportWindow, AnExportTakesTheConditionsOfItsOwnArchive) {
@@ -448,8 +453,7 @@ TEST_F(ImportExportWindow, AFieldListIsKeptAndLoadsWhatTheArchiveStillHas) {
     ASSERT_NE(foreign, discounts.end());
     std::vector<ExchangeField> listed = {zone[2], field({"ZZZZ"_cc}), *foreign, zone[1]};
     {
-        ByteVector bytes = encode_field_list("TBZO"_cc, listed);
-        bytes[0] = 1; // a count that says less than the file holds cuts nothing
+        const ByteVector bytes = encode_field_list("TBZO"_cc, listed);
         std::ofstream(sandbox_path("vecchia.tiel"), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }

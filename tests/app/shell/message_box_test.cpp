@@ -63,6 +63,7 @@ TEST_F(MessageBoxes, EachSetAnswersByItsButtonsReturnEscapeAndLetters) {
         {ButtonSet::FiscalYear, {"Precedente", "Corrente"}, "p", 3},
         {ButtonSet::FiscalYear, {"Precedente", "Corrente"}, "Escape", 2},
         {ButtonSet::Continue, {"Continua"}, "Return", 0},
+        {ButtonSet::Information, {"Continua"}, "Escape", 0},
         {ButtonSet::Cancel, {"Annulla"}, "Escape", 0},
         {ButtonSet::Generate, {"Generare", "Nessuna"}, "Escape", 1},
         {ButtonSet::Generate, {"Generare", "Nessuna"}, "Generare", 2},
@@ -164,6 +165,11 @@ TEST_F(MessageBoxes, LongTextsAndEveryIconShowWhole) {
     shoot("question");
     driver.key("Escape");
     EXPECT_EQ(result, 1);
+    ask(from_utf8_lossy("Schede importate: 3, Errori: 0, Warning: 0"), ButtonSet::Information, result);
+    EXPECT_TRUE(driver.alert());
+    shoot("information");
+    driver.key("Return");
+    EXPECT_EQ(result, 0);
 }
 
 TEST_F(MessageBoxes, TheErrorBoxGoesOnAtRiskOrLeavesTheProgram) {

@@ -70,10 +70,12 @@ TEST_F(ProgressBoxes, TheProgressWindowAsksBeforeItStartsAndCanBeCancelledWhileI
     for (const bool started : {false, true}) {
         SCOPED_TRACE(started);
         ProgressWindow progress;
+        progress.set_second_message("Articoli di magazzino");
         std::optional<bool> answer;
         driver.call([&] { answer = progress.start("Ricalcolo dei saldi degli articoli", 100'000); });
         DialogDriver window(driver);
         EXPECT_EQ(window.text("MESS"), "Ricalcolo dei saldi degli articoli");
+        EXPECT_EQ(window.text("MES2"), "Articoli di magazzino");
         EXPECT_FALSE(window.is_visible("INDI"));
         EXPECT_FALSE(WMIsWindowVisible(status));
         if (!started) {

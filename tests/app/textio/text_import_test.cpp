@@ -15,6 +15,8 @@
 #include "records/ledger/dbpa.h"
 #include "resources/textio/textio.h"
 #include "tests/app/support/first_start.h"
+#include "tests/driver/dialog_driver.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
 
@@ -425,8 +427,8 @@ TEST_F(TextImport, RejectedRecordsAreLoggedWithTheirPlaceAndTheCorrectedLogImpor
     ASSERT_EQ(errors.size(), 1u);
     const std::string log = read_file(errors[0]);
     EXPECT_THAT(log, HasSubstr("// Archivio: DBCF errore = -2341 "));
-    EXPECT_THAT(log, HasSubstr("// Riga 2, colonna 3 (CFDN)\r\nC00002\tDue\t31/02/1980\r\n"));
-    EXPECT_THAT(log, HasSubstr("// Riga 4, colonna 1 (CFCD)\r\nC000044\tQuattro\t04/04/1980\r\n"));
+    EXPECT_THAT(log, HasSubstr("// Riga 2, colonna 3: Data di Nascita (CFDN)\r\nC00002\tDue\t31/02/1980\r\n"));
+    EXPECT_THAT(log, HasSubstr("// Riga 4, colonna 1: Codice (CFCD)\r\nC000044\tQuattro\t04/04/1980\r\n"));
     EXPECT_THAT(log, HasSubstr("// Una data del file non"));
 
     // The user corrects the two values in the log and imports it.
@@ -438,6 +440,28 @@ TEST_F(TextImport, RejectedRecordsAreLoggedWithTheirPlaceAndTheCorrectedLogImpor
     EXPECT_EQ(customer_count(), 5);
     EXPECT_THAT(logs(".err"), IsEmpty());
     EXPECT_THAT(logs(".msg"), IsEmpty());
+}
+
+TEST_F(TextImport, ACodeThatItsTableLacksIsRefusedAsTheRecordWindowRefusesIt) {
+    driver.call([&] {
+        ArchiveDesc* zones = find_archive_desc("TBZO"_cc);
+        ASSERT_NE(zones, nullptr);
+        EXPECT_EQ(import_archive_from_text(spec_from_native_path(write("zone.txt", "NO\tNord\r\n").string()), *zones,
+                                           {}, columns({"ZOCD"_cc, "ZODE"_cc}), {.commit = true, .silent = true}),
+                  (ImportTotals{1, 0, 0}));
+    });
+    const fs::path file = write("clienti.txt", "C00001\tUno\tNO\r\n"
+                                               "C00002\tDue\tZZ\r\n"
+                                               "C00003\tTre\tno\r\n"
+                                               "C00004\tQuattro\t\r\n");
+    // A blank code names nothing and is no error; a code in small letters finds its upper-case element.
+    EXPECT_EQ(import_customers(file, columns({"CFCD"_cc, "CFDE"_cc, "CFZN"_cc})), (ImportTotals{3, 1, 0}));
+    EXPECT_FALSE(customer("C00002"));
+    const std::vector<fs::path> errors = logs(".err");
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string log = read_file(errors[0]);
+    EXPECT_THAT(log, HasSubstr("err = -2352 **"));
+    EXPECT_THAT(log, HasSubstr("// Codice ZZ cercato in: Zone (TBZO)\r\n// Riga 2, colonna 3: Zona (CFZN)\r\n"));
 }
 
 TEST_F(TextImport, BadLinesAreErrorsOfTheirOwnAndTheRunGoesOn) {
@@ -485,6 +509,76 @@ TEST_F(TextImport, ACancelledRunKeepsExactlyTheRecordsItCounted) {
     EXPECT_EQ(customer_count(), 17);
 }
 
+TEST_F(TextImport, ABatchWhoseCommitFailsIsCountedAsErrorsLoggedAndStopsTheRun) {
+    std::string lines;
+    for (int n = 1; n <= 3; ++n)
+        lines += TXFormat("C%05d\tCliente %d\r\n", n, n);
+    const fs::path file = write("clienti.txt", lines);
+    // The database's log may not grow: the records go in, and their commit fails as on a full disk.
+    std::uintmax_t log_size = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(sandbox_path("")))
+        if (entry.path().string().ends_with("-wal"))
+            log_size = std::max(log_size, entry.file_size());
+    ASSERT_GT(log_size, 4096u);
+    CancellingProgress progress(1000);
+    ImportTotals totals;
+    {
+        const FileSizeLimit full_disk(log_size);
+        totals = import_customers(file, columns({"CFCD"_cc, "CFDE"_cc}), {.commit = true, .progress = &progress});
+    }
+    EXPECT_EQ(totals, (ImportTotals{0, 3, 0}));
+    EXPECT_EQ(customer_count(), 0);
+    // The database tells of its failure, and the import once of what it means for the records.
+    EXPECT_THAT(reported, testing::Contains(testing::EndsWith(" IECF")).Times(1));
+    const std::vector<fs::path> errors = logs(".err");
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string log = read_file(errors[0]);
+    EXPECT_THAT(log, HasSubstr("// Riga 1\r\nC00001\tCliente 1\r\n"));
+    EXPECT_THAT(log, HasSubstr("// Riga 3\r\nC00003\tCliente 3\r\n"));
+    // The log, imported again once the disk has room, brings them all.
+    fs::remove(errors[0]);
+    EXPECT_EQ(import_customers(write("di_nuovo.txt", log), columns({"CFCD"_cc, "CFDE"_cc})), (ImportTotals{3, 0, 0}));
+    EXPECT_EQ(customer_count(), 3);
+}
+
+TEST_F(TextImport, TheLogsAreClosedBeforeTheClosingMessage) {
+    const fs::path file = write("clienti.txt", "C00001\tAlfa\r\n");
+    CancellingProgress progress(1000);
+    driver.call([&] {
+        ArchiveDesc* customers = find_archive_desc("DBCF"_cc);
+        ASSERT_NE(customers, nullptr);
+        (void)import_archive_from_text(spec_from_native_path(file.string()), *customers, {},
+                                       columns({"CFCD"_cc, "CFDE"_cc}), {.commit = true, .progress = &progress});
+    });
+    // While the totals show, no empty log is left to be found should the program stop.
+    const std::optional<AlertState> alert = driver.alert();
+    ASSERT_TRUE(alert);
+    EXPECT_THAT(alert->text, HasSubstr("Schede importate: 1"));
+    EXPECT_THAT(logs(".err"), IsEmpty());
+    EXPECT_THAT(logs(".msg"), IsEmpty());
+    driver.answer("Continua");
+    EXPECT_EQ(customer_count(), 1);
+}
+
+TEST_F(TextImport, ACheckRunSaysSoInItsWindowAndACorrectedLogCanBeChosen) {
+    const fs::path log = write("123456010126clienti.err", "// Archivio: DBCF errore = -2341\r\nC00001\tAlfa\r\n");
+    driver.call([&] {
+        ArchiveDesc* customers = find_archive_desc("DBCF"_cc);
+        ASSERT_NE(customers, nullptr);
+        choose_and_import_file(customers, {}, columns({"CFCD"_cc, "CFDE"_cc}), {.commit = false}, false);
+    });
+    DialogDriver window(driver);
+    EXPECT_EQ(window.text("MESS"), "Importazione dati");
+    EXPECT_THAT(window.text("MES2"), testing::EndsWith(" (controllo)"));
+    window.press("Continua");
+    ASSERT_TRUE(driver.file_dialog());
+    driver.choose_file(log.string());
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("Schede importate: 1"));
+    driver.answer("Continua");
+    EXPECT_EQ(customer_count(), 0);
+}
+
 TEST_F(TextImport, AChangeFileAddsModifiesAndDeletesEntryByEntry) {
     ASSERT_EQ(import_customers(write("clienti.txt", "C00001\tAlfa\r\n"), columns({"CFCD"_cc, "CFDE"_cc})),
               (ImportTotals{1, 0, 0}));
@@ -504,7 +598,8 @@ TEST_F(TextImport, AChangeFileAddsModifiesAndDeletesEntryByEntry) {
     const std::string log = read_file(errors[0]);
     // The log carries the marker lines, so that it can be imported again.
     EXPECT_THAT(log, HasSubstr("err = -2017 **\r\n"));
-    EXPECT_THAT(log, HasSubstr("// Riga 4\r\n#ADD\tDBCF\t0\r\n"));
+    EXPECT_THAT(log, HasSubstr(from_utf8_lossy("// Per cambiare una scheda che esiste già, scrivere #MOD al posto "
+                                               "di #ADD.\r\n// Riga 4\r\n#ADD\tDBCF\t0\r\n")));
     EXPECT_THAT(log, HasSubstr("\r\nC00001\tAlfa di nuovo "));
     EXPECT_THAT(log, HasSubstr("err = -7002 **\r\n"));
     EXPECT_THAT(log, HasSubstr("// Riga 8\r\n#DEL\tDBCF\t0\r\n"));

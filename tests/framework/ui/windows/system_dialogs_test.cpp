@@ -57,8 +57,10 @@ TEST(FileDialogs, SavingAppendsTheExtensionAndAsksBeforeReplacing) {
     const auto save = [&] { GXPutFile(reply, text_files(), "Salva", "stampa"); };
 
     driver.call(save);
-    driver.choose_file("report.txt");
-    EXPECT_EQ(driver.alert()->text, "Non si può aggiungere una estensione al nome");
+    // The type's own extension may be typed; another may not.
+    driver.choose_file("report.pdf");
+    EXPECT_EQ(driver.alert()->text, "Non si può aggiungere una estensione al nome.\nScrivere il nome senza estensione, "
+                                    "o con quella del tipo di file scelto.");
     driver.answer("OK");
     driver.choose_file("отчёт");
     EXPECT_THAT(driver.alert()->text, HasSubstr("caratteri non ammessi"));
@@ -66,6 +68,9 @@ TEST(FileDialogs, SavingAppendsTheExtensionAndAsksBeforeReplacing) {
     driver.choose_file("report");
     EXPECT_EQ(path_of(reply), sandbox_path("report.txt"));
     EXPECT_EQ(reply.type_code, "TEXT"_cc);
+    driver.call(save);
+    driver.choose_file("copia.TXT");
+    EXPECT_EQ(path_of(reply), sandbox_path("copia.txt"));
 
     write_file(sandbox_path("report.txt"), "old");
     driver.call(save);
