@@ -183,6 +183,12 @@ bool ColumnChecks::is_key_field(FourCharCode archive, std::size_t offset, std::s
     return in_key;
 }
 
+namespace {
+
+bool is_table(FourCharCode archive) { return code_to_text(archive).starts_with("TB"); }
+
+} // namespace
+
 std::vector<CodeLookup> ColumnChecks::lookups_of(FourCharCode archive, std::size_t offset, std::size_t size) {
     const auto known = lookups_.find({archive, offset});
     if (known != lookups_.end())
@@ -193,9 +199,11 @@ std::vector<CodeLookup> ColumnChecks::lookups_of(FourCharCode archive, std::size
             const ArchiveField* field = schema->find_field(lookup.field);
             const ArchiveSchema* target = program_schema().find(lookup.archive);
             const ArchiveKey* key = target ? target->find_key(lookup.key) : nullptr;
-            // Only a code that is the whole key can be looked up from the text alone.
+            // Only a code that is the whole key can be looked up from the text alone. The tables are loaded first
+            // and are what the other archives' codes are asked in; tables name each other, and cards, customers and
+            // documents name each other, in no order that every file could follow.
             if (field && field->offset == offset && field->size == size && key && key->segments.size() == 1 &&
-                key->segments[0].kind == ValueKind::Text)
+                key->segments[0].kind == ValueKind::Text && is_table(lookup.archive) && !is_table(archive))
                 found.push_back(lookup);
         }
     lookups_[{archive, offset}] = found;
