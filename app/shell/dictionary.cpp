@@ -108,6 +108,13 @@ std::string program_text(FourCharCode code) {
     return text;
 }
 
+std::string archive_title(FourCharCode archive) {
+    std::string name;
+    if (TXListRefGetText(data_dictionary().various, archive, name).failed() || name.empty())
+        return code_to_text(archive);
+    return name;
+}
+
 std::string document_type_label(int type, bool delivery_note_with_invoice) {
     switch (type) {
         case 1: return program_text(delivery_note_with_invoice ? "DDTD"_cc : "DDTN"_cc);

@@ -72,6 +72,8 @@ ErrorCode load_layout_resource(ResFile& dictionary, FourCharCode id, ArchiveLayo
 
 /// The VARS text of that code, in Windows-1252. A missing one is reported, and is empty.
 std::string program_text(FourCharCode code);
+/// The archive's name as the lists show it: its VARS text, or its code where the list has none.
+std::string archive_title(FourCharCode archive);
 
 /// The label of a kind of fiscal document: a delivery note (which the flag says is invoiced later or not), an
 /// invoice, or another document; empty for the other kinds.

@@ -3,6 +3,7 @@
 #include "app/archives/layout_windows.h"
 #include "app/print/selection_conditions.h"
 #include "app/shell/config_forms.h"
+#include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
@@ -67,14 +68,6 @@ FileTypeList field_list_types() {
     FileTypeList types;
     GXAddFileType(types, field_list_type, "Lista Campi", "tiel");
     return types;
-}
-
-/// The VARS text of an archive, or its code where the list has none.
-std::string archive_name(FourCharCode code) {
-    std::string name;
-    if (TXListRefGetText(data_dictionary().various, code, name).failed() || name.empty())
-        return code_to_text(code);
-    return name;
 }
 
 bool compare_archive_names(const ExchangeArchive& a, const ExchangeArchive& b) {
@@ -468,13 +461,13 @@ std::vector<ExchangeArchive> exchange_archive_rows(ExchangeMode mode) {
         const bool adds_company = mode == ExchangeMode::Import && code == companies;
         if (code != prices && code != change_file && !adds_company && find_archive_desc(code) &&
             std::ranges::find(rows, code, &ExchangeArchive::code) == rows.end())
-            rows.push_back({code, archive_name(code)});
+            rows.push_back({code, archive_title(code)});
     }
     // The prices are offered only while the dictionary describes their record.
     if (load_archive_layout(prices))
-        rows.push_back({prices, archive_name(prices)});
+        rows.push_back({prices, archive_title(prices)});
     if (mode == ExchangeMode::Import)
-        rows.push_back({change_file, archive_name(change_file)});
+        rows.push_back({change_file, archive_title(change_file)});
     std::ranges::stable_sort(rows, compare_archive_names);
     return rows;
 }

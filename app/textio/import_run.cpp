@@ -310,13 +310,6 @@ std::string progress_title(FourCharCode archive, const ImportFlags& flags) {
     return flags.commit ? archive_title(archive) : archive_title(archive) + " " + program_text("IMCK"_cc);
 }
 
-std::string archive_title(FourCharCode archive) {
-    std::string name;
-    if (TXListRefGetText(data_dictionary().various, archive, name).failed() || name.empty())
-        return code_to_text(archive);
-    return name;
-}
-
 ImportRun::ImportRun(const FileSpec& input, FourCharCode archive, const ImportFlags& flags)
     : input_(input), archive_(archive), flags_(flags) {
     // A name may lead into sub-folders of its folder: the logs go beside the file itself.

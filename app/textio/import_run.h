@@ -109,8 +109,6 @@ private:
     std::optional<ImportProgressWindow> progress_;
 };
 
-/// The archive's name as the lists show it, or its code.
-std::string archive_title(FourCharCode archive);
 /// The second line of a run's progress window: the archive's name, and "(controllo)" in a check run.
 std::string progress_title(FourCharCode archive, const ImportFlags& flags);
 
