@@ -23,7 +23,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <regex>
 
 using testing::ElementsAre;
@@ -150,7 +150,7 @@ protected:
 
     fs::path write(const std::string& name, std::string_view bytes) {
         const fs::path path = folder / name;
-        std::ofstream(path, std::ios::binary) << bytes;
+        write_file(path, bytes);
         return path;
     }
 
@@ -205,30 +205,15 @@ protected:
         return found;
     }
 
-    static std::string read_file(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
     /// A customer's line in the layout of the customers' own template, as a file of changes carries it.
     std::string template_line(std::string_view code, std::string_view name) {
-        std::string line;
-        driver.call([&] {
-            ItemSet items;
-            ASSERT_EQ(load_import_template("DBCF"_cc, items), ok);
+        return template_lines("DBCF"_cc, [&](const ItemSet& items, FileHandle& file) {
             DBCFRecord record;
             record.code = code;
             record.name = name;
             record.town = "Roma";
-            const fs::path path = folder / "line.tmp";
-            FileHandle file = FACreateAndOpen(spec_from_native_path(path.string()), FileMode::Open);
-            ASSERT_TRUE(file);
             ASSERT_EQ(FMWriteTextRecord(items, file, record), ok);
-            (void)FACloseFile(file);
-            line = read_file(path);
-            fs::remove(path);
         });
-        return line;
     }
 
     ImportTotals import_archive(FourCharCode code, const fs::path& path, ImportFlags flags = {.commit = true}) {
@@ -247,6 +232,16 @@ protected:
     /// Lines of the archive's typed layout: each record with its type first.
     std::string typed_lines(FourCharCode code, const std::vector<std::pair<int, ByteView>>& records,
                             const RecordLayout& head, const RecordLayout& row) {
+        return template_lines(code, [&](const ItemSet& items, FileHandle& file) {
+            for (const auto& [type, bytes] : records) {
+                const RecordLayout& layout = type % 2 == 1 ? head : row;
+                ASSERT_EQ(FMWriteTextRecordEx(items, file, ConstRecordDescriptor(layout, bytes), type), ok);
+            }
+        });
+    }
+
+    /// What the archive's import template writes of the records that `fill` gives it, read back.
+    std::string template_lines(FourCharCode code, const std::function<void(const ItemSet&, FileHandle&)>& fill) {
         std::string lines;
         driver.call([&] {
             ItemSet items;
@@ -254,10 +249,7 @@ protected:
             const fs::path path = folder / "lines.tmp";
             FileHandle file = FACreateAndOpen(spec_from_native_path(path.string()), FileMode::Open);
             ASSERT_TRUE(file);
-            for (const auto& [type, bytes] : records) {
-                const RecordLayout& layout = type % 2 == 1 ? head : row;
-                ASSERT_EQ(FMWriteTextRecordEx(items, file, ConstRecordDescriptor(layout, bytes), type), ok);
-            }
+            fill(items, file);
             (void)FACloseFile(file);
             lines = read_file(path);
             fs::remove(path);
