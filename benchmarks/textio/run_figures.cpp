@@ -7,12 +7,10 @@
 #include "records/core/syst.h"
 #include "tests/database/support/test_database.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
-#include <exception>
 #include <fstream>
 #include <map>
 
@@ -90,35 +88,6 @@ Comparison::Side measured_once(std::string name, std::string what, std::function
         for (auto _ : state) {
         }
     };
-}
-
-ChildFigures in_child(const std::function<ChildFigures()>& work) {
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0)
-        return {};
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipe_ends[0]);
-        ChildFigures figures;
-        try {
-            figures = work();
-        } catch (const std::exception& failure) {
-            std::fprintf(stderr, "%s\n", failure.what());
-        }
-        (void)!write(pipe_ends[1], &figures, sizeof figures);
-        std::fflush(nullptr);
-        _exit(0);
-    }
-    close(pipe_ends[1]);
-    ChildFigures figures;
-    if (child < 0 || read(pipe_ends[0], &figures, sizeof figures) != sizeof figures)
-        figures = {};
-    close(pipe_ends[0]);
-    int status = 0;
-    if (child > 0)
-        waitpid(child, &status, 0);
-    return figures;
 }
 
 double fastest_of(int runs, const std::function<double()>& measure) {

@@ -2,6 +2,7 @@
 // databases, figures measured once a run, and the process's resident memory.
 #pragma once
 
+#include "benchmarks/harness/child_process.h"
 #include "benchmarks/harness/comparison.h"
 #include "database/location.h"
 
@@ -25,16 +26,6 @@ db::Location fresh_preset_database(const std::string& name);
 /// A figure measured once, however often the harness asks, and told beside the ratios as "CASE WHAT takes N s"; a
 /// figure below zero fails the case.
 Comparison::Side measured_once(std::string name, std::string what, std::function<double()> measure);
-
-/// What a measurement in a process of its own gives back: below zero where it could not give a figure.
-struct ChildFigures {
-    double seconds = -1;
-    double memory_kib = -1;
-};
-
-/// The program registers its commands once a process, so each start of it is measured in a forked child. What the
-/// work throws is written to the error output.
-ChildFigures in_child(const std::function<ChildFigures()>& work);
 
 /// The lowest of that many figures, which a busy machine disturbs least; below zero when any run failed.
 double fastest_of(int runs, const std::function<double()>& measure);
