@@ -383,22 +383,19 @@ TEST_F(ImportExportWindow, AnImportAsksBeforeDeletingAndRefusesTheFixedCodes) {
     EXPECT_THAT(recorder->calls[0], testing::EndsWith("] check delete"));
 
     window.press("Cancellazione multipla");
-    window.select_row("ARCL", row_of(window, "Codici Fissi"));
-    recorder->calls.clear();
-    window.press("Accetta");
-    ASSERT_TRUE(driver.alert());
-    EXPECT_THAT(driver.alert()->text, HasSubstr("non si importano"));
-    driver.answer("Continua");
-    EXPECT_THAT(recorder->calls, IsEmpty());
+    const auto expect_refused = [&](std::string_view archive) {
+        window.select_row("ARCL", row_of(window, archive));
+        recorder->calls.clear();
+        window.press("Accetta");
+        ASSERT_TRUE(driver.alert()) << archive;
+        EXPECT_THAT(driver.alert()->text, HasSubstr("non si importano"));
+        driver.answer("Continua");
+        EXPECT_THAT(recorder->calls, IsEmpty());
+    };
+    expect_refused("Codici Fissi");
 
     // Nor is the state of the archives. An import adds no company: the companies are not offered.
-    window.select_row("ARCL", row_of(window, "Stato degli Archivi"));
-    recorder->calls.clear();
-    window.press("Accetta");
-    ASSERT_TRUE(driver.alert());
-    EXPECT_THAT(driver.alert()->text, HasSubstr("non si importano"));
-    driver.answer("Continua");
-    EXPECT_THAT(recorder->calls, IsEmpty());
+    expect_refused("Stato degli Archivi");
     for (int row = 1; row <= window.maximum("ARCL"); ++row)
         EXPECT_NE(window.row("ARCL", row), std::vector<std::string>{"Aziende"});
 
