@@ -7,6 +7,7 @@
 #include "framework/runtime/windows_1252.h"
 #include "resources/shell/import_export.h"
 #include "tests/app/support/first_start.h"
+#include "tests/app/support/reported_errors.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
 #include "tests/support/sandbox.h"
@@ -148,11 +149,7 @@ TextExchange recording_exchange(std::shared_ptr<Recorder> recorder) {
 
 class ImportExportWindow : public EmptyArchiveProgram {
 protected:
-    ImportExportWindow() {
-        previous_ = set_error_reporter([this](ErrorCode code, FourCharCode tag, std::string_view, Severity) {
-            reported.push_back(std::to_string(code.value()) + " " + code_to_text(tag));
-        });
-    }
+    ImportExportWindow() { previous_ = set_error_reporter(collecting_errors(reported)); }
     ~ImportExportWindow() override {
         set_error_reporter(previous_);
         clear_text_exchange();

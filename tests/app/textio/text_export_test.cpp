@@ -24,6 +24,7 @@
 #include "records/warehouse/dbmv.h"
 #include "records/warehouse/lots.h"
 #include "tests/app/support/preset_start.h"
+#include "tests/app/support/reported_errors.h"
 #include "tests/database/support/general_entries.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/file_size_limit.h"
@@ -104,9 +105,7 @@ class TextExport : public testing::Test {
 protected:
     TextExport() {
         start_on_preset_archive(driver);
-        previous_ = set_error_reporter([this](ErrorCode code, FourCharCode tag, std::string_view, Severity) {
-            reported.push_back(std::to_string(code.value()) + " " + code_to_text(tag));
-        });
+        previous_ = set_error_reporter(collecting_errors(reported));
     }
     ~TextExport() override { set_error_reporter(previous_); }
 

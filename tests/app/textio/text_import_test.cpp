@@ -15,6 +15,7 @@
 #include "records/ledger/dbpa.h"
 #include "resources/textio/textio.h"
 #include "tests/app/support/first_start.h"
+#include "tests/app/support/reported_errors.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/sandbox.h"
@@ -141,9 +142,7 @@ private:
 class TextImport : public EmptyArchiveProgram {
 protected:
     TextImport() {
-        previous_ = set_error_reporter([this](ErrorCode code, FourCharCode tag, std::string_view, Severity) {
-            reported.push_back(std::to_string(code.value()) + " " + code_to_text(tag));
-        });
+        previous_ = set_error_reporter(collecting_errors(reported));
         fs::create_directories(folder);
     }
     ~TextImport() override { set_error_reporter(previous_); }
