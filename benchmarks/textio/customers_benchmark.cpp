@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 
 namespace {
@@ -41,9 +40,6 @@ const std::filesystem::path& customer_file(int count) {
     }
     return found->second;
 }
-
-/// A run takes longer than the driver lets a step take.
-void let_steps_take_long() { setenv("MOXAL_STEP_SECONDS", "0", 1); }
 
 /// The silent, committed import of the file into a fresh preset company, as the unattended exchange runs it; the
 /// memory is how far the peak of the resident set rose above what was resident before.

@@ -14,7 +14,6 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -83,12 +82,16 @@ double import_entries(int count) {
                const db::Location location = fresh_preset_database("entries-" + std::to_string(count));
                const std::filesystem::path input = run_path("prima-nota-" + std::to_string(count) + ".txt");
                ChildFigures run;
-               setenv("MOXAL_STEP_SECONDS", "0", 1);
+               let_steps_take_long();
                Driver driver(moxal_main_proc, {location.address});
                driver.call([&] {
                    const FileSpec spec = spec_from_native_path(input.string());
                    ArchiveDesc* archive = find_archive_desc(DBPNRecord::archive_code);
-                   if (const ErrorCode written = write_entry_file(spec, count); !archive || written.failed()) {
+                   if (!archive) {
+                       std::fprintf(stderr, "the journal has no descriptor\n");
+                       return;
+                   }
+                   if (const ErrorCode written = write_entry_file(spec, count); written.failed()) {
                        std::fprintf(stderr, "the entries' file was not written: %d\n", written.value());
                        return;
                    }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -53,6 +54,8 @@ long status_kib(std::string_view field) {
 } // namespace
 
 std::filesystem::path run_path(std::string_view name) { return folder / name; }
+
+void let_steps_take_long() { setenv("MOXAL_STEP_SECONDS", "0", 1); }
 
 db::Location fresh_preset_database(const std::string& name) {
     const db::Location location = db::Location::file(run_path(name + ".moxl").string());

@@ -20,6 +20,9 @@ double processor_seconds();
 /// A temporary folder named after this process, removed with it; the databases and files of the run live there.
 std::filesystem::path run_path(std::string_view name);
 
+/// A run takes longer than the driver lets a step take: this process's drivers no longer time their steps.
+void let_steps_take_long();
+
 /// A new database of the preset company, under that name in the run folder; an older one of the name is replaced.
 db::Location fresh_preset_database(const std::string& name);
 

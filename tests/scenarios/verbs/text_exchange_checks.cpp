@@ -234,6 +234,8 @@ const Verb expect_records_as_counted(
         int count = 0;
         driver.call([&] { count = db::count(code_from_text(words[0])).value(); });
         expect_equal(driver, "the records of " + words[0], std::to_string(count), told);
+        if (words.size() > 1 && count >= number_in(words[1]))
+            driver.fail(words[0] + " holds " + std::to_string(count) + " records, not fewer than " + words[1]);
     });
 
 } // namespace

@@ -1,24 +1,23 @@
 // `write text file PATH LINE...`: a file as another program writes it, in UTF-8, its lines ended by LF and the last one
-// by nothing, a "|" standing for each TAB. `expect records ARCHIVE COUNT`: the records that the archive holds.
-// `correct log NAME FILE [OLD NEW]...`: the user corrects the ".err" log of the input NAME (without its extension),
-// replacing each OLD by its NEW, and saves it as FILE; the log itself is removed. `expect no log NAME`: the input NAME
-// left no ".err" or ".msg" log.
+// by nothing, a "|" standing for each TAB. `expect records ARCHIVE COUNT`: the records that the archive holds. `correct
+// log NAME FILE [OLD NEW]...`: the user corrects the ".err" log of the input NAME (without its extension), replacing
+// each OLD by its NEW, and saves it as FILE; the log itself is removed. `expect no log NAME`: the input NAME left no
+// ".err" or ".msg" log.
 #include "database/database.h"
 #include "tests/driver/scenario.h"
 #include "tests/support/sandbox.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <span>
 
 namespace {
 
 const Verb write_text_file("write text file", "PATH [LINE...]", [](Workstation&, const Words& words) {
     std::string content;
-    for (std::string line : std::span(words).subspan(1)) {
+    for (std::size_t n = 1; n < words.size(); ++n) {
+        std::string line = words[n];
         std::ranges::replace(line, '|', '\t');
-        content += (content.empty() ? "" : "\n") + line;
+        content += (n == 1 ? "" : "\n") + line;
     }
     write_file(words[0], content);
 });
@@ -46,9 +45,7 @@ const Verb correct_log("correct log", "NAME FILE [OLD NEW]...", [](Workstation& 
     const std::vector<std::filesystem::path> logs = logs_of(words[0], ".err");
     if (logs.size() != 1)
         return driver.fail("there are " + std::to_string(logs.size()) + " error logs of " + words[0]);
-    std::ifstream in(logs[0], std::ios::binary);
-    std::string text{std::istreambuf_iterator<char>(in), {}};
-    in.close();
+    std::string text = read_file(logs[0]);
     for (std::size_t n = 2; n + 1 < words.size(); n += 2) {
         const std::size_t at = text.find(words[n]);
         if (at == std::string::npos)
