@@ -6,6 +6,7 @@
 #include "framework/runtime/error.h"
 #include "framework/runtime/files/file.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 

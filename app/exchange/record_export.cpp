@@ -77,13 +77,14 @@ ErrorCode export_record_with_rows(ArchiveDesc& archive, const ItemSet& items, Fi
     const ConstRecordDescriptor head(layouts.head.layout(), archive.record);
     const bool has_row_type = static_cast<std::size_t>(row_type) < items.record_types.size();
 
+    const bool has_rows = layouts.rows && archive.rows_in_use > 0;
+    // Rows that the template cannot carry would be lost without a word; the head is not written without them.
+    if (has_rows && !has_row_type)
+        return ER_NOT_FOUND;
     if (!options.repeat_heads)
         TRY(FMWriteTextRecordEx(items, file, head, head_type));
-    if (!layouts.rows || archive.rows_in_use <= 0)
+    if (!has_rows)
         return options.lots ? write_lot_lines(archive, file) : ok;
-    // Rows that the template cannot carry would be lost without a word.
-    if (!has_row_type)
-        return ER_NOT_FOUND;
     const std::size_t row_size = layouts.rows->record_size;
     const std::size_t stride = row_stride(archive, kind, row_size);
     for (int n = 0; n < archive.rows_in_use; ++n) {

@@ -18,7 +18,8 @@ const ColumnList* columns_of(const ItemSet& set, std::optional<int> record_type)
     return place < set.record_types.size() ? &set.record_types[place] : nullptr;
 }
 
-/// Where the readers take their characters from: an open file, or a line in memory. An LF is never a character.
+/// Where the readers take their characters from: an open file here, or a line in memory (LineCharacters). An LF is
+/// never a character.
 class FileCharacters {
 public:
     explicit FileCharacters(FileHandle& file) : file_(file) {}
@@ -38,6 +39,7 @@ private:
     FileHandle& file_;
 };
 
+/// A line in memory, read as a file is: its end is the end of the record.
 class LineCharacters {
 public:
     explicit LineCharacters(std::string_view line) : line_(line) {}

@@ -118,6 +118,21 @@ TEST_F(RecordLines, RowsThatAnEntryMadeGoOnlyWithAllTheRecords) {
     EXPECT_THAT(all[2], testing::HasSubstr("Dalla prima nota"));
 }
 
+TEST_F(RecordLines, RowsThatTheTemplateCannotCarryLeaveNoHalfRecord) {
+    DBPARecord item{};
+    item.party = "C00001";
+    ArchiveDesc archive = archive_with(DBPARecord::archive_code, 0, item, std::vector{item_row(0, "Prima")});
+    ItemSet items;
+    ASSERT_OK(FMLoadItemSet(items, data_dictionary().file, code_from_text("IMPA")));
+    items.record_types.resize(2); // no type for the rows
+    const FileSpec spec = spec_from_native_path(sandbox_path("righe.txt").string());
+    (void)FADeleteFile(spec);
+    FileHandle file = FACreateAndOpen(spec, FileMode::Open | FileMode::Write);
+    EXPECT_EQ(export_record_with_rows(archive, items, file, {}), ER_NOT_FOUND);
+    EXPECT_OK(FACloseFile(file));
+    EXPECT_EQ(read_file(sandbox_path("righe.txt")), "");
+}
+
 TEST_F(RecordLines, AJournalEntryTravelsInTheTypesOfItsKind) {
     VatEntry entry{};
     entry.type = EntryType::VatDocument;
