@@ -279,7 +279,8 @@ whole. Dates are day, month and year (`150326`, `15032040` or `15/03/2026`), tim
 An archive read one record per line takes the columns of its list (the import window lets you choose
 them and their order; the columns given here are the full list). An archive with rows is read in its typed layout:
 each line begins with its record type, a head line with an odd type is followed by its rows, with the type after it.
-Journal entries have one pair of types for each kind: head type 2k - 1, rows 2k. Columns marked "ignored" are written
+Journal entries have one pair of types for each kind: head type 2k - 1, rows 2k; the daily takings (kind 5) have a
+head line alone, of type 9. Columns marked "ignored" are written
 by the export and passed over by the import: posting keeps them, so loading cards and then entries counts nothing
 twice. Of an amount kept in both currencies the file holds the second-currency amount. Numbers carry no thousands
 points.
