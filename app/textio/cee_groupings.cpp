@@ -18,14 +18,6 @@
 
 namespace {
 
-/// The table's name as the lists show it, for the second line of the progress window.
-std::string table_title(FourCharCode code) {
-    std::string name;
-    if (TXListRefGetText(data_dictionary().various, code, name).failed() || name.empty())
-        return code_to_text(code);
-    return name;
-}
-
 bool is_offered(const CommonData& common) { return has(common.upgrades.get(), DataUpgrades::GroupingsOffered); }
 
 } // namespace
@@ -41,7 +33,7 @@ ImportTotals import_cee_groupings(const FileSpec& file, bool silent) {
         window.emplace();
         if (!window->start(program_text("IMAU"_cc), 0))
             return {};
-        window->set_second_message(table_title(archive->code));
+        window->set_second_message(archive_title(archive->code));
         progress.emplace(*window);
         flags.progress = &*progress;
     }
