@@ -67,8 +67,6 @@ struct CodedRecordWindow {
     /// The code's field on the first page: open to typing for a new record, read-only for a stored one. None for an
     /// archive whose key the program gives.
     FourCharCode code_field = FourCharCode::None;
-    std::size_t code_offset = 0; ///< where the code lies in an imported record
-    std::size_t code_length = 0;
     int notes_key_length = 0; ///< the first bytes of the form that name the record's notes; 0 for its number
     FieldProc field_proc;     ///< installed on the first page; none where the handler installs its own
 };

@@ -239,7 +239,8 @@ ErrorCode saved(ArchiveDesc& archive) {
     return ok;
 }
 
-/// The record id of an imported element, by the table's key 1. A company's configuration is never imported.
+/// The record id of an imported element, by the table's key 1. A company's configuration is not looked up: the window
+/// and the files of marked changes refuse to import it.
 ErrorCode imported_key_id(ArchiveDesc& archive, Arg imported) {
     if (is_one_of(archive.code, {"SYST"_cc, "TBXF"_cc}))
         return ER_NO_KEY;

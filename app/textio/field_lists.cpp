@@ -3,10 +3,12 @@
 #include "app/archives/column_chooser.h"
 #include "app/shell/dictionary.h"
 #include "records/core/tbpu.h"
+#include "records/record_head.h"
 #include "records/schema.h"
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -28,20 +30,23 @@ constexpr Secret secrets[] = {{TBPURecord::archive_code, "PUKW"_cc}};
 bool is_keyed_by_number(FourCharCode archive) {
     const ArchiveSchema* schema = program_schema().find(archive);
     const ArchiveKey* key = schema ? schema->find_key(1) : nullptr;
-    if (!key || !key->build || schema->head != HeadKind::Record || key->segments.size() != 1 || key->size != 4)
+    if (!key || !key->build || schema->head != HeadKind::Record || key->segments.size() != 1 ||
+        key->size != sizeof(RecordHead::number))
         return false;
     // The key follows the number, and nothing else of a cleared record.
     ByteVector record = schema->cleared_record();
     ByteVector first(key->size), second(key->size);
     key->build(record, 0, first);
     const std::int32_t number = 0x01020304;
-    std::memcpy(record.data(), &number, sizeof number);
+    std::memcpy(record.data() + offsetof(RecordHead, number), &number, sizeof number);
     key->build(record, 0, second);
     return first != second && std::memcmp(second.data(), &number, sizeof number) == 0;
 }
 
 /// The internal number is the first field of the record's head.
-bool is_head_number(const FormField& entry) { return entry.offset.get() == 0 && entry.size.get() == 4; }
+bool is_head_number(const FormField& entry) {
+    return entry.offset.get() == offsetof(RecordHead, number) && entry.size.get() == sizeof(RecordHead::number);
+}
 
 bool is_offered(FourCharCode archive, const FormField& entry, bool keyed_by_number, bool has_head) {
     const FourCharCode code = entry.id.get();

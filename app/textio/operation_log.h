@@ -1,5 +1,5 @@
-// The operation log: a printed journal of an import (layout LILG), one row for each event, and the small file and text
-// helpers of the imports that write to it.
+// The operation log: a printed journal of an import (layout LILG), one row for each event, and small file and text
+// functions for the imports that write to it.
 #pragma once
 
 #include "app/print/print_front.h"

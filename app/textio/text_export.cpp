@@ -240,9 +240,8 @@ ErrorCode write_typed_headings(ExportRun& run, const ItemSet& set) {
 ErrorCode export_typed(ExportRun& run) {
     ArchiveDesc& archive = run.archive;
     ItemSet set;
-    const FourCharCode template_id = code_from_text("IM" + code_to_text(archive.code).substr(2));
-    if (const ErrorCode loaded = FMLoadItemSet(set, data_dictionary().file, template_id); loaded.failed())
-        return run.report(loaded, "IEMO"_cc, code_to_text(template_id));
+    if (const ErrorCode loaded = load_import_template(archive.code, set); loaded.failed())
+        return run.report(loaded, "IEMO"_cc, code_to_text(archive.code));
     if (run.request.options.field_names)
         TRY(write_typed_headings(run, set));
 

@@ -29,8 +29,6 @@ public:
     Banks()
         : CodedArchiveSelectors({.copy_window = "KOBA"_cc,
                                  .code_field = "BACD"_cc,
-                                 .code_offset = offsetof(DBBARecord, code),
-                                 .code_length = sizeof(Text<6>),
                                  .notes_key_length = sizeof(Text<6>),
                                  .field_proc = dbba_field_proc}) {}
 };

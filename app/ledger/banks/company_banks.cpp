@@ -104,8 +104,6 @@ public:
     CompanyBanks()
         : CodedArchiveSelectors({.copy_window = "KOBZ"_cc,
                                  .code_field = "BZCD"_cc,
-                                 .code_offset = offsetof(DBBZRecord, code),
-                                 .code_length = sizeof(Text<6>),
                                  .notes_key_length = sizeof(Text<6>),
                                  .field_proc = dbbz_field_proc}) {}
 

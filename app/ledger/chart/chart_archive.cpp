@@ -310,8 +310,6 @@ public:
     DbskArchive()
         : CodedArchiveSelectors({.copy_window = "KOSK"_cc,
                                  .code_field = "PCCD"_cc,
-                                 .code_offset = offsetof(DBSKRecord, code),
-                                 .code_length = sizeof(DBSKRecord::code),
                                  .notes_key_length = static_cast<int>(sizeof(DBSKRecord::code))}) {}
 
     ErrorCode describe(ArchiveDesc& archive) override {

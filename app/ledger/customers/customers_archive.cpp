@@ -39,8 +39,6 @@ public:
     CustomersHandler()
         : CodedArchiveSelectors({.copy_window = "KOCF"_cc,
                                  .code_field = "CFCD"_cc,
-                                 .code_offset = offsetof(DBCFRecord, code),
-                                 .code_length = sizeof(DBCFRecord::code),
                                  .notes_key_length = static_cast<int>(sizeof(DBCFRecord::code)),
                                  .field_proc = [this](FieldCall& call) { return dbcf_field_proc(state_, call); }}) {}
 

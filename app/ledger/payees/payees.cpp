@@ -142,8 +142,6 @@ public:
     PayeeWindows()
         : CodedArchiveSelectors({.copy_window = "KOPE"_cc,
                                  .code_field = "PECD"_cc,
-                                 .code_offset = offsetof(DBPERecord, code),
-                                 .code_length = sizeof(DBPERecord::code),
                                  .notes_key_length = 6,
                                  .field_proc = dbpe_field_proc}) {}
 

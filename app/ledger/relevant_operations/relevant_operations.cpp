@@ -156,9 +156,7 @@ std::int32_t shown_number(const ArchiveDesc& archive) {
 class OperationWindows : public CodedArchiveSelectors {
 public:
     OperationWindows()
-        : CodedArchiveSelectors({.copy_window = "KOIL"_cc,
-                                 .code_length = sizeof(RecordHead::number),
-                                 .field_proc = relevant_operations_field_proc}) {}
+        : CodedArchiveSelectors({.copy_window = "KOIL"_cc, .field_proc = relevant_operations_field_proc}) {}
 
     ErrorCode load(ArchiveDesc& archive) override {
         show_read_operation(archive);
