@@ -268,7 +268,7 @@ TEST_F(ImportExportWindow, AnExportCarriesTheChosenFieldsInTheirOrder) {
     EXPECT_THAT(reported, IsEmpty());
 }
 
-TEST_F(ImportExportWindow, ArchivesWithRowsAndThePricesGoWithAllTheirFields) {
+TEST_F(ImportExportWindow, ArchivesWithRowsGoWithAllTheirFields) {
     DialogDriver window = open("EXPO"_cc);
     // A table that had rows of its own could not choose its fields, and would repeat its heads instead.
     driver.call([] { find_archive_desc("TBPG"_cc)->flags |= ArchiveFlags::HasRows; });

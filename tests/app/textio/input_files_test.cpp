@@ -1,4 +1,4 @@
-// The small file and text helpers of the imports that write to the operation log.
+// The small file and text functions of the imports that write to the operation log.
 #include "app/textio/operation_log.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/system_error.h"
@@ -16,6 +16,7 @@ TEST(OperationLogFiles, AFileThatCannotBeOpenedIsReportedAndGivesNoHandle) {
     EXPECT_TRUE(open_input_file(spec_of("missing.txt"), file).failed());
     EXPECT_FALSE(file);
     EXPECT_EQ(told, std::vector{"filo"_cc});
+    set_error_reporter(previous);
 
     write_file(sandbox_path("present.txt"), "abc");
     EXPECT_OK(open_input_file(spec_of("present.txt"), file));
@@ -23,7 +24,6 @@ TEST(OperationLogFiles, AFileThatCannotBeOpenedIsReportedAndGivesNoHandle) {
     EXPECT_EQ(FAReadChar(file), 'a');
     close_input_file(file);
     EXPECT_FALSE(file);
-    set_error_reporter(previous);
 }
 
 TEST(OperationLogFiles, FieldsAreFollowedByATab) {

@@ -582,8 +582,8 @@ TEST_F(TextImport, AChangeFileAddsModifiesAndDeletesEntryByEntry) {
                                 "#ADD\tDBPN\t1\r\nqualsiasi\r\n";
     EXPECT_EQ(import_changes(write("modifiche.txt", changes)), (ImportTotals{1, 2, 0}));
     EXPECT_EQ(customer_count(), 2);
-    EXPECT_EQ(customer("C00001")->name.trimmed(), "Alfa");
-    EXPECT_EQ(customer("C00009")->name.trimmed(), "Nuovo");
+    EXPECT_EQ(customer("C00001").value().name.trimmed(), "Alfa");
+    EXPECT_EQ(customer("C00009").value().name.trimmed(), "Nuovo");
     const std::vector<fs::path> errors = logs(".err");
     ASSERT_EQ(errors.size(), 1u);
     const std::string log = read_file(errors[0]);
@@ -598,7 +598,7 @@ TEST_F(TextImport, AChangeFileAddsModifiesAndDeletesEntryByEntry) {
     std::string corrected = std::regex_replace(log, std::regex("C00001"), "C00002");
     fs::remove(errors[0]);
     EXPECT_EQ(import_changes(write("corrette.txt", corrected)), (ImportTotals{1, 1, 0}));
-    EXPECT_EQ(customer("C00002")->name.trimmed(), "Alfa di nuovo");
+    EXPECT_EQ(customer("C00002").value().name.trimmed(), "Alfa di nuovo");
 }
 
 TEST_F(TextImport, AMalformedMarkerStopsTheRunAsAnErrorWithItsLine) {

@@ -2,7 +2,6 @@
 #include "tools/rescomp/import_templates.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace {
 
@@ -188,13 +187,9 @@ TEST(ImportTemplates, TheDocumentGivesTypesWidthsCodedValuesAndWhatIsIgnored) {
 }
 
 TEST(ImportTemplates, TheCommittedDocumentIsTheGeneratedOne) {
-    const auto read = [](const std::filesystem::path& path) {
-        std::ifstream file(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), {});
-    };
-    const std::string generated = read(IMPORT_FORMATS);
+    const std::string generated = read_file(IMPORT_FORMATS);
     ASSERT_FALSE(generated.empty());
-    EXPECT_TRUE(read(source_path("docs/import-formats.md")) == generated)
+    EXPECT_TRUE(read_file(source_path("docs/import-formats.md")) == generated)
         << "docs/import-formats.md is out of date; refresh it with: cp " << IMPORT_FORMATS << " "
         << source_path("docs/import-formats.md").native();
 }
