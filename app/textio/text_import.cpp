@@ -20,35 +20,9 @@
 
 namespace {
 
-/// The database's answer when the record to delete is not there.
-constexpr ErrorCode record_to_delete_missing = -7002;
 /// A journal entry's type that is none of the five.
 constexpr ErrorCode entry_type_unknown = -222;
-/// After a stock movement or a fiscal document: the quantities of its lots.
-constexpr int lot_line_type = 99;
-
 constexpr std::string_view totals_alert = "Schede importate: %d\rErrori: %d\rWarning: %d";
-
-bool is_key_taken(ErrorCode code) { return code == ER_KEY_TAKEN || code == ER_TABLE_KEY_TAKEN; }
-
-/// The record that a deletion names, and whether it may go.
-ErrorCode check_deletion(ArchiveDesc& archive, RecordId& id) {
-    const ErrorCode found = find_record_id(archive);
-    if (found.failed())
-        return found;
-    if (found.value() == 0)
-        return record_to_delete_missing;
-    id = found.value();
-    return QRMAskDelete(archive.code, id);
-}
-
-/// The stored record into the descriptor, its rows too, so that an update that brings none keeps them.
-ErrorCode read_stored_record(ArchiveDesc& archive, RecordId id) {
-    if (has(archive.flags, ArchiveFlags::HasRows))
-        return read_archive_record(archive, id);
-    archive.rows_in_use = 0;
-    return QRMGetArchFromRecID(archive.code, id, archive.record);
-}
 
 ErrorCode store_record(ArchiveDesc& archive, bool deletion, bool is_new, RecordId id) {
     return deletion ? delete_archive_record(archive, id)
@@ -289,8 +263,9 @@ private:
             }
             const std::optional<RecordDescriptor> row = row_descriptor(archive_, *layout, kind, archive_.rows_in_use);
             if (!row) {
-                run_.report_stop(ER_NO_MEMORY, "MEMI"_cc);
+                // Counted first, so that the record is logged with the lines read so far.
                 run_.count_error(ER_NO_MEMORY, {lines_.line().number, 0, {}});
+                run_.report_stop(ER_NO_MEMORY, "MEMI"_cc);
                 return false;
             }
             read_line(*row, type + 1, FourCharCode::None);

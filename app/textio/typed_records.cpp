@@ -3,6 +3,7 @@
 #include "app/exchange/tab_fields.h"
 #include "app/shell/record_io.h"
 #include "app/shell/session_area.h"
+#include "app/textio/import_run.h"
 #include "database/database.h"
 #include "database/transaction.h"
 #include "framework/runtime/system_error.h"
@@ -97,8 +98,6 @@ ErrorCode check_row_cost_centres(const ArchiveDesc& archive) {
 
 // Lots
 
-constexpr int lot_line_type = 99;
-
 /// The record type that begins a line: its first field in decimal digits. 0 for a line that begins with no number.
 int line_type(std::string_view text) {
     const char* cursor = text.data();
@@ -113,9 +112,6 @@ int line_type(std::string_view text) {
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), type);
     return error == std::errc{} && end == digits.data() + digits.size() ? type : 0;
 }
-
-/// Lines that an import passes over wherever they stand: empty ones and "//" comments.
-bool is_passed_over(const SourceLine& line) { return line.text.empty() || line.text.starts_with("//"); }
 
 /// The next line that is not passed over; ER_END_OF_FILE when none is left.
 ErrorCode next_record_line(const NextLine& next, SourceLine& line) {
