@@ -515,7 +515,6 @@ bool ImportRun::cancelled() const {
 
 ImportTotals ImportRun::finish(int position, FourCharCode journal_event, std::string_view alert_format) {
     end_batch();
-    finished_ = true;
     if (flags_.silent) {
         QRMAdd2Journal(journal_event, code_value(archive_), totals_.imported, totals_.errors, totals_.warnings,
                        "result");

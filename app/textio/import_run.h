@@ -71,7 +71,8 @@ private:
     bool column(const TextRecordEvent& event);
     void fail(ErrorCode code, int position, const FieldPath* path);
     bool is_key_field(FourCharCode archive, std::size_t offset, std::size_t size);
-    /// The tables or archives whose key a code of this field must name, as the record declares them.
+    /// The tables whose key a code of this field must name, as the record declares them: only a code that is a
+    /// table's whole key, and only in an archive that is not a table itself.
     std::vector<CodeLookup> lookups_of(FourCharCode archive, std::size_t offset, std::size_t size);
     void check_code(const CodeLookupList& lookups, std::string_view text, int position, const FieldPath& path);
 
@@ -206,7 +207,6 @@ private:
     ImportTotals totals_;
     std::uint64_t last_shown_ = 0;
     bool shown_once_ = false;
-    bool finished_ = false;
 };
 
 /// The record-layout of each kind of an archive, over which its head and rows are read: the dictionary's layouts for
