@@ -138,6 +138,12 @@ public:
             return type_ = type;
         return advance();
     }
+    /// After such a reader failed: the type of the line that it left at hand, which it has not taken.
+    ErrorCode retype() {
+        if (is_passed_over(line_))
+            return advance();
+        return type_ = FMReadLineRecordType(set_, line_.text);
+    }
 
     ErrorCode type() const { return type_; }
     SourceLine& line() { return line_; }
@@ -313,8 +319,9 @@ private:
             for (std::string& text : read)
                 run_.add_line(std::move(text));
             if (next.failed() && next != ER_END_OF_FILE) {
+                // The lot lines have been read; the line after them is the next record's.
                 run_.undo_record(next, place);
-                (void)lines_.advance();
+                (void)lines_.retype();
                 skip_lot_lines();
                 return;
             }

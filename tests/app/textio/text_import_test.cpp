@@ -1,5 +1,7 @@
 // Importing records from text files: customers one to a line through the chosen columns, the checks of each column
 // as it is read, the logs that a user corrects and imports again, check runs, cancelling, and files of marked changes.
+#include "app/shell/archive_desc.h"
+#include "app/shell/database_opening.h"
 #include "app/shell/record_io.h"
 #include "app/shell/session_area.h"
 #include "app/textio/change_import.h"
@@ -13,6 +15,7 @@
 #include "records/core/syst.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpa.h"
+#include "records/warehouse/dbmv.h"
 #include "resources/textio/textio.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
@@ -708,6 +711,41 @@ TEST_F(TextImport, ATypedFileStopsAtAHeadItsTemplateLacksAndAnEmptyOneHasNoFirst
     EXPECT_EQ(import_archive("DBPN"_cc, write("prima_nota.txt", "11\tx\r\n"), {.commit = true, .progress = &progress}),
               (ImportTotals{}));
     EXPECT_THAT(reported, ElementsAre("-222 IERR"));
+}
+
+TEST_F(TextImport, ARecordWhoseLotLinesFailIsAnErrorAndTheNextRecordIsImported) {
+    // The stock movements get a descriptor of their own at the next login, as the warehouse will give them.
+    driver.call([] {
+        register_archive_handler(DBMVRecord::archive_code, [](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
+            if (event == ArchiveEvent::Describe)
+                archive.flags |= ArchiveFlags::HasRows | ArchiveFlags::ReadWithRows;
+            return ErrorCode(ok);
+        });
+        (void)close_database();
+        open_database();
+    });
+    driver.advance(std::chrono::milliseconds(100));
+    DBMVRecord first{};
+    first.date = DTDayFromYMD(2026, 3, 2);
+    first.delivery_note = Text<10>("DDT 1");
+    DBMVRecord second = first;
+    second.delivery_note = Text<10>("DDT 2");
+    const RecordLayout head = DBMVRecord::layout();
+    // Until the lots have their archives, a lot line is its movement's error.
+    const std::string lines = typed_lines("DBMV"_cc, {{1, bytes_of(first)}}, head, head) + "99\tART1\tL1\t2\r\n" +
+                              typed_lines("DBMV"_cc, {{1, bytes_of(second)}}, head, head);
+    EXPECT_EQ(import_archive("DBMV"_cc, write("movimenti.txt", lines)), (ImportTotals{1, 1, 0}));
+    std::vector<std::string> stored;
+    driver.call([&] {
+        DBMVRecord movement;
+        for (RecordId id = 1; id < 10; ++id)
+            if (db::read(movement, id).succeeded())
+                stored.push_back(std::string(movement.delivery_note.trimmed()));
+    });
+    EXPECT_THAT(stored, ElementsAre("DDT 2"));
+    const std::vector<fs::path> errors = logs(".err");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(read_file(errors[0]), HasSubstr("\r\n99\tART1\tL1\t2\r\n"));
 }
 
 } // namespace
