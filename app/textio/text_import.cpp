@@ -191,6 +191,9 @@ private:
     void stop(ErrorCode code) { run_.report_stop(code, "IERR"_cc, TXFormat("%d", lines_.line().number)); }
 
     int kind_of(int type) const { return archive_.code == DBPNRecord::archive_code ? type / 2 + 1 : 0; }
+    bool is_daily_takings(int kind) const {
+        return archive_.code == DBPNRecord::archive_code && kind == static_cast<int>(EntryType::DailyTakings);
+    }
 
     /// False when the run stops at this record.
     bool import_record(int type) {
@@ -209,8 +212,8 @@ private:
         checks_.clear();
         if (archive_.code == DBPNRecord::archive_code)
             // As the journal window sets it for the entry at hand: every kind but a day's takings carries rows.
-            archive_.flags =
-                kind == 5 ? archive_.flags & ~ArchiveFlags::HasRows : archive_.flags | ArchiveFlags::HasRows;
+            archive_.flags = is_daily_takings(kind) ? archive_.flags & ~ArchiveFlags::HasRows
+                                                    : archive_.flags | ArchiveFlags::HasRows;
         archive_.record_kind = kind;
         archive_.rows_in_use = 0;
         const RecordDescriptor head = head_descriptor(archive_, *layouts_.heads[static_cast<std::size_t>(kind)]);
@@ -257,7 +260,7 @@ private:
     /// The row lines of type t+1 after the head; false when the run must stop.
     bool read_rows(int type, int kind) {
         (void)lines_.advance();
-        if (archive_.code == DBPNRecord::archive_code && kind == 5)
+        if (is_daily_takings(kind))
             return true; // a day's takings has no rows
         const std::optional<RecordLayout>& layout = layouts_.rows[static_cast<std::size_t>(kind)];
         const bool has_row_type = static_cast<std::size_t>(type + 1) < items_.record_types.size();
@@ -283,7 +286,8 @@ private:
 
     ErrorCode check(bool& is_new, RecordId& id) {
         const bool entry = archive_.code == DBPNRecord::archive_code;
-        if (entry && (archive_.record_kind == 2 || archive_.record_kind == 3))
+        if (entry && (archive_.record_kind == static_cast<int>(EntryType::VatDocument) ||
+                      archive_.record_kind == static_cast<int>(EntryType::EuDocument)))
             widen_imported_instalments(archive_);
         if (run_.flags().deletion)
             return check_deletion(archive_, id);
