@@ -7,6 +7,7 @@
 #include "database/database.h"
 #include "database/transaction.h"
 #include "framework/runtime/system_error.h"
+#include "framework/runtime/text_tools.h"
 #include "records/ledger/dbpn.h"
 #include "records/rules/amounts.h"
 #include "records/rules/causals.h"
@@ -103,7 +104,7 @@ int line_type(std::string_view text) {
     const char* cursor = text.data();
     std::array<char, 16> field{};
     (void)read_tab_field(cursor, text.data() + text.size(), field);
-    std::string_view digits(field.data(), std::find(field.begin(), field.end(), '\0') - field.begin());
+    std::string_view digits = before_terminator(std::string_view(field.data(), field.size()));
     while (!digits.empty() && digits.front() == ' ')
         digits.remove_prefix(1);
     while (!digits.empty() && digits.back() == ' ')
@@ -179,9 +180,7 @@ ErrorCode read_lot_line(std::string_view text, int quantity_decimals, LotLine& l
     (void)read_tab_field(cursor, end, code);
     (void)read_tab_field(cursor, end, quantity);
     (void)read_tab_field(cursor, end, count);
-    const auto view = [](const auto& field) {
-        return std::string_view(field.data(), std::find(field.begin(), field.end(), '\0') - field.begin());
-    };
+    const auto view = [](const auto& field) { return before_terminator(std::string_view(field.data(), field.size())); };
     // The article and the lot code name the lot: cut, they would name another one.
     const auto used = [](std::string_view text) { return text.substr(0, text.find_last_not_of(' ') + 1).size(); };
     if (used(view(article)) > Text<16>::size() || used(view(code)) > Text<30>::size())
