@@ -132,13 +132,8 @@ public:
                 return type_ = FMReadLineRecordType(set_, line_.text);
         }
     }
-    /// After a reader that moved on by itself, such as that of the lot lines.
-    ErrorCode resume(ErrorCode type) {
-        if (type.failed() || !is_passed_over(line_))
-            return type_ = type;
-        return advance();
-    }
-    /// After such a reader failed: the type of the line that it left at hand, which it has not taken.
+    /// After a reader that moved on by itself, such as that of the lot lines: the type of the line that it left at
+    /// hand, read as any other line's.
     ErrorCode retype() {
         if (is_passed_over(line_))
             return advance();
@@ -322,14 +317,10 @@ private:
             const ErrorCode next = import_lot_lines(archive_, lines_.source(), lines_.line(), read);
             for (std::string& text : read)
                 run_.add_line(std::move(text));
-            if (next.failed() && next != ER_END_OF_FILE) {
-                // The lot lines have been read; the line after them is the next record's.
+            if (next.failed() && next != ER_END_OF_FILE)
                 run_.undo_record(next, place);
-                (void)lines_.retype();
-                skip_lot_lines();
-                return;
-            }
-            (void)lines_.resume(next);
+            // The lot lines have been read, whether they were stored or not; the line after them is the next record's.
+            (void)lines_.retype();
             return;
         }
         // A check run, or a record that failed: its lot lines go with it into the log.

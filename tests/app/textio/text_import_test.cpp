@@ -16,6 +16,7 @@
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpa.h"
 #include "records/warehouse/dbmv.h"
+#include "records/warehouse/lots.h"
 #include "resources/textio/textio.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
@@ -713,36 +714,72 @@ TEST_F(TextImport, ATypedFileStopsAtAHeadItsTemplateLacksAndAnEmptyOneHasNoFirst
     EXPECT_THAT(reported, ElementsAre("-222 IERR"));
 }
 
-TEST_F(TextImport, ARecordWhoseLotLinesFailIsAnErrorAndTheNextRecordIsImported) {
-    // The stock movements get a descriptor of their own at the next login, as the warehouse will give them.
-    driver.call([] {
-        register_archive_handler(DBMVRecord::archive_code, [](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
-            if (event == ArchiveEvent::Describe)
-                archive.flags |= ArchiveFlags::HasRows | ArchiveFlags::ReadWithRows;
-            return ErrorCode(ok);
+class LotLinesImport : public TextImport {
+protected:
+    /// The stock movements, and with `lots` the lots and their movements, get descriptors of their own at the next
+    /// login, as the warehouse will give them.
+    void describe_movements(bool lots) {
+        driver.call([&] {
+            register_archive_handler(DBMVRecord::archive_code, [](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
+                if (event == ArchiveEvent::Describe)
+                    archive.flags |= ArchiveFlags::HasRows | ArchiveFlags::ReadWithRows;
+                return ErrorCode(ok);
+            });
+            if (lots) {
+                register_archive_handler("DBLO"_cc, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ok; });
+                register_archive_handler("DBML"_cc, [](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
+                    if (event == ArchiveEvent::Describe)
+                        archive.flags |= ArchiveFlags::HasRows;
+                    return ErrorCode(ok);
+                });
+            }
+            (void)close_database();
+            open_database();
         });
-        (void)close_database();
-        open_database();
+        driver.advance(std::chrono::milliseconds(100));
+    }
+
+    /// Two movements, the first followed by a lot line.
+    std::string movements_with_a_lot_line() {
+        DBMVRecord first{};
+        first.date = DTDayFromYMD(2026, 3, 2);
+        first.delivery_note = Text<10>("DDT 1");
+        DBMVRecord second = first;
+        second.delivery_note = Text<10>("DDT 2");
+        const RecordLayout head = DBMVRecord::layout();
+        return typed_lines("DBMV"_cc, {{1, bytes_of(first)}}, head, head) + "99\tART1\tL1\t2\r\n" +
+               typed_lines("DBMV"_cc, {{1, bytes_of(second)}}, head, head);
+    }
+
+    std::vector<std::string> stored_delivery_notes() {
+        std::vector<std::string> stored;
+        driver.call([&] {
+            DBMVRecord movement;
+            for (RecordId id = 1; id < 10; ++id)
+                if (db::read(movement, id).succeeded())
+                    stored.push_back(std::string(movement.delivery_note.trimmed()));
+        });
+        return stored;
+    }
+
+    ~LotLinesImport() override { clear_archive_handlers(); }
+};
+
+TEST_F(LotLinesImport, StoredLotsAreFollowedByTheNextRecord) {
+    describe_movements(true);
+    EXPECT_EQ(import_archive("DBMV"_cc, write("movimenti.txt", movements_with_a_lot_line())), (ImportTotals{2, 0, 0}));
+    EXPECT_THAT(stored_delivery_notes(), ElementsAre("DDT 1", "DDT 2"));
+    driver.call([] {
+        DBLORecord lot;
+        EXPECT_OK(db::find(lot, LotKey::by_article, Text<16>("ART1"), Text<30>("L1")));
     });
-    driver.advance(std::chrono::milliseconds(100));
-    DBMVRecord first{};
-    first.date = DTDayFromYMD(2026, 3, 2);
-    first.delivery_note = Text<10>("DDT 1");
-    DBMVRecord second = first;
-    second.delivery_note = Text<10>("DDT 2");
-    const RecordLayout head = DBMVRecord::layout();
+}
+
+TEST_F(LotLinesImport, ARecordWhoseLotLinesFailIsAnErrorAndTheNextRecordIsImported) {
     // Until the lots have their archives, a lot line is its movement's error.
-    const std::string lines = typed_lines("DBMV"_cc, {{1, bytes_of(first)}}, head, head) + "99\tART1\tL1\t2\r\n" +
-                              typed_lines("DBMV"_cc, {{1, bytes_of(second)}}, head, head);
-    EXPECT_EQ(import_archive("DBMV"_cc, write("movimenti.txt", lines)), (ImportTotals{1, 1, 0}));
-    std::vector<std::string> stored;
-    driver.call([&] {
-        DBMVRecord movement;
-        for (RecordId id = 1; id < 10; ++id)
-            if (db::read(movement, id).succeeded())
-                stored.push_back(std::string(movement.delivery_note.trimmed()));
-    });
-    EXPECT_THAT(stored, ElementsAre("DDT 2"));
+    describe_movements(false);
+    EXPECT_EQ(import_archive("DBMV"_cc, write("movimenti.txt", movements_with_a_lot_line())), (ImportTotals{1, 1, 0}));
+    EXPECT_THAT(stored_delivery_notes(), ElementsAre("DDT 2"));
     const std::vector<fs::path> errors = logs(".err");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_THAT(read_file(errors[0]), HasSubstr("\r\n99\tART1\tL1\t2\r\n"));
