@@ -17,14 +17,11 @@
 
 namespace {
 
-constexpr ErrorCode record_to_delete_missing = -7002;
 constexpr FourCharCode articles = "DBMG"_cc;
 /// A company's index is written in at most this many digits.
 constexpr std::size_t longest_company = 7;
 
 constexpr std::string_view totals_alert = "Schede importate: %d, Errori: %d, Warning: %d";
-
-bool is_key_taken(ErrorCode code) { return code == ER_KEY_TAKEN || code == ER_TABLE_KEY_TAKEN; }
 
 /// The configuration of the program and of the companies never comes from a file.
 bool is_never_imported(FourCharCode archive) { return archive == "SYST"_cc || archive == "TBXF"_cc; }
@@ -183,9 +180,7 @@ private:
                     else if (found.value() > 0) {
                         id = found.value();
                         // The stored record with its rows: the line carries none, and an update replaces them all.
-                        checked = has(archive.flags, ArchiveFlags::HasRows)
-                                      ? read_archive_record(archive, id)
-                                      : QRMGetArchFromRecID(archive.code, id, archive.record);
+                        checked = read_stored_record(archive, id);
                         if (checked.succeeded()) {
                             const RecordDescriptor record(head.fields,
                                                           ByteSpan(archive.record).first(head.record_size));
@@ -200,18 +195,7 @@ private:
                     }
                 }
                 break;
-            case ChangeAction::Delete: {
-                const ErrorCode found = find_record_id(archive);
-                if (found.failed())
-                    checked = found;
-                else if (found.value() == 0)
-                    checked = record_to_delete_missing;
-                else {
-                    id = found.value();
-                    checked = QRMAskDelete(archive.code, id);
-                }
-                break;
-            }
+            case ChangeAction::Delete: checked = check_deletion(archive, id); break;
             case ChangeAction::Other:
                 // The record line has been read, and nothing is done with it.
                 run_.end_record();

@@ -2,6 +2,7 @@
 
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
+#include "app/shell/record_io.h"
 #include "app/shell/session_area.h"
 #include "app/textio/text_export.h"
 #include "database/errors.h"
@@ -507,7 +508,6 @@ bool ImportRun::cancelled() const {
 
 ImportTotals ImportRun::finish(int position, FourCharCode journal_event, std::string_view alert_format) {
     end_batch();
-    finished_ = true;
     if (flags_.silent) {
         QRMAdd2Journal(journal_event, code_value(archive_), totals_.imported, totals_.errors, totals_.warnings,
                        "result");
@@ -594,3 +594,22 @@ ErrorCode load_import_template(FourCharCode archive, ItemSet& set) {
 }
 
 bool is_passed_over(const SourceLine& line) { return line.text.empty() || line.text.starts_with("//"); }
+
+bool is_key_taken(ErrorCode code) { return code == ER_KEY_TAKEN || code == ER_TABLE_KEY_TAKEN; }
+
+ErrorCode check_deletion(ArchiveDesc& archive, RecordId& id) {
+    const ErrorCode found = find_record_id(archive);
+    if (found.failed())
+        return found;
+    if (found.value() == 0)
+        return record_to_delete_missing;
+    id = found.value();
+    return QRMAskDelete(archive.code, id);
+}
+
+ErrorCode read_stored_record(ArchiveDesc& archive, RecordId id) {
+    if (has(archive.flags, ArchiveFlags::HasRows))
+        return read_archive_record(archive, id);
+    archive.rows_in_use = 0;
+    return QRMGetArchFromRecID(archive.code, id, archive.record);
+}

@@ -71,7 +71,8 @@ private:
     bool column(const TextRecordEvent& event);
     void fail(ErrorCode code, int position, const FieldPath* path);
     bool is_key_field(FourCharCode archive, std::size_t offset, std::size_t size);
-    /// The tables or archives whose key a code of this field must name, as the record declares them.
+    /// The tables whose key a code of this field must name, as the record declares them: only a code that is a
+    /// table's whole key, and only in an archive that is not a table itself.
     std::vector<CodeLookup> lookups_of(FourCharCode archive, std::size_t offset, std::size_t size);
     void check_code(const CodeLookupList& lookups, std::string_view text, int position, const FieldPath& path);
 
@@ -204,7 +205,6 @@ private:
     ImportTotals totals_;
     std::uint64_t last_shown_ = 0;
     bool shown_once_ = false;
-    bool finished_ = false;
 };
 
 /// The record-layout of each kind of an archive, over which its head and rows are read: the dictionary's layouts for
@@ -231,3 +231,13 @@ ErrorCode load_import_template(FourCharCode archive, ItemSet& set);
 
 /// An empty line, or one that begins with "//": the logs' comments.
 bool is_passed_over(const SourceLine& line);
+
+/// The database's answer when the record to delete is not there.
+inline constexpr ErrorCode record_to_delete_missing = -7002;
+
+/// Whether a write was refused because another record has the key.
+bool is_key_taken(ErrorCode code);
+/// The stored record that the descriptor's key 1 names, into `id`, and whether it may be deleted.
+ErrorCode check_deletion(ArchiveDesc& archive, RecordId& id);
+/// The stored record into the descriptor, its rows too, so that an update that brings none keeps them.
+ErrorCode read_stored_record(ArchiveDesc& archive, RecordId id);

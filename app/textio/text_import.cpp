@@ -20,35 +20,9 @@
 
 namespace {
 
-/// The database's answer when the record to delete is not there.
-constexpr ErrorCode record_to_delete_missing = -7002;
 /// A journal entry's type that is none of the five.
 constexpr ErrorCode entry_type_unknown = -222;
-/// After a stock movement or a fiscal document: the quantities of its lots.
-constexpr int lot_line_type = 99;
-
 constexpr std::string_view totals_alert = "Schede importate: %d\rErrori: %d\rWarning: %d";
-
-bool is_key_taken(ErrorCode code) { return code == ER_KEY_TAKEN || code == ER_TABLE_KEY_TAKEN; }
-
-/// The record that a deletion names, and whether it may go.
-ErrorCode check_deletion(ArchiveDesc& archive, RecordId& id) {
-    const ErrorCode found = find_record_id(archive);
-    if (found.failed())
-        return found;
-    if (found.value() == 0)
-        return record_to_delete_missing;
-    id = found.value();
-    return QRMAskDelete(archive.code, id);
-}
-
-/// The stored record into the descriptor, its rows too, so that an update that brings none keeps them.
-ErrorCode read_stored_record(ArchiveDesc& archive, RecordId id) {
-    if (has(archive.flags, ArchiveFlags::HasRows))
-        return read_archive_record(archive, id);
-    archive.rows_in_use = 0;
-    return QRMGetArchFromRecID(archive.code, id, archive.record);
-}
 
 ErrorCode store_record(ArchiveDesc& archive, bool deletion, bool is_new, RecordId id) {
     return deletion ? delete_archive_record(archive, id)
@@ -158,11 +132,12 @@ public:
                 return type_ = FMReadLineRecordType(set_, line_.text);
         }
     }
-    /// After a reader that moved on by itself, such as that of the lot lines.
-    ErrorCode resume(ErrorCode type) {
-        if (type.failed() || !is_passed_over(line_))
-            return type_ = type;
-        return advance();
+    /// After a reader that moved on by itself, such as that of the lot lines: the type of the line that it left at
+    /// hand, read as any other line's.
+    ErrorCode retype() {
+        if (is_passed_over(line_))
+            return advance();
+        return type_ = FMReadLineRecordType(set_, line_.text);
     }
 
     ErrorCode type() const { return type_; }
@@ -211,6 +186,9 @@ private:
     void stop(ErrorCode code) { run_.report_stop(code, "IERR"_cc, TXFormat("%d", lines_.line().number)); }
 
     int kind_of(int type) const { return archive_.code == DBPNRecord::archive_code ? type / 2 + 1 : 0; }
+    bool is_daily_takings(int kind) const {
+        return archive_.code == DBPNRecord::archive_code && kind == static_cast<int>(EntryType::DailyTakings);
+    }
 
     /// False when the run stops at this record.
     bool import_record(int type) {
@@ -229,8 +207,8 @@ private:
         checks_.clear();
         if (archive_.code == DBPNRecord::archive_code)
             // As the journal window sets it for the entry at hand: every kind but a day's takings carries rows.
-            archive_.flags =
-                kind == 5 ? archive_.flags & ~ArchiveFlags::HasRows : archive_.flags | ArchiveFlags::HasRows;
+            archive_.flags = is_daily_takings(kind) ? archive_.flags & ~ArchiveFlags::HasRows
+                                                    : archive_.flags | ArchiveFlags::HasRows;
         archive_.record_kind = kind;
         archive_.rows_in_use = 0;
         const RecordDescriptor head = head_descriptor(archive_, *layouts_.heads[static_cast<std::size_t>(kind)]);
@@ -277,7 +255,7 @@ private:
     /// The row lines of type t+1 after the head; false when the run must stop.
     bool read_rows(int type, int kind) {
         (void)lines_.advance();
-        if (archive_.code == DBPNRecord::archive_code && kind == 5)
+        if (is_daily_takings(kind))
             return true; // a day's takings has no rows
         const std::optional<RecordLayout>& layout = layouts_.rows[static_cast<std::size_t>(kind)];
         const bool has_row_type = static_cast<std::size_t>(type + 1) < items_.record_types.size();
@@ -289,8 +267,9 @@ private:
             }
             const std::optional<RecordDescriptor> row = row_descriptor(archive_, *layout, kind, archive_.rows_in_use);
             if (!row) {
-                run_.report_stop(ER_NO_MEMORY, "MEMI"_cc);
+                // Counted first, so that the record is logged with the lines read so far.
                 run_.count_error(ER_NO_MEMORY, {lines_.line().number, 0, {}});
+                run_.report_stop(ER_NO_MEMORY, "MEMI"_cc);
                 return false;
             }
             read_line(*row, type + 1, FourCharCode::None);
@@ -302,7 +281,8 @@ private:
 
     ErrorCode check(bool& is_new, RecordId& id) {
         const bool entry = archive_.code == DBPNRecord::archive_code;
-        if (entry && (archive_.record_kind == 2 || archive_.record_kind == 3))
+        if (entry && (archive_.record_kind == static_cast<int>(EntryType::VatDocument) ||
+                      archive_.record_kind == static_cast<int>(EntryType::EuDocument)))
             widen_imported_instalments(archive_);
         if (run_.flags().deletion)
             return check_deletion(archive_, id);
@@ -337,13 +317,10 @@ private:
             const ErrorCode next = import_lot_lines(archive_, lines_.source(), lines_.line(), read);
             for (std::string& text : read)
                 run_.add_line(std::move(text));
-            if (next.failed() && next != ER_END_OF_FILE) {
+            if (next.failed() && next != ER_END_OF_FILE)
                 run_.undo_record(next, place);
-                (void)lines_.advance();
-                skip_lot_lines();
-                return;
-            }
-            (void)lines_.resume(next);
+            // The lot lines have been read, whether they were stored or not; the line after them is the next record's.
+            (void)lines_.retype();
             return;
         }
         // A check run, or a record that failed: its lot lines go with it into the log.

@@ -3,9 +3,11 @@
 #include "app/exchange/tab_fields.h"
 #include "app/shell/record_io.h"
 #include "app/shell/session_area.h"
+#include "app/textio/import_run.h"
 #include "database/database.h"
 #include "database/transaction.h"
 #include "framework/runtime/system_error.h"
+#include "framework/runtime/text_tools.h"
 #include "records/ledger/dbpn.h"
 #include "records/rules/amounts.h"
 #include "records/rules/causals.h"
@@ -97,14 +99,12 @@ ErrorCode check_row_cost_centres(const ArchiveDesc& archive) {
 
 // Lots
 
-constexpr int lot_line_type = 99;
-
 /// The record type that begins a line: its first field in decimal digits. 0 for a line that begins with no number.
 int line_type(std::string_view text) {
     const char* cursor = text.data();
     std::array<char, 16> field{};
     (void)read_tab_field(cursor, text.data() + text.size(), field);
-    std::string_view digits(field.data(), std::find(field.begin(), field.end(), '\0') - field.begin());
+    std::string_view digits = before_terminator(std::string_view(field.data(), field.size()));
     while (!digits.empty() && digits.front() == ' ')
         digits.remove_prefix(1);
     while (!digits.empty() && digits.back() == ' ')
@@ -113,9 +113,6 @@ int line_type(std::string_view text) {
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), type);
     return error == std::errc{} && end == digits.data() + digits.size() ? type : 0;
 }
-
-/// Lines that an import passes over wherever they stand: empty ones and "//" comments.
-bool is_passed_over(const SourceLine& line) { return line.text.empty() || line.text.starts_with("//"); }
 
 /// The next line that is not passed over; ER_END_OF_FILE when none is left.
 ErrorCode next_record_line(const NextLine& next, SourceLine& line) {
@@ -183,9 +180,7 @@ ErrorCode read_lot_line(std::string_view text, int quantity_decimals, LotLine& l
     (void)read_tab_field(cursor, end, code);
     (void)read_tab_field(cursor, end, quantity);
     (void)read_tab_field(cursor, end, count);
-    const auto view = [](const auto& field) {
-        return std::string_view(field.data(), std::find(field.begin(), field.end(), '\0') - field.begin());
-    };
+    const auto view = [](const auto& field) { return before_terminator(std::string_view(field.data(), field.size())); };
     // The article and the lot code name the lot: cut, they would name another one.
     const auto used = [](std::string_view text) { return text.substr(0, text.find_last_not_of(' ') + 1).size(); };
     if (used(view(article)) > Text<16>::size() || used(view(code)) > Text<30>::size())

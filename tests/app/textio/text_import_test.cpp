@@ -1,5 +1,7 @@
 // Importing records from text files: customers one to a line through the chosen columns, the checks of each column
 // as it is read, the logs that a user corrects and imports again, check runs, cancelling, and files of marked changes.
+#include "app/shell/archive_desc.h"
+#include "app/shell/database_opening.h"
 #include "app/shell/record_io.h"
 #include "app/shell/session_area.h"
 #include "app/textio/change_import.h"
@@ -13,6 +15,8 @@
 #include "records/core/syst.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpa.h"
+#include "records/warehouse/dbmv.h"
+#include "records/warehouse/lots.h"
 #include "resources/textio/textio.h"
 #include "tests/app/support/first_start.h"
 #include "tests/app/support/reported_errors.h"
@@ -699,6 +703,77 @@ TEST_F(TextImport, ATypedFileStopsAtAHeadItsTemplateLacksAndAnEmptyOneHasNoFirst
     EXPECT_EQ(import_archive("DBPN"_cc, write("prima_nota.txt", "11\tx\r\n"), {.commit = true, .progress = &progress}),
               (ImportTotals{}));
     EXPECT_THAT(reported, ElementsAre("-222 IERR"));
+}
+
+class LotLinesImport : public TextImport {
+protected:
+    /// The stock movements, and with `lots` the lots and their movements, get descriptors of their own at the next
+    /// login, as the warehouse will give them.
+    void describe_movements(bool lots) {
+        driver.call([&] {
+            register_archive_handler(DBMVRecord::archive_code, [](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
+                if (event == ArchiveEvent::Describe)
+                    archive.flags |= ArchiveFlags::HasRows | ArchiveFlags::ReadWithRows;
+                return ErrorCode(ok);
+            });
+            if (lots) {
+                register_archive_handler("DBLO"_cc, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ok; });
+                register_archive_handler("DBML"_cc, [](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
+                    if (event == ArchiveEvent::Describe)
+                        archive.flags |= ArchiveFlags::HasRows;
+                    return ErrorCode(ok);
+                });
+            }
+            (void)close_database();
+            open_database();
+        });
+        driver.advance(std::chrono::milliseconds(100));
+    }
+
+    /// Two movements, the first followed by a lot line.
+    std::string movements_with_a_lot_line() {
+        DBMVRecord first{};
+        first.date = DTDayFromYMD(2026, 3, 2);
+        first.delivery_note = Text<10>("DDT 1");
+        DBMVRecord second = first;
+        second.delivery_note = Text<10>("DDT 2");
+        const RecordLayout head = DBMVRecord::layout();
+        return typed_lines("DBMV"_cc, {{1, bytes_of(first)}}, head, head) + "99\tART1\tL1\t2\r\n" +
+               typed_lines("DBMV"_cc, {{1, bytes_of(second)}}, head, head);
+    }
+
+    std::vector<std::string> stored_delivery_notes() {
+        std::vector<std::string> stored;
+        driver.call([&] {
+            DBMVRecord movement;
+            for (RecordId id = 1; id < 10; ++id)
+                if (db::read(movement, id).succeeded())
+                    stored.push_back(std::string(movement.delivery_note.trimmed()));
+        });
+        return stored;
+    }
+
+    ~LotLinesImport() override { clear_archive_handlers(); }
+};
+
+TEST_F(LotLinesImport, StoredLotsAreFollowedByTheNextRecord) {
+    describe_movements(true);
+    EXPECT_EQ(import_archive("DBMV"_cc, write("movimenti.txt", movements_with_a_lot_line())), (ImportTotals{2, 0, 0}));
+    EXPECT_THAT(stored_delivery_notes(), ElementsAre("DDT 1", "DDT 2"));
+    driver.call([] {
+        DBLORecord lot;
+        EXPECT_OK(db::find(lot, LotKey::by_article, Text<16>("ART1"), Text<30>("L1")));
+    });
+}
+
+TEST_F(LotLinesImport, ARecordWhoseLotLinesFailIsAnErrorAndTheNextRecordIsImported) {
+    // Until the lots have their archives, a lot line is its movement's error.
+    describe_movements(false);
+    EXPECT_EQ(import_archive("DBMV"_cc, write("movimenti.txt", movements_with_a_lot_line())), (ImportTotals{1, 1, 0}));
+    EXPECT_THAT(stored_delivery_notes(), ElementsAre("DDT 2"));
+    const std::vector<fs::path> errors = logs(".err");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(read_file(errors[0]), HasSubstr("\r\n99\tART1\tL1\t2\r\n"));
 }
 
 } // namespace
