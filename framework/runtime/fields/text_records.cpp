@@ -157,13 +157,11 @@ std::size_t column_width(ConstFieldRef field) {
 
 /// Six digits are read back through the year window, so a date outside it keeps its full year.
 std::optional<std::string> date_outside_window(ConstFieldRef field) {
-    constexpr int first_windowed_year = 1932;
-    constexpr int last_windowed_year = 2031;
     const DayNumber day = fields::day_in(field.bytes);
     if (!day.is_set())
         return std::nullopt;
-    const int year = calendar_date(day).year;
-    if (year >= first_windowed_year && year <= last_windowed_year)
+    const CalendarDate date = calendar_date(day);
+    if (DTDayFromParts(date.day, date.month, date.year % 100, YearWindow::On) == day)
         return std::nullopt;
     return DTDateToText(day, DateText::Digits | DateText::FullYear);
 }
