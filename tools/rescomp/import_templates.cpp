@@ -2,6 +2,7 @@
 
 #include "framework/runtime/windows_1252.h"
 #include "tools/rescomp/item_sets.h"
+#include "tools/rescomp/record_resources.h"
 #include "tools/source/line_reader.h"
 
 #include <algorithm>
@@ -125,7 +126,7 @@ ImportTemplate template_of(const Record& archive, const Declarations& records, c
             put(2 * layout.kind, records.find_kind(archive.rows, layout.kind));
         }
     }
-    ImportTemplate made{&archive, code_from_text("IM" + code_to_text(archive.code).substr(2))};
+    ImportTemplate made{&archive, archive_resource("IM", archive.code)};
     for (auto& [type, columns] : types)
         if (type == 0 || !columns.columns.empty())
             made.types.push_back(std::move(columns));

@@ -10,6 +10,10 @@
 
 namespace rescomp {
 
+FourCharCode archive_resource(const std::string& prefix, FourCharCode archive) {
+    return code_from_text(prefix + code_to_text(archive).substr(2));
+}
+
 namespace {
 
 struct LayoutHeader {
@@ -17,11 +21,6 @@ struct LayoutHeader {
     UInt16 record_size;
     std::array<std::uint8_t, 8> reserved{};
 };
-
-/// `KS` and `DBCF` give `KSCF`.
-FourCharCode archive_resource(const std::string& prefix, FourCharCode archive) {
-    return code_from_text(prefix + code_to_text(archive).substr(2));
-}
 
 void add_layout(const recgen::Layout& layout, Dictionary& dictionary) {
     const std::vector<recgen::LayoutEntry> entries = layout.entries();

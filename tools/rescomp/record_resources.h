@@ -3,7 +3,12 @@
 
 #include "tools/rescomp/compilation.h"
 
+#include <string>
+
 namespace rescomp {
+
+/// The resource of an archive named by a prefix and the last two letters of its code: `KS` and `DBCF` give `KSCF`.
+FourCharCode archive_resource(const std::string& prefix, FourCharCode archive);
 
 class RecordResources : public Kind {
 public:
