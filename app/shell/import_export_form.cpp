@@ -91,6 +91,15 @@ ArchiveDesc* descriptor_of(FourCharCode code) {
     return code == prices || code == change_file ? nullptr : find_archive_desc(code);
 }
 
+/// The descriptor of the row's archive (none for the prices and the change file), and its code when asked for.
+ArchiveDesc* archive_of_row(const ImportExportState& state, int row, FourCharCode* code = nullptr) {
+    const ExchangeArchive* archive = row_archive(state, row);
+    const FourCharCode found = archive ? archive->code : FourCharCode::None;
+    if (code)
+        *code = found;
+    return descriptor_of(found);
+}
+
 /// The fields are chosen one by one for an archive without rows, and for the articles; any other goes whole.
 bool chooses_fields(FourCharCode code) {
     const ArchiveDesc* archive = descriptor_of(code);
@@ -262,8 +271,8 @@ struct RunArchive {
 
 /// The prices get a descriptor for the run, over the layout that the dictionary gives them.
 std::optional<RunArchive> archive_for_run(const ImportExportState& state) {
-    const FourCharCode code = row_code(state);
-    RunArchive run{.archive = descriptor_of(code)};
+    FourCharCode code = FourCharCode::None;
+    RunArchive run{.archive = archive_of_row(state, state.row, &code)};
     if (code != prices)
         return run;
     std::optional<ArchiveLayout> layout = load_archive_layout(prices);
