@@ -206,14 +206,29 @@ void remove_all_fields(DialogObject& dialog) {
     show_rows(dialog, "FEXP"_cc, 0, 0);
 }
 
+/// Asks for the name of a field-list file and creates it, under a temporary name until it is committed; none when the
+/// user cancels, or when it cannot be created, which the user is told.
+std::unique_ptr<AtomicFile> create_field_list_file() {
+    FileReply reply;
+    if (!GXPutFile(reply, field_list_types(), "Nome del file:", "Lista campi"))
+        return nullptr;
+    auto file = std::make_unique<AtomicFile>();
+    if (file->open(reply.spec).failed()) {
+        (void)show_message_by_code(msg::field_list_not_written);
+        return nullptr;
+    }
+    return file;
+}
+
 void save_field_list(DialogObject& dialog) {
     const ImportExportState& state = state_of(dialog);
     if (state.chosen.empty())
         return;
-    FileReply reply;
-    if (!GXPutFile(reply, field_list_types(), "Nome del file:", "Lista campi"))
+    const std::unique_ptr<AtomicFile> file = create_field_list_file();
+    if (!file)
         return;
-    if (write_whole_file(reply.spec, encode_field_list(row_code(state), state.chosen)).failed())
+    (void)FAWriteExact(file->file(), ByteView(encode_field_list(row_code(state), state.chosen)));
+    if (file->commit().failed())
         (void)show_message_by_code(msg::field_list_not_written);
 }
 
