@@ -13,6 +13,7 @@
 #include "records/tables/tbxe.h"
 #include "tests/app/support/first_start.h"
 #include "tests/app/support/preset_start.h"
+#include "tests/app/support/reported_errors.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
@@ -233,10 +234,7 @@ TEST_F(CeeGroupings, ThePresetArchiveTellsOfALoadThatWentWrong) {
     const std::string good = "1A\tCrediti verso soci\tA\t1\t2\t1\t1\t\t\t\r\n";
     write_file(fs::path(folder) / cee_groupings_file, good + "1A.00.00.0.0.0\tTroppo lungo\tA\t1\t1\t4\t1\t\t\t\r\n");
     std::vector<std::string> told;
-    const ErrorReporter previous =
-        set_error_reporter([&](ErrorCode code, FourCharCode tag, std::string_view, Severity) {
-            told.push_back(std::to_string(code.value()) + " " + code_to_text(tag));
-        });
+    const ErrorReporter previous = set_error_reporter(collecting_errors(told));
     start_on_preset_archive(driver);
     set_error_reporter(previous);
     EXPECT_EQ(told, std::vector<std::string>{"-2362 WZRD"});

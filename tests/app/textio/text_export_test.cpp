@@ -33,9 +33,7 @@
 
 #include <gmock/gmock.h>
 
-#include <array>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -83,22 +81,14 @@ void add_item(std::string_view party, std::int32_t journal_entry, std::vector<DB
 
 /// The number of columns that Python's csv module finds on the lines of each record type: "1:12 2:8".
 std::string csv_columns(const std::filesystem::path& file) {
-    const std::string command = "/usr/bin/python3 -c \"import csv, sys\n"
-                                "counts = {}\n"
-                                "for row in csv.reader(open(sys.argv[1], newline='', encoding='cp1252'), "
-                                "delimiter='\\t'):\n"
-                                "    counts.setdefault(row[0], set()).add(len(row))\n"
-                                "print(' '.join(t + ':' + ','.join(map(str, sorted(c))) for t, c in "
-                                "sorted(counts.items())))\" '" +
-                                file.string() + "'";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        std::array<char, 256> chunk{};
-        while (fgets(chunk.data(), chunk.size(), pipe))
-            output += chunk.data();
-        pclose(pipe);
-    }
-    return output.substr(0, output.find('\n'));
+    constexpr const char* script =
+        "import csv, sys\n"
+        "counts = {}\n"
+        "for row in csv.reader(open(sys.argv[1], newline='', encoding='cp1252'), delimiter='\\t'):\n"
+        "    counts.setdefault(row[0], set()).add(len(row))\n"
+        "print(' '.join(t + ':' + ','.join(map(str, sorted(c))) for t, c in sorted(counts.items())))";
+    const ProgramResult counted = run_program({"/usr/bin/python3", "-c", script, file.string()});
+    return counted.output.substr(0, counted.output.find('\n'));
 }
 
 class TextExport : public testing::Test {

@@ -60,7 +60,7 @@ TEST(CompressedStream, WritesWhatOthersExpandAndNoticesDamage) {
     EXPECT_EQ(FASeek(ZSGetFile(absent), SeekFrom::Start, 124), ER_PARAM);
     EXPECT_EQ(ZSClose(absent), ER_WRONG_STREAM);
 
-    const DiskLimit full(1000);
+    const FileSizeLimit full(1000);
     stream = ZSOpen(local("backup"), ZStreamMode::Write);
     ASSERT_OK(ZSWrite(stream, bytes_of(text)));
     EXPECT_EQ(ZSClose(stream), ER_STREAM_FAILED);

@@ -122,7 +122,7 @@ TEST(File, OneWriterAndAnyReaders) {
 TEST(File, AFailedWriteIsToldAtTheClose) {
     FileHandle file = open_with("", FileMode::ReadWrite);
     {
-        const DiskLimit full(100);
+        const FileSizeLimit full(100);
         for (int count = 0; count < 20'000; ++count)
             FAWrite(file, "x");
     }
@@ -165,7 +165,7 @@ TEST(File, ACopyIsWholeOrLeavesTheTargetAlone) {
     EXPECT_EQ(FACopyFile(local("d/SOURCE"), source, FileMode::DeleteFirst), ER_PARAM);
     EXPECT_EQ(FACopyFile(target, source, FileMode::DeleteFirst, 100, cancel), ER_CANCELLED);
     {
-        const DiskLimit full(100'000);
+        const FileSizeLimit full(100'000);
         EXPECT_EQ(FACopyFile(target, source, FileMode::Append), ER_DISK_FULL);
     }
     EXPECT_EQ(read_file("d/target"), "old");
@@ -194,7 +194,7 @@ TEST(AtomicFile, ReplacesOnlyAtTheCommitAndKeepsPermissions) {
     EXPECT_EQ(read_file("d/export.txt"), "new");
     EXPECT_EQ(fs::status("d/export.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 
-    const DiskLimit full(2);
+    const FileSizeLimit full(2);
     EXPECT_EQ(write_whole_file(local("d/export.txt"), bytes_of("longer")), ER_DISK_FULL);
     EXPECT_EQ(read_file("d/export.txt"), "new");
     EXPECT_EQ(count_entries("d"), 1);

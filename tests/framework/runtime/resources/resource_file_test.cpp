@@ -201,7 +201,7 @@ TEST_F(ResourceFile, AMapThatCannotBeWrittenFailsTheCloseAndLosesNothing) {
     for (int id = 1; id <= 65; ++id)
         put(id, "text");
     {
-        const DiskLimit full(fs::file_size("res") + 100);
+        const FileSizeLimit full(fs::file_size("res") + 100);
         EXPECT_EQ(RFCloseFile(file), ER_DISK_FULL);
     }
     reopen();
