@@ -9,15 +9,9 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <map>
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 double processor_seconds() {
     timespec used{};
@@ -74,23 +68,6 @@ db::Location fresh_preset_database(const std::string& name) {
     must(db::modify<CommonData>(
         1, [](CommonData& common) { common.upgrades = common.upgrades.get() | DataUpgrades::GroupingsOffered; }));
     return location;
-}
-
-Comparison::Side measured_once(std::string name, std::string what, std::function<double()> measure) {
-    return [name, what, measure](benchmark::State& state) {
-        static std::map<std::string, double> measured;
-        auto found = measured.find(name + " " + what);
-        if (found == measured.end()) {
-            found = measured.emplace(name + " " + what, measure()).first;
-            std::printf("%s %s takes %.3f s\n", name.c_str(), what.c_str(), found->second);
-            std::fflush(stdout);
-        }
-        if (found->second < 0)
-            state.SkipWithError(("failed: " + what).c_str());
-        state.counters["measure"] = found->second;
-        for (auto _ : state) {
-        }
-    };
 }
 
 double fastest_of(int runs, const std::function<double()>& measure) {
