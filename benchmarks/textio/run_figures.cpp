@@ -1,13 +1,12 @@
 #include "benchmarks/textio/run_figures.h"
 
+#include "benchmarks/harness/run_folder.h"
 #include "database/administration.h"
 #include "database/company_templates.h"
 #include "database/database.h"
 #include "records/core/cmmn.h"
 #include "records/core/syst.h"
 #include "tests/database/support/test_database.h"
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -21,20 +20,7 @@ double processor_seconds() {
 
 namespace {
 
-class RunFolder {
-public:
-    ~RunFolder() { std::filesystem::remove_all(path_); }
-
-    std::filesystem::path operator/(std::string_view name) const {
-        std::filesystem::create_directories(path_);
-        return path_ / name;
-    }
-
-private:
-    std::filesystem::path path_ = std::filesystem::temp_directory_path() / ("moxal-textio-" + std::to_string(getpid()));
-};
-
-const RunFolder folder;
+const RunFolder folder("moxal-textio-");
 
 /// A line of /proc/self/status such as "VmHWM:     1234 kB".
 long status_kib(std::string_view field) {
