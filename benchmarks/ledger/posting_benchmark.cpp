@@ -5,14 +5,13 @@
 // (benchmarks/run balance_check); the limits are judged on the whole year.
 #include "app/ledger/procedures/balances.h"
 #include "benchmarks/harness/comparison.h"
+#include "benchmarks/harness/run_folder.h"
 #include "benchmarks/ledger/journal_data.h"
 #include "benchmarks/ledger/timed_runs.h"
 #include "database/posting/ledger/journal_tables.h"
 #include "framework/runtime/dates.h"
 #include "tests/database/support/test_database.h"
 #include "tests/support/sandbox.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,21 +27,7 @@ constexpr int default_entry_count = 100'000;
 constexpr int growth_sample = 10'000;
 
 /// The databases, scripts and journals of this run, in a temporary folder that goes with the process.
-class RunFolder {
-public:
-    RunFolder() : path_(std::filesystem::temp_directory_path() / ("moxal-ledger-" + std::to_string(getpid()))) {}
-    ~RunFolder() { std::filesystem::remove_all(path_); }
-
-    std::filesystem::path operator/(std::string_view name) const {
-        std::filesystem::create_directories(path_);
-        return path_ / name;
-    }
-
-private:
-    std::filesystem::path path_;
-};
-
-const RunFolder folder;
+const RunFolder folder("moxal-ledger-");
 
 /// The whole year unless MOXAL_LEDGER_ENTRIES asks for fewer (never fewer than the growth samples need).
 int entry_count() {

@@ -2,7 +2,7 @@
 // measured once a run.
 #pragma once
 
-#include "benchmarks/harness/comparison.h"
+#include "benchmarks/harness/measured_figures.h"
 #include "tests/support/sandbox.h"
 
 #include <chrono>
@@ -11,14 +11,8 @@
 #include <string_view>
 #include <vector>
 
-double seconds_since(std::chrono::steady_clock::time_point start);
-
 /// What the program gives; what it writes to its error output is thrown when it fails.
 ProgramResult must_run(const std::vector<std::string>& arguments, std::string_view input = {});
 
 /// As many runs as take a second, and their mean; below zero when a run fails. The caller warms the pages first.
 double mean_seconds(const std::function<bool()>& run);
-
-/// A figure measured once, however often the harness asks, and told beside the ratios as "AREA WHAT takes N s"; a
-/// figure below zero fails the case.
-Comparison::Side measured_once(std::string area, std::string what, std::function<double()> measure);

@@ -1,5 +1,6 @@
 #include "benchmarks/textio/run_figures.h"
 
+#include "benchmarks/harness/run_folder.h"
 #include "database/administration.h"
 #include "database/company_templates.h"
 #include "database/database.h"
@@ -7,17 +8,9 @@
 #include "records/core/syst.h"
 #include "tests/database/support/test_database.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <map>
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 double processor_seconds() {
     timespec used{};
@@ -27,20 +20,7 @@ double processor_seconds() {
 
 namespace {
 
-class RunFolder {
-public:
-    ~RunFolder() { std::filesystem::remove_all(path_); }
-
-    std::filesystem::path operator/(std::string_view name) const {
-        std::filesystem::create_directories(path_);
-        return path_ / name;
-    }
-
-private:
-    std::filesystem::path path_ = std::filesystem::temp_directory_path() / ("moxal-textio-" + std::to_string(getpid()));
-};
-
-const RunFolder folder;
+const RunFolder folder("moxal-textio-");
 
 /// A line of /proc/self/status such as "VmHWM:     1234 kB".
 long status_kib(std::string_view field) {
@@ -74,23 +54,6 @@ db::Location fresh_preset_database(const std::string& name) {
     must(db::modify<CommonData>(
         1, [](CommonData& common) { common.upgrades = common.upgrades.get() | DataUpgrades::GroupingsOffered; }));
     return location;
-}
-
-Comparison::Side measured_once(std::string name, std::string what, std::function<double()> measure) {
-    return [name, what, measure](benchmark::State& state) {
-        static std::map<std::string, double> measured;
-        auto found = measured.find(name + " " + what);
-        if (found == measured.end()) {
-            found = measured.emplace(name + " " + what, measure()).first;
-            std::printf("%s %s takes %.3f s\n", name.c_str(), what.c_str(), found->second);
-            std::fflush(stdout);
-        }
-        if (found->second < 0)
-            state.SkipWithError(("failed: " + what).c_str());
-        state.counters["measure"] = found->second;
-        for (auto _ : state) {
-        }
-    };
 }
 
 double fastest_of(int runs, const std::function<double()>& measure) {

@@ -3,15 +3,12 @@
 #pragma once
 
 #include "benchmarks/harness/child_process.h"
-#include "benchmarks/harness/comparison.h"
+#include "benchmarks/harness/measured_figures.h"
 #include "database/location.h"
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
-
-double seconds_since(std::chrono::steady_clock::time_point start);
 
 /// The processor time that this process has used, in seconds: beside a real time, it tells how much of it other work
 /// on the machine took.
@@ -25,10 +22,6 @@ void let_steps_take_long();
 
 /// A new database of the preset company, under that name in the run folder; an older one of the name is replaced.
 db::Location fresh_preset_database(const std::string& name);
-
-/// A figure measured once, however often the harness asks, and told beside the ratios as "CASE WHAT takes N s"; a
-/// figure below zero fails the case.
-Comparison::Side measured_once(std::string name, std::string what, std::function<double()> measure);
 
 /// The lowest of that many figures, which a busy machine disturbs least; below zero when any run failed.
 double fastest_of(int runs, const std::function<double()>& measure);
