@@ -374,11 +374,7 @@ void ImportRun::lose_batch(ErrorCode failure) {
         log(*errors_, failure, {record.line, 0, {}}, record.lines);
     }
     stopped_ = true;
-    const std::string count = TXFormat("%d", static_cast<int>(batch_records_.size()));
-    if (!flags_.silent)
-        report_error(failure, "IECF"_cc, count);
-    else
-        QRMAdd_Internal_Err("IECF"_cc, failure, 0, count);
+    tell(failure, "IECF"_cc, TXFormat("%d", static_cast<int>(batch_records_.size())));
 }
 
 void ImportRun::begin_record() {
@@ -485,6 +481,10 @@ void ImportRun::log(TextLog& log, ErrorCode code, const RecordPlace& place, cons
 
 void ImportRun::report_stop(ErrorCode code, FourCharCode tag, std::string_view text) {
     end_batch();
+    tell(code, tag, text);
+}
+
+void ImportRun::tell(ErrorCode code, FourCharCode tag, std::string_view text) {
     if (!flags_.silent)
         report_error(code, tag, text);
     else

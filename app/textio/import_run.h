@@ -178,6 +178,8 @@ private:
     void log(TextLog& log, ErrorCode code, const RecordPlace& place, const std::vector<std::string>& lines);
     void begin_batch();
     void lose_batch(ErrorCode failure);
+    /// On the screen, or into the database's list of failures when silent.
+    void tell(ErrorCode code, FourCharCode tag, std::string_view text);
     void close_logs();
 
     FileSpec input_;
