@@ -283,6 +283,15 @@ bool ColumnChecks::column(const TextRecordEvent& event) {
     return false;
 }
 
+bool ProgressPacing::due(bool now) {
+    const std::uint64_t moment = monotonic_milliseconds();
+    if (!now && shown_once_ && moment - last_shown_ < milliseconds_between_shows)
+        return false;
+    shown_once_ = true;
+    last_shown_ = moment;
+    return true;
+}
+
 void ImportProgressWindow::set_total(int bytes) { window_.set_total(bytes); }
 
 void ImportProgressWindow::show(int position, std::string_view counts) {
@@ -494,11 +503,8 @@ void ImportRun::tell(ErrorCode code, FourCharCode tag, std::string_view text) {
 void ImportRun::show_progress(int position, bool now) {
     if (flags_.silent || !flags_.progress)
         return;
-    const std::uint64_t moment = monotonic_milliseconds();
-    if (!now && shown_once_ && moment - last_shown_ < milliseconds_between_shows)
+    if (!pacing_.due(now))
         return;
-    shown_once_ = true;
-    last_shown_ = moment;
     flags_.progress->show(position, TXFormat("OK/ERR: %d/%d", totals_.imported, totals_.errors));
 }
 

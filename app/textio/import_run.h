@@ -86,6 +86,16 @@ private:
     std::map<std::pair<FourCharCode, std::size_t>, std::vector<CodeLookup>> lookups_;
 };
 
+/// Whether the progress is to be drawn again: the first time, and then at most twenty times a second unless now.
+class ProgressPacing {
+public:
+    bool due(bool now = false);
+
+private:
+    std::uint64_t last_shown_ = 0;
+    bool shown_once_ = false;
+};
+
 /// What the user sees while a run goes: a window that can be cancelled. Unattended runs have none.
 class ImportProgressWindow final : public ImportProgress {
 public:
@@ -205,8 +215,7 @@ private:
     std::vector<std::pair<ErrorCode, std::string>> hints_;
     bool imported_ = false;
     ImportTotals totals_;
-    std::uint64_t last_shown_ = 0;
-    bool shown_once_ = false;
+    ProgressPacing pacing_;
 };
 
 /// The record-layout of each kind of an archive, over which its head and rows are read: the dictionary's layouts for
