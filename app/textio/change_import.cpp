@@ -206,12 +206,7 @@ private:
             for (const ErrorCode taken : {ER_KEY_TAKEN, ER_TABLE_KEY_TAKEN})
                 run_.add_hint(ErrorCode(taken), program_text("IMMO"_cc));
         run_.settle(
-            checked,
-            [&] {
-                return deletion ? delete_archive_record(archive, id)
-                                : write_archive_record(archive, is_new, id, WriteMode::Direct, NumberChoice::Keep);
-            },
-            place);
+            checked, [&] { return store_record(archive, deletion, is_new, id); }, place);
         run_.end_record();
     }
 

@@ -619,3 +619,8 @@ ErrorCode read_stored_record(ArchiveDesc& archive, RecordId id) {
     archive.rows_in_use = 0;
     return QRMGetArchFromRecID(archive.code, id, archive.record);
 }
+
+ErrorCode store_record(ArchiveDesc& archive, bool deletion, bool is_new, RecordId id) {
+    return deletion ? delete_archive_record(archive, id)
+                    : write_archive_record(archive, is_new, id, WriteMode::Direct, NumberChoice::Keep);
+}

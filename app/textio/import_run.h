@@ -252,3 +252,5 @@ bool is_key_taken(ErrorCode code);
 ErrorCode check_deletion(ArchiveDesc& archive, RecordId& id);
 /// The stored record into the descriptor, its rows too, so that an update that brings none keeps them.
 ErrorCode read_stored_record(ArchiveDesc& archive, RecordId id);
+/// The checked record stored: deleted, or written as new or over the stored one.
+ErrorCode store_record(ArchiveDesc& archive, bool deletion, bool is_new, RecordId id);

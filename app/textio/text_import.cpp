@@ -24,11 +24,6 @@ namespace {
 constexpr ErrorCode entry_type_unknown = -222;
 constexpr std::string_view totals_alert = "Schede importate: %d\rErrori: %d\rWarning: %d";
 
-ErrorCode store_record(ArchiveDesc& archive, bool deletion, bool is_new, RecordId id) {
-    return deletion ? delete_archive_record(archive, id)
-                    : write_archive_record(archive, is_new, id, WriteMode::Direct, NumberChoice::Keep);
-}
-
 class FlatImport {
 public:
     FlatImport(ArchiveDesc& archive, const ItemSet& map, const TextFieldProcedure& hook, ImportRun& run,
