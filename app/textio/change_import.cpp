@@ -173,27 +173,9 @@ private:
             case ChangeAction::Add:
             case ChangeAction::Modify:
                 checked = write_archive_record(archive, true, 0, WriteMode::Procedure, NumberChoice::Keep);
-                if (marker.action == ChangeAction::Modify && is_key_taken(checked)) {
-                    const ErrorCode found = find_record_id(archive);
-                    if (found.failed())
-                        checked = found;
-                    else if (found.value() > 0) {
-                        id = found.value();
-                        // The stored record with its rows: the line carries none, and an update replaces them all.
-                        checked = read_stored_record(archive, id);
-                        if (checked.succeeded()) {
-                            const RecordDescriptor record(head.fields,
-                                                          ByteSpan(archive.record).first(head.record_size));
-                            if (const std::optional<ReadFailure> failed = read_over(record)) {
-                                checked = failed->code;
-                                place = failed->place;
-                            } else {
-                                is_new = false;
-                                checked = write_archive_record(archive, false, id, WriteMode::Procedure);
-                            }
-                        }
-                    }
-                }
+                // The stored record with its rows: the line carries none, and an update replaces them all.
+                if (marker.action == ChangeAction::Modify && is_key_taken(checked))
+                    checked = check_update(archive, head, id, is_new, place, checked, read_over);
                 break;
             case ChangeAction::Delete: checked = check_deletion(archive, id); break;
             case ChangeAction::Other:

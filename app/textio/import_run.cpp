@@ -620,6 +620,24 @@ ErrorCode read_stored_record(ArchiveDesc& archive, RecordId id) {
     return QRMGetArchFromRecID(archive.code, id, archive.record);
 }
 
+ErrorCode check_update(ArchiveDesc& archive, const RecordLayout& head, RecordId& id, bool& is_new, RecordPlace& place,
+                       ErrorCode taken, const std::function<std::optional<ReadFailure>(RecordDescriptor)>& read_over) {
+    const ErrorCode found = find_record_id(archive);
+    if (found.failed())
+        return found;
+    if (found.value() == 0)
+        return taken;
+    id = found.value();
+    TRY(read_stored_record(archive, id));
+    const RecordDescriptor record(head.fields, ByteSpan(archive.record).first(head.record_size));
+    if (const std::optional<ReadFailure> failed = read_over(record)) {
+        place = failed->place;
+        return failed->code;
+    }
+    is_new = false;
+    return write_archive_record(archive, false, id, WriteMode::Procedure);
+}
+
 ErrorCode store_record(ArchiveDesc& archive, bool deletion, bool is_new, RecordId id) {
     return deletion ? delete_archive_record(archive, id)
                     : write_archive_record(archive, is_new, id, WriteMode::Direct, NumberChoice::Keep);

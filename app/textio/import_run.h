@@ -252,5 +252,9 @@ bool is_key_taken(ErrorCode code);
 ErrorCode check_deletion(ArchiveDesc& archive, RecordId& id);
 /// The stored record into the descriptor, its rows too, so that an update that brings none keeps them.
 ErrorCode read_stored_record(ArchiveDesc& archive, RecordId id);
+/// The write of a new record found its key taken (`taken`): the stored record, with the file's columns read over it,
+/// tested as an update. `taken` when no stored record has the key.
+ErrorCode check_update(ArchiveDesc& archive, const RecordLayout& head, RecordId& id, bool& is_new, RecordPlace& place,
+                       ErrorCode taken, const std::function<std::optional<ReadFailure>(RecordDescriptor)>& read_over);
 /// The checked record stored: deleted, or written as new or over the stored one.
 ErrorCode store_record(ArchiveDesc& archive, bool deletion, bool is_new, RecordId id);

@@ -78,30 +78,12 @@ private:
         else {
             checked = write_archive_record(archive_, true, 0, WriteMode::Procedure, NumberChoice::Keep);
             if (is_key_taken(checked))
-                checked = check_update(head, line, id, is_new, place, checked);
+                checked = check_update(archive_, head, id, is_new, place, checked,
+                                       [&](RecordDescriptor record) { return read_over(record, line); });
         }
         run_.settle(
             checked, [&] { return store_record(archive_, run_.flags().deletion, is_new, id); }, place);
         run_.end_record();
-    }
-
-    /// The key is taken: the stored record, with the file's columns over it, tested as an update.
-    ErrorCode check_update(const RecordLayout& head, const SourceLine& line, RecordId& id, bool& is_new,
-                           RecordPlace& place, ErrorCode taken) {
-        const ErrorCode found = find_record_id(archive_);
-        if (found.failed())
-            return found;
-        if (found.value() == 0)
-            return taken;
-        id = found.value();
-        TRY(read_stored_record(archive_, id));
-        const RecordDescriptor record(head.fields, ByteSpan(archive_.record).first(head.record_size));
-        if (const std::optional<ReadFailure> failed = read_over(record, line)) {
-            place = failed->place;
-            return failed->code;
-        }
-        is_new = false;
-        return write_archive_record(archive_, false, id, WriteMode::Procedure);
     }
 
     ArchiveDesc& archive_;
