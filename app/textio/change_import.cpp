@@ -143,13 +143,8 @@ private:
             type = read_type.value();
         }
         // The line over the record as it stands.
-        const auto read_over = [&](RecordDescriptor record) -> std::optional<ReadFailure> {
-            checks.clear();
-            checks.begin_line(line, type.has_value(), archive->code);
-            checks.check_line(line);
-            if (!checks.failure() && FMReadTextLine(templates->items, line.text, record, procedure, type).failed())
-                return ReadFailure{msg::import_record_unreadable, {line.number, 0, {}}};
-            return checks.failure();
+        const auto read_over = [&](RecordDescriptor record) {
+            return checks.read_over(record, line, procedure, archive->code, type);
         };
 
         archive->record_kind = 0;

@@ -143,6 +143,17 @@ void ColumnChecks::fail_line(ErrorCode code, const SourceLine& line) {
         failure_ = ReadFailure{code, {line.number, 0, {}}};
 }
 
+std::optional<ReadFailure> ColumnChecks::read_over(RecordDescriptor record, const SourceLine& line,
+                                                   const TextFieldProcedure& procedure, FourCharCode key_archive,
+                                                   std::optional<int> type) {
+    clear();
+    begin_line(line, type.has_value(), key_archive);
+    check_line(line);
+    if (!failure_ && FMReadTextLine(set_, line.text, record, procedure, type).failed())
+        return ReadFailure{msg::import_record_unreadable, {line.number, 0, {}}};
+    return failure_;
+}
+
 TextFieldProcedure ColumnChecks::procedure(const TextFieldProcedure& caller) {
     return [this, caller](const TextRecordEvent& event) {
         if (caller && caller(event))

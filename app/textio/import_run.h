@@ -59,6 +59,11 @@ public:
     void check_line(const SourceLine& line);
     /// The reader itself refused the line.
     void fail_line(ErrorCode code, const SourceLine& line);
+    /// The line read over the record afresh by the reader's `procedure` (`type`: the record type that its first column
+    /// holds, in a typed file); the first failure, of the line or of a column, if any.
+    std::optional<ReadFailure> read_over(RecordDescriptor record, const SourceLine& line,
+                                         const TextFieldProcedure& procedure, FourCharCode key_archive,
+                                         std::optional<int> type = std::nullopt);
 
     /// The reader's procedure; the caller's own hook hears every column first and may store it itself.
     /// It refers to this object, which must outlive it.

@@ -51,12 +51,7 @@ public:
 private:
     /// The line over the record as it stands; the column's failure when one did not pass.
     std::optional<ReadFailure> read_over(RecordDescriptor record, const SourceLine& line) {
-        checks_.clear();
-        checks_.begin_line(line, false, archive_.code);
-        checks_.check_line(line);
-        if (!checks_.failure() && FMReadTextLine(map_, line.text, record, procedure_).failed())
-            return ReadFailure{msg::import_record_unreadable, {line.number, 0, {}}};
-        return checks_.failure();
+        return checks_.read_over(record, line, procedure_, archive_.code);
     }
 
     void import_line(const RecordLayout& head, const SourceLine& line) {
