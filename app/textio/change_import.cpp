@@ -143,13 +143,8 @@ private:
             type = read_type.value();
         }
         // The line over the record as it stands.
-        const auto read_over = [&](RecordDescriptor record) -> std::optional<ReadFailure> {
-            checks.clear();
-            checks.begin_line(line, type.has_value(), archive->code);
-            checks.check_line(line);
-            if (!checks.failure() && FMReadTextLine(templates->items, line.text, record, procedure, type).failed())
-                return ReadFailure{msg::import_record_unreadable, {line.number, 0, {}}};
-            return checks.failure();
+        const auto read_over = [&](RecordDescriptor record) {
+            return checks.read_over(record, line, procedure, archive->code, type);
         };
 
         archive->record_kind = 0;
@@ -173,27 +168,9 @@ private:
             case ChangeAction::Add:
             case ChangeAction::Modify:
                 checked = write_archive_record(archive, true, 0, WriteMode::Procedure, NumberChoice::Keep);
-                if (marker.action == ChangeAction::Modify && is_key_taken(checked)) {
-                    const ErrorCode found = find_record_id(archive);
-                    if (found.failed())
-                        checked = found;
-                    else if (found.value() > 0) {
-                        id = found.value();
-                        // The stored record with its rows: the line carries none, and an update replaces them all.
-                        checked = read_stored_record(archive, id);
-                        if (checked.succeeded()) {
-                            const RecordDescriptor record(head.fields,
-                                                          ByteSpan(archive.record).first(head.record_size));
-                            if (const std::optional<ReadFailure> failed = read_over(record)) {
-                                checked = failed->code;
-                                place = failed->place;
-                            } else {
-                                is_new = false;
-                                checked = write_archive_record(archive, false, id, WriteMode::Procedure);
-                            }
-                        }
-                    }
-                }
+                // The stored record with its rows: the line carries none, and an update replaces them all.
+                if (marker.action == ChangeAction::Modify && is_key_taken(checked))
+                    checked = check_update(archive, head, id, is_new, place, checked, read_over);
                 break;
             case ChangeAction::Delete: checked = check_deletion(archive, id); break;
             case ChangeAction::Other:
@@ -206,12 +183,7 @@ private:
             for (const ErrorCode taken : {ER_KEY_TAKEN, ER_TABLE_KEY_TAKEN})
                 run_.add_hint(ErrorCode(taken), program_text("IMMO"_cc));
         run_.settle(
-            checked,
-            [&] {
-                return deletion ? delete_archive_record(archive, id)
-                                : write_archive_record(archive, is_new, id, WriteMode::Direct, NumberChoice::Keep);
-            },
-            place);
+            checked, [&] { return store_record(archive, deletion, is_new, id); }, place);
         run_.end_record();
     }
 

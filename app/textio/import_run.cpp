@@ -143,6 +143,17 @@ void ColumnChecks::fail_line(ErrorCode code, const SourceLine& line) {
         failure_ = ReadFailure{code, {line.number, 0, {}}};
 }
 
+std::optional<ReadFailure> ColumnChecks::read_over(RecordDescriptor record, const SourceLine& line,
+                                                   const TextFieldProcedure& procedure, FourCharCode key_archive,
+                                                   std::optional<int> type) {
+    clear();
+    begin_line(line, type.has_value(), key_archive);
+    check_line(line);
+    if (!failure_ && FMReadTextLine(set_, line.text, record, procedure, type).failed())
+        return ReadFailure{msg::import_record_unreadable, {line.number, 0, {}}};
+    return failure_;
+}
+
 TextFieldProcedure ColumnChecks::procedure(const TextFieldProcedure& caller) {
     return [this, caller](const TextRecordEvent& event) {
         if (caller && caller(event))
@@ -283,6 +294,15 @@ bool ColumnChecks::column(const TextRecordEvent& event) {
     return false;
 }
 
+bool ProgressPacing::due(bool now) {
+    const std::uint64_t moment = monotonic_milliseconds();
+    if (!now && shown_once_ && moment - last_shown_ < milliseconds_between_shows)
+        return false;
+    shown_once_ = true;
+    last_shown_ = moment;
+    return true;
+}
+
 void ImportProgressWindow::set_total(int bytes) { window_.set_total(bytes); }
 
 void ImportProgressWindow::show(int position, std::string_view counts) {
@@ -374,11 +394,7 @@ void ImportRun::lose_batch(ErrorCode failure) {
         log(*errors_, failure, {record.line, 0, {}}, record.lines);
     }
     stopped_ = true;
-    const std::string count = TXFormat("%d", static_cast<int>(batch_records_.size()));
-    if (!flags_.silent)
-        report_error(failure, "IECF"_cc, count);
-    else
-        QRMAdd_Internal_Err("IECF"_cc, failure, 0, count);
+    tell(failure, "IECF"_cc, TXFormat("%d", static_cast<int>(batch_records_.size())));
 }
 
 void ImportRun::begin_record() {
@@ -485,6 +501,10 @@ void ImportRun::log(TextLog& log, ErrorCode code, const RecordPlace& place, cons
 
 void ImportRun::report_stop(ErrorCode code, FourCharCode tag, std::string_view text) {
     end_batch();
+    tell(code, tag, text);
+}
+
+void ImportRun::tell(ErrorCode code, FourCharCode tag, std::string_view text) {
     if (!flags_.silent)
         report_error(code, tag, text);
     else
@@ -494,11 +514,8 @@ void ImportRun::report_stop(ErrorCode code, FourCharCode tag, std::string_view t
 void ImportRun::show_progress(int position, bool now) {
     if (flags_.silent || !flags_.progress)
         return;
-    const std::uint64_t moment = monotonic_milliseconds();
-    if (!now && shown_once_ && moment - last_shown_ < milliseconds_between_shows)
+    if (!pacing_.due(now))
         return;
-    shown_once_ = true;
-    last_shown_ = moment;
     flags_.progress->show(position, TXFormat("OK/ERR: %d/%d", totals_.imported, totals_.errors));
 }
 
@@ -612,4 +629,27 @@ ErrorCode read_stored_record(ArchiveDesc& archive, RecordId id) {
         return read_archive_record(archive, id);
     archive.rows_in_use = 0;
     return QRMGetArchFromRecID(archive.code, id, archive.record);
+}
+
+ErrorCode check_update(ArchiveDesc& archive, const RecordLayout& head, RecordId& id, bool& is_new, RecordPlace& place,
+                       ErrorCode taken, const std::function<std::optional<ReadFailure>(RecordDescriptor)>& read_over) {
+    const ErrorCode found = find_record_id(archive);
+    if (found.failed())
+        return found;
+    if (found.value() == 0)
+        return taken;
+    id = found.value();
+    TRY(read_stored_record(archive, id));
+    const RecordDescriptor record(head.fields, ByteSpan(archive.record).first(head.record_size));
+    if (const std::optional<ReadFailure> failed = read_over(record)) {
+        place = failed->place;
+        return failed->code;
+    }
+    is_new = false;
+    return write_archive_record(archive, false, id, WriteMode::Procedure);
+}
+
+ErrorCode store_record(ArchiveDesc& archive, bool deletion, bool is_new, RecordId id) {
+    return deletion ? delete_archive_record(archive, id)
+                    : write_archive_record(archive, is_new, id, WriteMode::Direct, NumberChoice::Keep);
 }

@@ -59,6 +59,11 @@ public:
     void check_line(const SourceLine& line);
     /// The reader itself refused the line.
     void fail_line(ErrorCode code, const SourceLine& line);
+    /// The line read over the record afresh by the reader's `procedure` (`type`: the record type that its first column
+    /// holds, in a typed file); the first failure, of the line or of a column, if any.
+    std::optional<ReadFailure> read_over(RecordDescriptor record, const SourceLine& line,
+                                         const TextFieldProcedure& procedure, FourCharCode key_archive,
+                                         std::optional<int> type = std::nullopt);
 
     /// The reader's procedure; the caller's own hook hears every column first and may store it itself.
     /// It refers to this object, which must outlive it.
@@ -84,6 +89,16 @@ private:
     std::optional<ReadFailure> failure_;
     std::map<std::pair<FourCharCode, std::size_t>, bool> key_fields_;
     std::map<std::pair<FourCharCode, std::size_t>, std::vector<CodeLookup>> lookups_;
+};
+
+/// Whether the progress is to be drawn again: the first time, and then at most twenty times a second unless now.
+class ProgressPacing {
+public:
+    bool due(bool now = false);
+
+private:
+    std::uint64_t last_shown_ = 0;
+    bool shown_once_ = false;
 };
 
 /// What the user sees while a run goes: a window that can be cancelled. Unattended runs have none.
@@ -178,6 +193,8 @@ private:
     void log(TextLog& log, ErrorCode code, const RecordPlace& place, const std::vector<std::string>& lines);
     void begin_batch();
     void lose_batch(ErrorCode failure);
+    /// On the screen, or into the database's list of failures when silent.
+    void tell(ErrorCode code, FourCharCode tag, std::string_view text);
     void close_logs();
 
     FileSpec input_;
@@ -203,8 +220,7 @@ private:
     std::vector<std::pair<ErrorCode, std::string>> hints_;
     bool imported_ = false;
     ImportTotals totals_;
-    std::uint64_t last_shown_ = 0;
-    bool shown_once_ = false;
+    ProgressPacing pacing_;
 };
 
 /// The record-layout of each kind of an archive, over which its head and rows are read: the dictionary's layouts for
@@ -241,3 +257,9 @@ bool is_key_taken(ErrorCode code);
 ErrorCode check_deletion(ArchiveDesc& archive, RecordId& id);
 /// The stored record into the descriptor, its rows too, so that an update that brings none keeps them.
 ErrorCode read_stored_record(ArchiveDesc& archive, RecordId id);
+/// The write of a new record found its key taken (`taken`): the stored record, with the file's columns read over it,
+/// tested as an update. `taken` when no stored record has the key.
+ErrorCode check_update(ArchiveDesc& archive, const RecordLayout& head, RecordId& id, bool& is_new, RecordPlace& place,
+                       ErrorCode taken, const std::function<std::optional<ReadFailure>(RecordDescriptor)>& read_over);
+/// The checked record stored: deleted, or written as new or over the stored one.
+ErrorCode store_record(ArchiveDesc& archive, bool deletion, bool is_new, RecordId id);

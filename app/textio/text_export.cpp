@@ -18,7 +18,6 @@
 #include "framework/runtime/fields/text_records.h"
 #include "framework/runtime/files/atomic_file.h"
 #include "framework/runtime/files/folders.h"
-#include "framework/runtime/tasks/ticks.h"
 #include "framework/ui/windows/file_dialogs.h"
 #include "records/core/syst.h"
 #include "records/ledger/dbpa.h"
@@ -41,9 +40,6 @@ constexpr std::uint32_t retailer_article_file = 0x80000;
 constexpr std::uint32_t logistics_catalogue = 0x10;
 /// The bit of the client flags of the edition that sends the customers to a partner's system.
 constexpr std::uint16_t customers_to_partner = 0x10;
-
-/// The progress window is drawn again at most twenty times a second.
-constexpr std::uint64_t milliseconds_between_shows = 50;
 
 /// One line of a record in a text file for an archive without rows, and for the articles, whose rows stay out.
 bool is_flat(const ArchiveDesc& archive) { return !is_typed_archive(archive); }
@@ -127,8 +123,7 @@ struct ExportRun {
     int read = 0;
     int written = 0;
     bool reported = false; ///< a failure has been told under its own tag
-    bool shown_once = false;
-    std::uint64_t shown_at = 0;
+    ProgressPacing pacing;
 
     /// Tells the failure under that tag; the file is not put in place.
     ErrorCode report(ErrorCode failure, FourCharCode tag, std::string_view text = {}) {
@@ -140,10 +135,7 @@ struct ExportRun {
     /// After each record read, written or not. False once the user has cancelled.
     bool record_done() {
         ++read;
-        const std::uint64_t now = monotonic_milliseconds();
-        if (!shown_once || now - shown_at >= milliseconds_between_shows) {
-            shown_once = true;
-            shown_at = now;
+        if (pacing.due()) {
             progress.step(read);
             show_count();
         }

@@ -24,11 +24,6 @@ namespace {
 constexpr ErrorCode entry_type_unknown = -222;
 constexpr std::string_view totals_alert = "Schede importate: %d\rErrori: %d\rWarning: %d";
 
-ErrorCode store_record(ArchiveDesc& archive, bool deletion, bool is_new, RecordId id) {
-    return deletion ? delete_archive_record(archive, id)
-                    : write_archive_record(archive, is_new, id, WriteMode::Direct, NumberChoice::Keep);
-}
-
 class FlatImport {
 public:
     FlatImport(ArchiveDesc& archive, const ItemSet& map, const TextFieldProcedure& hook, ImportRun& run,
@@ -56,12 +51,7 @@ public:
 private:
     /// The line over the record as it stands; the column's failure when one did not pass.
     std::optional<ReadFailure> read_over(RecordDescriptor record, const SourceLine& line) {
-        checks_.clear();
-        checks_.begin_line(line, false, archive_.code);
-        checks_.check_line(line);
-        if (!checks_.failure() && FMReadTextLine(map_, line.text, record, procedure_).failed())
-            return ReadFailure{msg::import_record_unreadable, {line.number, 0, {}}};
-        return checks_.failure();
+        return checks_.read_over(record, line, procedure_, archive_.code);
     }
 
     void import_line(const RecordLayout& head, const SourceLine& line) {
@@ -83,30 +73,12 @@ private:
         else {
             checked = write_archive_record(archive_, true, 0, WriteMode::Procedure, NumberChoice::Keep);
             if (is_key_taken(checked))
-                checked = check_update(head, line, id, is_new, place, checked);
+                checked = check_update(archive_, head, id, is_new, place, checked,
+                                       [&](RecordDescriptor record) { return read_over(record, line); });
         }
         run_.settle(
             checked, [&] { return store_record(archive_, run_.flags().deletion, is_new, id); }, place);
         run_.end_record();
-    }
-
-    /// The key is taken: the stored record, with the file's columns over it, tested as an update.
-    ErrorCode check_update(const RecordLayout& head, const SourceLine& line, RecordId& id, bool& is_new,
-                           RecordPlace& place, ErrorCode taken) {
-        const ErrorCode found = find_record_id(archive_);
-        if (found.failed())
-            return found;
-        if (found.value() == 0)
-            return taken;
-        id = found.value();
-        TRY(read_stored_record(archive_, id));
-        const RecordDescriptor record(head.fields, ByteSpan(archive_.record).first(head.record_size));
-        if (const std::optional<ReadFailure> failed = read_over(record, line)) {
-            place = failed->place;
-            return failed->code;
-        }
-        is_new = false;
-        return write_archive_record(archive_, false, id, WriteMode::Procedure);
     }
 
     ArchiveDesc& archive_;
