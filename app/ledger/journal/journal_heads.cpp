@@ -119,12 +119,27 @@ ErrorCode leave_head(JournalEditState& state, EntryType type, FormView& head) {
 
 // ---- The registration date ----
 
+/// A new document's date follows its registration date while it holds the day that the registration date held, the
+/// one proposed with it: an invoice registered on the 20th was not issued on the day of the entry before. A document
+/// date typed apart stays, unless it passes the registration date.
+void follow_registration_date(JournalEditState& state, EntryType type, FormView& head, DayNumber registration) {
+    const DayNumber document = field_value<DayNumber>(head, "MODD"_cc);
+    const bool proposed =
+        has_vat_document_head(type) && shown_state() == record_state::new_record && document == state.previous_date;
+    if (!proposed || document == registration) {
+        clamp_document_date(head, registration, document);
+        return;
+    }
+    set_field_value(head, "MODD"_cc, registration);
+    state.distribution_date = registration;
+}
+
 ErrorCode registration_date_committed(JournalEditState& state, EntryType type, FormView& head) {
     const DayNumber date = shown_registration_date(head);
     ErrorCode result = check_posting_date(date, type == EntryType::General ? YearEnd::Open : YearEnd::Checked);
     if (result.value() == 0) {
         if (has_document_head(type))
-            clamp_document_date(head, date, field_value<DayNumber>(head, "MODD"_cc));
+            follow_registration_date(state, type, head, date);
         if (type == EntryType::DailyTakings && state.register_ && date <= state.register_->last_printed_date)
             result = msg::register_already_printed;
     }
