@@ -14,6 +14,7 @@
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/folders.h"
 #include "framework/runtime/text_format.h"
+#include "framework/runtime/windows_1252.h"
 #include "framework/ui/shell/event_loop.h"
 #include "framework/ui/windows/file_dialogs.h"
 #include "resources/print/print_dialog.h"
@@ -124,6 +125,13 @@ ErrorCode set_up_port_printer(PrintContext& job, OutputDriver& driver, const Pri
     constexpr std::array letters{'A', 'B', '1', '2'};
     const int port = std::clamp<int>(group.port.get(), 1, 4);
     return PMSetPortLetter(job, driver, letters.at(static_cast<std::size_t>(port - 1)));
+}
+
+/// A port that did not open answers with the system's error, which has no text of its own: the box says what to check.
+std::string port_failure_text(PrintDestination destination, ErrorCode failure) {
+    if (destination != PrintDestination::Printer || printer_group().kind.get() == 1 || is_message_code(failure))
+        return {};
+    return to_utf8(message_text(msg::printer_port_unavailable));
 }
 
 void release_failed_job(LayoutHandle& layout, PrintContext& job) {
@@ -363,7 +371,7 @@ ErrorCode prn_begin_job(FourCharCode layout_code, PrintDestination destination, 
     if (set.failed()) {
         release_failed_job(layout, job);
         if (set != ER_CANCELLED)
-            report_print_error(set, "OPPG"_cc);
+            report_print_error(set, "OPPG"_cc, port_failure_text(destination, set));
         return set;
     }
     prn_watch_job(&job);

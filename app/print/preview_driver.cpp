@@ -4,6 +4,7 @@
 #include "app/print/preview.h"
 #include "app/print/preview_state.h"
 #include "app/print/preview_window.h"
+#include "app/print/print_dialog_window.h"
 #include "app/print/print_front.h"
 #include "app/print/spool.h"
 #include "app/shell/commands.h"
@@ -172,7 +173,7 @@ void preview_print(const PreviewState& shown) {
     // The user who closes the printer's dialog has chosen not to print: that is no failure to report.
     if (const ErrorCode printed = prn_print_spool_file(shown.spool->path());
         printed.failed() && printed != ER_CANCELLED)
-        report_error(printed, "VP2P"_cc);
+        report_print_error(printed, "VP2P"_cc);
 }
 
 std::unique_ptr<OutputDriver> make_preview_driver() { return std::make_unique<prn_preview_driver>(); }

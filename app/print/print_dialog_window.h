@@ -20,6 +20,8 @@ enum class GaugeChange { Value, Range };
 void prn_set_gauge(GaugeChange change, std::int32_t value);
 void print_dialog_gauge(GaugeChange change, std::int32_t value);
 
+/// Whether a failure is one of the program's messages, which have a text of their own.
+bool is_message_code(ErrorCode code);
 /// Reports a failure of printing: a message of the program's with its text, and `detail` after it. Unjournalled when
 /// the caller has written the failure to the server's journal already.
 void report_print_error(ErrorCode failure, FourCharCode tag, std::string_view detail = {}, bool journalled = true);

@@ -49,8 +49,6 @@ std::string activity_name(FourCharCode report) {
     return name.substr(0, 63);
 }
 
-bool is_message_code(ErrorCode code) { return code.value() <= -2001 && code.value() >= -5999; }
-
 /// The records the print goes through, and how many of them make one step of a bar that counts to no more than
 /// `largest_bar`.
 void set_record_total(PrintState& state, std::int32_t total) {
@@ -59,6 +57,8 @@ void set_record_total(PrintState& state, std::int32_t total) {
 }
 
 } // namespace
+
+bool is_message_code(ErrorCode code) { return code.value() <= -2001 && code.value() >= -5999; }
 
 PrintState& print_state() {
     static PrintState state;

@@ -2,6 +2,7 @@
 
 #include "framework/ui/dialogs/engine.h"
 #include "framework/ui/shell/event_loop.h"
+#include "framework/ui/windows/window_events.h"
 
 #include <utility>
 
@@ -42,6 +43,10 @@ public:
             case WClick:
             case WIdle: return pass_mouse_event(operation);
             case WWheel: return wheel(operation);
+            case WEditKey: {
+                const ItemResult inside = pass_in_content(operation);
+                return inside.handled ? inside : page_key(operation);
+            }
             case WSetContentSize: content_size_ = operation.b.get<const Size>(); return around_children({WResize});
             case WSetVerticalSteps: return set_steps(Axis::Vertical, operation);
             case WSetHorizontalSteps: return set_steps(Axis::Horizontal, operation);
@@ -156,6 +161,18 @@ private:
         if (LSGridGetScroll(grid_).maximum.y <= 0)
             return pass_in_content(operation);
         LSGridScrollBy(grid_, 0, wheel_step * operation.b.integer());
+        return {.handled = true};
+    }
+
+    /// The page keys that no item took scroll by what the view shows, less a step that stays in sight, so that a
+    /// page taller than the window can be read from the keyboard.
+    ItemResult page_key(const Operation& operation) {
+        const EditKey key = key_edit_key(operation.b.integer());
+        if ((key != EditKey::PageUp && key != EditKey::PageDown) || !dialogs::is_visible(dialog_, item_) ||
+            LSGridGetScroll(grid_).maximum.y <= 0)
+            return {};
+        const int page = std::max(grid_.view.height() - wheel_step, wheel_step);
+        LSGridScrollBy(grid_, 0, key == EditKey::PageDown ? page : -page);
         return {.handled = true};
     }
 

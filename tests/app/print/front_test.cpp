@@ -10,6 +10,7 @@
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/folders.h"
 #include "framework/runtime/resources/resource_file.h"
+#include "framework/runtime/system_error.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/item_kind.h"
 #include "framework/ui/windows/windows.h"
@@ -571,6 +572,19 @@ TEST_F(PrintFrontOnPort, AClassWhoseDefinitionHasGonePrintsWithTheFirst) {
     // The plain text definition, the first: no control codes.
     EXPECT_EQ(received(), "Elenco di prova DITTA     \r\nRiga stampata\r\nRiga stampata\r\n\f");
     session().company_name.clear();
+}
+
+TEST_F(PrintFrontOnPort, APortThatDoesNotOpenSaysWhatToCheck) {
+    write_modules();
+    write_file("home/moxal/ports.conf", "COM1=no-printer\n");
+    std::optional<PrintOutcome> outcome;
+    driver.call([&] { outcome = print_rows(2); });
+    DialogDriver(driver, driver.window("Stampa")).press("Stampa");
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, PrintOutcome::Failed);
+    EXPECT_THAT(reported, testing::ElementsAre(std::pair{ER_FILE_NOT_FOUND, "OPPG"_cc}));
+    EXPECT_THAT(reported_texts, testing::ElementsAre(testing::HasSubstr("controllare che sia collegata e accesa")));
+    EXPECT_EQ(running_client_state(), FourCharCode::None);
 }
 
 } // namespace

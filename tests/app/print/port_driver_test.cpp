@@ -81,8 +81,10 @@ TEST_F(PortDriver, APrinterGetsItsResetWidthAndBoldAroundABoldBand) {
         LayoutFlag flags;
         int columns;
         std::string width;
-    } widths[] = {{LayoutFlag::Condensed, 80, "\x12\x1bM"},
-                  {LayoutFlag::Condensed | LayoutFlag::MoreCondensed, 80, "\x1bP\x0f"},
+    } widths[] = {// Condensed pica, 17 characters an inch, takes the 132 columns of a condensed layout on 80
+                  // columns; elite, at 12, would take 96.
+                  {LayoutFlag::Condensed, 80, "\x1bP\x0f"},
+                  {LayoutFlag::Condensed | LayoutFlag::MoreCondensed, 80, "\x1bM\x0f"},
                   {LayoutFlag::MoreCondensed, 132, "\x12\x1bP"}};
     for (const auto& [flags, columns, width] : widths)
         EXPECT_THAT(print(escp(), flags, columns), StartsWith("\x1b@\x1bt\x01" + width)) << columns;

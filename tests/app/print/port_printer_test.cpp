@@ -43,7 +43,7 @@ TEST(PrintDevices, TheShippedPrintersAndTheLists) {
     for (const auto& [character, sent] : characters)
         EXPECT_EQ(device_character(escp, byte(character)), bytes(sent)) << to_utf8(character);
     EXPECT_EQ(bytes(device_style(escp, PrintStyle::Reset)), bytes("\x1b@\x1bt\x01"));
-    EXPECT_EQ(bytes(device_style(escp, PrintStyle::MoreCondensed)), bytes("\x1bP\x0f"));
+    EXPECT_EQ(bytes(device_style(escp, PrintStyle::MoreCondensed)), bytes("\x1bM\x0f"));
     EXPECT_EQ(bytes(device_style(escp, PrintStyle::BoldOff)), bytes("\x1b"
                                                                     "F"));
 

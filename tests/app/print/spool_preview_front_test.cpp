@@ -5,13 +5,17 @@
 #include "app/procedures.h"
 #include "app/shell/commands.h"
 #include "app/shell/dictionary.h"
+#include "framework/platform/printing.h"
 #include "framework/runtime/error_report.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/item_kind.h"
+#include "resources/print/print_dialog.h"
 #include "resources/resources.h"
 #include "tests/app/print/front_reports.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/testing.h"
+
+#include <gmock/gmock.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -45,8 +49,10 @@ protected:
             previous_temporary_ = folder;
         setenv("TMPDIR", sandbox_path().c_str(), 1);
         EXPECT_OK(open_data_dictionary());
-        previous_ = set_error_reporter(
-            [this](ErrorCode code, FourCharCode tag, std::string_view, Severity) { reported.emplace_back(code, tag); });
+        previous_ = set_error_reporter([this](ErrorCode code, FourCharCode tag, std::string_view text, Severity) {
+            reported.emplace_back(code, tag);
+            reported_texts.emplace_back(text);
+        });
         write_modules();
     }
     ~PreviewThroughTheDialog() override {
@@ -69,6 +75,7 @@ protected:
     }
 
     std::vector<std::pair<ErrorCode, FourCharCode>> reported;
+    std::vector<std::string> reported_texts;
     Driver driver{dialog_main_proc(registered_procedures())};
 
 private:
@@ -157,6 +164,17 @@ TEST_F(PreviewThroughTheDialog, APrintToDiskOpensAgainInThePreview) {
     EXPECT_TRUE(preview.is_visible("Stampa"));
     EXPECT_TRUE(reported.empty());
     clear_commands();
+}
+
+TEST_F(PreviewThroughTheDialog, WithoutAPrinterThePreviewsPrintSaysWhatToDo) {
+    if (platform::has_system_printer())
+        GTEST_SKIP() << "this machine has a printer";
+    std::optional<PrintOutcome> outcome;
+    DialogDriver preview = start_preview(outcome, 3);
+    ASSERT_EQ(outcome, PrintOutcome::Completed);
+    preview.press("Stampa");
+    EXPECT_THAT(reported, testing::ElementsAre(std::pair{msg::no_system_printer, "VP2P"_cc}));
+    EXPECT_THAT(reported_texts, testing::ElementsAre(testing::HasSubstr("stampare a video o su disco")));
 }
 
 } // namespace

@@ -105,6 +105,27 @@ TEST_F(SpoolPreview, AClickOnALinkedCodeOpensItsRecord) {
     EXPECT_NE(std::ranges::find(shown, "Nord Italia"), shown.end());
 }
 
+TEST_F(SpoolPreview, ThePageKeysScrollAPageTallerThanTheWindowWhateverHasTheFocus) {
+    DialogDriver preview = open_saved();
+    const std::int64_t bottom = preview.maximum("VIEW");
+    ASSERT_GT(bottom, 0) << "the page fits the window";
+    // The page keys go down by a view at a time, stop at the foot of the page and come back to its head; they turn
+    // no page, which is the buttons' work.
+    std::int64_t shown = 0;
+    for (int press = 0; press < 20 && shown < bottom; ++press) {
+        driver.key("PageDown");
+        EXPECT_GT(preview.value("VIEW"), shown);
+        shown = preview.value("VIEW");
+    }
+    EXPECT_EQ(shown, bottom);
+    driver.key("PageDown");
+    EXPECT_EQ(preview.value("VIEW"), bottom);
+    for (int press = 0; press < 20 && preview.value("VIEW") > 0; ++press)
+        driver.key("PageUp");
+    EXPECT_EQ(preview.value("VIEW"), 0);
+    EXPECT_EQ(preview.text("PAGS"), "1/2");
+}
+
 TEST_F(SpoolPreview, AFileThatIsNoSpoolOpensNothing) {
     write_file(saved, "Non è una stampa");
     driver.menu("APST"_cc);
