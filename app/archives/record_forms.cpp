@@ -4,6 +4,7 @@
 #include "app/shell/messages.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/item.h"
+#include "framework/ui/graphics/port.h"
 #include "framework/ui/shell/cursors.h"
 
 #include <cstring>
@@ -66,7 +67,12 @@ ErrorCode show_record_form(ArchiveDesc& archive, WindowId /*window*/, DialogObje
     copy_record_to_form(archive, dialog);
     const Item notes(dialog, "NOTE"_cc);
     notes.enable();
-    const ErrorCode shown = archive.handler(archive, ArchiveEvent::Load, {}, {});
+    ErrorCode shown = ok;
+    {
+        // What the archive's own loading redraws lands in this window, not in the one the record was opened from.
+        const PortScope port(dialog.window);
+        shown = archive.handler(archive, ArchiveEvent::Load, {}, {});
+    }
     notes.set_picture(has(archive.head.flags.get(), HeadFlags::HasNotes) ? notes_picture : no_notes_picture);
     for (const RecordPage& page : record_pages)
         if (has(archive.flags, page.flag))

@@ -174,7 +174,7 @@ bool ask_disk_file() {
     switch (state.disk_kind) {
         case DiskKind::Spool: GXAddFileType(types, "PMSP"_cc, "Spool File", "pmsp"); break;
         case DiskKind::Text:
-        case DiskKind::TabSeparated: GXAddFileType(types, "TEXT"_cc, "Text File", "txt"); break;
+        case DiskKind::TabSeparated: GXAddFileType(types, "TEXT"_cc, "File di testo", "txt"); break;
         case DiskKind::Pdf: GXAddFileType(types, "PDF "_cc, "Documento PDF", "pdf"); break;
     }
     const std::string name = state.default_name.empty() ? program_text("PRDS"_cc) : state.default_name;

@@ -4,8 +4,11 @@
 #include "app/archives/program_helpers.h"
 #include "app/archives/utilities.h"
 #include "app/shell/coded_fields.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/messages.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/members/procedure_table.h"
+#include "framework/ui/windows/windows.h"
 
 #include <array>
 #include <map>
@@ -39,7 +42,18 @@ const ConfigFormBranch& branch_of(const DialogObject& dialog) {
 void close_without_saving(DialogObject& dialog, const ConfigFormBranch& branch) {
     if (branch.cancel)
         branch.cancel(dialog);
+    // What was changed is dropped on purpose: nothing is left to ask about.
+    (void)WMSetModified(dialog, Modified::None);
     dialog.request_close();
+}
+
+/// Leaving the program asks before it drops what was changed and not stored; the window stays while the user keeps it.
+/// A window whose buttons are always there stores nothing of its own, and closes.
+ErrorCode may_close(const DialogEvent& event, const ConfigFormBranch& branch) {
+    if (branch.keeps_buttons_enabled || WMGetModified(event.dialog) == Modified::None)
+        return ok;
+    const std::string question = WMGetTitle(event.window) + ": " + program_text("ULMO"_cc);
+    return show_message_box(question, 1, ButtonSet::Confirm) == 0 ? ErrorCode(ok) : ErrorCode(1);
 }
 
 void key_event(const DialogEvent& event, const ConfigFormBranch& branch) {
@@ -88,6 +102,7 @@ void confirm(const DialogEvent& event, const ConfigFormBranch& branch) {
     if (branch.save && !branch.save(event))
         return;
     if (branch.closes_after_save) {
+        (void)WMSetModified(dialog, Modified::None);
         dialog.request_close();
         return;
     }
@@ -115,6 +130,7 @@ ErrorCode config_forms_proc(const DialogEvent& event) {
         case WAutoKey: key_event(event, branch); break;
         case WActivate: activate_event(event); break;
         case WIdle: idle_event(event, branch); break;
+        case WMayClose: return may_close(event, branch);
         case WLayout:
             if (branch.layout)
                 branch.layout(event.dialog);

@@ -1,6 +1,7 @@
 // The window of the new-company wizard: one page at a time, the answers kept between runs.
 #include "app/shell/wizard_window.h"
 
+#include "app/archives/tables/accounting_tables.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/menus.h"
 #include "app/shell/messages.h"
@@ -24,6 +25,8 @@ namespace {
 
 constexpr int first_page = 1;
 constexpr int last_page = 8;
+constexpr int name_page = 2;
+constexpr int year_page = 6;
 constexpr int page_controls = 9001;
 
 /// The procedure slot of the wizard's window.
@@ -142,7 +145,7 @@ void show_wizard_page(DialogObject& dialog, const WizardState& state) {
 
 /// The archive's name is refused before the next page, so that nothing is made under a name that cannot be used.
 ErrorCode check_page(const WizardState& state) {
-    if (state.page != 2)
+    if (state.page != name_page)
         return ok;
     // A name that databases.cnf lists is a server's database, which the creation itself checks.
     if (known_server_named(wizard_archive_name(state.settings), program_folder()))
@@ -153,6 +156,13 @@ ErrorCode check_page(const WizardState& state) {
 void move_to(DialogObject& dialog, WizardState& state, int step) {
     if (!collect_wizard_pages(dialog, state.settings))
         return;
+    if (step > 0 && state.page == year_page)
+        // A year that ends before it starts, or lasts too long, is corrected here rather than stored.
+        if (const ErrorCode refusal = check_fiscal_year_span(state.settings.year_start, state.settings.year_end);
+            refusal.failed()) {
+            (void)show_message_by_code(refusal);
+            return;
+        }
     if (step > 0)
         if (const ErrorCode refusal = check_page(state); refusal.failed()) {
             report_error(refusal, "WZRD"_cc);

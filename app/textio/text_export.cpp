@@ -273,7 +273,7 @@ std::optional<FileSpec> target_file(const ArchiveDesc& archive, const TextExport
     if (request.file_name)
         return program_folder().with_name(*request.file_name);
     FileTypeList types;
-    GXAddFileType(types, "TEXT"_cc, "Text File", "txt");
+    GXAddFileType(types, "TEXT"_cc, "File di testo", "txt");
     std::string proposed;
     if (TXListRefGetText(data_dictionary().various, archive.code, proposed).failed() || proposed.empty())
         proposed = program_text("EXPS"_cc);

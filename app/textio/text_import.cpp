@@ -378,7 +378,7 @@ void choose_and_import_file(ArchiveDesc* archive, const TextFieldProcedure& hook
     if (!window.start(program_text("IMPS"_cc), 0))
         return;
     FileTypeList types;
-    GXAddFileType(types, "TEXT"_cc, "Text File", "txt");
+    GXAddFileType(types, "TEXT"_cc, "File di testo", "txt");
     // A log, once corrected, is imported again as it stands.
     GXAddFileType(types, "ERRO"_cc, program_text("IMER"_cc), "err");
     GXAddFileType(types, "MESS"_cc, program_text("IMMS"_cc), "msg");

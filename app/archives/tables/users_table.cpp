@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -226,6 +227,21 @@ void fill_field_rows(UsersWindow& window, FourCharCode archive, std::span<const 
         });
 }
 
+/// A disabled item stays hidden when its group is shown, so the rights are shown while enabled and dimmed again after:
+/// those of a user not yet taken for editing are seen all the same.
+void show_rights_group(DialogObject& dialog, int block) {
+    constexpr FourCharCode rights[] = {"AOPT"_cc, "FOPT"_cc, "BOPT"_cc};
+    std::vector<FourCharCode> dimmed;
+    for (const FourCharCode code : rights)
+        if (const DialogItem* item = dialog.find(code); item && item->is_disabled()) {
+            dimmed.push_back(code);
+            Item(dialog, code).enable();
+        }
+    WMApplyControlList(dialog, 12300, block);
+    for (const FourCharCode code : dimmed)
+        Item(dialog, code).disable();
+}
+
 void show_action_access(DialogObject& dialog, UsersWindow& window, std::vector<UserSetting>& settings) {
     const int row = selected_row(dialog, "ACTL"_cc);
     if (row < 1 || row > static_cast<int>(window.actions.size()))
@@ -234,11 +250,11 @@ void show_action_access(DialogObject& dialog, UsersWindow& window, std::vector<U
     const ActionRow& action = window.actions[static_cast<std::size_t>(row - 1)];
     window.current = action.code;
     if (!find_archive_desc(action.code)) {
-        WMApplyControlList(dialog, 12300, 2);
+        show_rights_group(dialog, 2);
         set_item_value(dialog, "BOPT"_cc, static_cast<std::uint32_t>(action.mask & 1));
         return;
     }
-    WMApplyControlList(dialog, 12300, 1);
+    show_rights_group(dialog, 1);
     set_item_value(dialog, "AOPT"_cc, static_cast<std::uint32_t>(action.mask));
     fill_field_rows(window, action.code, settings);
     show_rows(dialog, "FIEL"_cc, window.fields.size(), window.fields.empty() ? 0 : 1);

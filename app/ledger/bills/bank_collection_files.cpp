@@ -102,7 +102,7 @@ BankCollectionFile::~BankCollectionFile() = default;
 std::unique_ptr<BankCollectionFile> BankCollectionFile::open(CollectionFileKind kind, Options options) {
     const bool receipts = kind == CollectionFileKind::BankReceipts;
     FileTypeList types;
-    GXAddFileType(types, "TEXT"_cc, "Text File", "txt");
+    GXAddFileType(types, "TEXT"_cc, "File di testo", "txt");
     FileReply reply;
     if (!GXPutFile(reply, types, program_text(receipts ? "BFRB"_cc : "BFRD"_cc),
                    session().company_name + (receipts ? "RIB" : "RID")))

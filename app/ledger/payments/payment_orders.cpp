@@ -299,7 +299,7 @@ void tell_left_out(const std::vector<Text<6>>& suppliers) {
 /// a name not chosen writes nothing and goes on.
 bool write_transfer_file(const PaymentSelection& selection, std::span<const CbiTransferEntry> entries) {
     FileTypeList types;
-    GXAddFileType(types, "TEXT"_cc, "Text File", "txt");
+    GXAddFileType(types, "TEXT"_cc, "File di testo", "txt");
     FileReply reply;
     if (!GXPutFile(reply, types, text_of("DPNM"_cc), session().company_name + "_Bonifici"))
         return true;

@@ -34,8 +34,8 @@ std::optional<FileSpec> usable_spec(std::string_view title, const std::string& p
 std::optional<FileSpec> existing_spec(std::string_view title, const std::string& path, bool folder) {
     const std::optional<FileSpec> spec = usable_spec(title, folder && !path.ends_with('/') ? path + '/' : path);
     if (spec && (folder ? FAFolderExists(*spec).failed() : FAGetItemKind(*spec) != item_is_file))
-        return refuse(title, folder ? "La cartella non esiste.\nSceglierne una che esiste."
-                                    : "Il file non esiste.\nSceglierne uno che esiste.");
+        return refuse(title, folder ? "La cartella non esiste.\nSceglierne un'altra."
+                                    : "Il file non esiste.\nSceglierne un altro.");
     return spec;
 }
 
@@ -62,7 +62,7 @@ std::optional<FileSpec> spec_to_save(std::string_view title, const std::string& 
     if (!spec)
         return std::nullopt;
     if (FAFolderExists(spec->without_name()).failed())
-        return refuse(title, "La cartella non esiste.\nSceglierne una che esiste, o crearla prima.");
+        return refuse(title, "La cartella non esiste.\nSceglierne un'altra, o crearla prima.");
     if (FAGetItemKind(*spec) > item_is_absent) {
         const std::string question = TXFormat("%s File già esistente.\nSostituire il File?"_w, spec->name());
         if (show_alert(AlertFlags::YesNo | AlertFlags::Warning, title, question) != AlertAnswer::Yes)

@@ -249,6 +249,23 @@ TEST_F(AccountingTables, ATermOfAScheduleOutsideTheListKeepsItAndItsDaysWhenAnot
     EXPECT_EQ(term.intervals[1].get(), 20);
 }
 
+TEST_F(AccountingTables, ATermOpenedFromTheListDrawsItsProtectedFieldsInItsOwnWindowOnly) {
+    TBPGRecord term{};
+    term.code = "BB30";
+    term.description = "Bonifico";
+    term.instalment_count = 1;
+    term.intervals[0] = 30;
+    ASSERT_OK(db::append(term));
+    driver.menu("TPAG"_cc);
+    DialogDriver list(driver);
+    list.open_row("INDX", 1);
+    const WindowId record = driver.active_window();
+    ASSERT_NE(record, list.window());
+    EXPECT_THAT(driver.texts(record), testing::Contains(testing::HasSubstr("Sulla prima")));
+    // Loading the term protects the VAT's and the taxable's split, which the list behind it must not show.
+    EXPECT_THAT(driver.texts(list.window()), testing::Each(testing::Not(testing::HasSubstr("Sulla prima"))));
+}
+
 TEST_F(AccountingTables, ARegistersActivityIsOneOfTheCompanysAndOnlyWhenItHasSeveral) {
     const RecordId company = session().company_number();
     DialogDriver window = open_table("TBRV"_cc, RecordCommand::New);

@@ -65,6 +65,10 @@ TEST(FileDialogs, SavingAppendsTheExtensionAndAsksBeforeReplacing) {
     driver.choose_file("отчёт");
     EXPECT_THAT(driver.alert()->text, HasSubstr("caratteri non ammessi"));
     driver.answer("OK");
+    // A refusal says what to do about it.
+    driver.choose_file("manca/report");
+    EXPECT_EQ(driver.alert()->text, "La cartella non esiste.\nSceglierne un'altra, o crearla prima.");
+    driver.answer("OK");
     driver.choose_file("report");
     EXPECT_EQ(path_of(reply), sandbox_path("report.txt"));
     EXPECT_EQ(reply.type_code, "TEXT"_cc);
@@ -92,6 +96,7 @@ TEST(FileDialogs, OpeningAFileOrAFolder) {
     driver.call([&] { GXGetFile(reply, text_files(), GetFileFlags::File, "Apri"); });
     driver.choose_file("dati");
     driver.choose_file("assente.txt");
+    EXPECT_EQ(driver.alert()->text, "Il file non esiste.\nSceglierne un altro.");
     driver.answer("OK");
     driver.choose_file("ORDINI.TXT");
     EXPECT_EQ(path_of(reply), sandbox_path("dati/ORDINI.TXT"));
