@@ -662,7 +662,9 @@ void set_list_window_title(WindowId window, ArchiveDesc& archive) {
         company = to_utf8(session().company.name.trimmed());
     if (company.size() > 127)
         company.resize(127);
-    title += " - " + company;
+    // A company still without a name leaves the archive's name alone, with no dash after it.
+    if (!company.empty())
+        title += " - " + company;
     if (title.size() > 255)
         title.resize(255);
     WMSetTitle(window, title);

@@ -8,6 +8,7 @@
 #include "app/print/print_front.h"
 #include "app/print/spool.h"
 #include "app/shell/commands.h"
+#include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "framework/runtime/error_report.h"
 #include "framework/ui/windows/file_dialogs.h"
@@ -213,7 +214,7 @@ ErrorCode prn_print_spool_file(const std::string& path) {
 
 ErrorCode open_saved_print() {
     FileTypeList types;
-    GXAddFileType(types, spool_file_type, "Spool File", "pmsp");
+    GXAddFileType(types, spool_file_type, program_text("PRSP"_cc), "pmsp");
     FileReply reply;
     if (!GXGetFile(reply, types, GetFileFlags::File, "Apri una stampa:"))
         return ok;

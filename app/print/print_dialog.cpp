@@ -172,9 +172,9 @@ bool ask_disk_file() {
     PrintState& state = print_state();
     FileTypeList types;
     switch (state.disk_kind) {
-        case DiskKind::Spool: GXAddFileType(types, "PMSP"_cc, "Spool File", "pmsp"); break;
+        case DiskKind::Spool: GXAddFileType(types, "PMSP"_cc, program_text("PRSP"_cc), "pmsp"); break;
         case DiskKind::Text:
-        case DiskKind::TabSeparated: GXAddFileType(types, "TEXT"_cc, "File di testo", "txt"); break;
+        case DiskKind::TabSeparated: GXAddFileType(types, "TEXT"_cc, program_text("PRTX"_cc), "txt"); break;
         case DiskKind::Pdf: GXAddFileType(types, "PDF "_cc, "Documento PDF", "pdf"); break;
     }
     const std::string name = state.default_name.empty() ? program_text("PRDS"_cc) : state.default_name;

@@ -203,6 +203,8 @@ void sub_account_form_shown(FormView& view, SubAccountCardForm& form) {
             (void)FMSetFieldAndUpdate(view, "PCTM"_cc, static_cast<std::int16_t>(PostingSide::Either));
         if (form.pcce.get() == 0)
             (void)FMSetFieldAndUpdate(view, "PCCE"_cc, static_cast<std::int16_t>(YesNo::No));
+        if (form.pccc.get() == 0)
+            (void)FMSetFieldAndUpdate(view, "PCCC"_cc, static_cast<std::int16_t>(YesNo::No));
     }
     // The split of the costs is chosen from the cost centres' own window.
     set_field_editable(view, "PCDR"_cc, false);
