@@ -116,8 +116,9 @@ ErrorCode PostgresLink::open(const std::string& connection) {
     if (holds_password(connection))
         return failure(ER_DATABASE_UNREACHABLE, "la parola chiave del server va scritta nel file ~/.pgpass");
 
-    // The connection string comes last, so that it can override the others.
-    const char* const keywords[] = {"application_name",
+    // The connection string comes last, so that it can override the others; PGAPPNAME names a workstation's sessions
+    // on the server in place of the program's name.
+    const char* const keywords[] = {"fallback_application_name",
                                     "client_encoding",
                                     "connect_timeout",
                                     "keepalives_idle",

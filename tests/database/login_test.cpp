@@ -149,6 +149,19 @@ TEST(Login, RefusesWhatIsNotOneOfOurDatabasesAndLeavesItAlone) {
     EXPECT_EQ(connection.open(db::Location::server(empty + " password=segreta")), ER_DATABASE_UNREACHABLE);
 }
 
+TEST(Login, TheServerListsTheSessionsUnderTheProgramsNameOrTheOneThatPgappnameGives) {
+    TestDatabase database({}, EngineKind::Postgres);
+    const auto names = [&] {
+        return database.server->run_sql("SELECT string_agg(DISTINCT application_name, ' ' ORDER BY application_name)"
+                                        " FROM pg_stat_activity WHERE datname = 'moxal' AND pid <> pg_backend_pid()");
+    };
+    EXPECT_EQ(names(), "moxal");
+    setenv("PGAPPNAME", "postazione-2", 1);
+    const OtherWorkstation other(database);
+    unsetenv("PGAPPNAME");
+    EXPECT_EQ(names(), "moxal postazione-2");
+}
+
 TEST(Login, SurvivesASpoiltListOfClients) {
     TestDatabase database;
     EXPECT_EQ(std::filesystem::status(database.location.address).permissions(), std::filesystem::perms{0600});

@@ -7,6 +7,7 @@
 #include "tools/source/source.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 
@@ -102,6 +103,20 @@ private:
         return *station.process;
     }
 
+    /// As a power cut would. The server notices the closed connections in its own time: the scenario goes on once it
+    /// has ended the workstation's sessions, and with them its record locks and its turn to write.
+    void kill(Station& station) {
+        station.process.reset();
+        if (!server_)
+            return;
+        const std::string sessions = "SELECT count(*) FROM pg_stat_activity WHERE application_name = '" +
+                                     station_application_name(current_) + "'";
+        const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (server_->run_sql(sessions, "postgres") != "0")
+            if (std::chrono::steady_clock::now() > patience)
+                throw std::runtime_error("the server keeps the sessions of the killed workstation");
+    }
+
     void restart(Station& station) {
         if (!station.start_line)
             throw std::runtime_error("no program has been started on this workstation");
@@ -136,7 +151,7 @@ private:
         } else if (line.verb() == "workstation") {
             current_ = line.words[1];
         } else if (line.verb() == "kill") {
-            station.process.reset();
+            kill(station);
         } else if (line.verb() == "restart") {
             restart(station);
         }

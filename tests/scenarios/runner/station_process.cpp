@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <utility>
@@ -24,6 +25,7 @@ public:
         const std::filesystem::path home = std::filesystem::path(shared_folder()) / ("workstation-" + name());
         std::filesystem::create_directories(home);
         setenv("MOXAL_HOME", home.c_str(), 1);
+        setenv("PGAPPNAME", station_application_name(name()).c_str(), 1);
     }
 
     const std::string& name() const override { return settings_.name; }
@@ -83,6 +85,14 @@ int wait_for(pid_t process) {
 }
 
 } // namespace
+
+std::string station_application_name(const std::string& station) {
+    std::string name = "moxal-workstation-";
+    for (const char character : station)
+        if (std::isalnum(static_cast<unsigned char>(character)))
+            name += character;
+    return name;
+}
 
 struct StationProcess::Order {
     enum class Kind { Step, Quit, Finish } kind;

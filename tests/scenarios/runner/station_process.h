@@ -16,6 +16,9 @@ struct StationSettings {
     PostgresServer* server = nullptr; ///< the one of database(), in a run on PostgreSQL
 };
 
+/// The name under which the server lists the sessions of the workstation's programs: letters and digits only.
+std::string station_application_name(const std::string& station);
+
 /// What a step does besides its own work.
 enum class StepRole { Plain, FirstStart, RepeatedStart };
 

@@ -607,12 +607,24 @@ std::vector<std::string> repeated_protocols() {
     return repeated;
 }
 
-class JournalAgainstLedger : public testing::TestWithParam<EngineKind> {};
+class JournalAgainstLedger : public testing::TestWithParam<EngineKind> {
+protected:
+    /// That many workstations at once, each making that many requests, then the comparison and the checks.
+    void mix(int count, int operations);
+};
 
 INSTANTIATE_TEST_SUITE_P(On, JournalAgainstLedger, testing::Values(EngineKind::Sqlite, EngineKind::Postgres),
                          testing::PrintToStringParamName());
 
-TEST_P(JournalAgainstLedger, TwoWorkstationsLeaveUniqueProtocolsAndTheBalancesOfLedger) {
+TEST_P(JournalAgainstLedger, TwoWorkstationsLeaveUniqueProtocolsAndTheBalancesOfLedger) { mix(2, chosen_operations()); }
+
+// Eight writers queue for their turn far more often than two, and each takes its numbers from the counters that the
+// writer before it has just moved.
+TEST_P(JournalAgainstLedger, EightWorkstationsLeaveUniqueProtocolsAndTheBalancesOfLedger) {
+    mix(8, chosen_operations() / 2);
+}
+
+void JournalAgainstLedger::mix(int count, int operations) {
     const std::uint64_t seed = chosen_seed();
     SCOPED_TRACE("MOXAL_JOURNAL_MIX_SEED=" + std::to_string(seed));
     TestDatabase database(company_template(), GetParam());
@@ -620,10 +632,9 @@ TEST_P(JournalAgainstLedger, TwoWorkstationsLeaveUniqueProtocolsAndTheBalancesOf
     if (GetParam() == EngineKind::Sqlite)
         QRMLogout();
 
-    const int operations = chosen_operations();
     std::vector<std::string> logs;
     std::vector<std::unique_ptr<Child>> workstations;
-    for (int index = 0; index < 2; ++index) {
+    for (int index = 0; index < count; ++index) {
         logs.push_back(sandbox_path("workstation-" + std::to_string(index) + ".jsonl"));
         workstations.push_back(std::make_unique<Child>([&, index, path = logs.back()](Child&) {
             db::Connection own(db::program_definition());
