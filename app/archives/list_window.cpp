@@ -10,7 +10,7 @@
 #include "app/shell/record_io.h"
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
-#include "app/shell/shell_services.h"
+#include "app/shell/window_positions.h"
 #include "database/client_records.h"
 #include "database/errors.h"
 #include "database/qrm.h"
@@ -409,7 +409,7 @@ ErrorCode list_window_proc(const DialogEvent& event, bool table) {
         case WClose:
             if (whole_dialog) {
                 if (state.window_number != 0)
-                    shell_services().save_window_rect(state.window_number, event.window);
+                    save_window_rect(state.window_number, event.window);
                 archive.read_ahead_count = 0;
                 release_cascade_slot(state.cascade_slot);
                 archive.cascade_slot = -1;
@@ -522,7 +522,7 @@ int open_archive_list_window(int list_member, int list_layout, int record_member
     if (!record)
         return 0;
     const Rect desk = WMGetDeskRect(DeskFlags::ClientOnly);
-    const std::optional<Rect> saved = shell_services().find_saved_window_rect(list_layout);
+    const std::optional<Rect> saved = find_saved_window_rect(list_layout);
     if (saved && desk.contains(saved->top_left())) {
         Rect rect = *saved;
         rect.bottom = std::min(rect.bottom, rect.top + desk.height() - (platform::menu_bar_height() + 4));
@@ -559,7 +559,7 @@ int open_archive_window(ArchiveDesc& archive) {
     if (!record)
         return 0;
     const Rect desk = WMGetDeskRect(DeskFlags::ClientOnly);
-    if (const std::optional<Rect> saved = shell_services().find_saved_window_rect(archive.record_layout_id);
+    if (const std::optional<Rect> saved = find_saved_window_rect(archive.record_layout_id);
         saved && desk.contains(saved->top_left())) {
         Rect rect = *saved;
         rect.bottom = std::min(rect.bottom, rect.top + desk.height() - (platform::menu_bar_height() + 4));
