@@ -162,9 +162,7 @@ ErrorCode initialise(ShellGlobals& shell) {
     GXInitToolbox(ToolboxParts::All);
     WMInitItemKinds();
     FMInit(field_form_application, field_form_expression_hook);
-    register_field_checks({.account_entry = [] { return account_code_entry(session()); },
-                           .company_rules = [] { return company_rules(); },
-                           .shows_second_currency = shows_second_currency});
+    register_field_checks();
     register_coded_fields();
     TRY(SHTimersStart());
     SHRegistryInit(program_procedures());
