@@ -2,7 +2,6 @@
 // is noted on the way, and the package then reads or writes the file; and the small file in which a list of fields
 // is kept.
 #include "app/archives/column_chooser.h"
-#include "app/shell/database_opening.h"
 #include "app/shell/import_export_form.h"
 #include "database/database.h"
 #include "framework/runtime/error_report.h"
