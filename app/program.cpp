@@ -32,7 +32,6 @@
 #include "app/shell/session_area.h"
 #include "app/shell/session_steps.h"
 #include "app/shell/shell_commands.h"
-#include "app/shell/shell_services.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/startup_window.h"
 #include "app/shell/status_window.h"
@@ -163,9 +162,7 @@ ErrorCode initialise(ShellGlobals& shell) {
     GXInitToolbox(ToolboxParts::All);
     WMInitItemKinds();
     FMInit(field_form_application, field_form_expression_hook);
-    register_field_checks({.account_entry = [] { return account_code_entry(session()); },
-                           .company_rules = [] { return company_rules(); },
-                           .shows_second_currency = shows_second_currency});
+    register_field_checks();
     register_coded_fields();
     TRY(SHTimersStart());
     SHRegistryInit(program_procedures());
@@ -200,12 +197,6 @@ ErrorCode initialise(ShellGlobals& shell) {
     (void)TXIntlSet("pcl1"_cc, 2);
 
     shell.menu_bar = MNNewMenuBar(first_menu_number);
-    MenuBar* bar = shell.menu_bar.get();
-    shell_services().menu_bar = [bar] { return bar; };
-    shell_services().load_string_by_code = program_text;
-    shell_services().find_saved_window_rect = find_saved_window_rect;
-    shell_services().save_window_rect = save_window_rect;
-    shell_services().is_customer_edition = [] { return shell_state().customer_edition; };
     register_shell_commands();
     register_program_config();
     register_config_commands();

@@ -1,7 +1,7 @@
 #include "app/archives/amounts.h"
 
 #include "app/archives/discounts.h"
-#include "app/shell/shell_services.h"
+#include "app/shell/dictionary.h"
 #include "framework/runtime/international.h"
 
 void set_print_precisions() {
@@ -18,4 +18,4 @@ void set_print_precisions() {
         (void)TXIntlSet(code, decimals);
 }
 
-void load_dive_text() { session().various_text = shell_services().load_string_by_code("DIVE"_cc); }
+void load_dive_text() { session().various_text = program_text("DIVE"_cc); }

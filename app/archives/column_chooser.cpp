@@ -5,7 +5,7 @@
 #include "app/archives/archive_windows.h"
 #include "app/archives/layout_windows.h"
 #include "app/shell/dictionary.h"
-#include "app/shell/shell_services.h"
+#include "app/shell/window_positions.h"
 #include "framework/runtime/error_report.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/dialogs/list_item.h"
@@ -166,7 +166,7 @@ ErrorCode list_columns_window_proc(const DialogEvent& event) {
     ChooserState& state = dialog.state<ChooserState>();
     ArchiveDesc* archive = chooser_archive(dialog);
     if (event.operation == WClose) {
-        shell_services().save_window_rect(windows::list_columns, event.window);
+        save_window_rect(windows::list_columns, event.window);
         if (archive) {
             // Closed any other way than by "Accetta", the columns are those that it opened with.
             if (!state.accepted)
@@ -277,7 +277,7 @@ ErrorCode column_width_window_proc(const DialogEvent& event) {
         return ok;
     }
     if (event.operation == WClose) {
-        shell_services().save_window_rect(windows::column_width, event.window);
+        save_window_rect(windows::column_width, event.window);
         return ok;
     }
     if (event.operation == WSet) {

@@ -9,7 +9,7 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
-#include "app/shell/shell_services.h"
+#include "app/shell/window_positions.h"
 #include "database/errors.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
@@ -320,7 +320,7 @@ ErrorCode find_window_proc(const DialogEvent& event) {
             }
             return ok;
         case WClose:
-            shell_services().save_window_rect(windows::find_window, event.window);
+            save_window_rect(windows::find_window, event.window);
             if (state.has_query)
                 (void)sel_delete_query(find_code);
             state.has_query = false;

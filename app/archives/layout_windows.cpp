@@ -1,6 +1,6 @@
 #include "app/archives/layout_windows.h"
 
-#include "app/shell/shell_services.h"
+#include "app/shell/window_positions.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/pop_up_item.h"
 #include "framework/ui/forms/form_view.h"
@@ -56,8 +56,7 @@ int open_layout_window(int member, int window_number) {
     std::optional<WindowCreateData> record = SHReadWindowCreationData(window_number);
     if (!record)
         return 0;
-    record->rect =
-        place_layout_window(record->rect, shell_services().find_saved_window_rect(window_number), WMGetDeskRect());
+    record->rect = place_layout_window(record->rect, find_saved_window_rect(window_number), WMGetDeskRect());
     open_with(member, *record);
     return -1;
 }

@@ -5,12 +5,13 @@
 #include "app/archives/list_rows.h"
 #include "app/archives/list_selection.h"
 #include "app/archives/program_helpers.h"
+#include "app/print/window_prints.h"
 #include "app/shell/messages.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/record_io.h"
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
-#include "app/shell/shell_services.h"
+#include "app/shell/window_positions.h"
 #include "database/client_records.h"
 #include "database/errors.h"
 #include "database/qrm.h"
@@ -81,11 +82,6 @@ struct ListWindowsShared {
     std::optional<Cursor> index_cursor;
     std::optional<Cursor> selection_cursor;
 };
-
-TableListPrinter& printer() {
-    static TableListPrinter print;
-    return print;
-}
 
 ListWindowsShared& shared() {
     static ListWindowsShared state;
@@ -266,8 +262,8 @@ std::uint32_t enabled_buttons(const ArchiveDesc& archive, bool table) {
         return mask;
     }
     const FourCharCode code = archive.code;
-    // "Stampa" stands where "Trova" does, once printing has registered it.
-    const std::uint32_t print = table_list_printer() ? find_mask : 0;
+    // "Stampa" stands where "Trova" does.
+    const std::uint32_t print = find_mask;
     if (code == "TBUT"_cc || code == "TBDE"_cc)
         return print | (has_row ? open_mask : 0);
     // The VAT models and settlements print their list like every other table.
@@ -335,8 +331,7 @@ void on_button(ListWindowState& state, int button) {
             break;
         case find_button:
             if (state.table) {
-                if (const TableListPrinter& print = table_list_printer())
-                    (void)print(archive);
+                (void)print_table_list(archive);
             } else {
                 open_find_window(archive);
             }
@@ -409,7 +404,7 @@ ErrorCode list_window_proc(const DialogEvent& event, bool table) {
         case WClose:
             if (whole_dialog) {
                 if (state.window_number != 0)
-                    shell_services().save_window_rect(state.window_number, event.window);
+                    save_window_rect(state.window_number, event.window);
                 archive.read_ahead_count = 0;
                 release_cascade_slot(state.cascade_slot);
                 archive.cascade_slot = -1;
@@ -522,7 +517,7 @@ int open_archive_list_window(int list_member, int list_layout, int record_member
     if (!record)
         return 0;
     const Rect desk = WMGetDeskRect(DeskFlags::ClientOnly);
-    const std::optional<Rect> saved = shell_services().find_saved_window_rect(list_layout);
+    const std::optional<Rect> saved = find_saved_window_rect(list_layout);
     if (saved && desk.contains(saved->top_left())) {
         Rect rect = *saved;
         rect.bottom = std::min(rect.bottom, rect.top + desk.height() - (platform::menu_bar_height() + 4));
@@ -559,7 +554,7 @@ int open_archive_window(ArchiveDesc& archive) {
     if (!record)
         return 0;
     const Rect desk = WMGetDeskRect(DeskFlags::ClientOnly);
-    if (const std::optional<Rect> saved = shell_services().find_saved_window_rect(archive.record_layout_id);
+    if (const std::optional<Rect> saved = find_saved_window_rect(archive.record_layout_id);
         saved && desk.contains(saved->top_left())) {
         Rect rect = *saved;
         rect.bottom = std::min(rect.bottom, rect.top + desk.height() - (platform::menu_bar_height() + 4));
@@ -794,9 +789,6 @@ void run_go_to_record_request() {
 }
 
 void set_header_hover(int hover) { shared().hover = static_cast<HeaderHover>(hover); }
-
-const TableListPrinter& table_list_printer() { return printer(); }
-void set_table_list_printer(TableListPrinter print) { printer() = std::move(print); }
 
 void add_list_window_procedures(ProcedureTable& procedures) {
     procedures.add_window_proc(17, "archive_list_window_proc", archive_list_window_proc);

@@ -34,8 +34,3 @@ ErrorCode delete_list_record(ArchiveDesc& archive, bool undelete);
 
 /// Carries out what post_go_to_record asked for; the idle job calls it.
 void run_go_to_record_request();
-
-/// "Stampa" of a table's list prints the whole table; until printing gives one, the button is dimmed.
-using TableListPrinter = std::function<ErrorCode(ArchiveDesc& archive)>;
-const TableListPrinter& table_list_printer();
-void set_table_list_printer(TableListPrinter print);

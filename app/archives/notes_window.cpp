@@ -3,6 +3,7 @@
 #include "app/archives/archive_windows.h"
 #include "app/archives/list_rows.h"
 #include "app/archives/record_forms.h"
+#include "app/print/window_prints.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/window_positions.h"
@@ -34,11 +35,6 @@ struct NotesWindow {
     bool accepted = false;
     std::optional<MenusDisabled> menus;
 };
-
-NotePrinter& note_printer() {
-    static NotePrinter print;
-    return print;
-}
 
 bool text_changed(DialogObject& dialog, const NotesWindow& window) {
     return dialog.data<NoteData>().data.view() != window.original;
@@ -104,14 +100,13 @@ void accept_note(DialogObject& dialog, NotesWindow& window) {
 
 /// The note as it stands in the window, typed changes included.
 void print_shown_note(DialogObject& dialog) {
-    const NotePrinter& print = note_printer();
     const auto& data = dialog.data<NoteData>();
-    if (!print || data.data.view().empty())
+    if (data.data.view().empty())
         return;
-    print({.archive_name = data.name.view(),
-           .code = data.code.view(),
-           .description = data.desc.view(),
-           .text = data.data.view()});
+    (void)print_note({.archive_name = data.name.view(),
+                      .code = data.code.view(),
+                      .description = data.desc.view(),
+                      .text = data.data.view()});
 }
 
 /// Ctrl-S: the note goes out as a notice to every workstation.
@@ -148,7 +143,7 @@ ErrorCode record_notes_window_proc(const DialogEvent& event) {
             const bool empty = dialog.data<NoteData>().data.view().empty();
             Item(dialog, "buts"_cc)
                 .enable_only(mask_of(cancel_button) | (changed ? mask_of(accept_button) : 0u) |
-                             (empty || !note_printer() ? 0u : mask_of(print_button)));
+                             (empty ? 0u : mask_of(print_button)));
             return ok;
         }
         case WKey:
@@ -184,8 +179,6 @@ std::int32_t forward_to_class_proc(int member, MemberMessage message, Arg a, Arg
 ErrorCode collect_record_form_entry(ArchiveDesc& archive, WindowId window, DialogObject& dialog) {
     return collect_record_form(archive, window, dialog);
 }
-
-void set_note_printer(NotePrinter print) { note_printer() = std::move(print); }
 
 void add_notes_window_procedures(ProcedureTable& procedures) {
     procedures.add_window_proc(50, "record_notes_window_proc", record_notes_window_proc);

@@ -1,7 +1,6 @@
 // The notes window of a record, which edits the notes that the record window writes with the record.
 #pragma once
 
-#include <functional>
 #include <string_view>
 
 class ProcedureTable;
@@ -14,7 +13,3 @@ struct NoteToPrint {
     std::string_view description;
     std::string_view text;
 };
-
-/// "Stampa" of the notes window prints the note shown; until printing gives a way, the button is dimmed.
-using NotePrinter = std::function<void(const NoteToPrint& note)>;
-void set_note_printer(NotePrinter print);

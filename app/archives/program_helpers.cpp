@@ -1,12 +1,12 @@
 #include "app/archives/program_helpers.h"
 
-#include "app/shell/shell_services.h"
 #include "database/errors.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/field_value.h"
 #include "framework/runtime/tasks/ticks.h"
 #include "framework/ui/shell/cursors.h"
 #include "framework/ui/shell/event_loop.h"
+#include "framework/ui/shell/shell.h"
 
 #include <algorithm>
 
@@ -49,7 +49,7 @@ void restore_cursor_on_activate(int selector) {
 }
 
 std::optional<SavedMenus> disable_menu_bar() {
-    MenuBar* bar = shell_services().menu_bar();
+    MenuBar* bar = shell_globals().menu_bar.get();
     if (!bar)
         return std::nullopt;
     SavedMenus saved = MNSaveAndDisableMenus(*bar);
@@ -59,7 +59,7 @@ std::optional<SavedMenus> disable_menu_bar() {
 }
 
 void restore_menu_bar(const SavedMenus& saved) {
-    if (MenuBar* bar = shell_services().menu_bar())
+    if (MenuBar* bar = shell_globals().menu_bar.get())
         MNRestoreMenus(*bar, saved);
 }
 

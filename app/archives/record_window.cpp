@@ -14,7 +14,7 @@
 #include "app/shell/record_io.h"
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
-#include "app/shell/shell_services.h"
+#include "app/shell/window_positions.h"
 #include "database/errors.h"
 #include "database/qrm.h"
 #include "database/transaction.h"
@@ -505,7 +505,7 @@ void window_shown(const DialogEvent& event, ArchiveDesc& archive) {
 void close_window(WindowId window, ArchiveDesc& archive) {
     (void)archive.handler(archive, ArchiveEvent::WindowClosing, {}, {});
     // The window opens again where the user leaves it.
-    shell_services().save_window_rect(archive.record_layout_id, window);
+    save_window_rect(archive.record_layout_id, window);
     if (archive.edit_state == EditState::Editing)
         (void)QRMUnlock(archive.code, archive.record_id);
     archive.edit_state = EditState::None;

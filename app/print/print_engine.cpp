@@ -3,7 +3,6 @@
 #include "app/print/preview_window.h"
 #include "app/print/print_devices.h"
 #include "app/print/print_registration.h"
-#include "app/print/window_prints.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/popup_lists.h"
 #include "app/shell/session_area.h"
@@ -50,7 +49,6 @@ void register_print_engine() {
     load_print_devices();
     build_port_lists();
     register_print_front();
-    register_window_prints();
     register_preview_commands();
 }
 

@@ -171,11 +171,3 @@ PrintOutcome print_table_list(ArchiveDesc& archive) {
         (void)show_message_by_code(msg::table_rows_unreadable);
     return outcome;
 }
-
-void register_window_prints() {
-    set_table_list_printer([](ArchiveDesc& archive) -> ErrorCode {
-        (void)print_table_list(archive);
-        return ok;
-    });
-    set_note_printer([](const NoteToPrint& note) { (void)print_note(note); });
-}

@@ -59,6 +59,3 @@ void register_table_print_variant(FourCharCode table, TablePrintVariant variant)
 /// the detail band. Rows that cannot be read (another workstation has deleted them) are left out, and the user is told
 /// once.
 PrintOutcome print_table_list(ArchiveDesc& archive);
-
-/// Installs these prints in the windows that offer them.
-void register_window_prints();

@@ -1,5 +1,6 @@
 #include "app/shell/field_checks.h"
 
+#include "app/shell/coded_fields.h"
 #include "app/shell/session_area.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/fields/checks.h"
@@ -268,7 +269,7 @@ void must(ErrorCode result) {
 
 } // namespace
 
-void register_field_checks(FieldCheckSources sources) {
+void register_field_checks() {
     // The edit fields ask before they type a character; the kind they give is the field's syntax number.
     EFSetCharFilter([](int kind, char character) {
         const FieldKeyKind key_kind = kind == syntax::date                                      ? FieldKeyKind::Date
@@ -294,10 +295,8 @@ void register_field_checks(FieldCheckSources sources) {
 
     for (const int integer : {syntax::integer, syntax::unsigned_integer})
         must(CKSetAdjust(integer, {.change_value = adjust_integer}));
-    const auto change_amount = [sources](int action, std::string_view typed, FieldRef value) {
-        if (!sources.company_rules)
-            return;
-        const CompanyRules rules = sources.company_rules();
+    const auto change_amount = [](int action, std::string_view typed, FieldRef value) {
+        const CompanyRules rules = company_rules();
         if (value.bytes.size() == sizeof(Amount)) {
             Amount amount;
             std::memcpy(&amount, value.bytes.data(), sizeof amount);
@@ -306,7 +305,7 @@ void register_field_checks(FieldCheckSources sources) {
         } else if (value.bytes.size() == sizeof(AmountPair)) {
             AmountPair pair;
             std::memcpy(&pair, value.bytes.data(), sizeof pair);
-            adjust_amount_pair(action, pair, rules, sources.shows_second_currency(), typed);
+            adjust_amount_pair(action, pair, rules, shows_second_currency(), typed);
             std::memcpy(value.bytes.data(), &pair, sizeof pair);
         }
     };
@@ -315,7 +314,7 @@ void register_field_checks(FieldCheckSources sources) {
     must(CKSetAdjust(syntax::date,
                      {.tidy_text = [](std::string& text) { complete_short_date(text, calendar_date(DTToday()).year); },
                       .change_value = step_date}));
-    must(CKSetAdjust(syntax::account_code, {.tidy_text = [entry = std::move(sources.account_entry)](std::string& text) {
-                         add_account_separators(text, entry());
+    must(CKSetAdjust(syntax::account_code, {.tidy_text = [](std::string& text) {
+                         add_account_separators(text, account_code_entry(session()));
                      }}));
 }

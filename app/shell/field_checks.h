@@ -5,7 +5,6 @@
 #include "framework/runtime/error.h"
 #include "framework/runtime/fields/field_ref.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,12 +69,6 @@ struct SessionArea;
 /// The company's, from CommonData while the chart of accounts is shared by the companies, else from its status.
 AccountCodeEntry account_code_entry(const SessionArea& session);
 
-/// What the checks ask of the session, at every use.
-struct FieldCheckSources {
-    std::function<AccountCodeEntry()> account_entry = [] { return AccountCodeEntry{}; };
-    std::function<CompanyRules()> company_rules;
-    std::function<bool()> shows_second_currency = [] { return false; };
-};
-
-/// Gives the Check Package these checks, for the syntax numbers that forms name.
-void register_field_checks(FieldCheckSources sources);
+/// Gives the Check Package these checks, for the syntax numbers that forms name. The amounts and account codes follow
+/// the session's company at every use.
+void register_field_checks();

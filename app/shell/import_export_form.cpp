@@ -7,7 +7,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
-#include "app/shell/shell_services.h"
+#include "app/shell/window_positions.h"
 #include "database/errors.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
@@ -426,7 +426,7 @@ void free_transfer_lists(ImportExportState& state) {
 }
 
 void close_window(DialogObject& dialog) {
-    shell_services().save_window_rect(windows::import_export, dialog.window);
+    save_window_rect(windows::import_export, dialog.window);
     ImportExportState& state = state_of(dialog);
     free_transfer_lists(state);
     (void)sel_delete_query(window_code);

@@ -2,7 +2,6 @@
 #include "app/shell/menus.h"
 #include "app/shell/session.h"
 #include "app/shell/session_area.h"
-#include "app/shell/shell_services.h"
 #include "app/shell/status_window.h"
 #include "database/qrm.h"
 #include "framework/ui/menus/menu_bar.h"
@@ -26,7 +25,7 @@ void apply_state(MenuBar& bar, MenuState state) {
 } // namespace
 
 void refresh_menu_texts() {
-    MenuBar* bar = shell_services().menu_bar();
+    MenuBar* bar = shell_globals().menu_bar.get();
     if (!bar)
         return;
     const bool open = shell_state().menu_state == MenuState::Open;
@@ -48,14 +47,14 @@ void set_menu_state(MenuState state) {
     if (shell.menu_state == state)
         return;
     shell.menu_state = state;
-    if (MenuBar* bar = shell_services().menu_bar())
+    if (MenuBar* bar = shell_globals().menu_bar.get())
         apply_state(*bar, state);
     refresh_menu_texts();
     update_main_status_window();
 }
 
 void refresh_menus() {
-    MenuBar* bar = shell_services().menu_bar();
+    MenuBar* bar = shell_globals().menu_bar.get();
     if (!bar)
         return;
     const ShellState& shell = shell_state();

@@ -3,10 +3,10 @@
 
 #include "app/archives/tables/accounting_tables.h"
 #include "app/shell/database_opening.h"
+#include "app/shell/dictionary.h"
 #include "app/shell/menus.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_steps.h"
-#include "app/shell/shell_services.h"
 #include "app/shell/wizard.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/folders.h"
@@ -65,8 +65,10 @@ WizardMode& next_mode() {
 
 /// Texts that the dictionary holds, with the program's own words while there is none.
 std::string program_text(FourCharCode code, std::string_view fallback) {
-    std::string text = shell_services().load_string_by_code(code);
-    return text.empty() ? std::string(fallback) : text;
+    std::string text;
+    if (TXListRefGetText(data_dictionary().various, code, text).failed() || text.empty())
+        return std::string(fallback);
+    return text;
 }
 
 int lowest_bit(std::uint32_t mask) {

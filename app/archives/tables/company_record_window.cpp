@@ -9,7 +9,7 @@
 #include "app/archives/utilities.h"
 #include "app/shell/coded_fields.h"
 #include "app/shell/rights.h"
-#include "app/shell/shell_services.h"
+#include "app/shell/window_positions.h"
 #include "database/qrm.h"
 #include "framework/runtime/fields/record_descriptor.h"
 #include "framework/ui/dialogs/dialog.h"
@@ -104,7 +104,7 @@ void item_event(const CompanyRecordWindow& kind, const DialogEvent& event, Archi
 }
 
 void closed(const CompanyRecordWindow& kind, WindowId window, ArchiveDesc& archive) {
-    shell_services().save_window_rect(kind.window_layout, window);
+    save_window_rect(kind.window_layout, window);
     if (archive.edit_state == EditState::Editing)
         (void)QRMUnlock(archive.code, archive.record_id);
     archive.edit_state = EditState::None;

@@ -12,7 +12,6 @@ AccountReports& installed() {
 } // namespace
 
 void set_account_ledger_print(AccountLedgerPrint print) { installed().ledger_statement = std::move(print); }
-void set_due_schedule_print(PartyPrint print) { installed().due_schedule = std::move(print); }
 void set_order_situation_print(PartyPrint print) { installed().order_situation = std::move(print); }
 void set_movement_card_print(PartyPrint print) { installed().movement_card = std::move(print); }
 

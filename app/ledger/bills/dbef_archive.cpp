@@ -9,7 +9,7 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/rights.h"
-#include "app/shell/shell_services.h"
+#include "app/shell/shell_state.h"
 #include "database/database.h"
 #include "database/posting/ledger/bill_rules.h"
 #include "framework/runtime/text_format.h"
@@ -70,7 +70,7 @@ bool hold_items(const DBEFRecord& bill, std::vector<RecordId>& items,
 
 /// Where the program is adapted to one customer's way of working, it names the items that it moved.
 void tell_items_moved(const DBEFRecord& bill, const std::vector<RecordId>& items) {
-    if (!shell_services().is_customer_edition() || items.empty())
+    if (!shell_state().customer_edition || items.empty())
         return;
     std::string text = program_text("APEF"_cc);
     for (const RecordId item : items)
@@ -150,7 +150,7 @@ public:
 
     ErrorCode saved(ArchiveDesc& archive, bool inserted) override {
         const DBEFRecord bill = bill_record(archive);
-        if (inserted && bill.kind.get() == BillKind::PromissoryNote && shell_services().is_customer_edition())
+        if (inserted && bill.kind.get() == BillKind::PromissoryNote && shell_state().customer_edition)
             move_promissory_items(bill);
         return ok;
     }

@@ -240,8 +240,6 @@ void show_email_button(CustomerWindowState& state, bool has_address) {
     std::uint32_t mask = state.buttons;
     if (!reports.ledger_statement)
         mask &= ~customer_buttons::ledger;
-    if (!reports.due_schedule)
-        mask &= ~customer_buttons::due_schedule;
     if (!reports.order_situation)
         mask &= ~customer_buttons::orders;
     if (!reports.movement_card)

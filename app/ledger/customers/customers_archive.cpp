@@ -10,6 +10,7 @@
 #include "app/ledger/customers/customer_rules.h"
 #include "app/ledger/customers/customer_window.h"
 #include "app/ledger/customers/customers.h"
+#include "app/ledger/open_item_prints/open_item_prints.h"
 #include "app/shell/company_codes.h"
 #include "app/shell/menus.h"
 #include "app/shell/messages.h"
@@ -186,8 +187,8 @@ private:
                     return reports.ledger_statement("DBCF"_cc, code);
                 return ok;
             case 2:
-                if (reports.due_schedule && require_command_right("LIPA"_cc, Right::Run) != 0)
-                    return reports.due_schedule(code);
+                if (require_command_right("LIPA"_cc, Right::Run) != 0)
+                    return print_cf_due_schedule(code);
                 return ok;
             case 3: return reports.order_situation ? reports.order_situation(code) : ok;
             case 4:

@@ -1,7 +1,6 @@
 // The due-date schedules of customers and suppliers: by party, by date and by agent in the styles "Standard",
 // "Solo Totali" and "Primi 50", with the reminders and summaries that share their scan; the schedule of one party
 // from its window; and the kinds of the print window that they print.
-#include "app/ledger/accounts/account_reports.h"
 #include "app/ledger/open_item_prints/open_item_statements.h"
 #include "app/ledger/open_item_prints/schedule_figures.h"
 #include "app/ledger/open_item_prints/schedule_print.h"
@@ -426,6 +425,5 @@ void register_due_schedules() {
     add_open_items_report(Kind::PartySummary, schedule('C', ScheduleMode::PartySummary, "SCLF"_cc));
     add_open_items_report(Kind::CustomerScheduleByAgent, schedule('C', ScheduleMode::ByAgent));
     add_open_items_report(Kind::RemindersByAgent, schedule('C', ScheduleMode::RemindersByAgent));
-    set_due_schedule_print(print_cf_due_schedule);
     register_scheduled_job(ScheduledJob::DueScheduleDump, dump_due_schedule);
 }

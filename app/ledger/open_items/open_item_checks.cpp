@@ -5,10 +5,10 @@
 #include "app/ledger/procedures/balance_rows.h"
 #include "app/print/print_front.h"
 #include "app/shell/commands.h"
+#include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/progress.h"
 #include "app/shell/session_area.h"
-#include "app/shell/shell_services.h"
 #include "app/textio/operation_log.h"
 #include "database/database.h"
 #include "database/posting/ledger/journal_posting.h"
@@ -186,7 +186,7 @@ ErrorCode rebuild_exposure(const CompanyRules& rules, RecordId id, std::string& 
 bool confirm_unlink_open_items(DayNumber from, DayNumber to) {
     if (!from.is_set() || !to.is_set() || from > to)
         return false;
-    return show_message_box(shell_services().load_string_by_code("UPD1"_cc), 1, ButtonSet::NoYes) == 0;
+    return show_message_box(program_text("UPD1"_cc), 1, ButtonSet::NoYes) == 0;
 }
 
 ErrorCode unlink_open_items(DayNumber from, DayNumber to, ProgressBox* progress) {
@@ -198,7 +198,7 @@ ErrorCode unlink_open_items(DayNumber from, DayNumber to, ProgressBox* progress)
     if (progress) {
         std::int32_t rows = 0;
         (void)QRMGetDBStatus(DBRPRow::archive_code, 0, rows);
-        progress->set_text(shell_services().load_string_by_code("SPRP"_cc));
+        progress->set_text(program_text("SPRP"_cc));
         progress->set_total(rows > 0 ? rows : 100);
     }
     const int rows = unlink_rows(from, to, progress);
@@ -294,7 +294,7 @@ void verify_cf_exposure() {
     const std::int32_t parties = std::max(0, db::count(DBCFRecord::archive_code).value());
     std::string log;
     {
-        ProgressBox progress(shell_services().load_string_by_code("VRCF"_cc), parties);
+        ProgressBox progress(program_text("VRCF"_cc), parties);
         if (const ErrorCode result = rebuild_cf_exposure(log, &progress); result.failed())
             report_error(result, "VREC"_cc);
     }

@@ -1,9 +1,9 @@
 // The print window of the period whose open items are unlinked from the journal.
 #include "app/ledger/open_items/open_item_checks.h"
 #include "app/print/print_windows.h"
+#include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/progress.h"
-#include "app/shell/shell_services.h"
 #include "database/database.h"
 #include "framework/runtime/error_report.h"
 #include "framework/ui/dialogs/form_item.h"
@@ -27,7 +27,7 @@ void unlink_period(DialogObject& dialog) {
         return;
     std::int32_t items = 0;
     (void)QRMGetDBStatus(DBPARecord::archive_code, 0, items);
-    ProgressBox progress(shell_services().load_string_by_code("SPAP"_cc), items > 0 ? items : 100);
+    ProgressBox progress(program_text("SPAP"_cc), items > 0 ? items : 100);
     const ErrorCode result = unlink_open_items(period->ddat, period->adat, &progress);
     if (result.failed())
         report_error(result, "UPAP"_cc);

@@ -7,9 +7,9 @@
 #include "app/ledger/banks/company_banks.h"
 #include "app/print/print_front.h"
 #include "app/shell/archive_desc.h"
+#include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
-#include "app/shell/shell_services.h"
 #include "database/database.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/text_format.h"
@@ -264,7 +264,7 @@ void print_head(ReportPrint& print, const PaymentSelection& selection, DayNumber
     (void)print.band("HAD1"_cc, head);
 }
 
-std::string text_of(FourCharCode code) { return shell_services().load_string_by_code(code); }
+std::string text_of(FourCharCode code) { return program_text(code); }
 
 /// The company's payment causal and account, and the day of the entries within the year: without them the run
 /// goes on without entries ("Prosegui") or stops ("Correggi"). False to stop.

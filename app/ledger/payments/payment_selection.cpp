@@ -1,8 +1,8 @@
 // Which supplier instalments a run of payment orders pays, and the proposals that window 1630 shows of them.
 #include "app/ledger/payments/payment_orders.h"
+#include "app/shell/dictionary.h"
 #include "app/shell/progress.h"
 #include "app/shell/session_area.h"
-#include "app/shell/shell_services.h"
 #include "database/database.h"
 #include "records/ledger/dbcf.h"
 
@@ -151,7 +151,7 @@ ErrorCode collect_payment_lines(DueList& dues, const PaymentSelection& selection
 
 ErrorCode build_payment_proposals(const PaymentSelection& selection, std::vector<PaymentProposal>& proposals) {
     const std::int32_t total = std::max(1, db::count(DBPARecord::archive_code).value());
-    ProgressBox progress(shell_services().load_string_by_code("DPCR"_cc), total);
+    ProgressBox progress(program_text("DPCR"_cc), total);
     const CompanyRules rules = company_rules();
     PaymentTerms terms;
     DueList dues;

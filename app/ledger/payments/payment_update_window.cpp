@@ -4,10 +4,10 @@
 #include "app/archives/tables/table_forms.h"
 #include "app/ledger/payments/payment_orders.h"
 #include "app/shell/coded_fields.h"
+#include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/progress.h"
 #include "app/shell/session_area.h"
-#include "app/shell/shell_services.h"
 #include "database/database.h"
 #include "database/record_lock.h"
 #include "framework/runtime/text_format.h"
@@ -185,8 +185,7 @@ void accept(DialogObject& dialog) {
     std::vector<std::string> locked;
     ErrorCode written = ok;
     {
-        ProgressBox progress(shell_services().load_string_by_code("DPAG"_cc),
-                             std::max<int>(1, static_cast<int>(window.proposals.size())));
+        ProgressBox progress(program_text("DPAG"_cc), std::max<int>(1, static_cast<int>(window.proposals.size())));
         written = write_payment_states(window.proposals, locked, [&](int walked) { progress.step(walked); });
     }
     if (written.failed())
@@ -195,8 +194,7 @@ void accept(DialogObject& dialog) {
         std::string documents;
         for (const std::string& document : locked)
             documents += document + "\r";
-        (void)show_message_box(TXFormat(shell_services().load_string_by_code("DPLK"_cc), documents), 1,
-                               ButtonSet::Continue);
+        (void)show_message_box(TXFormat(program_text("DPLK"_cc), documents), 1, ButtonSet::Continue);
     }
     dialog.request_close();
 }

@@ -2,10 +2,10 @@
 // the entries leave the journal, so that every total stays as it was while old detail goes.
 #include "app/ledger/procedures/balance_rows.h"
 #include "app/ledger/procedures/balances.h"
+#include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/progress.h"
 #include "app/shell/session_area.h"
-#include "app/shell/shell_services.h"
 #include "database/database.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/text_format.h"
@@ -214,7 +214,7 @@ ErrorCode take_over_in_transaction(const CompanyRules& rules, DayNumber day, Tak
     TRY(QRMSetCommonFlag(deleting_entries_flag));
     if (progress) {
         const std::int32_t count = TRY_VALUE(db::count(DBPNRecord::archive_code));
-        progress->set_message(shell_services().load_string_by_code("ELPN"_cc));
+        progress->set_message(program_text("ELPN"_cc));
         progress->set_total(count);
     }
     TRY(delete_entries(status, day, year_mark, outcome, progress));
@@ -265,7 +265,7 @@ void carry_balances_forward(const TakeOverOptionsForm& options) {
     std::int32_t rows = 0;
     (void)QRMGetDBStatus(DBRNRow::archive_code, 0, rows);
     ProgressWindow progress;
-    if (!progress.start(shell_services().load_string_by_code("RIPS"_cc), 2 * rows))
+    if (!progress.start(program_text("RIPS"_cc), 2 * rows))
         return;
     TakeOverOutcome outcome;
     const ErrorCode result = take_over_balances(company_rules(), options.data, outcome, &progress);

@@ -47,7 +47,7 @@ TEST(SessionAmounts, PostingRulesLoadTheSameCompany) {
 } // namespace
 
 #include "app/archives/discounts.h"
-#include "app/shell/shell_services.h"
+#include "app/shell/dictionary.h"
 
 namespace {
 
@@ -58,11 +58,10 @@ TEST(SessionAmounts, RowsAndTermsUseTheCompanysDecimalsAndDiscounts) {
     EXPECT_EQ(totals.net.second, 24_dec);
     EXPECT_EQ(calc_row_totals({{}, 10_dec}, 7_dec, "10").unit.second, 9.000_dec);
 
-    shell_services().load_string_by_code = [](FourCharCode code) {
-        return code == "DIVE"_cc ? std::string("Diversi") : std::string();
-    };
+    ASSERT_OK(open_data_dictionary());
     load_dive_text();
     EXPECT_EQ(session().various_text, "Diversi");
+    close_data_dictionary();
 }
 
 } // namespace

@@ -121,8 +121,6 @@ protected:
                              .sort_menu = customer_sorts,
                              .columns = {"CFCD"_cc, "CFDE"_cc, "CFLI"_cc},
                              .table = false});
-            if (!get_archive_handler("DBCF"_cc))
-                register_archive_handler("DBCF"_cc, as_archive_handler(std::make_shared<ArchiveSelectors>()));
             (void)close_database();
             open_database();
         });

@@ -25,10 +25,6 @@ std::vector<std::string> titles_of(FourCharCode code) {
 
 class ProgramColumns : public testing::Test {
 protected:
-    ProgramColumns() {
-        // The zones as an archive that the program opens; what the tables would do with them is not needed here.
-        register_archive_handler(TBZORecord::archive_code, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ok; });
-    }
     ~ProgramColumns() override {
         driver.reset();
         clear_commands();

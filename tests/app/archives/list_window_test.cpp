@@ -535,7 +535,7 @@ TEST_F(ListWindow, TheTableListCountsItsElementsAndSearchesByCode) {
     table_ = true;
     DialogDriver list = open_list();
     EXPECT_EQ(list.text("NTOT"), "500");
-    EXPECT_FALSE(list.is_enabled("Stampa")) << "printing has given no print of tables";
+    EXPECT_TRUE(list.is_enabled("Stampa")) << "a table list prints the whole table";
     EXPECT_EQ(WMGetClientRectInParent(list.window()).height(), 276);
     EXPECT_TRUE(list.is_enabled("Aggiungi"));
     const std::vector<std::string> expected = python({"locate 1 K5"});

@@ -3,7 +3,6 @@
 #include "app/archives/archive_decl.h"
 #include "app/archives/record_forms.h"
 #include "app/archives/record_window.h"
-#include "app/ledger/accounts/account_reports.h"
 #include "app/ledger/chart/card_rules.h"
 #include "app/shell/archive_desc.h"
 #include "app/shell/commands.h"
@@ -113,7 +112,6 @@ protected:
             driver->advance(std::chrono::seconds(1));
     }
     ~PresetChart() override {
-        set_account_ledger_print({});
         driver.reset();
         clear_commands();
         clear_archive_handlers();
@@ -186,14 +184,7 @@ TEST_F(PresetChart, EveryCardOpensInTheFormOfItsKindAndIsStoredAgainUnchanged) {
     }
 }
 
-TEST_F(PresetChart, OnlyASubAccountOffersItsLedgerOnceAPrintIsInstalled) {
-    std::string printed;
-    driver->call([&] {
-        set_account_ledger_print([&](FourCharCode archive, std::string_view code) {
-            printed = code_to_text(archive) + " " + std::string(code);
-            return ok;
-        });
-    });
+TEST_F(PresetChart, OnlyASubAccountOffersItsLedger) {
     const auto all = cards();
     const auto first_of = [&](AccountLevel level) {
         return std::ranges::find_if(all, [&](const auto& card) { return card.second.level == level; })->first;
@@ -203,7 +194,9 @@ TEST_F(PresetChart, OnlyASubAccountOffersItsLedgerOnceAPrintIsInstalled) {
     DialogDriver window = show(first_of(AccountLevel::SubAccount));
     ASSERT_TRUE(window.is_enabled("xbut"));
     window.press("Partitari");
-    EXPECT_EQ(printed, "DBSK 01.01.001");
+    // The ledger of that sub-account, on the screen.
+    const std::vector<std::string> shown = driver->texts(driver->window("Stampa dei Partitari"));
+    EXPECT_THAT(shown, testing::Contains(testing::HasSubstr("01.01.001")));
 }
 
 TEST_F(PresetChart, TheShownBalanceAddsThePreviousYearWhichIsNeverStored) {

@@ -169,7 +169,7 @@ TEST_F(CodedFields, CheckProgramsAskWhetherAKeyExistsAndReadTheValueAndItsRecord
 }
 
 TEST(SpecialKeys, ReachTheEditFieldsOfDatesAndNumbers) {
-    register_field_checks({});
+    register_field_checks();
     const struct {
         std::uint8_t syntax;
         char key;

@@ -75,7 +75,7 @@ TEST(DateFields, AcceptOnlyDaysThatExist) {
 
 TEST(DateFields, FourDigitsTakeTheWholeCurrentYear) {
     CKInit();
-    register_field_checks({});
+    register_field_checks();
     const FixedClock clock({2032, 6, 1});
     std::string text = "1503";
     CKFieldAdjust(5, text);

@@ -1,10 +1,13 @@
-// The import and export window in the real program, driven as a user would, over a text package that only records
-// what the window asked of it; and the small file in which a list of fields is kept.
+// The import and export window in the real program, driven as a user would: what it hands the program's text package
+// is noted on the way, and the package then reads or writes the file; and the small file in which a list of fields
+// is kept.
 #include "app/archives/column_chooser.h"
-#include "app/shell/database_opening.h"
 #include "app/shell/import_export_form.h"
+#include "database/database.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/windows_1252.h"
+#include "records/ledger/dbcf.h"
+#include "records/tables/tbzo.h"
 #include "resources/shell/import_export.h"
 #include "tests/app/support/first_start.h"
 #include "tests/app/support/reported_errors.h"
@@ -18,9 +21,11 @@
 #include <filesystem>
 #include <fstream>
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 
 namespace {
 
@@ -108,43 +113,32 @@ std::string columns_text(const ItemSet& map) {
     return text;
 }
 
-TextExchange recording_exchange(std::shared_ptr<Recorder> recorder) {
-    return {.archive_fields =
-                [recorder](FourCharCode archive) {
-                    recorder->calls.push_back("fields " + code_to_text(archive));
-                    std::vector<ExchangeField> fields;
-                    if (const std::optional<ArchiveLayout> layout = load_archive_layout(archive))
-                        (void)walk_dictionary_fields(layout->layout(), [&](const FormField&, const DictionaryPath& path,
-                                                                           FieldFormat, std::string_view title) {
-                            ExchangeField made;
-                            made.path = path;
-                            made.set_title(title);
-                            fields.push_back(made);
-                            return 1;
-                        });
-                    return fields;
-                },
-            .field_map =
-                [](std::span<const ExchangeField> chosen) {
-                    ItemSet map;
-                    for (const ExchangeField& f : chosen)
-                        map.default_columns.push_back(f.path.field_path());
-                    return map;
-                },
-            .export_archive =
-                [recorder](ArchiveDesc& archive, const ItemSet& map, ByteView conditions, ExportOptions options) {
-                    recorder->calls.push_back(
-                        "export " + code_to_text(archive.code) + " [" + columns_text(map) + "]" +
-                        (options.all_records ? " all" : "") + (options.field_names ? " names" : "") +
-                        (options.repeat_heads ? " heads" : "") + (conditions.empty() ? "" : " conditions"));
-                },
-            .import_archive =
-                [recorder](ArchiveDesc* archive, const ItemSet& map, ImportOptions options) {
-                    recorder->calls.push_back("import " + (archive ? code_to_text(archive->code) : "-") + " [" +
-                                              columns_text(map) + "]" + (options.check_only ? " check" : "") +
-                                              (options.multiple_deletion ? " delete" : "") +
-                                              (options.change_file ? " changes" : ""));
-                }};
+/// The program's own text package, with each call that the window makes noted before the package carries it out.
+TextExchange recording_exchange(std::shared_ptr<Recorder> recorder, TextExchange package) {
+    return {
+        .archive_fields =
+            [recorder, fields = package.archive_fields](FourCharCode archive) {
+                recorder->calls.push_back("fields " + code_to_text(archive));
+                return fields(archive);
+            },
+        .field_map = package.field_map,
+        .export_archive =
+            [recorder, run = package.export_archive](ArchiveDesc& archive, const ItemSet& map, ByteView conditions,
+                                                     ExportOptions options) {
+                recorder->calls.push_back("export " + code_to_text(archive.code) + " [" + columns_text(map) + "]" +
+                                          (options.all_records ? " all" : "") + (options.field_names ? " names" : "") +
+                                          (options.repeat_heads ? " heads" : "") +
+                                          (conditions.empty() ? "" : " conditions"));
+                run(archive, map, conditions, options);
+            },
+        .import_archive =
+            [recorder, run = package.import_archive](ArchiveDesc* archive, const ItemSet& map, ImportOptions options) {
+                recorder->calls.push_back("import " + (archive ? code_to_text(archive->code) : "-") + " [" +
+                                          columns_text(map) + "]" + (options.check_only ? " check" : "") +
+                                          (options.multiple_deletion ? " delete" : "") +
+                                          (options.change_file ? " changes" : ""));
+                run(archive, map, options);
+            }};
 }
 
 class ImportExportWindow : public EmptyArchiveProgram {
@@ -155,8 +149,23 @@ protected:
         clear_text_exchange();
     }
 
+    /// The package that the program installed as it started, noted on the way.
     void install() {
-        driver.call([this] { set_text_exchange(recording_exchange(recorder)); });
+        driver.call([this] { set_text_exchange(recording_exchange(recorder, *text_exchange())); });
+    }
+
+    /// What the package does once the window has handed it a run: it asks to start, asks for the file, and says how
+    /// many records it wrote or read. An export adds the extension to the name.
+    std::string run_package(const std::string& file) {
+        DialogDriver(driver).press("Continua");
+        driver.choose_file(sandbox_path(file).string());
+        if (!driver.alert()) {
+            ADD_FAILURE() << "the package told nothing of " << file;
+            return {};
+        }
+        const std::string told = driver.alert()->text;
+        driver.answer("Continua");
+        return told;
     }
 
     DialogDriver open(FourCharCode command) {
@@ -186,7 +195,7 @@ protected:
 
     std::vector<ExchangeField> dictionary_fields(FourCharCode archive) {
         std::vector<ExchangeField> fields;
-        driver.call([&] { fields = recording_exchange(std::make_shared<Recorder>()).archive_fields(archive); });
+        driver.call([&] { fields = text_exchange()->archive_fields(archive); });
         return fields;
     }
 
@@ -263,6 +272,12 @@ TEST_F(ImportExportWindow, AnExportCarriesTheChosenFieldsInTheirOrder) {
     window.press("Accetta");
     EXPECT_THAT(recorder->calls, ElementsAre("export TBZO [" + zone[2].path.field_path().to_text() + "," +
                                              zone[1].path.field_path().to_text() + "] names"));
+    EXPECT_THAT(run_package("zone"), HasSubstr("Schede esportate: 0"));
+    // The heading names the two fields in that order.
+    const std::string heading = read_file(sandbox_path("zone.txt"));
+    const std::size_t third = heading.find(zone[2].title_text()), second = heading.find(zone[1].title_text());
+    EXPECT_NE(third, std::string::npos) << heading;
+    EXPECT_LT(third, second) << heading;
     // The window stays for another run.
     EXPECT_TRUE(driver.find_window("IEXP"));
     EXPECT_THAT(reported, IsEmpty());
@@ -287,14 +302,15 @@ TEST_F(ImportExportWindow, ArchivesWithRowsGoWithAllTheirFields) {
 }
 
 TEST_F(ImportExportWindow, AnExportTakesTheConditionsOfItsOwnArchive) {
-    // The customers get a descriptor of their own at the next login, and with it a place in the list.
+    // One customer whose name the conditions take, and one they leave out.
     driver.call([] {
-        if (!get_archive_handler("DBCF"_cc))
-            register_archive_handler("DBCF"_cc, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ErrorCode(ok); });
-        (void)close_database();
-        open_database();
+        for (const auto& [code, name] : {std::pair{"C00001", "Alfa Srl"}, std::pair{"C00002", "Zeta Spa"}}) {
+            DBCFRecord party{};
+            party.code = Text<6>(code);
+            party.name = Text<40>(name);
+            ASSERT_OK(db::append(party));
+        }
     });
-    driver.advance(std::chrono::milliseconds(100));
     DialogDriver window = open("EXPO"_cc);
     window.select_row("ARCL", row_of(window, "Schede Clienti-Fornitori"));
     EXPECT_TRUE(window.is_enabled("Selezioni"));
@@ -310,6 +326,8 @@ TEST_F(ImportExportWindow, AnExportTakesTheConditionsOfItsOwnArchive) {
     ASSERT_EQ(recorder->calls.size(), 1u);
     EXPECT_THAT(recorder->calls[0], testing::StartsWith("export DBCF ["));
     EXPECT_THAT(recorder->calls[0], testing::EndsWith("] conditions"));
+    EXPECT_THAT(run_package("clienti"), HasSubstr("Schede esportate: 1"));
+    EXPECT_THAT(read_file(sandbox_path("clienti.txt")), AllOf(HasSubstr("C00001"), Not(HasSubstr("C00002"))));
 
     // A field list of the same archive, loaded again, leaves the conditions as they were.
     window.press("Registra...");
@@ -321,6 +339,7 @@ TEST_F(ImportExportWindow, AnExportTakesTheConditionsOfItsOwnArchive) {
     recorder->calls.clear();
     window.press("Accetta");
     EXPECT_THAT(recorder->calls, ElementsAre(testing::EndsWith("] conditions")));
+    EXPECT_THAT(run_package("di_nuovo"), HasSubstr("Schede esportate: 1"));
 
     // Another archive starts without any, and the zones have no conditions to offer.
     window.select_row("ARCL", row_of(window, "Zone"));
@@ -330,6 +349,7 @@ TEST_F(ImportExportWindow, AnExportTakesTheConditionsOfItsOwnArchive) {
     recorder->calls.clear();
     window.press("Accetta");
     EXPECT_THAT(recorder->calls, ElementsAre(testing::Not(testing::EndsWith("conditions"))));
+    EXPECT_THAT(run_package("zone"), HasSubstr("Schede esportate: 0"));
 
     // The same when a field list brings the other archive: the customers' conditions do not follow it.
     window.press("Registra...");
@@ -350,8 +370,8 @@ TEST_F(ImportExportWindow, AnExportTakesTheConditionsOfItsOwnArchive) {
     window.press("Accetta");
     EXPECT_THAT(recorder->calls, ElementsAre(testing::AllOf(testing::StartsWith("export TBZO ["),
                                                             testing::Not(testing::EndsWith("conditions")))));
+    EXPECT_THAT(run_package("zone_di_nuovo"), HasSubstr("Schede esportate: 0"));
     EXPECT_THAT(reported, IsEmpty());
-    driver.call([] { clear_archive_handlers(); });
 }
 
 TEST_F(ImportExportWindow, AnImportAsksBeforeDeletingAndRefusesTheFixedCodes) {
@@ -378,6 +398,16 @@ TEST_F(ImportExportWindow, AnImportAsksBeforeDeletingAndRefusesTheFixedCodes) {
     ASSERT_EQ(recorder->calls.size(), 1u);
     EXPECT_THAT(recorder->calls[0], testing::StartsWith("import TBZO ["));
     EXPECT_THAT(recorder->calls[0], testing::EndsWith("] check delete"));
+    // The package checks the deletion of the zone that the file names, and deletes nothing.
+    driver.call([] {
+        TBZORecord zone{};
+        zone.code = Text<2>("Z1");
+        zone.description = Text<40>("Zona Uno");
+        ASSERT_OK(db::append(zone));
+    });
+    write_file(sandbox_path("zone.txt"), "Z1\tZona Uno\t\r\n");
+    EXPECT_THAT(run_package("zone.txt"), HasSubstr("Errori: 0"));
+    driver.call([] { EXPECT_EQ(db::count(TBZORecord::archive_code).value(), 1); });
 
     window.press("Cancellazione multipla");
     const auto expect_refused = [&](std::string_view archive) {
@@ -403,6 +433,8 @@ TEST_F(ImportExportWindow, AnImportAsksBeforeDeletingAndRefusesTheFixedCodes) {
     EXPECT_FALSE(window.is_enabled("Recupera"));
     window.press("Accetta");
     EXPECT_THAT(recorder->calls, ElementsAre("import - [] check changes"));
+    write_file(sandbox_path("modifiche.txt"), "");
+    EXPECT_THAT(run_package("modifiche.txt"), HasSubstr("Schede importate: 0"));
     EXPECT_THAT(reported, IsEmpty());
 }
 

@@ -3,7 +3,6 @@
 #include "app/program.h"
 #include "app/shell/commands.h"
 #include "app/shell/session_area.h"
-#include "app/shell/shell_services.h"
 #include "app/shell/shell_state.h"
 #include "framework/runtime/four_char_code.h"
 #include "framework/ui/menus/menu_bar.h"

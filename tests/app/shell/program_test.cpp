@@ -238,12 +238,6 @@ TEST(ArchiveDescriptors, AHiddenFieldSettingHidesTheFieldAndAProtectedOneProtect
 namespace {
 
 TEST_F(Program, RecordsTravelBetweenTheDatabaseAndTheirDescriptor) {
-    driver.call([] {
-        clear_archive_handlers();
-        register_archive_handler("TBVA"_cc, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ErrorCode(ok); });
-        (void)close_database();
-        open_database();
-    });
     ArchiveDesc& currencies = *find_archive_desc("TBVA"_cc);
     TBVARecord currency;
     ErrorCode result;
@@ -272,7 +266,6 @@ TEST_F(Program, RecordsTravelBetweenTheDatabaseAndTheirDescriptor) {
     EXPECT_EQ(save_archive_record(currencies, false), ok);
     currencies.record_id = 0;
     EXPECT_EQ(save_archive_record(currencies, false), no_current_record);
-    clear_archive_handlers();
 }
 
 } // namespace
@@ -302,12 +295,6 @@ TEST_F(Program, ACodeSettingOfASharedGroupIsWrittenForAllCompanies) {
 namespace {
 
 TEST_F(Program, ARecordsNotesAreWrittenOnlyWhenChangedAndReadBack) {
-    driver.call([] {
-        clear_archive_handlers();
-        register_archive_handler("TBVA"_cc, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ErrorCode(ok); });
-        (void)close_database();
-        open_database();
-    });
     ArchiveDesc& currencies = *find_archive_desc("TBVA"_cc);
     driver.call([&] {
         ASSERT_OK(read_archive_record(currencies, get_list_record_id(currencies, 1)));
@@ -329,7 +316,6 @@ TEST_F(Program, ARecordsNotesAreWrittenOnlyWhenChangedAndReadBack) {
         ASSERT_OK(read_record_notes(currencies));
     });
     EXPECT_EQ(std::string(currencies.notes.begin(), currencies.notes.end()), "cambio");
-    clear_archive_handlers();
 }
 
 } // namespace

@@ -193,7 +193,7 @@ TEST_F(WizardWindow, OnTheLastPageOnlyItsOwnItemsTakeKeysAndReturnConfirms) {
 
 TEST_F(WizardWindow, TheCompanyPageChecksTheVatNumberAndTheFiscalCode) {
     // As the program starts: the checks, and the messages of their answers.
-    register_field_checks({});
+    register_field_checks();
     driver.call([] { FMInit(field_form_application); });
     ASSERT_OK(open_data_dictionary());
     DialogDriver wizard = open(WizardMode::AddCompany);

@@ -34,7 +34,6 @@ TestCompany::TestCompany(std::string_view template_text, EngineKind engine) : da
 
 TestCompany::~TestCompany() {
     session() = {};
-    shell_services() = {};
     TXIntlInit();
 }
 

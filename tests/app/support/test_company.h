@@ -2,7 +2,6 @@
 #pragma once
 
 #include "app/shell/session_area.h"
-#include "app/shell/shell_services.h"
 #include "tests/database/support/test_database.h"
 
 /// Books in euro with 2 decimals for amounts, prices and quantities, lire with none; the fiscal and VAT year is 2026.

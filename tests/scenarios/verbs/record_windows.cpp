@@ -1,58 +1,14 @@
-// `record window`: the carriers' record window of the tests' own handler, in the real program, until the tables have
-// their menu; `record window of ARCHIVE`: the program's own record window of that archive, with a new record, until
-// its list opens it; `show record CODE` shows the carrier with that code in it.
+// `record window of ARCHIVE`: the program's own record window of that archive, with a new record; `show record CODE`
+// shows the carrier with that code in the carriers' window.
 #include "app/archives/layout_windows.h"
 #include "app/archives/record_window.h"
 #include "app/archives/tables_handler.h"
-#include "app/shell/database_opening.h"
 #include "database/database.h"
 #include "database/qrm.h"
-#include "framework/ui/members/members.h"
 #include "records/tables/tbve.h"
-#include "tests/app/archives/resources/resources.h"
 #include "tests/driver/scenario.h"
 
 namespace {
-
-constexpr int carrier_form = 30001;
-
-/// Of this workstation's program: one at a time.
-int carriers_member = 0;
-
-ErrorCode carriers(ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
-    if (event == ArchiveEvent::Describe) {
-        archive.flags = ArchiveFlags::Page1 | ArchiveFlags::TableList;
-        archive.record_window = carriers_member;
-        archive.page_forms = {carrier_form, 0, 0, 0};
-    }
-    return ok;
-}
-
-const Verb record_window("record window", "", [](Workstation& station, const Words&) {
-    station.driver().call([] {
-        register_record_tests_resources();
-        carriers_member = SHMemberAdd(main_member, "TBVE"_cc, {}, MemberClass::Window, MemberFlags::None,
-                                      [](int member, MemberMessage message, Arg a, Arg b) {
-                                          return run_record_command(member, message, a, b);
-                                      })
-                              .value();
-        // The test's own carriers in place of the program's tables.
-        clear_archive_handlers();
-        register_archive_handler("TBVE"_cc, carriers);
-        (void)close_database();
-        open_database();
-        WindowCreateData record;
-        record.code = "TBVE"_cc;
-        record.layout = standard_record_layout;
-        record.procedure = "archive_window_proc";
-        record.title = "Vettori";
-        record.flags = NewWindowFlags::Visible | NewWindowFlags::SystemMenu | NewWindowFlags::Resizable |
-                       NewWindowFlags::SizeBoxes;
-        (void)SHMemberSend(carriers_member, MemberMessage::Open, OpenFlags::FromRecord, record);
-        if (ArchiveDesc* archive = find_archive_desc("TBVE"_cc))
-            run_record_command(*archive, RecordCommand::New);
-    });
-});
 
 const Verb program_record_window("record window of", "ARCHIVE", [](Workstation& station, const Words& words) {
     bool opened = false;
