@@ -458,6 +458,13 @@ std::int32_t FormView::edit_key(std::int32_t key, bool shift) {
     const bool moves = character == key_tab || (character == key_return && !has(def_.flags, FormFlags::ReturnStays));
     if (moves)
         return move(modifiers, 0) | form_key::consumed;
+    // In a list form the arrows go up and down its rows, in the same column; Down still opens a field's list.
+    const bool opens_list = has(def.flags, SlotFlags::PopUp) || has(def.flags, SlotFlags::DropDown);
+    if (has(def_.flags, FormFlags::ListForm) && modifiers == Modifiers::None &&
+        (character == key_up || (character == key_down && !opens_list))) {
+        (void)step_rows(character == key_up ? -1 : 1, false);
+        return form_key::consumed;
+    }
     if (has(def.flags, SlotFlags::CheckBox)) {
         // Space toggles, as a click does; Backspace blanks the box and any other character marks it.
         if (character != ' ' && character != key_backspace && !TXIsPrintable(character))

@@ -31,6 +31,21 @@ TEST_F(Rows, MovingOnIntoARowOutOfViewScrollsByOne) {
     EXPECT_EQ(form.text("Articolo", 100), "");
 }
 
+TEST_F(Rows, TheArrowsGoUpAndDownTheRowsInTheSameColumn) {
+    go_to(2, "QUAN"_cc);
+    driver.type("4");
+    driver.key("Down");
+    EXPECT_EQ(form.current(), "QUAN");
+    EXPECT_EQ(form.current_row(), 3);
+    EXPECT_EQ(form.text("Q.tà", 2), "4") << "what was typed is kept";
+    driver.key("Up");
+    driver.key("Up");
+    EXPECT_EQ(form.current_row(), 1);
+    driver.key("Up");
+    EXPECT_EQ(form.current(), "QUAN") << "the first row stays, in the form";
+    EXPECT_EQ(form.current_row(), 1);
+}
+
 TEST_F(Rows, AProcedureThatSetsAnotherFieldShowsItAtOnce) {
     react = [&](FieldCall& call) {
         if (call.code == "QUAN"_cc) {
