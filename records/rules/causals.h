@@ -16,6 +16,13 @@
 /// 1 to 12 for own goods, 13 to 24 for those of third parties; 0 for none.
 int get_tbcm_kind(const TBCMRecord& causal);
 
+/// A kind taken apart: the causal's type, and whether the goods are third parties'; none for 0 or out of range.
+struct StockKind {
+    StockCausalType type;
+    bool is_third_party = false;
+};
+std::optional<StockKind> split_tbcm_kind(int kind);
+
 enum class MovementClass { None, Load, Unload, DepositTransfer, WarehouseTransfer };
 MovementClass classify_movement_kind(int kind);
 
