@@ -68,10 +68,10 @@ ErrorCode check_causal_deposit_group(const Text<2>& deposit, const TBCMRecord& c
 std::optional<int> get_causal_register_side(CausalType type) {
     switch (type) {
         case CausalType::SupplierInvoice:
-        case CausalType::SupplierCreditNote: return 0;
+        case CausalType::SupplierCreditNote: return purchases_register_side;
         case CausalType::CustomerInvoice:
         case CausalType::CustomerCreditNote:
-        case CausalType::Takings: return 256;
+        case CausalType::Takings: return sales_register_side;
         default: return std::nullopt;
     }
 }

@@ -34,7 +34,10 @@ ErrorCode check_causal_deposit_group(const Text<2>& deposit, const TBCMRecord& c
 
 // Accounting causals
 
-/// Which side of the VAT registers a causal posts to: purchases (0) or sales (256); none for other types.
+/// The sides of the VAT registers, as the registers number them.
+inline constexpr int purchases_register_side = 0;
+inline constexpr int sales_register_side = 256;
+/// Which side of the VAT registers a causal posts to; none for other types.
 std::optional<int> get_causal_register_side(CausalType type);
 /// Whether its amounts count negative in the registers; none for types without VAT.
 std::optional<bool> is_causal_sign_negative(CausalType type);
