@@ -238,12 +238,8 @@ public:
                 TRY(remove_item(id, hand.item));
                 continue;
             }
-            if (!hand.changed)
-                continue;
-            Request<DBPARecord> request;
-            request.options = journal_posting_options();
-            static_cast<WholeItem&>(request) = hand.item;
-            TRY(id < 0 ? request.insert() : request.update(id));
+            if (hand.changed)
+                TRY(store_posted<DBPARecord>(id, hand.item));
         }
         return ok;
     }
