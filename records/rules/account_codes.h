@@ -23,6 +23,8 @@ FLAG_ENUM(AccountCodeKind);
 
 /// The levels are separated by "." or ":". A code that holds a zero byte or a byte above 127 is none.
 AccountCodeKind classify_account_code(std::string_view code);
+/// Whether a code names a customer or a supplier.
+bool is_party_code(std::string_view code);
 
 struct CodeSeparators {
     int count = 0;

@@ -10,11 +10,6 @@
 
 namespace {
 
-bool is_customer_or_supplier(std::string_view code) {
-    const AccountCodeKind kind = classify_account_code(code);
-    return kind == AccountCodeKind::Customer || kind == AccountCodeKind::Supplier;
-}
-
 Text<10> side_code(const Text<10>& code) { return code.is_blank() ? Text<10>(unused_side) : code; }
 
 /// A total that does not fit is the entry's fault, not the program's.
@@ -329,7 +324,7 @@ ErrorCode shape_vat_document(const EntryTables& tables, const VatDocument& docum
         stored.rows.push_back(*last);
 
     // Only a customer or supplier is the entry's party; takings may name their own cash account instead.
-    const Text<6> party_code(is_customer_or_supplier(document.party.trimmed()) ? document.party.trimmed() : "");
+    const Text<6> party_code(is_party_code(document.party.trimmed()) ? document.party.trimmed() : "");
     for (DBRNRow& row : stored.rows)
         row.party = party_code;
     stored.record.taxable = totals.taxable;
@@ -420,9 +415,9 @@ ErrorCode read_document(const EntryTables& tables, const StoredEntry& stored, Ty
 
 /// A customer or supplier of a general row: the credit side's when both have one.
 Text<6> party_of_row(const DBRNRow& row) {
-    if (is_customer_or_supplier(row.credit.trimmed()))
+    if (is_party_code(row.credit.trimmed()))
         return Text<6>(row.credit.trimmed());
-    if (is_customer_or_supplier(row.debit.trimmed()))
+    if (is_party_code(row.debit.trimmed()))
         return Text<6>(row.debit.trimmed());
     return {};
 }
@@ -523,7 +518,8 @@ ErrorCode shape_entry(const EntryTables& tables, const TypedDailyTakingsEntry& t
     TRY(check_layout(EntryType::DailyTakings, typed));
     if (!tables.causal || !causal_fits_entry(EntryType::DailyTakings, tables.causal->type))
         return msg::causal_does_not_fit_form;
-    const Text<10> revenue = tables.causal->proposals[0].credit;
+    // The revenue is the account that the causal proposes first on the credit side.
+    const Text<10> revenue = tables.causal->proposals.front().credit;
     const Text<10> cash = tables.fixed.takings_cash_account;
     if (revenue.is_blank() || revenue == unused_side || cash.is_blank())
         return msg::fixed_account_missing;

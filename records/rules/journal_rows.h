@@ -29,6 +29,10 @@ using TypedDailyTakingsEntry = EntryShape<DailyTakingsEntry, DailyTakingsEntryRo
 /// An account side that is not used.
 inline constexpr std::string_view unused_side = "#";
 
+/// A stored row's year mark; a card's two slots of progressive totals are in the same order.
+inline constexpr int current_year_mark = 0;
+inline constexpr int previous_year_mark = 1;
+
 /// What the rows of an entry depend on besides the entry itself.
 struct EntryTables {
     const CompanyRules& rules;

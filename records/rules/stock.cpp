@@ -29,17 +29,20 @@ Quantity* slot(ProgressiveBlock& block, const std::optional<int>& deposit) {
     return deposit && *deposit >= 0 && *deposit < deposit_title_count ? &block.in_deposit[*deposit] : nullptr;
 }
 
+/// Purchases and unloads of own goods date the article's last cost and last unload.
 void note_purchase_and_unload(const DBMVRecord& head, const DBRMRow& row, ProgressiveBlock& block, int kind) {
     const AmountPair& cost = row.fiscal_unit_value;
-    if (kind == static_cast<int>(StockCausalType::Purchase) && (!cost.first.is_zero() || !cost.second.is_zero()) &&
+    const std::optional<StockKind> split = split_tbcm_kind(kind);
+    if (!split || split->is_third_party)
+        return;
+    if (split->type == StockCausalType::Purchase && (!cost.first.is_zero() || !cost.second.is_zero()) &&
         block.last_purchase_date <= head.date) {
         block.previous_cost = block.last_cost;
         block.previous_purchase_date = block.last_purchase_date;
         block.last_cost = cost;
         block.last_purchase_date = head.date;
     }
-    if (kind >= static_cast<int>(StockCausalType::CounterSale) &&
-        kind <= static_cast<int>(StockCausalType::OtherUnload) && head.date > block.last_unload_date)
+    if (classify_movement_kind(kind) == MovementClass::Unload && head.date > block.last_unload_date)
         block.last_unload_date = head.date;
 }
 

@@ -11,6 +11,7 @@
 #include "records/ledger/dbfd.h"
 #include "records/ledger/dbpa.h"
 #include "records/ledger/dbpn.h"
+#include "records/rules/account_codes.h"
 #include "records/rules/company_rules.h"
 
 #include <optional>
@@ -55,7 +56,7 @@ ErrorCode subtract_checked(DecimalView amount, Amount& total);
 
 // Facts of an entry
 
-bool is_party_code(std::string_view code);
+using ::is_party_code;
 /// A side's code as a customer's or supplier's code.
 Text<6> party_of(const Text<10>& side);
 Text<10> side_of(const Text<6>& party);
