@@ -4,6 +4,7 @@
 #include "resources/ledger/bank_files.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -28,10 +29,16 @@ constexpr BankColumn sequence() { return number(4, 7, Sequence); }
 
 constexpr std::string_view zeros_15 = "000000000000000";
 
+/// The first record of a file of credit transfers or direct debits: its code, the sender's SIA and bank, when it was
+/// made, in euro.
+constexpr std::array<BankColumn, 6> opening_record(std::string_view record_code) {
+    return {fixed(2, record_code),  code(4, 5, Sia), text(9, 5, CompanyAbi),
+            date(14, CreationDate), time(20),        fixed(114, "E")};
+}
+
 // Credit transfers
 
-constexpr BankColumn cbi_pc[] = {fixed(2, "PC"),         code(4, 5, Sia), text(9, 5, CompanyAbi),
-                                 date(14, CreationDate), time(20),        fixed(114, "E")};
+constexpr auto cbi_pc = opening_record("PC");
 
 constexpr BankColumn cbi_10[] = {fixed(2, "10"),
                                  sequence(),
@@ -147,8 +154,7 @@ constexpr BankColumn receipt_ef[] = {fixed(2, "EF"),
 
 // Direct debits
 
-constexpr BankColumn debit_header[] = {fixed(2, "IR"),         code(4, 5, Sia), text(9, 5, CompanyAbi),
-                                       date(14, CreationDate), time(20),        fixed(114, "E")};
+constexpr auto debit_header = opening_record("IR");
 
 constexpr BankColumn debit_10[] = {fixed(2, "10"),
                                    sequence(),
