@@ -428,6 +428,15 @@ bool is_well_formed(const Amount& amount) {
     return (bytes_of(amount)[0] & ~(DecimalView::sign_bit | DecimalView::scale_bits)) == 0;
 }
 
+Text<12> open_item_reference(const Text<2>& year, const Text<10>& document) {
+    return Text<12>(std::string(year.view()) + std::string(document.view()));
+}
+
+OpenItemReference split_open_item_reference(const Text<12>& reference) {
+    const std::string_view text = reference.view();
+    return {Text<2>(text.substr(0, Text<2>::size())), Text<10>(text.substr(Text<2>::size()))};
+}
+
 bool is_well_formed(const AmountPair& pair) { return is_well_formed(pair.first) && is_well_formed(pair.second); }
 
 // Well-formed amounts

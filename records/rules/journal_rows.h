@@ -29,6 +29,14 @@ using TypedDailyTakingsEntry = EntryShape<DailyTakingsEntry, DailyTakingsEntryRo
 /// An account side that is not used.
 inline constexpr std::string_view unused_side = "#";
 
+/// A row's reference to an open item: the two digits of the item's year, then its document number.
+struct OpenItemReference {
+    Text<2> year;
+    Text<10> document;
+};
+Text<12> open_item_reference(const Text<2>& year, const Text<10>& document);
+OpenItemReference split_open_item_reference(const Text<12>& reference);
+
 /// A stored row's year mark; a card's two slots of progressive totals are in the same order.
 inline constexpr int current_year_mark = 0;
 inline constexpr int previous_year_mark = 1;
