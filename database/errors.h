@@ -43,9 +43,11 @@ constexpr bool is_engine_failure(ErrorCode result) {
     return result == ER_STORAGE_FAILED || result == ER_DATA_DAMAGED || result == ER_CONNECTION_LOST;
 }
 
-/// What a check answers when a record names a code that `archive` lacks.
+/// What a check answers when a record names a code that `archive` lacks: the last two characters of the archive's code
+/// under a mark of their own.
+inline constexpr std::uint32_t missing_code_mark = 0xFFFE0000;
 constexpr ErrorCode missing_code_error(FourCharCode archive) {
-    return static_cast<std::int32_t>(0xFFFE0000 | (code_value(archive) & 0xFFFF));
+    return static_cast<std::int32_t>(missing_code_mark | (code_value(archive) & 0xFFFF));
 }
 
 /// The reason for this thread's last failure that has one, such as the engine's own words.

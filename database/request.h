@@ -14,6 +14,13 @@ struct RequestOptions {
     ByteVector extra; ///< for the rules: RuleContext::extra
 };
 
+/// Options that carry a mark by which the archive's rules know the request (`RuleContext::carries`).
+inline RequestOptions marked_options(std::string_view mark) {
+    RequestOptions options;
+    options.extra.assign(mark.begin(), mark.end());
+    return options;
+}
+
 // On plain bytes in the common layout. For the writes, id 0 stands for a new record.
 ErrorCode load_record(FourCharCode archive, RecordId id, RecordBytes& bytes, Warehouse warehouse);
 ErrorCode check_record(FourCharCode archive, RecordId id, RecordBytes bytes, const RequestOptions& options);

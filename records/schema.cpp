@@ -99,8 +99,6 @@ const ArchiveField* ArchiveSchema::find_field(std::string_view name) const {
 
 const RecordKind* ArchiveSchema::find_kind(int kind) const { return find_by(kinds, kind, &RecordKind::kind); }
 
-bool ArchiveSchema::has_part(FieldOwner owner) const { return find_by(fields, owner, &ArchiveField::owner) != nullptr; }
-
 ByteVector ArchiveSchema::cleared_record() const {
     ByteVector record(size);
     for (const ArchiveField& field : fields)

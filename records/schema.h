@@ -141,8 +141,6 @@ struct ArchiveSchema {
     const ArchiveField* find_field(std::string_view name) const;
     const RecordKind* find_kind(int kind) const;
 
-    bool has_part(FieldOwner owner) const;
-
     /// Blanks in the texts and zeros elsewhere, as in a newly constructed struct.
     ByteVector cleared_record() const;
 };

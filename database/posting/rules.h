@@ -19,6 +19,9 @@ struct RuleContext {
     bool is_storing = false;           ///< for a code rule: an insert, rather than a check that uses up nothing
     bool is_made_by_rule = false;      ///< the request or deletion comes from another record's rule
 
+    /// Whether the request carries that mark (`marked_options`).
+    bool carries(std::string_view mark) const { return text_of(extra) == mark; }
+
     /// For a `prepare` that lets a change to a posted field through.
     template <class Record>
     WithRows<Record> as_sent() const {

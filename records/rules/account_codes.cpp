@@ -4,6 +4,7 @@
 #include "resources/archives/rules.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 namespace {
@@ -18,6 +19,17 @@ std::string padded(std::string text, std::size_t length) {
     text.resize(length, ' ');
     return text;
 }
+
+/// The fixed codes' control accounts by position: the customers' first, then as many for the suppliers.
+constexpr int control_accounts_per_side =
+    static_cast<int>(std::tuple_size_v<decltype(CompanyFixedData::customer_accounts)>);
+constexpr int first_customer_position = 1;
+constexpr int first_supplier_position = first_customer_position + control_accounts_per_side;
+constexpr int last_supplier_position = first_supplier_position + control_accounts_per_side - 1;
+
+/// The bits of an order head's flags that its status word follows, and the status words.
+constexpr std::uint32_t order_confirmed = 0x1, order_fulfilled = 0x2, order_partly_fulfilled = 0x4;
+enum OrderStatus { Unconfirmed = 1, Confirmed = 2, PartlyFulfilled = 3, Fulfilled = 4 };
 
 } // namespace
 
@@ -58,6 +70,11 @@ AccountCodeKind classify_account_code(std::string_view code) {
     if (separators.second == separators.first + 1 || separators.second == length)
         return AccountCodeKind::None;
     return AccountCodeKind::SubAccount;
+}
+
+bool is_party_code(std::string_view code) {
+    const AccountCodeKind kind = classify_account_code(code);
+    return kind == AccountCodeKind::Customer || kind == AccountCodeKind::Supplier;
 }
 
 std::string copy_code_level(std::string_view code, std::size_t length, int level) {
@@ -129,26 +146,25 @@ PartyChoice pick_customer_supplier_code(const Text<10>& first, const Text<10>& s
 }
 
 int control_account_position(const DBCFRecord& party) {
-    const int first = classify_account_code(party.code.view()) == AccountCodeKind::Supplier ? 6 : 1;
+    const bool is_supplier = classify_account_code(party.code.view()) == AccountCodeKind::Supplier;
+    const int first = is_supplier ? first_supplier_position : first_customer_position;
+    const int last = is_supplier ? last_supplier_position : first_supplier_position - 1;
     const int position = party.summary_account.get();
-    return position >= first && position <= first + 4 ? position : first;
+    return position >= first && position <= last ? position : first;
 }
 
 Text<10> fixed_control_account(const CompanyFixedData& fixed, int position) {
-    if (position >= 1 && position <= 5)
-        return fixed.customer_accounts[position - 1];
-    if (position >= 6 && position <= 10)
-        return fixed.supplier_accounts[position - 6];
+    if (position >= first_customer_position && position < first_supplier_position)
+        return fixed.customer_accounts[position - first_customer_position];
+    if (position >= first_supplier_position && position <= last_supplier_position)
+        return fixed.supplier_accounts[position - first_supplier_position];
     return {};
 }
 
 int find_fixed_account(const CompanyFixedData& fixed, const Text<10>& code) {
-    for (int i = 0; i < 5; ++i)
-        if (fixed.customer_accounts[i] == code)
-            return i + 1;
-    for (int i = 0; i < 5; ++i)
-        if (fixed.supplier_accounts[i] == code)
-            return i + 6;
+    for (int position = first_customer_position; position <= last_supplier_position; ++position)
+        if (fixed_control_account(fixed, position) == code)
+            return position;
     return 0;
 }
 
@@ -198,11 +214,11 @@ std::string format_doc_number(std::size_t length, int number, const Text<2>& suf
 }
 
 int get_order_status_from_flags(std::uint32_t flags) {
-    if ((flags & 1) == 0)
-        return 1;
-    if (flags & 2)
-        return 4;
-    return flags & 4 ? 3 : 2;
+    if ((flags & order_confirmed) == 0)
+        return Unconfirmed;
+    if (flags & order_fulfilled)
+        return Fulfilled;
+    return flags & order_partly_fulfilled ? PartlyFulfilled : Confirmed;
 }
 
 int derive_document_state(std::uint32_t flags, int a, int b, std::int32_t c) {

@@ -23,6 +23,8 @@ FLAG_ENUM(AccountCodeKind);
 
 /// The levels are separated by "." or ":". A code that holds a zero byte or a byte above 127 is none.
 AccountCodeKind classify_account_code(std::string_view code);
+/// Whether a code names a customer or a supplier.
+bool is_party_code(std::string_view code);
 
 struct CodeSeparators {
     int count = 0;
@@ -73,7 +75,7 @@ FourCharCode get_dbdf_layout_code(const TBTDRecord& type);
 /// "125/A": the number and, unless it is blank, the suffix, cut to `length` characters.
 std::string format_doc_number(std::size_t length, int number, const Text<2>& suffix);
 
-/// 1 not begun, 2 partly, 3 and 4 by the flags the order's rows set.
+/// By the flags of an order's head, which its rows set: 1 unconfirmed, 2 confirmed, 3 partly fulfilled, 4 fulfilled.
 int get_order_status_from_flags(std::uint32_t flags);
 int derive_document_state(std::uint32_t flags, int a, int b, std::int32_t c);
 

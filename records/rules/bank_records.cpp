@@ -4,6 +4,7 @@
 #include "resources/ledger/bank_files.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -28,10 +29,16 @@ constexpr BankColumn sequence() { return number(4, 7, Sequence); }
 
 constexpr std::string_view zeros_15 = "000000000000000";
 
+/// The first record of a file of credit transfers or direct debits: its code, the sender's SIA and bank, when it was
+/// made, in euro.
+constexpr std::array<BankColumn, 6> opening_record(std::string_view record_code) {
+    return {fixed(2, record_code),  code(4, 5, Sia), text(9, 5, CompanyAbi),
+            date(14, CreationDate), time(20),        fixed(114, "E")};
+}
+
 // Credit transfers
 
-constexpr BankColumn cbi_pc[] = {fixed(2, "PC"),         code(4, 5, Sia), text(9, 5, CompanyAbi),
-                                 date(14, CreationDate), time(20),        fixed(114, "E")};
+constexpr auto cbi_pc = opening_record("PC");
 
 constexpr BankColumn cbi_10[] = {fixed(2, "10"),
                                  sequence(),
@@ -147,8 +154,7 @@ constexpr BankColumn receipt_ef[] = {fixed(2, "EF"),
 
 // Direct debits
 
-constexpr BankColumn debit_header[] = {fixed(2, "IR"),         code(4, 5, Sia), text(9, 5, CompanyAbi),
-                                       date(14, CreationDate), time(20),        fixed(114, "E")};
+constexpr auto debit_header = opening_record("IR");
 
 constexpr BankColumn debit_10[] = {fixed(2, "10"),
                                    sequence(),
@@ -183,6 +189,8 @@ constexpr BankColumn debit_ef[] = {
 
 constexpr std::size_t description_length = 90;
 constexpr std::size_t longest_description = 450;
+/// Where the second column of a receipt's references starts in its description.
+constexpr std::size_t second_reference_column = 40;
 
 /// Blanks in place of control characters, which would break a bank's reading of the record.
 char printable(char character) {
@@ -253,23 +261,27 @@ ErrorCode append_description(std::vector<std::string>& records, std::string_view
     return ok;
 }
 
-void set_company_account(BankValues& values, const Text<6>& sia, const BankAccountData& account) {
-    values.set(Sia, sia.view());
-    values.set(CompanyAbi, account.abi.view());
-    values.set(CompanyCab, account.cab.view());
-    values.set(CompanyAccount, account.account.view());
-    values.set(CompanyCountry, account.country.view());
-    values.set(CompanyCheckDigits, account.check_digits.view());
-    values.set(CompanyCin, account.cin.view());
+/// The fields that a bank account fills: the company's or the party's.
+struct AccountFields {
+    BankField abi, cab, account, country, check_digits, cin;
+};
+constexpr AccountFields company_account_fields{CompanyAbi,     CompanyCab,         CompanyAccount,
+                                               CompanyCountry, CompanyCheckDigits, CompanyCin};
+constexpr AccountFields party_account_fields{PartyAbi,     PartyCab,         PartyAccount,
+                                             PartyCountry, PartyCheckDigits, PartyCin};
+
+void set_account(BankValues& values, const AccountFields& fields, const BankAccountData& account) {
+    values.set(fields.abi, account.abi.view());
+    values.set(fields.cab, account.cab.view());
+    values.set(fields.account, account.account.view());
+    values.set(fields.country, account.country.view());
+    values.set(fields.check_digits, account.check_digits.view());
+    values.set(fields.cin, account.cin.view());
 }
 
-void set_party_account(BankValues& values, const BankAccountData& account) {
-    values.set(PartyAbi, account.abi.view());
-    values.set(PartyCab, account.cab.view());
-    values.set(PartyAccount, account.account.view());
-    values.set(PartyCountry, account.country.view());
-    values.set(PartyCheckDigits, account.check_digits.view());
-    values.set(PartyCin, account.cin.view());
+void set_company_account(BankValues& values, const Text<6>& sia, const BankAccountData& account) {
+    values.set(Sia, sia.view());
+    set_account(values, company_account_fields, account);
 }
 
 void set_postal(BankValues& values, const BankFileAddress& postal) {
@@ -395,7 +407,7 @@ ErrorCode cbi_transfer_records(const CbiTransfer& transfer, std::int64_t number,
     values.set(BankField::Amount, transfer.amount, AmountCoding::Cents);
     set_company_account(values, transfer.sia, transfer.company_account);
     set_company(values, transfer.company);
-    set_party_account(values, transfer.beneficiary_account);
+    set_account(values, party_account_fields, transfer.beneficiary_account);
     set_postal(values, transfer.beneficiary);
     values.set(PartyCode, transfer.supplier.view());
     values.set(PartyBank, transfer.beneficiary_bank.view());
@@ -455,7 +467,7 @@ std::string receipt_references(const CollectionBill& bill, bool cbi_variant) {
     if (cbi_variant && !bill.traceability.is_blank()) {
         place(area, 0, bill.traceability.view());
         if (!invoices[0].number.is_blank())
-            place(area, 40, reference_of(invoices[0]));
+            place(area, second_reference_column, reference_of(invoices[0]));
         return area;
     }
     const std::string first = reference_of(invoices[0]);
@@ -463,7 +475,7 @@ std::string receipt_references(const CollectionBill& bill, bool cbi_variant) {
     if (!invoices[1].number.is_blank())
         place(area, first.size() + 2, reference_of(invoices[1]));
     if (!invoices[2].number.is_blank())
-        place(area, 40, reference_of(invoices[2]));
+        place(area, second_reference_column, reference_of(invoices[2]));
     return area;
 }
 

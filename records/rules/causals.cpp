@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr int kinds_of_a_goods_group = 12;
+/// Own goods and third parties' goods each have a kind for every type of causal.
+constexpr int kinds_of_a_goods_group = static_cast<int>(StockCausalType::WarehouseTransfer);
 
 } // namespace
 
@@ -18,16 +19,24 @@ int get_tbcm_kind(const TBCMRecord& causal) {
     return causal.goods == CausalGoods::ThirdParty ? type + kinds_of_a_goods_group : type;
 }
 
-MovementClass classify_movement_kind(int kind) {
+std::optional<StockKind> split_tbcm_kind(int kind) {
     if (kind < 1 || kind > 2 * kinds_of_a_goods_group)
+        return std::nullopt;
+    return StockKind{static_cast<StockCausalType>((kind - 1) % kinds_of_a_goods_group + 1),
+                     kind > kinds_of_a_goods_group};
+}
+
+MovementClass classify_movement_kind(int kind) {
+    const std::optional<StockKind> split = split_tbcm_kind(kind);
+    if (!split)
         return MovementClass::None;
-    switch ((kind - 1) % kinds_of_a_goods_group + 1) {
-        case 1:
-        case 2:
-        case 3:
-        case 4: return MovementClass::Load;
-        case 11: return MovementClass::DepositTransfer;
-        case 12: return MovementClass::WarehouseTransfer;
+    switch (split->type) {
+        case StockCausalType::OpeningStock:
+        case StockCausalType::Purchase:
+        case StockCausalType::CustomerReturn:
+        case StockCausalType::OtherLoad: return MovementClass::Load;
+        case StockCausalType::DepositTransfer: return MovementClass::DepositTransfer;
+        case StockCausalType::WarehouseTransfer: return MovementClass::WarehouseTransfer;
         default: return MovementClass::Unload;
     }
 }
@@ -59,10 +68,10 @@ ErrorCode check_causal_deposit_group(const Text<2>& deposit, const TBCMRecord& c
 std::optional<int> get_causal_register_side(CausalType type) {
     switch (type) {
         case CausalType::SupplierInvoice:
-        case CausalType::SupplierCreditNote: return 0;
+        case CausalType::SupplierCreditNote: return purchases_register_side;
         case CausalType::CustomerInvoice:
         case CausalType::CustomerCreditNote:
-        case CausalType::Takings: return 256;
+        case CausalType::Takings: return sales_register_side;
         default: return std::nullopt;
     }
 }

@@ -16,6 +16,13 @@
 /// 1 to 12 for own goods, 13 to 24 for those of third parties; 0 for none.
 int get_tbcm_kind(const TBCMRecord& causal);
 
+/// A kind taken apart: the causal's type, and whether the goods are third parties'; none for 0 or out of range.
+struct StockKind {
+    StockCausalType type;
+    bool is_third_party = false;
+};
+std::optional<StockKind> split_tbcm_kind(int kind);
+
 enum class MovementClass { None, Load, Unload, DepositTransfer, WarehouseTransfer };
 MovementClass classify_movement_kind(int kind);
 
@@ -27,7 +34,10 @@ ErrorCode check_causal_deposit_group(const Text<2>& deposit, const TBCMRecord& c
 
 // Accounting causals
 
-/// Which side of the VAT registers a causal posts to: purchases (0) or sales (256); none for other types.
+/// The sides of the VAT registers, as the registers number them.
+inline constexpr int purchases_register_side = 0;
+inline constexpr int sales_register_side = 256;
+/// Which side of the VAT registers a causal posts to; none for other types.
 std::optional<int> get_causal_register_side(CausalType type);
 /// Whether its amounts count negative in the registers; none for types without VAT.
 std::optional<bool> is_causal_sign_negative(CausalType type);

@@ -9,6 +9,9 @@
 
 namespace {
 
+/// An interval of a whole number of these days counts in calendar months.
+constexpr int days_of_a_month = 30;
+
 /// Month 13 is January of the next year; a day beyond the month's end runs on into the next.
 DayNumber day_of(int year, int month, int day) {
     while (month > 12) {
@@ -113,7 +116,7 @@ DueDateSource due_date_source_of(const TBPGRecord& term) {
 DayNumber calc_due_day(DayNumber start, int days, const DueDayRule& rule) {
     DayNumber due = start;
     if (days != 0)
-        due = days % 30 == 0 ? add_months(start, days / 30) : start + days;
+        due = days % days_of_a_month == 0 ? add_months(start, days / days_of_a_month) : start + days;
     return out_of_excluded_months(to_fixed_day(due, rule), rule);
 }
 

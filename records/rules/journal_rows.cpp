@@ -10,11 +10,6 @@
 
 namespace {
 
-bool is_customer_or_supplier(std::string_view code) {
-    const AccountCodeKind kind = classify_account_code(code);
-    return kind == AccountCodeKind::Customer || kind == AccountCodeKind::Supplier;
-}
-
 Text<10> side_code(const Text<10>& code) { return code.is_blank() ? Text<10>(unused_side) : code; }
 
 /// A total that does not fit is the entry's fault, not the program's.
@@ -64,91 +59,88 @@ Amount unsigned_amount(const EntryTables& tables, const Amount& amount) {
     return is_credit_note(tables) ? -amount : amount;
 }
 
-bool makes_integration(VatHandling handling) {
-    return handling == VatHandling::ReverseCharge || handling == VatHandling::SelfInvoice ||
-           handling == VatHandling::PartialReverseCharge;
-}
+// The head fields that each layout shares with the stored head, listed once for both ways: `each(stored, typed)`
+// is called for every pair.
 
-// The head fields that every layout shares with the stored head, both ways.
+struct CommonHead {
+    template <class Stored, class Typed, class Each>
+    static void fields(Stored& head, Typed& typed, Each each) {
+        each(head.head, typed.head);
+        each(head.type, typed.type);
+        each(head.date, typed.date);
+        each(head.causal, typed.causal);
+        each(head.document_ref, typed.document_ref);
+    }
+};
 
-template <class Typed>
-void copy_common_head(const Typed& typed, DBPNRecord& head) {
-    head.head = typed.head;
-    head.type = typed.type;
-    head.flags = typed.flags;
-    head.date = typed.date;
-    head.causal = typed.causal;
-    head.document_ref = typed.document_ref;
-}
-
-template <class Typed>
-void copy_common_head(const DBPNRecord& head, Typed& typed) {
-    typed.head = head.head;
-    typed.type = head.type;
-    typed.flags = head.flags.get() & ~entry_flags_set_by_books;
-    typed.date = head.date;
-    typed.causal = head.causal;
-    typed.document_ref = head.document_ref;
-}
+/// Type 1.
+struct GeneralHead {
+    template <class Stored, class Typed, class Each>
+    static void fields(Stored& head, Typed& typed, Each each) {
+        CommonHead::fields(head, typed, each);
+        each(head.document_number, typed.document_number);
+        each(head.document_date, typed.document_date);
+        each(head.agent, typed.agent);
+        each(head.payment_state, typed.payment_state);
+        each(head.vat_handling, typed.vat_handling);
+        each(head.deferred_vat, typed.deferred_vat);
+        each(head.vat, typed.vat);
+        each(head.traceability, typed.traceability);
+    }
+};
 
 /// Types 2 and 3.
-template <class Document>
-void copy_document_head(const Document& typed, DBPNRecord& head) {
-    copy_common_head(typed, head);
-    head.document_number = typed.document_number;
-    head.document_date = typed.document_date;
-    head.vat_register = typed.vat_register;
-    head.protocol = typed.protocol;
-    head.payment_term = typed.payment_term;
-    head.collection_causal = typed.collection_causal;
-    head.agent = typed.agent;
-    head.payment_state = typed.payment_state;
-    head.vat_handling = typed.vat_handling;
-    head.services = typed.services;
-    head.instalments = typed.instalments;
-    head.variation_note = typed.variation_note;
-    head.traceability = typed.traceability;
-    head.deferred_vat = typed.deferred_vat;
-    head.foreign_supplier = typed.foreign_supplier;
-    head.currency = typed.currency;
-}
-
-template <class Document>
-void copy_document_head(const DBPNRecord& head, Document& typed) {
-    copy_common_head(head, typed);
-    typed.document_number = head.document_number;
-    typed.document_date = head.document_date;
-    typed.vat_register = head.vat_register;
-    typed.protocol = head.protocol;
-    typed.payment_term = head.payment_term;
-    typed.collection_causal = head.collection_causal;
-    typed.agent = head.agent;
-    typed.payment_state = head.payment_state;
-    typed.vat_handling = head.vat_handling;
-    typed.services = head.services;
-    typed.instalments = head.instalments;
-    typed.variation_note = head.variation_note;
-    typed.traceability = head.traceability;
-    typed.deferred_vat = head.deferred_vat;
-    typed.foreign_supplier = head.foreign_supplier;
-    typed.currency = head.currency;
-}
+struct DocumentHead {
+    template <class Stored, class Typed, class Each>
+    static void fields(Stored& head, Typed& typed, Each each) {
+        CommonHead::fields(head, typed, each);
+        each(head.document_number, typed.document_number);
+        each(head.document_date, typed.document_date);
+        each(head.vat_register, typed.vat_register);
+        each(head.protocol, typed.protocol);
+        each(head.payment_term, typed.payment_term);
+        each(head.collection_causal, typed.collection_causal);
+        each(head.agent, typed.agent);
+        each(head.payment_state, typed.payment_state);
+        each(head.vat_handling, typed.vat_handling);
+        each(head.services, typed.services);
+        each(head.instalments, typed.instalments);
+        each(head.variation_note, typed.variation_note);
+        each(head.traceability, typed.traceability);
+        each(head.deferred_vat, typed.deferred_vat);
+        each(head.foreign_supplier, typed.foreign_supplier);
+        each(head.currency, typed.currency);
+    }
+};
 
 /// Types 4 and 5.
-template <class Takings>
-void copy_takings_head(const Takings& typed, DBPNRecord& head) {
-    copy_common_head(typed, head);
-    head.vat_register = typed.vat_register;
-    head.protocol = typed.protocol;
-    head.collection_causal = typed.collection_causal;
+struct TakingsHead {
+    template <class Stored, class Typed, class Each>
+    static void fields(Stored& head, Typed& typed, Each each) {
+        CommonHead::fields(head, typed, each);
+        each(head.vat_register, typed.vat_register);
+        each(head.protocol, typed.protocol);
+        each(head.collection_causal, typed.collection_causal);
+    }
+};
+
+template <class Head, class Typed>
+void copy_head(const Typed& typed, DBPNRecord& head) {
+    Head::fields(head, typed, [](auto& to, const auto& from) { to = from; });
+    head.flags = typed.flags;
 }
 
-template <class Takings>
-void copy_takings_head(const DBPNRecord& head, Takings& typed) {
-    copy_common_head(head, typed);
-    typed.vat_register = head.vat_register;
-    typed.protocol = head.protocol;
-    typed.collection_causal = head.collection_causal;
+/// The flags that the books set do not come back to the layout.
+template <class Head, class Typed>
+void copy_head(const DBPNRecord& head, Typed& typed) {
+    Head::fields(head, typed, [](const auto& from, auto& to) { to = from; });
+    typed.flags = head.flags.get() & ~entry_flags_set_by_books;
+}
+
+/// ER_PARAM for an entry that is not of its layout's type or holds a malformed amount.
+template <class Typed>
+ErrorCode check_layout(EntryType type, const Typed& typed) {
+    return typed.record.type == type && has_well_formed_amounts(typed) ? ok : ER_PARAM;
 }
 
 // Types 2 to 4 share one shape: a first row on the party or the cash, a VAT row for each typed row, a last row on
@@ -186,105 +178,117 @@ const TBAIRecord* find_code(const EntryTables& tables, const Text<4>& code, std:
     return holder ? &*holder : nullptr;
 }
 
-/// A partial reverse charge takes back only the VAT of the codes that call for it, or that the table lacks.
-bool is_taken_back(VatHandling handling, const TBAIRecord* code) {
-    if (handling != VatHandling::PartialReverseCharge)
-        return true;
-    return code == nullptr || code->needs_reverse_charge == YesNo::Yes;
-}
+/// What the causal and the type decide about the rows of a VAT document.
+struct VatDocumentShape {
+    const TBCCRecord* causal = nullptr;
+    EntryFixedAccounts fixed;
+    Text<10> cash; ///< of takings: the account that they name, or the company's
+    bool is_sale = false;
+    bool is_split = false;
+    bool is_takings = false;
+    bool has_party_in_vat_rows = false; ///< the rows name the party both ways: it is charged the taxable only
+};
 
-ErrorCode shape_vat_document(const EntryTables& tables, const VatDocument& document, StoredEntry& stored) {
+ErrorCode shape_of(const EntryTables& tables, const VatDocument& document, VatDocumentShape& shape) {
     if (!tables.causal || !causal_fits_entry(document.type, tables.causal->type))
         return msg::causal_does_not_fit_form;
     const TBCCRecord& causal = *tables.causal;
-    const bool is_sale = is_sales_causal(causal);
     const VatHandling handling = causal.vat_handling;
-    const EntryFixedAccounts fixed = entry_fixed_accounts(document.type, causal, tables.fixed);
-    const bool is_split = document.type == EntryType::VatDocument && handling == VatHandling::SplitPayment;
-    const bool is_eu_purchase = !is_sale && document.type == EntryType::EuDocument;
-    const bool is_integrated = !is_sale && document.type == EntryType::VatDocument && makes_integration(handling);
-    const bool is_takings = document.type == EntryType::Takings;
-    const Text<10> cash = is_takings && !document.party.is_blank() ? document.party : fixed.cash;
+    shape.causal = &causal;
+    shape.is_sale = is_sales_causal(causal);
+    shape.fixed = entry_fixed_accounts(document.type, causal, tables.fixed);
+    shape.is_split = document.type == EntryType::VatDocument && handling == VatHandling::SplitPayment;
+    shape.is_takings = document.type == EntryType::Takings;
+    shape.cash = shape.is_takings && !document.party.is_blank() ? document.party : shape.fixed.cash;
+    const bool is_eu_purchase = !shape.is_sale && document.type == EntryType::EuDocument;
+    const bool is_integrated = !shape.is_sale && document.type == EntryType::VatDocument && makes_integration(handling);
+    shape.has_party_in_vat_rows = shape.is_split || is_eu_purchase;
 
-    if (fixed.vat.is_blank() || (is_split && fixed.split.is_blank()) ||
-        ((is_eu_purchase || is_integrated) && fixed.integral.is_blank()) || (is_takings && cash.is_blank()))
+    const EntryFixedAccounts& fixed = shape.fixed;
+    if (fixed.vat.is_blank() || (shape.is_split && fixed.split.is_blank()) ||
+        ((is_eu_purchase || is_integrated) && fixed.integral.is_blank()) || (shape.is_takings && shape.cash.is_blank()))
         return msg::fixed_account_missing;
+    return ok;
+}
 
-    // Rows that name the party both ways: it is charged the taxable only.
-    const bool has_party_in_vat_rows = is_split || is_eu_purchase;
-    // Only a customer or supplier is the entry's party; takings may name their own cash account instead.
-    const Text<6> party_code(is_customer_or_supplier(document.party.trimmed()) ? document.party.trimmed() : "");
-    VatTotals totals;
-    std::vector<DBRNRow> vat_rows;
-    for (const VatLine& line : document.lines) {
-        // A row left empty in the window is no row of the document.
-        const bool is_empty = line.account.is_blank() && line.taxable.is_zero() && line.vat.is_zero() &&
-                              line.vat_code.is_blank() && line.description.is_blank();
-        if (is_empty)
-            continue;
-        std::optional<TBAIRecord> holder;
-        const TBAIRecord* code = find_code(tables, line.vat_code, holder);
-        const Amount non_deductible = is_sale ? Amount{} : calc_vat_amount(tables.rules, code, line.vat);
-        Amount cost, deductible, gross;
-        TRY(sum_of(line.taxable, non_deductible, cost));
-        TRY(difference_of(line.vat, non_deductible, deductible));
-        TRY(sum_of(line.taxable, line.vat, gross));
-        TRY(add_to(totals.taxable, line.taxable));
-        TRY(add_to(totals.vat, line.vat));
-        TRY(add_to(totals.deductible, deductible));
-        TRY(add_to(totals.gross, gross));
-        TRY(add_to(totals.currency_taxable, line.currency_taxable));
-        // A split payment's VAT goes to its own account; any other VAT that the party is not charged is taken back.
-        if (!is_split && !is_vat_charged_to_party(document.type, causal, code))
-            TRY(add_to(totals.taken_back, line.vat));
+/// A row left empty in the window is no row of the document.
+bool is_empty(const VatLine& line) {
+    return line.account.is_blank() && line.taxable.is_zero() && line.vat.is_zero() && line.vat_code.is_blank() &&
+           line.description.is_blank();
+}
 
-        DBRNRow row;
-        if (is_sale)
-            row = make_row(is_split ? document.party : Text<10>(), is_split ? line.taxable : Amount{}, line.account,
-                           line.taxable);
-        else
-            row = make_row(line.account, cost, has_party_in_vat_rows ? document.party : Text<10>(),
-                           has_party_in_vat_rows ? line.taxable : Amount{});
-        row.vat_code = line.vat_code;
-        row.description = line.description;
-        row.taxable = line.taxable;
-        row.vat = line.vat;
-        row.flags = vat_rows.empty() ? EntryRowFlags::VatRow | EntryRowFlags::FirstVatRow : EntryRowFlags::VatRow;
-        if (has_party_in_vat_rows)
-            row.open_item = document.open_item;
-        if (document.has_currency) {
-            row.currency_taxable = line.currency_taxable;
-            (is_sale ? row.currency_credit : row.currency_debit) = line.currency_taxable;
-            if (has_party_in_vat_rows)
-                (is_sale ? row.currency_debit : row.currency_credit) = line.currency_taxable;
-        }
-        vat_rows.push_back(row);
-    }
+/// Adds the VAT row of a typed row, and its amounts to the totals.
+ErrorCode add_vat_row(const EntryTables& tables, const VatDocumentShape& shape, const VatDocument& document,
+                      const VatLine& line, VatTotals& totals, std::vector<DBRNRow>& rows) {
+    const bool is_sale = shape.is_sale;
+    const bool has_party = shape.has_party_in_vat_rows;
+    std::optional<TBAIRecord> holder;
+    const TBAIRecord* code = find_code(tables, line.vat_code, holder);
+    const Amount non_deductible = is_sale ? Amount{} : calc_vat_amount(tables.rules, code, line.vat);
+    Amount cost, deductible, gross;
+    TRY(sum_of(line.taxable, non_deductible, cost));
+    TRY(difference_of(line.vat, non_deductible, deductible));
+    TRY(sum_of(line.taxable, line.vat, gross));
+    TRY(add_to(totals.taxable, line.taxable));
+    TRY(add_to(totals.vat, line.vat));
+    TRY(add_to(totals.deductible, deductible));
+    TRY(add_to(totals.gross, gross));
+    TRY(add_to(totals.currency_taxable, line.currency_taxable));
+    // A split payment's VAT goes to its own account; any other VAT that the party is not charged is taken back.
+    if (!shape.is_split && !is_vat_charged_to_party(document.type, *shape.causal, code))
+        TRY(add_to(totals.taken_back, line.vat));
 
-    stored.rows.clear();
-    if (!has_party_in_vat_rows) {
-        Amount charged = totals.gross;
-        TRY(difference_of(totals.gross, totals.taken_back, charged));
-        DBRNRow first = is_takings ? make_row(cash, charged, {}, {})
-                        : is_sale  ? make_row(document.party, charged, {}, {})
-                                   : make_row({}, {}, document.party, charged);
-        first.taxable = totals.taxable;
-        TRY(difference_of(charged, totals.taxable, first.vat));
-        if (!is_takings)
-            first.open_item = document.open_item;
-        if (document.has_currency && !is_takings) {
-            first.currency_taxable = totals.currency_taxable;
-            (is_sale ? first.currency_debit : first.currency_credit) = totals.currency_taxable;
-        }
-        stored.rows.push_back(first);
-    }
-    std::ranges::copy(vat_rows, std::back_inserter(stored.rows));
-
-    DBRNRow last;
+    DBRNRow row;
     if (is_sale)
-        last = is_split ? make_row(fixed.split, totals.vat, fixed.vat, totals.vat)
-                        : make_row({}, {}, fixed.vat, totals.vat);
-    else if (is_split)
+        row = make_row(shape.is_split ? document.party : Text<10>(), shape.is_split ? line.taxable : Amount{},
+                       line.account, line.taxable);
+    else
+        row =
+            make_row(line.account, cost, has_party ? document.party : Text<10>(), has_party ? line.taxable : Amount{});
+    row.vat_code = line.vat_code;
+    row.description = line.description;
+    row.taxable = line.taxable;
+    row.vat = line.vat;
+    row.flags = rows.empty() ? EntryRowFlags::VatRow | EntryRowFlags::FirstVatRow : EntryRowFlags::VatRow;
+    if (has_party)
+        row.open_item = document.open_item;
+    if (document.has_currency) {
+        row.currency_taxable = line.currency_taxable;
+        (is_sale ? row.currency_credit : row.currency_debit) = line.currency_taxable;
+        if (has_party)
+            (is_sale ? row.currency_debit : row.currency_credit) = line.currency_taxable;
+    }
+    rows.push_back(row);
+    return ok;
+}
+
+/// The first row, on the party or the cash: charged the gross less the VAT taken back.
+ErrorCode party_row(const VatDocumentShape& shape, const VatDocument& document, const VatTotals& totals,
+                    DBRNRow& first) {
+    Amount charged;
+    TRY(difference_of(totals.gross, totals.taken_back, charged));
+    first = shape.is_takings ? make_row(shape.cash, charged, {}, {})
+            : shape.is_sale  ? make_row(document.party, charged, {}, {})
+                             : make_row({}, {}, document.party, charged);
+    first.taxable = totals.taxable;
+    TRY(difference_of(charged, totals.taxable, first.vat));
+    if (!shape.is_takings)
+        first.open_item = document.open_item;
+    if (document.has_currency && !shape.is_takings) {
+        first.currency_taxable = totals.currency_taxable;
+        (shape.is_sale ? first.currency_debit : first.currency_credit) = totals.currency_taxable;
+    }
+    return ok;
+}
+
+/// The last row, on the VAT account; none when it moves nothing.
+std::optional<DBRNRow> vat_account_row(const VatDocumentShape& shape, const VatTotals& totals) {
+    const EntryFixedAccounts& fixed = shape.fixed;
+    DBRNRow last;
+    if (shape.is_sale)
+        last = shape.is_split ? make_row(fixed.split, totals.vat, fixed.vat, totals.vat)
+                              : make_row({}, {}, fixed.vat, totals.vat);
+    else if (shape.is_split)
         last = make_row(fixed.vat, totals.deductible, fixed.split, totals.vat);
     else
         last = make_row(fixed.vat, totals.deductible, totals.taken_back.is_zero() ? Text<10>() : fixed.integral,
@@ -295,20 +299,62 @@ ErrorCode shape_vat_document(const EntryTables& tables, const VatDocument& docum
         last.debit = unused_side;
     if (last.credit_amount.is_zero())
         last.credit = unused_side;
-    if (!last.debit_amount.is_zero() || !last.credit_amount.is_zero())
-        stored.rows.push_back(last);
+    if (last.debit_amount.is_zero() && last.credit_amount.is_zero())
+        return std::nullopt;
+    return last;
+}
 
+ErrorCode shape_vat_document(const EntryTables& tables, const VatDocument& document, StoredEntry& stored) {
+    VatDocumentShape shape;
+    TRY(shape_of(tables, document, shape));
+    VatTotals totals;
+    std::vector<DBRNRow> vat_rows;
+    for (const VatLine& line : document.lines)
+        if (!is_empty(line))
+            TRY(add_vat_row(tables, shape, document, line, totals, vat_rows));
+
+    stored.rows.clear();
+    if (!shape.has_party_in_vat_rows) {
+        DBRNRow first;
+        TRY(party_row(shape, document, totals, first));
+        stored.rows.push_back(first);
+    }
+    std::ranges::copy(vat_rows, std::back_inserter(stored.rows));
+    if (const std::optional<DBRNRow> last = vat_account_row(shape, totals))
+        stored.rows.push_back(*last);
+
+    // Only a customer or supplier is the entry's party; takings may name their own cash account instead.
+    const Text<6> party_code(is_party_code(document.party.trimmed()) ? document.party.trimmed() : "");
     for (DBRNRow& row : stored.rows)
         row.party = party_code;
     stored.record.taxable = totals.taxable;
     stored.record.vat = totals.vat;
-    if (is_credit_causal_type(causal.type)) {
+    if (is_credit_causal_type(shape.causal->type)) {
         for (DBRNRow& row : stored.rows)
             negate_amounts(row);
         stored.record.taxable = -stored.record.taxable;
         stored.record.vat = -stored.record.vat;
     }
     return ok;
+}
+
+/// Types 2 and 3; only an EU document has rows in a currency.
+template <class Typed>
+ErrorCode shape_document(const EntryTables& tables, EntryType type, const Typed& typed, StoredEntry& stored) {
+    using Row = typename decltype(Typed::rows)::value_type;
+    constexpr bool has_currency_rows = requires(const Row& row) { row.currency_taxable; };
+    TRY(check_layout(type, typed));
+    stored = {};
+    copy_head<DocumentHead>(typed.record, stored.record);
+    VatDocument document{type, typed.record.party, typed.record.open_item,
+                         has_currency_rows && !typed.record.currency.is_blank()};
+    for (const Row& row : typed.rows) {
+        VatLine& line = document.lines.emplace_back();
+        line = {row.counter_account, row.taxable, row.vat, row.vat_code, row.description, {}};
+        if constexpr (has_currency_rows)
+            line.currency_taxable = row.currency_taxable;
+    }
+    return shape_vat_document(tables, document, stored);
 }
 
 /// The typed rows are the VAT rows, with their account on the side that the party is not charged on.
@@ -338,96 +384,60 @@ VatDocument read_vat_document(const EntryTables& tables, const StoredEntry& stor
     return document;
 }
 
-ErrorCode check_type(EntryType expected, EntryType sent) { return sent == expected ? ok : ER_PARAM; }
+/// Types 2 and 3: the totals come back without the sign of a credit note.
+template <class Typed>
+ErrorCode read_document(const EntryTables& tables, const StoredEntry& stored, Typed& typed) {
+    using Row = typename decltype(Typed::rows)::value_type;
+    constexpr bool has_currency_rows = requires(Row & row) { row.currency_taxable; };
+    typed = {};
+    copy_head<DocumentHead>(stored.record, typed.record);
+    const VatDocument document = read_vat_document(tables, stored);
+    typed.record.party = document.party;
+    typed.record.open_item = document.open_item;
+    for (const VatLine& line : document.lines) {
+        Row& row = typed.rows.emplace_back();
+        row.counter_account = line.account;
+        row.taxable = line.taxable;
+        row.vat_code = line.vat_code;
+        row.vat = line.vat;
+        row.description = line.description;
+        if constexpr (has_currency_rows) {
+            row.currency_taxable = line.currency_taxable;
+            TRY(add_to(typed.record.currency_taxable, line.currency_taxable));
+        }
+    }
+    if constexpr (has_currency_rows)
+        typed.record.currency_total = typed.record.currency_taxable;
+    typed.record.taxable = unsigned_amount(tables, stored.record.taxable);
+    typed.record.vat = unsigned_amount(tables, stored.record.vat);
+    return sum_of(typed.record.taxable, typed.record.vat, typed.record.document_total);
+}
 
 /// A customer or supplier of a general row: the credit side's when both have one.
 Text<6> party_of_row(const DBRNRow& row) {
-    if (is_customer_or_supplier(row.credit.trimmed()))
+    if (is_party_code(row.credit.trimmed()))
         return Text<6>(row.credit.trimmed());
-    if (is_customer_or_supplier(row.debit.trimmed()))
+    if (is_party_code(row.debit.trimmed()))
         return Text<6>(row.debit.trimmed());
     return {};
 }
 
 } // namespace
 
-bool is_vat_charged_to_party(EntryType type, const TBCCRecord& causal, const TBAIRecord* code) {
-    const VatHandling handling = causal.vat_handling;
-    if (type == EntryType::VatDocument && handling == VatHandling::SplitPayment)
-        return false;
-    if (is_sales_causal(causal))
-        return true;
-    if (type == EntryType::EuDocument)
-        return false;
-    return !(type == EntryType::VatDocument && makes_integration(handling) && is_taken_back(handling, code));
-}
-
-bool causal_fits_entry(EntryType entry, CausalType causal) {
-    switch (entry) {
-        case EntryType::General: return causal == CausalType::General;
-        case EntryType::VatDocument:
-        case EntryType::EuDocument: return causal != CausalType::General && causal != CausalType::Takings;
-        case EntryType::Takings:
-        case EntryType::DailyTakings: return causal == CausalType::Takings;
-    }
-    return false;
-}
-
 bool is_well_formed(const Amount& amount) {
     return (bytes_of(amount)[0] & ~(DecimalView::sign_bit | DecimalView::scale_bits)) == 0;
 }
 
-bool is_suspended(VatHandling handling) {
-    return handling == VatHandling::Deferred || handling == VatHandling::DeferredSettlement ||
-           handling == VatHandling::CashBasis || handling == VatHandling::CashBasisSettlement;
+Text<12> open_item_reference(const Text<2>& year, const Text<10>& document) {
+    return Text<12>(std::string(year.view()) + std::string(document.view()));
+}
+
+OpenItemReference split_open_item_reference(const Text<12>& reference) {
+    const std::string_view text = reference.view();
+    return {Text<2>(text.substr(0, Text<2>::size())), Text<10>(text.substr(Text<2>::size()))};
 }
 
 bool is_well_formed(const AmountPair& pair) { return is_well_formed(pair.first) && is_well_formed(pair.second); }
-
-bool is_sales_causal(const TBCCRecord& causal) { return get_causal_register_side(causal.type) == 256; }
-
-EntryFlags entry_type_flags(EntryType type, const TBCCRecord& causal) {
-    EntryFlags flags = EntryFlags::None;
-    switch (type) {
-        case EntryType::General: flags = EntryFlags::General; break;
-        case EntryType::VatDocument: flags = EntryFlags::VatDocument; break;
-        case EntryType::EuDocument: flags = EntryFlags::VatDocument | EntryFlags::EuDocument; break;
-        case EntryType::Takings:
-        case EntryType::DailyTakings: flags = EntryFlags::Takings; break;
-    }
-    if (is_sales_causal(causal))
-        flags |= EntryFlags::SalesSide;
-    if (type == EntryType::VatDocument && causal.vat_handling == VatHandling::SplitPayment)
-        flags |= EntryFlags::SplitPayment;
-    return flags;
-}
-
-EntryFixedAccounts entry_fixed_accounts(EntryType type, const TBCCRecord& causal, const CompanyFixedData& fixed) {
-    const bool is_sale = is_sales_causal(causal);
-    EntryFixedAccounts accounts;
-    switch (type) {
-        case EntryType::General: break;
-        case EntryType::VatDocument:
-            accounts.vat = is_sale ? fixed.sales_vat_account : fixed.purchases_vat_account;
-            break;
-        case EntryType::EuDocument:
-            accounts.vat = is_sale ? fixed.eu_sales_vat_account : fixed.eu_purchases_vat_account;
-            break;
-        case EntryType::Takings:
-        case EntryType::DailyTakings: accounts.vat = fixed.takings_vat_account; break;
-    }
-    if (type != EntryType::General && is_suspended(causal.vat_handling))
-        accounts.vat = fixed.suspended_vat_account;
-    accounts.split = fixed.split_payment_vat_account;
-    accounts.cash = fixed.takings_cash_account;
-    if (type == EntryType::EuDocument)
-        accounts.integral = fixed.eu_customer.trimmed();
-    else if (causal.vat_handling == VatHandling::SelfInvoice)
-        accounts.integral = fixed.self_invoice_customer.trimmed();
-    else if (makes_integration(causal.vat_handling))
-        accounts.integral = fixed.reverse_charge_customer.trimmed();
-    return accounts;
-}
 
 // Well-formed amounts
 
@@ -470,19 +480,9 @@ bool has_well_formed_amounts(const StoredEntry& entry) {
 // Typed to stored
 
 ErrorCode shape_entry(const EntryTables&, const TypedGeneralEntry& typed, StoredEntry& stored) {
-    TRY(check_type(EntryType::General, typed.record.type));
-    if (!has_well_formed_amounts(typed))
-        return ER_PARAM;
+    TRY(check_layout(EntryType::General, typed));
     stored = {};
-    copy_common_head(typed.record, stored.record);
-    stored.record.document_number = typed.record.document_number;
-    stored.record.document_date = typed.record.document_date;
-    stored.record.agent = typed.record.agent;
-    stored.record.payment_state = typed.record.payment_state;
-    stored.record.vat_handling = typed.record.vat_handling;
-    stored.record.deferred_vat = typed.record.deferred_vat;
-    stored.record.vat = typed.record.vat;
-    stored.record.traceability = typed.record.traceability;
+    copy_head<GeneralHead>(typed.record, stored.record);
     for (const GeneralEntryRow& typed_row : typed.rows) {
         const bool is_empty = typed_row.debit.is_blank() && typed_row.credit.is_blank() &&
                               typed_row.debit_amount.is_zero() && typed_row.credit_amount.is_zero() &&
@@ -499,37 +499,17 @@ ErrorCode shape_entry(const EntryTables&, const TypedGeneralEntry& typed, Stored
 }
 
 ErrorCode shape_entry(const EntryTables& tables, const TypedVatEntry& typed, StoredEntry& stored) {
-    TRY(check_type(EntryType::VatDocument, typed.record.type));
-    if (!has_well_formed_amounts(typed))
-        return ER_PARAM;
-    stored = {};
-    copy_document_head(typed.record, stored.record);
-    VatDocument document{EntryType::VatDocument, typed.record.party, typed.record.open_item};
-    for (const VatEntryRow& row : typed.rows)
-        document.lines.push_back({row.counter_account, row.taxable, row.vat, row.vat_code, row.description, {}});
-    return shape_vat_document(tables, document, stored);
+    return shape_document(tables, EntryType::VatDocument, typed, stored);
 }
 
 ErrorCode shape_entry(const EntryTables& tables, const TypedEuEntry& typed, StoredEntry& stored) {
-    TRY(check_type(EntryType::EuDocument, typed.record.type));
-    if (!has_well_formed_amounts(typed))
-        return ER_PARAM;
-    stored = {};
-    copy_document_head(typed.record, stored.record);
-    VatDocument document{EntryType::EuDocument, typed.record.party, typed.record.open_item,
-                         !typed.record.currency.is_blank()};
-    for (const EuEntryRow& row : typed.rows)
-        document.lines.push_back(
-            {row.counter_account, row.taxable, row.vat, row.vat_code, row.description, row.currency_taxable});
-    return shape_vat_document(tables, document, stored);
+    return shape_document(tables, EntryType::EuDocument, typed, stored);
 }
 
 ErrorCode shape_entry(const EntryTables& tables, const TypedTakingsEntry& typed, StoredEntry& stored) {
-    TRY(check_type(EntryType::Takings, typed.record.type));
-    if (!has_well_formed_amounts(typed))
-        return ER_PARAM;
+    TRY(check_layout(EntryType::Takings, typed));
     stored = {};
-    copy_takings_head(typed.record, stored.record);
+    copy_head<TakingsHead>(typed.record, stored.record);
     VatDocument document{EntryType::Takings, typed.record.party};
     const AccountCurrency currency = tables.rules.currency_of(tables.rules.selected_year);
     for (const TakingsEntryRow& row : typed.rows) {
@@ -544,17 +524,16 @@ ErrorCode shape_entry(const EntryTables& tables, const TypedTakingsEntry& typed,
 }
 
 ErrorCode shape_entry(const EntryTables& tables, const TypedDailyTakingsEntry& typed, StoredEntry& stored) {
-    TRY(check_type(EntryType::DailyTakings, typed.record.type));
-    if (!has_well_formed_amounts(typed))
-        return ER_PARAM;
+    TRY(check_layout(EntryType::DailyTakings, typed));
     if (!tables.causal || !causal_fits_entry(EntryType::DailyTakings, tables.causal->type))
         return msg::causal_does_not_fit_form;
-    const Text<10> revenue = tables.causal->proposals[0].credit;
+    // The revenue is the account that the causal proposes first on the credit side.
+    const Text<10> revenue = tables.causal->proposals.front().credit;
     const Text<10> cash = tables.fixed.takings_cash_account;
     if (revenue.is_blank() || revenue == unused_side || cash.is_blank())
         return msg::fixed_account_missing;
     stored = {};
-    copy_takings_head(typed.record, stored.record);
+    copy_head<TakingsHead>(typed.record, stored.record);
     const Amount& total = typed.record.takings_total;
     DBRNRow first = make_row(cash, total, {}, {});
     DBRNRow sale = make_row({}, {}, revenue, total);
@@ -572,15 +551,7 @@ ErrorCode shape_entry(const EntryTables& tables, const TypedDailyTakingsEntry& t
 
 ErrorCode read_entry(const EntryTables&, const StoredEntry& stored, TypedGeneralEntry& typed) {
     typed = {};
-    copy_common_head(stored.record, typed.record);
-    typed.record.document_number = stored.record.document_number;
-    typed.record.document_date = stored.record.document_date;
-    typed.record.agent = stored.record.agent;
-    typed.record.payment_state = stored.record.payment_state;
-    typed.record.vat_handling = stored.record.vat_handling;
-    typed.record.deferred_vat = stored.record.deferred_vat;
-    typed.record.vat = stored.record.vat;
-    typed.record.traceability = stored.record.traceability;
+    copy_head<GeneralHead>(stored.record, typed.record);
     for (const DBRNRow& row : stored.rows) {
         GeneralEntryRow& typed_row = typed.rows.emplace_back();
         typed_row.debit = row.debit;
@@ -596,38 +567,16 @@ ErrorCode read_entry(const EntryTables&, const StoredEntry& stored, TypedGeneral
 }
 
 ErrorCode read_entry(const EntryTables& tables, const StoredEntry& stored, TypedVatEntry& typed) {
-    typed = {};
-    copy_document_head(stored.record, typed.record);
-    const VatDocument document = read_vat_document(tables, stored);
-    typed.record.party = document.party;
-    typed.record.open_item = document.open_item;
-    for (const VatLine& line : document.lines)
-        typed.rows.push_back({line.account, line.taxable, line.vat_code, line.vat, line.description, {}, {}});
-    typed.record.taxable = unsigned_amount(tables, stored.record.taxable);
-    typed.record.vat = unsigned_amount(tables, stored.record.vat);
-    return sum_of(typed.record.taxable, typed.record.vat, typed.record.document_total);
+    return read_document(tables, stored, typed);
 }
 
 ErrorCode read_entry(const EntryTables& tables, const StoredEntry& stored, TypedEuEntry& typed) {
-    typed = {};
-    copy_document_head(stored.record, typed.record);
-    const VatDocument document = read_vat_document(tables, stored);
-    typed.record.party = document.party;
-    typed.record.open_item = document.open_item;
-    for (const VatLine& line : document.lines) {
-        typed.rows.push_back(
-            {line.account, line.currency_taxable, line.taxable, line.vat_code, line.vat, line.description, {}, {}});
-        TRY(add_to(typed.record.currency_taxable, line.currency_taxable));
-    }
-    typed.record.currency_total = typed.record.currency_taxable;
-    typed.record.taxable = unsigned_amount(tables, stored.record.taxable);
-    typed.record.vat = unsigned_amount(tables, stored.record.vat);
-    return sum_of(typed.record.taxable, typed.record.vat, typed.record.document_total);
+    return read_document(tables, stored, typed);
 }
 
 ErrorCode read_entry(const EntryTables& tables, const StoredEntry& stored, TypedTakingsEntry& typed) {
     typed = {};
-    copy_takings_head(stored.record, typed.record);
+    copy_head<TakingsHead>(stored.record, typed.record);
     const VatDocument document = read_vat_document(tables, stored);
     // The cash is the company's unless the entry named another.
     const bool has_own_cash = !stored.rows.empty() && stored.rows.front().debit != tables.fixed.takings_cash_account;
@@ -645,7 +594,7 @@ ErrorCode read_entry(const EntryTables& tables, const StoredEntry& stored, Typed
 
 ErrorCode read_entry(const EntryTables&, const StoredEntry& stored, TypedDailyTakingsEntry& typed) {
     typed = {};
-    copy_takings_head(stored.record, typed.record);
+    copy_head<TakingsHead>(stored.record, typed.record);
     if (!stored.rows.empty()) {
         typed.record.takings_total = stored.rows.front().debit_amount;
         typed.record.description = stored.rows.front().description;

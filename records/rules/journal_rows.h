@@ -5,6 +5,7 @@
 #include "records/core/tbxf.h"
 #include "records/ledger/dbpn.h"
 #include "records/rules/company_rules.h"
+#include "records/rules/entry_causals.h"
 #include "records/tables/tbai.h"
 #include "records/tables/tbcc.h"
 
@@ -28,6 +29,18 @@ using TypedDailyTakingsEntry = EntryShape<DailyTakingsEntry, DailyTakingsEntryRo
 /// An account side that is not used.
 inline constexpr std::string_view unused_side = "#";
 
+/// A row's reference to an open item: the two digits of the item's year, then its document number.
+struct OpenItemReference {
+    Text<2> year;
+    Text<10> document;
+};
+Text<12> open_item_reference(const Text<2>& year, const Text<10>& document);
+OpenItemReference split_open_item_reference(const Text<12>& reference);
+
+/// A stored row's year mark; a card's two slots of progressive totals are in the same order.
+inline constexpr int current_year_mark = 0;
+inline constexpr int previous_year_mark = 1;
+
 /// What the rows of an entry depend on besides the entry itself.
 struct EntryTables {
     const CompanyRules& rules;
@@ -35,37 +48,6 @@ struct EntryTables {
     const CompanyFixedData& fixed;
     std::function<std::optional<TBAIRecord>(const Text<4>& code)> vat_code;
 };
-
-/// Whether a causal of this type may be given to an entry of that type.
-bool causal_fits_entry(EntryType entry, CausalType causal);
-
-/// The bits of an entry's flags that follow from its type and causal; the others are the sender's.
-EntryFlags entry_type_flags(EntryType type, const TBCCRecord& causal);
-inline constexpr EntryFlags entry_flags_set_by_books = EntryFlags::General | EntryFlags::VatDocument |
-                                                       EntryFlags::Takings | EntryFlags::SalesSide |
-                                                       EntryFlags::EuDocument | EntryFlags::SplitPayment;
-
-/// Whether the entry posts to the sales side of the VAT registers (causal types 4 to 6).
-bool is_sales_causal(const TBCCRecord& causal);
-
-/// Whether the VAT of an entry with that handling is deferred or on a cash basis, its settlements included: it goes to
-/// the account of suspended VAT.
-bool is_suspended(VatHandling handling);
-
-/// Whether the customer or supplier of a VAT document is charged the VAT of a row with that code. It is not charged
-/// what a split payment leaves to the State, nor what the integration entry takes back: all the VAT of an EU purchase,
-/// a reverse charge or a self-invoice, and of a partial reverse charge the codes that call for it or that the table
-/// lacks. The party's row, its open item and the instalments all leave that VAT out.
-bool is_vat_charged_to_party(EntryType type, const TBCCRecord& causal, const TBAIRecord* code);
-
-/// The fixed accounts that an entry of the type with that causal posts to, blank where the fixed codes lack one.
-struct EntryFixedAccounts {
-    Text<10> vat;      ///< the VAT account of its side, or the one of suspended VAT
-    Text<10> split;    ///< with split payment
-    Text<10> cash;     ///< of takings
-    Text<10> integral; ///< the customer of the integration entry, which takes the VAT back
-};
-EntryFixedAccounts entry_fixed_accounts(EntryType type, const TBCCRecord& causal, const CompanyFixedData& fixed);
 
 /// Only the sign and the scale may be set in an amount's first byte.
 bool is_well_formed(const Amount& amount);

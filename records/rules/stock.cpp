@@ -1,6 +1,7 @@
 #include "records/rules/stock.h"
 
 #include "records/rules/amounts.h"
+#include "records/rules/causals.h"
 #include "records/rules/codes.h"
 #include "records/tables/tbcm.h"
 
@@ -28,18 +29,45 @@ Quantity* slot(ProgressiveBlock& block, const std::optional<int>& deposit) {
     return deposit && *deposit >= 0 && *deposit < deposit_title_count ? &block.in_deposit[*deposit] : nullptr;
 }
 
+/// Purchases and unloads of own goods date the article's last cost and last unload.
 void note_purchase_and_unload(const DBMVRecord& head, const DBRMRow& row, ProgressiveBlock& block, int kind) {
     const AmountPair& cost = row.fiscal_unit_value;
-    if (kind == static_cast<int>(StockCausalType::Purchase) && (!cost.first.is_zero() || !cost.second.is_zero()) &&
+    const std::optional<StockKind> split = split_tbcm_kind(kind);
+    if (!split || split->is_third_party)
+        return;
+    if (split->type == StockCausalType::Purchase && (!cost.first.is_zero() || !cost.second.is_zero()) &&
         block.last_purchase_date <= head.date) {
         block.previous_cost = block.last_cost;
         block.previous_purchase_date = block.last_purchase_date;
         block.last_cost = cost;
         block.last_purchase_date = head.date;
     }
-    if (kind >= static_cast<int>(StockCausalType::CounterSale) &&
-        kind <= static_cast<int>(StockCausalType::OtherUnload) && head.date > block.last_unload_date)
+    if (classify_movement_kind(kind) == MovementClass::Unload && head.date > block.last_unload_date)
         block.last_unload_date = head.date;
+}
+
+/// The total of own goods that a load or an unload of that type moves; purchases that name no agreement also go
+/// into the extra total.
+void post_own_total(const Posting& posting, StockCausalType type, const DBRMRow& row, ProgressiveBlock& block,
+                    StockTotal* extra) {
+    switch (type) {
+        case StockCausalType::OpeningStock: posting.add(block.opening_stock); break;
+        case StockCausalType::Purchase:
+            posting.add(block.purchases);
+            if (extra && row.agreement.is_blank())
+                posting.add(*extra);
+            break;
+        case StockCausalType::CustomerReturn: posting.subtract(block.sales); break;
+        case StockCausalType::OtherLoad: posting.add(block.other_loads); break;
+        case StockCausalType::CounterSale:
+        case StockCausalType::Sale: posting.add(block.sales); break;
+        case StockCausalType::SupplierReturn: posting.subtract(block.purchases); break;
+        case StockCausalType::Gift:
+        case StockCausalType::Processing:
+        case StockCausalType::OtherUnload: posting.add(block.other_unloads); break;
+        case StockCausalType::DepositTransfer:
+        case StockCausalType::WarehouseTransfer: break;
+    }
 }
 
 } // namespace
@@ -94,74 +122,41 @@ void post_movement_row(const CompanyRules& rules, const DBMVRecord& head, const 
         posting.subtract(group);
     };
 
-    switch (kind) {
-        case 1:
-            posting.add(block.opening_stock);
-            into_load(block.own_goods);
+    const std::optional<StockKind> split = split_tbcm_kind(kind);
+    if (!split)
+        return;
+    const bool is_own = !split->is_third_party;
+    Quantity& goods = is_own ? block.own_goods : block.third_party_goods;
+    switch (classify_movement_kind(kind)) {
+        case MovementClass::Load:
+            if (is_own)
+                post_own_total(posting, split->type, row, block, extra);
+            into_load(goods);
             break;
-        case 2:
-            posting.add(block.purchases);
-            into_load(block.own_goods);
-            if (extra && row.agreement.is_blank())
-                posting.add(*extra);
+        case MovementClass::Unload:
+            if (is_own)
+                post_own_total(posting, split->type, row, block, extra);
+            out_of_unload(goods);
             break;
-        case 3:
-            posting.subtract(block.sales);
-            into_load(block.own_goods);
-            break;
-        case 4:
-            posting.add(block.other_loads);
-            into_load(block.own_goods);
-            break;
-        case 5:
-        case 6:
-            posting.add(block.sales);
-            out_of_unload(block.own_goods);
-            break;
-        case 7:
-            posting.subtract(block.purchases);
-            out_of_unload(block.own_goods);
-            break;
-        case 8:
-        case 9:
-        case 10:
-            posting.add(block.other_unloads);
-            out_of_unload(block.own_goods);
-            break;
-        case 11:
-        case 23:
+        case MovementClass::DepositTransfer:
             if (load)
                 posting.add(*load);
             if (unload)
                 posting.subtract(*unload);
             break;
-        case 12:
+        case MovementClass::WarehouseTransfer:
             if (head.entry_warehouse == warehouse) {
-                posting.add(block.transferred_in);
-                into_load(block.own_goods);
+                if (is_own)
+                    posting.add(block.transferred_in);
+                into_load(goods);
             }
             if (head.exit_warehouse == warehouse) {
-                posting.add(block.transferred_out);
-                out_of_unload(block.own_goods);
+                if (is_own)
+                    posting.add(block.transferred_out);
+                out_of_unload(goods);
             }
             break;
-        case 13:
-        case 14:
-        case 15:
-        case 16: into_load(block.third_party_goods); break;
-        case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 21:
-        case 22: out_of_unload(block.third_party_goods); break;
-        case 24:
-            if (head.entry_warehouse == warehouse)
-                into_load(block.third_party_goods);
-            if (head.exit_warehouse == warehouse)
-                out_of_unload(block.third_party_goods);
-            break;
-        default: break;
+        case MovementClass::None: break;
     }
 }
 

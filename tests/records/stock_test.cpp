@@ -83,6 +83,67 @@ TEST_F(Stock, AnUnknownDepositChangesTheTotalsAndNoSlot) {
     EXPECT_EQ(block.last_unload_date, day(2, 3));
 }
 
+// What one unit of each kind moves, on a head whose warehouses are both the one posted unless `exit_only`.
+struct KindCase {
+    int kind;
+    bool exit_only = false;
+    int opening = 0, purchases = 0, sales = 0, other_loads = 0, other_unloads = 0;
+    int transferred_in = 0, transferred_out = 0, own = 0, third_party = 0;
+    int load_slot = 0, unload_slot = 0, extra = 0;
+    bool dates_unload = false;
+};
+
+TEST_F(Stock, EachKindMovesItsTotals) {
+    const KindCase cases[] = {
+        {.kind = 0},
+        {.kind = 1, .opening = 1, .own = 1, .load_slot = 1},
+        {.kind = 2, .purchases = 1, .own = 1, .load_slot = 1, .extra = 1},
+        {.kind = 3, .sales = -1, .own = 1, .load_slot = 1},
+        {.kind = 4, .other_loads = 1, .own = 1, .load_slot = 1},
+        {.kind = 5, .sales = 1, .own = -1, .unload_slot = -1, .dates_unload = true},
+        {.kind = 6, .sales = 1, .own = -1, .unload_slot = -1, .dates_unload = true},
+        {.kind = 7, .purchases = -1, .own = -1, .unload_slot = -1, .dates_unload = true},
+        {.kind = 8, .other_unloads = 1, .own = -1, .unload_slot = -1, .dates_unload = true},
+        {.kind = 9, .other_unloads = 1, .own = -1, .unload_slot = -1, .dates_unload = true},
+        {.kind = 10, .other_unloads = 1, .own = -1, .unload_slot = -1, .dates_unload = true},
+        {.kind = 11, .load_slot = 1, .unload_slot = -1},
+        {.kind = 12, .transferred_in = 1, .transferred_out = 1, .load_slot = 1, .unload_slot = -1},
+        {.kind = 12, .exit_only = true, .transferred_out = 1, .own = -1, .unload_slot = -1},
+        {.kind = 13, .third_party = 1, .load_slot = 1},
+        {.kind = 14, .third_party = 1, .load_slot = 1},
+        {.kind = 15, .third_party = 1, .load_slot = 1},
+        {.kind = 16, .third_party = 1, .load_slot = 1},
+        {.kind = 17, .third_party = -1, .unload_slot = -1},
+        {.kind = 20, .third_party = -1, .unload_slot = -1},
+        {.kind = 22, .third_party = -1, .unload_slot = -1},
+        {.kind = 23, .load_slot = 1, .unload_slot = -1},
+        {.kind = 24, .load_slot = 1, .unload_slot = -1},
+        {.kind = 24, .exit_only = true, .third_party = -1, .unload_slot = -1},
+        {.kind = 25},
+    };
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << (c.exit_only ? " out" : ""));
+        block = {};
+        StockTotal extra{};
+        post(head(MovementType::WarehouseTransfer, day(5, 3), c.exit_only ? "02" : "01", "01"), row(1_dec), c.kind,
+             PostingSign::Add, &extra);
+        const auto units = [](int count) { return Quantity::from_units(count, 0); };
+        EXPECT_EQ(block.opening_stock.quantity, units(c.opening));
+        EXPECT_EQ(block.purchases.quantity, units(c.purchases));
+        EXPECT_EQ(block.sales.quantity, units(c.sales));
+        EXPECT_EQ(block.other_loads.quantity, units(c.other_loads));
+        EXPECT_EQ(block.other_unloads.quantity, units(c.other_unloads));
+        EXPECT_EQ(block.transferred_in, units(c.transferred_in));
+        EXPECT_EQ(block.transferred_out, units(c.transferred_out));
+        EXPECT_EQ(block.own_goods, units(c.own));
+        EXPECT_EQ(block.third_party_goods, units(c.third_party));
+        EXPECT_EQ(block.in_deposit[0], units(c.load_slot));
+        EXPECT_EQ(block.in_deposit[1], units(c.unload_slot));
+        EXPECT_EQ(extra.quantity, units(c.extra));
+        EXPECT_EQ(block.last_unload_date, c.dates_unload ? day(5, 3) : DayNumber());
+    }
+}
+
 TEST_F(Stock, StockAndAverageCost) {
     block.purchases = {10_dec, euro(50_dec)};
     block.sales.quantity = 4_dec;

@@ -26,9 +26,7 @@ using WholeParty = WithRows<DBCFRecord>;
 
 constexpr std::string_view unpaid_mark = "EFINSOL";
 
-bool is_marked_unpaid(const RuleContext& context) {
-    return std::string_view(reinterpret_cast<const char*>(context.extra.data()), context.extra.size()) == unpaid_mark;
-}
+bool is_marked_unpaid(const RuleContext& context) { return context.carries(unpaid_mark); }
 
 /// A paid bill is no longer falling due: only the others count in the customer's exposure.
 bool is_falling_due(const DBEFRecord& bill) { return !has(bill.state.get(), BillState::Paid); }
@@ -157,11 +155,7 @@ ErrorCode for_each_reference_item(const DBEFRecord& bill, Act act) {
 
 } // namespace
 
-RequestOptions unpaid_bill_marking() {
-    RequestOptions options;
-    options.extra.assign(unpaid_mark.begin(), unpaid_mark.end());
-    return options;
-}
+RequestOptions unpaid_bill_marking() { return marked_options(unpaid_mark); }
 
 ErrorCode find_bill_items(const DBEFRecord& bill, std::vector<RecordId>& items) {
     items.clear();

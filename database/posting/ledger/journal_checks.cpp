@@ -105,14 +105,17 @@ ErrorCode check_register_printed(const TBCCRecord& causal, const DBPNRecord& hea
                : ok;
 }
 
-int open_item_class(OpenItemHandling handling) {
+/// How a causal treats open items, as far as a stored entry must keep it; a value of no handling is a class apart.
+enum class OpenItemClass { Unknown, NoItem, OpensItem, MovesItem };
+
+OpenItemClass open_item_class(OpenItemHandling handling) {
     switch (handling) {
-        case OpenItemHandling::None: return 1;
-        case OpenItemHandling::OpensItem: return 2;
+        case OpenItemHandling::None: return OpenItemClass::NoItem;
+        case OpenItemHandling::OpensItem: return OpenItemClass::OpensItem;
         case OpenItemHandling::Increases:
-        case OpenItemHandling::Decreases: return 3;
+        case OpenItemHandling::Decreases: return OpenItemClass::MovesItem;
     }
-    return to_underlying(handling) == 0 ? 1 : 0;
+    return to_underlying(handling) == 0 ? OpenItemClass::NoItem : OpenItemClass::Unknown;
 }
 
 /// A stored entry keeps the way its causal treats open items and deferred VAT.
@@ -165,8 +168,10 @@ ErrorCode check_protocol_free(const DBPNRecord& stored, const TBCCRecord& causal
 
 ErrorCode check_entry(const RuleContext& context, const WholeEntry* old, const WholeEntry& entry) {
     const DBPNRecord& head = entry.record;
-    const int type = static_cast<int>(head.type.get());
-    if (type < 1 || type > 5 || !has_well_formed_amounts(StoredEntry{head, entry.rows}))
+    const auto type = to_underlying(head.type.get());
+    const bool is_known_type =
+        type >= to_underlying(EntryType::General) && type <= to_underlying(EntryType::DailyTakings);
+    if (!is_known_type || !has_well_formed_amounts(StoredEntry{head, entry.rows}))
         return ER_BAD_CALL;
     EntryTableHolder holder;
     TRY(load_entry_tables(head.causal, head.flags, holder));

@@ -28,7 +28,7 @@ ErrorCode collected_item(const WholeEntry& entry, const Text<6>& party, Text<12>
     Scan<DBPARecord> items(OpenItemKey::by_journal_entry, entry.record.head.number.get());
     for (const DBPARecord& item : items)
         if (item.party == party) {
-            reference = Text<12>(std::string(item.year.view()) + std::string(item.document_number.view()));
+            reference = open_item_reference(item.year, item.document_number);
             return items.status();
         }
     TRY(items.status());

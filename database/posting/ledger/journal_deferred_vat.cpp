@@ -72,7 +72,12 @@ struct DeferralInHand {
     bool changed = false;
 };
 
-ErrorCode take(std::map<RecordId, DeferralInHand>& records, RecordId id, DeferralInHand*& hand) {
+/// The records in hand while the entry's postings are worked out, written once at the end; a new one is under
+/// `new_record`.
+using Deferrals = std::map<RecordId, DeferralInHand>;
+constexpr RecordId new_record = -1;
+
+ErrorCode take(Deferrals& records, RecordId id, DeferralInHand*& hand) {
     if (const auto found = records.find(id); found != records.end())
         return (hand = &found->second), ok;
     Request<DBFDRecord> request;
@@ -85,93 +90,120 @@ ErrorCode take(std::map<RecordId, DeferralInHand>& records, RecordId id, Deferra
     return ok;
 }
 
-} // namespace
-
-ErrorCode move_deferred_vat(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now) {
-    const std::int32_t number = (now ? now : old)->record.head.number.get();
-    std::map<RecordId, DeferralInHand> records;
-
-    if (!old && !(makes_record(now->record) || settles_record(now->record)))
-        return ok;
-    // What the stored entry made: its record, and its rows in others.
-    RecordId linked = 0;
-    if (old) {
-        Scan<DBFDRecord> own(DeferredVatKey::by_journal_entry, number);
-        if (own.next())
-            linked = own.id();
-        TRY(own.status());
-    }
+/// What the stored entry made: its own record, and its rows in others.
+struct StoredLinks {
+    RecordId own = 0;
     std::vector<RecordId> masters;
-    if (old) {
-        Scan<DBRDRow> rows(DeferredVatRowKey::by_journal_entry, number);
-        for (const DBRDRow& row : rows)
-            masters.push_back(row.head.master.get());
-        TRY(rows.status());
-    }
-    if (!linked && masters.empty() && !(now && (makes_record(now->record) || settles_record(now->record))))
-        return ok;
+};
+
+ErrorCode load_links(std::int32_t number, StoredLinks& links) {
+    Scan<DBFDRecord> own(DeferredVatKey::by_journal_entry, number);
+    if (own.next())
+        links.own = own.id();
+    TRY(own.status());
+    Scan<DBRDRow> rows(DeferredVatRowKey::by_journal_entry, number);
+    for (const DBRDRow& row : rows)
+        links.masters.push_back(row.head.master.get());
+    return rows.status();
+}
+
+/// Takes the linked records in hand, those that hold the entry's rows without those rows.
+ErrorCode take_linked(const StoredLinks& links, std::int32_t number, Deferrals& records) {
     DeferralInHand* hand = nullptr;
-    if (linked)
-        TRY(take(records, linked, hand));
-    for (const RecordId master : masters) {
+    if (links.own)
+        TRY(take(records, links.own, hand));
+    for (const RecordId master : links.masters) {
         TRY(take(records, master, hand));
         std::erase_if(hand->deferral.rows, [&](const DBRDRow& row) { return row.journal_entry.get() == number; });
         hand->changed = true;
     }
+    return ok;
+}
 
-    bool keeps_linked = false;
-    if (now && makes_record(now->record)) {
-        DBFDRecord wanted;
-        if (linked) {
-            DeferralInHand& own = records[linked];
-            wanted = own.deferral.record;
-            TRY(fill_record(ground, *now, wanted));
-            if (!same_key(wanted, own.deferral.record) && !own.deferral.rows.empty())
-                return msg::linked_record_has_other_rows;
-            own.deferral.record = wanted;
-            own.changed = keeps_linked = true;
-        } else if (!(old && makes_record(old->record))) {
-            // A record that the user unlinked from the stored entry stays his, and is not made again.
-            TRY(fill_record(ground, *now, wanted));
-            records[-1].deferral.record = wanted;
-            records[-1].changed = true;
-        }
-    }
-    if (linked && !keeps_linked && !records[linked].deferral.rows.empty())
-        return msg::linked_record_has_other_rows;
-
-    const bool had_rows = !masters.empty();
-    if (now && settles_record(now->record) && !(old && settles_record(old->record) && !had_rows)) {
-        const Amount vat = settled_vat(*now);
-        if (!vat.is_zero()) {
-            TRY(take(records, now->record.deferred_vat.get(), hand));
-            DBRDRow& row = hand->deferral.rows.emplace_back();
-            row.journal_entry = number;
-            row.due_date = now->record.date;
-            row.document_date = document_day(now->record);
-            row.document_number = now->record.document_number;
-            row.causal = now->record.causal;
-            row.vat = fill_amount_pair_from_cur(ground.rules_of(now->record), vat);
-            row.register_type = hand->deferral.record.register_type;
-            hand->changed = true;
-        }
-    }
-
-    if (ground.only_checks)
+/// The record of an entry that makes one: its own record filled again, or else a new one. `keeps_own` says whether
+/// the own record stays.
+ErrorCode place_record(const PostingGround& ground, const WholeEntry* old, const WholeEntry& now, RecordId own,
+                       Deferrals& records, bool& keeps_own) {
+    DBFDRecord wanted;
+    if (own) {
+        DeferralInHand& hand = records[own];
+        wanted = hand.deferral.record;
+        TRY(fill_record(ground, now, wanted));
+        if (!same_key(wanted, hand.deferral.record) && !hand.deferral.rows.empty())
+            return msg::linked_record_has_other_rows;
+        hand.deferral.record = wanted;
+        hand.changed = keeps_own = true;
         return ok;
-    for (auto& [id, in_hand] : records) {
-        if (id == linked && !keeps_linked) {
+    }
+    // A record that the user unlinked from the stored entry stays his, and is not made again.
+    if (old && makes_record(old->record))
+        return ok;
+    TRY(fill_record(ground, now, wanted));
+    DeferralInHand& made = records[new_record];
+    made.deferral.record = wanted;
+    made.changed = true;
+    return ok;
+}
+
+/// The row of a settling entry in the record that it settles; none for no VAT.
+ErrorCode add_settling_row(const PostingGround& ground, const WholeEntry& now, std::int32_t number,
+                           Deferrals& records) {
+    const Amount vat = settled_vat(now);
+    if (vat.is_zero())
+        return ok;
+    DeferralInHand* hand = nullptr;
+    TRY(take(records, now.record.deferred_vat.get(), hand));
+    DBRDRow& row = hand->deferral.rows.emplace_back();
+    row.journal_entry = number;
+    row.due_date = now.record.date;
+    row.document_date = document_day(now.record);
+    row.document_number = now.record.document_number;
+    row.causal = now.record.causal;
+    row.vat = fill_amount_pair_from_cur(ground.rules_of(now.record), vat);
+    row.register_type = hand->deferral.record.register_type;
+    hand->changed = true;
+    return ok;
+}
+
+/// Removes the own record that the entry no longer makes, and writes the records that changed.
+ErrorCode write_records(const Deferrals& records, RecordId own, bool keeps_own) {
+    for (const auto& [id, in_hand] : records) {
+        if (id == own && !keeps_own) {
             TRY(QRMKillArchFromRecID(DBFDRecord::archive_code, id));
             continue;
         }
-        if (!in_hand.changed)
-            continue;
-        Request<DBFDRecord> request;
-        request.options = journal_posting_options();
-        static_cast<WholeDeferral&>(request) = in_hand.deferral;
-        TRY(id < 0 ? request.insert() : request.update(id));
+        if (in_hand.changed)
+            TRY(store_posted<DBFDRecord>(id, in_hand.deferral));
     }
     return ok;
+}
+
+} // namespace
+
+ErrorCode move_deferred_vat(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now) {
+    const bool now_moves = now && (makes_record(now->record) || settles_record(now->record));
+    if (!old && !now_moves)
+        return ok;
+    const std::int32_t number = (now ? now : old)->record.head.number.get();
+    StoredLinks links;
+    if (old)
+        TRY(load_links(number, links));
+    if (!links.own && links.masters.empty() && !now_moves)
+        return ok;
+    Deferrals records;
+    TRY(take_linked(links, number, records));
+
+    bool keeps_own = false;
+    if (now && makes_record(now->record))
+        TRY(place_record(ground, old, *now, links.own, records, keeps_own));
+    if (links.own && !keeps_own && !records[links.own].deferral.rows.empty())
+        return msg::linked_record_has_other_rows;
+    // A row that the user unlinked from the stored entry stays unlinked, and none is added in its place.
+    const bool row_unlinked = old && settles_record(old->record) && links.masters.empty();
+    if (now && settles_record(now->record) && !row_unlinked)
+        TRY(add_settling_row(ground, *now, number, records));
+
+    return ground.only_checks ? ok : write_records(records, links.own, keeps_own);
 }
 
 } // namespace db

@@ -37,7 +37,7 @@ ErrorCode complete_entry_fields(WholeEntry& entry) {
     for (DBRNRow& row : entry.rows) {
         row.date = head.date;
         row.flags = (row.flags.get() & ~repeated_row_flags) | repeated;
-        row.year_mark = is_previous ? 1 : 0;
+        row.year_mark = is_previous ? previous_year_mark : current_year_mark;
         for (Text<10>* side : {&row.debit, &row.credit})
             if (side->is_blank())
                 *side = unused_side;

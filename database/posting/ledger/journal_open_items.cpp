@@ -5,6 +5,7 @@
 #include "database/posting/ledger/journal_tables.h"
 #include "records/rules/amounts.h"
 #include "records/rules/instalments.h"
+#include "records/rules/journal_rows.h"
 #include "records/tables/tbpg.h"
 #include "resources/ledger/journal.h"
 
@@ -25,7 +26,8 @@ struct ItemKey {
 ItemKey key_of(const DBPARecord& item) { return {item.party, item.year, item.document_number}; }
 
 ItemKey key_of(const Text<6>& party, const Text<12>& reference) {
-    return {party, Text<2>(reference.view().substr(0, 2)), Text<10>(reference.view().substr(2))};
+    const OpenItemReference split = split_open_item_reference(reference);
+    return {party, split.year, split.document};
 }
 
 /// An item that the entry makes, with what it owes: a customer's net debit, a supplier's net credit.
@@ -238,12 +240,8 @@ public:
                 TRY(remove_item(id, hand.item));
                 continue;
             }
-            if (!hand.changed)
-                continue;
-            Request<DBPARecord> request;
-            request.options = journal_posting_options();
-            static_cast<WholeItem&>(request) = hand.item;
-            TRY(id < 0 ? request.insert() : request.update(id));
+            if (hand.changed)
+                TRY(store_posted<DBPARecord>(id, hand.item));
         }
         return ok;
     }

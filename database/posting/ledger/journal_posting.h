@@ -3,6 +3,7 @@
 #pragma once
 
 #include "database/posting/rules.h"
+#include "database/request.h"
 #include "framework/runtime/dates.h"
 #include "records/core/syst.h"
 #include "records/core/tbxf.h"
@@ -10,6 +11,7 @@
 #include "records/ledger/dbfd.h"
 #include "records/ledger/dbpa.h"
 #include "records/ledger/dbpn.h"
+#include "records/rules/account_codes.h"
 #include "records/rules/company_rules.h"
 
 #include <optional>
@@ -39,13 +41,22 @@ ErrorCode load_posting_ground(PostingGround& ground);
 RequestOptions journal_posting_options();
 bool is_journal_posting(const RuleContext& context);
 
+/// Writes a record with its rows that the postings worked out, under that mark: one under a negative id is new.
+template <class Record>
+ErrorCode store_posted(RecordId id, const WithRows<Record>& whole) {
+    Request<Record> request;
+    request.options = journal_posting_options();
+    static_cast<WithRows<Record>&>(request) = whole;
+    return id < 0 ? request.insert() : request.update(id);
+}
+
 /// A decimal overflow is the user's amount, and is said so.
 ErrorCode add_checked(DecimalView amount, Amount& total);
 ErrorCode subtract_checked(DecimalView amount, Amount& total);
 
 // Facts of an entry
 
-bool is_party_code(std::string_view code);
+using ::is_party_code;
 /// A side's code as a customer's or supplier's code.
 Text<6> party_of(const Text<10>& side);
 Text<10> side_of(const Text<6>& party);
@@ -73,7 +84,8 @@ Amount entry_deductible_vat(const WholeEntry& entry);
 ErrorCode move_progressives(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now);
 ErrorCode move_open_items(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now);
 ErrorCode move_deferred_vat(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now);
-/// -2055 when a row that moves an open item names one that does not exist: the rows that the posting would add.
+/// msg::open_item_missing when a row that moves an open item names one that does not exist: the rows that the posting
+/// would add.
 ErrorCode check_named_items(const PostingGround& ground, const WholeEntry& entry);
 
 /// The automatic collection of an entry is taken back, and removed, before its parent changes; it is made again after.

@@ -94,15 +94,9 @@ ErrorCode load_posting_ground(PostingGround& ground) {
     return read(ground.status, current_company());
 }
 
-RequestOptions journal_posting_options() {
-    RequestOptions options;
-    options.extra.assign(posting_mark.begin(), posting_mark.end());
-    return options;
-}
+RequestOptions journal_posting_options() { return marked_options(posting_mark); }
 
-bool is_journal_posting(const RuleContext& context) {
-    return std::string_view(reinterpret_cast<const char*>(context.extra.data()), context.extra.size()) == posting_mark;
-}
+bool is_journal_posting(const RuleContext& context) { return context.carries(posting_mark); }
 
 ErrorCode add_checked(DecimalView amount, Amount& total) {
     const ErrorCode result = DNAdd(ScaleRule::Larger, Rounding::Cut, amount, total);
@@ -112,11 +106,6 @@ ErrorCode add_checked(DecimalView amount, Amount& total) {
 ErrorCode subtract_checked(DecimalView amount, Amount& total) {
     const ErrorCode result = DNSubtract(ScaleRule::Larger, Rounding::Cut, amount, total);
     return result == ER_RANGE ? msg::amount_overflow : result;
-}
-
-bool is_party_code(std::string_view code) {
-    const AccountCodeKind kind = classify_account_code(code);
-    return kind == AccountCodeKind::Customer || kind == AccountCodeKind::Supplier;
 }
 
 Text<6> party_of(const Text<10>& side) { return Text<6>(side.trimmed()); }

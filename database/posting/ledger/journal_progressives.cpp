@@ -8,8 +8,10 @@
 #include "records/ledger/dbsk.h"
 #include "records/rules/account_codes.h"
 #include "records/rules/causals.h"
+#include "records/rules/journal_rows.h"
 #include "resources/ledger/journal.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -32,8 +34,12 @@ struct VatListMove {
     int count; ///< 1 applies, -1 takes back
 };
 
+/// A party's VAT-list blocks: of the VAT year in progress and of the next one.
+constexpr int vat_year_in_progress = 0;
+constexpr int next_vat_year = 1;
+
 struct CardMove {
-    std::array<SlotMove, 2> years; ///< by the rows' year mark: current, previous
+    std::array<SlotMove, 2> years; ///< current, previous
     std::array<Amount, 2> opening; ///< net debit into the card's own opening amount
     bool moves_opening = false;
     std::vector<VatListMove> vat_lists;
@@ -57,7 +63,7 @@ ErrorCode gather(const PostingGround& ground, const WholeEntry& entry, int sign,
     const Text<4>& opening_causal = ground.fixed.opening_causal;
     const bool opens = !opening_causal.is_blank() && entry.record.causal == opening_causal;
     for (const DBRNRow& row : entry.rows) {
-        const int year = row.year_mark.get() == 1 ? 1 : 0;
+        const int year = row.year_mark.get() == previous_year_mark ? previous_year_mark : current_year_mark;
         for (const bool is_debit : {true, false}) {
             const Text<10>& code = is_debit ? row.debit : row.credit;
             if (!moves_a_card(code))
@@ -107,9 +113,9 @@ VatListTotals* vat_list_block(const PostingGround& ground, DBCFRecord& party, Da
     const int year = calendar_date(date).year;
     const int vat_year = ground.status.vat_year.get();
     if (year == vat_year)
-        return &party.vat_lists[0].latest;
+        return &party.vat_lists[vat_year_in_progress].latest;
     if (year == vat_year + 1)
-        return &party.vat_lists[1].latest;
+        return &party.vat_lists[next_vat_year].latest;
     return nullptr;
 }
 
@@ -156,7 +162,7 @@ ErrorCode move_party(const PostingGround& ground, const Text<10>& code, const Ca
     TRY(apply_openings(move, party.openings));
     for (const VatListMove& vat_list : move.vat_lists)
         apply_vat_list(ground, vat_list, party);
-    if (move.years[0].touched || move.years[1].touched) {
+    if (std::ranges::any_of(move.years, &SlotMove::touched)) {
         Text<10> control;
         TRY(control_account(ground, party, control));
         TRY(merge_into_control(move, controls[control]));

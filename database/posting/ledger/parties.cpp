@@ -22,10 +22,7 @@ using WholeParty = WithRows<DBCFRecord>;
 
 constexpr std::string_view automatic_code_mark = "CFAUTO";
 
-bool asks_automatic_code(const RuleContext& context) {
-    return std::string_view(reinterpret_cast<const char*>(context.extra.data()), context.extra.size()) ==
-           automatic_code_mark;
-}
+bool asks_automatic_code(const RuleContext& context) { return context.carries(automatic_code_mark); }
 
 /// The last automatic number: the company's own while it keeps its customers apart, else the one all companies share.
 ErrorCode last_party_number(int company) {
@@ -40,6 +37,9 @@ ErrorCode last_party_number(int company) {
     TRY(found);
     return std::max(common.last_party_number.get(), status.last_party_number.get());
 }
+
+/// Five digits follow the letter of an automatic code.
+constexpr int last_automatic_number = 99999;
 
 Text<6> automatic_code(char letter, int number) {
     char code[8];
@@ -56,10 +56,10 @@ ErrorCode give_automatic_code(const RuleContext& context, WholeParty& party) {
     if (letter != 'C' && letter != 'F')
         return msg::not_a_party_code;
     int number = TRY_VALUE(last_party_number(context.company)) + 1;
-    while (number <= 99999 && exists(PartyKey::by_code, automatic_code(letter, number)))
+    while (number <= last_automatic_number && exists(PartyKey::by_code, automatic_code(letter, number)))
         ++number;
     // A sixth digit would not fit, and cutting it would give another party's code.
-    if (number > 99999)
+    if (number > last_automatic_number)
         return msg::automatic_codes_exhausted;
     party.record.code = automatic_code(letter, number);
     if (context.is_storing)
@@ -68,8 +68,7 @@ ErrorCode give_automatic_code(const RuleContext& context, WholeParty& party) {
 }
 
 ErrorCode check_party_code(const RuleContext&, const WholeParty*, const WholeParty& party) {
-    const AccountCodeKind kind = classify_account_code(party.record.code.view());
-    return kind == AccountCodeKind::Customer || kind == AccountCodeKind::Supplier ? ok : msg::not_a_party_code;
+    return is_party_code(party.record.code.view()) ? ok : msg::not_a_party_code;
 }
 
 /// A customer's control account is 1 to 5 of the fixed codes, a supplier's 6 to 10; any other number means the first.
@@ -160,11 +159,7 @@ ErrorCode keep_party_with_figures(const RuleContext&, const WholeParty& party) {
 
 } // namespace
 
-RequestOptions automatic_party_code() {
-    RequestOptions options;
-    options.extra.assign(automatic_code_mark.begin(), automatic_code_mark.end());
-    return options;
-}
+RequestOptions automatic_party_code() { return marked_options(automatic_code_mark); }
 
 void add_party_rules(Rules& rules) {
     rules.give_code(give_automatic_code);
