@@ -1,5 +1,6 @@
 #include "app/archives/list_window.h"
 
+#include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/layout_windows.h"
 #include "app/archives/list_rows.h"
@@ -478,6 +479,11 @@ FourCharCode archive_of_window_code(FourCharCode code) {
     for (const FourCharCode table : code_only_tables)
         if (code == table)
             return table;
+    // An archive that the lists above do not name is known by the window codes of its declaration.
+    for (const ArchiveDecl& declaration : declared_archives())
+        if (code == declaration.list_code() || code == declaration.record_code() ||
+            (!declaration.table && prefix == "KO" && code_to_text(declaration.archive).substr(2) == letters))
+            return declaration.archive;
     return FourCharCode::None;
 }
 

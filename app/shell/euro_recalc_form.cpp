@@ -24,13 +24,16 @@ void fill_recalculation(DialogObject& dialog) {
     choices.modu = 0;
 }
 
+/// A recalculation that failed has been reported, and its window stays open with the choices made.
 bool start_recalculation(const DialogEvent& event) {
     const auto& choices = event.dialog.data<EuroRecalculationData>();
     const int company = choices.mazi == all_companies ? -1 : session().company_index;
-    if (recalculation())
-        if (const ErrorCode done = recalculation()(choices.modu, company); done.failed())
-            report_error(done, "RIEU"_cc);
-    return true;
+    if (!recalculation())
+        return true;
+    const ErrorCode done = recalculation()(choices.modu, company);
+    if (done.failed())
+        report_error(done, "RIEU"_cc);
+    return done.succeeded();
 }
 
 } // namespace

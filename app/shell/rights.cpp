@@ -1,5 +1,6 @@
 #include "app/shell/rights.h"
 
+#include "app/archives/archive_decl.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/qrm.h"
@@ -51,6 +52,10 @@ FourCharCode member_archive_code(FourCharCode member) {
         return code_from_text("DB" + std::string(pair));
     if ((prefix == "MX" || prefix == "TB") && lists(table_letters, pair))
         return code_from_text("TB" + std::string(pair));
+    // An archive that the letters above do not list is known by the window codes of its declaration.
+    for (const ArchiveDecl& declaration : declared_archives())
+        if (member == declaration.list_code() || member == declaration.record_code())
+            return declaration.archive;
     return member;
 }
 

@@ -87,7 +87,7 @@ void plain_side(benchmark::State& state) {
     }
 }
 
-const Comparison row_totals("row totals of 10+5", 3.0, rules_side, plain_side);
+const Comparison row_totals("rules.row_totals of 10+5", 3.0, rules_side, plain_side);
 
 } // namespace
 

@@ -10,8 +10,8 @@
 
 namespace {
 
-/// A new element that is not a copy of another.
-constexpr int new_record_state = 1;
+/// The form's first field, the element's code: fields count from 1.
+constexpr int code_field = 1;
 
 ErrorCode check_code_is_new(const TableFormRules& rules, const FieldCall& call) {
     const auto length = static_cast<std::size_t>(rules.key_length);
@@ -55,7 +55,8 @@ ErrorCode save_table_form(FourCharCode table) {
 ErrorCode table_family_proc(const TableFormRules& rules, FieldCall& call) {
     switch (call.n) {
         case field_event::reformatted:
-            if (rules.defaults && get_record_state(rules.table) == new_record_state)
+            // A duplicate keeps the values it was copied with.
+            if (rules.defaults && get_record_state(rules.table) == record_state::new_record)
                 rules.defaults(call.view);
             if (rules.refreshed)
                 rules.refreshed(call.view);
@@ -63,8 +64,8 @@ ErrorCode table_family_proc(const TableFormRules& rules, FieldCall& call) {
         case field_event::entered: return ok;
         case field_event::leaving:
         case field_event::selection: return rules.final_check ? rules.final_check(call) : save_table_form(rules.table);
-        case 1:
-            // The code field: only a new element's code can change, and it must not be taken.
+        case code_field:
+            // Only a new element's code can change, and it must not be taken.
             if (rules.key_length > 0)
                 TRY(check_code_is_new(rules, call));
             [[fallthrough]];

@@ -1,3 +1,4 @@
+#include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/list_rows.h"
 #include "app/archives/list_selection.h"
@@ -733,6 +734,20 @@ TEST(ListWindowCodes, MemberCodesNameTheirArchive) {
         {"MXXF"_cc, FourCharCode::None}, {"FMAI"_cc, FourCharCode::None}, {"ABCD"_cc, FourCharCode::None}};
     for (const auto& [member, archive] : cases)
         EXPECT_EQ(archive_of_window_code(member), archive) << code_to_text(member);
+}
+
+// An archive or a table added later needs no line of its own: its declaration names its windows.
+TEST(ListWindowCodes, DeclaredArchivesNameTheirWindows) {
+    clear_archive_decls();
+    declare_archive({.archive = "DBQZ"_cc, .list_member = 998, .record_member = 999, .table = false});
+    declare_archive({.archive = "TBQY"_cc, .list_member = 996, .record_member = 997});
+    const std::pair<FourCharCode, FourCharCode> cases[] = {
+        {"MXQZ"_cc, "DBQZ"_cc},          {"FMQZ"_cc, "DBQZ"_cc},         {"KOQZ"_cc, "DBQZ"_cc},
+        {"MXQY"_cc, "TBQY"_cc},          {"TBQY"_cc, "TBQY"_cc},         {"KOQY"_cc, FourCharCode::None},
+        {"FMQY"_cc, FourCharCode::None}, {"MXQX"_cc, FourCharCode::None}};
+    for (const auto& [member, archive] : cases)
+        EXPECT_EQ(archive_of_window_code(member), archive) << code_to_text(member);
+    clear_archive_decls();
 }
 
 TEST(ListWindowCascade, ThirtyThreeWindowsShareTheFirstPlace) {

@@ -500,6 +500,24 @@ TEST_F(ConfigWindows, TheEuroRecalculationIsOfferedOnceItExistsAndRunsForTheComp
     EXPECT_TRUE(recalculation.dialog().closed);
     EXPECT_EQ(runs, (std::vector<std::pair<std::uint32_t, int>>{{mask_of(9), -1}}));
 
+    // One that fails is reported once, and its window stays open with the choices, to be tried again.
+    driver.call([&] {
+        set_euro_recalculation([&](std::uint32_t archives, int company) {
+            runs.emplace_back(archives, company);
+            return ER_FULL;
+        });
+    });
+    DialogDriver failing = open("RIEU"_cc);
+    failing.press("Listini Prezzi");
+    failing.press("Accetta");
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0], std::pair("RIEU"_cc, ErrorCode(ER_FULL)));
+    EXPECT_FALSE(failing.dialog().closed);
+    EXPECT_TRUE(failing.is_checked("Listini Prezzi"));
+    failing.press("Annulla");
+    reported.clear();
+    runs.clear();
+
     // The program's configuration has the recalculation's window number: while it is open, the recalculation only
     // brings it forward.
     driver.call([] { register_program_config(); });

@@ -1,3 +1,4 @@
+#include "app/archives/archive_decl.h"
 #include "app/shell/commands.h"
 #include "app/shell/menus.h"
 #include "app/shell/rights.h"
@@ -189,6 +190,19 @@ TEST(Rights, MembersStandForTheirArchive) {
         {"FMAI"_cc, "FMAI"_cc}, {"APRI"_cc, "APRI"_cc}};
     for (const auto& [member, archive] : cases)
         EXPECT_EQ(member_archive_code(member), archive) << code_to_text(member);
+
+    // An archive or a table that only its declaration names is asked for its rights under its own code.
+    clear_archive_decls();
+    declare_archive({.archive = "DBQZ"_cc, .list_member = 998, .record_member = 999, .table = false});
+    declare_archive({.archive = "TBQY"_cc, .list_member = 996, .record_member = 997});
+    const std::pair<FourCharCode, FourCharCode> declared[] = {{"MXQZ"_cc, "DBQZ"_cc},
+                                                              {"FMQZ"_cc, "DBQZ"_cc},
+                                                              {"MXQY"_cc, "TBQY"_cc},
+                                                              {"TBQY"_cc, "TBQY"_cc},
+                                                              {"FMQY"_cc, "FMQY"_cc}};
+    for (const auto& [member, archive] : declared)
+        EXPECT_EQ(member_archive_code(member), archive) << code_to_text(member);
+    clear_archive_decls();
 }
 
 } // namespace

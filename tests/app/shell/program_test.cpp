@@ -1,4 +1,5 @@
 // The real program on an empty data folder, driven as a user would.
+#include "app/procedures.h"
 #include "app/program.h"
 #include "app/shell/archive_desc.h"
 #include "app/shell/coded_fields.h"
@@ -34,6 +35,7 @@
 #include "framework/ui/shell/event_loop.h"
 #include "records/core/tbma.h"
 #include "records/core/tbva.h"
+#include "resources/resources.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
@@ -224,6 +226,12 @@ TEST_F(Program, ArchivesWithAHandlerGetADescriptorAtLoginAndAreReleasedAtLogout)
     EXPECT_EQ(find_archive_desc("TBVA"_cc), nullptr);
     EXPECT_EQ(heard, (std::vector{ArchiveEvent::Describe, ArchiveEvent::Release}));
     clear_archive_handlers();
+}
+
+// A window or a member whose procedure nobody adds would open dead, or not at all, with nothing said.
+TEST(ProgramProcedures, EveryProcedureThatTheResourcesNameIsAdded) {
+    register_program_resources();
+    EXPECT_THAT(program_procedures().missing_procedures(), testing::IsEmpty());
 }
 
 TEST(ArchiveDescriptors, AHiddenFieldSettingHidesTheFieldAndAProtectedOneProtectsIt) {
