@@ -1,4 +1,5 @@
-// `start moxal [ARGUMENT...]`: the real program, on the data folder of the scenario; and what it leaves on disk.
+// `start moxal [ARGUMENT...]`: the real program, on the data folder of the scenario; `start preset`: the same, through
+// the guided set-up's proposals to the preset books; and what it leaves on disk.
 #include "app/archives/business_tables.h"
 #include "app/program.h"
 #include "tests/driver/scenario.h"
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -19,6 +21,20 @@ const Verb start("start moxal", "[ARGUMENT...]", [](Workstation& station, const 
     station.start(moxal_main_proc, std::move(arguments));
     if (on_server)
         list_server_books(station);
+});
+
+/// The guided set-up taken as it proposes: the archive DATI-MOXAL, both modules, the preset template and this year,
+/// then the status window in front, as a user finds the new books.
+const Verb start_preset("start preset", "", [](Workstation& station, const Words&) {
+    const std::vector<Words> steps = [] {
+        std::vector<Words> lines{{"start", "moxal"}};
+        lines.insert(lines.end(), 7, Words{"press", "Avanti >>"});
+        lines.push_back({"press", "Conferma"});
+        lines.push_back({"activate", "Azienda"});
+        return lines;
+    }();
+    for (const Words& line : steps)
+        bind_verb(line)(station);
 });
 
 /// No file under the current folder holds the text, in any case: a secret that was typed stays in nobody's files.
