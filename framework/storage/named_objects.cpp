@@ -13,6 +13,9 @@ using namespace fi;
 
 constexpr KeyShape directory_shape{KeyType::CountedTextIgnoringCase, 0, 0};
 constexpr int largest_chunk = 2 * 1024 * 1024;
+constexpr int default_chunk = 1024 * 1024;
+/// What a negative request gets: a little under the largest.
+constexpr int chunk_for_negative = 1997152;
 
 thread_local ErrorCode object_error;
 
@@ -56,6 +59,12 @@ ErrorCode read_info(FIStore& store, std::uint32_t id, FIIndexSet& set, FIObjectI
     TRY(FIIndexSetRead(store, set, id));
     info.read(set.data.data());
     return ok;
+}
+
+/// The object named, with its id, index set and information.
+ErrorCode read_object(FIStore& store, std::string_view name, std::uint32_t& id, FIIndexSet& set, FIObjectInfo& info) {
+    TRY(find_object(store, name, id));
+    return read_info(store, id, set, info);
 }
 
 ErrorCode create_object(FIStore& store, std::string_view name, std::uint16_t version, FourCharCode type,
@@ -194,9 +203,9 @@ FIObjectHandle::~FIObjectHandle() {
 
 int FICopyChunkSize(int requested) {
     if (requested == 0)
-        return 1024 * 1024;
+        return default_chunk;
     if (requested < 0)
-        return 1997152;
+        return chunk_for_negative;
     return std::min(requested, largest_chunk);
 }
 
@@ -370,10 +379,9 @@ ErrorCode FICheckObject(FIStore& store, std::string_view name, FIWalkReport& rep
     TRY(check_store(store));
     CoreLock lock = FICoreLock();
     std::uint32_t id = 0;
-    TRY(find_object(store, name, id));
     FIIndexSet set;
     FIObjectInfo info;
-    TRY(read_info(store, id, set, info));
+    TRY(read_object(store, name, id, set, info));
     return FIListCheck(store, info.list, report);
 }
 
@@ -382,10 +390,9 @@ ErrorCode FIRecountObject(FIStore& store, std::string_view name) {
     TRY(check_store(store));
     CoreLock lock = FICoreLock();
     std::uint32_t id = 0;
-    TRY(find_object(store, name, id));
     FIIndexSet set;
     FIObjectInfo info;
-    TRY(read_info(store, id, set, info));
+    TRY(read_object(store, name, id, set, info));
     ErrorCode result;
     for (int i = 0; i < set.tree_count; ++i)
         if ((set.trees[static_cast<std::size_t>(i)].flags & FITreeDesc::Counted) &&
