@@ -174,7 +174,8 @@ std::vector<FourCharCode> read_codes(std::string_view list, const source::Locati
     return codes;
 }
 
-void read_options(source::LineReader& line, FormFieldLine& field) {
+/// The words that set a slot's flags, its look and its edit format.
+void read_flag_options(source::LineReader& line, FormFieldLine& field) {
     const auto flag = [&](std::string_view word, SlotFlags bits) {
         if (line.flag(word))
             field.flags |= bits;
@@ -200,6 +201,10 @@ void read_options(source::LineReader& line, FormFieldLine& field) {
             line.fail("colors= is one byte: the text's entry below, the background's above");
         field.colors = static_cast<std::uint8_t>(*colors);
     }
+}
+
+/// The options that change the field's format, its sizes and its place in the record.
+void read_format_options(source::LineReader& line, FormFieldLine& field) {
     field.raw_format = line.bits_option("format");
     field.width = line.number_option("width", widths);
     field.input = line.number_option("input", widths);
@@ -215,6 +220,10 @@ void read_options(source::LineReader& line, FormFieldLine& field) {
         else
             field.decimals = static_cast<int>(source::to_number(*decimals, line.where(), {0, 15}));
     }
+}
+
+/// What the field offers beside its value: a help line, a table or a lookup.
+void read_extra_options(source::LineReader& line, FormFieldLine& field) {
     if (const auto help = line.option("help"))
         field.help = *help;
     if (line.accept("help"))
@@ -240,15 +249,23 @@ void read_options(source::LineReader& line, FormFieldLine& field) {
             for (const FourCharCode archive : field.archives)
                 field.field.lookups.push_back({archive});
     }
-    if (const auto at = line.option("at")) {
-        const std::vector<std::string> place = source::split(*at);
-        if (place.size() != 2)
-            line.fail("at= is a line and a column: at=3,1");
-        field.placed_by_hand = true;
-        field.line = static_cast<int>(source::to_number(place[0], line.where(), {1, 999}));
-        field.column = static_cast<int>(source::to_number(place[1], line.where(), {1, 99})) - 1;
-    }
+}
 
+/// `at=LINE,COLUMN` places the field by hand.
+void read_placement(source::LineReader& line, FormFieldLine& field) {
+    const auto at = line.option("at");
+    if (!at)
+        return;
+    const std::vector<std::string> place = source::split(*at);
+    if (place.size() != 2)
+        line.fail("at= is a line and a column: at=3,1");
+    field.placed_by_hand = true;
+    field.line = static_cast<int>(source::to_number(place[0], line.where(), {1, 999}));
+    field.column = static_cast<int>(source::to_number(place[1], line.where(), {1, 99})) - 1;
+}
+
+/// A key that the code must be in, or a condition with the code of its refusal.
+void read_check(source::LineReader& line, FormFieldLine& field) {
     const std::optional<FourCharCode> key = line.code_option("key");
     std::optional<std::string> condition;
     std::optional<int> refusal;
@@ -271,13 +288,21 @@ void read_options(source::LineReader& line, FormFieldLine& field) {
     }
 }
 
+void read_options(source::LineReader& line, FormFieldLine& field) {
+    read_flag_options(line, field);
+    read_format_options(line, field);
+    read_extra_options(line, field);
+    read_placement(line, field);
+    read_check(line, field);
+}
+
 FieldFormat final_format(const FormFieldLine& line, FieldFormat format) {
     if (line.raw_format)
         return FieldFormat::from_word(*line.raw_format);
     if (line.decimals)
-        format = format.without(FormatFlag{0x1F800000}).with_decimals(*line.decimals);
+        format = format.without(FormatFlag::AnyPreset).with_decimals(*line.decimals);
     if (line.preset != FormatFlag::None)
-        format = format.without(FormatFlag{0x1F800000}).with(line.preset);
+        format = format.without(FormatFlag::AnyPreset).with(line.preset);
     if (line.width)
         format = format.with_width(*line.width);
     return format;
@@ -420,85 +445,131 @@ std::string cpp_bytes(const ByteVector& bytes) {
     return source::join(values, ",");
 }
 
-void emit_form(FormSource& form, Compilation& compilation) {
-    CodedFieldPool& pool = compilation.kind<CodedFieldPool>();
-    source::CppFile& program = compilation.program(form.where);
-    program.include("framework/ui/forms/form_def.h");
-    const std::string prefix = "form_" + std::to_string(form.number) + "_";
+/// The sizes of a form's record: one row, and all its rows.
+struct RecordSizes {
+    int row = 0;
+    int record = 0;
+};
 
-    // The order of the lines is the order of the record, packed, unless a field is pinned.
+/// Gives each field its offset: the order of the lines is the order of the record, packed, unless a field is pinned.
+RecordSizes place_fields(FormSource& form) {
     int next = 0;
-    int row_size = 0;
+    RecordSizes sizes;
     for (FormFieldLine& field : form.fields) {
         field.offset = field.pinned.value_or(next);
         if (field.pinned && *field.pinned != next)
             source::fail(field.where, code_to_text(field.field.code) + " lies at " + std::to_string(next) + ", not @" +
                                           std::to_string(*field.pinned));
         next = field.offset + field.field.size;
-        row_size = std::max(row_size, next);
+        sizes.row = std::max(sizes.row, next);
     }
-    const int record_size = row_size * form.data_rows;
-    if (record_size > largest_record)
-        source::fail(form.where, "the data record would have " + std::to_string(record_size) + " bytes");
+    sizes.record = sizes.row * form.data_rows;
+    if (sizes.record > largest_record)
+        source::fail(form.where, "the data record would have " + std::to_string(sizes.record) + " bytes");
     if (static_cast<int>(form.fields.size()) * form.data_rows > most_fields)
         source::fail(form.where, "a form has fewer than 4096 fields");
+    return sizes;
+}
+
+/// The type that the form's field table gives a field: a coded type without its description in the pool is plain.
+FieldType slot_field_type(const FormFieldLine& field, FieldFormat format) {
+    if (field.field.type == recgen::Type::Choice)
+        return FieldType::Integer;
+    const FieldType type = field.field.field_type();
+    if (format.pool_offset() == 0 && (type == FieldType::CodedText || type == FieldType::CodedNumber))
+        return field.field.type == recgen::Type::Text ? FieldType::Text : FieldType::Integer;
+    return type;
+}
+
+/// Adds the field's entries to the field table, the formats and the slots.
+void add_field_tables(FormTables& tables, const FormFieldLine& field, const std::string& prefix, int index,
+                      CodedFieldPool& pool, source::CppFile& program) {
+    const std::string suffix = std::to_string(index);
+    const FieldFormat format = final_format(field, pool.format_of(field.field));
+    const FieldType type = slot_field_type(field, format);
+    const int width = static_cast<int>(format.width());
+    const int input = field.input.value_or(width);
+    if (input > width)
+        source::fail(field.where, "the input of " + code_to_text(field.field.code) + " is longer than its " +
+                                      std::to_string(width) + " characters");
+    tables.fields.push_back(
+        "{" +
+        source::join({source::cpp_code(field.field.code), "FieldType{" + std::to_string(to_underlying(type)) + "}",
+                      std::to_string(field.field.size), std::to_string(field.offset), "1"}) +
+        "}");
+    tables.formats.push_back("FieldFormat::from_word(" + source::cpp_hex(format.word()) + ")");
+
+    const std::string check =
+        field.check.empty() ? ""
+                            : add_array(program, "std::uint8_t", prefix + "check_" + suffix, {cpp_bytes(field.check)});
+    std::vector<std::string> archives;
+    for (const FourCharCode archive : field.archives)
+        archives.push_back(source::cpp_code(archive));
+    std::vector<std::string> entries;
+    for (const std::string& entry : field.entries)
+        entries.push_back(source::cpp_text(entry));
+    tables.slots.push_back(
+        Initializer()
+            .text("label", field.label)
+            .number("line", field.line)
+            .number("column", field.column)
+            .number("input_length", input)
+            .number("display_length", width)
+            .number("visible_length", (width + field.lines - 1) / field.lines)
+            .add("flags", "SlotFlags{" + source::cpp_hex(to_underlying(field.flags)) + "}")
+            .add("edit_format", source::cpp_hex(field.edit.value_or(default_edit(field.field))))
+            .add("check", check)
+            .add("extra_kind",
+                 field.extra == ExtraKind::None ? "" : "ExtraKind{" + std::to_string(to_underlying(field.extra)) + "}")
+            .add("extra_code", field.extra_code == FourCharCode::None ? "" : source::cpp_code(field.extra_code))
+            .add("archives", add_array(program, "FourCharCode", prefix + "archives_" + suffix, archives))
+            .text("help", field.help)
+            .add("entries", add_array(program, "std::string_view", prefix + "entries_" + suffix, entries))
+            .add("monospaced", field.proportional ? "false" : "")
+            .flag("hidden", field.hidden)
+            .add("label_style", field.bold_label ? "FontStyle::Bold" : "")
+            .add("colors", field.colors ? source::cpp_hex(*field.colors) : "")
+            .cpp());
+}
+
+/// The header: the form's number, its record as a struct, and the numbers of its fields.
+void emit_form_header(const FormSource& form, RecordSizes sizes, Compilation& compilation) {
+    source::CppFile& header = compilation.header(form.where);
+    for (const char* file : {"framework/runtime/day_number.h", "framework/runtime/decimal.h",
+                             "framework/runtime/text.h", "framework/runtime/stored.h", "<array>"})
+        header.include(file);
+    const std::string name = snake_name(form.name);
+    header.add("namespace forms { inline constexpr int " + name + " = " + std::to_string(form.number) + "; }");
+    // A form of statics alone has no record.
+    if (form.fields.empty())
+        return;
+    const std::string row_struct = form.name + (form.data_rows > 1 ? "Row" : "Form");
+    header.add("\nstruct " + row_struct + " {");
+    for (const FormFieldLine& field : form.fields)
+        header.add("    " + cpp_member_type(field) + " " + field.field.name + "{};");
+    header.add("};\nstatic_assert(sizeof(" + row_struct + ") == " + std::to_string(sizes.row) + ");");
+    if (form.data_rows > 1)
+        header.add("\nstruct " + form.name + "Form {\n    std::array<" + row_struct + ", " +
+                   std::to_string(form.data_rows) + "> rows;\n};\nstatic_assert(sizeof(" + form.name +
+                   "Form) == " + std::to_string(sizes.record) + ");");
+    std::vector<std::string> numbers;
+    int number = 0;
+    for (const FormFieldLine& field : form.fields)
+        numbers.push_back("inline constexpr int " + field.field.name + " = " + std::to_string(++number) + ";");
+    header.add("namespace " + name + "_fields {\n" + source::join(numbers, "\n") + "\n}");
+}
+
+void emit_form(FormSource& form, Compilation& compilation) {
+    CodedFieldPool& pool = compilation.kind<CodedFieldPool>();
+    source::CppFile& program = compilation.program(form.where);
+    program.include("framework/ui/forms/form_def.h");
+    const std::string prefix = "form_" + std::to_string(form.number) + "_";
+    const RecordSizes sizes = place_fields(form);
 
     FormTables tables;
     int index = 0;
-    for (FormFieldLine& field : form.fields) {
-        const std::string suffix = std::to_string(index++);
-        FieldFormat format = final_format(field, pool.format_of(field.field));
-        FieldType type = field.field.field_type();
-        if (format.pool_offset() == 0 && (type == FieldType::CodedText || type == FieldType::CodedNumber) &&
-            field.field.type != recgen::Type::Choice)
-            type = field.field.type == recgen::Type::Text ? FieldType::Text : FieldType::Integer;
-        if (field.field.type == recgen::Type::Choice)
-            type = FieldType::Integer;
-        const int width = static_cast<int>(format.width());
-        const int input = field.input.value_or(width);
-        if (input > width)
-            source::fail(field.where, "the input of " + code_to_text(field.field.code) + " is longer than its " +
-                                          std::to_string(width) + " characters");
-        tables.fields.push_back(
-            "{" +
-            source::join({source::cpp_code(field.field.code), "FieldType{" + std::to_string(to_underlying(type)) + "}",
-                          std::to_string(field.field.size), std::to_string(field.offset), "1"}) +
-            "}");
-        tables.formats.push_back("FieldFormat::from_word(" + source::cpp_hex(format.word()) + ")");
-
-        const std::string check = field.check.empty() ? ""
-                                                      : add_array(program, "std::uint8_t", prefix + "check_" + suffix,
-                                                                  {cpp_bytes(field.check)});
-        std::vector<std::string> archives;
-        for (const FourCharCode archive : field.archives)
-            archives.push_back(source::cpp_code(archive));
-        std::vector<std::string> entries;
-        for (const std::string& entry : field.entries)
-            entries.push_back(source::cpp_text(entry));
-        tables.slots.push_back(
-            Initializer()
-                .text("label", field.label)
-                .number("line", field.line)
-                .number("column", field.column)
-                .number("input_length", input)
-                .number("display_length", width)
-                .number("visible_length", (width + field.lines - 1) / field.lines)
-                .add("flags", "SlotFlags{" + source::cpp_hex(to_underlying(field.flags)) + "}")
-                .add("edit_format", source::cpp_hex(field.edit.value_or(default_edit(field.field))))
-                .add("check", check)
-                .add("extra_kind", field.extra == ExtraKind::None
-                                       ? ""
-                                       : "ExtraKind{" + std::to_string(to_underlying(field.extra)) + "}")
-                .add("extra_code", field.extra_code == FourCharCode::None ? "" : source::cpp_code(field.extra_code))
-                .add("archives", add_array(program, "FourCharCode", prefix + "archives_" + suffix, archives))
-                .text("help", field.help)
-                .add("entries", add_array(program, "std::string_view", prefix + "entries_" + suffix, entries))
-                .add("monospaced", field.proportional ? "false" : "")
-                .flag("hidden", field.hidden)
-                .add("label_style", field.bold_label ? "FontStyle::Bold" : "")
-                .add("colors", field.colors ? source::cpp_hex(*field.colors) : "")
-                .cpp());
-    }
+    for (const FormFieldLine& field : form.fields)
+        add_field_tables(tables, field, prefix, index++, pool, program);
     for (const FormStatic& item : form.statics)
         tables.statics.push_back(
             Initializer()
@@ -519,40 +590,16 @@ void emit_form(FormSource& form, Compilation& compilation) {
                  Initializer()
                      .text("name", form.name)
                      .add("flags", "FormFlags{" + source::cpp_hex(to_underlying(flags)) + "}")
-                     .number("record_size", record_size)
+                     .number("record_size", sizes.record)
                      .number("data_rows", form.data_rows)
                      .number("visible_rows", form.visible_rows)
-                     .number("row_size", form.data_rows > 1 ? row_size : 0)
+                     .number("row_size", form.data_rows > 1 ? sizes.row : 0)
                      .add("fields", fields)
                      .add("formats", formats)
                      .add("slots", slots)
                      .add("statics", statics)
                      .cpp("FormDef"));
-
-    // The header: the form's number, its record as a struct, and the numbers of its fields.
-    source::CppFile& header = compilation.header(form.where);
-    for (const char* file : {"framework/runtime/day_number.h", "framework/runtime/decimal.h",
-                             "framework/runtime/text.h", "framework/runtime/stored.h", "<array>"})
-        header.include(file);
-    const std::string name = snake_name(form.name);
-    header.add("namespace forms { inline constexpr int " + name + " = " + std::to_string(form.number) + "; }");
-    // A form of statics alone has no record.
-    if (form.fields.empty())
-        return;
-    const std::string row_struct = form.name + (form.data_rows > 1 ? "Row" : "Form");
-    header.add("\nstruct " + row_struct + " {");
-    for (const FormFieldLine& field : form.fields)
-        header.add("    " + cpp_member_type(field) + " " + field.field.name + "{};");
-    header.add("};\nstatic_assert(sizeof(" + row_struct + ") == " + std::to_string(row_size) + ");");
-    if (form.data_rows > 1)
-        header.add("\nstruct " + form.name + "Form {\n    std::array<" + row_struct + ", " +
-                   std::to_string(form.data_rows) + "> rows;\n};\nstatic_assert(sizeof(" + form.name +
-                   "Form) == " + std::to_string(record_size) + ");");
-    std::vector<std::string> numbers;
-    int number = 0;
-    for (const FormFieldLine& field : form.fields)
-        numbers.push_back("inline constexpr int " + field.field.name + " = " + std::to_string(++number) + ";");
-    header.add("namespace " + name + "_fields {\n" + source::join(numbers, "\n") + "\n}");
+    emit_form_header(form, sizes, compilation);
 }
 
 /// The width of a condition text of a selection form: the longest value of a condition is this long.

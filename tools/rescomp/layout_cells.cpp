@@ -411,7 +411,7 @@ private:
         if (a.format)
             return FieldFormat::from_word(*a.format).with_width(width).word();
         if (a.decimals)
-            format = format.without(FormatFlag{0x1F800000}).with_decimals(*a.decimals);
+            format = format.without(FormatFlag::AnyPreset).with_decimals(*a.decimals);
         if (a.zero)
             format = format.with(FormatFlag::ShowZero);
         if (a.alignment)
