@@ -13,6 +13,22 @@ namespace {
 
 /// WAccept counts fields from 1, or names one by its code from here on, which keeps bits 26 and 27 free.
 constexpr std::uint32_t lowest_field_code = 0x20000000;
+/// A field's number from 1 is counted from the first field in view unless bit 26 says from the first of all; bit 27
+/// keeps the modified mark.
+constexpr std::uint32_t accept_number_bits = 0x3FF'FFFF;
+constexpr std::uint32_t accept_from_first = 0x400'0000;
+constexpr std::uint32_t accept_keeps_modified = 0x800'0000;
+
+/// What WSet does with its second argument, in the order it does it.
+enum class FormSet : std::uint32_t {
+    CopyMatchingFields = 0x01, ///< from a record descriptor, field by field of the same code
+    CopyBytes = 0x02,          ///< over the start of the record
+    RunProcedure = 0x04,       ///< a record procedure, which hears the flags
+    EnterFirstField = 0x08,
+    UpdateAll = 0x10,
+    SetTexts = 0x20, ///< the texts of the fields; the form is not redrawn
+};
+FLAG_ENUM(FormSet);
 
 /// Of a form's own scroll area, in pixels.
 constexpr int scroll_line = 5;
@@ -238,15 +254,7 @@ private:
             case WAutoKey: return key(operation.b.integer());
             case WEditKey: return {.handled = view.type_edit_key(operation.b.integer()).succeeded() && view.is_open()};
             case WActivate: view.activate(static_cast<bool>(operation.b)); return {};
-            case WWheel:
-                if (view.def().is_list()) {
-                    (void)view.scroll_rows(operation.b.integer());
-                    return {.handled = true};
-                }
-                if (!bar_)
-                    return {};
-                scroll_to(bar_->position() + operation.b.integer() * scroll_page / 2);
-                return {.handled = true};
+            case WWheel: return wheel(operation.b.integer());
             case WMoved: view.notify(FormNotice::Moved, operation.b.integer()); return {};
             case WSelect:
             case WSelectedit:
@@ -257,33 +265,54 @@ private:
             case WEndaccept: return leave(operation.a.integer());
             case WSet: return set(operation);
             case WGet: return get(operation);
-            case WHide: {
-                const bool had_field = view.current_field() != 0;
-                if (had_field)
-                    (void)view.leave(-1);
-                return {.move_on = had_field};
-            }
+            case WHide: return hide();
             case WPreset: view.preset(); return {};
-            case ExtraSet: {
-                const RecordProcedure* procedure = operation.b.get_if<const RecordProcedure>();
-                if (procedure && *procedure)
-                    (*procedure)(view.descriptor(), operation.a.mask());
-                view.redraw_all();
-                return procedure ? enter({WAccept, 0, 1}) : ItemResult{};
-            }
+            case ExtraSet: return extra_set(operation);
             case WClearModified: view.clear_modified(); return {};
-            case WTextGetSelLen: {
-                const EditSelection selection = EFGetSelection(view.edit());
-                operation.a.put(view.is_open() ? std::int32_t{selection.length} : std::int32_t{-1});
-                operation.b.put("TEXT"_cc);
-                return {};
-            }
+            case WTextGetSelLen: return selection_length(operation);
             case WCut:
             case WCopy:
             case WPaste:
             case WClear: return edit([&] { return view.clipboard(static_cast<EditCommand>(operation.code)); });
             default: return form_message(operation);
         }
+    }
+
+    /// A list form scrolls its rows; another scrolls its area, when it has one.
+    ItemResult wheel(int steps) {
+        if (view_->def().is_list()) {
+            (void)view_->scroll_rows(steps);
+            return {.handled = true};
+        }
+        if (!bar_)
+            return {};
+        scroll_to(bar_->position() + steps * scroll_page / 2);
+        return {.handled = true};
+    }
+
+    /// A form that hides drops the input of its open field, and the focus moves on.
+    ItemResult hide() {
+        const bool had_field = view_->current_field() != 0;
+        if (had_field)
+            (void)view_->leave(-1);
+        return {.move_on = had_field};
+    }
+
+    /// A record procedure changes the form's record, which is shown anew and entered.
+    ItemResult extra_set(const Operation& operation) {
+        const RecordProcedure* procedure = operation.b.get_if<const RecordProcedure>();
+        if (procedure && *procedure)
+            (*procedure)(view_->descriptor(), operation.a.mask());
+        view_->redraw_all();
+        return procedure ? enter({WAccept, 0, 1}) : ItemResult{};
+    }
+
+    /// The length of the open field's selection, -1 with no field open.
+    ItemResult selection_length(const Operation& operation) {
+        const EditSelection selection = EFGetSelection(view_->edit());
+        operation.a.put(view_->is_open() ? std::int32_t{selection.length} : std::int32_t{-1});
+        operation.b.put("TEXT"_cc);
+        return {};
     }
 
     // The form's own scroll area, for a form taller than its item.
@@ -384,7 +413,8 @@ private:
             case WMFORM_MSG_UPDATE_FIELD: return answered(view.update_field(operation.a));
             case WMFORM_MSG_FIELD_OPT: {
                 const std::uint32_t bits = operation.b.mask();
-                const ErrorCode old = view.set_field_options(operation.a, SlotFlags(bits & 0xFFFF), (bits >> 31) != 0);
+                const ErrorCode old = view.set_field_options(operation.a, SlotFlags(bits & field_options_flags),
+                                                             (bits & field_options_set) != 0);
                 if (old.succeeded() && operation.sync)
                     (void)view.update_field(operation.a);
                 return answered(old);
@@ -437,11 +467,9 @@ private:
                 if (start < 0)
                     return {};
             } else {
-                // Bit 26 counts from the first field rather than from the first in view; bit 27 keeps the modified
-                // mark.
-                const int number = std::max(static_cast<int>(first & 0x3FFFFFF), 1) - 1;
-                start = (first & 0x4000000) != 0 ? number : start + number;
-                keep_modified = (first & 0x8000000) != 0;
+                const int number = std::max(static_cast<int>(first & accept_number_bits), 1) - 1;
+                start = (first & accept_from_first) != 0 ? number : start + number;
+                keep_modified = (first & accept_keeps_modified) != 0;
             }
         }
         const int entered = view.enter(start, backward, keep_modified);
@@ -464,23 +492,24 @@ private:
 
     ItemResult set(const Operation& operation) {
         FormView& view = *view_;
-        const std::uint32_t flags = operation.a.is_integer() ? operation.a.mask() : 0;
-        if ((flags & 1) != 0)
+        const std::uint32_t mask = operation.a.is_integer() ? operation.a.mask() : 0;
+        const FormSet flags{mask};
+        if (has(flags, FormSet::CopyMatchingFields))
             FVCopyMatchingFields(operation.b.get<const ConstRecordDescriptor>(), view.descriptor());
-        if ((flags & 2) != 0) {
+        if (has(flags, FormSet::CopyBytes)) {
             const ByteView source = operation.b.bytes();
             std::ranges::copy(source.first(std::min(source.size(), view.record().size())), view.record().begin());
         }
-        if ((flags & 4) != 0)
+        if (has(flags, FormSet::RunProcedure))
             if (const RecordProcedure* procedure = operation.b.get_if<const RecordProcedure>(); procedure && *procedure)
-                (*procedure)(view.descriptor(), flags);
-        if ((flags & 0x20) != 0)
+                (*procedure)(view.descriptor(), mask);
+        if (has(flags, FormSet::SetTexts))
             view.set_texts(operation.b.bytes());
         else
             view.redraw_all();
-        if ((flags & 0x10) != 0)
+        if (has(flags, FormSet::UpdateAll))
             (void)view.update_field(0);
-        if ((flags & 8) != 0)
+        if (has(flags, FormSet::EnterFirstField))
             return enter({WAccept, 1, 1});
         return {};
     }
