@@ -198,7 +198,7 @@ ErrorCode FICardCreate(CardDictionary& dictionary, std::int32_t id, const FileSp
     ErrorCode result = open_trees(card, true);
     result = result.failed() ? result : close_trees(card);
     const ErrorCode closed = FIObjClose(card.data);
-    return result.failed() ? result : closed;
+    return fi::keep_first(result, closed);
 }
 
 namespace {
@@ -263,9 +263,9 @@ ErrorCode FICardClose(CardFile& card) {
         result = write_header(card);
     }
     const ErrorCode trees = close_trees(card);
-    result = result.failed() ? result : trees;
+    result = fi::keep_first(result, trees);
     const ErrorCode closed = FIObjClose(card.data);
-    result = result.failed() ? result : closed;
+    result = fi::keep_first(result, closed);
     std::erase(state.open_cards, &card);
     card.open = false;
     return result;
@@ -464,7 +464,7 @@ ErrorCode FICardCreateData(CardDictionary& dictionary, std::int32_t id, const Fi
         return FIObjError(card.data);
     const ErrorCode written = write_header(card);
     const ErrorCode closed = FIObjClose(card.data);
-    return written.failed() ? written : closed;
+    return fi::keep_first(written, closed);
 }
 
 ErrorCode FICardDeleteData(CardDictionary& dictionary, std::int32_t id, const FileSpec& name) {

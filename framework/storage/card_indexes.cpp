@@ -66,17 +66,17 @@ ErrorCode cards::close_trees(CardFile& card) {
     ErrorCode result;
     for (auto& tree : card.trees) {
         const ErrorCode closed = FICloseTree(*tree);
-        result = result.failed() ? result : closed;
+        result = fi::keep_first(result, closed);
     }
     card.trees.clear();
     if (card.index_object) {
         const ErrorCode closed = FICloseObject(*card.index_object);
-        result = result.failed() ? result : closed;
+        result = fi::keep_first(result, closed);
         card.index_object.reset();
     }
     if (card.index.is_open()) {
         const ErrorCode closed = FICoreClose(card.index, -1);
-        result = result.failed() ? result : closed;
+        result = fi::keep_first(result, closed);
     }
     return result;
 }
@@ -91,7 +91,7 @@ ErrorCode FICardCreateIndex(CardDictionary& dictionary, std::int32_t id, const F
         return ok;
     const ErrorCode made = open_trees(card, true);
     const ErrorCode closed = close_trees(card);
-    return made.failed() ? made : closed;
+    return fi::keep_first(made, closed);
 }
 
 ErrorCode FICardOpenIndex(CardFile& card) {

@@ -164,8 +164,6 @@ std::unique_ptr<FIObjectHandle> open_new(FIStore& store, std::string_view name, 
     return handle;
 }
 
-ErrorCode keep_first(ErrorCode first, ErrorCode next) { return first.failed() ? first : next; }
-
 /// Puts an open store back at its last commit point: what the cache, the open sets, trees and streams held since then
 /// is forgotten and read again.
 ErrorCode roll_back(FIStore& store) {
