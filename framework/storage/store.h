@@ -181,6 +181,9 @@ ErrorCode FISetStoreFileSize(FIStore& store, std::uint32_t size);
 ErrorCode FISyncStoreFile(FIStore& store);
 
 namespace fi {
+/// Whether the package has started and the store is open with its directory of named objects.
+ErrorCode check_store(const FIStore& store);
+
 /// Of two steps that must both run, the first one's failure, else the second one's answer.
 inline ErrorCode keep_first(ErrorCode first, ErrorCode next) { return first.failed() ? first : next; }
 
