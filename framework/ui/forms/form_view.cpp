@@ -471,7 +471,10 @@ int FormView::scroll_rows(int rows) {
     const int visible_rows = visible_slots_ / per_row_;
     const int last_first = std::max(def_.data_rows - visible_rows, 0);
     const int first_row = first_visible_ / per_row_;
-    const int wanted = std::clamp(rows == -32767 ? 0 : rows == 32767 ? last_first : first_row + rows, 0, last_first);
+    const int wanted = std::clamp(rows == rows_to_start ? 0
+                                  : rows == rows_to_end ? last_first
+                                                        : first_row + rows,
+                                  0, last_first);
     if (wanted == first_row)
         return 0;
     const bool was_open = open_;

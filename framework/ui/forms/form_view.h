@@ -248,8 +248,10 @@ public:
 
     /// The rows in view of a list form: the first from 0.
     int first_visible_row() const { return first_visible_ / per_row_; }
-    /// Scrolls a list form by rows; -32767 to the start, 32767 to the end. Returns the rows moved.
+    /// Scrolls a list form by rows; `rows_to_start` to the start, `rows_to_end` to the end. Returns the rows moved.
     int scroll_rows(int rows);
+    static constexpr int rows_to_start = -32767;
+    static constexpr int rows_to_end = 32767;
 
     /// Reports a code through the application: its answer.
     std::int32_t report(ErrorCode code);
