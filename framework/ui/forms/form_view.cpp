@@ -316,8 +316,14 @@ void FormView::format_visible() {
 }
 
 EditAttributes FormView::attributes_of(int index) const {
+    // These slot flags mean to the edit field what they mean to the slot, bit for bit.
+    constexpr SlotFlags as_attributes =
+        SlotFlags::Protected | SlotFlags::Hatched | SlotFlags::UpperCase | SlotFlags::GreyFrame | SlotFlags::Password;
+    static_assert(to_underlying(as_attributes) ==
+                  to_underlying(EditAttributes::Protected | EditAttributes::Hatched | EditAttributes::UpperCase |
+                                EditAttributes::GreyFrame | EditAttributes::Password));
     const SlotFlags flags = slot_flags(index);
-    EditAttributes attributes = static_cast<EditAttributes>(to_underlying(flags) & 0x0417);
+    EditAttributes attributes = static_cast<EditAttributes>(to_underlying(flags & as_attributes));
     set_bits(attributes, EditAttributes::Mark, has(flags, SlotFlags::CheckBox));
     set_bits(attributes, EditAttributes::Dimmed, has(flags, SlotFlags::Dimmed));
     return attributes;
