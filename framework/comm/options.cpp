@@ -111,6 +111,9 @@ ErrorCode parse_line(std::string_view text, int line, const OptionProc& procedur
     return result != ok ? result : closing;
 }
 
+/// The fields of a port's text, in their order: `S,A,9600,8,N,1`.
+enum class PortSpecField { Kind, PortLetter, BaudRate, DataBits, Parity, StopBits, Count };
+
 /// False when the text breaks the field's rule.
 bool parse_port_field(PortSpec& spec, int field, std::string_view text) {
     const char first = TXToUpper(text.front());
@@ -120,12 +123,12 @@ bool parse_port_field(PortSpec& spec, int field, std::string_view text) {
             target = value;
         return valid;
     };
-    switch (field) {
-        case 0: return accept("USP", spec.kind, first);
-        case 1: return accept("ABCDEFGHIJKLMNOPQRSTUVWXYZ", spec.port_letter, first);
-        case 2: spec.baud_rate = TXDigitsToLong(text); return true;
-        case 3: return accept("5678", spec.data_bits, first - '0');
-        case 4: return accept("NOP", spec.parity, first);
+    switch (static_cast<PortSpecField>(field)) {
+        case PortSpecField::Kind: return accept("USP", spec.kind, first);
+        case PortSpecField::PortLetter: return accept("ABCDEFGHIJKLMNOPQRSTUVWXYZ", spec.port_letter, first);
+        case PortSpecField::BaudRate: spec.baud_rate = TXDigitsToLong(text); return true;
+        case PortSpecField::DataBits: return accept("5678", spec.data_bits, first - '0');
+        case PortSpecField::Parity: return accept("NOP", spec.parity, first);
         default: return accept("123", spec.stop_bits_tenths, first == '3' ? 15 : (first - '0') * 10);
     }
 }
@@ -211,7 +214,7 @@ int TXMatchKeyword(std::string_view text, std::string_view* rest, KeywordSyntax 
 }
 
 ErrorCode TXParsePortSpec(std::string_view text, PortSpec& spec, const PortFieldErrorProc& on_error) {
-    constexpr int field_count = 6;
+    constexpr int field_count = to_underlying(PortSpecField::Count);
     spec = {};
     for (int field = 0; field < field_count && !text.empty(); ++field) {
         const std::string_view value = text.substr(0, text.find(','));

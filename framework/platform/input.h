@@ -18,6 +18,8 @@ enum class ModifierKeys : std::uint8_t {
 FLAG_ENUM(ModifierKeys);
 
 /// The characters of the keys that print nothing.
+/// The Enter key of the keypad, which a form takes as Return unless it says otherwise.
+inline constexpr char key_enter = 3;
 inline constexpr char key_backspace = 8;
 inline constexpr char key_tab = 9;
 inline constexpr char key_return = 13;

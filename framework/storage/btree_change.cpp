@@ -292,8 +292,8 @@ ErrorCode to_entry(const FITree& tree, const FIKeyEntry& key, Entry& entry) {
         return ER_RANGE;
     entry.size = static_cast<std::uint8_t>(size);
     put32(entry.bytes.data(), no_page);
-    put32(entry.bytes.data() + 4, static_cast<std::uint32_t>(key.record_id.get()));
-    put32(entry.bytes.data() + 8, 1);
+    put32(entry.bytes.data() + node::entry_record_at, static_cast<std::uint32_t>(key.record_id.get()));
+    put32(entry.bytes.data() + node::entry_count_at, 1);
     std::copy_n(key.body.begin(), size - FIKeyEntry::head_size, entry.bytes.begin() + FIKeyEntry::head_size);
     return ok;
 }

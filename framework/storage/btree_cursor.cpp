@@ -15,7 +15,7 @@ struct View {
     std::uint32_t leftmost() const { return page_link(page); }
     const std::uint8_t* entry(std::int32_t position) const { return page + node::head + position; }
     std::uint32_t right(std::int32_t position) const { return get32(entry(position)); }
-    std::uint32_t count(std::int32_t position) const { return get32(entry(position) + 8); }
+    std::uint32_t count(std::int32_t position) const { return get32(entry(position) + node::entry_count_at); }
 };
 
 ErrorCode view(FITree& tree, int level, View& out) {
@@ -91,7 +91,7 @@ ErrorCode copy_current(FITree& tree, FIKeyEntry& entry) {
     entry = {};
     const std::uint8_t* bytes = node.entry(position);
     entry.link = get32(bytes);
-    entry.record_id = static_cast<std::int32_t>(get32(bytes + 4));
+    entry.record_id = static_cast<std::int32_t>(get32(bytes + node::entry_record_at));
     entry.aux = tree.counted() ? tree.ordinal + 1 : 0;
     std::copy_n(bytes + FIKeyEntry::head_size, size - FIKeyEntry::head_size, entry.body.begin());
     return ok;

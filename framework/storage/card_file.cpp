@@ -14,30 +14,31 @@ using cards::PackageLock;
 
 namespace {
 
+using cards::check_card;
+using cards::close_trees;
+using cards::data_name;
 using cards::key_bytes;
 using cards::key_description;
 using cards::key_entry;
+using cards::open_trees;
 using cards::Reader;
 using fi::get16;
 using fi::get32;
 
 constexpr FourCharCode card_magic = "btag"_cc;
-constexpr FourCharCode unjournalled_card = "LGLG"_cc;
 
-/// The data file's name: "*" stands for the name the card is opened with.
-ErrorCode data_name(const CardEntry& entry, const FileSpec& given, FileSpec& spec) {
-    std::string name = entry.name;
-    if (const std::size_t star = name.find('*'); star != std::string::npos)
-        name.replace(star, 1, std::string(FIObjName(given)));
-    if (name.size() > 63)
-        return ER_RANGE;
-    spec = given.with_name(name);
-    return spec.status();
-}
+/// Where the head of a chained card keeps its values; the bytes between the magic and the state are unused.
+constexpr std::size_t header_state_at = 12;
+constexpr std::size_t header_reserved_at = 16;
+constexpr std::size_t header_first_free_at = 22;
 
-bool in_store(const CardFile& card) { return card.location && FIObjIsStore(*card.location); }
+/// A chained card's slot begins with the link of the free list: 0 on a record in use.
+constexpr std::uint32_t link_size = 4;
 
-std::uint32_t slot_size(const CardEntry& entry) { return entry.record_size + (entry.chained() ? 4 : 0); }
+/// The free list led outside the card: it is dropped, and the record is refused.
+constexpr std::int32_t free_list_damaged = -899;
+
+std::uint32_t slot_size(const CardEntry& entry) { return entry.record_size + (entry.chained() ? link_size : 0); }
 
 std::uint32_t slot_position(const CardEntry& entry, std::uint32_t number) {
     return (entry.chained() ? CardHeader::size : 0) + (number - 1) * slot_size(entry);
@@ -55,9 +56,9 @@ ErrorCode write_header(CardFile& card) {
     const bool big = card.entry.big_endian();
     std::array<std::uint8_t, CardHeader::size> bytes{};
     fi::put32(bytes.data(), code_value(card_magic), big);
-    fi::put32(bytes.data() + 12, card.header.state, big);
-    std::ranges::copy(card.header.reserved, bytes.begin() + 16);
-    fi::put32(bytes.data() + 22, static_cast<std::uint32_t>(card.header.first_free), big);
+    fi::put32(bytes.data() + header_state_at, card.header.state, big);
+    std::ranges::copy(card.header.reserved, bytes.begin() + header_reserved_at);
+    fi::put32(bytes.data() + header_first_free_at, static_cast<std::uint32_t>(card.header.first_free), big);
     return write_bytes(card, 0, bytes);
 }
 
@@ -67,9 +68,10 @@ ErrorCode read_header(CardFile& card) {
     const Reader read{bytes, card.entry.big_endian()};
     if (FourCharCode{read.u32(0)} != card_magic)
         return ER_PARAM;
-    card.header.state = read.u32(12);
-    std::copy_n(bytes.begin() + 16, 6, card.header.reserved.begin());
-    card.header.first_free = static_cast<std::int32_t>(read.u32(22));
+    card.header.state = read.u32(header_state_at);
+    std::ranges::copy(ByteView(bytes).subspan(header_reserved_at, card.header.reserved.size()),
+                      card.header.reserved.begin());
+    card.header.first_free = static_cast<std::int32_t>(read.u32(header_first_free_at));
     return ok;
 }
 
@@ -83,14 +85,14 @@ ErrorCode mark_changed(CardFile& card) {
 }
 
 ErrorCode read_link(CardFile& card, std::uint32_t number, std::int32_t& link) {
-    std::array<std::uint8_t, 4> bytes{};
+    std::array<std::uint8_t, link_size> bytes{};
     TRY(read_bytes(card, slot_position(card.entry, number), bytes));
     link = static_cast<std::int32_t>(Reader{bytes, card.entry.big_endian()}.u32(0));
     return ok;
 }
 
 ErrorCode write_link(CardFile& card, std::uint32_t number, std::int32_t link) {
-    std::array<std::uint8_t, 4> bytes{};
+    std::array<std::uint8_t, link_size> bytes{};
     fi::put32(bytes.data(), static_cast<std::uint32_t>(link), card.entry.big_endian());
     return write_bytes(card, slot_position(card.entry, number), bytes);
 }
@@ -119,78 +121,18 @@ void to_host(const CardFile& card, ByteSpan record) {
 void journal_change(CardFile& card, JournalKind kind, std::uint32_t number, ByteView first, ByteView second) {
     Package& state = package();
     if (!JLIsOpen(state.journal) || !card.journalled || state.replaying > 0 ||
-        card.identity[0] == code_value(unjournalled_card))
+        card.identity[0] == code_value(cards::unjournalled_card))
         return;
-    std::array<std::uint8_t, 16> block{};
-    fi::put32_little(block.data(), card.identity[0]);
-    fi::put32_little(block.data() + 4, card.identity[1]);
-    fi::put32_little(block.data() + 8, number);
-    fi::put32_little(block.data() + 12, kind == JournalKind::RecordChanged ? card.entry.record_size : 0);
+    std::array<std::uint8_t, cards::journal_head::size> block{};
+    fi::put32_little(block.data() + cards::journal_head::identity_at, card.identity[0]);
+    fi::put32_little(block.data() + cards::journal_head::identity_at + 4, card.identity[1]);
+    fi::put32_little(block.data() + cards::journal_head::number_at, number);
+    fi::put32_little(block.data() + cards::journal_head::record_size_at,
+                     kind == JournalKind::RecordChanged ? card.entry.record_size : 0);
     const std::array<JournalPart, 3> parts{ByteView(block), first, second};
     const std::size_t used = second.empty() ? 2 : 3;
     static_cast<void>(
         JLWriteEntry(*state.journal, card_journal_code, state.transaction, kind, std::span(parts).first(used)));
-}
-
-ErrorCode open_trees(CardFile& card, bool create) {
-    if (card.entry.tree_count == 0)
-        return ok;
-    FIStore* store = nullptr;
-    FIIndexSet* set = nullptr;
-    if (in_store(card)) {
-        store = FIStoreOfLocation(*card.location);
-        if (!store)
-            return ER_PARAM;
-        card.index_object = FIOpenObjectIndexes(*store, FIObjName(card.data_spec));
-        if (!card.index_object)
-            return FIObjectError(nullptr);
-        set = card.index_object->set;
-    } else {
-        FileSpec index;
-        TRY(FICardIndexSpec(card.entry, card.data_spec, index));
-        if (create)
-            TRY(FICoreCreate(index, StoreOpenFlags::None));
-        TRY(FICoreOpen(card.index, index, StoreOpenFlags::NoTreeZero));
-        store = &card.index;
-    }
-    for (const CardKey& key : card.entry.keys) {
-        if (!key.starts_tree)
-            continue;
-        const std::uint8_t length = key.type == KeyType::CountedText || key.type == KeyType::CountedTextIgnoringCase
-                                        ? static_cast<std::uint8_t>(key.length)
-                                        : static_cast<std::uint8_t>(key.length);
-        if (create)
-            TRY(FICreateTree(*store, set, key.tree, key.tree_flags, key.type, length, KeyShape::no_data));
-        auto tree = std::make_unique<FITree>();
-        TRY(FIOpenTree(*store, set, *tree, key.tree, 0));
-        card.trees.push_back(std::move(tree));
-    }
-    return ok;
-}
-
-ErrorCode close_trees(CardFile& card) {
-    ErrorCode result;
-    for (auto& tree : card.trees) {
-        const ErrorCode closed = FICloseTree(*tree);
-        result = result.failed() ? result : closed;
-    }
-    card.trees.clear();
-    if (card.index_object) {
-        const ErrorCode closed = FICloseObject(*card.index_object);
-        result = result.failed() ? result : closed;
-        card.index_object.reset();
-    }
-    if (card.index.is_open()) {
-        const ErrorCode closed = FICoreClose(card.index, -1);
-        result = result.failed() ? result : closed;
-    }
-    return result;
-}
-
-ErrorCode check_card(const CardFile& card) {
-    if (!package().ready)
-        return ER_NOT_INITIALISED;
-    return card.open ? ok : ER_PARAM;
 }
 
 ErrorCode check_number(CardFile& card, std::uint32_t number) {
@@ -198,6 +140,23 @@ ErrorCode check_number(CardFile& card, std::uint32_t number) {
 }
 
 } // namespace
+
+/// The data file's name: "*" stands for the name the card is opened with.
+ErrorCode cards::data_name(const CardEntry& entry, const FileSpec& given, FileSpec& spec) {
+    std::string name = entry.name;
+    if (const std::size_t star = name.find('*'); star != std::string::npos)
+        name.replace(star, 1, std::string(FIObjName(given)));
+    if (name.size() > 63)
+        return ER_RANGE;
+    spec = given.with_name(name);
+    return spec.status();
+}
+
+ErrorCode cards::check_card(const CardFile& card) {
+    if (!package().ready)
+        return ER_NOT_INITIALISED;
+    return card.open ? ok : ER_PARAM;
+}
 
 CardFile::~CardFile() {
     if (open)
@@ -221,21 +180,6 @@ ErrorCode FICardEnd() {
     return ok;
 }
 
-ErrorCode FICardIndexSpec(const CardEntry& entry, const FileSpec& data, FileSpec& index) {
-    if (entry.tree_count == 0)
-        return ER_NOT_FOUND;
-    std::string name(data.name());
-    if (name.size() >= 60)
-        return ER_NO_RESOURCE;
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos && name.size() - dot == 4 && (name.back() == 'd' || name.back() == 'D'))
-        name.back() = name.back() == 'd' ? 'x' : 'X';
-    else
-        name += ".idx";
-    index = data.with_name(name);
-    return index.status();
-}
-
 ErrorCode FICardCreate(CardDictionary& dictionary, std::int32_t id, const FileSpec& name) {
     Package& state = package();
     PackageLock lock(state.lock);
@@ -254,24 +198,7 @@ ErrorCode FICardCreate(CardDictionary& dictionary, std::int32_t id, const FileSp
     ErrorCode result = open_trees(card, true);
     result = result.failed() ? result : close_trees(card);
     const ErrorCode closed = FIObjClose(card.data);
-    return result.failed() ? result : closed;
-}
-
-namespace {
-
-ErrorCode open_card(CardFile& card, CardDictionary& dictionary, std::int32_t id, const FileSpec& name, FileMode access,
-                    bool with_keys);
-
-} // namespace
-
-ErrorCode FICardOpen(CardFile& card, CardDictionary& dictionary, std::int32_t id, const FileSpec& name,
-                     FileMode access) {
-    return open_card(card, dictionary, id, name, access, true);
-}
-
-ErrorCode FICardOpenData(CardFile& card, CardDictionary& dictionary, std::int32_t id, const FileSpec& name,
-                         FileMode access) {
-    return open_card(card, dictionary, id, name, access, false);
+    return fi::keep_first(result, closed);
 }
 
 namespace {
@@ -315,6 +242,16 @@ ErrorCode open_card(CardFile& card, CardDictionary& dictionary, std::int32_t id,
 
 } // namespace
 
+ErrorCode FICardOpen(CardFile& card, CardDictionary& dictionary, std::int32_t id, const FileSpec& name,
+                     FileMode access) {
+    return open_card(card, dictionary, id, name, access, true);
+}
+
+ErrorCode FICardOpenData(CardFile& card, CardDictionary& dictionary, std::int32_t id, const FileSpec& name,
+                         FileMode access) {
+    return open_card(card, dictionary, id, name, access, false);
+}
+
 ErrorCode FICardClose(CardFile& card) {
     Package& state = package();
     PackageLock lock(state.lock);
@@ -326,9 +263,9 @@ ErrorCode FICardClose(CardFile& card) {
         result = write_header(card);
     }
     const ErrorCode trees = close_trees(card);
-    result = result.failed() ? result : trees;
+    result = fi::keep_first(result, trees);
     const ErrorCode closed = FIObjClose(card.data);
-    result = result.failed() ? result : closed;
+    result = fi::keep_first(result, closed);
     std::erase(state.open_cards, &card);
     card.open = false;
     return result;
@@ -357,7 +294,7 @@ ErrorCode FICardRead(CardFile& card, std::uint32_t number, ByteSpan record, bool
     if (card.entry.chained())
         TRY(read_link(card, number, link));
     const ByteSpan bytes = record.first(card.entry.record_size);
-    TRY(read_bytes(card, slot_position(card.entry, number) + (card.entry.chained() ? 4 : 0), bytes));
+    TRY(read_bytes(card, slot_position(card.entry, number) + (card.entry.chained() ? link_size : 0), bytes));
     card.current = number;
     if (convert)
         to_host(card, bytes);
@@ -377,7 +314,7 @@ ErrorCode FICardNewNumber(CardFile& card) {
         (link != -1 && check_number(card, static_cast<std::uint32_t>(link)).failed())) {
         card.header.first_free = -1;
         TRY(write_header(card));
-        return -899;
+        return free_list_damaged;
     }
     card.header.first_free = link;
     TRY(write_header(card));
@@ -426,7 +363,7 @@ ErrorCode FICardWrite(CardFile& card, std::uint32_t number, ByteView record) {
     const std::uint32_t position = slot_position(entry, number);
     if (entry.chained())
         TRY(write_link(card, number, 0));
-    TRY(write_bytes(card, position + (entry.chained() ? 4 : 0), stored));
+    TRY(write_bytes(card, position + (entry.chained() ? link_size : 0), stored));
     card.current = number;
     ++card.writes;
     if (entry.chained())
@@ -527,7 +464,7 @@ ErrorCode FICardCreateData(CardDictionary& dictionary, std::int32_t id, const Fi
         return FIObjError(card.data);
     const ErrorCode written = write_header(card);
     const ErrorCode closed = FIObjClose(card.data);
-    return written.failed() ? written : closed;
+    return fi::keep_first(written, closed);
 }
 
 ErrorCode FICardDeleteData(CardDictionary& dictionary, std::int32_t id, const FileSpec& name) {
@@ -536,39 +473,6 @@ ErrorCode FICardDeleteData(CardDictionary& dictionary, std::int32_t id, const Fi
     FileSpec spec;
     TRY(data_name(entry, name, spec));
     return FIObjDelete(dictionary.cards, spec);
-}
-
-ErrorCode FICardAddKeys(CardFile& card, std::uint32_t number, ByteView record) {
-    PackageLock lock(package().lock);
-    TRY(check_card(card));
-    if (record.size() < card.entry.record_size)
-        return ER_TOO_SMALL;
-    for (const CardKey& key : card.entry.keys) {
-        FIKeyEntry entry;
-        TRY(key_entry(card, key, record, number, entry));
-        TRY(FITreeInsert(*card.trees[static_cast<std::size_t>(key.tree)], entry));
-    }
-    return ok;
-}
-
-ErrorCode FICardResetIndexes(CardFile& card) {
-    PackageLock lock(package().lock);
-    TRY(check_card(card));
-    if (card.entry.tree_count == 0)
-        return ok;
-    TRY(close_trees(card));
-    if (in_store(card)) {
-        FIStore* store = FIStoreOfLocation(*card.location);
-        if (!store)
-            return ER_PARAM;
-        auto object = FIOpenObjectIndexes(*store, FIObjName(card.data_spec));
-        if (!object)
-            return FIObjectError(nullptr);
-        FIWalkReport report;
-        TRY(FIFreeTree(*store, object->set, -1, &report));
-        TRY(FICloseObject(*object));
-    }
-    return open_trees(card, true);
 }
 
 ErrorCode FICardInfo(CardFile& card, CardInfo& info, std::uint32_t key) {
@@ -595,60 +499,7 @@ CardFile* cards::find_open(const std::array<std::uint32_t, 2>& identity) {
     return nullptr;
 }
 
-namespace cards {
-
-ByteVector key_bytes(const CardKey& key, ByteView record) {
-    ByteVector bytes;
-    for (const CardKeySegment& segment : key.segments) {
-        const auto start = bytes.size();
-        bytes.insert(bytes.end(), record.begin() + segment.offset, record.begin() + segment.offset + segment.length);
-        const ByteSpan part = ByteSpan(bytes).subspan(start);
-        const auto type = static_cast<std::uint16_t>(segment.type);
-        if (segment.type == FieldType::Decimal)
-            BOFlipDecimal(part);
-        else if (type % 2 == 1)
-            BOFlipBytes(part);
-    }
-    return bytes;
-}
-
-ErrorCode key_entry(const CardFile& card, const CardKey& key, ByteView record, std::uint32_t number,
-                    FIKeyEntry& entry) {
-    const FITree& tree = *card.trees[static_cast<std::size_t>(key.tree)];
-    const ByteVector bytes = key_bytes(key, record);
-    entry = {};
-    TRY(FIKeyBuild(tree.shape, entry, ByteView(bytes), static_cast<std::int32_t>(number)));
-    return ok;
-}
-
-} // namespace cards
-
 ErrorCode FICardCloseData(CardFile& card) { return FICardClose(card); }
-
-ErrorCode FICardCreateIndex(CardDictionary& dictionary, std::int32_t id, const FileSpec& name) {
-    PackageLock lock(package().lock);
-    CardFile card;
-    TRY(FICardReadEntry(dictionary, id, card.entry));
-    TRY(data_name(card.entry, name, card.data_spec));
-    card.location = dictionary.cards;
-    if (in_store(card))
-        return ok;
-    const ErrorCode made = open_trees(card, true);
-    const ErrorCode closed = close_trees(card);
-    return made.failed() ? made : closed;
-}
-
-ErrorCode FICardOpenIndex(CardFile& card) {
-    PackageLock lock(package().lock);
-    TRY(check_card(card));
-    return card.trees.empty() ? open_trees(card, false) : ok;
-}
-
-ErrorCode FICardCloseIndex(CardFile& card) {
-    PackageLock lock(package().lock);
-    TRY(check_card(card));
-    return close_trees(card);
-}
 
 ErrorCode FICardFlushData(CardFile& card) {
     if (!card.open)

@@ -8,12 +8,6 @@ using cards::package;
 using cards::Package;
 using cards::PackageLock;
 
-namespace {
-
-constexpr FourCharCode unjournalled_card = "LGLG"_cc;
-
-} // namespace
-
 void FICardSetJournalId(CardFile& card, std::uint32_t first, std::uint32_t second) {
     PackageLock lock(package().lock);
     card.identity = {first, second};
@@ -38,16 +32,17 @@ ErrorCode FICardReplay(TransactionJournal& journal) {
             continue;
         ByteView data;
         TRY(JLReadEntryData(journal, cursor, data));
-        if (data.size() < 16)
+        if (data.size() < cards::journal_head::size)
             return JL_DAMAGED;
-        const std::array identity{fi::get32_little(data.data()), fi::get32_little(data.data() + 4)};
-        const std::uint32_t number = fi::get32_little(data.data() + 8);
+        const std::uint8_t* identity_bytes = data.data() + cards::journal_head::identity_at;
+        const std::array identity{fi::get32_little(identity_bytes), fi::get32_little(identity_bytes + 4)};
+        const std::uint32_t number = fi::get32_little(data.data() + cards::journal_head::number_at);
         const auto card = std::ranges::find_if(state.open_cards, [&](const CardFile* open) {
-            return open->identity == identity && open->identity[0] != code_value(unjournalled_card);
+            return open->identity == identity && open->identity[0] != code_value(cards::unjournalled_card);
         });
         if (card == state.open_cards.end())
             continue;
-        const ByteView record = data.subspan(16);
+        const ByteView record = data.subspan(cards::journal_head::size);
         if (kind != JournalKind::RecordDeleted && record.size() < (*card)->entry.record_size)
             return JL_DAMAGED;
         ++state.replaying;

@@ -2,21 +2,12 @@
 #include "framework/storage/btree.h"
 #include "framework/storage/card_package.h"
 
+using cards::check_card;
 using cards::key_bytes;
 using cards::key_description;
 using cards::key_entry;
 using cards::package;
 using cards::PackageLock;
-
-namespace {
-
-ErrorCode check_card(const CardFile& card) {
-    if (!package().ready)
-        return ER_NOT_INITIALISED;
-    return card.open ? ok : ER_PARAM;
-}
-
-} // namespace
 
 ErrorCode FICardFindKey(const CardFile& card, std::uint32_t key) {
     if (card.entry.keys.empty())
@@ -171,3 +162,31 @@ ErrorCode FICardStepReadNotify(CardFile& card, int key, CardStep step, FIKeyEntr
         TRY(notice(2, card, number));
     return ok;
 }
+
+namespace cards {
+
+ByteVector key_bytes(const CardKey& key, ByteView record) {
+    ByteVector bytes;
+    for (const CardKeySegment& segment : key.segments) {
+        const auto start = bytes.size();
+        bytes.insert(bytes.end(), record.begin() + segment.offset, record.begin() + segment.offset + segment.length);
+        const ByteSpan part = ByteSpan(bytes).subspan(start);
+        const auto type = static_cast<std::uint16_t>(segment.type);
+        if (segment.type == FieldType::Decimal)
+            BOFlipDecimal(part);
+        else if (type % 2 == 1)
+            BOFlipBytes(part);
+    }
+    return bytes;
+}
+
+ErrorCode key_entry(const CardFile& card, const CardKey& key, ByteView record, std::uint32_t number,
+                    FIKeyEntry& entry) {
+    const FITree& tree = *card.trees[static_cast<std::size_t>(key.tree)];
+    const ByteVector bytes = key_bytes(key, record);
+    entry = {};
+    TRY(FIKeyBuild(tree.shape, entry, ByteView(bytes), static_cast<std::int32_t>(number)));
+    return ok;
+}
+
+} // namespace cards

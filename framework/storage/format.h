@@ -64,12 +64,17 @@ enum class PageKind : std::uint32_t {
 /// The number by which the checks report a kind; -1 for an unknown one.
 int page_kind_number(std::uint32_t kind);
 
-inline std::uint32_t page_kind(const std::uint8_t* page) { return get32(page); }
-inline std::uint32_t page_own_offset(const std::uint8_t* page) { return get32(page + 4); }
-inline std::uint32_t page_link(const std::uint8_t* page) { return get32(page + 8); }
+/// Every page begins with its kind, its own offset and a link whose meaning its kind gives.
+inline constexpr std::size_t page_kind_at = 0;
+inline constexpr std::size_t page_own_offset_at = 4;
+inline constexpr std::size_t page_link_at = 8;
+
+inline std::uint32_t page_kind(const std::uint8_t* page) { return get32(page + page_kind_at); }
+inline std::uint32_t page_own_offset(const std::uint8_t* page) { return get32(page + page_own_offset_at); }
+inline std::uint32_t page_link(const std::uint8_t* page) { return get32(page + page_link_at); }
 inline void set_page_head(std::uint8_t* page, PageKind kind, std::uint32_t own_offset) {
-    put32(page, static_cast<std::uint32_t>(kind));
-    put32(page + 4, own_offset);
+    put32(page + page_kind_at, static_cast<std::uint32_t>(kind));
+    put32(page + page_own_offset_at, own_offset);
 }
 inline bool is_page_offset(std::uint32_t offset) { return offset % page_size == 0; }
 

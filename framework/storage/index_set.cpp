@@ -186,7 +186,7 @@ ErrorCode FIIndexSetClose(FIStore& store, FIIndexSet* set) {
     ErrorCode result;
     while (!set->open_trees.empty()) {
         const ErrorCode closed = FICloseTree(*set->open_trees.back());
-        result = result.failed() ? result : closed;
+        result = fi::keep_first(result, closed);
     }
     std::erase(store.open_sets, set);
     if (result.succeeded())

@@ -1,6 +1,5 @@
 #include "framework/storage/named_objects.h"
 
-#include "framework/runtime/files/atomic_file.h"
 #include "framework/storage/btree.h"
 #include "framework/storage/page_cache.h"
 #include "framework/storage/page_journal.h"
@@ -12,7 +11,6 @@ namespace {
 using namespace fi;
 
 constexpr KeyShape directory_shape{KeyType::CountedTextIgnoringCase, 0, 0};
-constexpr int largest_chunk = 2 * 1024 * 1024;
 
 thread_local ErrorCode object_error;
 
@@ -26,12 +24,6 @@ ErrorCode directory_key(std::string_view name, FIKeyEntry& entry, std::int32_t i
     if (end == std::string_view::npos || end + 1 > object_name_length)
         return ER_RANGE;
     return FIKeyBuild(directory_shape, entry, bytes_of(name), id);
-}
-
-ErrorCode check_store(const FIStore& store) {
-    if (!FIIsInitialised())
-        return ER_NOT_INITIALISED;
-    return store.is_open() && store.directory_open ? ok : ER_PARAM;
 }
 
 /// The object's id, or FI_NO_SUCH_OBJECT.
@@ -56,6 +48,12 @@ ErrorCode read_info(FIStore& store, std::uint32_t id, FIIndexSet& set, FIObjectI
     TRY(FIIndexSetRead(store, set, id));
     info.read(set.data.data());
     return ok;
+}
+
+/// The object named, with its id, index set and information.
+ErrorCode read_object(FIStore& store, std::string_view name, std::uint32_t& id, FIIndexSet& set, FIObjectInfo& info) {
+    TRY(find_object(store, name, id));
+    return read_info(store, id, set, info);
 }
 
 ErrorCode create_object(FIStore& store, std::string_view name, std::uint16_t version, FourCharCode type,
@@ -155,8 +153,6 @@ std::unique_ptr<FIObjectHandle> open_new(FIStore& store, std::string_view name, 
     return handle;
 }
 
-ErrorCode keep_first(ErrorCode first, ErrorCode next) { return first.failed() ? first : next; }
-
 /// Puts an open store back at its last commit point: what the cache, the open sets, trees and streams held since then
 /// is forgotten and read again.
 ErrorCode roll_back(FIStore& store) {
@@ -187,17 +183,15 @@ ErrorCode roll_back(FIStore& store) {
 
 } // namespace
 
+ErrorCode fi::check_store(const FIStore& store) {
+    if (!FIIsInitialised())
+        return ER_NOT_INITIALISED;
+    return store.is_open() && store.directory_open ? ok : ER_PARAM;
+}
+
 FIObjectHandle::~FIObjectHandle() {
     if (store)
         static_cast<void>(FICloseObject(*this));
-}
-
-int FICopyChunkSize(int requested) {
-    if (requested == 0)
-        return 1024 * 1024;
-    if (requested < 0)
-        return 1997152;
-    return std::min(requested, largest_chunk);
 }
 
 // Stores.
@@ -370,10 +364,9 @@ ErrorCode FICheckObject(FIStore& store, std::string_view name, FIWalkReport& rep
     TRY(check_store(store));
     CoreLock lock = FICoreLock();
     std::uint32_t id = 0;
-    TRY(find_object(store, name, id));
     FIIndexSet set;
     FIObjectInfo info;
-    TRY(read_info(store, id, set, info));
+    TRY(read_object(store, name, id, set, info));
     return FIListCheck(store, info.list, report);
 }
 
@@ -382,10 +375,9 @@ ErrorCode FIRecountObject(FIStore& store, std::string_view name) {
     TRY(check_store(store));
     CoreLock lock = FICoreLock();
     std::uint32_t id = 0;
-    TRY(find_object(store, name, id));
     FIIndexSet set;
     FIObjectInfo info;
-    TRY(read_info(store, id, set, info));
+    TRY(read_object(store, name, id, set, info));
     ErrorCode result;
     for (int i = 0; i < set.tree_count; ++i)
         if ((set.trees[static_cast<std::size_t>(i)].flags & FITreeDesc::Counted) &&
@@ -526,82 +518,4 @@ ErrorCode FIOpenObjectTree(FIObjectHandle& handle, FITree& tree, int index, std:
     if (!handle.set_open)
         return ER_PARAM;
     return FIOpenTree(*handle.store, handle.set, tree, index, options);
-}
-
-// Copies.
-
-ErrorCode FIImportFile(FIStore& store, std::string_view name, const FileSpec& file, std::uint16_t version,
-                       FourCharCode type, CopyFlags flags, int chunk_size, const CopyProgress& progress) {
-    const OuterLock outer = FIOuterLock();
-    TRY(check_store(store));
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(FICopyChunkSize(chunk_size)));
-    // The source is opened first, so that an import that cannot start changes nothing.
-    FileHandle source = FAOpenFile(file, FileMode::Read);
-    if (!source)
-        return FAGetLastError(source);
-    const std::int32_t total = TRY_VALUE(FAGetFileSize(source));
-    if (has(flags, CopyFlags::DeleteFirst))
-        TRY(FIDeleteObject(store, name));
-    if (has(flags, CopyFlags::CreateFirst))
-        TRY(FICreateStreamObject(store, name, version, type));
-    std::unique_ptr<FIObjectHandle> object = FIOpenObject(store, name);
-    if (!object)
-        return FIObjectError(nullptr);
-    ErrorCode result;
-    if (progress && !progress(-1, total))
-        result = ER_CANCELLED;
-    std::int64_t done = 0;
-    while (result.succeeded()) {
-        const int read = FARead(source, buffer);
-        const ErrorCode why = FAGetLastError(source);
-        if (read < static_cast<int>(buffer.size()) && why.failed() && why != ER_END_OF_FILE) {
-            result = why;
-            break;
-        }
-        if (read <= 0)
-            break;
-        const ErrorCode written = FIWriteObject(*object, ByteView(buffer).first(static_cast<std::size_t>(read)));
-        if (written.value() != read) {
-            result = object->last_error.failed() ? object->last_error : ErrorCode(ER_RANGE);
-            break;
-        }
-        done += read;
-        if (progress && !progress(done, total))
-            result = ER_CANCELLED;
-        if (read < static_cast<int>(buffer.size()))
-            break;
-    }
-    result = keep_first(result, FICloseObject(*object));
-    return keep_first(result, FACloseFile(source));
-}
-
-ErrorCode FIExportFile(FIStore& store, const FileSpec& file, std::string_view name, CopyFlags flags, int chunk_size,
-                       const CopyProgress& progress) {
-    const OuterLock outer = FIOuterLock();
-    TRY(check_store(store));
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(FICopyChunkSize(chunk_size)));
-    std::unique_ptr<FIObjectHandle> object = FIOpenObject(store, name);
-    if (!object)
-        return FIObjectError(nullptr);
-    AtomicFile target;
-    TRY(target.open(file,
-                    has(flags, CopyFlags::DeleteFirst) ? AtomicFile::IfExists::Replace : AtomicFile::IfExists::Refuse));
-    const std::int32_t total = TRY_VALUE(FIGetObjectSize(*object));
-    if (progress && !progress(-1, total))
-        return ER_CANCELLED;
-    std::int64_t done = 0;
-    for (;;) {
-        const std::int32_t read = TRY_VALUE(FIReadObject(*object, buffer));
-        if (read < static_cast<int>(buffer.size()) && object->last_error.failed() &&
-            object->last_error != FI_END_OF_FILE)
-            return object->last_error;
-        if (read == 0)
-            break;
-        TRY(FAWriteExact(target.file(), ByteView(buffer).first(static_cast<std::size_t>(read))));
-        done += read;
-        if (progress && !progress(done, total))
-            return ER_CANCELLED;
-    }
-    TRY(FICloseObject(*object));
-    return target.commit();
 }

@@ -112,9 +112,9 @@ ErrorCode store(FITree& tree, const Node& node) {
     std::uint8_t* page = buffer->page();
     std::fill_n(page, page_size, 0);
     set_page_head(page, node.root ? PageKind::TreeRoot : PageKind::TreeNode, node.page);
-    put32(page + 8, node.leftmost);
-    put32(page + 12, node.left_count);
-    put16(page + 16, static_cast<std::uint16_t>(used));
+    put32(page + page_link_at, node.leftmost);
+    put32(page + left_count_at, node.left_count);
+    put16(page + bytes_used_at, static_cast<std::uint16_t>(used));
     std::size_t at = head;
     for (const Entry& entry : node.entries) {
         std::copy_n(entry.bytes.data(), entry.size, page + at);
@@ -141,7 +141,7 @@ std::uint32_t child_page(const Node& node, std::size_t child) {
 int compare(const FITree& tree, ByteView key, std::uint32_t record, ByteView entry, bool with_record) {
     int order = compare_keys(tree.shape, key, entry.subspan(FIKeyEntry::head_size));
     if (order == 0 && with_record) {
-        const std::uint32_t other = get32(entry.data() + 4);
+        const std::uint32_t other = get32(entry.data() + entry_record_at);
         order = record < other ? -1 : record > other ? 1 : 0;
     }
     return order;

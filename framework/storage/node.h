@@ -9,6 +9,14 @@ inline constexpr std::size_t area = 1004; ///< bytes for entries
 inline constexpr std::size_t longest_entry = 112;
 inline constexpr std::size_t underfull = 501; ///< a node other than the root with no more is rebalanced
 inline constexpr std::size_t head = 20;
+/// After the page's head, whose link is the leftmost child: the count of the leftmost subtree, and the bytes that
+/// the entries use.
+inline constexpr std::size_t left_count_at = 12;
+inline constexpr std::size_t bytes_used_at = 16;
+/// An entry: its right child, the record id, the count of its subtree with itself, then the key.
+inline constexpr std::size_t entry_record_at = 4;
+inline constexpr std::size_t entry_count_at = 8;
+inline constexpr std::size_t entry_key_at = FIKeyEntry::head_size;
 
 struct Entry {
     std::uint8_t size = 0;
@@ -16,10 +24,10 @@ struct Entry {
 
     std::uint32_t right() const { return get32(bytes.data()); }
     void set_right(std::uint32_t page) { put32(bytes.data(), page); }
-    std::uint32_t record() const { return get32(bytes.data() + 4); }
-    std::uint32_t count() const { return get32(bytes.data() + 8); }
-    void set_count(std::uint32_t count) { put32(bytes.data() + 8, count); }
-    ByteView body() const { return {bytes.data() + 12, static_cast<std::size_t>(size - 12)}; }
+    std::uint32_t record() const { return get32(bytes.data() + entry_record_at); }
+    std::uint32_t count() const { return get32(bytes.data() + entry_count_at); }
+    void set_count(std::uint32_t count) { put32(bytes.data() + entry_count_at, count); }
+    ByteView body() const { return {bytes.data() + entry_key_at, static_cast<std::size_t>(size - entry_key_at)}; }
     ByteView view() const { return {bytes.data(), size}; }
 };
 
@@ -36,8 +44,8 @@ struct Node {
     std::uint32_t total() const;
 };
 
-inline std::uint16_t bytes_used(const std::uint8_t* page) { return get16(page + 16); }
-inline std::uint32_t left_count(const std::uint8_t* page) { return get32(page + 12); }
+inline std::uint16_t bytes_used(const std::uint8_t* page) { return get16(page + bytes_used_at); }
+inline std::uint32_t left_count(const std::uint8_t* page) { return get32(page + left_count_at); }
 
 /// The size of the entry at the start of `bytes`, or FI_BAD_ENTRY_LENGTH when it is not an entry of this tree.
 ErrorCode entry_size(const FITree& tree, ByteView bytes);

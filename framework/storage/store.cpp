@@ -100,8 +100,6 @@ void reset_store(FIStore& store) {
     store.last_error = ok;
 }
 
-ErrorCode keep_first(ErrorCode first, ErrorCode next) { return first.failed() ? first : next; }
-
 } // namespace
 
 // The package.
@@ -358,12 +356,12 @@ ErrorCode FICoreCreate(const FileSpec& spec, StoreOpenFlags flags) {
     ErrorCode result = FIWritePageRaw(store, 0, page);
     page = {};
     set_page_head(page.data(), fi::PageKind::IndexSet, fi::main_set_page);
-    result = keep_first(result, FIWritePageRaw(store, fi::main_set_page, page));
+    result = fi::keep_first(result, FIWritePageRaw(store, fi::main_set_page, page));
     store.header.page_size = fi::page_size;
     store.header.free_head = fi::no_page;
     store.header.end_offset = 2 * fi::page_size;
     store.committed = store.header;
-    result = keep_first(result, FIWriteHeader(store, true));
+    result = fi::keep_first(result, FIWriteHeader(store, true));
     if (::close(std::exchange(store.fd, -1)) != 0 && result.succeeded()) {
         result = fi::system_failure();
         report_store_failure(result, "FX");
@@ -422,14 +420,14 @@ ErrorCode FICoreFlush(FIStore& store) {
     CoreLock lock = FICoreLock();
     ErrorCode result;
     for (FIIndexSet* set : std::vector(store.open_sets))
-        result = keep_first(result, FIIndexSetWrite(store, set, false));
-    result = keep_first(result, FIWriteBackAll(&store));
+        result = fi::keep_first(result, FIIndexSetWrite(store, set, false));
+    result = fi::keep_first(result, FIWriteBackAll(&store));
     if (!store.journalled())
-        result = keep_first(result, FIWriteHeader(store, false));
+        result = fi::keep_first(result, FIWriteHeader(store, false));
     const ErrorCode synced = FISyncStoreFile(store);
     if (synced.failed())
         report_store_failure(synced, "HX");
-    return keep_first(result, synced);
+    return fi::keep_first(result, synced);
 }
 
 ErrorCode FICoreCommit(FIStore& store, std::int32_t commit_value) {
@@ -445,10 +443,10 @@ ErrorCode FICoreClose(FIStore& store, std::int32_t commit_value) {
     if (store.journalled())
         result = FICommit(store, commit_value);
     while (!store.open_sets.empty())
-        result = keep_first(result, FIIndexSetClose(store, store.open_sets.back()));
+        result = fi::keep_first(result, FIIndexSetClose(store, store.open_sets.back()));
     if (!store.journalled()) {
-        result = keep_first(result, FIWriteHeader(store, false));
-        result = keep_first(result, FIWriteBackAll(&store));
+        result = fi::keep_first(result, FIWriteHeader(store, false));
+        result = fi::keep_first(result, FIWriteBackAll(&store));
         if (result.succeeded()) {
             result = FISyncStoreFile(store);
             if (result.failed())

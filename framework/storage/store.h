@@ -181,6 +181,12 @@ ErrorCode FISetStoreFileSize(FIStore& store, std::uint32_t size);
 ErrorCode FISyncStoreFile(FIStore& store);
 
 namespace fi {
+/// Whether the package has started and the store is open with its directory of named objects.
+ErrorCode check_store(const FIStore& store);
+
+/// Of two steps that must both run, the first one's failure, else the second one's answer.
+inline ErrorCode keep_first(ErrorCode first, ErrorCode next) { return first.failed() ? first : next; }
+
 /// Every write, size change, sync and deletion of store and journal files counts one step. After `steps` more, every
 /// further one fails, as if the machine had stopped there; -1 lets all through again.
 void stop_after_writes(int steps);

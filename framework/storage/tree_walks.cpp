@@ -55,19 +55,20 @@ struct CheckWalk {
         return result.value() != 0 && (result.failed() || !has(flags, WalkFlags::GoOn));
     }
 
-    ErrorCode check(std::uint32_t page, int level, std::int64_t expected, std::uint32_t& total) {
+    /// Reads the node's page and checks its head and its entries: where they lie and what their counts add up to.
+    ErrorCode read_node(std::uint32_t page, int level, PageImage& image, std::vector<std::size_t>& entries,
+                        std::uint32_t& node_total) {
         report.page = page;
         report.depth = static_cast<std::uint32_t>(level);
         if (!is_page_offset(page))
             return FI_BAD_PAGE_OFFSET;
         if (level >= tree.desc.height || level >= max_tree_depth || !seen.insert(page).second)
             return problem(BadOffset);
-        PageImage image{};
         if (const ErrorCode read = FIReadPageRaw(store, page, image); read.failed()) {
             report.error = read;
             return read;
         }
-        std::uint8_t* bytes = image.data();
+        const std::uint8_t* bytes = image.data();
         const auto kind = level == 0 ? PageKind::TreeRoot : PageKind::TreeNode;
         if (page_kind(bytes) != static_cast<std::uint32_t>(kind)) {
             report.expected_kind = static_cast<std::uint32_t>(kind);
@@ -79,17 +80,27 @@ struct CheckWalk {
         const std::size_t used = node::bytes_used(bytes);
         if (used > node::area)
             return problem(BadUsed);
-        const bool leaf = level == tree.desc.height - 1;
-        std::vector<std::size_t> entries;
-        std::uint32_t node_total = node::left_count(bytes);
+        node_total = node::left_count(bytes);
         for (std::size_t at = 0; at < used;) {
             const ErrorCode size = node::entry_size(tree, {bytes + node::head + at, used - at});
             if (size.failed())
                 return problem(BadEntry);
             entries.push_back(node::head + at);
-            node_total += get32(bytes + node::head + at + 8);
+            node_total += get32(bytes + node::head + at + node::entry_count_at);
             at += static_cast<std::size_t>(size.value());
         }
+        return ok;
+    }
+
+    ErrorCode check(std::uint32_t page, int level, std::int64_t expected, std::uint32_t& total) {
+        PageImage image{};
+        std::vector<std::size_t> entries;
+        std::uint32_t node_total = 0;
+        // A problem is a positive answer, which ends the check of this node as a failure does.
+        if (const ErrorCode read = read_node(page, level, image, entries, node_total); read.value() != 0)
+            return read;
+        std::uint8_t* bytes = image.data();
+        const bool leaf = level == tree.desc.height - 1;
         if (counted && !recount && expected >= 0 && expected != node_total)
             return problem(BadCount);
         ErrorCode result;
@@ -118,9 +129,9 @@ struct CheckWalk {
                 set32(count_at, child_total + self);
             return walked;
         };
-        result = visit(page_link(bytes), bytes + 12, 0);
+        result = visit(page_link(bytes), bytes + node::left_count_at, 0);
         for (std::size_t i = 0; i < entries.size() && !stops(result); ++i) {
-            const ErrorCode next = visit(get32(bytes + entries[i]), bytes + entries[i] + 8, 1);
+            const ErrorCode next = visit(get32(bytes + entries[i]), bytes + entries[i] + node::entry_count_at, 1);
             if (result.value() == 0)
                 result = next;
         }
@@ -130,7 +141,7 @@ struct CheckWalk {
         if (recount && result.value() == 0) {
             std::uint32_t recounted = node::left_count(bytes);
             for (const std::size_t at : entries)
-                recounted += get32(bytes + at + 8);
+                recounted += get32(bytes + at + node::entry_count_at);
             if (changed) {
                 // A recount is a change like any other: in a journalled store a stop before the commit undoes it.
                 FIDropPage(store, page);

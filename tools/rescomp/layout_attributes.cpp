@@ -1,6 +1,9 @@
 // The words and options that the lines of a band may carry.
 #include "tools/rescomp/layout_cells.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace rescomp {
 
 namespace {
@@ -34,10 +37,14 @@ ItemFlag read_borders(const std::string& sides, const source::Location& where) {
     return flags;
 }
 
-} // namespace
+/// The words that switch something on.
+constexpr std::pair<std::string_view, bool Attributes::*> switches[] = {
+    {"hidden", &Attributes::hidden},  {"zero", &Attributes::zero},     {"bold", &Attributes::bold},
+    {"wrap", &Attributes::wrap},      {"shrink", &Attributes::shrink}, {"spaced", &Attributes::spaced},
+    {"stretch", &Attributes::stretch}};
 
-Attributes read_attributes(source::LineReader& line) {
-    Attributes a;
+/// The options written `name=value`.
+void read_options(source::LineReader& line, Attributes& a) {
     if (const auto at = line.option("at")) {
         a.at_column = static_cast<int>(source::to_number(*at, line.where(), {1, 255})) - 1;
     }
@@ -56,6 +63,44 @@ Attributes read_attributes(source::LineReader& line) {
         a.borders = read_borders(*sides, line.where());
     if (const auto under = line.code_option("under"))
         a.under = *under;
+}
+
+/// `sum G1 if "condition"`: a total that adds the field up.
+Attributes::Sum read_sum(source::LineReader& line) {
+    Attributes::Sum sum{line.word("the total, G0 to G9 or P0 to P9")};
+    const std::optional<std::string> variable = printed_variable(sum.variable);
+    if (!variable || (*variable)[0] == 'S' || *variable == "RC")
+        line.fail(sum.variable + " is not a total: G0 to G9 or P0 to P9");
+    sum.variable = *variable;
+    if (line.accept("if"))
+        sum.condition = line.text("the condition");
+    return sum;
+}
+
+void read_word(source::LineReader& line, const std::string& word, Attributes& a) {
+    if (const auto found = std::ranges::find(switches, word, &std::pair<std::string_view, bool Attributes::*>::first);
+        found != std::end(switches)) {
+        a.*(found->second) = true;
+    } else if (word == "left" || word == "right" || word == "centre" || word == "center") {
+        a.alignment = word == "left" ? 0 : word == "right" ? align_right : align_centre;
+    } else if (word == "border") {
+        a.borders = ItemFlag::Borders;
+    } else if (word == "under") {
+        a.under = line.code("the field that it stands under");
+    } else if (word == "link") {
+        a.link = line.code("the archive that a click opens");
+    } else if (word == "sum") {
+        a.sums.push_back(read_sum(line));
+    } else {
+        line.fail("unknown keyword " + word);
+    }
+}
+
+} // namespace
+
+Attributes read_attributes(source::LineReader& line) {
+    Attributes a;
+    read_options(line, a);
     while (const source::Token* next = line.peek()) {
         if (next->is_text()) {
             if (a.title)
@@ -69,41 +114,7 @@ Attributes read_attributes(source::LineReader& line) {
             a.type = type;
             continue;
         }
-        const std::string word = line.word("a word");
-        if (word == "left" || word == "right" || word == "centre" || word == "center") {
-            a.alignment = word == "left" ? 0 : word == "right" ? align_right : align_centre;
-        } else if (word == "hidden") {
-            a.hidden = true;
-        } else if (word == "zero") {
-            a.zero = true;
-        } else if (word == "bold") {
-            a.bold = true;
-        } else if (word == "wrap") {
-            a.wrap = true;
-        } else if (word == "shrink") {
-            a.shrink = true;
-        } else if (word == "spaced") {
-            a.spaced = true;
-        } else if (word == "stretch") {
-            a.stretch = true;
-        } else if (word == "border") {
-            a.borders = ItemFlag::Borders;
-        } else if (word == "under") {
-            a.under = line.code("the field that it stands under");
-        } else if (word == "link") {
-            a.link = line.code("the archive that a click opens");
-        } else if (word == "sum") {
-            Attributes::Sum sum{line.word("the total, G0 to G9 or P0 to P9")};
-            const std::optional<std::string> variable = printed_variable(sum.variable);
-            if (!variable || (*variable)[0] == 'S' || *variable == "RC")
-                line.fail(sum.variable + " is not a total: G0 to G9 or P0 to P9");
-            sum.variable = *variable;
-            if (line.accept("if"))
-                sum.condition = line.text("the condition");
-            a.sums.push_back(sum);
-        } else {
-            line.fail("unknown keyword " + word);
-        }
+        read_word(line, line.word("a word"), a);
     }
     line.finish();
     return a;

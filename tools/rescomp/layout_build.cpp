@@ -406,14 +406,9 @@ void check_foreign_uses(const std::vector<CellBand>& bands) {
         }
 }
 
-} // namespace
-
-BuiltLayout build_layout(const LayoutSource& layout, Compilation& compilation) {
-    BuiltLayout built{.where = layout.where,
-                      .builder = LayoutBuilder(layout.code, static_cast<std::uint32_t>(layout.version), layout.title),
-                      .name = layout.name};
-
-    // The detail band first: the header's headings and what stands `under` a column come from it.
+/// The detail band: the one marked so, or else the first plain band. The header's headings and what stands `under` a
+/// column come from it.
+const BandSource* find_detail(const LayoutSource& layout) {
     const BandSource* detail = nullptr;
     for (const BandSource& band : layout.bands) {
         if (band.detail && detail)
@@ -424,66 +419,83 @@ BuiltLayout build_layout(const LayoutSource& layout, Compilation& compilation) {
     for (const BandSource& band : layout.bands)
         if (!detail && band.role == BandRole::Band)
             detail = &band;
+    return detail;
+}
 
+/// A layout's bands read into cells, before the page's geometry is known.
+struct ReadBands {
+    const BandSource* detail = nullptr;
+    /// The detail's cells, read first, stay the first.
     std::vector<CellBand> bands;
-    bands.reserve(layout.bands.size() + 1);
-    // The detail's cells, read first, stay the first of the bands.
-    if (detail)
-        bands.push_back(read_cells(layout, *detail, nullptr, compilation, built.pictures));
-    const auto detail_cells = [&]() -> const CellBand* { return detail ? &bands.front() : nullptr; };
+    /// The standard headers, made once the columns are known, with the lines of their own in `extras`.
     std::vector<const BandSource*> standards;
     std::map<const BandSource*, CellBand> extras;
+    /// The header that the compiler adds to a list.
+    std::deque<BandSource> made;
+
+    const CellBand* detail_cells() const { return detail ? &bands.front() : nullptr; }
+};
+
+ReadBands read_bands(const LayoutSource& layout, Compilation& compilation, BuiltLayout& built) {
+    ReadBands read{.detail = find_detail(layout)};
+    read.bands.reserve(layout.bands.size() + 1);
+    if (read.detail)
+        read.bands.push_back(read_cells(layout, *read.detail, nullptr, compilation, built.pictures));
     for (const BandSource& band : layout.bands) {
-        if (&band == detail)
+        if (&band == read.detail)
             continue;
         if (band.standard) {
-            standards.push_back(&band);
+            read.standards.push_back(&band);
             if (!band.body.empty())
-                extras.emplace(&band, read_cells(layout, band, detail_cells(), compilation, built.pictures));
+                read.extras.emplace(&band, read_cells(layout, band, read.detail_cells(), compilation, built.pictures));
             continue;
         }
-        bands.push_back(read_cells(layout, band, detail_cells(), compilation, built.pictures));
+        read.bands.push_back(read_cells(layout, band, read.detail_cells(), compilation, built.pictures));
     }
 
-    std::deque<BandSource> made;
     const bool has_page_header = std::ranges::any_of(
         layout.bands, [](const BandSource& band) { return band.role == BandRole::Header && !band.spare; });
     // A list gets the standard header without asking; a form placed by hand has only what it says.
     if (!has_page_header && !layout.without_header && !layout.fixed) {
-        made.push_back({.where = layout.where,
-                        .code = code_from_text("HD" + last_two(layout.code)),
-                        .role = BandRole::Header,
-                        .standard = true});
-        standards.insert(standards.begin(), &made.back());
+        read.made.push_back({.where = layout.where,
+                             .code = code_from_text("HD" + last_two(layout.code)),
+                             .role = BandRole::Header,
+                             .standard = true});
+        read.standards.insert(read.standards.begin(), &read.made.back());
     }
+    return read;
+}
 
-    int needed = 0;
-    for (const CellBand& band : bands)
+/// The columns that the widest of the bands, the title and the subtitles need.
+int needed_columns(const LayoutSource& layout, const ReadBands& read) {
+    int needed = static_cast<int>(layout.title.size());
+    for (const CellBand& band : read.bands)
         needed = std::max(needed, band.width);
-    needed = std::max(needed, static_cast<int>(layout.title.size()));
-    for (const BandSource* standard : standards)
+    for (const BandSource* standard : read.standards)
         needed = std::max(needed, subtitle_width(*standard));
-    for (const auto& [source, extra] : extras)
+    for (const auto& [source, extra] : read.extras)
         needed = std::max(needed, extra.width);
-    const Geometry geometry = geometry_for(layout, needed);
-    for (const BandSource* standard : standards) {
-        const auto extra = extras.find(standard);
-        bands.push_back(standard_header(layout, *standard, detail_cells(), geometry.columns,
-                                        extra == extras.end() ? nullptr : &extra->second));
-    }
-    check_foreign_uses(bands);
+    return needed;
+}
 
-    // The bands in the order of the source, with the header that the compiler made first.
+/// The bands in the order of the source, with the header that the compiler made first.
+std::vector<const CellBand*> in_source_order(const LayoutSource& layout, const ReadBands& read) {
     std::vector<const CellBand*> ordered;
-    for (const BandSource& made_band : made)
-        for (const CellBand& band : bands)
-            if (band.source == &made_band)
-                ordered.push_back(&band);
-    for (const BandSource& source : layout.bands)
-        for (const CellBand& band : bands)
+    const auto add = [&](const BandSource& source) {
+        for (const CellBand& band : read.bands)
             if (band.source == &source)
                 ordered.push_back(&band);
+    };
+    for (const BandSource& made : read.made)
+        add(made);
+    for (const BandSource& source : layout.bands)
+        add(source);
+    return ordered;
+}
 
+/// Adds the bands to the layout, each code and struct once, and one page header and footer.
+void add_bands(const LayoutSource& layout, const std::vector<const CellBand*>& ordered, const Geometry& geometry,
+               BuiltLayout& built) {
     std::set<FourCharCode> codes;
     std::set<std::string> names;
     std::set<BandRole> page_bands;
@@ -509,9 +521,10 @@ BuiltLayout build_layout(const LayoutSource& layout, Compilation& compilation) {
             source::fail(source.where, "two bands of the layout would have the struct " + name + "; give name=");
         built.bands.push_back({name, band->record, band->record_size});
     }
-    if (detail)
-        builder.detail(detail->code);
+}
 
+/// The page's body and how a character printer fits the layout's columns.
+void set_page(const LayoutSource& layout, const Geometry& geometry, LayoutBuilder& builder) {
     LayoutFlag flags = layout.landscape ? LayoutFlag::Landscape : LayoutFlag::None;
     if (layout.body_mm) {
         builder.rect({0, points_from_mm(layout.body_mm->first), 0, -points_from_mm(layout.body_mm->second)});
@@ -525,6 +538,26 @@ BuiltLayout build_layout(const LayoutSource& layout, Compilation& compilation) {
         flags |= LayoutFlag::Condensed;
     builder.flags(flags);
     builder.form_length(layout.form_length);
+}
+
+} // namespace
+
+BuiltLayout build_layout(const LayoutSource& layout, Compilation& compilation) {
+    BuiltLayout built{.where = layout.where,
+                      .builder = LayoutBuilder(layout.code, static_cast<std::uint32_t>(layout.version), layout.title),
+                      .name = layout.name};
+    ReadBands read = read_bands(layout, compilation, built);
+    const Geometry geometry = geometry_for(layout, needed_columns(layout, read));
+    for (const BandSource* standard : read.standards) {
+        const auto extra = read.extras.find(standard);
+        read.bands.push_back(standard_header(layout, *standard, read.detail_cells(), geometry.columns,
+                                             extra == read.extras.end() ? nullptr : &extra->second));
+    }
+    check_foreign_uses(read.bands);
+    add_bands(layout, in_source_order(layout, read), geometry, built);
+    if (read.detail)
+        built.builder.detail(read.detail->code);
+    set_page(layout, geometry, built.builder);
     return built;
 }
 

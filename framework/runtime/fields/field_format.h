@@ -22,6 +22,7 @@ enum class FormatFlag : std::uint32_t {
     Preset3 = 1u << 26,
     Preset2 = 1u << 27,
     Preset1 = 1u << 28,
+    AnyPreset = Preset1 | Preset2 | Preset3 | Preset4 | Preset5 | Preset6,
     KeepTypedDecimals = 1u << 29,
     RoundForDisplay = 1u << 30, ///< Presets 1 and 2 imply it.
     RoundHalfUp = 1u << 31,     ///< Without it decimals are cut.

@@ -89,8 +89,7 @@ void draw_frame(const Rect& rect, EditAttributes attributes, ControlState state)
 namespace edit_field {
 
 FieldView::FieldView(const EditField& field)
-    : field_(field), port_(field.owner), shown_(shown_text(field.text, field.attributes)) {
-    EFBeginDraw(saved_, field.look);
+    : field_(field), port_(field.owner), look_(field.look), shown_(shown_text(field.text, field.attributes)) {
     if (field.font)
         GXSetFont(*field.font);
     area_ = text_area(field.control_rect, field.attributes);
@@ -184,8 +183,7 @@ void FieldView::draw() const {
 
 } // namespace edit_field
 
-void EFBeginDraw(PortSaveRecord& save, const EditLook& look) {
-    GXSavePort(save);
+EditLookScope::EditLookScope(const EditLook& look) {
     GXCreateFont(look.font);
     GXSetTextColor(look.text_color.value_or(system_color(SystemColor::Text)));
     GXSetBackColor(background(look, false));
@@ -209,8 +207,7 @@ void EFDrawStatic(const Rect& rect, EditAttributes attributes, std::string_view 
     if (frame)
         draw_frame(rect, attributes, locked ? ControlState::ReadOnly : ControlState::Normal);
 
-    PortSaveRecord saved;
-    EFBeginDraw(saved, look);
+    const EditLookScope drawing(look);
     const Rect inside = interior(rect, !has(attributes, NoFrame));
     GXSetBackColor(background(look, locked));
     GXEraseRect(inside);
@@ -226,5 +223,4 @@ void EFDrawStatic(const Rect& rect, EditAttributes attributes, std::string_view 
         if (locked && has(attributes, Dimmed))
             GXDimRect(inside);
     }
-    EFEndDraw(saved);
 }

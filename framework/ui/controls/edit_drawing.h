@@ -9,7 +9,6 @@ namespace edit_field {
 class FieldView {
 public:
     explicit FieldView(const EditField& field);
-    ~FieldView() { EFEndDraw(saved_); }
 
     /// The place between two characters that is nearest to a point.
     int position_at(Point where) const;
@@ -32,7 +31,7 @@ private:
 
     const EditField& field_;
     PortScope port_;
-    PortSaveRecord saved_;
+    EditLookScope look_;
     std::string shown_;
     Rect area_;
     int line_height_;

@@ -149,6 +149,8 @@ void EFDrawText(const EditField& field, std::string_view text, bool frame);
 void EFDrawStatic(const Rect& rect, EditAttributes attributes, std::string_view text, bool frame = true,
                   const EditLook& look = {});
 
-/// Gives the current port the font and the colours, and takes them back.
-void EFBeginDraw(PortSaveRecord& save, const EditLook& look);
-inline void EFEndDraw(const PortSaveRecord& save) { GXRestorePort(save); }
+/// While it lives, the current port has the look's font and colours; it takes them back.
+class [[nodiscard]] EditLookScope : PortStateScope {
+public:
+    explicit EditLookScope(const EditLook& look);
+};

@@ -1,9 +1,6 @@
 // The dialog item that holds a field form: it makes the form's view and turns item operations into the view's.
-#include "framework/ui/dialogs/form_item.h"
-
-#include "framework/ui/controls/scroll_bar_step.h"
 #include "framework/ui/dialogs/edit_notices.h"
-#include "framework/ui/dialogs/engine.h"
+#include "framework/ui/dialogs/form_item_kind.h"
 #include "framework/ui/graphics/control_look.h"
 #include "framework/ui/shell/event_loop.h"
 
@@ -13,571 +10,459 @@ namespace {
 
 /// WAccept counts fields from 1, or names one by its code from here on, which keeps bits 26 and 27 free.
 constexpr std::uint32_t lowest_field_code = 0x20000000;
+/// A field's number from 1 is counted from the first field in view unless bit 26 says from the first of all; bit 27
+/// keeps the modified mark.
+constexpr std::uint32_t accept_number_bits = 0x3FF'FFFF;
+constexpr std::uint32_t accept_from_first = 0x400'0000;
+constexpr std::uint32_t accept_keeps_modified = 0x800'0000;
 
-/// Of a form's own scroll area, in pixels.
-constexpr int scroll_line = 5;
-constexpr int scroll_page = 40;
-/// A field brought into view keeps this much room from the edge.
-constexpr int reveal_margin = 5;
-/// How low a form that scrolls may be made, in lines of its fields.
-constexpr int fewest_lines = 4;
-
-class FormItem : public ItemKind {
-public:
-    FormItem(DialogObject& dialog, DialogItem& item)
-        : ItemKind(dialog, item), number_(properties<FormItemDef>().form) {}
-
-    ~FormItem() override { dispose(); }
-
-    FormView* view() { return view_.get(); }
-
-    void set_field_proc(FieldProc procedure) {
-        procedure_ = std::move(procedure);
-        if (view_)
-            view_->set_field_proc(procedure_);
-    }
-
-    /// Takes effect at the next WCreate, or at once when the window is laid out again.
-    void set_form(int number) {
-        if (number == number_)
-            return;
-        number_ = number;
-        if (view_) {
-            dispose();
-            make_view();
-            // Another form needs a scroll bar of its own, from its top, or none.
-            bar_.reset();
-            if (item_.is_created()) {
-                // Laid out first, so that its height is known.
-                place_form();
-                if (properties<FormItemDef>().scrolls)
-                    open_scroll_area(item_.body());
-                place_form();
-                dialogs::invalidate(item_.rect);
-            }
-        }
-    }
-
-    ItemSize measure() override {
-        if (!view_)
-            make_view();
-        if (!view_)
-            return {};
-        view_->lay_out(item_.body().top_left());
-        ItemSize size{.natural = view_->size()};
-        // A form with a scroll area of its own may be given less room than it needs.
-        if (properties<FormItemDef>().scrolls) {
-            size.natural.width += control_metrics::scroll_bar_thickness;
-            size.minimum = {size.natural.width, std::min(size.natural.height, fewest_lines * field_height())};
-        }
-        return size;
-    }
-
-    void place_controls() override {
-        if (!bar_)
-            return;
-        bar_->set_clip(view_clip());
-        bar_->set_rect(to_window(bar_rect()));
-        bar_->set_visible(dialogs::is_visible(dialog_, item_));
-    }
-
-    ItemResult operate(const Operation& operation) override {
-        if (operation.code != WCreate && !view_) {
-            if (operation.code == WLayout || operation.code == WResize || operation.code == WClose ||
-                operation.code == WDispose)
-                return {};
-            report_fatal("Reality Check: Forms " + operation_name(operation.code));
-        }
-        const dialogs::DrawOnlyIf drawing(is_showing());
-        const std::shared_ptr<FormView> alive = view_;
-        const ItemResult result = run(operation);
-        if (view_ && view_->is_modified())
-            mark_modified(Modified::Form);
-        return result;
-    }
-
-    void focus_changed() override {
-        if (!is_current() && view_ && view_->current_field() != 0) {
-            const dialogs::DrawOnlyIf drawing(is_showing());
-            (void)view_->leave(-1);
-        }
-    }
-
-    Rect focus_rect() const override {
-        if (view_ && view_->current_field() != 0)
-            for (const SlotReading& slot : view_->read())
-                if (slot.field == view_->current_field())
-                    return slot.rect;
-        return item_.rect;
-    }
-
-    ItemReading read() const override {
-        ItemReading reading;
-        if (!view_)
-            return reading;
-        reading.value = view_->current_field();
-        reading.maximum = view_->total_fields();
-        for (const SlotReading& slot : view_->read()) {
-            reading.parts.push_back({slot.field, slot.label, slot.text, slot.rect, !slot.is_protected});
-            if (slot.field == view_->current_field())
-                reading.text = slot.text;
-        }
-        return reading;
-    }
-
-    std::vector<std::string> layout_faults() const override {
-        if (!view_)
-            return {};
-        std::vector<std::string> faults = view_->layout_faults();
-        const Size needed = view_->size();
-        const Size room = item_.body().size();
-        const bool scrolls = bar_ != nullptr || properties<FormItemDef>().scrolls;
-        if (needed.width > room.width || (needed.height > room.height && !scrolls))
-            faults.push_back("the form needs " + std::to_string(needed.width) + " x " + std::to_string(needed.height) +
-                             ", and has " + std::to_string(room.width) + " x " + std::to_string(room.height));
-        return faults;
-    }
-
-private:
-    static std::string operation_name(ItemOp code) {
-        static constexpr std::pair<ItemOp, const char*> names[] = {
-            {WUpdate, "WUpdate/WRedraw"},
-            {WRedraw, "WUpdate/WRedraw"},
-            {WClick, "WClick"},
-            {WKey, "WKey"},
-            {WAutoKey, "WAutoKey"},
-            {WActivate, "WActivate"},
-            {WIdle, "WIdle"},
-            {WMoved, "WMoved"},
-            {WWheel, "WWheel"},
-            {WSelect, "WSelect"},
-            {WSet, "WSet"},
-            {WGet, "WGet"},
-            {WHide, "WHide"},
-            {WShow, "WShow"},
-            {WPreset, "WPreset"},
-            {WAccept, "WAccept"},
-            {WEndaccept, "WEndaccept"},
-            {WSelectedit, "WSelectedit"},
-            {WEnable, "WEnable"},
-            {ExtraSet, "ExtraSet"},
-            {WWinCommand, "WWinCommand"},
-            {WClearModified, "WClearModified"},
-            {WTextGetSelLen, "WTextGetSelLen"},
-            {WCut, "WCut"},
-            {WCopy, "WCopy"},
-            {WPaste, "WPaste"},
-            {WClear, "WClear"},
-            {WEditKey, "WEditKey"},
-            {WMFORM_MSG_GET_FMDESC, "WMFORM_MSG_GET_FMDESC"},
-            {WMFORM_MSG_GET_DATAIMAGE, "WMFORM_MSG_GET_DATAIMAGE"},
-            {WMFORM_MSG_VMOVE, "WMFORM_MSG_VMOVE"},
-            {WMFORM_MSG_SCROLL_OPEN, "WMFORM_MSG_SCROLL_OPEN"},
-            {WMFORM_MSG_SCROLL_CLOSE, "WMFORM_MSG_SCROLL_CLOSE"},
-            {WMFORM_MSG_SET_FIELD, "WMFORM_MSG_SET_FIELD"},
-            {WMFORM_MSG_UPDATE_FIELD, "WMFORM_MSG_UPDATE_FIELD"},
-            {WMFORM_MSG_FIELD_OPT, "WMFORM_MSG_FIELD_OPT"},
-            {WMFORM_MSG_GET_FIELD, "WMFORM_MSG_GET_FIELD"},
-            {WMFORM_MSG_GOTO_FIELD, "WMFORM_MSG_GOTO_FIELD"},
-            {WMFORM_MSG_LOCK, "WMFORM_MSG_LOCK"},
-            {WMFORM_MSG_STRINGTOFIELD, "WMFORM_MSG_STRINGTOFIELD"},
-            {WMFORM_MSG_AUTO_B2V, "WMFORM_MSG_AUTO_B2V"},
-            {WMFORM_MSG_GOTO_FIELD_NOFORCE, "WMFORM_MSG_GOTO_FIELD_NOFORCE"},
-        };
-        for (const auto& [operation, name] : names)
-            if (operation == code)
-                return name;
-        return std::to_string(to_underlying(code));
-    }
-
-    void make_view() {
-        const FormDef* def = FMGetFormDef(number_);
-        if (!def)
-            report_fatal("Reality Check: Forms: there is no form " + std::to_string(number_));
-        view_ = std::make_shared<FormView>(*def, &dialog_, dialog_.window, item_.code, procedure_);
-        view_->set_reveal([this](const Rect& rect) { reveal(rect); });
-        view_->set_invalidate([this](const Rect& rect) {
-            const PortScope port(dialog_.window);
-            dialogs::invalidate(rect);
-        });
-        if (properties<FormItemDef>().preset)
-            view_->preset();
-    }
-
-    void dispose() {
-        if (const std::shared_ptr<FormView> view = std::exchange(view_, nullptr))
-            view->dispose();
-    }
-
-    ItemResult run(const Operation& operation) {
-        FormView& view = *view_;
-        switch (operation.code) {
-            case WCreate:
-                if (!view_)
-                    make_view();
-                if (properties<FormItemDef>().scrolls)
-                    open_scroll_area(item_.body());
-                place_form();
-                return {};
-            case WResize:
-                if (bar_)
-                    open_scroll_area(item_.body());
-                place_form();
-                return {};
-            case WClose:
-                if (operation.a)
-                    dialogs::invalidate(item_.rect);
-                bar_.reset();
-                dispose();
-                return {};
-            case WUpdate:
-            case WRedraw: draw(); return {};
-            case WWinCommand: scroll(operation.b.get<ControlEvent>()); return {};
-            case WClick: return click(operation.b.get<const ShellEvent>());
-            case WKey:
-            case WAutoKey: return key(operation.b.integer());
-            case WEditKey: return {.handled = view.type_edit_key(operation.b.integer()).succeeded() && view.is_open()};
-            case WActivate: view.activate(static_cast<bool>(operation.b)); return {};
-            case WWheel:
-                if (view.def().is_list()) {
-                    (void)view.scroll_rows(operation.b.integer());
-                    return {.handled = true};
-                }
-                if (!bar_)
-                    return {};
-                scroll_to(bar_->position() + operation.b.integer() * scroll_page / 2);
-                return {.handled = true};
-            case WMoved: view.notify(FormNotice::Moved, operation.b.integer()); return {};
-            case WSelect:
-            case WSelectedit:
-            case WAccept:
-                if (operation.b.is_null())
-                    return leave(0);
-                return enter(operation);
-            case WEndaccept: return leave(operation.a.integer());
-            case WSet: return set(operation);
-            case WGet: return get(operation);
-            case WHide: {
-                const bool had_field = view.current_field() != 0;
-                if (had_field)
-                    (void)view.leave(-1);
-                return {.move_on = had_field};
-            }
-            case WPreset: view.preset(); return {};
-            case ExtraSet: {
-                const RecordProcedure* procedure = operation.b.get_if<const RecordProcedure>();
-                if (procedure && *procedure)
-                    (*procedure)(view.descriptor(), operation.a.mask());
-                view.redraw_all();
-                return procedure ? enter({WAccept, 0, 1}) : ItemResult{};
-            }
-            case WClearModified: view.clear_modified(); return {};
-            case WTextGetSelLen: {
-                const EditSelection selection = EFGetSelection(view.edit());
-                operation.a.put(view.is_open() ? std::int32_t{selection.length} : std::int32_t{-1});
-                operation.b.put("TEXT"_cc);
-                return {};
-            }
-            case WCut:
-            case WCopy:
-            case WPaste:
-            case WClear: return edit([&] { return view.clipboard(static_cast<EditCommand>(operation.code)); });
-            default: return form_message(operation);
-        }
-    }
-
-    // The form's own scroll area, for a form taller than its item.
-
-    /// The part of the item through which the form is seen.
-    Rect seen_rect() const { return bar_ ? scroll_area_ : item_.body(); }
-    Rect bar_rect() const {
-        return {scroll_area_.right, scroll_area_.top, scroll_area_.right + control_metrics::scroll_bar_thickness,
-                scroll_area_.bottom};
-    }
-
-    /// Gives it a bar beside `area` when the form is taller than that.
-    void open_scroll_area(const Rect& area) {
-        FormView& view = *view_;
-        const int position = bar_ ? bar_->position() : 0;
-        bar_.reset();
-        scroll_area_ = {area.left, area.top, area.right - control_metrics::scroll_bar_thickness, area.bottom};
-        const int hidden = view.size().height - scroll_area_.height();
-        view.set_visible_area(hidden > 0 ? std::optional(scroll_area_) : std::nullopt);
-        if (hidden <= 0)
-            return;
-        bar_ = WMNewControl(dialog_.window, ControlFlags::ScrollBar | ControlFlags::Vertical, {}, false, true,
-                            std::min(position, hidden), 0, hidden, control_numbers(1));
-        bar_->set_page(scroll_area_.height());
-        place_controls();
-    }
-
-    void place_form() {
-        const Rect seen = seen_rect();
-        view_->lay_out({seen.left, seen.top - (bar_ ? bar_->position() : 0)});
-    }
-
-    /// Scrolling moves the form without measuring it again.
-    void move_form() { view_->move_to({scroll_area_.left, scroll_area_.top - bar_->position()}); }
-
-    void draw() {
-        if (!bar_)
-            return view_->draw();
-        const ClipScope clip(scroll_area_);
-        view_->draw();
-    }
-
-    void scroll_to(std::int32_t position) {
-        const std::int32_t before = bar_->position();
-        if (bar_->set_position(position) == before)
-            return;
-        move_form();
-        // Whichever window is drawing now, the one that shows the form draws its area again.
-        const PortScope port(dialog_.window);
-        dialogs::invalidate(scroll_area_);
-    }
-
-    void scroll(ControlEvent& event) {
-        event.handled = true;
-        if (!bar_ || event.action == ControlAction::EndScroll)
-            return;
-        const std::int32_t before = bar_->position();
-        const std::int32_t after = FMScrollBarStep(*bar_, event.action, event.position, scroll_line, scroll_page);
-        (void)bar_->set_position(before);
-        scroll_to(after);
-    }
-
-    /// Within its own scroll area first, then in whatever scrolls around the item.
-    void reveal(const Rect& rect) {
-        if (bar_) {
-            const Rect seen = scroll_area_;
-            if (rect.top < seen.top) {
-                // A field near the form's top shows the form from its start, with the title of the field's group.
-                const std::int32_t wanted = bar_->position() - (seen.top - rect.top) - reveal_margin;
-                scroll_to(wanted <= rect.height() ? 0 : wanted);
-            } else if (rect.bottom > seen.bottom) {
-                scroll_to(bar_->position() + (rect.bottom - seen.bottom) + reveal_margin);
-            }
-        }
-        WMRevealItemRect(dialog_, item_.number,
-                         rect.intersected(seen_rect()).is_empty() ? rect : rect.intersected(seen_rect()));
-    }
-
-    ItemResult form_message(const Operation& operation) {
-        FormView& view = *view_;
-        const auto answered = [](ErrorCode code) { return ItemResult{.answer = code.value(), .handled = true}; };
-        switch (operation.code) {
-            case WMFORM_MSG_GET_FMDESC: operation.b.put(&view); return {.handled = true};
-            case WMFORM_MSG_GET_DATAIMAGE: operation.b.put(view.descriptor()); return {.handled = true};
-            case WMFORM_MSG_VMOVE:
-                // With no field open, a list form scrolls.
-                return {.answer = view.step_rows(operation.a.integer(), true), .handled = true};
-            case WMFORM_MSG_SET_FIELD: {
-                if (operation.a == 0 && operation.sync) {
-                    (void)view.update_field(0);
-                    return {.handled = true};
-                }
-                const ErrorCode result = view.set_field(operation.a, operation.b);
-                if (result.succeeded() && operation.sync)
-                    (void)view.update_field(operation.a);
-                return answered(result);
-            }
-            case WMFORM_MSG_UPDATE_FIELD: return answered(view.update_field(operation.a));
-            case WMFORM_MSG_FIELD_OPT: {
-                const std::uint32_t bits = operation.b.mask();
-                const ErrorCode old = view.set_field_options(operation.a, SlotFlags(bits & 0xFFFF), (bits >> 31) != 0);
-                if (old.succeeded() && operation.sync)
-                    (void)view.update_field(operation.a);
-                return answered(old);
-            }
-            case WMFORM_MSG_GET_FIELD: return answered(view.get_field(operation.a, operation.b.writable_bytes()));
-            case WMFORM_MSG_GOTO_FIELD:
-            case WMFORM_MSG_GOTO_FIELD_NOFORCE:
-                return answered(
-                    view.goto_field(operation.a.integer() != 0, operation.b, operation.code == WMFORM_MSG_GOTO_FIELD));
-            case WMFORM_MSG_LOCK: view.lock(operation.a.as<std::int16_t>()); return {.handled = true};
-            case WMFORM_MSG_STRINGTOFIELD: {
-                std::string_view text = operation.b.text();
-                if (operation.a.integer() > 0)
-                    text = text.substr(0, operation.a.integer());
-                return answered(view.type_text(text));
-            }
-            case WMFORM_MSG_SCROLL_OPEN: {
-                const Rect* area = operation.b.get_if<const Rect>();
-                open_scroll_area(area ? *area : item_.body());
-                place_form();
-                dialogs::invalidate(item_.rect);
-                return {.handled = true};
-            }
-            case WMFORM_MSG_SCROLL_CLOSE:
-                bar_.reset();
-                scroll_area_ = {};
-                place_form();
-                dialogs::invalidate(item_.rect);
-                return {.handled = true};
-            case WMFORM_MSG_AUTO_B2V:
-                view.set_auto_reveal(static_cast<bool>(operation.a));
-                if (operation.a && operation.b)
-                    view.reveal_current();
-                return {.handled = true};
-            default: return {};
-        }
-    }
-
-    ItemResult enter(const Operation& operation) {
-        FormView& view = *view_;
-        if (view.current_field() != 0)
-            return {.handled = true, .takes_focus = true};
-        int start = view.first_visible_row() * view.fields_per_row();
-        bool keep_modified = false;
-        const bool backward = operation.is_focus_query() && has(current_event().modifiers, Modifiers::Shift);
-        if (!operation.is_focus_query() && operation.a.is_integer()) {
-            const auto first = static_cast<std::uint32_t>(operation.a.integer());
-            if (first >= lowest_field_code) {
-                start = view.field_index(FourCharCode{first});
-                if (start < 0)
-                    return {};
-            } else {
-                // Bit 26 counts from the first field rather than from the first in view; bit 27 keeps the modified
-                // mark.
-                const int number = std::max(static_cast<int>(first & 0x3FFFFFF), 1) - 1;
-                start = (first & 0x4000000) != 0 ? number : start + number;
-                keep_modified = (first & 0x8000000) != 0;
-            }
-        }
-        const int entered = view.enter(start, backward, keep_modified);
-        if (entered < 0)
-            return {};
-        dialog_.focus_status = ErrorCode(entered);
-        return {.handled = true, .takes_focus = true};
-    }
-
-    ItemResult leave(int mode) {
-        FormView& view = *view_;
-        if (view.current_field() == 0)
-            return {};
-        const ErrorCode answer = view.leave(mode);
-        // The dialog keeps the focus in a form that refuses its input.
-        if (answer.value() > 0)
-            dialog_.focus_status = ErrorCode(-answer.value());
-        return {.answer = answer.value(), .handled = true};
-    }
-
-    ItemResult set(const Operation& operation) {
-        FormView& view = *view_;
-        const std::uint32_t flags = operation.a.is_integer() ? operation.a.mask() : 0;
-        if ((flags & 1) != 0)
-            FVCopyMatchingFields(operation.b.get<const ConstRecordDescriptor>(), view.descriptor());
-        if ((flags & 2) != 0) {
-            const ByteView source = operation.b.bytes();
-            std::ranges::copy(source.first(std::min(source.size(), view.record().size())), view.record().begin());
-        }
-        if ((flags & 4) != 0)
-            if (const RecordProcedure* procedure = operation.b.get_if<const RecordProcedure>(); procedure && *procedure)
-                (*procedure)(view.descriptor(), flags);
-        if ((flags & 0x20) != 0)
-            view.set_texts(operation.b.bytes());
-        else
-            view.redraw_all();
-        if ((flags & 0x10) != 0)
-            (void)view.update_field(0);
-        if ((flags & 8) != 0)
-            return enter({WAccept, 1, 1});
-        return {};
-    }
-
-    ItemResult get(const Operation& operation) {
-        FormView& view = *view_;
-        std::int32_t row = 0;
-        ErrorCode answer = ok;
-        if (view.current_field() == 0) {
-            answer = ErrorCode(view.ask_selection(row));
-        } else {
-            row = view.current_row() + 1;
-            answer = view.leave(0);
-        }
-        if (answer.value() == 0)
-            return {};
-        operation.a.put(std::int32_t{answer.value()});
-        operation.b.put(ItemSelection{answer.value(), item_.code, row});
-        return {.answer = answer.value(), .handled = true};
-    }
-
-    ItemResult click(const ShellEvent& event) {
-        FormView& view = *view_;
-        // The slots scrolled out of the area lie under the items beside it, which the click is for.
-        if (bar_ && !scroll_area_.contains(event.where))
-            return {};
-        const int slot = view.hit_slot(event.where);
-        if (slot == 0)
-            return {};
-        if (slot < 0) {
-            SHBeep();
-            return {.handled = true};
-        }
-        if (!is_current()) {
-            (void)WMSetFocusItem(dialog_, item_.number, slot);
-            if (!is_current())
-                return {.handled = true};
-        }
-        const EditSelection before = EFGetSelection(view.edit());
-        dialogs::at_item(dialog_, item_, [&] { view.click(event.where, event.modifiers, event.double_click); });
-        after_change(before);
-        return {.handled = true};
-    }
-
-    // Only a key that the form or the application consumes: any other goes on to the menu.
-    ItemResult shortcut_key(const Operation& operation) override {
-        const ItemResult result = key(operation.b.integer());
-        return result.handled && !result.move_on ? result : ItemResult{};
-    }
-
-    ItemResult key(std::int32_t value) {
-        FormView& view = *view_;
-        const EditSelection before = EFGetSelection(view.edit());
-        const std::int32_t answer = view.handle_key(value);
-        if (answer == form_key::escape || view_ == nullptr)
-            return {};
-        if ((answer & form_key::leave_backward) != 0) {
-            dialogs::move_focus(dialog_, item_, dialogs::Direction::Backward, dialogs::TabStops::All);
-            return {.handled = true};
-        }
-        if ((answer & form_key::leave_forward) != 0)
-            return {.handled = true, .move_on = true};
-        if ((answer & form_key::consumed) != 0) {
-            after_change(before);
-            return {.handled = true};
-        }
-        // What a form refuses goes to no button either.
-        const char character = key_character(value);
-        const bool printable = static_cast<unsigned char>(character) >= ' ' && key_modifiers(value) == Modifiers::None;
-        return {.handled = printable && view.current_field() != 0};
-    }
-
-    ItemResult edit(const std::function<std::int32_t()>& work) {
-        const EditSelection before = EFGetSelection(view_->edit());
-        if (work() == 0)
-            return {};
-        after_change(before);
-        return {.handled = true};
-    }
-
-    void after_change(const EditSelection& before) {
-        if (!view_ || !view_->is_open())
-            return;
-        (void)tell(WRowHit, view_->current_row() + 1, 0);
-        if (view_)
-            FMNotifyRowChanges(dialog_, item_, EditNotices::Selection, view_->current_row() + 1, before,
-                               EFGetSelection(view_->edit()));
-    }
-
-    int number_;
-    FieldProc procedure_;
-    std::shared_ptr<FormView> view_;
-    std::unique_ptr<ScrollBar> bar_;
-    Rect scroll_area_;
+/// What WSet does with its second argument, in the order it does it.
+enum class FormSet : std::uint32_t {
+    CopyMatchingFields = 0x01, ///< from a record descriptor, field by field of the same code
+    CopyBytes = 0x02,          ///< over the start of the record
+    RunProcedure = 0x04,       ///< a record procedure, which hears the flags
+    EnterFirstField = 0x08,
+    UpdateAll = 0x10,
+    SetTexts = 0x20, ///< the texts of the fields; the form is not redrawn
 };
+FLAG_ENUM(FormSet);
 
 } // namespace
+
+void FormItem::set_field_proc(FieldProc procedure) {
+    procedure_ = std::move(procedure);
+    if (view_)
+        view_->set_field_proc(procedure_);
+}
+
+void FormItem::set_form(int number) {
+    if (number == number_)
+        return;
+    number_ = number;
+    if (view_) {
+        dispose();
+        make_view();
+        // Another form needs a scroll bar of its own, from its top, or none.
+        bar_.reset();
+        if (item_.is_created()) {
+            // Laid out first, so that its height is known.
+            place_form();
+            if (properties<FormItemDef>().scrolls)
+                open_scroll_area(item_.body());
+            place_form();
+            dialogs::invalidate(item_.rect);
+        }
+    }
+}
+
+ItemResult FormItem::operate(const Operation& operation) {
+    if (operation.code != WCreate && !view_) {
+        if (operation.code == WLayout || operation.code == WResize || operation.code == WClose ||
+            operation.code == WDispose)
+            return {};
+        report_fatal("Reality Check: Forms " + operation_name(operation.code));
+    }
+    const dialogs::DrawOnlyIf drawing(is_showing());
+    const std::shared_ptr<FormView> alive = view_;
+    const ItemResult result = run(operation);
+    if (view_ && view_->is_modified())
+        mark_modified(Modified::Form);
+    return result;
+}
+
+void FormItem::focus_changed() {
+    if (!is_current() && view_ && view_->current_field() != 0) {
+        const dialogs::DrawOnlyIf drawing(is_showing());
+        (void)view_->leave(-1);
+    }
+}
+
+Rect FormItem::focus_rect() const {
+    if (view_ && view_->current_field() != 0)
+        for (const SlotReading& slot : view_->read())
+            if (slot.field == view_->current_field())
+                return slot.rect;
+    return item_.rect;
+}
+
+ItemReading FormItem::read() const {
+    ItemReading reading;
+    if (!view_)
+        return reading;
+    reading.value = view_->current_field();
+    reading.maximum = view_->total_fields();
+    for (const SlotReading& slot : view_->read()) {
+        reading.parts.push_back({slot.field, slot.label, slot.text, slot.rect, !slot.is_protected});
+        if (slot.field == view_->current_field())
+            reading.text = slot.text;
+    }
+    return reading;
+}
+
+std::vector<std::string> FormItem::layout_faults() const {
+    if (!view_)
+        return {};
+    std::vector<std::string> faults = view_->layout_faults();
+    const Size needed = view_->size();
+    const Size room = item_.body().size();
+    const bool scrolls = bar_ != nullptr || properties<FormItemDef>().scrolls;
+    if (needed.width > room.width || (needed.height > room.height && !scrolls))
+        faults.push_back("the form needs " + std::to_string(needed.width) + " x " + std::to_string(needed.height) +
+                         ", and has " + std::to_string(room.width) + " x " + std::to_string(room.height));
+    return faults;
+}
+
+std::string FormItem::operation_name(ItemOp code) {
+    static constexpr std::pair<ItemOp, const char*> names[] = {
+        {WUpdate, "WUpdate/WRedraw"},
+        {WRedraw, "WUpdate/WRedraw"},
+        {WClick, "WClick"},
+        {WKey, "WKey"},
+        {WAutoKey, "WAutoKey"},
+        {WActivate, "WActivate"},
+        {WIdle, "WIdle"},
+        {WMoved, "WMoved"},
+        {WWheel, "WWheel"},
+        {WSelect, "WSelect"},
+        {WSet, "WSet"},
+        {WGet, "WGet"},
+        {WHide, "WHide"},
+        {WShow, "WShow"},
+        {WPreset, "WPreset"},
+        {WAccept, "WAccept"},
+        {WEndaccept, "WEndaccept"},
+        {WSelectedit, "WSelectedit"},
+        {WEnable, "WEnable"},
+        {ExtraSet, "ExtraSet"},
+        {WWinCommand, "WWinCommand"},
+        {WClearModified, "WClearModified"},
+        {WTextGetSelLen, "WTextGetSelLen"},
+        {WCut, "WCut"},
+        {WCopy, "WCopy"},
+        {WPaste, "WPaste"},
+        {WClear, "WClear"},
+        {WEditKey, "WEditKey"},
+        {WMFORM_MSG_GET_FMDESC, "WMFORM_MSG_GET_FMDESC"},
+        {WMFORM_MSG_GET_DATAIMAGE, "WMFORM_MSG_GET_DATAIMAGE"},
+        {WMFORM_MSG_VMOVE, "WMFORM_MSG_VMOVE"},
+        {WMFORM_MSG_SCROLL_OPEN, "WMFORM_MSG_SCROLL_OPEN"},
+        {WMFORM_MSG_SCROLL_CLOSE, "WMFORM_MSG_SCROLL_CLOSE"},
+        {WMFORM_MSG_SET_FIELD, "WMFORM_MSG_SET_FIELD"},
+        {WMFORM_MSG_UPDATE_FIELD, "WMFORM_MSG_UPDATE_FIELD"},
+        {WMFORM_MSG_FIELD_OPT, "WMFORM_MSG_FIELD_OPT"},
+        {WMFORM_MSG_GET_FIELD, "WMFORM_MSG_GET_FIELD"},
+        {WMFORM_MSG_GOTO_FIELD, "WMFORM_MSG_GOTO_FIELD"},
+        {WMFORM_MSG_LOCK, "WMFORM_MSG_LOCK"},
+        {WMFORM_MSG_STRINGTOFIELD, "WMFORM_MSG_STRINGTOFIELD"},
+        {WMFORM_MSG_AUTO_B2V, "WMFORM_MSG_AUTO_B2V"},
+        {WMFORM_MSG_GOTO_FIELD_NOFORCE, "WMFORM_MSG_GOTO_FIELD_NOFORCE"},
+    };
+    for (const auto& [operation, name] : names)
+        if (operation == code)
+            return name;
+    return std::to_string(to_underlying(code));
+}
+
+void FormItem::make_view() {
+    const FormDef* def = FMGetFormDef(number_);
+    if (!def)
+        report_fatal("Reality Check: Forms: there is no form " + std::to_string(number_));
+    view_ = std::make_shared<FormView>(*def, &dialog_, dialog_.window, item_.code, procedure_);
+    view_->set_reveal([this](const Rect& rect) { reveal(rect); });
+    view_->set_invalidate([this](const Rect& rect) {
+        const PortScope port(dialog_.window);
+        dialogs::invalidate(rect);
+    });
+    if (properties<FormItemDef>().preset)
+        view_->preset();
+}
+
+void FormItem::dispose() {
+    if (const std::shared_ptr<FormView> view = std::exchange(view_, nullptr))
+        view->dispose();
+}
+
+ItemResult FormItem::run(const Operation& operation) {
+    FormView& view = *view_;
+    switch (operation.code) {
+        case WCreate:
+            if (!view_)
+                make_view();
+            if (properties<FormItemDef>().scrolls)
+                open_scroll_area(item_.body());
+            place_form();
+            return {};
+        case WResize:
+            if (bar_)
+                open_scroll_area(item_.body());
+            place_form();
+            return {};
+        case WClose:
+            if (operation.a)
+                dialogs::invalidate(item_.rect);
+            bar_.reset();
+            dispose();
+            return {};
+        case WUpdate:
+        case WRedraw: draw(); return {};
+        case WWinCommand: scroll(operation.b.get<ControlEvent>()); return {};
+        case WClick: return click(operation.b.get<const ShellEvent>());
+        case WKey:
+        case WAutoKey: return key(operation.b.integer());
+        case WEditKey: return {.handled = view.type_edit_key(operation.b.integer()).succeeded() && view.is_open()};
+        case WActivate: view.activate(static_cast<bool>(operation.b)); return {};
+        case WWheel: return wheel(operation.b.integer());
+        case WMoved: view.notify(FormNotice::Moved, operation.b.integer()); return {};
+        case WSelect:
+        case WSelectedit:
+        case WAccept:
+            if (operation.b.is_null())
+                return leave(0);
+            return enter(operation);
+        case WEndaccept: return leave(operation.a.integer());
+        case WSet: return set(operation);
+        case WGet: return get(operation);
+        case WHide: return hide();
+        case WPreset: view.preset(); return {};
+        case ExtraSet: return extra_set(operation);
+        case WClearModified: view.clear_modified(); return {};
+        case WTextGetSelLen: return selection_length(operation);
+        case WCut:
+        case WCopy:
+        case WPaste:
+        case WClear: return edit([&] { return view.clipboard(static_cast<EditCommand>(operation.code)); });
+        default: return form_message(operation);
+    }
+}
+
+ItemResult FormItem::hide() {
+    const bool had_field = view_->current_field() != 0;
+    if (had_field)
+        (void)view_->leave(-1);
+    return {.move_on = had_field};
+}
+
+ItemResult FormItem::extra_set(const Operation& operation) {
+    const RecordProcedure* procedure = operation.b.get_if<const RecordProcedure>();
+    if (procedure && *procedure)
+        (*procedure)(view_->descriptor(), operation.a.mask());
+    view_->redraw_all();
+    return procedure ? enter({WAccept, 0, 1}) : ItemResult{};
+}
+
+ItemResult FormItem::selection_length(const Operation& operation) {
+    const EditSelection selection = EFGetSelection(view_->edit());
+    operation.a.put(view_->is_open() ? std::int32_t{selection.length} : std::int32_t{-1});
+    operation.b.put("TEXT"_cc);
+    return {};
+}
+
+ItemResult FormItem::form_message(const Operation& operation) {
+    FormView& view = *view_;
+    const auto answered = [](ErrorCode code) { return ItemResult{.answer = code.value(), .handled = true}; };
+    switch (operation.code) {
+        case WMFORM_MSG_GET_FMDESC: operation.b.put(&view); return {.handled = true};
+        case WMFORM_MSG_GET_DATAIMAGE: operation.b.put(view.descriptor()); return {.handled = true};
+        case WMFORM_MSG_VMOVE:
+            // With no field open, a list form scrolls.
+            return {.answer = view.step_rows(operation.a.integer(), true), .handled = true};
+        case WMFORM_MSG_SET_FIELD: {
+            if (operation.a == 0 && operation.sync) {
+                (void)view.update_field(0);
+                return {.handled = true};
+            }
+            const ErrorCode result = view.set_field(operation.a, operation.b);
+            if (result.succeeded() && operation.sync)
+                (void)view.update_field(operation.a);
+            return answered(result);
+        }
+        case WMFORM_MSG_UPDATE_FIELD: return answered(view.update_field(operation.a));
+        case WMFORM_MSG_FIELD_OPT: {
+            const std::uint32_t bits = operation.b.mask();
+            const ErrorCode old = view.set_field_options(operation.a, SlotFlags(bits & field_options_flags),
+                                                         (bits & field_options_set) != 0);
+            if (old.succeeded() && operation.sync)
+                (void)view.update_field(operation.a);
+            return answered(old);
+        }
+        case WMFORM_MSG_GET_FIELD: return answered(view.get_field(operation.a, operation.b.writable_bytes()));
+        case WMFORM_MSG_GOTO_FIELD:
+        case WMFORM_MSG_GOTO_FIELD_NOFORCE:
+            return answered(
+                view.goto_field(operation.a.integer() != 0, operation.b, operation.code == WMFORM_MSG_GOTO_FIELD));
+        case WMFORM_MSG_LOCK: view.lock(operation.a.as<std::int16_t>()); return {.handled = true};
+        case WMFORM_MSG_STRINGTOFIELD: {
+            std::string_view text = operation.b.text();
+            if (operation.a.integer() > 0)
+                text = text.substr(0, operation.a.integer());
+            return answered(view.type_text(text));
+        }
+        case WMFORM_MSG_SCROLL_OPEN: {
+            const Rect* area = operation.b.get_if<const Rect>();
+            open_scroll_area(area ? *area : item_.body());
+            place_form();
+            dialogs::invalidate(item_.rect);
+            return {.handled = true};
+        }
+        case WMFORM_MSG_SCROLL_CLOSE:
+            bar_.reset();
+            scroll_area_ = {};
+            place_form();
+            dialogs::invalidate(item_.rect);
+            return {.handled = true};
+        case WMFORM_MSG_AUTO_B2V:
+            view.set_auto_reveal(static_cast<bool>(operation.a));
+            if (operation.a && operation.b)
+                view.reveal_current();
+            return {.handled = true};
+        default: return {};
+    }
+}
+
+ItemResult FormItem::enter(const Operation& operation) {
+    FormView& view = *view_;
+    if (view.current_field() != 0)
+        return {.handled = true, .takes_focus = true};
+    int start = view.first_visible_row() * view.fields_per_row();
+    bool keep_modified = false;
+    const bool backward = operation.is_focus_query() && has(current_event().modifiers, Modifiers::Shift);
+    if (!operation.is_focus_query() && operation.a.is_integer()) {
+        const auto first = static_cast<std::uint32_t>(operation.a.integer());
+        if (first >= lowest_field_code) {
+            start = view.field_index(FourCharCode{first});
+            if (start < 0)
+                return {};
+        } else {
+            const int number = std::max(static_cast<int>(first & accept_number_bits), 1) - 1;
+            start = (first & accept_from_first) != 0 ? number : start + number;
+            keep_modified = (first & accept_keeps_modified) != 0;
+        }
+    }
+    const int entered = view.enter(start, backward, keep_modified);
+    if (entered < 0)
+        return {};
+    dialog_.focus_status = ErrorCode(entered);
+    return {.handled = true, .takes_focus = true};
+}
+
+ItemResult FormItem::leave(int mode) {
+    FormView& view = *view_;
+    if (view.current_field() == 0)
+        return {};
+    const ErrorCode answer = view.leave(mode);
+    // The dialog keeps the focus in a form that refuses its input.
+    if (answer.value() > 0)
+        dialog_.focus_status = ErrorCode(-answer.value());
+    return {.answer = answer.value(), .handled = true};
+}
+
+ItemResult FormItem::set(const Operation& operation) {
+    FormView& view = *view_;
+    const std::uint32_t mask = operation.a.is_integer() ? operation.a.mask() : 0;
+    const FormSet flags{mask};
+    if (has(flags, FormSet::CopyMatchingFields))
+        FVCopyMatchingFields(operation.b.get<const ConstRecordDescriptor>(), view.descriptor());
+    if (has(flags, FormSet::CopyBytes)) {
+        const ByteView source = operation.b.bytes();
+        std::ranges::copy(source.first(std::min(source.size(), view.record().size())), view.record().begin());
+    }
+    if (has(flags, FormSet::RunProcedure))
+        if (const RecordProcedure* procedure = operation.b.get_if<const RecordProcedure>(); procedure && *procedure)
+            (*procedure)(view.descriptor(), mask);
+    if (has(flags, FormSet::SetTexts))
+        view.set_texts(operation.b.bytes());
+    else
+        view.redraw_all();
+    if (has(flags, FormSet::UpdateAll))
+        (void)view.update_field(0);
+    if (has(flags, FormSet::EnterFirstField))
+        return enter({WAccept, 1, 1});
+    return {};
+}
+
+ItemResult FormItem::get(const Operation& operation) {
+    FormView& view = *view_;
+    std::int32_t row = 0;
+    ErrorCode answer = ok;
+    if (view.current_field() == 0) {
+        answer = ErrorCode(view.ask_selection(row));
+    } else {
+        row = view.current_row() + 1;
+        answer = view.leave(0);
+    }
+    if (answer.value() == 0)
+        return {};
+    operation.a.put(std::int32_t{answer.value()});
+    operation.b.put(ItemSelection{answer.value(), item_.code, row});
+    return {.answer = answer.value(), .handled = true};
+}
+
+ItemResult FormItem::click(const ShellEvent& event) {
+    FormView& view = *view_;
+    // The slots scrolled out of the area lie under the items beside it, which the click is for.
+    if (bar_ && !scroll_area_.contains(event.where))
+        return {};
+    const int slot = view.hit_slot(event.where);
+    if (slot == 0)
+        return {};
+    if (slot < 0) {
+        SHBeep();
+        return {.handled = true};
+    }
+    if (!is_current()) {
+        (void)WMSetFocusItem(dialog_, item_.number, slot);
+        if (!is_current())
+            return {.handled = true};
+    }
+    const EditSelection before = EFGetSelection(view.edit());
+    dialogs::at_item(dialog_, item_, [&] { view.click(event.where, event.modifiers, event.double_click); });
+    after_change(before);
+    return {.handled = true};
+}
+
+ItemResult FormItem::shortcut_key(const Operation& operation) {
+    const ItemResult result = key(operation.b.integer());
+    return result.handled && !result.move_on ? result : ItemResult{};
+}
+
+ItemResult FormItem::key(std::int32_t value) {
+    FormView& view = *view_;
+    const EditSelection before = EFGetSelection(view.edit());
+    const std::int32_t answer = view.handle_key(value);
+    if (answer == form_key::escape || view_ == nullptr)
+        return {};
+    if ((answer & form_key::leave_backward) != 0) {
+        dialogs::move_focus(dialog_, item_, dialogs::Direction::Backward, dialogs::TabStops::All);
+        return {.handled = true};
+    }
+    if ((answer & form_key::leave_forward) != 0)
+        return {.handled = true, .move_on = true};
+    if ((answer & form_key::consumed) != 0) {
+        after_change(before);
+        return {.handled = true};
+    }
+    // What a form refuses goes to no button either.
+    const char character = key_character(value);
+    const bool printable = static_cast<unsigned char>(character) >= ' ' && key_modifiers(value) == Modifiers::None;
+    return {.handled = printable && view.current_field() != 0};
+}
+
+ItemResult FormItem::edit(const std::function<std::int32_t()>& work) {
+    const EditSelection before = EFGetSelection(view_->edit());
+    if (work() == 0)
+        return {};
+    after_change(before);
+    return {.handled = true};
+}
+
+void FormItem::after_change(const EditSelection& before) {
+    if (!view_ || !view_->is_open())
+        return;
+    (void)tell(WRowHit, view_->current_row() + 1, 0);
+    if (view_)
+        FMNotifyRowChanges(dialog_, item_, EditNotices::Selection, view_->current_row() + 1, before,
+                           EFGetSelection(view_->edit()));
+}
 
 std::unique_ptr<ItemKind> dialogs::make_form_item(DialogObject& dialog, DialogItem& item) {
     return std::make_unique<FormItem>(dialog, item);

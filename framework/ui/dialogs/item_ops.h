@@ -116,6 +116,10 @@ using enum ItemOp;
 
 inline constexpr int keep_coordinate = std::numeric_limits<int>::min();
 
+/// The value of `WMFORM_MSG_FIELD_OPT`: slot flags in its lower half, and this bit when they are set, not cleared.
+inline constexpr std::uint32_t field_options_set = 0x8000'0000u;
+inline constexpr std::uint32_t field_options_flags = 0xFFFF;
+
 /// An operation as an item gets it.
 struct Operation {
     constexpr Operation(ItemOp word, Arg first = {}, Arg second = {})

@@ -14,6 +14,7 @@ namespace {
 
 constexpr int least_height = 50;
 constexpr int most_height = 100;
+constexpr FontSpec list_font{.number = FontNumber::Monaco};
 
 } // namespace
 
@@ -51,58 +52,17 @@ void DropDownList::open(FormView& owner, int field, const Rect& rect) {
     const WindowId host = dialog ? dialog->window : WMGetActiveWindow();
     const Rect field_rect = dialog ? WMItemRectToWindow(*dialog, owner.owner_code(), rect) : rect;
     const int row_height = [] {
-        const FontScope font(FontSpec{.number = FontNumber::Monaco});
+        const FontScope font(list_font);
         return default_row_height();
     }();
     const int shown = std::min<int>(static_cast<int>(entries.size()), drop_down_rows);
     const int height = std::clamp((row_height + 1) * shown + 2, least_height, most_height);
-
-    // Under the field, or above it when the desk ends first; cut at the desk's sides.
-    const Rect desk = WMGetDeskRect(DeskFlags::ClientOnly);
-    const Rect client = WMGetClientRectInParent(host);
-    const Rect desk_in_client = desk.moved({-client.left, -client.top});
-    placed = {field_rect.left, field_rect.bottom + 1, field_rect.right, field_rect.bottom + 1 + height};
-    if (placed.bottom > desk_in_client.bottom)
-        placed = {field_rect.left, field_rect.top - 1 - height, field_rect.right, field_rect.top - 1};
-    placed.left = std::max(placed.left, desk_in_client.left);
-    placed.right = std::min(placed.right, desk_in_client.right);
-
+    placed = place_by(field_rect, host, height);
     window = WMNewPopUpWindow(host, placed, "list"_cc,
-                              [this](WindowId, const WindowData&, WindowEvent event, Arg a, Arg b) -> int {
-                                  if (!list)
-                                      return 0;
-                                  switch (event) {
-                                      case WindowEvent::Update: LSRedraw(*list); break;
-                                      case WindowEvent::MouseDown: {
-                                          // A click takes the entry; a double click also closes the list and
-                                          // moves on.
-                                          const ListClick click = LSClick(*list, b.get<const ShellEvent>().where);
-                                          if (click == ListClick::DoubleClick)
-                                              choose(true);
-                                          else if (click == ListClick::Selected)
-                                              take();
-                                          break;
-                                      }
-                                      case WindowEvent::Wheel: LSWheel(*list, b.integer()); break;
-                                      case WindowEvent::Command: LSScrollMessage(*list, b.get<ControlEvent>()); break;
-                                      case WindowEvent::Dismiss:
-                                          just_dismissed = true;
-                                          close();
-                                          break;
-                                      default: (void)a; break;
-                                  }
-                                  return 0;
+                              [this](WindowId, const WindowData&, WindowEvent event, Arg, Arg second) {
+                                  return window_event(event, second);
                               });
-    const Rect inside{0, 0, placed.width(), placed.height()};
-    list = LSNew(
-        window, inside, row_height, 0, shown, static_cast<int>(entries.size()), 0,
-        ListFlags::VerticalBar | ListFlags::NarrowBars,
-        [this](ListCall& call) {
-            if (call.selector == ListSelector::Row && call.row >= 1 && call.row <= std::ssize(entries))
-                call.text = entries[call.row - 1];
-            return ListAnswer::DrawText;
-        },
-        FontSpec{.number = FontNumber::Monaco}, 0);
+    make_list(row_height, shown);
     if (const int found = find_list_entry(entries, owner.open_text()); found > 0) {
         LSSelectRow(*list, found);
         LSScrollToRow(*list, found);
@@ -112,6 +72,56 @@ void DropDownList::open(FormView& owner, int field, const Rect& rect) {
         const PortScope port(window);
         LSRedraw(*list);
     }
+}
+
+Rect DropDownList::place_by(const Rect& field, WindowId host, int height) {
+    const Rect desk = WMGetDeskRect(DeskFlags::ClientOnly);
+    const Rect client = WMGetClientRectInParent(host);
+    const Rect desk_in_client = desk.moved({-client.left, -client.top});
+    Rect rect{field.left, field.bottom + 1, field.right, field.bottom + 1 + height};
+    if (rect.bottom > desk_in_client.bottom)
+        rect = {field.left, field.top - 1 - height, field.right, field.top - 1};
+    rect.left = std::max(rect.left, desk_in_client.left);
+    rect.right = std::min(rect.right, desk_in_client.right);
+    return rect;
+}
+
+int DropDownList::window_event(WindowEvent event, Arg second) {
+    if (!list)
+        return 0;
+    switch (event) {
+        case WindowEvent::Update: LSRedraw(*list); break;
+        case WindowEvent::MouseDown: {
+            // A click takes the entry; a double click also closes the list and moves on.
+            const ListClick click = LSClick(*list, second.get<const ShellEvent>().where);
+            if (click == ListClick::DoubleClick)
+                choose(true);
+            else if (click == ListClick::Selected)
+                take();
+            break;
+        }
+        case WindowEvent::Wheel: LSWheel(*list, second.integer()); break;
+        case WindowEvent::Command: LSScrollMessage(*list, second.get<ControlEvent>()); break;
+        case WindowEvent::Dismiss:
+            just_dismissed = true;
+            close();
+            break;
+        default: break;
+    }
+    return 0;
+}
+
+void DropDownList::make_list(int row_height, int shown) {
+    const Rect inside{0, 0, placed.width(), placed.height()};
+    list = LSNew(
+        window, inside, row_height, 0, shown, static_cast<int>(entries.size()), 0,
+        ListFlags::VerticalBar | ListFlags::NarrowBars,
+        [this](ListCall& call) {
+            if (call.selector == ListSelector::Row && call.row >= 1 && call.row <= std::ssize(entries))
+                call.text = entries[call.row - 1];
+            return ListAnswer::DrawText;
+        },
+        list_font, 0);
 }
 
 void DropDownList::close() {

@@ -55,4 +55,10 @@ struct DropDownList {
     WindowId window = WindowId::None;
     std::unique_ptr<ListControl> list;
     Rect placed;
+
+private:
+    /// Under the field, or above it when the desk ends first; cut at the desk's sides.
+    static Rect place_by(const Rect& field, WindowId host, int height);
+    int window_event(WindowEvent event, Arg second);
+    void make_list(int row_height, int shown);
 };

@@ -9,7 +9,7 @@
 
 namespace {
 
-bool is_move_key(char character) { return character == key_tab || character == key_return || character == 3; }
+bool is_move_key(char character) { return character == key_tab || character == key_return || character == key_enter; }
 
 } // namespace
 
@@ -29,7 +29,7 @@ void FormView::open_field(int index, bool by_click) {
         EFInit(edit_, edit_rect(slot), {}, std::max(def.input_length, 1),
                attributes_of(index) & ~EditAttributes::Protected,
                {.character_check = static_cast<std::uint8_t>(edit_format(index) & 0xFF),
-                .filter_kind = static_cast<std::uint8_t>(edit_format(index) >> 8)},
+                .filter_kind = static_cast<std::uint8_t>(filter_kind(index))},
                field_look(index));
         EFSetOwner(edit_, window_);
         EFOpen(edit_);
@@ -122,8 +122,7 @@ ErrorCode FormView::commit(int action) {
     if (!open_)
         return ok;
     const int index = current_;
-    const FormSlotDef& def = slot_def(index);
-    if (has(def.flags, SlotFlags::CheckBox | SlotFlags::PopUp)) {
+    if (has(slot_def(index).flags, SlotFlags::CheckBox | SlotFlags::PopUp)) {
         close_field();
         return ok;
     }
@@ -133,14 +132,12 @@ ErrorCode FormView::commit(int action) {
         return ok;
     }
 
-    const FieldFormat format = format_of(index);
-    const std::size_t width = std::max<std::size_t>(format.width(), 1);
     std::string text = EFGetText(edit_);
     if (action == 0)
-        CKFieldAdjust(edit_format(index) >> 8, text);
+        CKFieldAdjust(filter_kind(index), text);
     const int typed = static_cast<int>(text.size());
 
-    if (const ErrorCode syntax = CKFieldSyntax(edit_format(index) >> 8, text, FVFormatHigh(format));
+    if (const ErrorCode syntax = CKFieldSyntax(filter_kind(index), text, FVFormatHigh(format_of(index)));
         syntax.value() != 0)
         if (const std::int32_t answer = report(syntax); answer > 0)
             return ErrorCode(answer);
@@ -149,57 +146,69 @@ ErrorCode FormView::commit(int action) {
     const ByteVector present(value.bytes.begin(), value.bytes.end());
     // After a refusal the record holds the refused value; what goes back is the value from before it.
     const ByteVector old = holds_refused_value(index) ? before_refusal_->bytes : present;
-    const auto restore = [&] { std::ranges::copy(old, value.bytes.begin()); };
 
-    ErrorCode parsed = ok;
-    if (has(def.flags, SlotFlags::DropDown)) {
-        // A beginning is enough: the first entry that has it is taken.
-        Stored<std::int64_t> position(find_list_entry(list_entries(index), text));
-        parsed = position.get() < 0 ? ErrorCode(entry_not_in_list) : FVConvertValue(field_of(position), value);
-    } else {
-        std::string buffer = text.substr(0, width);
-        buffer.resize(width, ' ');
-        parsed = FVParseText(value, buffer, format);
-    }
-    if (parsed.failed()) {
+    if (const ErrorCode parsed = parse_typed(index, text, value); parsed.failed()) {
         // The record keeps its value, whatever a parser wrote before it failed, and the screen the typed text.
         std::ranges::copy(present, value.bytes.begin());
         const std::int32_t answer = report(parsed);
         if (answer > 0)
             return ErrorCode(answer);
-        restore();
+        std::ranges::copy(old, value.bytes.begin());
         drop_input();
         return ok;
     }
     if (action < 0)
-        CKFieldAdjust(edit_format(index) >> 8, action, text, value);
+        CKFieldAdjust(filter_kind(index), action, text, value);
 
     ErrorCode answer = ok;
     if (typed != 0 || has(slot_flags(index), SlotFlags::EmptyReaches)) {
-        answer = with_answer(call_procedure(index + 1, index, value.bytes));
+        answer = check_committed(index, value);
         if (disposed_)
             return ER_CANCELLED;
-        if (answer.value() == 0 && !check_program(index).empty()) {
-            const CheckContext context{value, {fields_, record_}};
-            const LookupProcedure& lookup = lookup_ ? lookup_ : FMGetLookupProc();
-            answer = with_answer(CKRunCheckExpression(context, ok, check_program(index), lookup));
-        }
     }
     if (answer.value() > 0) {
         // Should the input be dropped now, the value from before the first refusal goes back.
         before_refusal_ = Saved{index, old, ByteVector(value.bytes.begin(), value.bytes.end())};
         return answer;
     }
+    return end_commit(index, answer, old, value);
+}
+
+ErrorCode FormView::parse_typed(int index, const std::string& text, const FieldRef& value) {
+    if (has(slot_def(index).flags, SlotFlags::DropDown)) {
+        // A beginning is enough: the first entry that has it is taken.
+        Stored<std::int64_t> position(find_list_entry(list_entries(index), text));
+        return position.get() < 0 ? ErrorCode(entry_not_in_list) : FVConvertValue(field_of(position), value);
+    }
+    const FieldFormat format = format_of(index);
+    const std::size_t width = std::max<std::size_t>(format.width(), 1);
+    std::string buffer = text.substr(0, width);
+    buffer.resize(width, ' ');
+    return FVParseText(value, buffer, format);
+}
+
+ErrorCode FormView::check_committed(int index, const FieldRef& value) {
+    const ErrorCode answer = with_answer(call_procedure(index + 1, index, value.bytes));
+    if (disposed_)
+        return ER_CANCELLED;
+    if (answer.value() != 0 || check_program(index).empty())
+        return answer;
+    const CheckContext context{value, {fields_, record_}};
+    const LookupProcedure& lookup = lookup_ ? lookup_ : FMGetLookupProc();
+    return with_answer(CKRunCheckExpression(context, ok, check_program(index), lookup));
+}
+
+ErrorCode FormView::end_commit(int index, ErrorCode answer, const ByteVector& old, const FieldRef& value) {
     const int slot = slot_of(index);
     switch (answer.value()) {
         case field_answer::restore_and_reopen:
-            restore();
+            std::ranges::copy(old, value.bytes.begin());
             if (slot >= 0)
                 format_slot(slot);
             before_refusal_.reset();
             close_field();
             return answer;
-        case field_answer::restore: restore(); break;
+        case field_answer::restore: std::ranges::copy(old, value.bytes.begin()); break;
         default:
             if (slot >= 0)
                 format_slot(slot);
@@ -411,7 +420,7 @@ std::int32_t FormView::handle_key(std::int32_t key) {
     const bool command = has(modifiers, Modifiers::Command);
     const bool shift = has(modifiers, Modifiers::Shift);
     char character = key_character(key);
-    if (character == 3 && !has(def_.flags, FormFlags::KeypadIsNotEnter))
+    if (character == key_enter && !has(def_.flags, FormFlags::KeypadIsNotEnter))
         character = key_return;
     // While its list is open, a drop-down field has the keys that work it.
     if (drop_down_ && drop_down_->is_open() && modifiers == Modifiers::None && drop_down_->key(character))

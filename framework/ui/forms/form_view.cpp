@@ -144,59 +144,72 @@ Rect FormView::edit_rect(int slot) const {
     return rect;
 }
 
+namespace {
+
+/// The width of a slot's field: a check box is square, a pop-up as wide as its longest entry.
+int field_width(const FormSlotDef& slot, int character, int height) {
+    if (has(slot.flags, SlotFlags::CheckBox))
+        return height;
+    if (has(slot.flags, SlotFlags::PopUp)) {
+        std::string_view longest;
+        for (const std::string_view entry : slot.entries)
+            longest = entry.size() > longest.size() ? entry : longest;
+        return pop_up_box_size(longest).width;
+    }
+    const int button = has(slot.flags, SlotFlags::DropDown) ? drop_down_button : 0;
+    return visible_characters(slot) * character + 10 + button;
+}
+
+} // namespace
+
 void FormView::lay_out_slots(Point origin) {
     origin_ = origin;
     const FontMetrics label_metrics = GXGetFontMetrics();
-    int character = 0;
-    int height = 0;
+    FieldMeasures measures;
     {
         const FontScope font(field_font);
-        character = GXCharWidth('M');
-        height = field_height();
+        measures.character = GXCharWidth('M');
+        measures.height = field_height();
     }
-    line_height_ = std::max(height, label_metrics.line_height) + 4;
-
-    const auto field_width = [&](const FormSlotDef& slot) {
-        if (has(slot.flags, SlotFlags::CheckBox))
-            return height;
-        if (has(slot.flags, SlotFlags::PopUp)) {
-            std::string_view longest;
-            for (const std::string_view entry : slot.entries)
-                longest = entry.size() > longest.size() ? entry : longest;
-            return pop_up_box_size(longest).width;
-        }
-        const int button = has(slot.flags, SlotFlags::DropDown) ? drop_down_button : 0;
-        return visible_characters(slot) * character + 10 + button;
-    };
+    line_height_ = std::max(measures.height, label_metrics.line_height) + 4;
     const bool grouped = !def_.statics.empty() && !def_.is_list();
     const int left = origin.x + (grouped ? group_margin : 0);
+    if (def_.is_list())
+        lay_out_list(origin, left, measures);
+    else
+        lay_out_lines(origin, left, measures);
+}
 
-    if (def_.is_list()) {
-        // One column per field of a row, titled by its label, a row of fields on each line.
-        std::vector<int> widths;
-        for (const FormSlotDef& slot : def_.slots)
-            // The title is drawn 4 points in from each side, and a width with no point to spare would wrap it.
-            widths.push_back(slot.hidden ? 0 : std::max(field_width(slot), GXTextWidth(slot.label) + 10));
-        const int top = origin.y + line_height_;
-        for (int slot = 0; slot < visible_slots_; ++slot) {
-            const int column = slot % per_row_;
-            int x = left + 1;
-            for (int before = 0; before < column; ++before)
-                x += widths[before];
-            const int y = top + (slot / per_row_) * line_height_;
-            const Rect field =
-                def_.slots[column].hidden ? Rect{} : Rect{x + 2, y + 2, x + widths[column] - 2, y + 2 + height};
-            places_[slot] = {{x, origin.y, x + widths[column], origin.y + line_height_}, field};
-        }
-        int total = 0;
-        for (const int width : widths)
-            total += width;
-        grid_ = {left, origin.y, left + total + 2, top + def_.visible_rows * line_height_ + 2};
-        size_ = {grid_.right - origin.x, grid_.bottom - origin.y};
-        return;
+void FormView::lay_out_list(Point origin, int left, const FieldMeasures& measures) {
+    // Each column is titled by its label.
+    std::vector<int> widths;
+    for (const FormSlotDef& slot : def_.slots)
+        // The title is drawn 4 points in from each side, and a width with no point to spare would wrap it.
+        widths.push_back(slot.hidden ? 0
+                                     : std::max(field_width(slot, measures.character, measures.height),
+                                                GXTextWidth(slot.label) + 10));
+    const int top = origin.y + line_height_;
+    for (int slot = 0; slot < visible_slots_; ++slot) {
+        const int column = slot % per_row_;
+        int x = left + 1;
+        for (int before = 0; before < column; ++before)
+            x += widths[before];
+        const int y = top + (slot / per_row_) * line_height_;
+        const Rect field =
+            def_.slots[column].hidden ? Rect{} : Rect{x + 2, y + 2, x + widths[column] - 2, y + 2 + measures.height};
+        places_[slot] = {{x, origin.y, x + widths[column], origin.y + line_height_}, field};
     }
+    int total = 0;
+    for (const int width : widths)
+        total += width;
+    grid_ = {left, origin.y, left + total + 2, top + def_.visible_rows * line_height_ + 2};
+    size_ = {grid_.right - origin.x, grid_.bottom - origin.y};
+}
 
-    // The labels and fields of a column stand in line, whichever line they are on.
+void FormView::lay_out_lines(Point origin, int left, const FieldMeasures& measures) {
+    const auto width_of = [&](const FormSlotDef& slot) {
+        return field_width(slot, measures.character, measures.height);
+    };
     int columns = 0;
     for (const FormSlotDef& slot : def_.slots)
         columns = std::max(columns, slot.column + 1);
@@ -206,7 +219,7 @@ void FormView::lay_out_slots(Point origin) {
             continue;
         if (!slot.label.empty())
             label_widths[slot.column] = std::max(label_widths[slot.column], GXTextWidth(slot.label) + label_gap);
-        field_widths[slot.column] = std::max(field_widths[slot.column], field_width(slot));
+        field_widths[slot.column] = std::max(field_widths[slot.column], width_of(slot));
     }
     std::vector<int> starts(columns + 1, left);
     for (int column = 0; column < columns; ++column)
@@ -221,9 +234,9 @@ void FormView::lay_out_slots(Point origin) {
         const int y = origin.y + (def.line - 1) * line_height_;
         const int x = starts[def.column];
         const int field_left = x + label_widths[def.column];
-        const Rect field{field_left + 1, y + 2, field_left + 1 + field_width(def),
-                         y + 2 + height + (text_lines(def) - 1) * line_height_};
-        places_[slot] = {{x, y + 2, field_left, y + 2 + height}, field};
+        const Rect field{field_left + 1, y + 2, field_left + 1 + width_of(def),
+                         y + 2 + measures.height + (text_lines(def) - 1) * line_height_};
+        places_[slot] = {{x, y + 2, field_left, y + 2 + measures.height}, field};
         bottom = std::max(bottom, field.bottom + 2);
         right = std::max(right, field.right + 2);
     }
@@ -303,8 +316,14 @@ void FormView::format_visible() {
 }
 
 EditAttributes FormView::attributes_of(int index) const {
+    // These slot flags mean to the edit field what they mean to the slot, bit for bit.
+    constexpr SlotFlags as_attributes =
+        SlotFlags::Protected | SlotFlags::Hatched | SlotFlags::UpperCase | SlotFlags::GreyFrame | SlotFlags::Password;
+    static_assert(to_underlying(as_attributes) ==
+                  to_underlying(EditAttributes::Protected | EditAttributes::Hatched | EditAttributes::UpperCase |
+                                EditAttributes::GreyFrame | EditAttributes::Password));
     const SlotFlags flags = slot_flags(index);
-    EditAttributes attributes = static_cast<EditAttributes>(to_underlying(flags) & 0x0417);
+    EditAttributes attributes = static_cast<EditAttributes>(to_underlying(flags & as_attributes));
     set_bits(attributes, EditAttributes::Mark, has(flags, SlotFlags::CheckBox));
     set_bits(attributes, EditAttributes::Dimmed, has(flags, SlotFlags::Dimmed));
     return attributes;
@@ -458,7 +477,10 @@ int FormView::scroll_rows(int rows) {
     const int visible_rows = visible_slots_ / per_row_;
     const int last_first = std::max(def_.data_rows - visible_rows, 0);
     const int first_row = first_visible_ / per_row_;
-    const int wanted = std::clamp(rows == -32767 ? 0 : rows == 32767 ? last_first : first_row + rows, 0, last_first);
+    const int wanted = std::clamp(rows == rows_to_start ? 0
+                                  : rows == rows_to_end ? last_first
+                                                        : first_row + rows,
+                                  0, last_first);
     if (wanted == first_row)
         return 0;
     const bool was_open = open_;

@@ -146,6 +146,8 @@ public:
     /// The slot of a field's column.
     const FormSlotDef& slot_def(int index) const { return def_.slots[index % per_row_]; }
     std::uint16_t edit_format(int index) const { return edit_formats_[index % per_row_]; }
+    /// The edit format's upper byte: the number of the field's syntax check; its lower byte is the character check.
+    int filter_kind(int index) const { return edit_format(index) >> 8; }
     ByteView check_program(int index) const { return checks_[index % per_row_]; }
     FieldFormat format_of(int index) const { return def_.formats[index % per_row_]; }
     void preset();
@@ -246,8 +248,10 @@ public:
 
     /// The rows in view of a list form: the first from 0.
     int first_visible_row() const { return first_visible_ / per_row_; }
-    /// Scrolls a list form by rows; -32767 to the start, 32767 to the end. Returns the rows moved.
+    /// Scrolls a list form by rows; `rows_to_start` to the start, `rows_to_end` to the end. Returns the rows moved.
     int scroll_rows(int rows);
+    static constexpr int rows_to_start = -32767;
+    static constexpr int rows_to_end = 32767;
 
     /// Reports a code through the application: its answer.
     std::int32_t report(ErrorCode code);
@@ -257,6 +261,11 @@ public:
 
 private:
     friend struct DropDownList;
+    /// The field font's character width and a field's height, which the widths of the fields follow.
+    struct FieldMeasures {
+        int character = 0;
+        int height = 0;
+    };
     struct SlotPlace {
         Rect label;
         Rect field;
@@ -264,6 +273,10 @@ private:
 
     // form_view.cpp
     void lay_out_slots(Point origin);
+    /// A list form: one column per field of a row, a row of fields on each line.
+    void lay_out_list(Point origin, int left, const FieldMeasures& measures);
+    /// A form of lines: the labels and fields of a column stand in line, whichever line they are on.
+    void lay_out_lines(Point origin, int left, const FieldMeasures& measures);
     void place_hot_spots();
     /// Where the edit of the field in the slot lies: the field, less a drop-down's button.
     Rect edit_rect(int slot) const;
@@ -285,6 +298,12 @@ private:
     /// Hands the field's changed value to its procedure, which may refuse it: a refusal puts back old, else the record
     /// is modified. Returns the field's slot, formatted anew, or -1 when it has none or the view went away.
     int offer_change(int index, const ByteVector& old);
+    /// Parses the typed text into the field's value: a drop-down's by the first entry that begins with it.
+    ErrorCode parse_typed(int index, const std::string& text, const FieldRef& value);
+    /// The field procedure's answer to a committed value, then the field's check program's.
+    ErrorCode check_committed(int index, const FieldRef& value);
+    /// What an accepted commit leaves: the value, or the old one put back when the answer says so.
+    ErrorCode end_commit(int index, ErrorCode answer, const ByteVector& old, const FieldRef& value);
     void drop_input();
     /// Whether the field still holds the value refused last, which its input being dropped takes back.
     bool holds_refused_value(int index) const;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
+#include <utility>
 
 struct StyledFont {
     FontSpec spec;
@@ -71,6 +73,72 @@ int default_style_escape(std::string_view after_bar, StyledFont& font) {
     }
 }
 
+namespace {
+
+/// Where a line of the text ends: `end` is the first character not drawn on it, `next` where the next line begins.
+struct LineBreak {
+    std::size_t end;
+    std::size_t next;
+};
+
+/// Measures the line from `line_start`, applying the escapes on the way, and breaks it after its last blank that
+/// fits. None when not even its first character fits, which is then left out.
+std::optional<LineBreak> break_line(std::string_view text, std::size_t line_start, int width, const StyledFont& font,
+                                    const StyleEscapeProc& escape) {
+    StyledFont measuring = font;
+    std::size_t end = line_start;
+    std::size_t last_blank = std::string_view::npos;
+    int sum = 0;
+    while (end < text.size() && text[end] != '\r') {
+        if (const int taken = escape_at(text, end, measuring, escape)) {
+            end += taken;
+            continue;
+        }
+        const FontScope scope(measuring.spec);
+        sum += GXCharWidth(text[end]);
+        if (sum >= width)
+            break;
+        if (text[end] == ' ')
+            last_blank = end;
+        ++end;
+    }
+    if (end < text.size() && text[end] != '\r') {
+        if (last_blank != std::string_view::npos)
+            return LineBreak{last_blank, last_blank + 1};
+        if (end == line_start)
+            return std::nullopt;
+        return LineBreak{end, end};
+    }
+    return LineBreak{end, end < text.size() ? end + 1 : end};
+}
+
+/// The ascent and the height of a line: the tallest font of the line decides them.
+std::pair<int, int> line_height(std::string_view text, std::size_t line_start, std::size_t end, const StyledFont& font,
+                                const StyleEscapeProc& escape) {
+    int ascent = 0;
+    int below = 0;
+    StyledFont sizing = font;
+    const auto measure = [&] {
+        const FontScope scope(sizing.spec);
+        const FontMetrics metrics = GXGetFontMetrics();
+        ascent = std::max(ascent, metrics.ascent);
+        below = std::max(below, metrics.line_height - metrics.ascent);
+    };
+    // The font the line starts with counts unless an escape changes it at once.
+    if (!is_escape(text, line_start, sizing, escape))
+        measure();
+    for (std::size_t at = line_start; at < end;)
+        if (const int taken = escape_at(text, at, sizing, escape)) {
+            at += taken;
+            measure();
+        } else {
+            ++at;
+        }
+    return {ascent, ascent + below};
+}
+
+} // namespace
+
 int GXDrawStyledText(std::string_view text, int start, const Rect& rect, const StyleEscapeProc& escape) {
     if (start == 0)
         carried = {GXGetFontDesc()};
@@ -80,62 +148,17 @@ int GXDrawStyledText(std::string_view text, int start, const Rect& rect, const S
     std::size_t line_start = static_cast<std::size_t>(std::max(start, 0));
 
     while (line_start < text.size()) {
-        // Measure the line, applying the escapes on the way.
-        StyledFont measuring = carried;
-        std::size_t end = line_start;
-        std::size_t last_blank = std::string_view::npos;
-        int sum = 0;
-        while (end < text.size() && text[end] != '\r') {
-            if (const int taken = escape_at(text, end, measuring, escape)) {
-                end += taken;
-                continue;
-            }
-            const FontScope font(measuring.spec);
-            sum += GXCharWidth(text[end]);
-            if (sum >= width)
-                break;
-            if (text[end] == ' ')
-                last_blank = end;
-            ++end;
+        const std::optional<LineBreak> line = break_line(text, line_start, width, carried, escape);
+        if (!line) {
+            ++line_start;
+            continue;
         }
-        std::size_t next = end;
-        if (end < text.size() && text[end] != '\r') {
-            if (last_blank != std::string_view::npos) {
-                end = last_blank;
-                next = last_blank + 1;
-            } else if (end == line_start) {
-                ++line_start;
-                continue;
-            }
-        } else if (end < text.size()) {
-            next = end + 1;
-        }
-
-        // The tallest font of the line decides its height.
-        int ascent = 0;
-        int below = 0;
-        StyledFont sizing = carried;
-        const auto measure = [&] {
-            const FontScope font(sizing.spec);
-            const FontMetrics metrics = GXGetFontMetrics();
-            ascent = std::max(ascent, metrics.ascent);
-            below = std::max(below, metrics.line_height - metrics.ascent);
-        };
-        // The font the line starts with counts unless an escape changes it at once.
-        if (!is_escape(text, line_start, sizing, escape))
-            measure();
-        for (std::size_t at = line_start; at < end;)
-            if (const int taken = escape_at(text, at, sizing, escape)) {
-                at += taken;
-                measure();
-            } else {
-                ++at;
-            }
-        if (top + ascent + below > rect.bottom)
+        const auto [ascent, height] = line_height(text, line_start, line->end, carried, escape);
+        if (top + height > rect.bottom)
             return static_cast<int>(line_start);
 
         GXMoveTo({rect.left, top + ascent});
-        for (std::size_t at = line_start; at < end;) {
+        for (std::size_t at = line_start; at < line->end;) {
             if (const int taken = escape_at(text, at, carried, escape)) {
                 at += taken;
                 continue;
@@ -145,10 +168,10 @@ int GXDrawStyledText(std::string_view text, int start, const Rect& rect, const S
             ++at;
         }
         // The escapes after the break still count.
-        for (std::size_t at = end; at < next; ++at)
+        for (std::size_t at = line->end; at < line->next; ++at)
             (void)escape_at(text, at, carried, escape);
-        top += ascent + below;
-        line_start = next;
+        top += height;
+        line_start = line->next;
     }
     return -1;
 }
