@@ -33,6 +33,7 @@ public:
 
 private:
     bool event(QEvent* event) override;
+    void block_menu_bar();
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
     std::vector<DeskWindow*> windows_; ///< oldest first
