@@ -241,7 +241,8 @@ void print_head(ReportPrint& print, const PaymentSelection& selection, DayNumber
     if (selection.form == PaymentForm::List) {
         bands::dpag::Hdip head{};
         fill_bank(RecordDescriptor(head));
-        head.from = selection.from;
+        // "dal" and the first due date, or nothing when the list starts from the first instalment.
+        head.from = selection.from.is_set() ? Text<15>(TXFormat(" dal %D", selection.from)) : Text<15>();
         head.reference = reference;
         head.value_date = selection.value_date;
         print.header(head);
