@@ -16,7 +16,6 @@
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/field_path.h"
-#include "framework/runtime/text_format.h"
 #include "records/ledger/dbba.h"
 #include "records/rules/amounts.h"
 #include "records/sales/dbag.h"
@@ -55,7 +54,10 @@ Text<12> style_mark(ScheduleStyle style) {
 
 /// "dal" and the first due date asked for; nothing, rather than "dal" and a blank, when the schedule starts from the
 /// first instalment.
-Text<15> from_words(DayNumber from) { return from.is_set() ? Text<15>(TXFormat(" dal %D", from)) : Text<15>(); }
+Text<15> from_words(DayNumber from) {
+    return from.is_set() ? Text<15>(" dal " + DTDateToText(from, DateText::Separators | DateText::FullYear))
+                         : Text<15>();
+}
 
 template <class Head>
 void put_head(ReportPrint& print, const ScheduleRun& run, Text<20> title, ScheduleStyle style) {
