@@ -40,7 +40,7 @@ DeskWindow& Desk::add_window(WindowId id, const WindowStyle& style) {
 void Desk::remove_window(DeskWindow& window) {
     std::erase(windows_, &window);
     delete &window;
-    block_menu_bar();
+    update_menu_bar_access();
 }
 
 DeskWindow* Desk::find_window(WindowId id) const {
@@ -62,14 +62,12 @@ void Desk::set_active_window(WindowId id) {
     for (const WindowId changed : {std::exchange(active_, id), id})
         if (DeskWindow* window = find_window(changed))
             window->update();
-    block_menu_bar();
+    update_menu_bar_access();
 }
 
-void Desk::block_menu_bar() {
-    // Its mnemonics would open a menu under a modal window, which must be answered first.
+bool Desk::is_modal_active() const {
     const DeskWindow* active = find_window(active_);
-    if (auto* frame = dynamic_cast<QMainWindow*>(parentWidget()))
-        frame->menuBar()->setEnabled(!active || !active->window_style().modal);
+    return active && active->window_style().modal;
 }
 
 bool Desk::is_blocked(const DeskWindow& window) const {
