@@ -73,8 +73,9 @@ struct GoToRecordRequest {
 /// What all list windows share.
 struct ListWindowsShared {
     std::uint32_t cascade_mask = 0;
-    int pending_slot = -1;  ///< of the list window being opened
-    int pending_number = 0; ///< the creation record of the list window being opened
+    int pending_slot = -1;              ///< of the list window being opened
+    int pending_number = 0;             ///< the creation record of the list window being opened
+    bool pending_standard_size = false; ///< it opens at the standard size, to be fitted to its columns
     FourCharCode typed_archive = FourCharCode::None;
     std::string typed;
     Ticks last_key = 0;
@@ -97,6 +98,7 @@ struct ListWindowState {
     bool table = false;
     int cascade_slot = -1;
     int window_number = 0; ///< the creation record it was opened from, under which its place is kept
+    bool standard_size = false;
 };
 
 /// The two cursors over the header: a double arrow for ordering by an index, and the same with a bar for sorting a
@@ -220,6 +222,7 @@ void create_list(DialogObject& dialog, ListWindowState& state) {
     archive.sorted_column = find_list_column_of_field(archive, archive.key_field);
     state.cascade_slot = std::exchange(shared().pending_slot, -1);
     state.window_number = std::exchange(shared().pending_number, 0);
+    state.standard_size = std::exchange(shared().pending_standard_size, false);
     archive.cascade_slot = state.cascade_slot;
     const CatalogEntry* entry = catalogue_entry(archive.code);
     archive.stamp_seen = entry ? entry->stamp.get() : 0;
@@ -227,6 +230,26 @@ void create_list(DialogObject& dialog, ListWindowState& state) {
         const std::shared_ptr<ArchiveDesc> described = held.lock();
         return described ? archive_list_paint_proc(*described, call) : ListAnswer::Done;
     });
+}
+
+/// A list that opens at the standard size grows, within the desk, to show its columns whole and a page of rows.
+void fit_to_columns(DialogObject& dialog, const ArchiveDesc& archive) {
+    constexpr int rows_in_view = 16;
+    constexpr int around_the_rows = 64; // the list's frame and bar, and the window's margins
+    const ListControl* list = WMGetListControl(dialog, "INDX"_cc);
+    if (!list)
+        return;
+    const Rect desk = WMGetDeskRect(DeskFlags::ClientOnly);
+    const Rect placed = WMGetClientRectInParent(dialog.window);
+    const int room_right = desk.right - placed.left - 14;
+    const int room_below = desk.bottom - placed.top - (platform::menu_bar_height() + 4);
+    const int width = std::clamp(get_list_columns_width(archive.columns) + around_the_rows, placed.width(),
+                                 std::max(placed.width(), room_right));
+    const int more_rows = (rows_in_view - list->visible_rows) * list->row_height;
+    const int height = std::clamp(placed.height() + more_rows, placed.height(), std::max(placed.height(), room_below));
+    if (width != placed.width() || height != placed.height())
+        WMMoveWindow(dialog.window, default_coordinate, default_coordinate, width, height,
+                     MoveFlags::KeepPosition | MoveFlags::Repaint);
 }
 
 void fill_list(DialogObject& dialog, ListWindowState& state) {
@@ -247,6 +270,8 @@ void fill_list(DialogObject& dialog, ListWindowState& state) {
     // Smaller, an archive's list would hide its buttons or its rows.
     if (!state.table)
         WMSetMinimumSize(dialog.window, smallest_archive_list);
+    if (std::exchange(state.standard_size, false))
+        fit_to_columns(dialog, archive);
     apply_sort_controls(dialog, archive, archive.selection ? 1 : 2);
     if ((program_prefs().window_options.get() & lists_open_at_end) != 0 && archive.list_count > 0)
         select_list_row(archive, archive.list_count);
@@ -533,15 +558,18 @@ int open_archive_list_window(int list_member, int list_layout, int record_member
         const CascadePlace place = take_cascade_slot(desk);
         // A window record that gives no place of its own opens at the standard size, not at its layout's.
         const WindowCreateData* stored = RFGetAppResource<WindowCreateData>(list_layout);
-        const Size size = stored && stored->rect != Rect{}        ? record->rect.size()
+        const bool standard = !stored || stored->rect == Rect{};
+        const Size size = !standard                               ? record->rect.size()
                           : record->layout == layouts::table_list ? first_table_list
                                                                   : first_archive_list;
         record->rect = Rect::at(place.top_left, size);
         shared().pending_slot = place.slot;
+        shared().pending_standard_size = standard;
     }
     shared().pending_number = list_layout;
     SHMemberSend(list_member, MemberMessage::Open, OpenFlags::FromRecord, *record);
     shared().pending_number = 0;
+    shared().pending_standard_size = false;
     // A window that did not open gives its slot back.
     if (shared().pending_slot >= 0) {
         release_cascade_slot(shared().pending_slot);

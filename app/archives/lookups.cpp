@@ -584,7 +584,6 @@ namespace {
 // ---- The archive lookup ----
 
 constexpr int open_items_key = 2;
-constexpr Rect open_items_list_rect{30, 60, 438, 240};
 constexpr std::uint32_t articles_on_index_5 = 0x100;
 
 int key_count(const LookupState& state) { return static_cast<int>(state.search_keys.size()); }
@@ -784,15 +783,18 @@ ErrorCode archive_lookup_window_proc(const DialogEvent& event) {
         case WLayout: set_up_archive_lookup(event, state); return ok;
         case WCreate:
             if (lists_open_items(state)) {
-                // No search: the list takes the room of the search items.
+                // No search: the hidden search items leave the layout, and the list takes their room.
                 WMApplyControlList(dialog, 9006, 1);
-                (void)WMSetItemRects(dialog, "LIST"_cc, std::nullopt, open_items_list_rect);
+                for (const FourCharCode item : {"KEYL"_cc, "MODO"_cc, "FM01"_cc})
+                    (void)WMSetItemRects(dialog, item, std::nullopt, Rect{});
             }
             return ok;
         case WSet:
             Item(dialog, "buts"_cc).show(!browsing(state));
             Item(dialog, "fbut"_cc).show(browsing(state));
             state.menus.emplace();
+            if (lists_open_items(state))
+                WMRefitDialog(dialog);
             if (lists_open_items(state) && state.copy)
                 show_open_items(dialog, state);
             else

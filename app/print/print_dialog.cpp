@@ -69,8 +69,17 @@ void show_currency(DialogObject& dialog) {
     Item(dialog, "VALU"_cc).set_caption(1, program_text(second ? "PREU"_cc : "PRLI"_cc));
 }
 
+const PrinterClass& printer_class_prefs(int printer_class) {
+    return program_prefs().printer_classes.at(static_cast<std::size_t>(std::clamp(printer_class, 1, 4) - 1));
+}
+
+/// A class that prints through the system's print service, on a machine that has no printer: nothing can go there.
+bool has_no_printer(int printer_class) {
+    return printer_class_prefs(printer_class).kind.get() == 1 && !platform::has_system_printer();
+}
+
 void prn_show_device_name(DialogObject& dialog, int printer_class) {
-    const PrinterClass& group = program_prefs().printer_classes.at(static_cast<std::size_t>(printer_class - 1));
+    const PrinterClass& group = printer_class_prefs(printer_class);
     std::string name;
     if (group.kind.get() == 1)
         name = program_text(platform::has_system_printer() ? "PRST"_cc : "PRNO"_cc);
@@ -127,7 +136,8 @@ ErrorCode prn_dialog_proc(const DialogEvent& event) {
     if (event.operation == WLayout) {
         PrintDialogData& data = dialog.data<PrintDialogData>();
         data.cove = 0;
-        data.dest = mask_of(1);
+        // With no printer to print on, the screen is where a print can go at once.
+        data.dest = mask_of(has_no_printer(print_state().printer_class) ? 2 : 1);
         data.dimo = static_cast<std::uint8_t>(DiskKind::Spool);
         data.prnr = print_state().printer_class;
         return ok;

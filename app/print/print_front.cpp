@@ -66,6 +66,11 @@ PrintState& print_state() {
 }
 
 void report_print_error(ErrorCode failure, FourCharCode tag, std::string_view detail, bool journalled) {
+    // A machine without a printer is no fault of the program: the user is told where to print instead.
+    if (failure == msg::no_system_printer) {
+        (void)show_message_by_code(failure);
+        return;
+    }
     // The error box gives the number and the tag; the program's own messages also say what to do.
     std::string text(detail);
     if (is_message_code(failure))

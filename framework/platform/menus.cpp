@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <algorithm>
 
 namespace platform {
 namespace {
@@ -58,6 +59,10 @@ void set_states(QWidget& menu, const Entries& entries) {
     }
 }
 
+/// The bar keeps whether it offers any menu: a disabled bar disables the actions of its menus in turn, so they
+/// cannot tell.
+constexpr const char* offers_menus = "offers_menus";
+
 void rebuild(QMenuBar& bar, const Entries& menus) {
     for (QAction* action : bar.actions())
         delete action->menu();
@@ -75,6 +80,17 @@ void set_menu_bar(const Entries& menus) {
     if (!has_shape(bar, menus))
         rebuild(bar, menus);
     set_states(bar, menus);
+    bar.setProperty(offers_menus, std::ranges::any_of(menus, [](const MenuEntry& entry) { return entry.enabled; }));
+    update_menu_bar_access();
+}
+
+void update_menu_bar_access() {
+    Frame* const shown = frame();
+    if (!shown)
+        return;
+    QMenuBar& bar = *shown->menuBar();
+    const QVariant offered = bar.property(offers_menus);
+    bar.setEnabled((!offered.isValid() || offered.toBool()) && !shown->desk().is_modal_active());
 }
 
 bool menu_is_open() { return QApplication::activePopupWidget() != nullptr; }

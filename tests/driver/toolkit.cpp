@@ -196,7 +196,7 @@ void choose_from_menu_bar(int command) { trigger(*platform::frame()->menuBar(), 
 bool open_bar_menu(std::string_view title) {
     QMenuBar& bar = *platform::frame()->menuBar();
     for (QAction* action : bar.actions()) {
-        if (action->menu() && caption(action->text()) == title) {
+        if (bar.isEnabled() && action->menu() && caption(action->text()) == title) {
             bar.setActiveAction(action);
             return true;
         }

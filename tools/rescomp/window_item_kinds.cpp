@@ -168,6 +168,7 @@ void read_buttons(const ItemLine& source) {
                         {"ButtonsData", sizeof(ButtonsData)});
     const bool in_a_row = push ? !line.flag("column") : line.flag("row");
     const bool spread = line.flag("spread");
+    const bool nested = !push && line.flag("nested");
     const std::optional<int> columns = line.number_option("columns", {1, most_buttons});
     const std::optional<int> slot = line.number_option("slot", {1, 31});
     const std::optional<int> value = read_initial_value(source);
@@ -195,6 +196,7 @@ void read_buttons(const ItemLine& source) {
             .add("buttons", array)
             .number("columns", column_count)
             .flag("spread", spread)
+            .flag("nested", nested)
             .number("custom_slot", slot)
             .number("initial_value", value)
             .cpp("ButtonGroupDef");

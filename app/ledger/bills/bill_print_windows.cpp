@@ -45,11 +45,14 @@ void set_presentation_list_defaults(DialogObject& dialog) {
     dialog.data<PresentationListData>().bills = all_bill_kinds;
 }
 
-/// Once the form is shown empty, the place and date of issue start as the company's town and today.
+/// Once the form is shown empty, the place and date of issue start as the company's town and today, on the forms of
+/// the bills as on the presentation list.
+template <class Form>
 void start_place_and_date(DialogObject& dialog) {
-    if (auto* list = WMGetFormRecord<PresentationListForm>(dialog, "FM01"_cc)) {
+    if (auto* form = WMGetFormRecord<Form>(dialog, "FM01"_cc)) {
         const std::string_view town = session().company.town.trimmed();
-        list->luda = Text<40>(town.empty() ? TXFormat("%D", DTToday()) : TXFormat("%s, %D", town, DTToday()));
+        form->luda =
+            decltype(form->luda)(town.empty() ? TXFormat("%D", DTToday()) : TXFormat("%s, %D", town, DTToday()));
         WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
     }
 }
@@ -79,6 +82,7 @@ void register_bill_prints() {
         .defaults = set_portfolio_defaults,
         .control_item = "TIPO"_cc,
         .control_list = 11071,
+        .shown = start_place_and_date<PortfolioSelectionForm>,
         .report = [](DialogObject& dialog, ByteView) { run_portfolio(dialog); },
     });
     add_print_window({
@@ -87,7 +91,7 @@ void register_bill_prints() {
         .window = windows::presentation_list,
         .defaults = set_presentation_list_defaults,
         .form_fields = dist_form_proc,
-        .shown = start_place_and_date,
+        .shown = start_place_and_date<PresentationListForm>,
         .report = [](DialogObject& dialog, ByteView) { run_presentation_list(dialog); },
     });
 }

@@ -217,6 +217,9 @@ public:
         const bool rows_shown = type != EntryType::DailyTakings;
         for (const FourCharCode item : {"FM02"_cc, "VSFM"_cc, "SCBT"_cc, "PAGS"_cc})
             Item(*dialog, item).show(rows_shown);
+        // Without rows the head is followed by the buttons, with no empty band where the rows were.
+        for (const FourCharCode item : {"FM02"_cc, "VSFM"_cc})
+            (void)WMSetItemLaidOut(*dialog, item, rows_shown);
         update_instalment_button(state);
         return ok;
     }

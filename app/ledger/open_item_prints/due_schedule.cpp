@@ -51,11 +51,18 @@ Text<12> style_mark(ScheduleStyle style) {
     return style == ScheduleStyle::TopFifty ? Text<12>(program_text("PR50"_cc)) : Text<12>();
 }
 
+/// "dal" and the first due date asked for; nothing, rather than "dal" and a blank, when the schedule starts from the
+/// first instalment.
+Text<15> from_words(DayNumber from) {
+    return from.is_set() ? Text<15>(" dal " + DTDateToText(from, DateText::Separators | DateText::FullYear))
+                         : Text<15>();
+}
+
 template <class Head>
 void put_head(ReportPrint& print, const ScheduleRun& run, Text<20> title, ScheduleStyle style) {
     Head head{};
     head.title = title;
-    head.from = run.selection.from;
+    head.from = from_words(run.selection.from);
     head.reference = run.reference;
     if constexpr (requires { head.mark; })
         head.mark = style_mark(style);

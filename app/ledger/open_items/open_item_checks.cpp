@@ -17,6 +17,7 @@
 #include "framework/runtime/files/atomic_file.h"
 #include "framework/runtime/files/folders.h"
 #include "framework/runtime/text_format.h"
+#include "framework/runtime/windows_1252.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbef.h"
 #include "records/ledger/dbpa.h"
@@ -293,16 +294,30 @@ ErrorCode rebuild_cf_exposure(std::string& log, ProgressBox* progress) {
 void verify_cf_exposure() {
     const std::int32_t parties = std::max(0, db::count(DBCFRecord::archive_code).value());
     std::string log;
+    ErrorCode result = ok;
     {
         ProgressBox progress(program_text("VRCF"_cc), parties);
-        if (const ErrorCode result = rebuild_cf_exposure(log, &progress); result.failed())
+        if (result = rebuild_cf_exposure(log, &progress); result.failed())
             report_error(result, "VREC"_cc);
     }
+    const FileSpec file = program_folder().with_name("_ver_espCF");
     if (const ErrorCode written =
-            write_whole_file(program_folder().with_name("_ver_espCF"),
-                             ByteView(reinterpret_cast<const std::uint8_t*>(log.data()), log.size()));
-        written.failed())
+            write_whole_file(file, ByteView(reinterpret_cast<const std::uint8_t*>(log.data()), log.size()));
+        written.failed()) {
         report_error(written, "VREC"_cc);
+        return;
+    }
+    if (result.failed())
+        return;
+    // The user is told what was found and where the differences are listed.
+    std::string path;
+    if (native_path(file, path).failed())
+        path = "_ver_espCF";
+    const std::string shown = from_utf8_lossy(path);
+    const std::string text = result.value() == 0
+                                 ? TXFormat(program_text("VRNO"_cc), shown)
+                                 : TXFormat(program_text("VRDI"_cc), result.value(), shown);
+    (void)show_message_box(text, 0, ButtonSet::Information);
 }
 
 void register_open_item_checks() {

@@ -256,4 +256,6 @@ void register_open_items() {
                      .table = false});
     if (!get_archive_handler("DBPA"_cc))
         register_archive_handler("DBPA"_cc, dbpa_archive_handler);
+    // The open-item lookup of a journal row or head gives the item's year and document number, its reference.
+    register_lookup_result("LIPA"_cc, {{.field = "year", .width = 2}, {.field = "document_number", .width = 10}});
 }

@@ -11,6 +11,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/text_format.h"
 #include "framework/ui/windows/file_dialogs.h"
@@ -241,7 +242,10 @@ void print_head(ReportPrint& print, const PaymentSelection& selection, DayNumber
     if (selection.form == PaymentForm::List) {
         bands::dpag::Hdip head{};
         fill_bank(RecordDescriptor(head));
-        head.from = selection.from;
+        // "dal" and the first due date, or nothing when the list starts from the first instalment.
+        head.from = selection.from.is_set()
+                        ? Text<15>(" dal " + DTDateToText(selection.from, DateText::Separators | DateText::FullYear))
+                        : Text<15>();
         head.reference = reference;
         head.value_date = selection.value_date;
         print.header(head);

@@ -246,7 +246,7 @@ ErrorCode take_over_balances(const CompanyRules& rules, DayNumber day, TakeOverO
 
 ErrorCode check_take_over_day(DayNumber day) {
     if (day == DayNumber{})
-        return msg::date_range_wrong;
+        return msg::take_over_day_missing;
     SystemStatus status;
     TRY(db::read(status, db::current_company()));
     session().status = status;

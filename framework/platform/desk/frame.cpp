@@ -40,6 +40,7 @@ DeskWindow& Desk::add_window(WindowId id, const WindowStyle& style) {
 void Desk::remove_window(DeskWindow& window) {
     std::erase(windows_, &window);
     delete &window;
+    update_menu_bar_access();
 }
 
 DeskWindow* Desk::find_window(WindowId id) const {
@@ -61,6 +62,12 @@ void Desk::set_active_window(WindowId id) {
     for (const WindowId changed : {std::exchange(active_, id), id})
         if (DeskWindow* window = find_window(changed))
             window->update();
+    update_menu_bar_access();
+}
+
+bool Desk::is_modal_active() const {
+    const DeskWindow* active = find_window(active_);
+    return active && active->window_style().modal;
 }
 
 bool Desk::is_blocked(const DeskWindow& window) const {

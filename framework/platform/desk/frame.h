@@ -25,6 +25,7 @@ public:
     void set_active_window(WindowId id);
     /// Another window is active and modal.
     bool is_blocked(const DeskWindow& window) const;
+    bool is_modal_active() const;
 
     int minimized_before(const DeskWindow& window) const;
     void fit_windows();
@@ -54,5 +55,9 @@ private:
 
 /// None before create_frame() and after destroy_frame().
 Frame* frame();
+
+/// The menu bar answers its mnemonics and clicks only while it offers a menu and no modal window is active, so that
+/// a box or a set-up that has shut the menus is answered first.
+void update_menu_bar_access();
 
 } // namespace platform

@@ -142,11 +142,16 @@ private:
         return height;
     }
 
+    /// How far an option of a nested group stands in from the button it belongs to: a box and its gap.
+    int indent(int number) const {
+        return def_.nested && def_.columns == 1 && number > 1 ? check_box_size({}).width + indicator_column_gap : 0;
+    }
+
     std::vector<int> column_widths() const {
         std::vector<int> widths((count() + rows() - 1) / rows());
         for (int number = 1; number <= count(); ++number) {
             int& width = widths[(number - 1) / rows()];
-            width = std::max(width, button_size(number).width);
+            width = std::max(width, indent(number) + button_size(number).width);
         }
         return widths;
     }
@@ -168,7 +173,9 @@ private:
             if (row == 0 && column > 0)
                 left = def_.spread && column == columns - 1 ? body.right - widths[column]
                                                             : left + widths[column - 1] + gap;
-            buttons_[index].rect = Rect::at({left, body.top + row * (height + row_gap())}, {widths[column], height});
+            const int inset = indent(index + 1);
+            buttons_[index].rect =
+                Rect::at({left + inset, body.top + row * (height + row_gap())}, {widths[column] - inset, height});
         }
     }
 

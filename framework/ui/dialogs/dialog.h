@@ -113,6 +113,9 @@ struct ItemRects {
 std::optional<ItemRects> WMGetItemRects(DialogObject& dialog, ItemRef item);
 /// A relative rectangle takes the item out of the automatic layout.
 int WMSetItemRects(DialogObject& dialog, ItemRef item, std::optional<Rect> resolved, std::optional<Rect> relative);
+/// Out of the automatic layout a hidden item takes no room; back in, it is placed among the others again. Either
+/// shows at the next WMRefitDialog.
+int WMSetItemLaidOut(DialogObject& dialog, ItemRef item, bool laid_out);
 
 enum class SizeItemFlags { None = 0, AddWidth = 1, AddHeight = 2 };
 FLAG_ENUM(SizeItemFlags);

@@ -100,6 +100,16 @@ int WMSetItemRects(DialogObject& dialog, ItemRef item, std::optional<Rect> resol
     return found->number;
 }
 
+int WMSetItemLaidOut(DialogObject& dialog, ItemRef item, bool laid_out) {
+    DialogItem* found = dialog.find(item);
+    if (!found)
+        return 0;
+    if (!laid_out)
+        found->relative = {};
+    found->placed_by_hand = !laid_out;
+    return found->number;
+}
+
 int WMSizeItem(DialogObject& dialog, ItemRef item, int width, int height, SizeItemFlags flags) {
     DialogItem* found = dialog.find(item);
     if (!found)

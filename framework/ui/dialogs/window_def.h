@@ -123,6 +123,7 @@ struct ButtonGroupDef {
     std::span<const ButtonDef> buttons;
     int columns = 1;     ///< the buttons fill one column after the other
     bool spread = false; ///< equal gaps from edge to edge
+    bool nested = false; ///< in one column, the buttons after the first are its options, indented beneath it
     int custom_slot = 0; ///< see GXSetCustomProc
     std::uint32_t initial_value = 0;
 };

@@ -149,6 +149,9 @@ bool is_shortcut(char character, ModifierKeys keys) {
 
 /// That of a disabled item does nothing.
 void run_shortcut(char character) {
+    // A modal window is answered before any command runs, as the menu bar stays shut under it.
+    if (WMIsModalWindow(WMGetActiveWindow()))
+        return;
     // The items are set up as for a menu that opens, and the set-up may rebuild the bar.
     shell_link::send_selector(MainSelector::MenuSetUp);
     const ShellGlobals& shell = shell_globals();

@@ -11,6 +11,7 @@
 #include "app/shell/record_io.h"
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
+#include "app/shell/shell_services.h"
 #include "app/shell/shell_state.h"
 #include "database/errors.h"
 #include "database/qrm.h"
@@ -234,10 +235,14 @@ TEST_F(ListWindow, OpensWithItsCountsTitleAndRowsAndComesForwardWhenOpen) {
     EXPECT_THAT(list.row("INDX", 1), testing::Contains(HasSubstr(code_of_row(1))));
     EXPECT_FALSE(list.is_enabled("Consulta"));
     EXPECT_TRUE(list.is_enabled("Aggiungi"));
-    // Without a size of its own, the list opens at the standard one, no narrower than its buttons need.
-    const Size size = WMGetClientRectInParent(list.window()).size();
-    EXPECT_EQ(size.height, 290);
-    EXPECT_GE(size.width, 515);
+    // Without a size of its own, the list opens wide enough for its columns and tall enough for a page of rows, no
+    // narrower than its buttons need and within the desk.
+    const Rect placed = WMGetClientRectInParent(list.window());
+    const ListControl* rows = WMGetListControl(list.dialog(), "INDX"_cc);
+    ASSERT_TRUE(rows);
+    EXPECT_GE(rows->visible_rows, 16);
+    EXPECT_GE(placed.width(), std::max(515, get_list_columns_width(archive().columns)));
+    EXPECT_TRUE(WMGetDeskRect(DeskFlags::ClientOnly).contains(placed));
     shoot("archive-list");
 
     driver.call([this] { opened = open_archive_list_window(list_member_, list_window_number, record_member_); });
@@ -253,9 +258,23 @@ TEST_F(ListWindow, OpensWithItsCountsTitleAndRowsAndComesForwardWhenOpen) {
     driver.key("Shift+Up");
     EXPECT_EQ(shown_row(), 1);
 
+    // A list the user sized opens again as it was left.
+    std::map<int, Rect> places;
+    shell_services().save_window_rect = [&](int number, WindowId window) {
+        places[number] = WMGetClientRectInParent(window);
+    };
+    shell_services().find_saved_window_rect = [&](int number) -> std::optional<Rect> {
+        const auto found = places.find(number);
+        return found != places.end() ? std::optional(found->second) : std::nullopt;
+    };
+    driver.resize(list.window(), 640, 330);
+    const Size sized = WMGetClientRectInParent(list.window()).size();
     driver.key("Escape");
     EXPECT_FALSE(driver.find_window("Aliquote IVA - " + company_title()));
     EXPECT_EQ(archive().cascade_slot, -1);
+    DialogDriver again = open_list();
+    EXPECT_EQ(WMGetClientRectInParent(again.window()).size(), sized);
+    shell_services() = {};
 }
 
 TEST_F(ListWindow, TypeAheadAndTheHeaderClickSelectWhatPythonSelects) {
@@ -537,7 +556,9 @@ TEST_F(ListWindow, TheTableListCountsItsElementsAndSearchesByCode) {
     DialogDriver list = open_list();
     EXPECT_EQ(list.text("NTOT"), "500");
     EXPECT_TRUE(list.is_enabled("Stampa")) << "a table list prints the whole table";
-    EXPECT_EQ(WMGetClientRectInParent(list.window()).height(), 276);
+    const ListControl* rows = WMGetListControl(list.dialog(), "INDX"_cc);
+    ASSERT_TRUE(rows);
+    EXPECT_GE(rows->visible_rows, 16) << "a page of rows, as the archives' lists";
     EXPECT_TRUE(list.is_enabled("Aggiungi"));
     const std::vector<std::string> expected = python({"locate 1 K5"});
     type_ahead("k5");

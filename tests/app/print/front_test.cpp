@@ -144,6 +144,12 @@ TEST_F(PrintFront, TheDialogOffersWhatEachDestinationTakesAndAnswersFromTheKeybo
     EXPECT_LT(placed.top - desk.top, 80) << "near the top";
     fs::create_directories(build_path("screenshots"));
     driver.screenshot(build_path("screenshots/print-dialog.png").string(), dialog.window());
+    // Without a printer each print starts on the screen; here the printer is chosen to walk every destination.
+    const auto start_on_printer = [](DialogDriver& opened) {
+        EXPECT_TRUE(opened.is_checked(platform::has_system_printer() ? "Stampante" : "Video"));
+        opened.press("Stampante");
+    };
+    start_on_printer(dialog);
     EXPECT_EQ(dialog.value("PRNR"), 1);
     EXPECT_TRUE(dialog.is_enabled("PRNR"));
     EXPECT_FALSE(dialog.is_enabled("DIMO"));
@@ -177,7 +183,8 @@ TEST_F(PrintFront, TheDialogOffersWhatEachDestinationTakesAndAnswersFromTheKeybo
     driver.call([&] { chosen = prn_start(10, "TBAI"_cc); });
     DialogDriver second(driver, driver.window("Stampa"));
     EXPECT_TRUE(second.is_visible("VALU"));
-    EXPECT_TRUE(second.is_enabled("PRNR")) << "each print starts on the printer";
+    start_on_printer(second);
+    EXPECT_TRUE(second.is_enabled("PRNR"));
     const bool second_currency = has(print_state().flags, PrintFlag::SecondCurrency);
     second.press(second_currency ? "In Euro" : "In Lire");
     EXPECT_NE(has(print_state().flags, PrintFlag::SecondCurrency), second_currency);
@@ -298,17 +305,24 @@ TEST_F(PrintFront, TheUsersLayoutPrintsOnlyWhenItIsOfTheDictionarysVersion) {
     }
 }
 
-TEST_F(PrintFront, WithoutAPrinterThePrinterSaysSoAndTheRoutineLearnsItFailed) {
+// Without a printer the dialog starts on the screen; one chosen all the same is answered by a message box, never
+// by the error box that offers to leave the program.
+TEST_F(PrintFront, WithoutAPrinterTheDialogProposesTheScreenAndThePrinterSaysSo) {
     if (platform::has_system_printer())
         GTEST_SKIP() << "this machine has a printer";
     write_modules();
     std::optional<PrintOutcome> outcome;
     driver.call([&] { outcome = print_rows(3); });
+    DialogDriver dialog(driver, driver.window("Stampa"));
+    EXPECT_TRUE(dialog.is_checked("Video"));
+    dialog.press("Stampante");
     driver.key("Return");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, testing::HasSubstr("stampare a video o su disco"));
+    driver.answer("Correggi");
     ASSERT_TRUE(outcome);
     EXPECT_EQ(*outcome, PrintOutcome::Failed);
-    EXPECT_THAT(reported, testing::ElementsAre(std::pair{msg::no_system_printer, "OPPG"_cc}));
-    EXPECT_THAT(reported_texts, testing::ElementsAre(testing::HasSubstr("stampare a video o su disco")));
+    EXPECT_TRUE(reported.empty());
     EXPECT_EQ(running_client_state(), FourCharCode::None);
 }
 

@@ -173,8 +173,10 @@ TEST_F(PreviewThroughTheDialog, WithoutAPrinterThePreviewsPrintSaysWhatToDo) {
     DialogDriver preview = start_preview(outcome, 3);
     ASSERT_EQ(outcome, PrintOutcome::Completed);
     preview.press("Stampa");
-    EXPECT_THAT(reported, testing::ElementsAre(std::pair{msg::no_system_printer, "VP2P"_cc}));
-    EXPECT_THAT(reported_texts, testing::ElementsAre(testing::HasSubstr("stampare a video o su disco")));
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, testing::HasSubstr("stampare a video o su disco"));
+    driver.answer("Correggi");
+    EXPECT_TRUE(reported.empty());
 }
 
 } // namespace

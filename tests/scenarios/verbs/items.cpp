@@ -117,4 +117,13 @@ const Verb expect_no_item("expect no item", "CODE", [](Workstation& station, con
             station.driver().fail("the window has the item \"" + words[0] + "\"");
 });
 
+/// An item that stands no lower than that many pixels from the top of the window's client area, as one does that
+/// hidden items above it leave no room for.
+const Verb expect_item_top("expect item top", "ITEM PIXELS", [](Workstation& station, const Words& words) {
+    DialogDriver dialog(station.driver());
+    const int top = dialog.item(words.at(0)).rect.top;
+    if (top > std::stoi(words.at(1)))
+        station.driver().fail(words[0] + " stands " + std::to_string(top) + " pixels from the top");
+});
+
 } // namespace

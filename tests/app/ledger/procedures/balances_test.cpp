@@ -435,7 +435,7 @@ TEST(TakeOverDay, MustBeSetAndNotPassTheJournalNorTheOpenItems) {
         ErrorCode expected;
     };
     const Case cases[] = {
-        {DayNumber{}, msg::date_range_wrong},
+        {DayNumber{}, msg::take_over_day_missing},
         {day(7, 1), msg::take_over_after_printed_journal},
         {day(6, 1), msg::take_over_after_open_items},
         {day(5, 31), ok},

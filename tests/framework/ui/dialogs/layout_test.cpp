@@ -44,6 +44,21 @@ TEST_F(Layout, AWindowLargerThanTheDeskScrollsAboveItsButtons) {
     EXPECT_EQ(take_choices(), (Lines{"LAST 1 1", "buts 0 1"}));
 }
 
+TEST_F(Layout, TheOptionsOfANestedCheckBoxStandIndentedBeneathIt) {
+    DialogDriver nested = open(members::demo, windows::nest);
+    EXPECT_EQ(layout_faults(nested.dialog()), Lines{});
+    const Rect body = nested.item("RIFO").body();
+    const std::vector<ItemPart> boxes = nested.item("RIFO").kind->read().parts;
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].rect.left, body.left);
+    EXPECT_GT(boxes[1].rect.left, boxes[0].rect.left);
+    EXPECT_EQ(boxes[2].rect.left, boxes[1].rect.left);
+    EXPECT_LE(boxes[1].rect.right, body.right);
+    EXPECT_GT(boxes[1].rect.top, boxes[0].rect.top);
+    nested.press("Data");
+    EXPECT_TRUE(nested.is_checked("Data"));
+}
+
 TEST_F(Layout, SpreadButtonsRunFromEdgeToEdgeWithEqualGaps) {
     DialogDriver spread = open(members::demo, windows::sprd);
     const Rect body = spread.item("buts").body();

@@ -81,6 +81,19 @@ TEST_F(Menus, AModalPhaseDisablesThemAndRestoresWhatWasEnabled) {
     EXPECT_EQ(commands, Log{"APRI^"});
 }
 
+TEST_F(Menus, AModalWindowKeepsTheMenuBarAndTheShortcutsShutUntilAnotherIsActive) {
+    Probe other(driver, "Altra");
+    Probe modal(driver, "Scelta", ordinary_window | NewWindowFlags::Modal);
+    EXPECT_THROW(driver.open_menu("Archivio"), DriverFailure);
+    driver.key("Ctrl+O");
+    EXPECT_EQ(commands, Log{});
+
+    WMSelectWindow(other.id);
+    driver.key("Ctrl+O");
+    EXPECT_EQ(commands, Log{"APRI^"});
+    driver.open_menu("Archivio");
+}
+
 TEST_F(Menus, AChoiceObeysTheStateThatTheSetUpGivesItsItem) {
     set_up = [] { MNEnableItems(bar(), false, {"APRI"_cc}); };
     EXPECT_THROW(driver.menu("APRI"_cc), DriverFailure);
