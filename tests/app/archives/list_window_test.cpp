@@ -11,7 +11,6 @@
 #include "app/shell/record_io.h"
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
-#include "app/shell/shell_services.h"
 #include "app/shell/shell_state.h"
 #include "database/errors.h"
 #include "database/qrm.h"
@@ -259,14 +258,6 @@ TEST_F(ListWindow, OpensWithItsCountsTitleAndRowsAndComesForwardWhenOpen) {
     EXPECT_EQ(shown_row(), 1);
 
     // A list the user sized opens again as it was left.
-    std::map<int, Rect> places;
-    shell_services().save_window_rect = [&](int number, WindowId window) {
-        places[number] = WMGetClientRectInParent(window);
-    };
-    shell_services().find_saved_window_rect = [&](int number) -> std::optional<Rect> {
-        const auto found = places.find(number);
-        return found != places.end() ? std::optional(found->second) : std::nullopt;
-    };
     driver.resize(list.window(), 640, 330);
     const Size sized = WMGetClientRectInParent(list.window()).size();
     driver.key("Escape");
@@ -274,7 +265,6 @@ TEST_F(ListWindow, OpensWithItsCountsTitleAndRowsAndComesForwardWhenOpen) {
     EXPECT_EQ(archive().cascade_slot, -1);
     DialogDriver again = open_list();
     EXPECT_EQ(WMGetClientRectInParent(again.window()).size(), sized);
-    shell_services() = {};
 }
 
 TEST_F(ListWindow, TypeAheadAndTheHeaderClickSelectWhatPythonSelects) {
