@@ -4,6 +4,7 @@
 #include "app/shell/company_config.h"
 #include "app/shell/config_forms.h"
 #include "app/shell/config_saving.h"
+#include "app/shell/database_opening.h"
 #include "app/shell/pref_strings.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
@@ -56,6 +57,13 @@ void show_label_format(const DialogEvent& event) {
     form->etpr = session().status.labels_per_row;
     form->falf = stored_label_font();
     WMItemOp(event.dialog, "FM01"_cc, WMFORM_MSG_SET_FIELD | WSync, 0);
+    // With no archive open only this workstation's font can be kept: the company's choices wait for its archive.
+    if (!is_database_open()) {
+        for (const FourCharCode item : {"FRMT"_cc, "0004"_cc, "1004"_cc, "0008"_cc})
+            Item(event.dialog, item).enable(false);
+        if (FormView* view = WMGetFormView(event.dialog, "FM01"_cc))
+            (void)view->set_field_options("ETPR"_cc, SlotFlags::Protected, true);
+    }
 }
 
 /// Each value the user changed from what was stored when the window was filled.
@@ -85,20 +93,22 @@ bool save_label_format(const DialogEvent& event) {
         return false;
     }
 
-    LabelFormatState& state = dialog.state<LabelFormatState>();
-    const StatusBlocksBefore before;
-    SystemStatus& status = session().status;
-    ErrorCode stored = QRMUpdate_Local_Systatus(status);
-    SystemStatus edited = changed_label_format(dialog.data<LabelFormatData>(), *form, state.filled, status);
-    if (stored.succeeded())
-        stored = write_company_status(edited);
-    if (stored.failed()) {
-        (void)RFCloseFile(prefs);
-        before.restore();
-        report_error(stored, "SSWR"_cc);
-        return false;
+    if (is_database_open()) {
+        LabelFormatState& state = dialog.state<LabelFormatState>();
+        const StatusBlocksBefore before;
+        SystemStatus& status = session().status;
+        ErrorCode stored = QRMUpdate_Local_Systatus(status);
+        SystemStatus edited = changed_label_format(dialog.data<LabelFormatData>(), *form, state.filled, status);
+        if (stored.succeeded())
+            stored = write_company_status(edited);
+        if (stored.failed()) {
+            (void)RFCloseFile(prefs);
+            before.restore();
+            report_error(stored, "SSWR"_cc);
+            return false;
+        }
+        state.filled = edited;
     }
-    state.filled = edited;
 
     // An empty name keeps the font the file names.
     ErrorCode kept = font.empty() ? ok : put_pref_string(prefs, pref_string::bar_code_font, font);

@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Trims the scenario that a failed random walk wrote to the steps that still bring the same failure.
+
+usage: scripts/walk_trim.py SCENARIO [OUTPUT] [--runner build/tests_scenarios]
+
+The lines before the first step of the walk (the start and what follows it up to the first blank-free step) stay.
+A failure is the same when its message, without the scenario's line number and the screenshot, is the same.
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+OPENING = ("start ", "allow ")
+
+
+def failure_of(runner, lines, folder):
+    path = os.path.join(folder, "trial.scenario")
+    with open(path, "w", encoding="utf-8") as file:
+        file.write("\n".join(lines) + "\n")
+    try:
+        result = subprocess.run([runner, path], capture_output=True, text=True, errors="replace", timeout=600)
+    except subprocess.TimeoutExpired:
+        return "timeout"
+    if result.returncode == 0:
+        return None
+    return signature(result.stderr)
+
+
+def signature(errors):
+    """The failure's first line without its place, its screenshot or figures that change from run to run."""
+    for line in errors.splitlines():
+        if "trial.scenario:" in line:
+            text = line.split("trial.scenario:", 1)[1]
+            text = re.sub(r"^\d+: ", "", text)
+            return re.sub(r"failure-\d+", "failure", text)
+    for line in errors.splitlines():
+        if "ERROR: AddressSanitizer" in line or "runtime error" in line or "did not come back" in line:
+            return re.sub(r"0x[0-9a-f]+|pid \d+|==\d+==", "", line)
+    return errors.strip().splitlines()[-1] if errors.strip() else "failed"
+
+
+def trim(runner, opening, steps, wanted, folder):
+    chunk = max(len(steps) // 2, 1)
+    while chunk >= 1:
+        start = 0
+        removed = False
+        while start < len(steps):
+            candidate = steps[:start] + steps[start + chunk:]
+            if candidate and failure_of(runner, opening + candidate, folder) == wanted:
+                steps = candidate
+                removed = True
+                print(f"{len(steps)} steps", file=sys.stderr)
+            else:
+                start += chunk
+        if not removed:
+            chunk //= 2
+    return steps
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("scenario")
+    parser.add_argument("output", nargs="?")
+    parser.add_argument("--runner", default=os.path.join(ROOT, "build", "tests_scenarios"))
+    arguments = parser.parse_args()
+
+    with open(arguments.scenario, encoding="utf-8") as file:
+        lines = [line.rstrip("\n") for line in file if line.strip() and not line.startswith("#")]
+    opening = [line for line in lines if line.startswith(OPENING)]
+    steps = [line for line in lines if not line.startswith(OPENING)]
+    with tempfile.TemporaryDirectory() as folder:
+        wanted = failure_of(arguments.runner, opening + steps, folder)
+        if wanted is None:
+            sys.exit("the scenario passes: there is nothing to trim")
+        print(f"the failure: {wanted}", file=sys.stderr)
+        steps = trim(arguments.runner, opening, steps, wanted, folder)
+    text = "\n".join(opening + steps) + "\n"
+    if arguments.output:
+        with open(arguments.output, "w", encoding="utf-8") as file:
+            file.write(text)
+    else:
+        sys.stdout.write(text)
+
+
+if __name__ == "__main__":
+    main()
