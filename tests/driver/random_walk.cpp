@@ -231,7 +231,13 @@ void Walker::run() {
                  settings_.replay.c_str());
     for (int number = 1; number <= settings_.steps; ++number) {
         const bool checks = settings_.check_every > 0 && number % settings_.check_every == 0;
-        perform(checks ? Step{{"expect", "books", "clean"}, 3} : next_step(), number);
+        std::optional<Step> step;
+        try {
+            step = checks ? Step{{"expect", "books", "clean"}, 3} : next_step();
+        } catch (const std::exception& failure) {
+            fail(number, failure.what());
+        }
+        perform(*step, number);
         if (driver_.exit_code()) {
             if (*driver_.exit_code() != 0)
                 fail(number, "the program has ended with code " + std::to_string(*driver_.exit_code()));
@@ -297,13 +303,26 @@ Walker::Step Walker::answer_pop_up(const std::vector<MenuItemState>& entries) {
 
 Walker::Step Walker::step_in_window() {
     const std::shared_ptr<DialogObject> dialog = active_dialog();
+    if (driver_.windows().empty() && !menu_command()) {
+        std::string hidden;
+        for (const WindowId window : WMGetWindows())
+            hidden += " \"" + driver_.title(window) + '"';
+        throw std::runtime_error("the program is stuck: no window shows, and the menus offer no command; hidden:" +
+                                 hidden);
+    }
     for (;;) {
         const std::size_t roll = below(100);
         std::optional<Step> step;
         if (roll < (dialog ? 10 : 45))
             step = menu_command();
+        else if (!dialog && roll < 70)
+            step = key_step();
+        else if (!dialog && roll < 80)
+            step = activate_another();
+        else if (!dialog && roll < 90 && WMGetActiveWindow() != WindowId::None)
+            step = Step{{"close"}};
         else if (!dialog)
-            step = roll < 70 ? key_step() : roll < 85 ? activate_another() : Step{{"wait", "1"}};
+            step = Step{{"wait", "1"}};
         else if (roll < 34)
             step = fill_field(*dialog);
         else if (roll < 48)
