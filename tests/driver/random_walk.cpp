@@ -93,8 +93,8 @@ constexpr std::string_view key_names[] = {
     "F4",    "F6",   "a",   "c",      "v",        "x",     "z",      "n",      "s",         "p",
     "f",     "1",    "*",   "+",      "-",        "/",     "."};
 
-constexpr std::string_view file_names[] = {"walk.txt", "walk", "Società €.txt",        "",
-                                           ".",        "..",   "cartella/assente.txt", "walk.pdf",
+/// Names in the folder that the dialog shows, which stays the test's: a folder's name would take the dialog there.
+constexpr std::string_view file_names[] = {"walk.txt", "walk", "Società €.txt", "", "cartella/assente.txt", "walk.pdf",
                                            "walk.csv", "   ",  "walk.txt.tmp"};
 
 class Walker {
@@ -175,6 +175,20 @@ std::string hex_escape(std::uint8_t byte) {
 bool is_in_view(DialogObject& dialog, const DialogItem& item, const Rect& rect) {
     const Rect in_window = WMItemRectToWindow(dialog, item.number, rect);
     return !in_window.is_empty() && WMGetClientRect(dialog.window).contains(in_window.center());
+}
+
+/// The commands that the menus offer now, but the one that ends the program.
+std::vector<FourCharCode> offered_commands() {
+    const MenuBar* bar = shell_globals().menu_bar.get();
+    std::vector<FourCharCode> commands;
+    if (!bar)
+        return commands;
+    for (const Menu& menu : bar->menus)
+        for (const MenuItem& item : menu.items)
+            if (item.code != menu_separator && item.sub_menu == 0 && item.code != quit_command &&
+                is_addressable(item.code) && is_command_available(*bar, item.number))
+                commands.push_back(item.code);
+    return commands;
 }
 
 std::string number_word(std::int64_t number) { return std::to_string(number); }
@@ -303,13 +317,9 @@ Walker::Step Walker::answer_pop_up(const std::vector<MenuItemState>& entries) {
 
 Walker::Step Walker::step_in_window() {
     const std::shared_ptr<DialogObject> dialog = active_dialog();
-    if (driver_.windows().empty() && !menu_command()) {
-        std::string hidden;
-        for (const WindowId window : WMGetWindows())
-            hidden += " \"" + driver_.title(window) + '"';
-        throw std::runtime_error("the program is stuck: no window shows, and the menus offer no command; hidden:" +
-                                 hidden);
-    }
+    // The step that fails on it, so that the replay fails there too.
+    if (is_stuck(driver_))
+        return {{"expect", "a", "way", "out"}, 4};
     for (;;) {
         const std::size_t roll = below(100);
         std::optional<Step> step;
@@ -360,15 +370,7 @@ Walker::Step Walker::step_in_window() {
 }
 
 std::optional<Walker::Step> Walker::menu_command() {
-    const MenuBar* bar = shell_globals().menu_bar.get();
-    if (!bar)
-        return std::nullopt;
-    std::vector<FourCharCode> commands;
-    for (const Menu& menu : bar->menus)
-        for (const MenuItem& item : menu.items)
-            if (item.code != menu_separator && item.sub_menu == 0 && item.code != quit_command &&
-                is_addressable(item.code) && is_command_available(*bar, item.number))
-                commands.push_back(item.code);
+    const std::vector<FourCharCode> commands = offered_commands();
     if (commands.empty())
         return std::nullopt;
     return Step{{"try", "menu", code_word(pick(commands))}, 2};
@@ -496,5 +498,7 @@ std::string Walker::pasted_text() {
 }
 
 } // namespace
+
+bool is_stuck(const Driver& driver) { return driver.windows().empty() && offered_commands().empty(); }
 
 void random_walk(Workstation& station, const WalkSettings& settings) { Walker(station, settings).run(); }

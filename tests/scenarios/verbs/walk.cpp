@@ -3,6 +3,7 @@
 // up half-way: each of those stops, without failing, once an alert, a file dialog or a menu is in front.
 #include "app/ledger/open_items/open_item_checks.h"
 #include "app/ledger/procedures/balances.h"
+#include "app/shell/database_opening.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
@@ -43,12 +44,15 @@ std::string preset_books(Workstation& station) {
     return server_books_at(station, file).value_or(file);
 }
 
-/// The balances against the journal, the automatic open items and the exposure, as the books' own checks find them;
-/// then `moxal-db check` on the books.
+/// The balances against the journal, the automatic open items and the exposure, as the books' own checks find them
+/// in the archive that the program has open; then `moxal-db check` on the books.
 const Verb expect_books_clean("expect books clean", "[BOOKS]", [](Workstation& station, const Words& words) {
     Driver& driver = station.driver();
     std::string faults;
+    // With no archive open in the program its checks have no books; the file is still checked.
     driver.call([&] {
+        if (!is_database_open())
+            return;
         const ErrorCode balances =
             rebuild_balances(company_rules(), {.differs = [&](const BalanceDifference& card) {
                                  faults += "\nthe balance of " + to_utf8(card.code) + " differs from the journal";
@@ -102,6 +106,17 @@ const Verb allow_refusals("allow refusals", "", [](Workstation& station, const W
                 previous(code, tag, text, severity);
         });
     });
+});
+
+/// Some window shows, or the menus offer a command other than the one that ends the program.
+const Verb expect_way_out("expect a way out", "", [](Workstation& station, const Words&) {
+    Driver& driver = station.driver();
+    if (is_stuck(driver)) {
+        std::string hidden;
+        for (const WindowId window : WMGetWindows())
+            hidden += " \"" + driver.title(window) + '"';
+        driver.fail("the program is stuck: no window shows, and the menus offer no command; hidden:" + hidden);
+    }
 });
 
 /// From the preset books, allowing refusals; at its end it lists the refusals that the program told.
