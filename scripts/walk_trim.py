@@ -1,25 +1,27 @@
 #!/usr/bin/env python3
 """Trims the scenario that a failed random walk wrote to the steps that still bring the same failure.
 
-usage: scripts/walk_trim.py SCENARIO [OUTPUT] [--runner build/tests_scenarios]
+usage: scripts/walk_trim.py SCENARIO [OUTPUT] [--runner build/tests_scenarios] [--jobs 4]
 
 The lines before the first step of the walk (the start and what follows it up to the first blank-free step) stay.
 A failure is the same when its message, without the scenario's line number and the screenshot, is the same.
 """
 
 import argparse
+import concurrent.futures
 import os
 import re
 import subprocess
 import sys
 import tempfile
+import threading
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OPENING = ("start ", "allow ")
 
 
 def failure_of(runner, lines, folder):
-    path = os.path.join(folder, "trial.scenario")
+    path = os.path.join(folder, f"trial-{threading.get_ident()}.scenario")
     with open(path, "w", encoding="utf-8") as file:
         file.write("\n".join(lines) + "\n")
     try:
@@ -34,8 +36,8 @@ def failure_of(runner, lines, folder):
 def signature(errors):
     """The failure's first line without its place, its screenshot or figures that change from run to run."""
     for line in errors.splitlines():
-        if "trial.scenario:" in line:
-            text = line.split("trial.scenario:", 1)[1]
+        if re.search(r"trial-\d+\.scenario:", line):
+            text = re.split(r"trial-\d+\.scenario:", line, 1)[1]
             text = re.sub(r"^\d+: ", "", text)
             return re.sub(r"failure-\d+", "failure", text)
     for line in errors.splitlines():
@@ -44,21 +46,27 @@ def signature(errors):
     return errors.strip().splitlines()[-1] if errors.strip() else "failed"
 
 
-def trim(runner, opening, steps, wanted, folder):
+def trim(runner, opening, steps, wanted, folder, jobs):
+    """Removes chunks of steps, halving them, while the failure stays; `jobs` removals are tried at once."""
     chunk = max(len(steps) // 2, 1)
-    while chunk >= 1:
-        start = 0
-        removed = False
-        while start < len(steps):
-            candidate = steps[:start] + steps[start + chunk:]
-            if candidate and failure_of(runner, opening + candidate, folder) == wanted:
-                steps = candidate
-                removed = True
-                print(f"{len(steps)} steps", file=sys.stderr)
-            else:
-                start += chunk
-        if not removed:
-            chunk //= 2
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        while chunk >= 1:
+            start = 0
+            removed = False
+            while start < len(steps):
+                starts = list(range(start, len(steps), chunk))[:jobs]
+                candidates = [steps[:at] + steps[at + chunk:] for at in starts]
+                outcomes = list(pool.map(lambda c: c and failure_of(runner, opening + c, folder) == wanted, candidates))
+                if True in outcomes:
+                    first = outcomes.index(True)
+                    steps = candidates[first]
+                    start = starts[first]
+                    removed = True
+                    print(f"{len(steps)} steps", file=sys.stderr)
+                else:
+                    start = starts[-1] + chunk
+            if not removed:
+                chunk //= 2
     return steps
 
 
@@ -67,6 +75,7 @@ def main():
     parser.add_argument("scenario")
     parser.add_argument("output", nargs="?")
     parser.add_argument("--runner", default=os.path.join(ROOT, "build", "tests_scenarios"))
+    parser.add_argument("--jobs", type=int, default=4, help="runs at once (4 at most, as the machine is shared)")
     arguments = parser.parse_args()
 
     with open(arguments.scenario, encoding="utf-8") as file:
@@ -78,7 +87,7 @@ def main():
         if wanted is None:
             sys.exit("the scenario passes: there is nothing to trim")
         print(f"the failure: {wanted}", file=sys.stderr)
-        steps = trim(arguments.runner, opening, steps, wanted, folder)
+        steps = trim(arguments.runner, opening, steps, wanted, folder, min(arguments.jobs, 4))
     text = "\n".join(opening + steps) + "\n"
     if arguments.output:
         with open(arguments.output, "w", encoding="utf-8") as file:
