@@ -260,7 +260,21 @@ void Walker::run() {
             return;
         }
     }
-    perform({{"expect", "books", "clean"}, 3}, settings_.steps + 1);
+    // What is in front is answered, so that the checks and the end find the program waiting in its windows.
+    int number = settings_.steps;
+    for (int left = 20; left > 0 && !driver_.exit_code(); --left) {
+        if (const std::optional<AlertState> alert = driver_.alert(); alert && !alert->buttons.empty())
+            perform({{"answer", alert->buttons.back()}}, ++number);
+        else if (alert)
+            perform({{"try", "key", "Escape"}, 2}, ++number);
+        else if (driver_.file_dialog())
+            perform({{"cancel", "file"}, 2}, ++number);
+        else if (!driver_.popup_entries().empty())
+            perform({{"try", "key", "Escape"}, 2}, ++number);
+        else
+            break;
+    }
+    perform({{"expect", "books", "clean"}, 3}, ++number);
 }
 
 void Walker::perform(const Step& step, int number) {
