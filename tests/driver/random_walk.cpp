@@ -55,6 +55,9 @@ constexpr std::string_view odd_texts[] = {
     "01/01/1900",
     "14/03/2025",
     "01012025",
+    "100",
+    "122,00",
+    "1000",
     "C00001",
     "F00001",
     "001",
@@ -132,6 +135,9 @@ private:
     Step key_step();
     std::string odd_text();
     std::string pasted_text();
+    /// Keeps the words that the window shows, the codes, dates and amounts of the books among them: typed back into
+    /// fields, they let entries and records through that odd text never would.
+    void remember_words(WindowId window);
 
     void perform(const Step& step, int number);
     [[noreturn]] void fail(int number, const std::string& reason);
@@ -142,6 +148,7 @@ private:
     std::mt19937_64 random_;
     std::ofstream replay_;
     std::optional<Step> pending_;
+    std::vector<std::string> seen_words_;
 };
 
 bool shows(DialogObject& dialog, const DialogItem& item) {
@@ -409,7 +416,8 @@ std::optional<Walker::Step> Walker::fill_field(DialogObject& dialog) {
     if (fields.empty())
         return std::nullopt;
     const Field& field = pick(fields);
-    const std::string text = odd_text();
+    remember_words(dialog.window);
+    const std::string text = !seen_words_.empty() && chance(30) ? seen_words_[below(seen_words_.size())] : odd_text();
     if (field.row > 1)
         return Step{{"try", "fill", "row", number_word(field.row), field.code, text}, 4};
     return Step{{"try", "fill", field.code, text}, 2};
@@ -501,6 +509,26 @@ std::string Walker::odd_text() {
     while (text.size() < length)
         text += pick(pool);
     return text;
+}
+
+void Walker::remember_words(WindowId window) {
+    constexpr std::size_t kept_words = 400;
+    for (const std::string& text : driver_.texts(window)) {
+        std::size_t at = 0;
+        while ((at = text.find_first_not_of(' ', at)) != std::string::npos) {
+            // The cells of a list are drawn as one text, parted by runs of blanks.
+            const std::size_t end = text.find("  ", at);
+            std::string word = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            at = end;
+            word.erase(word.find_last_not_of(' ') + 1);
+            if (word.empty() || word.size() > 40 || std::ranges::find(seen_words_, word) != seen_words_.end())
+                continue;
+            if (seen_words_.size() < kept_words)
+                seen_words_.push_back(std::move(word));
+            else
+                seen_words_[below(kept_words)] = std::move(word);
+        }
+    }
 }
 
 std::string Walker::pasted_text() {

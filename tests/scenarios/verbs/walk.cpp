@@ -7,6 +7,7 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
+#include "database/qrm.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/windows_1252.h"
 #include "tests/driver/form_driver.h"
@@ -33,9 +34,58 @@ const Words preset_wizard[] = {
     {"press", "Avanti >>"},    {"press", "Conferma"},
 };
 
+/// A customer, an invoice of 1,000.00 at 22% to it and a collection of 500.00 on its item, typed into their windows:
+/// books whose cards, open items, exposure and VAT a walk can change and the checks can find wrong.
+const Words first_entries[] = {
+    {"record", "window", "of", "DBCF"},
+    {"fill", "Codice", "C00001"},
+    {"fill", "Ragione Sociale", "Ferramenta Alfa Srl"},
+    {"press", "Accetta"},
+    {"close"},
+    {"menu", "Archivio", "Prima Nota"},
+    {"press", "Aggiungi"},
+    {"key", "Ctrl+2"},
+    {"fill", "MODT", "10/03/2025"},
+    {"fill", "MOCA", "FV"},
+    {"fill", "MOND", "15"},
+    {"fill", "MOCF", "C00001"},
+    {"fill", "row", "2", "RNCP", ""},
+    {"fill", "row", "3", "RNCP", ""},
+    {"fill", "row", "1", "RNCP", "30.01.001"},
+    {"fill", "row", "1", "RNIM", "1000"},
+    {"fill", "row", "1", "RNCI", "22"},
+    {"key", "Tab"},
+    {"press", "Accetta"},
+    {"key", "Ctrl+1"},
+    {"fill", "Del", "14/03/2025"},
+    {"fill", "Causale", "INC"},
+    {"key", "Tab"},
+    {"fill", "row", "1", "C/Avere", "C00001"},
+    {"key", "Tab"},
+    {"fill", "row", "1", "Avere", "500"},
+    {"fill", "row", "1", "Dare", "500"},
+    {"press", "Accetta"},
+    {"press", "Annulla"},
+};
+
+/// The line that started the program, for the scenario that replays a walk.
+std::string& start_line() {
+    static std::string line = "start preset";
+    return line;
+}
+
 const Verb start_preset("start preset", "", [](Workstation& station, const Words&) {
     for (const Words& line : preset_wizard)
         bind_verb(line)(station);
+    start_line() = "start preset";
+});
+
+const Verb start_preset_with_entries("start preset with entries", "", [](Workstation& station, const Words&) {
+    for (const Words& line : preset_wizard)
+        bind_verb(line)(station);
+    for (const Words& line : first_entries)
+        bind_verb(line)(station);
+    start_line() = "start preset with entries";
 });
 
 /// The books that `start preset` makes, for `moxal-db` beside the program.
@@ -119,7 +169,7 @@ const Verb expect_way_out("expect a way out", "", [](Workstation& station, const
     }
 });
 
-/// From the preset books, allowing refusals; at its end it lists the refusals that the program told.
+/// From the books that the start verb made, allowing refusals; at its end it lists the refusals that the program told.
 const Verb walk("walk", "SEED STEPS [CHECK_EVERY]", [](Workstation& station, const Words& words) {
     bind_verb({"allow", "refusals"})(station);
     const int seed = number_in(words[0]);
@@ -127,7 +177,15 @@ const Verb walk("walk", "SEED STEPS [CHECK_EVERY]", [](Workstation& station, con
                           .steps = number_in(words[1]),
                           .check_every = words.size() > 2 ? number_in(words[2]) : 0,
                           .replay = build_path("walks/walk-" + std::to_string(seed) + ".scenario"),
-                          .opening = {"start preset", "allow refusals"}});
+                          .opening = {start_line(), "allow refusals"}});
+    // What the walk left in the books, when an archive is open: a walk that posts nothing checks little.
+    std::string kept;
+    for (const FourCharCode archive : {"DBPN"_cc, "DBPA"_cc, "DBCF"_cc, "DBSK"_cc, "DBEF"_cc}) {
+        std::int32_t count = 0;
+        if (is_database_open() && QRMGetDBStatus(archive, 0, count).succeeded())
+            kept += " " + code_to_text(archive) + " " + std::to_string(count);
+    }
+    std::fprintf(stderr, "walk %d: the books hold%s\n", seed, kept.empty() ? " nothing open" : kept.c_str());
     for (const auto& [code, count] : told_refusals())
         std::fprintf(stderr, "walk %d: %d times the refusal %d: %s\n", seed, count, code,
                      to_utf8(message_text(code)).c_str());
