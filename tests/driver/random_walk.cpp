@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 namespace {
@@ -172,12 +173,6 @@ std::shared_ptr<DialogObject> active_dialog() {
     return dialog && !dialog->closed ? dialog->shared_from_this() : nullptr;
 }
 
-std::string hex_escape(std::uint8_t byte) {
-    char text[8];
-    std::snprintf(text, sizeof text, "\\x%02X", byte);
-    return text;
-}
-
 /// Whether the middle of a rectangle of the item shows in the window, so that a click reaches it.
 bool is_in_view(DialogObject& dialog, const DialogItem& item, const Rect& rect) {
     const Rect in_window = WMItemRectToWindow(dialog, item.number, rect);
@@ -205,42 +200,6 @@ std::string hex_word(char32_t code_point) {
     std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(code_point));
     return text;
 }
-
-} // namespace
-
-std::string scenario_line(const Words& words, std::size_t verb_words) {
-    std::string line;
-    for (std::size_t index = 0; index < words.size(); ++index) {
-        if (!line.empty())
-            line += ' ';
-        if (index < verb_words) {
-            line += words[index];
-            continue;
-        }
-        line += '"';
-        for (const char character : from_utf8_lossy(words[index])) {
-            const auto byte = static_cast<std::uint8_t>(character);
-            const bool unseen = byte < 0x20 || byte == 0x7F ||
-                                (byte >= 0x80 && byte < 0xA0 && windows_1252::to_unicode(character) == byte);
-            if (character == '"' || character == '\\')
-                line += {'\\', character};
-            else if (character == '\n')
-                line += "\\n";
-            else if (character == '\r')
-                line += "\\r";
-            else if (character == '\t')
-                line += "\\t";
-            else if (unseen)
-                line += hex_escape(byte);
-            else
-                line += to_utf8({&character, 1});
-        }
-        line += '"';
-    }
-    return line;
-}
-
-namespace {
 
 void Walker::run() {
     std::filesystem::create_directories(settings_.replay.parent_path());
@@ -295,6 +254,13 @@ void Walker::perform(const Step& step, int number) {
 
 void Walker::fail(int number, const std::string& reason) {
     replay_.close();
+    // A short walk's scenario is printed whole; a long one's stays in its file.
+    constexpr int printed_lines = 500;
+    if (number <= printed_lines) {
+        std::ifstream replay(settings_.replay);
+        std::fprintf(stderr, "the scenario that replays the walk:\n%s\n",
+                     std::string(std::istreambuf_iterator<char>(replay), {}).c_str());
+    }
     throw std::runtime_error("the walk with the seed " + std::to_string(settings_.seed) + " failed at its step " +
                              std::to_string(number) + ": " + reason +
                              "\nthe scenario that replays it: " + settings_.replay.string());

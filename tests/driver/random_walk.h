@@ -31,7 +31,3 @@ void random_walk(Workstation& station, const WalkSettings& settings);
 
 /// No window shows and the menus offer no command but the one that ends the program: the user can do nothing more.
 bool is_stuck(const Driver& driver);
-
-/// A scenario line for those words: the first `verb_words` bare, the others as quoted texts with escapes. UTF-8, as
-/// scenario words are; a character outside Windows-1252 is written as '?'.
-std::string scenario_line(const Words& words, std::size_t verb_words);

@@ -68,16 +68,9 @@ const Words first_entries[] = {
     {"press", "Annulla"},
 };
 
-/// The line that started the program, for the scenario that replays a walk.
-std::string& start_line() {
-    static std::string line = "start preset";
-    return line;
-}
-
 const Verb start_preset("start preset", "", [](Workstation& station, const Words&) {
     for (const Words& line : preset_wizard)
         bind_verb(line)(station);
-    start_line() = "start preset";
 });
 
 const Verb start_preset_with_entries("start preset with entries", "", [](Workstation& station, const Words&) {
@@ -85,7 +78,6 @@ const Verb start_preset_with_entries("start preset with entries", "", [](Worksta
         bind_verb(line)(station);
     for (const Words& line : first_entries)
         bind_verb(line)(station);
-    start_line() = "start preset with entries";
 });
 
 /// The books that `start preset` makes, for `moxal-db` beside the program.
@@ -169,15 +161,19 @@ const Verb expect_way_out("expect a way out", "", [](Workstation& station, const
     }
 });
 
-/// From the books that the start verb made, allowing refusals; at its end it lists the refusals that the program told.
+/// It allows refusals, and at its end lists those that the program told. Its replay repeats the lines that this
+/// workstation carried out before it.
 const Verb walk("walk", "SEED STEPS [CHECK_EVERY]", [](Workstation& station, const Words& words) {
+    std::vector<std::string> opening = lines_carried_out();
+    opening.pop_back();
+    opening.push_back("allow refusals");
     bind_verb({"allow", "refusals"})(station);
     const int seed = number_in(words[0]);
     random_walk(station, {.seed = static_cast<std::uint64_t>(seed),
                           .steps = number_in(words[1]),
                           .check_every = words.size() > 2 ? number_in(words[2]) : 0,
                           .replay = build_path("walks/walk-" + std::to_string(seed) + ".scenario"),
-                          .opening = {start_line(), "allow refusals"}});
+                          .opening = opening});
     // What the walk left in the books, when an archive is open: a walk that posts nothing checks little.
     std::string kept;
     for (const FourCharCode archive : {"DBPN"_cc, "DBPA"_cc, "DBCF"_cc, "DBSK"_cc, "DBEF"_cc}) {
