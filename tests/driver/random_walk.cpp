@@ -211,6 +211,9 @@ void Walker::run() {
                  settings_.replay.c_str());
     for (int number = 1; number <= settings_.steps; ++number) {
         const bool checks = settings_.check_every > 0 && number % settings_.check_every == 0;
+        if (checks && settings_.has_books && !settings_.has_books() && !driver_.alert() && !driver_.file_dialog() &&
+            driver_.popup_entries().empty())
+            perform({{"open", "books"}, 2}, number);
         std::optional<Step> step;
         try {
             step = checks ? Step{{"expect", "books", "clean"}, 3} : next_step();

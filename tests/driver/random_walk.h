@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct WalkSettings {
     std::filesystem::path replay;
     /// The lines that bring the program to where the walk begins.
     std::vector<std::string> opening;
+    /// Whether the program has books open; when it has none at a check, the step `open books` comes first, so that
+    /// a walk that closed them goes on in them. None: the checks take the program as it is.
+    std::function<bool()> has_books;
 };
 
 /// Each step is a scenario line, written to the replay before it runs and then run as the runner would run it. A

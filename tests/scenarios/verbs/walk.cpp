@@ -86,15 +86,28 @@ std::string preset_books(Workstation& station) {
     return server_books_at(station, file).value_or(file);
 }
 
+/// How many times the books were checked, and how many of them in an open archive.
+struct BookChecks {
+    int made = 0;
+    int with_books_open = 0;
+};
+
+BookChecks& book_checks() {
+    static BookChecks checks;
+    return checks;
+}
+
 /// The balances against the journal, the automatic open items and the exposure, as the books' own checks find them
 /// in the archive that the program has open; then `moxal-db check` on the books.
 const Verb expect_books_clean("expect books clean", "[BOOKS]", [](Workstation& station, const Words& words) {
     Driver& driver = station.driver();
     std::string faults;
     // With no archive open in the program its checks have no books; the file is still checked.
+    ++book_checks().made;
     driver.call([&] {
         if (!is_database_open())
             return;
+        ++book_checks().with_books_open;
         const ErrorCode balances =
             rebuild_balances(company_rules(), {.differs = [&](const BalanceDifference& card) {
                                  faults += "\nthe balance of " + to_utf8(card.code) + " differs from the journal";
@@ -123,6 +136,17 @@ const Verb expect_books_clean("expect books clean", "[BOOKS]", [](Workstation& s
                   check.output + check.errors;
     if (!faults.empty())
         driver.fail("the books are not clean:" + faults);
+});
+
+/// The books that `start preset` made, opened again as "Apri Archivio" opens them, unless some books are open.
+const Verb open_books("open books", "", [](Workstation& station, const Words&) {
+    Driver& driver = station.driver();
+    const std::string books = preset_books(station);
+    const std::string path = books.find('=') == std::string::npos ? std::filesystem::absolute(books).string() : books;
+    driver.call([&] {
+        if (!is_database_open())
+            open_database(path);
+    });
 });
 
 /// The refusals that the program told by an error box, by their message, since `allow refusals`.
@@ -173,7 +197,8 @@ const Verb walk("walk", "SEED STEPS [CHECK_EVERY]", [](Workstation& station, con
                           .steps = number_in(words[1]),
                           .check_every = words.size() > 2 ? number_in(words[2]) : 0,
                           .replay = build_path("walks/walk-" + std::to_string(seed) + ".scenario"),
-                          .opening = opening});
+                          .opening = opening,
+                          .has_books = is_database_open});
     // What the walk left in the books, when an archive is open: a walk that posts nothing checks little.
     std::string kept;
     for (const FourCharCode archive : {"DBPN"_cc, "DBPA"_cc, "DBCF"_cc, "DBSK"_cc, "DBEF"_cc}) {
@@ -181,7 +206,8 @@ const Verb walk("walk", "SEED STEPS [CHECK_EVERY]", [](Workstation& station, con
         if (is_database_open() && QRMGetDBStatus(archive, 0, count).succeeded())
             kept += " " + code_to_text(archive) + " " + std::to_string(count);
     }
-    std::fprintf(stderr, "walk %d: the books hold%s\n", seed, kept.empty() ? " nothing open" : kept.c_str());
+    std::fprintf(stderr, "walk %d: the books hold%s; %d of %d checks found them open\n", seed,
+                 kept.empty() ? " nothing open" : kept.c_str(), book_checks().with_books_open, book_checks().made);
     for (const auto& [code, count] : told_refusals())
         std::fprintf(stderr, "walk %d: %d times the refusal %d: %s\n", seed, count, code,
                      to_utf8(message_text(code)).c_str());
