@@ -3,7 +3,7 @@
 
 usage: scripts/walk_trim.py SCENARIO [OUTPUT] [--runner build/tests_scenarios] [--jobs 4]
 
-The lines before the first step of the walk (the start and what follows it up to the first blank-free step) stay.
+The lines that the walk wrote before its first step stay, up to "allow refusals".
 A failure is the same when its message, without the scenario's line number and the screenshot, is the same.
 """
 
@@ -17,7 +17,6 @@ import tempfile
 import threading
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OPENING = ("start ", "allow ")
 
 
 def failure_of(runner, lines, folder):
@@ -80,8 +79,9 @@ def main():
 
     with open(arguments.scenario, encoding="utf-8") as file:
         lines = [line.rstrip("\n") for line in file if line.strip() and not line.startswith("#")]
-    opening = [line for line in lines if line.startswith(OPENING)]
-    steps = [line for line in lines if not line.startswith(OPENING)]
+    # The walk writes what came before it, ending with "allow refusals"; a scenario of another kind keeps its start.
+    kept = lines.index("allow refusals") + 1 if "allow refusals" in lines else 1
+    opening, steps = lines[:kept], lines[kept:]
     with tempfile.TemporaryDirectory() as folder:
         wanted = failure_of(arguments.runner, opening + steps, folder)
         if wanted is None:
