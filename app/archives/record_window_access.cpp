@@ -55,9 +55,10 @@ std::optional<ErrorCode> record_page_event(const FieldCall& call, FourCharCode a
 void fill_notes_title(ByteSpan title, std::string_view code, std::string_view description) {
     if (title.size() < notes_title_code_length + description.size())
         return;
-    std::memcpy(title.data(), code.data(), std::min(code.size(), notes_title_code_length));
-    std::memcpy(title.data() + notes_title_code_length, description.data(),
-                std::min(description.size(), notes_title_description_length));
+    // Copied by count, since an empty text may have no characters at all to point at.
+    std::copy_n(code.begin(), std::min(code.size(), notes_title_code_length), title.begin());
+    std::copy_n(description.begin(), std::min(description.size(), notes_title_description_length),
+                title.begin() + notes_title_code_length);
 }
 
 ErrorCode CodedArchiveSelectors::describe(ArchiveDesc& archive) {

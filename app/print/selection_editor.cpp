@@ -3,7 +3,6 @@
 #include "app/archives/layout_windows.h"
 #include "app/print/selection_conditions.h"
 #include "app/shell/messages.h"
-#include "framework/runtime/error_report.h"
 #include "framework/runtime/text_tools.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
@@ -119,8 +118,8 @@ void accept_conditions(const DialogEvent& event, EditorState& state) {
         show_refused_text(dialog, state, refusal);
         return;
     }
-    if (sel_update_query(state.query) < 0)
-        report_error(ErrorCode(-1), "SOME"_cc);
+    // No query is left when the window that the conditions narrow has closed meanwhile: they have nowhere to go.
+    (void)sel_update_query(state.query);
     dialog.request_close();
 }
 

@@ -7,6 +7,7 @@
 #include "app/shell/pref_strings.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
+#include "database/errors.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/resources/resource_file.h"
@@ -22,6 +23,8 @@ constexpr std::string_view default_label_font = "Code 39";
 /// What the window showed when it was filled, as stored.
 struct LabelFormatState {
     SystemStatus filled{};
+    /// False while no archive is open: only the workstation's font can be kept then.
+    bool has_company = true;
 };
 
 LabelFormatForm* label_form(DialogObject& dialog) { return WMGetFormRecord<LabelFormatForm>(dialog, "FM01"_cc); }
@@ -38,8 +41,9 @@ std::string stored_label_font() {
 
 void fill_label_format(DialogObject& dialog) {
     SystemStatus& status = session().status;
-    (void)QRMUpdate_Local_Systatus(status);
-    dialog.state<LabelFormatState>().filled = status;
+    LabelFormatState& state = dialog.state<LabelFormatState>();
+    state.has_company = QRMUpdate_Local_Systatus(status) != ER_NOT_LOGGED_IN;
+    state.filled = status;
     if (status.label_font_size == 0)
         status.label_font_size = largest_font_size;
     auto& choices = dialog.data<LabelFormatData>();
@@ -56,6 +60,13 @@ void show_label_format(const DialogEvent& event) {
     form->etpr = session().status.labels_per_row;
     form->falf = stored_label_font();
     WMItemOp(event.dialog, "FM01"_cc, WMFORM_MSG_SET_FIELD | WSync, 0);
+    // With no archive open only this workstation's font can be kept: the company's choices wait for its archive.
+    if (!event.dialog.state<LabelFormatState>().has_company) {
+        for (const FourCharCode item : {"FRMT"_cc, "0004"_cc, "1004"_cc, "0008"_cc})
+            Item(event.dialog, item).enable(false);
+        if (FormView* view = WMGetFormView(event.dialog, "FM01"_cc))
+            (void)view->set_field_options("ETPR"_cc, SlotFlags::Protected, true);
+    }
 }
 
 /// Each value the user changed from what was stored when the window was filled.
@@ -85,20 +96,21 @@ bool save_label_format(const DialogEvent& event) {
         return false;
     }
 
-    LabelFormatState& state = dialog.state<LabelFormatState>();
-    const StatusBlocksBefore before;
-    SystemStatus& status = session().status;
-    ErrorCode stored = QRMUpdate_Local_Systatus(status);
-    SystemStatus edited = changed_label_format(dialog.data<LabelFormatData>(), *form, state.filled, status);
-    if (stored.succeeded())
-        stored = write_company_status(edited);
-    if (stored.failed()) {
-        (void)RFCloseFile(prefs);
-        before.restore();
-        report_error(stored, "SSWR"_cc);
-        return false;
+    if (LabelFormatState& state = dialog.state<LabelFormatState>(); state.has_company) {
+        const StatusBlocksBefore before;
+        SystemStatus& status = session().status;
+        ErrorCode stored = QRMUpdate_Local_Systatus(status);
+        SystemStatus edited = changed_label_format(dialog.data<LabelFormatData>(), *form, state.filled, status);
+        if (stored.succeeded())
+            stored = write_company_status(edited);
+        if (stored.failed()) {
+            (void)RFCloseFile(prefs);
+            before.restore();
+            report_error(stored, "SSWR"_cc);
+            return false;
+        }
+        state.filled = edited;
     }
-    state.filled = edited;
 
     // An empty name keeps the font the file names.
     ErrorCode kept = font.empty() ? ok : put_pref_string(prefs, pref_string::bar_code_font, font);

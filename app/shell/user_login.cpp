@@ -86,7 +86,8 @@ int run_modal_window(int member, int window) {
         return 1;
     const std::shared_ptr<DialogObject> kept = dialog->shared_from_this();
     WMSetDialogResult(*kept, -1);
-    SHDispatchUntil([&] { return WMGetDialogResult(*kept) >= 0; });
+    // A window that closed without a result was cancelled.
+    SHDispatchUntil([&] { return WMGetDialogResult(*kept) >= 0 || kept->closed; });
     const int result = WMGetDialogResult(*kept);
     WMCloseDialog(*kept);
     return result < 0 ? 1 : result;
@@ -151,9 +152,11 @@ ErrorCode user_login_proc(const DialogEvent& event) {
     }
     if (event.pressed("HELP"_cc, 1))
         run_command(help_command);
-    if (event.pressed("butt"_cc, cancel_button)) {
+    // The close box cancels, as the button does; the window is closed by whoever opened it.
+    if (event.pressed("butt"_cc, cancel_button) || event.operation == WCloseRequest) {
         wipe_field(*view, "PUKW"_cc);
         WMSetDialogResult(dialog, 1);
+        return event.operation == WCloseRequest ? ErrorCode(1) : ok;
     }
     if (event.pressed("butt"_cc, accept_button) && WMGetSelection(dialog) <= 0)
         return try_password(dialog, *view, *run);
@@ -170,10 +173,11 @@ ErrorCode new_password_proc(const DialogEvent& event) {
         return ok;
     if (event.operation == WSet)
         Item(dialog, "FM01"_cc).accept(1);
-    if (event.pressed("butt"_cc, cancel_button)) {
+    if (event.pressed("butt"_cc, cancel_button) || event.operation == WCloseRequest) {
         wipe_field(*view, "NEW1"_cc);
         wipe_field(*view, "NEW2"_cc);
         WMSetDialogResult(dialog, 1);
+        return event.operation == WCloseRequest ? ErrorCode(1) : ok;
     }
     if (event.pressed("butt"_cc, accept_button) && WMGetSelection(dialog) <= 0) {
         TypedPassword second;

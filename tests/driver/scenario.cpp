@@ -1,6 +1,7 @@
 #include "tests/driver/scenario.h"
 
 #include "framework/runtime/dates.h"
+#include "framework/runtime/windows_1252.h"
 
 #include <algorithm>
 #include <charconv>
@@ -17,6 +18,23 @@ struct VerbEntry {
 
     std::string synopsis() const { return joined(name) + (usage.empty() ? "" : " ") + usage; }
 };
+
+/// How deep verbs run in one another: a verb may carry out others through bind_verb.
+int& nesting() {
+    static int depth = 0;
+    return depth;
+}
+
+std::vector<std::string>& carried_out() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+std::string hex_escape(std::uint8_t byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "\\x%02X", byte);
+    return text;
+}
 
 std::vector<VerbEntry>& verbs() {
     static std::vector<VerbEntry> all;
@@ -56,8 +74,50 @@ Step bind_verb(const Words& line) {
     Words arguments(line.begin() + std::ssize(best->name), line.end());
     if (!fits_usage(best->usage, arguments.size()))
         throw std::runtime_error("usage: " + best->synopsis());
-    return [action = best->action, arguments](Workstation& station) { action(station, arguments); };
+    return [action = best->action, arguments, text = scenario_line(line, best->name.size())](Workstation& station) {
+        struct Nested {
+            Nested() { ++nesting(); }
+            ~Nested() { --nesting(); }
+        } nested;
+        if (nesting() == 1)
+            carried_out().push_back(text);
+        action(station, arguments);
+    };
 }
+
+std::string scenario_line(const Words& words, std::size_t verb_words) {
+    std::string line;
+    for (std::size_t index = 0; index < words.size(); ++index) {
+        if (!line.empty())
+            line += ' ';
+        if (index < verb_words) {
+            line += words[index];
+            continue;
+        }
+        line += '"';
+        for (const char character : from_utf8_lossy(words[index])) {
+            const auto byte = static_cast<std::uint8_t>(character);
+            const bool unseen = byte < 0x20 || byte == 0x7F ||
+                                (byte >= 0x80 && byte < 0xA0 && windows_1252::to_unicode(character) == byte);
+            if (character == '"' || character == '\\')
+                line += {'\\', character};
+            else if (character == '\n')
+                line += "\\n";
+            else if (character == '\r')
+                line += "\\r";
+            else if (character == '\t')
+                line += "\\t";
+            else if (unseen)
+                line += hex_escape(byte);
+            else
+                line += to_utf8({&character, 1});
+        }
+        line += '"';
+    }
+    return line;
+}
+
+const std::vector<std::string>& lines_carried_out() { return carried_out(); }
 
 Words verb_synopses() {
     Words lines;

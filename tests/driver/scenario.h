@@ -53,6 +53,13 @@ int number_in(const std::string& word);
 std::optional<DayNumber> day_in(const std::string& word);
 std::string joined(const Words& words, std::string_view separator = " ");
 
+/// A scenario line for those words: the first `verb_words` bare, the others as quoted texts with escapes. UTF-8, as
+/// scenario words are; a character outside Windows-1252 is written as '?'.
+std::string scenario_line(const Words& words, std::size_t verb_words);
+/// The lines that this workstation's process has carried out, in order, as scenario lines; not the lines that verbs
+/// carried out in their turn.
+const std::vector<std::string>& lines_carried_out();
+
 // For the runner.
 
 using Step = std::function<void(Workstation& station)>;

@@ -63,7 +63,8 @@ Driver::Session::Session(MainProc main, std::vector<std::string> arguments)
     set_clock(previous_clock_ ? previous_clock_() : local_time(std::time(nullptr)));
     previous_reporter_ =
         set_error_reporter([this](ErrorCode code, FourCharCode tag, std::string_view text, Severity severity) {
-            report(to_utf8(TXFormat("the program reported error %d %#R: %s", code, tag, text)), severity);
+            // The text is UTF-8 already.
+            report(to_utf8(TXFormat("the program reported error %d %#R: ", code, tag)) + std::string(text), severity);
         });
 }
 

@@ -51,3 +51,25 @@ TEST(ScenarioRunner, ARunOnPostgresqlFailsWhenTheProgramKeepsNoBooksOnTheServer)
         }
     }
 }
+
+TEST(ScenarioRunner, AWalkOverBooksThatAreWrongNamesItsSeedAndPrintsTheScenarioThatFailsAlike) {
+    // Written past the posting rules, the entry leaves its accounts' balances behind the journal.
+    write_file("s.scenario", "start preset\nput journal entry 10/03/2025 GIR 05.01.001 01.01.001 100.00\n"
+                             "walk 90210 20\n");
+    const ProgramResult walked = run_program({build_path("tests_scenarios"), "s.scenario"});
+    EXPECT_EQ(walked.exit_code, 1);
+    EXPECT_THAT(walked.errors, HasSubstr("s.scenario:3: the walk with the seed 90210 failed at its step 21: the books "
+                                         "are not clean:\nthe balance of 01.01.001 differs from the journal"));
+
+    const std::string mark = "the scenario that replays the walk:\n";
+    const std::size_t start = walked.errors.find(mark);
+    ASSERT_NE(start, std::string::npos) << walked.errors;
+    const std::string replay = walked.errors.substr(start + mark.size());
+    EXPECT_THAT(replay, testing::StartsWith("# The steps of the walk with the seed 90210, to replay it.\nstart "
+                                            "preset\nput journal entry \"10/03/2025\""));
+    write_file("r.scenario", replay.substr(0, replay.find("\n\n") + 1));
+    const ProgramResult replayed = run_program({build_path("tests_scenarios"), "r.scenario"});
+    EXPECT_EQ(replayed.exit_code, 1);
+    EXPECT_THAT(replayed.errors,
+                HasSubstr("the books are not clean:\nthe balance of 01.01.001 differs from the journal"));
+}

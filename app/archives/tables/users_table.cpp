@@ -468,11 +468,14 @@ ErrorCode before_delete(ArchiveDesc&, RecordId id) {
     return ok;
 }
 
-ErrorCode saved(ArchiveDesc& archive) {
+ErrorCode saved(ArchiveDesc& archive, bool is_new) {
     auto& window = users_window();
     if (!window || !window->remove_password)
         return ok;
     window->remove_password = false;
+    // A user just added has no stored password to take away.
+    if (is_new)
+        return ok;
     // The record is stored already; the user must learn that the old password still opens it.
     const ErrorCode removed = set_password(archive.record_id, {});
     if (removed.failed())
@@ -521,7 +524,7 @@ ErrorCode users_events(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg 
             return ok;
         case ArchiveEvent::BeforeSave: return before_save(archive);
         case ArchiveEvent::BeforeDelete: return before_delete(archive, second.as<RecordId>());
-        case ArchiveEvent::Saved: return saved(archive);
+        case ArchiveEvent::Saved: return saved(archive, first.integer() == 1);
         case ArchiveEvent::Duplicated: start_copy(archive); return ok;
         default: return ok;
     }

@@ -346,12 +346,20 @@ void MNRestoreMenus(MenuBar& bar, const SavedMenus& saved) {
     show_changes(bar);
 }
 
-MenusDisabled::MenusDisabled() {
-    if (const auto& bar = shell_globals().menu_bar)
-        saved_ = MNSaveAndDisableMenus(*bar);
+MenusDisabled::MenusDisabled() : bar_(shell_globals().menu_bar.get()) {
+    if (!bar_)
+        return;
+    // Only the first keeps what was enabled; the bar may have been set up again since, so each disables it.
+    if (bar_->disabled_holds++ == 0)
+        bar_->before_holds = MNSaveAndDisableMenus(*bar_);
+    else
+        MNDisableAllMenus(*bar_);
 }
 
 MenusDisabled::~MenusDisabled() {
-    if (const auto& bar = shell_globals().menu_bar; bar && saved_)
-        MNRestoreMenus(*bar, *saved_);
+    // A bar that has been replaced since is none of its business.
+    if (!bar_ || bar_ != shell_globals().menu_bar.get())
+        return;
+    if (bar_->disabled_holds > 0 && --bar_->disabled_holds == 0)
+        MNRestoreMenus(*bar_, bar_->before_holds);
 }

@@ -35,6 +35,11 @@ struct Menu {
     MenuCommandProc procedure;
 };
 
+struct SavedMenus {
+    std::vector<FourCharCode> enabled_menus;
+    bool close_box_enabled = true;
+};
+
 /// Change it through the functions below, which keep the frame up to date once it is installed.
 struct MenuBar {
     int base_number = 0;
@@ -45,6 +50,9 @@ struct MenuBar {
     bool installed = false;
     bool close_box_enabled = true; ///< the frame's
     int last_command_number = 0;
+    /// How many MenusDisabled live, and what was enabled before the first of them.
+    int disabled_holds = 0;
+    SavedMenus before_holds;
 };
 
 inline constexpr std::size_t max_menus = 32;
@@ -128,17 +136,13 @@ using AcceleratorTable = std::vector<Accelerator>;
 /// The given entries, then the shortcuts of the items, up to the capacity.
 AcceleratorTable MNMakeAcceleratorTable(const MenuBar& bar, std::size_t capacity, const AcceleratorTable& first = {});
 
-struct SavedMenus {
-    std::vector<FourCharCode> enabled_menus;
-    bool close_box_enabled = true;
-};
-
 /// Disables every menu and the frame's close box.
 void MNDisableAllMenus(MenuBar& bar);
 SavedMenus MNSaveAndDisableMenus(MenuBar& bar);
 void MNRestoreMenus(MenuBar& bar, const SavedMenus& saved);
 
-/// The menus of the program are disabled while one lives.
+/// The menus of the program are disabled while one lives. Several may live at once, as the windows that hold them
+/// do, and go in any order: the menus come back as they were before the first, once the last has gone.
 class MenusDisabled {
 public:
     MenusDisabled();
@@ -147,5 +151,6 @@ public:
     MenusDisabled& operator=(const MenusDisabled&) = delete;
 
 private:
-    std::optional<SavedMenus> saved_;
+    /// The bar that it disabled; none when there was none.
+    MenuBar* bar_ = nullptr;
 };

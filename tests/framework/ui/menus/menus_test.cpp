@@ -94,6 +94,25 @@ TEST_F(Menus, AModalWindowKeepsTheMenuBarAndTheShortcutsShutUntilAnotherIsActive
     driver.open_menu("Archivio");
 }
 
+TEST_F(Menus, WindowsThatDisableThemGiveThemBackOnceTheLastHasGoneInWhateverOrder) {
+    MNEnableMenus(bar(), false, {"COMP"_cc});
+    const auto enabled = [] {
+        return std::pair{MNFindMenu(bar(), "ARCH"_cc)->enabled, MNFindMenu(bar(), "COMP"_cc)->enabled};
+    };
+    // Which of two holders goes first: the later, as in a modal loop, or the earlier, as windows close.
+    for (const bool earlier_first : {false, true}) {
+        SCOPED_TRACE(earlier_first ? "the earlier goes first" : "the later goes first");
+        auto earlier = std::make_unique<MenusDisabled>();
+        auto later = std::make_unique<MenusDisabled>();
+        (earlier_first ? earlier : later).reset();
+        EXPECT_EQ(enabled(), std::pair(false, false));
+        EXPECT_FALSE(bar().close_box_enabled);
+        (earlier_first ? later : earlier).reset();
+        EXPECT_EQ(enabled(), std::pair(true, false));
+        EXPECT_TRUE(bar().close_box_enabled);
+    }
+}
+
 TEST_F(Menus, AChoiceObeysTheStateThatTheSetUpGivesItsItem) {
     set_up = [] { MNEnableItems(bar(), false, {"APRI"_cc}); };
     EXPECT_THROW(driver.menu("APRI"_cc), DriverFailure);

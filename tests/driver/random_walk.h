@@ -1,0 +1,37 @@
+// A seeded random walk through the program, as a careless user would make it: menu commands, keys, clicks, odd text
+// in fields, any answer to a question, windows closed at any moment. Its targets come from what the menu bar and the
+// active window offer at that moment, so that every window is walked through without a word about it here.
+#pragma once
+
+#include "tests/driver/scenario.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct WalkSettings {
+    std::uint64_t seed = 1;
+    int steps = 0;
+    /// Every so many steps, and after the last, the walk checks the books (the step `expect books clean`); 0: only
+    /// after the last.
+    int check_every = 0;
+    /// Where the walk writes its steps as it goes, after `opening`, as a scenario that replays them; a crash or a
+    /// hang that ends the process leaves it there too.
+    std::filesystem::path replay;
+    /// The lines that bring the program to where the walk begins.
+    std::vector<std::string> opening;
+    /// Whether the program has books open; when it has none at a check, the step `open books` comes first, so that
+    /// a walk that closed them goes on in them. None: the checks take the program as it is.
+    std::function<bool()> has_books;
+};
+
+/// Each step is a scenario line, written to the replay before it runs and then run as the runner would run it. A
+/// step that fails throws, with the seed, the step and the replay's path; a failure is a crash, a step that does not
+/// come back, an error or fatal report, an end of the program that it did not ask for, or books that are not clean.
+/// The walk ends early, and well, when the program has ended with 0.
+void random_walk(Workstation& station, const WalkSettings& settings);
+
+/// No window shows and the menus offer no command but the one that ends the program: the user can do nothing more.
+bool is_stuck(const Driver& driver);
