@@ -2,7 +2,7 @@
 // and suppliers under their reserved accounts: the trial balance over the year against `ledger bal`, `hledger bal`
 // and a GROUP BY in sqlite3, and one account's ledger of about ten thousand rows from 1 July against `ledger reg`,
 // `hledger reg` and the same rows joined to their heads in sqlite3. Each side writes its report to a text file. The
-// memory that the trial balance needs is held against the peak of `ledger bal`, which at most half of it must be.
+// memory that the trial balance needs must be at most half of the peak of `ledger bal` on the same postings.
 //
 // The same run checks the figures before it times them, from the trial balance's own tab-separated output: every
 // sub-account's balance over the year, with the customers and suppliers added under their reserved account, equals
