@@ -1,11 +1,8 @@
 #include "benchmarks/harness/resident_memory.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "tests/support/sandbox.h"
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -33,22 +30,15 @@ long ResidentMemory::current_kib() { return status_kib("VmRSS"); }
 long ResidentMemory::peak_kib() { return status_kib("VmHWM"); }
 
 long program_peak_kib(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    // The kernel counts in a child's peak what the process that started it had resident, up to the child's exec: GNU
+    // time, which is small, starts the program and tells the program's own peak.
+    const std::filesystem::path told = std::filesystem::current_path() / "peak.txt";
+    std::vector<std::string> timed = {"time", "--format=%M", "--output=" + told.string()};
+    timed.insert(timed.end(), arguments.begin(), arguments.end());
+    if (run_program(timed).exit_code != 0)
         return -1;
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    // Linux counts the peak in KiB.
-    return usage.ru_maxrss;
+    std::ifstream figure(told);
+    long kib = -1;
+    figure >> kib;
+    return kib;
 }

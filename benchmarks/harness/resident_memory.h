@@ -13,6 +13,6 @@ struct ResidentMemory {
     static long peak_kib();
 };
 
-/// The peak resident memory of the program, in KiB, run to its end without a shell and with its output thrown away;
-/// below zero when it could not be started or failed.
+/// The peak resident memory of the program, in KiB, run to its end without a shell; below zero when it could not be
+/// started or failed. It leaves "peak.txt" in the current folder.
 long program_peak_kib(const std::vector<std::string>& arguments);
