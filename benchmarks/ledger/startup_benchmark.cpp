@@ -5,7 +5,8 @@
 // The books are made once a run, as the new-company wizard makes them, and the entries are appended as stored heads
 // and rows in one transaction, with no rule: the start reads no balance that the rules would move, and posting a
 // million entries through them would take far longer than the start it measures. Each start is a process of its own,
-// as a workstation's would be; the fastest of a few, after one that warms the file's pages, is the figure.
+// as a workstation's would be; the fastest of ten, after one that warms the file's pages, is the figure: a start takes
+// about a tenth of a second, which the other work of a busy machine easily stretches by a third.
 #include "app/program.h"
 #include "app/shell/wizard.h"
 #include "benchmarks/harness/child_process.h"
@@ -33,7 +34,7 @@ namespace {
 
 constexpr int million = 1'000'000;
 constexpr const char* company_name = "Alfa Srl";
-constexpr int measured_starts = 5;
+constexpr int measured_starts = 10;
 
 /// The accounts of the preset chart that the entries move, in turn: a sale into the cash, a purchase paid from the
 /// bank.
