@@ -24,6 +24,8 @@
 #include "tests/database/support/test_database.h"
 #include "tests/driver/driver.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -91,6 +93,9 @@ const std::string& books_with(int entries) {
         must(append_entries(entries, year));
         must(transaction.commit());
     }
+    // The gigabytes just written would otherwise still be going to the disk while the first starts write their own
+    // few pages and wait for them.
+    ::sync();
     return made[entries] = location.address;
 }
 
