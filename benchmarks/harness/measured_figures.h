@@ -9,6 +9,13 @@
 
 double seconds_since(std::chrono::steady_clock::time_point start);
 
-/// A figure measured once, however often the harness asks, and told beside the ratios as "AREA WHAT takes N s"; a
-/// figure below zero fails the case.
-Comparison::Side measured_once(std::string area, std::string what, std::function<double()> measure);
+/// The lowest of that many figures, which a busy machine disturbs least; below zero when any run failed.
+double fastest_of(int runs, const std::function<double()>& measure);
+
+/// What a figure measured once counts.
+enum class FigureUnit { Seconds, Kibibytes };
+
+/// A figure measured once, however often the harness asks, and told beside the ratios as "AREA WHAT takes N s" (or
+/// "needs N MiB" for memory); a figure below zero fails the case.
+Comparison::Side measured_once(std::string area, std::string what, std::function<double()> measure,
+                               FigureUnit unit = FigureUnit::Seconds);

@@ -1,7 +1,8 @@
 // The ledger prints over a year of a hundred thousand entries of three rows, on 500 sub-accounts and 2,000 customers
 // and suppliers under their reserved accounts: the trial balance over the year against `ledger bal`, `hledger bal`
 // and a GROUP BY in sqlite3, and one account's ledger of about ten thousand rows from 1 July against `ledger reg`,
-// `hledger reg` and the same rows joined to their heads in sqlite3. Each side writes its report to a text file.
+// `hledger reg` and the same rows joined to their heads in sqlite3. Each side writes its report to a text file. The
+// memory that the trial balance needs must be at most half of the peak of `ledger bal` on the same postings.
 //
 // The same run checks the figures before it times them, from the trial balance's own tab-separated output: every
 // sub-account's balance over the year, with the customers and suppliers added under their reserved account, equals
@@ -17,6 +18,7 @@
 #include "app/program.h"
 #include "benchmarks/harness/child_process.h"
 #include "benchmarks/harness/comparison.h"
+#include "benchmarks/harness/resident_memory.h"
 #include "benchmarks/ledger/ledger_prints_data.h"
 #include "benchmarks/ledger/timed_runs.h"
 #include "database/database.h"
@@ -350,12 +352,15 @@ bool figures_agree() {
 // The cases
 
 /// A figure measured once, however often the harness asks, and told beside the ratios; none when the figures differ.
-Comparison::Side figure(std::string what, std::function<double()> measure) {
-    return measured_once("ledger.prints", std::move(what), [measure] {
-        // Made before any child process starts, so that every one of them works on the same books.
-        (void)books.program();
-        return figures_agree() ? measure() : -1;
-    });
+Comparison::Side figure(std::string what, std::function<double()> measure, FigureUnit unit = FigureUnit::Seconds) {
+    return measured_once(
+        "ledger.prints", std::move(what),
+        [measure] {
+            // Made before any child process starts, so that every one of them works on the same books.
+            (void)books.program();
+            return figures_agree() ? measure() : -1;
+        },
+        unit);
 }
 
 Comparison::Side trial_balance = figure("the trial balance over the year", [] {
@@ -370,6 +375,36 @@ Comparison::Side account_ledger = figure("the ledger of " + std::string(ledger_a
         [] { return program_seconds([] { print_ledger_to(std::filesystem::current_path() / "partitario.txt"); }); });
 });
 
+/// How far the program's resident memory rises, while it prints the trial balance over the year, above what it held
+/// logged in to the books. That is the fair measure: the program's code, windows and texts are the same on any books,
+/// and the child forked from this process has this process's pages resident, which its whole peak would count.
+Comparison::Side trial_balance_memory = figure(
+    "the memory of the trial balance over the year",
+    [] {
+        return in_child([] {
+            setenv("MOXAL_STEP_SECONDS", "0", 1);
+            Driver driver(moxal_main_proc, {books.program()});
+            double growth = -1;
+            driver.call([&] {
+                try {
+                    ResidentMemory::reset_peak();
+                    const long before = ResidentMemory::current_kib();
+                    print_trial_balance_to(std::filesystem::current_path() / "bilancio.txt", TrialBalanceMode::Period);
+                    growth = static_cast<double>(ResidentMemory::peak_kib() - before);
+                } catch (const std::exception& failure) {
+                    std::fprintf(stderr, "%s\n", failure.what());
+                }
+            });
+            return growth;
+        });
+    },
+    FigureUnit::Kibibytes);
+
+/// The whole peak of `ledger balance` on the same postings, from its start to its end.
+Comparison::Side ledger_balance_memory = figure(
+    "the memory of ledger bal", [] { return static_cast<double>(program_peak_kib(ledger_balance())); },
+    FigureUnit::Kibibytes);
+
 Comparison::Side tool(std::string what, std::vector<std::string> (*arguments)()) {
     return figure(what, [arguments] { return tool_seconds(arguments()); });
 }
@@ -380,6 +415,9 @@ const Comparison balance_against_hledger("ledger.trial_balance against hledger b
                                          tool("hledger bal", hledger_balance));
 const Comparison balance_against_sqlite("ledger.trial_balance against a GROUP BY in sqlite3", 3, trial_balance,
                                         tool("the GROUP BY in sqlite3", grouped_in_sqlite));
+
+const Comparison memory_against_ledger("ledger.memory of the trial balance against ledger bal", 0.5,
+                                       trial_balance_memory, ledger_balance_memory);
 
 const Comparison ledger_against_ledger("ledger.account_ledger against ledger reg", 1, account_ledger,
                                        tool("ledger reg", ledger_register));

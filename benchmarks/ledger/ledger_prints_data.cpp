@@ -3,6 +3,7 @@
 #include "benchmarks/ledger/generated_chart.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
+#include "records/core/cmmn.h"
 #include "records/core/syst.h"
 #include "records/ledger/dbpn.h"
 #include "tests/database/support/data_text.h"
@@ -111,10 +112,13 @@ ErrorCode store(const DataSet& set) {
         }
         TRY(request.insert());
     }
-    // Made as the wizard makes a company, which settles the questions of the first login.
+    // Made as the wizard makes a company, which settles the questions of the first login: the accounting's
+    // integration and the balance-sheet groupings.
     TRY(db::modify<SystemStatus>(db::current_company(), [](SystemStatus& status) {
         status.flags = status.flags.get() | StatusFlags::FirstLoginDone;
     }));
+    TRY(db::modify<CommonData>(
+        1, [](CommonData& common) { common.upgrades = common.upgrades.get() | DataUpgrades::GroupingsOffered; }));
     return transaction.commit();
 }
 

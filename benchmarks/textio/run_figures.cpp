@@ -10,7 +10,6 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 
 double processor_seconds() {
     timespec used{};
@@ -21,15 +20,6 @@ double processor_seconds() {
 namespace {
 
 const RunFolder folder("moxal-textio-");
-
-/// A line of /proc/self/status such as "VmHWM:     1234 kB".
-long status_kib(std::string_view field) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':')
-            return std::stol(line.substr(field.size() + 1));
-    return -1;
-}
 
 } // namespace
 
@@ -55,24 +45,3 @@ db::Location fresh_preset_database(const std::string& name) {
         1, [](CommonData& common) { common.upgrades = common.upgrades.get() | DataUpgrades::GroupingsOffered; }));
     return location;
 }
-
-double fastest_of(int runs, const std::function<double()>& measure) {
-    double fastest = -1;
-    for (int run = 0; run < runs; ++run) {
-        const double figure = measure();
-        if (figure < 0)
-            return figure;
-        if (fastest < 0 || figure < fastest)
-            fastest = figure;
-    }
-    return fastest;
-}
-
-void ResidentMemory::reset_peak() {
-    // "5" starts the peak of the resident set again from its present size.
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-long ResidentMemory::current_kib() { return status_kib("VmRSS"); }
-
-long ResidentMemory::peak_kib() { return status_kib("VmHWM"); }

@@ -1,9 +1,10 @@
 // What the text import and export benchmarks time with: a folder that outlives the sandboxes, fresh company
-// databases, figures measured once a run, and the process's resident memory.
+// databases, and figures measured once a run.
 #pragma once
 
 #include "benchmarks/harness/child_process.h"
 #include "benchmarks/harness/measured_figures.h"
+#include "benchmarks/harness/resident_memory.h"
 #include "database/location.h"
 
 #include <filesystem>
@@ -22,14 +23,3 @@ void let_steps_take_long();
 
 /// A new database of the preset company, under that name in the run folder; an older one of the name is replaced.
 db::Location fresh_preset_database(const std::string& name);
-
-/// The lowest of that many figures, which a busy machine disturbs least; below zero when any run failed.
-double fastest_of(int runs, const std::function<double()>& measure);
-
-/// Resident memory of this process, in KiB, as the kernel counts it.
-struct ResidentMemory {
-    /// Starts the peak afresh from what is resident now.
-    static void reset_peak();
-    static long current_kib();
-    static long peak_kib();
-};
