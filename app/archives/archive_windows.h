@@ -97,13 +97,16 @@ int format_list_row_text(std::string& text, ArchiveDesc& archive, ByteView recor
 /// -1 no descriptor, 0 a stored record, 1 a new record, 2 a new record made by duplication.
 int get_record_state(FourCharCode archive);
 namespace record_state {
+inline constexpr int no_archive = -1;
 inline constexpr int stored = 0;
 inline constexpr int new_record = 1;
 inline constexpr int duplicate = 2;
 } // namespace record_state
 /// -1 when the caller may go on (the changes were dropped, or there were none), 0 when the user keeps them.
 int confirm_discard_changes(WindowId window, DialogObject& dialog, ArchiveDesc& archive, FourCharCode question);
-/// The default save of a form's field procedure; -9999 without a descriptor.
+/// What `save_archive_form` answers for an archive that has no descriptor.
+inline constexpr ErrorCode ER_NO_ARCHIVE_DESC = -9999;
+/// The default save of a form's field procedure; `ER_NO_ARCHIVE_DESC` without a descriptor.
 ErrorCode save_archive_form(WindowId window, DialogObject& dialog, FourCharCode archive);
 /// The shown values become a new record, without notes or deletion mark.
 void duplicate_record(ArchiveDesc& archive, WindowId window, DialogObject& dialog);

@@ -785,16 +785,16 @@ void apply_shared_field_settings(const ArchiveDesc& archive, DialogObject& dialo
 int get_record_state(FourCharCode code) {
     const ArchiveDesc* archive = find_archive_desc(code);
     if (!archive)
-        return -1;
+        return record_state::no_archive;
     if (archive->record_id != 0)
-        return 0;
-    return has(archive->flags, ArchiveFlags::UnsavedDuplicate) ? 2 : 1;
+        return record_state::stored;
+    return has(archive->flags, ArchiveFlags::UnsavedDuplicate) ? record_state::duplicate : record_state::new_record;
 }
 
 ErrorCode save_archive_form(WindowId window, DialogObject& dialog, FourCharCode code) {
     ArchiveDesc* archive = find_archive_desc(code);
     if (!archive)
-        return -9999;
+        return ER_NO_ARCHIVE_DESC;
     TRY(collect_record_form(*archive, window, dialog));
     return write_archive_record(*archive, archive->record_id == 0, archive->record_id, WriteMode::Procedure);
 }

@@ -10,9 +10,6 @@
 
 namespace {
 
-/// A new element that is not a copy of another.
-constexpr int new_record_state = 1;
-
 ErrorCode check_code_is_new(const TableFormRules& rules, const FieldCall& call) {
     const auto length = static_cast<std::size_t>(rules.key_length);
     if (call.record.size() < length)
@@ -55,7 +52,7 @@ ErrorCode save_table_form(FourCharCode table) {
 ErrorCode table_family_proc(const TableFormRules& rules, FieldCall& call) {
     switch (call.n) {
         case field_event::reformatted:
-            if (rules.defaults && get_record_state(rules.table) == new_record_state)
+            if (rules.defaults && get_record_state(rules.table) == record_state::new_record)
                 rules.defaults(call.view);
             if (rules.refreshed)
                 rules.refreshed(call.view);

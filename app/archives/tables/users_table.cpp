@@ -558,7 +558,7 @@ std::int32_t typed_number(FieldCall& call, FourCharCode field) {
 
 void refresh_user_form(FieldCall& call) {
     auto& window = users_window();
-    if (get_record_state("TBPU"_cc) != 0) {
+    if (get_record_state("TBPU"_cc) != record_state::stored) {
         CommonData common{};
         if (QRMUpdate_Local_CmmnData(common).succeeded())
             (void)FMSetFieldAndUpdate(call.view, "PUNI"_cc, static_cast<std::int32_t>(common.last_user.get() + 1));

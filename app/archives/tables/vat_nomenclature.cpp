@@ -77,7 +77,8 @@ ErrorCode save_element(FormView& view) {
     if (!slot.dialog)
         return ER_NOT_FOUND;
     // Only a new element can take a code that the table has; a stored one keeps its own.
-    if (get_record_state("TBNC"_cc) != 0 && QRMKeyExists("TBNC"_cc, 1, bytes_of(code_of_levels(view, 4))))
+    if (get_record_state("TBNC"_cc) != record_state::stored &&
+        QRMKeyExists("TBNC"_cc, 1, bytes_of(code_of_levels(view, 4))))
         return msg::table_code_exists;
     return save_archive_form(slot.window, *slot.dialog, "TBNC"_cc);
 }

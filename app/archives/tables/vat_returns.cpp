@@ -86,7 +86,7 @@ void yearly_return_defaults(YearlyVatReturnForm& model) {
     model.dp55 = static_cast<std::int16_t>(YesNo::Yes);
 }
 
-bool is_new_record() { return get_record_state("TBDP"_cc) != 0; }
+bool is_new_record() { return get_record_state("TBDP"_cc) != record_state::stored; }
 
 ErrorCode save_return() { return save_table_form("TBDP"_cc); }
 

@@ -89,7 +89,7 @@ ErrorCode vat_settlements_field_proc(FieldCall& call) {
         return ok;
     switch (call.n) {
         case field_event::reformatted:
-            if (get_record_state("TBLQ"_cc) != 0) {
+            if (get_record_state("TBLQ"_cc) != record_state::stored) {
                 form_of(call.view).numi = next_vat_settlement_number();
                 (void)FMUpdateField(call.view, "NUMI"_cc);
             }
