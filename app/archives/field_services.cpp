@@ -86,7 +86,7 @@ int archive_field_event(FormView& form, FieldRequest request) {
     list.count = for_account ? 1 : static_cast<int>(archives.size());
     for (int i = 0; i < list.count; ++i)
         list.archives[i] = archives[i];
-    list.mode = 0;
+    list.mode = LookupMode::FillField;
     list.form = &form;
     if (for_account) {
         // The open items of the account that the form's field of the second code holds: in a list form, that of

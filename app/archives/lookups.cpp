@@ -74,7 +74,7 @@ struct LookupState {
     std::optional<MenusDisabled> menus;
 };
 
-bool browsing(const LookupState& state) { return state.request.mode == 1; }
+bool browsing(const LookupState& state) { return state.request.mode == LookupMode::Browse; }
 bool is_numbered_table(FourCharCode table) { return table == "TBLQ"_cc || table == "TBDP"_cc; }
 
 FormView* form_of(DialogObject& dialog) { return WMGetFormView(dialog, "FM01"_cc); }
@@ -346,7 +346,7 @@ void filter_table_lookup(DialogObject& dialog, LookupState& state, std::string_v
     } else {
         const ErrorCode searched =
             QRMFindPartialKeys(copy.code, copy.key_number, bytes_of(text), PartialMatch::Prefix, found);
-        if (searched.failed() && searched != ErrorCode(-7002)) {
+        if (searched.failed()) {
             // A failure of the database is told, not taken for nothing found.
             QRMAdd_Internal_Err(copy.code, searched, key_read_failure);
             report_error(searched, "FIND"_cc, code_to_text(copy.code));
@@ -559,11 +559,17 @@ std::string first_column_of_row(std::string_view row, int length) {
 }
 
 std::string open_item_code_of_row(std::string_view row) {
-    std::string text(12, ' ');
-    for (std::size_t i = 0; i < 2 && 21 + i < row.size(); ++i)
-        text[i] = row[21 + i];
-    for (std::size_t i = 0; i < 10 && 25 + i < row.size(); ++i)
-        text[2 + i] = row[25 + i];
+    // Where the open items' list draws the year and the number of an item.
+    constexpr std::size_t year_column = 21;
+    constexpr std::size_t year_length = 2;
+    constexpr std::size_t number_column = 25;
+    constexpr std::size_t number_length = 10;
+    static_assert(year_length + number_length == static_cast<std::size_t>(open_item_code_length));
+    std::string text(static_cast<std::size_t>(open_item_code_length), ' ');
+    for (std::size_t i = 0; i < year_length && year_column + i < row.size(); ++i)
+        text[i] = row[year_column + i];
+    for (std::size_t i = 0; i < number_length && number_column + i < row.size(); ++i)
+        text[year_length + i] = row[number_column + i];
     return text;
 }
 
@@ -584,6 +590,9 @@ namespace {
 // ---- The archive lookup ----
 
 constexpr int open_items_key = 2;
+/// The control list of the lookup's resource that hides the search items, and its one entry.
+constexpr int open_items_controls = 9006;
+constexpr int hide_search_items = 1;
 constexpr Rect open_items_list_rect{30, 60, 438, 240};
 constexpr std::uint32_t articles_on_index_5 = 0x100;
 
@@ -722,7 +731,8 @@ void accept_archive_row(DialogObject& dialog, LookupState& state) {
         return;
     const CallingField field = calling_field(state);
     const int length = field.display_length > 0 ? field.display_length : archive_search_length;
-    if (const std::optional<std::string> text = chosen_text(state, row, lists_open_items(state) ? 12 : length))
+    if (const std::optional<std::string> text =
+            chosen_text(state, row, lists_open_items(state) ? open_item_code_length : length))
         send_to_calling_field(state, *text);
     dialog.request_close();
 }
@@ -785,7 +795,7 @@ ErrorCode archive_lookup_window_proc(const DialogEvent& event) {
         case WCreate:
             if (lists_open_items(state)) {
                 // No search: the list takes the room of the search items.
-                WMApplyControlList(dialog, 9006, 1);
+                WMApplyControlList(dialog, open_items_controls, hide_search_items);
                 (void)WMSetItemRects(dialog, "LIST"_cc, std::nullopt, open_items_list_rect);
             }
             return ok;
@@ -837,8 +847,7 @@ ErrorCode archive_lookup_window_proc(const DialogEvent& event) {
     if (event.changed("KEYL"_cc)) {
         apply_lookup_key(dialog, state, dialog.data<LkarData>().keyl.selected_row);
     } else if (event.changed("MODO"_cc)) {
-        const int entry = dialog.data<LkarData>().modo.entry;
-        state.mode = entry == 3 ? KeySearchMode::Contains : static_cast<KeySearchMode>(entry);
+        state.mode = search_mode_of_entry(dialog.data<LkarData>().modo.entry);
     } else if (event.pressed("buts"_cc, archive_find) || event.pressed("fbut"_cc, browse_find)) {
         run_archive_find(dialog, state);
     } else if (event.pressed("buts"_cc, archive_accept) || (event.changed("LIST"_cc) && event.a && !browsing(state))) {

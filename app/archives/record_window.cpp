@@ -327,7 +327,7 @@ void open_element_list(ArchiveDesc& archive) {
     request = SearchListRequest{};
     request.archives[0] = archive.code;
     request.count = 1;
-    request.mode = 1;
+    request.mode = LookupMode::Browse;
     if (has(archive.flags, ArchiveFlags::TableList))
         (void)open_layout_window(table_lookup_member, table_lookup_window);
     else
