@@ -3,6 +3,7 @@
 #include "app/print/job_setup.h"
 
 #include "app/print/output_drivers.h"
+#include "app/print/page_setups.h"
 #include "app/print/preview.h"
 #include "app/print/print_devices.h"
 #include "app/print/print_dialog_window.h"
@@ -18,6 +19,8 @@
 #include "framework/ui/shell/event_loop.h"
 #include "framework/ui/windows/file_dialogs.h"
 #include "resources/print/print_dialog.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -169,19 +172,25 @@ UserModules& user_modules() {
     return modules;
 }
 
+namespace {
+
+/// The paper codes whose forms are not of the usual twelve inches.
+struct PaperLines {
+    int code;
+    std::int32_t lines;
+};
+constexpr PaperLines paper_lines[] = {{1, 24}, {2, 33}, {3, 36}, {4, 48}, {6, 72}};
+constexpr std::int32_t usual_form_lines = 66;
+
+} // namespace
+
 int prn_get_form_length(int paper_code, std::int32_t& lines) {
     if (paper_code <= 0) {
         lines = -paper_code;
-        return 7;
+        return other_form_length;
     }
-    switch (paper_code) {
-        case 1: lines = 24; break;
-        case 2: lines = 33; break;
-        case 3: lines = 36; break;
-        case 4: lines = 48; break;
-        case 6: lines = 72; break;
-        default: lines = 66; break;
-    }
+    const auto paper = std::ranges::find(paper_lines, paper_code, &PaperLines::code);
+    lines = paper == std::end(paper_lines) ? usual_form_lines : paper->lines;
     return paper_code;
 }
 
