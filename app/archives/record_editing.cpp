@@ -4,6 +4,7 @@
 #include "app/archives/record_window.h"
 #include "app/archives/record_window_parts.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/field_options.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/errors.h"
@@ -150,7 +151,8 @@ void for_each_field_setting(const ArchiveDesc& archive, Apply apply) {
 }
 
 void apply_field_setting(DialogObject& dialog, const UserSetting& setting, FourCharCode field) {
-    WMItemOp(dialog, FourCharCode{setting.flags.get()}, WMFORM_MSG_FIELD_OPT, field, setting.value.get() | 0x80000000U);
+    WMItemOp(dialog, FourCharCode{setting.flags.get()}, WMFORM_MSG_FIELD_OPT, field,
+             setting.value.get() | field_options_set);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/archives/archive_windows.h"
 #include "app/archives/utilities.h"
+#include "app/shell/field_options.h"
 #include "app/shell/popup_lists.h"
 #include "app/shell/record_io.h"
 #include "app/shell/session.h"
@@ -81,11 +82,9 @@ int stored_type(const ArchiveDesc& archive, const TableSettings& table) {
     return type == 0 && table.zero_type_is_one ? 1 : type;
 }
 
-/// Sets (top bit) or clears the field's read-only option, and shows it.
+/// Sets or clears the field's read-only option, and shows it.
 void set_field_editable(DialogObject& dialog, Arg field, bool editable) {
-    constexpr std::uint32_t set_option = 0x80000000;
-    const auto read_only = static_cast<std::uint32_t>(SlotFlags::Protected);
-    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_FIELD_OPT | WSync, field, editable ? read_only : set_option | read_only);
+    set_field_options(dialog, "FM01"_cc, field, SlotFlags::Protected, !editable);
 }
 
 /// Whether the form's first field, the code, may be typed in.

@@ -7,6 +7,7 @@
 #include "app/shell/commands.h"
 #include "app/shell/config_forms.h"
 #include "app/shell/database_opening.h"
+#include "app/shell/field_options.h"
 #include "app/shell/menus.h"
 #include "app/shell/messages.h"
 #include "app/shell/pref_strings.h"
@@ -45,9 +46,6 @@ constexpr std::uint16_t external_modules = 0x8000;        ///< of the print opti
 constexpr std::int16_t system_printer = 1;
 
 /// Field options sent to a form: the bit above them sets them, else they are cleared.
-constexpr std::uint32_t set_options = 0x80000000;
-constexpr std::uint32_t protected_field = 0x1;
-constexpr std::uint32_t hatched_field = 0x3;
 
 enum class RegisterType { Rch = 1, Fasy = 2, EpsonFp = 3 };
 namespace plu {
@@ -75,10 +73,6 @@ ProgramConfigState& state_of(DialogObject& dialog) { return dialog.state<Program
 
 void show_form(DialogObject& dialog, FourCharCode form) { Item(dialog, form).send(WMFORM_MSG_SET_FIELD | WSync, 0); }
 
-void set_field_options(DialogObject& dialog, FourCharCode form, Arg field, bool set, std::uint32_t options) {
-    WMItemOp(dialog, form, WMFORM_MSG_FIELD_OPT | WSync, field, set ? set_options | options : options);
-}
-
 std::uint32_t bit(bool on, std::uint32_t mask) { return on ? mask : 0; }
 
 /// A text of the preferences, which pads with zero bytes: the field shows it without them.
@@ -96,7 +90,7 @@ void show_form_rows(DialogObject& dialog, int entry, std::int32_t rows) {
         printer->nrws = static_cast<std::int16_t>(rows);
         show_form(dialog, printer_form);
     }
-    set_field_options(dialog, printer_form, "NRWS"_cc, entry != other_form_length, protected_field);
+    set_field_options(dialog, printer_form, "NRWS"_cc, SlotFlags::Protected, entry != other_form_length);
 }
 
 /// The kind, form length and width of a printer class into the data record; gives the entry of the form length, and
@@ -438,7 +432,7 @@ void unlock_tuning(DialogObject& dialog) {
     if (state_of(dialog).page != administrator_page)
         return;
     for (int field = 1; field <= unlockable_fields; ++field)
-        set_field_options(dialog, tuning_form, field, false, protected_field);
+        set_field_options(dialog, tuning_form, field, SlotFlags::Protected, false);
 }
 
 // Saving.
@@ -653,7 +647,7 @@ void apply_printer_type_controls(DialogObject& dialog) {
     const int block = printer_kind_block(static_cast<std::int16_t>(data_of(dialog).prty));
     WMApplyControlList(dialog, printer_kind_controls, block);
     for (const FourCharCode field : {"PRDE"_cc, "PRPO"_cc})
-        set_field_options(dialog, printer_form, field, block == 1, hatched_field);
+        set_field_options(dialog, printer_form, field, SlotFlags::Protected | SlotFlags::Hatched, block == 1);
 }
 
 void open_program_config() { (void)open_layout_window(members::proj, windows::program_config); }

@@ -2,6 +2,7 @@
 
 #include "app/shell/commands.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/field_options.h"
 #include "app/shell/menus.h"
 #include "app/shell/messages.h"
 #include "app/shell/record_io.h"
@@ -134,7 +135,7 @@ void preset_login(DialogObject& dialog, FormView& view, UserLoginMode mode) {
     (void)view.set_field("PUUT"_cc, padded);
     (void)view.update_field(0);
     if (mode != UserLoginMode::Login)
-        WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_FIELD_OPT, "PUUT"_cc, 0x80000001u);
+        WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_FIELD_OPT, "PUUT"_cc, field_options_word(SlotFlags::Protected, true));
     Item(dialog, "FM01"_cc).accept(2);
 }
 

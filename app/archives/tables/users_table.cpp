@@ -8,6 +8,7 @@
 #include "app/archives/tables/table_forms.h"
 #include "app/archives/tables/tables.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/field_options.h"
 #include "app/shell/messages.h"
 #include "app/shell/record_io.h"
 #include "app/shell/session_area.h"
@@ -298,13 +299,10 @@ TBPURecord user_of(const ArchiveDesc& archive) {
 
 void enable_rights(ArchiveDesc& archive, DialogObject& dialog, const UsersWindow& window) {
     // The first user's name is the one the administrator logs in with.
-    constexpr std::uint32_t set_option = 0x80000000, read_only = 1;
     const bool first_user = archive.record_id != 0 && user_of(archive).head.number.get() == 1;
-    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_FIELD_OPT | WSync, "PUUT"_cc,
-             first_user ? set_option | read_only : read_only);
+    set_field_options(dialog, "FM01"_cc, "PUUT"_cc, SlotFlags::Protected, first_user);
     // Taking another user's rights would edit those of a user whose rights nobody edits.
-    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_FIELD_OPT | WSync, "COPY"_cc,
-             window.special_user ? set_option | read_only : read_only);
+    set_field_options(dialog, "FM01"_cc, "COPY"_cc, SlotFlags::Protected, window.special_user);
     if (!window.special_user) {
         WMApplyControlList(dialog, 12301, 2);
         return;
