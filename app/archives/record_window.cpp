@@ -31,8 +31,12 @@
 #include <cstring>
 #include <span>
 
+/// The refusals of the archives' checks and rules: each has a text that tells the user what to do.
+constexpr std::int32_t first_refusal = -2001;
+constexpr std::int32_t last_refusal = -3899;
+
 void show_save_failure(ErrorCode failure, FourCharCode step) {
-    if (failure.value() <= -2001 && failure.value() >= -3899)
+    if (failure.value() <= first_refusal && failure.value() >= last_refusal)
         (void)show_message_by_code(failure);
     else
         report_error(failure, step);

@@ -10,6 +10,9 @@
 
 namespace {
 
+/// Every table's form begins with the element's code.
+constexpr int code_field = 1;
+
 ErrorCode check_code_is_new(const TableFormRules& rules, const FieldCall& call) {
     const auto length = static_cast<std::size_t>(rules.key_length);
     if (call.record.size() < length)
@@ -60,8 +63,8 @@ ErrorCode table_family_proc(const TableFormRules& rules, FieldCall& call) {
         case field_event::entered: return ok;
         case field_event::leaving:
         case field_event::selection: return rules.final_check ? rules.final_check(call) : save_table_form(rules.table);
-        case 1:
-            // The code field: only a new element's code can change, and it must not be taken.
+        case code_field:
+            // Only a new element's code can change, and it must not be taken.
             if (rules.key_length > 0)
                 TRY(check_code_is_new(rules, call));
             [[fallthrough]];
