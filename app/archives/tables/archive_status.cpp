@@ -226,7 +226,7 @@ void unlock_protected_fields(DialogObject& dialog) {
 }
 
 void key_typed(const DialogEvent& event, ArchiveDesc&) {
-    if (get_ctrl_updown_key(static_cast<std::uint32_t>(event.b.integer())) == std::optional<char>(30))
+    if (get_ctrl_updown_key(static_cast<std::uint32_t>(event.b.integer())) == std::optional<char>(key_word::up))
         unlock_protected_fields(event.dialog);
 }
 

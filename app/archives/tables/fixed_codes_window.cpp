@@ -54,7 +54,7 @@ void set_record(ArchiveDesc& archive, const CompanyFixedData& fixed) {
 }
 
 /// The record as read into the descriptor, shown on the page the window is at.
-ErrorCode show_page_of_record(ArchiveDesc& archive, int) {
+ErrorCode show_page_of_record(ArchiveDesc& archive, ArchiveEvent) {
     const TableWindowSlot slot = table_window_slot(archive.code);
     if (!slot.dialog)
         return ok;

@@ -326,7 +326,7 @@ ErrorCode reset_users(ArchiveDesc&) {
     return ok;
 }
 
-ErrorCode load_user(ArchiveDesc& archive, int selector) {
+ErrorCode load_user(ArchiveDesc& archive, ArchiveEvent event) {
     DialogObject* dialog = users_dialog();
     auto& window = users_window();
     if (!dialog || !window)
@@ -334,9 +334,9 @@ ErrorCode load_user(ArchiveDesc& archive, int selector) {
     const TBPURecord user = user_of(archive);
     window->special_user = user.name.view().starts_with(special_user_mark);
     load_action_masks(*window, user);
-    if (selector == static_cast<int>(ArchiveEvent::Duplicated))
+    if (event == ArchiveEvent::Duplicated)
         archive.notes = std::move(window->previous_settings);
-    else if (selector == static_cast<int>(ArchiveEvent::Load) && !has(archive.flags, ArchiveFlags::NotesChanged)) {
+    else if (event == ArchiveEvent::Load && !has(archive.flags, ArchiveFlags::NotesChanged)) {
         GrowBuffer notes(0);
         if (read_notes_by_number("TBPU"_cc, static_cast<std::int32_t>(user.head.number.get()), notes).succeeded())
             archive.notes.assign(std::as_const(notes).bytes().begin(), std::as_const(notes).bytes().end());

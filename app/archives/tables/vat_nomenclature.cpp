@@ -107,7 +107,7 @@ ErrorCode nomenclature_field(FieldCall& call, int level) {
 }
 
 /// A stored element shows the parts of its code and the descriptions of the elements above it.
-ErrorCode load_element(ArchiveDesc& archive, int /*selector*/) {
+ErrorCode load_element(ArchiveDesc& archive, ArchiveEvent /*event*/) {
     const TableWindowSlot slot = table_window_slot("TBNC"_cc);
     FormView* view = slot.dialog ? table_form_page(*slot.dialog) : nullptr;
     if (!view || archive.record.size() < sizeof(TBNCRecord))

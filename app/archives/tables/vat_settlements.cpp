@@ -45,12 +45,12 @@ ErrorCode settlement_events(ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) 
     return ok;
 }
 
-ErrorCode load_settlement(ArchiveDesc& archive, int selector) {
+ErrorCode load_settlement(ArchiveDesc& archive, ArchiveEvent event) {
     if (archive.record.size() < sizeof(TBLQRecord))
         return ok;
     auto& record = *reinterpret_cast<TBLQRecord*>(archive.record.data());
     const TableWindowSlot slot = table_window_slot("TBLQ"_cc);
-    if (selector == 16) {
+    if (event == ArchiveEvent::Duplicated) {
         record.flags = SettlementFlags::None;
         record.printed_on = DayNumber();
         if (FormView* view = slot.dialog ? settlement_page(*slot.dialog) : nullptr) {
