@@ -60,11 +60,6 @@ int open_field_record(FormView& form, FourCharCode archive) {
                : 0;
 }
 
-bool is_code_field(const FormView& form) {
-    const FormSlotDef* slot = current_slot(form);
-    return slot && !field_archives(*slot).empty();
-}
-
 int archive_field_event(FormView& form, FieldRequest request) {
     const FormSlotDef* slot = current_slot(form);
     const std::vector<FourCharCode> archives = slot ? field_archives(*slot) : std::vector<FourCharCode>{};
