@@ -42,6 +42,13 @@ constexpr FourCharCode company_setting = "AZIE"_cc;
 /// A name that begins so belongs to a user whose rights nobody edits; the password still changes.
 constexpr char special_user_mark = '*';
 
+/// The control lists of the users' window: the rights shown for the archives' or the commands' row, and the rights
+/// offered or dimmed until the record is taken for editing.
+constexpr int rights_group_controls = 12300;
+constexpr int rights_editing_controls = 12301;
+enum RightsGroup { archive_rights = 1, command_rights = 2 };
+enum RightsEditing { rights_dimmed = 1, rights_offered = 2 };
+
 struct ActionRow {
     std::string text;
     FourCharCode code = FourCharCode::None;
@@ -230,7 +237,7 @@ void fill_field_rows(UsersWindow& window, FourCharCode archive, std::span<const 
 
 /// A disabled item stays hidden when its group is shown, so the rights are shown while enabled and dimmed again after:
 /// those of a user not yet taken for editing are seen all the same.
-void show_rights_group(DialogObject& dialog, int block) {
+void show_rights_group(DialogObject& dialog, RightsGroup group) {
     constexpr FourCharCode rights[] = {"AOPT"_cc, "FOPT"_cc, "BOPT"_cc};
     std::vector<FourCharCode> dimmed;
     for (const FourCharCode code : rights)
@@ -238,7 +245,7 @@ void show_rights_group(DialogObject& dialog, int block) {
             dimmed.push_back(code);
             Item(dialog, code).enable();
         }
-    WMApplyControlList(dialog, 12300, block);
+    WMApplyControlList(dialog, rights_group_controls, group);
     for (const FourCharCode code : dimmed)
         Item(dialog, code).disable();
 }
@@ -251,11 +258,11 @@ void show_action_access(DialogObject& dialog, UsersWindow& window, std::vector<U
     const ActionRow& action = window.actions[static_cast<std::size_t>(row - 1)];
     window.current = action.code;
     if (!find_archive_desc(action.code)) {
-        show_rights_group(dialog, 2);
+        show_rights_group(dialog, command_rights);
         set_item_value(dialog, "BOPT"_cc, static_cast<std::uint32_t>(action.mask & 1));
         return;
     }
-    show_rights_group(dialog, 1);
+    show_rights_group(dialog, archive_rights);
     set_item_value(dialog, "AOPT"_cc, static_cast<std::uint32_t>(action.mask));
     fill_field_rows(window, action.code, settings);
     show_rows(dialog, "FIEL"_cc, window.fields.size(), window.fields.empty() ? 0 : 1);
@@ -304,10 +311,10 @@ void enable_rights(ArchiveDesc& archive, DialogObject& dialog, const UsersWindow
     // Taking another user's rights would edit those of a user whose rights nobody edits.
     set_field_options(dialog, "FM01"_cc, "COPY"_cc, SlotFlags::Protected, window.special_user);
     if (!window.special_user) {
-        WMApplyControlList(dialog, 12301, 2);
+        WMApplyControlList(dialog, rights_editing_controls, rights_offered);
         return;
     }
-    WMApplyControlList(dialog, 12301, 1);
+    WMApplyControlList(dialog, rights_editing_controls, rights_dimmed);
     Item(dialog, "xbut"_cc).enable();
 }
 
@@ -322,7 +329,7 @@ ErrorCode reset_users(ArchiveDesc&) {
     window->remove_password = false;
     window->copied_settings.reset();
     show_rows(*dialog, "ACTL"_cc, window->actions.size(), window->actions.empty() ? 0 : 1);
-    WMApplyControlList(*dialog, 12301, 1);
+    WMApplyControlList(*dialog, rights_editing_controls, rights_dimmed);
     return ok;
 }
 
@@ -505,8 +512,8 @@ ErrorCode users_events(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg 
                 // A new user has no settings of its own yet; a copy takes back those of the user it copies.
                 users_window()->previous_settings = std::move(archive.notes);
                 archive.notes.clear();
-                WMItemOp(*dialog, "FM01"_cc, WMFORM_MSG_FIELD_OPT | WSync, "COPY"_cc, 1U);
-                WMApplyControlList(*dialog, 12301, 2);
+                set_field_options(*dialog, "FM01"_cc, "COPY"_cc, SlotFlags::Protected, false);
+                WMApplyControlList(*dialog, rights_editing_controls, rights_offered);
                 show_action_access(archive);
             }
             return ok;
