@@ -590,9 +590,6 @@ namespace {
 // ---- The archive lookup ----
 
 constexpr int open_items_key = 2;
-/// The control list of the lookup's resource that hides the search items, and its one entry.
-constexpr int open_items_controls = 9006;
-constexpr int hide_search_items = 1;
 constexpr Rect open_items_list_rect{30, 60, 438, 240};
 constexpr std::uint32_t articles_on_index_5 = 0x100;
 
@@ -795,7 +792,7 @@ ErrorCode archive_lookup_window_proc(const DialogEvent& event) {
         case WCreate:
             if (lists_open_items(state)) {
                 // No search: the list takes the room of the search items.
-                WMApplyControlList(dialog, open_items_controls, hide_search_items);
+                WMApplyControlList(dialog, 9006, 1);
                 (void)WMSetItemRects(dialog, "LIST"_cc, std::nullopt, open_items_list_rect);
             }
             return ok;
