@@ -159,8 +159,7 @@ ErrorCode dump_schedule_and_quit() {
     SHExitProcess(dumped.failed() ? 1 : 0);
 }
 
-/// The toolbox, the windows, the forms and the members; then the data dictionary, without which the program ends.
-ErrorCode start_toolbox_and_dictionary() {
+ErrorCode initialise(ShellGlobals& shell) {
     register_program_resources();
     WMInitWindowList();
     GXInitToolbox(ToolboxParts::All);
@@ -182,21 +181,16 @@ ErrorCode start_toolbox_and_dictionary() {
         SHExitProcess(-1);
     hold_input_during_transactions();
     SHMemberSend(root_member, MemberMessage::Start);
-    return ok;
-}
 
-/// This workstation's options, list layouts and window places. Failures have been reported; the program goes on with
-/// the defaults.
-void load_workstation_settings() {
+    // Failures have been reported; the program goes on with the defaults.
     (void)load_program_prefs();
     if (const ErrorCode loaded = load_list_layouts(); loaded.failed())
         report_error(loaded, "SHIX"_cc);
     apply_program_prefs();
     load_workstation_places();
-}
+    register_print_engine();
 
-/// A library of another version is told about, and the program tries to work with it all the same.
-void start_client_library() {
+    // A library of another version is told about, and the program tries to work with it all the same.
     if ((QRMClientGetLibVersion() & ~0xFF) != client_library_version)
         report_error(client_library_mismatch, "CLIV"_cc);
     if (const ErrorCode started = QRMClientInit(client_library_callback); started.failed())
@@ -204,9 +198,9 @@ void start_client_library() {
     hand_client_conf();
     if (const ErrorCode started = QRMClientStart(client_library_mode, shell_state().product_code, 0); started.failed())
         report_error(started, "CLST"_cc);
-}
+    // Until a company says otherwise, amounts have two decimals.
+    (void)TXIntlSet("pcl1"_cc, 2);
 
-void install_shell_services(ShellGlobals& shell) {
     shell.menu_bar = MNNewMenuBar(first_menu_number);
     MenuBar* bar = shell.menu_bar.get();
     shell_services().menu_bar = [bar] { return bar; };
@@ -214,10 +208,6 @@ void install_shell_services(ShellGlobals& shell) {
     shell_services().find_saved_window_rect = find_saved_window_rect;
     shell_services().save_window_rect = save_window_rect;
     shell_services().is_customer_edition = [] { return shell_state().customer_edition; };
-}
-
-/// The shell's commands and windows, then each subsystem's, and the members they declare.
-void register_commands_and_subsystems(const ShellGlobals& shell) {
     register_shell_commands();
     register_program_config();
     register_config_commands();
@@ -235,17 +225,6 @@ void register_commands_and_subsystems(const ShellGlobals& shell) {
     });
     if (std::ranges::find(shell.command_line, dump_schedule_option) != shell.command_line.end())
         register_session_step(SessionStep::IdleJob, dump_schedule_and_quit);
-}
-
-ErrorCode initialise(ShellGlobals& shell) {
-    TRY(start_toolbox_and_dictionary());
-    load_workstation_settings();
-    register_print_engine();
-    start_client_library();
-    // Until a company says otherwise, amounts have two decimals.
-    (void)TXIntlSet("pcl1"_cc, 2);
-    install_shell_services(shell);
-    register_commands_and_subsystems(shell);
     start_later_parts();
     set_wizard_services({.keep_modules = keep_wizard_modules,
                          .open_database =
