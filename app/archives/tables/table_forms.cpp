@@ -10,7 +10,7 @@
 
 namespace {
 
-/// Every table's form begins with the element's code.
+/// The form's first field, the element's code: fields count from 1.
 constexpr int code_field = 1;
 
 ErrorCode check_code_is_new(const TableFormRules& rules, const FieldCall& call) {
@@ -55,6 +55,7 @@ ErrorCode save_table_form(FourCharCode table) {
 ErrorCode table_family_proc(const TableFormRules& rules, FieldCall& call) {
     switch (call.n) {
         case field_event::reformatted:
+            // A duplicate keeps the values it was copied with.
             if (rules.defaults && get_record_state(rules.table) == record_state::new_record)
                 rules.defaults(call.view);
             if (rules.refreshed)
