@@ -117,8 +117,10 @@ int shown_rows(const ArchiveDesc& copy) {
     return copy.selection ? static_cast<int>(copy.selection->size()) : copy.record_count;
 }
 
+/// The list of either lookup shows that many rows, the first chosen.
+template <class LookupData>
 void show_rows(DialogObject& dialog, int rows) {
-    auto& list = dialog.data<LktbData>().list;
+    auto& list = dialog.data<LookupData>().list;
     list.row_count = rows;
     list.selected_row = rows > 0 ? 1 : 0;
     Item(dialog, "LIST"_cc).load();
@@ -140,8 +142,6 @@ void set_lookup_filter(ArchiveDesc& copy, std::optional<std::vector<RecordSpec>>
     copy.drawn_rows.clear();
 }
 
-void show_archive_rows(DialogObject& dialog, int rows);
-
 /// A click on a column title orders the lookup alone: a shown filter is sorted by the column, the whole table takes
 /// the index whose key the column shows.
 void click_lookup_header(DialogObject& dialog, ArchiveDesc& copy, const ListCall& call) {
@@ -161,9 +161,9 @@ void click_lookup_header(DialogObject& dialog, ArchiveDesc& copy, const ListCall
         copy.drawn_rows.clear();
         const int rows = copy.selection_records ? copy.selection_records->count() : shown_rows(copy);
         if (Item(dialog, "KEYL"_cc).exists())
-            show_archive_rows(dialog, rows);
+            show_rows<LkarData>(dialog, rows);
         else
-            show_rows(dialog, rows);
+            show_rows<LktbData>(dialog, rows);
         return;
     }
     const int index = find_index_of_field(copy, field);
@@ -321,7 +321,7 @@ ErrorCode table_lookup_field_proc(FieldCall& call) {
 
 void clear_lookup_filter(DialogObject& dialog, LookupState& state) {
     set_lookup_filter(*state.copy, std::nullopt);
-    show_rows(dialog, shown_rows(*state.copy));
+    show_rows<LktbData>(dialog, shown_rows(*state.copy));
     Item(dialog, "SORT"_cc).enable();
 }
 
@@ -356,7 +356,7 @@ void filter_table_lookup(DialogObject& dialog, LookupState& state, std::string_v
         }
     }
     set_lookup_filter(copy, std::move(found));
-    show_rows(dialog, shown_rows(copy));
+    show_rows<LktbData>(dialog, shown_rows(copy));
     Item(dialog, "SORT"_cc).disable();
 }
 
@@ -617,15 +617,6 @@ std::vector<RecordSpec> search_archive(const LookupState& state, int key, KeySea
     return found;
 }
 
-void show_archive_rows(DialogObject& dialog, int rows) {
-    auto& list = dialog.data<LkarData>().list;
-    list.row_count = rows;
-    list.selected_row = rows > 0 ? 1 : 0;
-    Item(dialog, "LIST"_cc).load();
-    if (rows > 0)
-        Item(dialog, "LIST"_cc).select(1);
-}
-
 /// An archive that has no descriptor has nothing to list: the user is told, and the lookup stays empty.
 void report_missing_archive(const LookupState& state) {
     report_error(ER_NOT_FOUND, "SOME"_cc, code_to_text(state.archive));
@@ -682,7 +673,7 @@ void show_open_items(DialogObject& dialog, LookupState& state) {
     set_lookup_filter(*state.copy,
                       search_archive(state, open_items_key, KeySearchMode::BeginsWith, state.request.text, true));
     const int rows = shown_rows(*state.copy);
-    show_archive_rows(dialog, rows);
+    show_rows<LkarData>(dialog, rows);
     Item(dialog, "TITL"_cc).show(rows > 0);
     Item(dialog, "APON"_cc).show(rows == 0);
 }
@@ -705,7 +696,7 @@ void filter_archive_lookup(DialogObject& dialog, LookupState& state, std::string
     set_lookup_filter(*state.copy, search_archive(state, state.chosen_key, state.mode, text, false));
     if (!without_padding(text).empty() && state.copy->selection->empty())
         SHBeep();
-    show_archive_rows(dialog, shown_rows(*state.copy));
+    show_rows<LkarData>(dialog, shown_rows(*state.copy));
 }
 
 void run_archive_find(DialogObject& dialog, LookupState& state) {
