@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -118,7 +119,7 @@ struct FindState {
     int automatic = 0; ///< automatic_search asks for a search at the next idle time
     bool has_query = false;
     bool searching = false;
-    std::unique_ptr<MenusDisabled> menus;
+    std::optional<MenusDisabled> menus;
 
     static constexpr int automatic_search = -1;
 };
@@ -301,7 +302,7 @@ ErrorCode find_window_proc(const DialogEvent& event) {
     switch (event.operation) {
         case WSet:
             if (!state.menus) {
-                state.menus = std::make_unique<MenusDisabled>();
+                state.menus.emplace();
                 if (ArchiveDesc* archive = find_archive_desc(state.archive))
                     set_window_title(dialog, archive->code);
                 Item(dialog, "buts"_cc).enable_button(MoreOptions, state.has_query);
