@@ -25,7 +25,6 @@
 #include <string.h>
 
 #include <array>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -200,14 +199,10 @@ void read_user_settings() {
     GrowBuffer notes(0);
     if (read_notes_by_number("TBPU"_cc, area.user.head.number.get(), notes).failed())
         return;
-    const ByteView bytes = std::as_const(notes).bytes();
-    for (std::size_t at = 0; at + sizeof(UserSetting) <= bytes.size(); at += sizeof(UserSetting)) {
-        UserSetting setting;
-        std::memcpy(&setting, bytes.data() + at, sizeof setting);
-        area.user_settings.push_back(setting);
+    area.user_settings = user_settings_from_notes(std::as_const(notes).bytes());
+    for (const UserSetting& setting : area.user_settings)
         if (setting.code.get() == "AZIE"_cc && setting.sub_code.get() == "AZIE"_cc)
             shell_state().bound_company = static_cast<int>(setting.value.get());
-    }
 }
 
 } // namespace

@@ -93,20 +93,6 @@ std::optional<UsersWindow>& users_window() {
 
 DialogObject* users_dialog() { return table_window_slot("TBPU"_cc).dialog; }
 
-std::vector<UserSetting> settings_of(ByteView notes) {
-    std::vector<UserSetting> settings(notes.size() / sizeof(UserSetting));
-    if (!settings.empty())
-        std::memcpy(settings.data(), notes.data(), settings.size() * sizeof(UserSetting));
-    return settings;
-}
-
-ByteVector notes_of(const std::vector<UserSetting>& settings) {
-    ByteVector notes(settings.size() * sizeof(UserSetting));
-    if (!notes.empty())
-        std::memcpy(notes.data(), settings.data(), notes.size());
-    return notes;
-}
-
 UserSetting make_setting(FourCharCode code, FourCharCode field, std::uint32_t value) {
     UserSetting setting{};
     setting.code = code;
@@ -274,9 +260,9 @@ void show_action_access(ArchiveDesc& archive) {
     auto& window = users_window();
     if (!dialog || !window)
         return;
-    std::vector<UserSetting> settings = settings_of(settings_notes(archive, *window));
+    std::vector<UserSetting> settings = user_settings_from_notes(settings_notes(archive, *window));
     show_action_access(*dialog, *window, settings);
-    archive.notes = notes_of(settings);
+    archive.notes = notes_from_user_settings(settings);
 }
 
 void load_action_masks(UsersWindow& window, const TBPURecord& user) {
@@ -350,7 +336,7 @@ ErrorCode load_user(ArchiveDesc& archive, ArchiveEvent event) {
         else
             archive.notes.clear();
     }
-    window->default_company = get_default_company_setting(settings_of(archive.notes));
+    window->default_company = get_default_company_setting(user_settings_from_notes(archive.notes));
     WMItemOp(*dialog, "FM01"_cc, WMFORM_MSG_SET_FIELD | WSync, "AZIE"_cc,
              static_cast<std::int16_t>(window->default_company));
     show_action_access(archive);
@@ -384,11 +370,11 @@ ErrorCode before_save(ArchiveDesc& archive) {
     auto& window = users_window();
     if (!dialog || !window)
         return ok;
-    std::vector<UserSetting> settings = settings_of(settings_notes(archive, *window));
+    std::vector<UserSetting> settings = user_settings_from_notes(settings_notes(archive, *window));
     store_field_access_settings(*window, settings);
     put_user_setting(
         settings, make_setting(company_setting, company_setting, static_cast<std::uint32_t>(window->default_company)));
-    archive.notes = notes_of(settings);
+    archive.notes = notes_from_user_settings(settings);
     archive.flags = archive.flags | ArchiveFlags::NotesChanged;
     return ok;
 }
@@ -549,7 +535,7 @@ void copy_rights_of(FieldCall& call, std::int32_t number) {
     // The field settings of the model replace the user's own, with its company.
     archive->notes = ByteVector(std::as_const(notes).bytes().begin(), std::as_const(notes).bytes().end());
     window->current = FourCharCode::None;
-    window->default_company = get_default_company_setting(settings_of(archive->notes));
+    window->default_company = get_default_company_setting(user_settings_from_notes(archive->notes));
     (void)FMSetFieldAndUpdate(call.view, "AZIE"_cc, static_cast<std::int16_t>(window->default_company));
     archive->flags = archive->flags | ArchiveFlags::NotesChanged;
     show_action_access(*archive);
