@@ -132,7 +132,8 @@ ErrorCode set_up_port_printer(PrintContext& job, OutputDriver& driver, const Pri
 
 /// A port that did not open answers with the system's error, which has no text of its own: the box says what to check.
 std::string port_failure_text(PrintDestination destination, ErrorCode failure) {
-    if (destination != PrintDestination::Printer || printer_group().kind.get() == 1 || is_message_code(failure))
+    if (destination != PrintDestination::Printer || printer_group().kind.get() == system_printer_kind ||
+        is_message_code(failure))
         return {};
     return to_utf8(message_text(msg::printer_port_unavailable));
 }
@@ -324,7 +325,7 @@ ErrorCode prn_setup_page(PrintContext& job, PrintDestination destination, Layout
     OutputRecord output = PMInitOutputRecord();
     const OutputRecord* given = nullptr;
     if (destination == PrintDestination::Printer) {
-        if (group.kind.get() == 1) {
+        if (group.kind.get() == system_printer_kind) {
             driver = make_printer_driver();
         } else {
             driver = make_port_device_driver();

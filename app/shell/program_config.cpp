@@ -42,7 +42,6 @@ constexpr FourCharCode register_form = "FM06"_cc;
 
 constexpr std::uint16_t automatic_disconnection = 0x4000; ///< of the client library's flags
 constexpr std::uint16_t external_modules = 0x8000;        ///< of the print options
-constexpr std::int16_t system_printer = 1;
 
 namespace font {
 constexpr std::uint32_t marconi = 1, monaco = 2;
@@ -73,7 +72,12 @@ std::string_view stored_text(std::span<const char> field) {
 
 // The printer classes.
 
-int printer_kind_block(std::int16_t kind) { return kind == system_printer ? 1 : 2; }
+/// The entries of the printer kinds' control list: the system printer takes its paper from its own set-up.
+enum PrinterKindBlock { system_printer_block = 1, port_printer_block = 2 };
+
+int printer_kind_block(std::int16_t kind) {
+    return kind == system_printer_kind ? system_printer_block : port_printer_block;
+}
 
 /// The rows of a form length, and whether it is the entry "Altro...".
 void show_form_rows(DialogObject& dialog, int entry, std::int32_t rows) {
@@ -548,7 +552,8 @@ void apply_printer_type_controls(DialogObject& dialog) {
     const int block = printer_kind_block(static_cast<std::int16_t>(data_of(dialog).prty));
     WMApplyControlList(dialog, printer_kind_controls, block);
     for (const FourCharCode field : {"PRDE"_cc, "PRPO"_cc})
-        set_field_options(dialog, printer_form, field, SlotFlags::Protected | SlotFlags::Hatched, block == 1);
+        set_field_options(dialog, printer_form, field, SlotFlags::Protected | SlotFlags::Hatched,
+                          block == system_printer_block);
 }
 
 void open_program_config() { (void)open_layout_window(members::proj, windows::program_config); }
