@@ -68,6 +68,8 @@ namespace {
 constexpr int first_menu_number = 100;
 constexpr int client_library_mode = 4;
 constexpr std::int32_t client_library_version = 0x17B00;
+/// What the user is told when the database client library is of another version.
+constexpr ErrorCode client_library_mismatch = -7057;
 constexpr int drag_across_cursor = 700;
 constexpr int drag_down_cursor = 701;
 
@@ -187,7 +189,7 @@ ErrorCode initialise(ShellGlobals& shell) {
 
     // A library of another version is told about, and the program tries to work with it all the same.
     if ((QRMClientGetLibVersion() & ~0xFF) != client_library_version)
-        report_error(-7057, "CLIV"_cc);
+        report_error(client_library_mismatch, "CLIV"_cc);
     if (const ErrorCode started = QRMClientInit(client_library_callback); started.failed())
         report_error(started, "CLIN"_cc);
     hand_client_conf();

@@ -44,7 +44,6 @@ struct ArchiveDecl {
 void declare_archive(ArchiveDecl declaration);
 /// Null for an archive that nobody declared.
 const ArchiveDecl* find_archive_decl(FourCharCode archive);
-std::span<const ArchiveDecl> declared_archives();
 /// For tests.
 void clear_archive_decls();
 

@@ -27,10 +27,14 @@ enum class RecordCommand : int {
 };
 
 /// What the lookups read when they open: who asked and for which archives.
+/// Why a lookup opens: to give a code to the field that asked, or to browse the archive from a record window's
+/// element list button.
+enum class LookupMode : int { FillField = 0, Browse = 1 };
+
 struct SearchListRequest {
     std::array<FourCharCode, 4> archives{};
     int count = 0;
-    int mode = 0;             ///< 1 opened from a record window's element list button
+    LookupMode mode = LookupMode::FillField;
     FormView* form = nullptr; ///< whose field asked, to be given the code chosen; null from the element list button
     std::string text;         ///< for the open items, the 12-character account whose items are listed
 };
@@ -97,13 +101,16 @@ int format_list_row_text(std::string& text, ArchiveDesc& archive, ByteView recor
 /// -1 no descriptor, 0 a stored record, 1 a new record, 2 a new record made by duplication.
 int get_record_state(FourCharCode archive);
 namespace record_state {
+inline constexpr int no_archive = -1;
 inline constexpr int stored = 0;
 inline constexpr int new_record = 1;
 inline constexpr int duplicate = 2;
 } // namespace record_state
 /// -1 when the caller may go on (the changes were dropped, or there were none), 0 when the user keeps them.
 int confirm_discard_changes(WindowId window, DialogObject& dialog, ArchiveDesc& archive, FourCharCode question);
-/// The default save of a form's field procedure; -9999 without a descriptor.
+/// What `save_archive_form` answers for an archive that has no descriptor.
+inline constexpr ErrorCode ER_NO_ARCHIVE_DESC = -9999;
+/// The default save of a form's field procedure; `ER_NO_ARCHIVE_DESC` without a descriptor.
 ErrorCode save_archive_form(WindowId window, DialogObject& dialog, FourCharCode archive);
 /// The shown values become a new record, without notes or deletion mark.
 void duplicate_record(ArchiveDesc& archive, WindowId window, DialogObject& dialog);
@@ -134,6 +141,13 @@ enum class KeySearchMode : int {
     Equals = 2,
     Contains = 4,
 };
+
+/// The modes as the pop-up `MODO` offers them: its entry n (from 1) is mode n - 1 of this list.
+inline constexpr KeySearchMode popup_search_modes[] = {KeySearchMode::BeginsWith, KeySearchMode::Equals,
+                                                       KeySearchMode::Contains};
+/// The pop-up's entry of a mode, and the mode of an entry; a value outside the list passes as it stands.
+int entry_of_search_mode(KeySearchMode mode);
+KeySearchMode search_mode_of_entry(int entry);
 
 /// One index of an archive, as the find window and the lookups search it.
 struct SearchKeyDesc {

@@ -17,6 +17,7 @@
 #include "resources/archives/columns.h"
 
 #include <charconv>
+#include <optional>
 
 namespace {
 
@@ -41,7 +42,7 @@ ChooserRequest& request() {
 struct ChooserState {
     FourCharCode archive = FourCharCode::None;
     std::vector<ListColumn> backup;
-    std::unique_ptr<MenusDisabled> menus;
+    std::optional<MenusDisabled> menus;
     bool accepted = false;
 };
 
@@ -180,7 +181,7 @@ ErrorCode list_columns_window_proc(const DialogEvent& event) {
         return ok;
     auto& data = dialog.data<ListColumnsData>();
     if (event.operation == WSet && !state.menus) {
-        state.menus = std::make_unique<MenusDisabled>();
+        state.menus.emplace();
         state.backup = archive->columns;
     }
     const bool opens_options =

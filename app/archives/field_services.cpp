@@ -60,11 +60,6 @@ int open_field_record(FormView& form, FourCharCode archive) {
                : 0;
 }
 
-bool is_code_field(const FormView& form) {
-    const FormSlotDef* slot = current_slot(form);
-    return slot && !field_archives(*slot).empty();
-}
-
 int archive_field_event(FormView& form, FieldRequest request) {
     const FormSlotDef* slot = current_slot(form);
     const std::vector<FourCharCode> archives = slot ? field_archives(*slot) : std::vector<FourCharCode>{};
@@ -86,7 +81,7 @@ int archive_field_event(FormView& form, FieldRequest request) {
     list.count = for_account ? 1 : static_cast<int>(archives.size());
     for (int i = 0; i < list.count; ++i)
         list.archives[i] = archives[i];
-    list.mode = 0;
+    list.mode = LookupMode::FillField;
     list.form = &form;
     if (for_account) {
         // The open items of the account that the form's field of the second code holds: in a list form, that of

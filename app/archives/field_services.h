@@ -19,8 +19,6 @@ enum class FieldRequest { OpenRecord = 60, CodeList = 68 };
 inline constexpr char field_entered = '#';
 inline constexpr char field_left = '$';
 
-/// Whether the field that has the caret is a code field: a table pop-up or an archive lookup.
-bool is_code_field(const FormView& form);
 /// For a code field (a table pop-up or an archive lookup): opens the record of the code typed, or the list of codes.
 /// Answers -1 when it did something; otherwise it beeps and answers 0.
 int archive_field_event(FormView& form, FieldRequest request);

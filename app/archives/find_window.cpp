@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -55,16 +56,12 @@ std::uint32_t edit_format_of(char letter) {
 }
 
 /// The first of the modes that the mask allows, in that order; the last of them when it allows none of the others.
-int first_allowed(std::uint16_t modes, std::initializer_list<int> order) {
-    for (const int mode : order)
-        if ((modes & mode) != 0)
+KeySearchMode first_allowed(std::uint16_t modes, std::initializer_list<KeySearchMode> order) {
+    for (const KeySearchMode mode : order)
+        if ((modes & static_cast<int>(mode)) != 0)
             return mode;
     return *std::prev(order.end());
 }
-
-/// The popup's entries are the modes 1, 2 and 4 in that order.
-int entry_of_mode(int mode) { return mode == 4 ? 3 : mode; }
-int mode_of_entry(int entry) { return entry == 3 ? 4 : entry; }
 
 std::string_view without_trailing_blanks(std::string_view text) {
     const std::size_t last = text.find_last_not_of(' ');
@@ -122,7 +119,7 @@ struct FindState {
     int automatic = 0; ///< automatic_search asks for a search at the next idle time
     bool has_query = false;
     bool searching = false;
-    std::unique_ptr<MenusDisabled> menus;
+    std::optional<MenusDisabled> menus;
 
     static constexpr int automatic_search = -1;
 };
@@ -278,7 +275,7 @@ void run_search(DialogObject& dialog) {
 
 void choose_mode(DialogObject& dialog, int entry) {
     auto& data = dialog.data<FindWindowData>();
-    data.mode = mode_of_entry(entry);
+    data.mode = static_cast<std::int32_t>(search_mode_of_entry(entry));
 }
 
 void apply_chosen_key(DialogObject& dialog, bool force) {
@@ -305,7 +302,7 @@ ErrorCode find_window_proc(const DialogEvent& event) {
     switch (event.operation) {
         case WSet:
             if (!state.menus) {
-                state.menus = std::make_unique<MenusDisabled>();
+                state.menus.emplace();
                 if (ArchiveDesc* archive = find_archive_desc(state.archive))
                     set_window_title(dialog, archive->code);
                 Item(dialog, "buts"_cc).enable_button(MoreOptions, state.has_query);
@@ -394,15 +391,29 @@ std::string draw_key_name_row(const std::vector<SearchKeyDesc>& keys, int row) {
     return " " + keys[static_cast<std::size_t>(row - 1)].name;
 }
 
+int entry_of_search_mode(KeySearchMode mode) {
+    const auto found = std::ranges::find(popup_search_modes, mode);
+    return found == std::end(popup_search_modes) ? static_cast<int>(mode)
+                                                 : static_cast<int>(found - std::begin(popup_search_modes)) + 1;
+}
+
+KeySearchMode search_mode_of_entry(int entry) {
+    return entry >= 1 && entry <= static_cast<int>(std::size(popup_search_modes))
+               ? popup_search_modes[static_cast<std::size_t>(entry - 1)]
+               : static_cast<KeySearchMode>(entry);
+}
+
 KeySearchMode apply_search_key(DialogObject& dialog, const SearchKeyDesc& key, int key_number, int& applied_key) {
     std::uint32_t enabled = 0;
-    for (const int mode : {1, 2, 4})
-        if ((key.modes & mode) != 0)
-            enabled |= mask_of(entry_of_mode(mode));
+    for (const KeySearchMode mode : popup_search_modes)
+        if ((key.modes & static_cast<int>(mode)) != 0)
+            enabled |= mask_of(entry_of_search_mode(mode));
     Item(dialog, "MODO"_cc).enable_only(enabled);
+    using enum KeySearchMode;
     const bool contains_first_choice = (program_prefs().feature_flags.get() & contains_first) != 0;
-    const int mode = contains_first_choice ? first_allowed(key.modes, {4, 1, 2}) : first_allowed(key.modes, {1, 2, 4});
-    Item(dialog, "MODO"_cc).set(entry_of_mode(mode));
+    const KeySearchMode mode = contains_first_choice ? first_allowed(key.modes, {Contains, BeginsWith, Equals})
+                                                     : first_allowed(key.modes, {BeginsWith, Equals, Contains});
+    Item(dialog, "MODO"_cc).set(entry_of_search_mode(mode));
     if (key_number != applied_key) {
         if (FormView* view = search_form(dialog)) {
             Item(dialog, "FM01"_cc).end_accept();
@@ -412,7 +423,7 @@ KeySearchMode apply_search_key(DialogObject& dialog, const SearchKeyDesc& key, i
         }
         applied_key = key_number;
     }
-    return static_cast<KeySearchMode>(mode);
+    return mode;
 }
 
 ErrorCode find_records_by_key(const KeySearch& search, std::vector<RecordSpec>& found) {

@@ -74,7 +74,7 @@ struct LookupState {
     std::optional<MenusDisabled> menus;
 };
 
-bool browsing(const LookupState& state) { return state.request.mode == 1; }
+bool browsing(const LookupState& state) { return state.request.mode == LookupMode::Browse; }
 bool is_numbered_table(FourCharCode table) { return table == "TBLQ"_cc || table == "TBDP"_cc; }
 
 FormView* form_of(DialogObject& dialog) { return WMGetFormView(dialog, "FM01"_cc); }
@@ -117,8 +117,10 @@ int shown_rows(const ArchiveDesc& copy) {
     return copy.selection ? static_cast<int>(copy.selection->size()) : copy.record_count;
 }
 
+/// The list of either lookup shows that many rows, the first chosen.
+template <class LookupData>
 void show_rows(DialogObject& dialog, int rows) {
-    auto& list = dialog.data<LktbData>().list;
+    auto& list = dialog.data<LookupData>().list;
     list.row_count = rows;
     list.selected_row = rows > 0 ? 1 : 0;
     Item(dialog, "LIST"_cc).load();
@@ -140,8 +142,6 @@ void set_lookup_filter(ArchiveDesc& copy, std::optional<std::vector<RecordSpec>>
     copy.drawn_rows.clear();
 }
 
-void show_archive_rows(DialogObject& dialog, int rows);
-
 /// A click on a column title orders the lookup alone: a shown filter is sorted by the column, the whole table takes
 /// the index whose key the column shows.
 void click_lookup_header(DialogObject& dialog, ArchiveDesc& copy, const ListCall& call) {
@@ -161,9 +161,9 @@ void click_lookup_header(DialogObject& dialog, ArchiveDesc& copy, const ListCall
         copy.drawn_rows.clear();
         const int rows = copy.selection_records ? copy.selection_records->count() : shown_rows(copy);
         if (Item(dialog, "KEYL"_cc).exists())
-            show_archive_rows(dialog, rows);
+            show_rows<LkarData>(dialog, rows);
         else
-            show_rows(dialog, rows);
+            show_rows<LktbData>(dialog, rows);
         return;
     }
     const int index = find_index_of_field(copy, field);
@@ -321,7 +321,7 @@ ErrorCode table_lookup_field_proc(FieldCall& call) {
 
 void clear_lookup_filter(DialogObject& dialog, LookupState& state) {
     set_lookup_filter(*state.copy, std::nullopt);
-    show_rows(dialog, shown_rows(*state.copy));
+    show_rows<LktbData>(dialog, shown_rows(*state.copy));
     Item(dialog, "SORT"_cc).enable();
 }
 
@@ -346,7 +346,7 @@ void filter_table_lookup(DialogObject& dialog, LookupState& state, std::string_v
     } else {
         const ErrorCode searched =
             QRMFindPartialKeys(copy.code, copy.key_number, bytes_of(text), PartialMatch::Prefix, found);
-        if (searched.failed() && searched != ErrorCode(-7002)) {
+        if (searched.failed()) {
             // A failure of the database is told, not taken for nothing found.
             QRMAdd_Internal_Err(copy.code, searched, key_read_failure);
             report_error(searched, "FIND"_cc, code_to_text(copy.code));
@@ -356,7 +356,7 @@ void filter_table_lookup(DialogObject& dialog, LookupState& state, std::string_v
         }
     }
     set_lookup_filter(copy, std::move(found));
-    show_rows(dialog, shown_rows(copy));
+    show_rows<LktbData>(dialog, shown_rows(copy));
     Item(dialog, "SORT"_cc).disable();
 }
 
@@ -559,11 +559,17 @@ std::string first_column_of_row(std::string_view row, int length) {
 }
 
 std::string open_item_code_of_row(std::string_view row) {
-    std::string text(12, ' ');
-    for (std::size_t i = 0; i < 2 && 21 + i < row.size(); ++i)
-        text[i] = row[21 + i];
-    for (std::size_t i = 0; i < 10 && 25 + i < row.size(); ++i)
-        text[2 + i] = row[25 + i];
+    // Where the open items' list draws the year and the number of an item.
+    constexpr std::size_t year_column = 21;
+    constexpr std::size_t year_length = 2;
+    constexpr std::size_t number_column = 25;
+    constexpr std::size_t number_length = 10;
+    static_assert(year_length + number_length == static_cast<std::size_t>(open_item_code_length));
+    std::string text(static_cast<std::size_t>(open_item_code_length), ' ');
+    for (std::size_t i = 0; i < year_length && year_column + i < row.size(); ++i)
+        text[i] = row[year_column + i];
+    for (std::size_t i = 0; i < number_length && number_column + i < row.size(); ++i)
+        text[year_length + i] = row[number_column + i];
     return text;
 }
 
@@ -608,15 +614,6 @@ std::vector<RecordSpec> search_archive(const LookupState& state, int key, KeySea
     if (find_records_by_key(search, found).failed())
         found.clear();
     return found;
-}
-
-void show_archive_rows(DialogObject& dialog, int rows) {
-    auto& list = dialog.data<LkarData>().list;
-    list.row_count = rows;
-    list.selected_row = rows > 0 ? 1 : 0;
-    Item(dialog, "LIST"_cc).load();
-    if (rows > 0)
-        Item(dialog, "LIST"_cc).select(1);
 }
 
 /// An archive that has no descriptor has nothing to list: the user is told, and the lookup stays empty.
@@ -675,7 +672,7 @@ void show_open_items(DialogObject& dialog, LookupState& state) {
     set_lookup_filter(*state.copy,
                       search_archive(state, open_items_key, KeySearchMode::BeginsWith, state.request.text, true));
     const int rows = shown_rows(*state.copy);
-    show_archive_rows(dialog, rows);
+    show_rows<LkarData>(dialog, rows);
     Item(dialog, "TITL"_cc).show(rows > 0);
     Item(dialog, "APON"_cc).show(rows == 0);
 }
@@ -698,7 +695,7 @@ void filter_archive_lookup(DialogObject& dialog, LookupState& state, std::string
     set_lookup_filter(*state.copy, search_archive(state, state.chosen_key, state.mode, text, false));
     if (!without_padding(text).empty() && state.copy->selection->empty())
         SHBeep();
-    show_archive_rows(dialog, shown_rows(*state.copy));
+    show_rows<LkarData>(dialog, shown_rows(*state.copy));
 }
 
 void run_archive_find(DialogObject& dialog, LookupState& state) {
@@ -721,7 +718,8 @@ void accept_archive_row(DialogObject& dialog, LookupState& state) {
         return;
     const CallingField field = calling_field(state);
     const int length = field.display_length > 0 ? field.display_length : archive_search_length;
-    if (const std::optional<std::string> text = chosen_text(state, row, lists_open_items(state) ? 12 : length))
+    if (const std::optional<std::string> text =
+            chosen_text(state, row, lists_open_items(state) ? open_item_code_length : length))
         send_to_calling_field(state, *text);
     dialog.request_close();
 }
@@ -839,8 +837,7 @@ ErrorCode archive_lookup_window_proc(const DialogEvent& event) {
     if (event.changed("KEYL"_cc)) {
         apply_lookup_key(dialog, state, dialog.data<LkarData>().keyl.selected_row);
     } else if (event.changed("MODO"_cc)) {
-        const int entry = dialog.data<LkarData>().modo.entry;
-        state.mode = entry == 3 ? KeySearchMode::Contains : static_cast<KeySearchMode>(entry);
+        state.mode = search_mode_of_entry(dialog.data<LkarData>().modo.entry);
     } else if (event.pressed("buts"_cc, archive_find) || event.pressed("fbut"_cc, browse_find)) {
         run_archive_find(dialog, state);
     } else if (event.pressed("buts"_cc, archive_accept) || (event.changed("LIST"_cc) && event.a && !browsing(state))) {

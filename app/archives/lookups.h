@@ -15,7 +15,8 @@ std::optional<std::string> lookup_result_from_record(FourCharCode archive, ByteV
 /// The first column of a drawn row (from its second character), at most `length` characters.
 std::string first_column_of_row(std::string_view row, int length);
 
-/// The open-items lookup's text from a row as drawn: the year and the number.
+/// The open-items lookup's text from a row as drawn: the year and the number, `open_item_code_length` characters.
+inline constexpr int open_item_code_length = 12;
 std::string open_item_code_of_row(std::string_view row);
 
 void add_lookup_procedures(ProcedureTable& procedures);

@@ -5,6 +5,7 @@
 #include "app/archives/program_helpers.h"
 #include "app/archives/record_forms.h"
 #include "app/archives/record_templates.h"
+#include "app/archives/record_window_parts.h"
 #include "app/archives/row_pages.h"
 #include "app/archives/utilities.h"
 #include "app/shell/coded_fields.h"
@@ -19,7 +20,6 @@
 #include "database/qrm.h"
 #include "database/transaction.h"
 #include "framework/runtime/error_report.h"
-#include "framework/runtime/text_format.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/members/members.h"
@@ -31,20 +31,26 @@
 #include <cstring>
 #include <span>
 
+/// The refusals of the archives' checks and rules: each has a text that tells the user what to do.
+constexpr std::int32_t first_refusal = -2001;
+constexpr std::int32_t last_refusal = -3899;
+
 void show_save_failure(ErrorCode failure, FourCharCode step) {
-    if (failure.value() <= -2001 && failure.value() >= -3899)
+    if (failure.value() <= first_refusal && failure.value() >= last_refusal)
         (void)show_message_by_code(failure);
     else
         report_error(failure, step);
 }
 
+bool is_fixed_table(FourCharCode code) { return code == "TBUT"_cc || code == "TBDE"_cc; }
+
+void for_each_page(const ArchiveDesc& archive, const std::function<void(FourCharCode)>& visit) {
+    for (const RecordPage& page : record_pages)
+        if (has(archive.flags, page.flag))
+            visit(page.item);
+}
+
 namespace {
-
-/// The buttons of `buts`, by number.
-enum RecordButton : int { Save = 1, Cancel = 2, Previous = 3, Next = 4, Modify = 5, ElementList = 6, New = 7 };
-
-/// The lock code of a stored record that is only being looked at.
-constexpr std::int16_t read_only_access = -2021;
 
 constexpr int notes_member = 191, notes_window = 1099;
 constexpr int table_lookup_member = 184, table_lookup_window = 1005;
@@ -61,9 +67,6 @@ bool is_document_archive(FourCharCode code) {
     return code == "DBDF"_cc || code == "DBOR"_cc || code == "DBAQ"_cc || code == "DBOF"_cc;
 }
 
-/// Companies and deposit titles are never entered from their record window.
-bool is_fixed_table(FourCharCode code) { return code == "TBUT"_cc || code == "TBDE"_cc; }
-
 FourCharCode member_code(const ArchiveDesc& archive) {
     const Member* member = SHMemberEntry(archive.record_window);
     return member ? member->code : archive.code;
@@ -73,12 +76,6 @@ bool may(const ArchiveDesc& archive, Right right) { return require_window_right(
 
 DialogObject* list_dialog(const ArchiveDesc& archive) {
     return archive.list_window > 0 ? SHMemberDialog(archive.list_window) : nullptr;
-}
-
-void for_each_page(const ArchiveDesc& archive, const std::function<void(FourCharCode)>& visit) {
-    for (const RecordPage& page : record_pages)
-        if (has(archive.flags, page.flag))
-            visit(page.item);
 }
 
 /// The form that each page shows for the current record type; page 1 falls back on the window's own number.
@@ -327,7 +324,7 @@ void open_element_list(ArchiveDesc& archive) {
     request = SearchListRequest{};
     request.archives[0] = archive.code;
     request.count = 1;
-    request.mode = 1;
+    request.mode = LookupMode::Browse;
     if (has(archive.flags, ArchiveFlags::TableList))
         (void)open_layout_window(table_lookup_member, table_lookup_window);
     else
@@ -548,15 +545,6 @@ void row_list_event(const DialogEvent& event, const ArchiveDesc& archive) {
 
 } // namespace
 
-std::string lock_holder_name(int holder) {
-    if (holder <= 0)
-        return program_text("NOWS"_cc);
-    ClientSessionRecord record;
-    if (const ErrorCode found = QRMClientDataFromNum(record, holder, ClientLookup::ById); found.failed())
-        return std::to_string(found.value());
-    return std::string(record.name.data(), strnlen(record.name.data(), record.name.size()));
-}
-
 ArchiveDesc* archive_of_record_dialog(const DialogObject& dialog) {
     if (!dialog.user_value.is_integer())
         return nullptr;
@@ -635,166 +623,10 @@ ErrorCode show_record_with_rows(WindowId window, DialogObject& dialog, ArchiveDe
     return shown;
 }
 
-void lock_record_for_edit(WindowId window, DialogObject& dialog, ArchiveDesc& archive, bool lock) {
-    if (lock && archive.edit_state == EditState::ReadOnly) {
-        int holder = 0;
-        const ErrorCode locked = QRMLockEx(archive.code, archive.record_id, holder);
-        if (locked == ER_RECORD_LOCKED) {
-            (void)show_message_box(TXFormat(program_text("LOCK"_cc), lock_holder_name(holder)), 1, ButtonSet::Error);
-        } else if (locked.failed()) {
-            show_save_failure(locked);
-        } else {
-            archive.edit_state = EditState::Editing;
-            // The record that was locked, by its id: the list may by now show another at its place.
-            const RecordId id = archive.record_id;
-            if (show_record_with_rows(window, dialog, archive, id).failed()) {
-                (void)QRMUnlock(archive.code, id);
-                archive.edit_state = EditState::ReadOnly;
-            } else {
-                (void)archive.handler(archive, ArchiveEvent::EditStarted, {}, {});
-            }
-        }
-    } else if (!lock && archive.edit_state == EditState::Editing) {
-        (void)QRMUnlock(archive.code, archive.record_id);
-        archive.edit_state = EditState::ReadOnly;
-    }
-    set_record_fields_access(window, dialog, archive, -1);
-}
-
-void begin_record_edit(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
-    if (archive.edit_state != EditState::None)
-        return;
-    Item(dialog, "FM01"_cc).accept(1);
-    archive.edit_state = archive.record_id != 0 ? EditState::ReadOnly : EditState::New;
-    set_record_fields_access(window, dialog, archive, -1);
-}
-
-bool end_record_edit(WindowId window, DialogObject& dialog, ArchiveDesc& archive, bool cancel) {
-    if (archive.edit_state == EditState::None)
-        return true;
-    if (has(archive.flags, ArchiveFlags::RowList))
-        WMItemOp(dialog, "VSFM"_cc, WSelect, 1, 0);
-    if (has(archive.flags, ArchiveFlags::SecondRowList))
-        WMItemOp(dialog, "VSF2"_cc, WSelect, 1, 0);
-    bool refused = false;
-    for_each_page(archive, [&](FourCharCode page) {
-        if (!refused && WMItemOp(dialog, page, WEndaccept, cancel ? -1 : 0).answer > 0)
-            refused = true;
-    });
-    if (refused)
-        return false;
-    lock_record_for_edit(window, dialog, archive, false);
-    archive.edit_state = EditState::None;
-    return true;
-}
-
-void set_record_fields_access(WindowId /*window*/, DialogObject& dialog, ArchiveDesc& archive, int access_code) {
-    if (access_code != -1)
-        archive.access_code = access_code;
-    const int sent = archive.edit_state == EditState::ReadOnly ? read_only_access : archive.access_code;
-    for_each_page(archive, [&](FourCharCode page) {
-        const int code = page == "FM01"_cc && sent == 0 ? archive.page1_access_code : sent;
-        WMItemOp(dialog, page, WMFORM_MSG_LOCK, static_cast<std::int16_t>(code));
-    });
-}
-
-int confirm_discard_changes(WindowId window, DialogObject& dialog, ArchiveDesc& archive, FourCharCode question) {
-    if (archive.edit_state == EditState::None)
-        return -1;
-    if (is_record_modified(dialog, archive)) {
-        if (confirm_by_code(question, archive.code) != 0)
-            return 0;
-        clear_record_modified(dialog);
-    }
-    return end_record_edit(window, dialog, archive, true) ? -1 : 0;
-}
-
-bool is_record_modified(const DialogObject& dialog, const ArchiveDesc& archive) {
-    return has(dialog.modified, Modified::Form) ||
-           has(archive.flags, ArchiveFlags::ChangedBySubDialog | ArchiveFlags::NotesChanged);
-}
-
-void clear_record_modified(DialogObject& dialog) {
-    WMItemOp(dialog, all_items, WClearModified);
-    (void)WMSetModified(dialog, Modified::None);
-}
-
-void set_record_buttons(WindowId /*window*/, DialogObject& dialog, ArchiveDesc& archive) {
-    std::uint32_t mask = 0;
-    if (archive.template_mode) {
-        mask = mask_of(Save) | mask_of(Cancel);
-    } else {
-        mask = mask_of(Cancel) | mask_of(ElementList);
-        if (is_record_modified(dialog, archive) && archive.edit_state != EditState::None)
-            mask |= mask_of(Save);
-        if (archive.list_position > 1)
-            mask |= mask_of(Previous);
-        if (archive.list_position <= archive.list_count) {
-            mask |= mask_of(Next) | mask_of(New);
-            if (archive.edit_state != EditState::Editing)
-                mask |= mask_of(Modify);
-        }
-        // A stored record shown by its id, from a lookup or a search, may lie outside the list's rows.
-        if (archive.edit_state == EditState::ReadOnly && archive.record_id != 0)
-            mask |= mask_of(Modify);
-        if (is_fixed_table(archive.code)) {
-            mask &= ~mask_of(New);
-            if (archive.list_position >= archive.list_count)
-                mask &= ~mask_of(Next);
-        }
-    }
-    Item(dialog, "buts"_cc).enable_only(mask);
-    Item(dialog, "TMPL"_cc).enable(archive.list_position > archive.list_count && !archive.template_mode);
-}
-
-namespace {
-
-/// Each of the archive's settings, in the order the user's rights list them.
-template <class Apply>
-void for_each_field_setting(const ArchiveDesc& archive, Apply apply) {
-    const std::vector<UserSetting>& settings = session().user_settings;
-    for (int i = 0; i < archive.user_setting_count; ++i) {
-        const std::size_t at = static_cast<std::size_t>(archive.user_setting_first + i);
-        if (at >= settings.size() || settings[at].code.get() != archive.code)
-            break;
-        apply(settings[at]);
-    }
-}
-
-void apply_field_setting(DialogObject& dialog, const UserSetting& setting, FourCharCode field) {
-    WMItemOp(dialog, FourCharCode{setting.flags.get()}, WMFORM_MSG_FIELD_OPT, field, setting.value.get() | 0x80000000U);
-}
-
-} // namespace
-
-void apply_user_field_settings(ArchiveDesc& archive, DialogObject& dialog) {
-    for_each_field_setting(
-        archive, [&](const UserSetting& setting) { apply_field_setting(dialog, setting, setting.sub_code.get()); });
-}
-
-void apply_shared_field_settings(const ArchiveDesc& archive, DialogObject& dialog,
-                                 std::span<const SharedFieldSetting> shared) {
-    for_each_field_setting(archive, [&](const UserSetting& setting) {
-        const auto found = std::ranges::find(shared, setting.sub_code.get(), &SharedFieldSetting::setting);
-        if (found != shared.end())
-            for (const FourCharCode field : found->fields)
-                apply_field_setting(dialog, setting, field);
-    });
-}
-
-int get_record_state(FourCharCode code) {
-    const ArchiveDesc* archive = find_archive_desc(code);
-    if (!archive)
-        return -1;
-    if (archive->record_id != 0)
-        return 0;
-    return has(archive->flags, ArchiveFlags::UnsavedDuplicate) ? 2 : 1;
-}
-
 ErrorCode save_archive_form(WindowId window, DialogObject& dialog, FourCharCode code) {
     ArchiveDesc* archive = find_archive_desc(code);
     if (!archive)
-        return -9999;
+        return ER_NO_ARCHIVE_DESC;
     TRY(collect_record_form(*archive, window, dialog));
     return write_archive_record(*archive, archive->record_id == 0, archive->record_id, WriteMode::Procedure);
 }

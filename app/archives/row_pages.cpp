@@ -75,16 +75,33 @@ void init_rows_range(ArchiveDesc& archive, int first, int count) {
             (void)archive.handler(archive, ArchiveEvent::InitRow, {}, bytes);
 }
 
-void load_rows_page(ArchiveDesc& archive, WindowId /*window*/, DialogObject& dialog, bool scroll_to_top) {
+namespace {
+
+enum class PageCopy { ToScreen, ToRows };
+
+/// The rows of the current page between the archive's rows and the page's data record, each row as wide as the
+/// narrower of the two.
+void copy_page_rows(ArchiveDesc& archive, DialogObject& dialog, PageCopy direction) {
     const ByteSpan data = rows_page_data(dialog);
     const std::size_t width = archive.page_row_width;
     if (width == 0)
         return;
     for (int i = 0; i < rows_per_page && (i + 1) * width <= data.size(); ++i) {
         const ByteSpan row = page_row(archive, archive.current_page * rows_per_page + i);
-        if (!row.empty())
-            std::memcpy(data.data() + i * width, row.data(), std::min(width, row.size()));
+        if (row.empty())
+            continue;
+        std::uint8_t* shown = data.data() + i * width;
+        if (direction == PageCopy::ToScreen)
+            std::memcpy(shown, row.data(), std::min(width, row.size()));
+        else
+            std::memcpy(row.data(), shown, std::min(width, row.size()));
     }
+}
+
+} // namespace
+
+void load_rows_page(ArchiveDesc& archive, WindowId /*window*/, DialogObject& dialog, bool scroll_to_top) {
+    copy_page_rows(archive, dialog, PageCopy::ToScreen);
     WMItemOp(dialog, rows_page, WMFORM_MSG_UPDATE_FIELD, 0);
     if (scroll_to_top) {
         WMItemOp(dialog, rows_page, WMFORM_MSG_GOTO_FIELD, 0, 0);
@@ -92,17 +109,7 @@ void load_rows_page(ArchiveDesc& archive, WindowId /*window*/, DialogObject& dia
     }
 }
 
-void store_rows_page(ArchiveDesc& archive, DialogObject& dialog) {
-    const ByteSpan data = rows_page_data(dialog);
-    const std::size_t width = archive.page_row_width;
-    if (width == 0)
-        return;
-    for (int i = 0; i < rows_per_page && (i + 1) * width <= data.size(); ++i) {
-        const ByteSpan row = page_row(archive, archive.current_page * rows_per_page + i);
-        if (!row.empty())
-            std::memcpy(row.data(), data.data() + i * width, std::min(width, row.size()));
-    }
-}
+void store_rows_page(ArchiveDesc& archive, DialogObject& dialog) { copy_page_rows(archive, dialog, PageCopy::ToRows); }
 
 void change_rows_page(ArchiveDesc& archive, WindowId window, DialogObject& dialog, RowsPageCommand command) {
     store_rows_page(archive, dialog);

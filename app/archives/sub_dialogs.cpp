@@ -4,6 +4,7 @@
 #include "app/archives/layout_windows.h"
 #include "app/archives/list_rows.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/field_options.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "framework/runtime/dates.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr std::uint32_t supplier_order_flags = 9;
 constexpr std::uint32_t all_print_flags = 15;
 /// The field option that protects a field, with the high bit that sets it.
-constexpr std::uint32_t protect_field = 0x80000000u | to_underlying(SlotFlags::Protected);
 
 /// The column buttons, each with the print flag that it turns over.
 constexpr std::array<std::pair<FourCharCode, PrintOn>, 4> column_buttons = {{{"PROR"_cc, PrintOn::Orders},
@@ -109,7 +109,7 @@ ErrorCode description_rows_window_proc(const DialogEvent& event) {
             Item(dialog, "PRDT"_cc).disable();
             Item(dialog, "PRFT"_cc).disable();
             for (const FourCharCode box : {"FLDT"_cc, "FLFT"_cc})
-                WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_FIELD_OPT | WSync, box, protect_field);
+                set_field_options(dialog, "FM01"_cc, box, SlotFlags::Protected, true);
         }
         Item(dialog, "FM01"_cc).accept();
     }

@@ -2,6 +2,7 @@
 
 #include "app/archives/archive_windows.h"
 #include "app/archives/utilities.h"
+#include "app/shell/field_options.h"
 #include "app/shell/popup_lists.h"
 #include "app/shell/record_io.h"
 #include "app/shell/session.h"
@@ -81,11 +82,9 @@ int stored_type(const ArchiveDesc& archive, const TableSettings& table) {
     return type == 0 && table.zero_type_is_one ? 1 : type;
 }
 
-/// Sets (top bit) or clears the field's read-only option, and shows it.
+/// Sets or clears the field's read-only option, and shows it.
 void set_field_editable(DialogObject& dialog, Arg field, bool editable) {
-    constexpr std::uint32_t set_option = 0x80000000;
-    const auto read_only = static_cast<std::uint32_t>(SlotFlags::Protected);
-    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_FIELD_OPT | WSync, field, editable ? read_only : set_option | read_only);
+    set_field_options(dialog, "FM01"_cc, field, SlotFlags::Protected, !editable);
 }
 
 /// Whether the form's first field, the code, may be typed in.
@@ -185,7 +184,7 @@ ErrorCode new_record(ArchiveDesc& archive) {
 }
 
 ErrorCode record_loaded(ArchiveDesc& archive) {
-    const ErrorCode loaded = load_table_record(archive, 6);
+    const ErrorCode loaded = load_table_record(archive, ArchiveEvent::Load);
     DialogObject* dialog = table_window_slot(archive.code).dialog;
     if (archive.code == "TBDP"_cc)
         enable_print_button(dialog, true);
@@ -198,7 +197,7 @@ ErrorCode record_loaded(ArchiveDesc& archive) {
 
 /// Ctrl with the up arrow lets the company's code be changed.
 ErrorCode key_typed(ArchiveDesc& archive, Arg key) {
-    if (archive.code != "TBUT"_cc || get_ctrl_updown_key(key.mask()) != std::optional<char>(30))
+    if (archive.code != "TBUT"_cc || get_ctrl_updown_key(key.mask()) != std::optional<char>(key_word::up))
         return ok;
     if (DialogObject* dialog = table_window_slot(archive.code).dialog)
         set_field_editable(*dialog, "UTCO"_cc, true);
@@ -308,10 +307,10 @@ void set_table_page_form(ArchiveDesc& archive) {
     }
 }
 
-ErrorCode load_table_record(ArchiveDesc& archive, int selector) {
+ErrorCode load_table_record(ArchiveDesc& archive, ArchiveEvent event) {
     const auto& moves = registrations().moves;
     const auto found = moves.find(archive.code);
-    return found != moves.end() && found->second.load ? found->second.load(archive, selector) : ok;
+    return found != moves.end() && found->second.load ? found->second.load(archive, event) : ok;
 }
 
 ErrorCode collect_table_record(ArchiveDesc& archive) {
@@ -338,7 +337,7 @@ ErrorCode common_table_event(ArchiveDesc& archive, ArchiveEvent event, Arg first
         case ArchiveEvent::Collect: return collect_table_record(archive);
         case ArchiveEvent::Key: return key_typed(archive, second);
         case ArchiveEvent::SetPages: return pages_for_type(archive);
-        case ArchiveEvent::Duplicated: return load_table_record(archive, 16);
+        case ArchiveEvent::Duplicated: return load_table_record(archive, ArchiveEvent::Duplicated);
         case ArchiveEvent::EditStarted:
             if (archive.code == "TBDP"_cc)
                 enable_print_button(table_window_slot(archive.code).dialog, false);

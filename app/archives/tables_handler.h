@@ -49,7 +49,7 @@ void register_table_field_proc(FourCharCode table, int type, TableFieldProc proc
 /// The moves between a table's record and its form that its record layout does not map. `load` is told whether the
 /// record was read (ArchiveEvent::Load) or duplicated (ArchiveEvent::Duplicated).
 struct TableRecordMoves {
-    std::function<ErrorCode(ArchiveDesc&, int selector)> load;
+    std::function<ErrorCode(ArchiveDesc&, ArchiveEvent event)> load;
     std::function<ErrorCode(ArchiveDesc&)> collect;
 };
 void register_table_record_moves(FourCharCode table, TableRecordMoves moves);
@@ -66,7 +66,7 @@ ErrorCode null_table_field_proc(FieldCall& call);
 void install_table_field_proc(DialogObject& dialog, const ArchiveDesc& archive);
 /// The first form page of a table with types follows its record type.
 void set_table_page_form(ArchiveDesc& archive);
-ErrorCode load_table_record(ArchiveDesc& archive, int selector);
+ErrorCode load_table_record(ArchiveDesc& archive, ArchiveEvent event);
 ErrorCode collect_table_record(ArchiveDesc& archive);
 
 /// Registers the handler of every table that has settings, and SYST.

@@ -3,6 +3,7 @@
 #include "app/print/job_setup.h"
 
 #include "app/print/output_drivers.h"
+#include "app/print/page_setups.h"
 #include "app/print/preview.h"
 #include "app/print/print_devices.h"
 #include "app/print/print_dialog_window.h"
@@ -18,6 +19,8 @@
 #include "framework/ui/shell/event_loop.h"
 #include "framework/ui/windows/file_dialogs.h"
 #include "resources/print/print_dialog.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -129,7 +132,8 @@ ErrorCode set_up_port_printer(PrintContext& job, OutputDriver& driver, const Pri
 
 /// A port that did not open answers with the system's error, which has no text of its own: the box says what to check.
 std::string port_failure_text(PrintDestination destination, ErrorCode failure) {
-    if (destination != PrintDestination::Printer || printer_group().kind.get() == 1 || is_message_code(failure))
+    if (destination != PrintDestination::Printer || printer_group().kind.get() == system_printer_kind ||
+        is_message_code(failure))
         return {};
     return to_utf8(message_text(msg::printer_port_unavailable));
 }
@@ -169,19 +173,25 @@ UserModules& user_modules() {
     return modules;
 }
 
+namespace {
+
+/// The paper codes whose forms are not of the usual twelve inches.
+struct PaperLines {
+    int code;
+    std::int32_t lines;
+};
+constexpr PaperLines paper_lines[] = {{1, 24}, {2, 33}, {3, 36}, {4, 48}, {6, 72}};
+constexpr std::int32_t usual_form_lines = 66;
+
+} // namespace
+
 int prn_get_form_length(int paper_code, std::int32_t& lines) {
     if (paper_code <= 0) {
         lines = -paper_code;
-        return 7;
+        return other_form_length;
     }
-    switch (paper_code) {
-        case 1: lines = 24; break;
-        case 2: lines = 33; break;
-        case 3: lines = 36; break;
-        case 4: lines = 48; break;
-        case 6: lines = 72; break;
-        default: lines = 66; break;
-    }
+    const auto paper = std::ranges::find(paper_lines, paper_code, &PaperLines::code);
+    lines = paper == std::end(paper_lines) ? usual_form_lines : paper->lines;
     return paper_code;
 }
 
@@ -315,7 +325,7 @@ ErrorCode prn_setup_page(PrintContext& job, PrintDestination destination, Layout
     OutputRecord output = PMInitOutputRecord();
     const OutputRecord* given = nullptr;
     if (destination == PrintDestination::Printer) {
-        if (group.kind.get() == 1) {
+        if (group.kind.get() == system_printer_kind) {
             driver = make_printer_driver();
         } else {
             driver = make_port_device_driver();

@@ -169,15 +169,13 @@ LabelBarcodeSettings label_barcode_settings() {
 }
 
 int code39_points(int size_code) {
-    switch (size_code) {
-        case 1: return 9;
-        case 2: return 10;
-        case 3: return 12;
-        case 4: return 14;
-        case 5: return 18;
-        case 7: return 32;
-        default: return size_code > 7 ? size_code : 24;
-    }
+    // The entries of the label format's pop-up of sizes; a larger code is the size in points itself.
+    constexpr int points_of_entry[] = {9, 10, 12, 14, 18, 24, 32};
+    constexpr int last_entry = static_cast<int>(std::size(points_of_entry));
+    constexpr int usual_points = 24;
+    if (size_code > last_entry)
+        return size_code;
+    return size_code >= 1 ? points_of_entry[size_code - 1] : usual_points;
 }
 
 std::string wrap_code39_text(std::string_view code) { return '*' + trimmed(code) + '*'; }

@@ -7,7 +7,7 @@
 #include "resources/print/preview.h"
 
 #include <charconv>
-#include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -21,7 +21,7 @@ constexpr int confirm = 2;
 
 struct NumericInputState {
     NumericInputCallback callback;
-    std::unique_ptr<MenusDisabled> menus;
+    std::optional<MenusDisabled> menus;
 };
 
 /// The callback of the window being opened, until its procedure takes it.
@@ -44,7 +44,7 @@ ErrorCode numeric_input_proc(const DialogEvent& event) {
         case WLayout:
             event.dialog.data<PageNumberData>().page = std::string_view();
             state.callback = std::exchange(next_callback(), {});
-            state.menus = std::make_unique<MenusDisabled>();
+            state.menus.emplace();
             return ok;
         case WClose:
         case WDispose:

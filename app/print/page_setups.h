@@ -15,5 +15,8 @@ inline constexpr FourCharCode page_setup_type = "PAG2"_cc;
 /// From the configuration form: the set-up of PDF output for that orientation, saved in the preferences file.
 ErrorCode prn_save_printer_prefs(bool landscape);
 
-/// Lines per page of a paper code of the printer classes; gives the code, or 7 for a free length (codes of 0 or less).
+/// The entry "Altro..." of the form lengths: a length of its own, which a printer class stores as minus its lines.
+inline constexpr int other_form_length = 7;
+/// Lines per page of a paper code of the printer classes; gives the code, or `other_form_length` for a free length
+/// (codes of 0 or less).
 int prn_get_form_length(int paper_code, std::int32_t& lines);

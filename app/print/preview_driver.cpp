@@ -125,7 +125,6 @@ Size preview_page_size(const Spool& spool) {
 }
 
 const std::string& preview_title(const Spool& spool) { return const_cast<Spool&>(spool).job_copy().title; }
-const std::string& preview_path(const Spool& spool) { return spool.path(); }
 
 ErrorCode preview_go_to(Spool& spool, bool relative, int page) { return PMSpoolGotoPage(spool, relative, page); }
 

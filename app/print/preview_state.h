@@ -39,7 +39,6 @@ int preview_current_page(const Spool& spool);
 bool preview_is_open(const Spool& spool);
 Size preview_page_size(const Spool& spool);
 const std::string& preview_title(const Spool& spool);
-const std::string& preview_path(const Spool& spool);
 ErrorCode preview_go_to(Spool& spool, bool relative, int page);
 /// Draws the current page on the current port, its corner at the corner of `body`.
 void preview_draw_page(Spool& spool, const Rect& body);

@@ -259,11 +259,12 @@ void prn_clamp_copies(int& copies) {
 }
 
 ErrorCode prn_list_print_callback(int selector, std::int32_t a, std::int32_t b) {
-    switch (selector) {
-        case 1: return static_cast<std::int32_t>(prn_start(a, FourCharCode{static_cast<std::uint32_t>(b)}));
-        case 2: prn_close_dialog(); return ok;
-        case 3: prn_progress(a); return ok;
-        case 4: return prn_poll_cancel();
+    switch (static_cast<ListPrintSelector>(selector)) {
+        case ListPrintSelector::Start:
+            return static_cast<std::int32_t>(prn_start(a, FourCharCode{static_cast<std::uint32_t>(b)}));
+        case ListPrintSelector::CloseDialog: prn_close_dialog(); return ok;
+        case ListPrintSelector::Progress: prn_progress(a); return ok;
+        case ListPrintSelector::PollCancel: return prn_poll_cancel();
         default: return ok;
     }
 }

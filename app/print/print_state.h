@@ -74,7 +74,10 @@ void prn_close_dialog();
 void prn_preview_ready();
 void prn_clamp_copies(int& copies);
 
-/// For list windows that print through a callback.
+/// What a list window asks of the print through its callback.
+enum class ListPrintSelector : int { Start = 1, CloseDialog = 2, Progress = 3, PollCancel = 4 };
+/// For list windows that print through a callback: `selector` is a `ListPrintSelector`; Start takes the record count
+/// and the report code.
 ErrorCode prn_list_print_callback(int selector, std::int32_t a, std::int32_t b);
 
 /// How a print ended, for routines whose print is definitive: they update their archives only on Completed.

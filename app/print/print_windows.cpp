@@ -7,6 +7,7 @@
 #include "app/print/selection_conditions.h"
 #include "app/shell/coded_fields.h"
 #include "app/shell/commands.h"
+#include "app/shell/field_options.h"
 #include "app/shell/session_area.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
@@ -185,11 +186,7 @@ ErrorCode print_windows_proc(const DialogEvent& event) {
 } // namespace
 
 void lock_form_field(DialogObject& dialog, FourCharCode field, bool locked) {
-    // The high bit of a field's options sets the options given, its absence clears them.
-    constexpr std::uint32_t set_option = 0x80000000u;
-    constexpr auto protected_field = static_cast<std::uint32_t>(SlotFlags::Protected);
-    WMItemOp(dialog, form_item, WMFORM_MSG_FIELD_OPT | WSync, field,
-             locked ? set_option | protected_field : protected_field);
+    set_field_options(dialog, form_item, field, SlotFlags::Protected, locked);
 }
 
 int option_value(DialogObject& dialog, FourCharCode item) {

@@ -87,43 +87,36 @@ int category_in(const CodeCategory (&table)[N], FourCharCode code) {
     return found == std::end(table) ? 0 : found->category;
 }
 
-/// The prints of the master archives, by the archive chosen in the window.
-int master_archives_category(std::uint32_t archive) {
-    switch (archive) {
-        case 2:
-        case 3:
-        case 6:
-        case 7: return 18;
-        case 4: return 20;
-        case 5: return 16;
-        case 8: return 21;
-        case 9: return 22;
-        default: return 19;
-    }
+/// The archive whose conditions a window's pop-up entry (from 1) offers; past the end, `otherwise`.
+template <std::size_t N>
+FourCharCode archive_of_entry(const FourCharCode (&archives)[N], std::uint32_t entry, FourCharCode otherwise) {
+    return entry >= 1 && entry <= N ? archives[entry - 1] : otherwise;
 }
 
-/// The prints of the warehouse archives, by the archive chosen in the window.
-int warehouse_archives_category(std::uint32_t archive) {
-    switch (archive) {
-        case 2:
-        case 3: return 18;
-        case 4: return 20;
-        case 5: return 25;
-        case 6: return 27;
-        case 7: return 16;
-        default: return 12;
-    }
+/// The prints of the master archives, by the archive chosen in the window: the chart, customers, suppliers, banks,
+/// agents, the fiscal-code check and the labels (of customers and suppliers), company banks, payees.
+constexpr FourCharCode master_archives[] = {"DBSK"_cc, "DBCF"_cc, "DBCF"_cc, "DBBA"_cc, "DBAG"_cc,
+                                            "DBCF"_cc, "DBCF"_cc, "DBBZ"_cc, "DBPE"_cc};
+
+/// The prints of the warehouse archives, by the archive chosen in the window: articles, customers, suppliers, banks,
+/// price lists, discount classes, agents; the company banks have no selection of their own and take the articles'.
+constexpr FourCharCode warehouse_archives[] = {"DBMG"_cc, "DBCF"_cc, "DBCF"_cc, "DBBA"_cc,
+                                               "DBLI"_cc, "DBCS"_cc, "DBAG"_cc};
+
+/// The change of a code, by the kind of code changed: customers and suppliers, accounts, payees, articles; other
+/// kinds have no selection.
+constexpr FourCharCode code_change_archives[] = {"DBCF"_cc, "DBSK"_cc, "DBPE"_cc, "DBMG"_cc};
+
+int master_archives_category(std::uint32_t entry) {
+    return category_in(archive_categories, archive_of_entry(master_archives, entry, "DBSK"_cc));
 }
 
-/// The change of a code, by the kind of code changed; other kinds have no selection.
+int warehouse_archives_category(std::uint32_t entry) {
+    return category_in(archive_categories, archive_of_entry(warehouse_archives, entry, "DBMG"_cc));
+}
+
 int code_change_category(std::uint32_t kind) {
-    switch (kind) {
-        case 1: return 18;
-        case 2: return 19;
-        case 3: return 22;
-        case 4: return 12;
-        default: return 0;
-    }
+    return category_in(archive_categories, archive_of_entry(code_change_archives, kind, FourCharCode::None));
 }
 
 } // namespace

@@ -305,74 +305,88 @@ ErrorCode coded_value_to_text(ConstFieldRef value, std::span<char> output, Field
     return ER_PARAM;
 }
 
+namespace {
+
+/// The description of a looked-up code goes over the typed text only when the field asks for it.
+void show_description(std::span<char> text, const std::vector<char>& description, int flags) {
+    if ((flags & coded_flag::description) != 0)
+        std::ranges::copy(description, text.begin());
+}
+
+/// A code looked up in its archive: a number, 0 or blank for none, or a text stored as typed.
+ErrorCode lookup_text_to_value(const Descriptor& descriptor, FieldRef value, std::span<char> text,
+                               const std::string& typed, int flags) {
+    std::vector<char> description(text.size());
+    if (is_numeric_code(value)) {
+        std::int64_t number = 0;
+        if (!typed.empty()) {
+            const auto [end, error] = std::from_chars(typed.data(), typed.data() + typed.size(), number);
+            if (error != std::errc{} || end != typed.data() + typed.size())
+                return ER_PARAM;
+        }
+        if (number == 0) {
+            store_integer(value, 0);
+            return blanks(text);
+        }
+        TRY(describe(descriptor, number_key(number), description, flags));
+        store_integer(value, number);
+        show_description(text, description, flags);
+        return ok;
+    }
+    if (!typed.empty()) {
+        TRY(describe(descriptor, bytes_of(typed), description, flags));
+        show_description(text, description, flags);
+    }
+    TXPadCopy(typed, std::span(reinterpret_cast<char*>(value.bytes.data()), value.bytes.size()));
+    return ok;
+}
+
+/// The first entry of the pop-up list that begins with what was typed, by its number from 1; blank for none.
+ErrorCode list_text_to_value(const Descriptor& descriptor, FieldRef value, std::span<char> text,
+                             const std::string& typed, int flags) {
+    if (typed.empty()) {
+        store_integer(value, 0);
+        return blanks(text);
+    }
+    const std::vector<std::string> entries = popup_list_entries(descriptor.list);
+    for (std::size_t entry = 0; entry < entries.size(); ++entry) {
+        if (!starts_without_case(entries[entry], typed))
+            continue;
+        store_integer(value, static_cast<std::int64_t>(entry + 1));
+        (void)fitted(entries[entry], text, flags);
+        return ok;
+    }
+    return descriptor.missing;
+}
+
+/// An amount typed in the currency shown: the other currency's amount is converted from it.
+ErrorCode pair_text_to_value(const Descriptor& descriptor, FieldRef value, std::span<char> text, FieldFormat format) {
+    if (value.bytes.size() < sizeof(AmountPair))
+        return ER_PARAM;
+    const bool second = shows_second_currency();
+    TRY(FVParseText({amount_bytes(value.bytes, second), FieldType::Decimal}, text,
+                    shown_amount_format(descriptor, format, second)));
+    const CompanyRules rules = company_rules();
+    const Amount shown = amount_at(amount_bytes(value.bytes, second));
+    const bool is_price =
+        second ? (descriptor.second_format & second_price_bit) != 0 : (descriptor.first_format & first_price_bit) != 0;
+    const Amount other = second ? (is_price ? convert_price_to_c1(rules, shown) : convert_amount_to_c1(rules, shown))
+                                : (is_price ? convert_price_to_c2(rules, shown) : convert_amount_to_c2(rules, shown));
+    std::memcpy(amount_bytes(value.bytes, !second).data(), &other, sizeof other);
+    return ok;
+}
+
+} // namespace
+
 ErrorCode coded_text_to_value(FieldRef value, std::span<char> text, FieldFormat format, int offset, int flags) {
     const std::optional<Descriptor> descriptor = descriptor_at(loaded_pool(), offset);
     if (!descriptor)
         return ER_PARAM;
     const std::string typed(trimmed(std::string_view(text.data(), text.size())));
     switch (descriptor->kind) {
-        case DescriptorKind::Lookup: {
-            std::vector<char> description(text.size());
-            if (is_numeric_code(value)) {
-                std::int64_t number = 0;
-                if (!typed.empty()) {
-                    const auto [end, error] = std::from_chars(typed.data(), typed.data() + typed.size(), number);
-                    if (error != std::errc{} || end != typed.data() + typed.size())
-                        return ER_PARAM;
-                }
-                if (number == 0) {
-                    store_integer(value, 0);
-                    return blanks(text);
-                }
-                const ErrorCode found = describe(*descriptor, number_key(number), description, flags);
-                if (found.failed())
-                    return found;
-                store_integer(value, number);
-                if ((flags & coded_flag::description) != 0)
-                    std::ranges::copy(description, text.begin());
-                return ok;
-            }
-            if (!typed.empty()) {
-                const ErrorCode found = describe(*descriptor, bytes_of(typed), description, flags);
-                if (found.failed())
-                    return found;
-                if ((flags & coded_flag::description) != 0)
-                    std::ranges::copy(description, text.begin());
-            }
-            TXPadCopy(typed, std::span(reinterpret_cast<char*>(value.bytes.data()), value.bytes.size()));
-            return ok;
-        }
-        case DescriptorKind::List: {
-            if (typed.empty()) {
-                store_integer(value, 0);
-                return blanks(text);
-            }
-            const std::vector<std::string> entries = popup_list_entries(descriptor->list);
-            for (std::size_t entry = 0; entry < entries.size(); ++entry) {
-                if (!starts_without_case(entries[entry], typed))
-                    continue;
-                store_integer(value, static_cast<std::int64_t>(entry + 1));
-                (void)fitted(entries[entry], text, flags);
-                return ok;
-            }
-            return descriptor->missing;
-        }
-        case DescriptorKind::Pair: {
-            if (value.bytes.size() < sizeof(AmountPair))
-                return ER_PARAM;
-            const bool second = shows_second_currency();
-            TRY(FVParseText({amount_bytes(value.bytes, second), FieldType::Decimal}, text,
-                            shown_amount_format(*descriptor, format, second)));
-            const CompanyRules rules = company_rules();
-            const Amount shown = amount_at(amount_bytes(value.bytes, second));
-            const bool is_price = second ? (descriptor->second_format & second_price_bit) != 0
-                                         : (descriptor->first_format & first_price_bit) != 0;
-            const Amount other =
-                second ? (is_price ? convert_price_to_c1(rules, shown) : convert_amount_to_c1(rules, shown))
-                       : (is_price ? convert_price_to_c2(rules, shown) : convert_amount_to_c2(rules, shown));
-            std::memcpy(amount_bytes(value.bytes, !second).data(), &other, sizeof other);
-            return ok;
-        }
+        case DescriptorKind::Lookup: return lookup_text_to_value(*descriptor, value, text, typed, flags);
+        case DescriptorKind::List: return list_text_to_value(*descriptor, value, text, typed, flags);
+        case DescriptorKind::Pair: return pair_text_to_value(*descriptor, value, text, format);
     }
     return ER_PARAM;
 }

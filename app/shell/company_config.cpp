@@ -10,6 +10,7 @@
 #include "app/shell/config_forms.h"
 #include "app/shell/config_saving.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/field_options.h"
 #include "app/shell/messages.h"
 #include "app/shell/popup_lists.h"
 #include "app/shell/record_io.h"
@@ -124,9 +125,8 @@ void unlock_company_form(DialogObject& dialog) {
     dialog.state<CompanyFormState>().unlocked = true;
     for (const FourCharCode item : protected_items)
         Item(dialog, item).enable();
-    // Value 1: the option is cleared, not set.
-    WMItemOp(dialog, "FM02"_cc, WMFORM_MSG_FIELD_OPT | WSync, "MGNR"_cc, 1);
-    WMItemOp(dialog, "FM05"_cc, WMFORM_MSG_FIELD_OPT | WSync, "ULFO"_cc, 1);
+    set_field_options(dialog, "FM02"_cc, "MGNR"_cc, SlotFlags::Protected, false);
+    set_field_options(dialog, "FM05"_cc, "ULFO"_cc, SlotFlags::Protected, false);
 }
 
 // ---- The items ----

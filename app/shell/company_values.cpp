@@ -75,8 +75,99 @@ constexpr std::uint16_t export_enabled_bits = 0x3;
 constexpr int export_archives_shift = 2;
 constexpr std::uint16_t export_archives_mask = 0x7FF;
 
-void store_general(const CompanyConfigData& c, const Changes<CompanyConfigData>& changed, SystemStatus& status) {
-    using D = CompanyConfigData;
+using D = CompanyConfigData;
+using S = SystemStatus;
+
+/// The number a form field holds: its radio groups and switches are four bytes, its pop-ups one.
+std::uint32_t number_of(const UInt32& field) { return field.get(); }
+std::uint8_t number_of(std::uint8_t field) { return field; }
+
+/// A choice that the form shows as the number the status block holds, and that a save puts back as it stands.
+template <auto form_field, auto status_field>
+struct PlainChoice {
+    static void show(const SystemStatus& status, CompanyConfigData& c) {
+        using Number = decltype(number_of(c.*form_field));
+        c.*form_field = static_cast<Number>((status.*status_field).get());
+    }
+    static void store(const CompanyConfigData& c, const Changes<CompanyConfigData>& changed, SystemStatus& status) {
+        using Value = decltype((status.*status_field).get());
+        if (changed(form_field))
+            status.*status_field = static_cast<Value>(number_of(c.*form_field));
+    }
+};
+
+/// A check box for one bit of a status field.
+template <auto form_field, auto status_field, auto bit>
+struct FlagSwitch {
+    static void show(const SystemStatus& status, CompanyConfigData& c) {
+        c.*form_field = flag_mask((status.*status_field).get(), bit);
+    }
+    static void store(const CompanyConfigData& c, const Changes<CompanyConfigData>& changed, SystemStatus& status) {
+        if (changed(form_field))
+            put_flag(status.*status_field, bit, (c.*form_field & 1) != 0);
+    }
+};
+
+/// A pop-up of two entries for one bit of a status field: the second sets it.
+template <auto form_field, auto status_field, auto bit>
+struct FlagChoice {
+    static void show(const SystemStatus& status, CompanyConfigData& c) {
+        c.*form_field = flag_entry((status.*status_field).get(), bit);
+    }
+    static void store(const CompanyConfigData& c, const Changes<CompanyConfigData>& changed, SystemStatus& status) {
+        if (changed(form_field))
+            put_flag(status.*status_field, bit, c.*form_field == 2);
+    }
+};
+
+template <class... Choice>
+struct ChoiceList {
+    static void show(const SystemStatus& status, CompanyConfigData& c) { (Choice::show(status, c), ...); }
+    static void store(const CompanyConfigData& c, const Changes<CompanyConfigData>& changed, SystemStatus& status) {
+        (Choice::store(c, changed, status), ...);
+    }
+};
+
+/// The choices that go between the form and the status block as they stand, page by page.
+using DirectChoices = ChoiceList<
+    // General
+    PlainChoice<&D::cfau, &S::has_automatic_party_codes>,
+    FlagChoice<&D::modc, &S::flags, StatusFlags::IntegratedAccounting>,
+    FlagChoice<&D::cmsk, &S::separation, SeparationFlags::Accounts>,
+    FlagChoice<&D::cmcf, &S::separation, SeparationFlags::Customers>,
+    FlagChoice<&D::cmmg, &S::separation, SeparationFlags::Articles>, PlainChoice<&D::wheb, &S::batch_export>,
+    // Accounting
+    PlainChoice<&D::giro, &S::transfers_to_bill_portfolio>, PlainChoice<&D::gecr, &S::uses_cost_centres>,
+    PlainChoice<&D::chaf, &S::closes_cash_invoices>, PlainChoice<&D::paco, &S::posting_mode>,
+    PlainChoice<&D::usba, &S::uses_bank_account>, PlainChoice<&D::adsp, &S::adds_previous_balance>,
+    PlainChoice<&D::wrcc, &S::warns_of_cost_centre>,
+    // Warehouse
+    PlainChoice<&D::barc, &S::scanner>, PlainChoice<&D::prda, &S::article_texts>,
+    PlainChoice<&D::prri, &S::uses_real_markup>, PlainChoice<&D::agpa, &S::price_updates>,
+    PlainChoice<&D::cacf, &S::alternative_code_is_suppliers>, PlainChoice<&D::arro, &S::price_rounding>,
+    PlainChoice<&D::mxau, &S::auto_article_codes>,
+    FlagSwitch<&D::agli, &S::stock_flags, StockFlags::AlwaysUpdatePriceLists>,
+    // Sales and orders
+    PlainChoice<&D::abba, &S::agent_link>, PlainChoice<&D::asac, &S::charges_vat_rate>,
+    PlainChoice<&D::capo, &S::commission_mode>, PlainChoice<&D::ntma, &S::commission_excludes_surcharge>,
+    PlainChoice<&D::kitd, &S::uses_kit_description>, PlainChoice<&D::cacp, &S::computes_parcels_and_weight>,
+    PlainChoice<&D::pfak, &S::fixes_kit_prices>, PlainChoice<&D::csqt, &S::subtotals_quantities>,
+    PlainChoice<&D::fido, &S::sales_checks>, PlainChoice<&D::whnr, &S::customer_order_recall>,
+    PlainChoice<&D::cona, &S::confirms_customer_orders>, PlainChoice<&D::ctrg, &S::checks_stock_on_fulfilment>,
+    PlainChoice<&D::prro, &S::proposes_all_order_rows>, PlainChoice<&D::cnsr, &S::merges_customer_order_rows>,
+    PlainChoice<&D::rifo, &S::order_reference_row>, PlainChoice<&D::whna, &S::supplier_order_recall>,
+    PlainChoice<&D::cnfa, &S::confirms_supplier_orders>, PlainChoice<&D::cnsa, &S::merges_supplier_order_rows>,
+    PlainChoice<&D::ppnr, &S::proposed_purchase_price>,
+    // Till and lots
+    FlagSwitch<&D::norp, &S::till, TillFlags::NormaliseCodes>,
+    FlagSwitch<&D::utde, &S::till, TillFlags::ExtendedDescription>,
+    FlagSwitch<&D::utcb, &S::till, TillFlags::ScaleCodes>, FlagSwitch<&D::emns, &S::till, TillFlags::NoReceipts>,
+    PlainChoice<&D::pcas, &S::till_price>, PlainChoice<&D::ccas, &S::till_code>,
+    PlainChoice<&D::loco, &S::lot_required_fields>, PlainChoice<&D::gelo, &S::lot_managed_in>,
+    PlainChoice<&D::losc, &S::lot_unload_checks>, PlainChoice<&D::lofd, &S::adds_lots_to_deferred_invoices>>;
+
+void store_decimals_and_currencies(const CompanyConfigData& c, const Changes<CompanyConfigData>& changed,
+                                   SystemStatus& status) {
     if (changed(&D::ndvt))
         status.first_amount_decimals = count_of_entry(c.ndvt);
     if (changed(&D::ndvl))
@@ -93,20 +184,9 @@ void store_general(const CompanyConfigData& c, const Changes<CompanyConfigData>&
         status.previous_year_currency = static_cast<AccountCurrency>(c.vcnp.get());
     if (changed(&D::vrif) || is_unset(status.reference_currency))
         status.reference_currency = static_cast<AccountCurrency>(c.vrif.get());
-    if (changed(&D::cfau))
-        status.has_automatic_party_codes = static_cast<std::int16_t>(c.cfau.get());
-    if (changed(&D::modc))
-        put_flag(status.flags, StatusFlags::IntegratedAccounting, c.modc == 2);
-    if (changed(&D::cmsk))
-        put_flag(status.separation, SeparationFlags::Accounts, c.cmsk == 2);
-    if (changed(&D::cmcf))
-        put_flag(status.separation, SeparationFlags::Customers, c.cmcf == 2);
-    if (changed(&D::cmmg))
-        put_flag(status.separation, SeparationFlags::Articles, c.cmmg == 2);
 }
 
 void store_exports(const CompanyConfigData& c, const Changes<CompanyConfigData>& changed, SystemStatus& status) {
-    using D = CompanyConfigData;
     auto bits = static_cast<std::uint16_t>(status.auto_export.get());
     if (changed(&D::expo))
         bits = static_cast<std::uint16_t>((bits & ~export_enabled_bits) | (c.expo & export_enabled_bits));
@@ -114,121 +194,19 @@ void store_exports(const CompanyConfigData& c, const Changes<CompanyConfigData>&
         bits = static_cast<std::uint16_t>((bits & ~(export_archives_mask << export_archives_shift)) |
                                           ((c.whdb & export_archives_mask) << export_archives_shift));
     status.auto_export = flags_of<AutoExportFlags>(bits);
-    if (changed(&D::wheb))
-        status.batch_export = flags_of<BatchExportFlags>(c.wheb);
 }
 
-void store_accounting(const CompanyConfigData& c, const Changes<CompanyConfigData>& changed, SystemStatus& status) {
-    using D = CompanyConfigData;
-    if (changed(&D::giro))
-        status.transfers_to_bill_portfolio = static_cast<std::int16_t>(c.giro.get());
-    if (changed(&D::gecr))
-        status.uses_cost_centres = static_cast<std::int16_t>(c.gecr.get());
-    if (changed(&D::chaf))
-        status.closes_cash_invoices = static_cast<std::int16_t>(c.chaf.get());
-    if (changed(&D::paco))
-        status.posting_mode = static_cast<PostingMode>(c.paco.get());
+/// The choices that the form shows as their first entry while the block holds 0.
+void store_defaulted_choices(const CompanyConfigData& c, const Changes<CompanyConfigData>& changed,
+                             SystemStatus& status) {
     if (changed(&D::tigc) || is_unset(status.cost_centre_mode))
         status.cost_centre_mode = static_cast<CostCentreMode>(c.tigc.get());
-    if (changed(&D::usba))
-        status.uses_bank_account = static_cast<std::int16_t>(c.usba.get());
-    if (changed(&D::adsp))
-        status.adds_previous_balance = static_cast<std::int16_t>(c.adsp.get());
-    if (changed(&D::wrcc))
-        status.warns_of_cost_centre = static_cast<std::int16_t>(c.wrcc.get());
-}
-
-void store_warehouse(const CompanyConfigData& c, const Changes<CompanyConfigData>& changed, SystemStatus& status) {
-    using D = CompanyConfigData;
-    if (changed(&D::barc))
-        status.scanner = flags_of<ScannerFlags>(c.barc);
-    if (changed(&D::prda))
-        status.article_texts = flags_of<ArticleTextFlags>(c.prda);
-    if (changed(&D::prri))
-        status.uses_real_markup = static_cast<std::int16_t>(c.prri.get());
-    if (changed(&D::agpa))
-        status.price_updates = flags_of<PriceUpdateFlags>(c.agpa);
-    if (changed(&D::cacf))
-        status.alternative_code_is_suppliers = static_cast<std::int16_t>(c.cacf.get());
-    if (changed(&D::arro))
-        status.price_rounding = flags_of<PriceRoundingFlags>(c.arro);
-    if (changed(&D::mxau))
-        status.auto_article_codes = flags_of<AutoArticleCodeFlags>(c.mxau);
-    if (changed(&D::agli))
-        put_flag(status.stock_flags, StockFlags::AlwaysUpdatePriceLists, (c.agli & 1) != 0);
-}
-
-void store_sales_and_orders(const CompanyConfigData& c, const Changes<CompanyConfigData>& changed,
-                            SystemStatus& status) {
-    using D = CompanyConfigData;
-    if (changed(&D::abba))
-        status.agent_link = static_cast<AgentLink>(c.abba.get());
-    if (changed(&D::asac))
-        status.charges_vat_rate = static_cast<ChargesVatRate>(c.asac.get());
     if (changed(&D::astr) || is_unset(status.transport_charge_mode))
         status.transport_charge_mode = static_cast<TransportChargeMode>(c.astr.get());
-    if (changed(&D::capo))
-        status.commission_mode = static_cast<CommissionMode>(c.capo);
-    if (changed(&D::ntma))
-        status.commission_excludes_surcharge = static_cast<std::int16_t>(c.ntma.get());
-    if (changed(&D::kitd))
-        status.uses_kit_description = static_cast<std::int16_t>(c.kitd.get());
-    if (changed(&D::cacp))
-        status.computes_parcels_and_weight = static_cast<std::int16_t>(c.cacp.get());
-    if (changed(&D::pfak))
-        status.fixes_kit_prices = static_cast<std::int16_t>(c.pfak.get());
-    if (changed(&D::csqt))
-        status.subtotals_quantities = static_cast<std::int16_t>(c.csqt.get());
-    if (changed(&D::fido))
-        status.sales_checks = flags_of<SalesCheckFlags>(c.fido);
-    if (changed(&D::whnr))
-        status.customer_order_recall = static_cast<OrderRecall>(c.whnr);
-    if (changed(&D::cona))
-        status.confirms_customer_orders = static_cast<std::int16_t>(c.cona.get());
-    if (changed(&D::ctrg))
-        status.checks_stock_on_fulfilment = static_cast<std::int16_t>(c.ctrg.get());
-    if (changed(&D::prro))
-        status.proposes_all_order_rows = static_cast<std::int16_t>(c.prro.get());
-    if (changed(&D::cnsr))
-        status.merges_customer_order_rows = static_cast<std::int16_t>(c.cnsr.get());
-    if (changed(&D::rifo))
-        status.order_reference_row = flags_of<OrderReferenceFlags>(c.rifo);
-    if (changed(&D::whna))
-        status.supplier_order_recall = static_cast<OrderRecall>(c.whna);
-    if (changed(&D::cnfa))
-        status.confirms_supplier_orders = static_cast<std::int16_t>(c.cnfa.get());
-    if (changed(&D::cnsa))
-        status.merges_supplier_order_rows = static_cast<std::int16_t>(c.cnsa.get());
-    if (changed(&D::ppnr))
-        status.proposed_purchase_price = static_cast<ProposedPurchasePrice>(c.ppnr);
-}
-
-void store_till_and_lots(const CompanyConfigData& c, const Changes<CompanyConfigData>& changed, SystemStatus& status) {
-    using D = CompanyConfigData;
-    if (changed(&D::norp))
-        put_flag(status.till, TillFlags::NormaliseCodes, (c.norp & 1) != 0);
-    if (changed(&D::utde))
-        put_flag(status.till, TillFlags::ExtendedDescription, (c.utde & 1) != 0);
-    if (changed(&D::utcb))
-        put_flag(status.till, TillFlags::ScaleCodes, (c.utcb & 1) != 0);
-    if (changed(&D::emns))
-        put_flag(status.till, TillFlags::NoReceipts, (c.emns & 1) != 0);
-    if (changed(&D::pcas))
-        status.till_price = static_cast<TillPrice>(c.pcas);
-    if (changed(&D::ccas))
-        status.till_code = static_cast<ArticleCodeKind>(c.ccas);
     if (changed(&D::molo) || is_unset(status.lot_mode))
         status.lot_mode = static_cast<LotMode>(c.molo.get());
     if (changed(&D::lodf) || is_unset(status.lot_printing))
         status.lot_printing = static_cast<LotPrinting>(c.lodf.get());
-    if (changed(&D::loco))
-        status.lot_required_fields = flags_of<LotRequiredFlags>(c.loco);
-    if (changed(&D::gelo))
-        status.lot_managed_in = flags_of<LotMovementFlags>(c.gelo);
-    if (changed(&D::losc))
-        status.lot_unload_checks = flags_of<LotCheckFlags>(c.losc);
-    if (changed(&D::lofd))
-        status.adds_lots_to_deferred_invoices = static_cast<std::int16_t>(c.lofd.get());
 }
 
 void store_forms(const CompanyConfigValues& edited, const CompanyConfigValues& filled, SystemStatus& status,
@@ -285,73 +263,17 @@ CompanyConfigValues company_config_values(const SystemStatus& status, const Comp
     c.vrif = status.reference_currency.get() == AccountCurrency::Unset
                  ? static_cast<std::uint32_t>(AccountCurrency::Euro)
                  : static_cast<std::uint32_t>(status.reference_currency.get());
-    c.cfau = static_cast<std::uint32_t>(status.has_automatic_party_codes.get());
-    c.modc = flag_entry(status.flags.get(), StatusFlags::IntegratedAccounting);
-    c.cmsk = flag_entry(status.separation.get(), SeparationFlags::Accounts);
-    c.cmcf = flag_entry(status.separation.get(), SeparationFlags::Customers);
-    c.cmmg = flag_entry(status.separation.get(), SeparationFlags::Articles);
-
     const auto exports = static_cast<std::uint32_t>(status.auto_export.get());
     c.expo = exports & export_enabled_bits;
     c.whdb = (exports >> export_archives_shift) & export_archives_mask;
-    c.wheb = static_cast<std::uint32_t>(status.batch_export.get());
-
-    c.giro = static_cast<std::uint32_t>(status.transfers_to_bill_portfolio.get());
-    c.gecr = static_cast<std::uint32_t>(status.uses_cost_centres.get());
-    c.chaf = static_cast<std::uint32_t>(status.closes_cash_invoices.get());
-    c.usba = static_cast<std::uint32_t>(status.uses_bank_account.get());
     c.tigc = or_first(status.cost_centre_mode.get());
-    c.paco = static_cast<std::uint32_t>(status.posting_mode.get());
-    c.adsp = static_cast<std::uint32_t>(status.adds_previous_balance.get());
-    c.wrcc = static_cast<std::uint32_t>(status.warns_of_cost_centre.get());
+    c.astr = or_first(status.transport_charge_mode.get());
+    c.molo = or_first(status.lot_mode.get());
+    c.lodf = or_first(status.lot_printing.get());
     c.seau = static_cast<std::uint32_t>(codes.account_code_options);
     c.nmas = level_length_entry(codes.account_group_length);
     c.ncon = level_length_entry(codes.account_length);
-
-    c.barc = static_cast<std::uint32_t>(status.scanner.get());
-    c.prda = static_cast<std::uint32_t>(status.article_texts.get());
-    c.prri = static_cast<std::uint32_t>(status.uses_real_markup.get());
-    c.agli = flag_mask(status.stock_flags.get(), StockFlags::AlwaysUpdatePriceLists);
-    c.agpa = static_cast<std::uint32_t>(status.price_updates.get());
-    c.mxau = static_cast<std::uint32_t>(status.auto_article_codes.get());
-    c.cacf = static_cast<std::uint32_t>(status.alternative_code_is_suppliers.get());
-    c.arro = static_cast<std::uint32_t>(status.price_rounding.get());
-
-    c.abba = static_cast<std::uint32_t>(status.agent_link.get());
-    c.asac = static_cast<std::uint32_t>(status.charges_vat_rate.get());
-    c.astr = or_first(status.transport_charge_mode.get());
-    c.capo = static_cast<std::uint8_t>(status.commission_mode.get());
-    c.ntma = static_cast<std::uint32_t>(status.commission_excludes_surcharge.get());
-    c.kitd = static_cast<std::uint32_t>(status.uses_kit_description.get());
-    c.cacp = static_cast<std::uint32_t>(status.computes_parcels_and_weight.get());
-    c.pfak = static_cast<std::uint32_t>(status.fixes_kit_prices.get());
-    c.csqt = static_cast<std::uint32_t>(status.subtotals_quantities.get());
-    c.fido = static_cast<std::uint32_t>(status.sales_checks.get());
-
-    c.whnr = static_cast<std::uint8_t>(status.customer_order_recall.get());
-    c.cona = static_cast<std::uint32_t>(status.confirms_customer_orders.get());
-    c.ctrg = static_cast<std::uint32_t>(status.checks_stock_on_fulfilment.get());
-    c.cnsr = static_cast<std::uint32_t>(status.merges_customer_order_rows.get());
-    c.prro = static_cast<std::uint32_t>(status.proposes_all_order_rows.get());
-    c.rifo = static_cast<std::uint32_t>(status.order_reference_row.get());
-    c.whna = static_cast<std::uint8_t>(status.supplier_order_recall.get());
-    c.cnfa = static_cast<std::uint32_t>(status.confirms_supplier_orders.get());
-    c.cnsa = static_cast<std::uint32_t>(status.merges_supplier_order_rows.get());
-    c.ppnr = static_cast<std::uint8_t>(status.proposed_purchase_price.get());
-
-    c.norp = flag_mask(status.till.get(), TillFlags::NormaliseCodes);
-    c.utde = flag_mask(status.till.get(), TillFlags::ExtendedDescription);
-    c.utcb = flag_mask(status.till.get(), TillFlags::ScaleCodes);
-    c.emns = flag_mask(status.till.get(), TillFlags::NoReceipts);
-    c.pcas = static_cast<std::uint8_t>(status.till_price.get());
-    c.ccas = static_cast<std::uint8_t>(status.till_code.get());
-
-    c.molo = or_first(status.lot_mode.get());
-    c.gelo = static_cast<std::uint32_t>(status.lot_managed_in.get());
-    c.loco = static_cast<std::uint32_t>(status.lot_required_fields.get());
-    c.losc = static_cast<std::uint32_t>(status.lot_unload_checks.get());
-    c.lodf = or_first(status.lot_printing.get());
-    c.lofd = static_cast<std::uint32_t>(status.adds_lots_to_deferred_invoices.get());
+    DirectChoices::show(status, c);
 
     values.postponement.gior = status.postponement_day;
     values.article_codes.lire = status.price_rounding_unit;
@@ -368,12 +290,10 @@ CompanyConfigValues company_config_values(const SystemStatus& status, const Comp
 void store_changed_values(const CompanyConfigValues& edited, const CompanyConfigValues& filled, SystemStatus& status,
                           const DocumentTypeCode& document_type_code) {
     const Changes<CompanyConfigData> changed(edited.choices, filled.choices);
-    store_general(edited.choices, changed, status);
+    store_decimals_and_currencies(edited.choices, changed, status);
     store_exports(edited.choices, changed, status);
-    store_accounting(edited.choices, changed, status);
-    store_warehouse(edited.choices, changed, status);
-    store_sales_and_orders(edited.choices, changed, status);
-    store_till_and_lots(edited.choices, changed, status);
+    store_defaulted_choices(edited.choices, changed, status);
+    DirectChoices::store(edited.choices, changed, status);
     store_forms(edited, filled, status, document_type_code);
 }
 

@@ -3,6 +3,7 @@
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/folders.h"
 #include "framework/runtime/resources/query_list.h"
+#include "records/tables/tbtd.h"
 
 #include <array>
 #include <cstring>
@@ -116,14 +117,14 @@ std::string archive_title(FourCharCode archive) {
 }
 
 std::string document_type_label(int type, bool delivery_note_with_invoice) {
-    switch (type) {
-        case 1: return program_text(delivery_note_with_invoice ? "DDTD"_cc : "DDTN"_cc);
-        case 2:
-        case 3:
-        case 7: return program_text("FATD"_cc);
-        case 4:
-        case 5:
-        case 6: return program_text("DFDE"_cc);
+    switch (static_cast<DocumentKind>(type)) {
+        case DocumentKind::DeliveryNote: return program_text(delivery_note_with_invoice ? "DDTD"_cc : "DDTN"_cc);
+        case DocumentKind::Invoice:
+        case DocumentKind::CreditNote:
+        case DocumentKind::InvoiceReceipt: return program_text("FATD"_cc);
+        case DocumentKind::ProForma:
+        case DocumentKind::FiscalReceipt:
+        case DocumentKind::DebitNote: return program_text("DFDE"_cc);
         default: return {};
     }
 }

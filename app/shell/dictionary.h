@@ -75,6 +75,6 @@ std::string program_text(FourCharCode code);
 /// The archive's name as the lists show it: its VARS text, or its code where the list has none.
 std::string archive_title(FourCharCode archive);
 
-/// The label of a kind of fiscal document: a delivery note (which the flag says is invoiced later or not), an
-/// invoice, or another document; empty for the other kinds.
+/// The label of a kind of fiscal document (a `DocumentKind`): a delivery note (which the flag says is invoiced later or
+/// not), an invoice, or another document; empty for the other kinds.
 std::string document_type_label(int type, bool delivery_note_with_invoice);

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -59,7 +60,7 @@ struct ImportExportState {
     std::vector<ExchangeField> chosen;
     int row = 0;        ///< from 1: the archive whose fields the lists hold
     bool shown = false; ///< the lists have been filled once, and the query made for that row
-    std::unique_ptr<MenusDisabled> menus;
+    std::optional<MenusDisabled> menus;
 };
 
 ImportExportState& state_of(DialogObject& dialog) { return dialog.state<ImportExportState>(); }
@@ -371,7 +372,7 @@ void set_window(const DialogEvent& event) {
     ImportExportState& state = state_of(dialog);
     const bool exports = state.mode == ExchangeMode::Export;
     if (!state.menus)
-        state.menus = std::make_unique<MenusDisabled>();
+        state.menus.emplace();
     if (exports)
         WMSetTitle(event.window, to_utf8(program_text("EXPS"_cc)));
     Item(dialog, "PEXP"_cc).show(exports);

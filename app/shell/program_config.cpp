@@ -7,9 +7,11 @@
 #include "app/shell/commands.h"
 #include "app/shell/config_forms.h"
 #include "app/shell/database_opening.h"
+#include "app/shell/field_options.h"
 #include "app/shell/menus.h"
 #include "app/shell/messages.h"
 #include "app/shell/pref_strings.h"
+#include "app/shell/program_config_register.h"
 #include "app/shell/shell_state.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
@@ -28,11 +30,9 @@ namespace {
 
 constexpr int page_controls = 1911;
 constexpr int printer_kind_controls = 1921;
-constexpr int printers_page = 2;
 constexpr int administrator_page = 6;
 /// The tuning fields of the administrator's page that the unlock key opens; the versions after them are shown only.
 constexpr int unlockable_fields = 32;
-constexpr std::size_t model_name_size = 100;
 constexpr std::string_view data_disk = "disco dei dati";
 
 constexpr FourCharCode general_form = "FM01"_cc;
@@ -42,17 +42,7 @@ constexpr FourCharCode register_form = "FM06"_cc;
 
 constexpr std::uint16_t automatic_disconnection = 0x4000; ///< of the client library's flags
 constexpr std::uint16_t external_modules = 0x8000;        ///< of the print options
-constexpr std::int16_t system_printer = 1;
 
-/// Field options sent to a form: the bit above them sets them, else they are cleared.
-constexpr std::uint32_t set_options = 0x80000000;
-constexpr std::uint32_t protected_field = 0x1;
-constexpr std::uint32_t hatched_field = 0x3;
-
-enum class RegisterType { Rch = 1, Fasy = 2, EpsonFp = 3 };
-namespace plu {
-constexpr std::uint32_t internal = 1, external = 2, slave = 4;
-} // namespace plu
 namespace font {
 constexpr std::uint32_t marconi = 1, monaco = 2;
 } // namespace font
@@ -75,12 +65,6 @@ ProgramConfigState& state_of(DialogObject& dialog) { return dialog.state<Program
 
 void show_form(DialogObject& dialog, FourCharCode form) { Item(dialog, form).send(WMFORM_MSG_SET_FIELD | WSync, 0); }
 
-void set_field_options(DialogObject& dialog, FourCharCode form, Arg field, bool set, std::uint32_t options) {
-    WMItemOp(dialog, form, WMFORM_MSG_FIELD_OPT | WSync, field, set ? set_options | options : options);
-}
-
-std::uint32_t bit(bool on, std::uint32_t mask) { return on ? mask : 0; }
-
 /// A text of the preferences, which pads with zero bytes: the field shows it without them.
 std::string_view stored_text(std::span<const char> field) {
     return without_padding(std::string_view(field.data(), field.size()));
@@ -88,7 +72,12 @@ std::string_view stored_text(std::span<const char> field) {
 
 // The printer classes.
 
-int printer_kind_block(std::int16_t kind) { return kind == system_printer ? 1 : 2; }
+/// The entries of the printer kinds' control list: the system printer takes its paper from its own set-up.
+enum PrinterKindBlock { system_printer_block = 1, port_printer_block = 2 };
+
+int printer_kind_block(std::int16_t kind) {
+    return kind == system_printer_kind ? system_printer_block : port_printer_block;
+}
 
 /// The rows of a form length, and whether it is the entry "Altro...".
 void show_form_rows(DialogObject& dialog, int entry, std::int32_t rows) {
@@ -96,7 +85,7 @@ void show_form_rows(DialogObject& dialog, int entry, std::int32_t rows) {
         printer->nrws = static_cast<std::int16_t>(rows);
         show_form(dialog, printer_form);
     }
-    set_field_options(dialog, printer_form, "NRWS"_cc, entry != other_form_length, protected_field);
+    set_field_options(dialog, printer_form, "NRWS"_cc, SlotFlags::Protected, entry != other_form_length);
 }
 
 /// The kind, form length and width of a printer class into the data record; gives the entry of the form length, and
@@ -162,69 +151,6 @@ void change_form_length(DialogObject& dialog) {
     show_form_rows(dialog, data.mnor, rows);
 }
 
-// The cash register.
-
-bool knows_register(DialogObject& dialog) { return !data_of(dialog).n9tic.view().empty(); }
-
-void show_register_model(DialogObject& dialog) {
-    Item(dialog, "9TIC"_cc).set(std::string(data_of(dialog).n9tic.view()));
-}
-
-void read_register_model(DialogObject& dialog) {
-    data_of(dialog).n9tic = pos_get_model_name(model_name_size);
-    show_register_model(dialog);
-}
-
-void enable_plu_options(DialogObject& dialog) {
-    const bool external = data_of(dialog).plum == plu::external;
-    Item(dialog, "PLUE"_cc).enable(external);
-    Item(dialog, "RSBA"_cc).enable(!external);
-}
-
-/// The kinds of PLU that a register type can work with.
-std::uint32_t plu_choices(std::uint8_t type) {
-    switch (static_cast<RegisterType>(type)) {
-        case RegisterType::Fasy: return plu::external | plu::slave;
-        case RegisterType::EpsonFp: return plu::slave;
-        default: return plu::internal | plu::external | plu::slave;
-    }
-}
-
-void show_register_options(DialogObject& dialog) {
-    if (!knows_register(dialog)) {
-        for (const FourCharCode item : {"CACT"_cc, "PLUE"_cc, "RSBA"_cc, "PLUM"_cc, "BUSC"_cc, "GENM"_cc})
-            Item(dialog, item).disable();
-        return;
-    }
-    for (const FourCharCode item : {"CACT"_cc, "PLUM"_cc, "BUSC"_cc, "GENM"_cc})
-        Item(dialog, item).enable();
-    enable_plu_options(dialog);
-    Item(dialog, "PLUM"_cc).enable_only(plu_choices(data_of(dialog).pdri));
-}
-
-/// The driver of the register follows its type at once.
-void use_register_type(std::int16_t type) {
-    ProgramPrefs& prefs = program_prefs();
-    const bool linked = prefs.cash_register_active.get() != 0;
-    if (linked)
-        pos_destroy_driver();
-    prefs.cash_register_type = type;
-    pos_create_driver(linked);
-}
-
-void change_register_type(DialogObject& dialog) {
-    use_register_type(static_cast<std::int16_t>(data_of(dialog).pdri));
-    read_register_model(dialog);
-    // A kind of PLU that the new type cannot work with gives way to the first one it can.
-    ProgramConfigData& data = data_of(dialog);
-    const std::uint32_t choices = plu_choices(data.pdri);
-    if ((data.plum.get() & choices) == 0) {
-        data.plum = choices & (~choices + 1);
-        Item(dialog, "PLUM"_cc).load();
-    }
-    show_register_options(dialog);
-}
-
 // Filling.
 
 void read_pref_strings(DialogObject& dialog, ProgramConfigState& state) {
@@ -257,9 +183,9 @@ void fill_program_config(DialogObject& dialog) {
 
     const auto print_options = static_cast<std::uint16_t>(prefs.print_options.get());
     data.n0009 = static_cast<std::uint8_t>(print_options & 0xFF);
-    data.rime = bit((print_options & external_modules) != 0, 1);
+    data.rime = bit_if((print_options & external_modules) != 0, 1);
     data.aups = static_cast<std::uint16_t>(prefs.automatic_orientation.get());
-    data.fbck = bit((prefs.client_flags.get() & automatic_disconnection) != 0, 1);
+    data.fbck = bit_if((prefs.client_flags.get() & automatic_disconnection) != 0, 1);
     data.bkau = static_cast<std::uint16_t>(prefs.automatic_backup.get());
     data.modu = static_cast<std::uint16_t>(prefs.modules.get());
     data.fiwi = static_cast<std::uint16_t>(prefs.window_options.get());
@@ -282,8 +208,8 @@ void fill_program_config(DialogObject& dialog) {
     data.plum = pos.plu;
     data.plue = pos.tables;
     data.busc = pos.buffer;
-    data.rsba = bit(pos.automatic_reading, 1);
-    data.colm = bit(pos.modem, 1);
+    data.rsba = bit_if(pos.automatic_reading, 1);
+    data.colm = bit_if(pos.modem, 1);
 
     read_pref_strings(dialog, state);
 }
@@ -438,7 +364,7 @@ void unlock_tuning(DialogObject& dialog) {
     if (state_of(dialog).page != administrator_page)
         return;
     for (int field = 1; field <= unlockable_fields; ++field)
-        set_field_options(dialog, tuning_form, field, false, protected_field);
+        set_field_options(dialog, tuning_form, field, SlotFlags::Protected, false);
 }
 
 // Saving.
@@ -503,7 +429,7 @@ PrefStrings store_program_config(DialogObject& dialog, ProgramConfigState& state
 
     auto print_options = static_cast<std::uint16_t>((prefs.print_options.get() & 0xFF00) | data.n0009);
     print_options =
-        static_cast<std::uint16_t>((print_options & ~external_modules) | bit(data.rime != 0, external_modules));
+        static_cast<std::uint16_t>((print_options & ~external_modules) | bit_if(data.rime != 0, external_modules));
     prefs.print_options = static_cast<std::int16_t>(print_options);
     prefs.automatic_orientation = static_cast<std::int16_t>(data.aups.get());
     prefs.automatic_backup = static_cast<std::int16_t>(data.bkau.get());
@@ -542,7 +468,7 @@ PrefStrings store_program_config(DialogObject& dialog, ProgramConfigState& state
     // Stored after the library's flags, of which it is a bit.
     const auto flags = static_cast<std::uint16_t>(prefs.client_flags.get());
     prefs.client_flags =
-        static_cast<std::int16_t>((flags & ~automatic_disconnection) | bit(data.fbck != 0, automatic_disconnection));
+        static_cast<std::int16_t>((flags & ~automatic_disconnection) | bit_if(data.fbck != 0, automatic_disconnection));
 
     if (const auto* link = WMGetFormRecord<CashRegisterLinkForm>(dialog, register_form)) {
         prefs.cash_register_port = static_cast<std::int16_t>(std::max<int>(link->pose.get(), 1));
@@ -608,33 +534,6 @@ bool save_program_config(const DialogEvent& event) {
 
 } // namespace
 
-PosChoices pos_choices_from(std::uint32_t flags) {
-    PosChoices choices;
-    choices.plu = (flags & pos_flag::external_plu) != 0 ? plu::external
-                  : (flags & pos_flag::slave_plu) != 0  ? plu::slave
-                                                        : plu::internal;
-    choices.tables =
-        ((flags & pos_flag::local_plu_table) != 0 ? 1u : 0u) | ((flags & pos_flag::remote_plu_tables) != 0 ? 2u : 0u);
-    choices.buffer = (flags & pos_flag::buffer_100) != 0 ? 1u : (flags & pos_flag::buffer_400) != 0 ? 2u : 4u;
-    choices.automatic_reading = (flags & pos_flag::automatic_reading) != 0;
-    choices.modem = (flags & pos_flag::modem) != 0;
-    return choices;
-}
-
-std::uint32_t pos_flags_from(const PosChoices& choices) {
-    std::uint32_t flags = 0;
-    flags |= bit(choices.plu == plu::external, pos_flag::external_plu);
-    flags |= bit(choices.plu == plu::slave, pos_flag::slave_plu);
-    flags |= bit((choices.tables & 1) != 0, pos_flag::local_plu_table);
-    flags |= bit((choices.tables & 2) != 0, pos_flag::remote_plu_tables);
-    flags |= choices.buffer == 1   ? pos_flag::buffer_100
-             : choices.buffer == 2 ? pos_flag::buffer_400
-                                   : pos_flag::buffer_1000;
-    flags |= bit(choices.automatic_reading, pos_flag::automatic_reading);
-    flags |= bit(choices.modem, pos_flag::modem);
-    return flags;
-}
-
 std::int16_t form_length_word(int entry, int rows) {
     return static_cast<std::int16_t>(entry == other_form_length ? -rows : entry);
 }
@@ -653,7 +552,8 @@ void apply_printer_type_controls(DialogObject& dialog) {
     const int block = printer_kind_block(static_cast<std::int16_t>(data_of(dialog).prty));
     WMApplyControlList(dialog, printer_kind_controls, block);
     for (const FourCharCode field : {"PRDE"_cc, "PRPO"_cc})
-        set_field_options(dialog, printer_form, field, block == 1, hatched_field);
+        set_field_options(dialog, printer_form, field, SlotFlags::Protected | SlotFlags::Hatched,
+                          block == system_printer_block);
 }
 
 void open_program_config() { (void)open_layout_window(members::proj, windows::program_config); }

@@ -44,8 +44,8 @@ PosChoices pos_choices_from(std::uint32_t flags);
 /// Built from nothing: bits of the flags that the window does not show are not kept.
 std::uint32_t pos_flags_from(const PosChoices& choices);
 
-/// Word 2 of a printer class and the rows of a form of another height; the entry "Altro..." stores minus its rows.
-inline constexpr int other_form_length = 7;
+/// Word 2 of a printer class and the rows of a form of another height; the entry "Altro..." (`other_form_length`)
+/// stores minus its rows.
 std::int16_t form_length_word(int entry, int rows);
 
 /// The fixed server address as the four numbers of the window, the first at the top.

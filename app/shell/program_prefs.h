@@ -12,13 +12,15 @@
 class ResFile;
 
 struct PrinterClass {
-    Int16 kind;
+    Int16 kind; ///< `system_printer_kind`, or a printer on a port
     Int16 port;
     Int16 form_length;
     Int16 width;
     UInt32 definition;
 };
 static_assert(sizeof(PrinterClass) == 12);
+/// The kind of a printer class that prints through the system's printer; the others drive a printer on a port.
+inline constexpr std::int16_t system_printer_kind = 1;
 
 /// Stored as it is, in resource CPGM 1 of the preferences file.
 struct ProgramPrefs {

@@ -12,6 +12,7 @@
 #include "resources/shell/progress.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace {
@@ -26,9 +27,9 @@ enum class RunState { Waiting = 0, Running = 1, Cancelled = 2 };
 } // namespace
 
 struct ProgressWindow::State {
-    std::unique_ptr<StatusWindowHidden> status_hidden;
+    std::optional<StatusWindowHidden> status_hidden;
     std::shared_ptr<DialogObject> dialog;
-    std::unique_ptr<MenusDisabled> menus;
+    std::optional<MenusDisabled> menus;
     int total = 1;
     int divisor = 1;
     int steps = 0;
@@ -37,10 +38,10 @@ struct ProgressWindow::State {
 };
 
 struct ProgressBox::State {
-    std::unique_ptr<StatusWindowHidden> status_hidden;
+    std::optional<StatusWindowHidden> status_hidden;
     std::unique_ptr<MemberWindow> window; ///< of its own, beside another box that is open
     std::shared_ptr<DialogObject> dialog;
-    std::unique_ptr<MenusDisabled> menus;
+    std::optional<MenusDisabled> menus;
     int divisor = 1;
     bool cancellable = false;
     bool cancelled = false;
@@ -112,8 +113,11 @@ ProgressWindow::~ProgressWindow() {
 
 bool ProgressWindow::start(std::string_view message, int total) {
     State& state = *state_;
-    state.status_hidden = std::make_unique<StatusWindowHidden>();
-    state.menus = std::make_unique<MenusDisabled>();
+    // Started again while open, it keeps what it holds.
+    if (!state.status_hidden)
+        state.status_hidden.emplace();
+    if (!state.menus)
+        state.menus.emplace();
     state.dialog = open_member_window(members::elbw, windows::elbw);
     if (!state.dialog) {
         state.menus.reset();
@@ -187,11 +191,11 @@ ProgressBox::ProgressBox(std::string_view text, int total, Cancel cancel, Openin
     : state_(std::make_unique<State>()) {
     State& state = *state_;
     state.cancellable = cancel == Cancel::ByEscape;
-    state.status_hidden = std::make_unique<StatusWindowHidden>();
+    state.status_hidden.emplace();
     state.window = std::make_unique<MemberWindow>(members::prbx, windows::prbx);
     if (DialogObject* opened = state.window->dialog())
         state.dialog = opened->shared_from_this();
-    state.menus = std::make_unique<MenusDisabled>();
+    state.menus.emplace();
     if (state.dialog)
         state.dialog->state<ProgressBox::State*>() = &state;
     set_total(total);

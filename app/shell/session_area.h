@@ -10,6 +10,7 @@
 #include "records/rules/company_rules.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ struct UserSetting {
     UInt32 value;
 };
 static_assert(sizeof(UserSetting) == 16);
+
+/// A user's settings as the notes of the user's record hold them, one after the other; a piece at the end that is
+/// not a whole setting is left out.
+std::vector<UserSetting> user_settings_from_notes(ByteView notes);
+ByteVector notes_from_user_settings(std::span<const UserSetting> settings);
 
 /// Empty before the first login; filled at each login and change of company.
 struct SessionArea {

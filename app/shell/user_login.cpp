@@ -2,6 +2,7 @@
 
 #include "app/shell/commands.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/field_options.h"
 #include "app/shell/menus.h"
 #include "app/shell/messages.h"
 #include "app/shell/record_io.h"
@@ -24,7 +25,6 @@
 #include <string.h>
 
 #include <array>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -135,7 +135,7 @@ void preset_login(DialogObject& dialog, FormView& view, UserLoginMode mode) {
     (void)view.set_field("PUUT"_cc, padded);
     (void)view.update_field(0);
     if (mode != UserLoginMode::Login)
-        WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_FIELD_OPT, "PUUT"_cc, 0x80000001u);
+        WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_FIELD_OPT, "PUUT"_cc, field_options_word(SlotFlags::Protected, true));
     Item(dialog, "FM01"_cc).accept(2);
 }
 
@@ -203,14 +203,10 @@ void read_user_settings() {
     GrowBuffer notes(0);
     if (read_notes_by_number("TBPU"_cc, area.user.head.number.get(), notes).failed())
         return;
-    const ByteView bytes = std::as_const(notes).bytes();
-    for (std::size_t at = 0; at + sizeof(UserSetting) <= bytes.size(); at += sizeof(UserSetting)) {
-        UserSetting setting;
-        std::memcpy(&setting, bytes.data() + at, sizeof setting);
-        area.user_settings.push_back(setting);
+    area.user_settings = user_settings_from_notes(std::as_const(notes).bytes());
+    for (const UserSetting& setting : area.user_settings)
         if (setting.code.get() == "AZIE"_cc && setting.sub_code.get() == "AZIE"_cc)
             shell_state().bound_company = static_cast<int>(setting.value.get());
-    }
 }
 
 } // namespace

@@ -108,7 +108,7 @@ ErrorCode collect_causal(ArchiveDesc& archive) {
     return ok;
 }
 
-ErrorCode load_causal(ArchiveDesc& archive, int /*selector*/) {
+ErrorCode load_causal(ArchiveDesc& archive, ArchiveEvent /*event*/) {
     AccountingCausalForm* form = shown_causal();
     if (!form)
         return ok;

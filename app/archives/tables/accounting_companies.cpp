@@ -142,7 +142,7 @@ ErrorCode collect_company(ArchiveDesc& archive) {
     return ok;
 }
 
-ErrorCode load_company(ArchiveDesc& archive, int /*selector*/) {
+ErrorCode load_company(ArchiveDesc& archive, ArchiveEvent /*event*/) {
     CompanyForm* form = shown_company();
     if (!form)
         return ok;

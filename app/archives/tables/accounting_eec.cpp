@@ -92,7 +92,7 @@ ErrorCode collect_eec(ArchiveDesc& archive) {
 }
 
 /// A shown element names its parents; a missing one leaves its field and those below it blank.
-ErrorCode load_eec(ArchiveDesc& archive, int /*selector*/) {
+ErrorCode load_eec(ArchiveDesc& archive, ArchiveEvent /*event*/) {
     DialogObject* dialog = table_window_slot("TBXE"_cc).dialog;
     if (!dialog)
         return ok;

@@ -60,7 +60,7 @@ ErrorCode collect_group(ArchiveDesc& archive) {
 }
 
 /// A sub-group that is shown names its group.
-ErrorCode load_group(ArchiveDesc& archive, int /*selector*/) {
+ErrorCode load_group(ArchiveDesc& archive, ArchiveEvent /*event*/) {
     DialogObject* dialog = table_window_slot("TBRG"_cc).dialog;
     if (!dialog || archive.record_type != static_cast<int>(PartyGroupLevel::SubGroup))
         return ok;

@@ -157,7 +157,7 @@ ErrorCode collect_payment_term(ArchiveDesc& archive) {
     return ok;
 }
 
-ErrorCode load_payment_term(ArchiveDesc& archive, int /*selector*/) {
+ErrorCode load_payment_term(ArchiveDesc& archive, ArchiveEvent /*event*/) {
     DialogObject* dialog = table_window_slot("TBPG"_cc).dialog;
     PaymentTermForm* form = shown_term(dialog);
     if (!form)

@@ -55,7 +55,7 @@ ErrorCode withholding_causals_field_proc(FieldCall& call) { return table_family_
 
 ErrorCode cost_centres_field_proc(FieldCall& call) {
     // A duplicate starts as a direct centre too.
-    if (call.n == field_event::reformatted && get_record_state("TBCR"_cc) > 0)
+    if (call.n == field_event::reformatted && get_record_state("TBCR"_cc) > record_state::stored)
         (void)FMSetFieldAndUpdate(call.view, "CRTC"_cc, static_cast<std::int16_t>(CostKind::Direct));
     return table_family_proc(cost_centres, call);
 }

@@ -12,6 +12,7 @@
 #include "app/archives/utilities.h"
 #include "app/shell/commands.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/field_options.h"
 #include "app/shell/messages.h"
 #include "app/shell/record_io.h"
 #include "app/shell/session_area.h"
@@ -221,12 +222,11 @@ void unlock_protected_fields(DialogObject& dialog) {
     const int page = window_state(dialog).page;
     for (const ProtectedField& field : protected_fields)
         if (field.page == page)
-            WMItemOp(dialog, page_item, WMFORM_MSG_FIELD_OPT | WSync, field.field,
-                     static_cast<std::uint32_t>(SlotFlags::Protected));
+            set_field_options(dialog, page_item, field.field, SlotFlags::Protected, false);
 }
 
 void key_typed(const DialogEvent& event, ArchiveDesc&) {
-    if (get_ctrl_updown_key(static_cast<std::uint32_t>(event.b.integer())) == std::optional<char>(30))
+    if (get_ctrl_updown_key(static_cast<std::uint32_t>(event.b.integer())) == std::optional<char>(key_word::up))
         unlock_protected_fields(event.dialog);
 }
 

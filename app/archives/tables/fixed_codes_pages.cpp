@@ -288,6 +288,35 @@ ErrorCode bills_field(FieldCall& call) {
                         msg::causal_not_reopening_items);
 }
 
+/// What a causal of the counter must be, and the two codes it must name, each with what is told when it fails.
+struct CounterCausalRule {
+    StockCausalType type;
+    ErrorCode wrong_type;
+    Text<2> TBCMRecord::*entry;
+    ErrorCode without_entry;
+    Text<2> TBCMRecord::*exit;
+    ErrorCode without_exit;
+};
+
+/// A sale moves goods between warehouses, a customer's return between deposit titles.
+constexpr CounterCausalRule counter_sale{StockCausalType::CounterSale, msg::causal_not_counter_sale,
+                                         &TBCMRecord::entry_warehouse, msg::counter_sale_without_entry_warehouse,
+                                         &TBCMRecord::exit_warehouse,  msg::counter_sale_without_exit_warehouse};
+constexpr CounterCausalRule counter_return{StockCausalType::CustomerReturn, msg::causal_not_customer_return,
+                                           &TBCMRecord::entry_deposit,      msg::counter_return_without_entry_deposit,
+                                           &TBCMRecord::exit_deposit,       msg::counter_return_without_exit_deposit};
+
+ErrorCode check_counter_causal(const FieldCall& call, const CounterCausalRule& rule) {
+    const std::optional<TBCMRecord> causal = stock_causal(call);
+    if (!causal)
+        return ok;
+    if (causal->type.get() != rule.type)
+        return rule.wrong_type;
+    if (((*causal).*rule.entry).is_blank())
+        return rule.without_entry;
+    return ((*causal).*rule.exit).is_blank() ? rule.without_exit : ok;
+}
+
 /// Of the values a counter causal lacks, the later one is told.
 ErrorCode till_field(FieldCall& call) {
     switch (call.code) {
@@ -297,26 +326,8 @@ ErrorCode till_field(FieldCall& call) {
                        ? ok
                        : msg::not_a_customer_code;
         }
-        case "FXVE"_cc: {
-            const std::optional<TBCMRecord> causal = stock_causal(call);
-            if (!causal)
-                return ok;
-            if (causal->type.get() != StockCausalType::CounterSale)
-                return msg::causal_not_counter_sale;
-            if (causal->entry_warehouse.is_blank())
-                return msg::counter_sale_without_entry_warehouse;
-            return causal->exit_warehouse.is_blank() ? msg::counter_sale_without_exit_warehouse : ok;
-        }
-        case "FXRE"_cc: {
-            const std::optional<TBCMRecord> causal = stock_causal(call);
-            if (!causal)
-                return ok;
-            if (causal->type.get() != StockCausalType::CustomerReturn)
-                return msg::causal_not_customer_return;
-            if (causal->entry_deposit.is_blank())
-                return msg::counter_return_without_entry_deposit;
-            return causal->exit_deposit.is_blank() ? msg::counter_return_without_exit_deposit : ok;
-        }
+        case "FXVE"_cc: return check_counter_causal(call, counter_sale);
+        case "FXRE"_cc: return check_counter_causal(call, counter_return);
         default: return ok;
     }
 }

@@ -12,6 +12,7 @@
 #include "app/archives/tables/tables.h"
 #include "app/archives/utilities.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/field_options.h"
 #include "app/shell/messages.h"
 #include "app/shell/record_io.h"
 #include "app/shell/session_area.h"
@@ -54,7 +55,7 @@ void set_record(ArchiveDesc& archive, const CompanyFixedData& fixed) {
 }
 
 /// The record as read into the descriptor, shown on the page the window is at.
-ErrorCode show_page_of_record(ArchiveDesc& archive, int) {
+ErrorCode show_page_of_record(ArchiveDesc& archive, ArchiveEvent) {
     const TableWindowSlot slot = table_window_slot(archive.code);
     if (!slot.dialog)
         return ok;
@@ -73,7 +74,7 @@ ErrorCode fixed_codes_events(ArchiveDesc& archive, ArchiveEvent event, Arg, Arg)
     if (event != ArchiveEvent::Load)
         return ok;
     if (DialogObject* dialog = table_window_slot(archive.code).dialog)
-        WMItemOp(*dialog, "FM01"_cc, WMFORM_MSG_FIELD_OPT | WSync, 1, static_cast<std::uint32_t>(SlotFlags::Protected));
+        set_field_options(*dialog, "FM01"_cc, 1, SlotFlags::Protected, false);
     return ok;
 }
 

@@ -188,7 +188,7 @@ ErrorCode collect_document_type(ArchiveDesc& archive) {
     return ok;
 }
 
-ErrorCode load_document_type(ArchiveDesc& archive, int) {
+ErrorCode load_document_type(ArchiveDesc& archive, ArchiveEvent) {
     FormView* view = shown_form("TBTD"_cc);
     if (!view || archive.record.size() < sizeof(TBTDRecord))
         return ok;
@@ -274,7 +274,7 @@ ErrorCode collect_commission_steps(ArchiveDesc& archive) {
     return ok;
 }
 
-ErrorCode load_commission_steps(ArchiveDesc& archive, int) {
+ErrorCode load_commission_steps(ArchiveDesc& archive, ArchiveEvent) {
     FormView* view = shown_form("TBCP"_cc);
     if (!view || archive.record.size() < sizeof(TBCPRecord))
         return ok;
@@ -340,7 +340,7 @@ ErrorCode distributor_class_field(FieldCall& call) {
 }
 
 /// A stored class shows its category's description, which the record does not hold.
-ErrorCode load_distributor_class(ArchiveDesc& archive, int) {
+ErrorCode load_distributor_class(ArchiveDesc& archive, ArchiveEvent) {
     FormView* view = shown_form("TBOL"_cc);
     if (!view || archive.record.size() < sizeof(TBOLRecord))
         return ok;
@@ -372,7 +372,7 @@ const TableFormRules discounts{.table = "TBSC"_cc, .key_length = 2, .field = dis
 const TableFormRules delivery_terms{.table = "TBTC"_cc, .key_length = 4};
 
 /// A stored sub-category shows its category, which the record does not hold.
-ErrorCode load_category(ArchiveDesc& archive, int) {
+ErrorCode load_category(ArchiveDesc& archive, ArchiveEvent) {
     FormView* view = shown_form("TBCT"_cc);
     if (!view || archive.record_type != 2 || archive.record.size() < sizeof(TBCTRecord))
         return ok;

@@ -8,6 +8,7 @@
 #include "app/archives/tables/table_forms.h"
 #include "app/archives/tables/tables.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/field_options.h"
 #include "app/shell/messages.h"
 #include "app/shell/record_io.h"
 #include "app/shell/session_area.h"
@@ -40,6 +41,13 @@ constexpr FourCharCode settings_form = "FM01"_cc;
 constexpr FourCharCode company_setting = "AZIE"_cc;
 /// A name that begins so belongs to a user whose rights nobody edits; the password still changes.
 constexpr char special_user_mark = '*';
+
+/// The control lists of the users' window: the rights shown for the archives' or the commands' row, and the rights
+/// offered or dimmed until the record is taken for editing.
+constexpr int rights_group_controls = 12300;
+constexpr int rights_editing_controls = 12301;
+enum RightsGroup { archive_rights = 1, command_rights = 2 };
+enum RightsEditing { rights_dimmed = 1, rights_offered = 2 };
 
 struct ActionRow {
     std::string text;
@@ -84,20 +92,6 @@ std::optional<UsersWindow>& users_window() {
 }
 
 DialogObject* users_dialog() { return table_window_slot("TBPU"_cc).dialog; }
-
-std::vector<UserSetting> settings_of(ByteView notes) {
-    std::vector<UserSetting> settings(notes.size() / sizeof(UserSetting));
-    if (!settings.empty())
-        std::memcpy(settings.data(), notes.data(), settings.size() * sizeof(UserSetting));
-    return settings;
-}
-
-ByteVector notes_of(const std::vector<UserSetting>& settings) {
-    ByteVector notes(settings.size() * sizeof(UserSetting));
-    if (!notes.empty())
-        std::memcpy(notes.data(), settings.data(), notes.size());
-    return notes;
-}
 
 UserSetting make_setting(FourCharCode code, FourCharCode field, std::uint32_t value) {
     UserSetting setting{};
@@ -229,7 +223,7 @@ void fill_field_rows(UsersWindow& window, FourCharCode archive, std::span<const 
 
 /// A disabled item stays hidden when its group is shown, so the rights are shown while enabled and dimmed again after:
 /// those of a user not yet taken for editing are seen all the same.
-void show_rights_group(DialogObject& dialog, int block) {
+void show_rights_group(DialogObject& dialog, RightsGroup group) {
     constexpr FourCharCode rights[] = {"AOPT"_cc, "FOPT"_cc, "BOPT"_cc};
     std::vector<FourCharCode> dimmed;
     for (const FourCharCode code : rights)
@@ -237,7 +231,7 @@ void show_rights_group(DialogObject& dialog, int block) {
             dimmed.push_back(code);
             Item(dialog, code).enable();
         }
-    WMApplyControlList(dialog, 12300, block);
+    WMApplyControlList(dialog, rights_group_controls, group);
     for (const FourCharCode code : dimmed)
         Item(dialog, code).disable();
 }
@@ -250,11 +244,11 @@ void show_action_access(DialogObject& dialog, UsersWindow& window, std::vector<U
     const ActionRow& action = window.actions[static_cast<std::size_t>(row - 1)];
     window.current = action.code;
     if (!find_archive_desc(action.code)) {
-        show_rights_group(dialog, 2);
+        show_rights_group(dialog, command_rights);
         set_item_value(dialog, "BOPT"_cc, static_cast<std::uint32_t>(action.mask & 1));
         return;
     }
-    show_rights_group(dialog, 1);
+    show_rights_group(dialog, archive_rights);
     set_item_value(dialog, "AOPT"_cc, static_cast<std::uint32_t>(action.mask));
     fill_field_rows(window, action.code, settings);
     show_rows(dialog, "FIEL"_cc, window.fields.size(), window.fields.empty() ? 0 : 1);
@@ -266,9 +260,9 @@ void show_action_access(ArchiveDesc& archive) {
     auto& window = users_window();
     if (!dialog || !window)
         return;
-    std::vector<UserSetting> settings = settings_of(settings_notes(archive, *window));
+    std::vector<UserSetting> settings = user_settings_from_notes(settings_notes(archive, *window));
     show_action_access(*dialog, *window, settings);
-    archive.notes = notes_of(settings);
+    archive.notes = notes_from_user_settings(settings);
 }
 
 void load_action_masks(UsersWindow& window, const TBPURecord& user) {
@@ -298,18 +292,15 @@ TBPURecord user_of(const ArchiveDesc& archive) {
 
 void enable_rights(ArchiveDesc& archive, DialogObject& dialog, const UsersWindow& window) {
     // The first user's name is the one the administrator logs in with.
-    constexpr std::uint32_t set_option = 0x80000000, read_only = 1;
     const bool first_user = archive.record_id != 0 && user_of(archive).head.number.get() == 1;
-    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_FIELD_OPT | WSync, "PUUT"_cc,
-             first_user ? set_option | read_only : read_only);
+    set_field_options(dialog, "FM01"_cc, "PUUT"_cc, SlotFlags::Protected, first_user);
     // Taking another user's rights would edit those of a user whose rights nobody edits.
-    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_FIELD_OPT | WSync, "COPY"_cc,
-             window.special_user ? set_option | read_only : read_only);
+    set_field_options(dialog, "FM01"_cc, "COPY"_cc, SlotFlags::Protected, window.special_user);
     if (!window.special_user) {
-        WMApplyControlList(dialog, 12301, 2);
+        WMApplyControlList(dialog, rights_editing_controls, rights_offered);
         return;
     }
-    WMApplyControlList(dialog, 12301, 1);
+    WMApplyControlList(dialog, rights_editing_controls, rights_dimmed);
     Item(dialog, "xbut"_cc).enable();
 }
 
@@ -324,11 +315,11 @@ ErrorCode reset_users(ArchiveDesc&) {
     window->remove_password = false;
     window->copied_settings.reset();
     show_rows(*dialog, "ACTL"_cc, window->actions.size(), window->actions.empty() ? 0 : 1);
-    WMApplyControlList(*dialog, 12301, 1);
+    WMApplyControlList(*dialog, rights_editing_controls, rights_dimmed);
     return ok;
 }
 
-ErrorCode load_user(ArchiveDesc& archive, int selector) {
+ErrorCode load_user(ArchiveDesc& archive, ArchiveEvent event) {
     DialogObject* dialog = users_dialog();
     auto& window = users_window();
     if (!dialog || !window)
@@ -336,16 +327,16 @@ ErrorCode load_user(ArchiveDesc& archive, int selector) {
     const TBPURecord user = user_of(archive);
     window->special_user = user.name.view().starts_with(special_user_mark);
     load_action_masks(*window, user);
-    if (selector == static_cast<int>(ArchiveEvent::Duplicated))
+    if (event == ArchiveEvent::Duplicated)
         archive.notes = std::move(window->previous_settings);
-    else if (selector == static_cast<int>(ArchiveEvent::Load) && !has(archive.flags, ArchiveFlags::NotesChanged)) {
+    else if (event == ArchiveEvent::Load && !has(archive.flags, ArchiveFlags::NotesChanged)) {
         GrowBuffer notes(0);
         if (read_notes_by_number("TBPU"_cc, static_cast<std::int32_t>(user.head.number.get()), notes).succeeded())
             archive.notes.assign(std::as_const(notes).bytes().begin(), std::as_const(notes).bytes().end());
         else
             archive.notes.clear();
     }
-    window->default_company = get_default_company_setting(settings_of(archive.notes));
+    window->default_company = get_default_company_setting(user_settings_from_notes(archive.notes));
     WMItemOp(*dialog, "FM01"_cc, WMFORM_MSG_SET_FIELD | WSync, "AZIE"_cc,
              static_cast<std::int16_t>(window->default_company));
     show_action_access(archive);
@@ -379,11 +370,11 @@ ErrorCode before_save(ArchiveDesc& archive) {
     auto& window = users_window();
     if (!dialog || !window)
         return ok;
-    std::vector<UserSetting> settings = settings_of(settings_notes(archive, *window));
+    std::vector<UserSetting> settings = user_settings_from_notes(settings_notes(archive, *window));
     store_field_access_settings(*window, settings);
     put_user_setting(
         settings, make_setting(company_setting, company_setting, static_cast<std::uint32_t>(window->default_company)));
-    archive.notes = notes_of(settings);
+    archive.notes = notes_from_user_settings(settings);
     archive.flags = archive.flags | ArchiveFlags::NotesChanged;
     return ok;
 }
@@ -510,8 +501,8 @@ ErrorCode users_events(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg 
                 // A new user has no settings of its own yet; a copy takes back those of the user it copies.
                 users_window()->previous_settings = std::move(archive.notes);
                 archive.notes.clear();
-                WMItemOp(*dialog, "FM01"_cc, WMFORM_MSG_FIELD_OPT | WSync, "COPY"_cc, 1U);
-                WMApplyControlList(*dialog, 12301, 2);
+                set_field_options(*dialog, "FM01"_cc, "COPY"_cc, SlotFlags::Protected, false);
+                WMApplyControlList(*dialog, rights_editing_controls, rights_offered);
                 show_action_access(archive);
             }
             return ok;
@@ -547,7 +538,7 @@ void copy_rights_of(FieldCall& call, std::int32_t number) {
     // The field settings of the model replace the user's own, with its company.
     archive->notes = ByteVector(std::as_const(notes).bytes().begin(), std::as_const(notes).bytes().end());
     window->current = FourCharCode::None;
-    window->default_company = get_default_company_setting(settings_of(archive->notes));
+    window->default_company = get_default_company_setting(user_settings_from_notes(archive->notes));
     (void)FMSetFieldAndUpdate(call.view, "AZIE"_cc, static_cast<std::int16_t>(window->default_company));
     archive->flags = archive->flags | ArchiveFlags::NotesChanged;
     show_action_access(*archive);
@@ -561,7 +552,7 @@ std::int32_t typed_number(FieldCall& call, FourCharCode field) {
 
 void refresh_user_form(FieldCall& call) {
     auto& window = users_window();
-    if (get_record_state("TBPU"_cc) != 0) {
+    if (get_record_state("TBPU"_cc) != record_state::stored) {
         CommonData common{};
         if (QRMUpdate_Local_CmmnData(common).succeeded())
             (void)FMSetFieldAndUpdate(call.view, "PUNI"_cc, static_cast<std::int32_t>(common.last_user.get() + 1));

@@ -77,7 +77,8 @@ ErrorCode save_element(FormView& view) {
     if (!slot.dialog)
         return ER_NOT_FOUND;
     // Only a new element can take a code that the table has; a stored one keeps its own.
-    if (get_record_state("TBNC"_cc) != 0 && QRMKeyExists("TBNC"_cc, 1, bytes_of(code_of_levels(view, 4))))
+    if (get_record_state("TBNC"_cc) != record_state::stored &&
+        QRMKeyExists("TBNC"_cc, 1, bytes_of(code_of_levels(view, 4))))
         return msg::table_code_exists;
     return save_archive_form(slot.window, *slot.dialog, "TBNC"_cc);
 }
@@ -106,7 +107,7 @@ ErrorCode nomenclature_field(FieldCall& call, int level) {
 }
 
 /// A stored element shows the parts of its code and the descriptions of the elements above it.
-ErrorCode load_element(ArchiveDesc& archive, int /*selector*/) {
+ErrorCode load_element(ArchiveDesc& archive, ArchiveEvent /*event*/) {
     const TableWindowSlot slot = table_window_slot("TBNC"_cc);
     FormView* view = slot.dialog ? table_form_page(*slot.dialog) : nullptr;
     if (!view || archive.record.size() < sizeof(TBNCRecord))

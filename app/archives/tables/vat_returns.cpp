@@ -86,7 +86,7 @@ void yearly_return_defaults(YearlyVatReturnForm& model) {
     model.dp55 = static_cast<std::int16_t>(YesNo::Yes);
 }
 
-bool is_new_record() { return get_record_state("TBDP"_cc) != 0; }
+bool is_new_record() { return get_record_state("TBDP"_cc) != record_state::stored; }
 
 ErrorCode save_return() { return save_table_form("TBDP"_cc); }
 
@@ -201,10 +201,10 @@ bool renumber_copy(FormView& view, void (*defaults)(Form&)) {
 }
 
 /// A copy of a return is a new return: it takes the next number, and the company's data as a new one does.
-ErrorCode load_return(ArchiveDesc& /*archive*/, int selector) {
+ErrorCode load_return(ArchiveDesc& /*archive*/, ArchiveEvent event) {
     const TableWindowSlot slot = table_window_slot("TBDP"_cc);
     FormView* view = slot.dialog ? table_form_page(*slot.dialog) : nullptr;
-    if (selector != 16 || !view)
+    if (event != ArchiveEvent::Duplicated || !view)
         return ok;
     if (!renumber_copy<PeriodicVatReturnForm>(*view, periodic_return_defaults))
         (void)renumber_copy<YearlyVatReturnForm>(*view, yearly_return_defaults);

@@ -45,12 +45,12 @@ ErrorCode settlement_events(ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) 
     return ok;
 }
 
-ErrorCode load_settlement(ArchiveDesc& archive, int selector) {
+ErrorCode load_settlement(ArchiveDesc& archive, ArchiveEvent event) {
     if (archive.record.size() < sizeof(TBLQRecord))
         return ok;
     auto& record = *reinterpret_cast<TBLQRecord*>(archive.record.data());
     const TableWindowSlot slot = table_window_slot("TBLQ"_cc);
-    if (selector == 16) {
+    if (event == ArchiveEvent::Duplicated) {
         record.flags = SettlementFlags::None;
         record.printed_on = DayNumber();
         if (FormView* view = slot.dialog ? settlement_page(*slot.dialog) : nullptr) {
@@ -89,7 +89,7 @@ ErrorCode vat_settlements_field_proc(FieldCall& call) {
         return ok;
     switch (call.n) {
         case field_event::reformatted:
-            if (get_record_state("TBLQ"_cc) != 0) {
+            if (get_record_state("TBLQ"_cc) != record_state::stored) {
                 form_of(call.view).numi = next_vat_settlement_number();
                 (void)FMUpdateField(call.view, "NUMI"_cc);
             }

@@ -107,6 +107,17 @@ TEST_F(KeySearches, TheIndexesComeFromTheDictionaryWithTheirKeyFields) {
     EXPECT_EQ(search_key_from_item("!Codice").modes, 7);
 }
 
+TEST(SearchModes, ThePopUpOffersBeginsWithEqualsAndContainsInThatOrder) {
+    const struct {
+        int entry;
+        KeySearchMode mode;
+    } cases[] = {{1, KeySearchMode::BeginsWith}, {2, KeySearchMode::Equals}, {3, KeySearchMode::Contains}};
+    for (const auto& [entry, mode] : cases) {
+        EXPECT_EQ(search_mode_of_entry(entry), mode) << entry;
+        EXPECT_EQ(entry_of_search_mode(mode), entry) << entry;
+    }
+}
+
 TEST_P(SearchTexts, ArePlainCharactersWhateverTheyHold) {
     const struct {
         int key;

@@ -186,7 +186,7 @@ TEST_F(ProgramTables, ALookupsTitleClickAndSearchLeaveTheTablesOwnOpenListAsItWa
 
     // A form to receive the code: the archive lookup's search form, on the VAT rates.
     driver.call([] {
-        archive_windows().search_list = {.archives = {"TBAI"_cc}, .count = 1, .mode = 1};
+        archive_windows().search_list = {.archives = {"TBAI"_cc}, .count = 1, .mode = LookupMode::Browse};
         (void)SHMemberSend(members::lkar, MemberMessage::Open, OpenFlags::ByNumber, windows::lkar);
     });
     DialogDriver caller(driver);

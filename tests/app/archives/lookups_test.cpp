@@ -76,7 +76,7 @@ protected:
     /// form, opened on the currencies.
     DialogDriver open_caller() {
         driver.call([] {
-            archive_windows().search_list = {.archives = {"TBVA"_cc}, .count = 1, .mode = 1};
+            archive_windows().search_list = {.archives = {"TBVA"_cc}, .count = 1, .mode = LookupMode::Browse};
             (void)SHMemberSend(members::lkar, MemberMessage::Open, OpenFlags::ByNumber, windows::lkar);
         });
         return DialogDriver(driver);
@@ -244,7 +244,7 @@ TEST_F(ArchiveWindows, TheArchiveLookupOpensEmptyAndFindsByTheChosenIndex) {
 TEST_F(ArchiveWindows, ALookupOnTwoArchivesGoesFromOneToTheOtherAndBack) {
     // Here the table lookup's search field receives the code.
     driver.call([] {
-        archive_windows().search_list = {.archives = {"TBVA"_cc}, .count = 1, .mode = 1};
+        archive_windows().search_list = {.archives = {"TBVA"_cc}, .count = 1, .mode = LookupMode::Browse};
         (void)SHMemberSend(members::lktb, MemberMessage::Open, OpenFlags::ByNumber, windows::lktb);
     });
     DialogDriver caller(driver);
@@ -276,7 +276,7 @@ TEST_F(ArchiveWindows, AnArchiveWithoutADescriptorIsToldAndListsNothingWhileTheN
     const ErrorReporter before =
         set_error_reporter([&](ErrorCode, FourCharCode tag, std::string_view, Severity) { told.push_back(tag); });
     driver.call([] {
-        archive_windows().search_list = {.archives = {"TBVA"_cc}, .count = 1, .mode = 1};
+        archive_windows().search_list = {.archives = {"TBVA"_cc}, .count = 1, .mode = LookupMode::Browse};
         (void)SHMemberSend(members::lktb, MemberMessage::Open, OpenFlags::ByNumber, windows::lktb);
     });
     DialogDriver caller(driver);
@@ -308,7 +308,7 @@ TEST_F(ArchiveWindows, DigitsTypedForAnArticlesCodeBecomeItsEanCode) {
         register_archive_handler("DBMG"_cc, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ErrorCode(ok); });
         session().catalogue.push_back(CatalogEntry{.code = "DBMG"_cc});
         must(build_archive_descriptors());
-        archive_windows().search_list = {.archives = {"TBVA"_cc}, .count = 1, .mode = 1};
+        archive_windows().search_list = {.archives = {"TBVA"_cc}, .count = 1, .mode = LookupMode::Browse};
         (void)SHMemberSend(members::lktb, MemberMessage::Open, OpenFlags::ByNumber, windows::lktb);
     });
     DialogDriver caller(driver);

@@ -638,7 +638,7 @@ TEST_F(RecordWindow, ACodeFieldAsksForTheListOfItsArchive) {
     const SearchListRequest& request = archive_windows().search_list;
     EXPECT_EQ(request.count, 1);
     EXPECT_EQ(request.archives[0], "TBRG"_cc);
-    EXPECT_EQ(request.mode, 0);
+    EXPECT_EQ(request.mode, LookupMode::FillField);
     EXPECT_EQ(request.form, &page.view());
 }
 

@@ -37,4 +37,17 @@ TEST(UserSettings, PuttingASettingChangesEveryEntryOfItOrAddsOne) {
     EXPECT_EQ(get_field_access_setting(settings, "TBVE"_cc, "VECF"_cc), 2u);
 }
 
+TEST(UserSettings, TheNotesHoldWholeSettingsOneAfterTheOther) {
+    const std::vector<UserSetting> settings = {setting("AZIE"_cc, "AZIE"_cc, 4), setting("TBVE"_cc, "VEPI"_cc, 3)};
+    ByteVector notes = notes_from_user_settings(settings);
+    ASSERT_EQ(notes.size(), 2 * sizeof(UserSetting));
+    // A piece at the end that is not a whole setting is no setting.
+    notes.resize(notes.size() + sizeof(UserSetting) / 2, 0xFF);
+    const std::vector<UserSetting> read = user_settings_from_notes(notes);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(get_default_company_setting(read), 4);
+    EXPECT_EQ(get_field_access_setting(read, "TBVE"_cc, "VEPI"_cc), 3u);
+    EXPECT_TRUE(user_settings_from_notes({}).empty());
+}
+
 } // namespace

@@ -137,6 +137,24 @@ TEST(CompanyValues, EachChangeReachesOnlyItsOwnFieldOrBit) {
     EXPECT_EQ(settings[0], std::pair(CodeSetting::LastArticleNumber, 41));
 }
 
+TEST(CompanyValues, EveryChoiceStoredComesBackAsItWasShown) {
+    // Every byte of the block set, so that each choice differs from what an empty block shows.
+    SystemStatus source{};
+    std::memset(static_cast<void*>(&source), 0x03, sizeof source);
+    const CompanyCodeSettings codes{.account_group_length = 3, .account_length = 4};
+    const CompanyConfigValues shown = values_of(source, codes);
+    const CompanyConfigValues empty = values_of(SystemStatus{}, codes);
+
+    // Taken as the user's changes to an empty block, each choice reaches the value that shows it again.
+    SystemStatus stored{};
+    store_changed_values(shown, empty, stored, no_document_type);
+    const CompanyConfigValues again = values_of(stored, codes);
+    for (std::size_t byte = 0; byte < sizeof(CompanyConfigData); ++byte)
+        EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(&again.choices)[byte],
+                  reinterpret_cast<const std::uint8_t*>(&shown.choices)[byte])
+            << "byte " << byte;
+}
+
 // ---- The windows ----
 
 ProcedureTable registered_procedures() {

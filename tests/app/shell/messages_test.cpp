@@ -26,6 +26,11 @@ TEST(Messages, ACodeFindsItsTextOrShowsItsNumber) {
     EXPECT_EQ(document_type_label(7, false), program_text("FATD"_cc));
     EXPECT_EQ(document_type_label(5, false), program_text("DFDE"_cc));
     EXPECT_EQ(document_type_label(8, false), "");
+    // Every kind of document: invoices of every sort, the others, and none before the first.
+    const std::pair<int, FourCharCode> kinds[] = {{0, FourCharCode::None}, {2, "FATD"_cc}, {3, "FATD"_cc},
+                                                  {4, "DFDE"_cc},          {6, "DFDE"_cc}, {10, FourCharCode::None}};
+    for (const auto& [kind, text] : kinds)
+        EXPECT_EQ(document_type_label(kind, true), text == FourCharCode::None ? "" : program_text(text)) << kind;
     close_data_dictionary();
 }
 

@@ -1,3 +1,4 @@
+#include "app/print/page_setups.h"
 #include "app/print/print_devices.h"
 #include "app/procedures.h"
 #include "app/shell/cash_register.h"
