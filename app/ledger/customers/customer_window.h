@@ -16,14 +16,8 @@
 class DialogObject;
 struct DBCFRecord;
 
-/// The answers of the database that the window shows, by their numbers.
-namespace customer_messages {
-inline constexpr ErrorCode code_exists = -2017;
-inline constexpr ErrorCode not_a_party_code = -2031;
-inline constexpr ErrorCode payee_exists = -2146;
-inline constexpr ErrorCode bank_coordinates_wrong = -4031;
-inline constexpr ErrorCode destination_without_name = -4036;
-} // namespace customer_messages
+/// The extra buttons of the record window (`xbut`), numbered from 1 in the order they show.
+enum class CustomerButton : int { Ledger = 1, DueSchedule, Orders, Card, Iban, Email };
 
 /// The extra buttons, bit n-1 for button n.
 namespace customer_buttons {

@@ -118,7 +118,7 @@ public:
     ErrorCode item(ArchiveDesc& archive, Arg value, FourCharCode item) override {
         if (item != "xbut"_cc)
             return ok;
-        return press_button(archive, static_cast<int>(value.integer()));
+        return press_button(archive, static_cast<CustomerButton>(value.integer()));
     }
 
     ErrorCode notes_title(ArchiveDesc&, Arg buffer) override {
@@ -178,25 +178,25 @@ private:
         return view ? std::string(shown<Text<6>>(*view, "CFCD"_cc).trimmed()) : std::string();
     }
 
-    ErrorCode press_button(ArchiveDesc& archive, int button) {
+    ErrorCode press_button(ArchiveDesc& archive, CustomerButton button) {
         const AccountReports& reports = account_reports();
         const std::string code = shown_code();
         switch (button) {
-            case 1:
+            case CustomerButton::Ledger:
                 if (reports.ledger_statement && require_command_right("PART"_cc, Right::Run) != 0)
                     return reports.ledger_statement("DBCF"_cc, code);
                 return ok;
-            case 2:
+            case CustomerButton::DueSchedule:
                 if (require_command_right("LIPA"_cc, Right::Run) != 0)
                     return print_cf_due_schedule(code);
                 return ok;
-            case 3: return reports.order_situation ? reports.order_situation(code) : ok;
-            case 4:
+            case CustomerButton::Orders: return reports.order_situation ? reports.order_situation(code) : ok;
+            case CustomerButton::Card:
                 if (reports.movement_card && require_command_right("LISC"_cc, Right::Run) != 0)
                     return reports.movement_card(code);
                 return ok;
-            case 5: return open_iban(archive, code);
-            case 6: return write_email();
+            case CustomerButton::Iban: return open_iban(archive, code);
+            case CustomerButton::Email: return write_email();
             default: return ok;
         }
     }

@@ -154,7 +154,7 @@ public:
         state.previous_accounts = {};
         state.loaded_record.clear();
         state.loaded_flags = EntryFlags::None;
-        state.loaded_open_item_class = 0;
+        state.loaded_open_item_class = OpenItemClass::Unknown;
         state.loaded_vat_handling = 0;
         state.distribution_opened = false;
         state.type = entry_type_of(archive.record_type);
@@ -344,8 +344,8 @@ private:
     static void open_open_item_of(ArchiveDesc& archive, bool of_document) {
         const JournalEditState& state = journal_state();
         const int handling = state.causal ? to_underlying(state.causal->open_item_handling.get()) : 0;
-        const bool fits =
-            of_document ? handling == to_underlying(OpenItemHandling::OpensItem) : open_item_kind_class(handling) == 3;
+        const bool fits = of_document ? handling == to_underlying(OpenItemHandling::OpensItem)
+                                      : open_item_kind_class(handling) == OpenItemClass::Moves;
         FormView* head = head_view(archive);
         std::optional<std::string> key;
         if (fits && head)
