@@ -1,12 +1,12 @@
 // The handler of the customers' and suppliers' record window: each selector names the step, the work is in the
 // functions of this folder.
-#include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_forms.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/archives/utilities.h"
 #include "app/ledger/accounts/account_reports.h"
+#include "app/ledger/archive_registration.h"
 #include "app/ledger/customers/customer_rules.h"
 #include "app/ledger/customers/customer_window.h"
 #include "app/ledger/customers/customers.h"
@@ -245,17 +245,15 @@ bool automatic_codes_on() { return session().status.has_automatic_party_codes.ge
 void set_field_locked(FormView& view, FourCharCode field, bool locked) { set_field_editable(view, field, !locked); }
 
 void register_customers() {
-    declare_archive({.archive = "DBCF"_cc,
-                     .title = "Clienti-Fornitori",
-                     .list_member = customers_layout::list_member,
-                     .record_member = customers_layout::record_member,
-                     .record_layout = customers_layout::record_window,
-                     .form = customers_layout::form,
-                     .window_layout = customers_layout::window_items,
-                     .sort_menu = customers_layout::sort_menu,
-                     .columns = {"CFCD"_cc, "CFDE"_cc, "CFLO"_cc, "CFPI"_cc},
-                     .table = false});
-    // A program started again in the same process keeps the handler of its first start.
-    if (!get_archive_handler("DBCF"_cc))
-        register_archive_handler("DBCF"_cc, dbcf_archive_handler);
+    declare_ledger_archive({.archive = "DBCF"_cc,
+                            .title = "Clienti-Fornitori",
+                            .list_member = customers_layout::list_member,
+                            .record_member = customers_layout::record_member,
+                            .record_layout = customers_layout::record_window,
+                            .form = customers_layout::form,
+                            .window_layout = customers_layout::window_items,
+                            .sort_menu = customers_layout::sort_menu,
+                            .columns = {"CFCD"_cc, "CFDE"_cc, "CFLO"_cc, "CFPI"_cc},
+                            .table = false},
+                           dbcf_archive_handler);
 }

@@ -1,11 +1,11 @@
 // The journal's archive handler: the type of each entry with its forms and layouts, the marks of a locked entry,
 // and what follows a save.
-#include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/row_pages.h"
 #include "app/archives/utilities.h"
+#include "app/ledger/archive_registration.h"
 #include "app/ledger/journal/journal.h"
 #include "app/ledger/journal/journal_print.h"
 #include "app/ledger/journal/journal_state.h"
@@ -399,18 +399,17 @@ ErrorCode journal_entry_handler(ArchiveDesc& archive, ArchiveEvent event, Arg fi
 }
 
 void register_journal() {
-    declare_archive({.archive = "DBPN"_cc,
-                     .title = "Prima Nota",
-                     .list_member = journal_layout::list_member,
-                     .record_member = journal_layout::record_member,
-                     .record_layout = journal_layout::record_window,
-                     .form = journal_layout::first_form + 2,
-                     .window_layout = layouts::journal_window,
-                     .sort_menu = journal_layout::sort_menu,
-                     .columns = {"MOPN"_cc, "MODT"_cc, "MOCA"_cc, "MOND"_cc, "MONP"_cc},
-                     .flags = ArchiveFlags::Page1 | ArchiveFlags::Page2 | ArchiveFlags::RowList |
-                              ArchiveFlags::HasRows | ArchiveFlags::PagedRows,
-                     .table = false});
-    if (!get_archive_handler("DBPN"_cc))
-        register_archive_handler("DBPN"_cc, journal_entry_handler);
+    declare_ledger_archive({.archive = "DBPN"_cc,
+                            .title = "Prima Nota",
+                            .list_member = journal_layout::list_member,
+                            .record_member = journal_layout::record_member,
+                            .record_layout = journal_layout::record_window,
+                            .form = journal_layout::first_form + 2,
+                            .window_layout = layouts::journal_window,
+                            .sort_menu = journal_layout::sort_menu,
+                            .columns = {"MOPN"_cc, "MODT"_cc, "MOCA"_cc, "MOND"_cc, "MONP"_cc},
+                            .flags = ArchiveFlags::Page1 | ArchiveFlags::Page2 | ArchiveFlags::RowList |
+                                     ArchiveFlags::HasRows | ArchiveFlags::PagedRows,
+                            .table = false},
+                           journal_entry_handler);
 }

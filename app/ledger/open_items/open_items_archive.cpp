@@ -1,11 +1,11 @@
 // The open items' record window: the head of an item, its instalments or the journal entry that made it, and the
 // movements against it. The kind of due dates is chosen before a new item is first stored.
-#include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/archives/utilities.h"
+#include "app/ledger/archive_registration.h"
 #include "app/ledger/open_items/open_item_window.h"
 #include "app/ledger/open_items/open_items.h"
 #include "app/shell/session_area.h"
@@ -242,18 +242,17 @@ ErrorCode dbpa_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg fir
 }
 
 void register_open_items() {
-    declare_archive({.archive = "DBPA"_cc,
-                     .title = "Partite Aperte",
-                     .list_member = open_items_layout::list_member,
-                     .record_member = open_items_layout::record_member,
-                     .record_layout = open_items_layout::record_window,
-                     .form = open_items_layout::form_base + 1,
-                     .window_layout = open_items_layout::window_items,
-                     .sort_menu = open_items_layout::sort_menu,
-                     .columns = {"PANR"_cc, "PACC"_cc, "PAAN"_cc, "PAND"_cc, "PASA"_cc},
-                     .flags = ArchiveFlags::Page1 | ArchiveFlags::Page2 | ArchiveFlags::Page3 | ArchiveFlags::HasRows |
-                              ArchiveFlags::ReadWithRows | ArchiveFlags::SecondRowList,
-                     .table = false});
-    if (!get_archive_handler("DBPA"_cc))
-        register_archive_handler("DBPA"_cc, dbpa_archive_handler);
+    declare_ledger_archive({.archive = "DBPA"_cc,
+                            .title = "Partite Aperte",
+                            .list_member = open_items_layout::list_member,
+                            .record_member = open_items_layout::record_member,
+                            .record_layout = open_items_layout::record_window,
+                            .form = open_items_layout::form_base + 1,
+                            .window_layout = open_items_layout::window_items,
+                            .sort_menu = open_items_layout::sort_menu,
+                            .columns = {"PANR"_cc, "PACC"_cc, "PAAN"_cc, "PAND"_cc, "PASA"_cc},
+                            .flags = ArchiveFlags::Page1 | ArchiveFlags::Page2 | ArchiveFlags::Page3 |
+                                     ArchiveFlags::HasRows | ArchiveFlags::ReadWithRows | ArchiveFlags::SecondRowList,
+                            .table = false},
+                           dbpa_archive_handler);
 }
