@@ -156,7 +156,7 @@ ErrorCode write_integration_entry(JournalEditState& state, ArchiveDesc& archive)
 // The head and row forms (journal_heads.cpp, journal_rows.cpp)
 
 FieldProc journal_head_proc(JournalEditState& state, EntryType type);
-/// None for type 5, which has no rows.
+/// None for the daily takings, which have no rows.
 FieldProc journal_rows_proc(JournalEditState& state, EntryType type);
 /// Shows a code's description and balance in the head: side 0 the debit (or counter-account), 1 the credit.
 void show_account_summary(JournalEditState& state, FormView& head, const Text<10>& code, int side);
