@@ -16,7 +16,7 @@ void set_defaults(DialogObject& dialog) {
     data.mode = static_cast<std::uint8_t>(PaymentTypeMode::OnlyType);
     data.kind = 1;
     data.states = 1;
-    data.form = 1;
+    data.form = to_underlying(PaymentForm::List);
     data.cbi_file = 0;
     data.entries = 0;
 }

@@ -41,7 +41,7 @@ PaymentSelection read_payment_selection(const PaymentOrdersData& data, const Pay
     selection.states = data.states.get();
     selection.cbi_file = data.cbi_file.get() != 0;
     selection.entries = data.entries.get() != 0;
-    selection.form = data.form.get() == 2 ? PaymentForm::Order : PaymentForm::List;
+    selection.form = data.form.get() == to_underlying(PaymentForm::Order) ? PaymentForm::Order : PaymentForm::List;
     selection.close_ends(block.ddat, block.adat, block.dcod, block.acod);
     selection.payment_term = block.caus;
     selection.company_bank = block.baas;
