@@ -104,13 +104,13 @@ public:
         state.archive = &archive;
         state.window = open.window;
         state.dialog = open.dialog;
-        archive.record_type = 1;
-        archive.record_kind = 1;
+        archive.record_type = to_underlying(EntryType::General);
+        archive.record_kind = to_underlying(EntryType::General);
         state.working_date = working_date();
         if (data_record) {
             const ByteSpan bytes = data_record.writable_bytes();
             if (type_choice_offset < bytes.size())
-                bytes[type_choice_offset] = 1;
+                bytes[type_choice_offset] = static_cast<std::uint8_t>(EntryType::General);
         }
         return ok;
     }
@@ -125,7 +125,7 @@ public:
     }
 
     ErrorCode record_type(ArchiveDesc& archive, bool from_record, Arg data_record) override {
-        int type = 1;
+        int type = to_underlying(EntryType::General);
         if (from_record) {
             // Every layout has the type where the common one has it.
             Int16 stored;
@@ -134,7 +134,7 @@ public:
             type = stored.get();
         } else if (data_record) {
             const ByteView bytes = data_record.bytes();
-            type = type_choice_offset < bytes.size() ? bytes[type_choice_offset] : 1;
+            type = type_choice_offset < bytes.size() ? bytes[type_choice_offset] : to_underlying(EntryType::General);
         }
         const EntryType chosen = entry_type_of(type);
         // A day's takings are one total, sent without rows.
@@ -187,7 +187,7 @@ public:
         const auto word = static_cast<std::uint32_t>(key.integer());
         // Ctrl with a digit from 1 to 5 chooses the type of a new entry.
         if (const std::optional<int> digit = get_ctrl_digit_key(word)) {
-            if (*digit <= 5 && journal_state().is_new())
+            if (*digit <= to_underlying(EntryType::DailyTakings) && journal_state().is_new())
                 choose_record_type(archive, *digit);
             return ok;
         }
