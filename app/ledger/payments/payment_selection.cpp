@@ -18,7 +18,8 @@ PaymentKind payment_kind_of_choice(int choice) {
 }
 
 bool passes_payment_state(std::uint32_t flags, PaymentState state) {
-    const bool normal = (flags & 1) != 0, suspended = (flags & 2) != 0;
+    const bool normal = (flags & payment_state_flags::normal) != 0;
+    const bool suspended = (flags & payment_state_flags::suspended) != 0;
     if (normal == suspended)
         return !normal;
     return normal ? state == PaymentState::Normal : state == PaymentState::Suspended;
