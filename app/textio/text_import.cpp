@@ -324,8 +324,9 @@ std::string make_import_log_name(const DateTime& when, std::string_view input_st
     const std::string stamp = TXFormat("%#+T%#D", when.time.get(), when.day);
     const std::size_t room = longest_name - std::min(longest_name, stamp.size() + suffix.size());
     std::size_t cut = std::min(room, input_stem.size());
-    // Never half a character of a UTF-8 name.
-    while (cut > 0 && cut < input_stem.size() && (static_cast<unsigned char>(input_stem[cut]) & 0xC0) == 0x80)
+    // Never half a character of a UTF-8 name: a cut before a continuation byte (10xxxxxx) moves back.
+    const auto continues = [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; };
+    while (cut > 0 && cut < input_stem.size() && continues(input_stem[cut]))
         --cut;
     return stamp + std::string(input_stem.substr(0, cut)) + std::string(suffix);
 }
