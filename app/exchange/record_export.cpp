@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -30,8 +31,6 @@ std::size_t row_stride(const ArchiveDesc& archive, int kind, std::size_t layout_
     return size > 0 ? static_cast<std::size_t>(size) : layout_size;
 }
 
-constexpr std::string_view lot_line_type = "99";
-
 /// What the movement moved of each lot: "99", the article, the lot, the quantity and the whole number of each row of
 /// its lot movements, which are filed under the movement's date.
 ErrorCode write_lot_lines(const ArchiveDesc& archive, FileHandle& file) {
@@ -49,7 +48,7 @@ ErrorCode write_lot_lines(const ArchiveDesc& archive, FileHandle& file) {
                 continue;
             DBLORecord lot{};
             TRY(db::find(lot, DBLORecord::Key::by_number, row.lot.get()));
-            std::string line(lot_line_type);
+            std::string line = std::to_string(lot_line_type);
             line += '\t';
             line += lot.article.view();
             line += '\t';

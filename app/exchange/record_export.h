@@ -7,6 +7,9 @@
 #include "framework/runtime/fields/item_set.h"
 #include "framework/runtime/fields/text_records.h"
 
+/// The record type of the lines that give a stock movement's or a fiscal document's lots.
+inline constexpr int lot_line_type = 99;
+
 struct RecordExportOptions {
     bool all_records = false;  ///< "Esporta tutte le schede": also the rows of open items that a journal entry made
     bool lots = false;         ///< the lot lines (type 99) after a stock movement (not yet after a fiscal document)
