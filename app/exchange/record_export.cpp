@@ -71,7 +71,7 @@ ErrorCode export_record_with_rows(ArchiveDesc& archive, const ItemSet& items, Fi
 ErrorCode export_record_with_rows(ArchiveDesc& archive, const ItemSet& items, FileHandle& file,
                                   RecordExportOptions options, const CarriedLayouts& layouts) {
     const int kind = std::max(archive.record_kind, 0);
-    const int head_type = kind == 0 ? 1 : 2 * kind - 1;
+    const int head_type = head_line_type(kind);
     const int row_type = head_type + 1;
     const ConstRecordDescriptor head(layouts.head.layout(), archive.record);
     const bool has_row_type = static_cast<std::size_t>(row_type) < items.record_types.size();

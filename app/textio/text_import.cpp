@@ -1,5 +1,6 @@
 #include "app/textio/text_import.h"
 
+#include "app/exchange/record_export.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/progress.h"
@@ -157,7 +158,7 @@ public:
 private:
     void stop(ErrorCode code) { run_.report_stop(code, "IERR"_cc, TXFormat("%d", lines_.line().number)); }
 
-    int kind_of(int type) const { return archive_.code == DBPNRecord::archive_code ? type / 2 + 1 : 0; }
+    int kind_of(int type) const { return archive_.code == DBPNRecord::archive_code ? kind_of_head_line(type) : 0; }
     bool is_daily_takings(int kind) const {
         return archive_.code == DBPNRecord::archive_code && kind == static_cast<int>(EntryType::DailyTakings);
     }
