@@ -37,7 +37,8 @@ bool PaymentSelection::passes_kind(PaymentKind term_kind) const {
 PaymentSelection read_payment_selection(const PaymentOrdersData& data, const PaymentOrdersSelectionForm& block,
                                         ByteView conditions) {
     PaymentSelection selection;
-    selection.mode = static_cast<PaymentTypeMode>(std::clamp<int>(data.mode, 1, 3));
+    selection.mode =
+        static_cast<PaymentTypeMode>(std::clamp<int>(data.mode, 1, to_underlying(PaymentTypeMode::AllTypes)));
     selection.kind = payment_kind_of_choice(std::clamp<int>(data.kind, 1, 6));
     selection.states = data.states.get();
     selection.cbi_file = data.cbi_file.get() != 0;
