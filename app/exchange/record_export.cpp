@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -30,8 +31,6 @@ std::size_t row_stride(const ArchiveDesc& archive, int kind, std::size_t layout_
     return size > 0 ? static_cast<std::size_t>(size) : layout_size;
 }
 
-constexpr std::string_view lot_line_type = "99";
-
 /// What the movement moved of each lot: "99", the article, the lot, the quantity and the whole number of each row of
 /// its lot movements, which are filed under the movement's date.
 ErrorCode write_lot_lines(const ArchiveDesc& archive, FileHandle& file) {
@@ -49,7 +48,7 @@ ErrorCode write_lot_lines(const ArchiveDesc& archive, FileHandle& file) {
                 continue;
             DBLORecord lot{};
             TRY(db::find(lot, DBLORecord::Key::by_number, row.lot.get()));
-            std::string line(lot_line_type);
+            std::string line = std::to_string(lot_line_type);
             line += '\t';
             line += lot.article.view();
             line += '\t';
@@ -72,7 +71,7 @@ ErrorCode export_record_with_rows(ArchiveDesc& archive, const ItemSet& items, Fi
 ErrorCode export_record_with_rows(ArchiveDesc& archive, const ItemSet& items, FileHandle& file,
                                   RecordExportOptions options, const CarriedLayouts& layouts) {
     const int kind = std::max(archive.record_kind, 0);
-    const int head_type = kind == 0 ? 1 : 2 * kind - 1;
+    const int head_type = head_line_type(kind);
     const int row_type = head_type + 1;
     const ConstRecordDescriptor head(layouts.head.layout(), archive.record);
     const bool has_row_type = static_cast<std::size_t>(row_type) < items.record_types.size();

@@ -7,6 +7,14 @@
 #include "framework/runtime/fields/item_set.h"
 #include "framework/runtime/fields/text_records.h"
 
+/// The record type of the lines that give a stock movement's or a fiscal document's lots.
+inline constexpr int lot_line_type = 99;
+
+/// The typed lines of a record of kind k: its head is of type 2k - 1 (1 for kind 0), its rows of the type after it.
+constexpr int head_line_type(int kind) { return kind == 0 ? 1 : 2 * kind - 1; }
+/// The kind whose head lines are of that type, in an archive of several kinds (the journal's entry types).
+constexpr int kind_of_head_line(int type) { return type / 2 + 1; }
+
 struct RecordExportOptions {
     bool all_records = false;  ///< "Esporta tutte le schede": also the rows of open items that a journal entry made
     bool lots = false;         ///< the lot lines (type 99) after a stock movement (not yet after a fiscal document)

@@ -3,15 +3,12 @@
 #pragma once
 
 #include "app/archives/text_logs.h"
-#include "app/exchange/line_source.h"
 #include "app/shell/progress.h"
+#include "app/textio/column_checks.h"
+#include "app/textio/import_records.h"
 #include "app/textio/text_import.h"
-#include "records/rules/company_rules.h"
-#include "records/schema.h"
 
-#include <array>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,75 +18,9 @@ namespace db {
 class Transaction;
 }
 
-/// Where a record went wrong before the database saw it, for the comment lines of the log.
-struct RecordPlace {
-    int line = 0;      ///< from 1
-    int column = 0;    ///< from 1, as the file counts them; 0 for the line as a whole
-    std::string field; ///< the column's path, when there is one
-    std::string title; ///< the field's Italian title, when the dictionary has one
-    std::string note;  ///< what the failure refers to, such as the table that lacks a code
-};
-
-using CodeLookupList = std::vector<CodeLookup>;
-
-struct ReadFailure {
-    ErrorCode code = ok;
-    RecordPlace place;
-};
-
 /// Whether a store's or a check's result is a success, a warning (stored and logged) or an error (only logged).
 enum class ResultClass { Success, Warning, Error };
 ResultClass classify_result(ErrorCode result);
-
-/// The handler's record id for the record in the descriptor's buffer, by its key 1: greater than 0, 0 when there is
-/// none, or a failure. A handler that answers "no such key" has found none.
-ErrorCode find_record_id(ArchiveDesc& archive);
-
-/// Checks each column of a line as the item-set reader meets it, and stores the values whose form the reader's
-/// conversions would pass over: a blank number is zero, a blank date none, and of an amount in two currencies the file
-/// carries the second, from which the first is derived. The first failure of a record is kept.
-class ColumnChecks {
-public:
-    ColumnChecks(const ItemSet& set, CompanyRules rules);
-
-    /// Before each line is read: its number, whether its first column is the record type, and the archive whose key 1
-    /// a text of this line may belong to (None for rows and for records of another kind).
-    void begin_line(const SourceLine& line, bool typed, FourCharCode key_archive);
-    /// A line that cannot stand in a record (a character Windows-1252 lacks, a NUL byte, a line too long) fails here.
-    void check_line(const SourceLine& line);
-    /// The reader itself refused the line.
-    void fail_line(ErrorCode code, const SourceLine& line);
-    /// The line read over the record afresh by the reader's `procedure` (`type`: the record type that its first column
-    /// holds, in a typed file); the first failure, of the line or of a column, if any.
-    std::optional<ReadFailure> read_over(RecordDescriptor record, const SourceLine& line,
-                                         const TextFieldProcedure& procedure, FourCharCode key_archive,
-                                         std::optional<int> type = std::nullopt);
-
-    /// The reader's procedure; the caller's own hook hears every column first and may store it itself.
-    /// It refers to this object, which must outlive it.
-    TextFieldProcedure procedure(const TextFieldProcedure& caller);
-
-    const std::optional<ReadFailure>& failure() const { return failure_; }
-    void clear() { failure_.reset(); }
-
-private:
-    bool column(const TextRecordEvent& event);
-    void fail(ErrorCode code, int position, const FieldPath* path);
-    bool is_key_field(FourCharCode archive, std::size_t offset, std::size_t size);
-    /// The tables whose key a code of this field must name, as the record declares them: only a code that is a
-    /// table's whole key, and only in an archive that is not a table itself.
-    std::vector<CodeLookup> lookups_of(FourCharCode archive, std::size_t offset, std::size_t size);
-    void check_code(const CodeLookupList& lookups, std::string_view text, int position, const FieldPath& path);
-
-    const ItemSet& set_;
-    CompanyRules rules_;
-    int line_ = 0;
-    bool typed_ = false;
-    FourCharCode key_archive_ = FourCharCode::None;
-    std::optional<ReadFailure> failure_;
-    std::map<std::pair<FourCharCode, std::size_t>, bool> key_fields_;
-    std::map<std::pair<FourCharCode, std::size_t>, std::vector<CodeLookup>> lookups_;
-};
 
 /// Whether the progress is to be drawn again: the first time, and then at most twenty times a second unless now.
 class ProgressPacing {
@@ -222,44 +153,3 @@ private:
     ImportTotals totals_;
     ProgressPacing pacing_;
 };
-
-/// The record-layout of each kind of an archive, over which its head and rows are read: the dictionary's layouts for
-/// kind 0 (the head, and its rows' archive), the entry layouts of each type for the journal.
-struct ArchiveLayouts {
-    std::array<std::optional<RecordLayout>, record_kinds> heads;
-    std::array<std::optional<RecordLayout>, record_kinds> rows;
-    std::vector<std::shared_ptr<void>> owned; ///< the dictionary's tables that the layouts point into
-
-    static ArchiveLayouts of(const ArchiveDesc& archive);
-};
-
-/// The descriptor's record of that kind cleared, over its layout.
-RecordDescriptor head_descriptor(ArchiveDesc& archive, const RecordLayout& layout);
-/// Row `n` (from 0) of that kind, the row buffer grown to hold it; false when it cannot grow.
-std::optional<RecordDescriptor> row_descriptor(ArchiveDesc& archive, const RecordLayout& layout, int kind, int n);
-
-/// Whether the archive's records go in the typed lines of its template, each head followed by its rows: an archive with
-/// rows but the articles, and always the journal, whose descriptor drops its rows while a day's takings is at hand.
-bool is_typed_archive(const ArchiveDesc& archive);
-
-/// The archive's import template (IM and its last two letters) from the dictionary.
-ErrorCode load_import_template(FourCharCode archive, ItemSet& set);
-
-/// An empty line, or one that begins with "//": the logs' comments.
-bool is_passed_over(const SourceLine& line);
-
-/// The database's answer when the record to delete is not there.
-inline constexpr ErrorCode record_to_delete_missing = -7002;
-
-/// Whether a write was refused because another record has the key.
-bool is_key_taken(ErrorCode code);
-/// The stored record that the descriptor's key 1 names, into `id`, and whether it may be deleted.
-ErrorCode check_deletion(ArchiveDesc& archive, RecordId& id);
-/// The stored record into the descriptor, its rows too, so that an update that brings none keeps them.
-ErrorCode read_stored_record(ArchiveDesc& archive, RecordId id);
-/// The write of a new record found its key taken (`taken`): the stored record, with the file's columns read over it,
-/// tested as an update. `taken` when no stored record has the key.
-ErrorCode check_update(ArchiveDesc& archive, const RecordLayout& head, RecordId& id, bool& is_new, RecordPlace& place,
-                       ErrorCode taken, const std::function<std::optional<ReadFailure>(RecordDescriptor)>& read_over);
-/// The checked record stored: deleted, or written as new or over the stored one.
-ErrorCode store_record(ArchiveDesc& archive, bool deletion, bool is_new, RecordId id);

@@ -1,5 +1,6 @@
 #include "app/textio/text_import.h"
 
+#include "app/exchange/record_export.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/progress.h"
@@ -157,7 +158,7 @@ public:
 private:
     void stop(ErrorCode code) { run_.report_stop(code, "IERR"_cc, TXFormat("%d", lines_.line().number)); }
 
-    int kind_of(int type) const { return archive_.code == DBPNRecord::archive_code ? type / 2 + 1 : 0; }
+    int kind_of(int type) const { return archive_.code == DBPNRecord::archive_code ? kind_of_head_line(type) : 0; }
     bool is_daily_takings(int kind) const {
         return archive_.code == DBPNRecord::archive_code && kind == static_cast<int>(EntryType::DailyTakings);
     }
@@ -324,8 +325,9 @@ std::string make_import_log_name(const DateTime& when, std::string_view input_st
     const std::string stamp = TXFormat("%#+T%#D", when.time.get(), when.day);
     const std::size_t room = longest_name - std::min(longest_name, stamp.size() + suffix.size());
     std::size_t cut = std::min(room, input_stem.size());
-    // Never half a character of a UTF-8 name.
-    while (cut > 0 && cut < input_stem.size() && (static_cast<unsigned char>(input_stem[cut]) & 0xC0) == 0x80)
+    // Never half a character of a UTF-8 name: a cut before a continuation byte (10xxxxxx) moves back.
+    const auto continues = [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; };
+    while (cut > 0 && cut < input_stem.size() && continues(input_stem[cut]))
         --cut;
     return stamp + std::string(input_stem.substr(0, cut)) + std::string(suffix);
 }

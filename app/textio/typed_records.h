@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/exchange/line_source.h"
+#include "app/exchange/record_export.h"
 #include "app/shell/archive_desc.h"
 
 #include <functional>
@@ -24,9 +25,6 @@ void generate_cost_centre_movements(ArchiveDesc& archive);
 /// Whether the lots (DBLO) and their movements (DBML) have descriptors in this session; until then a lot line is the
 /// record's error (msg::import_lots_not_kept), never passed over in silence.
 bool lots_are_kept();
-
-/// The record type of the lines that give a stock movement's or a fiscal document's lots.
-inline constexpr int lot_line_type = 99;
 
 /// Gives the next line of the file into its argument; ER_END_OF_FILE when none is left.
 using NextLine = std::function<ErrorCode(SourceLine& line)>;

@@ -60,32 +60,24 @@ const ListKind accounts{.archive = "DBSK"_cc,
                         .by_description = {"LIS1"_cc, "ROS1"_cc},
                         .band_of = account_band};
 
-constexpr ListLayout party_list{"LICF"_cc, "ROCF"_cc}, party_summary{"LICR"_cc, "ROCR"_cc};
+/// Customers and suppliers are one archive, told apart by the first letter of their codes.
+constexpr ListKind party_kind(std::string_view prefix, bool prefix_ends_walk, FourCharCode title) {
+    return {.archive = "DBCF"_cc,
+            .record_layout = &DBCFRecord::layout,
+            .code_length = 6,
+            .code_field = "CFCD"_cc,
+            .group_field = "CFCG"_cc,
+            .prefix = prefix,
+            .prefix_ends_walk = prefix_ends_walk,
+            .title = title,
+            .full = {"LICF"_cc, "ROCF"_cc},
+            .summary = {"LICR"_cc, "ROCR"_cc},
+            .agent_field = "CFAG"_cc,
+            .fill = fill_party};
+}
 
-const ListKind customers{.archive = "DBCF"_cc,
-                         .record_layout = &DBCFRecord::layout,
-                         .code_length = 6,
-                         .code_field = "CFCD"_cc,
-                         .group_field = "CFCG"_cc,
-                         .prefix = "C",
-                         .prefix_ends_walk = true,
-                         .title = "CLIE"_cc,
-                         .full = party_list,
-                         .summary = party_summary,
-                         .agent_field = "CFAG"_cc,
-                         .fill = fill_party};
-
-const ListKind suppliers{.archive = "DBCF"_cc,
-                         .record_layout = &DBCFRecord::layout,
-                         .code_length = 6,
-                         .code_field = "CFCD"_cc,
-                         .group_field = "CFCG"_cc,
-                         .prefix = "F",
-                         .title = "FORN"_cc,
-                         .full = party_list,
-                         .summary = party_summary,
-                         .agent_field = "CFAG"_cc,
-                         .fill = fill_party};
+const ListKind customers = party_kind("C", true, "CLIE"_cc);
+const ListKind suppliers = party_kind("F", false, "FORN"_cc);
 
 const ListKind banks{.archive = "DBBA"_cc,
                      .record_layout = &DBBARecord::layout,

@@ -16,14 +16,17 @@ constexpr FourCharCode dates_item = "UPDT"_cc;
 
 CostCentreBalanceDates dates_of(DialogObject& dialog) {
     const int value = option_value(dialog, dates_item);
-    return value >= 1 && value <= 3 ? static_cast<CostCentreBalanceDates>(value) : CostCentreBalanceDates::LastEntry;
+    return value >= to_underlying(CostCentreBalanceDates::LastEntry) &&
+                   value <= to_underlying(CostCentreBalanceDates::Between)
+               ? static_cast<CostCentreBalanceDates>(value)
+               : CostCentreBalanceDates::LastEntry;
 }
 
 void set_defaults(DialogObject& dialog) {
     CostCentreBalanceData& data = dialog.data<CostCentreBalanceData>();
-    data.kind = 1;
-    data.style = 1;
-    data.updated = 1;
+    data.kind = static_cast<std::uint8_t>(CostCentreBalanceKind::CentreSummary);
+    data.style = static_cast<std::uint8_t>(CostCentreBalanceStyle::Full);
+    data.updated = static_cast<std::uint8_t>(CostCentreBalanceDates::LastEntry);
     data.unmoved = 0;
     data.journal_only = 0;
 }

@@ -14,7 +14,7 @@ constexpr FourCharCode form_item = "FM01"_cc;
 
 void set_defaults(DialogObject& dialog) {
     JournalListPrintData& data = dialog.data<JournalListPrintData>();
-    data.order = 1;
+    data.order = static_cast<std::uint8_t>(JournalListOrder::ByNumber);
     data.types = all_causal_types;
 }
 
@@ -29,7 +29,9 @@ ErrorCode range_fields(FieldCall& call) {
 JournalListSelection read_selection(DialogObject& dialog, const JournalListRangeForm& range) {
     const JournalListPrintData& data = dialog.data<JournalListPrintData>();
     return {
-        .order = option_value(dialog, "SORT"_cc) == 2 ? JournalListOrder::ByDate : JournalListOrder::ByNumber,
+        .order = option_value(dialog, "SORT"_cc) == to_underlying(JournalListOrder::ByDate)
+                     ? JournalListOrder::ByDate
+                     : JournalListOrder::ByNumber,
         .causal_types = data.types.get(),
         .from_number = range.dnum.get(),
         .to_number = range.anum.get(),

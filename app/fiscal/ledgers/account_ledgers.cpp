@@ -50,7 +50,7 @@ constexpr FourCharCode carried_band = "RSPA"_cc;
 std::int32_t ledger_form_length() {
     static constexpr std::array<std::int32_t, 7> lines = {0, 22, 24, 33, 36, 66, 72};
     const int choice = program_prefs().ledger_form_length.get();
-    return choice >= 1 && choice <= 7 ? lines[static_cast<std::size_t>(choice - 1)] : 0;
+    return choice >= 1 && choice <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(choice - 1)] : 0;
 }
 
 /// The journal heads that one report has read, by number: an entry's rows in several ledgers read it once.

@@ -7,6 +7,12 @@
 
 namespace {
 
+/// The kind of print (`TIPO`).
+enum class LedgerPrintKind : std::uint8_t {
+    Provisional = 1, ///< "Provvisoria"
+    Definitive,      ///< "Definitiva"
+};
+
 /// A to date before the from date is refused; either may stay empty.
 ErrorCode range_fields(FieldCall& call) {
     if (call.n != field_event::leaving || call.record.size() < sizeof(AccountLedgerSelectionForm))
@@ -17,7 +23,7 @@ ErrorCode range_fields(FieldCall& call) {
 
 void set_defaults(DialogObject& dialog) {
     AccountLedgersPrintData& data = dialog.data<AccountLedgersPrintData>();
-    data.kind = 1;
+    data.kind = static_cast<std::uint8_t>(LedgerPrintKind::Provisional);
     data.continuous = 0;
 }
 
@@ -26,7 +32,9 @@ void run(DialogObject& dialog, ByteView conditions) {
     if (range == nullptr)
         return;
     const AccountLedgersPrintData& data = dialog.data<AccountLedgersPrintData>();
-    print_account_ledgers({.definitive = data.kind == 2, .continuous = data.continuous.get() != 0, .range = *range},
+    print_account_ledgers({.definitive = data.kind == static_cast<std::uint8_t>(LedgerPrintKind::Definitive),
+                           .continuous = data.continuous.get() != 0,
+                           .range = *range},
                           conditions);
 }
 

@@ -13,7 +13,9 @@ constexpr FourCharCode form_item = "FM01"_cc;
 
 TrialBalanceMode mode_of(DialogObject& dialog) {
     const int mode = option_value(dialog, "UPDT"_cc);
-    return mode >= 1 && mode <= 4 ? static_cast<TrialBalanceMode>(mode) : TrialBalanceMode::LatestEntry;
+    return mode >= to_underlying(TrialBalanceMode::LatestEntry) && mode <= to_underlying(TrialBalanceMode::Period)
+               ? static_cast<TrialBalanceMode>(mode)
+               : TrialBalanceMode::LatestEntry;
 }
 
 void set_defaults(DialogObject& dialog) {
@@ -43,7 +45,9 @@ void run(DialogObject& dialog) {
         return;
     const int kind = option_value(dialog, "TIPO"_cc);
     print_trial_balance({
-        .kind = kind >= 1 && kind <= 5 ? static_cast<TrialBalanceKind>(kind) : TrialBalanceKind::AllLevels,
+        .kind = kind >= to_underlying(TrialBalanceKind::AllLevels) && kind <= to_underlying(TrialBalanceKind::Suppliers)
+                    ? static_cast<TrialBalanceKind>(kind)
+                    : TrialBalanceKind::AllLevels,
         .mode = mode_of(dialog),
         .prints_unmoved = option_value(dialog, "NMOV"_cc) != 0,
         .from = dates->ddat,

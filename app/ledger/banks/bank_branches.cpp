@@ -2,9 +2,9 @@
 // ledger windows and the reports make.
 #include "app/ledger/banks/bank_branches.h"
 
-#include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_window_access.h"
+#include "app/ledger/archive_registration.h"
 #include "app/ledger/banks/bank_windows.h"
 #include "database/database.h"
 #include "framework/ui/forms/form_view.h"
@@ -114,18 +114,16 @@ ErrorCode dbba_field_proc(FieldCall& call) {
 }
 
 void register_banks() {
-    declare_archive({.archive = "DBBA"_cc,
-                     .title = "Banche",
-                     .list_member = 4,
-                     .record_member = 129,
-                     .record_layout = 14510,
-                     .form = forms::bank_branch,
-                     .sort_menu = 4514,
-                     .columns = {"BACD"_cc, "BADE"_cc, "BAAB"_cc, "BACA"_cc, "BALO"_cc},
-                     .table = false});
-    // A program started again in the same process keeps the handlers of its first start.
-    if (!get_archive_handler("DBBA"_cc))
-        register_archive_handler("DBBA"_cc, dbba_archive_handler);
+    declare_ledger_archive({.archive = "DBBA"_cc,
+                            .title = "Banche",
+                            .list_member = 4,
+                            .record_member = 129,
+                            .record_layout = 14510,
+                            .form = forms::bank_branch,
+                            .sort_menu = 4514,
+                            .columns = {"BACD"_cc, "BADE"_cc, "BAAB"_cc, "BACA"_cc, "BALO"_cc},
+                            .table = false},
+                           dbba_archive_handler);
     register_company_banks();
 }
 

@@ -1,7 +1,7 @@
 #include "app/ledger/banks/company_banks.h"
 
-#include "app/archives/archive_decl.h"
 #include "app/archives/record_window_access.h"
+#include "app/ledger/archive_registration.h"
 #include "app/ledger/banks/bank_windows.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
@@ -206,14 +206,13 @@ ErrorCode dbbz_field_proc(FieldCall& call) {
 
 void register_company_banks() {
     // The list's creation record is 4515, the number that the archive's command opens.
-    declare_archive({.archive = "DBBZ"_cc,
-                     .title = "Banche dell'azienda",
-                     .list_member = 6,
-                     .record_member = 131,
-                     .record_layout = 14515,
-                     .form = forms::company_bank_account,
-                     .columns = {"BZCD"_cc, "BZDE"_cc, "BZBA"_cc, "BZCC"_cc},
-                     .table = false});
-    if (!get_archive_handler("DBBZ"_cc))
-        register_archive_handler("DBBZ"_cc, dbbz_archive_handler);
+    declare_ledger_archive({.archive = "DBBZ"_cc,
+                            .title = "Banche dell'azienda",
+                            .list_member = 6,
+                            .record_member = 131,
+                            .record_layout = 14515,
+                            .form = forms::company_bank_account,
+                            .columns = {"BZCD"_cc, "BZDE"_cc, "BZBA"_cc, "BZCC"_cc},
+                            .table = false},
+                           dbbz_archive_handler);
 }

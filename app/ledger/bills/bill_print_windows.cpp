@@ -22,7 +22,7 @@ Text<40> town_of_branch(const Text<6>& branch) {
 void set_portfolio_defaults(DialogObject& dialog) {
     PortfolioRunData& data = dialog.data<PortfolioRunData>();
     data.kind = static_cast<std::uint8_t>(PortfolioKind::List);
-    data.order = 1;
+    data.order = static_cast<std::uint8_t>(BillOrder::Number);
     data.bills = all_bill_kinds;
     data.cbi_variant = 1;
 }

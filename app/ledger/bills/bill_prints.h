@@ -26,6 +26,13 @@ enum class PortfolioKind : std::uint8_t {
     DirectDebitsFile, ///< "Generazione RID"
 };
 
+/// The order of the list of bills (`SORT`); the forms and files go by due date.
+enum class BillOrder : std::uint8_t {
+    Number = 1, ///< "Numero"
+    DueDate,    ///< "Data di Scadenza"
+    Customer,   ///< "Cliente"
+};
+
 /// The kinds of bills a run takes (`QTIP`), one bit for each `BillKind`.
 constexpr std::uint32_t bill_kind_bit(BillKind kind) { return 1u << (static_cast<int>(kind) - 1); }
 inline constexpr std::uint32_t all_bill_kinds = 15;
@@ -36,6 +43,7 @@ struct PortfolioRunRequest {
     PortfolioSelectionForm selection{};
 
     PortfolioKind kind() const { return static_cast<PortfolioKind>(options.kind); }
+    BillOrder order() const { return static_cast<BillOrder>(options.order); }
 };
 
 /// The presentation window's kinds of bills and its form.

@@ -217,10 +217,10 @@ void PortfolioRun::print_bills(ReportPrint& print) {
         header.title = Text<30>(program_text(title_of(kind_)));
         print.header(header);
     }
-    const int order = kind_ == PortfolioKind::List ? request_.options.order : 2;
+    const BillOrder order = kind_ == PortfolioKind::List ? request_.order() : BillOrder::DueDate;
     switch (order) {
-        case 1: scan_bills(print, BillKey::by_number); break;
-        case 3: scan_bills(print, BillKey::by_customer); break;
+        case BillOrder::Number: scan_bills(print, BillKey::by_number); break;
+        case BillOrder::Customer: scan_bills(print, BillKey::by_customer); break;
         default: scan_bills(print, BillKey::by_due_date); break;
     }
 }

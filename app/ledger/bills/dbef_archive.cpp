@@ -1,9 +1,9 @@
 // The bills' record window: each selector names the step; the buttons that mark a bill paid or unpaid, and the
 // movement of the open items that a new promissory note offers.
-#include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
+#include "app/ledger/archive_registration.h"
 #include "app/ledger/bills/bills_archive.h"
 #include "app/ledger/bills/dbef_window.h"
 #include "app/shell/dictionary.h"
@@ -238,17 +238,16 @@ ErrorCode dbef_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg fir
 }
 
 void register_bills_archive() {
-    declare_archive({.archive = "DBEF"_cc,
-                     .title = "Portafoglio Effetti",
-                     .list_member = bills_layout::list_member,
-                     .record_member = bills_layout::record_member,
-                     .record_layout = bills_layout::record_window,
-                     .form = forms::bill_head,
-                     .window_layout = bills_layout::window_items,
-                     .sort_menu = bills_layout::sort_menu,
-                     .columns = {"EFNR"_cc, "EFDT"_cc, "EFCL"_cc, "EFTP"_cc, "EFIM"_cc},
-                     .flags = ArchiveFlags::Page1 | ArchiveFlags::Page2 | ArchiveFlags::RowList,
-                     .table = false});
-    if (!get_archive_handler("DBEF"_cc))
-        register_archive_handler("DBEF"_cc, dbef_archive_handler);
+    declare_ledger_archive({.archive = "DBEF"_cc,
+                            .title = "Portafoglio Effetti",
+                            .list_member = bills_layout::list_member,
+                            .record_member = bills_layout::record_member,
+                            .record_layout = bills_layout::record_window,
+                            .form = forms::bill_head,
+                            .window_layout = bills_layout::window_items,
+                            .sort_menu = bills_layout::sort_menu,
+                            .columns = {"EFNR"_cc, "EFDT"_cc, "EFCL"_cc, "EFTP"_cc, "EFIM"_cc},
+                            .flags = ArchiveFlags::Page1 | ArchiveFlags::Page2 | ArchiveFlags::RowList,
+                            .table = false},
+                           dbef_archive_handler);
 }

@@ -1,6 +1,5 @@
 // The account cards' record window: the kind of card chosen before its code, the form of each kind, the names of
 // the parent cards, and the progressive totals of a sub-account, which the form shows for the selected fiscal year.
-#include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_forms.h"
 #include "app/archives/record_window.h"
@@ -8,6 +7,7 @@
 #include "app/archives/tables/table_forms.h"
 #include "app/archives/utilities.h"
 #include "app/ledger/accounts/account_reports.h"
+#include "app/ledger/archive_registration.h"
 #include "app/ledger/chart/card_rules.h"
 #include "app/ledger/chart/chart.h"
 #include "app/shell/dictionary.h"
@@ -485,16 +485,15 @@ ErrorCode dbsk_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg fir
 }
 
 void register_chart() {
-    declare_archive({.archive = "DBSK"_cc,
-                     .title = "Schede Contabili",
-                     .list_member = list_member,
-                     .record_member = record_member,
-                     .record_layout = record_layout,
-                     .form = first_form + 1,
-                     .window_layout = layouts::account_card_window,
-                     .sort_menu = 4510,
-                     .columns = {"PCCD"_cc, "PCDE"_cc, "PCTI"_cc},
-                     .table = false});
-    if (!get_archive_handler("DBSK"_cc))
-        register_archive_handler("DBSK"_cc, dbsk_archive_handler);
+    declare_ledger_archive({.archive = "DBSK"_cc,
+                            .title = "Schede Contabili",
+                            .list_member = list_member,
+                            .record_member = record_member,
+                            .record_layout = record_layout,
+                            .form = first_form + 1,
+                            .window_layout = layouts::account_card_window,
+                            .sort_menu = 4510,
+                            .columns = {"PCCD"_cc, "PCDE"_cc, "PCTI"_cc},
+                            .table = false},
+                           dbsk_archive_handler);
 }

@@ -18,6 +18,7 @@ namespace {
 
 /// A supplier's record holds its control account five places after a customer's.
 constexpr int supplier_account_shift = 5;
+/// The width of the caption `CFYD` that names the previous year's balance.
 constexpr std::size_t previous_balance_caption = 14;
 
 struct ProgressiveFields {

@@ -17,6 +17,8 @@
 #include "records/rules/amounts.h"
 #include "records/rules/codes.h"
 #include "records/tables/tbzo.h"
+#include "resources/database/messages.h"
+#include "resources/ledger/accounts.h"
 
 #include <algorithm>
 #include <array>
@@ -128,11 +130,11 @@ ErrorCode check_code(FieldCall& call) {
     const Text<6> code = shown_or_committed<Text<6>>(call, "CFCD"_cc);
     const AccountCodeKind kind = classify_account_code(code.trimmed());
     if (kind != AccountCodeKind::Customer && kind != AccountCodeKind::Supplier)
-        return customer_messages::not_a_party_code;
+        return msg::not_a_party_code;
     set_field_locked(call.view, "CFPE"_cc, false);
     lock_payee(call.view, shown<std::int16_t>(call.view, "CFPE"_cc));
     DBCFRecord existing;
-    return db::find(existing, PartyKey::by_code, code).value() > 0 ? customer_messages::code_exists : ok;
+    return db::find(existing, PartyKey::by_code, code).value() > 0 ? msg::code_exists : ok;
 }
 
 void copy_when_blank(FieldCall& call, FourCharCode source, FourCharCode target) {

@@ -15,6 +15,7 @@
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpe.h"
 #include "records/rules/codes.h"
+#include "resources/ledger/accounts.h"
 
 #include <array>
 #include <cstdio>
@@ -84,11 +85,11 @@ void offer_payee(RecordId id) {
 
 ErrorCode check_customer_before_save(FormView& view) {
     // Each is a warning: "Correggi" returns to the form, "Prosegui" goes on with the next check.
-    if (!bank_coordinates_pass(view) && show_message_by_code(customer_messages::bank_coordinates_wrong) > 0)
+    if (!bank_coordinates_pass(view) && show_message_by_code(msg::bank_coordinates_wrong) > 0)
         return field_answer::refused;
     if ((!address_has_name(view, "CFDD"_cc, {"CFXD"_cc, "CFID"_cc, "CFLD"_cc, "CFKD"_cc, "CFPD"_cc}) ||
          !address_has_name(view, "CFDS"_cc, {"CFXS"_cc, "CFIS"_cc, "CFLS"_cc, "CFCS"_cc, "CFQS"_cc})) &&
-        show_message_by_code(customer_messages::destination_without_name) > 0)
+        show_message_by_code(msg::destination_without_name) > 0)
         return field_answer::refused;
     return ok;
 }
@@ -112,7 +113,7 @@ ErrorCode create_payee_from_dbcf(const DBCFRecord& supplier, Text<6>& code) {
     payee.record = payee_for_supplier(supplier);
     code = payee.record.code;
     if (db::exists(PayeeKey::by_code, payee.record.code))
-        return customer_messages::payee_exists;
+        return msg::payee_exists;
     return payee.insert();
 }
 

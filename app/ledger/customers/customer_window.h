@@ -16,23 +16,18 @@
 class DialogObject;
 struct DBCFRecord;
 
-/// The answers of the database that the window shows, by their numbers.
-namespace customer_messages {
-inline constexpr ErrorCode code_exists = -2017;
-inline constexpr ErrorCode not_a_party_code = -2031;
-inline constexpr ErrorCode payee_exists = -2146;
-inline constexpr ErrorCode bank_coordinates_wrong = -4031;
-inline constexpr ErrorCode destination_without_name = -4036;
-} // namespace customer_messages
+/// The extra buttons of the record window (`xbut`), numbered from 1 in the order they show.
+enum class CustomerButton : int { Ledger = 1, DueSchedule, Orders, Card, Iban, Email };
 
-/// The extra buttons, bit n-1 for button n.
+/// The extra buttons that are enabled, bit n-1 for button n.
 namespace customer_buttons {
-inline constexpr std::uint32_t ledger = 0x1;
-inline constexpr std::uint32_t due_schedule = 0x2;
-inline constexpr std::uint32_t orders = 0x4;
-inline constexpr std::uint32_t card = 0x8;
-inline constexpr std::uint32_t iban = 0x10;
-inline constexpr std::uint32_t email = 0x20;
+constexpr std::uint32_t bit(CustomerButton button) { return 1u << (static_cast<int>(button) - 1); }
+inline constexpr std::uint32_t ledger = bit(CustomerButton::Ledger);
+inline constexpr std::uint32_t due_schedule = bit(CustomerButton::DueSchedule);
+inline constexpr std::uint32_t orders = bit(CustomerButton::Orders);
+inline constexpr std::uint32_t card = bit(CustomerButton::Card);
+inline constexpr std::uint32_t iban = bit(CustomerButton::Iban);
+inline constexpr std::uint32_t email = bit(CustomerButton::Email);
 inline constexpr std::uint32_t of_new = iban;
 inline constexpr std::uint32_t of_stored = ledger | due_schedule | orders | card;
 inline constexpr std::uint32_t of_locked = of_stored | iban;

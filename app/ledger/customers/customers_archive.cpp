@@ -1,12 +1,12 @@
 // The handler of the customers' and suppliers' record window: each selector names the step, the work is in the
 // functions of this folder.
-#include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_forms.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/archives/utilities.h"
 #include "app/ledger/accounts/account_reports.h"
+#include "app/ledger/archive_registration.h"
 #include "app/ledger/customers/customer_rules.h"
 #include "app/ledger/customers/customer_window.h"
 #include "app/ledger/customers/customers.h"
@@ -118,7 +118,7 @@ public:
     ErrorCode item(ArchiveDesc& archive, Arg value, FourCharCode item) override {
         if (item != "xbut"_cc)
             return ok;
-        return press_button(archive, static_cast<int>(value.integer()));
+        return press_button(archive, static_cast<CustomerButton>(value.integer()));
     }
 
     ErrorCode notes_title(ArchiveDesc&, Arg buffer) override {
@@ -178,25 +178,25 @@ private:
         return view ? std::string(shown<Text<6>>(*view, "CFCD"_cc).trimmed()) : std::string();
     }
 
-    ErrorCode press_button(ArchiveDesc& archive, int button) {
+    ErrorCode press_button(ArchiveDesc& archive, CustomerButton button) {
         const AccountReports& reports = account_reports();
         const std::string code = shown_code();
         switch (button) {
-            case 1:
+            case CustomerButton::Ledger:
                 if (reports.ledger_statement && require_command_right("PART"_cc, Right::Run) != 0)
                     return reports.ledger_statement("DBCF"_cc, code);
                 return ok;
-            case 2:
+            case CustomerButton::DueSchedule:
                 if (require_command_right("LIPA"_cc, Right::Run) != 0)
                     return print_cf_due_schedule(code);
                 return ok;
-            case 3: return reports.order_situation ? reports.order_situation(code) : ok;
-            case 4:
+            case CustomerButton::Orders: return reports.order_situation ? reports.order_situation(code) : ok;
+            case CustomerButton::Card:
                 if (reports.movement_card && require_command_right("LISC"_cc, Right::Run) != 0)
                     return reports.movement_card(code);
                 return ok;
-            case 5: return open_iban(archive, code);
-            case 6: return write_email();
+            case CustomerButton::Iban: return open_iban(archive, code);
+            case CustomerButton::Email: return write_email();
             default: return ok;
         }
     }
@@ -245,17 +245,15 @@ bool automatic_codes_on() { return session().status.has_automatic_party_codes.ge
 void set_field_locked(FormView& view, FourCharCode field, bool locked) { set_field_editable(view, field, !locked); }
 
 void register_customers() {
-    declare_archive({.archive = "DBCF"_cc,
-                     .title = "Clienti-Fornitori",
-                     .list_member = customers_layout::list_member,
-                     .record_member = customers_layout::record_member,
-                     .record_layout = customers_layout::record_window,
-                     .form = customers_layout::form,
-                     .window_layout = customers_layout::window_items,
-                     .sort_menu = customers_layout::sort_menu,
-                     .columns = {"CFCD"_cc, "CFDE"_cc, "CFLO"_cc, "CFPI"_cc},
-                     .table = false});
-    // A program started again in the same process keeps the handler of its first start.
-    if (!get_archive_handler("DBCF"_cc))
-        register_archive_handler("DBCF"_cc, dbcf_archive_handler);
+    declare_ledger_archive({.archive = "DBCF"_cc,
+                            .title = "Clienti-Fornitori",
+                            .list_member = customers_layout::list_member,
+                            .record_member = customers_layout::record_member,
+                            .record_layout = customers_layout::record_window,
+                            .form = customers_layout::form,
+                            .window_layout = customers_layout::window_items,
+                            .sort_menu = customers_layout::sort_menu,
+                            .columns = {"CFCD"_cc, "CFDE"_cc, "CFLO"_cc, "CFPI"_cc},
+                            .table = false},
+                           dbcf_archive_handler);
 }

@@ -1,11 +1,11 @@
 // The deferred-VAT record window: an invoice whose VAT falls due only when it is collected or paid, and its
 // collections. A record or a row made by a journal entry is changed only from there.
-#include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/business_tables.h"
 #include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
+#include "app/ledger/archive_registration.h"
 #include "app/ledger/deferred_vat/deferred_vat.h"
 #include "app/ledger/deferred_vat/deferred_vat_figures.h"
 #include "app/ledger/linked_rows.h"
@@ -244,18 +244,17 @@ ErrorCode deferred_vat_handler(ArchiveDesc& archive, ArchiveEvent event, Arg fir
 }
 
 void register_deferred_vat() {
-    declare_archive({.archive = "DBFD"_cc,
-                     .title = "IVA Differita",
-                     .list_member = deferred_vat_layout::list_member,
-                     .record_member = deferred_vat_layout::record_member,
-                     .record_layout = deferred_vat_layout::record_window,
-                     .form = deferred_vat_layout::head_form,
-                     .window_layout = deferred_vat_layout::window_items,
-                     .sort_menu = deferred_vat_layout::sort_menu,
-                     .columns = {"FDNR"_cc, "FDCF"_cc, "FDND"_cc, "FDDI"_cc, "FDSA"_cc},
-                     .flags = ArchiveFlags::Page1 | ArchiveFlags::Page2 | ArchiveFlags::HasRows |
-                              ArchiveFlags::ReadWithRows | ArchiveFlags::RowList,
-                     .table = false});
-    if (!get_archive_handler("DBFD"_cc))
-        register_archive_handler("DBFD"_cc, deferred_vat_handler);
+    declare_ledger_archive({.archive = "DBFD"_cc,
+                            .title = "IVA Differita",
+                            .list_member = deferred_vat_layout::list_member,
+                            .record_member = deferred_vat_layout::record_member,
+                            .record_layout = deferred_vat_layout::record_window,
+                            .form = deferred_vat_layout::head_form,
+                            .window_layout = deferred_vat_layout::window_items,
+                            .sort_menu = deferred_vat_layout::sort_menu,
+                            .columns = {"FDNR"_cc, "FDCF"_cc, "FDND"_cc, "FDDI"_cc, "FDSA"_cc},
+                            .flags = ArchiveFlags::Page1 | ArchiveFlags::Page2 | ArchiveFlags::HasRows |
+                                     ArchiveFlags::ReadWithRows | ArchiveFlags::RowList,
+                            .table = false},
+                           deferred_vat_handler);
 }

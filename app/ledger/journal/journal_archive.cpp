@@ -1,11 +1,11 @@
 // The journal's archive handler: the type of each entry with its forms and layouts, the marks of a locked entry,
 // and what follows a save.
-#include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/row_pages.h"
 #include "app/archives/utilities.h"
+#include "app/ledger/archive_registration.h"
 #include "app/ledger/journal/journal.h"
 #include "app/ledger/journal/journal_print.h"
 #include "app/ledger/journal/journal_state.h"
@@ -104,13 +104,13 @@ public:
         state.archive = &archive;
         state.window = open.window;
         state.dialog = open.dialog;
-        archive.record_type = 1;
-        archive.record_kind = 1;
+        archive.record_type = to_underlying(EntryType::General);
+        archive.record_kind = to_underlying(EntryType::General);
         state.working_date = working_date();
         if (data_record) {
             const ByteSpan bytes = data_record.writable_bytes();
             if (type_choice_offset < bytes.size())
-                bytes[type_choice_offset] = 1;
+                bytes[type_choice_offset] = static_cast<std::uint8_t>(EntryType::General);
         }
         return ok;
     }
@@ -125,7 +125,7 @@ public:
     }
 
     ErrorCode record_type(ArchiveDesc& archive, bool from_record, Arg data_record) override {
-        int type = 1;
+        int type = to_underlying(EntryType::General);
         if (from_record) {
             // Every layout has the type where the common one has it.
             Int16 stored;
@@ -134,7 +134,7 @@ public:
             type = stored.get();
         } else if (data_record) {
             const ByteView bytes = data_record.bytes();
-            type = type_choice_offset < bytes.size() ? bytes[type_choice_offset] : 1;
+            type = type_choice_offset < bytes.size() ? bytes[type_choice_offset] : to_underlying(EntryType::General);
         }
         const EntryType chosen = entry_type_of(type);
         // A day's takings are one total, sent without rows.
@@ -154,7 +154,7 @@ public:
         state.previous_accounts = {};
         state.loaded_record.clear();
         state.loaded_flags = EntryFlags::None;
-        state.loaded_open_item_class = 0;
+        state.loaded_open_item_class = OpenItemClass::Unknown;
         state.loaded_vat_handling = 0;
         state.distribution_opened = false;
         state.type = entry_type_of(archive.record_type);
@@ -187,7 +187,7 @@ public:
         const auto word = static_cast<std::uint32_t>(key.integer());
         // Ctrl with a digit from 1 to 5 chooses the type of a new entry.
         if (const std::optional<int> digit = get_ctrl_digit_key(word)) {
-            if (*digit <= 5 && journal_state().is_new())
+            if (*digit <= to_underlying(EntryType::DailyTakings) && journal_state().is_new())
                 choose_record_type(archive, *digit);
             return ok;
         }
@@ -347,8 +347,8 @@ private:
     static void open_open_item_of(ArchiveDesc& archive, bool of_document) {
         const JournalEditState& state = journal_state();
         const int handling = state.causal ? to_underlying(state.causal->open_item_handling.get()) : 0;
-        const bool fits =
-            of_document ? handling == to_underlying(OpenItemHandling::OpensItem) : open_item_kind_class(handling) == 3;
+        const bool fits = of_document ? handling == to_underlying(OpenItemHandling::OpensItem)
+                                      : open_item_kind_class(handling) == OpenItemClass::Moves;
         FormView* head = head_view(archive);
         std::optional<std::string> key;
         if (fits && head)
@@ -402,18 +402,17 @@ ErrorCode journal_entry_handler(ArchiveDesc& archive, ArchiveEvent event, Arg fi
 }
 
 void register_journal() {
-    declare_archive({.archive = "DBPN"_cc,
-                     .title = "Prima Nota",
-                     .list_member = journal_layout::list_member,
-                     .record_member = journal_layout::record_member,
-                     .record_layout = journal_layout::record_window,
-                     .form = journal_layout::first_form + 2,
-                     .window_layout = layouts::journal_window,
-                     .sort_menu = journal_layout::sort_menu,
-                     .columns = {"MOPN"_cc, "MODT"_cc, "MOCA"_cc, "MOND"_cc, "MONP"_cc},
-                     .flags = ArchiveFlags::Page1 | ArchiveFlags::Page2 | ArchiveFlags::RowList |
-                              ArchiveFlags::HasRows | ArchiveFlags::PagedRows,
-                     .table = false});
-    if (!get_archive_handler("DBPN"_cc))
-        register_archive_handler("DBPN"_cc, journal_entry_handler);
+    declare_ledger_archive({.archive = "DBPN"_cc,
+                            .title = "Prima Nota",
+                            .list_member = journal_layout::list_member,
+                            .record_member = journal_layout::record_member,
+                            .record_layout = journal_layout::record_window,
+                            .form = journal_layout::first_form + 2,
+                            .window_layout = layouts::journal_window,
+                            .sort_menu = journal_layout::sort_menu,
+                            .columns = {"MOPN"_cc, "MODT"_cc, "MOCA"_cc, "MOND"_cc, "MONP"_cc},
+                            .flags = ArchiveFlags::Page1 | ArchiveFlags::Page2 | ArchiveFlags::RowList |
+                                     ArchiveFlags::HasRows | ArchiveFlags::PagedRows,
+                            .table = false},
+                           journal_entry_handler);
 }

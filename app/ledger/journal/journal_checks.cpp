@@ -31,15 +31,17 @@ std::optional<DBSKRecord> find_card(const Text<10>& code) {
 
 } // namespace
 
-int open_item_kind_class(int open_item_handling) {
-    switch (open_item_handling) {
-        case 0:
-        case 1: return 1;
-        case 2: return 2;
-        case 3:
-        case 4: return 3;
-        default: return 0;
+OpenItemClass open_item_kind_class(int open_item_handling) {
+    // A causal stored before it had an open-item handling makes no item.
+    if (open_item_handling == 0)
+        return OpenItemClass::Without;
+    switch (static_cast<OpenItemHandling>(open_item_handling)) {
+        case OpenItemHandling::None: return OpenItemClass::Without;
+        case OpenItemHandling::OpensItem: return OpenItemClass::Opens;
+        case OpenItemHandling::Increases:
+        case OpenItemHandling::Decreases: return OpenItemClass::Moves;
     }
+    return OpenItemClass::Unknown;
 }
 
 ErrorCode check_causal_fits_form(const Text<4>& causal, int form_kind) {
@@ -51,7 +53,7 @@ ErrorCode check_causal_fits_form(const Text<4>& causal, int form_kind) {
 
 ErrorCode check_causal_class_kept(const JournalEditState& state, int open_item_handling) {
     // A new entry keeps nothing yet; a stored entry whose causal has gone takes any causal, or it could not be saved.
-    if (state.is_new() || state.loaded_open_item_class < 0)
+    if (state.is_new() || !state.loaded_open_item_class)
         return ok;
     return open_item_kind_class(open_item_handling) == state.loaded_open_item_class ? ok : msg::causal_class_changed;
 }

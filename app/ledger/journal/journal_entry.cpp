@@ -146,7 +146,8 @@ int next_entry_number() { return next_status_number(&SystemStatus::last_journal_
 
 void remember_entry_causal(JournalEditState& state, const Text<4>& causal) {
     const std::optional<TBCCRecord> record = find_tbcc(causal);
-    state.loaded_open_item_class = record ? open_item_kind_class(to_underlying(record->open_item_handling.get())) : -1;
+    state.loaded_open_item_class =
+        record ? std::optional(open_item_kind_class(to_underlying(record->open_item_handling.get()))) : std::nullopt;
     state.loaded_vat_handling = record ? to_underlying(record->vat_handling.get()) : -1;
 }
 

@@ -389,22 +389,6 @@ ErrorCode head_proc(JournalEditState& state, EntryType type, FieldCall& call) {
     }
 }
 
-ErrorCode dbpn_gen_head_proc(JournalEditState& state, FieldCall& call) {
-    return head_proc(state, EntryType::General, call);
-}
-ErrorCode dbpn_vat_head_proc(JournalEditState& state, FieldCall& call) {
-    return head_proc(state, EntryType::VatDocument, call);
-}
-ErrorCode dbpn_eu_head_proc(JournalEditState& state, FieldCall& call) {
-    return head_proc(state, EntryType::EuDocument, call);
-}
-ErrorCode dbpn_takings_head_proc(JournalEditState& state, FieldCall& call) {
-    return head_proc(state, EntryType::Takings, call);
-}
-ErrorCode dbpn_daily_takings_head_proc(JournalEditState& state, FieldCall& call) {
-    return head_proc(state, EntryType::DailyTakings, call);
-}
-
 } // namespace
 
 void propose_daily_takings_head(JournalEditState& state, FormView& head, int mode) {
@@ -434,12 +418,11 @@ void propose_daily_takings_head(JournalEditState& state, FormView& head, int mod
 FieldProc journal_head_proc(JournalEditState& state, EntryType type) {
     JournalEditState* shared = &state;
     switch (type) {
-        case EntryType::General: return [shared](FieldCall& call) { return dbpn_gen_head_proc(*shared, call); };
-        case EntryType::VatDocument: return [shared](FieldCall& call) { return dbpn_vat_head_proc(*shared, call); };
-        case EntryType::EuDocument: return [shared](FieldCall& call) { return dbpn_eu_head_proc(*shared, call); };
-        case EntryType::Takings: return [shared](FieldCall& call) { return dbpn_takings_head_proc(*shared, call); };
-        case EntryType::DailyTakings:
-            return [shared](FieldCall& call) { return dbpn_daily_takings_head_proc(*shared, call); };
+        case EntryType::General:
+        case EntryType::VatDocument:
+        case EntryType::EuDocument:
+        case EntryType::Takings:
+        case EntryType::DailyTakings: return [shared, type](FieldCall& call) { return head_proc(*shared, type, call); };
     }
     return {};
 }

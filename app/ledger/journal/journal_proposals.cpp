@@ -259,7 +259,8 @@ void convert_row_amount(JournalEditState&, FormView& head, FormView& rows, int r
 }
 
 std::optional<Text<12>> propose_open_item(const JournalEditState& state, const Text<10>& code, DBPARecord& item) {
-    if (!state.causal || open_item_kind_class(to_underlying(state.causal->open_item_handling.get())) != 3 ||
+    if (!state.causal ||
+        open_item_kind_class(to_underlying(state.causal->open_item_handling.get())) != OpenItemClass::Moves ||
         !db::is_party_code(code.trimmed()))
         return std::nullopt;
     db::Scan<DBPARecord> items(OpenItemKey::by_document, Text<6>(code.view().substr(0, 6)));

@@ -381,28 +381,15 @@ ErrorCode rows_proc(JournalEditState& state, EntryType type, FieldCall& call) {
     }
 }
 
-ErrorCode dbpn_gen_rows_proc(JournalEditState& state, FieldCall& call) {
-    return rows_proc(state, EntryType::General, call);
-}
-ErrorCode dbpn_vat_rows_proc(JournalEditState& state, FieldCall& call) {
-    return rows_proc(state, EntryType::VatDocument, call);
-}
-ErrorCode dbpn_eu_rows_proc(JournalEditState& state, FieldCall& call) {
-    return rows_proc(state, EntryType::EuDocument, call);
-}
-ErrorCode dbpn_takings_rows_proc(JournalEditState& state, FieldCall& call) {
-    return rows_proc(state, EntryType::Takings, call);
-}
-
 } // namespace
 
 FieldProc journal_rows_proc(JournalEditState& state, EntryType type) {
     JournalEditState* shared = &state;
     switch (type) {
-        case EntryType::General: return [shared](FieldCall& call) { return dbpn_gen_rows_proc(*shared, call); };
-        case EntryType::VatDocument: return [shared](FieldCall& call) { return dbpn_vat_rows_proc(*shared, call); };
-        case EntryType::EuDocument: return [shared](FieldCall& call) { return dbpn_eu_rows_proc(*shared, call); };
-        case EntryType::Takings: return [shared](FieldCall& call) { return dbpn_takings_rows_proc(*shared, call); };
+        case EntryType::General:
+        case EntryType::VatDocument:
+        case EntryType::EuDocument:
+        case EntryType::Takings: return [shared, type](FieldCall& call) { return rows_proc(*shared, type, call); };
         case EntryType::DailyTakings: return {};
     }
     return {};

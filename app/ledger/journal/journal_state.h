@@ -27,6 +27,9 @@ inline constexpr int journal_form_rows = 100;
 /// The columns of a general row that mean its debit or its credit side.
 enum class RowSide { None, Debit, Credit };
 
+/// What a causal does to open items; a stored entry keeps its class when its causal changes.
+enum class OpenItemClass : int { Unknown = 0, Without = 1, Opens = 2, Moves = 3 };
+
 /// The instalment table that a VAT document carries, with the totals for which it was built.
 struct InstalmentBlock {
     AmountPair taxable;
@@ -50,8 +53,8 @@ struct JournalEditState {
     std::optional<TBPGRecord> payment_term;
 
     /// Of the causal as the entry was loaded: the class of its open-item handling (open_item_kind_class) and its VAT
-    /// handling; -1 when it did not exist, 0 for a new entry.
-    int loaded_open_item_class = 0;
+    /// handling; nullopt and -1 when it did not exist, Unknown and 0 for a new entry.
+    std::optional<OpenItemClass> loaded_open_item_class = OpenItemClass::Unknown;
     int loaded_vat_handling = 0;
 
     DayNumber working_date;                    ///< proposed as a new entry's registration date
@@ -87,9 +90,11 @@ JournalEditState& journal_state();
 
 // Checks (journal_checks.cpp)
 
-/// 1 for open-item handling 0 and 1, 2 for 2, 3 for 3 and 4, 0 for any other.
-int open_item_kind_class(int open_item_handling);
-/// Form kind 1 general, 2 VAT and EU documents, 3 takings. -2038 when the causal is missing or does not fit.
+/// The class of a causal's open-item handling: none stored (0) or `None` make no item, `OpensItem` opens one,
+/// `Increases` and `Decreases` move one; any other value is Unknown.
+OpenItemClass open_item_kind_class(int open_item_handling);
+/// Form kind 1 general, 2 VAT and EU documents, 3 takings. msg::causal_does_not_fit_form when the causal is missing
+/// or does not fit.
 ErrorCode check_causal_fits_form(const Text<4>& causal, int form_kind);
 ErrorCode check_causal_class_kept(const JournalEditState& state, int open_item_handling);
 ErrorCode check_deferred_kind_kept(const JournalEditState& state, int vat_handling);
@@ -151,7 +156,7 @@ ErrorCode write_integration_entry(JournalEditState& state, ArchiveDesc& archive)
 // The head and row forms (journal_heads.cpp, journal_rows.cpp)
 
 FieldProc journal_head_proc(JournalEditState& state, EntryType type);
-/// None for type 5, which has no rows.
+/// None for the daily takings, which have no rows.
 FieldProc journal_rows_proc(JournalEditState& state, EntryType type);
 /// Shows a code's description and balance in the head: side 0 the debit (or counter-account), 1 the credit.
 void show_account_summary(JournalEditState& state, FormView& head, const Text<10>& code, int side);

@@ -46,15 +46,6 @@ std::optional<RowCollection> row_collection_of(EntryType type) {
                          layout.second_account};
 }
 
-int form_kind_of(EntryType type) {
-    switch (type) {
-        case EntryType::General: return journal_form_kind::general;
-        case EntryType::VatDocument:
-        case EntryType::EuDocument: return journal_form_kind::document;
-        default: return journal_form_kind::takings;
-    }
-}
-
 RecordDescriptor entry_head(ArchiveDesc& archive, EntryType type) {
     const EntryTypeLayout& layout = entry_type_layout(type);
     if (archive.record.size() < layout.head.record_size)

@@ -39,7 +39,6 @@ const EntryTypeLayout& entry_type_layout(EntryType type);
 EntryType entry_type_of(int number);
 /// How the rows of the type go between its row form and the entry sent; nothing when its form is missing.
 std::optional<RowCollection> row_collection_of(EntryType type);
-int form_kind_of(EntryType type);
 
 /// A field of a record or form described by its layout; zeros when it has no such field of that size.
 template <class Value>

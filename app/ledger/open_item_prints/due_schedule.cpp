@@ -207,6 +207,23 @@ bool scanned_by_agent(ScheduleMode mode, const OpenItemsSelection& selection) {
 }
 bool is_summary(ScheduleMode mode) { return mode == ScheduleMode::Summary || mode == ScheduleMode::PartySummary; }
 
+/// Opens the scan of the open items at the first that the selection can take: by agent, or by party from the first
+/// code, the suppliers' from the first "F".
+void start_item_scan(std::optional<db::Scan<DBPARecord>>& scan, const OpenItemsSelection& selection, bool by_agent,
+                     char letter) {
+    if (by_agent) {
+        scan.emplace(OpenItemKey::by_agent);
+        if (!selection.from_agent.is_blank())
+            scan->from(OpenItemKey::by_agent(selection.from_agent));
+        return;
+    }
+    scan.emplace(OpenItemKey::by_document);
+    if (!selection.from_code.is_blank())
+        scan->from(OpenItemKey::by_document(selection.from_code));
+    else if (letter == 'F')
+        scan->from(OpenItemKey::by_document(Text<6>("F")));
+}
+
 /// The scan of the open items: each accepted one goes into the list, and a group is printed whenever the mode ends
 /// one. False when the user cancelled or the scan failed, which has been told.
 bool scan_items(ScheduleWork& work, char letter) {
@@ -214,17 +231,7 @@ bool scan_items(ScheduleWork& work, char letter) {
     const OpenItemsSelection& selection = run.selection;
     const bool by_agent = scanned_by_agent(run.mode, selection);
     std::optional<db::Scan<DBPARecord>> scan;
-    if (by_agent) {
-        scan.emplace(OpenItemKey::by_agent);
-        if (!selection.from_agent.is_blank())
-            scan->from(OpenItemKey::by_agent(selection.from_agent));
-    } else {
-        scan.emplace(OpenItemKey::by_document);
-        if (!selection.from_code.is_blank())
-            scan->from(OpenItemKey::by_document(selection.from_code));
-        else if (letter == 'F')
-            scan->from(OpenItemKey::by_document(Text<6>("F")));
-    }
+    start_item_scan(scan, selection, by_agent, letter);
     std::optional<DBPARecord> last;
     std::optional<Text<4>> agent;
     std::vector<std::pair<DBPARecord, RecordId>> agent_items;

@@ -36,6 +36,8 @@ enum class OpenItemsReport : std::uint8_t {
     SupplierPayments,
     SupplierInvoices,
 };
+/// The reports of the window, numbered from 1.
+inline constexpr int open_items_report_count = static_cast<int>(OpenItemsReport::SupplierInvoices);
 
 enum class ScheduleStyle : std::uint8_t { Standard = 1, TotalsOnly, TopFifty };
 

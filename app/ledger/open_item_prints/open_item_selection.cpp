@@ -16,8 +16,9 @@ void DueRange::close_ends(DayNumber first_day, DayNumber last_day, const Text<6>
 OpenItemsSelection read_open_items_selection(const OpenItemsPrintData& data, const OpenItemsSelectionForm& block,
                                              ByteView conditions) {
     OpenItemsSelection selection;
-    selection.kind = static_cast<OpenItemsReport>(std::clamp<int>(data.kind, 1, 16));
-    selection.style = static_cast<ScheduleStyle>(std::clamp<int>(data.style, 1, 3));
+    selection.kind = static_cast<OpenItemsReport>(std::clamp<int>(data.kind, 1, open_items_report_count));
+    selection.style =
+        static_cast<ScheduleStyle>(std::clamp<int>(data.style, 1, to_underlying(ScheduleStyle::TopFifty)));
     selection.options = static_cast<OpenItemsOptions>(data.options.get());
     selection.close_ends(block.ddat, block.adat, block.dcod, block.acod);
     selection.from_agent = block.dage;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::size_t report_kinds = 16;
+constexpr std::size_t report_kinds = open_items_report_count;
 
 std::array<OpenItemsRoutine, report_kinds>& routines() {
     static std::array<OpenItemsRoutine, report_kinds> table;

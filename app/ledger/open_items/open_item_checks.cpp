@@ -12,6 +12,7 @@
 #include "app/textio/operation_log.h"
 #include "database/database.h"
 #include "database/posting/ledger/journal_posting.h"
+#include "database/record_lock.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/atomic_file.h"
@@ -277,11 +278,12 @@ ErrorCode rebuild_cf_exposure(std::string& log, ProgressBox* progress) {
         if (progress)
             progress->step(++n);
         const RecordId id = parties.id();
-        // A customer that another workstation holds keeps its amounts.
-        if (QRMLock(DBCFRecord::archive_code, id).failed())
+        // A customer that another workstation holds keeps its amounts; one that this workstation holds, in its
+        // window, stays held.
+        const db::RecordLock lock(DBCFRecord::archive_code, id);
+        if (lock.status().failed())
             continue;
         const ErrorCode result = rebuild_exposure(rules, id, log);
-        (void)QRMUnlock(DBCFRecord::archive_code, id);
         if (result.failed())
             report_error(result, "PUTR"_cc);
         else

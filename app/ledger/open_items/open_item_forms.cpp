@@ -81,7 +81,7 @@ void amounts_changed() {
         return;
     if (head->papa.is_blank()) {
         clear_instalment_preview();
-    } else if (state.type == 2) {
+    } else if (state.type == DueDateSource::Preset) {
         compute_preset_instalments();
     } else {
         show_instalment_preview();
@@ -115,7 +115,7 @@ void party_chosen(FormView& view, const Text<6>& code) {
         return;
     (void)FMSetFieldAndUpdate(view, "PAAG"_cc, ByteView(bytes_of(party.agent)));
     const TBPGRecord term = read_payment_term(party.payment_term);
-    if (!party.payment_term.is_blank() && static_cast<int>(term.due_day_kind.get()) == window_state().type)
+    if (!party.payment_term.is_blank() && to_underlying(term.due_day_kind.get()) == to_underlying(window_state().type))
         (void)FMSetFieldAndUpdate(view, "PAPA"_cc, ByteView(bytes_of(party.payment_term)));
 }
 

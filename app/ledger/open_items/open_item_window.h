@@ -17,8 +17,8 @@ class DialogObject;
 
 /// What the record window of the open items keeps while it is open.
 struct OpenItemWindow : RecordWindowPages {
-    int type = 1;        ///< the kind of due dates of the window: 1 computed, 2 preset
-    DBPARecord loaded{}; ///< as read: what no form shows is written back from it
+    DueDateSource type = DueDateSource::Computed; ///< the kind of due dates of the window
+    DBPARecord loaded{};                          ///< as read: what no form shows is written back from it
     LinkedRows<DBRPRow> linked;
 
     OpenItemHeadFields* head() const {
@@ -28,9 +28,11 @@ struct OpenItemWindow : RecordWindowPages {
         return reinterpret_cast<OpenItemHeadFields*>(view->record().data());
     }
     /// The preview of the first instalments, on the head of a computed item only.
-    OpenItemHeadForm* computed_head() const { return type == 1 ? page_record<OpenItemHeadForm>("FM01"_cc) : nullptr; }
+    OpenItemHeadForm* computed_head() const {
+        return type == DueDateSource::Computed ? page_record<OpenItemHeadForm>("FM01"_cc) : nullptr;
+    }
     PresetInstalmentsForm* instalments() const {
-        return type == 2 ? page_record<PresetInstalmentsForm>("FM02"_cc) : nullptr;
+        return type == DueDateSource::Preset ? page_record<PresetInstalmentsForm>("FM02"_cc) : nullptr;
     }
     std::span<OpenItemRowEntry> movements() const {
         OpenItemMovementsForm* rows = page_record<OpenItemMovementsForm>("FM03"_cc);

@@ -1,11 +1,11 @@
 // The open items' record window: the head of an item, its instalments or the journal entry that made it, and the
 // movements against it. The kind of due dates is chosen before a new item is first stored.
-#include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/archives/utilities.h"
+#include "app/ledger/archive_registration.h"
 #include "app/ledger/open_items/open_item_window.h"
 #include "app/ledger/open_items/open_items.h"
 #include "app/shell/session_area.h"
@@ -45,7 +45,7 @@ void load_dbpa_record(ArchiveDesc& archive, bool duplicate) {
             instalments->rows[i] = {.rpsc = record.instalments[i].due, .rpi1 = record.instalments[i].amount};
         redraw("FM02"_cc);
     }
-    if (FormView* entry = state.page("FM02"_cc); entry && state.type == 1)
+    if (FormView* entry = state.page("FM02"_cc); entry && state.type == DueDateSource::Computed)
         (void)FMSetFieldAndUpdate(*entry, "MOPN"_cc, link);
     state.linked.show(state.movements(), [](const DBRPRow& row, bool clear) { return row_entry_of(row, clear); });
     if (duplicate) {
@@ -65,7 +65,7 @@ ErrorCode collect_dbpa_record(ArchiveDesc& archive) {
     // What no form shows stays as it was read.
     record.group = state.loaded.group;
     record.reserved_140 = state.loaded.reserved_140;
-    record.due_date_source = static_cast<DueDateSource>(state.type);
+    record.due_date_source = state.type;
     record.journal_entry = state.linked.link;
     if (const PresetInstalmentsForm* instalments = state.instalments())
         record.instalments = pack_preset_instalments(as_instalments(*instalments));
@@ -104,19 +104,20 @@ public:
         OpenItemWindow& state = window_state();
         state = OpenItemWindow{};
         state.archive = &archive;
-        archive.record_type = 1;
+        archive.record_type = to_underlying(state.type);
         if (data_record && data_record.bytes().size() >= sizeof(OpenItemWindowData))
-            reinterpret_cast<OpenItemWindowData*>(data_record.writable_bytes().data())->tipo = 1;
+            reinterpret_cast<OpenItemWindowData*>(data_record.writable_bytes().data())->tipo =
+                static_cast<std::uint8_t>(archive.record_type);
         return ok;
     }
 
     ErrorCode type_changed(ArchiveDesc& archive, int type) override {
-        window_state().type = std::clamp(type, 1, 2);
-        archive.record_type = window_state().type;
+        window_state().type = static_cast<DueDateSource>(std::clamp(type, 1, 2));
+        archive.record_type = to_underlying(window_state().type);
         // A disabled choice takes no value; a stored record's load disables it again.
         if (DialogObject* dialog = window_state().dialog()) {
             Item(*dialog, "TIPO"_cc).enable(true);
-            Item(*dialog, "TIPO"_cc).set(window_state().type);
+            Item(*dialog, "TIPO"_cc).set(archive.record_type);
         }
         return ok;
     }
@@ -124,7 +125,7 @@ public:
     ErrorCode record_type(ArchiveDesc& archive, bool from_record, Arg data_record) override {
         if (from_record)
             return std::clamp(static_cast<int>(item_record(archive).due_date_source.get()), 1, 2);
-        int type = window_state().type;
+        int type = to_underlying(window_state().type);
         if (data_record && data_record.bytes().size() >= sizeof(OpenItemWindowData))
             type = reinterpret_cast<const OpenItemWindowData*>(data_record.bytes().data())->tipo;
         return std::clamp(type, 1, 2);
@@ -179,13 +180,15 @@ public:
     /// The pages of the record's due-date type, with their field procedures.
     static ErrorCode set_dbpa_form_pages(ArchiveDesc& archive) {
         const int type = std::clamp(archive.record_type, 1, 2);
-        window_state().type = type;
+        window_state().type = static_cast<DueDateSource>(type);
         archive.page_forms[0] = open_items_layout::form_base + type;
         archive.page_forms[1] = open_items_layout::form_base + 1 + 2 * type;
         archive.page_forms[2] = archive.page_forms[1] + 1;
         install_record_field_proc(archive, dbpa_head_field_proc);
         if (DialogObject* dialog = window_state().dialog()) {
-            WMSetFormFieldProc(*dialog, "FM02"_cc, type == 2 ? FieldProc(preset_instalments_field_proc) : FieldProc());
+            WMSetFormFieldProc(*dialog, "FM02"_cc,
+                               type == to_underlying(DueDateSource::Preset) ? FieldProc(preset_instalments_field_proc)
+                                                                            : FieldProc());
             WMSetFormFieldProc(*dialog, "FM03"_cc, dbpa_rows_field_proc);
         }
         return ok;
@@ -242,20 +245,19 @@ ErrorCode dbpa_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg fir
 }
 
 void register_open_items() {
-    declare_archive({.archive = "DBPA"_cc,
-                     .title = "Partite Aperte",
-                     .list_member = open_items_layout::list_member,
-                     .record_member = open_items_layout::record_member,
-                     .record_layout = open_items_layout::record_window,
-                     .form = open_items_layout::form_base + 1,
-                     .window_layout = open_items_layout::window_items,
-                     .sort_menu = open_items_layout::sort_menu,
-                     .columns = {"PANR"_cc, "PACC"_cc, "PAAN"_cc, "PAND"_cc, "PASA"_cc},
-                     .flags = ArchiveFlags::Page1 | ArchiveFlags::Page2 | ArchiveFlags::Page3 | ArchiveFlags::HasRows |
-                              ArchiveFlags::ReadWithRows | ArchiveFlags::SecondRowList,
-                     .table = false});
-    if (!get_archive_handler("DBPA"_cc))
-        register_archive_handler("DBPA"_cc, dbpa_archive_handler);
+    declare_ledger_archive({.archive = "DBPA"_cc,
+                            .title = "Partite Aperte",
+                            .list_member = open_items_layout::list_member,
+                            .record_member = open_items_layout::record_member,
+                            .record_layout = open_items_layout::record_window,
+                            .form = open_items_layout::form_base + 1,
+                            .window_layout = open_items_layout::window_items,
+                            .sort_menu = open_items_layout::sort_menu,
+                            .columns = {"PANR"_cc, "PACC"_cc, "PAAN"_cc, "PAND"_cc, "PASA"_cc},
+                            .flags = ArchiveFlags::Page1 | ArchiveFlags::Page2 | ArchiveFlags::Page3 |
+                                     ArchiveFlags::HasRows | ArchiveFlags::ReadWithRows | ArchiveFlags::SecondRowList,
+                            .table = false},
+                           dbpa_archive_handler);
     // The open-item lookup of a journal row or head gives the item's year and document number, its reference.
     register_lookup_result("LIPA"_cc, {{.field = "year", .width = 2}, {.field = "document_number", .width = 10}});
 }

@@ -1,9 +1,9 @@
 #include "app/ledger/payees/payees.h"
 
-#include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
+#include "app/ledger/archive_registration.h"
 #include "app/ledger/customers/customer_rules.h"
 #include "database/database.h"
 #include "framework/runtime/fields/field_value.h"
@@ -215,8 +215,4 @@ ErrorCode dbpe_field_proc(FieldCall& call) {
     }
 }
 
-void register_payees() {
-    declare_archive(declaration);
-    if (!get_archive_handler(payees))
-        register_archive_handler(payees, dbpe_archive_handler);
-}
+void register_payees() { declare_ledger_archive(declaration, dbpe_archive_handler); }

@@ -31,14 +31,19 @@ enum class PaymentForm : std::uint8_t { List = 1, Order };
 
 /// The payment type of a term that the pop-up's entry (from 1) stands for; Cash for an entry outside it.
 PaymentKind payment_kind_of_choice(int choice);
-/// The state flags: bit 1 keeps normal items, bit 2 suspended ones; none passes every item, both pass none.
+/// The state flags of the choice `STAT`: one keeps normal items, the other suspended ones; none passes every item,
+/// both pass none.
+namespace payment_state_flags {
+inline constexpr std::uint32_t normal = 0x1;
+inline constexpr std::uint32_t suspended = 0x2;
+} // namespace payment_state_flags
 bool passes_payment_state(std::uint32_t flags, PaymentState state);
 
 /// The page's choices and its selection block, with the open ends closed.
 struct PaymentSelection : DueRange {
     PaymentTypeMode mode = PaymentTypeMode::OnlyType;
     PaymentKind kind = PaymentKind::BankTransfer;
-    std::uint32_t states = 1;
+    std::uint32_t states = payment_state_flags::normal;
     bool cbi_file = false;
     bool entries = false;
     PaymentForm form = PaymentForm::List;

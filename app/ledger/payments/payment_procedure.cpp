@@ -14,9 +14,9 @@ constexpr FourCharCode form_item = "FM01"_cc;
 void set_defaults(DialogObject& dialog) {
     PaymentOrdersData& data = dialog.data<PaymentOrdersData>();
     data.mode = static_cast<std::uint8_t>(PaymentTypeMode::OnlyType);
-    data.kind = 1;
-    data.states = 1;
-    data.form = 1;
+    data.kind = 1; // the first payment type, a bank transfer
+    data.states = payment_state_flags::normal;
+    data.form = to_underlying(PaymentForm::List);
     data.cbi_file = 0;
     data.entries = 0;
 }

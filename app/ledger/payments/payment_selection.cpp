@@ -18,7 +18,8 @@ PaymentKind payment_kind_of_choice(int choice) {
 }
 
 bool passes_payment_state(std::uint32_t flags, PaymentState state) {
-    const bool normal = (flags & 1) != 0, suspended = (flags & 2) != 0;
+    const bool normal = (flags & payment_state_flags::normal) != 0;
+    const bool suspended = (flags & payment_state_flags::suspended) != 0;
     if (normal == suspended)
         return !normal;
     return normal ? state == PaymentState::Normal : state == PaymentState::Suspended;
@@ -36,12 +37,13 @@ bool PaymentSelection::passes_kind(PaymentKind term_kind) const {
 PaymentSelection read_payment_selection(const PaymentOrdersData& data, const PaymentOrdersSelectionForm& block,
                                         ByteView conditions) {
     PaymentSelection selection;
-    selection.mode = static_cast<PaymentTypeMode>(std::clamp<int>(data.mode, 1, 3));
+    selection.mode =
+        static_cast<PaymentTypeMode>(std::clamp<int>(data.mode, 1, to_underlying(PaymentTypeMode::AllTypes)));
     selection.kind = payment_kind_of_choice(std::clamp<int>(data.kind, 1, 6));
     selection.states = data.states.get();
     selection.cbi_file = data.cbi_file.get() != 0;
     selection.entries = data.entries.get() != 0;
-    selection.form = data.form.get() == 2 ? PaymentForm::Order : PaymentForm::List;
+    selection.form = data.form.get() == to_underlying(PaymentForm::Order) ? PaymentForm::Order : PaymentForm::List;
     selection.close_ends(block.ddat, block.adat, block.dcod, block.acod);
     selection.payment_term = block.caus;
     selection.company_bank = block.baas;

@@ -25,6 +25,10 @@ namespace {
 constexpr std::uint16_t updating_cards_flag = 1;
 constexpr std::uint16_t deleting_entries_flag = 2;
 
+/// In the database's error log: a journal row with a blank account, which the take-over passes over.
+constexpr ErrorCode row_without_account = -7063;
+constexpr std::int32_t row_without_account_detail = -20110;
+
 constexpr std::uint32_t journal_start = 0x10000000;
 constexpr std::uint32_t journal_end = 0x20000000;
 
@@ -111,7 +115,8 @@ ErrorCode add_rows_to_bases(const CompanyRules& rules, const SystemStatus& statu
         if (!takes_row(row, code.view(), day, year_mark))
             continue;
         if (code.trimmed().empty()) {
-            QRMAdd_Internal_Err("RIPS"_cc, -7063, -20110, TXFormat("num. int. %d", row.head.master.get()));
+            QRMAdd_Internal_Err("RIPS"_cc, row_without_account, row_without_account_detail,
+                                TXFormat("num. int. %d", row.head.master.get()));
             continue;
         }
         if (!card || code != card_code) {

@@ -1,9 +1,9 @@
 #include "app/ledger/relevant_operations/relevant_operations.h"
 
-#include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
+#include "app/ledger/archive_registration.h"
 #include "app/ledger/relevant_operations/section_rule.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
@@ -200,8 +200,4 @@ ErrorCode relevant_operations_field_proc(FieldCall& call) {
     }
 }
 
-void register_relevant_operations() {
-    declare_archive(declaration);
-    if (!get_archive_handler(operations))
-        register_archive_handler(operations, relevant_operations_handler);
-}
+void register_relevant_operations() { declare_ledger_archive(declaration, relevant_operations_handler); }

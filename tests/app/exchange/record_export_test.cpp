@@ -146,6 +146,12 @@ TEST_F(RecordLines, AJournalEntryTravelsInTheTypesOfItsKind) {
     EXPECT_THAT(lines, ElementsAre(StartsWith("3\t"), StartsWith("4\t30.01.001"), StartsWith("4\t30.01.001")));
 }
 
+TEST(RecordLineTypes, TheImportReadsEachEntryTypeBackFromTheTypeOfItsHeadLine) {
+    for (int kind = 1; kind <= static_cast<int>(EntryType::DailyTakings); ++kind)
+        EXPECT_EQ(kind_of_head_line(head_line_type(kind)), kind) << kind;
+    EXPECT_EQ(head_line_type(0), 1);
+}
+
 TEST_F(RecordLines, AStockMovementIsFollowedByTheLotsItMovedWhenAskedFor) {
     TestCompany company;
     const DayNumber day = DTDayFromYMD(2026, 3, 2);

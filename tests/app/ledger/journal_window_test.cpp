@@ -30,7 +30,9 @@ ByteSpan rows_bytes(std::vector<Row>& rows) {
 }
 
 TEST(JournalCausals, OpenItemHandlingFallsIntoThreeClasses) {
-    const std::pair<int, int> cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 3}, {5, 0}, {-1, 0}};
+    using enum OpenItemClass;
+    const std::pair<int, OpenItemClass> cases[] = {{0, Without}, {1, Without}, {2, Opens},   {3, Moves},
+                                                   {4, Moves},   {5, Unknown}, {-1, Unknown}};
     for (const auto& [handling, expected] : cases)
         EXPECT_EQ(open_item_kind_class(handling), expected) << handling;
 }

@@ -2,6 +2,8 @@
 // the customers' exposure rebuilt from their items.
 #include "app/ledger/open_items/open_item_checks.h"
 #include "database/database.h"
+#include "database/errors.h"
+#include "database/record_lock.h"
 #include "framework/runtime/dates.h"
 #include "records/core/syst.h"
 #include "records/ledger/dbcf.h"
@@ -12,6 +14,7 @@
 
 #include <gmock/gmock.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -184,6 +187,32 @@ TEST(CustomerExposure, ADifferingCustomerIsLoggedAndRewrittenAndAnEqualOneIsLeft
     log.clear();
     EXPECT_EQ(rebuild_cf_exposure(log), ErrorCode(0));
     EXPECT_EQ(log, "");
+}
+
+TEST(CustomerExposure, ACustomerHeldElsewhereKeepsItsAmountsAndOneHeldHereStaysHeld) {
+    TestCompany company(book);
+    write_item("C00001", "1", day(3, 1), 0, "300");
+    write_item("C00002", "2", day(3, 2), 0, "50");
+    DBCFRecord party;
+    const RecordId here = must(db::find(party, PartyKey::by_code, Text<6>("C00001")));
+    const RecordId elsewhere = must(db::find(party, PartyKey::by_code, Text<6>("C00002")));
+    const db::RecordLock window(DBCFRecord::archive_code, here);
+    ASSERT_OK(window.status());
+    OtherWorkstation other(company.database);
+    std::unique_ptr<db::RecordLock> held;
+    other.run([&] { held = std::make_unique<db::RecordLock>(DBCFRecord::archive_code, elsewhere); });
+    ASSERT_OK(held->status());
+
+    std::string log;
+    EXPECT_EQ(rebuild_cf_exposure(log), ErrorCode(1));
+    EXPECT_EQ(log, "PA: C00001 - 0 - ok: 300\n");
+    must(db::read(party, elsewhere));
+    EXPECT_TRUE(party.open_items_balance.second.is_zero());
+    other.run([&] {
+        const db::RecordLock attempt(DBCFRecord::archive_code, here);
+        EXPECT_EQ(attempt.status(), ER_RECORD_LOCKED);
+        held.reset();
+    });
 }
 
 } // namespace

@@ -1,0 +1,10 @@
+#include "app/ledger/archive_registration.h"
+
+#include <utility>
+
+void declare_ledger_archive(ArchiveDecl declaration, ArchiveHandler handler) {
+    const FourCharCode archive = declaration.archive;
+    declare_archive(std::move(declaration));
+    if (!get_archive_handler(archive))
+        register_archive_handler(archive, std::move(handler));
+}

@@ -1,0 +1,9 @@
+// How an archive of the ledger joins the program: the declaration of its windows and the handler of its record window.
+#pragma once
+
+#include "app/archives/archive_decl.h"
+#include "app/shell/archive_desc.h"
+
+/// Declares the archive's windows and registers its handler, unless it has one already: a program started again in
+/// the same process keeps the handlers of its first start.
+void declare_ledger_archive(ArchiveDecl declaration, ArchiveHandler handler);
