@@ -400,6 +400,7 @@ ErrorCode journal_entry_handler(ArchiveDesc& archive, ArchiveEvent event, Arg fi
 
 void register_journal() {
     declare_archive({.archive = "DBPN"_cc,
+                     .command = "DBPN"_cc,
                      .title = "Prima Nota",
                      .list_member = journal_layout::list_member,
                      .record_member = journal_layout::record_member,
