@@ -407,8 +407,12 @@ TEST(ArchiveCommands, EachCommandOpensTheWindowsOfItsDeclaration) {
                   std::tie(expected.archive, expected.list_member, expected.list_layout, expected.record_member))
             << code_to_text(expected.command);
     }
-    EXPECT_EQ(archive_commands().size(), std::size(cases)) << "the payees and the other tables have no command";
-    EXPECT_FALSE(find_archive_command("DBMG"_cc));
+    // The payees and the warehouses open from other windows, the articles are not declared yet, and the users and the
+    // fixed codes have commands of their own.
+    for (const FourCharCode archive : {"DBPE"_cc, "DBMG"_cc, "TBMA"_cc, "TBPU"_cc, "TBXF"_cc})
+        EXPECT_TRUE(std::ranges::none_of(archive_commands(), [archive](const ArchiveCommand& command) {
+            return command.archive == archive;
+        })) << code_to_text(archive);
     clear_archive_decls();
     clear_archive_handlers();
     clear_table_registrations();
