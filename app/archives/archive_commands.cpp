@@ -18,31 +18,15 @@
 
 namespace {
 
-// One row for each command: open_dbcf_list, open_dbba_list ... open_tbmf_list are these rows.
-const ArchiveCommand commands[] = {
-    {"DBCF"_cc, "DBCF"_cc, 3, 2500, 128},   {"DBBA"_cc, "DBBA"_cc, 4, 4510, 129},
-    {"DBBZ"_cc, "DBBZ"_cc, 6, 4515, 131},   {"DBAG"_cc, "DBAG"_cc, 7, 4580, 135},
-    {"DBPR"_cc, "DBPR"_cc, 8, 4600, 136},   {"DBSN"_cc, "DBSN"_cc, 9, 4610, 137},
-    {"DBCS"_cc, "DBCS"_cc, 10, 4590, 132},  {"DBLI"_cc, "DBLI"_cc, 11, 4570, 133},
-    {"DBEF"_cc, "DBEF"_cc, 12, 4540, 134},  {"DBOF"_cc, "DBOF"_cc, 253, 5550, 254},
-    {"DBOR"_cc, "DBOR"_cc, 22, 5560, 149},  {"DBAQ"_cc, "DBAQ"_cc, 23, 5595, 150},
-    {"DBPA"_cc, "DBPA"_cc, 5, 2540, 130},   {"DBFD"_cc, "DBFD"_cc, 201, 2570, 202},
-    {"DBIL"_cc, "DBIL"_cc, 261, 3000, 262}, {"DBPP"_cc, "DBPP"_cc, 266, 3010, 267},
-    {"DBSK"_cc, "DBSK"_cc, 14, 2510, 139},  {"DBMG"_cc, "DBMG"_cc, 17, 4500, 142},
-    {"DBPN"_cc, "DBPN"_cc, 13, 2520, 138},  {"DBCE"_cc, "DBCE"_cc, 15, 2650, 140},
-    {"DBMV"_cc, "DBMV"_cc, 16, 4520, 141},  {"DBDF"_cc, "DBDF"_cc, 20, 4560, 147},
-    {"DBIN"_cc, "DBIN"_cc, 21, 4550, 148},  {"TBTC"_cc, "TBTC"_cc, 257, 4028, 258},
-    {"TUTE"_cc, "TBUT"_cc, 26, 2001, 154},  {"TALI"_cc, "TBAI"_cc, 27, 2002, 155},
-    {"TPAG"_cc, "TBPG"_cc, 28, 2006, 156},  {"TGRC"_cc, "TBRG"_cc, 29, 4014, 157},
-    {"TREG"_cc, "TBRV"_cc, 30, 2003, 158},  {"TCAC"_cc, "TBCC"_cc, 31, 2005, 159},
-    {"TRAG"_cc, "TBCO"_cc, 32, 2008, 160},  {"TGCE"_cc, "TBXE"_cc, 33, 4015, 161},
-    {"TCCE"_cc, "TBCB"_cc, 34, 2009, 162},  {"TCAM"_cc, "TBCM"_cc, 35, 4003, 165},
-    {"TCAT"_cc, "TBCT"_cc, 36, 4004, 166},  {"TTIP"_cc, "TBTP"_cc, 37, 4016, 167},
-    {"TDEP"_cc, "TBDE"_cc, 39, 4005, 169},  {"TZON"_cc, "TBZO"_cc, 41, 4007, 171},
-    {"TVET"_cc, "TBVE"_cc, 42, 4012, 172},  {"TSCO"_cc, "TBSC"_cc, 43, 4009, 173},
-    {"TVAL"_cc, "TBVA"_cc, 44, 4013, 174},  {"TTPD"_cc, "TBTD"_cc, 45, 4019, 175},
-    {"TMFI"_cc, "TBMF"_cc, 223, 4021, 224},
-};
+/// A code table's command, with the numbers of its settings row.
+ArchiveCommand command_of(const TableSettings& table) {
+    return {table.command, table.code, table.list_member, list_layout_of(table.record_layout), table.record_member};
+}
+
+ArchiveCommand command_of(const ArchiveDecl& declaration) {
+    return {declaration.command, declaration.archive, declaration.list_member, declaration.list_layout(),
+            declaration.record_member};
+}
 
 /// Whether the configuration lets the command's window open; a refusal has been shown.
 bool configuration_allows(const ArchiveCommand& command) {
@@ -90,11 +74,23 @@ void name_command_right(const ArchiveCommand& command) {
 
 } // namespace
 
-std::span<const ArchiveCommand> archive_commands() { return commands; }
+std::vector<ArchiveCommand> archive_commands() {
+    std::vector<ArchiveCommand> commands;
+    // The archives' commands come before the tables', and so do their rights in the users' list.
+    for (const ArchiveDecl& declaration : declared_archives())
+        if (declaration.command != FourCharCode::None && !find_table_settings(declaration.archive))
+            commands.push_back(command_of(declaration));
+    for (const TableSettings& table : table_settings())
+        if (table.command != FourCharCode::None)
+            commands.push_back(command_of(table));
+    return commands;
+}
 
-const ArchiveCommand* find_archive_command(FourCharCode command) {
-    const auto found = std::ranges::find(commands, command, &ArchiveCommand::command);
-    return found == std::end(commands) ? nullptr : &*found;
+std::optional<ArchiveCommand> find_archive_command(FourCharCode command) {
+    for (const ArchiveCommand& found : archive_commands())
+        if (found.command == command)
+            return found;
+    return std::nullopt;
 }
 
 ErrorCode check_command_configuration(FourCharCode archive) {
@@ -111,6 +107,14 @@ int open_archive_command(const ArchiveCommand& command) {
     return open_archive_list_window(command.list_member, command.list_layout, command.record_member);
 }
 
+int open_table_list_window(FourCharCode table) {
+    const TableSettings* settings = find_table_settings(table);
+    if (!settings)
+        return 0;
+    const ArchiveCommand command = command_of(*settings);
+    return open_archive_list_window(command.list_member, command.list_layout, command.record_member);
+}
+
 int open_tbxf_window() {
     ArchiveDesc* fixed_codes = find_archive_desc("TBXF"_cc);
     return fixed_codes ? open_archive_window(*fixed_codes) : 0;
@@ -119,17 +123,16 @@ int open_tbxf_window() {
 int open_users_window() {
     if (const int refused = run_user_login(UserLoginMode::Administrator); refused != 0)
         return refused;
-    const ArchiveCommand users{"PRIV"_cc, "TBPU"_cc, 53, 2303, 182};
-    return open_archive_list_window(users.list_member, users.list_layout, users.record_member);
+    return open_table_list_window("TBPU"_cc);
 }
 
 void register_archive_commands() {
-    for (const ArchiveCommand& command : commands) {
+    for (const ArchiveCommand& command : archive_commands()) {
         if (!is_offered(command.archive))
             continue;
         name_command_right(command);
         if (!is_command_registered(command.command))
-            register_command(command.command, [&command](FourCharCode) { (void)open_archive_command(command); });
+            register_command(command.command, [command](FourCharCode) { (void)open_archive_command(command); });
     }
     if (is_offered("TBXF"_cc) && !is_command_registered("TCOF"_cc))
         register_command("TCOF"_cc, [](FourCharCode) { (void)open_tbxf_window(); });

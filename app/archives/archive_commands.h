@@ -4,7 +4,8 @@
 #include "framework/runtime/error.h"
 #include "framework/runtime/four_char_code.h"
 
-#include <span>
+#include <optional>
+#include <vector>
 
 /// A menu command and the windows it opens.
 struct ArchiveCommand {
@@ -15,8 +16,10 @@ struct ArchiveCommand {
     int record_member;
 };
 
-std::span<const ArchiveCommand> archive_commands();
-const ArchiveCommand* find_archive_command(FourCharCode command);
+/// The command of each declared archive and each code table that names one: the numbers of the archive's declaration,
+/// or of the table's settings row.
+std::vector<ArchiveCommand> archive_commands();
+std::optional<ArchiveCommand> find_archive_command(FourCharCode command);
 
 /// -1 when a window is shown, 0 when it was refused or could not open.
 int open_archive_command(const ArchiveCommand& command);
@@ -26,6 +29,8 @@ int open_archive_command(const ArchiveCommand& command);
 /// do not exist; ok otherwise. The fixed codes are read again, since another workstation may have changed them.
 ErrorCode check_command_configuration(FourCharCode archive);
 
+/// Opens the list of a code table with the numbers of its settings row, as its command would; 0 for a code without.
+int open_table_list_window(FourCharCode table);
 int open_tbxf_window();
 int open_users_window();
 

@@ -1,12 +1,14 @@
 #include "app/archives/archive_decl.h"
 
 #include "app/archives/archive_windows.h"
+#include "app/archives/tables_handler.h"
 #include "app/shell/record_io.h"
 #include "framework/runtime/app_resources.h"
 #include "framework/ui/members/member_defs.h"
 #include "framework/ui/members/members.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -19,6 +21,16 @@ FourCharCode with_prefix(std::string_view prefix, FourCharCode archive) {
     const std::string code = code_to_text(archive);
     return code_from_text(std::string(prefix) + code.substr(2, 2));
 }
+
+// The archives whose windows are known by their last two letters even before their subsystem declares them, and the
+// code tables that have no settings yet; a code table with settings is known by its row.
+constexpr std::array master_archives = {"DBAC"_cc, "DBAG"_cc, "DBAQ"_cc, "DBBA"_cc, "DBBZ"_cc, "DBCA"_cc, "DBCE"_cc,
+                                        "DBCF"_cc, "DBCS"_cc, "DBDF"_cc, "DBDI"_cc, "DBDR"_cc, "DBEF"_cc, "DBFD"_cc,
+                                        "DBIL"_cc, "DBIN"_cc, "DBLI"_cc, "DBLO"_cc, "DBMC"_cc, "DBMG"_cc, "DBMI"_cc,
+                                        "DBML"_cc, "DBMV"_cc, "DBOF"_cc, "DBOR"_cc, "DBPA"_cc, "DBPE"_cc, "DBPM"_cc,
+                                        "DBPN"_cc, "DBPP"_cc, "DBPR"_cc, "DBSK"_cc, "DBSN"_cc};
+constexpr std::array tables_without_settings = {"TBCV"_cc, "TBFA"_cc, "TBSE"_cc, "TBXC"_cc,
+                                                "TBXM"_cc, "TBXO"_cc, "TBXP"_cc};
 
 /// Both windows are shown at once, close from their title bars and can be resized.
 constexpr NewWindowFlags declared_window_flags =
@@ -79,6 +91,27 @@ void describe_declared_archive(ArchiveDesc& archive, const ArchiveDecl& declarat
     archive.sort_list_id = declaration.sort_menu;
     archive.page_forms = {declaration.form, 0, 0, 0};
     archive.flags = declaration.flags | (declaration.table ? ArchiveFlags::TableList : ArchiveFlags::None);
+}
+
+FourCharCode archive_of_window_code(FourCharCode code) {
+    const std::string text = code_to_text(code);
+    const std::string prefix = text.substr(0, 2), letters = text.size() >= 4 ? text.substr(2, 2) : std::string();
+    const auto has_letters = [&letters](FourCharCode archive) { return code_to_text(archive).substr(2) == letters; };
+    if (prefix == "FM" || prefix == "KO" || prefix == "MX")
+        if (const auto* found = std::ranges::find_if(master_archives, has_letters); found != master_archives.end())
+            return *found;
+    for (const TableSettings& table : table_settings())
+        if (code_to_text(table.code).starts_with("TB") &&
+            (code == table.code || (table.list_member != 0 && prefix == "MX" && has_letters(table.code))))
+            return table.code;
+    if (std::ranges::find(tables_without_settings, code) != tables_without_settings.end())
+        return code;
+    // A declared archive is known by the window codes of its declaration.
+    for (const ArchiveDecl& declaration : declared_archives())
+        if (code == declaration.list_code() || code == declaration.record_code() ||
+            (!declaration.table && prefix == "KO" && has_letters(declaration.archive)))
+            return declaration.archive;
+    return FourCharCode::None;
 }
 
 ErrorCode connect_declared_members() {

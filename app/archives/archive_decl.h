@@ -21,6 +21,9 @@ constexpr int list_layout_of(int record_layout) { return record_layout - 10000; 
 
 struct ArchiveDecl {
     FourCharCode archive = FourCharCode::None;
+    /// The menu command that opens its list: the archive's own code, or four letters of their own for a table; None
+    /// for an archive that only "Apri Archivio" and the lookups open.
+    FourCharCode command = FourCharCode::None;
     std::string_view title; ///< of both windows
     int list_member = 0;
     int record_member = 0;
@@ -46,6 +49,11 @@ void declare_archive(ArchiveDecl declaration);
 const ArchiveDecl* find_archive_decl(FourCharCode archive);
 /// For tests.
 void clear_archive_decls();
+
+/// The archive that a list or record window's member code names: `MX`, `FM` or `KO` and an archive's last two letters
+/// (`MXCF`, `FMCF`, `KOCF` give `DBCF`), a code table's own code, or `MX` and its last two letters for one with a list;
+/// else the archive whose declaration names that window. None when it names none.
+FourCharCode archive_of_window_code(FourCharCode code);
 
 /// What every declared archive's descriptor gets at login: windows, layouts, sort menu, first form and flags.
 void describe_declared_archive(ArchiveDesc& archive, const ArchiveDecl& declaration);

@@ -2,6 +2,7 @@
 // the program-wide state they keep, the messages they send each other, and the calls each makes into another.
 #pragma once
 
+#include "app/archives/archive_decl.h"
 #include "app/shell/archive_desc.h"
 #include "database/types.h"
 #include "framework/platform/window_id.h"
@@ -55,10 +56,6 @@ struct ArchiveWindowsState {
 ArchiveWindowsState& archive_windows();
 
 // ---- The list window (list_window.cpp, list_rows.cpp) ----
-
-/// The archive that a list or record window's member code names (`FMCF`, `KOCF`, `MXCF` give `DBCF`); None when it
-/// names none.
-FourCharCode archive_of_window_code(FourCharCode code);
 
 /// Brings the record window or the list window forward (-1), or opens the list; 0 without any right or layout.
 int open_archive_list_window(int list_member, int list_layout, int record_member);

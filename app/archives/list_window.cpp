@@ -476,41 +476,7 @@ ErrorCode list_window_proc(const DialogEvent& event, bool table) {
 ErrorCode archive_list_window_proc(const DialogEvent& event) { return list_window_proc(event, false); }
 ErrorCode table_list_window_proc(const DialogEvent& event) { return list_window_proc(event, true); }
 
-/// Archives whose list and record members are named FMxx, KOxx and MXxx, and tables named MXxx or by their code.
-constexpr std::array archive_codes = {"DBAC"_cc, "DBAG"_cc, "DBAQ"_cc, "DBBA"_cc, "DBBZ"_cc, "DBCA"_cc, "DBCE"_cc,
-                                      "DBCF"_cc, "DBCS"_cc, "DBDF"_cc, "DBDI"_cc, "DBDR"_cc, "DBEF"_cc, "DBFD"_cc,
-                                      "DBIL"_cc, "DBIN"_cc, "DBLI"_cc, "DBLO"_cc, "DBMC"_cc, "DBMG"_cc, "DBMI"_cc,
-                                      "DBML"_cc, "DBMV"_cc, "DBOF"_cc, "DBOR"_cc, "DBPA"_cc, "DBPE"_cc, "DBPM"_cc,
-                                      "DBPN"_cc, "DBPP"_cc, "DBPR"_cc, "DBSK"_cc, "DBSN"_cc};
-constexpr std::array table_codes = {"TBAI"_cc, "TBCB"_cc, "TBCC"_cc, "TBCM"_cc, "TBCO"_cc, "TBCP"_cc, "TBCR"_cc,
-                                    "TBCT"_cc, "TBDE"_cc, "TBDP"_cc, "TBIC"_cc, "TBLQ"_cc, "TBMA"_cc, "TBMF"_cc,
-                                    "TBMM"_cc, "TBNC"_cc, "TBOL"_cc, "TBPG"_cc, "TBPI"_cc, "TBPU"_cc, "TBQA"_cc,
-                                    "TBQC"_cc, "TBRG"_cc, "TBRV"_cc, "TBSC"_cc, "TBTC"_cc, "TBTD"_cc, "TBTP"_cc,
-                                    "TBUT"_cc, "TBVA"_cc, "TBVE"_cc, "TBXE"_cc, "TBZO"_cc};
-constexpr std::array code_only_tables = {"TBCV"_cc, "TBFA"_cc, "TBSE"_cc, "TBXC"_cc,
-                                         "TBXF"_cc, "TBXM"_cc, "TBXO"_cc, "TBXP"_cc};
-
 } // namespace
-
-FourCharCode archive_of_window_code(FourCharCode code) {
-    const std::string text = code_to_text(code);
-    const std::string prefix = text.substr(0, 2), letters = text.size() >= 4 ? text.substr(2, 2) : std::string();
-    for (const FourCharCode archive : archive_codes)
-        if ((prefix == "FM" || prefix == "KO" || prefix == "MX") && code_to_text(archive).substr(2) == letters)
-            return archive;
-    for (const FourCharCode table : table_codes)
-        if (code == table || (prefix == "MX" && code_to_text(table).substr(2) == letters))
-            return table;
-    for (const FourCharCode table : code_only_tables)
-        if (code == table)
-            return table;
-    // An archive that the lists above do not name is known by the window codes of its declaration.
-    for (const ArchiveDecl& declaration : declared_archives())
-        if (code == declaration.list_code() || code == declaration.record_code() ||
-            (!declaration.table && prefix == "KO" && code_to_text(declaration.archive).substr(2) == letters))
-            return declaration.archive;
-    return FourCharCode::None;
-}
 
 CascadePlace take_cascade_slot(const Rect& desk) {
     ListWindowsShared& state = shared();

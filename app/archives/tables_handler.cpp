@@ -19,45 +19,46 @@
 
 namespace {
 
-// Code, title, list and record members, record window layout, first form, sort menu, notes key, import key length;
+// Code, the menu command that opens its list (none for a table that other windows open), title, list and record
+// members, record window layout, first form, sort menu, notes key, import key length;
 // then for the tables with types: type word, form base, whether type 0 reads as 1, whether the choice opens the data
 // record; and the page rectangle of the two tables that place their pages.
 const TableSettings settings[] = {
-    {"TBUT"_cc, "Azienda", 26, 154, 12001, 12001, 4510, 10, 10},
-    {"TBAI"_cc, "Aliquote IVA", 27, 155, 12002, 12002, 4510, 4, 4},
-    {"TBPG"_cc, "Condizioni di Pagamento", 28, 156, 12006, 12006, 4510, 8, 8},
-    {"TBRG"_cc, "Raggruppamento Clienti-Fornitori", 29, 157, 14014, 16014, 4510, 2, 4, 70, 16013},
-    {"TBRV"_cc, "Registri IVA", 30, 158, 12003, 12003, 4510, 2, 2},
-    {"TBCC"_cc, "Causali Contabili", 31, 159, 12005, 12005, 4510, 4, 4},
-    {"TBCO"_cc, "Raggruppamento Conti", 32, 160, 12008, 12008, 4510, 2, 2},
-    {"TBXE"_cc, "Raggruppamento CEE", 33, 161, 14015, 15015, 4510, 12, 12, 114, 15014, false, true},
-    {"TBCB"_cc, "Categorie dei Cespiti", 34, 162, 12009, 12009, 4510, 2, 2},
-    {"TBCM"_cc, "Causali di Magazzino", 35, 165, 14003, 14003, 4510, 4, 4},
-    {"TBCT"_cc, "Categorie Merceologiche", 36, 166, 14004, 15004, 4004, 2, 6, 96, 15003},
-    {"TBTP"_cc, "Tipologie Prodotti", 37, 167, 14016, 14016, 4510, 2, 2},
-    {"TBMA"_cc, "Magazzini", 38, 168, 14006, 14006, 4510, 2, 2},
-    {"TBDE"_cc, "Titoli di Deposito", 39, 169, 14005, 14005, 4510, 2, 2},
-    {"TBOL"_cc, "Categorie VuvoZivi", 40, 170, 14020, 14020, 4510, 12, 12},
-    {"TBZO"_cc, "Zone", 41, 171, 14007, 14007, 4510, 2, 2},
-    {"TBVE"_cc, "Vettori", 42, 172, 14012, 14012, 4510, 2, 2},
-    {"TBSC"_cc, "Sconti", 43, 173, 14009, 14009, 4510, 2, 2},
-    {"TBVA"_cc, "Valute", 44, 174, 14013, 14013, 4510, 2, 2},
-    {"TBTD"_cc, "Tipologie Documenti Fiscali", 45, 175, 14019, 14019, 4510, 2, 2},
-    {"TBCP"_cc, "Categorie Provvigionali", 46, 176, 14008, 14008, 4510, 4, 4},
-    {"TBQA"_cc, "Aliquote Compensi a Terzi", 48, 163, 14017, 14017, 4510, 4, 4},
-    {"TBQC"_cc, "Causali Compensi a Terzi", 49, 164, 14018, 14018, 4510, 4, 4},
-    {"TBPI"_cc, "Riepiloghi IVA", 50, 179, 12301, 12301, 4550, -1, 2},
-    {"TBDP"_cc, "Modelli IVA", 51, 180, 12304, 12304, 4551, 0, 4, 506, 12303, true, false, {0, 38, -16, 0}},
-    {"TBIC"_cc, "Imponibili", 52, 181, 12302, 12302, 4550, -1, 4},
-    {"TBPU"_cc, "Permessi di Accesso", 53, 182, 12303, 12303, 4570, 0, 0},
-    {"TBMF"_cc, "Misuratori Fiscali", 223, 224, 14021, 14021, 4510, 4, 4},
-    {"TBCR"_cc, "Centri di Costo", 226, 227, 14022, 14022, 4510, 16, 16},
-    {"TBLQ"_cc, "Liquidazioni IVA", 241, 242, 12306, 12306, 4306, 0, 4},
-    {"TBNC"_cc, "Nomenclature Combinate", 248, 249, 14040, 14040, 4024, 0, 10, 176, 14039, true, true},
-    {"TBTC"_cc, "Condizioni di Consegna", 257, 258, 14028, 14028, 4510, 4, 4},
-    {"TBMM"_cc, "Commesse (Beni)", 264, 265, 14034, 14034, 4510, 8, 8},
-    {"TBXF"_cc, "Codici Fissi", 0, 177, 12007, 12007, 4510, -1, 0, -1, 0, false, false, {0, 64, -16, -39}},
-    {"SYST"_cc, "Stato degli Archivi", 0, 178, 12530, 12530, 4510, -1, 0},
+    {"TBTC"_cc, "TBTC"_cc, "Condizioni di Consegna", 257, 258, 14028, 14028, 4510, 4, 4},
+    {"TBUT"_cc, "TUTE"_cc, "Azienda", 26, 154, 12001, 12001, 4510, 10, 10},
+    {"TBAI"_cc, "TALI"_cc, "Aliquote IVA", 27, 155, 12002, 12002, 4510, 4, 4},
+    {"TBPG"_cc, "TPAG"_cc, "Condizioni di Pagamento", 28, 156, 12006, 12006, 4510, 8, 8},
+    {"TBRG"_cc, "TGRC"_cc, "Raggruppamento Clienti-Fornitori", 29, 157, 14014, 16014, 4510, 2, 4, 70, 16013},
+    {"TBRV"_cc, "TREG"_cc, "Registri IVA", 30, 158, 12003, 12003, 4510, 2, 2},
+    {"TBCC"_cc, "TCAC"_cc, "Causali Contabili", 31, 159, 12005, 12005, 4510, 4, 4},
+    {"TBCO"_cc, "TRAG"_cc, "Raggruppamento Conti", 32, 160, 12008, 12008, 4510, 2, 2},
+    {"TBXE"_cc, "TGCE"_cc, "Raggruppamento CEE", 33, 161, 14015, 15015, 4510, 12, 12, 114, 15014, false, true},
+    {"TBCB"_cc, "TCCE"_cc, "Categorie dei Cespiti", 34, 162, 12009, 12009, 4510, 2, 2},
+    {"TBCM"_cc, "TCAM"_cc, "Causali di Magazzino", 35, 165, 14003, 14003, 4510, 4, 4},
+    {"TBCT"_cc, "TCAT"_cc, "Categorie Merceologiche", 36, 166, 14004, 15004, 4004, 2, 6, 96, 15003},
+    {"TBTP"_cc, "TTIP"_cc, "Tipologie Prodotti", 37, 167, 14016, 14016, 4510, 2, 2},
+    {"TBMA"_cc, {}, "Magazzini", 38, 168, 14006, 14006, 4510, 2, 2},
+    {"TBDE"_cc, "TDEP"_cc, "Titoli di Deposito", 39, 169, 14005, 14005, 4510, 2, 2},
+    {"TBOL"_cc, {}, "Categorie VuvoZivi", 40, 170, 14020, 14020, 4510, 12, 12},
+    {"TBZO"_cc, "TZON"_cc, "Zone", 41, 171, 14007, 14007, 4510, 2, 2},
+    {"TBVE"_cc, "TVET"_cc, "Vettori", 42, 172, 14012, 14012, 4510, 2, 2},
+    {"TBSC"_cc, "TSCO"_cc, "Sconti", 43, 173, 14009, 14009, 4510, 2, 2},
+    {"TBVA"_cc, "TVAL"_cc, "Valute", 44, 174, 14013, 14013, 4510, 2, 2},
+    {"TBTD"_cc, "TTPD"_cc, "Tipologie Documenti Fiscali", 45, 175, 14019, 14019, 4510, 2, 2},
+    {"TBCP"_cc, {}, "Categorie Provvigionali", 46, 176, 14008, 14008, 4510, 4, 4},
+    {"TBQA"_cc, {}, "Aliquote Compensi a Terzi", 48, 163, 14017, 14017, 4510, 4, 4},
+    {"TBQC"_cc, {}, "Causali Compensi a Terzi", 49, 164, 14018, 14018, 4510, 4, 4},
+    {"TBPI"_cc, {}, "Riepiloghi IVA", 50, 179, 12301, 12301, 4550, -1, 2},
+    {"TBDP"_cc, {}, "Modelli IVA", 51, 180, 12304, 12304, 4551, 0, 4, 506, 12303, true, false, {0, 38, -16, 0}},
+    {"TBIC"_cc, {}, "Imponibili", 52, 181, 12302, 12302, 4550, -1, 4},
+    {"TBPU"_cc, {}, "Permessi di Accesso", 53, 182, 12303, 12303, 4570, 0, 0},
+    {"TBMF"_cc, "TMFI"_cc, "Misuratori Fiscali", 223, 224, 14021, 14021, 4510, 4, 4},
+    {"TBCR"_cc, {}, "Centri di Costo", 226, 227, 14022, 14022, 4510, 16, 16},
+    {"TBLQ"_cc, {}, "Liquidazioni IVA", 241, 242, 12306, 12306, 4306, 0, 4},
+    {"TBNC"_cc, {}, "Nomenclature Combinate", 248, 249, 14040, 14040, 4024, 0, 10, 176, 14039, true, true},
+    {"TBMM"_cc, {}, "Commesse (Beni)", 264, 265, 14034, 14034, 4510, 8, 8},
+    {"TBXF"_cc, {}, "Codici Fissi", 0, 177, 12007, 12007, 4510, -1, 0, -1, 0, false, false, {0, 64, -16, -39}},
+    {"SYST"_cc, {}, "Stato degli Archivi", 0, 178, 12530, 12530, 4510, -1, 0},
 };
 
 struct Registrations {
@@ -178,7 +179,7 @@ ErrorCode new_record(ArchiveDesc& archive) {
         enable_print_button(dialog, false);
     if (has_types(find_table_settings(archive.code)))
         enable_type_choice(dialog, true);
-    if (dialog && !is_one_of(archive.code, {"TBPU"_cc, "TBDP"_cc, "TBLQ"_cc, "TBPI"_cc, "TBIC"_cc}))
+    if (dialog && !is_one_of(archive.code, {"TBPU"_cc, {}, "TBDP"_cc, "TBLQ"_cc, "TBPI"_cc, "TBIC"_cc}))
         set_code_editable(*dialog, true);
     return ok;
 }
@@ -190,7 +191,7 @@ ErrorCode record_loaded(ArchiveDesc& archive) {
         enable_print_button(dialog, true);
     if (has_types(find_table_settings(archive.code)))
         enable_type_choice(dialog, false);
-    if (dialog && !is_one_of(archive.code, {"TBPU"_cc, "TBUT"_cc, "TBPI"_cc, "TBIC"_cc, "TBNC"_cc}))
+    if (dialog && !is_one_of(archive.code, {"TBPU"_cc, {}, "TBUT"_cc, "TBPI"_cc, "TBIC"_cc, "TBNC"_cc}))
         set_code_editable(*dialog, false);
     return loaded;
 }
@@ -241,7 +242,7 @@ ErrorCode saved(ArchiveDesc& archive) {
 /// The record id of an imported element, by the table's key 1. A company's configuration is not looked up: the window
 /// and the files of marked changes refuse to import it.
 ErrorCode imported_key_id(ArchiveDesc& archive, Arg imported) {
-    if (is_one_of(archive.code, {"SYST"_cc, "TBXF"_cc}))
+    if (is_one_of(archive.code, {"SYST"_cc, {}, "TBXF"_cc}))
         return ER_NO_KEY;
     return find_record_by_first_key(archive.code, imported.bytes());
 }

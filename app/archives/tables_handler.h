@@ -14,9 +14,11 @@ class DialogObject;
 /// A table's field procedure, as the form of its record window calls it.
 using TableFieldProc = FieldProc;
 
-/// What a table gets at login. Tables with record types show the form `form + type` for each type.
+/// What a table gets at login, and the command of the menu line that opens its list. Tables with record types show
+/// the form `form + type` for each type.
 struct TableSettings {
     FourCharCode code;
+    FourCharCode command; ///< None for a table whose list another window or a command of its own opens
     std::string_view title;
     int list_member = 0; ///< 0: the table has no list
     int record_member = 0;

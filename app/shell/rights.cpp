@@ -6,23 +6,6 @@
 #include "database/qrm.h"
 #include "resources/shell/shell.h"
 
-#include <string_view>
-
-namespace {
-
-// The two letters that follow MX in an archive member: MXcc and FMcc stand for DBcc, MXcc and TBcc for TBcc.
-constexpr std::string_view archive_letters = "CFBAPABZAGPRSNCSLIEFPNSKCEMVMGLOMLDFINORAQPEPMACFDMCDIOFILPPMIDRCA";
-constexpr std::string_view table_letters = "UTAIPGRGRVCCCOXECBCMCTTPMADEOLZOVESCVATDCPQAQCPIDPICPUMFCRLQNCTCMM";
-
-bool lists(std::string_view letters, std::string_view pair) {
-    for (std::size_t i = 0; i + 1 < letters.size(); i += 2)
-        if (letters.substr(i, 2) == pair)
-            return true;
-    return false;
-}
-
-} // namespace
-
 int get_command_right(const TBPURecord& user, FourCharCode code, int wanted) {
     for (std::size_t i = 0; i < user.right_codes.size(); ++i) {
         const FourCharCode listed = user.right_codes[i];
@@ -46,17 +29,11 @@ int require_command_right(FourCharCode code, Right wanted) {
 }
 
 FourCharCode member_archive_code(FourCharCode member) {
-    const std::string text = code_to_text(member);
-    const std::string_view prefix = std::string_view(text).substr(0, 2), pair = std::string_view(text).substr(2);
-    if ((prefix == "MX" || prefix == "FM") && lists(archive_letters, pair))
-        return code_from_text("DB" + std::string(pair));
-    if ((prefix == "MX" || prefix == "TB") && lists(table_letters, pair))
-        return code_from_text("TB" + std::string(pair));
-    // An archive that the letters above do not list is known by the window codes of its declaration.
-    for (const ArchiveDecl& declaration : declared_archives())
-        if (member == declaration.list_code() || member == declaration.record_code())
-            return declaration.archive;
-    return member;
+    // A find window (KOcc) is not one of its archive's windows as far as rights go.
+    if (code_to_text(member).starts_with("KO"))
+        return member;
+    const FourCharCode archive = archive_of_window_code(member);
+    return archive != FourCharCode::None ? archive : member;
 }
 
 int require_window_right(FourCharCode member, Right wanted) {

@@ -3,6 +3,7 @@
 #include "app/archives/tables/archive_status.h"
 
 #include "app/archives/amounts.h"
+#include "app/archives/archive_commands.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/layout_windows.h"
 #include "app/archives/program_helpers.h"
@@ -291,11 +292,11 @@ int open_archive_status() {
     return open_layout_window(members::syst, windows::archive_status);
 }
 
-// Each by its list window, list layout and record window.
-int open_vat_summaries_list() { return open_archive_list_window(50, 2301, 179); }
-int open_taxable_amounts_list() { return open_archive_list_window(52, 2302, 181); }
-int open_vat_models_list() { return open_archive_list_window(51, 2304, 180); }
-int open_vat_settlements_list() { return open_archive_list_window(241, 2306, 242); }
+// Each by the numbers of its table's settings.
+int open_vat_summaries_list() { return open_table_list_window("TBPI"_cc); }
+int open_taxable_amounts_list() { return open_table_list_window("TBIC"_cc); }
+int open_vat_models_list() { return open_table_list_window("TBDP"_cc); }
+int open_vat_settlements_list() { return open_table_list_window("TBLQ"_cc); }
 
 AmountPair status_residual_credit(AmountPair available, const AmountPair& used_in_offsetting,
                                   const AmountPair& used_in_settlements) {

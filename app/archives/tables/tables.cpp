@@ -15,6 +15,7 @@ ArchiveDecl table_declaration(FourCharCode table, std::vector<FourCharCode> colu
     if (!settings)
         return {.archive = table, .columns = std::move(columns)};
     return {.archive = table,
+            .command = settings->command,
             .title = settings->title,
             .list_member = settings->list_member,
             .record_member = settings->record_member,

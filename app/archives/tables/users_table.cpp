@@ -136,7 +136,7 @@ void set_item_value(DialogObject& dialog, FourCharCode item, std::uint32_t value
 
 /// The code a row's right is checked under: the archive a table's command opens, else the command.
 FourCharCode right_code(FourCharCode command) {
-    const ArchiveCommand* opens = find_archive_command(command);
+    const std::optional<ArchiveCommand> opens = find_archive_command(command);
     return opens ? opens->archive : command;
 }
 

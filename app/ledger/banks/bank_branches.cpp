@@ -115,6 +115,7 @@ ErrorCode dbba_field_proc(FieldCall& call) {
 
 void register_banks() {
     declare_ledger_archive({.archive = "DBBA"_cc,
+                            .command = "DBBA"_cc,
                             .title = "Banche",
                             .list_member = 4,
                             .record_member = 129,

@@ -207,6 +207,7 @@ ErrorCode dbbz_field_proc(FieldCall& call) {
 void register_company_banks() {
     // The list's creation record is 4515, the number that the archive's command opens.
     declare_ledger_archive({.archive = "DBBZ"_cc,
+                            .command = "DBBZ"_cc,
                             .title = "Banche dell'azienda",
                             .list_member = 6,
                             .record_member = 131,

@@ -239,6 +239,7 @@ ErrorCode dbef_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg fir
 
 void register_bills_archive() {
     declare_ledger_archive({.archive = "DBEF"_cc,
+                            .command = "DBEF"_cc,
                             .title = "Portafoglio Effetti",
                             .list_member = bills_layout::list_member,
                             .record_member = bills_layout::record_member,

@@ -486,6 +486,7 @@ ErrorCode dbsk_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg fir
 
 void register_chart() {
     declare_ledger_archive({.archive = "DBSK"_cc,
+                            .command = "DBSK"_cc,
                             .title = "Schede Contabili",
                             .list_member = list_member,
                             .record_member = record_member,

@@ -246,6 +246,7 @@ void set_field_locked(FormView& view, FourCharCode field, bool locked) { set_fie
 
 void register_customers() {
     declare_ledger_archive({.archive = "DBCF"_cc,
+                            .command = "DBCF"_cc,
                             .title = "Clienti-Fornitori",
                             .list_member = customers_layout::list_member,
                             .record_member = customers_layout::record_member,

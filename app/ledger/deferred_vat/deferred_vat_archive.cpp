@@ -245,6 +245,7 @@ ErrorCode deferred_vat_handler(ArchiveDesc& archive, ArchiveEvent event, Arg fir
 
 void register_deferred_vat() {
     declare_ledger_archive({.archive = "DBFD"_cc,
+                            .command = "DBFD"_cc,
                             .title = "IVA Differita",
                             .list_member = deferred_vat_layout::list_member,
                             .record_member = deferred_vat_layout::record_member,

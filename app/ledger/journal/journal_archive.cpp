@@ -403,6 +403,7 @@ ErrorCode journal_entry_handler(ArchiveDesc& archive, ArchiveEvent event, Arg fi
 
 void register_journal() {
     declare_ledger_archive({.archive = "DBPN"_cc,
+                            .command = "DBPN"_cc,
                             .title = "Prima Nota",
                             .list_member = journal_layout::list_member,
                             .record_member = journal_layout::record_member,

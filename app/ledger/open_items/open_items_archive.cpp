@@ -246,6 +246,7 @@ ErrorCode dbpa_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg fir
 
 void register_open_items() {
     declare_ledger_archive({.archive = "DBPA"_cc,
+                            .command = "DBPA"_cc,
                             .title = "Partite Aperte",
                             .list_member = open_items_layout::list_member,
                             .record_member = open_items_layout::record_member,

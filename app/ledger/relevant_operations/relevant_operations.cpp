@@ -22,6 +22,7 @@ namespace {
 constexpr FourCharCode operations = "DBIL"_cc;
 
 const ArchiveDecl declaration{.archive = operations,
+                              .command = operations,
                               .title = "Operazioni IVA Rilevanti",
                               .list_member = 261,
                               .record_member = 262,

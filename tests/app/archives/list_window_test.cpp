@@ -747,6 +747,25 @@ TEST(ListWindowCodes, MemberCodesNameTheirArchive) {
         EXPECT_EQ(archive_of_window_code(member), archive) << code_to_text(member);
 }
 
+// The tables that windows and rights knew by a list of their own before each table's settings named it.
+TEST(ListWindowCodes, EveryTableIsKnownByItsCodeAndItsListWindow) {
+    constexpr std::string_view listed = "UTAIPGRGRVCCCOXECBCMCTTPMADEOLZOVESCVATDCPQAQCPIDPICPUMFCRLQNCTCMM";
+    for (std::size_t i = 0; i < listed.size(); i += 2) {
+        const std::string letters(listed.substr(i, 2));
+        const FourCharCode table = code_from_text("TB" + letters), list = code_from_text("MX" + letters);
+        EXPECT_EQ(archive_of_window_code(table), table) << letters;
+        EXPECT_EQ(archive_of_window_code(list), table) << letters;
+        EXPECT_EQ(member_archive_code(list), table) << letters;
+    }
+    for (const FourCharCode table :
+         {"TBCV"_cc, "TBFA"_cc, "TBSE"_cc, "TBXC"_cc, "TBXF"_cc, "TBXM"_cc, "TBXO"_cc, "TBXP"_cc}) {
+        EXPECT_EQ(archive_of_window_code(table), table) << code_to_text(table);
+        EXPECT_EQ(archive_of_window_code(code_from_text("MX" + code_to_text(table).substr(2))), FourCharCode::None)
+            << code_to_text(table) << " has no list";
+    }
+    EXPECT_EQ(archive_of_window_code("SYST"_cc), FourCharCode::None);
+}
+
 // An archive or a table added later needs no line of its own: its declaration names its windows.
 TEST(ListWindowCodes, DeclaredArchivesNameTheirWindows) {
     clear_archive_decls();

@@ -4,6 +4,7 @@
 #include "app/archives/tables/table_forms.h"
 #include "app/archives/tables/tables.h"
 #include "app/archives/tables_handler.h"
+#include "app/ledger/ledger.h"
 #include "app/print/window_prints.h"
 #include "app/shell/commands.h"
 #include "app/shell/dictionary.h"
@@ -373,6 +374,47 @@ TEST(ArchiveCommands, OnlyArchivesWithAHandlerAndAFormAreOffered) {
     clear_commands();
     clear_archive_handlers();
     clear_archive_decls();
+    clear_table_registrations();
+}
+
+// The numbers that the commands took from a list of their own before each archive's declaration and each table's
+// settings gave them; an archive whose package is not built yet has no command until it is declared.
+TEST(ArchiveCommands, EachCommandOpensTheWindowsOfItsDeclaration) {
+    clear_archive_decls();
+    register_tables();
+    register_ledger();
+    const ArchiveCommand cases[] = {
+        {"DBCF"_cc, "DBCF"_cc, 3, 2500, 128},   {"DBBA"_cc, "DBBA"_cc, 4, 4510, 129},
+        {"DBBZ"_cc, "DBBZ"_cc, 6, 4515, 131},   {"DBEF"_cc, "DBEF"_cc, 12, 4540, 134},
+        {"DBPA"_cc, "DBPA"_cc, 5, 2540, 130},   {"DBFD"_cc, "DBFD"_cc, 201, 2570, 202},
+        {"DBIL"_cc, "DBIL"_cc, 261, 3000, 262}, {"DBSK"_cc, "DBSK"_cc, 14, 2510, 139},
+        {"DBPN"_cc, "DBPN"_cc, 13, 2520, 138},  {"TBTC"_cc, "TBTC"_cc, 257, 4028, 258},
+        {"TUTE"_cc, "TBUT"_cc, 26, 2001, 154},  {"TALI"_cc, "TBAI"_cc, 27, 2002, 155},
+        {"TPAG"_cc, "TBPG"_cc, 28, 2006, 156},  {"TGRC"_cc, "TBRG"_cc, 29, 4014, 157},
+        {"TREG"_cc, "TBRV"_cc, 30, 2003, 158},  {"TCAC"_cc, "TBCC"_cc, 31, 2005, 159},
+        {"TRAG"_cc, "TBCO"_cc, 32, 2008, 160},  {"TGCE"_cc, "TBXE"_cc, 33, 4015, 161},
+        {"TCCE"_cc, "TBCB"_cc, 34, 2009, 162},  {"TCAM"_cc, "TBCM"_cc, 35, 4003, 165},
+        {"TCAT"_cc, "TBCT"_cc, 36, 4004, 166},  {"TTIP"_cc, "TBTP"_cc, 37, 4016, 167},
+        {"TDEP"_cc, "TBDE"_cc, 39, 4005, 169},  {"TZON"_cc, "TBZO"_cc, 41, 4007, 171},
+        {"TVET"_cc, "TBVE"_cc, 42, 4012, 172},  {"TSCO"_cc, "TBSC"_cc, 43, 4009, 173},
+        {"TVAL"_cc, "TBVA"_cc, 44, 4013, 174},  {"TTPD"_cc, "TBTD"_cc, 45, 4019, 175},
+        {"TMFI"_cc, "TBMF"_cc, 223, 4021, 224},
+    };
+    for (const ArchiveCommand& expected : cases) {
+        const std::optional<ArchiveCommand> found = find_archive_command(expected.command);
+        ASSERT_TRUE(found) << code_to_text(expected.command);
+        EXPECT_EQ(std::tie(found->archive, found->list_member, found->list_layout, found->record_member),
+                  std::tie(expected.archive, expected.list_member, expected.list_layout, expected.record_member))
+            << code_to_text(expected.command);
+    }
+    // The payees and the warehouses open from other windows, the articles are not declared yet, and the users and the
+    // fixed codes have commands of their own.
+    for (const FourCharCode archive : {"DBPE"_cc, "DBMG"_cc, "TBMA"_cc, "TBPU"_cc, "TBXF"_cc})
+        EXPECT_TRUE(std::ranges::none_of(archive_commands(), [archive](const ArchiveCommand& command) {
+            return command.archive == archive;
+        })) << code_to_text(archive);
+    clear_archive_decls();
+    clear_archive_handlers();
     clear_table_registrations();
 }
 

@@ -1,7 +1,6 @@
 // `open list NUMBER`: the list window of the code table whose list window has that number, as its menu command would
 // open it, for the tables that no menu leads to yet.
-#include "app/archives/archive_decl.h"
-#include "app/archives/archive_windows.h"
+#include "app/archives/archive_commands.h"
 #include "app/archives/tables_handler.h"
 #include "tests/driver/scenario.h"
 
@@ -15,9 +14,7 @@ const Verb open_list("open list", "NUMBER", [](Workstation& station, const Words
     const auto table = std::ranges::find(tables, number, &TableSettings::list_member);
     if (number == 0 || table == tables.end())
         station.driver().fail("no table has the list window " + words[0]);
-    station.driver().call([&] {
-        (void)open_archive_list_window(table->list_member, list_layout_of(table->record_layout), table->record_member);
-    });
+    station.driver().call([&] { (void)open_table_list_window(table->code); });
 });
 
 } // namespace
