@@ -74,6 +74,8 @@ const ArchiveDecl* find_archive_decl(FourCharCode archive) {
     return found == all.end() ? nullptr : &*found;
 }
 
+std::span<const ArchiveDecl> declared_archives() { return declarations(); }
+
 void clear_archive_decls() { declarations().clear(); }
 
 std::span<const FourCharCode> default_list_columns(FourCharCode archive) {

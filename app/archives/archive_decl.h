@@ -47,6 +47,8 @@ struct ArchiveDecl {
 void declare_archive(ArchiveDecl declaration);
 /// Null for an archive that nobody declared.
 const ArchiveDecl* find_archive_decl(FourCharCode archive);
+/// In the order they were declared.
+std::span<const ArchiveDecl> declared_archives();
 /// For tests.
 void clear_archive_decls();
 

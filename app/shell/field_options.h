@@ -2,14 +2,12 @@
 #pragma once
 
 #include "framework/runtime/arg.h"
+#include "framework/ui/dialogs/item_ops.h"
 #include "framework/ui/forms/form_def.h"
 
 #include <cstdint>
 
 class DialogObject;
-
-/// The bit of a field-options message that sets the options it carries; without it they are cleared.
-inline constexpr std::uint32_t field_options_set = 0x80000000;
 
 /// The message's word for options set or cleared.
 constexpr std::uint32_t field_options_word(SlotFlags options, bool set) {

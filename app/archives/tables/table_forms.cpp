@@ -73,6 +73,10 @@ ErrorCode table_family_proc(const TableFormRules& rules, FieldCall& call) {
     }
 }
 
+TableFieldProc make_table_field_proc(TableFormRules rules) {
+    return [rules = std::move(rules)](FieldCall& call) { return table_family_proc(rules, call); };
+}
+
 ErrorCode vat_rates_field_proc(FieldCall& call) { return table_family_proc(vat_rates, call); }
 ErrorCode zones_field_proc(FieldCall& call) { return table_family_proc(zones, call); }
 ErrorCode product_types_field_proc(FieldCall& call) { return table_family_proc(product_types, call); }

@@ -41,6 +41,8 @@ ErrorCode save_table_form(FourCharCode table);
 /// Defaults on a refreshed new element, then the table's own refresh; the code's key refused with -2018 when it exists;
 /// the save on the final check; the table's own rules for the other fields.
 ErrorCode table_family_proc(const TableFormRules& rules, FieldCall& call);
+/// The field procedure of a table whose form needs nothing beyond the family's rules.
+TableFieldProc make_table_field_proc(TableFormRules rules);
 
 ErrorCode vat_rates_field_proc(FieldCall& call);
 ErrorCode zones_field_proc(FieldCall& call);
