@@ -129,7 +129,8 @@ ErrorCode set_up_port_printer(PrintContext& job, OutputDriver& driver, const Pri
 
 /// A port that did not open answers with the system's error, which has no text of its own: the box says what to check.
 std::string port_failure_text(PrintDestination destination, ErrorCode failure) {
-    if (destination != PrintDestination::Printer || printer_group().kind.get() == 1 || is_message_code(failure))
+    if (destination != PrintDestination::Printer || printer_group().kind.get() == PrinterClass::system_printer ||
+        is_message_code(failure))
         return {};
     return to_utf8(message_text(msg::printer_port_unavailable));
 }
@@ -315,7 +316,7 @@ ErrorCode prn_setup_page(PrintContext& job, PrintDestination destination, Layout
     OutputRecord output = PMInitOutputRecord();
     const OutputRecord* given = nullptr;
     if (destination == PrintDestination::Printer) {
-        if (group.kind.get() == 1) {
+        if (group.kind.get() == PrinterClass::system_printer) {
             driver = make_printer_driver();
         } else {
             driver = make_port_device_driver();
@@ -362,7 +363,7 @@ ErrorCode prn_begin_job(FourCharCode layout_code, PrintDestination destination, 
 
     const LayoutFlag flags = PMGetLayoutFlags(*layout);
     ErrorCode set = ok;
-    if (destination == PrintDestination::Printer && printer_group().kind.get() == 1)
+    if (destination == PrintDestination::Printer && printer_group().kind.get() == PrinterClass::system_printer)
         set = choose_printer_settings(has(flags, LayoutFlag::Landscape));
     if (set.succeeded())
         set = prn_setup_page(job, destination, flags, form_length);

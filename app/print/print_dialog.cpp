@@ -72,7 +72,7 @@ void show_currency(DialogObject& dialog) {
 void prn_show_device_name(DialogObject& dialog, int printer_class) {
     const PrinterClass& group = program_prefs().printer_classes.at(static_cast<std::size_t>(printer_class - 1));
     std::string name;
-    if (group.kind.get() == 1)
+    if (group.kind.get() == PrinterClass::system_printer)
         name = program_text(platform::has_system_printer() ? "PRST"_cc : "PRNO"_cc);
     else if (const int found = find_print_device(group.definition.get()); found > 0)
         name = print_devices()[static_cast<std::size_t>(found - 1)].device_name();

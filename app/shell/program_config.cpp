@@ -42,7 +42,6 @@ constexpr FourCharCode register_form = "FM06"_cc;
 
 constexpr std::uint16_t automatic_disconnection = 0x4000; ///< of the client library's flags
 constexpr std::uint16_t external_modules = 0x8000;        ///< of the print options
-constexpr std::int16_t system_printer = 1;
 
 /// Field options sent to a form: the bit above them sets them, else they are cleared.
 constexpr std::uint32_t set_options = 0x80000000;
@@ -88,7 +87,7 @@ std::string_view stored_text(std::span<const char> field) {
 
 // The printer classes.
 
-int printer_kind_block(std::int16_t kind) { return kind == system_printer ? 1 : 2; }
+int printer_kind_block(std::int16_t kind) { return kind == PrinterClass::system_printer ? 1 : 2; }
 
 /// The rows of a form length, and whether it is the entry "Altro...".
 void show_form_rows(DialogObject& dialog, int entry, std::int32_t rows) {

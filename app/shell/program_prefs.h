@@ -12,6 +12,9 @@
 class ResFile;
 
 struct PrinterClass {
+    /// The kind of a class that prints through the system's print service; any other prints to a port.
+    static constexpr std::int16_t system_printer = 1;
+
     Int16 kind;
     Int16 port;
     Int16 form_length;
