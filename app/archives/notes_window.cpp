@@ -33,6 +33,8 @@ struct NotesWindow {
     std::weak_ptr<ArchiveDesc> archive;
     std::string original;
     bool accepted = false;
+    /// The user has given the typed changes up: the close that follows asks nothing more.
+    bool abandoned = false;
     std::optional<MenusDisabled> menus;
 };
 
@@ -122,11 +124,14 @@ bool is_control(std::int32_t key, char character) {
     return key_character(key) == character && has(key_modifiers(key), Modifiers::Control);
 }
 
-/// 0 lets the window close: nothing was changed, or the user gives the changes up.
-ErrorCode may_close(DialogObject& dialog, const NotesWindow& window) {
-    if (window.accepted || !text_changed(dialog, window))
+/// 0 lets the window close: nothing was changed, or the user gives the changes up, once.
+ErrorCode may_close(DialogObject& dialog, NotesWindow& window) {
+    if (window.accepted || window.abandoned || !text_changed(dialog, window))
         return ok;
-    return show_message_box(program_text("ULMO"_cc), 1, ButtonSet::Confirm) == 0 ? ErrorCode(ok) : ErrorCode(1);
+    if (show_message_box(program_text("ULNT"_cc), 1, ButtonSet::Confirm) != 0)
+        return 1;
+    window.abandoned = true;
+    return ok;
 }
 
 ErrorCode record_notes_window_proc(const DialogEvent& event) {

@@ -81,7 +81,7 @@ bool has_no_printer(int printer_class) {
 void prn_show_device_name(DialogObject& dialog, int printer_class) {
     const PrinterClass& group = printer_class_prefs(printer_class);
     std::string name;
-    if (group.kind.get() == 1)
+    if (group.kind.get() == system_printer_kind)
         name = program_text(platform::has_system_printer() ? "PRST"_cc : "PRNO"_cc);
     else if (const int found = find_print_device(group.definition.get()); found > 0)
         name = print_devices()[static_cast<std::size_t>(found - 1)].device_name();

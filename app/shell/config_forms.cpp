@@ -52,7 +52,7 @@ void close_without_saving(DialogObject& dialog, const ConfigFormBranch& branch) 
 ErrorCode may_close(const DialogEvent& event, const ConfigFormBranch& branch) {
     if (branch.keeps_buttons_enabled || WMGetModified(event.dialog) == Modified::None)
         return ok;
-    const std::string question = WMGetTitle(event.window) + ": " + program_text("ULMO"_cc);
+    const std::string question = WMGetTitle(event.window) + ": " + program_text("ULCF"_cc);
     return show_message_box(question, 1, ButtonSet::Confirm) == 0 ? ErrorCode(ok) : ErrorCode(1);
 }
 

@@ -155,13 +155,19 @@ ErrorCode check_page(const WizardState& state) {
     return check_archive_name(wizard_archive_name(state.settings), program_folder());
 }
 
+/// A year without both its dates, that ends before it starts or lasts too long, is corrected here rather than stored:
+/// the company's own window lets a date wait, but the books need both from their first entry.
+ErrorCode check_year_page(const WizardSettings& settings) {
+    if (!settings.year_start.is_set() || !settings.year_end.is_set())
+        return msg::fiscal_year_dates_missing;
+    return check_fiscal_year_span(settings.year_start, settings.year_end);
+}
+
 void move_to(DialogObject& dialog, WizardState& state, int step) {
     if (!collect_wizard_pages(dialog, state.settings))
         return;
     if (step > 0 && state.page == year_page)
-        // A year that ends before it starts, or lasts too long, is corrected here rather than stored.
-        if (const ErrorCode refusal = check_fiscal_year_span(state.settings.year_start, state.settings.year_end);
-            refusal.failed()) {
+        if (const ErrorCode refusal = check_year_page(state.settings); refusal.failed()) {
             (void)show_message_by_code(refusal);
             return;
         }
