@@ -64,3 +64,16 @@ void FormDriver::enter(std::string_view field, std::string_view text, int row) {
     driver_.key("Delete");
     driver_.type(text);
 }
+
+std::optional<FormDriver> find_form_with(Driver& driver, const std::string& field) {
+    DialogDriver window(driver);
+    for (DialogItem& item : window.dialog().items) {
+        if (item.def.kind != ItemKindNumber::Form || item.is_hidden())
+            continue;
+        FormDriver form(driver, window, code_to_text(item.code));
+        for (const SlotReading& slot : form.view().read())
+            if (code_to_text(slot.code).starts_with(field) || to_utf8(slot.label) == field)
+                return form;
+    }
+    return std::nullopt;
+}

@@ -4,6 +4,8 @@
 #include "framework/ui/dialogs/form_item.h"
 #include "tests/driver/dialog_driver.h"
 
+#include <optional>
+
 /// A field is named by its label or its code, and in a list form by its row from 1 as well.
 class FormDriver {
 public:
@@ -35,3 +37,7 @@ private:
     DialogDriver window_;
     DialogItem& item_;
 };
+
+/// The form of the active window that shows the field, by the start of its code or by its label; none when no visible
+/// form has it.
+std::optional<FormDriver> find_form_with(Driver& driver, const std::string& field);

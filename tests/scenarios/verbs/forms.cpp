@@ -26,15 +26,8 @@ FieldName field_name(const Words& words) {
 
 /// The form of the active window that has the field.
 FormDriver form_with(Driver& driver, const std::string& field) {
-    DialogDriver window(driver);
-    for (DialogItem& item : window.dialog().items) {
-        if (item.def.kind != ItemKindNumber::Form || item.is_hidden())
-            continue;
-        FormDriver form(driver, window, code_to_text(item.code));
-        for (const SlotReading& slot : form.view().read())
-            if (code_to_text(slot.code).starts_with(field) || to_utf8(slot.label) == field)
-                return form;
-    }
+    if (std::optional<FormDriver> form = find_form_with(driver, field))
+        return *form;
     driver.fail("no form of the active window has the field \"" + field + "\"");
 }
 

@@ -254,19 +254,6 @@ const Verb try_type_code_point("try type code point", "HEX", [](Workstation& sta
     type_while_in_front(station.driver(), utf8);
 });
 
-/// The form of the active window that shows the field, as `fill` finds it.
-std::optional<FormDriver> form_with(Driver& driver, const std::string& field) {
-    DialogDriver window(driver);
-    for (DialogItem& item : window.dialog().items) {
-        if (item.def.kind != ItemKindNumber::Form || item.is_hidden())
-            continue;
-        FormDriver form(driver, window, code_to_text(item.code));
-        for (const SlotReading& slot : form.view().read())
-            if (code_to_text(slot.code).starts_with(field))
-                return form;
-    }
-    return std::nullopt;
-}
 
 /// Clicks into the field, clears it by keys and types, as `fill` does.
 const Verb try_fill("try fill", "[row] [N] FIELD TEXT", [](Workstation& station, const Words& words) {
@@ -276,7 +263,7 @@ const Verb try_fill("try fill", "[row] [N] FIELD TEXT", [](Workstation& station,
     const int row = in_row ? number_in(words[1]) : 1;
     if (!windows_in_front(driver))
         return;
-    std::optional<FormDriver> form = form_with(driver, field);
+    std::optional<FormDriver> form = find_form_with(driver, field);
     if (!form)
         return;
     // A field that the window, made small, does not show cannot be clicked.
