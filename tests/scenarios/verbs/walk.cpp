@@ -254,7 +254,6 @@ const Verb try_type_code_point("try type code point", "HEX", [](Workstation& sta
     type_while_in_front(station.driver(), utf8);
 });
 
-
 /// Clicks into the field, clears it by keys and types, as `fill` does.
 const Verb try_fill("try fill", "[row] [N] FIELD TEXT", [](Workstation& station, const Words& words) {
     Driver& driver = station.driver();
