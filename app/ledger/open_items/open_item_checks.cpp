@@ -316,9 +316,8 @@ void verify_cf_exposure() {
     if (native_path(file, path).failed())
         path = "_ver_espCF";
     const std::string shown = from_utf8_lossy(path);
-    const std::string text = result.value() == 0
-                                 ? TXFormat(program_text("VRNO"_cc), shown)
-                                 : TXFormat(program_text("VRDI"_cc), result.value(), shown);
+    const std::string text = result.value() == 0 ? TXFormat(program_text("VRNO"_cc), shown)
+                                                 : TXFormat(program_text("VRDI"_cc), result.value(), shown);
     (void)show_message_box(text, 0, ButtonSet::Information);
 }
 
