@@ -179,7 +179,7 @@ ErrorCode new_record(ArchiveDesc& archive) {
         enable_print_button(dialog, false);
     if (has_types(find_table_settings(archive.code)))
         enable_type_choice(dialog, true);
-    if (dialog && !is_one_of(archive.code, {"TBPU"_cc, {}, "TBDP"_cc, "TBLQ"_cc, "TBPI"_cc, "TBIC"_cc}))
+    if (dialog && !is_one_of(archive.code, {"TBPU"_cc, "TBDP"_cc, "TBLQ"_cc, "TBPI"_cc, "TBIC"_cc}))
         set_code_editable(*dialog, true);
     return ok;
 }
@@ -191,7 +191,7 @@ ErrorCode record_loaded(ArchiveDesc& archive) {
         enable_print_button(dialog, true);
     if (has_types(find_table_settings(archive.code)))
         enable_type_choice(dialog, false);
-    if (dialog && !is_one_of(archive.code, {"TBPU"_cc, {}, "TBUT"_cc, "TBPI"_cc, "TBIC"_cc, "TBNC"_cc}))
+    if (dialog && !is_one_of(archive.code, {"TBPU"_cc, "TBUT"_cc, "TBPI"_cc, "TBIC"_cc, "TBNC"_cc}))
         set_code_editable(*dialog, false);
     return loaded;
 }
@@ -242,7 +242,7 @@ ErrorCode saved(ArchiveDesc& archive) {
 /// The record id of an imported element, by the table's key 1. A company's configuration is not looked up: the window
 /// and the files of marked changes refuse to import it.
 ErrorCode imported_key_id(ArchiveDesc& archive, Arg imported) {
-    if (is_one_of(archive.code, {"SYST"_cc, {}, "TBXF"_cc}))
+    if (is_one_of(archive.code, {"SYST"_cc, "TBXF"_cc}))
         return ER_NO_KEY;
     return find_record_by_first_key(archive.code, imported.bytes());
 }

@@ -11,6 +11,10 @@
 #include "framework/ui/dialogs/item.h"
 #include "records/ledger/dbbz.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 namespace {
 
 /// The company bank's town: the town of its branch.
@@ -45,14 +49,21 @@ void set_presentation_list_defaults(DialogObject& dialog) {
     dialog.data<PresentationListData>().bills = all_bill_kinds;
 }
 
+/// The town, a comma and the date; where the field cannot hold both, the date stays whole and the town is cut.
+template <std::size_t N>
+Text<N> place_and_date(std::string_view town, const std::string& date) {
+    const std::size_t room = N > date.size() + 2 ? N - date.size() - 2 : 0;
+    const std::string_view place = without_padding(town.substr(0, std::min(town.size(), room)));
+    return Text<N>(place.empty() ? date : std::string(place) + ", " + date);
+}
+
 /// Once the form is shown empty, the place and date of issue start as the company's town and today, on the forms of
 /// the bills as on the presentation list.
 template <class Form>
 void start_place_and_date(DialogObject& dialog) {
     if (auto* form = WMGetFormRecord<Form>(dialog, "FM01"_cc)) {
-        const std::string_view town = session().company.town.trimmed();
         form->luda =
-            decltype(form->luda)(town.empty() ? TXFormat("%D", DTToday()) : TXFormat("%s, %D", town, DTToday()));
+            place_and_date<decltype(form->luda)::size()>(session().company.town.trimmed(), TXFormat("%D", DTToday()));
         WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
     }
 }
