@@ -269,7 +269,7 @@ void check_automatic_open_items() {
     (void)print.finish();
 }
 
-ErrorCode rebuild_cf_exposure(std::string& log, ProgressBox* progress) {
+ErrorCode rebuild_cf_exposure(std::string& log, ProgressBox* progress, int* held_elsewhere) {
     const CompanyRules rules = company_rules();
     int rewritten = 0, n = 0;
     db::Scan<DBCFRecord> parties(PartyKey::by_code);
@@ -281,8 +281,11 @@ ErrorCode rebuild_cf_exposure(std::string& log, ProgressBox* progress) {
         // A customer that another workstation holds keeps its amounts; one that this workstation holds, in its
         // window, stays held.
         const db::RecordLock lock(DBCFRecord::archive_code, id);
-        if (lock.status().failed())
+        if (lock.status().failed()) {
+            if (held_elsewhere)
+                ++*held_elsewhere;
             continue;
+        }
         const ErrorCode result = rebuild_exposure(rules, id, log);
         if (result.failed())
             report_error(result, "PUTR"_cc);
@@ -297,9 +300,10 @@ void verify_cf_exposure() {
     const std::int32_t parties = std::max(0, db::count(DBCFRecord::archive_code).value());
     std::string log;
     ErrorCode result = ok;
+    int held_elsewhere = 0;
     {
         ProgressBox progress(program_text("VRCF"_cc), parties);
-        if (result = rebuild_cf_exposure(log, &progress); result.failed())
+        if (result = rebuild_cf_exposure(log, &progress, &held_elsewhere); result.failed())
             report_error(result, "VREC"_cc);
     }
     const FileSpec file = program_folder().with_name("_ver_espCF");
@@ -316,8 +320,11 @@ void verify_cf_exposure() {
     if (native_path(file, path).failed())
         path = "_ver_espCF";
     const std::string shown = from_utf8_lossy(path);
-    const std::string text = result.value() == 0 ? TXFormat(program_text("VRNO"_cc), shown)
-                                                 : TXFormat(program_text("VRDI"_cc), result.value(), shown);
+    std::string text = result.value() == 0 ? TXFormat(program_text("VRNO"_cc), shown)
+                                           : TXFormat(program_text("VRDI"_cc), result.value(), shown);
+    // A customer that another workstation holds was not looked at: the user is not told that all are right.
+    if (held_elsewhere > 0)
+        text += TXFormat(program_text("VRHE"_cc), held_elsewhere);
     (void)show_message_box(text, 0, ButtonSet::Information);
 }
 

@@ -35,7 +35,7 @@ void check_automatic_open_items();
 /// Rebuilds each customer's and supplier's exposure from its open items, bills and documents, writes a log line for
 /// each amount that differs and writes back a customer that differs. A customer held by another workstation is
 /// left as it is. The number of customers rewritten.
-ErrorCode rebuild_cf_exposure(std::string& log, ProgressBox* progress = nullptr);
+ErrorCode rebuild_cf_exposure(std::string& log, ProgressBox* progress = nullptr, int* held_elsewhere = nullptr);
 /// Runs it under a progress box and keeps the log in "_ver_espCF" of the program folder.
 void verify_cf_exposure();
 

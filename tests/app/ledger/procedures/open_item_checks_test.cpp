@@ -204,8 +204,10 @@ TEST(CustomerExposure, ACustomerHeldElsewhereKeepsItsAmountsAndOneHeldHereStaysH
     ASSERT_OK(held->status());
 
     std::string log;
-    EXPECT_EQ(rebuild_cf_exposure(log), ErrorCode(1));
+    int held_elsewhere = 0;
+    EXPECT_EQ(rebuild_cf_exposure(log, nullptr, &held_elsewhere), ErrorCode(1));
     EXPECT_EQ(log, "PA: C00001 - 0 - ok: 300\n");
+    EXPECT_EQ(held_elsewhere, 1) << "the check tells that one customer was not looked at";
     must(db::read(party, elsewhere));
     EXPECT_TRUE(party.open_items_balance.second.is_zero());
     other.run([&] {
