@@ -124,6 +124,16 @@ TEST_F(SpoolPreview, ThePageKeysScrollAPageTallerThanTheWindowWhateverHasTheFocu
         driver.key("PageUp");
     EXPECT_EQ(preview.value("VIEW"), 0);
     EXPECT_EQ(preview.text("PAGS"), "1/2");
+
+    // With the focus moved on to another item the page keys still scroll the page.
+    const std::string focused = preview.focus();
+    driver.key("Tab");
+    ASSERT_NE(preview.focus(), focused);
+    driver.key("PageDown");
+    EXPECT_GT(preview.value("VIEW"), 0) << "with the focus on " << preview.focus();
+    driver.key("PageUp");
+    EXPECT_EQ(preview.value("VIEW"), 0) << "with the focus on " << preview.focus();
+    EXPECT_EQ(preview.text("PAGS"), "1/2");
 }
 
 TEST_F(SpoolPreview, AFileThatIsNoSpoolOpensNothing) {
