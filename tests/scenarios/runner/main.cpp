@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -112,9 +113,12 @@ private:
         const std::string sessions = "SELECT count(*) FROM pg_stat_activity WHERE application_name = '" +
                                      station_application_name(current_) + "'";
         const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (server_->run_sql(sessions, "postgres") != "0")
+        while (server_->run_sql(sessions, "postgres") != "0") {
             if (std::chrono::steady_clock::now() > patience)
                 throw std::runtime_error("the server keeps the sessions of the killed workstation");
+            // Each question starts a client of its own: asked a few times a second, the server is left to its work.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
 
     void restart(Station& station) {
