@@ -11,10 +11,10 @@ until xdotool get_num_desktops >/dev/null 2>&1; do sleep 0.1; done
 program=$!
 frame=$(xdotool search --sync --onlyvisible --name '^moxal$' | head -n 1)
 
-# The program cannot tell us when it has the keyboard, so the keys are sent until they have worked: Escape leaves the
-# guided set-up, N answers its question (No, where a key that lands on the set-up itself changes nothing), and the
-# menu bar, shut while a box is up, then quits.
+# The program cannot tell us when it has the keyboard, so the keys are sent until they have worked: Escape closes a
+# menu that a key opened too early, Escape leaves the guided set-up, N answers its question (No; on the set-up itself
+# it changes nothing), and the menu bar, shut while a box is up, then quits.
 while kill -0 $program 2>/dev/null; do
-    xdotool windowactivate "$frame" key Escape sleep 0.2 key n alt+a sleep 0.2 key e sleep 0.2 2>/dev/null || true
+    xdotool windowactivate "$frame" key Escape sleep 0.5 key Escape sleep 1 key n sleep 0.5 key alt+a sleep 0.5 key e sleep 0.5 2>/dev/null || true
 done
 wait $program
