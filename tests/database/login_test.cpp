@@ -149,6 +149,38 @@ TEST(Login, RefusesWhatIsNotOneOfOurDatabasesAndLeavesItAlone) {
     EXPECT_EQ(connection.open(db::Location::server(empty + " password=segreta")), ER_DATABASE_UNREACHABLE);
 }
 
+// A server that wants a password from a role says so, and the password comes from the workstation's ~/.pgpass; a wrong
+// one there is not a missing one.
+TEST(Login, AServerThatAsksForAPasswordSaysSoAndTakesItFromPgpass) {
+    PostgresServer server;
+    const std::string books = server.add_database();
+    must(create_database(db::Location::server(books)));
+    server.run_sql("CREATE ROLE anna LOGIN PASSWORD 'segreta';"
+                   "GRANT ALL ON records, keys, facts, clients, messages TO anna");
+    const std::string access = server.data_folder() + "/pg_hba.conf";
+    write_file(access, "local all anna scram-sha-256\n" + read_file(access));
+    server.crash();
+    server.start();
+
+    const std::string pgpass = sandbox_path("home/.pgpass");
+    setenv("PGPASSFILE", pgpass.c_str(), 1);
+    const db::Location anna = db::Location::server(books + " user=anna");
+    const std::pair<std::string, ErrorCode> cases[] = {{"", ER_SERVER_WANTS_PASSWORD},
+                                                       {"*:*:*:anna:sbagliata\n", ER_DATABASE_UNREACHABLE},
+                                                       {"*:*:*:anna:segreta\n", ok}};
+    for (const auto& [lines, expected] : cases) {
+        write_file(pgpass, lines);
+        std::filesystem::permissions(pgpass, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        db::Connection connection;
+        const ErrorCode opened = connection.open(anna);
+        EXPECT_EQ(opened.failed() ? opened : ErrorCode(ok), expected) << lines;
+        if (expected == ER_SERVER_WANTS_PASSWORD) {
+            EXPECT_NE(last_error_text().find("~/.pgpass"), std::string::npos) << last_error_text();
+        }
+    }
+    unsetenv("PGPASSFILE");
+}
+
 TEST(Login, TheServerListsTheSessionsUnderTheProgramsNameOrTheOneThatPgappnameGives) {
     TestDatabase database({}, EngineKind::Postgres);
     const auto names = [&] {
