@@ -119,6 +119,23 @@ TEST_P(Tool, MakesADatabaseThatAnswersALogin) {
     EXPECT_EQ(QRMClientNum(), 0);
 }
 
+// Before the program's first start its data folder is not there yet: new books and copies make their folders.
+TEST(ToolOnFiles, MakesTheFoldersOfNewBooksAndCopies) {
+    const std::string books = sandbox_path("home/.local/share/moxal/Alfa.moxl");
+    const std::string copy = sandbox_path("copie/marzo/Alfa.moxl");
+    ASSERT_FALSE(std::filesystem::exists(std::filesystem::path(books).parent_path()));
+    EXPECT_EQ(moxal_db({"create", books, "Preimpostato"}).errors, "");
+    EXPECT_EQ(moxal_db({"copy", books, copy}).errors, "");
+    EXPECT_EQ(moxal_db({"check", copy}).output, "ok\n");
+
+    // A file where a folder must go is no folder, and nothing is made.
+    write_file("occupato", "");
+    const ProgramResult refused = moxal_db({"create", sandbox_path("occupato/Beta.moxl")});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.errors.find("occupato"), std::string::npos) << refused.errors;
+    EXPECT_EQ(read_file("occupato"), "");
+}
+
 TEST(Login, RefusesWhatIsNotOneOfOurDatabasesAndLeavesItAlone) {
     must(create_database(db::Location::file("cut.moxl")));
     write_file("cut.moxl", read_file("cut.moxl").substr(0, 5000));
