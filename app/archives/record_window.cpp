@@ -762,7 +762,8 @@ void for_each_field_setting(const ArchiveDesc& archive, Apply apply) {
 }
 
 void apply_field_setting(DialogObject& dialog, const UserSetting& setting, FourCharCode field) {
-    WMItemOp(dialog, FourCharCode{setting.flags.get()}, WMFORM_MSG_FIELD_OPT, field, setting.value.get() | 0x80000000U);
+    WMItemOp(dialog, FourCharCode{setting.flags.get()}, WMFORM_MSG_FIELD_OPT, field,
+             setting.value.get() | field_options_set);
 }
 
 } // namespace

@@ -134,7 +134,8 @@ void preset_login(DialogObject& dialog, FormView& view, UserLoginMode mode) {
     (void)view.set_field("PUUT"_cc, padded);
     (void)view.update_field(0);
     if (mode != UserLoginMode::Login)
-        WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_FIELD_OPT, "PUUT"_cc, 0x80000001u);
+        WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_FIELD_OPT, "PUUT"_cc,
+                 field_options_set | static_cast<std::uint32_t>(SlotFlags::Protected));
     Item(dialog, "FM01"_cc).accept(2);
 }
 
