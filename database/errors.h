@@ -21,6 +21,8 @@ inline constexpr ErrorCode ER_BAD_CALL = -3903;       ///< a wrong handle, size,
 inline constexpr ErrorCode ER_STORAGE_FAILED = -3904; ///< a full disk, or an input/output error
 inline constexpr ErrorCode ER_DATA_DAMAGED = -3905;
 inline constexpr ErrorCode ER_CONNECTION_LOST = -3906;
+/// The server asks for a password that the workstation's ~/.pgpass does not give; the program never asks for it.
+inline constexpr ErrorCode ER_SERVER_WANTS_PASSWORD = -3907;
 
 inline constexpr ErrorCode ER_UNKNOWN_ARCHIVE = -7001; ///< or an unknown key
 inline constexpr ErrorCode ER_NOT_LOGGED_IN = ER_NOT_INITIALISED;

@@ -10,9 +10,6 @@
 
 namespace {
 
-/// The band at the top of the desk where a window's title bar could not be reached.
-constexpr int top_band = 40;
-constexpr int corner_margin = 4;
 constexpr int default_top = 80;
 
 /// The form colour entries that windows of record pages set, and the numbered colours they take: 20 lies past the
@@ -42,8 +39,7 @@ Rect center_window_rect(Rect rect, const Rect& desk, int top, int left) {
 }
 
 Rect place_layout_window(const Rect& natural, const std::optional<Rect>& saved, const Rect& desk) {
-    const Rect reachable{desk.left, desk.top + top_band, desk.right, desk.bottom};
-    if (saved && reachable.contains(Point{saved->left + corner_margin, saved->top + corner_margin}))
+    if (saved && check_window_pos_visible(*saved, desk))
         return *saved;
     return center_window_rect(natural, desk, default_top, 0);
 }

@@ -515,7 +515,7 @@ int open_archive_list_window(int list_member, int list_layout, int record_member
         return 0;
     const Rect desk = WMGetDeskRect(DeskFlags::ClientOnly);
     const std::optional<Rect> saved = find_saved_window_rect(list_layout);
-    if (saved && desk.contains(saved->top_left())) {
+    if (saved && check_window_pos_visible(*saved, desk)) {
         Rect rect = *saved;
         rect.bottom = std::min(rect.bottom, rect.top + desk.height() - (platform::menu_bar_height() + 4));
         rect.right = std::min(rect.right, rect.left + desk.width() - 14);
@@ -555,7 +555,7 @@ int open_archive_window(ArchiveDesc& archive) {
         return 0;
     const Rect desk = WMGetDeskRect(DeskFlags::ClientOnly);
     if (const std::optional<Rect> saved = find_saved_window_rect(archive.record_layout_id);
-        saved && desk.contains(saved->top_left())) {
+        saved && check_window_pos_visible(*saved, desk)) {
         Rect rect = *saved;
         rect.bottom = std::min(rect.bottom, rect.top + desk.height() - (platform::menu_bar_height() + 4));
         rect.right = std::min(rect.right, rect.left + desk.width() - 14);

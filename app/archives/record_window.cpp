@@ -230,8 +230,13 @@ ErrorCode save_record(WindowId window, DialogObject& dialog, ArchiveDesc& archiv
     }
     if (archive.edit_state == EditState::None)
         return ok;
-    if (const std::int32_t refused = WMGetSelection(dialog); refused > 0)
+    ItemSelection refusal;
+    if (const std::int32_t refused = WMGetSelection(dialog, &refusal); refused > 0) {
+        // The user corrects what was refused where it is: the form that refused takes the focus back from the
+        // buttons, at the field it reopened or at its first one.
+        (void)WMSetFocusItem(dialog, refusal.item);
         return -refused;
+    }
     // A stored record is written only under its lock.
     if (archive.edit_state == EditState::ReadOnly) {
         lock_record_for_edit(window, dialog, archive, true);

@@ -50,8 +50,8 @@ void register_euro_recalc_form() {
 int open_euro_recalc() { return open_layout_window(members::proj, windows::euro_recalculation); }
 
 void set_euro_recalculation(EuroRecalculation given) {
-    const bool first = !recalculation();
     recalculation() = std::move(given);
-    if (first && !is_command_registered("RIEU"_cc))
+    // Also after the commands were cleared, as a test does between its cases.
+    if (!is_command_registered("RIEU"_cc))
         register_command("RIEU"_cc, [](FourCharCode) { (void)open_euro_recalc(); });
 }

@@ -11,5 +11,5 @@
 /// of one, from 0.
 using EuroRecalculation = std::function<ErrorCode(std::uint32_t archives, int company)>;
 
-/// Also registers the command RIEU, the first time.
+/// Also registers the command RIEU, unless it is registered already.
 void set_euro_recalculation(EuroRecalculation recalculation);

@@ -44,6 +44,8 @@ std::optional<ErrorCode> login_message(ErrorCode code) {
         return msg::database_of_another_program;
     if (code == ER_DATABASE_CORRUPT)
         return msg::database_file_damaged;
+    if (code == ER_SERVER_WANTS_PASSWORD)
+        return msg::server_wants_password;
     if (code == ER_DATABASE_UNREACHABLE)
         return msg::database_unreachable;
     return std::nullopt;

@@ -12,6 +12,11 @@ namespace {
 constexpr FourCharCode positions_type = "PRCT"_cc;
 constexpr int positions_id = 1;
 
+/// The band at the top of the desk where a window's title bar could not be reached, and how far in from a window's
+/// corner the point lies that must be on the desk.
+constexpr int top_band = 40;
+constexpr int corner_margin = 4;
+
 /// The head, in the place of the first entry.
 struct WindowPosHead {
     UInt32 count;
@@ -110,6 +115,11 @@ std::optional<Rect> find_saved_window_rect(int window_number) {
     if ((program_prefs().window_options.get() & window_positions_not_kept) != 0)
         return std::nullopt;
     return window_positions().find(window_number);
+}
+
+bool check_window_pos_visible(const Rect& rect, const Rect& area) {
+    const Rect reachable{area.left, area.top + top_band, area.right, area.bottom};
+    return reachable.contains(Point{rect.left + corner_margin, rect.top + corner_margin});
 }
 
 void save_window_rect(int window_number, WindowId window) {

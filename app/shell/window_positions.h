@@ -54,5 +54,8 @@ ErrorCode save_window_positions(ResFile& prefs);
 
 /// Where the window of that number was left; nothing when it never was, or when the workstation keeps no positions.
 std::optional<Rect> find_saved_window_rect(int window_number);
+/// Whether a window placed at `rect` can still be taken by its title bar: the point 4 in from its top-left corner lies
+/// on `area` below the area's top 40 points. A saved place that fails it is given up for the window's usual one.
+bool check_window_pos_visible(const Rect& rect, const Rect& area);
 /// Remembers where that window is now, as the place to open it next time.
 void save_window_rect(int window_number, WindowId window);

@@ -57,7 +57,7 @@ Comparison::Side rebuild_among(int rows_per_movement) {
     };
 }
 
-const Comparison among_a_million("stock of 1,000 rows among 1,000,000 against 100,000", 2.0, rebuild_among(1'000),
-                                 rebuild_among(100));
+const Comparison among_a_million("archives.stock of 1,000 rows among 1,000,000 against 100,000", 2.0,
+                                 rebuild_among(1'000), rebuild_among(100));
 
 } // namespace

@@ -129,6 +129,10 @@ ErrorCode PostgresLink::open(const std::string& connection) {
                                     nullptr};
     const char* const settings[] = {"moxal", "UTF8", "10", "15", "5", "3", "30000", connection.c_str(), nullptr};
     connection_ = PQconnectdbParams(keywords, settings, 1);
+    if (PQstatus(connection_) != CONNECTION_OK && PQconnectionNeedsPassword(connection_))
+        return failure(ER_SERVER_WANTS_PASSWORD,
+                       std::string("il server chiede una parola chiave, da scrivere in ~/.pgpass: ") +
+                           PQerrorMessage(connection_));
     if (PQstatus(connection_) != CONNECTION_OK)
         return failure(ER_DATABASE_UNREACHABLE, PQerrorMessage(connection_));
     PQsetNoticeProcessor(

@@ -195,8 +195,9 @@ ErrorCode FICardCreate(CardDictionary& dictionary, std::int32_t id, const FileSp
         return FIObjError(card.data);
     if (card.entry.chained())
         TRY(write_header(card));
+    // The trees are closed also when one of them could not be made: those open so far hold their store.
     ErrorCode result = open_trees(card, true);
-    result = result.failed() ? result : close_trees(card);
+    result = fi::keep_first(result, close_trees(card));
     const ErrorCode closed = FIObjClose(card.data);
     return fi::keep_first(result, closed);
 }

@@ -119,6 +119,23 @@ TEST_P(Tool, MakesADatabaseThatAnswersALogin) {
     EXPECT_EQ(QRMClientNum(), 0);
 }
 
+// Before the program's first start its data folder is not there yet: new books and copies make their folders.
+TEST(ToolOnFiles, MakesTheFoldersOfNewBooksAndCopies) {
+    const std::string books = sandbox_path("home/.local/share/moxal/Alfa.moxl");
+    const std::string copy = sandbox_path("copie/marzo/Alfa.moxl");
+    ASSERT_FALSE(std::filesystem::exists(std::filesystem::path(books).parent_path()));
+    EXPECT_EQ(moxal_db({"create", books, "Preimpostato"}).errors, "");
+    EXPECT_EQ(moxal_db({"copy", books, copy}).errors, "");
+    EXPECT_EQ(moxal_db({"check", copy}).output, "ok\n");
+
+    // A file where a folder must go is no folder, and nothing is made.
+    write_file("occupato", "");
+    const ProgramResult refused = moxal_db({"create", sandbox_path("occupato/Beta.moxl")});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.errors.find("occupato"), std::string::npos) << refused.errors;
+    EXPECT_EQ(read_file("occupato"), "");
+}
+
 TEST(Login, RefusesWhatIsNotOneOfOurDatabasesAndLeavesItAlone) {
     must(create_database(db::Location::file("cut.moxl")));
     write_file("cut.moxl", read_file("cut.moxl").substr(0, 5000));
@@ -147,6 +164,38 @@ TEST(Login, RefusesWhatIsNotOneOfOurDatabasesAndLeavesItAlone) {
     server.run_sql("CREATE ROLE guest LOGIN");
     EXPECT_EQ(connection.open(db::Location::server(empty + " user=guest")), ER_DATABASE_UNREACHABLE);
     EXPECT_EQ(connection.open(db::Location::server(empty + " password=segreta")), ER_DATABASE_UNREACHABLE);
+}
+
+// A server that wants a password from a role says so, and the password comes from the workstation's ~/.pgpass; a wrong
+// one there is not a missing one.
+TEST(Login, AServerThatAsksForAPasswordSaysSoAndTakesItFromPgpass) {
+    PostgresServer server;
+    const std::string books = server.add_database();
+    must(create_database(db::Location::server(books)));
+    server.run_sql("CREATE ROLE anna LOGIN PASSWORD 'segreta';"
+                   "GRANT ALL ON records, keys, facts, clients, messages TO anna");
+    const std::string access = server.data_folder() + "/pg_hba.conf";
+    write_file(access, "local all anna scram-sha-256\n" + read_file(access));
+    server.crash();
+    server.start();
+
+    const std::string pgpass = sandbox_path("home/.pgpass");
+    setenv("PGPASSFILE", pgpass.c_str(), 1);
+    const db::Location anna = db::Location::server(books + " user=anna");
+    const std::pair<std::string, ErrorCode> cases[] = {{"", ER_SERVER_WANTS_PASSWORD},
+                                                       {"*:*:*:anna:sbagliata\n", ER_DATABASE_UNREACHABLE},
+                                                       {"*:*:*:anna:segreta\n", ok}};
+    for (const auto& [lines, expected] : cases) {
+        write_file(pgpass, lines);
+        std::filesystem::permissions(pgpass, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        db::Connection connection;
+        const ErrorCode opened = connection.open(anna);
+        EXPECT_EQ(opened.failed() ? opened : ErrorCode(ok), expected) << lines;
+        if (expected == ER_SERVER_WANTS_PASSWORD) {
+            EXPECT_NE(last_error_text().find("~/.pgpass"), std::string::npos) << last_error_text();
+        }
+    }
+    unsetenv("PGPASSFILE");
 }
 
 TEST(Login, TheServerListsTheSessionsUnderTheProgramsNameOrTheOneThatPgappnameGives) {

@@ -8,6 +8,7 @@
 #include "records/core/tbma.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -42,11 +43,25 @@ ErrorCode read_template(const std::string& name, std::string& text) {
     return ok;
 }
 
+/// New books in a file may go into a folder that is not there yet, such as the program's data folder before its first
+/// start: it is made with its parents.
+ErrorCode make_folder_for(const Location& location) {
+    if (location.kind != Location::Kind::File)
+        return ok;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(location.address, error).parent_path();
+    if (!error)
+        std::filesystem::create_directories(folder, error);
+    return error ? db::failure(ER_NOT_FOUND, folder.string() + ": " + error.message()) : ok;
+}
+
 ErrorCode create(Arguments arguments) {
     std::string template_text;
     if (arguments.size() > 1)
         TRY(read_template(arguments[1], template_text));
-    return create_database(Location::parse(arguments[0]), template_text);
+    const Location books = Location::parse(arguments[0]);
+    TRY(make_folder_for(books));
+    return create_database(books, template_text);
 }
 
 template <std::size_t Size>
@@ -83,7 +98,9 @@ ErrorCode add_warehouse(Arguments arguments) {
 }
 
 ErrorCode copy(Arguments arguments) {
-    return copy_database(Location::parse(arguments[0]), Location::parse(arguments[1]));
+    const Location copy = Location::parse(arguments[1]);
+    TRY(make_folder_for(copy));
+    return copy_database(Location::parse(arguments[0]), copy);
 }
 
 ErrorCode check(Arguments arguments) {

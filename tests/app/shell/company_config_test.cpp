@@ -545,6 +545,13 @@ TEST_F(ConfigWindows, TheEuroRecalculationIsOfferedOnceItExistsAndRunsForTheComp
     driver.call([] { run_command("RIEU"_cc); });
     EXPECT_EQ(driver.active_window(), program.window());
     EXPECT_FALSE(driver.find_window("Ricalcolo Euro"));
+    // Once the commands are forgotten, giving the recalculation again offers its command again, and only once.
+    driver.call([&] {
+        clear_commands();
+        for (int time = 0; time < 2; ++time)
+            set_euro_recalculation([](std::uint32_t, int) { return ok; });
+    });
+    EXPECT_TRUE(is_command_registered("RIEU"_cc));
 }
 
 } // namespace

@@ -96,6 +96,35 @@ TEST(WindowPositions, AWindowOpensAgainWhereItWasLeftAfterARestart) {
     window_positions() = WindowPositions();
 }
 
+// A saved place is taken again only while the window's title bar can be reached: the point 4 in from its corner on the
+// desk, below the desk's top 40 points, wherever the desk begins.
+TEST(WindowPositions, ASavedPlaceCountsOnlyWhileItsTitleBarCanBeReached) {
+    const Rect screen{0, 0, 1366, 768};
+    const Rect below_menus{0, 24, 1366, 768};
+    struct Case {
+        const char* name;
+        Rect area;
+        Point corner;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"well inside", screen, {100, 100}, true},
+        {"in the top band", screen, {100, 35}, false},
+        {"just below the top band", screen, {100, 36}, true},
+        {"above the desk", screen, {100, -20}, false},
+        {"its point on the left edge", screen, {-4, 100}, true},
+        {"left of the desk", screen, {-5, 100}, false},
+        {"its point on the last column", screen, {1361, 100}, true},
+        {"right of the desk", screen, {1362, 100}, false},
+        {"its point on the last line", screen, {100, 763}, true},
+        {"below the desk", screen, {100, 764}, false},
+        {"a desk that begins lower, in its band", below_menus, {100, 59}, false},
+        {"a desk that begins lower, below its band", below_menus, {100, 60}, true},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(check_window_pos_visible(Rect::at(test.corner, {400, 300}), test.area), test.visible) << test.name;
+}
+
 TEST(WindowPositions, ANewPreferencesFileGetsAnEmptyTable) {
     ResFile prefs;
     ASSERT_OK(open_prefs_file(prefs));

@@ -195,6 +195,45 @@ TEST_F(Cards, FreedSlotsAreReusedDuplicatesRefusedAndTheJournalRebuildsTheCard) 
 
 namespace {
 
+// A machine that stops at any write while a card is made, in a folder or in a store, leaves no file of it open, nor a
+// tree of its index; the store goes on serving.
+TEST_F(Cards, ACardThatCouldNotBeMadeLeavesNothingOpen) {
+    ASSERT_OK(FICardInit(nullptr));
+    const FileSpec store_spec = spec_in_sandbox("ditta.store");
+    ASSERT_OK(FIObjMakeLocation(store_spec, LocationKind::Store));
+    ObjLocation store;
+    ASSERT_EQ(FIObjOpenLocation(store, store_spec), 1);
+    const auto open_files = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+    };
+    const int store_trees = FIStoreOfLocation(store)->open_trees;
+    for (ObjLocation* place : {&folder, &store}) {
+        dictionary.cards = place;
+        const auto before = open_files();
+        int failures = 0;
+        for (int steps = 0; steps < 200; ++steps) {
+            fi::stop_after_writes(steps);
+            const ErrorCode made = FICardCreate(dictionary, 1, spec_in_sandbox("clienti" + std::to_string(steps)));
+            fi::stop_after_writes(-1);
+            EXPECT_EQ(open_files(), before) << "stopped after " << steps << " writes";
+            if (place == &store) {
+                EXPECT_EQ(FIStoreOfLocation(store)->open_trees, store_trees) << "stopped after " << steps << " writes";
+            }
+            if (made.succeeded())
+                break;
+            ++failures;
+        }
+        // Some stops came while the second tree was made, the first one open.
+        EXPECT_GE(failures, 4);
+        CardFile card;
+        open_card(card, "clienti");
+        EXPECT_EQ(FICardWrite(card, 0, bytes_of(customer(1, "Rossi"))), 1);
+        ASSERT_OK(FICardClose(card));
+    }
+    dictionary.cards = &folder;
+    ASSERT_OK(FIObjCloseLocation(store));
+}
+
 TEST_F(Cards, ACardInAStoreKeepsItsKeysInTheDataObjectsOwnTrees) {
     ASSERT_OK(FICardInit(nullptr));
     const FileSpec store_spec = spec_in_sandbox("ditta.store");
