@@ -97,11 +97,7 @@ BillWindow& bill_window() {
     return state;
 }
 
-DBEFRecord& bill_record(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(DBEFRecord))
-        archive.record.resize(sizeof(DBEFRecord));
-    return *reinterpret_cast<DBEFRecord*>(archive.record.data());
-}
+DBEFRecord& bill_record(ArchiveDesc& archive) { return archive.record_of<DBEFRecord>(); }
 
 int next_bill_number() { return next_status_number(&SystemStatus::last_bill); }
 

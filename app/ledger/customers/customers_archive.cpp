@@ -65,7 +65,7 @@ public:
 
     ErrorCode new_record(ArchiveDesc& archive, Arg data_record) override {
         TRY(CodedArchiveSelectors::new_record(archive, data_record));
-        state_.loaded.clear();
+        state_.loaded.reset();
         set_buttons(customer_buttons::of_new);
         lock_figures(true);
         if (automatic_codes_on())
@@ -75,7 +75,7 @@ public:
 
     ErrorCode load(ArchiveDesc& archive) override {
         TRY(CodedArchiveSelectors::load(archive));
-        state_.loaded = archive.record;
+        state_.loaded = customer_of(archive);
         set_buttons(customer_buttons::of_stored);
         lock_figures(true);
         if (FormView* view = state_.form()) {
@@ -92,7 +92,7 @@ public:
         archive.request_extra.clear();
         if (archive.record_id == 0 && automatic_codes_on()) {
             archive.request_extra = db::automatic_party_code().extra;
-            if (const DBCFRecord* sent = as_customer(archive.record))
+            if (const DBCFRecord* sent = archive.record_as<DBCFRecord>())
                 state_.proposed_code = sent->code;
         }
         return ok;
@@ -130,7 +130,7 @@ public:
 
     ErrorCode duplicated(ArchiveDesc& archive) override {
         // The copy starts from the record shown, as the window has collected it.
-        state_.loaded = archive.record;
+        state_.loaded = customer_of(archive);
         lock_figures(true);
         if (FormView* view = state_.form())
             load_dbcf_progressives(state_, *view, true);

@@ -41,10 +41,6 @@ const ArchiveDecl declaration{.archive = payees,
                               .flags = ArchiveFlags::Page1,
                               .table = false};
 
-PayeeForm* payee_form(ByteSpan bytes) {
-    return bytes.size() >= sizeof(PayeeForm) ? reinterpret_cast<PayeeForm*>(bytes.data()) : nullptr;
-}
-
 template <std::size_t N>
 void set_fields_editable(FormView& view, const std::array<FourCharCode, N>& fields, bool editable) {
     for (const FourCharCode field : fields)
@@ -73,7 +69,7 @@ void set_vat_number_format(FormView& view, int iso_country) {
 
 /// What follows the person kind and the country, as the form shows them now.
 void show_payee_fields(FormView& view) {
-    if (const PayeeForm* form = payee_form(view.record())) {
+    if (const PayeeForm* form = view.form<PayeeForm>()) {
         show_person_fields(view, form->pepf.get());
         show_foreign_fields(view, form->penr.get());
         set_vat_number_format(view, form->peci.get());
@@ -201,7 +197,7 @@ ErrorCode dbpe_field_proc(FieldCall& call) {
         refresh_payee_form(call);
         return ok;
     }
-    const PayeeForm* form = payee_form(call.view.record());
+    const PayeeForm* form = call.form<PayeeForm>();
     if (!form)
         return ok;
     switch (call.code) {
