@@ -14,6 +14,7 @@
 #include "framework/runtime/flags.h"
 #include "framework/runtime/tasks/ticks.h"
 #include "records/record_head.h"
+#include "records/stored_types.h"
 
 #include <array>
 #include <functional>
@@ -244,13 +245,13 @@ const Record* ArchiveDesc::record_as() const {
         kind = Record::record_kind;
     if (!archive_record_fits(code, record.size(), record_kind, Record::archive_code, sizeof(Record), kind))
         return nullptr;
-    return reinterpret_cast<const Record*>(record.data());
+    return &record_in<Record>(record);
 }
 
 template <class Record>
 Record* ArchiveDesc::record_as() {
     const ArchiveDesc& self = *this;
-    return self.record_as<Record>() ? reinterpret_cast<Record*>(record.data()) : nullptr;
+    return self.record_as<Record>() ? record_at<Record>(record) : nullptr;
 }
 
 template <class Record>
