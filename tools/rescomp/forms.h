@@ -15,6 +15,12 @@ public:
 class SelectionForms : public Kind {
 public:
     void read(const source::Node& node, Compilation& compilation) override;
+
+    /// The number of the archive's selection form; 0 when it has none.
+    int form_of(FourCharCode archive) const;
+
+private:
+    std::map<std::uint32_t, int> numbers_;
 };
 
 } // namespace rescomp
