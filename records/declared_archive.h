@@ -1,6 +1,7 @@
 // What the resources declare of an archive: the numbers of its windows, its first form, sort menu and columns, its
 // scope among companies, its menu command and its selection category. The resource compiler writes one array of
-// them, `declared_archives` in "resources/declared_archives.h", from the `archive` lines beside the forms.
+// them, `declared::archives` in "resources/declared_archives.h", with `declared::archive(code)` to name one, from the
+// `archive` lines beside the forms.
 #pragma once
 
 #include "records/schema.h"
@@ -27,6 +28,7 @@ struct DeclaredArchive {
     int list_height = 0;
     std::uint32_t flags = 0x4;  ///< the bits of the descriptor's ArchiveFlags; the first page by default
     int selection_category = 0; ///< of its own search, import and export
+    bool search_only = false;   ///< the category is only that of its search
     int selection_form = 0;
     // A code table's own settings (app/archives/tables_handler.h).
     int notes_key = -1;

@@ -33,8 +33,16 @@ constexpr std::array flag_words{FlagWord{"rows", 0x100}, FlagWord{"row_list", 0x
                                 FlagWord{"read_with_rows", 0x80}, FlagWord{"paged_rows", 0x20000}};
 constexpr std::array<std::uint32_t, 4> page_flags{0x4, 0x8, 0x10, 0x20};
 
-std::string scope_of(source::LineReader& line) {
+/// The record's scope, where it is declared; `scope=` only for an archive whose record is not.
+std::string scope_of(source::LineReader& line, const recgen::Record* record) {
+    static constexpr std::array<std::string_view, 5> by_enumerator{"Common", "Company", "CustomersGroup",
+                                                                   "AccountsGroup", "ArticlesGroup"};
     const std::optional<std::string> word = line.option("scope");
+    if (record) {
+        if (word)
+            line.fail(code_to_text(record->code) + " has its scope in its record's declaration");
+        return std::string(by_enumerator.at(static_cast<std::size_t>(record->scope)));
+    }
     if (!word)
         return "Company";
     const auto found = std::ranges::find(scopes, *word, &Scope::word);
@@ -79,7 +87,7 @@ void Archives::read(const source::Node& node, Compilation& compilation) {
     compilation.claim("the archive " + code_to_text(archive.code), node.where);
     archive.title = line.optional_text().value_or("");
     archive.table = line.flag("table");
-    archive.scope = scope_of(line);
+    archive.scope = scope_of(line, compilation.records().find_record(archive.code));
     if (const auto command = line.code_option("command")) {
         archive.command = *command;
         compilation.claim("the command " + code_to_text(*command), node.where);
@@ -91,6 +99,7 @@ void Archives::read(const source::Node& node, Compilation& compilation) {
     archive.window_layout_number = line.number_option("items", resource_numbers).value_or(0);
     archive.sort_menu = line.number_option("sort", resource_numbers).value_or(4510);
     archive.selection_category = line.number_option("selection", {1, 255}).value_or(0);
+    archive.search_only = line.flag("search_only");
     if (const auto size = line.option("size"))
         std::tie(archive.list_width, archive.list_height) = size_of(*size, line);
     const int pages = line.number_option("pages", {1, 4}).value_or(1);
@@ -117,12 +126,18 @@ void Archives::read(const source::Node& node, Compilation& compilation) {
     if (!has_windows &&
         (archive.list_member != 0 || archive.record_member != 0 || archive.command != FourCharCode::None))
         line.fail("members and a command need window=, the record window's number");
-    for (const int member : {archive.list_member, archive.record_member})
-        if (member != 0)
-            compilation.claim("member " + std::to_string(member), node.where);
-    if (has_windows) {
-        compilation.claim("window " + std::to_string(archive.record_layout), node.where);
-        compilation.claim("window " + std::to_string(archive.record_layout - list_window_offset), node.where);
+    // The program makes the windows and places the members, unless the archive's record window is declared apart.
+    archive.own_window = line.flag("own_window");
+    if (archive.own_window && archive.list_member != 0)
+        line.fail("an archive with a record window of its own has no list");
+    if (!archive.own_window) {
+        for (const int member : {archive.list_member, archive.record_member})
+            if (member != 0)
+                compilation.claim("member " + std::to_string(member), node.where);
+        if (has_windows) {
+            compilation.claim("window " + std::to_string(archive.record_layout), node.where);
+            compilation.claim("window " + std::to_string(archive.record_layout - list_window_offset), node.where);
+        }
     }
 
     for (const source::Node& child : line.finish_block()) {
@@ -141,11 +156,20 @@ void Archives::read(const source::Node& node, Compilation& compilation) {
 
 void Archives::resolve(Compilation& compilation) {
     for (const Archive& archive : archives_) {
-        if (archive.form_number != 0 && !compilation.is_claimed("form " + std::to_string(archive.form_number)))
+        if (archive.own_window)
+            for (const std::string& what :
+                 {"window " + std::to_string(archive.record_layout), "member " + std::to_string(archive.record_member)})
+                if (!compilation.is_claimed(what))
+                    source::fail(archive.where, "the archive's own_window needs its " + what);
+        // A record window of its own shows the pages it chooses.
+        if (archive.form_number != 0 && !archive.own_window &&
+            !compilation.is_claimed("form " + std::to_string(archive.form_number)))
             source::fail(archive.where, "there is no form " + std::to_string(archive.form_number));
         if (archive.window_layout_number != 0 &&
             !compilation.is_claimed("layout " + std::to_string(archive.window_layout_number)))
             source::fail(archive.where, "there is no layout " + std::to_string(archive.window_layout_number));
+        if (archive.has_windows() && !compilation.is_claimed("entries " + std::to_string(archive.sort_menu)))
+            source::fail(archive.where, "there is no sort menu, entries " + std::to_string(archive.sort_menu));
         const recgen::Record* record = compilation.records().find_record(archive.code);
         for (const FourCharCode column : archive.columns)
             if (record && !record->find(column))
@@ -160,6 +184,7 @@ void Archives::add_files(const Compilation& compilation, const OutputPaths& path
     source::CppFile header;
     header.include("records/declared_archive.h");
     header.include("<array>");
+    header.add("namespace declared {\n");
     std::vector<std::string> rows;
     for (const Archive& archive : archives_) {
         std::string columns;
@@ -198,6 +223,7 @@ void Archives::add_files(const Compilation& compilation, const OutputPaths& path
                 .add("list_height", non_zero(archive.list_height))
                 .add("flags", archive.flags != page_flags[0] ? std::string(flags) : "")
                 .add("selection_category", non_zero(archive.selection_category))
+                .flag("search_only", archive.search_only)
                 .add("selection_form", non_zero(selections.form_of(archive.code)))
                 .add("notes_key", archive.notes_key != -1 ? std::to_string(archive.notes_key) : "")
                 .add("import_key_length", non_zero(archive.import_key_length))
@@ -208,11 +234,17 @@ void Archives::add_files(const Compilation& compilation, const OutputPaths& path
                 .add("page_rect", page_rect)
                 .cpp());
     }
-    header.add(
-        "\n/// Every archive that the resources declare, in the order of their files.\ninline constexpr std::array<"
-        "DeclaredArchive, " +
-        std::to_string(rows.size()) + "> declared_archives{" +
-        (rows.empty() ? std::string() : "{\n    " + source::join(rows, ",\n    ") + "}") + "};");
+    header.add("\n/// Every archive that the resources declare, in the order of their files.\n"
+               "inline constexpr std::array<DeclaredArchive, " +
+               std::to_string(rows.size()) + "> archives{" +
+               (rows.empty() ? std::string() : "{\n    " + source::join(rows, ",\n    ") + "}") + "};");
+    header.add("\n/// The archive's declaration; one that the resources do not declare does not compile.\n"
+               "consteval const DeclaredArchive& archive(FourCharCode code) {\n"
+               "    const DeclaredArchive* found = find_declared_archive(archives, code);\n"
+               "    if (!found)\n"
+               "        throw \"the resources do not declare this archive\";\n"
+               "    return *found;\n"
+               "}\n\n} // namespace declared");
     outputs[generated + "/" + paths.folder + "/declared_archives.h"] = header.as_header(paths.folder);
 }
 

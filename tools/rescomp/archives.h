@@ -38,6 +38,7 @@ private:
         int list_height = 0;
         std::uint32_t flags = 0;
         int selection_category = 0;
+        bool search_only = false;
         int notes_key = -1;
         int import_key_length = 0;
         int type_offset = -1;
@@ -45,6 +46,9 @@ private:
         bool zero_type_is_one = false;
         bool type_first = false;
         std::vector<int> page_rect;
+        bool own_window = false; ///< its record window and member are declared by lines of their own
+
+        bool has_windows() const { return record_layout != 0; }
     };
 
     std::vector<Archive> archives_;

@@ -203,9 +203,7 @@ void add_fixed_codes_procedures(ProcedureTable& procedures) {
 }
 
 void register_fixed_codes() {
-    ArchiveDecl declaration = table_declaration("TBXF"_cc, {}, layouts::fixed_codes_window);
-    declaration.form = fixed_codes_form(FixedCodesPage::Accounting);
-    declare_archive(std::move(declaration));
+    declare_archive(table_declaration("TBXF"_cc));
     if (const WindowCreateData* declared = RFGetAppResource<WindowCreateData>(12007)) {
         WindowCreateData window = *declared;
         window.procedure = "fixed_codes_window_proc";
