@@ -74,6 +74,9 @@ TEST(Archives, RefusesANumberUsedTwiceAndWhatTheRecordLacks) {
                    {"archive DBPE \"Altro\" window=12600 form=9", "b.res:1: there is no form 9"},
                    {"archive DBPE \"Altro\" window=12600 form=2501 items=7", "b.res:1: there is no layout 7"},
                    {"archive DBPE list=4", "b.res:1: members and a command need window="},
+                   // A record window of its own is declared apart, and must be.
+                   {"archive SYST \"Stato\" table own_window record=9 window=12530 form=1",
+                    "b.res:1: the archive's own_window needs its window 12530"},
                    {"archive DBPE scope=world", "the scope is company, common, customers, accounts or articles"}});
     expect_errors([](const std::string& text) { compile_texts({text}, customers); },
                   {{customer_form + "archive DBCF \"Clienti\" window=12500 form=2501\n  columns CFCO CFXX",
