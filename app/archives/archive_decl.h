@@ -1,6 +1,6 @@
 // One short declaration per archive: the numbers of its windows, its sort menu and its default columns, from which
-// its descriptor and its window creation records follow; and the handler base whose selectors do nothing until an
-// archive overrides them.
+// its descriptor and its window creation records follow, made from the archive's `archive` line in the resources;
+// and the handler base whose selectors do nothing until an archive overrides them.
 #pragma once
 
 #include "app/shell/archive_desc.h"

@@ -165,6 +165,11 @@ void Archives::resolve(Compilation& compilation) {
         if (archive.form_number != 0 && !archive.own_window &&
             !compilation.is_claimed("form " + std::to_string(archive.form_number)))
             source::fail(archive.where, "there is no form " + std::to_string(archive.form_number));
+        // The record window shows its record in its first page: a form of another record would lose what it shows.
+        if (const FourCharCode shown = compilation.kind<Forms>().record_of(archive.form_number);
+            shown != FourCharCode::None && shown != archive.code)
+            source::fail(archive.where, "form " + std::to_string(archive.form_number) + " shows " +
+                                            code_to_text(shown) + ", not " + code_to_text(archive.code));
         if (archive.window_layout_number != 0 &&
             !compilation.is_claimed("layout " + std::to_string(archive.window_layout_number)))
             source::fail(archive.where, "there is no layout " + std::to_string(archive.window_layout_number));

@@ -389,7 +389,13 @@ void Forms::read(const source::Node& node, Compilation& compilation) {
     FormReader(form).read_block(line.finish_block());
     if (form.fields.empty())
         line.fail("a form needs fields");
+    records_.emplace(form.number, form.record ? form.record->code : FourCharCode::None);
     emit_form(form, compilation);
+}
+
+FourCharCode Forms::record_of(int form) const {
+    const auto found = records_.find(form);
+    return found == records_.end() ? FourCharCode::None : found->second;
 }
 
 } // namespace rescomp

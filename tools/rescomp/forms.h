@@ -8,6 +8,12 @@ namespace rescomp {
 class Forms : public Kind {
 public:
     void read(const source::Node& node, Compilation& compilation) override;
+
+    /// The record that a form takes its fields from; None for a form of its own fields, or none at all.
+    FourCharCode record_of(int form) const;
+
+private:
+    std::map<int, FourCharCode> records_;
 };
 
 /// The selection form of an archive: one condition text for each field of a list, of those that the archive's record

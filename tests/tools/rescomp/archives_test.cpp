@@ -72,18 +72,21 @@ TEST(Archives, RefusesANumberUsedTwiceAndWhatTheRecordLacks) {
                    {"form 2502 Twice record DBCF\n  CFCO\nform 2501 Again\n  CODE text 2",
                     "b.res:3: form 2501 is declared twice"},
                    {"archive DBPE \"Altro\" window=12600 form=9", "b.res:1: there is no form 9"},
-                   {"archive DBPE \"Altro\" window=12600 form=2501 items=7", "b.res:1: there is no layout 7"},
+                   {"form 4 Other\n  CODE text 2\narchive DBPE \"Altro\" window=12600 form=4 items=7",
+                    "b.res:3: there is no layout 7"},
                    {"archive DBPE list=4", "b.res:1: members and a command need window="},
                    // A record window of its own is declared apart, and must be.
                    {"archive SYST \"Stato\" table own_window record=9 window=12530 form=1",
                     "b.res:1: the archive's own_window needs its window 12530"},
                    {"archive DBPE scope=world", "the scope is company, common, customers, accounts or articles"}});
-    expect_errors([](const std::string& text) { compile_texts({text}, customers); },
-                  {{customer_form + "archive DBCF \"Clienti\" window=12500 form=2501\n  columns CFCO CFXX",
-                    "a.res:6: DBCF has no field CFXX"},
-                   // The scope of an archive whose record is declared is its record's.
-                   {"archive DBCF scope=common", "a.res:1: DBCF has its scope in its record's declaration"},
-                   {"form 2501 Customer record DBCF\n  CFCO ; CFXX", "a.res:2: DBCF has no field CFXX"}});
+    expect_errors(
+        [](const std::string& text) { compile_texts({text}, customers); },
+        {{customer_form + "archive DBCF \"Clienti\" window=12500 form=2501\n  columns CFCO CFXX",
+          "a.res:6: DBCF has no field CFXX"},
+         {customer_form + "archive DBPE \"Altro\" window=12600 form=2501", "a.res:5: form 2501 shows DBCF, not DBPE"},
+         // The scope of an archive whose record is declared is its record's.
+         {"archive DBCF scope=common", "a.res:1: DBCF has its scope in its record's declaration"},
+         {"form 2501 Customer record DBCF\n  CFCO ; CFXX", "a.res:2: DBCF has no field CFXX"}});
 }
 
 TEST(Archives, AReportCodeHasOneMeaning) {
