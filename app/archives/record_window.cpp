@@ -473,6 +473,8 @@ void show_items_for_flags(DialogObject& dialog, const ArchiveDesc& archive) {
 }
 
 void create_window(const DialogEvent& event, ArchiveDesc& archive) {
+    // Nothing that a procedure kept after the last window closed reaches this one.
+    archive.states.clear();
     const bool second = get_selected_year_currency() == AccountCurrency::Euro;
     archive.flags =
         second ? archive.flags | ArchiveFlags::SecondCurrency : archive.flags & ~ArchiveFlags::SecondCurrency;
@@ -522,6 +524,7 @@ void close_window(WindowId window, ArchiveDesc& archive) {
         archive_windows().active_archive = FourCharCode::None;
     if ((program_prefs().window_options.get() & list_to_front) != 0 && archive.list_window > 0)
         (void)SHMemberSend(archive.list_window, MemberMessage::ToFront);
+    archive.states.clear();
 }
 
 void row_list_event(const DialogEvent& event, const ArchiveDesc& archive) {

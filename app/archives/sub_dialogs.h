@@ -11,6 +11,7 @@
 #include "framework/ui/members/procedure_table.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 /// On which printed documents a description row appears.
@@ -74,6 +75,31 @@ void sub_dialog_buttons(const DialogEvent& event, const std::weak_ptr<ArchiveDes
         dialog.request_close();
     }
 }
+
+/// What the call that opens a dialog hands to it: held only during that call, until the dialog's first event takes it
+/// into the dialog's own state. A dialog that is open already takes it at the event that brings it forward.
+template <class Value>
+class DialogHandOver {
+public:
+    /// `open` opens the window, or brings it forward; what no event took is dropped when it returns.
+    template <class Open>
+    auto hand(Value value, Open open) {
+        pending_ = std::move(value);
+        auto opened = open();
+        pending_.reset();
+        return opened;
+    }
+    /// At each of the dialog's events: what it has just been handed, into `kept`.
+    void take(std::optional<Value>& kept) {
+        if (!pending_)
+            return;
+        kept = std::move(*pending_);
+        pending_.reset();
+    }
+
+private:
+    std::optional<Value> pending_;
+};
 
 /// "Accetta" is offered once something in the dialog has changed; "Annulla" always.
 void enable_accept_when_changed(DialogObject& dialog);

@@ -173,6 +173,13 @@ ArchiveDesc* find_archive_desc(FourCharCode archive) {
     return nullptr;
 }
 
+ArchiveDesc& described_archive(FourCharCode code) {
+    ArchiveDesc* archive = find_archive_desc(code);
+    if (!archive)
+        report_fatal("Reality Check: a window of an archive without a descriptor");
+    return *archive;
+}
+
 ErrorCode build_archive_descriptors() {
     SessionArea& area = session();
     area.archives.clear();
@@ -210,6 +217,7 @@ void release_archive_descriptors() {
     for (const std::shared_ptr<ArchiveDesc>& archive : session().archives) {
         save_list_columns(*archive);
         (void)archive->handler(*archive, ArchiveEvent::Release, {}, {});
+        archive->states.clear();
         archive->record.clear();
         archive->rows.clear();
         archive->key_layouts.clear();

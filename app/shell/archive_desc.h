@@ -17,8 +17,11 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 struct ArchiveDesc;
@@ -140,6 +143,43 @@ struct LoadedSelection {
     }
 };
 
+/// What an archive's handler and the procedures of its forms keep while its record window is open, one value of each
+/// type: made on first use, destroyed when the window closes, so that nothing typed in one window reaches another.
+class WindowStateSlots {
+public:
+    template <class State>
+    State& get() {
+        return *share<State>();
+    }
+    /// The value shared, for a window that outlives the event that opened it and refers to what its opener keeps.
+    template <class State>
+    std::shared_ptr<State> share() {
+        const std::type_index type(typeid(State));
+        for (const auto& [held, value] : slots_)
+            if (held == type)
+                return std::static_pointer_cast<State>(value);
+        std::shared_ptr<State> made = std::make_shared<State>();
+        slots_.emplace_back(type, made);
+        return made;
+    }
+    /// The value of that type, or null when nobody has asked for it since the window opened.
+    template <class State>
+    State* find() const {
+        for (const auto& [held, value] : slots_)
+            if (held == std::type_index(typeid(State)))
+                return static_cast<State*>(value.get());
+        return nullptr;
+    }
+    /// Every value is let go, the last made first; one that a dialog still shares lives until that dialog ends.
+    void clear() {
+        while (!slots_.empty())
+            slots_.pop_back();
+    }
+
+private:
+    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> slots_;
+};
+
 struct ArchiveDesc {
     FourCharCode code = FourCharCode::None;
     ArchiveHandler handler;
@@ -216,7 +256,15 @@ struct ArchiveDesc {
     ByteVector request_extra;   ///< what the handler's rules read beside the record, sent with each write
     std::string saved_title;    ///< of the window, while it edits the template
     std::uint32_t modifier_mask = 0;
+    WindowStateSlots states; ///< see window_state
 };
+
+/// The state of type `State` that the archive's record window keeps, made on first use and destroyed when the window
+/// closes (and at logout): `window_state<JournalEditState>(archive)`.
+template <class State>
+State& window_state(ArchiveDesc& archive) {
+    return archive.states.get<State>();
+}
 
 /// Each subsystem registers the handlers of its archives; an archive without one gets no descriptor.
 void register_archive_handler(FourCharCode archive, ArchiveHandler handler);
@@ -226,6 +274,9 @@ void clear_archive_handlers();
 
 /// Null for an archive that this login has no descriptor for.
 ArchiveDesc* find_archive_desc(FourCharCode archive);
+/// The descriptor of an archive whose window is open, for a form's procedure that is not handed one; a fatal error
+/// when there is none, as no such form can then be shown.
+ArchiveDesc& described_archive(FourCharCode archive);
 
 /// At login: a descriptor for every archive of the catalogue that has a handler. A failure is reported with its tag.
 ErrorCode build_archive_descriptors();

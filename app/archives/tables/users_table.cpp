@@ -86,9 +86,9 @@ ByteVector& settings_notes(ArchiveDesc& archive, UsersWindow& window) {
     return archive.notes;
 }
 
+/// Made when the record window opens and gone when it closes, with the window's other state.
 std::optional<UsersWindow>& users_window() {
-    static std::optional<UsersWindow> window;
-    return window;
+    return window_state<std::optional<UsersWindow>>(described_archive("TBPU"_cc));
 }
 
 DialogObject* users_dialog() { return table_window_slot("TBPU"_cc).dialog; }

@@ -118,7 +118,7 @@ ErrorCode create_payee_from_dbcf(const DBCFRecord& supplier, Text<6>& code) {
 }
 
 void iban_accepted(CustomerWindowState& state, FormView& view) {
-    const IbanDialogRecord& typed = state.iban;
+    const IbanDialogRecord& typed = *state.iban;
     DBBARecord bank;
     if (!find_bank_of_iban(typed.iban.view(), bank)) {
         db::Request<DBBARecord> branch;

@@ -35,7 +35,7 @@ protected:
             archive->rows_in_use = static_cast<int>(rows.size());
             archive->page_count = (archive->rows_in_use - 1) / rows_per_page + 1;
             ASSERT_TRUE(prepare_page_rows(*archive, archive->page_count));
-            ASSERT_OK(load_entry_into_forms(journal_state(), *archive, false));
+            ASSERT_OK(load_entry_into_forms(journal_state(*archive), *archive, false));
             const OpenRecordWindow open = open_record_window(*archive);
             load_rows_page(*archive, open.window, *open.dialog, true);
             WMItemOp(*open.dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
@@ -48,7 +48,7 @@ protected:
         driver.call([&] {
             const OpenRecordWindow open = open_record_window(*archive);
             store_rows_page(*archive, *open.dialog);
-            ASSERT_OK(collect_entry_from_forms(journal_state(), *archive));
+            ASSERT_OK(collect_entry_from_forms(journal_state(*archive), *archive));
             std::memcpy(&entry, archive->record.data(), sizeof entry);
             rows.resize(archive->rows_in_use);
             std::memcpy(rows.data(), archive->rows.data(), rows.size() * sizeof(Row));
@@ -82,8 +82,8 @@ TEST_F(JournalWindow, AnEuDocumentGoesBackWithEveryRowAndItsInstalments) {
     driver.call([&] {
         EXPECT_EQ(archive->page_count, 2);
         // The stored instalments are the table that the window starts from.
-        EXPECT_TRUE(journal_state().instalments.built);
-        EXPECT_EQ(journal_state().instalments.table[1].due, DayNumber(45060));
+        EXPECT_TRUE(journal_state(*archive).instalments.built);
+        EXPECT_EQ(journal_state(*archive).instalments.table[1].due, DayNumber(45060));
     });
 
     EuEntry sent{};
@@ -114,7 +114,7 @@ TEST_F(JournalWindow, AGeneralRowWithOneAccountKeepsItAndAnEntryOfAProcedureIsLo
     show(entry, rows);
 
     driver.call([&] {
-        EXPECT_EQ(journal_state().lock_reason, msg::entry_made_by_procedure);
+        EXPECT_EQ(journal_state(*archive).lock_reason, msg::entry_made_by_procedure);
         EXPECT_EQ(archive->access_code, msg::entry_made_by_procedure.value());
         DialogObject& dialog = *open_record_window(*archive).dialog;
         WMItemOp(dialog, "AUTO"_cc, WGet);
