@@ -227,9 +227,9 @@ void show_conditions_state(DialogObject& dialog) {
 void show_found_selection(ArchiveDesc& archive, int key, std::vector<RecordSpec> found) {
     reset_list_index(archive, key);
     const int count = static_cast<int>(found.size());
-    archive.selection = std::move(found);
-    archive.list_count = count;
-    archive.list_position = 1;
+    archive.list.selection = std::move(found);
+    archive.list.list_count = count;
+    archive.list.list_position = 1;
     show_selection_counts(archive, count, 1);
 }
 

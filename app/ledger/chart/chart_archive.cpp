@@ -49,9 +49,9 @@ SubAccountCardForm* sub_account_form(FormView& view) {
 }
 
 DBSKRecord& card_record(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(DBSKRecord))
-        archive.record.resize(sizeof(DBSKRecord));
-    return *reinterpret_cast<DBSKRecord*>(archive.record.data());
+    if (archive.window.record.size() < sizeof(DBSKRecord))
+        archive.window.record.resize(sizeof(DBSKRecord));
+    return *reinterpret_cast<DBSKRecord*>(archive.window.record.data());
 }
 
 AccountLevel level_of(int type) { return static_cast<AccountLevel>(std::clamp(type, 1, 3)); }
@@ -423,7 +423,7 @@ public:
     ErrorCode saved(ArchiveDesc& archive, bool) override {
         LoadedCard& loaded = window_state<LoadedCard>(archive);
         loaded.card = card_record(archive);
-        loaded.id = archive.record_id;
+        loaded.id = archive.window.record_id;
         return ok;
     }
 
@@ -434,7 +434,7 @@ private:
             std::memset(reinterpret_cast<std::uint8_t*>(&card) + figures_offset, 0, figures_end - figures_offset);
         LoadedCard& loaded = window_state<LoadedCard>(archive);
         loaded.card = card;
-        loaded.id = clearing ? 0 : archive.record_id;
+        loaded.id = clearing ? 0 : archive.window.record_id;
         FormView* view = record_form(archive);
         if (!view)
             return ok;
@@ -450,7 +450,7 @@ private:
 
     /// The stored card as this window read it; read again should the window have shown another since.
     static ErrorCode stored_card_as_read(ArchiveDesc& archive, RecordId id, DBSKRecord& card) {
-        if (const LoadedCard* loaded = archive.states.find<LoadedCard>(); loaded && id == loaded->id) {
+        if (const LoadedCard* loaded = archive.window.states.find<LoadedCard>(); loaded && id == loaded->id) {
             card = loaded->card;
             return ok;
         }
@@ -461,8 +461,8 @@ private:
         DBSKRecord& card = card_record(archive);
         const AccountLevel level = level_of(archive.record_type);
         DBSKRecord stored{};
-        if (archive.record_id != 0)
-            TRY(stored_card_as_read(archive, archive.record_id, stored));
+        if (archive.window.record_id != 0)
+            TRY(stored_card_as_read(archive, archive.window.record_id, stored));
         stored.head = card.head;
         take_shown_fields(card, level, stored);
         stored.level = level;

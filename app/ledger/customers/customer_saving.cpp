@@ -95,7 +95,7 @@ ErrorCode check_customer_before_save(FormView& view) {
 }
 
 void customer_saved(CustomerWindowState& state, ArchiveDesc& archive, bool inserted) {
-    const RecordId id = inserted ? archive.head.number.get() : archive.record_id;
+    const RecordId id = inserted ? archive.window.head.number.get() : archive.window.record_id;
     DBCFRecord stored;
     if (id <= 0 || db::read(stored, id).failed())
         return;

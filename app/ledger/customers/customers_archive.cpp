@@ -78,7 +78,7 @@ public:
 
     ErrorCode load(ArchiveDesc& archive) override {
         TRY(CodedArchiveSelectors::load(archive));
-        state(archive).loaded = archive.record;
+        state(archive).loaded = archive.window.record;
         set_buttons(archive, customer_buttons::of_stored);
         lock_figures(archive, true);
         if (FormView* view = state(archive).form()) {
@@ -92,10 +92,10 @@ public:
         if (FormView* view = state(archive).form())
             store_dbcf_progressives(state(archive), archive, *view);
         // A new record asks the storing request for the next free number; the code it shows is only a proposal.
-        archive.request_extra.clear();
-        if (archive.record_id == 0 && automatic_codes_on()) {
-            archive.request_extra = db::automatic_party_code().extra;
-            if (const DBCFRecord* sent = as_customer(archive.record))
+        archive.window.request_extra.clear();
+        if (archive.window.record_id == 0 && automatic_codes_on()) {
+            archive.window.request_extra = db::automatic_party_code().extra;
+            if (const DBCFRecord* sent = as_customer(archive.window.record))
                 state(archive).proposed_code = sent->code;
         }
         return ok;
@@ -133,7 +133,7 @@ public:
 
     ErrorCode duplicated(ArchiveDesc& archive) override {
         // The copy starts from the record shown, as the window has collected it.
-        state(archive).loaded = archive.record;
+        state(archive).loaded = archive.window.record;
         lock_figures(archive, true);
         if (FormView* view = state(archive).form())
             load_dbcf_progressives(state(archive), *view, true);

@@ -29,9 +29,9 @@ namespace {
 constexpr int row_fields = 6;
 
 DBFDRecord& deferred_record(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(DBFDRecord))
-        archive.record.resize(sizeof(DBFDRecord));
-    return *reinterpret_cast<DBFDRecord*>(archive.record.data());
+    if (archive.window.record.size() < sizeof(DBFDRecord))
+        archive.window.record.resize(sizeof(DBFDRecord));
+    return *reinterpret_cast<DBFDRecord*>(archive.window.record.data());
 }
 
 struct DeferredVatWindow : RecordWindowPages {

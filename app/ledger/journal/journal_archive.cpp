@@ -100,7 +100,7 @@ public:
         state.window = open.window;
         state.dialog = open.dialog;
         archive.record_type = to_underlying(EntryType::General);
-        archive.record_kind = to_underlying(EntryType::General);
+        archive.window.record_kind = to_underlying(EntryType::General);
         state.working_date = working_date();
         if (data_record) {
             const ByteSpan bytes = data_record.writable_bytes();
@@ -113,7 +113,7 @@ public:
     ErrorCode type_changed(ArchiveDesc& archive, int type) override {
         const EntryType chosen = entry_type_of(type);
         archive.record_type = to_underlying(chosen);
-        archive.record_kind = to_underlying(chosen);
+        archive.window.record_kind = to_underlying(chosen);
         journal_state(archive).type = chosen;
         set_type_choice(archive, chosen);
         return ok;
@@ -124,8 +124,8 @@ public:
         if (from_record) {
             // Every layout has the type where the common one has it.
             Int16 stored;
-            if (archive.record.size() >= offsetof(DBPNRecord, type) + sizeof stored)
-                std::memcpy(&stored, archive.record.data() + offsetof(DBPNRecord, type), sizeof stored);
+            if (archive.window.record.size() >= offsetof(DBPNRecord, type) + sizeof stored)
+                std::memcpy(&stored, archive.window.record.data() + offsetof(DBPNRecord, type), sizeof stored);
             type = stored.get();
         } else if (data_record) {
             const ByteView bytes = data_record.bytes();
@@ -153,7 +153,7 @@ public:
         state.loaded_vat_handling = 0;
         state.distribution_opened = false;
         state.type = entry_type_of(archive.record_type);
-        archive.record_kind = archive.record_type;
+        archive.window.record_kind = archive.record_type;
         return ok;
     }
 
@@ -227,7 +227,7 @@ public:
         state.allocation_question_answered = false;
         state.distribution_date = DayNumber();
         state.lock_reason = ok;
-        archive.access_code = 0;
+        archive.window.access_code = 0;
         if (DialogObject* dialog = dialog_of(archive)) {
             Item(*dialog, "xbut"_cc).disable();
             Item(*dialog, "xbu2"_cc).disable();
@@ -245,8 +245,8 @@ public:
     ErrorCode item(ArchiveDesc& archive, Arg, FourCharCode item) override {
         // xbu2 and xbu4 are the cost centres', hidden while those are not kept.
         if (item == "xbu3"_cc) {
-            if (const JournalEntryPrint& print = journal_entry_print(); print && archive.record_id != 0)
-                print(archive.record_id);
+            if (const JournalEntryPrint& print = journal_entry_print(); print && archive.window.record_id != 0)
+                print(archive.window.record_id);
             return ok;
         }
         if (item != "xbut"_cc)
@@ -263,7 +263,7 @@ public:
 
     ErrorCode notes_title(ArchiveDesc& archive, Arg buffer) override {
         const RecordDescriptor head = entry_head(archive, entry_type_of(archive.record_type));
-        const std::string number = std::to_string(archive.head.number.get());
+        const std::string number = std::to_string(archive.window.head.number.get());
         const std::string date = DTDateToText(field_value<DayNumber>(head, "MODT"_cc), DateText::Digits);
         fill_notes_title(buffer.writable_bytes(), number, date);
         return ok;
@@ -271,11 +271,11 @@ public:
 
     ErrorCode duplicated(ArchiveDesc& archive) override {
         JournalEditState& state = journal_state(archive);
-        const int pages = std::max(1, (archive.rows_in_use + rows_per_page - 1) / rows_per_page);
+        const int pages = std::max(1, (archive.window.rows_in_use + rows_per_page - 1) / rows_per_page);
         if (!prepare_page_rows(archive, pages))
             return ER_NO_MEMORY;
-        archive.page_count = pages;
-        archive.current_page = 0;
+        archive.window.page_count = pages;
+        archive.window.current_page = 0;
         TRY(load_entry_into_forms(state, archive, true));
         if (const OpenRecordWindow open = open_record_window(archive); open.dialog) {
             load_rows_page(archive, open.window, *open.dialog, true);
@@ -329,7 +329,7 @@ private:
     /// The protocol of the entry as the database stored it; 0 when it cannot be read.
     static std::int32_t stored_protocol(ArchiveDesc& archive) {
         DBPNRecord stored;
-        if (db::find(stored, JournalEntryKey::by_number, archive.head.number.get()).value() <= 0)
+        if (db::find(stored, JournalEntryKey::by_number, archive.window.head.number.get()).value() <= 0)
             return 0;
         return stored.protocol.get();
     }
@@ -383,7 +383,7 @@ private:
 
 } // namespace
 
-bool JournalEditState::is_new() const { return !archive || archive->record_id == 0; }
+bool JournalEditState::is_new() const { return !archive || archive->window.record_id == 0; }
 
 bool JournalEditState::on_previous_year() const { return session().fiscal_year == FiscalYear::Previous; }
 

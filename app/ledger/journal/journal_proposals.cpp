@@ -35,13 +35,13 @@ bool is_wildcard(const Text<10>& code) { return code.trimmed() == "#"; }
 template <class Visit>
 void for_each_hidden_row(const JournalEditState& state, Visit visit) {
     ArchiveDesc* archive = state.archive;
-    if (!archive || archive->page_rows.empty())
+    if (!archive || archive->window.page_rows.empty())
         return;
     const std::optional<RowCollection> collection = row_collection_of(state.type);
     if (!collection)
         return;
-    for (int row = 0; row < archive->page_rows_allocated; ++row) {
-        if (row / rows_per_page == archive->current_page)
+    for (int row = 0; row < archive->window.page_rows_allocated; ++row) {
+        if (row / rows_per_page == archive->window.current_page)
             continue;
         const ByteSpan bytes = page_row(*archive, row);
         if (bytes.size() < collection->typed.record_size)

@@ -149,9 +149,9 @@ void update_balance() {
 }
 
 DBPARecord& item_record(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(DBPARecord))
-        archive.record.resize(sizeof(DBPARecord));
-    return *reinterpret_cast<DBPARecord*>(archive.record.data());
+    if (archive.window.record.size() < sizeof(DBPARecord))
+        archive.window.record.resize(sizeof(DBPARecord));
+    return *reinterpret_cast<DBPARecord*>(archive.window.record.data());
 }
 
 /// The number after the last that the company has given, read afresh from the database.

@@ -162,7 +162,8 @@ public:
     ErrorCode key(ArchiveDesc& archive, Arg, Arg key) override {
         const auto word = static_cast<std::uint32_t>(key.integer());
         if (const std::optional<int> digit = get_ctrl_digit_key(word)) {
-            if ((*digit == 1 || *digit == 2) && archive.record_id == 0 && archive.edit_state == EditState::New)
+            if ((*digit == 1 || *digit == 2) && archive.window.record_id == 0 &&
+                archive.window.edit_state == EditState::New)
                 choose_type(*digit);
             return ok;
         }
