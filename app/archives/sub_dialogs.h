@@ -11,7 +11,6 @@
 #include "framework/ui/members/procedure_table.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 
 /// On which printed documents a description row appears.
@@ -21,11 +20,9 @@ FLAG_ENUM(PrintOn);
 inline constexpr int description_rows = 15;
 inline constexpr int description_width = 40;
 
-/// Kept for the whole program, so that a handler prepares the values before it opens a dialog and reads them after it
-/// has heard the result.
+/// What a handler prepares before it opens a dialog and reads after it has heard the result; its record window keeps
+/// it, and shares it with the dialog.
 struct SubDialogState {
-    /// The archive whose handler hears the result; it expires when the session releases the descriptors.
-    std::weak_ptr<ArchiveDesc> archive;
     std::array<Text<description_width>, description_rows> rows{};
     std::array<PrintOn, description_rows> row_flags{};
     /// What the kit and the base-times-height dialogs give.
@@ -34,11 +31,16 @@ struct SubDialogState {
     Quantity base{};
     Quantity height{};
     Quantity product{};
-    /// The captions of the document windows' second button.
+};
+/// The values of the archive's record window, made when first asked for and gone when the window closes.
+SubDialogState& sub_dialogs(ArchiveDesc& archive);
+
+/// The captions of the document windows' second button, the same for every window: texts of the program.
+struct DocumentWindowTexts {
     std::string description_caption;
     std::string list_caption;
 };
-SubDialogState& sub_dialogs();
+DocumentWindowTexts& document_window_texts();
 
 /// The description text, with the rows of 40 characters flowed into one: rows are taken from the first, as far as
 /// the first blank row.
@@ -75,31 +77,6 @@ void sub_dialog_buttons(const DialogEvent& event, const std::weak_ptr<ArchiveDes
         dialog.request_close();
     }
 }
-
-/// What the call that opens a dialog hands to it: held only during that call, until the dialog's first event takes it
-/// into the dialog's own state. A dialog that is open already takes it at the event that brings it forward.
-template <class Value>
-class DialogHandOver {
-public:
-    /// `open` opens the window, or brings it forward; what no event took is dropped when it returns.
-    template <class Open>
-    auto hand(Value value, Open open) {
-        pending_ = std::move(value);
-        auto opened = open();
-        pending_.reset();
-        return opened;
-    }
-    /// At each of the dialog's events: what it has just been handed, into `kept`.
-    void take(std::optional<Value>& kept) {
-        if (!pending_)
-            return;
-        kept = std::move(*pending_);
-        pending_.reset();
-    }
-
-private:
-    std::optional<Value> pending_;
-};
 
 /// "Accetta" is offered once something in the dialog has changed; "Annulla" always.
 void enable_accept_when_changed(DialogObject& dialog);
