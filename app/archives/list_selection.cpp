@@ -192,10 +192,10 @@ struct ListCopy {
     int index = 1;
 };
 
-/// The copy that the next copy window takes; set just before it opens.
-std::shared_ptr<ListCopy>& next_copy() {
-    static std::shared_ptr<ListCopy> copy;
-    return copy;
+/// The copy on its way to the copy window that opens on it.
+DialogHandOver<std::shared_ptr<ListCopy>>& hand_over() {
+    static DialogHandOver<std::shared_ptr<ListCopy>> channel;
+    return channel;
 }
 
 void collect_index_entries(ListCopy& copy, ArchiveDesc& archive) {
@@ -252,7 +252,9 @@ ErrorCode list_copy_window_proc(const DialogEvent& event) {
     DialogObject& dialog = event.dialog;
     auto& held = dialog.state<std::shared_ptr<ListCopy>>();
     if (event.operation == WLayout) {
-        held = std::exchange(next_copy(), nullptr);
+        std::optional<std::shared_ptr<ListCopy>> given;
+        hand_over().take(given);
+        held = given.value_or(nullptr);
         if (!held || held->archive.expired()) {
             held.reset();
             dialog.request_close();
@@ -303,9 +305,7 @@ void open_list_copy_window(ArchiveDesc& archive, const Rect& rect) {
                                          MemberClass::Window, MemberFlags::Temporary, {});
     if (member.failed())
         return;
-    next_copy() = copy;
-    (void)open_layout_window_at(member.value(), windows::list_copy, rect);
-    next_copy().reset();
+    (void)hand_over().hand(copy, [&] { return open_layout_window_at(member.value(), windows::list_copy, rect); });
 }
 
 void add_list_copy_procedures(ProcedureTable& procedures) {
