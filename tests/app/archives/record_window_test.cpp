@@ -163,6 +163,39 @@ TEST_F(RecordWindow, ANewRecordIsSavedWithItsNotesAndASecondWithTheSameCodeKeeps
     EXPECT_EQ(db::count("TBVE"_cc).value(), 1);
 }
 
+/// What a handler keeps for its record window, counted as it is made and destroyed.
+struct KeptByWindow {
+    static inline int alive = 0;
+    int typed = 0;
+    KeptByWindow() { ++alive; }
+    KeptByWindow(const KeptByWindow&) = delete;
+    ~KeptByWindow() { --alive; }
+};
+
+TEST_F(RecordWindow, WhatTheHandlerKeepsGoesWithTheWindowAndNothingOfItReachesTheNext) {
+    ArchiveDesc& carriers = declare("TBVE"_cc, carriers_handler(member));
+    DialogDriver window = open(carriers, standard_record_layout, RecordCommand::New);
+    std::shared_ptr<KeptByWindow> dialogs_share;
+    driver.call([&] {
+        window_state<KeptByWindow>(carriers).typed = 7;
+        EXPECT_EQ(window_state<KeptByWindow>(carriers).typed, 7) << "one value of each type";
+        dialogs_share = carriers.window.states.share<KeptByWindow>();
+    });
+    EXPECT_EQ(KeptByWindow::alive, 1);
+
+    driver.close(window.window());
+    driver.call([&] { EXPECT_EQ(carriers.window.states.find<KeptByWindow>(), nullptr); });
+    EXPECT_EQ(dialogs_share->typed, 7) << "a dialog that shares it keeps it until it ends";
+    dialogs_share.reset();
+    EXPECT_EQ(KeptByWindow::alive, 0);
+
+    // A procedure that runs after the window has closed makes a value that the next window does not see.
+    driver.call([&] { window_state<KeptByWindow>(carriers).typed = 9; });
+    DialogDriver again = open(carriers, standard_record_layout, RecordCommand::New);
+    driver.call([&] { EXPECT_EQ(window_state<KeptByWindow>(carriers).typed, 0); });
+    EXPECT_EQ(KeptByWindow::alive, 1);
+}
+
 TEST_F(RecordWindow, AProgramTableOpensInItsDeclaredWindowAndOpensAgainWhereItWasLeft) {
     ArchiveDesc* carriers = nullptr;
     driver.call([&] { carriers = find_archive_desc("TBVE"_cc); });
