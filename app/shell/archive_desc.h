@@ -149,6 +149,8 @@ class WindowStateSlots {
 public:
     template <class State>
     State& get() {
+        if (State* held = find<State>())
+            return *held;
         return *share<State>();
     }
     /// The value shared, for a window that outlives the event that opened it and refers to what its opener keeps.
@@ -172,8 +174,11 @@ public:
     }
     /// Every value is let go, the last made first; one that a dialog still shares lives until that dialog ends.
     void clear() {
-        while (!slots_.empty())
+        while (!slots_.empty()) {
+            // Out of the list before it goes, so that a value whose end asks for another finds the list whole.
+            const std::shared_ptr<void> going = std::move(slots_.back().second);
             slots_.pop_back();
+        }
     }
 
 private:
