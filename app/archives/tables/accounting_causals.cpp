@@ -80,8 +80,8 @@ const TableFormRules accounting_causals{
     .table = "TBCC"_cc, .key_length = 4, .defaults = causal_defaults, .field = causal_field};
 
 TBCCRecord* causal_record(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(TBCCRecord))
-        archive.record.resize(sizeof(TBCCRecord));
+    if (archive.window.record.size() < sizeof(TBCCRecord))
+        archive.window.record.resize(sizeof(TBCCRecord));
     return archive.record_as<TBCCRecord>();
 }
 

@@ -101,8 +101,8 @@ void enable_company_fields(FormView& view) {
 const TableFormRules companies{.table = "TBUT"_cc, .refreshed = enable_company_fields, .field = company_field};
 
 TBUTRecord* company_record(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(TBUTRecord))
-        archive.record.resize(sizeof(TBUTRecord));
+    if (archive.window.record.size() < sizeof(TBUTRecord))
+        archive.window.record.resize(sizeof(TBUTRecord));
     return archive.record_as<TBUTRecord>();
 }
 

@@ -85,8 +85,8 @@ const TableFormRules eec_groupings{
     .field = eec_field};
 
 ErrorCode collect_eec(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(TBXERecord))
-        archive.record.resize(sizeof(TBXERecord));
+    if (archive.window.record.size() < sizeof(TBXERecord))
+        archive.window.record.resize(sizeof(TBXERecord));
     if (TBXERecord* element = archive.record_as<TBXERecord>())
         element->level = static_cast<EecLevel>(archive.record_type);
     return ok;

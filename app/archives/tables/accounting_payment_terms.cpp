@@ -25,8 +25,8 @@ constexpr std::array<FourCharCode, 12> share_fields = {"CPQ1"_cc, "CPQ2"_cc, "CP
                                                        "CPQ9"_cc, "CPQA"_cc, "CPQB"_cc, "CPQC"_cc};
 
 TBPGRecord* term_record(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(TBPGRecord))
-        archive.record.resize(sizeof(TBPGRecord));
+    if (archive.window.record.size() < sizeof(TBPGRecord))
+        archive.window.record.resize(sizeof(TBPGRecord));
     return archive.record_as<TBPGRecord>();
 }
 

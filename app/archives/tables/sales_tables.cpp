@@ -127,10 +127,10 @@ const TableFormRules subcategories{
 
 /// The kind of element is stored in the record, so that it is shown again with its own form.
 ErrorCode collect_category(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(TBCTRecord))
+    if (archive.window.record.size() < sizeof(TBCTRecord))
         return ER_PARAM;
     const Stored<CategoryLevel> level(static_cast<CategoryLevel>(archive.record_type));
-    std::memcpy(archive.record.data() + offsetof(TBCTRecord, level), &level, sizeof level);
+    std::memcpy(archive.window.record.data() + offsetof(TBCTRecord, level), &level, sizeof level);
     return ok;
 }
 
@@ -182,21 +182,21 @@ FormView* shown_form(FourCharCode table) {
 /// The print layout is kept as a code; the form shows its four characters, and blanks for none.
 ErrorCode collect_document_type(ArchiveDesc& archive) {
     FormView* view = shown_form("TBTD"_cc);
-    if (!view || archive.record.size() < sizeof(TBTDRecord))
+    if (!view || archive.window.record.size() < sizeof(TBTDRecord))
         return ok;
     Text<4> layout;
     TRY(view->get_field("TDLX"_cc, writable_bytes_of(layout)));
     const Stored<FourCharCode> code(layout.is_blank() ? FourCharCode::None : code_from_text(layout.view()));
-    std::memcpy(archive.record.data() + offsetof(TBTDRecord, print_layout), &code, sizeof code);
+    std::memcpy(archive.window.record.data() + offsetof(TBTDRecord, print_layout), &code, sizeof code);
     return ok;
 }
 
 ErrorCode load_document_type(ArchiveDesc& archive, ArchiveEvent) {
     FormView* view = shown_form("TBTD"_cc);
-    if (!view || archive.record.size() < sizeof(TBTDRecord))
+    if (!view || archive.window.record.size() < sizeof(TBTDRecord))
         return ok;
     Stored<FourCharCode> code;
-    std::memcpy(&code, archive.record.data() + offsetof(TBTDRecord, print_layout), sizeof code);
+    std::memcpy(&code, archive.window.record.data() + offsetof(TBTDRecord, print_layout), sizeof code);
     if (code.get() == FourCharCode::None)
         return ok;
     TRY(FMSetFieldAndUpdate(*view, "TDLX"_cc, code_to_text(code.get())));

@@ -92,10 +92,7 @@ ErrorCode customer_chosen(FormView& view, BillHeadForm& head, const Text<6>& cod
 
 } // namespace
 
-BillWindow& bill_window() {
-    static BillWindow state;
-    return state;
-}
+BillWindow& bill_window() { return window_state<BillWindow>(described_archive("DBEF"_cc)); }
 
 DBEFRecord& bill_record(ArchiveDesc& archive) { return archive.record_of<DBEFRecord>(); }
 

@@ -167,8 +167,8 @@ void store_dbcf_progressives(CustomerWindowState& state, ArchiveDesc& archive, F
     // form shows.
     DBCFRecord record{};
     FVClearRecord(RecordDescriptor(record));
-    if (archive.record_id != 0) {
-        if (DBCFRecord stored; db::read(stored, archive.record_id).succeeded())
+    if (archive.window.record_id != 0) {
+        if (DBCFRecord stored; db::read(stored, archive.window.record_id).succeeded())
             record = stored;
         else if (state.loaded)
             record = *state.loaded;
@@ -187,5 +187,5 @@ void store_dbcf_progressives(CustomerWindowState& state, ArchiveDesc& archive, F
     if (is_supplier_code(record.code))
         record.summary_account =
             static_cast<std::int16_t>(shown<std::int16_t>(view, "CFCR"_cc) + supplier_account_shift);
-    std::memcpy(archive.record.data(), &record, sizeof record);
+    std::memcpy(archive.window.record.data(), &record, sizeof record);
 }

@@ -20,21 +20,21 @@ TEST(ArchiveRecords, ARecordIsReadOnlyAsTheStructOfItsArchiveAndKind) {
 
     ArchiveDesc payees;
     payees.code = "DBPE"_cc;
-    payees.record.assign(sizeof(DBPERecord), 0);
-    EXPECT_EQ(payees.record_as<DBPERecord>(), static_cast<void*>(payees.record.data()));
+    payees.window.record.assign(sizeof(DBPERecord), 0);
+    EXPECT_EQ(payees.record_as<DBPERecord>(), static_cast<void*>(payees.window.record.data()));
     EXPECT_EQ(payees.record_as<DBCFRecord>(), nullptr) << "another archive's struct";
-    payees.record.pop_back();
+    payees.window.record.pop_back();
     EXPECT_EQ(std::as_const(payees).record_as<DBPERecord>(), nullptr) << "a struct longer than the record";
     // A handler that knows its archive has the record grown to the struct.
     payees.record_of<DBPERecord>().code = "P00001";
-    EXPECT_EQ(payees.record.size(), sizeof(DBPERecord));
+    EXPECT_EQ(payees.window.record.size(), sizeof(DBPERecord));
     EXPECT_EQ(payees.record_as<DBPERecord>()->code, Text<6>("P00001"));
 
     // The journal's record holds the entry of its current kind, in a buffer that fits the largest.
     ArchiveDesc journal;
     journal.code = "DBPN"_cc;
-    journal.record.assign(std::max({sizeof(GeneralEntry), sizeof(VatEntry), sizeof(EuEntry)}), 0);
-    journal.record_kind = to_underlying(EntryType::VatDocument);
+    journal.window.record.assign(std::max({sizeof(GeneralEntry), sizeof(VatEntry), sizeof(EuEntry)}), 0);
+    journal.window.record_kind = to_underlying(EntryType::VatDocument);
     EXPECT_NE(journal.record_as<VatEntry>(), nullptr);
     EXPECT_EQ(journal.record_as<EuEntry>(), nullptr) << "an entry of another kind";
 
