@@ -79,12 +79,13 @@ constexpr T value_of(ErrorOr<T>&& result) {
 /// Passes a failure up to the caller; takes an ErrorCode or an ErrorOr.
 #define TRY(...)                                                                                                       \
     do {                                                                                                               \
-        if (const ErrorCode try_result = error_detail::failure_of(__VA_ARGS__); try_result.failed())                  \
+        if (const ErrorCode try_result = error_detail::failure_of(__VA_ARGS__); try_result.failed())                   \
             return try_result;                                                                                         \
     } while (false)
 
 /// As TRY, and gives the value of a success: the count, offset or handle of an ErrorCode,
-/// `const int length = TRY_VALUE(FARead(...));`, or the value of an ErrorOr, `const RecordId id = TRY_VALUE(find(...));`.
+/// `const int length = TRY_VALUE(FARead(...));`, or the value of an ErrorOr, `const RecordId id =
+/// TRY_VALUE(find(...));`.
 #define TRY_VALUE(...)                                                                                                 \
     __extension__({                                                                                                    \
         auto try_value_result = (__VA_ARGS__);                                                                         \

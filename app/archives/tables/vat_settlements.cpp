@@ -2,6 +2,7 @@
 // numbered after the last, and one printed definitively can no longer be changed.
 
 #include "app/archives/amounts.h"
+#include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_window.h"
 #include "app/archives/tables/table_forms.h"
@@ -38,12 +39,14 @@ void unlock_settlement(const TableWindowSlot& slot, ArchiveDesc& archive) {
 }
 
 /// A settlement shown again starts unlocked.
-ErrorCode settlement_events(ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
-    if (event == ArchiveEvent::Reset)
+class SettlementEvents : public ArchiveSelectors {
+public:
+    ErrorCode reset(ArchiveDesc& archive) override {
         if (const TableWindowSlot slot = table_window_slot(archive.code); slot.dialog)
             unlock_settlement(slot, archive);
-    return ok;
-}
+        return ok;
+    }
+};
 
 ErrorCode load_settlement(ArchiveDesc& archive, ArchiveEvent event) {
     if (archive.record.size() < sizeof(TBLQRecord))
@@ -108,7 +111,7 @@ ErrorCode vat_settlements_field_proc(FieldCall& call) {
 void register_vat_settlements() {
     register_table_field_proc("TBLQ"_cc, 0, vat_settlements_field_proc);
     register_table_record_moves("TBLQ"_cc, {.load = load_settlement});
-    register_table_events("TBLQ"_cc, settlement_events);
+    register_table_events("TBLQ"_cc, std::make_shared<SettlementEvents>());
     declare_archive(table_declaration("TBLQ"_cc, {"NUMI"_cc, "LQDE"_cc, "LQAN"_cc, "LQDD"_cc, "LQAD"_cc, "IM16"_cc},
                                       layouts::rvlq));
 }

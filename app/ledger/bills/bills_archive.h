@@ -12,4 +12,3 @@ inline constexpr int sort_menu = 4540;
 } // namespace bills_layout
 
 void register_bills_archive();
-ErrorCode dbef_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second);

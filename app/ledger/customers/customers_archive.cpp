@@ -50,20 +50,20 @@ public:
         return ok;
     }
 
-    ErrorCode window_created(ArchiveDesc& archive, Arg data_record) override {
+    ErrorCode window_created(ArchiveDesc& archive, ByteSpan data_record) override {
         state_ = {};
         state_.archive = &archive;
         TRY(CodedArchiveSelectors::window_created(archive, data_record));
         state_.default_delivery_term = Text<4>("01  ");
         TBTCRecord term;
-        if (db::find(term, DeliveryTermKey::by_code, state_.default_delivery_term).value() <= 0)
+        if (db::value_or_reported(db::find(term, DeliveryTermKey::by_code, state_.default_delivery_term)) == 0)
             state_.default_delivery_term = Text<4>();
         return ok;
     }
 
-    ErrorCode record_type(ArchiveDesc&, bool, Arg) override { return 1; }
+    ErrorOr<int> record_type(ArchiveDesc&, bool, ByteView) override { return 1; }
 
-    ErrorCode new_record(ArchiveDesc& archive, Arg data_record) override {
+    ErrorCode new_record(ArchiveDesc& archive, ByteSpan data_record) override {
         TRY(CodedArchiveSelectors::new_record(archive, data_record));
         state_.loaded.clear();
         set_buttons(customer_buttons::of_new);
@@ -98,9 +98,9 @@ public:
         return ok;
     }
 
-    ErrorCode key(ArchiveDesc&, Arg, Arg key) override {
+    ErrorCode key(ArchiveDesc&, std::uint32_t key) override {
         // Ctrl with the up arrow opens the figures to a correction.
-        if (!is_ctrl_key(static_cast<std::uint32_t>(key.integer()), key_word::up))
+        if (!is_ctrl_key(key, key_word::up))
             return ok;
         lock_figures(false);
         return ok;
@@ -115,16 +115,15 @@ public:
         return ok;
     }
 
-    ErrorCode item(ArchiveDesc& archive, Arg value, FourCharCode item) override {
+    ErrorCode item(ArchiveDesc& archive, int value, FourCharCode item) override {
         if (item != "xbut"_cc)
             return ok;
-        return press_button(archive, static_cast<CustomerButton>(value.integer()));
+        return press_button(archive, static_cast<CustomerButton>(value));
     }
 
-    ErrorCode notes_title(ArchiveDesc&, Arg buffer) override {
+    ErrorCode notes_title(ArchiveDesc&, ByteSpan buffer) override {
         if (FormView* view = state_.form())
-            fill_notes_title(buffer.writable_bytes(), shown<Text<6>>(*view, "CFCD"_cc).view(),
-                             shown<Text<40>>(*view, "CFDE"_cc).view());
+            fill_notes_title(buffer, shown<Text<6>>(*view, "CFCD"_cc).view(), shown<Text<40>>(*view, "CFDE"_cc).view());
         return ok;
     }
 
@@ -229,11 +228,6 @@ private:
 
 } // namespace
 
-ErrorCode dbcf_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-    static const ArchiveHandler handler = as_archive_handler(std::make_shared<CustomersHandler>());
-    return handler(archive, event, first, second);
-}
-
 DialogObject* CustomerWindowState::open_dialog() const {
     return archive ? open_record_window(*archive).dialog : nullptr;
 }
@@ -256,5 +250,5 @@ void register_customers() {
                             .sort_menu = customers_layout::sort_menu,
                             .columns = {"CFCD"_cc, "CFDE"_cc, "CFLO"_cc, "CFPI"_cc},
                             .table = false},
-                           dbcf_archive_handler);
+                           std::make_shared<CustomersHandler>());
 }

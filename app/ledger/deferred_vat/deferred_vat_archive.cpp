@@ -156,7 +156,7 @@ ErrorCode collect_dbfd_record(ArchiveDesc& archive) {
         record.vat_register = causal->vat_register;
         TBRVRecord vat_register;
         if (!causal->vat_register.is_blank() &&
-            db::find(vat_register, VatRegisterKey::by_code, causal->vat_register).value() > 0)
+            db::value_or_reported(db::find(vat_register, VatRegisterKey::by_code, causal->vat_register)) != 0)
             record.register_type = vat_register.type;
     }
     const LinkedRows<DBRDRow>& linked = state.linked;
@@ -175,7 +175,7 @@ public:
         return ok;
     }
 
-    ErrorCode window_created(ArchiveDesc& archive, Arg) override {
+    ErrorCode window_created(ArchiveDesc& archive, ByteSpan) override {
         window_state() = DeferredVatWindow{};
         window_state().archive = &archive;
         return ok;
@@ -188,7 +188,7 @@ public:
         return ok;
     }
 
-    ErrorCode new_record(ArchiveDesc&, Arg) override {
+    ErrorCode new_record(ArchiveDesc&, ByteSpan) override {
         DeferredVatWindow& state = window_state();
         state.loaded = DBFDRecord{};
         state.linked = {};
@@ -217,9 +217,9 @@ public:
         return ok;
     }
 
-    ErrorCode notes_title(ArchiveDesc& archive, Arg buffer) override {
+    ErrorCode notes_title(ArchiveDesc& archive, ByteSpan buffer) override {
         const DBFDRecord& record = deferred_record(archive);
-        fill_notes_title(buffer.writable_bytes(), std::to_string(record.head.number.get()), "");
+        fill_notes_title(buffer, std::to_string(record.head.number.get()), "");
         return ok;
     }
 
@@ -238,11 +238,6 @@ ErrorCode check_dbfd_causal(const Text<4>& causal, DeferralKind kind) {
     return judge_dbfd_causal(found ? &*found : nullptr, kind);
 }
 
-ErrorCode deferred_vat_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-    static const ArchiveHandler handler = as_archive_handler(std::make_shared<DeferredVatArchive>());
-    return handler(archive, event, first, second);
-}
-
 void register_deferred_vat() {
     declare_ledger_archive({.archive = "DBFD"_cc,
                             .command = "DBFD"_cc,
@@ -257,5 +252,5 @@ void register_deferred_vat() {
                             .flags = ArchiveFlags::Page1 | ArchiveFlags::Page2 | ArchiveFlags::HasRows |
                                      ArchiveFlags::ReadWithRows | ArchiveFlags::RowList,
                             .table = false},
-                           deferred_vat_handler);
+                           std::make_shared<DeferredVatArchive>());
 }
