@@ -104,8 +104,8 @@ std::span<const FourCharCode> default_list_columns(FourCharCode archive) {
 }
 
 void describe_declared_archive(ArchiveDesc& archive, const ArchiveDecl& declaration) {
-    archive.edit_state = EditState::None;
-    archive.key_number = 1;
+    archive.window.edit_state = EditState::None;
+    archive.list.key_number = 1;
     archive.record_type = 1;
     archive.list_window = declaration.list_member;
     archive.record_window = declaration.record_member;

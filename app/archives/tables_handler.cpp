@@ -68,9 +68,9 @@ bool has_types(const TableSettings* table) { return table && table->type_offset 
 /// The type word of the shown record; 0 read as 1 where the table says so.
 int stored_type(const ArchiveDesc& archive, const TableSettings& table) {
     const auto offset = static_cast<std::size_t>(table.type_offset);
-    if (archive.record.size() < offset + 2)
+    if (archive.window.record.size() < offset + 2)
         return 1;
-    const int type = static_cast<std::int16_t>(archive.record[offset] | archive.record[offset + 1] << 8);
+    const int type = static_cast<std::int16_t>(archive.window.record[offset] | archive.window.record[offset + 1] << 8);
     return type == 0 && table.zero_type_is_one ? 1 : type;
 }
 
@@ -127,8 +127,8 @@ void enable_print_button(DialogObject* dialog, bool enabled) {
 
 ErrorCode describe_table(ArchiveDesc& archive) {
     archive.flags = ArchiveFlags::TableList | ArchiveFlags::Page1;
-    archive.edit_state = EditState::None;
-    archive.key_number = 1;
+    archive.window.edit_state = EditState::None;
+    archive.list.key_number = 1;
     archive.record_type = 1;
     archive.sort_list_id = 4510;
     const TableSettings* table = find_table_settings(archive.code);

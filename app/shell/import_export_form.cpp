@@ -513,8 +513,8 @@ std::unique_ptr<PriceArchive> make_price_archive(ArchiveLayout layout, int recor
         return keys->dispatch(prices, event, first, second);
     };
     archive.record_sizes[0] = archive.largest_record = static_cast<int>(made->layout.record_size);
-    archive.record.assign(made->layout.record_size, 0);
-    archive.record_count = archive.list_count = record_count;
+    archive.window.record.assign(made->layout.record_size, 0);
+    archive.list.record_count = archive.list.list_count = record_count;
     return made;
 }
 

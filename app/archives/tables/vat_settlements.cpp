@@ -49,9 +49,9 @@ public:
 };
 
 ErrorCode load_settlement(ArchiveDesc& archive, ArchiveEvent event) {
-    if (archive.record.size() < sizeof(TBLQRecord))
+    if (archive.window.record.size() < sizeof(TBLQRecord))
         return ok;
-    auto& record = *reinterpret_cast<TBLQRecord*>(archive.record.data());
+    auto& record = *reinterpret_cast<TBLQRecord*>(archive.window.record.data());
     const TableWindowSlot slot = table_window_slot("TBLQ"_cc);
     if (event == ArchiveEvent::Duplicated) {
         record.flags = SettlementFlags::None;

@@ -120,9 +120,9 @@ public:
 
     ErrorCode collect(ArchiveDesc& archive) override {
         TRY(collect_dbef_record(archive));
-        archive.request_extra.clear();
+        archive.window.request_extra.clear();
         if (has(bill_window().marking, BillState::Unpaid))
-            archive.request_extra = db::unpaid_bill_marking().extra;
+            archive.window.request_extra = db::unpaid_bill_marking().extra;
         return ok;
     }
 
@@ -184,7 +184,7 @@ private:
                                                                 .a = 0,
                                                                 .b = 1});
         state.marking = BillState::None;
-        archive.request_extra.clear();
+        archive.window.request_extra.clear();
         return saved == ok;
     }
 

@@ -29,7 +29,7 @@ namespace {
 // ---- Loading and collecting ----
 
 void load_dbpa_record(ArchiveDesc& archive, bool duplicate) {
-    OpenItemWindow& state = window_state();
+    OpenItemWindow& state = item_window();
     DBPARecord& record = item_record(archive);
     if (duplicate)
         record.journal_entry = 0;
@@ -61,7 +61,7 @@ void load_dbpa_record(ArchiveDesc& archive, bool duplicate) {
 }
 
 ErrorCode collect_dbpa_record(ArchiveDesc& archive) {
-    OpenItemWindow& state = window_state();
+    OpenItemWindow& state = item_window();
     DBPARecord& record = item_record(archive);
     // What no form shows stays as it was read.
     record.group = state.loaded.group;
@@ -86,7 +86,7 @@ void open_journal_entry(std::int32_t number) {
 }
 
 void open_row_journal_entry() {
-    OpenItemWindow& state = window_state();
+    OpenItemWindow& state = item_window();
     FormView* view = state.page("FM03"_cc);
     const std::span<OpenItemRowEntry> rows = state.movements();
     if (!view || rows.empty())
@@ -102,7 +102,7 @@ public:
     DbpaArchive() : LinkedRowsSelectors("KOPA"_cc, "DBRP"_cc) {}
 
     ErrorCode window_created(ArchiveDesc& archive, ByteSpan data_record) override {
-        OpenItemWindow& state = window_state();
+        OpenItemWindow& state = item_window();
         state = OpenItemWindow{};
         state.archive = &archive;
         archive.record_type = to_underlying(state.type);
@@ -113,10 +113,10 @@ public:
     }
 
     ErrorCode type_changed(ArchiveDesc& archive, int type) override {
-        window_state().type = static_cast<DueDateSource>(std::clamp(type, 1, 2));
-        archive.record_type = to_underlying(window_state().type);
+        item_window().type = static_cast<DueDateSource>(std::clamp(type, 1, 2));
+        archive.record_type = to_underlying(item_window().type);
         // A disabled choice takes no value; a stored record's load disables it again.
-        if (DialogObject* dialog = window_state().dialog()) {
+        if (DialogObject* dialog = item_window().dialog()) {
             Item(*dialog, "TIPO"_cc).enable(true);
             Item(*dialog, "TIPO"_cc).set(archive.record_type);
         }
@@ -126,14 +126,14 @@ public:
     ErrorOr<int> record_type(ArchiveDesc& archive, bool from_record, ByteView data_record) override {
         if (from_record)
             return std::clamp(static_cast<int>(item_record(archive).due_date_source.get()), 1, 2);
-        int type = to_underlying(window_state().type);
+        int type = to_underlying(item_window().type);
         if (data_record.size() >= sizeof(OpenItemWindowData))
             type = reinterpret_cast<const OpenItemWindowData*>(data_record.data())->tipo;
         return std::clamp(type, 1, 2);
     }
 
     ErrorCode new_record(ArchiveDesc& archive, ByteSpan) override {
-        OpenItemWindow& state = window_state();
+        OpenItemWindow& state = item_window();
         state.loaded = DBPARecord{};
         state.linked = {};
         archive.page1_access_code = 0;
@@ -147,7 +147,7 @@ public:
     }
 
     ErrorCode load(ArchiveDesc& archive) override {
-        if (DialogObject* dialog = window_state().dialog())
+        if (DialogObject* dialog = item_window().dialog())
             Item(*dialog, "TIPO"_cc).enable(false);
         load_dbpa_record(archive, false);
         return ok;
@@ -163,13 +163,14 @@ public:
     ErrorCode key(ArchiveDesc& archive, std::uint32_t key) override {
         const auto word = key;
         if (const std::optional<int> digit = get_ctrl_digit_key(word)) {
-            if ((*digit == 1 || *digit == 2) && archive.record_id == 0 && archive.edit_state == EditState::New)
+            if ((*digit == 1 || *digit == 2) && archive.window.record_id == 0 &&
+                archive.window.edit_state == EditState::New)
                 choose_type(*digit);
             return ok;
         }
         if (const std::optional<char> arrow = get_ctrl_updown_key(word)) {
             if (*arrow == key_word::up)
-                open_journal_entry(window_state().linked.link);
+                open_journal_entry(item_window().linked.link);
             else
                 open_row_journal_entry();
         }
@@ -181,12 +182,12 @@ public:
     /// The pages of the record's due-date type, with their field procedures.
     static ErrorCode set_dbpa_form_pages(ArchiveDesc& archive) {
         const int type = std::clamp(archive.record_type, 1, 2);
-        window_state().type = static_cast<DueDateSource>(type);
+        item_window().type = static_cast<DueDateSource>(type);
         archive.page_forms[0] = open_items_layout::form_base + type;
         archive.page_forms[1] = open_items_layout::form_base + 1 + 2 * type;
         archive.page_forms[2] = archive.page_forms[1] + 1;
         install_record_field_proc(archive, dbpa_head_field_proc);
-        if (DialogObject* dialog = window_state().dialog()) {
+        if (DialogObject* dialog = item_window().dialog()) {
             WMSetFormFieldProc(*dialog, "FM02"_cc,
                                type == to_underlying(DueDateSource::Preset) ? FieldProc(preset_instalments_field_proc)
                                                                             : FieldProc());
@@ -197,7 +198,7 @@ public:
 
     ErrorCode reset(ArchiveDesc& archive) override {
         archive.page1_access_code = 0;
-        if (DialogObject* dialog = window_state().dialog()) {
+        if (DialogObject* dialog = item_window().dialog()) {
             show_journal_link(*dialog, 0);
             set_record_fields_access(open_record_window(archive).window, *dialog, archive, -1);
         }
@@ -215,14 +216,14 @@ public:
     }
 
     ErrorCode release(ArchiveDesc&) override {
-        window_state() = OpenItemWindow{};
+        item_window() = OpenItemWindow{};
         return ok;
     }
 
 private:
     /// As if the user had chosen the kind in `TIPO`: the record window asks and makes the pages again.
     static void choose_type(int type) {
-        const OpenRecordWindow shown = open_record_window(*window_state().archive);
+        const OpenRecordWindow shown = open_record_window(*item_window().archive);
         if (!shown.dialog)
             return;
         Item(*shown.dialog, "TIPO"_cc).set(type);

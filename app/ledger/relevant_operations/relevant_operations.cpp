@@ -139,7 +139,7 @@ std::int32_t shown_number(const ArchiveDesc& archive) {
     if (FormView* page = record_form(archive))
         if (const RelevantOperationForm* form = operation_form(page->record()))
             return form->ilnr.get();
-    return archive.head.number.get();
+    return archive.window.head.number.get();
 }
 
 /// An operation goes by the internal number that the program gives it: its notes and an imported record's key too.
