@@ -1,5 +1,6 @@
 #include "app/shell/archive_desc.h"
 
+#include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/program_prefs.h"
@@ -158,6 +159,13 @@ std::uint32_t field_setting_value(std::uint32_t stored) {
 void register_archive_handler(FourCharCode archive, ArchiveHandler handler) {
     if (!handlers().try_emplace(archive, std::move(handler)).second)
         report_fatal("the archive " + code_to_text(archive) + " has two handlers");
+}
+
+void register_archive_handler(FourCharCode archive, std::shared_ptr<ArchiveSelectors> selectors) {
+    register_archive_handler(
+        archive, [selectors = std::move(selectors)](ArchiveDesc& desc, ArchiveEvent event, Arg first, Arg second) {
+            return selectors->dispatch(desc, event, first, second);
+        });
 }
 
 const ArchiveHandler* get_archive_handler(FourCharCode archive) {

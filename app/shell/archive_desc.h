@@ -27,6 +27,7 @@
 #include <vector>
 
 struct ArchiveDesc;
+class ArchiveSelectors;
 
 /// What the shared windows tell an archive's handler; the arguments are noted where they are used.
 enum class ArchiveEvent : int {
@@ -327,7 +328,10 @@ State& window_state(ArchiveDesc& archive) {
     return archive.window.states.get<State>();
 }
 
-/// Each subsystem registers the handlers of its archives; an archive without one gets no descriptor.
+/// Each subsystem registers the selectors of its archives (app/archives/archive_decl.h), which live as long as the
+/// program; an archive without them gets no descriptor.
+void register_archive_handler(FourCharCode archive, std::shared_ptr<ArchiveSelectors> selectors);
+/// A handler written as one function, as a test's stand-in is.
 void register_archive_handler(FourCharCode archive, ArchiveHandler handler);
 const ArchiveHandler* get_archive_handler(FourCharCode archive);
 /// For tests.

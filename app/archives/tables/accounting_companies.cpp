@@ -64,7 +64,7 @@ void fill_bank_fields(FormView& view, const FieldCall& call) {
     Text<6> code;
     std::memcpy(code.data(), call.value.data(), std::min(call.value.size(), code.size()));
     DBCFRecord bank{};
-    if (!code.is_blank() && db::find(bank, PartyKey::by_code, code).value() <= 0)
+    if (!code.is_blank() && db::value_or_reported(db::find(bank, PartyKey::by_code, code)) == 0)
         return;
     (void)FMSetFieldAndUpdate(view, "UTD1"_cc, bank.name.view());
     (void)FMSetFieldAndUpdate(view, "UTD2"_cc, bank.name_2.view());

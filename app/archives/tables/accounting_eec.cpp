@@ -25,7 +25,7 @@ Text<12> code_of(ByteView bytes) {
 std::optional<std::string> parent_description(const Text<12>& code, int level) {
     const Text<12> key(copy_code_level(code.view(), 12, level));
     TBXERecord parent;
-    if (db::find(parent, EecGroupingKey::by_code, key).value() <= 0)
+    if (db::value_or_reported(db::find(parent, EecGroupingKey::by_code, key)) == 0)
         return std::nullopt;
     return std::string(parent.description.trimmed().substr(0, 30));
 }

@@ -89,7 +89,8 @@ void category_defaults(FormView& view) {
 /// The category of a sub-category: the first two characters of its code.
 std::optional<TBCTRecord> parent_category(std::string_view code) {
     TBCTRecord category;
-    if (code.size() < 2 || db::find(category, ProductCategoryKey::by_code, Text<6>(code.substr(0, 2))).failed())
+    if (code.size() < 2 ||
+        db::value_or_reported(db::find(category, ProductCategoryKey::by_code, Text<6>(code.substr(0, 2)))) == 0)
         return std::nullopt;
     return category;
 }
@@ -140,7 +141,7 @@ ErrorCode check_proposed_stock_causal(const Text<4>& code) {
     if (code.is_blank())
         return ok;
     TBCMRecord causal;
-    return db::find(causal, StockCausalKey::by_code, code).failed() ? msg::discount_code_missing : ok;
+    return TRY_VALUE(db::find(causal, StockCausalKey::by_code, code)) == 0 ? msg::discount_code_missing : ok;
 }
 
 /// A document type proposes only causals of the sales side of the books.
@@ -148,7 +149,7 @@ ErrorCode check_proposed_accounting_causal(const Text<4>& code) {
     if (code.is_blank())
         return ok;
     TBCCRecord causal;
-    if (db::find(causal, AccountingCausalKey::by_code, code).failed())
+    if (TRY_VALUE(db::find(causal, AccountingCausalKey::by_code, code)) == 0)
         return msg::discount_code_missing;
     const CausalType type = causal.type;
     return type == CausalType::CustomerInvoice || type == CausalType::CustomerCreditNote ? ok
@@ -329,7 +330,7 @@ const TableFormRules deposit_titles{.table = "TBDE"_cc};
 /// The product category of a distributor class, shown beside its code.
 std::optional<TBCTRecord> class_category(const Text<6>& code) {
     TBCTRecord category;
-    if (code.is_blank() || db::find(category, ProductCategoryKey::by_code, code).failed())
+    if (code.is_blank() || db::value_or_reported(db::find(category, ProductCategoryKey::by_code, code)) == 0)
         return std::nullopt;
     return category;
 }

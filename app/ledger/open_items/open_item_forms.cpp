@@ -26,7 +26,7 @@ constexpr int row_fields = 7;
 /// A term that cannot be read gives no instalments, as an empty one does.
 TBPGRecord read_payment_term(const Text<8>& code) {
     TBPGRecord term{};
-    if (code.is_blank() || db::find(term, PaymentTermKey::by_code, code).value() <= 0)
+    if (code.is_blank() || db::value_or_reported(db::find(term, PaymentTermKey::by_code, code)) == 0)
         return TBPGRecord{};
     return term;
 }
@@ -111,7 +111,7 @@ void head_shown(FormView& view) {
 /// The customer's agent, and its usual term when that term gives due dates of the window's kind.
 void party_chosen(FormView& view, const Text<6>& code) {
     DBCFRecord party;
-    if (code.is_blank() || db::find(party, PartyKey::by_code, code).value() <= 0)
+    if (code.is_blank() || db::value_or_reported(db::find(party, PartyKey::by_code, code)) == 0)
         return;
     (void)FMSetFieldAndUpdate(view, "PAAG"_cc, ByteView(bytes_of(party.agent)));
     const TBPGRecord term = read_payment_term(party.payment_term);
