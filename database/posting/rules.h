@@ -34,7 +34,7 @@ struct RuleContext {
 /// anything is written, and stored after the record and its postings, in the same transaction.
 struct DependentRequest {
     FourCharCode archive;
-    int kind = 0;   ///< the layout of `bytes`: the common one, or a record kind that the archive converts
+    int kind = 0;    ///< the layout of `bytes`: the common one, or a record kind that the archive converts
     RecordId id = 0; ///< 0 for an insert
     RecordBytes bytes;
     RequestOptions options;
@@ -127,10 +127,10 @@ public:
     void bring(ErrorCode (*rule)(const RuleContext&, const Whole<Record>* old, const Whole<Record>& now,
                                  DependentRequests& requests)) {
         of(Record::archive_code)
-            .bringers.push_back([rule](const RuleContext& context, Bytes old, const RecordBytes& now,
-                                       DependentRequests& requests) {
-                return rule(context, Typed<Record>(old), Whole<Record>::from_bytes(now), requests);
-            });
+            .bringers.push_back(
+                [rule](const RuleContext& context, Bytes old, const RecordBytes& now, DependentRequests& requests) {
+                    return rule(context, Typed<Record>(old), Whole<Record>::from_bytes(now), requests);
+                });
     }
 
     /// Only reads. Answers ok, record_in_use or a refusal; the strictest answer wins.

@@ -5,10 +5,10 @@
 #include "records/tables/tbcc.h"
 #include "records/tables/tbrv.h"
 #include "resources/ledger/journal_postings.h"
-#include "tests/database/support/processes.h"
-#include "tests/support/testing.h"
 #include "tests/database/journal_books.h"
+#include "tests/database/support/processes.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/testing.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include <sys/time.h>
 
-
 namespace simulator {
 
 Simulation::Simulation(TestDatabase& database, Options options)
@@ -18,8 +17,11 @@ std::optional<std::string> Simulation::run() {
         Subject& subject = *subjects_[static_cast<std::size_t>(random_.below(static_cast<int>(subjects_.size())))];
         const Step step = subject.next(random_);
         const auto fault = [&](const std::string& why) {
-            return "seed " + std::to_string(options_.seed) + ", request " + std::to_string(n) + " (" +
-                   subject.name() + ": " + step.what + "): " + why;
+            std::string text = "seed " + std::to_string(options_.seed) + ", request " + std::to_string(n) + " (" +
+                               subject.name() + ": " + step.what + "): " + why + "\nthe requests before it:";
+            for (const std::string& line : history_)
+                text += "\n  " + line;
+            return text;
         };
         ++figures_.requests;
         std::optional<std::string> refused;
@@ -27,15 +29,18 @@ std::optional<std::string> Simulation::run() {
             ++figures_.kills;
             std::optional<ErrorCode> answer = send_in_killed_writer(step);
             if (!answer) {
+                ++figures_.killed_before_answer;
                 answer = step.outcome_after_kill();
                 figures_.stored_when_killed += answer ? 1 : 0;
             }
             if (answer)
                 refused = step.take(*answer);
+            remember(n, subject, step, answer ? std::to_string(answer->value()) : "killed before it answered");
         } else {
             const ErrorCode answer = step.send();
             ++(answer.failed() ? figures_.refused : figures_.accepted);
             refused = step.take(answer);
+            remember(n, subject, step, std::to_string(answer.value()));
         }
         if (refused)
             return fault(*refused);
@@ -44,6 +49,12 @@ std::optional<std::string> Simulation::run() {
                 return fault(*differs);
     }
     return std::nullopt;
+}
+
+void Simulation::remember(int n, const Subject& subject, const Step& step, const std::string& answer) {
+    history_.push_back(std::to_string(n) + " " + subject.name() + ": " + step.what + " -> " + answer);
+    if (history_.size() > 40)
+        history_.pop_front();
 }
 
 std::optional<std::string> Simulation::compare() {
@@ -75,10 +86,9 @@ std::optional<ErrorCode> Simulation::send_in_killed_writer(const Step& step) {
             db::Connection own(database_.definition);
             must(own.open(database_.location));
             self.report(0);
-            // Processor time, not the clock's: the kill comes during the work however busy the machine is. The
-            // signal's own action ends the process as a kill would.
+            // The alarm's own action ends the process as a kill would, at any point of the request or after it.
             const itimerval timer{{0, 0}, {within / 1'000'000, within % 1'000'000}};
-            setitimer(ITIMER_PROF, &timer, nullptr);
+            setitimer(ITIMER_REAL, &timer, nullptr);
             self.report(step.send().value());
         });
         if (writer.next_report())

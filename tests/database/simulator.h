@@ -7,6 +7,7 @@
 #include "framework/runtime/error.h"
 #include "tests/database/support/test_database.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,7 +38,8 @@ struct Step {
     std::string what; ///< which request it was, for the report of a fault
     /// Sends the request on the current connection, in whichever process is the writer.
     std::function<ErrorCode()> send;
-    /// Takes the books' answer into the model; says why when the model would not have answered so.
+    /// Takes the books' answer (a killed writer's, too, if it gave one) into the model; says why when the model would
+    /// not have answered so.
     std::function<std::optional<std::string>(ErrorCode answer)> take;
     /// After the writer was killed during the request: the answer that it would have had if the books hold it, or
     /// none if they hold nothing of it. Whatever is half there the comparison finds.
@@ -63,11 +65,14 @@ struct Options {
     int requests = 200;
     int kill_one_in = 20;   ///< one request in so many is sent by a writer that is killed meanwhile
     int compare_every = 1;  ///< the books are held against the models after so many requests, and at the end
-    int kill_within = 4000; ///< microseconds of processor time that the killed writer may run
+    int kill_within = 3000; ///< the most microseconds that the killed writer may work on its request
 };
 
 struct Figures {
-    int requests = 0, accepted = 0, refused = 0, kills = 0, stored_when_killed = 0, comparisons = 0;
+    int requests = 0, accepted = 0, refused = 0, comparisons = 0;
+    int kills = 0;                ///< requests sent by a writer that was killed
+    int killed_before_answer = 0; ///< of those, the writer died before it told the answer
+    int stored_when_killed = 0;   ///< of those, the books held the request
 };
 
 /// The walk. Subjects are asked in turn at random; the first fault ends it.
@@ -83,7 +88,8 @@ public:
 
 private:
     std::optional<std::string> compare();
-    /// In a child process that is killed after a random amount of processor time; none when it died first.
+    void remember(int n, const Subject& subject, const Step& step, const std::string& answer);
+    /// In a child process that is killed at a random moment; none when it died before it told the answer.
     std::optional<ErrorCode> send_in_killed_writer(const Step& step);
 
     TestDatabase& database_;
@@ -91,6 +97,7 @@ private:
     Random random_;
     std::vector<std::unique_ptr<Subject>> subjects_;
     Figures figures_;
+    std::deque<std::string> history_; ///< the last requests, for the report of a fault
 };
 
 } // namespace simulator

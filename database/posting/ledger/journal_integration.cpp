@@ -27,7 +27,8 @@ std::optional<IntegrationSetting> integration_setting(const CompanyFixedData& fi
         case VatHandling::ReverseCharge:
         case VatHandling::PartialReverseCharge:
             return IntegrationSetting{fixed.reverse_charge_causal, fixed.reverse_charge_customer};
-        case VatHandling::SelfInvoice: return IntegrationSetting{fixed.self_invoice_causal, fixed.self_invoice_customer};
+        case VatHandling::SelfInvoice:
+            return IntegrationSetting{fixed.self_invoice_causal, fixed.self_invoice_customer};
         default: return std::nullopt;
     }
 }
@@ -76,8 +77,8 @@ ErrorCode add_integration(const EntryTableHolder& purchase_tables, const WholeEn
     // The sale takes its register and protocol from its own causal: the books give the first free number.
     entry.vat_register = sale_causal.vat_register;
     entry.protocol = 0;
-    entry.flags = has(purchase.record.flags.get(), EntryFlags::PreviousYear) ? EntryFlags::PreviousYear
-                                                                             : EntryFlags::None;
+    entry.flags =
+        has(purchase.record.flags.get(), EntryFlags::PreviousYear) ? EntryFlags::PreviousYear : EntryFlags::None;
     // The sale is neither paid on terms nor collected, and settles no open item of the purchase.
     entry.payment_term = Text<8>();
     entry.collection_causal = Text<4>();
