@@ -88,7 +88,8 @@ ErrorCode read_from_index(ArchiveDesc& archive, int n) {
 }
 
 ErrorCode send_record_write_request(ArchiveDesc& archive, bool is_new, RecordId id, WriteMode mode,
-                                    NumberChoice number = NumberChoice::Next) {
+                                    NumberChoice number = NumberChoice::Next,
+                                    std::vector<ErrorCode>* warnings = nullptr) {
     const RequestCode code = mode == WriteMode::Direct ? (is_new ? RequestCode::Insert : RequestCode::Update)
                                                        : (is_new ? RequestCode::CheckInsert : RequestCode::CheckUpdate);
     QRMLocalRequest header;
@@ -117,7 +118,10 @@ ErrorCode send_record_write_request(ArchiveDesc& archive, bool is_new, RecordId 
                            std::min<std::size_t>(static_cast<std::size_t>(archive.rows_in_use) * row_size_of(archive),
                                                  archive.rows.size()));
     TRY(QRMAppendData2Req(*request, payload));
-    TRY(QRMProcessReq(*request));
+    const ErrorCode processed = QRMProcessReq(*request);
+    if (warnings)
+        *warnings = request->warnings;
+    TRY(processed);
     if (code == RequestCode::Insert) {
         archive.head.number = request->header.new_number.get();
         std::memcpy(archive.record.data(), &archive.head.number, sizeof archive.head.number);
@@ -228,8 +232,9 @@ ErrorCode save_archive_record(ArchiveDesc& archive, bool is_new) {
     return send_record_write_request(archive, is_new, is_new ? 0 : archive.record_id, WriteMode::Direct);
 }
 
-ErrorCode write_archive_record(ArchiveDesc& archive, bool is_new, RecordId id, WriteMode mode, NumberChoice number) {
-    return send_record_write_request(archive, is_new, id, mode, number);
+ErrorCode write_archive_record(ArchiveDesc& archive, bool is_new, RecordId id, WriteMode mode, NumberChoice number,
+                               std::vector<ErrorCode>* warnings) {
+    return send_record_write_request(archive, is_new, id, mode, number, warnings);
 }
 
 ErrorCode write_config_record(ArchiveDesc& archive, RecordId id) {
