@@ -47,6 +47,7 @@ struct LedgerModel {
     std::set<std::string> own_parties; ///< made by the walk, and free to go while never named
     int next_party = 10000;
     std::map<RecordId, ModelBill> bills;
+    RecordId last_entry = 0, last_bill = 0; ///< the highest numbers ever given; counters do not give them again
     DayNumber first_day; ///< of the fiscal year in progress; the year before it is still the VAT year
 };
 
@@ -231,46 +232,43 @@ private:
         };
     }
 
-    /// The books complete the rows of an entry stored by a writer that was killed before it said so.
+    /// An entry stored by a writer that was killed before it said so took the next number of the journal.
     std::optional<ErrorCode> new_entry_after_kill(Entry& sent) const {
-        db::Scan<DBPNRecord> all(JournalEntryKey::by_number);
-        for (const DBPNRecord& stored : all) {
-            const RecordId id = stored.head.number.get();
-            if (!model_->entries.contains(id) && !model_->brought.contains(id) &&
-                stored.document_number == sent.record.document_number) {
-                must(sent.load(id));
+        const RecordId last = model_->last_entry;
+        for (RecordId id = last + 1; id <= last + 3; ++id) {
+            DBPNRecord stored;
+            if (db::read(stored, id).succeeded() && stored.document_number == sent.record.document_number)
                 return ErrorCode(id);
-            }
         }
-        must(all.status());
         return std::nullopt;
     }
 
     void take_new(RecordId id, const Entry& entry, EntryKind kind, int brought, const std::string& party) {
         model_->entries[id] = {kind, entry, brought};
+        model_->last_entry = std::max(model_->last_entry, id + brought);
         for (int n = 1; n <= brought; ++n)
             model_->brought.insert(id + n);
         model_->parties[party] = true;
     }
 
+    /// Of a sale that the model holds, on its open item.
     Step new_receipt(Random& random) {
-        // Of an item that the books hold, as a window proposes them.
-        std::vector<DBPARecord> items;
-        db::Scan<DBPARecord> scan(OpenItemKey::by_number);
-        for (const DBPARecord& item : scan)
-            if (item.party.view()[0] == 'C')
-                items.push_back(item);
-        must(scan.status());
-        if (items.empty())
+        const ModelEntry* invoice = nullptr;
+        for (int tries = 0; tries < 6 && !invoice; ++tries) {
+            const ModelEntry& known = model_->entries.at(random_entry(random));
+            if (known.kind == EntryKind::Sale || known.kind == EntryKind::DeferredSale)
+                invoice = &known;
+        }
+        if (!invoice)
             return new_document(random, EntryKind::Sale);
-        const DBPARecord& item = random.among(items);
-        const std::string party(item.party.trimmed());
-        auto sent = std::make_shared<Entry>(receipt(party, std::to_string(1 + random.below(300)) + ".00",
-                                                    std::string(item.document_number.trimmed()), random_day(random),
-                                                    "INC", item.year));
+        const DBPNRecord& head = invoice->entry.record;
+        const std::string party(invoice->entry.rows.front().party.trimmed());
+        const std::string document(head.document_number.trimmed());
+        auto sent = std::make_shared<Entry>(receipt(party, std::to_string(1 + random.below(300)) + ".00", document,
+                                                    random_day(random), "INC", short_year_of(head.date)));
         sent->record.document_number = Text<10>(std::to_string(++model_->documents));
         return {
-            "collection from " + party + " of item " + std::string(item.document_number.trimmed()),
+            "collection from " + party + " of item " + document,
             [sent] { return sent->insert(); },
             [this, sent, party](ErrorCode answer) -> std::optional<std::string> {
                 if (answer.failed())
@@ -673,15 +671,16 @@ private:
                 if (!is_valid)
                     return "a bill for a missing customer was stored";
                 model_->bills[answer.value()] = {customer, sent->record.amount.second, false};
+                model_->last_bill = std::max(model_->last_bill, RecordId(answer.value()));
                 model_->parties[customer] = true;
                 return std::nullopt;
             },
             [this]() -> std::optional<ErrorCode> {
-                db::Scan<DBEFRecord> bills(BillKey::by_number);
-                for (const DBEFRecord& bill : bills)
-                    if (!model_->bills.contains(bill.head.number.get()))
-                        return ErrorCode(bill.head.number.get());
-                must(bills.status());
+                // Bills take the next numbers of the company's counter.
+                const RecordId last = model_->last_bill;
+                for (RecordId id = last + 1; id <= last + 3; ++id)
+                    if (DBEFRecord stored; db::read(stored, id).succeeded())
+                        return ErrorCode(id);
                 return std::nullopt;
             },
         };
