@@ -1,5 +1,6 @@
 // A short seeded walk through the ledger's archives on each engine. A long one is run by hand:
 //     MOXAL_SIMULATION_REQUESTS=100000 MOXAL_SIMULATION_SEED=7 build/tests_database --gtest_filter='*Simulator*'
+// The moments of the kills follow the clock; MOXAL_SIMULATION_KILL_ONE_IN=0 walks a seed again exactly, without them.
 #include "tests/database/journal_books.h"
 #include "tests/database/ledger_simulation.h"
 #include "tests/database/support/processes.h"
@@ -29,7 +30,7 @@ TEST_P(Simulator, TheBooksAgreeWithTheirModelAfterEveryRequestAndEveryKilledWrit
     const int requests = from_environment("MOXAL_SIMULATION_REQUESTS", 150);
     simulator::Options options{.seed = static_cast<std::uint32_t>(from_environment("MOXAL_SIMULATION_SEED", 20261229)),
                                .requests = requests,
-                               .kill_one_in = 15,
+                               .kill_one_in = from_environment("MOXAL_SIMULATION_KILL_ONE_IN", 15),
                                // A long walk compares now and then, and always at the end.
                                .compare_every = requests > 1000 ? 1000 : 1};
     simulator::Simulation walk(database, options);
@@ -45,7 +46,7 @@ TEST_P(Simulator, TheBooksAgreeWithTheirModelAfterEveryRequestAndEveryKilledWrit
                   << figures.comparisons << " comparisons\n";
     EXPECT_GT(figures.accepted, figures.requests / 2);
     EXPECT_GT(figures.refused, 0);
-    EXPECT_GT(figures.kills, 0);
+    EXPECT_TRUE(figures.kills > 0 || options.kill_one_in == 0);
 }
 
 } // namespace
