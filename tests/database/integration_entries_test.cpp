@@ -46,7 +46,7 @@ std::int32_t last_entry_number() {
 
 std::int32_t last_protocol(std::string_view vat_register) {
     TBRVRecord found;
-    must(db::find(found, VatRegisterKey::by_code, Text<2>(vat_register)));
+    must(db::required(db::find(found, VatRegisterKey::by_code, Text<2>(vat_register))));
     return found.last_protocol.get();
 }
 
@@ -78,7 +78,7 @@ TEST_P(IntegrationEntries, AnEuPurchaseIsStoredWithItsSaleToTheIntegrationCustom
 
 TEST_P(IntegrationEntries, APurchaseWhoseIntegrationIsRefusedIsNotStoredAndSaysWhy) {
     TBCCRecord causal;
-    const RecordId causal_id = must(db::find(causal, AccountingCausalKey::by_code, Text<4>("FVCE")));
+    const RecordId causal_id = must(db::required(db::find(causal, AccountingCausalKey::by_code, Text<4>("FVCE"))));
     ASSERT_OK(QRMKillArchFromRecID(TBCCRecord::archive_code, causal_id));
     const auto start = figures();
     const std::int32_t purchases = last_protocol("A1"), sales = last_protocol("V1");

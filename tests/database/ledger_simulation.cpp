@@ -53,6 +53,12 @@ struct LedgerModel {
 
 std::string text_of(const Amount& amount) { return DNToText(amount); }
 
+/// The answer of a lookup that must not fail.
+bool must_be(const ErrorOr<bool>& found) {
+    must(found.failed() ? found.error() : ok);
+    return found.value();
+}
+
 Amount sum(Amount total, const Amount& more) {
     must(DNAdd(ScaleRule::Larger, Rounding::Cut, more, total));
     return total;
@@ -465,7 +471,7 @@ private:
             if (!named || code.starts_with("C99"))
                 continue;
             DBCFRecord card;
-            if (db::find(card, PartyKey::by_code, Text<6>(code)).failed())
+            if (db::required(db::find(card, PartyKey::by_code, Text<6>(code))).failed())
                 continue;
             for (const int year : {0, 1}) {
                 const std::string key = code + " " + std::to_string(year);
@@ -541,7 +547,7 @@ private:
                 return std::nullopt;
             },
             [this, code]() -> std::optional<ErrorCode> {
-                return !model_->parties.contains(code) && db::exists(PartyKey::by_code, Text<6>(code))
+                return !model_->parties.contains(code) && must_be(db::exists(PartyKey::by_code, Text<6>(code)))
                            ? std::optional<ErrorCode>(ok)
                            : std::nullopt;
             },
@@ -553,7 +559,7 @@ private:
         const std::string code = random_code(random);
         auto sent = std::make_shared<db::Request<DBCFRecord>>();
         DBCFRecord card;
-        const RecordId id = must(db::find(card, PartyKey::by_code, Text<6>(code)));
+        const RecordId id = must(db::required(db::find(card, PartyKey::by_code, Text<6>(code))));
         must(sent->load(id));
         const std::string name = "Nuova " + code + " " + std::to_string(random.below(1000));
         sent->record.name = Text<40>(name);
@@ -580,7 +586,7 @@ private:
             "deletion of " + code,
             [code] {
                 DBCFRecord card;
-                const ErrorCode id = db::find(card, PartyKey::by_code, Text<6>(code));
+                const ErrorCode id = db::required(db::find(card, PartyKey::by_code, Text<6>(code)));
                 return id.failed() ? id : db::remove<DBCFRecord>(id.value());
             },
             [this, code, must_go](ErrorCode answer) -> std::optional<std::string> {
@@ -590,7 +596,8 @@ private:
                 return std::nullopt;
             },
             [code]() -> std::optional<ErrorCode> {
-                return db::exists(PartyKey::by_code, Text<6>(code)) ? std::nullopt : std::optional<ErrorCode>(ok);
+                return must_be(db::exists(PartyKey::by_code, Text<6>(code))) ? std::nullopt
+                                                                             : std::optional<ErrorCode>(ok);
             },
         };
     }
@@ -633,7 +640,7 @@ public:
             if (code[0] != 'C')
                 continue;
             DBCFRecord card;
-            if (db::find(card, PartyKey::by_code, Text<6>(code)).failed())
+            if (db::required(db::find(card, PartyKey::by_code, Text<6>(code))).failed())
                 continue;
             const Amount want = falling_due.contains(code) ? falling_due[code] : Amount();
             if (card.bills_falling_due.second != want)
