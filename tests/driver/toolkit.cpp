@@ -8,11 +8,13 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QTreeView>
 
 namespace toolkit {
 namespace {
@@ -238,11 +240,37 @@ std::optional<std::string> file_dialog() {
 
 void confirm_file_dialog(std::string_view path) {
     QDialog* const dialog = front_dialog<QFileDialog>();
-    dialog->findChild<QLineEdit*>("fileNameEdit")->setText(qt_text(path));
+    // A scenario names its files from its own folder, wherever the dialog opened.
+    dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QDir::current().absoluteFilePath(qt_text(path)));
     dialog->accept();
 }
 
 void cancel_file_dialog() { front_dialog<QFileDialog>()->reject(); }
+
+std::string file_dialog_folder() { return front_dialog<QFileDialog>()->directory().absolutePath().toStdString(); }
+
+std::vector<std::string> file_dialog_texts() {
+    QFileDialog* const dialog = front_dialog<QFileDialog>();
+    std::vector<std::string> texts;
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+        texts.push_back(caption(label->text()));
+    for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+        texts.push_back(caption(button->text()));
+    const auto* details = dialog->findChild<QTreeView*>("treeView");
+    if (!details || !details->model())
+        return texts;
+    const QAbstractItemModel& files = *details->model();
+    const QModelIndex folder = details->rootIndex();
+    // The folder is read by a thread of the model's own; what it finds comes as events.
+    for (int round = 0; round < 500 && files.rowCount(folder) == 0; ++round)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int column = 0; column < files.columnCount(folder); ++column)
+        texts.push_back(files.headerData(column, Qt::Horizontal).toString().toStdString());
+    for (int row = 0; row < files.rowCount(folder); ++row)
+        for (int column = 0; column < files.columnCount(folder); ++column)
+            texts.push_back(files.index(row, column, folder).data().toString().toStdString());
+    return texts;
+}
 
 bool save_screenshot(const std::string& path, WindowId window) {
     QWidget* const widget = outer_widget(window);
