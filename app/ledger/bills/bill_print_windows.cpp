@@ -71,20 +71,21 @@ void start_place_and_date(DialogObject& dialog) {
 
 /// A due-date range that ends before it begins selects no bill: the form says so before the run starts.
 ErrorCode portfolio_form_proc(FieldCall& call) {
-    if (call.n != field_event::leaving || call.record.size() < sizeof(PortfolioSelectionForm))
+    const auto* selection = call.form<const PortfolioSelectionForm>();
+    if (call.n != field_event::leaving || !selection)
         return ok;
-    const auto& selection = *reinterpret_cast<const PortfolioSelectionForm*>(call.record.data());
-    return check_date_range(selection.ddat, selection.adat);
+    return check_date_range(selection->ddat, selection->adat);
 }
 
 } // namespace
 
 ErrorCode dist_form_proc(FieldCall& call) {
-    if (call.n != presentation_list_fields::baas || call.record.size() < sizeof(PresentationListForm))
+    PresentationListForm* shown = call.form<PresentationListForm>();
+    if (call.n != presentation_list_fields::baas || !shown)
         return ok;
-    auto& list = *reinterpret_cast<PresentationListForm*>(call.record.data());
+    PresentationListForm& list = *shown;
     DBBZRecord bank{};
-    if (list.baas.is_blank() || db::find(bank, CompanyBankKey::by_code, list.baas).failed())
+    if (list.baas.is_blank() || TRY_VALUE(db::find(bank, CompanyBankKey::by_code, list.baas)) == 0)
         return ok;
     list.bank = bank.description;
     if (bank.presentation.get() != BillPresentation{})

@@ -38,10 +38,10 @@ void set_defaults(DialogObject& dialog) {
 
 /// A to date before the from date selects nothing: the form says so before the print starts.
 ErrorCode range_fields(FieldCall& call) {
-    if (call.n != field_event::leaving || call.record.size() < sizeof(OpenItemsSelectionForm))
+    const auto* block = call.form<const OpenItemsSelectionForm>();
+    if (call.n != field_event::leaving || !block)
         return ok;
-    const auto& block = *reinterpret_cast<const OpenItemsSelectionForm*>(call.record.data());
-    return check_date_range(block.ddat, block.adat);
+    return check_date_range(block->ddat, block->adat);
 }
 
 void run(DialogObject& dialog, ByteView conditions) {

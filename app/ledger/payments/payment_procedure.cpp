@@ -25,10 +25,10 @@ void set_defaults(DialogObject& dialog) {
 /// The entries and the value date are today, and the bank is the one the company proposes; a redraw keeps what
 /// the user typed. A due-date range that ends before it begins selects nothing: the form says so before the run.
 ErrorCode page_fields(FieldCall& call) {
-    if ((call.n != field_event::reformatted && call.n != field_event::leaving) ||
-        call.record.size() < sizeof(PaymentOrdersSelectionForm))
+    PaymentOrdersSelectionForm* shown = call.form<PaymentOrdersSelectionForm>();
+    if ((call.n != field_event::reformatted && call.n != field_event::leaving) || !shown)
         return ok;
-    auto& block = *reinterpret_cast<PaymentOrdersSelectionForm*>(call.record.data());
+    PaymentOrdersSelectionForm& block = *shown;
     if (call.n == field_event::leaving)
         return check_date_range(block.ddat, block.adat);
     const bool fresh = !block.indt.is_set() && !block.dtva.is_set() && block.baas.is_blank();
