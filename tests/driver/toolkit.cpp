@@ -240,8 +240,16 @@ std::optional<std::string> file_dialog() {
 
 void confirm_file_dialog(std::string_view path) {
     QDialog* const dialog = front_dialog<QFileDialog>();
-    // A scenario names its files from its own folder, wherever the dialog opened.
-    dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QDir::current().absoluteFilePath(qt_text(path)));
+    // A test names its files from its own folder, wherever the dialog opened; once it has gone into a folder, from
+    // that folder, as a user would.
+    constexpr const char* opened_in = "moxal_opened_in";
+    if (!dialog->property(opened_in).isValid())
+        dialog->setProperty(opened_in, qobject_cast<QFileDialog*>(dialog)->directory().absolutePath());
+    const bool where_it_opened =
+        qobject_cast<QFileDialog*>(dialog)->directory().absolutePath() == dialog->property(opened_in).toString();
+    const QString name = qt_text(path);
+    dialog->findChild<QLineEdit*>("fileNameEdit")
+        ->setText(where_it_opened ? QDir::current().absoluteFilePath(name) : name);
     dialog->accept();
 }
 
