@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,7 +15,9 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QThread>
 #include <QTreeView>
+#include <chrono>
 
 namespace toolkit {
 namespace {
@@ -269,9 +272,13 @@ std::vector<std::string> file_dialog_texts() {
         return texts;
     const QAbstractItemModel& files = *details->model();
     const QModelIndex folder = details->rootIndex();
-    // The folder is read by a thread of the model's own; what it finds comes as events.
-    for (int round = 0; round < 500 && files.rowCount(folder) == 0; ++round)
+    // The folder is read by a thread of the model's own; what it finds comes as events. The limit is only a safety
+    // net for a folder that stays empty.
+    const QDeadlineTimer limit(std::chrono::seconds(60));
+    while (files.rowCount(folder) == 0 && !limit.hasExpired()) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
     for (int column = 0; column < files.columnCount(folder); ++column)
         texts.push_back(files.headerData(column, Qt::Horizontal).toString().toStdString());
     for (int row = 0; row < files.rowCount(folder); ++row)
