@@ -40,6 +40,7 @@ ErrorCode table_lookup_field_proc(FieldCall& call) {
 void clear_lookup_filter(DialogObject& dialog, LookupState& state) {
     set_lookup_filter(*state.copy, std::nullopt);
     show_rows<LktbData>(dialog, shown_rows(*state.copy));
+    Item(dialog, "NONE"_cc).hide();
     Item(dialog, "SORT"_cc).enable();
 }
 
@@ -75,6 +76,7 @@ void filter_table_lookup(DialogObject& dialog, LookupState& state, std::string_v
     }
     set_lookup_filter(copy, std::move(found));
     show_rows<LktbData>(dialog, shown_rows(copy));
+    Item(dialog, "NONE"_cc).show(shown_rows(copy) == 0);
     Item(dialog, "SORT"_cc).disable();
 }
 
