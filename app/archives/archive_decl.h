@@ -49,8 +49,6 @@ void declare_archive(ArchiveDecl declaration);
 const ArchiveDecl* find_archive_decl(FourCharCode archive);
 /// In the order they were declared.
 std::span<const ArchiveDecl> declared_archives();
-/// For tests.
-void clear_archive_decls();
 
 /// The archive that a list or record window's member code names: `MX`, `FM` or `KO` and an archive's last two letters
 /// (`MXCF`, `FMCF`, `KOCF` give `DBCF`), a code table's own code, or `MX` and its last two letters for one with a list;

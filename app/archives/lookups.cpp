@@ -13,6 +13,7 @@
 #include "app/shell/window_positions.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/ui/controls/list_control.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "framework/ui/dialogs/item.h"
@@ -51,10 +52,9 @@ constexpr std::int32_t key_read_failure = -19100;
 /// The automatic search of a search field: Enter in it asks for one at the next idle event.
 enum class AutoSearch { None = 0, Requested = -1 };
 
-std::map<FourCharCode, std::vector<LookupPart>>& lookup_results() {
-    static std::map<FourCharCode, std::vector<LookupPart>> results;
-    return results;
-}
+using LookupResults = std::map<FourCharCode, std::vector<LookupPart>>;
+
+LookupResults& lookup_results() { return program_registry().part<LookupResults>(); }
 
 /// What a lookup window keeps while it is open: the request it was opened for and its own copy of the descriptor,
 /// whose index, filter and read-ahead leave the archive's own list alone.
@@ -498,10 +498,9 @@ FourCharCode lookup_search_archive(FourCharCode requested) {
 }
 
 void register_lookup_result(FourCharCode archive, std::vector<LookupPart> parts) {
-    lookup_results()[archive] = std::move(parts);
+    program_registry().to_fill<LookupResults>("the lookup result of " + code_to_text(archive))[archive] =
+        std::move(parts);
 }
-
-void clear_lookup_results() { lookup_results().clear(); }
 
 namespace {
 

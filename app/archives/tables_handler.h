@@ -57,8 +57,6 @@ struct TableRecordMoves {
 void register_table_record_moves(FourCharCode table, TableRecordMoves moves);
 /// A table's own answer to the window's events, heard after the common one; its failure is the answer.
 void register_table_events(FourCharCode table, ArchiveHandler events);
-/// For tests.
-void clear_table_registrations();
 /// Empty while the table's record window is closed.
 TableWindowSlot table_window_slot(FourCharCode table);
 

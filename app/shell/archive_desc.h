@@ -221,8 +221,6 @@ struct ArchiveDesc {
 /// Each subsystem registers the handlers of its archives; an archive without one gets no descriptor.
 void register_archive_handler(FourCharCode archive, ArchiveHandler handler);
 const ArchiveHandler* get_archive_handler(FourCharCode archive);
-/// For tests.
-void clear_archive_handlers();
 
 /// Null for an archive that this login has no descriptor for.
 ArchiveDesc* find_archive_desc(FourCharCode archive);

@@ -11,8 +11,8 @@ const db::ArchiveRules& db::Rules::of(FourCharCode archive) const {
     return found == archives_.end() ? none : found->second;
 }
 
-// Each sub-folder has one function that adds its subsystem's rules. They are called here, in the order in which rules
-// that share an archive must run.
+// Each sub-folder has one function that adds its subsystem's rules, each in its phase (RulePhase), which decides the
+// order in which rules that share an archive run.
 void register_rules(db::Rules& rules) {
     db::add_code_table_rules(rules, program_schema());
     db::add_sales_table_rules(rules);

@@ -8,6 +8,7 @@
 #include "app/archives/tables/users_table.h"
 #include "app/archives/tables/vat_tables.h"
 #include "app/archives/tables_handler.h"
+#include "framework/runtime/program_registry.h"
 #include "resources/tables/accounting.h"
 
 ArchiveDecl table_declaration(FourCharCode table, std::vector<FourCharCode> columns, int window_layout) {
@@ -26,7 +27,8 @@ ArchiveDecl table_declaration(FourCharCode table, std::vector<FourCharCode> colu
             .columns = std::move(columns)};
 }
 
-void register_tables() {
+void register_tables(ProgramRegistry& registry) {
+    const UseProgramRegistry filling(registry);
     register_tables_handler();
     register_table_forms();
     register_accounting_tables();

@@ -196,6 +196,7 @@ ErrorCode move_entry(const PostingGround& ground, const WholeEntry* old, const W
 }
 
 void add_journal_postings(Rules& rules) {
+    const Rules::Phase phase(rules, RulePhase::JournalPostings);
     rules.may_delete(keep_entry_with_others_rows);
     rules.post(post_entry);
     add_open_item_rules(rules);

@@ -11,6 +11,7 @@
 #include "app/shell/shell_state.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/folders.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/runtime/resources/resource_file.h"
 #include "framework/ui/forms/form_view.h"
 #include "resources/resources.h"
@@ -102,8 +103,7 @@ protected:
         });
         EXPECT_OK(open_data_dictionary());
         EXPECT_OK(load_program_prefs());
-        clear_commands();
-        register_program_config();
+        register_program_config(program_registry());
         shell_state().modules = static_cast<std::uint16_t>(program_prefs().modules.get());
         load_print_devices();
         std::vector<std::string> ports;
@@ -114,7 +114,6 @@ protected:
     ~ProgramConfig() override {
         set_error_reporter(previous_);
         set_cash_register_driver({});
-        clear_commands();
         free_print_devices();
         close_data_dictionary();
     }

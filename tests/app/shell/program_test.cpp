@@ -39,6 +39,7 @@
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
+#include "tests/support/program_registry.h"
 #include "tests/support/testing.h"
 
 #include <gmock/gmock.h>
@@ -205,7 +206,7 @@ TEST_F(Program, ArchivesWithAHandlerGetADescriptorAtLoginAndAreReleasedAtLogout)
     std::vector<ArchiveEvent> heard;
     driver.call([&] {
         // Only the test's own handler: the program's tables would have descriptors too.
-        clear_archive_handlers();
+        renew_program_registry();
         register_archive_handler("TBVA"_cc, [&heard](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
             heard.push_back(event);
             if (event == ArchiveEvent::Describe)
@@ -225,7 +226,6 @@ TEST_F(Program, ArchivesWithAHandlerGetADescriptorAtLoginAndAreReleasedAtLogout)
     driver.call([] { (void)close_database(); });
     EXPECT_EQ(find_archive_desc("TBVA"_cc), nullptr);
     EXPECT_EQ(heard, (std::vector{ArchiveEvent::Describe, ArchiveEvent::Release}));
-    clear_archive_handlers();
 }
 
 // A window or a member whose procedure nobody adds would open dead, or not at all, with nothing said.
@@ -353,7 +353,6 @@ TEST_F(Program, LoginAndLogoutRunTheStepsThatSubsystemsRegistered) {
     // A failed upgrade leaves the database closed, and says nothing more.
     EXPECT_FALSE(shell_state().connected);
     EXPECT_EQ(ran, (std::vector<std::string>{"export", "upgrades", "export", "upgrades"}));
-    clear_session_steps();
 }
 
 } // namespace
@@ -446,7 +445,6 @@ TEST_F(Program, AMenuCommandAndAnIdleJobWaitUntilTheTransactionEnds) {
     driver.advance(std::chrono::seconds(1));
     EXPECT_EQ(commands, 1);
     EXPECT_GT(idle_jobs, 1);
-    clear_session_steps();
 }
 
 } // namespace
@@ -600,7 +598,6 @@ TEST_F(Program, TheWorkstationsLeaveWhenTheDelayRunsOut) {
     EXPECT_FALSE(shell_state().connected);
     if (driver.alert())
         driver.answer("Continua");
-    clear_session_steps();
 }
 
 TEST_F(Program, AnExitLeftForWhenAloneComesAtTheNextIdleStepAndCancelsTheDelay) {
