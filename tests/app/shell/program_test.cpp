@@ -29,6 +29,7 @@
 #include "framework/runtime/files/file.h"
 #include "framework/runtime/files/file_spec.h"
 #include "framework/runtime/international.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/forms/form_view.h"
 #include "framework/ui/members/members.h"
@@ -59,6 +60,22 @@ protected:
 
     Driver driver{moxal_main_proc};
 };
+
+// Two starts in one process, as two tests make, each fill a registry of their own: the second registers the same
+// commands and handlers again without finding those of the first, and both freeze theirs before the login.
+TEST(ProgramStarts, EachStartInOneProcessFillsItsOwnRegistryAndFreezesIt) {
+    for (int start = 1; start <= 2; ++start) {
+        renew_program_registry();
+        Driver driver{moxal_main_proc};
+        if (start == 1)
+            make_empty_archive_with_wizard(driver);
+        EXPECT_TRUE(program_registry().is_frozen()) << start;
+        EXPECT_TRUE(is_command_registered("APRI"_cc)) << start;
+        EXPECT_NE(get_archive_handler("DBCF"_cc), nullptr) << start;
+        driver.close(WindowId::Frame);
+        EXPECT_TRUE(driver.exit_code()) << start;
+    }
+}
 
 TEST_F(Program, ACommandThatTheUserMayNotRunIsRefused) {
     int runs = 0;
