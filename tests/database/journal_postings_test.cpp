@@ -20,7 +20,6 @@
 
 #include <map>
 #include <random>
-#include <thread>
 
 namespace {
 
@@ -657,6 +656,9 @@ TEST_P(JournalMix, AfterAnyMixOfWorkFromTwoWorkstationsEveryFigureIsTheSumOfTheR
 
 /// A workstation killed while it stores, changes and deletes invoices that make an item, a deferred-VAT record and an
 /// automatic collection leaves each entry with all that it moves, or with none of it.
+/// What the writer of the killed workstation tells for each document: its insert, its update and its end.
+constexpr int steps_per_document = 4;
+
 TEST_P(JournalMix, AWorkstationKilledWhileItPostsLeavesEachEntryWholeOrAbsent) {
     const bool is_on_file = GetParam() == EngineKind::Sqlite;
     std::mt19937 random(20260315);
@@ -675,22 +677,27 @@ TEST_P(JournalMix, AWorkstationKilledWhileItPostsLeavesEachEntryWholeOrAbsent) {
                                     deferred ? VatHandling::Deferred : VatHandling::Immediate);
                 invoice.record.collection_causal = "INC";
                 must(invoice.insert());
+                self.report(steps_per_document * document + 1);
                 set_sale_amounts(invoice, "200.00", "44.00");
                 must(invoice.update());
+                self.report(steps_per_document * document + 2);
                 if (document % 4 == 1)
                     must(db::remove<DBPNRecord>(invoice.id()));
-                self.report(document);
+                self.report(steps_per_document * document + 3);
             }
         });
         ASSERT_EQ(writer.next_report(), 0);
-        // The kill comes while it works, however slow the machine: after its first document, at a random moment.
-        const std::optional<int> first = writer.next_report();
-        ASSERT_TRUE(first) << "round " << round;
-        documents = std::max(documents, *first);
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
+        // The kill comes while it works, however slow the machine: after its first document, in the middle of a
+        // random step of a later one (its insert, its update or its removal).
+        const auto document_of = [](int step) { return step / steps_per_document; };
+        for (auto steps = steps_per_document + random() % (4 * steps_per_document); steps > 0; --steps) {
+            const std::optional<int> step = writer.next_report();
+            ASSERT_TRUE(step) << "round " << round;
+            documents = std::max(documents, document_of(*step));
+        }
         writer.kill();
         while (const auto done = writer.next_report())
-            documents = std::max(documents, *done);
+            documents = std::max(documents, document_of(*done));
         // Documents past the last one told may be there or not; their numbers are not used again.
         documents += 2;
 
