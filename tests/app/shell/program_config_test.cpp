@@ -3,6 +3,7 @@
 #include "app/procedures.h"
 #include "app/shell/cash_register.h"
 #include "app/shell/commands.h"
+#include "app/shell/database_opening.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/popup_lists.h"
 #include "app/shell/pref_strings.h"
@@ -109,7 +110,11 @@ protected:
         std::vector<std::string> ports;
         build_port_list(ports, "lprp"_cc, false);
         build_port_list(ports, "lpos"_cc, true);
-        driver.call([] { FMInit(field_form_application, field_form_expression_hook); });
+        driver.call([] {
+            // A program that an earlier test started and left may have kept its database open.
+            (void)close_database();
+            FMInit(field_form_application, field_form_expression_hook);
+        });
     }
     ~ProgramConfig() override {
         set_error_reporter(previous_);
