@@ -105,9 +105,9 @@ void enable_company_fields(FormView& view) {
 const TableFormRules companies{.table = "TBUT"_cc, .refreshed = enable_company_fields, .field = company_field};
 
 TBUTRecord* company_record(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(TBUTRecord))
-        archive.record.resize(sizeof(TBUTRecord));
-    return reinterpret_cast<TBUTRecord*>(archive.record.data());
+    if (archive.window.record.size() < sizeof(TBUTRecord))
+        archive.window.record.resize(sizeof(TBUTRecord));
+    return reinterpret_cast<TBUTRecord*>(archive.window.record.data());
 }
 
 CompanyForm* shown_company() {

@@ -85,9 +85,9 @@ const TableFormRules eec_groupings{
     .field = eec_field};
 
 ErrorCode collect_eec(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(TBXERecord))
-        archive.record.resize(sizeof(TBXERecord));
-    reinterpret_cast<TBXERecord*>(archive.record.data())->level = static_cast<EecLevel>(archive.record_type);
+    if (archive.window.record.size() < sizeof(TBXERecord))
+        archive.window.record.resize(sizeof(TBXERecord));
+    reinterpret_cast<TBXERecord*>(archive.window.record.data())->level = static_cast<EecLevel>(archive.record_type);
     return ok;
 }
 

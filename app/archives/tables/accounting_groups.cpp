@@ -53,9 +53,10 @@ const TableFormRules groups{.table = "TBRG"_cc, .key_length = 2};
 const TableFormRules subgroups{.table = "TBRG"_cc, .field = subgroup_field};
 
 ErrorCode collect_group(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(TBRGRecord))
-        archive.record.resize(sizeof(TBRGRecord));
-    reinterpret_cast<TBRGRecord*>(archive.record.data())->level = static_cast<PartyGroupLevel>(archive.record_type);
+    if (archive.window.record.size() < sizeof(TBRGRecord))
+        archive.window.record.resize(sizeof(TBRGRecord));
+    reinterpret_cast<TBRGRecord*>(archive.window.record.data())->level =
+        static_cast<PartyGroupLevel>(archive.record_type);
     return ok;
 }
 

@@ -126,10 +126,10 @@ const TableFormRules subcategories{
 
 /// The kind of element is stored in the record, so that it is shown again with its own form.
 ErrorCode collect_category(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(TBCTRecord))
+    if (archive.window.record.size() < sizeof(TBCTRecord))
         return ER_PARAM;
     const Stored<CategoryLevel> level(static_cast<CategoryLevel>(archive.record_type));
-    std::memcpy(archive.record.data() + offsetof(TBCTRecord, level), &level, sizeof level);
+    std::memcpy(archive.window.record.data() + offsetof(TBCTRecord, level), &level, sizeof level);
     return ok;
 }
 
@@ -179,21 +179,21 @@ FormView* shown_form(FourCharCode table) {
 /// The print layout is kept as a code; the form shows its four characters, and blanks for none.
 ErrorCode collect_document_type(ArchiveDesc& archive) {
     FormView* view = shown_form("TBTD"_cc);
-    if (!view || archive.record.size() < sizeof(TBTDRecord))
+    if (!view || archive.window.record.size() < sizeof(TBTDRecord))
         return ok;
     Text<4> layout;
     TRY(view->get_field("TDLX"_cc, writable_bytes_of(layout)));
     const Stored<FourCharCode> code(layout.is_blank() ? FourCharCode::None : code_from_text(layout.view()));
-    std::memcpy(archive.record.data() + offsetof(TBTDRecord, print_layout), &code, sizeof code);
+    std::memcpy(archive.window.record.data() + offsetof(TBTDRecord, print_layout), &code, sizeof code);
     return ok;
 }
 
 ErrorCode load_document_type(ArchiveDesc& archive, ArchiveEvent) {
     FormView* view = shown_form("TBTD"_cc);
-    if (!view || archive.record.size() < sizeof(TBTDRecord))
+    if (!view || archive.window.record.size() < sizeof(TBTDRecord))
         return ok;
     Stored<FourCharCode> code;
-    std::memcpy(&code, archive.record.data() + offsetof(TBTDRecord, print_layout), sizeof code);
+    std::memcpy(&code, archive.window.record.data() + offsetof(TBTDRecord, print_layout), sizeof code);
     if (code.get() == FourCharCode::None)
         return ok;
     TRY(FMSetFieldAndUpdate(*view, "TDLX"_cc, code_to_text(code.get())));
@@ -260,11 +260,13 @@ ErrorCode commission_field(FieldCall& call) {
 
 const TableFormRules commission_categories{.table = "TBCP"_cc, .key_length = 4, .field = commission_field};
 
-TBCPRecord& commission_record(ArchiveDesc& archive) { return *reinterpret_cast<TBCPRecord*>(archive.record.data()); }
+TBCPRecord& commission_record(ArchiveDesc& archive) {
+    return *reinterpret_cast<TBCPRecord*>(archive.window.record.data());
+}
 
 ErrorCode collect_commission_steps(ArchiveDesc& archive) {
     FormView* view = shown_form("TBCP"_cc);
-    if (!view || archive.record.size() < sizeof(TBCPRecord))
+    if (!view || archive.window.record.size() < sizeof(TBCPRecord))
         return ok;
     TBCPRecord& category = commission_record(archive);
     for (std::size_t i = 0; i < commission_rows.size(); ++i) {
@@ -276,7 +278,7 @@ ErrorCode collect_commission_steps(ArchiveDesc& archive) {
 
 ErrorCode load_commission_steps(ArchiveDesc& archive, ArchiveEvent) {
     FormView* view = shown_form("TBCP"_cc);
-    if (!view || archive.record.size() < sizeof(TBCPRecord))
+    if (!view || archive.window.record.size() < sizeof(TBCPRecord))
         return ok;
     const TBCPRecord& category = commission_record(archive);
     for (std::size_t i = 0; i < commission_rows.size(); ++i) {
@@ -342,9 +344,9 @@ ErrorCode distributor_class_field(FieldCall& call) {
 /// A stored class shows its category's description, which the record does not hold.
 ErrorCode load_distributor_class(ArchiveDesc& archive, ArchiveEvent) {
     FormView* view = shown_form("TBOL"_cc);
-    if (!view || archive.record.size() < sizeof(TBOLRecord))
+    if (!view || archive.window.record.size() < sizeof(TBOLRecord))
         return ok;
-    const auto& stored = *reinterpret_cast<const TBOLRecord*>(archive.record.data());
+    const auto& stored = *reinterpret_cast<const TBOLRecord*>(archive.window.record.data());
     const std::optional<TBCTRecord> category = class_category(stored.category);
     TRY(FMSetFieldAndUpdate(*view, "CTDE"_cc, category ? category->description.view() : std::string_view()));
     return ok;
@@ -374,9 +376,9 @@ const TableFormRules delivery_terms{.table = "TBTC"_cc, .key_length = 4};
 /// A stored sub-category shows its category, which the record does not hold.
 ErrorCode load_category(ArchiveDesc& archive, ArchiveEvent) {
     FormView* view = shown_form("TBCT"_cc);
-    if (!view || archive.record_type != 2 || archive.record.size() < sizeof(TBCTRecord))
+    if (!view || archive.record_type != 2 || archive.window.record.size() < sizeof(TBCTRecord))
         return ok;
-    const auto& stored = *reinterpret_cast<const TBCTRecord*>(archive.record.data());
+    const auto& stored = *reinterpret_cast<const TBCTRecord*>(archive.window.record.data());
     const std::optional<TBCTRecord> category = parent_category(stored.code.trimmed());
     TRY(FMSetFieldAndUpdate(*view, "CTDG"_cc, category ? category->description.view() : std::string_view()));
     return ok;
@@ -427,37 +429,36 @@ ErrorCode currencies_field_proc(FieldCall& call) { return table_family_proc(curr
 
 void register_sales_tables() {
     register_table_field_proc("TBVA"_cc, 0, currencies_field_proc);
-    declare_archive(table_declaration("TBVA"_cc, {"VACD"_cc, "VADE"_cc, "VAAB"_cc, "VAEI"_cc}));
+    declare_archive(table_declaration("TBVA"_cc));
 
     register_table_field_proc("TBCT"_cc, 1, categories_field_proc);
     register_table_field_proc("TBCT"_cc, 2, subcategories_field_proc);
-    ArchiveDecl categories = table_declaration("TBCT"_cc, {"CTCD"_cc, "CTDE"_cc, "CTAL"_cc, "CTVP"_cc}, layouts::ctrw);
     register_table_record_moves("TBCT"_cc, {.load = load_category, .collect = collect_category});
 
     register_table_field_proc("TBTD"_cc, 0, document_types_field_proc);
     register_table_record_moves("TBTD"_cc, {.load = load_document_type, .collect = collect_document_type});
-    declare_archive(table_declaration("TBTD"_cc, {"TDCD"_cc, "TDDE"_cc, "TDTI"_cc, "TDUN"_cc}));
+    declare_archive(table_declaration("TBTD"_cc));
 
     register_table_field_proc("TBCM"_cc, 0, warehouse_causals_field_proc);
-    declare_archive(table_declaration("TBCM"_cc, {"CMCD"_cc, "CMDS"_cc, "CMTP"_cc, "CMBF"_cc}));
+    declare_archive(table_declaration("TBCM"_cc));
 
     register_table_field_proc("TBCP"_cc, 0, commission_categories_field_proc);
     register_table_record_moves("TBCP"_cc, {.load = load_commission_steps, .collect = collect_commission_steps});
     register_table_print_variant("TBCP"_cc, {.row = print_commission_category});
-    declare_archive(table_declaration("TBCP"_cc, {"PVCD"_cc, "PVDE"_cc, "PVPC"_cc, "PVSM"_cc}));
+    declare_archive(table_declaration("TBCP"_cc));
 
     register_table_field_proc("TBMA"_cc, 0, warehouses_field_proc);
-    declare_archive(table_declaration("TBMA"_cc, {"MACD"_cc, "MADE"_cc, "MAFI"_cc}));
+    declare_archive(table_declaration("TBMA"_cc));
     register_table_field_proc("TBDE"_cc, 0, deposit_titles_field_proc);
-    declare_archive(table_declaration("TBDE"_cc, {"DENR"_cc, "DEDE"_cc, "DETI"_cc, "DETM"_cc}));
+    declare_archive(table_declaration("TBDE"_cc));
     register_table_field_proc("TBOL"_cc, 0, catalogue_categories_field_proc);
     register_table_record_moves("TBOL"_cc, {.load = load_distributor_class});
-    declare_archive(table_declaration("TBOL"_cc, {"OLCD"_cc, "OLDE"_cc, "OLCT"_cc}));
+    declare_archive(table_declaration("TBOL"_cc));
     register_table_field_proc("TBMF"_cc, 0, fiscal_printers_field_proc);
-    declare_archive(table_declaration("TBMF"_cc, {"MFCD"_cc, "MFDE"_cc, "MFUS"_cc, "MFDS"_cc}));
+    declare_archive(table_declaration("TBMF"_cc));
     register_table_field_proc("TBSC"_cc, 0, discounts_field_proc);
-    declare_archive(table_declaration("TBSC"_cc, {"SCCD"_cc, "SCSC"_cc}));
+    declare_archive(table_declaration("TBSC"_cc));
     register_table_field_proc("TBTC"_cc, 0, delivery_terms_field_proc);
-    declare_archive(table_declaration("TBTC"_cc, {"TCCD"_cc, "TCDE"_cc, "TCCI"_cc}));
-    declare_archive(std::move(categories));
+    declare_archive(table_declaration("TBTC"_cc));
+    declare_archive(table_declaration("TBCT"_cc));
 }

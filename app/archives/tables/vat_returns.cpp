@@ -213,9 +213,9 @@ ErrorCode load_return(ArchiveDesc& /*archive*/, ArchiveEvent event) {
 
 /// The kind of the return is its record type, which the record layout does not carry.
 ErrorCode collect_return_kind(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(TBDPRecord))
+    if (archive.window.record.size() < sizeof(TBDPRecord))
         return ok;
-    reinterpret_cast<TBDPRecord*>(archive.record.data())->kind = static_cast<VatReturnKind>(archive.record_type);
+    reinterpret_cast<TBDPRecord*>(archive.window.record.data())->kind = static_cast<VatReturnKind>(archive.record_type);
     return ok;
 }
 
@@ -223,8 +223,7 @@ void register_vat_returns() {
     register_table_record_moves("TBDP"_cc, {.load = load_return, .collect = collect_return_kind});
     register_table_field_proc("TBDP"_cc, 1, vat_model1_field_proc);
     register_table_field_proc("TBDP"_cc, 2, vat_model2_field_proc);
-    declare_archive(table_declaration("TBDP"_cc, {"NUMI"_cc, "DPTI"_cc, "DP09"_cc, "DP10"_cc, "DP11"_cc, "DP40"_cc},
-                                      layouts::rvdp));
+    declare_archive(table_declaration("TBDP"_cc));
 }
 
 void register_vat_tables() {

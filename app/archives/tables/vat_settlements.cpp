@@ -46,9 +46,9 @@ ErrorCode settlement_events(ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) 
 }
 
 ErrorCode load_settlement(ArchiveDesc& archive, ArchiveEvent event) {
-    if (archive.record.size() < sizeof(TBLQRecord))
+    if (archive.window.record.size() < sizeof(TBLQRecord))
         return ok;
-    auto& record = *reinterpret_cast<TBLQRecord*>(archive.record.data());
+    auto& record = *reinterpret_cast<TBLQRecord*>(archive.window.record.data());
     const TableWindowSlot slot = table_window_slot("TBLQ"_cc);
     if (event == ArchiveEvent::Duplicated) {
         record.flags = SettlementFlags::None;
@@ -109,6 +109,5 @@ void register_vat_settlements() {
     register_table_field_proc("TBLQ"_cc, 0, vat_settlements_field_proc);
     register_table_record_moves("TBLQ"_cc, {.load = load_settlement});
     register_table_events("TBLQ"_cc, settlement_events);
-    declare_archive(table_declaration("TBLQ"_cc, {"NUMI"_cc, "LQDE"_cc, "LQAN"_cc, "LQDD"_cc, "LQAD"_cc, "IM16"_cc},
-                                      layouts::rvlq));
+    declare_archive(table_declaration("TBLQ"_cc));
 }

@@ -92,15 +92,12 @@ ErrorCode customer_chosen(FormView& view, BillHeadForm& head, const Text<6>& cod
 
 } // namespace
 
-BillWindow& bill_window() {
-    static BillWindow state;
-    return state;
-}
+BillWindow& bill_window() { return window_state<BillWindow>(described_archive("DBEF"_cc)); }
 
 DBEFRecord& bill_record(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(DBEFRecord))
-        archive.record.resize(sizeof(DBEFRecord));
-    return *reinterpret_cast<DBEFRecord*>(archive.record.data());
+    if (archive.window.record.size() < sizeof(DBEFRecord))
+        archive.window.record.resize(sizeof(DBEFRecord));
+    return *reinterpret_cast<DBEFRecord*>(archive.window.record.data());
 }
 
 int next_bill_number() { return next_status_number(&SystemStatus::last_bill); }

@@ -23,6 +23,7 @@
 #include "framework/ui/dialogs/item.h"
 #include "records/rules/amounts.h"
 #include "resources/database/messages.h"
+#include "resources/declared_archives.h"
 #include "resources/ledger/chart.h"
 #include "resources/tables/accounting.h"
 
@@ -34,9 +35,6 @@
 
 namespace {
 
-constexpr int list_member = 14;
-constexpr int record_member = 139;
-constexpr int record_layout = 12510;
 constexpr int first_form = 2510; // the form of a card of type t is 2510 + t
 constexpr std::size_t figures_offset = offsetof(DBSKRecord, totals);
 constexpr std::size_t figures_end = offsetof(DBSKRecord, cost_centre_split);
@@ -49,9 +47,9 @@ SubAccountCardForm* sub_account_form(FormView& view) {
 }
 
 DBSKRecord& card_record(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(DBSKRecord))
-        archive.record.resize(sizeof(DBSKRecord));
-    return *reinterpret_cast<DBSKRecord*>(archive.record.data());
+    if (archive.window.record.size() < sizeof(DBSKRecord))
+        archive.window.record.resize(sizeof(DBSKRecord));
+    return *reinterpret_cast<DBSKRecord*>(archive.window.record.data());
 }
 
 AccountLevel level_of(int type) { return static_cast<AccountLevel>(std::clamp(type, 1, 3)); }
@@ -307,6 +305,13 @@ void show_type_choice(DialogObject& dialog, int type) {
 }
 
 /// The field procedure is the one of the card's kind, installed as the kind's form is set.
+/// The card as the record window read it (a copy's without its figures); a save of a stored card keeps its unshown
+/// fields from it, while a new card, a copy too, holds only what its form shows.
+struct LoadedCard {
+    DBSKRecord card{};
+    RecordId id = 0;
+};
+
 class DbskArchive final : public CodedArchiveSelectors {
 public:
     DbskArchive()
@@ -414,29 +419,20 @@ public:
     }
 
     ErrorCode saved(ArchiveDesc& archive, bool) override {
-        loaded_ = card_record(archive);
-        loaded_id_ = archive.record_id;
-        return ok;
-    }
-
-    ErrorCode release(ArchiveDesc&) override {
-        loaded_ = DBSKRecord{};
-        loaded_id_ = 0;
+        LoadedCard& loaded = window_state<LoadedCard>(archive);
+        loaded.card = card_record(archive);
+        loaded.id = archive.window.record_id;
         return ok;
     }
 
 private:
-    /// The card as it was read (a copy's without its figures); a save of a stored card keeps its unshown fields from
-    /// it, while a new card, a copy too, holds only what its form shows.
-    DBSKRecord loaded_{};
-    RecordId loaded_id_ = 0;
-
     ErrorCode load_dbsk_progressives(ArchiveDesc& archive, bool clearing) {
         DBSKRecord& card = card_record(archive);
         if (clearing)
             std::memset(reinterpret_cast<std::uint8_t*>(&card) + figures_offset, 0, figures_end - figures_offset);
-        loaded_ = card;
-        loaded_id_ = clearing ? 0 : archive.record_id;
+        LoadedCard& loaded = window_state<LoadedCard>(archive);
+        loaded.card = card;
+        loaded.id = clearing ? 0 : archive.window.record_id;
         FormView* view = record_form(archive);
         if (!view)
             return ok;
@@ -451,9 +447,9 @@ private:
     }
 
     /// The stored card as this window read it; read again should the window have shown another since.
-    ErrorCode stored_card_as_read(RecordId id, DBSKRecord& card) const {
-        if (id == loaded_id_) {
-            card = loaded_;
+    static ErrorCode stored_card_as_read(ArchiveDesc& archive, RecordId id, DBSKRecord& card) {
+        if (const LoadedCard* loaded = archive.window.states.find<LoadedCard>(); loaded && id == loaded->id) {
+            card = loaded->card;
             return ok;
         }
         return db::read(card, id);
@@ -463,8 +459,8 @@ private:
         DBSKRecord& card = card_record(archive);
         const AccountLevel level = level_of(archive.record_type);
         DBSKRecord stored{};
-        if (archive.record_id != 0)
-            TRY(stored_card_as_read(archive.record_id, stored));
+        if (archive.window.record_id != 0)
+            TRY(stored_card_as_read(archive, archive.window.record_id, stored));
         stored.head = card.head;
         take_shown_fields(card, level, stored);
         stored.level = level;
@@ -485,16 +481,5 @@ ErrorCode dbsk_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg fir
 }
 
 void register_chart() {
-    declare_ledger_archive({.archive = "DBSK"_cc,
-                            .command = "DBSK"_cc,
-                            .title = "Schede Contabili",
-                            .list_member = list_member,
-                            .record_member = record_member,
-                            .record_layout = record_layout,
-                            .form = first_form + 1,
-                            .window_layout = layouts::account_card_window,
-                            .sort_menu = 4510,
-                            .columns = {"PCCD"_cc, "PCDE"_cc, "PCTI"_cc},
-                            .table = false},
-                           dbsk_archive_handler);
+    declare_ledger_archive(archive_declaration(declared::archive("DBSK"_cc)), dbsk_archive_handler);
 }

@@ -95,7 +95,7 @@ ErrorCode check_customer_before_save(FormView& view) {
 }
 
 void customer_saved(CustomerWindowState& state, ArchiveDesc& archive, bool inserted) {
-    const RecordId id = inserted ? archive.head.number.get() : archive.record_id;
+    const RecordId id = inserted ? archive.window.head.number.get() : archive.window.record_id;
     DBCFRecord stored;
     if (id <= 0 || db::read(stored, id).failed())
         return;
@@ -118,7 +118,7 @@ ErrorCode create_payee_from_dbcf(const DBCFRecord& supplier, Text<6>& code) {
 }
 
 void iban_accepted(CustomerWindowState& state, FormView& view) {
-    const IbanDialogRecord& typed = state.iban;
+    const IbanDialogRecord& typed = *state.iban;
     DBBARecord bank;
     if (!find_bank_of_iban(typed.iban.view(), bank)) {
         db::Request<DBBARecord> branch;

@@ -58,8 +58,8 @@ void visit_entry_rows(const JournalEditState& state, FormView& rows, const std::
     const int data_rows = std::max(rows.def().data_rows, 1);
     const std::size_t width = shown.size() / data_rows;
     ArchiveDesc* archive = state.archive;
-    const int pages = archive ? std::max(archive->page_count, 1) : 1;
-    const int current = archive ? archive->current_page : 0;
+    const int pages = archive ? std::max(archive->window.page_count, 1) : 1;
+    const int current = archive ? archive->window.current_page : 0;
     for (int page = 0; page < pages; ++page)
         for (int row = 0; row < data_rows; ++row) {
             if (page == current) {
@@ -217,8 +217,8 @@ void update_allocation_button(JournalEditState& state, EntryType type) {
     if (!cost_centres_on() || !state.dialog)
         return;
     const FormView* head = journal_head_form(state);
-    const bool editing = state.archive && (state.archive->edit_state == EditState::New ||
-                                           state.archive->edit_state == EditState::Editing);
+    const bool editing = state.archive && (state.archive->window.edit_state == EditState::New ||
+                                           state.archive->window.edit_state == EditState::Editing);
     const bool enabled = head && editing && type != EntryType::DailyTakings &&
                          is_on_or_after_date(session().status.cost_centres_since, shown_registration_date(*head)) &&
                          current_side_allocated(state);
@@ -248,5 +248,5 @@ void track_journal_row(JournalEditState& state, EntryType type, int field_number
         default: break;
     }
     // Also when only the rows page changed: the number counts across the pages.
-    set_number(*head, "RIGA"_cc, shown_row_number(place.row, state.archive ? state.archive->current_page : 0));
+    set_number(*head, "RIGA"_cc, shown_row_number(place.row, state.archive ? state.archive->window.current_page : 0));
 }

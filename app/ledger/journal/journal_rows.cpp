@@ -64,7 +64,7 @@ void show_general_rows(RowCall& call) {
     const OpenItemHandling handling = causal_open_item_handling(call.state);
     const bool moves_items = handling == OpenItemHandling::Increases || handling == OpenItemHandling::Decreases;
     set_open_item_column_access(call.rows, is_new || !moves_items, false);
-    update_general_totals(call.head, call.rows);
+    update_general_totals(call.state, call.head, call.rows);
     show_account_summary(call.state, call.head, row_value<Text<10>>(call.rows, "RNDA"_cc, 0), 0);
     show_account_summary(call.state, call.head, row_value<Text<10>>(call.rows, "RNAV"_cc, 0), 1);
 }
@@ -86,7 +86,7 @@ void show_rows(RowCall& call) {
         case EntryType::General: show_general_rows(call); break;
         case EntryType::VatDocument:
         case EntryType::EuDocument: show_vat_rows(call); break;
-        case EntryType::Takings: update_takings_total(call.head, call.rows); break;
+        case EntryType::Takings: update_takings_total(call.state, call.head, call.rows); break;
         case EntryType::DailyTakings: return;
     }
     call.state.current_row = 0;
@@ -191,7 +191,7 @@ ErrorCode general_account_committed(RowCall& call, RowSide side) {
     // "#" stands for a side that is not used: it holds no amount.
     if (is_unused_side(account) && !row_value<Amount>(call.rows, amount_field(side), call.row).is_zero()) {
         set_row_value(call.rows, amount_field(side), call.row, Amount{});
-        update_general_totals(call.head, call.rows);
+        update_general_totals(call.state, call.head, call.rows);
     }
     note_fixed_asset_account(call.state, account);
     if (cost_centres_on()) {
@@ -233,13 +233,13 @@ ErrorCode reallocate_side(RowCall& call, RowSide side) {
 }
 
 ErrorCode debit_amount_committed(RowCall& call) {
-    update_general_totals(call.head, call.rows);
+    update_general_totals(call.state, call.head, call.rows);
     const std::optional<Amount> credit =
         balancing_credit(field_value<Amount>(call.head, "SBIL"_cc), row_value<Amount>(call.rows, "RNIA"_cc, call.row),
                          row_value<Text<10>>(call.rows, "RNAV"_cc, call.row));
     if (credit) {
         set_row_value(call.rows, "RNIA"_cc, call.row, *credit);
-        update_general_totals(call.head, call.rows);
+        update_general_totals(call.state, call.head, call.rows);
         TRY(reallocate_side(call, RowSide::Credit));
     }
     return reallocate_side(call, RowSide::Debit);
@@ -251,7 +251,9 @@ ErrorCode general_field_committed(RowCall& call, FourCharCode field) {
         case "RNAV"_cc: return general_account_committed(call, RowSide::Credit);
         case "RNAP"_cc: return row_open_item_committed(call);
         case "RNID"_cc: return debit_amount_committed(call);
-        case "RNIA"_cc: update_general_totals(call.head, call.rows); return reallocate_side(call, RowSide::Credit);
+        case "RNIA"_cc:
+            update_general_totals(call.state, call.head, call.rows);
+            return reallocate_side(call, RowSide::Credit);
         default: return ok;
     }
 }
@@ -346,7 +348,7 @@ ErrorCode takings_field_committed(RowCall& call, FourCharCode field) {
     switch (field) {
         case "RNCP"_cc: return counter_account_committed(call);
         case "RNII"_cc:
-        case "RNCI"_cc: update_takings_total(call.head, call.rows); return reallocate_counter_side(call);
+        case "RNCI"_cc: update_takings_total(call.state, call.head, call.rows); return reallocate_counter_side(call);
         default: return ok;
     }
 }

@@ -60,7 +60,7 @@ TEST(TablesHandler, EachTableGetsItsWindowsFormAndSortMenu) {
         EXPECT_EQ(archive.sort_list_id, c.sort) << code_to_text(c.table);
         EXPECT_EQ(archive.key_length, c.notes_key) << code_to_text(c.table);
         EXPECT_EQ(archive.record_type, 1);
-        EXPECT_EQ(archive.edit_state, EditState::None);
+        EXPECT_EQ(archive.window.edit_state, EditState::None);
     }
     // A code that the handler serves without settings of its own still gets the common ones, and accepts everything.
     const ArchiveDesc other = described("TBSE"_cc);
@@ -82,9 +82,9 @@ TEST(TablesHandler, TablesWithTypesShowTheFormOfTheType) {
 
     // A stored nomenclature whose type word is 0 is shown as a chapter.
     ArchiveDesc nomenclatures = described("TBNC"_cc);
-    nomenclatures.record.assign(300, 0);
+    nomenclatures.window.record.assign(300, 0);
     EXPECT_EQ(tables_archive_handler(nomenclatures, ArchiveEvent::RecordType, 1, {}), ErrorCode(1));
-    nomenclatures.record[176] = 3;
+    nomenclatures.window.record[176] = 3;
     EXPECT_EQ(tables_archive_handler(nomenclatures, ArchiveEvent::RecordType, 1, {}), ErrorCode(3));
     nomenclatures.record_type = 3;
     set_table_page_form(nomenclatures);
@@ -106,7 +106,7 @@ TEST(TablesHandler, TablesWithTypesShowTheFormOfTheType) {
 
     // A table without types is always of type 1, and keeps its form.
     ArchiveDesc carriers = described("TBVE"_cc);
-    carriers.record.assign(400, 7);
+    carriers.window.record.assign(400, 7);
     EXPECT_EQ(tables_archive_handler(carriers, ArchiveEvent::RecordType, 1, {}), ErrorCode(1));
     carriers.record_type = 2;
     set_table_page_form(carriers);
@@ -453,7 +453,7 @@ TEST(ArchiveDeclarations, TheRecordWindowsMemberHearsTheRecordCommands) {
     });
     SHRegistryInit(procedures);
     ASSERT_OK(SHLoadMembers(program_members));
-    declare_archive(table_declaration("TBVE"_cc, {}));
+    declare_archive(table_declaration("TBVE"_cc));
     ASSERT_OK(connect_declared_members());
     EXPECT_OK(connect_declared_members()) << "placing them again changes nothing";
     (void)SHMemberSend(172, MemberMessage{static_cast<std::uint32_t>(RecordCommand::New)});
@@ -474,7 +474,9 @@ TEST(ArchiveDeclarations, TheRecordWindowsMemberHearsTheRecordCommands) {
 }
 
 TEST(ArchiveDeclarations, OneDeclarationGivesBothWindowsAndTheDescriptor) {
-    declare_archive(table_declaration("TBVE"_cc, {"VECD"_cc, "VEDE"_cc}));
+    ArchiveDecl carriers = table_declaration("TBVE"_cc);
+    carriers.columns = {"VECD"_cc, "VEDE"_cc};
+    declare_archive(carriers);
     const auto* list = RFGetAppResource<WindowCreateData>(4012);
     const auto* record = RFGetAppResource<WindowCreateData>(14012);
     ASSERT_TRUE(list && record);

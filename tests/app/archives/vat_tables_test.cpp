@@ -318,7 +318,7 @@ protected:
         std::optional<PrintOutcome> outcome;
         driver.call([&] {
             ArchiveDesc& archive = *find_archive_desc("TBPI"_cc);
-            archive.key_number = key_number;
+            archive.list.key_number = key_number;
             ASSERT_OK(count_archive_records(archive));
             outcome = print_table_list(archive);
         });

@@ -220,7 +220,7 @@ TEST_F(PresetChart, TheShownBalanceAddsThePreviousYearWhichIsNeverStored) {
             ArchiveDesc& archive = *find_archive_desc("DBSK"_cc);
             ASSERT_OK(collect_record_form(archive, window.window(), window.dialog()));
             DBSKRecord written;
-            std::memcpy(&written, archive.record.data(), sizeof written);
+            std::memcpy(&written, archive.window.record.data(), sizeof written);
             EXPECT_EQ(written.totals[0].latest.balance, Amount(200_dec)) << "the previous year's stays out";
         });
         window.press("Accetta");
@@ -501,7 +501,7 @@ TEST_F(PresetChart, InThePreviousYearTheFormShowsAndStoresThatYearsFigures) {
         ArchiveDesc& archive = *find_archive_desc("DBSK"_cc);
         ASSERT_OK(collect_record_form(archive, window.window(), window.dialog()));
         DBSKRecord stored;
-        std::memcpy(&stored, archive.record.data(), sizeof stored);
+        std::memcpy(&stored, archive.window.record.data(), sizeof stored);
         EXPECT_EQ(stored.totals[1].latest.debit, Amount(70_dec));
         EXPECT_EQ(stored.totals[1].latest.balance, Amount(50_dec));
         EXPECT_EQ(stored.totals[0].latest.debit, Amount(300_dec));

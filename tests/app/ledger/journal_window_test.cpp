@@ -298,7 +298,7 @@ TEST(ProcedureEntries, AnEntryIsStoredWithAllItsRowsAndARefusalStoresNothing) {
     ASSERT_EQ(stored_rows.size(), 130u);
     EXPECT_EQ(stored_rows[129].credit.trimmed(), "10.01.001");
     EXPECT_EQ(stored_rows[129].description.trimmed(), "Ammortamento");
-    EXPECT_TRUE(journal.rows.empty());
+    EXPECT_TRUE(journal.window.rows.empty());
 
     // Debit 1.30 against credit 1.29: the check refuses, and neither the entry nor the counter moves.
     const auto [spoiled, spoiled_rows] = procedure_entry(130, 1);

@@ -395,14 +395,14 @@ TEST_F(TextExport, OpenItemsGoWithTheirRowsAndWhatAnEntryMadeOnlyWithAllTheRecor
     ByteVector shown_record;
     driver.call([&] {
         ArchiveDesc& items = *find_archive_desc("DBPA"_cc);
-        items.record_id = 4242;
-        std::ranges::fill(items.record, 0x5A);
-        shown_record = items.record;
+        items.window.record_id = 4242;
+        std::ranges::fill(items.window.record, 0x5A);
+        shown_record = items.window.record;
     });
     run_export("DBPA"_cc, {.file_name = "partite.txt", .options = {.all_records = true}});
     driver.call([&] {
-        EXPECT_EQ(find_archive_desc("DBPA"_cc)->record_id, 4242);
-        EXPECT_EQ(find_archive_desc("DBPA"_cc)->record, shown_record);
+        EXPECT_EQ(find_archive_desc("DBPA"_cc)->window.record_id, 4242);
+        EXPECT_EQ(find_archive_desc("DBPA"_cc)->window.record, shown_record);
     });
     const std::string columns = csv_columns(in_program_folder("partite.txt"));
     EXPECT_THAT(columns, testing::MatchesRegex("1:[0-9]+ 2:[0-9]+")) << "one count for each record type";
