@@ -47,7 +47,7 @@ ErrorCode write_lot_lines(const ArchiveDesc& archive, FileHandle& file) {
             if (row.movement.get() != number)
                 continue;
             DBLORecord lot{};
-            TRY(db::find(lot, DBLORecord::Key::by_number, row.lot.get()));
+            TRY(db::required(db::find(lot, DBLORecord::Key::by_number, row.lot.get())));
             std::string line = std::to_string(lot_line_type);
             line += '\t';
             line += lot.article.view();

@@ -1,5 +1,6 @@
 #include "app/shell/archive_desc.h"
 
+#include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/program_prefs.h"
@@ -13,6 +14,7 @@
 
 #include <cstring>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -161,6 +163,13 @@ void register_archive_handler(FourCharCode archive, ArchiveHandler handler) {
         report_fatal("the archive " + code_to_text(archive) + " has two handlers");
 }
 
+void register_archive_handler(FourCharCode archive, std::shared_ptr<ArchiveSelectors> selectors) {
+    register_archive_handler(
+        archive, [selectors = std::move(selectors)](ArchiveDesc& desc, ArchiveEvent event, Arg first, Arg second) {
+            return selectors->dispatch(desc, event, first, second);
+        });
+}
+
 const ArchiveHandler* get_archive_handler(FourCharCode archive) {
     const auto found = handlers().find(archive);
     return found == handlers().end() ? nullptr : &found->second;
@@ -251,4 +260,15 @@ ErrorCode count_archive_records(ArchiveDesc& archive) {
     archive.list.list_count =
         archive.list.selection ? static_cast<int>(archive.list.selection->size()) : archive.list.record_count;
     return QRMDestroyReq(request);
+}
+
+bool archive_record_fits(FourCharCode archive, std::size_t size, int kind, FourCharCode wanted, std::size_t wanted_size,
+                         int wanted_kind) {
+    if (archive == wanted && size >= wanted_size && (wanted_kind < 0 || kind == wanted_kind))
+        return true;
+    report_error(ER_REALITY_CHECK, archive,
+                 "Reality Check: a record of " + code_to_text(archive) + " (" + std::to_string(size) + " bytes, kind " +
+                     std::to_string(kind) + ") read as one of " + code_to_text(wanted) + " (" +
+                     std::to_string(wanted_size) + " bytes, kind " + std::to_string(wanted_kind) + ")");
+    return false;
 }

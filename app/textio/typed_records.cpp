@@ -39,12 +39,6 @@ static_assert(sizeof(ImportedInstalment) == 10);
 using ImportedInstalments = std::array<ImportedInstalment, 12>;
 
 template <class Entry>
-Entry* entry_of(ArchiveDesc& archive) {
-    return archive.window.record.size() < sizeof(Entry) ? nullptr
-                                                        : reinterpret_cast<Entry*>(archive.window.record.data());
-}
-
-template <class Entry>
 void widen(Entry& entry, const CompanyRules& rules) {
     static_assert(sizeof(entry.imported_instalments) == sizeof(ImportedInstalments));
     ImportedInstalments imported;
@@ -71,10 +65,10 @@ void with_instalment_entry(ArchiveDesc& archive, Action action) {
     if (archive.code != DBPNRecord::archive_code)
         return;
     if (archive.window.record_kind == static_cast<int>(EntryType::VatDocument)) {
-        if (VatEntry* entry = entry_of<VatEntry>(archive))
+        if (VatEntry* entry = archive.record_as<VatEntry>())
             action(*entry);
     } else if (archive.window.record_kind == static_cast<int>(EntryType::EuDocument)) {
-        if (EuEntry* entry = entry_of<EuEntry>(archive))
+        if (EuEntry* entry = archive.record_as<EuEntry>())
             action(*entry);
     }
 }
@@ -91,7 +85,7 @@ ErrorCode check_row_cost_centres(const ArchiveDesc& archive) {
         for (const RowAllocation& allocation : row.allocations) {
             if (allocation.cost_centre.is_blank())
                 break;
-            if (!db::exists(CostCentreKey::by_code, allocation.cost_centre))
+            if (!TRY_VALUE(db::exists(CostCentreKey::by_code, allocation.cost_centre)))
                 return msg::discount_code_missing;
         }
     }
@@ -215,7 +209,7 @@ ErrorCode read_lot_line(std::string_view text, int quantity_decimals, LotLine& l
 /// The lot's number, the lot being made when it is new.
 ErrorCode find_or_make_lot(ArchiveDesc& lots, const LotLine& line, std::int32_t& number) {
     DBLORecord lot{};
-    if (db::find(lot, LotKey::by_article, line.article, line.lot).succeeded()) {
+    if (TRY_VALUE(db::find(lot, LotKey::by_article, line.article, line.lot)) != 0) {
         number = lot.head.number.get();
         return ok;
     }
@@ -228,7 +222,8 @@ ErrorCode find_or_make_lot(ArchiveDesc& lots, const LotLine& line, std::int32_t&
     lots.window.rows_in_use = 0;
     TRY(write_archive_record(lots, true, 0, WriteMode::Procedure));
     TRY(write_archive_record(lots, true, 0, WriteMode::Direct));
-    TRY(db::find(lot, LotKey::by_article, line.article, line.lot));
+    if (TRY_VALUE(db::find(lot, LotKey::by_article, line.article, line.lot)) == 0)
+        return ER_NO_KEY;
     number = lot.head.number.get();
     return ok;
 }
@@ -236,7 +231,7 @@ ErrorCode find_or_make_lot(ArchiveDesc& lots, const LotLine& line, std::int32_t&
 /// Load or unload, as the stock movement's causal moves the goods; a missing causal counts as a load.
 LotDirection direction_of(const Text<4>& causal_code) {
     TBCMRecord causal{};
-    if (db::find(causal, StockCausalKey::by_code, causal_code).failed())
+    if (db::value_or_reported(db::find(causal, StockCausalKey::by_code, causal_code)) == 0)
         return LotDirection::In;
     return classify_movement_kind(get_tbcm_kind(causal)) == MovementClass::Load ? LotDirection::In : LotDirection::Out;
 }
@@ -273,7 +268,7 @@ ErrorCode store_lot_movement(const DBMVRecord& movement, const std::vector<LotLi
     // A stock movement imported again brings its lots again: they replace what it moved before, never count twice.
     // One that holds the lots of other movements too is left as it is.
     DBRTRow earlier{};
-    RecordId replaced = db::find(earlier, LotMovementRowKey::by_movement, movement.head.number).succeeded()
+    RecordId replaced = TRY_VALUE(db::find(earlier, LotMovementRowKey::by_movement, movement.head.number)) != 0
                             ? earlier.head.master.get()
                             : 0;
     if (replaced != 0) {

@@ -1,6 +1,7 @@
 // The window of the fixed codes: one page of the company's record at a time, shown as stored, changed once
 // "Modifica" has taken the record, and stored by "Accetta" with the company's status.
 #include "app/archives/amounts.h"
+#include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/layout_windows.h"
 #include "app/archives/program_helpers.h"
@@ -71,13 +72,14 @@ ErrorCode show_page_of_record(ArchiveDesc& archive, ArchiveEvent) {
 }
 
 /// The pages have no code field: the first one is a field like the others.
-ErrorCode fixed_codes_events(ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
-    if (event != ArchiveEvent::Load)
+class FixedCodesEvents : public ArchiveSelectors {
+public:
+    ErrorCode load(ArchiveDesc& archive) override {
+        if (DialogObject* dialog = table_window_slot(archive.code).dialog)
+            set_field_options(*dialog, "FM01"_cc, 1, SlotFlags::Protected, false);
         return ok;
-    if (DialogObject* dialog = table_window_slot(archive.code).dialog)
-        set_field_options(*dialog, "FM01"_cc, 1, SlotFlags::Protected, false);
-    return ok;
-}
+    }
+};
 
 void show_currency(DialogObject& dialog, bool second) {
     Item(dialog, "VALU"_cc).set_caption(1, program_text(second ? "PREU"_cc : "PRLI"_cc));
@@ -212,5 +214,5 @@ void register_fixed_codes() {
         register_app_resource(record_window, std::move(window));
     }
     register_table_record_moves("TBXF"_cc, {.load = show_page_of_record});
-    register_table_events("TBXF"_cc, fixed_codes_events);
+    register_table_events("TBXF"_cc, std::make_shared<FixedCodesEvents>());
 }

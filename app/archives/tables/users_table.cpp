@@ -365,7 +365,7 @@ ErrorCode collect_user(ArchiveDesc& archive) {
     return ok;
 }
 
-ErrorCode before_save(ArchiveDesc& archive) {
+ErrorCode check_before_save(ArchiveDesc& archive) {
     DialogObject* dialog = users_dialog();
     auto& window = users_window();
     if (!dialog || !window)
@@ -408,7 +408,7 @@ void change_user_password(ArchiveDesc& archive, DialogObject& dialog, UsersWindo
     Item(dialog, "FM01"_cc).accept(1);
 }
 
-ErrorCode item_event(ArchiveDesc& archive, Arg value, FourCharCode item) {
+ErrorCode item_event(ArchiveDesc& archive, int value, FourCharCode item) {
     DialogObject* dialog = users_dialog();
     auto& window = users_window();
     if (!dialog || !window)
@@ -433,7 +433,7 @@ ErrorCode item_event(ArchiveDesc& archive, Arg value, FourCharCode item) {
             break;
         }
         case "xbu1"_cc: {
-            const int mask = value.integer() == 1 ? all_rights : 0;
+            const int mask = value == 1 ? all_rights : 0;
             for (ActionRow& row : window->actions)
                 row.mask = mask;
             set_item_value(*dialog, "AOPT"_cc, static_cast<std::uint32_t>(mask));
@@ -448,7 +448,7 @@ ErrorCode item_event(ArchiveDesc& archive, Arg value, FourCharCode item) {
 }
 
 /// The first user, who administers the others, and the one at the keyboard stay.
-ErrorCode before_delete(ArchiveDesc&, RecordId id) {
+ErrorCode check_before_delete(RecordId id) {
     if (id == session().user_id)
         return msg::user_not_deletable;
     TBPURecord user{};
@@ -459,7 +459,7 @@ ErrorCode before_delete(ArchiveDesc&, RecordId id) {
     return ok;
 }
 
-ErrorCode saved(ArchiveDesc& archive, bool is_new) {
+ErrorCode user_saved(ArchiveDesc& archive, bool is_new) {
     auto& window = users_window();
     if (!window || !window->remove_password)
         return ok;
@@ -483,43 +483,51 @@ void start_copy(ArchiveDesc& archive) {
     }
 }
 
-ErrorCode users_events(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-    switch (event) {
-        case ArchiveEvent::WindowCreated: {
-            users_window().emplace();
-            build_action_list(*users_window());
-            if (DialogObject* dialog = users_dialog()) {
-                WMSetListRowProc(*dialog, "ACTL"_cc, action_rows());
-                WMSetListRowProc(*dialog, "FIEL"_cc, field_rows());
-            }
-            return ok;
+class UsersEvents : public ArchiveSelectors {
+public:
+    ErrorCode window_created(ArchiveDesc&, ByteSpan) override {
+        users_window().emplace();
+        build_action_list(*users_window());
+        if (DialogObject* dialog = users_dialog()) {
+            WMSetListRowProc(*dialog, "ACTL"_cc, action_rows());
+            WMSetListRowProc(*dialog, "FIEL"_cc, field_rows());
         }
-        case ArchiveEvent::NewRecord:
-            if (DialogObject* dialog = users_dialog(); dialog && users_window()) {
-                users_window()->special_user = false;
-                users_window()->default_company = 0;
-                // A new user has no settings of its own yet; a copy takes back those of the user it copies.
-                users_window()->previous_settings = std::move(archive.window.notes);
-                archive.window.notes.clear();
-                set_field_options(*dialog, "FM01"_cc, "COPY"_cc, SlotFlags::Protected, false);
-                WMApplyControlList(*dialog, rights_editing_controls, rights_offered);
-                show_action_access(archive);
-            }
-            return ok;
-        case ArchiveEvent::Reset: return reset_users(archive);
-        case ArchiveEvent::Item: return item_event(archive, first, second.code());
-        case ArchiveEvent::WindowClosing: users_window().reset(); return ok;
-        case ArchiveEvent::EditStarted:
-            if (DialogObject* dialog = users_dialog(); dialog && users_window())
-                enable_rights(archive, *dialog, *users_window());
-            return ok;
-        case ArchiveEvent::BeforeSave: return before_save(archive);
-        case ArchiveEvent::BeforeDelete: return before_delete(archive, second.as<RecordId>());
-        case ArchiveEvent::Saved: return saved(archive, first.integer() == 1);
-        case ArchiveEvent::Duplicated: start_copy(archive); return ok;
-        default: return ok;
+        return ok;
     }
-}
+    ErrorCode new_record(ArchiveDesc& archive, ByteSpan) override {
+        if (DialogObject* dialog = users_dialog(); dialog && users_window()) {
+            users_window()->special_user = false;
+            users_window()->default_company = 0;
+            // A new user has no settings of its own yet; a copy takes back those of the user it copies.
+            users_window()->previous_settings = std::move(archive.window.notes);
+            archive.window.notes.clear();
+            set_field_options(*dialog, "FM01"_cc, "COPY"_cc, SlotFlags::Protected, false);
+            WMApplyControlList(*dialog, rights_editing_controls, rights_offered);
+            show_action_access(archive);
+        }
+        return ok;
+    }
+    ErrorCode reset(ArchiveDesc& archive) override { return reset_users(archive); }
+    ErrorCode item(ArchiveDesc& archive, int value, FourCharCode item) override {
+        return item_event(archive, value, item);
+    }
+    ErrorCode window_closing(ArchiveDesc&) override {
+        users_window().reset();
+        return ok;
+    }
+    ErrorCode edit_started(ArchiveDesc& archive) override {
+        if (DialogObject* dialog = users_dialog(); dialog && users_window())
+            enable_rights(archive, *dialog, *users_window());
+        return ok;
+    }
+    ErrorCode before_save(ArchiveDesc& archive) override { return check_before_save(archive); }
+    ErrorCode before_delete(ArchiveDesc&, RecordId id) override { return check_before_delete(id); }
+    ErrorCode saved(ArchiveDesc& archive, bool inserted) override { return user_saved(archive, inserted); }
+    ErrorCode duplicated(ArchiveDesc& archive) override {
+        start_copy(archive);
+        return ok;
+    }
+};
 
 /// The rights of user n, and the field values of the archive shown, as they are stored for that user.
 void copy_rights_of(FieldCall& call, std::int32_t number) {
@@ -616,6 +624,6 @@ void register_users_table() {
     declare_archive(table_declaration("TBPU"_cc));
     register_table_field_proc("TBPU"_cc, 0, users_field_proc);
     register_table_record_moves("TBPU"_cc, {.load = load_user, .collect = collect_user});
-    register_table_events("TBPU"_cc, users_events);
+    register_table_events("TBPU"_cc, std::make_shared<UsersEvents>());
     register_users_print();
 }

@@ -41,8 +41,7 @@ struct DialogEvent;
 struct FieldCall;
 class ProcedureTable;
 
-/// The banks archive's handler and the field procedure of its form.
-ErrorCode dbba_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second);
+/// The field procedure of the banks archive's form.
 ErrorCode dbba_field_proc(FieldCall& call);
 
 /// The IBAN dialog's window procedure and the field procedure of its form.

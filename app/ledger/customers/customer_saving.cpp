@@ -112,7 +112,7 @@ ErrorCode create_payee_from_dbcf(const DBCFRecord& supplier, Text<6>& code) {
     db::Request<DBPERecord> payee;
     payee.record = payee_for_supplier(supplier);
     code = payee.record.code;
-    if (db::exists(PayeeKey::by_code, payee.record.code))
+    if (TRY_VALUE(db::exists(PayeeKey::by_code, payee.record.code)))
         return msg::payee_exists;
     return payee.insert();
 }
@@ -151,7 +151,7 @@ void prn_fill_dbcf_fields(std::string_view code, RecordDescriptor band) {
     if (!find_archive_desc("DBCF"_cc))
         return;
     DBCFRecord party;
-    if (db::find(party, PartyKey::by_code, Text<6>(code)).value() <= 0)
+    if (db::value_or_reported(db::find(party, PartyKey::by_code, Text<6>(code))) == 0)
         return;
     FVCopyMatchingFields(ConstRecordDescriptor(party), band);
 }

@@ -53,23 +53,23 @@ public:
         return ok;
     }
 
-    ErrorCode window_created(ArchiveDesc& archive, Arg data_record) override {
+    ErrorCode window_created(ArchiveDesc& archive, ByteSpan data_record) override {
         CustomerWindowState& shown = state(archive);
         shown = {};
         shown.archive = &archive;
         TRY(CodedArchiveSelectors::window_created(archive, data_record));
         shown.default_delivery_term = Text<4>("01  ");
         TBTCRecord term;
-        if (db::find(term, DeliveryTermKey::by_code, shown.default_delivery_term).value() <= 0)
+        if (db::value_or_reported(db::find(term, DeliveryTermKey::by_code, shown.default_delivery_term)) == 0)
             shown.default_delivery_term = Text<4>();
         return ok;
     }
 
-    ErrorCode record_type(ArchiveDesc&, bool, Arg) override { return 1; }
+    ErrorOr<int> record_type(ArchiveDesc&, bool, ByteView) override { return 1; }
 
-    ErrorCode new_record(ArchiveDesc& archive, Arg data_record) override {
+    ErrorCode new_record(ArchiveDesc& archive, ByteSpan data_record) override {
         TRY(CodedArchiveSelectors::new_record(archive, data_record));
-        state(archive).loaded.clear();
+        state(archive).loaded.reset();
         set_buttons(archive, customer_buttons::of_new);
         lock_figures(archive, true);
         if (automatic_codes_on())
@@ -79,7 +79,7 @@ public:
 
     ErrorCode load(ArchiveDesc& archive) override {
         TRY(CodedArchiveSelectors::load(archive));
-        state(archive).loaded = archive.window.record;
+        state(archive).loaded = customer_of(archive);
         set_buttons(archive, customer_buttons::of_stored);
         lock_figures(archive, true);
         if (FormView* view = state(archive).form()) {
@@ -96,15 +96,15 @@ public:
         archive.window.request_extra.clear();
         if (archive.window.record_id == 0 && automatic_codes_on()) {
             archive.window.request_extra = db::automatic_party_code().extra;
-            if (const DBCFRecord* sent = as_customer(archive.window.record))
+            if (const DBCFRecord* sent = archive.record_as<DBCFRecord>())
                 state(archive).proposed_code = sent->code;
         }
         return ok;
     }
 
-    ErrorCode key(ArchiveDesc& archive, Arg, Arg key) override {
+    ErrorCode key(ArchiveDesc& archive, std::uint32_t key) override {
         // Ctrl with the up arrow opens the figures to a correction.
-        if (!is_ctrl_key(static_cast<std::uint32_t>(key.integer()), key_word::up))
+        if (!is_ctrl_key(key, key_word::up))
             return ok;
         lock_figures(archive, false);
         return ok;
@@ -119,22 +119,21 @@ public:
         return ok;
     }
 
-    ErrorCode item(ArchiveDesc& archive, Arg value, FourCharCode item) override {
+    ErrorCode item(ArchiveDesc& archive, int value, FourCharCode item) override {
         if (item != "xbut"_cc)
             return ok;
-        return press_button(archive, static_cast<CustomerButton>(value.integer()));
+        return press_button(archive, static_cast<CustomerButton>(value));
     }
 
-    ErrorCode notes_title(ArchiveDesc& archive, Arg buffer) override {
+    ErrorCode notes_title(ArchiveDesc& archive, ByteSpan buffer) override {
         if (FormView* view = state(archive).form())
-            fill_notes_title(buffer.writable_bytes(), shown<Text<6>>(*view, "CFCD"_cc).view(),
-                             shown<Text<40>>(*view, "CFDE"_cc).view());
+            fill_notes_title(buffer, shown<Text<6>>(*view, "CFCD"_cc).view(), shown<Text<40>>(*view, "CFDE"_cc).view());
         return ok;
     }
 
     ErrorCode duplicated(ArchiveDesc& archive) override {
         // The copy starts from the record shown, as the window has collected it.
-        state(archive).loaded = archive.window.record;
+        state(archive).loaded = customer_of(archive);
         lock_figures(archive, true);
         if (FormView* view = state(archive).form())
             load_dbcf_progressives(state(archive), *view, true);
@@ -228,11 +227,6 @@ private:
 
 } // namespace
 
-ErrorCode dbcf_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-    static const ArchiveHandler handler = as_archive_handler(std::make_shared<CustomersHandler>());
-    return handler(archive, event, first, second);
-}
-
 DialogObject* CustomerWindowState::open_dialog() const {
     return archive ? open_record_window(*archive).dialog : nullptr;
 }
@@ -244,5 +238,5 @@ bool automatic_codes_on() { return session().status.has_automatic_party_codes.ge
 void set_field_locked(FormView& view, FourCharCode field, bool locked) { set_field_editable(view, field, !locked); }
 
 void register_customers() {
-    declare_ledger_archive(archive_declaration(declared::archive("DBCF"_cc)), dbcf_archive_handler);
+    declare_ledger_archive(archive_declaration(declared::archive("DBCF"_cc)), std::make_shared<CustomersHandler>());
 }

@@ -29,11 +29,7 @@ namespace {
 
 constexpr int row_fields = 6;
 
-DBFDRecord& deferred_record(ArchiveDesc& archive) {
-    if (archive.window.record.size() < sizeof(DBFDRecord))
-        archive.window.record.resize(sizeof(DBFDRecord));
-    return *reinterpret_cast<DBFDRecord*>(archive.window.record.data());
-}
+DBFDRecord& deferred_record(ArchiveDesc& archive) { return archive.record_of<DBFDRecord>(); }
 
 struct DeferredVatWindow : RecordWindowPages {
     DBFDRecord loaded{}; ///< as read: what no form shows is written back from it
@@ -154,7 +150,7 @@ ErrorCode collect_dbfd_record(ArchiveDesc& archive) {
         record.vat_register = causal->vat_register;
         TBRVRecord vat_register;
         if (!causal->vat_register.is_blank() &&
-            db::find(vat_register, VatRegisterKey::by_code, causal->vat_register).value() > 0)
+            db::value_or_reported(db::find(vat_register, VatRegisterKey::by_code, causal->vat_register)) != 0)
             record.register_type = vat_register.type;
     }
     const LinkedRows<DBRDRow>& linked = state.linked;
@@ -173,7 +169,7 @@ public:
         return ok;
     }
 
-    ErrorCode window_created(ArchiveDesc& archive, Arg) override {
+    ErrorCode window_created(ArchiveDesc& archive, ByteSpan) override {
         deferred_window() = DeferredVatWindow{};
         deferred_window().archive = &archive;
         return ok;
@@ -186,7 +182,7 @@ public:
         return ok;
     }
 
-    ErrorCode new_record(ArchiveDesc&, Arg) override {
+    ErrorCode new_record(ArchiveDesc&, ByteSpan) override {
         DeferredVatWindow& state = deferred_window();
         state.loaded = DBFDRecord{};
         state.linked = {};
@@ -215,9 +211,9 @@ public:
         return ok;
     }
 
-    ErrorCode notes_title(ArchiveDesc& archive, Arg buffer) override {
+    ErrorCode notes_title(ArchiveDesc& archive, ByteSpan buffer) override {
         const DBFDRecord& record = deferred_record(archive);
-        fill_notes_title(buffer.writable_bytes(), std::to_string(record.head.number.get()), "");
+        fill_notes_title(buffer, std::to_string(record.head.number.get()), "");
         return ok;
     }
 
@@ -236,11 +232,6 @@ ErrorCode check_dbfd_causal(const Text<4>& causal, DeferralKind kind) {
     return judge_dbfd_causal(found ? &*found : nullptr, kind);
 }
 
-ErrorCode deferred_vat_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-    static const ArchiveHandler handler = as_archive_handler(std::make_shared<DeferredVatArchive>());
-    return handler(archive, event, first, second);
-}
-
 void register_deferred_vat() {
-    declare_ledger_archive(archive_declaration(declared::archive("DBFD"_cc)), deferred_vat_handler);
+    declare_ledger_archive(archive_declaration(declared::archive("DBFD"_cc)), std::make_shared<DeferredVatArchive>());
 }

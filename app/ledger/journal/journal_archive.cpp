@@ -93,7 +93,7 @@ public:
         return ok;
     }
 
-    ErrorCode window_created(ArchiveDesc& archive, Arg data_record) override {
+    ErrorCode window_created(ArchiveDesc& archive, ByteSpan data_record) override {
         JournalEditState& state = journal_state(archive);
         state = JournalEditState{};
         const OpenRecordWindow open = open_record_window(archive);
@@ -103,8 +103,8 @@ public:
         archive.record_type = to_underlying(EntryType::General);
         archive.window.record_kind = to_underlying(EntryType::General);
         state.working_date = working_date();
-        if (data_record) {
-            const ByteSpan bytes = data_record.writable_bytes();
+        if (!data_record.empty()) {
+            const ByteSpan bytes = data_record;
             if (type_choice_offset < bytes.size())
                 bytes[type_choice_offset] = static_cast<std::uint8_t>(EntryType::General);
         }
@@ -120,7 +120,7 @@ public:
         return ok;
     }
 
-    ErrorCode record_type(ArchiveDesc& archive, bool from_record, Arg data_record) override {
+    ErrorOr<int> record_type(ArchiveDesc& archive, bool from_record, ByteView data_record) override {
         int type = to_underlying(EntryType::General);
         if (from_record) {
             // Every layout has the type where the common one has it.
@@ -128,8 +128,8 @@ public:
             if (archive.window.record.size() >= offsetof(DBPNRecord, type) + sizeof stored)
                 std::memcpy(&stored, archive.window.record.data() + offsetof(DBPNRecord, type), sizeof stored);
             type = stored.get();
-        } else if (data_record) {
-            const ByteView bytes = data_record.bytes();
+        } else if (!data_record.empty()) {
+            const ByteView bytes = data_record;
             type = type_choice_offset < bytes.size() ? bytes[type_choice_offset] : to_underlying(EntryType::General);
         }
         const EntryType chosen = entry_type_of(type);
@@ -139,7 +139,7 @@ public:
         return to_underlying(chosen);
     }
 
-    ErrorCode new_record(ArchiveDesc& archive, Arg) override {
+    ErrorCode new_record(ArchiveDesc& archive, ByteSpan) override {
         JournalEditState& state = journal_state(archive);
         enable_type_choice(archive, true);
         set_type_choice(archive, entry_type_of(archive.record_type));
@@ -179,8 +179,8 @@ public:
         return ok;
     }
 
-    ErrorCode key(ArchiveDesc& archive, Arg, Arg key) override {
-        const auto word = static_cast<std::uint32_t>(key.integer());
+    ErrorCode key(ArchiveDesc& archive, std::uint32_t key) override {
+        const auto word = key;
         // Ctrl with a digit from 1 to 5 chooses the type of a new entry.
         if (const std::optional<int> digit = get_ctrl_digit_key(word)) {
             if (*digit <= to_underlying(EntryType::DailyTakings) && journal_state(archive).is_new())
@@ -243,7 +243,7 @@ public:
         return ok;
     }
 
-    ErrorCode item(ArchiveDesc& archive, Arg, FourCharCode item) override {
+    ErrorCode item(ArchiveDesc& archive, int, FourCharCode item) override {
         // xbu2 and xbu4 are the cost centres', hidden while those are not kept.
         if (item == "xbu3"_cc) {
             if (const JournalEntryPrint& print = journal_entry_print(); print && archive.window.record_id != 0)
@@ -262,11 +262,11 @@ public:
         return ok;
     }
 
-    ErrorCode notes_title(ArchiveDesc& archive, Arg buffer) override {
+    ErrorCode notes_title(ArchiveDesc& archive, ByteSpan buffer) override {
         const RecordDescriptor head = entry_head(archive, entry_type_of(archive.record_type));
         const std::string number = std::to_string(archive.window.head.number.get());
         const std::string date = DTDateToText(field_value<DayNumber>(head, "MODT"_cc), DateText::Digits);
-        fill_notes_title(buffer.writable_bytes(), number, date);
+        fill_notes_title(buffer, number, date);
         return ok;
     }
 
@@ -319,9 +319,9 @@ public:
         return previous == (session().fiscal_year == FiscalYear::Previous) ? ok : msg::entry_of_other_year;
     }
 
-    ErrorCode init_row(ArchiveDesc&, Arg row) override {
+    ErrorCode init_row(ArchiveDesc&, ByteSpan row) override {
         // A row that the store hands out again is empty: a new entry, another type or a page added.
-        const ByteSpan bytes = row.writable_bytes();
+        const ByteSpan bytes = row;
         std::ranges::fill(bytes, 0);
         return ok;
     }
@@ -330,7 +330,7 @@ private:
     /// The protocol of the entry as the database stored it; 0 when it cannot be read.
     static std::int32_t stored_protocol(ArchiveDesc& archive) {
         DBPNRecord stored;
-        if (db::find(stored, JournalEntryKey::by_number, archive.window.head.number.get()).value() <= 0)
+        if (db::value_or_reported(db::find(stored, JournalEntryKey::by_number, archive.window.head.number.get())) == 0)
             return 0;
         return stored.protocol.get();
     }
@@ -390,11 +390,6 @@ bool JournalEditState::on_previous_year() const { return session().fiscal_year =
 
 JournalEditState& journal_state(ArchiveDesc& archive) { return window_state<JournalEditState>(archive); }
 
-ErrorCode journal_entry_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-    static const std::shared_ptr<ArchiveSelectors> selectors = std::make_shared<JournalEntryHandler>();
-    return selectors->dispatch(archive, event, first, second);
-}
-
 void register_journal() {
-    declare_ledger_archive(archive_declaration(declared::archive("DBPN"_cc)), journal_entry_handler);
+    declare_ledger_archive(archive_declaration(declared::archive("DBPN"_cc)), std::make_shared<JournalEntryHandler>());
 }

@@ -93,8 +93,8 @@ Amount uncharged_row_vat(const JournalEditState& state, EntryType type, VatHandl
         if (value_in_row<Text<10>>(*rows, row, "RNCP"_cc).is_blank())
             return;
         TBAIRecord code;
-        const bool known =
-            db::find(code, VatCodeKey::by_code, value_in_row<Text<4>>(*rows, row, "RNCI"_cc)).value() > 0;
+        const bool known = db::value_or_reported(
+                               db::find(code, VatCodeKey::by_code, value_in_row<Text<4>>(*rows, row, "RNCI"_cc))) != 0;
         if (!is_vat_charged_to_party(type, causal, known ? &code : nullptr))
             add_amount_cur(rules, value_in_row<Amount>(*rows, row, "RNIV"_cc), uncharged);
     });
@@ -134,7 +134,7 @@ int selected_totals() { return session().fiscal_year == FiscalYear::Previous ? 1
 
 std::optional<AccountSummary> party_summary(std::string_view code) {
     DBCFRecord party;
-    if (db::find(party, PartyKey::by_code, Text<6>(code)).value() <= 0)
+    if (db::value_or_reported(db::find(party, PartyKey::by_code, Text<6>(code))) == 0)
         return std::nullopt;
     const ProgressiveTotals* previous = shows_previous_year_balance() ? &party.totals[1].latest : nullptr;
     return AccountSummary{party.name,
@@ -144,7 +144,7 @@ std::optional<AccountSummary> party_summary(std::string_view code) {
 std::optional<AccountSummary> sub_account_summary(std::string_view code) {
     const Text<10> account(code);
     DBSKRecord card;
-    if (db::find(card, AccountKey::by_code, account).value() <= 0)
+    if (db::value_or_reported(db::find(card, AccountKey::by_code, account)) == 0)
         return std::nullopt;
     // Only the balance-sheet and memorandum groups carry their balance over from one year to the next.
     const ProgressiveTotals* previous = nullptr;
@@ -196,9 +196,8 @@ void link_deferred_vat_item(JournalEditState& state, FormView& head, ByteView op
         return;
     const std::string_view key = text_of(open_item_key);
     DBFDRecord item;
-    if (db::find(item, DeferredVatKey::by_document, Text<6>(key.substr(0, 6)), Text<2>(key.substr(6, 2)),
-                 Text<10>(key.substr(8, 10)))
-            .value() <= 0)
+    if (db::value_or_reported(db::find(item, DeferredVatKey::by_document, Text<6>(key.substr(0, 6)),
+                                       Text<2>(key.substr(6, 2)), Text<10>(key.substr(8, 10)))) == 0)
         return;
     set_number(head, "MOFD"_cc, item.head.number.get());
     if (!number_only)

@@ -67,7 +67,8 @@ void propose_row_account(JournalEditState& state, FormView& rows, FourCharCode c
         return;
     set_form_value(rows, column, account, row);
     DBSKRecord card;
-    if (db::find(card, AccountKey::by_code, account).value() > 0 && card.concerns_assets.get() == YesNo::Yes)
+    if (db::value_or_reported(db::find(card, AccountKey::by_code, account)) != 0 &&
+        card.concerns_assets.get() == YesNo::Yes)
         state.gathered_flags = state.gathered_flags | EntryFlags::FixedAssets;
     if (state.type == EntryType::General && is_marked_supplier(account))
         state.gathered_flags =
@@ -77,7 +78,7 @@ void propose_row_account(JournalEditState& state, FormView& rows, FourCharCode c
 /// The currency of a document, in which a row's amount is typed.
 std::optional<TBVARecord> find_currency(const Text<2>& code) {
     TBVARecord currency;
-    if (code.is_blank() || db::find(currency, CurrencyKey::by_code, code).value() <= 0)
+    if (code.is_blank() || db::value_or_reported(db::find(currency, CurrencyKey::by_code, code)) == 0)
         return std::nullopt;
     return currency;
 }

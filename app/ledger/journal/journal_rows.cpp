@@ -44,15 +44,16 @@ void gather_flag(JournalEditState& state, EntryFlags flag) { state.gathered_flag
 /// A card that concerns fixed assets marks the entry, so that the assets follow it once it is stored.
 void note_fixed_asset_account(JournalEditState& state, const Text<10>& account) {
     DBSKRecord card;
-    if (db::find(card, AccountKey::by_code, account).value() > 0 && card.concerns_assets.get() == YesNo::Yes)
+    if (db::value_or_reported(db::find(card, AccountKey::by_code, account)) != 0 &&
+        card.concerns_assets.get() == YesNo::Yes)
         gather_flag(state, EntryFlags::FixedAssets);
 }
 
 std::optional<DBPARecord> find_open_item(const Text<10>& party, const Text<12>& reference) {
     DBPARecord item;
-    if (db::find(item, OpenItemKey::by_document, Text<6>(party.view().substr(0, 6)),
-                 Text<2>(reference.view().substr(0, 2)), Text<10>(reference.view().substr(2, 10)))
-            .value() <= 0)
+    if (db::value_or_reported(db::find(item, OpenItemKey::by_document, Text<6>(party.view().substr(0, 6)),
+                                       Text<2>(reference.view().substr(0, 2)),
+                                       Text<10>(reference.view().substr(2, 10)))) == 0)
         return std::nullopt;
     return item;
 }
@@ -287,7 +288,7 @@ ErrorCode counter_account_committed(RowCall& call) {
 /// VAT, which the code then splits off. The warning -4040 for a non-deductible share on the sales side.
 ErrorCode propose_vat_of_row(RowCall& call, FourCharCode field) {
     TBAIRecord code;
-    if (db::find(code, VatCodeKey::by_code, row_value<Text<4>>(call.rows, "RNCI"_cc, call.row)).value() <= 0)
+    if (TRY_VALUE(db::find(code, VatCodeKey::by_code, row_value<Text<4>>(call.rows, "RNCI"_cc, call.row))) == 0)
         return ok;
     const ErrorCode noted = !code.non_deductible.is_zero() && causal_register_side(call.state).value_or(0) != 0
                                 ? msg::non_deductible_on_sales

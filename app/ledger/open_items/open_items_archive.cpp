@@ -101,13 +101,13 @@ class DbpaArchive final : public LinkedRowsSelectors {
 public:
     DbpaArchive() : LinkedRowsSelectors("KOPA"_cc, "DBRP"_cc) {}
 
-    ErrorCode window_created(ArchiveDesc& archive, Arg data_record) override {
+    ErrorCode window_created(ArchiveDesc& archive, ByteSpan data_record) override {
         OpenItemWindow& state = item_window();
         state = OpenItemWindow{};
         state.archive = &archive;
         archive.record_type = to_underlying(state.type);
-        if (data_record && data_record.bytes().size() >= sizeof(OpenItemWindowData))
-            reinterpret_cast<OpenItemWindowData*>(data_record.writable_bytes().data())->tipo =
+        if (data_record.size() >= sizeof(OpenItemWindowData))
+            reinterpret_cast<OpenItemWindowData*>(data_record.data())->tipo =
                 static_cast<std::uint8_t>(archive.record_type);
         return ok;
     }
@@ -123,16 +123,16 @@ public:
         return ok;
     }
 
-    ErrorCode record_type(ArchiveDesc& archive, bool from_record, Arg data_record) override {
+    ErrorOr<int> record_type(ArchiveDesc& archive, bool from_record, ByteView data_record) override {
         if (from_record)
             return std::clamp(static_cast<int>(item_record(archive).due_date_source.get()), 1, 2);
         int type = to_underlying(item_window().type);
-        if (data_record && data_record.bytes().size() >= sizeof(OpenItemWindowData))
-            type = reinterpret_cast<const OpenItemWindowData*>(data_record.bytes().data())->tipo;
+        if (data_record.size() >= sizeof(OpenItemWindowData))
+            type = reinterpret_cast<const OpenItemWindowData*>(data_record.data())->tipo;
         return std::clamp(type, 1, 2);
     }
 
-    ErrorCode new_record(ArchiveDesc& archive, Arg) override {
+    ErrorCode new_record(ArchiveDesc& archive, ByteSpan) override {
         OpenItemWindow& state = item_window();
         state.loaded = DBPARecord{};
         state.linked = {};
@@ -160,8 +160,8 @@ public:
 
     ErrorCode collect(ArchiveDesc& archive) override { return collect_dbpa_record(archive); }
 
-    ErrorCode key(ArchiveDesc& archive, Arg, Arg key) override {
-        const auto word = static_cast<std::uint32_t>(key.integer());
+    ErrorCode key(ArchiveDesc& archive, std::uint32_t key) override {
+        const auto word = key;
         if (const std::optional<int> digit = get_ctrl_digit_key(word)) {
             if ((*digit == 1 || *digit == 2) && archive.window.record_id == 0 &&
                 archive.window.edit_state == EditState::New)
@@ -205,13 +205,13 @@ public:
         return ok;
     }
 
-    ErrorCode notes_title(ArchiveDesc& archive, Arg buffer) override {
+    ErrorCode notes_title(ArchiveDesc& archive, ByteSpan buffer) override {
         const DBPARecord& record = item_record(archive);
         const std::string code = std::to_string(record.head.number.get());
         const std::string description =
             TXFormat("%s-%s-%s", std::string(record.party.view()), std::string(record.year.view()),
                      std::string(record.document_number.view()));
-        fill_notes_title(buffer.writable_bytes(), code, description);
+        fill_notes_title(buffer, code, description);
         return ok;
     }
 
@@ -241,13 +241,8 @@ private:
 
 } // namespace
 
-ErrorCode dbpa_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-    static const ArchiveHandler handler = as_archive_handler(std::make_shared<DbpaArchive>());
-    return handler(archive, event, first, second);
-}
-
 void register_open_items() {
-    declare_ledger_archive(archive_declaration(declared::archive("DBPA"_cc)), dbpa_archive_handler);
+    declare_ledger_archive(archive_declaration(declared::archive("DBPA"_cc)), std::make_shared<DbpaArchive>());
     // The open-item lookup of a journal row or head gives the item's year and document number, its reference.
     register_lookup_result("LIPA"_cc, {{.field = "year", .width = 2}, {.field = "document_number", .width = 10}});
 }

@@ -76,7 +76,8 @@ void fill_proposals_page(DialogObject& dialog) {
             continue;
         if (named != proposal->supplier) {
             DBCFRecord supplier;
-            name = db::find(supplier, PartyKey::by_code, proposal->supplier).succeeded() ? supplier.name : Text<40>();
+            name = db::value_or_reported(db::find(supplier, PartyKey::by_code, proposal->supplier)) != 0 ? supplier.name
+                                                                                                         : Text<40>();
             named = proposal->supplier;
         }
         shown.pasc = proposal->due;

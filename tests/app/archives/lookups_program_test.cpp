@@ -128,7 +128,7 @@ TEST_F(ProgramTables, ACarriersNoteIsWrittenWithItsRecordAndShownWhenTheRecordIs
     page.enter("Descrizione", "Corriere Citt\xC3\xA0");
     window.press("Accetta");
     TBVERecord carrier;
-    const RecordId id = static_cast<RecordId>(db::find(carrier, CarrierKey::by_code, "01").value());
+    const RecordId id = static_cast<RecordId>(db::required(db::find(carrier, CarrierKey::by_code, "01")).value());
     ASSERT_GT(id, 0);
 
     show_table_record(driver, "TBVE"_cc, id);

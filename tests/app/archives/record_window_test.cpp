@@ -142,7 +142,7 @@ TEST_F(RecordWindow, ANewRecordIsSavedWithItsNotesAndASecondWithTheSameCodeKeeps
     });
     window.press("Accetta");
 
-    const RecordId id = db::find_id(CarrierKey::by_code, "01").value();
+    const RecordId id = db::required(db::find_id(CarrierKey::by_code, "01")).value();
     ASSERT_GT(id, 0);
     EXPECT_EQ(carrier(id).description.trimmed(), "Corriere Citt\xE0");
     EXPECT_TRUE(has(carrier(id).head.flags.get(), HeadFlags::HasNotes));
@@ -215,7 +215,7 @@ TEST_F(RecordWindow, AProgramTableOpensInItsDeclaredWindowAndOpensAgainWhereItWa
     page.enter("Descrizione", "Corriere Città");
     page.enter("Località", "Forlì");
     window.press("Accetta");
-    const RecordId id = db::find_id(CarrierKey::by_code, "01").value();
+    const RecordId id = db::required(db::find_id(CarrierKey::by_code, "01")).value();
     ASSERT_GT(id, 0);
     EXPECT_EQ(carrier(id).town.trimmed(), "Forl\xEC");
 
@@ -347,7 +347,7 @@ TEST_F(RecordWindow, ADuplicateIsANewRecordWithoutTheNotes) {
     page.enter("Codice", "02");
     window.press("Accetta");
 
-    const RecordId copy = db::find_id(CarrierKey::by_code, "02").value();
+    const RecordId copy = db::required(db::find_id(CarrierKey::by_code, "02")).value();
     ASSERT_GT(copy, 0);
     EXPECT_NE(copy, first);
     EXPECT_EQ(carrier(copy).description.trimmed(), "Corriere");

@@ -258,7 +258,7 @@ TEST_F(PresetChart, ACopyOfASubAccountStartsWithoutFigures) {
     ASSERT_FALSE(driver->alert()) << driver->alert()->text;
     driver->call([&] {
         DBSKRecord copy, source;
-        ASSERT_GT(db::find(copy, AccountKey::by_code, Text<10>("01.01.009")).value(), 0);
+        ASSERT_GT(db::required(db::find(copy, AccountKey::by_code, Text<10>("01.01.009"))).value(), 0);
         EXPECT_EQ(copy.description, found->second.description);
         EXPECT_EQ(copy.level, AccountLevel::SubAccount);
         EXPECT_TRUE(copy.totals[0].latest.debit.is_zero());

@@ -290,7 +290,7 @@ TEST(ProcedureEntries, AnEntryIsStoredWithAllItsRowsAndARefusalStoresNothing) {
     ASSERT_OK(write_procedure_entry(journal, head, rows));
     ASSERT_EQ(db::count(DBPNRecord::archive_code).value(), 1);
     DBPNRecord stored;
-    const RecordId id = must(db::find(stored, JournalEntryKey::by_number, 1));
+    const RecordId id = must(db::required(db::find(stored, JournalEntryKey::by_number, 1)));
     EXPECT_EQ(stored.causal.trimmed(), "GIR");
     EXPECT_TRUE(has(stored.flags.get(), EntryFlags::ByProcedure));
     std::vector<DBRNRow> stored_rows;
@@ -306,7 +306,7 @@ TEST(ProcedureEntries, AnEntryIsStoredWithAllItsRowsAndARefusalStoresNothing) {
     EXPECT_EQ(db::count(DBPNRecord::archive_code).value(), 1);
     const auto [next, next_rows] = procedure_entry(1);
     ASSERT_OK(write_procedure_entry(journal, next, next_rows));
-    EXPECT_TRUE(db::exists(JournalEntryKey::by_number, 2));
+    EXPECT_TRUE(db::exists(JournalEntryKey::by_number, 2).value());
 }
 
 TEST_F(JournalRows, ADocumentKeepsTheRowsWithACounterAccount) {

@@ -75,7 +75,7 @@ std::string state_of_books() {
         state += std::to_string(must(db::count(archive))) + ' ';
     for (const char* code : {"05.01.001", "05.02.001"}) {
         DBSKRecord card;
-        must(db::find(card, AccountKey::by_code, Text<10>(code)));
+        must(db::required(db::find(card, AccountKey::by_code, Text<10>(code))));
         state += text_of(bytes_of(card));
     }
     return state;
@@ -148,9 +148,9 @@ TEST_F(ImportStore, AnImportedNumberIsKeptWhileFreeAndTheCounterFollowsIt) {
         EXPECT_EQ(last_entry_number(), c.counter) << c.what;
     }
     DBPNRecord stored;
-    EXPECT_OK(db::find(stored, JournalEntryKey::by_number, Int32(last + 40)));
-    EXPECT_OK(db::find(stored, JournalEntryKey::by_number, Int32(last + 20)));
-    EXPECT_TRUE(db::find(stored, JournalEntryKey::by_number, Int32(last + 60)).failed());
+    EXPECT_OK(db::required(db::find(stored, JournalEntryKey::by_number, Int32(last + 40))));
+    EXPECT_OK(db::required(db::find(stored, JournalEntryKey::by_number, Int32(last + 20))));
+    EXPECT_TRUE(db::required(db::find(stored, JournalEntryKey::by_number, Int32(last + 60))).failed());
 }
 
 TEST_F(ImportStore, ARecordThatAnotherWorkstationHoldsIsThatRecordsError) {

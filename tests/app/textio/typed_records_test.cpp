@@ -318,8 +318,8 @@ TEST_F(LotMovements, EachLineMovesItsLotAndANewLotIsMade) {
         EXPECT_EQ(lines.read.size(), 3u);
 
         DBLORecord made;
-        ASSERT_OK(db::find(made, LotKey::by_article, Text<16>("ART1"), Text<30>("L9")));
-        ASSERT_OK(db::find(made, LotKey::by_article, Text<16>("ART2"), Text<30>("L1")));
+        ASSERT_OK(db::required(db::find(made, LotKey::by_article, Text<16>("ART1"), Text<30>("L9"))));
+        ASSERT_OK(db::required(db::find(made, LotKey::by_article, Text<16>("ART2"), Text<30>("L1"))));
         ASSERT_OK(db::read_rows(rows, 1));
     });
     const std::vector<DBMLRecord> stored = movements();
@@ -383,7 +383,7 @@ TEST_F(LotMovements, AMovementImportedAgainReplacesTheLotsItMovedBefore) {
         EXPECT_EQ(rows[0].quantity, 4_dec);
         EXPECT_EQ(rows[0].movement.get(), 7);
         DBLORecord lot;
-        ASSERT_OK(db::find(lot, LotKey::by_article, Text<16>("ART1"), Text<30>("L2")));
+        ASSERT_OK(db::required(db::find(lot, LotKey::by_article, Text<16>("ART1"), Text<30>("L2"))));
         EXPECT_EQ(rows[0].lot.get(), lot.head.number.get());
         ASSERT_OK(db::read_rows(rows, stored[1].head.number.get()));
         ASSERT_EQ(rows.size(), 1u);
@@ -419,7 +419,8 @@ TEST_F(LotMovements, AMalformedLineOrAMissingMovementStoresNothing) {
             EXPECT_EQ(lines.read.size(), c.lines.size()) << c.what;
             EXPECT_EQ(lines.line.text, "3\tnext") << c.what;
             DBLORecord lot;
-            EXPECT_TRUE(db::find(lot, LotKey::by_article, Text<16>("ART3"), Text<30>("L1")).failed()) << c.what;
+            EXPECT_TRUE(db::required(db::find(lot, LotKey::by_article, Text<16>("ART3"), Text<30>("L1"))).failed())
+                << c.what;
         });
     }
     EXPECT_TRUE(movements().empty());
