@@ -45,6 +45,7 @@ ErrorCode find_protocol_holder(const Text<2>& vat_register, int year, std::int32
 void add_journal_rules(Rules& rules) {
     add_journal_shapes(rules);
     add_journal_checks(rules);
+    add_document_number_checks(rules);
     add_journal_numbers(rules);
 }
 
