@@ -74,6 +74,10 @@ Text<6> entry_party(const WholeEntry& entry);
 Text<12> entry_open_item(const WholeEntry& entry, const Text<6>& party);
 /// The integration customers of the fixed codes, which an integration entry brings back to zero: they get no item.
 bool is_integration_party(const CompanyFixedData& fixed, const Text<6>& party);
+/// 1 when the customer, supplier or sub-account stored under `id` has journal rows (a party also open items) in a
+/// company that sees it: it has movements that a change of its data reaches. 0 for a record of any other archive.
+ErrorCode record_has_movements(FourCharCode archive, RecordId id);
+
 /// A sales document's number as the checks look for it among the other entries of its register.
 struct SalesNumber {
     Text<2> vat_register;
