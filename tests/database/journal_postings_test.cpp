@@ -509,6 +509,14 @@ TEST_F(JournalPostings, ASalesNumberThatAnotherCustomersInvoiceHoldsIsAWarningTh
         {.vat_register = "V1", .document_day = day(20, 3), .document_number = "15", .party = "C00009"}, holder));
     ASSERT_TRUE(holder.has_value());
     EXPECT_EQ(holder->head.number.get(), 1);
+    // Credit notes may be numbered apart from the invoices.
+    ASSERT_OK(db::find_sales_number_holder({.vat_register = "V1",
+                                            .document_day = day(20, 3),
+                                            .document_number = "15",
+                                            .party = "C00009",
+                                            .is_credit_note = true},
+                                           holder));
+    EXPECT_FALSE(holder.has_value());
     EXPECT_EQ(first.check_update(), msg::document_number_in_use);
 }
 

@@ -5,25 +5,35 @@
 #include "database/posting/ledger/journal_rules.h"
 #include "database/scan.h"
 #include "framework/runtime/dates.h"
+#include "records/rules/causals.h"
 #include "records/rules/entry_causals.h"
+#include "records/tables/tbcc.h"
 #include "resources/ledger/journal.h"
 
 namespace db {
+
+namespace {
+
+/// Invoices and credit notes, of Italy or of the Union; the day's takings are no document of a customer.
+bool is_vat_document(EntryType type) { return type == EntryType::VatDocument || type == EntryType::EuDocument; }
+
+} // namespace
 
 ErrorCode find_sales_number_holder(const SalesNumber& wanted, std::optional<DBPNRecord>& holder) {
     holder.reset();
     if (wanted.vat_register.is_blank() || wanted.document_number.is_blank() || !wanted.document_day.is_set())
         return ok;
     const int year = calendar_date(wanted.document_day).year;
-    // A document is registered on or after its date, and an invoice of December may be registered in January.
-    const DayNumber first = day_from_calendar({year, 1, 1}).value_or(DayNumber());
-    const DayNumber last = day_from_calendar({year + 1, 12, 31}).value_or(wanted.document_day);
-    Scan<DBPNRecord> entries(JournalEntryKey::by_register,
-                             KeyRange{JournalEntryKey::by_register(wanted.vat_register, first),
-                                      JournalEntryKey::by_register(wanted.vat_register, last)});
+    // Few entries of a register share a document number: one for each year, kind and customer.
+    Scan<DBPNRecord> entries(JournalEntryKey::by_document, wanted.vat_register, wanted.document_number);
     for (const DBPNRecord& entry : entries) {
-        if (entries.id() == wanted.self || !has_protocol(entry.type) || entry.vat_register != wanted.vat_register ||
+        if (entries.id() == wanted.self || !is_vat_document(entry.type) || entry.vat_register != wanted.vat_register ||
             entry.document_number != wanted.document_number || calendar_date(document_day(entry)).year != year)
+            continue;
+        // Credit notes may be numbered apart from the invoices: each is compared with its own kind.
+        TBCCRecord causal;
+        if (find(causal, AccountingCausalKey::by_code, entry.causal).succeeded() &&
+            is_credit_causal_type(causal.type) != wanted.is_credit_note)
             continue;
         WholeEntry whole{entry, {}};
         TRY(read_rows(whole.rows, entries.id()));
@@ -40,7 +50,7 @@ namespace {
 /// The warning msg::document_number_in_use for a sales document whose number another customer's document holds.
 ErrorCode check_sales_number(const RuleContext&, const WholeEntry* old, const WholeEntry& entry) {
     const DBPNRecord& head = entry.record;
-    if (!has_protocol(head.type) || head.type == EntryType::DailyTakings)
+    if (!is_vat_document(head.type))
         return ok;
     const std::optional<TBCCRecord> causal = journal_causal(head.causal);
     if (!causal || !is_sales_causal(*causal))
@@ -50,7 +60,8 @@ ErrorCode check_sales_number(const RuleContext&, const WholeEntry* old, const Wh
                                   .document_day = document_day(head),
                                   .document_number = head.document_number,
                                   .party = entry_party(entry),
-                                  .self = old ? old->record.head.number.get() : 0},
+                                  .self = old ? old->record.head.number.get() : 0,
+                                  .is_credit_note = is_credit_causal_type(causal->type)},
                                  holder));
     return holder ? msg::document_number_in_use : ok;
 }

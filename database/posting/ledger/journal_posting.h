@@ -85,8 +85,11 @@ struct SalesNumber {
     Text<10> document_number;
     Text<6> party;
     RecordId self = 0;
+    /// Credit notes may have a sequence of their own.
+    bool is_credit_note = false;
 };
-/// Another entry of the register whose document has that number in the same year, for another customer or supplier.
+/// Another entry of the register whose document of the same kind (invoice or credit note) has that number in the same
+/// year, for another customer or supplier.
 ErrorCode find_sales_number_holder(const SalesNumber& wanted, std::optional<DBPNRecord>& holder);
 
 /// The taxable of a VAT document, from its VAT rows.
