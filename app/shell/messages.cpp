@@ -15,6 +15,7 @@
 #include "framework/ui/menus/menu_bar.h"
 #include "framework/ui/shell/event_loop.h"
 #include "framework/ui/shell/system.h"
+#include "resources/ledger/journal.h"
 #include "resources/shell/field_checks.h"
 #include "resources/shell/message_box.h"
 
@@ -195,8 +196,11 @@ std::string message_text(ErrorCode code) {
 
 namespace {
 
-/// A VAT number or tax code that does not check is rarely right: Return goes back to correct it.
-bool corrects_by_default(ErrorCode code) { return code == msg::vat_number_wrong || code == msg::fiscal_code_wrong; }
+/// A VAT number or tax code that does not check is rarely right, and a sales document's number that another
+/// customer's invoice holds is kept only by choosing to: Return goes back to correct them.
+bool corrects_by_default(ErrorCode code) {
+    return code == msg::vat_number_wrong || code == msg::fiscal_code_wrong || code == msg::document_number_in_use;
+}
 
 } // namespace
 

@@ -131,8 +131,8 @@ ErrorCode check_document_total(RowCall& call) {
 }
 
 /// A warning asked where it arises: "Correggi" keeps the caret in the rows, "Prosegui" goes on with the next check.
-ErrorCode ask_warning(const std::string& text) {
-    return show_message_box(text, 1, ButtonSet::Warning) == 0 ? ok : ErrorCode(field_answer::refused);
+ErrorCode ask_warning(const std::string& text, ButtonSet buttons = ButtonSet::Warning) {
+    return show_message_box(text, 1, buttons) == 0 ? ok : ErrorCode(field_answer::refused);
 }
 
 /// The entry that holds the document's number in the sales register, named in the warning; the plain warning when
@@ -148,9 +148,11 @@ ErrorCode ask_number_in_use(RowCall& call) {
     std::optional<DBPNRecord> holder;
     if (db::find_sales_number_holder(wanted, holder).failed() || !holder)
         return show_message_by_code(msg::document_number_in_use) > 0 ? ErrorCode(field_answer::refused) : ok;
+    // The user goes on with a number in use only by choosing to: Return goes back to correct it.
     return ask_warning(TXFormat(program_text("PNDN"_cc), std::string(wanted.document_number.trimmed()),
                                 holder->head.number.get(),
-                                DTDateToText(holder->date, DateText::Separators | DateText::FullYear)));
+                                DTDateToText(holder->date, DateText::Separators | DateText::FullYear)),
+                       ButtonSet::WarningToCorrect);
 }
 
 /// What the checking request warns of, asked in turn; its refusals are the form's to show.
