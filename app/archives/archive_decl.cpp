@@ -6,6 +6,7 @@
 #include "framework/runtime/app_resources.h"
 #include "framework/ui/members/member_defs.h"
 #include "framework/ui/members/members.h"
+#include "resources/declared_archives.h"
 
 #include <algorithm>
 #include <array>
@@ -22,21 +23,40 @@ FourCharCode with_prefix(std::string_view prefix, FourCharCode archive) {
     return code_from_text(std::string(prefix) + code.substr(2, 2));
 }
 
-// The archives whose windows are known by their last two letters even before their subsystem declares them, and the
-// code tables that have no settings yet; a code table with settings is known by its row.
-constexpr std::array master_archives = {"DBAC"_cc, "DBAG"_cc, "DBAQ"_cc, "DBBA"_cc, "DBBZ"_cc, "DBCA"_cc, "DBCE"_cc,
-                                        "DBCF"_cc, "DBCS"_cc, "DBDF"_cc, "DBDI"_cc, "DBDR"_cc, "DBEF"_cc, "DBFD"_cc,
-                                        "DBIL"_cc, "DBIN"_cc, "DBLI"_cc, "DBLO"_cc, "DBMC"_cc, "DBMG"_cc, "DBMI"_cc,
-                                        "DBML"_cc, "DBMV"_cc, "DBOF"_cc, "DBOR"_cc, "DBPA"_cc, "DBPE"_cc, "DBPM"_cc,
-                                        "DBPN"_cc, "DBPP"_cc, "DBPR"_cc, "DBSK"_cc, "DBSN"_cc};
-constexpr std::array tables_without_settings = {"TBCV"_cc, "TBFA"_cc, "TBSE"_cc, "TBXC"_cc,
-                                                "TBXM"_cc, "TBXO"_cc, "TBXP"_cc};
+// The resources give the descriptor's flags as the bits of ArchiveFlags.
+static_assert(ArchiveFlags{0x4} == ArchiveFlags::Page1 && ArchiveFlags{0x8} == ArchiveFlags::Page2 &&
+              ArchiveFlags{0x10} == ArchiveFlags::Page3 && ArchiveFlags{0x20} == ArchiveFlags::Page4 &&
+              ArchiveFlags{0x100} == ArchiveFlags::HasRows && ArchiveFlags{0x2} == ArchiveFlags::RowList &&
+              ArchiveFlags{0x200} == ArchiveFlags::SecondRowList && ArchiveFlags{0x80} == ArchiveFlags::ReadWithRows &&
+              ArchiveFlags{0x20000} == ArchiveFlags::PagedRows);
+
+/// The archives, not code tables, whose windows are known by their last two letters even before their subsystem
+/// declares them.
+bool is_known_by_letters(const DeclaredArchive& archive) {
+    return !archive.table && code_to_text(archive.archive).starts_with("DB");
+}
 
 /// Both windows are shown at once, close from their title bars and can be resized.
 constexpr NewWindowFlags declared_window_flags =
     NewWindowFlags::Visible | NewWindowFlags::SystemMenu | NewWindowFlags::Resizable | NewWindowFlags::SizeBoxes;
 
 } // namespace
+
+ArchiveDecl archive_declaration(const DeclaredArchive& declared) {
+    return {.archive = declared.archive,
+            .command = declared.command,
+            .title = declared.title,
+            .list_member = declared.list_member,
+            .record_member = declared.record_member,
+            .record_layout = declared.record_layout,
+            .form = declared.form,
+            .window_layout = declared.window_layout,
+            .sort_menu = declared.sort_menu,
+            .columns = {declared.columns.begin(), declared.columns.end()},
+            .list_size = {declared.list_width, declared.list_height},
+            .flags = ArchiveFlags{declared.flags},
+            .table = declared.table};
+}
 
 FourCharCode ArchiveDecl::list_code() const { return with_prefix("MX", archive); }
 
@@ -84,8 +104,8 @@ std::span<const FourCharCode> default_list_columns(FourCharCode archive) {
 }
 
 void describe_declared_archive(ArchiveDesc& archive, const ArchiveDecl& declaration) {
-    archive.edit_state = EditState::None;
-    archive.key_number = 1;
+    archive.window.edit_state = EditState::None;
+    archive.list.key_number = 1;
     archive.record_type = 1;
     archive.list_window = declaration.list_member;
     archive.record_window = declaration.record_member;
@@ -100,14 +120,17 @@ FourCharCode archive_of_window_code(FourCharCode code) {
     const std::string prefix = text.substr(0, 2), letters = text.size() >= 4 ? text.substr(2, 2) : std::string();
     const auto has_letters = [&letters](FourCharCode archive) { return code_to_text(archive).substr(2) == letters; };
     if (prefix == "FM" || prefix == "KO" || prefix == "MX")
-        if (const auto* found = std::ranges::find_if(master_archives, has_letters); found != master_archives.end())
-            return *found;
+        for (const DeclaredArchive& archive : declared::archives)
+            if (is_known_by_letters(archive) && has_letters(archive.archive))
+                return archive.archive;
     for (const TableSettings& table : table_settings())
         if (code_to_text(table.code).starts_with("TB") &&
             (code == table.code || (table.list_member != 0 && prefix == "MX" && has_letters(table.code))))
             return table.code;
-    if (std::ranges::find(tables_without_settings, code) != tables_without_settings.end())
-        return code;
+    // A code table that has no windows yet is known by its code.
+    for (const DeclaredArchive& archive : declared::archives)
+        if (archive.table && !archive.has_windows() && code == archive.archive)
+            return code;
     // A declared archive is known by the window codes of its declaration.
     for (const ArchiveDecl& declaration : declared_archives())
         if (code == declaration.list_code() || code == declaration.record_code() ||
@@ -136,8 +159,11 @@ ErrorCode connect_declared_members() {
     return result;
 }
 
-ErrorCode ArchiveSelectors::find_key(ArchiveDesc& archive, Arg record) {
-    return find_record_by_first_key(archive.code, record.bytes());
+ErrorOr<RecordId> ArchiveSelectors::find_key(ArchiveDesc& archive, ByteView record) {
+    const ErrorCode found = find_record_by_first_key(archive.code, record);
+    if (found.failed())
+        return found;
+    return found.value();
 }
 
 ErrorCode ArchiveSelectors::describe(ArchiveDesc& archive) {
@@ -148,42 +174,52 @@ ErrorCode ArchiveSelectors::describe(ArchiveDesc& archive) {
     return ok;
 }
 
+namespace {
+
+// The generic arguments as each event passes them; nothing passed is an empty span, zero or no code.
+ByteView bytes_of(Arg argument) { return argument ? argument.bytes() : ByteView(); }
+ByteSpan writable_bytes_of(Arg argument) { return argument ? argument.writable_bytes() : ByteSpan(); }
+int integer_of(Arg argument) { return argument.is_integer() ? argument.integer() : 0; }
+
+template <class T>
+ErrorCode answer_of(const ErrorOr<T>& answer) {
+    if (answer.failed())
+        return answer.error();
+    return ErrorCode(static_cast<std::int32_t>(answer.value()));
+}
+
+} // namespace
+
 ErrorCode ArchiveSelectors::dispatch(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
     switch (event) {
         case ArchiveEvent::Describe: return describe(archive);
-        case ArchiveEvent::WindowCreated: return window_created(archive, second);
-        case ArchiveEvent::TypeChanged: return type_changed(archive, first.integer());
-        case ArchiveEvent::RecordType: return record_type(archive, first.integer() != 0, second);
-        case ArchiveEvent::NewRecord: return new_record(archive, second);
+        case ArchiveEvent::WindowCreated: return window_created(archive, writable_bytes_of(second));
+        case ArchiveEvent::TypeChanged: return type_changed(archive, integer_of(first));
+        case ArchiveEvent::RecordType: return answer_of(record_type(archive, integer_of(first) != 0, bytes_of(second)));
+        case ArchiveEvent::NewRecord: return new_record(archive, writable_bytes_of(second));
         case ArchiveEvent::Load: return load(archive);
         case ArchiveEvent::Collect: return collect(archive);
-        case ArchiveEvent::Key: return key(archive, first, second);
+        case ArchiveEvent::Key: return key(archive, static_cast<std::uint32_t>(integer_of(second)));
         case ArchiveEvent::SetPages: return set_pages(archive);
         case ArchiveEvent::Reset: return reset(archive);
-        case ArchiveEvent::Item: return item(archive, first, second.code());
+        case ArchiveEvent::Item: return item(archive, integer_of(first), second.code());
         case ArchiveEvent::WindowClosing: return window_closing(archive);
         case ArchiveEvent::Release: return release(archive);
-        case ArchiveEvent::NotesTitle: return notes_title(archive, second);
+        case ArchiveEvent::NotesTitle: return notes_title(archive, writable_bytes_of(second));
         case ArchiveEvent::Duplicated: return duplicated(archive);
         case ArchiveEvent::EditStarted: return edit_started(archive);
         case ArchiveEvent::SubDialogConfirmed: return sub_dialog_confirmed(archive, second.code());
         case ArchiveEvent::BeforeSave: return before_save(archive);
-        case ArchiveEvent::Saved: return saved(archive, first.integer() == 1);
-        case ArchiveEvent::FindKey: return find_key(archive, second);
+        case ArchiveEvent::Saved: return saved(archive, integer_of(first) == 1);
+        case ArchiveEvent::FindKey: return answer_of(find_key(archive, bytes_of(second)));
         case ArchiveEvent::BeforeDelete: return before_delete(archive, second.as<RecordId>());
         case ArchiveEvent::Deleted: return deleted(archive);
         case ArchiveEvent::SubDialogCancelled: return sub_dialog_cancelled(archive, second.code());
-        case ArchiveEvent::CurrencyToggled: return currency_toggled(archive, first.integer() == 1);
-        case ArchiveEvent::InitRow: return init_row(archive, second);
-        case ArchiveEvent::RowsGrown: return rows_grown(archive, first.integer(), second.integer());
+        case ArchiveEvent::CurrencyToggled: return currency_toggled(archive, integer_of(first) == 1);
+        case ArchiveEvent::InitRow: return init_row(archive, writable_bytes_of(second));
+        case ArchiveEvent::RowsGrown: return rows_grown(archive, integer_of(first), integer_of(second));
         case ArchiveEvent::ModifiersChanged: return modifiers_changed(archive, second.mask());
-        case ArchiveEvent::PageChanged: return page_changed(archive, first.integer(), second.integer());
+        case ArchiveEvent::PageChanged: return page_changed(archive, integer_of(first), integer_of(second));
     }
     return ok;
-}
-
-ArchiveHandler as_archive_handler(std::shared_ptr<ArchiveSelectors> selectors) {
-    return [selectors = std::move(selectors)](ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-        return selectors->dispatch(archive, event, first, second);
-    };
 }

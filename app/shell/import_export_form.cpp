@@ -34,8 +34,6 @@ constexpr FourCharCode articles = "DBMG"_cc;
 constexpr FourCharCode fixed_codes = "TBXF"_cc;
 constexpr FourCharCode archive_status = "SYST"_cc;
 constexpr FourCharCode companies = "TBUT"_cc;
-/// A field-list file whose archive the window does not offer, or whose fields it does not let the user choose.
-constexpr ErrorCode archive_not_offered = -7002;
 /// List number and article number: the key of a price.
 constexpr std::size_t price_key_length = 6;
 
@@ -271,7 +269,7 @@ void load_field_list(DialogObject& dialog) {
     const int row = found == state.archives.end() ? 0 : static_cast<int>(found - state.archives.begin()) + 1;
     // Only an archive whose fields are chosen one by one can take a list; the lists stay as they were.
     if (row == 0 || !chooses_fields(list->archive)) {
-        report_error(archive_not_offered, "VBUL"_cc);
+        report_error(msg::nothing_found, "VBUL"_cc); // no archive offered here has its code
         return;
     }
     Item(dialog, "ARCL"_cc).select(row);
@@ -510,18 +508,21 @@ std::unique_ptr<PriceArchive> make_price_archive(ArchiveLayout layout, int recor
     made->layout = std::move(layout);
     ArchiveDesc& archive = made->archive;
     archive.code = prices;
-    archive.handler = dblp_key_to_record_id;
+    archive.handler = [keys = std::make_shared<PriceKeySelectors>()](ArchiveDesc& prices, ArchiveEvent event, Arg first,
+                                                                     Arg second) {
+        return keys->dispatch(prices, event, first, second);
+    };
     archive.record_sizes[0] = archive.largest_record = static_cast<int>(made->layout.record_size);
-    archive.record.assign(made->layout.record_size, 0);
-    archive.record_count = archive.list_count = record_count;
+    archive.window.record.assign(made->layout.record_size, 0);
+    archive.list.record_count = archive.list.list_count = record_count;
     return made;
 }
 
-ErrorCode dblp_key_to_record_id(ArchiveDesc&, ArchiveEvent event, Arg, Arg second) {
-    if (event != ArchiveEvent::FindKey)
-        return ok;
-    const ByteView record = second.bytes();
+ErrorOr<RecordId> PriceKeySelectors::find_key(ArchiveDesc&, ByteView record) {
     if (record.size() < price_key_length)
         return ER_NO_KEY;
-    return QRMKey2RecID(prices, 1, record.first(price_key_length));
+    const ErrorCode found = QRMKey2RecID(prices, 1, record.first(price_key_length));
+    if (found.failed())
+        return found;
+    return found.value();
 }
