@@ -144,7 +144,7 @@ ErrorCode ask_number_in_use(RowCall& call) {
                                  .document_day = document.is_set() ? document : shown_registration_date(call.head),
                                  .document_number = field_value<Text<10>>(call.head, "MOND"_cc),
                                  .party = Text<6>(field_value<Text<10>>(call.head, "MOCF"_cc).view().substr(0, 6)),
-                                 .self = call.state.archive ? call.state.archive->record_id : 0,
+                                 .self = call.state.archive ? call.state.archive->window.record_id : 0,
                                  .is_credit_note = call.state.causal && is_credit_causal_type(call.state.causal->type)};
     std::optional<DBPNRecord> holder;
     if (db::find_sales_number_holder(wanted, holder).failed() || !holder)
