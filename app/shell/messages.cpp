@@ -42,8 +42,9 @@ ButtonGroup group_of(ButtonSet set) {
         case Warning: return {"fmwa"_cc, {0, 1}, 2, 2, BoxIcon::Warning};
         case FiscalYear: return {"eser"_cc, {3, 2}, 2, 2, Question};
         case NoYes: return {"nosi"_cc, {1, 0}, 2, 1, Question};
-        case Continue: return {"cont"_cc, {0}, 1, 1, Question};
-        case Cancel: return {"annu"_cc, {0}, 1, 1, Question};
+        // A box with a single button asks nothing: it informs.
+        case Continue: return {"cont"_cc, {0}, 1, 1, BoxIcon::Information};
+        case Cancel: return {"annu"_cc, {0}, 1, 1, BoxIcon::Information};
         case Generate: return {"pnpe"_cc, {2, 1}, 2, 2, Question};
         case GeneratePay: return {"pnp2"_cc, {2, 3, 1}, 3, 3, Question};
         case GenerateMove: return {"pnce"_cc, {2, 3, 1}, 3, 3, Question};

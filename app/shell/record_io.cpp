@@ -5,6 +5,7 @@
 #include "app/shell/session_area.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/text_format.h"
 #include "framework/ui/shell/cursors.h"
 #include "records/schema.h"
 #include "resources/shell/records.h"
@@ -257,14 +258,18 @@ ErrorCode delete_archive_record(ArchiveDesc& archive, RecordId id) {
     return deleted;
 }
 
-ErrorCode delete_record_confirmed(ArchiveDesc& archive, RecordId id) {
+ErrorCode delete_record_confirmed(ArchiveDesc& archive, RecordId id, std::string_view shown_as) {
     const ErrorCode asked = QRMAskDelete(archive.code, id);
     if (asked.failed()) {
         (void)show_message_by_code(asked);
         return asked;
     }
-    const ErrorCode question = asked.value() == delete_only_marks ? msg::delete_only_marks : msg::delete_record;
-    if (confirm_by_code(question) != 0)
+    const bool only_marks = asked.value() == delete_only_marks;
+    const int answer =
+        only_marks || shown_as.empty()
+            ? confirm_by_code(only_marks ? msg::delete_only_marks : msg::delete_record)
+            : show_message_box(TXFormat(message_text(msg::delete_named_record), shown_as), 1, ButtonSet::Confirm);
+    if (answer != 0)
         return -1;
     const ErrorCode deleted = delete_archive_record(archive, id);
     if (deleted.failed())

@@ -5,6 +5,8 @@
 #include "app/shell/archive_desc.h"
 #include "framework/runtime/grow_buffer.h"
 
+#include <string_view>
+
 /// Reads the master record with its rows into the descriptor, and makes it the current one.
 ErrorCode read_archive_record(ArchiveDesc& archive, RecordId id);
 /// Into the buffer given; with `make_current` the descriptor's record id follows.
@@ -40,8 +42,9 @@ inline constexpr ErrorCode no_current_record = -8765;
 
 /// The handler hears before and after; a record still in use is only marked.
 ErrorCode delete_archive_record(ArchiveDesc& archive, RecordId id);
-/// Asks the user first; -1 when declined. Refusals are shown.
-ErrorCode delete_record_confirmed(ArchiveDesc& archive, RecordId id);
+/// Asks the user first, naming the record as `shown_as` gives it where there is such a text; -1 when declined. Refusals
+/// are shown.
+ErrorCode delete_record_confirmed(ArchiveDesc& archive, RecordId id, std::string_view shown_as = {});
 /// Clears the mark of a record that could only be marked for deletion; asks first, and -1 when declined.
 ErrorCode undelete_record(ArchiveDesc& archive, RecordId id);
 
