@@ -215,6 +215,13 @@ int show_message_by_code(ErrorCode code) {
     return show_message_box(text, 1, buttons) != 0 ? 1 : -1;
 }
 
+int show_warnings(std::span<const ErrorCode> warnings) {
+    std::string text;
+    for (const ErrorCode warning : warnings)
+        text += (text.empty() ? "" : "\n\n") + message_text(warning);
+    return show_message_box(text, 1, ButtonSet::Warning) != 0 ? 1 : -1;
+}
+
 int is_ok_or_warning(ErrorCode code) { return code.value() >= 0 || is_warning(code) ? 0 : -1; }
 
 int confirm_by_code(ErrorCode code) { return show_message_box(message_text(code), 1, ButtonSet::Confirm); }

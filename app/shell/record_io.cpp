@@ -89,7 +89,8 @@ ErrorCode read_from_index(ArchiveDesc& archive, int n) {
 }
 
 ErrorCode send_record_write_request(ArchiveDesc& archive, bool is_new, RecordId id, WriteMode mode,
-                                    NumberChoice number = NumberChoice::Next) {
+                                    NumberChoice number = NumberChoice::Next,
+                                    std::vector<ErrorCode>* warnings = nullptr) {
     const RequestCode code = mode == WriteMode::Direct ? (is_new ? RequestCode::Insert : RequestCode::Update)
                                                        : (is_new ? RequestCode::CheckInsert : RequestCode::CheckUpdate);
     QRMLocalRequest header;
@@ -120,7 +121,10 @@ ErrorCode send_record_write_request(ArchiveDesc& archive, bool is_new, RecordId 
                 std::min<std::size_t>(static_cast<std::size_t>(archive.window.rows_in_use) * row_size_of(archive),
                                       archive.window.rows.size()));
     TRY(QRMAppendData2Req(*request, payload));
-    TRY(QRMProcessReq(*request));
+    const ErrorCode processed = QRMProcessReq(*request);
+    if (warnings)
+        *warnings = request->warnings;
+    TRY(processed);
     if (code == RequestCode::Insert) {
         archive.window.head.number = request->header.new_number.get();
         std::memcpy(archive.window.record.data(), &archive.window.head.number, sizeof archive.window.head.number);
@@ -231,8 +235,9 @@ ErrorCode save_archive_record(ArchiveDesc& archive, bool is_new) {
     return send_record_write_request(archive, is_new, is_new ? 0 : archive.window.record_id, WriteMode::Direct);
 }
 
-ErrorCode write_archive_record(ArchiveDesc& archive, bool is_new, RecordId id, WriteMode mode, NumberChoice number) {
-    return send_record_write_request(archive, is_new, id, mode, number);
+ErrorCode write_archive_record(ArchiveDesc& archive, bool is_new, RecordId id, WriteMode mode, NumberChoice number,
+                               std::vector<ErrorCode>* warnings) {
+    return send_record_write_request(archive, is_new, id, mode, number, warnings);
 }
 
 ErrorCode write_config_record(ArchiveDesc& archive, RecordId id) {

@@ -6,6 +6,7 @@
 #include "framework/runtime/grow_buffer.h"
 
 #include <string_view>
+#include <vector>
 
 /// Reads the master record with its rows into the descriptor, and makes it the current one.
 ErrorCode read_archive_record(ArchiveDesc& archive, RecordId id);
@@ -33,8 +34,9 @@ inline constexpr std::uint16_t procedure_request_flag = 0x8000;
 /// Insert, or update of the current record; -8765 when there is no current record to update.
 ErrorCode save_archive_record(ArchiveDesc& archive, bool is_new);
 /// With NumberChoice::Keep an insert keeps a number other than 0 that the record brings, and raises the counter to it.
+/// A check gives in `warnings` every warning of the record and of the requests that it brings; it answers the first.
 ErrorCode write_archive_record(ArchiveDesc& archive, bool is_new, RecordId id, WriteMode mode,
-                               NumberChoice number = NumberChoice::Next);
+                               NumberChoice number = NumberChoice::Next, std::vector<ErrorCode>* warnings = nullptr);
 /// SYST and TBXF, by the company's id.
 ErrorCode write_config_record(ArchiveDesc& archive, RecordId id);
 

@@ -195,13 +195,20 @@ ErrorCode leave_rows(RowCall& call) {
         return msg::vat_document_without_party;
     if (call.type != EntryType::General)
         TRY(check_vat_codes(call));
-    // The checking request answers what the database would refuse or warn of; "Accetta" stores.
-    // An answer of "Correggi" is positive, which TRY would pass over.
-    if (const ErrorCode checked =
-            call.state.dialog ? save_archive_form(call.state.window, *call.state.dialog, "DBPN"_cc) : ER_NOT_FOUND;
-        checked.value() != 0)
+    // The checking request answers what the database would refuse or warn of, for the entry and for what it brings
+    // with it; "Accetta" stores. Several warnings are answered at once, a single one by its own question. An answer
+    // of "Correggi" is positive, which TRY would pass over.
+    std::vector<ErrorCode> warnings;
+    const ErrorCode checked = call.state.dialog
+                                  ? save_archive_form(call.state.window, *call.state.dialog, "DBPN"_cc, &warnings)
+                                  : ER_NOT_FOUND;
+    if (is_warning(checked) && warnings.size() > 1) {
+        if (show_warnings(warnings) != -1)
+            return field_answer::refused;
+    } else if (checked.value() != 0) {
         if (const ErrorCode asked = ask_request_answer(call, checked); asked.value() != 0)
             return asked;
+    }
     if (call.type == EntryType::VatDocument || call.type == EntryType::EuDocument)
         if (const ErrorCode asked = ask_typed_vat(call); asked.value() != 0)
             return asked;
