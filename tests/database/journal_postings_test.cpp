@@ -2,6 +2,7 @@
 // VAT and the automatic collection; and how an update or a deletion takes it back.
 #include "database/company_templates.h"
 #include "database/database.h"
+#include "database/posting/ledger/journal_posting.h"
 #include "records/core/syst.h"
 #include "records/core/tbxf.h"
 #include "records/ledger/dbcf.h"
@@ -479,6 +480,43 @@ TEST_F(JournalPostings, AnItemThatExistsIsToldBeforeAProtocolInUse) {
     EXPECT_EQ(second.update(), msg::open_item_exists);
     second.record.document_number = "16";
     EXPECT_EQ(second.update(), msg::protocol_in_use);
+}
+
+TEST_F(JournalPostings, ASalesNumberThatAnotherCustomersInvoiceHoldsIsAWarningThatStoresNothingWrong) {
+    must(sale("C00001", "100.00", "22.00", "15", day(10, 3)).insert());
+    must(purchase("F00001", "100.00", "22.00", "16", day(10, 3)).insert());
+    // The invoice that holds the number does not warn of itself.
+    Entry first;
+    must(first.load(1));
+    EXPECT_EQ(first.check_update(), ok);
+    const std::pair<Entry, ErrorCode> cases[] = {
+        {sale("C00002", "100.00", "22.00", "15", day(11, 3)), msg::document_number_in_use},
+        {sale("C00002", "100.00", "22.00", "17", day(11, 3)), ok},
+        // The purchases' register has numbers of its own, and a supplier's numbers are the supplier's.
+        {sale("C00002", "100.00", "22.00", "16", day(11, 3)), ok},
+        {purchase("F00001", "50.00", "11.00", "15", day(11, 3)), ok},
+    };
+    for (auto [request, expected] : cases) {
+        EXPECT_EQ(request.check_insert(), expected) << request.record.document_number.view();
+        // A warning does not stop the store: the user chose to go on.
+        const ErrorCode stored = request.insert();
+        EXPECT_TRUE(stored.succeeded()) << request.record.document_number.view();
+    }
+    // The entry that holds it is found to be named, and once another customer's invoice holds it too, the first warns.
+    std::optional<DBPNRecord> holder;
+    ASSERT_OK(db::find_sales_number_holder(
+        {.vat_register = "V1", .document_day = day(20, 3), .document_number = "15", .party = "C00009"}, holder));
+    ASSERT_TRUE(holder.has_value());
+    EXPECT_EQ(holder->head.number.get(), 1);
+    // Credit notes may be numbered apart from the invoices.
+    ASSERT_OK(db::find_sales_number_holder({.vat_register = "V1",
+                                            .document_day = day(20, 3),
+                                            .document_number = "15",
+                                            .party = "C00009",
+                                            .is_credit_note = true},
+                                           holder));
+    EXPECT_FALSE(holder.has_value());
+    EXPECT_EQ(first.check_update(), msg::document_number_in_use);
 }
 
 TEST_F(JournalPostings, TheQuestionBeforeADeletionRefusesWhatTakingTheEntryBackWould) {

@@ -46,6 +46,7 @@ void add_journal_rules(Rules& rules) {
     const Rules::Phase phase(rules, RulePhase::Journal);
     add_journal_shapes(rules);
     add_journal_checks(rules);
+    add_document_number_checks(rules);
     add_journal_numbers(rules);
 }
 
