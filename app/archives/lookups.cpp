@@ -14,6 +14,7 @@
 #include "app/shell/window_positions.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/ui/controls/list_control.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "framework/ui/dialogs/item.h"
@@ -32,10 +33,9 @@
 
 namespace {
 
-std::map<FourCharCode, std::vector<LookupPart>>& lookup_results() {
-    static std::map<FourCharCode, std::vector<LookupPart>> results;
-    return results;
-}
+using LookupResults = std::map<FourCharCode, std::vector<LookupPart>>;
+
+LookupResults& lookup_results() { return program_registry().part<LookupResults>(); }
 
 } // namespace
 
@@ -48,10 +48,9 @@ FourCharCode lookup_search_archive(FourCharCode requested) {
 }
 
 void register_lookup_result(FourCharCode archive, std::vector<LookupPart> parts) {
-    lookup_results()[archive] = std::move(parts);
+    program_registry().to_fill<LookupResults>("the lookup result of " + code_to_text(archive))[archive] =
+        std::move(parts);
 }
-
-void clear_lookup_results() { lookup_results().clear(); }
 
 namespace {
 
