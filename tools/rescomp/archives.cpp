@@ -295,12 +295,13 @@ void Archives::add_files(const Compilation& compilation, const OutputPaths& path
     add_rules_file(paths, generated, outputs);
 }
 
-void Archives::add_handler_files(const Compilation& compilation, const OutputPaths& paths,
-                                 const std::string& generated, source::OutputFiles& outputs) const {
+void Archives::add_handler_files(const Compilation& compilation, const OutputPaths& paths, const std::string& generated,
+                                 source::OutputFiles& outputs) const {
     for (const Archive& archive : archives_)
         if (!archive.handler.empty() && subsystem_of(archive.where.file, paths.folder).empty())
-            source::fail(archive.where, "a handler is registered by its subsystem: declare the archive in a folder of " +
-                                            paths.folder + "/, such as " + paths.folder + "/ledger/");
+            source::fail(archive.where,
+                         "a handler is registered by its subsystem: declare the archive in a folder of " +
+                             paths.folder + "/, such as " + paths.folder + "/ledger/");
     for (const std::string& subsystem : subsystems(compilation, paths.folder)) {
         source::CppFile header;
         header.include("framework/runtime/program_registry.h");
@@ -310,17 +311,16 @@ void Archives::add_handler_files(const Compilation& compilation, const OutputPat
                 header.add("void " + archive.handler + "();");
                 calls.push_back("    " + archive.handler + "();\n");
             }
-        header.add("\nnamespace declared {\n\n"
-                   "/// Registers the handlers that the archives of " +
-                   paths.folder + "/" + subsystem +
-                   "/ name, in the order of their declarations,\n"
-                   "/// in the registry that the subsystem fills.\n"
-                   "inline void " +
-                   handlers_function(subsystem) +
-                   (calls.empty() ? "(ProgramRegistry&) {}\n"
-                                  : "(ProgramRegistry& registry) {\n    const UseProgramRegistry filling(registry);\n" +
-                                        source::join(calls, "") + "}\n") +
-                   "\n} // namespace declared");
+        const std::string function = "inline void " + handlers_function(subsystem);
+        const std::string definition =
+            calls.empty()
+                ? function + "(ProgramRegistry&) {}\n"
+                : function + "(ProgramRegistry& registry) {\n    const UseProgramRegistry filling(registry);\n" +
+                      source::join(calls, "") + "}\n";
+        header.add("\nnamespace declared {\n\n/// Registers the handlers that the archives of " + paths.folder + "/" +
+                   subsystem +
+                   "/ name, in the order of their\n/// declarations, in the registry that the subsystem fills.\n" +
+                   definition + "\n} // namespace declared");
         outputs[generated + "/" + paths.folder + "/" + subsystem + "/declared_handlers.h"] =
             header.as_header(paths.folder);
     }
@@ -335,14 +335,15 @@ void Archives::add_rules_file(const OutputPaths& paths, const std::string& gener
             calls.push_back("    db::" + rules + "(rules);\n");
         }
     source::CppFile header;
-    header.add("namespace db {\n\nclass Rules;\n" + source::join(declarations, "") +
-               "\n} // namespace db\n\n"
-               "namespace declared {\n\n"
-               "/// Adds the rules that the archives name, in the order of their declarations; each function opens the\n"
-               "/// phase in which its rules run.\n"
-               "inline void add_rules(" +
-               (calls.empty() ? "db::Rules&) {}\n" : "db::Rules& rules) {\n" + source::join(calls, "") + "}\n") +
-               "\n} // namespace declared");
+    const std::string definition =
+        calls.empty() ? "inline void add_rules(db::Rules&) {}\n"
+                      : "inline void add_rules(db::Rules& rules) {\n" + source::join(calls, "") + "}\n";
+    header.add(
+        "namespace db {\n\nclass Rules;\n" + source::join(declarations, "") +
+        "\n} // namespace db\n\nnamespace declared {\n\n"
+        "/// Adds the rules that the archives name, in the order of their declarations; each function opens the\n"
+        "/// phase in which its rules run.\n" +
+        definition + "\n} // namespace declared");
     outputs[generated + "/" + paths.folder + "/declared_rules.h"] = header.as_header(paths.folder);
 }
 

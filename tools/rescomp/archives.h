@@ -54,7 +54,7 @@ private:
         bool zero_type_is_one = false;
         bool type_first = false;
         std::vector<int> page_rect;
-        bool own_window = false; ///< its record window and member are declared by lines of their own
+        bool own_window = false;        ///< its record window and member are declared by lines of their own
         std::string handler;            ///< the function that registers its handler, or nothing
         std::vector<std::string> rules; ///< the functions that add its rules, in the order they are called
 

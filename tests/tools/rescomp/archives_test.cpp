@@ -145,10 +145,14 @@ TEST(Archives, RefusesAFunctionNamedTwiceOrOutsideASubsystem) {
                    {"archive DBPE rules=register_customers", "b.res:1: the function register_customers is declared"},
                    {"archive DBPE handler=register-payees", "b.res:1: register-payees is not a name"},
                    {"archive DBPE rules=add_payee_rules,", "b.res:1:  is not a name"}});
-    EXPECT_EQ(error_of([] { compile_files({{"demo/a.res", "archive DBPE handler=register_payees"}}); }),
+    EXPECT_EQ(error_of([] {
+                  compile_files({{"demo/a.res", "archive DBPE handler=register_payees"}});
+              }),
               "demo/a.res:1: a handler is registered by its subsystem: declare the archive in a folder of demo/, such "
               "as demo/ledger/");
-    EXPECT_EQ(error_of([] { compile_files({{"demo/ledger/declared_handlers.res", "message -2001 x \"X\""}}); }),
+    EXPECT_EQ(error_of([] {
+                  compile_files({{"demo/ledger/declared_handlers.res", "message -2001 x \"X\""}});
+              }),
               "demo/ledger/declared_handlers.res: this file name is reserved");
 }
 
