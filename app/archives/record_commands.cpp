@@ -2,6 +2,7 @@
 // notes and element list, the currency, the record type, templates and duplicates.
 #include "app/archives/amounts.h"
 #include "app/archives/layout_windows.h"
+#include "app/archives/notes_window.h"
 #include "app/archives/program_helpers.h"
 #include "app/archives/record_forms.h"
 #include "app/archives/record_steps.h"
@@ -36,7 +37,6 @@ namespace record_steps {
 
 namespace {
 
-constexpr int notes_member = 191, notes_window = 1099;
 constexpr int table_lookup_member = 184, table_lookup_window = 1005;
 constexpr int archive_lookup_member = 185, archive_lookup_window = 1006;
 
@@ -254,11 +254,10 @@ void open_element_list(ArchiveDesc& archive) {
 }
 
 void open_notes(ArchiveDesc& archive) {
-    archive_windows().notes_archive = &archive;
     if (archive.window.record_id != 0)
         if (const ErrorCode read = read_record_notes(archive); read.failed())
             report_error(read, "FILE"_cc);
-    (void)open_layout_window(notes_member, notes_window);
+    (void)open_notes_window(archive);
 }
 
 void toggle_currency(DialogObject& dialog, ArchiveDesc& archive) {
