@@ -264,7 +264,6 @@ void toggle_currency(DialogObject& dialog, ArchiveDesc& archive) {
     const bool second = !has(archive.flags, ArchiveFlags::SecondCurrency);
     archive.flags =
         second ? archive.flags | ArchiveFlags::SecondCurrency : archive.flags & ~ArchiveFlags::SecondCurrency;
-    archive_windows().second_currency = second;
     set_shows_second_currency(second);
     Item(dialog, "VALU"_cc).set_picture(second ? second_currency_picture : first_currency_picture);
     redraw_pages(dialog, archive);
