@@ -27,6 +27,20 @@ TEST_F(Locks, ALockCodeChangesNoByteAndTabStillMoves) {
     EXPECT_FALSE(application.take_reports().empty());
 }
 
+TEST_F(Locks, ALockedFormMovesWithTheArrowsWithoutAWordAndStillRefusesTyping) {
+    driver.call([&] { WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_LOCK, -2156); });
+    (void)application.take_reports();
+    const ByteVector before = bytes();
+    driver.key("Right");
+    driver.key("Left");
+    driver.key("Down");
+    driver.key("Up");
+    EXPECT_TRUE(application.take_reports().empty());
+    driver.type("a");
+    EXPECT_EQ(application.take_reports(), (std::vector<std::int32_t>{-2156}));
+    EXPECT_EQ(bytes(), before);
+}
+
 TEST_F(Locks, AReadOnlyCodeRefusesTypingButLetsTheCheckBoxChange) {
     FMSetReadOnly(form.view(), -2256);
     driver.type("a");
