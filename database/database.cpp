@@ -12,6 +12,13 @@ int current_company() {
     return session ? session->company : 0;
 }
 
+ErrorOr<RecordId> found_id(ErrorCode read, RecordId id) {
+    if (read == ER_NO_KEY)
+        return RecordId(0);
+    TRY(read);
+    return id;
+}
+
 ErrorCode count(FourCharCode archive) {
     return with_store(archive, Warehouse::Reference, [](Session&, const Store& store) { return store.count(); });
 }

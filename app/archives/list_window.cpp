@@ -166,9 +166,9 @@ DialogObject* list_dialog(const ArchiveDesc& archive) {
 
 /// The record that row n of the list shows: the one it was drawn with, since the index may have moved under it since.
 RecordId shown_record_id(ArchiveDesc& archive, int row) {
-    if (archive.selection)
+    if (archive.list.selection)
         return get_selected_record_id(archive, row);
-    if (const auto drawn = archive.drawn_rows.find(row); drawn != archive.drawn_rows.end())
+    if (const auto drawn = archive.list.drawn_rows.find(row); drawn != archive.list.drawn_rows.end())
         return drawn->second;
     if (row < 1 || read_list_record(archive, row).failed())
         return 0;
@@ -189,7 +189,7 @@ ErrorCode read_shown_record(ArchiveDesc& archive, RecordId id, ByteVector& recor
         return read;
     }
     (void)show_message_by_code(msg::record_vanished);
-    if (archive.selection)
+    if (archive.list.selection)
         remove_selection_entry(archive);
     show_list_counters(archive);
     return msg::record_vanished;
@@ -210,22 +210,23 @@ void show_count_text(DialogObject& dialog, FourCharCode item, int count, bool ta
 void create_list(DialogObject& dialog, ListWindowState& state) {
     ArchiveDesc& archive = *state.archive;
     // A selection left from an earlier opening is not shown again.
-    archive.selection.reset();
-    archive.selection_records.reset();
+    archive.list.selection.reset();
+    archive.list.selection_records.reset();
     (void)count_archive_records(archive);
-    archive.list_count = archive.record_count;
-    archive.list_position = 0;
+    archive.list.list_count = archive.list.record_count;
+    archive.list.list_position = 0;
     if (state.table)
-        archive.key_field = FormField{.id = "CODE"_cc, .type = FieldType::Text, .size = 12, .offset = 0, .count = 0};
+        archive.list.key_field =
+            FormField{.id = "CODE"_cc, .type = FieldType::Text, .size = 12, .offset = 0, .count = 0};
     else
         load_index_key_field(archive);
-    archive.sorted_column = find_list_column_of_field(archive, archive.key_field);
+    archive.list.sorted_column = find_list_column_of_field(archive, archive.list.key_field);
     state.cascade_slot = std::exchange(shared().pending_slot, -1);
     state.window_number = std::exchange(shared().pending_number, 0);
     state.standard_size = std::exchange(shared().pending_standard_size, false);
-    archive.cascade_slot = state.cascade_slot;
+    archive.list.cascade_slot = state.cascade_slot;
     const CatalogEntry* entry = catalogue_entry(archive.code);
-    archive.stamp_seen = entry ? entry->stamp.get() : 0;
+    archive.list.stamp_seen = entry ? entry->stamp.get() : 0;
     WMSetListRowProc(dialog, "INDX"_cc, [held = state.held](ListCall& call) {
         const std::shared_ptr<ArchiveDesc> described = held.lock();
         return described ? archive_list_paint_proc(*described, call) : ListAnswer::Done;
@@ -243,7 +244,7 @@ void fit_to_columns(DialogObject& dialog, const ArchiveDesc& archive) {
     const Rect placed = WMGetClientRectInParent(dialog.window);
     const int room_right = desk.right - placed.left - 14;
     const int room_below = desk.bottom - placed.top - (platform::menu_bar_height() + 4);
-    const int width = std::clamp(get_list_columns_width(archive.columns) + around_the_rows, placed.width(),
+    const int width = std::clamp(get_list_columns_width(archive.list.columns) + around_the_rows, placed.width(),
                                  std::max(placed.width(), room_right));
     const int more_rows = (rows_in_view - list->visible_rows) * list->row_height;
     const int height = std::clamp(placed.height() + more_rows, placed.height(), std::max(placed.height(), room_below));
@@ -259,29 +260,29 @@ void fill_list(DialogObject& dialog, ListWindowState& state) {
         set_item_popup_menu("SORT"_cc, archive.sort_list_id, dialog);
     else if (const std::vector<std::string> names = archive_index_names(archive.code); !names.empty())
         WMSetPopUpEntries(dialog, "SORT"_cc, names);
-    Item(dialog, "SORT"_cc).set(archive.key_number);
-    show_count_text(dialog, "NSEL"_cc, archive.list_count, state.table);
-    show_count_text(dialog, "NTOT"_cc, archive.record_count, state.table);
-    Item(dialog, "INDX"_cc).set(archive.list_count);
+    Item(dialog, "SORT"_cc).set(archive.list.key_number);
+    show_count_text(dialog, "NSEL"_cc, archive.list.list_count, state.table);
+    show_count_text(dialog, "NTOT"_cc, archive.list.record_count, state.table);
+    Item(dialog, "INDX"_cc).set(archive.list.list_count);
     Item(dialog, "INDX"_cc).select(0);
     Item(dialog, "COPY"_cc).enable(archive.copy_window != FourCharCode::None);
-    WMItemOp(dialog, "INDX"_cc, WListSetContentWidth, {}, get_list_columns_width(archive.columns));
+    WMItemOp(dialog, "INDX"_cc, WListSetContentWidth, {}, get_list_columns_width(archive.list.columns));
     set_list_window_title(dialog.window, archive);
     // Smaller, an archive's list would hide its buttons or its rows.
     if (!state.table)
         WMSetMinimumSize(dialog.window, smallest_archive_list);
     if (std::exchange(state.standard_size, false))
         fit_to_columns(dialog, archive);
-    apply_sort_controls(dialog, archive, archive.selection ? 1 : 2);
-    if ((program_prefs().window_options.get() & lists_open_at_end) != 0 && archive.list_count > 0)
-        select_list_row(archive, archive.list_count);
+    apply_sort_controls(dialog, archive, archive.list.selection ? 1 : 2);
+    if ((program_prefs().window_options.get() & lists_open_at_end) != 0 && archive.list.list_count > 0)
+        select_list_row(archive, archive.list.list_count);
 }
 
 std::uint32_t enabled_buttons(const ArchiveDesc& archive, bool table) {
-    const bool has_row = archive.list_position >= 1 && archive.list_position <= archive.list_count;
+    const bool has_row = archive.list.list_position >= 1 && archive.list.list_position <= archive.list.list_count;
     if (!table) {
         std::uint32_t mask = add_mask | find_mask;
-        if (archive.selection)
+        if (archive.list.selection)
             mask |= reset_mask;
         if (has_row)
             mask |= open_mask | delete_mask;
@@ -327,7 +328,7 @@ void on_key(DialogObject& dialog, ListWindowState& state, std::int32_t key) {
     }
     ArchiveDesc& archive = *state.archive;
     if (has(modifiers, Modifiers::Shift) && (character == key_up || character == key_down)) {
-        select_list_row(archive, character == key_up ? 1 : archive.list_count);
+        select_list_row(archive, character == key_up ? 1 : archive.list.list_count);
         return;
     }
     if (!has(modifiers, Modifiers::Command))
@@ -374,7 +375,7 @@ void open_copy(ArchiveDesc& archive) {
     const Rect desk = WMGetDeskRect(DeskFlags::ClientOnly);
     // Room for the rows, the list's frame and bar, and the window's margins.
     constexpr int around_the_rows = 64;
-    const int width = std::min(desk.width() - 8, get_list_columns_width(archive.columns) + around_the_rows);
+    const int width = std::min(desk.width() - 8, get_list_columns_width(archive.list.columns) + around_the_rows);
     open_list_copy_window(archive, Rect::at({desk.left + 4, desk.top + 45}, {width, desk.height() - 55}));
 }
 
@@ -431,9 +432,9 @@ ErrorCode list_window_proc(const DialogEvent& event, bool table) {
             if (whole_dialog) {
                 if (state.window_number != 0)
                     save_window_rect(state.window_number, event.window);
-                archive.read_ahead_count = 0;
+                archive.list.read_ahead_count = 0;
                 release_cascade_slot(state.cascade_slot);
-                archive.cascade_slot = -1;
+                archive.list.cascade_slot = -1;
                 if (archive_windows().active_archive == archive.code)
                     archive_windows().active_archive = FourCharCode::None;
             }
@@ -443,19 +444,20 @@ ErrorCode list_window_proc(const DialogEvent& event, bool table) {
     if (event.operation != WTextChanged)
         return ok;
     if (event.changed("INDX"_cc)) {
-        archive.list_position = event.b.integer();
+        archive.list.list_position = event.b.integer();
         if (event.a)
             on_button(state, open_button);
         else
-            send_record_command(archive, RecordCommand::ShowRecord, shown_record_id(archive, archive.list_position));
+            send_record_command(archive, RecordCommand::ShowRecord,
+                                shown_record_id(archive, archive.list.list_position));
     } else if (event.changed("SORT"_cc)) {
         const int index = event.b.integer();
         if (table) {
-            archive.key_number = index;
-            archive.sequential = false;
-            archive.read_ahead_count = 0;
+            archive.list.key_number = index;
+            archive.list.sequential = false;
+            archive.list.read_ahead_count = 0;
             // The rows now stand for other records: until drawn again, they are read by their new order.
-            archive.drawn_rows.clear();
+            archive.list.drawn_rows.clear();
             Item(dialog, "INDX"_cc).redraw();
         } else {
             set_list_index(dialog, archive, index);
@@ -577,69 +579,69 @@ void send_record_command(ArchiveDesc& archive, RecordCommand command, RecordId i
 }
 
 void reset_list_index(ArchiveDesc& archive, int index) {
-    const bool changed = index != archive.key_number;
-    archive.drawn_rows.clear();
+    const bool changed = index != archive.list.key_number;
+    archive.list.drawn_rows.clear();
     if (changed) {
-        archive.key_number = index;
-        archive.read_ahead_count = 0;
-        archive.sequential = false;
+        archive.list.key_number = index;
+        archive.list.read_ahead_count = 0;
+        archive.list.sequential = false;
         load_index_key_field(archive);
     }
-    const bool had_selection = archive.selection.has_value();
+    const bool had_selection = archive.list.selection.has_value();
     drop_selection_records(archive);
-    archive.selection.reset();
+    archive.list.selection.reset();
     if (changed || had_selection) {
         (void)count_archive_records(archive);
-        show_selection_counts(archive, archive.record_count, 2);
+        show_selection_counts(archive, archive.list.record_count, 2);
     }
 }
 
 void show_list_counters(ArchiveDesc& archive) {
-    archive.read_ahead_count = 0;
-    archive.drawn_rows.clear();
-    archive.sequential = false;
+    archive.list.read_ahead_count = 0;
+    archive.list.drawn_rows.clear();
+    archive.list.sequential = false;
     (void)count_archive_records(archive);
     // The list is read again from here on, so what the database has changed until now has been seen.
     if (const CatalogEntry* entry = catalogue_entry(archive.code))
-        archive.stamp_seen = entry->stamp.get();
+        archive.list.stamp_seen = entry->stamp.get();
     const bool table = has(archive.flags, ArchiveFlags::TableList);
-    archive.list_count =
-        !table && archive.selection ? static_cast<int>(archive.selection->size()) : archive.record_count;
-    archive.counter_time = SHTickCount();
+    archive.list.list_count =
+        !table && archive.list.selection ? static_cast<int>(archive.list.selection->size()) : archive.list.record_count;
+    archive.list.counter_time = SHTickCount();
     DialogObject* dialog = list_dialog(archive);
     if (!dialog)
         return;
-    Item(*dialog, "INDX"_cc).set(archive.list_count);
-    show_count_text(*dialog, "NSEL"_cc, archive.list_count, table);
-    show_count_text(*dialog, "NTOT"_cc, archive.record_count, table);
+    Item(*dialog, "INDX"_cc).set(archive.list.list_count);
+    show_count_text(*dialog, "NSEL"_cc, archive.list.list_count, table);
+    show_count_text(*dialog, "NTOT"_cc, archive.list.record_count, table);
     Item(*dialog, "INDX"_cc).redraw();
 }
 
 void show_selection_counts(ArchiveDesc& archive, int rows, int block) {
-    archive.list_count = rows;
-    archive.drawn_rows.clear();
+    archive.list.list_count = rows;
+    archive.list.drawn_rows.clear();
     DialogObject* dialog = list_dialog(archive);
     if (!dialog)
         return;
     show_count_text(*dialog, "NSEL"_cc, rows, false);
     Item(*dialog, "INDX"_cc).set(rows);
-    Item(*dialog, "SORT"_cc).set(archive.key_number);
+    Item(*dialog, "SORT"_cc).set(archive.list.key_number);
     apply_sort_controls(*dialog, archive, block);
     Item(*dialog, "INDX"_cc).redraw();
 }
 
 void clear_list_selection(ArchiveDesc& archive) {
     drop_selection_records(archive);
-    if (!archive.selection)
+    if (!archive.list.selection)
         return;
-    archive.selection.reset();
-    archive.read_ahead_count = 0;
+    archive.list.selection.reset();
+    archive.list.read_ahead_count = 0;
     (void)count_archive_records(archive);
-    show_selection_counts(archive, archive.record_count, 2);
+    show_selection_counts(archive, archive.list.record_count, 2);
 }
 
 void select_list_row(ArchiveDesc& archive, int row) {
-    archive.list_position = row;
+    archive.list.list_position = row;
     if (DialogObject* dialog = list_dialog(archive))
         Item(*dialog, "INDX"_cc).select(row);
 }
@@ -690,16 +692,16 @@ void run_type_ahead(ArchiveDesc& archive) {
         return;
     const std::string typed = std::exchange(state.typed, {});
     std::array<std::uint8_t, key_buffer_size> key{};
-    const ErrorCode length = convert_text_to_field(typed, key, archive.key_field);
+    const ErrorCode length = convert_text_to_field(typed, key, archive.list.key_field);
     RecordSpec spec{};
     if (length.failed() ||
-        !QRMKeyLocateRecSpec(archive.code, archive.key_number,
+        !QRMKeyLocateRecSpec(archive.code, archive.list.key_number,
                              ByteView(key).first(static_cast<std::size_t>(std::clamp(length.value(), 0, 64))), spec)) {
         SHBeep();
         return;
     }
     // A selection's rows are not positions of the index: the record found is looked for among them.
-    const int row = archive.selection ? find_selection_row(archive, spec.id.get()) : spec.position.get();
+    const int row = archive.list.selection ? find_selection_row(archive, spec.id.get()) : spec.position.get();
     if (row <= 0) {
         SHBeep();
         return;
@@ -708,16 +710,17 @@ void run_type_ahead(ArchiveDesc& archive) {
 }
 
 void refresh_list_counters_on_idle(ArchiveDesc& archive, bool table_list) {
-    if (archive.selection && !table_list)
+    if (archive.list.selection && !table_list)
         return;
     const CatalogEntry* entry = catalogue_entry(archive.code);
-    if (!entry || entry->stamp.get() == archive.stamp_seen || SHTickCount() - archive.counter_time <= counter_pause)
+    if (!entry || entry->stamp.get() == archive.list.stamp_seen ||
+        SHTickCount() - archive.list.counter_time <= counter_pause)
         return;
     show_list_counters(archive);
 }
 
 ErrorCode consult_list_record(ArchiveDesc& archive) {
-    const RecordId id = shown_record_id(archive, archive.list_position);
+    const RecordId id = shown_record_id(archive, archive.list.list_position);
     if (id <= 0)
         return -1;
     ByteVector record;
@@ -727,7 +730,7 @@ ErrorCode consult_list_record(ArchiveDesc& archive) {
 }
 
 ErrorCode delete_list_record(ArchiveDesc& archive, bool undelete) {
-    const RecordId id = shown_record_id(archive, archive.list_position);
+    const RecordId id = shown_record_id(archive, archive.list.list_position);
     if (id <= 0)
         return -1;
     ByteVector record;
@@ -741,11 +744,11 @@ ErrorCode delete_list_record(ArchiveDesc& archive, bool undelete) {
         return ok;
     }
     TRY(delete_record_confirmed(archive, id));
-    archive.sequential = false;
-    if (archive.selection)
+    archive.list.sequential = false;
+    if (archive.list.selection)
         remove_selection_entry(archive);
     show_list_counters(archive);
-    send_record_command(archive, RecordCommand::ShowRecord, shown_record_id(archive, archive.list_position));
+    send_record_command(archive, RecordCommand::ShowRecord, shown_record_id(archive, archive.list.list_position));
     return ok;
 }
 

@@ -100,21 +100,21 @@ void put_caret_in_search(DialogObject& dialog, bool reset = false) {
 /// A private copy of the descriptor: the same columns and layouts, a read position and a read-ahead of its own.
 ArchiveDesc private_copy(const ArchiveDesc& archive) {
     ArchiveDesc copy = archive;
-    copy.selection.reset();
-    copy.selection_records.reset();
-    copy.sorted_column = 0;
-    copy.drawn_rows.clear();
-    copy.sequential = false;
-    copy.last_position_read = 0;
-    copy.read_ahead_first = 0;
-    copy.read_ahead_count = 0;
-    copy.list_buffer.clear();
-    copy.last_key = {};
+    copy.list.selection.reset();
+    copy.list.selection_records.reset();
+    copy.list.sorted_column = 0;
+    copy.list.drawn_rows.clear();
+    copy.list.sequential = false;
+    copy.list.last_position_read = 0;
+    copy.list.read_ahead_first = 0;
+    copy.list.read_ahead_count = 0;
+    copy.list.list_buffer.clear();
+    copy.list.last_key = {};
     return copy;
 }
 
 int shown_rows(const ArchiveDesc& copy) {
-    return copy.selection ? static_cast<int>(copy.selection->size()) : copy.record_count;
+    return copy.list.selection ? static_cast<int>(copy.list.selection->size()) : copy.list.record_count;
 }
 
 /// The list of either lookup shows that many rows, the first chosen.
@@ -136,30 +136,30 @@ void set_lookup_index(DialogObject& dialog, ArchiveDesc& copy, int index) {
 
 /// The filter takes other records: what a header click had sorted no longer stands.
 void set_lookup_filter(ArchiveDesc& copy, std::optional<std::vector<RecordSpec>> filter) {
-    copy.selection = std::move(filter);
-    copy.selection_records.reset();
-    copy.sorted_column = 0;
-    copy.drawn_rows.clear();
+    copy.list.selection = std::move(filter);
+    copy.list.selection_records.reset();
+    copy.list.sorted_column = 0;
+    copy.list.drawn_rows.clear();
 }
 
 /// A click on a column title orders the lookup alone: a shown filter is sorted by the column, the whole table takes
 /// the index whose key the column shows.
 void click_lookup_header(DialogObject& dialog, ArchiveDesc& copy, const ListCall& call) {
-    const int column = hit_list_header_column(call.rect, call.where, copy.columns);
+    const int column = hit_list_header_column(call.rect, call.where, copy.list.columns);
     if (column == 0)
         return;
-    const FormField field = copy.columns[static_cast<std::size_t>(column - 1)].field;
-    if (copy.selection) {
-        if (copy.selection->empty())
+    const FormField field = copy.list.columns[static_cast<std::size_t>(column - 1)].field;
+    if (copy.list.selection) {
+        if (copy.list.selection->empty())
             return;
-        if (!copy.selection_records && load_selection_records(copy).failed()) {
+        if (!copy.list.selection_records && load_selection_records(copy).failed()) {
             SHBeep();
             return;
         }
         sort_selection_records(copy, field);
-        copy.sorted_column = column;
-        copy.drawn_rows.clear();
-        const int rows = copy.selection_records ? copy.selection_records->count() : shown_rows(copy);
+        copy.list.sorted_column = column;
+        copy.list.drawn_rows.clear();
+        const int rows = copy.list.selection_records ? copy.list.selection_records->count() : shown_rows(copy);
         if (Item(dialog, "KEYL"_cc).exists())
             show_rows<LkarData>(dialog, rows);
         else
@@ -200,16 +200,17 @@ std::optional<RecordSpec> row_record(LookupState& state, int row) {
     ArchiveDesc& copy = *state.copy;
     if (row < 1)
         return std::nullopt;
-    if (copy.selection) {
+    if (copy.list.selection) {
         // Sorted by a column, the rows follow the loaded records.
         const RecordId id = get_selected_record_id(copy, row);
-        const auto spec = std::ranges::find_if(*copy.selection, [&](const RecordSpec& s) { return s.id.get() == id; });
-        if (id == 0 || spec == copy.selection->end())
+        const auto spec =
+            std::ranges::find_if(*copy.list.selection, [&](const RecordSpec& s) { return s.id.get() == id; });
+        if (id == 0 || spec == copy.list.selection->end())
             return std::nullopt;
         return *spec;
     }
     FIKeyEntry entry{};
-    const ErrorCode read = QRMGetKey(copy.code, copy.key_number, KeyMode::Nth, row, entry);
+    const ErrorCode read = QRMGetKey(copy.code, copy.list.key_number, KeyMode::Nth, row, entry);
     if (read.failed()) {
         QRMAdd_Internal_Err(copy.code, read, key_read_failure);
         return std::nullopt;
@@ -241,8 +242,8 @@ std::optional<std::string> chosen_text(LookupState& state, int row, int length) 
     if (state.request.archives[0] == "LIPA"_cc)
         return open_item_code_of_row(row_text);
     // No more than the first column holds: what follows it belongs to the next one.
-    if (!copy.columns.empty())
-        length = std::min(length, copy.columns.front().width());
+    if (!copy.list.columns.empty())
+        length = std::min(length, copy.list.columns.front().width());
     return first_column_of_row(row_text, length);
 }
 
@@ -339,13 +340,13 @@ void filter_table_lookup(DialogObject& dialog, LookupState& state, std::string_v
         RecordSpec spec{};
         const ByteView key(reinterpret_cast<const std::uint8_t*>(&number), sizeof number);
         if (error == std::errc{} && end == text.data() + text.size() &&
-            QRMKey2RecSpec(copy.code, copy.key_number, key, spec))
+            QRMKey2RecSpec(copy.code, copy.list.key_number, key, spec))
             found.push_back(spec);
         else
             SHBeep();
     } else {
         const ErrorCode searched =
-            QRMFindPartialKeys(copy.code, copy.key_number, bytes_of(text), PartialMatch::Prefix, found);
+            QRMFindPartialKeys(copy.code, copy.list.key_number, bytes_of(text), PartialMatch::Prefix, found);
         if (searched.failed()) {
             // A failure of the database is told, not taken for nothing found.
             QRMAdd_Internal_Err(copy.code, searched, key_read_failure);
@@ -372,12 +373,12 @@ void set_up_table_lookup(const DialogEvent& event, LookupState& state) {
     const bool numbered = is_numbered_table(state.archive);
     auto& data = dialog.data<LktbData>();
     data.sort = static_cast<std::uint8_t>(numbered ? 1 : 2);
-    state.copy->key_number = data.sort;
+    state.copy->list.key_number = data.sort;
     load_index_key_field(*state.copy);
-    state.copy->sorted_column = find_list_column_of_field(*state.copy, state.copy->key_field); // shaded
+    state.copy->list.sorted_column = find_list_column_of_field(*state.copy, state.copy->list.key_field); // shaded
     (void)count_archive_records(*state.copy);
-    data.list.row_count = state.copy->record_count;
-    data.list.selected_row = state.copy->record_count > 0 ? 1 : 0;
+    data.list.row_count = state.copy->list.record_count;
+    data.list.selected_row = state.copy->list.record_count > 0 ? 1 : 0;
     WMSetListRowProc(dialog, "LIST"_cc, lookup_row_proc(dialog));
     WMSetFormFieldProc(dialog, "FM01"_cc, table_lookup_field_proc);
 }
@@ -385,7 +386,7 @@ void set_up_table_lookup(const DialogEvent& event, LookupState& state) {
 void table_lookup_idle(DialogObject& dialog, LookupState& state) {
     const auto& list = dialog.data<LktbData>().list;
     const bool has_row = list.row_count > 0 && list.selected_row > 0;
-    Item(dialog, "xbut"_cc).enable(state.copy && state.copy->selection.has_value());
+    Item(dialog, "xbut"_cc).enable(state.copy && state.copy->list.selection.has_value());
     if (browsing(state))
         Item(dialog, "fbut"_cc).enable_only(browse_buttons | (has_row ? 1u : 0u));
     else
@@ -426,7 +427,7 @@ void open_table_row(DialogObject& dialog, LookupState& state) {
     if (!spec || spec->id.get() == 0)
         return;
     dialog.request_close();
-    post_go_to_record(state.archive, state.copy->key_number, *spec);
+    post_go_to_record(state.archive, state.copy->list.key_number, *spec);
 }
 
 ErrorCode table_lookup_window_proc(const DialogEvent& event) {
@@ -635,7 +636,7 @@ void set_lookup_archive(WindowId window, DialogObject& dialog, LookupState& stat
     if (archive) {
         state.copy = private_copy(*archive);
         set_lookup_filter(*state.copy, std::vector<RecordSpec>{}); // nothing is shown before the first search
-        state.copy->key_number = 1;
+        state.copy->list.key_number = 1;
         if (const ErrorCode loaded = load_search_keys(state.archive, state.search_keys);
             loaded.failed() && loaded != ER_NOT_FOUND)
             report_error(loaded, "SOME"_cc);
@@ -662,7 +663,7 @@ void apply_lookup_key(DialogObject& dialog, LookupState& state, int key) {
     auto& data = dialog.data<LkarData>();
     data.chosen_key = static_cast<std::int16_t>(state.chosen_key);
     if (state.copy)
-        state.copy->key_number = state.chosen_key;
+        state.copy->list.key_number = state.chosen_key;
     state.mode = apply_search_key(dialog, search_key(state, state.chosen_key), state.chosen_key, state.applied_key);
 }
 
@@ -693,7 +694,7 @@ void archive_lookup_idle(DialogObject& dialog, LookupState& state) {
 /// "Trova": the records whose key, by the chosen index, matches the text in the chosen mode; none for an empty text.
 void filter_archive_lookup(DialogObject& dialog, LookupState& state, std::string_view text) {
     set_lookup_filter(*state.copy, search_archive(state, state.chosen_key, state.mode, text, false));
-    if (!without_padding(text).empty() && state.copy->selection->empty())
+    if (!without_padding(text).empty() && state.copy->list.selection->empty())
         SHBeep();
     show_rows<LkarData>(dialog, shown_rows(*state.copy));
 }
@@ -770,7 +771,7 @@ void set_up_archive_lookup(const DialogEvent& event, LookupState& state) {
         state.chosen_key = 5;
         dialog.data<LkarData>().keyl.selected_row = 5;
         if (state.copy)
-            state.copy->key_number = 5;
+            state.copy->list.key_number = 5;
     }
 }
 

@@ -111,18 +111,18 @@ void change_record_pages(WindowId window, DialogObject& dialog, ArchiveDesc& arc
 }
 
 void clear_head_marks(ArchiveDesc& archive) {
-    archive.head.flags = archive.head.flags.get() & ~(HeadFlags::HasNotes | HeadFlags::MarkedForDeletion);
+    archive.window.head.flags = archive.window.head.flags.get() & ~(HeadFlags::HasNotes | HeadFlags::MarkedForDeletion);
 }
 
 void show_new_record(DialogObject& dialog, ArchiveDesc& archive) {
-    archive.head = RecordHead{};
-    archive.record_id = 0;
+    archive.window.head = RecordHead{};
+    archive.window.record_id = 0;
     preset_pages(dialog, archive);
     const Item notes(dialog, "NOTE"_cc);
     notes.set_picture(no_notes_picture);
     notes.disable();
     (void)archive.handler(archive, ArchiveEvent::NewRecord, {}, dialog.data_record);
-    archive.list_position = archive.list_count + 1;
+    archive.list.list_position = archive.list.list_count + 1;
     if (DialogObject* list = list_dialog(archive))
         WMItemOp(*list, "INDX"_cc, WSelect, 1, -1);
     redraw_pages(dialog, archive);
@@ -143,15 +143,16 @@ Shown record_window_of(const ArchiveDesc& archive) {
 void run_command(WindowId window, DialogObject& dialog, ArchiveDesc& archive, RecordCommand command, RecordId id) {
     if (command == RecordCommand::NewFromTemplate && !may(archive, Right::Run))
         return;
-    if (confirm_discard_changes(window, dialog, archive, "ULMO"_cc) == 0 || archive.edit_state != EditState::None)
+    if (confirm_discard_changes(window, dialog, archive, "ULMO"_cc) == 0 ||
+        archive.window.edit_state != EditState::None)
         return;
     if (command == RecordCommand::NewFromTemplate)
         enter_template_title(archive, window);
     apply_user_field_settings(archive, dialog);
     if (has(archive.flags, ArchiveFlags::PagedRows))
-        init_rows_range(archive, 0, archive.page_rows_allocated);
+        init_rows_range(archive, 0, archive.window.page_rows_allocated);
     (void)archive.handler(archive, ArchiveEvent::Reset, {}, {});
-    archive.current_page = 0;
+    archive.window.current_page = 0;
     archive.flags = archive.flags &
                     ~(ArchiveFlags::ChangedBySubDialog | ArchiveFlags::UnsavedDuplicate | ArchiveFlags::NotesChanged);
     if (command == RecordCommand::ShowListRow)
@@ -168,7 +169,7 @@ void run_command(WindowId window, DialogObject& dialog, ArchiveDesc& archive, Re
     show_rows_page_label(archive, window, dialog);
     begin_record_edit(window, dialog, archive);
     if (command == RecordCommand::NewFromTemplate) {
-        archive.template_mode = true;
+        archive.window.template_mode = true;
         apply_record_template(archive, window, dialog);
     }
 }
@@ -178,13 +179,13 @@ void show_after_save(WindowId window, DialogObject& dialog, ArchiveDesc& archive
     const bool find_again = has(archive.flags, ArchiveFlags::FindAfterSave);
     if (inserted && !find_again) {
         // The position after the last row is a new record.
-        archive.list_position = archive.list_count + 1;
+        archive.list.list_position = archive.list.list_count + 1;
         return run_command(window, dialog, archive, RecordCommand::New, 0);
     }
     // A record inserted is found by the number that the database gave it, which documents also file under key 1.
-    RecordId id = inserted ? archive.head.number.get() : archive.record_id;
+    RecordId id = inserted ? archive.window.head.number.get() : archive.window.record_id;
     if (is_document_archive(archive.code)) {
-        const Int32 number = archive.head.number;
+        const Int32 number = archive.window.head.number;
         const ErrorCode found = QRMKey2RecID(archive.code, 1, bytes_of(number));
         id = found.value() > 0 ? found.value() : 0;
     }
@@ -214,21 +215,23 @@ ErrorCode store_record_and_notes(ArchiveDesc& archive, bool is_new, FourCharCode
         step = "PUNO"_cc;
         TRY(write_record_notes(archive));
         step = "PUTR"_cc;
-        const HeadFlags flags = archive.head.flags.get();
-        archive.head.flags = archive.notes.empty() ? flags & ~HeadFlags::HasNotes : flags | HeadFlags::HasNotes;
-        std::memcpy(archive.record.data(), &archive.head, std::min(sizeof archive.head, archive.record.size()));
+        const HeadFlags flags = archive.window.head.flags.get();
+        archive.window.head.flags =
+            archive.window.notes.empty() ? flags & ~HeadFlags::HasNotes : flags | HeadFlags::HasNotes;
+        std::memcpy(archive.window.record.data(), &archive.window.head,
+                    std::min(sizeof archive.window.head, archive.window.record.size()));
     }
     TRY(save_archive_record(archive, is_new));
     return transaction.commit();
 }
 
 ErrorCode save_record(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
-    if (archive.template_mode) {
+    if (archive.window.template_mode) {
         if (store_record_template(archive, window, dialog, false).succeeded())
             dialog.request_close();
         return ok;
     }
-    if (archive.edit_state == EditState::None)
+    if (archive.window.edit_state == EditState::None)
         return ok;
     ItemSelection refusal;
     if (const std::int32_t refused = WMGetSelection(dialog, &refusal); refused > 0) {
@@ -238,16 +241,16 @@ ErrorCode save_record(WindowId window, DialogObject& dialog, ArchiveDesc& archiv
         return -refused;
     }
     // A stored record is written only under its lock.
-    if (archive.edit_state == EditState::ReadOnly) {
+    if (archive.window.edit_state == EditState::ReadOnly) {
         lock_record_for_edit(window, dialog, archive, true);
-        if (archive.edit_state != EditState::Editing)
+        if (archive.window.edit_state != EditState::Editing)
             return -1;
     }
-    const bool is_new = archive.edit_state == EditState::New;
+    const bool is_new = archive.window.edit_state == EditState::New;
     if (!confirm_table_save(archive, is_new))
         return -1;
 
-    const HeadFlags head_flags = archive.head.flags.get();
+    const HeadFlags head_flags = archive.window.head.flags.get();
     const ArchiveFlags flags = archive.flags;
     ErrorCode saved;
     FourCharCode step = "PUTR"_cc;
@@ -257,57 +260,57 @@ ErrorCode save_record(WindowId window, DialogObject& dialog, ArchiveDesc& archiv
         if (has(archive.flags, ArchiveFlags::PagedRows))
             store_rows_page(archive, dialog);
         (void)collect_record_form(archive, window, dialog);
-        if (is_new && archive.selection)
+        if (is_new && archive.list.selection)
             clear_list_selection(archive);
         saved = store_record_and_notes(archive, is_new, step);
     }
     if (saved.failed()) {
         // What was typed stays, and so does the lock: the user corrects it and saves again.
         archive.flags = flags;
-        archive.head.flags = head_flags;
+        archive.window.head.flags = head_flags;
         show_save_failure(saved, step);
         return saved;
     }
     archive.flags = archive.flags & ~ArchiveFlags::NotesChanged;
     (void)archive.handler(archive, ArchiveEvent::Saved, is_new ? 1 : 0, {});
-    if (archive.edit_state == EditState::Editing)
-        (void)QRMUnlock(archive.code, archive.record_id);
-    archive.edit_state = EditState::None;
+    if (archive.window.edit_state == EditState::Editing)
+        (void)QRMUnlock(archive.code, archive.window.record_id);
+    archive.window.edit_state = EditState::None;
     show_list_counters(archive);
     clear_record_modified(dialog);
-    if (archive.selection) {
+    if (archive.list.selection) {
         drop_selection_records(archive);
-        show_selection_counts(archive, archive.list_count, 1);
+        show_selection_counts(archive, archive.list.list_count, 1);
     }
     show_after_save(window, dialog, archive, is_new);
     return ok;
 }
 
 void cancel_record(WindowId window, DialogObject& dialog, ArchiveDesc& archive, bool from_key) {
-    if (archive.template_mode && !from_key) {
+    if (archive.window.template_mode && !from_key) {
         (void)store_record_template(archive, window, dialog, true);
         dialog.request_close();
         return;
     }
-    const bool was_locked = archive.edit_state == EditState::Editing;
+    const bool was_locked = archive.window.edit_state == EditState::Editing;
     if (confirm_discard_changes(window, dialog, archive, "ULMO"_cc) == 0)
         return;
     if (was_locked)
-        run_command(window, dialog, archive, RecordCommand::ShowRecord, archive.record_id);
+        run_command(window, dialog, archive, RecordCommand::ShowRecord, archive.window.record_id);
     else
         dialog.request_close();
 }
 
 void move_in_list(WindowId window, DialogObject& dialog, ArchiveDesc& archive, int step) {
-    const int target = archive.list_position + step;
+    const int target = archive.list.list_position + step;
     if (target < 1)
         return;
-    if (!may(archive, target > archive.list_count ? Right::Run : Right::View))
+    if (!may(archive, target > archive.list.list_count ? Right::Run : Right::View))
         return;
     if (confirm_discard_changes(window, dialog, archive, "ULMO"_cc) == 0)
         return;
-    archive.list_position = target;
-    if (target <= archive.list_count)
+    archive.list.list_position = target;
+    if (target <= archive.list.list_count)
         select_list_row(archive, target);
     run_command(window, dialog, archive, RecordCommand::ShowListRow, 0);
 }
@@ -318,7 +321,7 @@ void modify_record(WindowId window, DialogObject& dialog, ArchiveDesc& archive) 
     lock_record_for_edit(window, dialog, archive, true);
     // The edit starts on the first page of rows, which the rows page must then show: what it holds is stored back
     // into the page that the label names.
-    archive.current_page = 0;
+    archive.window.current_page = 0;
     if (has(archive.flags, ArchiveFlags::PagedRows))
         load_rows_page(archive, window, dialog, true);
     show_rows_page_label(archive, window, dialog);
@@ -338,7 +341,7 @@ void open_element_list(ArchiveDesc& archive) {
 
 void open_notes(ArchiveDesc& archive) {
     archive_windows().notes_archive = &archive;
-    if (archive.record_id != 0)
+    if (archive.window.record_id != 0)
         if (const ErrorCode read = read_record_notes(archive); read.failed())
             report_error(read, "FILE"_cc);
     (void)open_layout_window(notes_member, notes_window);
@@ -367,12 +370,12 @@ void change_record_type(WindowId window, DialogObject& dialog, ArchiveDesc& arch
     archive.record_type = type;
     change_record_pages(window, dialog, archive);
     if (has(archive.flags, ArchiveFlags::PagedRows))
-        init_rows_range(archive, 0, archive.page_rows_allocated);
+        init_rows_range(archive, 0, archive.window.page_rows_allocated);
     preset_pages(dialog, archive);
     begin_record_edit(window, dialog, archive);
     free_record_template(archive);
     load_record_template(archive);
-    if (archive.template_mode)
+    if (archive.window.template_mode)
         apply_record_template(archive, window, dialog);
 }
 
@@ -435,8 +438,8 @@ void key_event(const DialogEvent& event, ArchiveDesc& archive) {
     const std::int32_t key = event.b.integer();
     if (is_cancel_key(static_cast<std::uint32_t>(key)))
         cancel_record(event.window, event.dialog, archive, true);
-    else if (is_ctrl_key(static_cast<std::uint32_t>(key), '=') && archive.edit_state == EditState::New &&
-             !archive.template_mode)
+    else if (is_ctrl_key(static_cast<std::uint32_t>(key), '=') && archive.window.edit_state == EditState::New &&
+             !archive.window.template_mode)
         apply_template_button(event.window, event.dialog, archive);
     (void)archive.handler(archive, ArchiveEvent::Key, event.a, key);
 }
@@ -444,9 +447,9 @@ void key_event(const DialogEvent& event, ArchiveDesc& archive) {
 void idle_event(const DialogEvent& event, ArchiveDesc& archive) {
     set_record_buttons(event.window, event.dialog, archive);
     const auto mask = static_cast<std::uint32_t>(to_underlying(WMGetModifiers()));
-    if (mask != archive.modifier_mask) {
+    if (mask != archive.window.modifier_mask) {
         (void)archive.handler(archive, ArchiveEvent::ModifiersChanged, {}, mask);
-        archive.modifier_mask = mask;
+        archive.window.modifier_mask = mask;
     }
 }
 
@@ -473,24 +476,26 @@ void show_items_for_flags(DialogObject& dialog, const ArchiveDesc& archive) {
 }
 
 void create_window(const DialogEvent& event, ArchiveDesc& archive) {
+    // Nothing that a procedure kept after the last window closed reaches this one.
+    archive.window.states.clear();
     const bool second = get_selected_year_currency() == AccountCurrency::Euro;
     archive.flags =
         second ? archive.flags | ArchiveFlags::SecondCurrency : archive.flags & ~ArchiveFlags::SecondCurrency;
     archive_windows().second_currency = second;
     set_shows_second_currency(second);
     if (has(archive.flags, ArchiveFlags::PagedRows)) {
-        archive.page_rows_allocated = 0;
-        archive.page_count = 1;
-        archive.current_page = 0;
-        archive.page_rows.assign(
+        archive.window.page_rows_allocated = 0;
+        archive.window.page_count = 1;
+        archive.window.current_page = 0;
+        archive.window.page_rows.assign(
             static_cast<std::size_t>(rows_per_page) * std::max(archive.page_row_stride, archive.page_row_width), 0);
-        archive.page_rows_allocated = rows_per_page;
+        archive.window.page_rows_allocated = rows_per_page;
     }
     (void)archive.handler(archive, ArchiveEvent::WindowCreated, {}, event.dialog.data_record);
     (void)archive.handler(archive, ArchiveEvent::SetPages, {}, {});
     set_page_forms(event.dialog, archive);
     show_items_for_flags(event.dialog, archive);
-    archive.template_mode = false;
+    archive.window.template_mode = false;
     load_record_template(archive);
 }
 
@@ -508,20 +513,21 @@ void close_window(WindowId window, ArchiveDesc& archive) {
     (void)archive.handler(archive, ArchiveEvent::WindowClosing, {}, {});
     // The window opens again where the user leaves it.
     save_window_rect(archive.record_layout_id, window);
-    if (archive.edit_state == EditState::Editing)
-        (void)QRMUnlock(archive.code, archive.record_id);
-    archive.edit_state = EditState::None;
-    archive.page_rows.clear();
-    archive.page_rows_allocated = 0;
-    archive.page_count = 1;
-    archive.current_page = 0;
-    archive.template_mode = false;
-    archive.saved_title.clear();
+    if (archive.window.edit_state == EditState::Editing)
+        (void)QRMUnlock(archive.code, archive.window.record_id);
+    archive.window.edit_state = EditState::None;
+    archive.window.page_rows.clear();
+    archive.window.page_rows_allocated = 0;
+    archive.window.page_count = 1;
+    archive.window.current_page = 0;
+    archive.window.template_mode = false;
+    archive.window.saved_title.clear();
     free_record_template(archive);
     if (archive_windows().active_archive == archive.code)
         archive_windows().active_archive = FourCharCode::None;
     if ((program_prefs().window_options.get() & list_to_front) != 0 && archive.list_window > 0)
         (void)SHMemberSend(archive.list_window, MemberMessage::ToFront);
+    archive.window.states.clear();
 }
 
 void row_list_event(const DialogEvent& event, const ArchiveDesc& archive) {
@@ -606,24 +612,24 @@ ErrorCode show_record_with_rows(WindowId window, DialogObject& dialog, ArchiveDe
     }
     preset_pages(dialog, archive);
     if (has(archive.flags, ArchiveFlags::PagedRows)) {
-        archive.page_count = (archive.rows_in_use - 1) / rows_per_page + 1;
-        if (archive.page_count < 1)
-            archive.page_count = 1;
-        if (!prepare_page_rows(archive, archive.page_count))
+        archive.window.page_count = (archive.window.rows_in_use - 1) / rows_per_page + 1;
+        if (archive.window.page_count < 1)
+            archive.window.page_count = 1;
+        if (!prepare_page_rows(archive, archive.window.page_count))
             return ER_NO_MEMORY;
-        if (archive.rows_allocated < archive.page_rows_allocated) {
-            archive.rows.resize(static_cast<std::size_t>(archive.page_rows_allocated) *
-                                std::max(archive.row_sizes[0], 1));
-            archive.rows_allocated = archive.page_rows_allocated;
+        if (archive.window.rows_allocated < archive.window.page_rows_allocated) {
+            archive.window.rows.resize(static_cast<std::size_t>(archive.window.page_rows_allocated) *
+                                       std::max(archive.row_sizes[0], 1));
+            archive.window.rows_allocated = archive.window.page_rows_allocated;
         }
     }
     const ErrorCode shown = show_record_form(archive, window, dialog);
     if (has(archive.flags, ArchiveFlags::PagedRows))
         load_rows_page(archive, window, dialog, true);
     ArchiveWindowsState& state = archive_windows();
-    state.shown_record_id = archive.record_id;
-    state.shown_rows_read = archive.rows_in_use;
-    state.shown_rows_declared = archive.head.row_count.get();
+    state.shown_record_id = archive.window.record_id;
+    state.shown_rows_read = archive.window.rows_in_use;
+    state.shown_rows_declared = archive.window.head.row_count.get();
     state.shown_archive = archive.code;
     return shown;
 }
@@ -633,17 +639,18 @@ ErrorCode save_archive_form(WindowId window, DialogObject& dialog, FourCharCode 
     if (!archive)
         return ER_NO_ARCHIVE_DESC;
     TRY(collect_record_form(*archive, window, dialog));
-    return write_archive_record(*archive, archive->record_id == 0, archive->record_id, WriteMode::Procedure);
+    return write_archive_record(*archive, archive->window.record_id == 0, archive->window.record_id,
+                                WriteMode::Procedure);
 }
 
 void duplicate_record(ArchiveDesc& archive, WindowId window, DialogObject& dialog) {
     (void)end_record_edit(window, dialog, archive, true);
     copy_record_to_form(archive, dialog);
-    archive.record_id = 0;
+    archive.window.record_id = 0;
     (void)archive.handler(archive, ArchiveEvent::Duplicated, {}, {});
     archive.flags = archive.flags | ArchiveFlags::ChangedBySubDialog | ArchiveFlags::UnsavedDuplicate;
     archive.flags = archive.flags & ~ArchiveFlags::NotesChanged;
-    archive.notes.clear();
+    archive.window.notes.clear();
     redraw_pages(dialog, archive);
     clear_head_marks(archive);
     begin_record_edit(window, dialog, archive);

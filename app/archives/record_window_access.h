@@ -77,9 +77,9 @@ public:
     explicit CodedArchiveSelectors(CodedRecordWindow window) : window_(std::move(window)) {}
 
     ErrorCode describe(ArchiveDesc& archive) override;
-    ErrorCode window_created(ArchiveDesc& archive, Arg data_record) override;
+    ErrorCode window_created(ArchiveDesc& archive, ByteSpan data_record) override;
     ErrorCode set_pages(ArchiveDesc& archive) override;
-    ErrorCode new_record(ArchiveDesc& archive, Arg data_record) override;
+    ErrorCode new_record(ArchiveDesc& archive, ByteSpan data_record) override;
     ErrorCode load(ArchiveDesc& archive) override;
 
 private:

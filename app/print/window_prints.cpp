@@ -48,8 +48,8 @@ std::string_view note_text(std::string_view text) { return text.substr(0, text.f
 void print_table_rows(ReportPrint& print, ArchiveDesc& archive, const TableListBands& bands,
                       const ArchiveLayout& layout, const TablePrintVariant* variant, int& unreadable) {
     // The rows print as the database holds them now, not as the list read them ahead for its window.
-    archive.read_ahead_count = 0;
-    for (int n = 1; n <= archive.list_count; ++n) {
+    archive.list.read_ahead_count = 0;
+    for (int n = 1; n <= archive.list.list_count; ++n) {
         print.progress(n);
         if (print.cancelled())
             return;
@@ -154,8 +154,10 @@ PrintOutcome print_table_list(ArchiveDesc& archive) {
     std::function<bool()> prepare;
     if (variant && variant->prepare)
         prepare = [&] { return variant->prepare(archive); };
-    ReportPrint print(
-        {.report = archive.code, .layout = bands.layout, .total = std::max(archive.list_count, 1), .prepare = prepare});
+    ReportPrint print({.report = archive.code,
+                       .layout = bands.layout,
+                       .total = std::max(archive.list.list_count, 1),
+                       .prepare = prepare});
     if (!print.started())
         return print.outcome();
     print.header(bands.header, {});

@@ -508,18 +508,21 @@ std::unique_ptr<PriceArchive> make_price_archive(ArchiveLayout layout, int recor
     made->layout = std::move(layout);
     ArchiveDesc& archive = made->archive;
     archive.code = prices;
-    archive.handler = dblp_key_to_record_id;
+    archive.handler = [keys = std::make_shared<PriceKeySelectors>()](ArchiveDesc& prices, ArchiveEvent event, Arg first,
+                                                                     Arg second) {
+        return keys->dispatch(prices, event, first, second);
+    };
     archive.record_sizes[0] = archive.largest_record = static_cast<int>(made->layout.record_size);
-    archive.record.assign(made->layout.record_size, 0);
-    archive.record_count = archive.list_count = record_count;
+    archive.window.record.assign(made->layout.record_size, 0);
+    archive.list.record_count = archive.list.list_count = record_count;
     return made;
 }
 
-ErrorCode dblp_key_to_record_id(ArchiveDesc&, ArchiveEvent event, Arg, Arg second) {
-    if (event != ArchiveEvent::FindKey)
-        return ok;
-    const ByteView record = second.bytes();
+ErrorOr<RecordId> PriceKeySelectors::find_key(ArchiveDesc&, ByteView record) {
     if (record.size() < price_key_length)
         return ER_NO_KEY;
-    return QRMKey2RecID(prices, 1, record.first(price_key_length));
+    const ErrorCode found = QRMKey2RecID(prices, 1, record.first(price_key_length));
+    if (found.failed())
+        return found;
+    return found.value();
 }

@@ -147,8 +147,8 @@ private:
             return checks.read_over(record, line, procedure, archive->code, type);
         };
 
-        archive->record_kind = 0;
-        archive->rows_in_use = 0;
+        archive->window.record_kind = 0;
+        archive->window.rows_in_use = 0;
         if (const std::optional<ReadFailure> failed = read_over(head_descriptor(*archive, *templates->head))) {
             run_.count_error(failed->code, failed->place);
             return true;

@@ -338,7 +338,7 @@ TEST_F(JournalPostings, ADeferredInvoiceAndASettlingCollectionLeaveTheVatBalance
     auto invoice = sale("C00001", "1000.00", "220.00", "21", day(10, 3), "FVD", VatHandling::Deferred);
     must(invoice.insert());
     DBFDRecord deferral;
-    const RecordId deferral_id = must(db::find(deferral, DeferredVatKey::by_journal_entry, invoice.id()));
+    const RecordId deferral_id = must(db::required(db::find(deferral, DeferredVatKey::by_journal_entry, invoice.id())));
     EXPECT_EQ(deferral.vat.second, amount("220.00"));
     EXPECT_EQ(deferral.balance.second, amount("220.00"));
     EXPECT_EQ(deferral.taxable.second, amount("1000.00"));

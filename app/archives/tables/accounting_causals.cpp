@@ -85,9 +85,9 @@ const TableFormRules accounting_causals{
     .table = "TBCC"_cc, .key_length = 4, .defaults = causal_defaults, .field = causal_field};
 
 TBCCRecord* causal_record(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(TBCCRecord))
-        archive.record.resize(sizeof(TBCCRecord));
-    return reinterpret_cast<TBCCRecord*>(archive.record.data());
+    if (archive.window.record.size() < sizeof(TBCCRecord))
+        archive.window.record.resize(sizeof(TBCCRecord));
+    return reinterpret_cast<TBCCRecord*>(archive.window.record.data());
 }
 
 AccountingCausalForm* shown_causal() {

@@ -68,7 +68,7 @@ void fill_bank_fields(FormView& view, const FieldCall& call) {
     Text<6> code;
     std::memcpy(code.data(), call.value.data(), std::min(call.value.size(), code.size()));
     DBCFRecord bank{};
-    if (!code.is_blank() && db::find(bank, PartyKey::by_code, code).value() <= 0)
+    if (!code.is_blank() && db::value_or_reported(db::find(bank, PartyKey::by_code, code)) == 0)
         return;
     (void)FMSetFieldAndUpdate(view, "UTD1"_cc, bank.name.view());
     (void)FMSetFieldAndUpdate(view, "UTD2"_cc, bank.name_2.view());
@@ -105,9 +105,9 @@ void enable_company_fields(FormView& view) {
 const TableFormRules companies{.table = "TBUT"_cc, .refreshed = enable_company_fields, .field = company_field};
 
 TBUTRecord* company_record(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(TBUTRecord))
-        archive.record.resize(sizeof(TBUTRecord));
-    return reinterpret_cast<TBUTRecord*>(archive.record.data());
+    if (archive.window.record.size() < sizeof(TBUTRecord))
+        archive.window.record.resize(sizeof(TBUTRecord));
+    return reinterpret_cast<TBUTRecord*>(archive.window.record.data());
 }
 
 CompanyForm* shown_company() {

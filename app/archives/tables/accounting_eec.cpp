@@ -25,7 +25,7 @@ Text<12> code_of(ByteView bytes) {
 std::optional<std::string> parent_description(const Text<12>& code, int level) {
     const Text<12> key(copy_code_level(code.view(), 12, level));
     TBXERecord parent;
-    if (db::find(parent, EecGroupingKey::by_code, key).value() <= 0)
+    if (db::value_or_reported(db::find(parent, EecGroupingKey::by_code, key)) == 0)
         return std::nullopt;
     return std::string(parent.description.trimmed().substr(0, 30));
 }
@@ -85,9 +85,9 @@ const TableFormRules eec_groupings{
     .field = eec_field};
 
 ErrorCode collect_eec(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(TBXERecord))
-        archive.record.resize(sizeof(TBXERecord));
-    reinterpret_cast<TBXERecord*>(archive.record.data())->level = static_cast<EecLevel>(archive.record_type);
+    if (archive.window.record.size() < sizeof(TBXERecord))
+        archive.window.record.resize(sizeof(TBXERecord));
+    reinterpret_cast<TBXERecord*>(archive.window.record.data())->level = static_cast<EecLevel>(archive.record_type);
     return ok;
 }
 

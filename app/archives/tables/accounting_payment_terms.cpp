@@ -29,9 +29,9 @@ PaymentTermForm* form_data(ByteSpan bytes) {
 }
 
 TBPGRecord* term_record(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(TBPGRecord))
-        archive.record.resize(sizeof(TBPGRecord));
-    return reinterpret_cast<TBPGRecord*>(archive.record.data());
+    if (archive.window.record.size() < sizeof(TBPGRecord))
+        archive.window.record.resize(sizeof(TBPGRecord));
+    return reinterpret_cast<TBPGRecord*>(archive.window.record.data());
 }
 
 void enable_instalment_fields(FormView& view, int schedule) {

@@ -150,7 +150,7 @@ ErrorCode check_account(const FieldCall& call) {
 std::optional<TBCCRecord> accounting_causal(const FieldCall& call) {
     const Text<4> code = committed(call, Text<4>());
     TBCCRecord causal;
-    if (code.is_blank() || db::find(causal, AccountingCausalKey::by_code, code).failed())
+    if (code.is_blank() || db::value_or_reported(db::find(causal, AccountingCausalKey::by_code, code)) == 0)
         return std::nullopt;
     return causal;
 }
@@ -158,7 +158,7 @@ std::optional<TBCCRecord> accounting_causal(const FieldCall& call) {
 std::optional<TBCMRecord> stock_causal(const FieldCall& call) {
     const Text<4> code = committed(call, Text<4>());
     TBCMRecord causal;
-    if (code.is_blank() || db::find(causal, StockCausalKey::by_code, code).failed())
+    if (code.is_blank() || db::value_or_reported(db::find(causal, StockCausalKey::by_code, code)) == 0)
         return std::nullopt;
     return causal;
 }

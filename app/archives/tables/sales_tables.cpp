@@ -91,7 +91,8 @@ void category_defaults(FormView& view) {
 /// The category of a sub-category: the first two characters of its code.
 std::optional<TBCTRecord> parent_category(std::string_view code) {
     TBCTRecord category;
-    if (code.size() < 2 || db::find(category, ProductCategoryKey::by_code, Text<6>(code.substr(0, 2))).failed())
+    if (code.size() < 2 ||
+        db::value_or_reported(db::find(category, ProductCategoryKey::by_code, Text<6>(code.substr(0, 2)))) == 0)
         return std::nullopt;
     return category;
 }
@@ -126,10 +127,10 @@ const TableFormRules subcategories{
 
 /// The kind of element is stored in the record, so that it is shown again with its own form.
 ErrorCode collect_category(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(TBCTRecord))
+    if (archive.window.record.size() < sizeof(TBCTRecord))
         return ER_PARAM;
     const Stored<CategoryLevel> level(static_cast<CategoryLevel>(archive.record_type));
-    std::memcpy(archive.record.data() + offsetof(TBCTRecord, level), &level, sizeof level);
+    std::memcpy(archive.window.record.data() + offsetof(TBCTRecord, level), &level, sizeof level);
     return ok;
 }
 
@@ -139,7 +140,7 @@ ErrorCode check_proposed_stock_causal(const Text<4>& code) {
     if (code.is_blank())
         return ok;
     TBCMRecord causal;
-    return db::find(causal, StockCausalKey::by_code, code).failed() ? msg::discount_code_missing : ok;
+    return TRY_VALUE(db::find(causal, StockCausalKey::by_code, code)) == 0 ? msg::discount_code_missing : ok;
 }
 
 /// A document type proposes only causals of the sales side of the books.
@@ -147,7 +148,7 @@ ErrorCode check_proposed_accounting_causal(const Text<4>& code) {
     if (code.is_blank())
         return ok;
     TBCCRecord causal;
-    if (db::find(causal, AccountingCausalKey::by_code, code).failed())
+    if (TRY_VALUE(db::find(causal, AccountingCausalKey::by_code, code)) == 0)
         return msg::discount_code_missing;
     const CausalType type = causal.type;
     return type == CausalType::CustomerInvoice || type == CausalType::CustomerCreditNote ? ok
@@ -179,21 +180,21 @@ FormView* shown_form(FourCharCode table) {
 /// The print layout is kept as a code; the form shows its four characters, and blanks for none.
 ErrorCode collect_document_type(ArchiveDesc& archive) {
     FormView* view = shown_form("TBTD"_cc);
-    if (!view || archive.record.size() < sizeof(TBTDRecord))
+    if (!view || archive.window.record.size() < sizeof(TBTDRecord))
         return ok;
     Text<4> layout;
     TRY(view->get_field("TDLX"_cc, writable_bytes_of(layout)));
     const Stored<FourCharCode> code(layout.is_blank() ? FourCharCode::None : code_from_text(layout.view()));
-    std::memcpy(archive.record.data() + offsetof(TBTDRecord, print_layout), &code, sizeof code);
+    std::memcpy(archive.window.record.data() + offsetof(TBTDRecord, print_layout), &code, sizeof code);
     return ok;
 }
 
 ErrorCode load_document_type(ArchiveDesc& archive, ArchiveEvent) {
     FormView* view = shown_form("TBTD"_cc);
-    if (!view || archive.record.size() < sizeof(TBTDRecord))
+    if (!view || archive.window.record.size() < sizeof(TBTDRecord))
         return ok;
     Stored<FourCharCode> code;
-    std::memcpy(&code, archive.record.data() + offsetof(TBTDRecord, print_layout), sizeof code);
+    std::memcpy(&code, archive.window.record.data() + offsetof(TBTDRecord, print_layout), sizeof code);
     if (code.get() == FourCharCode::None)
         return ok;
     TRY(FMSetFieldAndUpdate(*view, "TDLX"_cc, code_to_text(code.get())));
@@ -260,11 +261,13 @@ ErrorCode commission_field(FieldCall& call) {
 
 const TableFormRules commission_categories{.table = "TBCP"_cc, .key_length = 4, .field = commission_field};
 
-TBCPRecord& commission_record(ArchiveDesc& archive) { return *reinterpret_cast<TBCPRecord*>(archive.record.data()); }
+TBCPRecord& commission_record(ArchiveDesc& archive) {
+    return *reinterpret_cast<TBCPRecord*>(archive.window.record.data());
+}
 
 ErrorCode collect_commission_steps(ArchiveDesc& archive) {
     FormView* view = shown_form("TBCP"_cc);
-    if (!view || archive.record.size() < sizeof(TBCPRecord))
+    if (!view || archive.window.record.size() < sizeof(TBCPRecord))
         return ok;
     TBCPRecord& category = commission_record(archive);
     for (std::size_t i = 0; i < commission_rows.size(); ++i) {
@@ -276,7 +279,7 @@ ErrorCode collect_commission_steps(ArchiveDesc& archive) {
 
 ErrorCode load_commission_steps(ArchiveDesc& archive, ArchiveEvent) {
     FormView* view = shown_form("TBCP"_cc);
-    if (!view || archive.record.size() < sizeof(TBCPRecord))
+    if (!view || archive.window.record.size() < sizeof(TBCPRecord))
         return ok;
     const TBCPRecord& category = commission_record(archive);
     for (std::size_t i = 0; i < commission_rows.size(); ++i) {
@@ -323,7 +326,7 @@ const TableFormRules deposit_titles{.table = "TBDE"_cc};
 /// The product category of a distributor class, shown beside its code.
 std::optional<TBCTRecord> class_category(const Text<6>& code) {
     TBCTRecord category;
-    if (code.is_blank() || db::find(category, ProductCategoryKey::by_code, code).failed())
+    if (code.is_blank() || db::value_or_reported(db::find(category, ProductCategoryKey::by_code, code)) == 0)
         return std::nullopt;
     return category;
 }
@@ -342,9 +345,9 @@ ErrorCode distributor_class_field(FieldCall& call) {
 /// A stored class shows its category's description, which the record does not hold.
 ErrorCode load_distributor_class(ArchiveDesc& archive, ArchiveEvent) {
     FormView* view = shown_form("TBOL"_cc);
-    if (!view || archive.record.size() < sizeof(TBOLRecord))
+    if (!view || archive.window.record.size() < sizeof(TBOLRecord))
         return ok;
-    const auto& stored = *reinterpret_cast<const TBOLRecord*>(archive.record.data());
+    const auto& stored = *reinterpret_cast<const TBOLRecord*>(archive.window.record.data());
     const std::optional<TBCTRecord> category = class_category(stored.category);
     TRY(FMSetFieldAndUpdate(*view, "CTDE"_cc, category ? category->description.view() : std::string_view()));
     return ok;
@@ -374,9 +377,9 @@ const TableFormRules delivery_terms{.table = "TBTC"_cc, .key_length = 4};
 /// A stored sub-category shows its category, which the record does not hold.
 ErrorCode load_category(ArchiveDesc& archive, ArchiveEvent) {
     FormView* view = shown_form("TBCT"_cc);
-    if (!view || archive.record_type != 2 || archive.record.size() < sizeof(TBCTRecord))
+    if (!view || archive.record_type != 2 || archive.window.record.size() < sizeof(TBCTRecord))
         return ok;
-    const auto& stored = *reinterpret_cast<const TBCTRecord*>(archive.record.data());
+    const auto& stored = *reinterpret_cast<const TBCTRecord*>(archive.window.record.data());
     const std::optional<TBCTRecord> category = parent_category(stored.code.trimmed());
     TRY(FMSetFieldAndUpdate(*view, "CTDG"_cc, category ? category->description.view() : std::string_view()));
     return ok;

@@ -80,15 +80,15 @@ struct UsersWindow {
 /// The settings list of the record shown, as the notes hold it.
 ByteVector& settings_notes(ArchiveDesc& archive, UsersWindow& window) {
     if (window.copied_settings) {
-        archive.notes = std::move(*window.copied_settings);
+        archive.window.notes = std::move(*window.copied_settings);
         window.copied_settings.reset();
     }
-    return archive.notes;
+    return archive.window.notes;
 }
 
+/// Made when the record window opens and gone when it closes, with the window's other state.
 std::optional<UsersWindow>& users_window() {
-    static std::optional<UsersWindow> window;
-    return window;
+    return window_state<std::optional<UsersWindow>>(described_archive("TBPU"_cc));
 }
 
 DialogObject* users_dialog() { return table_window_slot("TBPU"_cc).dialog; }
@@ -262,7 +262,7 @@ void show_action_access(ArchiveDesc& archive) {
         return;
     std::vector<UserSetting> settings = user_settings_from_notes(settings_notes(archive, *window));
     show_action_access(*dialog, *window, settings);
-    archive.notes = notes_from_user_settings(settings);
+    archive.window.notes = notes_from_user_settings(settings);
 }
 
 void load_action_masks(UsersWindow& window, const TBPURecord& user) {
@@ -286,13 +286,13 @@ void load_action_masks(UsersWindow& window, const TBPURecord& user) {
 
 TBPURecord user_of(const ArchiveDesc& archive) {
     TBPURecord user{};
-    std::memcpy(&user, archive.record.data(), std::min(sizeof user, archive.record.size()));
+    std::memcpy(&user, archive.window.record.data(), std::min(sizeof user, archive.window.record.size()));
     return user;
 }
 
 void enable_rights(ArchiveDesc& archive, DialogObject& dialog, const UsersWindow& window) {
     // The first user's name is the one the administrator logs in with.
-    const bool first_user = archive.record_id != 0 && user_of(archive).head.number.get() == 1;
+    const bool first_user = archive.window.record_id != 0 && user_of(archive).head.number.get() == 1;
     set_field_options(dialog, "FM01"_cc, "PUUT"_cc, SlotFlags::Protected, first_user);
     // Taking another user's rights would edit those of a user whose rights nobody edits.
     set_field_options(dialog, "FM01"_cc, "COPY"_cc, SlotFlags::Protected, window.special_user);
@@ -328,15 +328,15 @@ ErrorCode load_user(ArchiveDesc& archive, ArchiveEvent event) {
     window->special_user = user.name.view().starts_with(special_user_mark);
     load_action_masks(*window, user);
     if (event == ArchiveEvent::Duplicated)
-        archive.notes = std::move(window->previous_settings);
+        archive.window.notes = std::move(window->previous_settings);
     else if (event == ArchiveEvent::Load && !has(archive.flags, ArchiveFlags::NotesChanged)) {
         GrowBuffer notes(0);
         if (read_notes_by_number("TBPU"_cc, static_cast<std::int32_t>(user.head.number.get()), notes).succeeded())
-            archive.notes.assign(std::as_const(notes).bytes().begin(), std::as_const(notes).bytes().end());
+            archive.window.notes.assign(std::as_const(notes).bytes().begin(), std::as_const(notes).bytes().end());
         else
-            archive.notes.clear();
+            archive.window.notes.clear();
     }
-    window->default_company = get_default_company_setting(user_settings_from_notes(archive.notes));
+    window->default_company = get_default_company_setting(user_settings_from_notes(archive.window.notes));
     WMItemOp(*dialog, "FM01"_cc, WMFORM_MSG_SET_FIELD | WSync, "AZIE"_cc,
              static_cast<std::int16_t>(window->default_company));
     show_action_access(archive);
@@ -345,7 +345,7 @@ ErrorCode load_user(ArchiveDesc& archive, ArchiveEvent event) {
 
 ErrorCode collect_user(ArchiveDesc& archive) {
     auto& window = users_window();
-    if (!window || archive.record.size() < sizeof(TBPURecord))
+    if (!window || archive.window.record.size() < sizeof(TBPURecord))
         return ok;
     TBPURecord user = user_of(archive);
     const std::size_t rows = std::min<std::size_t>(window->actions.size(), rights_slots);
@@ -358,14 +358,14 @@ ErrorCode collect_user(ArchiveDesc& archive) {
         user.right_masks[i] = static_cast<UserRights>(0);
     }
     user.head.flags = user.head.flags.get() & ~TBPURecord::enciphered_password;
-    std::memcpy(archive.record.data(), &user, sizeof user);
+    std::memcpy(archive.window.record.data(), &user, sizeof user);
     // A password typed after an empty one was asked for is the one the user wants.
     if (!user.password.is_blank())
         window->remove_password = false;
     return ok;
 }
 
-ErrorCode before_save(ArchiveDesc& archive) {
+ErrorCode check_before_save(ArchiveDesc& archive) {
     DialogObject* dialog = users_dialog();
     auto& window = users_window();
     if (!dialog || !window)
@@ -374,7 +374,7 @@ ErrorCode before_save(ArchiveDesc& archive) {
     store_field_access_settings(*window, settings);
     put_user_setting(
         settings, make_setting(company_setting, company_setting, static_cast<std::uint32_t>(window->default_company)));
-    archive.notes = notes_from_user_settings(settings);
+    archive.window.notes = notes_from_user_settings(settings);
     archive.flags = archive.flags | ArchiveFlags::NotesChanged;
     return ok;
 }
@@ -408,7 +408,7 @@ void change_user_password(ArchiveDesc& archive, DialogObject& dialog, UsersWindo
     Item(dialog, "FM01"_cc).accept(1);
 }
 
-ErrorCode item_event(ArchiveDesc& archive, Arg value, FourCharCode item) {
+ErrorCode item_event(ArchiveDesc& archive, int value, FourCharCode item) {
     DialogObject* dialog = users_dialog();
     auto& window = users_window();
     if (!dialog || !window)
@@ -433,7 +433,7 @@ ErrorCode item_event(ArchiveDesc& archive, Arg value, FourCharCode item) {
             break;
         }
         case "xbu1"_cc: {
-            const int mask = value.integer() == 1 ? all_rights : 0;
+            const int mask = value == 1 ? all_rights : 0;
             for (ActionRow& row : window->actions)
                 row.mask = mask;
             set_item_value(*dialog, "AOPT"_cc, static_cast<std::uint32_t>(mask));
@@ -448,7 +448,7 @@ ErrorCode item_event(ArchiveDesc& archive, Arg value, FourCharCode item) {
 }
 
 /// The first user, who administers the others, and the one at the keyboard stay.
-ErrorCode before_delete(ArchiveDesc&, RecordId id) {
+ErrorCode check_before_delete(RecordId id) {
     if (id == session().user_id)
         return msg::user_not_deletable;
     TBPURecord user{};
@@ -459,7 +459,7 @@ ErrorCode before_delete(ArchiveDesc&, RecordId id) {
     return ok;
 }
 
-ErrorCode saved(ArchiveDesc& archive, bool is_new) {
+ErrorCode user_saved(ArchiveDesc& archive, bool is_new) {
     auto& window = users_window();
     if (!window || !window->remove_password)
         return ok;
@@ -468,7 +468,7 @@ ErrorCode saved(ArchiveDesc& archive, bool is_new) {
     if (is_new)
         return ok;
     // The record is stored already; the user must learn that the old password still opens it.
-    const ErrorCode removed = set_password(archive.record_id, {});
+    const ErrorCode removed = set_password(archive.window.record_id, {});
     if (removed.failed())
         report_error(removed, "PUKW"_cc);
     return removed;
@@ -479,47 +479,55 @@ ErrorCode saved(ArchiveDesc& archive, bool is_new) {
 void start_copy(ArchiveDesc& archive) {
     if (auto& window = users_window()) {
         window->remove_password = false;
-        window->copied_settings = archive.notes;
+        window->copied_settings = archive.window.notes;
     }
 }
 
-ErrorCode users_events(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-    switch (event) {
-        case ArchiveEvent::WindowCreated: {
-            users_window().emplace();
-            build_action_list(*users_window());
-            if (DialogObject* dialog = users_dialog()) {
-                WMSetListRowProc(*dialog, "ACTL"_cc, action_rows());
-                WMSetListRowProc(*dialog, "FIEL"_cc, field_rows());
-            }
-            return ok;
+class UsersEvents : public ArchiveSelectors {
+public:
+    ErrorCode window_created(ArchiveDesc&, ByteSpan) override {
+        users_window().emplace();
+        build_action_list(*users_window());
+        if (DialogObject* dialog = users_dialog()) {
+            WMSetListRowProc(*dialog, "ACTL"_cc, action_rows());
+            WMSetListRowProc(*dialog, "FIEL"_cc, field_rows());
         }
-        case ArchiveEvent::NewRecord:
-            if (DialogObject* dialog = users_dialog(); dialog && users_window()) {
-                users_window()->special_user = false;
-                users_window()->default_company = 0;
-                // A new user has no settings of its own yet; a copy takes back those of the user it copies.
-                users_window()->previous_settings = std::move(archive.notes);
-                archive.notes.clear();
-                set_field_options(*dialog, "FM01"_cc, "COPY"_cc, SlotFlags::Protected, false);
-                WMApplyControlList(*dialog, rights_editing_controls, rights_offered);
-                show_action_access(archive);
-            }
-            return ok;
-        case ArchiveEvent::Reset: return reset_users(archive);
-        case ArchiveEvent::Item: return item_event(archive, first, second.code());
-        case ArchiveEvent::WindowClosing: users_window().reset(); return ok;
-        case ArchiveEvent::EditStarted:
-            if (DialogObject* dialog = users_dialog(); dialog && users_window())
-                enable_rights(archive, *dialog, *users_window());
-            return ok;
-        case ArchiveEvent::BeforeSave: return before_save(archive);
-        case ArchiveEvent::BeforeDelete: return before_delete(archive, second.as<RecordId>());
-        case ArchiveEvent::Saved: return saved(archive, first.integer() == 1);
-        case ArchiveEvent::Duplicated: start_copy(archive); return ok;
-        default: return ok;
+        return ok;
     }
-}
+    ErrorCode new_record(ArchiveDesc& archive, ByteSpan) override {
+        if (DialogObject* dialog = users_dialog(); dialog && users_window()) {
+            users_window()->special_user = false;
+            users_window()->default_company = 0;
+            // A new user has no settings of its own yet; a copy takes back those of the user it copies.
+            users_window()->previous_settings = std::move(archive.window.notes);
+            archive.window.notes.clear();
+            set_field_options(*dialog, "FM01"_cc, "COPY"_cc, SlotFlags::Protected, false);
+            WMApplyControlList(*dialog, rights_editing_controls, rights_offered);
+            show_action_access(archive);
+        }
+        return ok;
+    }
+    ErrorCode reset(ArchiveDesc& archive) override { return reset_users(archive); }
+    ErrorCode item(ArchiveDesc& archive, int value, FourCharCode item) override {
+        return item_event(archive, value, item);
+    }
+    ErrorCode window_closing(ArchiveDesc&) override {
+        users_window().reset();
+        return ok;
+    }
+    ErrorCode edit_started(ArchiveDesc& archive) override {
+        if (DialogObject* dialog = users_dialog(); dialog && users_window())
+            enable_rights(archive, *dialog, *users_window());
+        return ok;
+    }
+    ErrorCode before_save(ArchiveDesc& archive) override { return check_before_save(archive); }
+    ErrorCode before_delete(ArchiveDesc&, RecordId id) override { return check_before_delete(id); }
+    ErrorCode saved(ArchiveDesc& archive, bool inserted) override { return user_saved(archive, inserted); }
+    ErrorCode duplicated(ArchiveDesc& archive) override {
+        start_copy(archive);
+        return ok;
+    }
+};
 
 /// The rights of user n, and the field values of the archive shown, as they are stored for that user.
 void copy_rights_of(FieldCall& call, std::int32_t number) {
@@ -536,9 +544,9 @@ void copy_rights_of(FieldCall& call, std::int32_t number) {
     GrowBuffer notes(0);
     (void)read_notes_by_number("TBPU"_cc, number, notes);
     // The field settings of the model replace the user's own, with its company.
-    archive->notes = ByteVector(std::as_const(notes).bytes().begin(), std::as_const(notes).bytes().end());
+    archive->window.notes = ByteVector(std::as_const(notes).bytes().begin(), std::as_const(notes).bytes().end());
     window->current = FourCharCode::None;
-    window->default_company = get_default_company_setting(user_settings_from_notes(archive->notes));
+    window->default_company = get_default_company_setting(user_settings_from_notes(archive->window.notes));
     (void)FMSetFieldAndUpdate(call.view, "AZIE"_cc, static_cast<std::int16_t>(window->default_company));
     archive->flags = archive->flags | ArchiveFlags::NotesChanged;
     show_action_access(*archive);
@@ -616,6 +624,6 @@ void register_users_table() {
     declare_archive(table_declaration("TBPU"_cc));
     register_table_field_proc("TBPU"_cc, 0, users_field_proc);
     register_table_record_moves("TBPU"_cc, {.load = load_user, .collect = collect_user});
-    register_table_events("TBPU"_cc, users_events);
+    register_table_events("TBPU"_cc, std::make_shared<UsersEvents>());
     register_users_print();
 }

@@ -213,9 +213,9 @@ ErrorCode load_return(ArchiveDesc& /*archive*/, ArchiveEvent event) {
 
 /// The kind of the return is its record type, which the record layout does not carry.
 ErrorCode collect_return_kind(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(TBDPRecord))
+    if (archive.window.record.size() < sizeof(TBDPRecord))
         return ok;
-    reinterpret_cast<TBDPRecord*>(archive.record.data())->kind = static_cast<VatReturnKind>(archive.record_type);
+    reinterpret_cast<TBDPRecord*>(archive.window.record.data())->kind = static_cast<VatReturnKind>(archive.record_type);
     return ok;
 }
 

@@ -2,6 +2,7 @@
 // numbered after the last, and one printed definitively can no longer be changed.
 
 #include "app/archives/amounts.h"
+#include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_window.h"
 #include "app/archives/tables/table_forms.h"
@@ -38,17 +39,19 @@ void unlock_settlement(const TableWindowSlot& slot, ArchiveDesc& archive) {
 }
 
 /// A settlement shown again starts unlocked.
-ErrorCode settlement_events(ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
-    if (event == ArchiveEvent::Reset)
+class SettlementEvents : public ArchiveSelectors {
+public:
+    ErrorCode reset(ArchiveDesc& archive) override {
         if (const TableWindowSlot slot = table_window_slot(archive.code); slot.dialog)
             unlock_settlement(slot, archive);
-    return ok;
-}
+        return ok;
+    }
+};
 
 ErrorCode load_settlement(ArchiveDesc& archive, ArchiveEvent event) {
-    if (archive.record.size() < sizeof(TBLQRecord))
+    if (archive.window.record.size() < sizeof(TBLQRecord))
         return ok;
-    auto& record = *reinterpret_cast<TBLQRecord*>(archive.record.data());
+    auto& record = *reinterpret_cast<TBLQRecord*>(archive.window.record.data());
     const TableWindowSlot slot = table_window_slot("TBLQ"_cc);
     if (event == ArchiveEvent::Duplicated) {
         record.flags = SettlementFlags::None;
@@ -108,6 +111,6 @@ ErrorCode vat_settlements_field_proc(FieldCall& call) {
 void register_vat_settlements() {
     register_table_field_proc("TBLQ"_cc, 0, vat_settlements_field_proc);
     register_table_record_moves("TBLQ"_cc, {.load = load_settlement});
-    register_table_events("TBLQ"_cc, settlement_events);
+    register_table_events("TBLQ"_cc, std::make_shared<SettlementEvents>());
     declare_archive(table_declaration("TBLQ"_cc));
 }

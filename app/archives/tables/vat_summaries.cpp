@@ -103,7 +103,7 @@ struct SummaryBreaks {
 /// cancelled.
 bool print_summary_year(ReportPrint& print, ArchiveDesc& archive, const TableListBands& bands,
                         const ArchiveLayout& layout, int year, const SummaryPrintChoice& choice) {
-    const SummaryBreaks breaks{.by_register = archive.key_number == 1};
+    const SummaryBreaks breaks{.by_register = archive.list.key_number == 1};
     std::optional<TBPIRecord> subtotal;
     std::optional<TBPIRecord> group;
     const auto print_total = [&](std::optional<TBPIRecord>& total) {
@@ -111,8 +111,8 @@ bool print_summary_year(ReportPrint& print, ArchiveDesc& archive, const TableLis
         total.reset();
         return printed;
     };
-    archive.read_ahead_count = 0;
-    for (int n = 1; n <= archive.list_count; ++n) {
+    archive.list.read_ahead_count = 0;
+    for (int n = 1; n <= archive.list.list_count; ++n) {
         print.progress(n);
         if (print.cancelled() || read_list_record(archive, n).failed())
             continue;

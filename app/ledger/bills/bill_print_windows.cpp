@@ -75,7 +75,7 @@ ErrorCode dist_form_proc(FieldCall& call) {
         return ok;
     auto& list = *reinterpret_cast<PresentationListForm*>(call.record.data());
     DBBZRecord bank{};
-    if (list.baas.is_blank() || db::find(bank, CompanyBankKey::by_code, list.baas).failed())
+    if (list.baas.is_blank() || TRY_VALUE(db::find(bank, CompanyBankKey::by_code, list.baas)) == 0)
         return ok;
     list.bank = bank.description;
     if (bank.presentation.get() != BillPresentation{})

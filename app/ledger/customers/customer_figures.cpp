@@ -157,7 +157,7 @@ void load_dbcf_progressives(CustomerWindowState& state, FormView& view, bool dup
 
 void store_dbcf_progressives(CustomerWindowState& state, ArchiveDesc& archive, FormView& view) {
     DialogObject* dialog = state.open_dialog();
-    DBCFRecord* collected = as_customer(archive.record);
+    DBCFRecord* collected = as_customer(archive.window.record);
     if (!dialog || !collected)
         return;
     // The record as it is stored now, with what the form shows laid over it: a field that the form does not show
@@ -165,8 +165,8 @@ void store_dbcf_progressives(CustomerWindowState& state, ArchiveDesc& archive, F
     // form shows.
     DBCFRecord record{};
     FVClearRecord(RecordDescriptor(record));
-    if (archive.record_id != 0) {
-        if (DBCFRecord stored; db::read(stored, archive.record_id).succeeded())
+    if (archive.window.record_id != 0) {
+        if (DBCFRecord stored; db::read(stored, archive.window.record_id).succeeded())
             record = stored;
         else if (const DBCFRecord* loaded = as_customer(state.loaded))
             record = *loaded;
@@ -185,5 +185,5 @@ void store_dbcf_progressives(CustomerWindowState& state, ArchiveDesc& archive, F
     if (is_supplier_code(record.code))
         record.summary_account =
             static_cast<std::int16_t>(shown<std::int16_t>(view, "CFCR"_cc) + supplier_account_shift);
-    std::memcpy(archive.record.data(), &record, sizeof record);
+    std::memcpy(archive.window.record.data(), &record, sizeof record);
 }

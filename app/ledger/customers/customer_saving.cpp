@@ -95,7 +95,7 @@ ErrorCode check_customer_before_save(FormView& view) {
 }
 
 void customer_saved(CustomerWindowState& state, ArchiveDesc& archive, bool inserted) {
-    const RecordId id = inserted ? archive.head.number.get() : archive.record_id;
+    const RecordId id = inserted ? archive.window.head.number.get() : archive.window.record_id;
     DBCFRecord stored;
     if (id <= 0 || db::read(stored, id).failed())
         return;
@@ -112,13 +112,13 @@ ErrorCode create_payee_from_dbcf(const DBCFRecord& supplier, Text<6>& code) {
     db::Request<DBPERecord> payee;
     payee.record = payee_for_supplier(supplier);
     code = payee.record.code;
-    if (db::exists(PayeeKey::by_code, payee.record.code))
+    if (TRY_VALUE(db::exists(PayeeKey::by_code, payee.record.code)))
         return msg::payee_exists;
     return payee.insert();
 }
 
 void iban_accepted(CustomerWindowState& state, FormView& view) {
-    const IbanDialogRecord& typed = state.iban;
+    const IbanDialogRecord& typed = *state.iban;
     DBBARecord bank;
     if (!find_bank_of_iban(typed.iban.view(), bank)) {
         db::Request<DBBARecord> branch;
@@ -151,7 +151,7 @@ void prn_fill_dbcf_fields(std::string_view code, RecordDescriptor band) {
     if (!find_archive_desc("DBCF"_cc))
         return;
     DBCFRecord party;
-    if (db::find(party, PartyKey::by_code, Text<6>(code)).value() <= 0)
+    if (db::value_or_reported(db::find(party, PartyKey::by_code, Text<6>(code))) == 0)
         return;
     FVCopyMatchingFields(ConstRecordDescriptor(party), band);
 }

@@ -43,7 +43,8 @@ struct CustomerWindowState {
     Text<4> default_delivery_term;
     /// The record as read, to which the form's fields are laid when it is written: what the form does not show stays.
     ByteVector loaded;
-    IbanDialogRecord iban{};
+    /// What the IBAN dialog gives back; shared with the dialog, which may outlive the window.
+    std::shared_ptr<IbanDialogRecord> iban = std::make_shared<IbanDialogRecord>();
 
     /// The record window and its first page while it is open; null otherwise.
     DialogObject* open_dialog() const;

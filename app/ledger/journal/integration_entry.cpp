@@ -50,11 +50,11 @@ template <class Row>
 std::vector<Row> integration_rows(const ArchiveDesc& archive, const IntegrationSetting& setting, VatHandling handling,
                                   bool credit_note) {
     std::vector<Row> kept;
-    for (int n = 0; n < archive.rows_in_use; ++n) {
-        if ((n + 1) * sizeof(Row) > archive.rows.size())
+    for (int n = 0; n < archive.window.rows_in_use; ++n) {
+        if ((n + 1) * sizeof(Row) > archive.window.rows.size())
             break;
         Row row;
-        std::memcpy(&row, archive.rows.data() + n * sizeof(Row), sizeof row);
+        std::memcpy(&row, archive.window.rows.data() + n * sizeof(Row), sizeof row);
         if (handling == VatHandling::PartialReverseCharge && !is_reverse_charge_row(row.vat_code))
             continue;
         row.counter_account = Text<10>(setting.customer.view());
@@ -68,14 +68,14 @@ std::vector<Row> integration_rows(const ArchiveDesc& archive, const IntegrationS
 template <class Entry, class Row>
 ErrorCode write_integration(const JournalEditState& state, const ArchiveDesc& archive,
                             const IntegrationSetting& setting, VatHandling handling) {
-    if (archive.record.size() < sizeof(Entry))
+    if (archive.window.record.size() < sizeof(Entry))
         return ER_PARAM;
     const bool credit_note = is_credit_causal_type(state.causal->type.get());
     const std::vector<Row> rows = integration_rows<Row>(archive, setting, handling, credit_note);
     if (rows.empty())
         return ok;
     Entry entry;
-    std::memcpy(&entry, archive.record.data(), sizeof entry);
+    std::memcpy(&entry, archive.window.record.data(), sizeof entry);
     const Text<10> purchase_party = entry.party;
     entry.head = RecordHead{};
     entry.causal = setting.causal;
@@ -102,12 +102,12 @@ ErrorCode write_integration(const JournalEditState& state, const ArchiveDesc& ar
     request.largest_record = archive.largest_record;
     request.largest_row = archive.largest_row;
     request.record_type = archive.record_type;
-    request.record_kind = archive.record_type;
-    request.record.assign(reinterpret_cast<const std::uint8_t*>(&entry),
-                          reinterpret_cast<const std::uint8_t*>(&entry) + sizeof entry);
-    request.rows.assign(reinterpret_cast<const std::uint8_t*>(rows.data()),
-                        reinterpret_cast<const std::uint8_t*>(rows.data()) + rows.size() * sizeof(Row));
-    request.rows_allocated = request.rows_in_use = static_cast<int>(rows.size());
+    request.window.record_kind = archive.record_type;
+    request.window.record.assign(reinterpret_cast<const std::uint8_t*>(&entry),
+                                 reinterpret_cast<const std::uint8_t*>(&entry) + sizeof entry);
+    request.window.rows.assign(reinterpret_cast<const std::uint8_t*>(rows.data()),
+                               reinterpret_cast<const std::uint8_t*>(rows.data()) + rows.size() * sizeof(Row));
+    request.window.rows_allocated = request.window.rows_in_use = static_cast<int>(rows.size());
 
     if (const ErrorCode checked = write_archive_record(request, true, 0, WriteMode::Procedure); checked.failed()) {
         // A warning that the user lets pass does not stop the entry.

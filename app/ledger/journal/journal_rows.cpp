@@ -44,15 +44,16 @@ void gather_flag(JournalEditState& state, EntryFlags flag) { state.gathered_flag
 /// A card that concerns fixed assets marks the entry, so that the assets follow it once it is stored.
 void note_fixed_asset_account(JournalEditState& state, const Text<10>& account) {
     DBSKRecord card;
-    if (db::find(card, AccountKey::by_code, account).value() > 0 && card.concerns_assets.get() == YesNo::Yes)
+    if (db::value_or_reported(db::find(card, AccountKey::by_code, account)) != 0 &&
+        card.concerns_assets.get() == YesNo::Yes)
         gather_flag(state, EntryFlags::FixedAssets);
 }
 
 std::optional<DBPARecord> find_open_item(const Text<10>& party, const Text<12>& reference) {
     DBPARecord item;
-    if (db::find(item, OpenItemKey::by_document, Text<6>(party.view().substr(0, 6)),
-                 Text<2>(reference.view().substr(0, 2)), Text<10>(reference.view().substr(2, 10)))
-            .value() <= 0)
+    if (db::value_or_reported(db::find(item, OpenItemKey::by_document, Text<6>(party.view().substr(0, 6)),
+                                       Text<2>(reference.view().substr(0, 2)),
+                                       Text<10>(reference.view().substr(2, 10)))) == 0)
         return std::nullopt;
     return item;
 }
@@ -64,7 +65,7 @@ void show_general_rows(RowCall& call) {
     const OpenItemHandling handling = causal_open_item_handling(call.state);
     const bool moves_items = handling == OpenItemHandling::Increases || handling == OpenItemHandling::Decreases;
     set_open_item_column_access(call.rows, is_new || !moves_items, false);
-    update_general_totals(call.head, call.rows);
+    update_general_totals(call.state, call.head, call.rows);
     show_account_summary(call.state, call.head, row_value<Text<10>>(call.rows, "RNDA"_cc, 0), 0);
     show_account_summary(call.state, call.head, row_value<Text<10>>(call.rows, "RNAV"_cc, 0), 1);
 }
@@ -86,7 +87,7 @@ void show_rows(RowCall& call) {
         case EntryType::General: show_general_rows(call); break;
         case EntryType::VatDocument:
         case EntryType::EuDocument: show_vat_rows(call); break;
-        case EntryType::Takings: update_takings_total(call.head, call.rows); break;
+        case EntryType::Takings: update_takings_total(call.state, call.head, call.rows); break;
         case EntryType::DailyTakings: return;
     }
     call.state.current_row = 0;
@@ -191,7 +192,7 @@ ErrorCode general_account_committed(RowCall& call, RowSide side) {
     // "#" stands for a side that is not used: it holds no amount.
     if (is_unused_side(account) && !row_value<Amount>(call.rows, amount_field(side), call.row).is_zero()) {
         set_row_value(call.rows, amount_field(side), call.row, Amount{});
-        update_general_totals(call.head, call.rows);
+        update_general_totals(call.state, call.head, call.rows);
     }
     note_fixed_asset_account(call.state, account);
     if (cost_centres_on()) {
@@ -233,13 +234,13 @@ ErrorCode reallocate_side(RowCall& call, RowSide side) {
 }
 
 ErrorCode debit_amount_committed(RowCall& call) {
-    update_general_totals(call.head, call.rows);
+    update_general_totals(call.state, call.head, call.rows);
     const std::optional<Amount> credit =
         balancing_credit(field_value<Amount>(call.head, "SBIL"_cc), row_value<Amount>(call.rows, "RNIA"_cc, call.row),
                          row_value<Text<10>>(call.rows, "RNAV"_cc, call.row));
     if (credit) {
         set_row_value(call.rows, "RNIA"_cc, call.row, *credit);
-        update_general_totals(call.head, call.rows);
+        update_general_totals(call.state, call.head, call.rows);
         TRY(reallocate_side(call, RowSide::Credit));
     }
     return reallocate_side(call, RowSide::Debit);
@@ -251,7 +252,9 @@ ErrorCode general_field_committed(RowCall& call, FourCharCode field) {
         case "RNAV"_cc: return general_account_committed(call, RowSide::Credit);
         case "RNAP"_cc: return row_open_item_committed(call);
         case "RNID"_cc: return debit_amount_committed(call);
-        case "RNIA"_cc: update_general_totals(call.head, call.rows); return reallocate_side(call, RowSide::Credit);
+        case "RNIA"_cc:
+            update_general_totals(call.state, call.head, call.rows);
+            return reallocate_side(call, RowSide::Credit);
         default: return ok;
     }
 }
@@ -285,7 +288,7 @@ ErrorCode counter_account_committed(RowCall& call) {
 /// VAT, which the code then splits off. The warning -4040 for a non-deductible share on the sales side.
 ErrorCode propose_vat_of_row(RowCall& call, FourCharCode field) {
     TBAIRecord code;
-    if (db::find(code, VatCodeKey::by_code, row_value<Text<4>>(call.rows, "RNCI"_cc, call.row)).value() <= 0)
+    if (TRY_VALUE(db::find(code, VatCodeKey::by_code, row_value<Text<4>>(call.rows, "RNCI"_cc, call.row))) == 0)
         return ok;
     const ErrorCode noted = !code.non_deductible.is_zero() && causal_register_side(call.state).value_or(0) != 0
                                 ? msg::non_deductible_on_sales
@@ -346,7 +349,7 @@ ErrorCode takings_field_committed(RowCall& call, FourCharCode field) {
     switch (field) {
         case "RNCP"_cc: return counter_account_committed(call);
         case "RNII"_cc:
-        case "RNCI"_cc: update_takings_total(call.head, call.rows); return reallocate_counter_side(call);
+        case "RNCI"_cc: update_takings_total(call.state, call.head, call.rows); return reallocate_counter_side(call);
         default: return ok;
     }
 }

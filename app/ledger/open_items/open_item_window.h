@@ -40,8 +40,8 @@ struct OpenItemWindow : RecordWindowPages {
     }
 };
 
-/// The one record window's state; the handler resets it when the window opens and at logout.
-OpenItemWindow& window_state();
+/// The state of the record window, which goes with the window.
+OpenItemWindow& item_window();
 
 DBPARecord& item_record(ArchiveDesc& archive);
 /// The number after the last that the company has given, read afresh from the database.

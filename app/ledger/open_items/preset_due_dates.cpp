@@ -27,24 +27,31 @@ namespace {
 
 constexpr int window_slot = 91;
 
-/// Who opened the dialog and the block it works on; only one such dialog is open at a time.
-struct PresetDueDatesShared {
+/// Who opened the dialog and the block it works on, which its opener's window keeps.
+struct PresetDueDatesOpener {
     std::weak_ptr<ArchiveDesc> owner;
-    PresetDueDates* block = nullptr;
-    /// The block is copied into the form once, when the form first shows its record; later redraws keep what the
-    /// user typed.
-    bool copied = false;
+    std::shared_ptr<PresetDueDates> block;
 };
 
-PresetDueDatesShared& shared() {
-    static PresetDueDatesShared state;
-    return state;
+DialogHandOver<PresetDueDatesOpener>& hand_over() {
+    static DialogHandOver<PresetDueDatesOpener> channel;
+    return channel;
 }
 
 struct PresetDueDatesWindow {
     std::optional<MenusDisabled> menus;
     bool shown_second_currency = false;
+    std::optional<PresetDueDatesOpener> opener;
+    /// The block is copied into the form once, when the form first shows its record; later redraws keep what the
+    /// user typed.
+    bool copied = false;
 };
+
+PresetDueDatesWindow& window_of(DialogObject& dialog) {
+    PresetDueDatesWindow& window = dialog.state<PresetDueDatesWindow>();
+    hand_over().take(window.opener);
+    return window;
+}
 
 PresetDueDates* form_block(DialogObject& dialog) {
     return reinterpret_cast<PresetDueDates*>(WMGetFormRecord<PresetDueDatesForm>(dialog, "FM01"_cc));
@@ -56,12 +63,11 @@ PresetDueDates* form_block(FieldCall& call) {
     return reinterpret_cast<PresetDueDates*>(call.record.data());
 }
 
-bool take_opener_block(PresetDueDates& form) {
-    PresetDueDatesShared& state = shared();
-    if (state.copied || !state.block)
+bool take_opener_block(PresetDueDatesWindow& window, PresetDueDates& form) {
+    if (window.copied || !window.opener || !window.opener->block)
         return false;
-    state.copied = true;
-    form = *state.block;
+    window.copied = true;
+    form = *window.opener->block;
     return true;
 }
 
@@ -101,14 +107,14 @@ void take_changed_value(FieldCall& call, PresetDueDates& block) {
 
 void show_dialog(const DialogEvent& event) {
     DialogObject& dialog = event.dialog;
-    PresetDueDatesWindow& window = dialog.state<PresetDueDatesWindow>();
+    PresetDueDatesWindow& window = window_of(dialog);
     window.menus.emplace();
     window.shown_second_currency = shows_second_currency();
     set_shows_second_currency(get_selected_year_currency() == AccountCurrency::Euro);
     show_currency(dialog);
     set_form_colors(event.window, dialog, "FM01"_cc);
     WMItemOp(dialog, "FM01"_cc, WPreset);
-    if (PresetDueDates* block = form_block(dialog); block && take_opener_block(*block))
+    if (PresetDueDates* block = form_block(dialog); block && take_opener_block(window, *block))
         WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
     Item(dialog, "FM01"_cc).accept();
 }
@@ -124,9 +130,11 @@ bool accept(DialogObject& dialog) {
     const PresetDueDates* block = form_block(dialog);
     if (!block)
         return false;
-    if (shared().block) {
-        *shared().block = *block;
-        for (InstalmentEntry& instalment : shared().block->instalments)
+    const PresetDueDatesWindow& window = window_of(dialog);
+    if (window.opener && window.opener->block) {
+        PresetDueDates& given = *window.opener->block;
+        given = *block;
+        for (InstalmentEntry& instalment : given.instalments)
             if (!instalment.due.is_set())
                 instalment.amount = AmountPair{};
     }
@@ -142,7 +150,7 @@ ErrorCode preset_due_dates_field_proc(FieldCall& call) {
     if (call.n == field_event::leaving || call.n == field_event::selection)
         return adds_up(company_rules(), block->imbalance) ? ok : msg::instalments_do_not_add_up;
     if (call.n == field_event::reformatted) {
-        if (take_opener_block(*block))
+        if (call.view.dialog() && take_opener_block(window_of(*call.view.dialog()), *block))
             (void)call.view.update_field(0);
         compute_due_dates_totals(call.view, *block);
         return ok;
@@ -163,22 +171,26 @@ ErrorCode preset_due_dates_window_proc(const DialogEvent& event) {
                 show_dialog(event);
             break;
         case WClose: {
-            PresetDueDatesWindow& window = dialog.state<PresetDueDatesWindow>();
+            PresetDueDatesWindow& window = window_of(dialog);
             window.menus.reset();
             set_shows_second_currency(window.shown_second_currency);
             break;
         }
         default: break;
     }
-    sub_dialog_buttons(event, shared().owner, "SCAD"_cc, [&] { return accept(dialog); });
+    const PresetDueDatesWindow& window = window_of(dialog);
+    const std::weak_ptr<ArchiveDesc> owner = window.opener ? window.opener->owner : std::weak_ptr<ArchiveDesc>();
+    sub_dialog_buttons(event, owner, "SCAD"_cc, [&] { return accept(dialog); });
     if (event.changed("VALU"_cc))
         toggle_currency(dialog);
     return ok;
 }
 
-ErrorCode open_preset_due_dates(PresetDueDates& block, ArchiveDesc& opener) {
-    shared() = PresetDueDatesShared{.owner = keep_archive_desc(&opener), .block = &block};
-    return open_layout_window(members::scpr, windows::preset_due_dates) != 0 ? ok : ER_NOT_FOUND;
+ErrorCode open_preset_due_dates(std::shared_ptr<PresetDueDates> block, ArchiveDesc& opener) {
+    PresetDueDatesOpener handed{.owner = keep_archive_desc(&opener), .block = std::move(block)};
+    const int opened = hand_over().hand(std::move(handed),
+                                        [] { return open_layout_window(members::scpr, windows::preset_due_dates); });
+    return opened != 0 ? ok : ER_NOT_FOUND;
 }
 
 void add_open_items_procedures(ProcedureTable& procedures) {

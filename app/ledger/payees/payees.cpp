@@ -80,7 +80,7 @@ ErrorCode check_payee_code(const FieldCall& call, const PayeeForm& form) {
     const Text<6> code = committed(call, form.pecd);
     if (!code.view().starts_with('P'))
         return msg::not_a_payee_code;
-    if (get_record_state(payees) != record_state::stored && db::exists(PayeeKey::by_code, code))
+    if (get_record_state(payees) != record_state::stored && TRY_VALUE(db::exists(PayeeKey::by_code, code)))
         return msg::code_exists;
     return ok;
 }
@@ -94,7 +94,7 @@ void fill_payee_from_supplier(FormView& view, const Text<6>& code) {
         return;
     }
     DBCFRecord supplier{};
-    if (db::find(supplier, PartyKey::by_code, code).value() <= 0)
+    if (db::value_or_reported(db::find(supplier, PartyKey::by_code, code)) == 0)
         return;
     DBPERecord payee{};
     copy_supplier_data(supplier, payee);
@@ -119,7 +119,7 @@ ErrorCode link_supplier(FieldCall& call, const PayeeForm& form) {
 /// Fees of a causal with INPS contributions are certified with them.
 void apply_fee_causal(FormView& view, const Text<4>& code) {
     TBQCRecord causal{};
-    if (code.is_blank() || db::find(causal, WithholdingCausalKey::by_code, code).value() <= 0)
+    if (code.is_blank() || db::value_or_reported(db::find(causal, WithholdingCausalKey::by_code, code)) == 0)
         return;
     if (causal.has_contributions.get() == YesNo::Yes)
         (void)FMSetFieldAndUpdate(view, "PETC"_cc, static_cast<std::int16_t>(certified_with_contributions));
@@ -179,11 +179,6 @@ DBPERecord payee_for_supplier(const DBCFRecord& supplier) {
     return payee;
 }
 
-ErrorCode dbpe_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-    static const ArchiveHandler handler = as_archive_handler(std::make_shared<PayeeWindows>());
-    return handler(archive, event, first, second);
-}
-
 ErrorCode dbpe_field_proc(FieldCall& call) {
     if (const std::optional<ErrorCode> common = record_page_event(call, payees))
         return *common;
@@ -206,5 +201,5 @@ ErrorCode dbpe_field_proc(FieldCall& call) {
 }
 
 void register_payees() {
-    declare_ledger_archive(archive_declaration(declared::archive("DBPE"_cc)), dbpe_archive_handler);
+    declare_ledger_archive(archive_declaration(declared::archive("DBPE"_cc)), std::make_shared<PayeeWindows>());
 }

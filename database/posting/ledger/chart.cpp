@@ -41,7 +41,7 @@ ErrorCode check_card_code(const RuleContext&, const WholeAccount*, const WholeAc
     if (kind == AccountCodeKind::None || kind != kind_of_level(card.record.level))
         return msg::account_code_wrong_level;
     for (int level = depth_of(kind) - 1; level >= 1; --level)
-        if (!exists(AccountKey::by_code, code_up_to(card.record.code, level)))
+        if (!TRY_VALUE(exists(AccountKey::by_code, code_up_to(card.record.code, level))))
             return msg::eec_parent_missing;
     return ok;
 }
@@ -52,7 +52,7 @@ ErrorCode check_eec_groupings(const RuleContext&, const WholeAccount*, const Who
         if (grouping.is_blank())
             continue;
         TBXERecord line;
-        const ErrorCode found = find(line, EecGroupingKey::by_code, grouping);
+        const ErrorCode found = required(find(line, EecGroupingKey::by_code, grouping));
         if (found == ER_NO_KEY)
             continue;
         TRY(found);

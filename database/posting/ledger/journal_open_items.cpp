@@ -296,7 +296,7 @@ private:
             if ((hand.is_wanted || !hand.is_linked) && key_of(hand.item.record) == key)
                 return (found = &hand), ok;
         DBPARecord item;
-        const ErrorCode id = find(item, OpenItemKey::by_document, key.party, key.year, key.document);
+        const ErrorCode id = required(find(item, OpenItemKey::by_document, key.party, key.year, key.document));
         TRY(id == ER_NO_KEY ? msg::open_item_missing : id);
         const Taken taken = take(id.value());
         TRY(taken.status);
@@ -366,8 +366,9 @@ ErrorCode ItemBook::fill(const DBPNRecord& entry, const WantedItem& wanted, DBPA
     item.due_date_source = DueDateSource::Computed;
     item.instalments = {};
     TBPGRecord term;
-    const ErrorCode found = entry.payment_term.is_blank() ? ErrorCode(ER_NO_KEY)
-                                                          : db::find(term, PaymentTermKey::by_code, entry.payment_term);
+    const ErrorCode found = entry.payment_term.is_blank()
+                                ? ErrorCode(ER_NO_KEY)
+                                : db::required(db::find(term, PaymentTermKey::by_code, entry.payment_term));
     if (found == ER_NO_KEY)
         return ok;
     TRY(found);
@@ -388,7 +389,7 @@ ErrorCode check_named_items(const PostingGround& ground, const WholeEntry& entry
         return ok;
     TRY(planned);
     for (const WantedRow& row : plan.rows)
-        if (!exists(OpenItemKey::by_document, row.key.party, row.key.year, row.key.document))
+        if (!TRY_VALUE(exists(OpenItemKey::by_document, row.key.party, row.key.year, row.key.document)))
             return msg::open_item_missing;
     return ok;
 }

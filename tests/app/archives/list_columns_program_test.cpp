@@ -18,7 +18,7 @@ namespace {
 std::vector<std::string> titles_of(FourCharCode code) {
     std::vector<std::string> titles;
     if (const ArchiveDesc* archive = find_archive_desc(code))
-        for (const ListColumn& column : archive->columns)
+        for (const ListColumn& column : archive->list.columns)
             titles.push_back(std::string(column.title_text()) + " " + std::to_string(column.width()));
     return titles;
 }
@@ -54,7 +54,7 @@ TEST_F(ProgramColumns, AddedColumnsAndChangedWidthsSurviveARestart) {
     driver->call([] { open_column_chooser(*find_archive_desc(TBZORecord::archive_code)); });
     DialogDriver chooser(*driver);
     const int agent = [&] {
-        const auto& fields = find_archive_desc(TBZORecord::archive_code)->available_fields;
+        const auto& fields = find_archive_desc(TBZORecord::archive_code)->list.available_fields;
         return static_cast<int>(std::ranges::find(fields, "Agente abbinato", &ListColumn::title_text) -
                                 fields.begin()) +
                1;

@@ -59,7 +59,7 @@ TEST(TablesHandler, EachTableGetsItsWindowsFormAndSortMenu) {
         EXPECT_EQ(archive.sort_list_id, c.sort) << code_to_text(c.table);
         EXPECT_EQ(archive.key_length, c.notes_key) << code_to_text(c.table);
         EXPECT_EQ(archive.record_type, 1);
-        EXPECT_EQ(archive.edit_state, EditState::None);
+        EXPECT_EQ(archive.window.edit_state, EditState::None);
     }
     // A code that the handler serves without settings of its own still gets the common ones, and accepts everything.
     const ArchiveDesc other = described("TBSE"_cc);
@@ -81,9 +81,9 @@ TEST(TablesHandler, TablesWithTypesShowTheFormOfTheType) {
 
     // A stored nomenclature whose type word is 0 is shown as a chapter.
     ArchiveDesc nomenclatures = described("TBNC"_cc);
-    nomenclatures.record.assign(300, 0);
+    nomenclatures.window.record.assign(300, 0);
     EXPECT_EQ(tables_archive_handler(nomenclatures, ArchiveEvent::RecordType, 1, {}), ErrorCode(1));
-    nomenclatures.record[176] = 3;
+    nomenclatures.window.record[176] = 3;
     EXPECT_EQ(tables_archive_handler(nomenclatures, ArchiveEvent::RecordType, 1, {}), ErrorCode(3));
     nomenclatures.record_type = 3;
     set_table_page_form(nomenclatures);
@@ -105,7 +105,7 @@ TEST(TablesHandler, TablesWithTypesShowTheFormOfTheType) {
 
     // A table without types is always of type 1, and keeps its form.
     ArchiveDesc carriers = described("TBVE"_cc);
-    carriers.record.assign(400, 7);
+    carriers.window.record.assign(400, 7);
     EXPECT_EQ(tables_archive_handler(carriers, ArchiveEvent::RecordType, 1, {}), ErrorCode(1));
     carriers.record_type = 2;
     set_table_page_form(carriers);
@@ -118,7 +118,7 @@ TEST(TablesHandler, AnImportedKeyBecomesTheRecordId) {
     TBVERecord imported;
     imported.code = "02";
     const ErrorCode found = tables_archive_handler(carriers, ArchiveEvent::FindKey, {}, bytes_of(imported));
-    EXPECT_EQ(found, db::find_id(TBVERecord::Key::by_code, Text<2>("02")));
+    EXPECT_EQ(found, db::required(db::find_id(TBVERecord::Key::by_code, Text<2>("02"))));
     EXPECT_GT(found.value(), 0);
     imported.code = "03";
     EXPECT_EQ(tables_archive_handler(carriers, ArchiveEvent::FindKey, {}, bytes_of(imported)), ok) << "none";
@@ -127,7 +127,7 @@ TEST(TablesHandler, AnImportedKeyBecomesTheRecordId) {
     TBPURecord user{};
     user.head.number = session().user.head.number;
     EXPECT_EQ(tables_archive_handler(users, ArchiveEvent::FindKey, {}, bytes_of(user)),
-              db::find_id(TBPURecord::Key::by_number, session().user.head.number));
+              db::required(db::find_id(TBPURecord::Key::by_number, session().user.head.number)));
     user.head.number = 77;
     EXPECT_EQ(tables_archive_handler(users, ArchiveEvent::FindKey, {}, bytes_of(user)), ok);
 }
@@ -135,7 +135,7 @@ TEST(TablesHandler, AnImportedKeyBecomesTheRecordId) {
 TEST(TablesHandler, ASaveRefreshesWhatTheSessionKeepsOfTheTable) {
     TestCompany company;
     TBVARecord euro;
-    const RecordId id = db::find(euro, TBVARecord::Key::by_code, Text<2>("EU")).value();
+    const RecordId id = db::required(db::find(euro, TBVARecord::Key::by_code, Text<2>("EU"))).value();
     ASSERT_OK(db::modify<TBVARecord>(id, [](TBVARecord& currency) { currency.lire_per_unit = 2000.5_dec; }));
     ASSERT_OK(db::modify<TBUTRecord>(session().company_number(), [](TBUTRecord& firm) { firm.name = "Beta Srl"; }));
     ArchiveDesc carriers = described("TBVE"_cc);
@@ -247,9 +247,9 @@ TEST(CodeTables, AnElementInUseIsOnlyMarkedAndTheMarkCanBeUndone) {
                         "TBVE code=01 description=Corriere\nTBVE code=02 description=Posta\n"
                         "TBAI code=ES description=Escluso\n"
                         "DBCF code=C00001 name=\"Ferramenta Alfa\" zone=M1 carrier=\"01\"");
-    const RecordId milan = db::find_id(TBZORecord::Key::by_code, Text<2>("M1")).value();
-    const RecordId ancona = db::find_id(TBZORecord::Key::by_code, Text<2>("A1")).value();
-    const RecordId courier = db::find_id(TBVERecord::Key::by_code, Text<2>("01")).value();
+    const RecordId milan = db::required(db::find_id(TBZORecord::Key::by_code, Text<2>("M1"))).value();
+    const RecordId ancona = db::required(db::find_id(TBZORecord::Key::by_code, Text<2>("A1"))).value();
+    const RecordId courier = db::required(db::find_id(TBVERecord::Key::by_code, Text<2>("01"))).value();
     EXPECT_EQ(QRMAskDelete("TBZO"_cc, milan), record_in_use);
     EXPECT_EQ(QRMAskDelete("TBVE"_cc, courier), record_in_use);
     EXPECT_EQ(QRMAskDelete("TBZO"_cc, ancona), ok);
@@ -266,14 +266,14 @@ TEST(CodeTables, AnElementInUseIsOnlyMarkedAndTheMarkCanBeUndone) {
     EXPECT_TRUE(db::read(zone, ancona).failed());
 
     // A VAT code that only the company's fixed codes name is in use as well.
-    const RecordId excluded = db::find_id(VatCodeKey::by_code, Text<4>("ES")).value();
+    const RecordId excluded = db::required(db::find_id(VatCodeKey::by_code, Text<4>("ES"))).value();
     EXPECT_EQ(QRMAskDelete("TBAI"_cc, excluded), ok);
     company.change([](CompanyFixedData& fixed) { fixed.excluded_vat_code = "ES"; });
     EXPECT_EQ(QRMAskDelete("TBAI"_cc, excluded), record_in_use);
 
     // Once nothing names it, the element goes.
     DBCFRecord customer;
-    const RecordId alfa = db::find(customer, DBCFRecord::Key::by_code, Text<6>("C00001")).value();
+    const RecordId alfa = db::required(db::find(customer, DBCFRecord::Key::by_code, Text<6>("C00001"))).value();
     ASSERT_OK(db::modify<DBCFRecord>(alfa, [](DBCFRecord& record) { record.zone = "  "; }));
     EXPECT_EQ(QRMAskDelete("TBZO"_cc, milan), ok);
 }
@@ -281,9 +281,9 @@ TEST(CodeTables, AnElementInUseIsOnlyMarkedAndTheMarkCanBeUndone) {
 TEST(CodeTables, AnElementSharedWithOtherCompaniesIsInUseWhenAnyOfThemNamesIt) {
     TestCompany company("TBAI code=ES description=Escluso\nTBAI code=22 description=Ordinaria\n"
                         "TBZO code=M1 description=Milano");
-    const RecordId excluded = db::find_id(VatCodeKey::by_code, Text<4>("ES")).value();
-    const RecordId ordinary = db::find_id(VatCodeKey::by_code, Text<4>("22")).value();
-    const RecordId milan = db::find_id(TBZORecord::Key::by_code, Text<2>("M1")).value();
+    const RecordId excluded = db::required(db::find_id(VatCodeKey::by_code, Text<4>("ES"))).value();
+    const RecordId ordinary = db::required(db::find_id(VatCodeKey::by_code, Text<4>("22"))).value();
+    const RecordId milan = db::required(db::find_id(TBZORecord::Key::by_code, Text<2>("M1"))).value();
     // The second company keeps its own articles and customers; the VAT codes are the same for all.
     ASSERT_EQ(add_company("TBUT name=Beta"), 2);
     ASSERT_OK(QRMClientSetCurrentAzienda(2));
@@ -536,7 +536,9 @@ TEST(ArchiveDeclarations, OneDeclarationGivesBothWindowsAndTheDescriptor) {
         int inserts = 0;
     };
     auto banks = std::make_shared<Banks>();
-    const ArchiveHandler handler = as_archive_handler(banks);
+    const auto handler = [&banks](ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
+        return banks->dispatch(archive, event, first, second);
+    };
     ArchiveDesc archive;
     archive.code = "DBBA"_cc;
     EXPECT_OK(handler(archive, ArchiveEvent::Describe, {}, {}));

@@ -218,10 +218,10 @@ TEST_F(Program, ArchivesWithAHandlerGetADescriptorAtLoginAndAreReleasedAtLogout)
     const ArchiveDesc* currencies = find_archive_desc("TBVA"_cc);
     ASSERT_NE(currencies, nullptr);
     EXPECT_EQ(find_archive_desc("TBAI"_cc), nullptr);
-    EXPECT_EQ(currencies->record_count, 1); // the euro
+    EXPECT_EQ(currencies->list.record_count, 1); // the euro
     EXPECT_EQ(currencies->largest_record, 102);
-    EXPECT_EQ(currencies->record.size(), 102u);
-    EXPECT_EQ(currencies->selection, std::nullopt);
+    EXPECT_EQ(currencies->window.record.size(), 102u);
+    EXPECT_EQ(currencies->list.selection, std::nullopt);
     driver.call([] { (void)close_database(); });
     EXPECT_EQ(find_archive_desc("TBVA"_cc), nullptr);
     EXPECT_EQ(heard, (std::vector{ArchiveEvent::Describe, ArchiveEvent::Release}));
@@ -256,23 +256,23 @@ TEST_F(Program, RecordsTravelBetweenTheDatabaseAndTheirDescriptor) {
         euro = get_list_record_id(currencies, 1);
         ASSERT_GT(euro, 0);
         ASSERT_OK(read_archive_record(currencies, euro));
-        EXPECT_EQ(currencies.record_id, euro);
+        EXPECT_EQ(currencies.window.record_id, euro);
 
         TBVARecord dollar{};
         dollar.code = "US";
         dollar.description = "Dollaro";
-        std::memcpy(currencies.record.data(), &dollar, sizeof dollar);
+        std::memcpy(currencies.window.record.data(), &dollar, sizeof dollar);
         result = save_archive_record(currencies, true);
         ASSERT_OK(count_archive_records(currencies));
     });
     EXPECT_EQ(currency.code, "EU");
     EXPECT_EQ(result, ok);
-    EXPECT_EQ(currencies.record_count, 2);
-    EXPECT_GT(currencies.head.number.get(), 0);
+    EXPECT_EQ(currencies.list.record_count, 2);
+    EXPECT_GT(currencies.window.head.number.get(), 0);
     EXPECT_EQ(read_list_record(currencies, 3), ER_NOT_FOUND);
     ASSERT_OK(read_archive_record(currencies, euro));
     EXPECT_EQ(save_archive_record(currencies, false), ok);
-    currencies.record_id = 0;
+    currencies.window.record_id = 0;
     EXPECT_EQ(save_archive_record(currencies, false), no_current_record);
 }
 
@@ -306,24 +306,24 @@ TEST_F(Program, ARecordsNotesAreWrittenOnlyWhenChangedAndReadBack) {
     ArchiveDesc& currencies = *find_archive_desc("TBVA"_cc);
     driver.call([&] {
         ASSERT_OK(read_archive_record(currencies, get_list_record_id(currencies, 1)));
-        currencies.notes = {'c', 'a', 'm', 'b', 'i', 'o'};
+        currencies.window.notes = {'c', 'a', 'm', 'b', 'i', 'o'};
         ASSERT_OK(write_record_notes(currencies)); // not marked as changed: nothing is written
         ASSERT_OK(read_record_notes(currencies));
-        EXPECT_TRUE(currencies.notes.empty());
-        currencies.notes = {'c', 'a', 'm', 'b', 'i', 'o'};
+        EXPECT_TRUE(currencies.window.notes.empty());
+        currencies.window.notes = {'c', 'a', 'm', 'b', 'i', 'o'};
         currencies.flags = currencies.flags | ArchiveFlags::NotesChanged;
         ASSERT_OK(write_record_notes(currencies));
         // Notes typed and not yet saved stay as they are, still to be written.
-        currencies.notes = {'n', 'u', 'o', 'v', 'e'};
+        currencies.window.notes = {'n', 'u', 'o', 'v', 'e'};
         currencies.flags = currencies.flags | ArchiveFlags::NotesChanged;
         ASSERT_OK(read_record_notes(currencies));
-        EXPECT_EQ(std::string(currencies.notes.begin(), currencies.notes.end()), "nuove");
+        EXPECT_EQ(std::string(currencies.window.notes.begin(), currencies.window.notes.end()), "nuove");
         EXPECT_TRUE(has(currencies.flags, ArchiveFlags::NotesChanged));
         currencies.flags = currencies.flags & ~ArchiveFlags::NotesChanged;
-        currencies.notes.clear();
+        currencies.window.notes.clear();
         ASSERT_OK(read_record_notes(currencies));
     });
-    EXPECT_EQ(std::string(currencies.notes.begin(), currencies.notes.end()), "cambio");
+    EXPECT_EQ(std::string(currencies.window.notes.begin(), currencies.window.notes.end()), "cambio");
 }
 
 } // namespace
