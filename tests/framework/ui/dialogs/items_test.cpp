@@ -91,7 +91,7 @@ TEST_F(Items, TabStopsAtEachEnabledButtonInTurnAndShiftTabComesBack) {
         driver.key("Tab");
         stops.push_back(options.focus() + " " + options.focused_button());
     }
-    EXPECT_EQ(stops, (std::vector<std::string>{"KIND ", "buts Primo", "buts Terzo", "MODE "}));
+    EXPECT_EQ(stops, (std::vector<std::string>{"KIND ", "buts Primo", "buts Terzo", "MODE Uno"}));
     driver.key("Shift+Tab");
     EXPECT_EQ(options.focused_button(), "Terzo");
     driver.key("Shift+Tab");
