@@ -71,9 +71,10 @@ void start_place_and_date(DialogObject& dialog) {
 } // namespace
 
 ErrorCode dist_form_proc(FieldCall& call) {
-    if (call.n != presentation_list_fields::baas || call.record.size() < sizeof(PresentationListForm))
+    PresentationListForm* shown = call.form<PresentationListForm>();
+    if (call.n != presentation_list_fields::baas || !shown)
         return ok;
-    auto& list = *reinterpret_cast<PresentationListForm*>(call.record.data());
+    PresentationListForm& list = *shown;
     DBBZRecord bank{};
     if (list.baas.is_blank() || TRY_VALUE(db::find(bank, CompanyBankKey::by_code, list.baas)) == 0)
         return ok;

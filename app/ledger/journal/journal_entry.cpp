@@ -29,10 +29,12 @@ bool has_register(EntryType type) { return type != EntryType::General; }
 bool has_instalments(EntryType type) { return type == EntryType::VatDocument || type == EntryType::EuDocument; }
 
 std::array<InstalmentEntry, 12>* instalments_of(ByteSpan record, EntryType type) {
-    if (type == EntryType::VatDocument && record.size() >= sizeof(VatEntry))
-        return &reinterpret_cast<VatEntry*>(record.data())->instalments;
-    if (type == EntryType::EuDocument && record.size() >= sizeof(EuEntry))
-        return &reinterpret_cast<EuEntry*>(record.data())->instalments;
+    if (type == EntryType::VatDocument)
+        if (VatEntry* entry = record_at<VatEntry>(record))
+            return &entry->instalments;
+    if (type == EntryType::EuDocument)
+        if (EuEntry* entry = record_at<EuEntry>(record))
+            return &entry->instalments;
     return nullptr;
 }
 

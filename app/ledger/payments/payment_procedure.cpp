@@ -24,9 +24,10 @@ void set_defaults(DialogObject& dialog) {
 /// The entries and the value date are today, and the bank is the one the company proposes; a redraw keeps what
 /// the user typed.
 ErrorCode page_fields(FieldCall& call) {
-    if (call.n != field_event::reformatted || call.record.size() < sizeof(PaymentOrdersSelectionForm))
+    PaymentOrdersSelectionForm* shown = call.form<PaymentOrdersSelectionForm>();
+    if (call.n != field_event::reformatted || !shown)
         return ok;
-    auto& block = *reinterpret_cast<PaymentOrdersSelectionForm*>(call.record.data());
+    PaymentOrdersSelectionForm& block = *shown;
     const bool fresh = !block.indt.is_set() && !block.dtva.is_set() && block.baas.is_blank();
     if (!fresh)
         return ok;
