@@ -139,11 +139,6 @@ void take_agent_of_first_row(RecordDescriptor head, ByteView rows, const RecordL
 
 } // namespace
 
-bool is_reverse_charge_row(const Text<4>& vat_code) {
-    const std::optional<TBAIRecord> code = find_vat_code(vat_code);
-    return !code || code->needs_reverse_charge.get() == YesNo::Yes;
-}
-
 int next_entry_number() { return next_status_number(&SystemStatus::last_journal_entry); }
 
 void remember_entry_causal(JournalEditState& state, const Text<4>& causal) {
