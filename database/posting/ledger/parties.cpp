@@ -163,6 +163,7 @@ ErrorCode keep_party_with_figures(const RuleContext&, const WholeParty& party) {
 RequestOptions automatic_party_code() { return marked_options(automatic_code_mark); }
 
 void add_party_rules(Rules& rules) {
+    const Rules::Phase phase(rules, RulePhase::Parties);
     rules.give_code(give_automatic_code);
     rules.check(check_party_code);
     rules.prepare(keep_summary_account_in_range);
