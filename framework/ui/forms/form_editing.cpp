@@ -430,8 +430,9 @@ std::int32_t FormView::handle_key(std::int32_t key) {
     if (character == key_escape)
         return form_key::escape;
     const bool move_key = is_move_key(character) && !command;
-    // A form that is only looked at still lets the keys that move through it work, and says nothing of them.
-    if (lock_code_ != 0 && !command && is_arrow_key(character))
+    // A form that is only looked at, or that refuses typing, still lets the arrows move through it and says nothing
+    // of them; Down still opens the list of a pop-up that a read-only code lets change.
+    if ((lock_code_ != 0 || read_only_code_ != 0) && !command && is_arrow_key(character) && !works_box(character))
         return move_through_locked(character);
     if (!command && !move_key && !works_box(character) && refused_by_code())
         return 0;
@@ -470,7 +471,7 @@ std::int32_t FormView::move_through_locked(char character) {
         (void)step_rows(character == key_up ? -1 : 1, false);
         return form_key::consumed;
     }
-    // The edit is read-only: Left and Right only move its caret.
+    // Left and Right only move the caret, which changes no text.
     if (edit_.open && (character == key_left || character == key_right)) {
         (void)EFTypeChar(edit_, character, false);
         return form_key::consumed;
