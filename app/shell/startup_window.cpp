@@ -50,12 +50,13 @@ SplashWindow& splash_of(DialogObject& dialog) {
     return window;
 }
 
-/// The information window goes on at each click or Return, Esc or Space: to its second picture, then away.
-void go_on(DialogObject& dialog) {
+/// The information window goes on at each click: to its second picture, then away. Return, Esc or Space close it at
+/// once, as they close any box that only informs.
+void go_on(DialogObject& dialog, bool by_key) {
     SplashWindow& window = splash_of(dialog);
     if (window.mode != SplashMode::Information)
         return;
-    if (window.picture == first_picture) {
+    if (window.picture == first_picture && !by_key) {
         window.picture = second_picture;
         (void)WMSetItemPicture(dialog, "LOGO"_cc, second_picture);
         // The version and the build belong to the first picture.
@@ -84,11 +85,11 @@ ErrorCode splash_window_proc(const DialogEvent& event) {
         // A click anywhere in the window counts, whichever item lies under it.
         dialog.filter = [](DialogObject& clicked, Operation& operation) {
             if (operation.code == WClick)
-                go_on(clicked);
+                go_on(clicked, false);
         };
     }
     if (event.operation == WKey && goes_on_with(event.b.integer()))
-        go_on(dialog);
+        go_on(dialog, true);
     return ok;
 }
 
