@@ -19,6 +19,7 @@
 #include "framework/platform/windows.h"
 #include "framework/runtime/app_resources.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/program_state.h"
 #include "framework/runtime/windows_1252.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/item.h"
@@ -85,10 +86,7 @@ struct ListWindowsShared {
     std::optional<Cursor> selection_cursor;
 };
 
-ListWindowsShared& shared() {
-    static ListWindowsShared state;
-    return state;
-}
+ListWindowsShared& shared() { return program_state().part<ListWindowsShared>(); }
 
 /// What a list window keeps while it is open.
 struct ListWindowState {
