@@ -62,7 +62,8 @@ void remove_older_builds(const fs::path& root, const std::string& kind_prefix, c
 
 } // namespace
 
-fs::path prepared_folder(std::string_view kind, std::string_view inputs, const std::function<void(const fs::path&)>& make) {
+fs::path prepared_folder(std::string_view kind, std::string_view inputs,
+                         const std::function<void(const fs::path&)>& make) {
     const fs::path executable = fs::read_symlink("/proc/self/exe");
     const std::string kind_prefix = executable.filename().string() + '-' + std::string(kind) + '-';
     const std::string own_prefix = kind_prefix + hex(std::hash<std::string>{}(build_identity(executable))) + '-';
@@ -110,5 +111,6 @@ std::optional<std::string> standing_clock() {
     if (!now)
         return std::nullopt;
     return std::to_string(now->year) + '-' + std::to_string(now->month) + '-' + std::to_string(now->day) + ' ' +
-           std::to_string(now->hour) + ':' + std::to_string(now->minute) + ':' + std::to_string(now->second) + '.' + std::to_string(now->millisecond);
+           std::to_string(now->hour) + ':' + std::to_string(now->minute) + ':' + std::to_string(now->second) + '.' +
+           std::to_string(now->millisecond);
 }

@@ -37,12 +37,14 @@ void copy_books(const db::Location& location, std::string_view template_text) {
 /// A cluster whose template database holds the books, saved by a server of its own.
 std::filesystem::path books_cluster(std::string_view template_text) {
     const std::string inputs = installed_postgres_servers() + inputs_of(template_text);
-    return prepared_folder("postgres-books", inputs, [&](const std::filesystem::path& folder) {
-               PostgresServer server;
-               must(create_database(db::Location::server(server.add_database(std::string(template_database))),
-                                    template_text));
-               server.save_cluster((folder / "cluster.tar").string());
-           }) /
+    return prepared_folder(
+               "postgres-books", inputs,
+               [&](const std::filesystem::path& folder) {
+                   PostgresServer server;
+                   must(create_database(db::Location::server(server.add_database(std::string(template_database))),
+                                        template_text));
+                   server.save_cluster((folder / "cluster.tar").string());
+               }) /
            "cluster.tar";
 }
 
