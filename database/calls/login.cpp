@@ -19,8 +19,17 @@ namespace {
 
 constexpr std::int32_t library_version = 0x17B00;
 
-/// The one that QRMClientInit has made, if it had to: the program's, which ends with it.
+/// The one that QRMClientInit has made, if it had to: the program's, which ends with it. The program that hears from it
+/// may have ended first, without QRMClientEnd: its last logout then tells it nothing.
 struct OwnConnection {
+    OwnConnection() = default;
+    OwnConnection(const OwnConnection&) = delete;
+    OwnConnection& operator=(const OwnConnection&) = delete;
+    ~OwnConnection() {
+        if (connection)
+            connection->client().settings = {};
+    }
+
     std::unique_ptr<Connection> connection;
 };
 
