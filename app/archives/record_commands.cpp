@@ -150,8 +150,8 @@ ErrorCode save_record(WindowId window, DialogObject& dialog, ArchiveDesc& archiv
     ItemSelection refusal;
     if (const std::int32_t refused = WMGetSelection(dialog, &refusal); refused > 0) {
         // The user corrects what was refused where it is: the form that refused takes the focus back from the
-        // buttons, at the field it reopened or at its first one.
-        (void)WMSetFocusItem(dialog, refusal.item);
+        // buttons, at the field it reopened, the one it names, or its first one.
+        (void)WMSetFocusItem(dialog, refusal.item, refusal.field > 0 ? Arg(refusal.field) : Arg(1));
         return -refused;
     }
     // A stored record is written only under its lock.

@@ -34,11 +34,12 @@ constexpr int second_picture = 1001;
 
 int shown_picture = first_picture;
 
-/// The information window goes on at each click or Return, Esc or Space: to its second picture, then away.
-void go_on(DialogObject& dialog) {
+/// The information window goes on at each click: to its second picture, then away. Return, Esc or Space close it at
+/// once, as they close any box that only informs.
+void go_on(DialogObject& dialog, bool by_key) {
     if (shown_mode != SplashMode::Information)
         return;
-    if (shown_picture == first_picture) {
+    if (shown_picture == first_picture && !by_key) {
         shown_picture = second_picture;
         (void)WMSetItemPicture(dialog, "LOGO"_cc, second_picture);
         // The version and the build belong to the first picture.
@@ -66,11 +67,11 @@ ErrorCode splash_window_proc(const DialogEvent& event) {
         // A click anywhere in the window counts, whichever item lies under it.
         dialog.filter = [](DialogObject& clicked, Operation& operation) {
             if (operation.code == WClick)
-                go_on(clicked);
+                go_on(clicked, false);
         };
     }
     if (event.operation == WKey && goes_on_with(event.b.integer()))
-        go_on(dialog);
+        go_on(dialog, true);
     return ok;
 }
 
