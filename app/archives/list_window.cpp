@@ -20,6 +20,7 @@
 #include "framework/platform/windows.h"
 #include "framework/runtime/app_resources.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/program_state.h"
 #include "framework/runtime/windows_1252.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/item.h"
@@ -57,10 +58,7 @@ constexpr int sort_controls = 2501;
 
 constexpr std::uint32_t add_mask = 1, open_mask = 2, delete_mask = 4, find_mask = 8, reset_mask = 16;
 
-ListWindowsShared& shared() {
-    static ListWindowsShared state;
-    return state;
-}
+ListWindowsShared& shared() { return program_state().part<ListWindowsShared>(); }
 
 /// What a list window keeps while it is open.
 struct ListWindowState {

@@ -11,6 +11,7 @@
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/record_descriptor.h"
+#include "framework/runtime/program_state.h"
 #include "framework/runtime/tasks/timer_tasks.h"
 #include "framework/runtime/text_format.h"
 #include "framework/runtime/windows_1252.h"
@@ -37,10 +38,7 @@ struct FrontState {
     std::int32_t gauge_maximum = 1;
 };
 
-FrontState& front() {
-    static FrontState state;
-    return state;
-}
+FrontState& front() { return program_state().part<FrontState>(); }
 
 std::string activity_name(FourCharCode report) {
     std::string name;
@@ -60,10 +58,7 @@ void set_record_total(PrintState& state, std::int32_t total) {
 
 bool is_message_code(ErrorCode code) { return code.value() <= -2001 && code.value() >= -5999; }
 
-PrintState& print_state() {
-    static PrintState state;
-    return state;
-}
+PrintState& print_state() { return program_state().part<PrintState>(); }
 
 void report_print_error(ErrorCode failure, FourCharCode tag, std::string_view detail, bool journalled) {
     // A machine without a printer is no fault of the program: the user is told where to print instead.

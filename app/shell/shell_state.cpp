@@ -1,6 +1,5 @@
 #include "app/shell/shell_state.h"
 
-ShellState& shell_state() {
-    static ShellState state;
-    return state;
-}
+#include "framework/runtime/program_state.h"
+
+ShellState& shell_state() { return program_state().part<ShellState>(); }

@@ -5,6 +5,7 @@
 #include "database/core/writes.h"
 #include "framework/runtime/files/file.h"
 #include "framework/runtime/files/folders.h"
+#include "framework/runtime/program_state.h"
 #include "framework/runtime/windows_1252.h"
 #include "records/core/syst.h"
 #include "records/core/tbpu.h"
@@ -18,8 +19,21 @@ namespace {
 
 constexpr std::int32_t library_version = 0x17B00;
 
-/// The one that QRMClientInit has made, if it had to.
-Connection* own_connection = nullptr;
+/// The one that QRMClientInit has made, if it had to: the program's, which ends with it. The program that hears from it
+/// may have ended first, without QRMClientEnd: its last logout then tells it nothing.
+struct OwnConnection {
+    OwnConnection() = default;
+    OwnConnection(const OwnConnection&) = delete;
+    OwnConnection& operator=(const OwnConnection&) = delete;
+    ~OwnConnection() {
+        if (connection)
+            connection->client().settings = {};
+    }
+
+    std::unique_ptr<Connection> connection;
+};
+
+std::unique_ptr<Connection>& own_connection() { return program_state().part<OwnConnection>().connection; }
 
 /// The path of a file that the folder holds.
 std::optional<Location> file_location(const FileSpec& spec) {
@@ -121,7 +135,7 @@ std::string_view QRMClientGetLibVersionCString() { return "1.7.11"; }
 
 ErrorCode QRMClientInit(ClientCallback callback) {
     if (!Connection::current())
-        own_connection = new Connection;
+        own_connection() = std::make_unique<Connection>();
     current_client()->settings.callback = std::move(callback);
     return ok;
 }
@@ -140,8 +154,7 @@ void QRMClientEnd() {
         client->log_out();
         client->settings.callback = nullptr;
     }
-    delete own_connection;
-    own_connection = nullptr;
+    own_connection().reset();
 }
 
 ErrorCode QRMGetServerList(std::span<ServerEntry> list) {

@@ -18,6 +18,7 @@
 #include "tests/support/testing.h"
 
 #include <cstring>
+#include <functional>
 #include <set>
 #include <tuple>
 
@@ -345,36 +346,43 @@ TEST_F(Accounts, CardsThatOthersNeedAreNotDeleted) {
     EXPECT_OK(QRMDeleteArc(DBCFRecord::archive_code, customer));
 }
 
-TEST_F(Accounts, ABranchThatACustomerNamesIsNotDeleted) {
-    db::Request<DBBARecord> branch;
-    branch.record.code = "B00001";
-    branch.record.description = "Banca di Forlì";
-    const RecordId branch_id = must(branch.insert());
-    auto customer = party("C00002");
-    customer.record.bank = "B00001";
-    const RecordId customer_id = must(customer.insert());
+// A bank branch stays while a record names it, and goes once that record has gone; in this order.
+TEST_F(Accounts, ABranchThatAnotherRecordNamesIsNotDeleted) {
+    const auto customer_naming = [](std::string_view branch) {
+        auto customer = party("C00002");
+        customer.record.bank = Text<6>(branch);
+        return std::pair{DBCFRecord::archive_code, must(customer.insert())};
+    };
+    const auto company_bank_naming = [](std::string_view branch) {
+        db::Request<DBBZRecord> account;
+        account.record.code = "BZ0001";
+        account.record.branch = Text<6>(branch);
+        account.record.account_number = "000000012345";
+        return std::pair{DBBZRecord::archive_code, must(account.insert())};
+    };
+    const struct {
+        const char* code;
+        const char* description;
+        std::function<std::pair<FourCharCode, RecordId>(std::string_view)> named_by;
+        ErrorCode expected;
+    } cases[] = {
+        {"B00001", "Banca di Forlì", customer_naming, msg::bank_in_use},
+        {"B00003", "Cassa di Risparmio", company_bank_naming, msg::bank_in_company_account},
+    };
+    for (const auto& [code, description, named_by, expected] : cases) {
+        SCOPED_TRACE(code);
+        db::Request<DBBARecord> branch;
+        branch.record.code = Text<6>(code);
+        branch.record.description = description;
+        const RecordId branch_id = must(branch.insert());
+        const auto [archive, naming] = named_by(code);
 
-    EXPECT_EQ(QRMDeleteArc(DBBARecord::archive_code, branch_id), msg::bank_in_use);
-    ASSERT_OK(QRMDeleteArc(DBCFRecord::archive_code, customer_id));
-    EXPECT_OK(QRMDeleteArc(DBBARecord::archive_code, branch_id));
-    EXPECT_FALSE(must(db::exists(BankKey::by_code, Text<6>("B00001"))));
-}
-
-TEST_F(Accounts, ABranchThatACompanyBankNamesIsNotDeleted) {
-    db::Request<DBBARecord> branch;
-    branch.record.code = "B00003";
-    branch.record.description = "Cassa di Risparmio";
-    const RecordId branch_id = must(branch.insert());
-    db::Request<DBBZRecord> account;
-    account.record.code = "BZ0001";
-    account.record.branch = "B00003";
-    account.record.account_number = "000000012345";
-    const RecordId account_id = must(account.insert());
-
-    EXPECT_EQ(QRMDeleteArc(DBBARecord::archive_code, branch_id), msg::bank_in_company_account);
-    EXPECT_TRUE(must(db::exists(BankKey::by_code, Text<6>("B00003"))));
-    ASSERT_OK(QRMDeleteArc(DBBZRecord::archive_code, account_id));
-    EXPECT_OK(QRMDeleteArc(DBBARecord::archive_code, branch_id));
+        EXPECT_EQ(QRMDeleteArc(DBBARecord::archive_code, branch_id), expected);
+        EXPECT_TRUE(must(db::exists(BankKey::by_code, Text<6>(code))));
+        ASSERT_OK(QRMDeleteArc(archive, naming));
+        EXPECT_OK(QRMDeleteArc(DBBARecord::archive_code, branch_id));
+        EXPECT_FALSE(must(db::exists(BankKey::by_code, Text<6>(code))));
+    }
 }
 
 /// A customer whose bank field is blank would seem to name it.

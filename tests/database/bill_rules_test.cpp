@@ -99,12 +99,32 @@ TEST_F(BillRules, ACustomersBillsFallingDueFollowEveryRequestAndLeaveOutThePaidO
     expect_falling_due_as_bills({{"C00001", "300.00"}, {"C00002", "80.00"}});
 }
 
-TEST_F(BillRules, ABillNamesACustomerThatExistsAndACustomerWithBillsStays) {
-    for (const std::string_view customer : {"", "C00999"}) {
-        Bill refused = bill(customer, "10.00");
-        EXPECT_EQ(refused.check_insert(), msg::bill_customer_missing) << customer;
-        EXPECT_EQ(refused.insert(), msg::bill_customer_missing) << customer;
+// Each bill has one fault, and is refused by the check and by the write alike, in this order.
+TEST_F(BillRules, WhatABillCannotBeIsRefusedAndMovesNoFigure) {
+    const auto not_a_decimal = [](Bill refused, bool second_half) {
+        writable_bytes_of(second_half ? refused.record.amount.second : refused.record.amount.first)[0] = 0x42;
+        return refused;
+    };
+    const struct {
+        const char* what;
+        Bill bill;
+        ErrorCode expected;
+    } refused[] = {
+        {"no customer", bill("", "10.00"), msg::bill_customer_missing},
+        {"a customer that does not exist", bill("C00999", "10.00"), msg::bill_customer_missing},
+        {"the first of its amounts is no decimal", not_a_decimal(bill("C00001", "10.00"), false), ER_BAD_CALL},
+        {"the second of its amounts is no decimal", not_a_decimal(bill("C00001", "10.00"), true), ER_BAD_CALL},
+    };
+    for (auto [what, request, expected] : refused) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(request.check_insert(), expected);
+        EXPECT_EQ(request.insert(), expected);
     }
+    EXPECT_EQ(db::count(DBEFRecord::archive_code), ErrorCode(0));
+    expect_falling_due_as_bills({{"C00001", "0"}});
+}
+
+TEST_F(BillRules, ABillNamesACustomerThatExistsAndACustomerWithBillsStays) {
     Bill stored = bill("C00003", "10.00");
     ASSERT_OK(stored.insert());
     stored.record.customer = "C00999";
@@ -116,16 +136,6 @@ TEST_F(BillRules, ABillNamesACustomerThatExistsAndACustomerWithBillsStays) {
     EXPECT_EQ(db::remove<DBCFRecord>(card), msg::customer_has_bills);
     ASSERT_OK(db::remove<DBEFRecord>(stored.id()));
     EXPECT_OK(db::remove<DBCFRecord>(card));
-}
-
-TEST_F(BillRules, ABillWhoseAmountIsNoDecimalIsRefusedAndMovesNoFigure) {
-    for (const bool second_half : {false, true}) {
-        Bill refused = bill("C00001", "10.00");
-        writable_bytes_of(second_half ? refused.record.amount.second : refused.record.amount.first)[0] = 0x42;
-        EXPECT_EQ(refused.insert(), ER_BAD_CALL) << second_half;
-    }
-    EXPECT_EQ(db::count(DBEFRecord::archive_code), ErrorCode(0));
-    expect_falling_due_as_bills({{"C00001", "0"}});
 }
 
 TEST_F(BillRules, BillsAreNumberedFromTheCompanysCounterWhichKeepsTheDayOfTheLast) {

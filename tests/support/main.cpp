@@ -1,4 +1,5 @@
 #include "framework/runtime/program_registry.h"
+#include "framework/runtime/program_state.h"
 #include "tests/support/program_registry.h"
 #include "tests/support/sandbox.h"
 
@@ -9,7 +10,9 @@
 namespace {
 
 /// Each test runs in a folder of its own, and registers what it needs in a registry of its own, which the program
-/// that it starts fills and freezes: no test sees what another one registered.
+/// that it starts fills and freezes: no test sees what another one registered. What the programs that it starts hold
+/// while they run is the test's too, and ends with it: no test finds a print, a request or a connection that another
+/// one's program left.
 class SandboxPerTest : public testing::EmptyTestEventListener {
 public:
     void renew_registry() {
@@ -21,15 +24,21 @@ public:
 private:
     void OnTestStart(const testing::TestInfo&) override {
         sandbox_.emplace();
+        state_.emplace();
+        use_state_.emplace(*state_);
         renew_registry();
     }
     void OnTestEnd(const testing::TestInfo&) override {
         use_.reset();
         registry_.reset();
+        use_state_.reset();
+        state_.reset();
         sandbox_.reset();
     }
 
     std::optional<Sandbox> sandbox_;
+    std::optional<ProgramState> state_;
+    std::optional<UseProgramState> use_state_;
     std::optional<ProgramRegistry> registry_;
     std::optional<UseProgramRegistry> use_;
 };

@@ -283,15 +283,16 @@ void Archives::add_files(const Compilation& compilation, const OutputPaths& path
                "inline constexpr std::array<DeclaredArchive, " +
                std::to_string(rows.size()) + "> archives{" +
                (rows.empty() ? std::string() : "{\n    " + source::join(rows, ",\n    ") + "}") + "};");
-    header.add("\n/// The archive's declaration; one that the resources do not declare does not compile.\n"
-               "consteval const DeclaredArchive& archive(FourCharCode code) {\n"
-               "    // No pointer is compared: GCC does not evaluate a comparison of pointers when the undefined-behaviour\n"
-               "    // sanitizer checks them.\n"
-               "    for (const DeclaredArchive& declared : archives)\n"
-               "        if (declared.archive == code)\n"
-               "            return declared;\n"
-               "    throw \"the resources do not declare this archive\";\n"
-               "}\n\n} // namespace declared");
+    header.add(
+        "\n/// The archive's declaration; one that the resources do not declare does not compile.\n"
+        "consteval const DeclaredArchive& archive(FourCharCode code) {\n"
+        "    // No pointer is compared: GCC does not evaluate a comparison of pointers when the undefined-behaviour\n"
+        "    // sanitizer checks them.\n"
+        "    for (const DeclaredArchive& declared : archives)\n"
+        "        if (declared.archive == code)\n"
+        "            return declared;\n"
+        "    throw \"the resources do not declare this archive\";\n"
+        "}\n\n} // namespace declared");
     outputs[generated + "/" + paths.folder + "/declared_archives.h"] = header.as_header(paths.folder);
     add_handler_files(compilation, paths, generated, outputs);
     add_rules_file(paths, generated, outputs);

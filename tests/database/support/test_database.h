@@ -17,7 +17,9 @@ T must(const ErrorOr<T>& result) {
     return result.value();
 }
 
-/// In the current Sandbox. Its connection is current and logged in, to company 1 as user 1.
+/// In the current Sandbox. Its connection is current and logged in, to company 1 as user 1. Books of a template are
+/// copies of books that this build made once from it, byte for byte what a new creation would make: the file on
+/// SQLite, a template database of the cluster that the server starts from on PostgreSQL.
 class TestDatabase {
 public:
     explicit TestDatabase(std::string_view template_text = {}, EngineKind engine = EngineKind::Sqlite,
@@ -29,6 +31,10 @@ public:
     /// What check_database finds.
     std::vector<std::string> faults() const;
 
+private:
+    TestDatabase(std::string_view template_text, EngineKind engine, const db::Definition& definition, bool copies);
+
+public:
     const db::Definition& definition;
     std::unique_ptr<PostgresServer> server; ///< none for SQLite
     db::Location location;

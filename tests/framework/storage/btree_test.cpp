@@ -360,27 +360,45 @@ TEST_F(TreeSplits, TheSplitEntryIsChosenInTheNodeAsItWasBeforeTheNewEntry) {
     }
 }
 
-// Entries of varied size: ten text keys of 100, 100, 100, 100, 102, 100, 100, 100, 100 and 98 bytes use 1000, and a
-// key of 16 bytes does not fit. Half of 1000 plus 4 is 504, so the sixth entry, which starts at byte 502, is the
-// split entry: it goes up, five entries stay and four move with the new one.
+// Entries of varied size, ten text keys k01 to k10 padded to their lengths, and a key of 16 bytes that does not fit
+// in the 1004 bytes of a node. The split entry is the last that starts before half the bytes used plus 4, so the
+// entry that starts exactly there stays on the right:
+// - 100, 100, 100, 100, 102, 100, 100, 100, 100 and 98 bytes use 1000; half plus 4 is 504, and the sixth entry, which
+//   starts at byte 502, goes up: five entries stay and four move with the new one;
+// - nine of 100 bytes and a last of 92 use 992; half plus 4 is 500, which is where the sixth entry starts, so the
+// fifth,
+//   at byte 400, goes up: four entries stay and five move with the new one.
 TEST_F(TreeSplits, TheSplitCountsTheBytesOfTheNodeBeforeTheNewEntry) {
-    make_tree(KeyType::CountedText, 0);
-    const int lengths[] = {87, 87, 87, 87, 89, 87, 87, 87, 87, 85};
-    std::vector<std::string> keys;
-    for (int i = 0; i < 10; ++i) {
-        std::string key = "k" + two_digits(i + 1);
-        key.resize(static_cast<std::size_t>(lengths[i]), 'x');
-        keys.push_back(key);
-        insert(key);
+    const struct {
+        const char* what;
+        std::vector<int> lengths;
+        std::size_t separator; ///< the key that goes up, from 0
+    } cases[] = {
+        {"the split entry starts before the limit", {87, 87, 87, 87, 89, 87, 87, 87, 87, 85}, 5},
+        {"the next entry starts at the limit", {87, 87, 87, 87, 87, 87, 87, 87, 87, 79}, 4},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        make_tree(KeyType::CountedText, 0);
+        std::vector<std::string> keys;
+        for (std::size_t i = 0; i < test.lengths.size(); ++i) {
+            std::string key = "k" + two_digits(static_cast<int>(i) + 1);
+            key.resize(static_cast<std::size_t>(test.lengths[i]), 'x');
+            keys.push_back(key);
+            insert(key);
+        }
+        ASSERT_EQ(tree.desc.height, 1);
+        insert("k99");
+        flush();
+        const auto separator = keys.begin() + static_cast<std::ptrdiff_t>(test.separator);
+        const NodeImage root = read_node(tree.desc.root);
+        ASSERT_EQ(root.keys, std::vector{*separator});
+        EXPECT_EQ(read_node(root.leftmost).keys, std::vector(keys.begin(), separator));
+        EXPECT_EQ(read_node(root.rights[0]).keys, joined(std::vector(separator + 1, keys.end()), {"k99"}));
+        expect_keys(joined(keys, {"k99"}));
+        ASSERT_OK(FICoreClose(store, -1));
+        std::filesystem::remove(sandbox_path("test.idx"));
     }
-    ASSERT_EQ(tree.desc.height, 1);
-    insert("k99");
-    flush();
-    const NodeImage root = read_node(tree.desc.root);
-    ASSERT_EQ(root.keys, std::vector{keys[5]});
-    EXPECT_EQ(read_node(root.leftmost).keys, std::vector(keys.begin(), keys.begin() + 5));
-    EXPECT_EQ(read_node(root.rights[0]).keys, joined(std::vector(keys.begin() + 6, keys.end()), {"k99"}));
-    expect_keys(joined(keys, {"k99"}));
 }
 
 // Files already written split a full node at half of the grown node instead: 32 ascending keys left 01 to 16 on the
