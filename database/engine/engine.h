@@ -79,6 +79,9 @@ public:
     /// Adds what the engine finds wrong with its own structures.
     virtual ErrorCode verify(std::vector<std::string>&) { return ok; }
 
+    /// Of this connection's link, as SqlLink counts them.
+    std::uint64_t waits() { return link().waits(); }
+
 protected:
     virtual SqlLink& link() = 0;
 };

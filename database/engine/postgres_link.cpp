@@ -176,6 +176,7 @@ ErrorCode PostgresLink::wait() {
         return ER_CONNECTION_LOST;
     if (readers.empty())
         return ok;
+    ++waits_;
     if (!PQpipelineSync(connection_))
         return fail();
 

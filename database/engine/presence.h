@@ -55,6 +55,9 @@ public:
     /// The oldest.
     ErrorCode take_message(int client, std::optional<std::string>& text);
 
+    /// Of its own link, as SqlLink counts them.
+    std::uint64_t waits() { return link().waits(); }
+
 protected:
     /// Takes the lowest free id, and drops what an earlier client left under it.
     ErrorCode enrol();
