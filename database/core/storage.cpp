@@ -10,6 +10,24 @@ namespace db {
 namespace {
 
 constexpr std::size_t many_cells = 50'000;
+/// Beyond these a transaction keeps no more lookups, and starts again.
+constexpr std::size_t most_lookups = 4'096;
+/// The store and key number that begin every key entry.
+constexpr std::size_t group_size = 5;
+
+/// The store and key whose entries the range holds, or nothing when it is wider than one key.
+std::string_view group_of(std::string_view from, std::string_view to) {
+    if (from.size() < group_size)
+        return {};
+    const std::string_view group = from.substr(0, group_size);
+    if (to.size() > group_size && to.substr(0, group_size) == group)
+        return group;
+    return to == NameRange::with_prefix(std::string(group)).to ? group : std::string_view();
+}
+
+bool overlap(std::string_view from, std::string_view to, const NameRange& range) {
+    return from < range.to && range.from < to;
+}
 
 } // namespace
 
@@ -65,6 +83,7 @@ void Storage::rollback() {
     for (; undo_.size() > levels_.back().first_undo; undo_.pop_back())
         *undo_.back().cell = std::move(undo_.back().before);
     levels_.pop_back();
+    drop_all_lookups();
     forget_reads();
 }
 
@@ -73,6 +92,7 @@ void Storage::end_transaction() {
     undo_.clear();
     records_.clear();
     facts_.clear();
+    drop_all_lookups();
     is_writer_ = false;
     doom_ = ok;
     forget_reads();
@@ -117,6 +137,8 @@ ErrorCode Storage::write_cells() {
             TRY(watch(cell.value.empty() ? engine_->erase_fact(name) : engine_->put_fact(name, cell.value)));
     records_.clear();
     facts_.clear();
+    // What the engine answered before may be older than the records just written.
+    drop_all_lookups();
     return ok;
 }
 
@@ -138,6 +160,8 @@ Storage::Snapshot::~Snapshot() {
     if (!storage_ || --storage_->snapshots_ > 0)
         return;
     storage_->engine_->rollback();
+    storage_->facts_.clear();
+    storage_->drop_all_lookups();
     storage_->doom_ = ok;
 }
 
@@ -192,6 +216,7 @@ ErrorCode Storage::list_records(Ref from, Ref to, int limit, const Engine::Recor
 
 ErrorCode Storage::insert_record(Ref ref, ByteView data) {
     TRY(prepare_engine_write());
+    drop_lookups_of(ref);
     return watch(engine_->insert_record(ref, data));
 }
 
@@ -208,20 +233,97 @@ ErrorCode Storage::erase_record(Ref ref) {
     TRY(prepare_engine_write());
     if (known_record(ref))
         save(records_[ref]).state = Cell::State::Unknown;
+    drop_lookups_of(ref);
     return watch(engine_->erase_record(ref));
+}
+
+const Storage::Lookup* Storage::kept_lookup(const NameRange& range, Page page, bool with_records) const {
+    const auto group = lookups_.find(group_of(range.from, range.to));
+    if (group == lookups_.end())
+        return nullptr;
+    for (const Lookup& lookup : group->second)
+        if (lookup.from == range.from && lookup.to == range.to && lookup.page.limit == page.limit &&
+            lookup.page.skip == page.skip && lookup.with_records == with_records)
+            return &lookup;
+    return nullptr;
+}
+
+void Storage::keep_lookup(Lookup lookup) {
+    if (lookup_count_ >= most_lookups)
+        drop_all_lookups();
+    const std::string group(group_of(lookup.from, lookup.to));
+    lookups_[group].push_back(std::move(lookup));
+    ++lookup_count_;
+}
+
+void Storage::drop_lookups(const NameRange& range) {
+    const auto drop_in = [&](std::vector<Lookup>& lookups) {
+        const std::size_t dropped =
+            std::erase_if(lookups, [&](const Lookup& lookup) { return overlap(lookup.from, lookup.to, range); });
+        lookup_count_ -= dropped;
+    };
+    if (const std::string_view group = group_of(range.from, range.to); !group.empty()) {
+        for (const std::string_view each : {std::string_view(), group})
+            if (const auto found = lookups_.find(each); found != lookups_.end())
+                drop_in(found->second);
+        return;
+    }
+    for (auto& [group, lookups] : lookups_)
+        drop_in(lookups);
+}
+
+void Storage::drop_lookups_of(Ref ref) {
+    for (auto& [group, lookups] : lookups_)
+        lookup_count_ -= std::erase_if(lookups, [&](const Lookup& lookup) {
+            return lookup.with_records &&
+                   std::ranges::any_of(lookup.found, [&](const Lookup::Found& found) { return found.ref == ref; });
+        });
+}
+
+void Storage::drop_all_lookups() {
+    lookups_.clear();
+    lookup_count_ = 0;
 }
 
 ErrorCode Storage::list_keys(const NameRange& range, Page page, const Engine::KeyReader& reader) {
     TRY(status());
-    return watch(engine_->list_keys(range, page, reader));
+    if (!keeps_lookups())
+        return watch(engine_->list_keys(range, page, reader));
+    if (const Lookup* kept = kept_lookup(range, page, false)) {
+        for (const Lookup::Found& found : kept->found)
+            reader(found.entry, found.ref);
+        return ok;
+    }
+    Lookup lookup{range.from, range.to, page, false, {}};
+    TRY(watch(engine_->list_keys(range, page, [&](std::string_view entry, Ref ref) {
+        lookup.found.push_back({std::string(entry), ref, {}});
+        reader(entry, ref);
+    })));
+    keep_lookup(std::move(lookup));
+    return ok;
 }
 
 ErrorCode Storage::list_filed_records(const NameRange& range, int limit, const Engine::FiledReader& reader) {
     TRY(status());
-    return watch(engine_->list_filed_records(range, limit, [&](std::string_view entry, Ref ref, std::string_view data) {
+    const auto read = [&](std::string_view entry, Ref ref, std::string_view data) {
         const Cell* cell = known_record(ref);
         reader(entry, ref, cell ? text_of(cell->value) : data);
-    }));
+    };
+    if (!keeps_lookups())
+        return watch(engine_->list_filed_records(range, limit, read));
+    const Page page{.limit = limit};
+    if (const Lookup* kept = kept_lookup(range, page, true)) {
+        for (const Lookup::Found& found : kept->found)
+            read(found.entry, found.ref, found.data);
+        return ok;
+    }
+    Lookup lookup{range.from, range.to, page, true, {}};
+    TRY(watch(engine_->list_filed_records(range, limit, [&](std::string_view entry, Ref ref, std::string_view data) {
+        lookup.found.push_back({std::string(entry), ref, std::string(data)});
+        read(entry, ref, data);
+    })));
+    keep_lookup(std::move(lookup));
+    return ok;
 }
 
 ErrorCode Storage::count_keys(const NameRange& range) {
@@ -231,16 +333,19 @@ ErrorCode Storage::count_keys(const NameRange& range) {
 
 ErrorCode Storage::insert_key(std::string_view entry, Ref ref) {
     TRY(prepare_engine_write());
+    drop_lookups({std::string(entry), std::string(entry) + '\0'});
     return watch(engine_->insert_key(entry, ref));
 }
 
 ErrorCode Storage::erase_key(std::string_view entry) {
     TRY(prepare_engine_write());
+    drop_lookups({std::string(entry), std::string(entry) + '\0'});
     return watch(engine_->erase_key(entry));
 }
 
 ErrorCode Storage::erase_keys(const NameRange& range) {
     TRY(prepare_engine_write());
+    drop_lookups(range);
     return watch(engine_->erase_keys(range));
 }
 
@@ -261,7 +366,8 @@ ErrorCode Storage::load_facts(std::span<const std::string> names) {
 
 ErrorCode Storage::read_facts(std::span<const std::string> names, const Engine::NamedReader& reader) {
     TRY(status());
-    if (depth() == 0)
+    // A snapshot does not change, so what it has read is known until it ends.
+    if (depth() == 0 && snapshots_ == 0)
         return watch(engine_->read_facts(names, reader));
     TRY(load_facts(names));
     for (const std::string& name : names)

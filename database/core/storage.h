@@ -83,6 +83,9 @@ public:
     /// Writes the cells out if they have become many and no inner level could still undo them.
     ErrorCode relieve();
 
+    /// How many lookups are kept now; for tests.
+    std::size_t kept_lookups() const { return lookup_count_; }
+
 private:
     struct Cell {
         enum class State { Unknown, Clean, Dirty };
@@ -95,6 +98,21 @@ private:
     struct Undo {
         Cell* cell;
         Cell before;
+    };
+
+    /// A key lookup made in this transaction or snapshot, with what the engine answered. A record that the
+    /// transaction has rewritten since is taken from its cell when the lookup is answered again.
+    struct Lookup {
+        struct Found {
+            std::string entry;
+            Ref ref;
+            std::string data;
+        };
+
+        std::string from, to;
+        Page page;
+        bool with_records;
+        std::vector<Found> found;
     };
 
     struct Level {
@@ -110,11 +128,22 @@ private:
     ErrorCode write_cells();
     void end_transaction();
 
+    bool keeps_lookups() const { return depth() > 0 || snapshots_ > 0; }
+    const Lookup* kept_lookup(const NameRange& range, Page page, bool with_records) const;
+    void keep_lookup(Lookup lookup);
+    /// Drops those that an entry written in that range could answer otherwise.
+    void drop_lookups(const NameRange& range);
+    void drop_lookups_of(Ref ref);
+    void drop_all_lookups();
+
     std::unique_ptr<Engine> engine_;
     std::vector<Level> levels_;
     std::vector<Undo> undo_;
     std::unordered_map<Ref, Cell> records_;
     std::map<std::string, Cell> facts_;
+    /// By the store and key that their range lies in; ranges wider than one key are under the empty group.
+    std::map<std::string, std::vector<Lookup>, std::less<>> lookups_;
+    std::size_t lookup_count_ = 0;
     int snapshots_ = 0;
     bool is_writer_ = false;
     std::uint64_t generation_ = 1;
