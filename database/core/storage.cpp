@@ -93,6 +93,7 @@ void Storage::end_transaction() {
     records_.clear();
     facts_.clear();
     drop_all_lookups();
+    forget_sent_lookups();
     is_writer_ = false;
     doom_ = ok;
     forget_reads();
@@ -162,6 +163,7 @@ Storage::Snapshot::~Snapshot() {
     storage_->engine_->rollback();
     storage_->facts_.clear();
     storage_->drop_all_lookups();
+    storage_->forget_sent_lookups();
     storage_->doom_ = ok;
 }
 
@@ -257,6 +259,8 @@ void Storage::keep_lookup(Lookup lookup) {
 }
 
 void Storage::drop_lookups(const NameRange& range) {
+    for (const auto& sent : sent_lookups_)
+        sent->is_stale = sent->is_stale || overlap(sent->lookup.from, sent->lookup.to, range);
     const auto drop_in = [&](std::vector<Lookup>& lookups) {
         const std::size_t dropped =
             std::erase_if(lookups, [&](const Lookup& lookup) { return overlap(lookup.from, lookup.to, range); });
@@ -273,6 +277,8 @@ void Storage::drop_lookups(const NameRange& range) {
 }
 
 void Storage::drop_lookups_of(Ref ref) {
+    for (const auto& sent : sent_lookups_)
+        sent->is_stale = sent->is_stale || sent->lookup.with_records;
     for (auto& [group, lookups] : lookups_)
         lookup_count_ -= std::erase_if(lookups, [&](const Lookup& lookup) {
             return lookup.with_records &&
@@ -283,13 +289,55 @@ void Storage::drop_lookups_of(Ref ref) {
 void Storage::drop_all_lookups() {
     lookups_.clear();
     lookup_count_ = 0;
+    for (const auto& sent : sent_lookups_)
+        sent->is_stale = true;
+}
+
+/// The engine may still call their readers until it has waited.
+void Storage::forget_sent_lookups() {
+    if (sent_lookups_.empty())
+        return;
+    static_cast<void>(engine_->wait());
+    sent_lookups_.clear();
+}
+
+ErrorCode Storage::send_lookup(const NameRange& range, Page page, bool with_records) {
+    TRY(status());
+    if (!keeps_lookups() || kept_lookup(range, page, with_records))
+        return ok;
+    auto sent = std::make_unique<SentLookup>(SentLookup{{range.from, range.to, page, with_records, {}}});
+    std::vector<Lookup::Found>& found = sent->lookup.found;
+    sent_lookups_.push_back(std::move(sent));
+    if (with_records)
+        return watch(engine_->send_list_filed_records(range, page.limit, [&found](auto entry, Ref ref, auto data) {
+            found.push_back({std::string(entry), ref, std::string(data)});
+        }));
+    return watch(engine_->send_list_keys(range, page, [&found](std::string_view entry, Ref ref) {
+        found.push_back({std::string(entry), ref, {}});
+    }));
+}
+
+ErrorCode Storage::wait_for_lookups() {
+    TRY(status());
+    const ErrorCode result = watch(engine_->wait());
+    std::vector<std::unique_ptr<SentLookup>> sent = std::exchange(sent_lookups_, {});
+    TRY(result);
+    for (const auto& each : sent)
+        if (!each->is_stale &&
+            !kept_lookup({each->lookup.from, each->lookup.to}, each->lookup.page, each->lookup.with_records))
+            keep_lookup(std::move(each->lookup));
+    return ok;
 }
 
 ErrorCode Storage::list_keys(const NameRange& range, Page page, const Engine::KeyReader& reader) {
     TRY(status());
     if (!keeps_lookups())
         return watch(engine_->list_keys(range, page, reader));
-    if (const Lookup* kept = kept_lookup(range, page, false)) {
+    // A lookup of the same entries with their records has the same answer.
+    const Lookup* kept = kept_lookup(range, page, false);
+    if (!kept && page.skip == 0)
+        kept = kept_lookup(range, page, true);
+    if (kept) {
         for (const Lookup::Found& found : kept->found)
             reader(found.entry, found.ref);
         return ok;

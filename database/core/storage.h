@@ -65,6 +65,13 @@ public:
     ErrorCode list_keys(const NameRange& range, Page page, const Engine::KeyReader& reader);
     ErrorCode list_filed_records(const NameRange& range, int limit, const Engine::FiledReader& reader);
     ErrorCode count_keys(const NameRange& range);
+
+    /// Sends a lookup that list_keys, or list_filed_records with `page.limit`, will make, without waiting for it.
+    /// wait_for_lookups() then waits once for all those sent, which are then answered from memory as if each had been
+    /// made. Outside a transaction or a snapshot nothing is kept, and nothing is sent.
+    ErrorCode send_lookup(const NameRange& range, Page page, bool with_records);
+    bool keeps_lookups() const { return depth() > 0 || snapshots_ > 0; }
+    ErrorCode wait_for_lookups();
     ErrorCode insert_key(std::string_view entry, Ref ref);
     ErrorCode erase_key(std::string_view entry);
     ErrorCode erase_keys(const NameRange& range);
@@ -128,19 +135,25 @@ private:
     ErrorCode write_cells();
     void end_transaction();
 
-    bool keeps_lookups() const { return depth() > 0 || snapshots_ > 0; }
     const Lookup* kept_lookup(const NameRange& range, Page page, bool with_records) const;
     void keep_lookup(Lookup lookup);
     /// Drops those that an entry written in that range could answer otherwise.
     void drop_lookups(const NameRange& range);
     void drop_lookups_of(Ref ref);
     void drop_all_lookups();
+    void forget_sent_lookups();
 
     std::unique_ptr<Engine> engine_;
     std::vector<Level> levels_;
     std::vector<Undo> undo_;
     std::unordered_map<Ref, Cell> records_;
     std::map<std::string, Cell> facts_;
+    /// Sent and not yet waited for. A write in the range of one makes it stale: it is then not kept.
+    struct SentLookup {
+        Lookup lookup;
+        bool is_stale = false;
+    };
+    std::vector<std::unique_ptr<SentLookup>> sent_lookups_;
     /// By the store and key that their range lies in; ranges wider than one key are under the empty group.
     std::map<std::string, std::vector<Lookup>, std::less<>> lookups_;
     std::size_t lookup_count_ = 0;

@@ -129,6 +129,15 @@ ErrorCode Store::complete(std::span<Hit> hits) const {
     return ok;
 }
 
+ErrorCode Store::read_parts_ahead(Storage& storage, std::span<const std::pair<Store, RecordId>> records) {
+    std::vector<std::string> names;
+    for (const auto& [store, id] : records)
+        for (const FieldOwner part : part_owners)
+            if (!store.fields_of(part).empty())
+                names.push_back(store.part_name(id, part));
+    return names.empty() ? ok : storage.read_facts(names, [](std::string_view, std::string_view) {});
+}
+
 ErrorCode Store::for_each(const std::function<ErrorCode(Hit&)>& visit) const {
     constexpr int page_size = 1000;
     for (Ref from = id().ref(1);;) {

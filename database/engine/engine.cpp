@@ -65,17 +65,29 @@ ErrorCode Engine::update_record(Ref ref, ByteView data) {
 ErrorCode Engine::erase_record(Ref ref) { return link().send("DELETE FROM records WHERE ref = $1", {ref}); }
 
 ErrorCode Engine::list_keys(const NameRange& range, Page page, const KeyReader& reader) {
-    return link().run("SELECT entry, ref FROM keys WHERE entry >= $1 AND entry < $2 ORDER BY entry LIMIT $3 OFFSET $4",
-                      {range.from, range.to, page.limit, page.skip},
-                      [&](const SqlRow& row) { reader(row.bytes(0), row.integer(1)); });
+    TRY(send_list_keys(range, page, reader));
+    return wait();
 }
 
 ErrorCode Engine::list_filed_records(const NameRange& range, int limit, const FiledReader& reader) {
-    return link().run("SELECT entry, keys.ref, data FROM keys LEFT JOIN records ON records.ref = keys.ref"
-                      " WHERE entry >= $1 AND entry < $2 ORDER BY entry LIMIT $3",
-                      {range.from, range.to, limit},
-                      [&](const SqlRow& row) { reader(row.bytes(0), row.integer(1), row.bytes(2)); });
+    TRY(send_list_filed_records(range, limit, reader));
+    return wait();
 }
+
+ErrorCode Engine::send_list_keys(const NameRange& range, Page page, const KeyReader& reader) {
+    return link().send("SELECT entry, ref FROM keys WHERE entry >= $1 AND entry < $2 ORDER BY entry LIMIT $3 OFFSET $4",
+                       {range.from, range.to, page.limit, page.skip},
+                       [reader](const SqlRow& row) { reader(row.bytes(0), row.integer(1)); });
+}
+
+ErrorCode Engine::send_list_filed_records(const NameRange& range, int limit, const FiledReader& reader) {
+    return link().send("SELECT entry, keys.ref, data FROM keys LEFT JOIN records ON records.ref = keys.ref"
+                       " WHERE entry >= $1 AND entry < $2 ORDER BY entry LIMIT $3",
+                       {range.from, range.to, limit},
+                       [reader](const SqlRow& row) { reader(row.bytes(0), row.integer(1), row.bytes(2)); });
+}
+
+ErrorCode Engine::wait() { return link().wait(); }
 
 ErrorCode Engine::count_keys(const NameRange& range) {
     return link().number("SELECT count(*) FROM keys WHERE entry >= $1 AND entry < $2", {range.from, range.to});

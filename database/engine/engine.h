@@ -66,6 +66,12 @@ public:
     ErrorCode erase_key(std::string_view entry);
     ErrorCode erase_keys(const NameRange& range);
 
+    /// As list_keys and list_filed_records, but sent without waiting: the reader is called, and a failure reported, as
+    /// late as the next wait(), so that many share one round trip. The reader must live until then.
+    ErrorCode send_list_keys(const NameRange& range, Page page, const KeyReader& reader);
+    ErrorCode send_list_filed_records(const NameRange& range, int limit, const FiledReader& reader);
+    ErrorCode wait();
+
     /// The reader gets those that exist.
     ErrorCode read_facts(std::span<const std::string> names, const NamedReader& reader);
     ErrorCode list_facts(const NameRange& range, int limit, const NamedReader& reader);
