@@ -321,6 +321,7 @@ ErrorCode read_whole(Session& session, const Store& store, RecordId id, Rows row
 
 ErrorCode check_whole(Session& session, const WriteRequest& request, RecordBytes bytes) {
     const Storage::Snapshot snapshot(session.storage);
+    TRY(session.storage.read_store_states_ahead());
     Submission submission(session, request, std::move(bytes));
     TRY(submission.begin(false));
     TRY(submission.check_keys());

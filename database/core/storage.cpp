@@ -39,8 +39,14 @@ ErrorCode Storage::begin(std::chrono::milliseconds patience) {
     if (depth() > 1)
         return ok;
     forget_reads();
-    TRY(watch(engine_->begin_write(patience)));
+    bool has_states = false;
+    TRY(watch(engine_->begin_write(patience, [&] {
+        has_states = true;
+        return send_store_states();
+    })));
     is_writer_ = true;
+    if (has_states)
+        whole_prefixes_.push_back(fact_name(Fact::StoreState));
     return ok;
 }
 
@@ -92,6 +98,7 @@ void Storage::end_transaction() {
     undo_.clear();
     records_.clear();
     facts_.clear();
+    whole_prefixes_.clear();
     drop_all_lookups();
     forget_sent_lookups();
     is_writer_ = false;
@@ -138,6 +145,7 @@ ErrorCode Storage::write_cells() {
             TRY(watch(cell.value.empty() ? engine_->erase_fact(name) : engine_->put_fact(name, cell.value)));
     records_.clear();
     facts_.clear();
+    whole_prefixes_.clear();
     // What the engine answered before may be older than the records just written.
     drop_all_lookups();
     return ok;
@@ -162,6 +170,7 @@ Storage::Snapshot::~Snapshot() {
         return;
     storage_->engine_->rollback();
     storage_->facts_.clear();
+    storage_->whole_prefixes_.clear();
     storage_->drop_all_lookups();
     storage_->forget_sent_lookups();
     storage_->doom_ = ok;
@@ -397,12 +406,42 @@ ErrorCode Storage::erase_keys(const NameRange& range) {
     return watch(engine_->erase_keys(range));
 }
 
+ErrorCode Storage::send_store_states() {
+    return engine_->send_list_facts(NameRange::with_prefix(fact_name(Fact::StoreState)),
+                                    [this](std::string_view name, std::string_view value) {
+                                        Cell& cell = facts_[std::string(name)];
+                                        if (cell.state != Cell::State::Unknown)
+                                            return;
+                                        cell.state = Cell::State::Clean;
+                                        cell.value = copy_of(bytes_of(value));
+                                    });
+}
+
+ErrorCode Storage::read_store_states_ahead() {
+    TRY(status());
+    const std::string prefix = fact_name(Fact::StoreState);
+    if (!keeps_lookups() || std::ranges::find(whole_prefixes_, prefix) != whole_prefixes_.end())
+        return ok;
+    TRY(watch(send_store_states()));
+    TRY(watch(engine_->wait()));
+    whole_prefixes_.push_back(prefix);
+    return ok;
+}
+
 /// Facts reach the engine only through write_cells, so a clean cell stays true whatever is undone.
 ErrorCode Storage::load_facts(std::span<const std::string> names) {
     std::vector<std::string> unknown;
-    for (const std::string& name : names)
-        if (!facts_.contains(name))
+    const auto is_known_absent = [&](const std::string& name) {
+        return std::ranges::any_of(whole_prefixes_, [&](const std::string& prefix) { return name.starts_with(prefix); });
+    };
+    for (const std::string& name : names) {
+        if (facts_.contains(name))
+            continue;
+        if (is_known_absent(name))
+            facts_[name].state = Cell::State::Clean;
+        else
             unknown.push_back(name);
+    }
     if (unknown.empty())
         return ok;
     for (const std::string& name : unknown)

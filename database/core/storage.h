@@ -87,6 +87,10 @@ public:
     ErrorCode edit_fact(const std::string& name, ByteVector*& value);
     ErrorCode erase_facts(const std::string& prefix);
 
+    /// Reads the state of every store, which the checks and the postings of a request read one store at a time, in one
+    /// wait that a snapshot may share with its beginning. A write transaction reads them with its turn.
+    ErrorCode read_store_states_ahead();
+
     /// Writes the cells out if they have become many and no inner level could still undo them.
     ErrorCode relieve();
 
@@ -131,6 +135,7 @@ private:
     void hand_undo_to_parent();
     const Cell* known_record(Ref ref) const;
     ErrorCode load_facts(std::span<const std::string> names);
+    ErrorCode send_store_states();
     ErrorCode prepare_engine_write();
     ErrorCode write_cells();
     void end_transaction();
@@ -148,6 +153,8 @@ private:
     std::vector<Undo> undo_;
     std::unordered_map<Ref, Cell> records_;
     std::map<std::string, Cell> facts_;
+    /// The facts under these prefixes are all in cells: a name without one is absent.
+    std::vector<std::string> whole_prefixes_;
     /// Sent and not yet waited for. A write in the range of one makes it stale: it is then not kept.
     struct SentLookup {
         Lookup lookup;

@@ -87,6 +87,11 @@ ErrorCode Engine::send_list_filed_records(const NameRange& range, int limit, con
                        [reader](const SqlRow& row) { reader(row.bytes(0), row.integer(1), row.bytes(2)); });
 }
 
+ErrorCode Engine::send_list_facts(const NameRange& range, const NamedReader& reader) {
+    return link().send("SELECT name, value FROM facts WHERE name >= $1 AND name < $2 ORDER BY name",
+                       {range.from, range.to}, [reader](const SqlRow& row) { reader(row.bytes(0), row.bytes(1)); });
+}
+
 ErrorCode Engine::wait() { return link().wait(); }
 
 ErrorCode Engine::count_keys(const NameRange& range) {

@@ -40,8 +40,10 @@ public:
 
     /// Until rollback(), reads see the database as it was at one moment.
     virtual ErrorCode begin_snapshot() = 0;
-    /// Waiting writers are served in turn. ER_DATABASE_BUSY when the patience runs out.
-    virtual ErrorCode begin_write(std::chrono::milliseconds patience) = 0;
+    /// Waiting writers are served in turn. ER_DATABASE_BUSY when the patience runs out. `ahead` may send reads, with
+    /// the send_ calls, that are answered in the same wait as the turn, and see what the writer before has committed.
+    using SendAhead = std::function<ErrorCode()>;
+    virtual ErrorCode begin_write(std::chrono::milliseconds patience, const SendAhead& ahead = {}) = 0;
     /// Durable when it succeeds. After a failure the transaction is still to be rolled back.
     virtual ErrorCode commit() = 0;
     virtual void rollback() = 0;
@@ -70,6 +72,7 @@ public:
     /// late as the next wait(), so that many share one round trip. The reader must live until then.
     ErrorCode send_list_keys(const NameRange& range, Page page, const KeyReader& reader);
     ErrorCode send_list_filed_records(const NameRange& range, int limit, const FiledReader& reader);
+    ErrorCode send_list_facts(const NameRange& range, const NamedReader& reader);
     ErrorCode wait();
 
     /// The reader gets those that exist.

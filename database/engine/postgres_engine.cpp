@@ -111,7 +111,7 @@ public:
     /// The tables are made in the transaction that fills them.
     ErrorCode create() {
         TRY(link_.open(connection_));
-        TRY(begin_write({}));
+        TRY(begin_write({}, {}));
         is_new_ = true;
         if (TRY_VALUE(link_.number("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema()")) != 0)
             return failure(ER_FILE_EXISTS, "il database non è vuoto");
@@ -126,10 +126,10 @@ public:
 
     ErrorCode begin_snapshot() override { return link_.send("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); }
 
-    ErrorCode begin_write(std::chrono::milliseconds patience) override {
+    ErrorCode begin_write(std::chrono::milliseconds patience, const SendAhead& ahead) override {
         if (is_new_)
             return ok;
-        const ErrorCode result = wait_for_turn(patience);
+        const ErrorCode result = wait_for_turn(patience, ahead);
         if (result.failed())
             rollback();
         return result == ER_DATABASE_BUSY ? failure(result, "un'altra postazione sta scrivendo") : result;
@@ -159,14 +159,20 @@ private:
     SqlLink& link() override { return link_; }
 
     /// Each statement after the wait sees what the writer before has committed.
-    ErrorCode wait_for_turn(std::chrono::milliseconds patience) {
+    /// The reads sent ahead follow the lock in the pipeline, so they are answered once the turn has come.
+    ErrorCode wait_for_turn(std::chrono::milliseconds patience, const SendAhead& ahead) {
         TRY(link_.send("BEGIN ISOLATION LEVEL READ COMMITTED"));
         if (patience.count() == 0) {
             const int taken = TRY_VALUE(link_.number("SELECT pg_try_advisory_xact_lock($1::int, 0)", {writer_lock}));
-            return taken == 1 ? ok : ER_DATABASE_BUSY;
+            if (taken != 1)
+                return ER_DATABASE_BUSY;
+        } else {
+            TRY(link_.send("SELECT set_config('lock_timeout', $1::text, true)", {patience.count()}));
+            TRY(link_.send("SELECT pg_advisory_xact_lock($1::int, 0)", {writer_lock}));
         }
-        TRY(link_.send("SELECT set_config('lock_timeout', $1::text, true)", {patience.count()}));
-        return link_.run("SELECT pg_advisory_xact_lock($1::int, 0)", {writer_lock});
+        if (ahead)
+            TRY(ahead());
+        return link_.wait();
     }
 
     std::string connection_;

@@ -120,12 +120,17 @@ public:
         return link_.run("PRAGMA journal_size_limit = 16777216");
     }
 
-    ErrorCode begin_snapshot() override { return link_.run("BEGIN"); }
+    /// Answered at once, as every statement on a file; sent, so that the next wait counts as the one a server needs.
+    ErrorCode begin_snapshot() override { return link_.send("BEGIN"); }
 
-    ErrorCode begin_write(std::chrono::milliseconds patience) override {
+    ErrorCode begin_write(std::chrono::milliseconds patience, const SendAhead& ahead) override {
         TRY(locks_.wait_for_turn(patience));
         has_turn_ = true;
-        const ErrorCode result = link_.run("BEGIN IMMEDIATE");
+        ErrorCode result = link_.send("BEGIN IMMEDIATE");
+        if (result.succeeded() && ahead)
+            result = ahead();
+        if (result.succeeded())
+            result = link_.wait();
         if (result.failed())
             end_turn();
         return result;
@@ -200,7 +205,7 @@ public:
     }
 
     ErrorCode begin_snapshot() override { return ER_UNSUPPORTED; }
-    ErrorCode begin_write(std::chrono::milliseconds) override { return ok; }
+    ErrorCode begin_write(std::chrono::milliseconds, const SendAhead&) override { return ok; }
 
     ErrorCode commit() override {
         TRY(link().run("COMMIT"));
