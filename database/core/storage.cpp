@@ -208,7 +208,16 @@ ErrorCode Storage::read_record(Ref ref, ByteVector& data, Keep keep) {
         data = cell->value;
         return ok;
     }
+    if (keeps_lookups()) {
+        if (const auto found = read_records_.find(ref); found != read_records_.end()) {
+            const ByteView bytes = bytes_of(found->second);
+            data.assign(bytes.begin(), bytes.end());
+            return ok;
+        }
+    }
     TRY(watch(engine_->read_record(ref, data)));
+    if (keeps_lookups())
+        keep_read_record(ref, text_of(data));
     if (keep == Keep::ForTransaction && depth() > 0) {
         Cell& cell = save(records_[ref]);
         cell.state = Cell::State::Clean;
@@ -262,6 +271,9 @@ const Storage::Lookup* Storage::kept_lookup(const NameRange& range, Page page, b
 void Storage::keep_lookup(Lookup lookup) {
     if (lookup_count_ >= most_lookups)
         drop_all_lookups();
+    if (lookup.with_records)
+        for (const Lookup::Found& found : lookup.found)
+            keep_read_record(found.ref, found.data);
     const std::string group(group_of(lookup.from, lookup.to));
     lookups_[group].push_back(std::move(lookup));
     ++lookup_count_;
@@ -286,6 +298,7 @@ void Storage::drop_lookups(const NameRange& range) {
 }
 
 void Storage::drop_lookups_of(Ref ref) {
+    read_records_.erase(ref);
     for (const auto& sent : sent_lookups_)
         sent->is_stale = sent->is_stale || sent->lookup.with_records;
     for (auto& [group, lookups] : lookups_)
@@ -295,8 +308,17 @@ void Storage::drop_lookups_of(Ref ref) {
         });
 }
 
+void Storage::keep_read_record(Ref ref, std::string_view data) {
+    if (data.empty())
+        return;
+    if (read_records_.size() >= most_lookups)
+        read_records_.clear();
+    read_records_.insert_or_assign(ref, std::string(data));
+}
+
 void Storage::drop_all_lookups() {
     lookups_.clear();
+    read_records_.clear();
     lookup_count_ = 0;
     for (const auto& sent : sent_lookups_)
         sent->is_stale = true;
@@ -328,6 +350,8 @@ ErrorCode Storage::send_lookup(const NameRange& range, Page page, bool with_reco
 
 ErrorCode Storage::wait_for_lookups() {
     TRY(status());
+    if (sent_lookups_.empty())
+        return ok;
     const ErrorCode result = watch(engine_->wait());
     std::vector<std::unique_ptr<SentLookup>> sent = std::exchange(sent_lookups_, {});
     TRY(result);
@@ -377,6 +401,7 @@ ErrorCode Storage::list_filed_records(const NameRange& range, int limit, const E
     Lookup lookup{range.from, range.to, page, true, {}};
     TRY(watch(engine_->list_filed_records(range, limit, [&](std::string_view entry, Ref ref, std::string_view data) {
         lookup.found.push_back({std::string(entry), ref, std::string(data)});
+        keep_read_record(ref, data);
         read(entry, ref, data);
     })));
     keep_lookup(std::move(lookup));
@@ -432,7 +457,8 @@ ErrorCode Storage::read_store_states_ahead() {
 ErrorCode Storage::load_facts(std::span<const std::string> names) {
     std::vector<std::string> unknown;
     const auto is_known_absent = [&](const std::string& name) {
-        return std::ranges::any_of(whole_prefixes_, [&](const std::string& prefix) { return name.starts_with(prefix); });
+        return std::ranges::any_of(whole_prefixes_,
+                                   [&](const std::string& prefix) { return name.starts_with(prefix); });
     };
     for (const std::string& name : names) {
         if (facts_.contains(name))

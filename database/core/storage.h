@@ -164,6 +164,10 @@ private:
     /// By the store and key that their range lies in; ranges wider than one key are under the empty group.
     std::map<std::string, std::vector<Lookup>, std::less<>> lookups_;
     std::size_t lookup_count_ = 0;
+    /// By Ref, as the engine gave them in this transaction or snapshot, by id or with a lookup. A record that the
+    /// transaction rewrites is in a cell, which comes first.
+    std::unordered_map<Ref, std::string> read_records_;
+    void keep_read_record(Ref ref, std::string_view data);
     int snapshots_ = 0;
     bool is_writer_ = false;
     std::uint64_t generation_ = 1;

@@ -164,12 +164,27 @@ ErrorCode Store::key_taken() const {
     return code_to_text(schema().code).starts_with("TB") ? ER_TABLE_KEY_TAKEN : ER_KEY_TAKEN;
 }
 
-ErrorCode Store::check_unique_keys(ByteView record, RecordId id) const {
+/// Adding or removing an entry walks its key's counted ranges from the root: those of all keys come in one wait.
+ErrorCode Store::read_roots_ahead() const {
+    std::vector<std::string> roots;
     for (const ArchiveKey& key : schema().keys)
-        for (int filing = 0; needs_uniqueness_check(*this, key) && filing < key.filings; ++filing) {
-            const Index index(*this, key);
-            TRY(index.check_unique(index.entry_of(record, id, filing)));
-        }
+        if (const Index index(*this, key); index.has_positions())
+            roots.push_back(index.ranges().root_name());
+    return roots.size() < 2 ? ok : storage_->read_facts(roots, [](std::string_view, std::string_view) {});
+}
+
+ErrorCode Store::check_unique_keys(ByteView record, RecordId id) const {
+    // All of them in one wait.
+    for (const bool sends : {true, false}) {
+        for (const ArchiveKey& key : schema().keys)
+            for (int filing = 0; needs_uniqueness_check(*this, key) && filing < key.filings; ++filing) {
+                const Index index(*this, key);
+                const std::string entry = index.entry_of(record, id, filing);
+                TRY(sends ? index.send_unique_check(entry) : index.check_unique(entry));
+            }
+        if (sends)
+            TRY(storage_->wait_for_lookups());
+    }
     return ok;
 }
 
@@ -183,6 +198,7 @@ ByteVector Store::without_parts(ByteView record) const {
 ErrorCode Store::insert(RecordId id, ByteView record) const {
     const ByteVector bare = without_parts(record);
     TRY(check_unique_keys(bare, id));
+    TRY(read_roots_ahead());
     TRY(storage_->insert_record(this->id().ref(id), bare));
     for (const ArchiveKey& key : schema().keys) {
         const Index index(*this, key);
@@ -244,6 +260,7 @@ ErrorCode Store::write_parts(RecordId id, ByteView record) const {
 
 ErrorCode Store::erase(RecordId id, ByteView old_record) const {
     const ByteVector bare = without_parts(old_record);
+    TRY(read_roots_ahead());
     for (const ArchiveKey& key : schema().keys) {
         const Index index(*this, key);
         for (int filing = 0; filing < key.filings; ++filing)

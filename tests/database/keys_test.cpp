@@ -63,6 +63,19 @@ private:
                 [&](const Measure& m) { return std::memcmp(&m.code, &sought.code, sizeof(Measure::code)) == 0; });
         look_up(2, MeasureKey::by_size(sought.size),
                 [&](const Measure& m) { return m.size.get() == sought.size.get(); });
+
+        // And by id, which is often one that a lookup found.
+        const RecordId id =
+            sought_ids_.empty() || pick(0, 1) == 0
+                ? pick(1, last_id_ + 1)
+                : sought_ids_[static_cast<std::size_t>(pick(0, static_cast<int>(sought_ids_.size()) - 1))];
+        Measure found;
+        const auto expected = model_.find(id);
+        ASSERT_EQ(QRMGetArchFromRecID("TBXZ"_cc, id, writable_bytes_of(found)),
+                  expected == model_.end() ? ER_NO_KEY : ok);
+        if (expected != model_.end()) {
+            EXPECT_TRUE(std::ranges::equal(bytes_of(found), bytes_of(expected->second))) << "id " << id;
+        }
     }
 
     /// Equal keys come in id order, so the first found is the model's lowest id that matches.
@@ -76,6 +89,9 @@ private:
         if (expected == model_.end())
             return;
         EXPECT_EQ(id, expected->first) << "key " << key;
+        sought_ids_.push_back(id);
+        if (sought_ids_.size() > 12)
+            sought_ids_.erase(sought_ids_.begin());
         EXPECT_TRUE(std::ranges::equal(bytes_of(found), bytes_of(expected->second))) << "key " << key;
         EXPECT_EQ(QRMKey2RecID("TBXZ"_cc, key, sought_key), expected->first) << "key " << key;
     }
@@ -143,6 +159,7 @@ private:
 
     std::mt19937 random_{5};
     std::vector<Measure> sought_;
+    std::vector<RecordId> sought_ids_;
     std::map<RecordId, Measure> model_;
     RecordId last_id_ = 0;
 };
