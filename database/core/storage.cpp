@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 #include <utility>
 
 namespace db {
@@ -47,6 +48,7 @@ ErrorCode Storage::begin(std::chrono::milliseconds patience) {
     is_writer_ = true;
     if (has_states)
         whole_prefixes_.push_back(fact_name(Fact::StoreState));
+    take_carried_reads();
     return ok;
 }
 
@@ -169,6 +171,7 @@ Storage::Snapshot::~Snapshot() {
     if (!storage_ || --storage_->snapshots_ > 0)
         return;
     storage_->engine_->rollback();
+    storage_->carry_reads();
     storage_->facts_.clear();
     storage_->whole_prefixes_.clear();
     storage_->drop_all_lookups();
@@ -450,7 +453,74 @@ ErrorCode Storage::read_store_states_ahead() {
     TRY(watch(send_store_states()));
     TRY(watch(engine_->wait()));
     whole_prefixes_.push_back(prefix);
+    take_carried_reads();
     return ok;
+}
+
+bool Storage::has_all_store_states() const {
+    return std::ranges::find(whole_prefixes_, fact_name(Fact::StoreState)) != whole_prefixes_.end();
+}
+
+ByteVector Storage::store_state_of(std::uint32_t store) const {
+    const auto cell = facts_.find(fact_name(Fact::StoreState, {store}));
+    return cell == facts_.end() ? ByteVector() : cell->second.value;
+}
+
+/// Only from a snapshot: what it read is as it was at the states it read, and it has written nothing.
+/// A snapshot that did not read them all leaves what an earlier one carried, which is checked as well when taken.
+void Storage::carry_reads() {
+    if (!has_all_store_states())
+        return;
+    Carried carried;
+    const auto note_store = [&](std::uint32_t store) {
+        if (!carried.states.contains(store))
+            carried.states[store] = store_state_of(store);
+    };
+    for (auto& [group, lookups] : lookups_) {
+        if (group.size() != group_size || lookups.empty())
+            continue;
+        note_store(number_in(std::string_view(group).substr(0, 4)));
+        carried.lookups[group] = std::move(lookups);
+    }
+    for (auto& [ref, data] : read_records_) {
+        note_store(StoreId::of(ref).number());
+        carried.records.emplace(ref, std::move(data));
+    }
+    const std::string parts = fact_name(Fact::Part);
+    for (auto cell = facts_.lower_bound(parts); cell != facts_.end() && cell->first.starts_with(parts); ++cell) {
+        if (cell->second.state != Cell::State::Clean)
+            continue;
+        note_store(fact_number(cell->first, 0));
+        carried.parts.emplace(cell->first, std::move(cell->second.value));
+    }
+    carried_ = std::move(carried);
+}
+
+void Storage::take_carried_reads() {
+    if (!carried_)
+        return;
+    Carried carried = std::move(*carried_);
+    carried_.reset();
+    if (!has_all_store_states())
+        return;
+    std::set<std::uint32_t> unchanged;
+    for (const auto& [store, state] : carried.states)
+        if (store_state_of(store) == state)
+            unchanged.insert(store);
+    for (auto& [group, lookups] : carried.lookups)
+        if (unchanged.contains(number_in(std::string_view(group).substr(0, 4))))
+            for (Lookup& lookup : lookups)
+                if (!kept_lookup({lookup.from, lookup.to}, lookup.page, lookup.with_records))
+                    keep_lookup(std::move(lookup));
+    for (auto& [ref, data] : carried.records)
+        if (unchanged.contains(StoreId::of(ref).number()))
+            keep_read_record(ref, data);
+    for (auto& [name, value] : carried.parts)
+        if (unchanged.contains(fact_number(name, 0)) && !facts_.contains(name)) {
+            Cell& cell = facts_[name];
+            cell.state = Cell::State::Clean;
+            cell.value = std::move(value);
+        }
 }
 
 /// Facts reach the engine only through write_cells, so a clean cell stays true whatever is undone.

@@ -5,6 +5,7 @@
 #include "database/errors.h"
 
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace db {
@@ -168,6 +169,20 @@ private:
     /// transaction rewrites is in a cell, which comes first.
     std::unordered_map<Ref, std::string> read_records_;
     void keep_read_record(Ref ref, std::string_view data);
+
+    /// What a snapshot that read the state of every store found, kept for the next transaction or snapshot that
+    /// does: it takes what belongs to stores whose state is still the same, for nothing else has changed them.
+    struct Carried {
+        std::map<std::uint32_t, ByteVector> states; ///< by store number, empty where a store has none
+        std::map<std::string, std::vector<Lookup>, std::less<>> lookups;
+        std::unordered_map<Ref, std::string> records;
+        std::map<std::string, ByteVector> parts;
+    };
+    std::optional<Carried> carried_;
+    bool has_all_store_states() const;
+    ByteVector store_state_of(std::uint32_t store) const;
+    void carry_reads();
+    void take_carried_reads();
     int snapshots_ = 0;
     bool is_writer_ = false;
     std::uint64_t generation_ = 1;
