@@ -64,6 +64,9 @@ public:
         std::vector<int> client_ids;
         bool saw_uncommitted = false;
         std::uint32_t stamp_offset = 0; ///< keeps a stamp that was seen and then undone from being seen again
+        /// Another client has removed this one: it may no longer write. Learnt here rather than at every write,
+        /// which would wait for the server under the writer's lock.
+        bool is_removed = false;
     } polling;
 
     int client_id() const { return presence ? presence->id() : 0; }

@@ -170,7 +170,7 @@ Storage::Snapshot::Snapshot(Storage& storage, bool needed) {
 Storage::Snapshot::~Snapshot() {
     if (!storage_ || --storage_->snapshots_ > 0)
         return;
-    storage_->engine_->rollback();
+    storage_->engine_->end_snapshot();
     storage_->carry_reads();
     storage_->facts_.clear();
     storage_->whole_prefixes_.clear();

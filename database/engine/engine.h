@@ -47,6 +47,8 @@ public:
     /// Durable when it succeeds. After a failure the transaction is still to be rolled back.
     virtual ErrorCode commit() = 0;
     virtual void rollback() = 0;
+    /// Ends a snapshot. A server is not waited for: the next wait, which comes anyway, takes its answer.
+    virtual void end_snapshot() { rollback(); }
 
     ErrorCode begin_savepoint();
     ErrorCode release_savepoint();

@@ -58,8 +58,18 @@ public:
         return 0;
     }
 
+    /// A shared lock on the record is free unless another client holds it; it is given back at once.
+    ErrorCode is_held_by_other(Ref ref) override {
+        return link_.number(
+            "SELECT CASE WHEN pg_try_advisory_lock_shared($1) THEN 0 * pg_advisory_unlock_shared($1)::int"
+            " ELSE 1 END",
+            {ref});
+    }
+
+    /// The shared locks of is_held_by_other() are nobody's hold.
     ErrorCode list_others_locks(std::vector<HeldLock>& locks) override {
         return link_.run("WITH held AS (SELECT * FROM pg_locks WHERE locktype = 'advisory' AND pid <> pg_backend_pid()"
+                         "   AND mode = 'ExclusiveLock'"
                          "   AND database = (SELECT oid FROM pg_database WHERE datname = current_database()))"
                          " SELECT record.classid::bigint << 32 | record.objid::bigint, client.objid::bigint"
                          " FROM held record JOIN held client USING (pid)"
@@ -146,6 +156,11 @@ public:
     void rollback() override {
         static_cast<void>(link_.wait());
         static_cast<void>(link_.run("ROLLBACK"));
+    }
+
+    void end_snapshot() override {
+        if (link_.send("ROLLBACK").succeeded())
+            link_.flush();
     }
 
     ErrorCode join(std::unique_ptr<Presence>& presence) override {

@@ -192,6 +192,11 @@ ErrorCode PostgresLink::wait() {
     return PQresultStatus(end.get()) == PGRES_PIPELINE_SYNC ? first_failure : fail();
 }
 
+void PostgresLink::flush() {
+    if (!is_lost_ && !awaited_.empty())
+        static_cast<void>(PQsendFlushRequest(connection_) && PQflush(connection_) == 0);
+}
+
 ErrorCode PostgresLink::read_result(const RowReader& reader) {
     const Result result(PQgetResult(connection_));
     const ExecStatusType status = PQresultStatus(result.get());

@@ -149,6 +149,11 @@ public:
         end_turn();
     }
 
+    void end_snapshot() override {
+        if (link_.in_transaction())
+            static_cast<void>(link_.send("ROLLBACK"));
+    }
+
     ErrorCode join(std::unique_ptr<Presence>& presence) override { return join_sqlite(path_, presence); }
 
     ErrorCode keep_copy_aside() override {
