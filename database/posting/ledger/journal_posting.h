@@ -83,7 +83,7 @@ Amount entry_deductible_vat(const WholeEntry& entry);
 
 ErrorCode move_progressives(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now);
 /// Reads the cards that the entry's rows name, all in one wait, for the checks and postings that find them next.
-ErrorCode read_entry_cards(const WholeEntry& entry);
+ErrorCode read_entry_cards(const CompanyFixedData& fixed, const WholeEntry& entry);
 ErrorCode move_open_items(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now);
 ErrorCode move_deferred_vat(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now);
 /// msg::open_item_missing when a row that moves an open item names one that does not exist: the rows that the posting

@@ -195,14 +195,21 @@ void queue_card(ReadBatch& cards, const Text<10>& code) {
 
 } // namespace
 
-ErrorCode read_entry_cards(const WholeEntry& entry) {
+ErrorCode read_entry_cards(const CompanyFixedData& fixed, const WholeEntry& entry) {
     ReadBatch cards;
+    bool has_party = false;
     for (const DBRNRow& row : entry.rows) {
         queue_card(cards, row.debit);
         queue_card(cards, row.credit);
         if (!row.party.is_blank())
             cards.find(PartyKey::by_code, row.party);
+        has_party =
+            has_party || !row.party.is_blank() || is_party_code(row.debit.view()) || is_party_code(row.credit.view());
     }
+    // A party moves one of the control accounts, which is known only once its card is read: all are few.
+    constexpr int control_account_positions = 10;
+    for (int position = 1; has_party && position <= control_account_positions; ++position)
+        queue_card(cards, fixed_control_account(fixed, position));
     return cards.wait();
 }
 
