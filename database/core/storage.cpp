@@ -59,8 +59,12 @@ ErrorCode Storage::begin_refused(ErrorCode reason) {
 
 ErrorCode Storage::commit() {
     ErrorCode result = status();
-    if (result.succeeded() && depth() == 1)
+    // Taken by the next transaction, or check, for every store that nobody has changed meanwhile.
+    std::optional<Carried> carried;
+    if (result.succeeded() && depth() == 1) {
+        carried = reads_to_carry();
         result = write_cells();
+    }
     if (result.succeeded() && depth() == 1)
         result = watch(engine_->commit());
     if (result.succeeded() && levels_.back().has_savepoint)
@@ -71,6 +75,8 @@ ErrorCode Storage::commit() {
     }
     if (depth() == 1) {
         end_transaction();
+        if (carried)
+            carried_ = std::move(carried);
         return ok;
     }
     hand_undo_to_parent();
@@ -466,34 +472,58 @@ ByteVector Storage::store_state_of(std::uint32_t store) const {
     return cell == facts_.end() ? ByteVector() : cell->second.value;
 }
 
-/// Only from a snapshot: what it read is as it was at the states it read, and it has written nothing.
-/// A snapshot that did not read them all leaves what an earlier one carried, which is checked as well when taken.
-void Storage::carry_reads() {
+/// What this transaction or snapshot read, as it will be once it ends: a record that the transaction rewrote as it
+/// wrote it. A snapshot, or a transaction, that did not read the state of every store leaves what an earlier one
+/// carried, which is checked as well when taken.
+std::optional<Storage::Carried> Storage::reads_to_carry() {
     if (!has_all_store_states())
-        return;
+        return std::nullopt;
     Carried carried;
     const auto note_store = [&](std::uint32_t store) {
         if (!carried.states.contains(store))
             carried.states[store] = store_state_of(store);
     };
+    // A record rewritten is in its cell; one erased has taken its lookups and its read with it.
+    const auto as_it_ends = [&](Ref ref, std::string& data) {
+        if (const Cell* cell = known_record(ref))
+            data = std::string(text_of(cell->value));
+    };
     for (auto& [group, lookups] : lookups_) {
         if (group.size() != group_size || lookups.empty())
             continue;
         note_store(number_in(std::string_view(group).substr(0, 4)));
+        for (Lookup& lookup : lookups)
+            for (Lookup::Found& found : lookup.found)
+                if (lookup.with_records)
+                    as_it_ends(found.ref, found.data);
         carried.lookups[group] = std::move(lookups);
     }
     for (auto& [ref, data] : read_records_) {
         note_store(StoreId::of(ref).number());
+        as_it_ends(ref, data);
         carried.records.emplace(ref, std::move(data));
     }
-    const std::string parts = fact_name(Fact::Part);
-    for (auto cell = facts_.lower_bound(parts); cell != facts_.end() && cell->first.starts_with(parts); ++cell) {
-        if (cell->second.state != Cell::State::Clean)
-            continue;
-        note_store(fact_number(cell->first, 0));
-        carried.parts.emplace(cell->first, std::move(cell->second.value));
+    for (const auto& [ref, cell] : records_)
+        if (cell.state != Cell::State::Unknown && !carried.records.contains(ref)) {
+            note_store(StoreId::of(ref).number());
+            carried.records.emplace(ref, std::string(text_of(cell.value)));
+        }
+    // The parts of records and the counted ranges of keys change only with their store's state.
+    for (const Fact kind : {Fact::Part, Fact::RangeNode}) {
+        const std::string prefix = fact_name(kind);
+        for (auto cell = facts_.lower_bound(prefix); cell != facts_.end() && cell->first.starts_with(prefix); ++cell) {
+            if (cell->second.state == Cell::State::Unknown)
+                continue;
+            note_store(fact_number(cell->first, 0));
+            carried.facts.emplace(cell->first, cell->second.value);
+        }
     }
-    carried_ = std::move(carried);
+    return carried;
+}
+
+void Storage::carry_reads() {
+    if (std::optional<Carried> carried = reads_to_carry())
+        carried_ = std::move(carried);
 }
 
 void Storage::take_carried_reads() {
@@ -515,7 +545,7 @@ void Storage::take_carried_reads() {
     for (auto& [ref, data] : carried.records)
         if (unchanged.contains(StoreId::of(ref).number()))
             keep_read_record(ref, data);
-    for (auto& [name, value] : carried.parts)
+    for (auto& [name, value] : carried.facts)
         if (unchanged.contains(fact_number(name, 0)) && !facts_.contains(name)) {
             Cell& cell = facts_[name];
             cell.state = Cell::State::Clean;

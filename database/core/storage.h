@@ -170,17 +170,19 @@ private:
     std::unordered_map<Ref, std::string> read_records_;
     void keep_read_record(Ref ref, std::string_view data);
 
-    /// What a snapshot that read the state of every store found, kept for the next transaction or snapshot that
-    /// does: it takes what belongs to stores whose state is still the same, for nothing else has changed them.
+    /// What a snapshot or a committed transaction that read the state of every store found, kept for the next
+    /// transaction or snapshot that does: it takes what belongs to stores whose state is still the same, for nothing
+    /// has changed them since.
     struct Carried {
         std::map<std::uint32_t, ByteVector> states; ///< by store number, empty where a store has none
         std::map<std::string, std::vector<Lookup>, std::less<>> lookups;
         std::unordered_map<Ref, std::string> records;
-        std::map<std::string, ByteVector> parts;
+        std::map<std::string, ByteVector> facts; ///< parts and counted ranges
     };
     std::optional<Carried> carried_;
     bool has_all_store_states() const;
     ByteVector store_state_of(std::uint32_t store) const;
+    std::optional<Carried> reads_to_carry();
     void carry_reads();
     void take_carried_reads();
     int snapshots_ = 0;

@@ -145,6 +145,15 @@ TEST_P(Books, WhatACheckReadIsReadAgainOnceAnotherHasChangedIt) {
     EXPECT_EQ(measure("M1").insert(), ER_TABLE_KEY_TAKEN);
     ASSERT_OK(measure("M2").check_insert());
     EXPECT_EQ(measure("M2").insert(), 2);
+
+    // And so do the reads of a stored request, for the next.
+    const Amount before = balance_of("BANCA");
+    ASSERT_OK(withdrawal(1_dec).insert());
+    other.run([&] { EXPECT_OK(withdrawal(2_dec).insert()); });
+    ASSERT_OK(withdrawal(4_dec).insert());
+    Amount moved = before;
+    ASSERT_OK(DNSubtract(ScaleRule::Larger, Rounding::Cut, balance_of("BANCA"), moved));
+    EXPECT_TRUE(moved == 21_dec);
 }
 
 TEST_P(Books, OthersReadOnWhileOneWritesAndATransactionThatCouldNotBeginWritesNothing) {
