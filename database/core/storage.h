@@ -13,6 +13,9 @@ namespace db {
 /// New records, deletions and key entries go to the engine at once, under savepoints. Rewritten records and all facts
 /// wait in *cells*: counters and balances change with every request, and on PostgreSQL each rewrite of a row within one
 /// transaction is slower than the one before.
+///
+/// What a transaction or a snapshot looks up by key, or reads by id, is kept until a write in its range or to its
+/// record, and any rollback drops it all; the next request takes what belongs to stores whose state has not moved.
 class Storage {
 public:
     explicit Storage(std::unique_ptr<Engine> engine) : engine_(std::move(engine)) {}
@@ -95,9 +98,6 @@ public:
     /// Writes the cells out if they have become many and no inner level could still undo them.
     ErrorCode relieve();
 
-    /// How many lookups are kept now; for tests.
-    std::size_t kept_lookups() const { return lookup_count_; }
-
 private:
     struct Cell {
         enum class State { Unknown, Clean, Dirty };
@@ -127,6 +127,22 @@ private:
         std::vector<Found> found;
     };
 
+    /// Sent and not yet waited for. A write in the range of one makes it stale: it is then not kept.
+    struct SentLookup {
+        Lookup lookup;
+        bool is_stale = false;
+    };
+
+    /// What a snapshot or a committed transaction that read the state of every store found, kept for the next
+    /// transaction or snapshot that does: it takes what belongs to stores whose state is still the same, for nothing
+    /// has changed them since.
+    struct Carried {
+        std::map<std::uint32_t, ByteVector> states; ///< by store number, empty where a store has none
+        std::map<std::string, std::vector<Lookup>, std::less<>> lookups;
+        std::unordered_map<Ref, std::string> records;
+        std::map<std::string, ByteVector> facts; ///< parts and counted ranges
+    };
+
     struct Level {
         std::size_t first_undo;
         bool has_savepoint = false; ///< made only when the level first writes to the engine
@@ -148,6 +164,12 @@ private:
     void drop_lookups_of(Ref ref);
     void drop_all_lookups();
     void forget_sent_lookups();
+    void keep_read_record(Ref ref, std::string_view data);
+    bool has_all_store_states() const;
+    ByteVector store_state_of(std::uint32_t store) const;
+    std::optional<Carried> reads_to_carry();
+    void carry_reads();
+    void take_carried_reads();
 
     std::unique_ptr<Engine> engine_;
     std::vector<Level> levels_;
@@ -156,11 +178,6 @@ private:
     std::map<std::string, Cell> facts_;
     /// The facts under these prefixes are all in cells: a name without one is absent.
     std::vector<std::string> whole_prefixes_;
-    /// Sent and not yet waited for. A write in the range of one makes it stale: it is then not kept.
-    struct SentLookup {
-        Lookup lookup;
-        bool is_stale = false;
-    };
     std::vector<std::unique_ptr<SentLookup>> sent_lookups_;
     /// By the store and key that their range lies in; ranges wider than one key are under the empty group.
     std::map<std::string, std::vector<Lookup>, std::less<>> lookups_;
@@ -168,23 +185,8 @@ private:
     /// By Ref, as the engine gave them in this transaction or snapshot, by id or with a lookup. A record that the
     /// transaction rewrites is in a cell, which comes first.
     std::unordered_map<Ref, std::string> read_records_;
-    void keep_read_record(Ref ref, std::string_view data);
 
-    /// What a snapshot or a committed transaction that read the state of every store found, kept for the next
-    /// transaction or snapshot that does: it takes what belongs to stores whose state is still the same, for nothing
-    /// has changed them since.
-    struct Carried {
-        std::map<std::uint32_t, ByteVector> states; ///< by store number, empty where a store has none
-        std::map<std::string, std::vector<Lookup>, std::less<>> lookups;
-        std::unordered_map<Ref, std::string> records;
-        std::map<std::string, ByteVector> facts; ///< parts and counted ranges
-    };
     std::optional<Carried> carried_;
-    bool has_all_store_states() const;
-    ByteVector store_state_of(std::uint32_t store) const;
-    std::optional<Carried> reads_to_carry();
-    void carry_reads();
-    void take_carried_reads();
     int snapshots_ = 0;
     bool is_writer_ = false;
     std::uint64_t generation_ = 1;
