@@ -12,7 +12,8 @@ constexpr bool is_archive_per_company(const ArchiveSchema& archive, std::uint32_
     return is_scope_per_company(archive.scope, separation_flags);
 }
 
-/// By code, also for archives that program_schema() does not describe yet; any other code is per company.
+/// By code, also for archives that program_schema() does not describe yet but the resources declare; any other code
+/// is per company.
 bool is_archive_per_company(FourCharCode archive, std::uint32_t separation_flags);
 
 /// Whether the archive is kept once for all fiscal years.

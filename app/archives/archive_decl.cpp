@@ -6,6 +6,7 @@
 #include "framework/runtime/app_resources.h"
 #include "framework/ui/members/member_defs.h"
 #include "framework/ui/members/members.h"
+#include "resources/declared_archives.h"
 
 #include <algorithm>
 #include <array>
@@ -22,21 +23,40 @@ FourCharCode with_prefix(std::string_view prefix, FourCharCode archive) {
     return code_from_text(std::string(prefix) + code.substr(2, 2));
 }
 
-// The archives whose windows are known by their last two letters even before their subsystem declares them, and the
-// code tables that have no settings yet; a code table with settings is known by its row.
-constexpr std::array master_archives = {"DBAC"_cc, "DBAG"_cc, "DBAQ"_cc, "DBBA"_cc, "DBBZ"_cc, "DBCA"_cc, "DBCE"_cc,
-                                        "DBCF"_cc, "DBCS"_cc, "DBDF"_cc, "DBDI"_cc, "DBDR"_cc, "DBEF"_cc, "DBFD"_cc,
-                                        "DBIL"_cc, "DBIN"_cc, "DBLI"_cc, "DBLO"_cc, "DBMC"_cc, "DBMG"_cc, "DBMI"_cc,
-                                        "DBML"_cc, "DBMV"_cc, "DBOF"_cc, "DBOR"_cc, "DBPA"_cc, "DBPE"_cc, "DBPM"_cc,
-                                        "DBPN"_cc, "DBPP"_cc, "DBPR"_cc, "DBSK"_cc, "DBSN"_cc};
-constexpr std::array tables_without_settings = {"TBCV"_cc, "TBFA"_cc, "TBSE"_cc, "TBXC"_cc,
-                                                "TBXM"_cc, "TBXO"_cc, "TBXP"_cc};
+// The resources give the descriptor's flags as the bits of ArchiveFlags.
+static_assert(ArchiveFlags{0x4} == ArchiveFlags::Page1 && ArchiveFlags{0x8} == ArchiveFlags::Page2 &&
+              ArchiveFlags{0x10} == ArchiveFlags::Page3 && ArchiveFlags{0x20} == ArchiveFlags::Page4 &&
+              ArchiveFlags{0x100} == ArchiveFlags::HasRows && ArchiveFlags{0x2} == ArchiveFlags::RowList &&
+              ArchiveFlags{0x200} == ArchiveFlags::SecondRowList && ArchiveFlags{0x80} == ArchiveFlags::ReadWithRows &&
+              ArchiveFlags{0x20000} == ArchiveFlags::PagedRows);
+
+/// The archives, not code tables, whose windows are known by their last two letters even before their subsystem
+/// declares them.
+bool is_known_by_letters(const DeclaredArchive& archive) {
+    return !archive.table && code_to_text(archive.archive).starts_with("DB");
+}
 
 /// Both windows are shown at once, close from their title bars and can be resized.
 constexpr NewWindowFlags declared_window_flags =
     NewWindowFlags::Visible | NewWindowFlags::SystemMenu | NewWindowFlags::Resizable | NewWindowFlags::SizeBoxes;
 
 } // namespace
+
+ArchiveDecl archive_declaration(const DeclaredArchive& declared) {
+    return {.archive = declared.archive,
+            .command = declared.command,
+            .title = declared.title,
+            .list_member = declared.list_member,
+            .record_member = declared.record_member,
+            .record_layout = declared.record_layout,
+            .form = declared.form,
+            .window_layout = declared.window_layout,
+            .sort_menu = declared.sort_menu,
+            .columns = {declared.columns.begin(), declared.columns.end()},
+            .list_size = {declared.list_width, declared.list_height},
+            .flags = ArchiveFlags{declared.flags},
+            .table = declared.table};
+}
 
 FourCharCode ArchiveDecl::list_code() const { return with_prefix("MX", archive); }
 
@@ -100,14 +120,17 @@ FourCharCode archive_of_window_code(FourCharCode code) {
     const std::string prefix = text.substr(0, 2), letters = text.size() >= 4 ? text.substr(2, 2) : std::string();
     const auto has_letters = [&letters](FourCharCode archive) { return code_to_text(archive).substr(2) == letters; };
     if (prefix == "FM" || prefix == "KO" || prefix == "MX")
-        if (const auto* found = std::ranges::find_if(master_archives, has_letters); found != master_archives.end())
-            return *found;
+        for (const DeclaredArchive& archive : declared::archives)
+            if (is_known_by_letters(archive) && has_letters(archive.archive))
+                return archive.archive;
     for (const TableSettings& table : table_settings())
         if (code_to_text(table.code).starts_with("TB") &&
             (code == table.code || (table.list_member != 0 && prefix == "MX" && has_letters(table.code))))
             return table.code;
-    if (std::ranges::find(tables_without_settings, code) != tables_without_settings.end())
-        return code;
+    // A code table that has no windows yet is known by its code.
+    for (const DeclaredArchive& archive : declared::archives)
+        if (archive.table && !archive.has_windows() && code == archive.archive)
+            return code;
     // A declared archive is known by the window codes of its declaration.
     for (const ArchiveDecl& declaration : declared_archives())
         if (code == declaration.list_code() || code == declaration.record_code() ||

@@ -1,10 +1,11 @@
 // One short declaration per archive: the numbers of its windows, its sort menu and its default columns, from which
-// its descriptor and its window creation records follow; and the handler base whose selectors do nothing until an
-// archive overrides them.
+// its descriptor and its window creation records follow, made from the archive's `archive` line in the resources;
+// and the handler base whose selectors do nothing until an archive overrides them.
 #pragma once
 
 #include "app/shell/archive_desc.h"
 #include "framework/platform/graphics/geometry.h"
+#include "records/declared_archive.h"
 
 #include <span>
 #include <string_view>
@@ -43,6 +44,10 @@ struct ArchiveDecl {
     FourCharCode record_code() const;
 };
 
+/// The declaration that the resources give an archive: `archive_declaration(declared::archive("DBPE"_cc))`, with
+/// "resources/declared_archives.h".
+ArchiveDecl archive_declaration(const DeclaredArchive& declared);
+
 /// Registers the two window creation records; a later declaration of the same archive replaces the first.
 void declare_archive(ArchiveDecl declaration);
 /// Null for an archive that nobody declared.
@@ -52,9 +57,9 @@ std::span<const ArchiveDecl> declared_archives();
 /// For tests.
 void clear_archive_decls();
 
-/// The archive that a list or record window's member code names: `MX`, `FM` or `KO` and an archive's last two letters
-/// (`MXCF`, `FMCF`, `KOCF` give `DBCF`), a code table's own code, or `MX` and its last two letters for one with a list;
-/// else the archive whose declaration names that window. None when it names none.
+/// The archive that a list or record window's member code names: `MX`, `FM` or `KO` and the last two letters of an
+/// archive that the resources declare (`MXCF`, `FMCF`, `KOCF` give `DBCF`), a code table's own code, or `MX` and its
+/// last two letters for one with a list; else the archive whose declaration names that window. None when it names none.
 FourCharCode archive_of_window_code(FourCharCode code);
 
 /// What every declared archive's descriptor gets at login: windows, layouts, sort menu, first form and flags.

@@ -13,53 +13,43 @@
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "framework/ui/members/members.h"
+#include "resources/declared_archives.h"
 
 #include <algorithm>
 #include <map>
 
 namespace {
 
-// Code, the menu command that opens its list (none for a table that other windows open), title, list and record
-// members, record window layout, first form, sort menu, notes key, import key length;
-// then for the tables with types: type word, form base, whether type 0 reads as 1, whether the choice opens the data
-// record; and the page rectangle of the two tables that place their pages.
-const TableSettings settings[] = {
-    {"TBTC"_cc, "TBTC"_cc, "Condizioni di Consegna", 257, 258, 14028, 14028, 4510, 4, 4},
-    {"TBUT"_cc, "TUTE"_cc, "Azienda", 26, 154, 12001, 12001, 4510, 10, 10},
-    {"TBAI"_cc, "TALI"_cc, "Aliquote IVA", 27, 155, 12002, 12002, 4510, 4, 4},
-    {"TBPG"_cc, "TPAG"_cc, "Condizioni di Pagamento", 28, 156, 12006, 12006, 4510, 8, 8},
-    {"TBRG"_cc, "TGRC"_cc, "Raggruppamento Clienti-Fornitori", 29, 157, 14014, 16014, 4510, 2, 4, 70, 16013},
-    {"TBRV"_cc, "TREG"_cc, "Registri IVA", 30, 158, 12003, 12003, 4510, 2, 2},
-    {"TBCC"_cc, "TCAC"_cc, "Causali Contabili", 31, 159, 12005, 12005, 4510, 4, 4},
-    {"TBCO"_cc, "TRAG"_cc, "Raggruppamento Conti", 32, 160, 12008, 12008, 4510, 2, 2},
-    {"TBXE"_cc, "TGCE"_cc, "Raggruppamento CEE", 33, 161, 14015, 15015, 4510, 12, 12, 114, 15014, false, true},
-    {"TBCB"_cc, "TCCE"_cc, "Categorie dei Cespiti", 34, 162, 12009, 12009, 4510, 2, 2},
-    {"TBCM"_cc, "TCAM"_cc, "Causali di Magazzino", 35, 165, 14003, 14003, 4510, 4, 4},
-    {"TBCT"_cc, "TCAT"_cc, "Categorie Merceologiche", 36, 166, 14004, 15004, 4004, 2, 6, 96, 15003},
-    {"TBTP"_cc, "TTIP"_cc, "Tipologie Prodotti", 37, 167, 14016, 14016, 4510, 2, 2},
-    {"TBMA"_cc, {}, "Magazzini", 38, 168, 14006, 14006, 4510, 2, 2},
-    {"TBDE"_cc, "TDEP"_cc, "Titoli di Deposito", 39, 169, 14005, 14005, 4510, 2, 2},
-    {"TBOL"_cc, {}, "Categorie VuvoZivi", 40, 170, 14020, 14020, 4510, 12, 12},
-    {"TBZO"_cc, "TZON"_cc, "Zone", 41, 171, 14007, 14007, 4510, 2, 2},
-    {"TBVE"_cc, "TVET"_cc, "Vettori", 42, 172, 14012, 14012, 4510, 2, 2},
-    {"TBSC"_cc, "TSCO"_cc, "Sconti", 43, 173, 14009, 14009, 4510, 2, 2},
-    {"TBVA"_cc, "TVAL"_cc, "Valute", 44, 174, 14013, 14013, 4510, 2, 2},
-    {"TBTD"_cc, "TTPD"_cc, "Tipologie Documenti Fiscali", 45, 175, 14019, 14019, 4510, 2, 2},
-    {"TBCP"_cc, {}, "Categorie Provvigionali", 46, 176, 14008, 14008, 4510, 4, 4},
-    {"TBQA"_cc, {}, "Aliquote Compensi a Terzi", 48, 163, 14017, 14017, 4510, 4, 4},
-    {"TBQC"_cc, {}, "Causali Compensi a Terzi", 49, 164, 14018, 14018, 4510, 4, 4},
-    {"TBPI"_cc, {}, "Riepiloghi IVA", 50, 179, 12301, 12301, 4550, -1, 2},
-    {"TBDP"_cc, {}, "Modelli IVA", 51, 180, 12304, 12304, 4551, 0, 4, 506, 12303, true, false, {0, 38, -16, 0}},
-    {"TBIC"_cc, {}, "Imponibili", 52, 181, 12302, 12302, 4550, -1, 4},
-    {"TBPU"_cc, {}, "Permessi di Accesso", 53, 182, 12303, 12303, 4570, 0, 0},
-    {"TBMF"_cc, "TMFI"_cc, "Misuratori Fiscali", 223, 224, 14021, 14021, 4510, 4, 4},
-    {"TBCR"_cc, {}, "Centri di Costo", 226, 227, 14022, 14022, 4510, 16, 16},
-    {"TBLQ"_cc, {}, "Liquidazioni IVA", 241, 242, 12306, 12306, 4306, 0, 4},
-    {"TBNC"_cc, {}, "Nomenclature Combinate", 248, 249, 14040, 14040, 4024, 0, 10, 176, 14039, true, true},
-    {"TBMM"_cc, {}, "Commesse (Beni)", 264, 265, 14034, 14034, 4510, 8, 8},
-    {"TBXF"_cc, {}, "Codici Fissi", 0, 177, 12007, 12007, 4510, -1, 0, -1, 0, false, false, {0, 64, -16, -39}},
-    {"SYST"_cc, {}, "Stato degli Archivi", 0, 178, 12530, 12530, 4510, -1, 0},
-};
+/// What each code table, and SYST, gets at login: its `archive` line of resources/tables/tables.res.
+TableSettings settings_of(const DeclaredArchive& table) {
+    const auto& [left, top, right, bottom] = table.page_rect;
+    return {.code = table.archive,
+            .command = table.command,
+            .title = table.title,
+            .list_member = table.list_member,
+            .record_member = table.record_member,
+            .record_layout = table.record_layout,
+            .form = table.form,
+            .sort_menu = table.sort_menu,
+            .notes_key = table.notes_key,
+            .import_key_length = table.import_key_length,
+            .type_offset = table.type_offset,
+            .type_base = table.type_base,
+            .zero_type_is_one = table.zero_type_is_one,
+            .tipo_at_start = table.type_first,
+            .page_rect = {left, top, right, bottom}};
+}
+
+const std::vector<TableSettings>& all_settings() {
+    static const std::vector<TableSettings> all = [] {
+        std::vector<TableSettings> tables;
+        for (const DeclaredArchive& archive : declared::archives)
+            if (archive.table && archive.has_windows())
+                tables.push_back(settings_of(archive));
+        return tables;
+    }();
+    return all;
+}
 
 struct Registrations {
     std::map<std::pair<FourCharCode, int>, TableFieldProc> field_procs;
@@ -250,11 +240,12 @@ ErrorCode imported_key_id(ArchiveDesc& archive, Arg imported) {
 } // namespace
 
 const TableSettings* find_table_settings(FourCharCode table) {
+    const auto& settings = all_settings();
     const auto found = std::ranges::find(settings, table, &TableSettings::code);
-    return found == std::end(settings) ? nullptr : &*found;
+    return found == settings.end() ? nullptr : &*found;
 }
 
-std::span<const TableSettings> table_settings() { return settings; }
+std::span<const TableSettings> table_settings() { return all_settings(); }
 
 TableWindowSlot table_window_slot(FourCharCode table) {
     const TableSettings* settings = find_table_settings(table);
@@ -364,7 +355,7 @@ ErrorCode tables_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg f
 
 void register_tables_handler() {
     // A program started again in the same process keeps the handlers of its first start.
-    for (const TableSettings& table : settings)
+    for (const TableSettings& table : all_settings())
         if (!get_archive_handler(table.code))
             register_archive_handler(table.code, tables_archive_handler);
 }

@@ -34,8 +34,6 @@ constexpr FourCharCode articles = "DBMG"_cc;
 constexpr FourCharCode fixed_codes = "TBXF"_cc;
 constexpr FourCharCode archive_status = "SYST"_cc;
 constexpr FourCharCode companies = "TBUT"_cc;
-/// A field-list file whose archive the window does not offer, or whose fields it does not let the user choose.
-constexpr ErrorCode archive_not_offered = -7002;
 /// List number and article number: the key of a price.
 constexpr std::size_t price_key_length = 6;
 
@@ -271,7 +269,7 @@ void load_field_list(DialogObject& dialog) {
     const int row = found == state.archives.end() ? 0 : static_cast<int>(found - state.archives.begin()) + 1;
     // Only an archive whose fields are chosen one by one can take a list; the lists stay as they were.
     if (row == 0 || !chooses_fields(list->archive)) {
-        report_error(archive_not_offered, "VBUL"_cc);
+        report_error(msg::nothing_found, "VBUL"_cc); // no archive offered here has its code
         return;
     }
     Item(dialog, "ARCL"_cc).select(row);

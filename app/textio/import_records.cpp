@@ -9,6 +9,7 @@
 #include "framework/runtime/fields/field_value.h"
 #include "records/ledger/dbpn.h"
 #include "records/schema.h"
+#include "resources/textio/textio.h"
 
 #include <algorithm>
 
@@ -99,7 +100,7 @@ ErrorCode check_deletion(ArchiveDesc& archive, RecordId& id) {
     if (found.failed())
         return found;
     if (found.value() == 0)
-        return record_to_delete_missing;
+        return msg::nothing_found; // the record to delete is not there
     id = found.value();
     return QRMAskDelete(archive.code, id);
 }

@@ -40,9 +40,6 @@ ErrorCode load_import_template(FourCharCode archive, ItemSet& set);
 /// An empty line, or one that begins with "//": the logs' comments.
 bool is_passed_over(const SourceLine& line);
 
-/// The database's answer when the record to delete is not there.
-inline constexpr ErrorCode record_to_delete_missing = -7002;
-
 /// Whether a write was refused because another record has the key.
 bool is_key_taken(ErrorCode code);
 /// The stored record that the descriptor's key 1 names, into `id`, and whether it may be deleted.

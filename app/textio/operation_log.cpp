@@ -105,13 +105,14 @@ ErrorCode write_field_tab(FileHandle& file, std::string_view data) {
 }
 
 std::string copy_digits(std::string_view text, std::size_t width, int size) {
-    const std::size_t most = size > 0 ? static_cast<std::size_t>(size - 1) : std::string::npos;
+    // The limit counts the characters scanned, not the digits kept: a buffer of `size` bytes takes what the first
+    // `size` - 1 characters hold.
+    std::size_t scanned = std::min(width, text.size());
+    if (size > 0)
+        scanned = std::min(scanned, static_cast<std::size_t>(size - 1));
     std::string digits;
-    for (const char character : text.substr(0, std::min(width, text.size()))) {
-        if (digits.size() == most)
-            break;
+    for (const char character : text.substr(0, scanned))
         if (character >= '0' && character <= '9')
             digits += character;
-    }
     return digits;
 }

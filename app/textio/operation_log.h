@@ -43,6 +43,7 @@ void close_input_file(FileHandle& file);
 /// `data` and a TAB after it, the last field too; callers end the line themselves.
 ErrorCode write_field_tab(FileHandle& file, std::string_view data);
 
-/// The decimal digits of the first `width` characters of `text`, in order, at most `size` - 1 of them (no limit when
-/// `size` is 0 or less).
+/// The decimal digits, in order, of the first `width` characters of `text`; when `size` is above 0 the scan stops after
+/// `size` - 1 characters, whatever they hold, so there are never more than `size` - 1 digits (no limit when `size` is
+/// 0 or less). Blanks, signs, separators and letters are dropped.
 std::string copy_digits(std::string_view text, std::size_t width, int size);

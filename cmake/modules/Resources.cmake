@@ -36,6 +36,7 @@ function(moxal_resources name)
     set(sources ${inputs})
     list(FILTER sources INCLUDE REGEX "\\.res$")
     moxal_generated_files(outputs ${sources} "${folder}/resources.res")
+    list(APPEND outputs "${MOXAL_GENERATED_DIR}/${relative}/declared_archives.h")
     moxal_compile(${name}_resources_generated rescomp ARGUMENTS ${arguments} SOURCES ${inputs} ${arg_DEPENDS}
         OUTPUTS ${outputs} "${arg_DICTIONARY}" ${arg_FORMATS})
 

@@ -44,13 +44,39 @@ ErrorCode open_side_file(const std::string& database_path, const std::string& si
 }
 
 LockFile::~LockFile() {
-    if (descriptor_ >= 0)
-        close(descriptor_);
+    if (descriptor_ < 0)
+        return;
+    // Whoever holds no lock of anyone else anywhere in the file is its last user, and takes it away. One who is opening
+    // it meanwhile waits on the open byte, then finds the name gone or another file under it, and opens again.
+    flock whole = description_of({0, 0}, F_WRLCK);
+    if (fcntl(descriptor_, F_OFD_SETLK, &whole) == 0)
+        unlink(path_.c_str());
+    close(descriptor_);
 }
 
 ErrorCode LockFile::open(const std::string& database_path) {
-    descriptor_ = TRY_VALUE(open_side_file(database_path, database_path + "-locks"));
-    return ok;
+    path_ = database_path + "-locks";
+    for (;;) {
+        const int descriptor = TRY_VALUE(open_side_file(database_path, path_));
+        flock presence = description_of({open_byte}, F_RDLCK);
+        int locked = 0;
+        while ((locked = fcntl(descriptor, F_OFD_SETLKW, &presence)) != 0 && errno == EINTR) {
+        }
+        if (locked != 0) {
+            const ErrorCode failed = system_failure("fcntl");
+            close(descriptor);
+            return failed;
+        }
+        struct stat opened {};
+        struct stat named {};
+        if (fstat(descriptor, &opened) == 0 && stat(path_.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+            opened.st_ino == named.st_ino) {
+            descriptor_ = descriptor;
+            return ok;
+        }
+        // The last user took the file away between the opening and the lock.
+        close(descriptor);
+    }
 }
 
 ErrorCode LockFile::try_lock(Stretch stretch, Mode mode) {

@@ -1,4 +1,5 @@
-// Locks on the bytes of an empty side file. They belong to this object, and die with its process.
+// Locks on the bytes of an empty side file. They belong to this object, and die with its process. The last object to
+// close the file, in any process, removes it.
 #pragma once
 
 #include "framework/runtime/error.h"
@@ -25,6 +26,8 @@ public:
     // What the bytes stand for.
     static constexpr std::int64_t writer_byte = 0;
     static constexpr std::int64_t gate_byte = 1;
+    /// Held shared by every object that has the file open.
+    static constexpr std::int64_t open_byte = 2;
     static constexpr std::int64_t clients_start = 1 << 10;
     static constexpr std::int64_t queue_start = std::int64_t{1} << 60;
     static constexpr std::int64_t records_start = std::int64_t{1} << 61;
@@ -50,6 +53,7 @@ private:
     ErrorCode wait_behind(Stretch earlier_tickets, std::chrono::milliseconds patience);
 
     int descriptor_ = -1;
+    std::string path_;
 };
 
 } // namespace db

@@ -12,6 +12,9 @@ using node::Node;
 
 constexpr ErrorCode already_there = 1;
 
+/// The entry of a node that has just gone in, when one has.
+using Added = std::optional<std::size_t>;
+
 struct Split {
     Entry separator; ///< its right child is the new page
     std::uint32_t right_total = 0;
@@ -65,16 +68,18 @@ private:
         const std::size_t i = position(node, entry, equal);
         if (equal)
             return duplicates_ ? already_there : FI_DUPLICATE_KEY;
+        Added added;
         if (node.leaf()) {
             node.entries.insert(node.entries.begin() + static_cast<std::ptrdiff_t>(i), entry);
+            added = i;
         } else {
             Outcome below;
             const ErrorCode result = insert_at(level + 1, node::child_page(node, i), entry, below);
             if (result.failed() || result == already_there)
                 return result;
-            take_outcome(node, i, below);
+            added = take_outcome(node, i, below);
         }
-        return finish(level, node, outcome);
+        return finish(level, node, outcome, added);
     }
 
     ErrorCode remove_at(int level, std::uint32_t page, const Entry& entry, bool& found, Outcome& outcome) {
@@ -82,18 +87,22 @@ private:
         TRY(node::load(tree_, page, level, node));
         bool equal = false;
         const std::size_t i = position(node, entry, equal);
+        Added added;
         if (equal) {
             found = true;
             if (node.leaf()) {
                 node.entries.erase(node.entries.begin() + static_cast<std::ptrdiff_t>(i));
             } else {
-                // The successor, the first key of the right subtree, takes the entry's place.
+                // The successor, the first key of the right subtree, takes the entry's place: a longer key may not
+                // fit, and then the node splits as for an insertion there.
                 Entry successor;
                 Outcome below;
                 TRY(remove_first(level + 1, node.entries[i].right(), successor, below));
                 successor.set_right(node.entries[i].right());
                 node.entries[i] = successor;
-                take_outcome(node, i + 1, below);
+                added = i;
+                if (const Added separator = take_outcome(node, i + 1, below))
+                    added = separator;
             }
         } else {
             if (node.leaf())
@@ -102,14 +111,15 @@ private:
             TRY(remove_at(level + 1, node::child_page(node, i), entry, found, below));
             if (!found)
                 return ok;
-            take_outcome(node, i, below);
+            added = take_outcome(node, i, below);
         }
-        return finish(level, node, outcome);
+        return finish(level, node, outcome, added);
     }
 
     ErrorCode remove_first(int level, std::uint32_t page, Entry& first, Outcome& outcome) {
         Node node;
         TRY(node::load(tree_, page, level, node));
+        Added added;
         if (node.leaf()) {
             if (node.entries.empty())
                 return ER_BAD_OBJECT;
@@ -118,46 +128,60 @@ private:
         } else {
             Outcome below;
             TRY(remove_first(level + 1, node.leftmost, first, below));
-            take_outcome(node, 0, below);
+            added = take_outcome(node, 0, below);
         }
-        return finish(level, node, outcome);
+        return finish(level, node, outcome, added);
     }
 
-    void take_outcome(Node& node, std::size_t child, const Outcome& below) {
+    /// The separator that a split below sends up goes in before `child`'s right neighbour; answers where it went.
+    Added take_outcome(Node& node, std::size_t child, const Outcome& below) {
         node::set_child_total(tree_, node, child, below.total);
         if (below.split) {
             Entry separator = below.split->separator;
             separator.set_count(node::entry_count(tree_, below.split->right_total));
             node.entries.insert(node.entries.begin() + static_cast<std::ptrdiff_t>(child), separator);
-        } else if (below.underfull && removing_) {
-            pending_rebalance_ = child;
+            return child;
         }
+        if (below.underfull && removing_)
+            pending_rebalance_ = child;
+        return std::nullopt;
     }
 
-    /// Writes the node, splitting it when it does not fit, and rebalances a child left underfull.
-    ErrorCode finish(int level, Node& node, Outcome& outcome) {
+    /// Writes the node, splitting it when it does not fit, and rebalances a child left underfull. `added` is the
+    /// entry that has just gone in, by which a split is chosen.
+    ErrorCode finish(int level, Node& node, Outcome& outcome, Added added) {
         if (pending_rebalance_) {
             const std::size_t child = *std::exchange(pending_rebalance_, std::nullopt);
-            TRY(rebalance(level, node, child));
+            TRY(rebalance(level, node, child, added));
         }
         if (node.used() > node::area)
-            return level == 0 ? grow_root(node, outcome) : split(node, outcome);
+            return level == 0 ? grow_root(node, outcome, added) : split(node, outcome, added);
         TRY(node::store(tree_, node));
         outcome.total = node.total();
         outcome.underfull = level > 0 && node.used() <= node::underfull;
         return ok;
     }
 
-    /// The entry at which a node that is too full is cut: those before it stay, those after it move.
-    static std::size_t middle(const Node& node) {
-        const std::size_t half = node.used() / 2;
-        std::size_t bytes = 0;
-        for (std::size_t i = 0; i < node.entries.size(); ++i) {
-            bytes += node.entries[i].size;
-            if (bytes > half)
-                return i;
+    /// The entry at which a node that is too full is cut: those before it stay, it goes up, those after it move.
+    /// The split entry is chosen in the node as it was before `added` went in: the last entry that starts before
+    /// half its bytes plus 4. The added entry goes up itself when it would stand where the split entry starts, and
+    /// otherwise stays on its side of it. The choice fixes which entries share a page, so it must not change.
+    static std::size_t cut_at(const Node& node, Added added) {
+        if (!added || *added >= node.entries.size())
+            return node.entries.size() / 2; // not reached: only an added entry makes a node too full
+        const std::size_t x = *added;
+        const std::size_t limit = (node.used() - node.entries[x].size) / 2 + 4;
+        std::size_t m = 0; // the split entry, counted among the entries other than the added one
+        std::size_t start = 0;
+        for (std::size_t i = 0, before = 0; i < node.entries.size(); ++i) {
+            if (i == x)
+                continue;
+            if (start < limit)
+                m = before;
+            start += node.entries[i].size;
+            ++before;
         }
-        return node.entries.size() - 1;
+        return x < m ? m + 1 : m;
     }
 
     ErrorCode new_node(Node& node) {
@@ -167,9 +191,9 @@ private:
         return FIMarkPage(buffer);
     }
 
-    /// Cuts `node` at its middle entry, which goes up with the new right half as its child.
-    ErrorCode cut(Node& node, Entry& separator, Node& right) {
-        const std::size_t m = middle(node);
+    /// Cuts `node` at its split entry, which goes up with the new right half as its child.
+    ErrorCode cut(Node& node, Added added, Entry& separator, Node& right) {
+        const std::size_t m = cut_at(node, added);
         separator = node.entries[m];
         TRY(new_node(right));
         right.leftmost = separator.right();
@@ -180,10 +204,10 @@ private:
         return ok;
     }
 
-    ErrorCode split(Node& node, Outcome& outcome) {
+    ErrorCode split(Node& node, Outcome& outcome, Added added) {
         Split made;
         Node right;
-        TRY(cut(node, made.separator, right));
+        TRY(cut(node, added, made.separator, right));
         TRY(node::store(tree_, node));
         TRY(node::store(tree_, right));
         made.right_total = right.total();
@@ -193,12 +217,12 @@ private:
     }
 
     /// The root keeps its page: its halves move to two new pages below it.
-    ErrorCode grow_root(Node& root, Outcome& outcome) {
+    ErrorCode grow_root(Node& root, Outcome& outcome, Added added) {
         if (tree_.desc.height >= max_tree_depth)
             return ER_FULL;
         Entry separator;
         Node right;
-        TRY(cut(root, separator, right));
+        TRY(cut(root, added, separator, right));
         Node left = root;
         left.root = false;
         TRY(new_node(left));
@@ -215,8 +239,9 @@ private:
         return ok;
     }
 
-    /// A child with too few bytes is merged with a sibling, or takes one entry from it.
-    ErrorCode rebalance(int level, Node& node, std::size_t child) {
+    /// A child with too few bytes is merged with a sibling, or takes one entry from it; `added` follows the entry that
+    /// went into `node` last, which a borrowed entry replaces.
+    ErrorCode rebalance(int level, Node& node, std::size_t child, Added& added) {
         if (node.entries.empty())
             return ok;
         const bool with_right = child < node.entries.size();
@@ -234,6 +259,10 @@ private:
             left.entries.push_back(separator);
             left.entries.insert(left.entries.end(), right.entries.begin(), right.entries.end());
             node.entries.erase(node.entries.begin() + static_cast<std::ptrdiff_t>(s));
+            if (added && *added == s)
+                added = std::nullopt;
+            else if (added && *added > s)
+                --*added;
             node::set_child_total(tree_, node, s, left.total());
             TRY(node::store(tree_, left));
             return FIReleasePage(*tree_.store, right.page);
@@ -254,6 +283,7 @@ private:
         right.left_count = counted_ ? moved.count() - 1 : 0;
         moved.set_right(right.page);
         node.entries[s] = moved;
+        added = s;
         node::set_child_total(tree_, node, s, left.total());
         node::set_child_total(tree_, node, s + 1, right.total());
         TRY(node::store(tree_, left));

@@ -8,7 +8,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 
 using db::Location;
 using testing::HasSubstr;
@@ -69,6 +71,33 @@ TEST(Copy, ToAServerAndBackKeepsEverythingAndNoFileHoldsAPassword) {
     ASSERT_OK(database.connection.open(on_server));
     RecordId user = 0;
     EXPECT_OK(QRMAuthenticateUser("*Amministratore", "zafferano", user));
+}
+
+/// The names in the folder, sorted.
+std::vector<std::string> folder_listing(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+        names.push_back(item.path().filename().string());
+    std::ranges::sort(names);
+    return names;
+}
+
+// The side file of a database's locks goes with the last program that had it open, so a copy, and moving the books
+// out of their folder afterwards, leave nothing beside them.
+TEST(Copy, LeavesNoSideFileBehind) {
+    TestDatabase database(two_accounts, EngineKind::Sqlite, definition());
+    const std::filesystem::path folder = sandbox_path("libri");
+    std::filesystem::create_directory(folder);
+    EXPECT_TRUE(std::filesystem::exists(database.location.address + "-locks"));
+    QRMLogout();
+    EXPECT_FALSE(std::filesystem::exists(database.location.address + "-locks"));
+
+    const std::string books = (folder / "Alfa.moxl").string();
+    std::filesystem::rename(database.location.address, books);
+    ASSERT_EQ(run_program({build_path("moxal-db"), "copy", books, (folder / "copia.moxl").string()}).errors, "");
+    EXPECT_EQ(folder_listing(folder), (std::vector<std::string>{"Alfa.moxl", "copia.moxl"}));
+    std::filesystem::rename(books, sandbox_path("Alfa-prima.moxl"));
+    EXPECT_EQ(folder_listing(folder), std::vector<std::string>{"copia.moxl"});
 }
 
 TEST(Check, FindsWhatDoesNotMatchTheRecords) {

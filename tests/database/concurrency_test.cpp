@@ -1,7 +1,9 @@
+#include "database/engine/lock_file.h"
 #include "tests/database/books.h"
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <random>
 #include <set>
 #include <thread>
@@ -170,6 +172,38 @@ TEST_P(Books, OthersReadOnWhileOneWritesAndATransactionThatCouldNotBeginWritesNo
         EXPECT_EQ(refused.commit(), ER_DATABASE_BUSY);
         EXPECT_EQ(withdrawal(1_dec).insert(), 2);
     });
+}
+
+} // namespace
+
+namespace {
+
+TEST(LockFile, TheLastToCloseItTakesItAwayAndTheNextMakesItAgain) {
+    const std::string books = sandbox_path("Prova.moxl").string();
+    write_file(books, "");
+    const std::string side = books + "-locks";
+    {
+        db::LockFile first;
+        ASSERT_OK(first.open(books));
+        {
+            db::LockFile second;
+            ASSERT_OK(second.open(books));
+            ASSERT_EQ(second.try_lock({db::LockFile::writer_byte}), 1);
+            EXPECT_EQ(first.try_lock({db::LockFile::writer_byte}), 0);
+        }
+        // The one still there keeps the file, and its locks.
+        EXPECT_TRUE(std::filesystem::exists(side));
+        ASSERT_EQ(first.try_lock({db::LockFile::writer_byte}), 1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(side));
+
+    // A file made again keeps two users apart as the first did.
+    db::LockFile third;
+    db::LockFile fourth;
+    ASSERT_OK(third.open(books));
+    ASSERT_OK(fourth.open(books));
+    ASSERT_EQ(third.try_lock({db::LockFile::gate_byte}), 1);
+    EXPECT_EQ(fourth.try_lock({db::LockFile::gate_byte}, db::LockFile::Mode::Shared), 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tools/rescomp/compilation.h"
 
+#include "tools/rescomp/archives.h"
 #include "tools/rescomp/dictionary.h"
 
 #include <algorithm>
@@ -82,6 +83,7 @@ source::OutputFiles Compilation::finish(const OutputPaths& paths) {
             as_function(file.program, adder_name(path)).as_source(path);
     }
     add_program_files(paths, outputs);
+    kind<Archives>().add_files(*this, paths, generated_, outputs);
     outputs[paths.dictionary] = dictionary_->file_content();
     return outputs;
 }
@@ -89,8 +91,9 @@ source::OutputFiles Compilation::finish(const OutputPaths& paths) {
 void Compilation::add_program_files(const OutputPaths& paths, source::OutputFiles& outputs) const {
     const std::string function = "register_" + paths.name + "_resources";
     const std::string stem = paths.folder + "/resources";
-    if (files_.contains(stem + ".res"))
-        source::fail({stem + ".res"}, "this file name is reserved");
+    for (const std::string& reserved : {stem + ".res", paths.folder + "/declared_archives.res"})
+        if (files_.contains(reserved))
+            source::fail({reserved}, "this file name is reserved");
 
     source::CppFile header;
     header.add("/// Hands the compiled resources to the framework.\nvoid " + function + "();");

@@ -349,6 +349,7 @@ void SelectionForms::read(const source::Node& node, Compilation& compilation) {
     form.number = line.number("its number", form_numbers);
     compilation.claim("form " + std::to_string(form.number), node.where);
     const FourCharCode archive = line.code("the archive's code");
+    numbers_.emplace(code_value(archive), form.number);
     form.name = selection_form_name(archive);
     compilation.claim("the form " + form.name, node.where);
     form.record = compilation.records().find_record(archive);
@@ -360,6 +361,11 @@ void SelectionForms::read(const source::Node& node, Compilation& compilation) {
         form.statics.push_back(
             {FormStaticDef::Kind::StyledText, 1, 2, "Nessun campo di questo archivio \xE8 ancora selezionabile."});
     emit_form(form, compilation);
+}
+
+int SelectionForms::form_of(FourCharCode archive) const {
+    const auto found = numbers_.find(code_value(archive));
+    return found == numbers_.end() ? 0 : found->second;
 }
 
 void Forms::read(const source::Node& node, Compilation& compilation) {
@@ -383,7 +389,13 @@ void Forms::read(const source::Node& node, Compilation& compilation) {
     FormReader(form).read_block(line.finish_block());
     if (form.fields.empty())
         line.fail("a form needs fields");
+    records_.emplace(form.number, form.record ? form.record->code : FourCharCode::None);
     emit_form(form, compilation);
+}
+
+FourCharCode Forms::record_of(int form) const {
+    const auto found = records_.find(form);
+    return found == records_.end() ? FourCharCode::None : found->second;
 }
 
 } // namespace rescomp

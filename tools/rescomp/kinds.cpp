@@ -1,4 +1,5 @@
 // Every kind of resource. Each pass goes through them in this order.
+#include "tools/rescomp/archives.h"
 #include "tools/rescomp/coded_field_pool.h"
 #include "tools/rescomp/data_blocks.h"
 #include "tools/rescomp/forms.h"
@@ -27,6 +28,7 @@ void add_kinds(Compilation& compilation) {
     compilation.add_kind(std::make_unique<ItemSets>(), {"itemset"});
     compilation.add_kind(std::make_unique<DataBlocks>(), {"explanation", "pict", "data"});
     compilation.add_kind(std::make_unique<PrintDevices>(), {"device"});
+    compilation.add_kind(std::make_unique<Archives>(), {"archive"});
     // `layout N CODE` is passed on to the windows.
     compilation.add_kind(std::make_unique<Layouts>(), {"layout", "header", "band", "footer", "table"});
 }

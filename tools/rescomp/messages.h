@@ -1,4 +1,5 @@
-// `message`: the text of an error or a warning, and its constant in `msg::`.
+// `message`: the text of an error or a warning, and its constant in `msg::`; below -5999, only the constant of a number
+// that an error report gives, whose texts are its explanations. Each number has one name, whatever file declares it.
 #pragma once
 
 #include "tools/rescomp/compilation.h"
@@ -15,10 +16,13 @@ public:
 
 private:
     struct Message {
+        int code = 0;
         std::string name;
         std::string text;
         std::vector<source::Location> places;
     };
+
+    static Message read_message(source::LineReader& line);
 
     std::map<int, Message, std::greater<>> by_code_;
     std::map<std::string, int> code_by_name_;

@@ -25,6 +25,7 @@
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/members/member_defs.h"
 #include "framework/ui/members/procedure_table.h"
+#include "resources/declared_archives.h"
 #include "resources/tables/fixed_codes.h"
 
 #include <cstring>
@@ -203,13 +204,12 @@ void add_fixed_codes_procedures(ProcedureTable& procedures) {
 }
 
 void register_fixed_codes() {
-    ArchiveDecl declaration = table_declaration("TBXF"_cc, {}, layouts::fixed_codes_window);
-    declaration.form = fixed_codes_form(FixedCodesPage::Accounting);
-    declare_archive(std::move(declaration));
-    if (const WindowCreateData* declared = RFGetAppResource<WindowCreateData>(12007)) {
-        WindowCreateData window = *declared;
+    declare_archive(table_declaration("TBXF"_cc));
+    constexpr int record_window = declared::archive("TBXF"_cc).record_layout;
+    if (const WindowCreateData* standard = RFGetAppResource<WindowCreateData>(record_window)) {
+        WindowCreateData window = *standard;
         window.procedure = "fixed_codes_window_proc";
-        register_app_resource(12007, std::move(window));
+        register_app_resource(record_window, std::move(window));
     }
     register_table_record_moves("TBXF"_cc, {.load = show_page_of_record});
     register_table_events("TBXF"_cc, fixed_codes_events);

@@ -427,37 +427,36 @@ ErrorCode currencies_field_proc(FieldCall& call) { return table_family_proc(curr
 
 void register_sales_tables() {
     register_table_field_proc("TBVA"_cc, 0, currencies_field_proc);
-    declare_archive(table_declaration("TBVA"_cc, {"VACD"_cc, "VADE"_cc, "VAAB"_cc, "VAEI"_cc}));
+    declare_archive(table_declaration("TBVA"_cc));
 
     register_table_field_proc("TBCT"_cc, 1, categories_field_proc);
     register_table_field_proc("TBCT"_cc, 2, subcategories_field_proc);
-    ArchiveDecl categories = table_declaration("TBCT"_cc, {"CTCD"_cc, "CTDE"_cc, "CTAL"_cc, "CTVP"_cc}, layouts::ctrw);
     register_table_record_moves("TBCT"_cc, {.load = load_category, .collect = collect_category});
 
     register_table_field_proc("TBTD"_cc, 0, document_types_field_proc);
     register_table_record_moves("TBTD"_cc, {.load = load_document_type, .collect = collect_document_type});
-    declare_archive(table_declaration("TBTD"_cc, {"TDCD"_cc, "TDDE"_cc, "TDTI"_cc, "TDUN"_cc}));
+    declare_archive(table_declaration("TBTD"_cc));
 
     register_table_field_proc("TBCM"_cc, 0, warehouse_causals_field_proc);
-    declare_archive(table_declaration("TBCM"_cc, {"CMCD"_cc, "CMDS"_cc, "CMTP"_cc, "CMBF"_cc}));
+    declare_archive(table_declaration("TBCM"_cc));
 
     register_table_field_proc("TBCP"_cc, 0, commission_categories_field_proc);
     register_table_record_moves("TBCP"_cc, {.load = load_commission_steps, .collect = collect_commission_steps});
     register_table_print_variant("TBCP"_cc, {.row = print_commission_category});
-    declare_archive(table_declaration("TBCP"_cc, {"PVCD"_cc, "PVDE"_cc, "PVPC"_cc, "PVSM"_cc}));
+    declare_archive(table_declaration("TBCP"_cc));
 
     register_table_field_proc("TBMA"_cc, 0, warehouses_field_proc);
-    declare_archive(table_declaration("TBMA"_cc, {"MACD"_cc, "MADE"_cc, "MAFI"_cc}));
+    declare_archive(table_declaration("TBMA"_cc));
     register_table_field_proc("TBDE"_cc, 0, deposit_titles_field_proc);
-    declare_archive(table_declaration("TBDE"_cc, {"DENR"_cc, "DEDE"_cc, "DETI"_cc, "DETM"_cc}));
+    declare_archive(table_declaration("TBDE"_cc));
     register_table_field_proc("TBOL"_cc, 0, catalogue_categories_field_proc);
     register_table_record_moves("TBOL"_cc, {.load = load_distributor_class});
-    declare_archive(table_declaration("TBOL"_cc, {"OLCD"_cc, "OLDE"_cc, "OLCT"_cc}));
+    declare_archive(table_declaration("TBOL"_cc));
     register_table_field_proc("TBMF"_cc, 0, fiscal_printers_field_proc);
-    declare_archive(table_declaration("TBMF"_cc, {"MFCD"_cc, "MFDE"_cc, "MFUS"_cc, "MFDS"_cc}));
+    declare_archive(table_declaration("TBMF"_cc));
     register_table_field_proc("TBSC"_cc, 0, discounts_field_proc);
-    declare_archive(table_declaration("TBSC"_cc, {"SCCD"_cc, "SCSC"_cc}));
+    declare_archive(table_declaration("TBSC"_cc));
     register_table_field_proc("TBTC"_cc, 0, delivery_terms_field_proc);
-    declare_archive(table_declaration("TBTC"_cc, {"TCCD"_cc, "TCDE"_cc, "TCCI"_cc}));
-    declare_archive(std::move(categories));
+    declare_archive(table_declaration("TBTC"_cc));
+    declare_archive(table_declaration("TBCT"_cc));
 }

@@ -3,8 +3,8 @@
 
 #include "app/archives/archive_decl.h"
 
-/// A table's declaration: its windows and form from its settings, and the columns of its list.
-ArchiveDecl table_declaration(FourCharCode table, std::vector<FourCharCode> columns, int window_layout = 0);
+/// The table's `archive` line of resources/tables/tables.res; only its code for a table that has none.
+ArchiveDecl table_declaration(FourCharCode table);
 
 /// The tables handler for every table, the forms' procedures, and the declarations of the tables that have a form.
 void register_tables();

@@ -612,15 +612,8 @@ ErrorCode users_field_proc(FieldCall& call) {
 }
 
 void register_users_table() {
-    declare_archive(table_declaration("TBPU"_cc, {"PUNI"_cc, "PUUT"_cc}));
-    // The record window shows the rights beside the user's form.
-    if (const TableSettings* users = find_table_settings("TBPU"_cc)) {
-        if (const WindowCreateData* declared = RFGetAppResource<WindowCreateData>(users->record_layout)) {
-            WindowCreateData window = *declared;
-            window.layout = layouts::users_record;
-            register_app_resource(users->record_layout, std::move(window));
-        }
-    }
+    // The record window shows the rights beside the user's form: its items are those of layouts::users_record.
+    declare_archive(table_declaration("TBPU"_cc));
     register_table_field_proc("TBPU"_cc, 0, users_field_proc);
     register_table_record_moves("TBPU"_cc, {.load = load_user, .collect = collect_user});
     register_table_events("TBPU"_cc, users_events);

@@ -143,5 +143,5 @@ void register_vat_nomenclature() {
     register_table_field_proc("TBNC"_cc, 3, nc_subheadings_field_proc);
     register_table_field_proc("TBNC"_cc, 4, nc_details_field_proc);
     register_table_record_moves("TBNC"_cc, {.load = load_element, .collect = collect_element});
-    declare_archive(table_declaration("TBNC"_cc, {"NCCD"_cc, "NCDE"_cc, "NCTI"_cc}, layouts::rvnc));
+    declare_archive(table_declaration("TBNC"_cc));
 }

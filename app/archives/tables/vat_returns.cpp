@@ -223,8 +223,7 @@ void register_vat_returns() {
     register_table_record_moves("TBDP"_cc, {.load = load_return, .collect = collect_return_kind});
     register_table_field_proc("TBDP"_cc, 1, vat_model1_field_proc);
     register_table_field_proc("TBDP"_cc, 2, vat_model2_field_proc);
-    declare_archive(table_declaration("TBDP"_cc, {"NUMI"_cc, "DPTI"_cc, "DP09"_cc, "DP10"_cc, "DP11"_cc, "DP40"_cc},
-                                      layouts::rvdp));
+    declare_archive(table_declaration("TBDP"_cc));
 }
 
 void register_vat_tables() {

@@ -109,6 +109,5 @@ void register_vat_settlements() {
     register_table_field_proc("TBLQ"_cc, 0, vat_settlements_field_proc);
     register_table_record_moves("TBLQ"_cc, {.load = load_settlement});
     register_table_events("TBLQ"_cc, settlement_events);
-    declare_archive(table_declaration("TBLQ"_cc, {"NUMI"_cc, "LQDE"_cc, "LQAN"_cc, "LQDD"_cc, "LQAD"_cc, "IM16"_cc},
-                                      layouts::rvlq));
+    declare_archive(table_declaration("TBLQ"_cc));
 }

@@ -168,6 +168,6 @@ void register_vat_summaries() {
                           const TableListBands& bands) { print_summaries(print, archive, bands, *choice); }});
     register_table_field_proc("TBPI"_cc, 0, vat_summaries_field_proc);
     register_table_field_proc("TBIC"_cc, 0, taxable_amounts_field_proc);
-    declare_archive(table_declaration("TBPI"_cc, {"PINL"_cc, "PIAN"_cc, "PIRI"_cc, "PICI"_cc, "PIIP"_cc, "PIVP"_cc}));
-    declare_archive(table_declaration("TBIC"_cc, {"ICNL"_cc, "ICAN"_cc, "ICCI"_cc, "ICIM"_cc}));
+    declare_archive(table_declaration("TBPI"_cc));
+    declare_archive(table_declaration("TBIC"_cc));
 }

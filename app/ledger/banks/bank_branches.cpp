@@ -9,6 +9,7 @@
 #include "database/database.h"
 #include "framework/ui/forms/form_view.h"
 #include "resources/database/messages.h"
+#include "resources/declared_archives.h"
 #include "resources/ledger/banks.h"
 
 #include <cstddef>
@@ -114,17 +115,7 @@ ErrorCode dbba_field_proc(FieldCall& call) {
 }
 
 void register_banks() {
-    declare_ledger_archive({.archive = "DBBA"_cc,
-                            .command = "DBBA"_cc,
-                            .title = "Banche",
-                            .list_member = 4,
-                            .record_member = 129,
-                            .record_layout = 14510,
-                            .form = forms::bank_branch,
-                            .sort_menu = 4514,
-                            .columns = {"BACD"_cc, "BADE"_cc, "BAAB"_cc, "BACA"_cc, "BALO"_cc},
-                            .table = false},
-                           dbba_archive_handler);
+    declare_ledger_archive(archive_declaration(declared::archive("DBBA"_cc)), dbba_archive_handler);
     register_company_banks();
 }
 

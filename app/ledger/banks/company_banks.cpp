@@ -11,6 +11,7 @@
 #include "records/rules/amounts.h"
 #include "records/rules/codes.h"
 #include "resources/database/messages.h"
+#include "resources/declared_archives.h"
 #include "resources/ledger/accounts.h"
 #include "resources/ledger/banks.h"
 
@@ -206,14 +207,5 @@ ErrorCode dbbz_field_proc(FieldCall& call) {
 
 void register_company_banks() {
     // The list's creation record is 4515, the number that the archive's command opens.
-    declare_ledger_archive({.archive = "DBBZ"_cc,
-                            .command = "DBBZ"_cc,
-                            .title = "Banche dell'azienda",
-                            .list_member = 6,
-                            .record_member = 131,
-                            .record_layout = 14515,
-                            .form = forms::company_bank_account,
-                            .columns = {"BZCD"_cc, "BZDE"_cc, "BZBA"_cc, "BZCC"_cc},
-                            .table = false},
-                           dbbz_archive_handler);
+    declare_ledger_archive(archive_declaration(declared::archive("DBBZ"_cc)), dbbz_archive_handler);
 }

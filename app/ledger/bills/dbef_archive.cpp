@@ -18,6 +18,7 @@
 #include "framework/ui/dialogs/item.h"
 #include "records/core/tbxf.h"
 #include "records/ledger/dbpa.h"
+#include "resources/declared_archives.h"
 
 #include <memory>
 #include <vector>
@@ -238,17 +239,5 @@ ErrorCode dbef_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg fir
 }
 
 void register_bills_archive() {
-    declare_ledger_archive({.archive = "DBEF"_cc,
-                            .command = "DBEF"_cc,
-                            .title = "Portafoglio Effetti",
-                            .list_member = bills_layout::list_member,
-                            .record_member = bills_layout::record_member,
-                            .record_layout = bills_layout::record_window,
-                            .form = forms::bill_head,
-                            .window_layout = bills_layout::window_items,
-                            .sort_menu = bills_layout::sort_menu,
-                            .columns = {"EFNR"_cc, "EFDT"_cc, "EFCL"_cc, "EFTP"_cc, "EFIM"_cc},
-                            .flags = ArchiveFlags::Page1 | ArchiveFlags::Page2 | ArchiveFlags::RowList,
-                            .table = false},
-                           dbef_archive_handler);
+    declare_ledger_archive(archive_declaration(declared::archive("DBEF"_cc)), dbef_archive_handler);
 }

@@ -23,6 +23,7 @@
 #include "framework/ui/dialogs/item.h"
 #include "records/rules/amounts.h"
 #include "resources/database/messages.h"
+#include "resources/declared_archives.h"
 #include "resources/ledger/chart.h"
 #include "resources/tables/accounting.h"
 
@@ -34,9 +35,6 @@
 
 namespace {
 
-constexpr int list_member = 14;
-constexpr int record_member = 139;
-constexpr int record_layout = 12510;
 constexpr int first_form = 2510; // the form of a card of type t is 2510 + t
 constexpr std::size_t figures_offset = offsetof(DBSKRecord, totals);
 constexpr std::size_t figures_end = offsetof(DBSKRecord, cost_centre_split);
@@ -485,16 +483,5 @@ ErrorCode dbsk_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg fir
 }
 
 void register_chart() {
-    declare_ledger_archive({.archive = "DBSK"_cc,
-                            .command = "DBSK"_cc,
-                            .title = "Schede Contabili",
-                            .list_member = list_member,
-                            .record_member = record_member,
-                            .record_layout = record_layout,
-                            .form = first_form + 1,
-                            .window_layout = layouts::account_card_window,
-                            .sort_menu = 4510,
-                            .columns = {"PCCD"_cc, "PCDE"_cc, "PCTI"_cc},
-                            .table = false},
-                           dbsk_archive_handler);
+    declare_ledger_archive(archive_declaration(declared::archive("DBSK"_cc)), dbsk_archive_handler);
 }

@@ -5,17 +5,20 @@
 #include "app/shell/archive_desc.h"
 #include "framework/runtime/error.h"
 #include "framework/runtime/fields/record_descriptor.h"
+#include "resources/declared_archives.h"
 
 #include <string_view>
 
 /// The numbers of the archive's windows, forms and menus.
 namespace customers_layout {
-inline constexpr int list_member = 3;
-inline constexpr int record_member = 128;
-inline constexpr int record_window = 12500; ///< its list window's creation record is 2500
-inline constexpr int window_items = 2501;   ///< the record window's items, with `xbut` and `FIDO`
-inline constexpr int form = 2501;
-inline constexpr int sort_menu = 2500;
+inline constexpr int list_member = declared::archive("DBCF"_cc).list_member;
+inline constexpr int record_member = declared::archive("DBCF"_cc).record_member;
+inline constexpr int record_window =
+    declared::archive("DBCF"_cc).record_layout; ///< its list window's creation record is 2500
+inline constexpr int window_items =
+    declared::archive("DBCF"_cc).window_layout; ///< the record window's items, with `xbut` and `FIDO`
+inline constexpr int form = declared::archive("DBCF"_cc).form;
+inline constexpr int sort_menu = declared::archive("DBCF"_cc).sort_menu;
 } // namespace customers_layout
 
 /// Declares the archive and registers its handler.

@@ -24,6 +24,7 @@
 #include "framework/ui/dialogs/item.h"
 #include "records/ledger/dbcf.h"
 #include "records/tables/tbtc.h"
+#include "resources/declared_archives.h"
 
 #include <cstddef>
 #include <memory>
@@ -245,16 +246,5 @@ bool automatic_codes_on() { return session().status.has_automatic_party_codes.ge
 void set_field_locked(FormView& view, FourCharCode field, bool locked) { set_field_editable(view, field, !locked); }
 
 void register_customers() {
-    declare_ledger_archive({.archive = "DBCF"_cc,
-                            .command = "DBCF"_cc,
-                            .title = "Clienti-Fornitori",
-                            .list_member = customers_layout::list_member,
-                            .record_member = customers_layout::record_member,
-                            .record_layout = customers_layout::record_window,
-                            .form = customers_layout::form,
-                            .window_layout = customers_layout::window_items,
-                            .sort_menu = customers_layout::sort_menu,
-                            .columns = {"CFCD"_cc, "CFDE"_cc, "CFLO"_cc, "CFPI"_cc},
-                            .table = false},
-                           dbcf_archive_handler);
+    declare_ledger_archive(archive_declaration(declared::archive("DBCF"_cc)), dbcf_archive_handler);
 }

@@ -4,15 +4,17 @@
 #include "app/shell/archive_desc.h"
 #include "records/ledger/dbfd.h"
 #include "records/tables/tbcc.h"
+#include "resources/declared_archives.h"
 
 namespace deferred_vat_layout {
-inline constexpr int list_member = 201;
-inline constexpr int record_member = 202;
-inline constexpr int record_window = 12570; ///< its list window's creation record is 2570
-inline constexpr int window_items = 2570;
-inline constexpr int head_form = 2571;
+inline constexpr int list_member = declared::archive("DBFD"_cc).list_member;
+inline constexpr int record_member = declared::archive("DBFD"_cc).record_member;
+inline constexpr int record_window =
+    declared::archive("DBFD"_cc).record_layout; ///< its list window's creation record is 2570
+inline constexpr int window_items = declared::archive("DBFD"_cc).window_layout;
+inline constexpr int head_form = declared::archive("DBFD"_cc).form;
 inline constexpr int rows_form = 2572;
-inline constexpr int sort_menu = 2570;
+inline constexpr int sort_menu = declared::archive("DBFD"_cc).sort_menu;
 } // namespace deferred_vat_layout
 
 void register_deferred_vat();

@@ -18,6 +18,7 @@
 #include "framework/ui/dialogs/item.h"
 #include "records/rules/amounts.h"
 #include "records/tables/tbrv.h"
+#include "resources/declared_archives.h"
 #include "resources/ledger/journal.h"
 
 #include <algorithm>
@@ -244,18 +245,5 @@ ErrorCode deferred_vat_handler(ArchiveDesc& archive, ArchiveEvent event, Arg fir
 }
 
 void register_deferred_vat() {
-    declare_ledger_archive({.archive = "DBFD"_cc,
-                            .command = "DBFD"_cc,
-                            .title = "IVA Differita",
-                            .list_member = deferred_vat_layout::list_member,
-                            .record_member = deferred_vat_layout::record_member,
-                            .record_layout = deferred_vat_layout::record_window,
-                            .form = deferred_vat_layout::head_form,
-                            .window_layout = deferred_vat_layout::window_items,
-                            .sort_menu = deferred_vat_layout::sort_menu,
-                            .columns = {"FDNR"_cc, "FDCF"_cc, "FDND"_cc, "FDDI"_cc, "FDSA"_cc},
-                            .flags = ArchiveFlags::Page1 | ArchiveFlags::Page2 | ArchiveFlags::HasRows |
-                                     ArchiveFlags::ReadWithRows | ArchiveFlags::RowList,
-                            .table = false},
-                           deferred_vat_handler);
+    declare_ledger_archive(archive_declaration(declared::archive("DBFD"_cc)), deferred_vat_handler);
 }

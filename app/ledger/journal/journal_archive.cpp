@@ -23,6 +23,7 @@
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/graphics/port.h"
 #include "framework/ui/shell/event_loop.h"
+#include "resources/declared_archives.h"
 #include "resources/ledger/journal.h"
 #include "resources/ledger/journal_window.h"
 
@@ -402,18 +403,5 @@ ErrorCode journal_entry_handler(ArchiveDesc& archive, ArchiveEvent event, Arg fi
 }
 
 void register_journal() {
-    declare_ledger_archive({.archive = "DBPN"_cc,
-                            .command = "DBPN"_cc,
-                            .title = "Prima Nota",
-                            .list_member = journal_layout::list_member,
-                            .record_member = journal_layout::record_member,
-                            .record_layout = journal_layout::record_window,
-                            .form = journal_layout::first_form + 2,
-                            .window_layout = layouts::journal_window,
-                            .sort_menu = journal_layout::sort_menu,
-                            .columns = {"MOPN"_cc, "MODT"_cc, "MOCA"_cc, "MOND"_cc, "MONP"_cc},
-                            .flags = ArchiveFlags::Page1 | ArchiveFlags::Page2 | ArchiveFlags::RowList |
-                                     ArchiveFlags::HasRows | ArchiveFlags::PagedRows,
-                            .table = false},
-                           journal_entry_handler);
+    declare_ledger_archive(archive_declaration(declared::archive("DBPN"_cc)), journal_entry_handler);
 }

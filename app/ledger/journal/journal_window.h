@@ -7,6 +7,7 @@
 #include "framework/runtime/fields/record_descriptor.h"
 #include "framework/ui/forms/form_view.h"
 #include "records/ledger/dbpn.h"
+#include "resources/declared_archives.h"
 
 #include <cstring>
 #include <optional>
@@ -15,10 +16,11 @@ class DialogObject;
 struct JournalEditState;
 
 namespace journal_layout {
-inline constexpr int list_member = 13;
-inline constexpr int record_member = 138;
-inline constexpr int record_window = 12520; ///< its list window's creation record is 2520
-inline constexpr int sort_menu = 2520;
+inline constexpr int list_member = declared::archive("DBPN"_cc).list_member;
+inline constexpr int record_member = declared::archive("DBPN"_cc).record_member;
+inline constexpr int record_window =
+    declared::archive("DBPN"_cc).record_layout; ///< its list window's creation record is 2520
+inline constexpr int sort_menu = declared::archive("DBPN"_cc).sort_menu;
 inline constexpr int first_form = 2519; ///< the head form of type t is 2519 + 2t, its row form the next
 /// The widest typed row, that of a general movement: the row store keeps every type's rows at this stride.
 inline constexpr int row_stride = 74;

@@ -17,6 +17,7 @@
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/shell/event_loop.h"
 #include "records/rules/amounts.h"
+#include "resources/declared_archives.h"
 #include "resources/ledger/journal.h"
 
 #include <algorithm>
@@ -245,20 +246,7 @@ ErrorCode dbpa_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg fir
 }
 
 void register_open_items() {
-    declare_ledger_archive({.archive = "DBPA"_cc,
-                            .command = "DBPA"_cc,
-                            .title = "Partite Aperte",
-                            .list_member = open_items_layout::list_member,
-                            .record_member = open_items_layout::record_member,
-                            .record_layout = open_items_layout::record_window,
-                            .form = open_items_layout::form_base + 1,
-                            .window_layout = open_items_layout::window_items,
-                            .sort_menu = open_items_layout::sort_menu,
-                            .columns = {"PANR"_cc, "PACC"_cc, "PAAN"_cc, "PAND"_cc, "PASA"_cc},
-                            .flags = ArchiveFlags::Page1 | ArchiveFlags::Page2 | ArchiveFlags::Page3 |
-                                     ArchiveFlags::HasRows | ArchiveFlags::ReadWithRows | ArchiveFlags::SecondRowList,
-                            .table = false},
-                           dbpa_archive_handler);
+    declare_ledger_archive(archive_declaration(declared::archive("DBPA"_cc)), dbpa_archive_handler);
     // The open-item lookup of a journal row or head gives the item's year and document number, its reference.
     register_lookup_result("LIPA"_cc, {{.field = "year", .width = 2}, {.field = "document_number", .width = 10}});
 }

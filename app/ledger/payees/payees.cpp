@@ -12,6 +12,7 @@
 #include "records/rules/account_codes.h"
 #include "records/tables/tbqc.h"
 #include "resources/database/messages.h"
+#include "resources/declared_archives.h"
 #include "resources/ledger/accounts.h"
 #include "resources/ledger/payees.h"
 
@@ -29,17 +30,6 @@ constexpr std::array<FourCharCode, 14> supplier_fields = {"PECO"_cc, "PENO"_cc, 
                                                           "PETE"_cc, "PEFX"_cc, "PECB"_cc, "PECC"_cc};
 constexpr std::array<FourCharCode, 4> birth_fields = {"PEDN"_cc, "PELN"_cc, "PESE"_cc, "PEPN"_cc};
 constexpr std::array<FourCharCode, 3> foreign_fields = {"PECS"_cc, "PEST"_cc, "PEIF"_cc};
-
-const ArchiveDecl declaration{.archive = payees,
-                              .title = "Percipienti",
-                              .list_member = 24,
-                              .record_member = 151,
-                              .record_layout = 12505,
-                              .form = forms::payee,
-                              .sort_menu = 2505,
-                              .columns = {"PECD"_cc, "PECO"_cc, "PENO"_cc, "PELO"_cc},
-                              .flags = ArchiveFlags::Page1,
-                              .table = false};
 
 PayeeForm* payee_form(ByteSpan bytes) {
     return bytes.size() >= sizeof(PayeeForm) ? reinterpret_cast<PayeeForm*>(bytes.data()) : nullptr;
@@ -215,4 +205,6 @@ ErrorCode dbpe_field_proc(FieldCall& call) {
     }
 }
 
-void register_payees() { declare_ledger_archive(declaration, dbpe_archive_handler); }
+void register_payees() {
+    declare_ledger_archive(archive_declaration(declared::archive("DBPE"_cc)), dbpe_archive_handler);
+}

@@ -13,6 +13,7 @@
 #include "records/core/types.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbil.h"
+#include "resources/declared_archives.h"
 #include "resources/ledger/relevant_operations.h"
 
 #include <string>
@@ -20,18 +21,6 @@
 namespace {
 
 constexpr FourCharCode operations = "DBIL"_cc;
-
-const ArchiveDecl declaration{.archive = operations,
-                              .command = operations,
-                              .title = "Operazioni IVA Rilevanti",
-                              .list_member = 261,
-                              .record_member = 262,
-                              .record_layout = 13000,
-                              .form = forms::relevant_operation,
-                              .sort_menu = 3000,
-                              .columns = {"ILNR"_cc, "ILDT"_cc, "ILTQ"_cc, "ILCC"_cc, "ILPI"_cc, "ILIM"_cc},
-                              .flags = ArchiveFlags::Page1,
-                              .table = false};
 
 RelevantOperationForm* operation_form(ByteSpan bytes) {
     return bytes.size() >= sizeof(RelevantOperationForm) ? reinterpret_cast<RelevantOperationForm*>(bytes.data())
@@ -201,4 +190,6 @@ ErrorCode relevant_operations_field_proc(FieldCall& call) {
     }
 }
 
-void register_relevant_operations() { declare_ledger_archive(declaration, relevant_operations_handler); }
+void register_relevant_operations() {
+    declare_ledger_archive(archive_declaration(declared::archive("DBIL"_cc)), relevant_operations_handler);
+}

@@ -134,7 +134,9 @@ TEST_F(ColumnCacheTest, AnArchiveThatThePreferencesDoNotKnowStartsWithItsDeclare
 
     // The columns that its declaration names, those that the dictionary describes, each once.
     clear_archive_decls();
-    declare_archive(table_declaration(TBPGRecord::archive_code, {"CPDE"_cc, "CPNR"_cc, "CPXX"_cc, "CPDE"_cc}));
+    ArchiveDecl payment_terms = table_declaration(TBPGRecord::archive_code);
+    payment_terms.columns = {"CPDE"_cc, "CPNR"_cc, "CPXX"_cc, "CPDE"_cc};
+    declare_archive(payment_terms);
     ArchiveDesc& terms = logged_in(TBPGRecord::archive_code);
     clear_archive_decls();
     EXPECT_EQ(titles(terms.columns), (std::vector<std::string>{"Descrizione", "Numero di rate"}));

@@ -471,7 +471,7 @@ TEST(ArchiveDeclarations, TheRecordWindowsMemberHearsTheRecordCommands) {
     SHRegistryInit(procedures);
     ASSERT_OK(SHLoadMembers(program_members));
     clear_archive_decls();
-    declare_archive(table_declaration("TBVE"_cc, {}));
+    declare_archive(table_declaration("TBVE"_cc));
     ASSERT_OK(connect_declared_members());
     EXPECT_OK(connect_declared_members()) << "placing them again changes nothing";
     (void)SHMemberSend(172, MemberMessage{static_cast<std::uint32_t>(RecordCommand::New)});
@@ -494,7 +494,9 @@ TEST(ArchiveDeclarations, TheRecordWindowsMemberHearsTheRecordCommands) {
 
 TEST(ArchiveDeclarations, OneDeclarationGivesBothWindowsAndTheDescriptor) {
     clear_archive_decls();
-    declare_archive(table_declaration("TBVE"_cc, {"VECD"_cc, "VEDE"_cc}));
+    ArchiveDecl carriers = table_declaration("TBVE"_cc);
+    carriers.columns = {"VECD"_cc, "VEDE"_cc};
+    declare_archive(carriers);
     const auto* list = RFGetAppResource<WindowCreateData>(4012);
     const auto* record = RFGetAppResource<WindowCreateData>(14012);
     ASSERT_TRUE(list && record);

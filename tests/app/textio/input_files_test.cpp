@@ -48,4 +48,24 @@ TEST(OperationLogFiles, OnlyTheDigitsAreCopied) {
         EXPECT_EQ(copy_digits(test.text, test.width, test.size), test.digits) << test.text << " " << test.size;
 }
 
+// A buffer of m bytes takes the digits of the first m - 1 characters, whatever those characters are: blanks and signs
+// use up the limit as digits do.
+TEST(OperationLogFiles, TheLimitCountsTheCharactersScanned) {
+    const struct {
+        std::string_view text;
+        std::size_t width;
+        int size;
+        std::string digits;
+    } cases[] = {
+        {"  4711 ", 7, 3, ""},     // only the two blanks are scanned
+        {"  4711 ", 7, 5, "47"},   // blank, blank, 4, 7
+        {"A1B2", 4, 3, "1"},       // A, 1
+        {"0012 -3", 7, 6, "0012"}, // the blank after 0012 is the fifth character; the 3 is never reached
+        {"1-2-3", 5, 4, "12"},     // 1, -, 2
+        {"12345", 3, 10, "123"},   // the width is the tighter limit
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(copy_digits(test.text, test.width, test.size), test.digits) << test.text << " " << test.size;
+}
+
 } // namespace

@@ -224,3 +224,228 @@ TEST_F(TreeChecks, ARecountOfAJournalledStoreIsUndoneByAStopBeforeTheCommit) {
 }
 
 } // namespace
+
+namespace {
+
+/// The keys of one node as its page holds them, and the children that its entries point to.
+struct NodeImage {
+    std::uint32_t leftmost = fi::no_page;
+    std::vector<std::string> keys;
+    std::vector<std::uint32_t> rights;
+};
+
+class TreeSplits : public StoreTest {
+protected:
+    void make_tree(KeyType type, std::uint8_t key_length) {
+        open_direct();
+        ASSERT_OK(FICreateTree(store, nullptr, 0, FITreeDesc::Counted, type, key_length, KeyShape::no_data));
+        ASSERT_OK(FIOpenTree(store, nullptr, tree, 0, 0));
+    }
+
+    std::string stored_key(std::string key) const {
+        if (tree.shape.type == KeyType::Bytes)
+            key.resize(tree.shape.key_length, ' ');
+        return key;
+    }
+
+    void insert(const std::string& key) {
+        FIKeyEntry entry;
+        ASSERT_OK(FIKeyBuild(tree.shape, entry, bytes_of(stored_key(key)), ++last_id_));
+        ASSERT_OK(FITreeInsert(tree, entry));
+    }
+
+    /// Flushes the tree to the file, which is then read page by page.
+    void flush() {
+        ASSERT_OK(FICloseTree(tree));
+        ASSERT_OK(FICoreFlush(store));
+    }
+
+    NodeImage read_node(std::uint32_t offset) {
+        fi::PageImage page{};
+        EXPECT_OK(FIReadPageRaw(store, offset, page));
+        NodeImage node;
+        node.leftmost = fi::page_link(page.data());
+        const std::size_t used = fi::get16(page.data() + 16);
+        for (std::size_t at = 20; at < 20 + used;) {
+            const std::uint8_t* entry = page.data() + at;
+            node.rights.push_back(fi::get32(entry));
+            if (tree.shape.type == KeyType::Bytes) {
+                std::string key(reinterpret_cast<const char*>(entry + 12), tree.shape.key_length);
+                key.erase(key.find_last_not_of(' ') + 1);
+                node.keys.push_back(key);
+                at += 12 + tree.shape.key_length;
+            } else {
+                node.keys.emplace_back(reinterpret_cast<const char*>(entry + 13), entry[12]);
+                at += 13 + entry[12];
+            }
+        }
+        return node;
+    }
+
+    /// Every key in order, each with its position from 1, and a clean check walk.
+    void expect_keys(const std::vector<std::string>& keys) {
+        ASSERT_OK(FIOpenTree(store, nullptr, tree, 0, 0));
+        ASSERT_EQ(FITreeCount(tree), static_cast<std::int32_t>(keys.size()));
+        ASSERT_OK(FITreeRewind(tree));
+        FIKeyEntry entry;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            ASSERT_OK(FITreeNext(tree, entry));
+            ASSERT_EQ(std::string(FIKeyGetText(tree.shape, entry)), stored_key(keys[i]));
+            ASSERT_EQ(entry.aux, static_cast<std::int32_t>(i + 1));
+        }
+        ASSERT_EQ(FITreeNext(tree, entry), fi::FI_END_OF_TREE);
+        flush();
+        FIWalkReport report;
+        ASSERT_EQ(FIWalkTree(store, fi::main_set_page, 0, WalkFlags::None, report), ok) << report.page;
+    }
+
+    FITree tree;
+
+private:
+    std::int32_t last_id_ = 0;
+};
+
+std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+/// Two-digit keys from `first` to `last` by `step`.
+std::vector<std::string> keys_from(int first, int last, int step = 1) {
+    std::vector<std::string> keys;
+    for (int n = first; n <= last; n += step)
+        keys.push_back(two_digits(n));
+    return keys;
+}
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    std::ranges::sort(a);
+    return a;
+}
+
+// A full root of 31 entries of 32 bytes (992 bytes used) takes a 32nd. The split entry is the last one of the 31 that
+// starts before byte 992 / 2 + 4 = 500: the 16th, which starts at byte 480. The new key goes up itself when it would
+// stand where that entry starts, and otherwise to the side of the split entry where it belongs.
+TEST_F(TreeSplits, TheSplitEntryIsChosenInTheNodeAsItWasBeforeTheNewEntry) {
+    const struct {
+        const char* what;
+        std::vector<std::string> before;
+        std::string added;
+        std::string separator;
+        std::vector<std::string> left;
+        std::vector<std::string> right;
+    } cases[] = {
+        {"added after the split entry", keys_from(1, 31), "32", "16", keys_from(1, 15), keys_from(17, 32)},
+        {"added where the split entry starts", keys_from(2, 62, 2), "31", "31", keys_from(2, 30, 2),
+         keys_from(32, 62, 2)},
+        {"added before the split entry", keys_from(2, 62, 2), "01", "32", joined({"01"}, keys_from(2, 30, 2)),
+         keys_from(34, 62, 2)},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        make_tree(KeyType::Bytes, 20);
+        for (const std::string& key : test.before)
+            insert(key);
+        ASSERT_EQ(tree.desc.height, 1);
+        const std::uint32_t root_page = tree.desc.root;
+        insert(test.added);
+        EXPECT_EQ(tree.desc.height, 2);
+        EXPECT_EQ(tree.desc.root, root_page);
+        flush();
+        const NodeImage root = read_node(root_page);
+        ASSERT_EQ(root.keys, std::vector{test.separator});
+        EXPECT_EQ(read_node(root.leftmost).keys, test.left);
+        EXPECT_EQ(read_node(root.rights[0]).keys, test.right);
+        expect_keys(joined(test.before, {test.added}));
+        ASSERT_OK(FICoreClose(store, -1));
+        std::filesystem::remove(sandbox_path("test.idx"));
+    }
+}
+
+// Entries of varied size: ten text keys of 100, 100, 100, 100, 102, 100, 100, 100, 100 and 98 bytes use 1000, and a
+// key of 16 bytes does not fit. Half of 1000 plus 4 is 504, so the sixth entry, which starts at byte 502, is the
+// split entry: it goes up, five entries stay and four move with the new one.
+TEST_F(TreeSplits, TheSplitCountsTheBytesOfTheNodeBeforeTheNewEntry) {
+    make_tree(KeyType::CountedText, 0);
+    const int lengths[] = {87, 87, 87, 87, 89, 87, 87, 87, 87, 85};
+    std::vector<std::string> keys;
+    for (int i = 0; i < 10; ++i) {
+        std::string key = "k" + two_digits(i + 1);
+        key.resize(static_cast<std::size_t>(lengths[i]), 'x');
+        keys.push_back(key);
+        insert(key);
+    }
+    ASSERT_EQ(tree.desc.height, 1);
+    insert("k99");
+    flush();
+    const NodeImage root = read_node(tree.desc.root);
+    ASSERT_EQ(root.keys, std::vector{keys[5]});
+    EXPECT_EQ(read_node(root.leftmost).keys, std::vector(keys.begin(), keys.begin() + 5));
+    EXPECT_EQ(read_node(root.rights[0]).keys, joined(std::vector(keys.begin() + 6, keys.end()), {"k99"}));
+    expect_keys(joined(keys, {"k99"}));
+}
+
+// Files already written split a full node at half of the grown node instead: 32 ascending keys left 01 to 16 on the
+// left, 17 in the root and 18 to 32 on the right. Such a file is made here from the pages of today's split, and must
+// open, read, and take further inserts and deletes.
+TEST_F(TreeSplits, ATreeWrittenByTheEarlierSplitStillReadsAndChanges) {
+    make_tree(KeyType::Bytes, 20);
+    for (const std::string& key : keys_from(1, 32))
+        insert(key);
+    const std::uint32_t root_page = tree.desc.root;
+    flush();
+
+    fi::PageImage root{};
+    fi::PageImage left{};
+    fi::PageImage right{};
+    ASSERT_OK(FIReadPageRaw(store, root_page, root));
+    const std::uint32_t left_page = fi::page_link(root.data());
+    const std::uint32_t right_page = fi::get32(root.data() + 20);
+    ASSERT_OK(FIReadPageRaw(store, left_page, left));
+    ASSERT_OK(FIReadPageRaw(store, right_page, right));
+    ASSERT_EQ(fi::get16(left.data() + 16), 15 * 32);
+    // 16 comes down to the end of the left node as a leaf entry, 17 goes up from the front of the right node.
+    std::uint8_t* separator = root.data() + 20;
+    std::copy_n(separator, 32, left.data() + 20 + 15 * 32);
+    fi::put32(left.data() + 20 + 15 * 32, fi::no_page);
+    fi::put32(left.data() + 20 + 15 * 32 + 8, 1);
+    fi::put16(left.data() + 16, 16 * 32);
+    std::copy_n(right.data() + 20, 32, separator);
+    fi::put32(separator, right_page);
+    fi::put32(separator + 8, 15 + 1);
+    fi::put32(root.data() + 12, 16);
+    std::copy(right.data() + 20 + 32, right.data() + 20 + 16 * 32, right.data() + 20);
+    std::fill_n(right.data() + 20 + 15 * 32, 32, 0);
+    fi::put16(right.data() + 16, 15 * 32);
+    for (const auto& [page, image] : {std::pair{root_page, &root}, {left_page, &left}, {right_page, &right}}) {
+        ASSERT_OK(FIWritePageRaw(store, page, *image));
+        FIDropPage(store, page);
+    }
+    ASSERT_EQ(read_node(root_page).keys, std::vector<std::string>{"17"});
+    ASSERT_EQ(read_node(left_page).keys, keys_from(1, 16));
+    ASSERT_EQ(read_node(right_page).keys, keys_from(18, 32));
+    expect_keys(keys_from(1, 32));
+
+    // Every key from 33 to 99 and the even keys below 33 written again as three-digit keys go in; the keys from 02 to
+    // 30 by four go out.
+    ASSERT_OK(FIOpenTree(store, nullptr, tree, 0, 0));
+    std::vector<std::string> expected = keys_from(1, 32);
+    for (const std::string& key : keys_from(33, 99)) {
+        insert(key);
+        expected.push_back(key);
+    }
+    for (const std::string& key : keys_from(0, 32, 2)) {
+        insert(key + "0");
+        expected.push_back(key + "0");
+    }
+    for (const std::string& key : keys_from(2, 30, 4)) {
+        FIKeyEntry entry;
+        ASSERT_OK(FIKeyBuild(tree.shape, entry, bytes_of(stored_key(key)), 0));
+        ASSERT_OK(FITreeDelete(tree, entry));
+        std::erase(expected, key);
+    }
+    EXPECT_EQ(tree.desc.root, root_page);
+    flush();
+    std::ranges::sort(expected);
+    expect_keys(expected);
+}
+
+} // namespace
