@@ -13,6 +13,8 @@ namespace {
 constexpr std::size_t many_cells = 50'000;
 /// Beyond these a transaction keeps no more lookups, and starts again.
 constexpr std::size_t most_lookups = 4'096;
+/// A lookup of more entries is a page of a scan, which is seldom made twice and is not kept.
+constexpr int longest_kept_lookup = 16;
 /// The store and key number that begin every key entry.
 constexpr std::size_t group_size = 5;
 
@@ -343,7 +345,7 @@ void Storage::forget_sent_lookups() {
 
 ErrorCode Storage::send_lookup(const NameRange& range, Page page, bool with_records) {
     TRY(status());
-    if (!keeps_lookups() || kept_lookup(range, page, with_records))
+    if (!keeps_lookups() || page.limit > longest_kept_lookup || kept_lookup(range, page, with_records))
         return ok;
     auto sent = std::make_unique<SentLookup>(SentLookup{{range.from, range.to, page, with_records, {}}});
     std::vector<Lookup::Found>& found = sent->lookup.found;
@@ -373,7 +375,7 @@ ErrorCode Storage::wait_for_lookups() {
 
 ErrorCode Storage::list_keys(const NameRange& range, Page page, const Engine::KeyReader& reader) {
     TRY(status());
-    if (!keeps_lookups())
+    if (!keeps_lookups() || page.limit > longest_kept_lookup)
         return watch(engine_->list_keys(range, page, reader));
     // A lookup of the same entries with their records has the same answer.
     const Lookup* kept = kept_lookup(range, page, false);
@@ -399,7 +401,7 @@ ErrorCode Storage::list_filed_records(const NameRange& range, int limit, const E
         const Cell* cell = known_record(ref);
         reader(entry, ref, cell ? text_of(cell->value) : data);
     };
-    if (!keeps_lookups())
+    if (!keeps_lookups() || limit > longest_kept_lookup)
         return watch(engine_->list_filed_records(range, limit, read));
     const Page page{.limit = limit};
     if (const Lookup* kept = kept_lookup(range, page, true)) {
@@ -540,8 +542,7 @@ void Storage::take_carried_reads() {
     for (auto& [group, lookups] : carried.lookups)
         if (unchanged.contains(number_in(std::string_view(group).substr(0, 4))))
             for (Lookup& lookup : lookups)
-                if (!kept_lookup({lookup.from, lookup.to}, lookup.page, lookup.with_records))
-                    keep_lookup(std::move(lookup));
+                keep_lookup(std::move(lookup));
     for (auto& [ref, data] : carried.records)
         if (unchanged.contains(StoreId::of(ref).number()))
             keep_read_record(ref, data);
