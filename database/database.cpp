@@ -12,6 +12,13 @@ int current_company() {
     return session ? session->company : 0;
 }
 
+ErrorOr<RecordId> found_id(ErrorCode read, RecordId id) {
+    if (read == ER_NO_KEY)
+        return RecordId(0);
+    TRY(read);
+    return id;
+}
+
 ErrorCode count(FourCharCode archive) {
     return with_store(archive, Warehouse::Reference, [](Session&, const Store& store) { return store.count(); });
 }
@@ -58,9 +65,12 @@ ErrorCode load_record(FourCharCode archive, RecordId id, RecordBytes& bytes, War
     });
 }
 
-ErrorCode check_record(FourCharCode archive, RecordId id, RecordBytes bytes, const RequestOptions& options) {
+ErrorCode check_record(FourCharCode archive, RecordId id, RecordBytes bytes, const RequestOptions& options,
+                       std::vector<ErrorCode>* warnings) {
     return with_session([&](Session& session) {
-        return check_whole(session, {archive, id, common_record_kind, options}, std::move(bytes));
+        if (warnings)
+            warnings->clear();
+        return check_whole(session, {archive, id, common_record_kind, options}, std::move(bytes), warnings);
     });
 }
 

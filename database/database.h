@@ -6,6 +6,7 @@
 #include "database/request.h"
 #include "database/scan.h"
 #include "database/transaction.h"
+#include "framework/runtime/error_report.h"
 
 namespace db {
 
@@ -14,36 +15,66 @@ int current_company();
 /// The bits of QRMSetCommonFlag.
 ErrorCode common_flags();
 
-// Reads include the company part. They answer ER_NO_KEY for an absent record, and leave the caller's as it was.
+// Reads include the company part. They leave the caller's record as it was when none is found: read answers
+// ER_NO_KEY, the key reads an id of 0.
 
 template <class Record>
 ErrorCode read(Record& record, RecordId id, Warehouse warehouse = Warehouse::Reference) {
     return QRMGetArchFromREFRecID(Record::archive_code, id, writable_bytes_of(record), warehouse);
 }
 
+/// The id that a key read answers: 0 when no record has the key, else the failure of the read.
+ErrorOr<RecordId> found_id(ErrorCode read, RecordId id);
+
+/// Reads the first record whose key begins with these values, and answers its id; 0 when there is none, which leaves
+/// the caller's record as it was. A failure of the storage is a failure, never "none".
 template <class Record, class... Segments, class Value, class... Values>
-ErrorCode find(Record& record, Warehouse warehouse, RecordKey<Record, Segments...> key, const Value& first,
-               const Values&... rest) {
+ErrorOr<RecordId> find(Record& record, Warehouse warehouse, RecordKey<Record, Segments...> key, const Value& first,
+                       const Values&... rest) {
     RecordId id = 0;
-    TRY(QRMGetArchDataFromREFKey(Record::archive_code, key.number, key(first, rest...), warehouse,
-                                 writable_bytes_of(record), id));
-    return id;
+    const ErrorCode read = QRMGetArchDataFromREFKey(Record::archive_code, key.number, key(first, rest...), warehouse,
+                                                    writable_bytes_of(record), id);
+    return found_id(read, id);
 }
 
-/// Reads the first record whose key begins with these values, and returns its id.
 template <class Record, class... Segments, class... Values>
-ErrorCode find(Record& record, RecordKey<Record, Segments...> key, const Values&... values) {
+ErrorOr<RecordId> find(Record& record, RecordKey<Record, Segments...> key, const Values&... values) {
     return find(record, Warehouse::Reference, key, values...);
 }
 
+/// As find, without reading the record.
 template <class Record, class... Segments, class Value, class... Values>
-ErrorCode find_id(RecordKey<Record, Segments...> key, const Value& first, const Values&... rest) {
-    return QRMKey2RecID(Record::archive_code, key.number, key(first, rest...));
+ErrorOr<RecordId> find_id(RecordKey<Record, Segments...> key, const Value& first, const Values&... rest) {
+    const ErrorCode read = QRMKey2RecID(Record::archive_code, key.number, key(first, rest...));
+    return found_id(read, read.succeeded() ? read.value() : 0);
 }
 
+/// Whether a record has the key; a failure of the storage is a failure, not false.
 template <class Record, class... Segments, class... Values>
-bool exists(RecordKey<Record, Segments...> key, const Values&... values) {
-    return find_id(key, values...).succeeded();
+ErrorOr<bool> exists(RecordKey<Record, Segments...> key, const Values&... values) {
+    const ErrorOr<RecordId> id = find_id(key, values...);
+    if (id.failed())
+        return id.error();
+    return id.value() != 0;
+}
+
+/// For a caller that can only show or leave out what it finds (a description beside a field, a default, a figure):
+/// the value, or the empty value when the lookup failed. The database shows a failure of the engine to the user itself,
+/// and that failure dooms the open transaction; any other failure is reported here. None passes unseen as "none".
+template <class T>
+T value_or_reported(const ErrorOr<T>& found) {
+    if (found.succeeded())
+        return found.value();
+    if (!is_engine_failure(found.error()))
+        report_error(found.error());
+    return T{};
+}
+
+/// The id as an ErrorCode that answers ER_NO_KEY for none, for a caller to whom a missing record is a failure.
+inline ErrorCode required(const ErrorOr<RecordId>& found) {
+    if (found.failed())
+        return found.error();
+    return found.value() == 0 ? ErrorCode(ER_NO_KEY) : ErrorCode(found.value());
 }
 
 ErrorCode count(FourCharCode archive);

@@ -4,6 +4,7 @@
 #include "app/archives/tables_handler.h"
 #include "app/shell/record_io.h"
 #include "framework/runtime/app_resources.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/ui/members/member_defs.h"
 #include "framework/ui/members/members.h"
 #include "resources/declared_archives.h"
@@ -13,10 +14,9 @@
 
 namespace {
 
-std::vector<ArchiveDecl>& declarations() {
-    static std::vector<ArchiveDecl> all;
-    return all;
-}
+using ArchiveDecls = std::vector<ArchiveDecl>;
+
+ArchiveDecls& declarations() { return program_registry().part<ArchiveDecls>(); }
 
 FourCharCode with_prefix(std::string_view prefix, FourCharCode archive) {
     const std::string code = code_to_text(archive);
@@ -80,7 +80,7 @@ void declare_archive(ArchiveDecl declaration) {
                                                          : record_window_layout,
                                            .procedure = "archive_window_proc",
                                            .title = std::string(declaration.title)});
-    auto& all = declarations();
+    auto& all = program_registry().to_fill<ArchiveDecls>("the archive " + code_to_text(declaration.archive));
     const auto same = std::ranges::find(all, declaration.archive, &ArchiveDecl::archive);
     if (same != all.end())
         *same = std::move(declaration);
@@ -96,16 +96,14 @@ const ArchiveDecl* find_archive_decl(FourCharCode archive) {
 
 std::span<const ArchiveDecl> declared_archives() { return declarations(); }
 
-void clear_archive_decls() { declarations().clear(); }
-
 std::span<const FourCharCode> default_list_columns(FourCharCode archive) {
     const ArchiveDecl* declaration = find_archive_decl(archive);
     return declaration ? std::span<const FourCharCode>(declaration->columns) : std::span<const FourCharCode>();
 }
 
 void describe_declared_archive(ArchiveDesc& archive, const ArchiveDecl& declaration) {
-    archive.edit_state = EditState::None;
-    archive.key_number = 1;
+    archive.window.edit_state = EditState::None;
+    archive.list.key_number = 1;
     archive.record_type = 1;
     archive.list_window = declaration.list_member;
     archive.record_window = declaration.record_member;
@@ -159,8 +157,11 @@ ErrorCode connect_declared_members() {
     return result;
 }
 
-ErrorCode ArchiveSelectors::find_key(ArchiveDesc& archive, Arg record) {
-    return find_record_by_first_key(archive.code, record.bytes());
+ErrorOr<RecordId> ArchiveSelectors::find_key(ArchiveDesc& archive, ByteView record) {
+    const ErrorCode found = find_record_by_first_key(archive.code, record);
+    if (found.failed())
+        return found;
+    return found.value();
 }
 
 ErrorCode ArchiveSelectors::describe(ArchiveDesc& archive) {
@@ -171,42 +172,52 @@ ErrorCode ArchiveSelectors::describe(ArchiveDesc& archive) {
     return ok;
 }
 
+namespace {
+
+// The generic arguments as each event passes them; nothing passed is an empty span, zero or no code.
+ByteView bytes_of(Arg argument) { return argument ? argument.bytes() : ByteView(); }
+ByteSpan writable_bytes_of(Arg argument) { return argument ? argument.writable_bytes() : ByteSpan(); }
+int integer_of(Arg argument) { return argument.is_integer() ? argument.integer() : 0; }
+
+template <class T>
+ErrorCode answer_of(const ErrorOr<T>& answer) {
+    if (answer.failed())
+        return answer.error();
+    return ErrorCode(static_cast<std::int32_t>(answer.value()));
+}
+
+} // namespace
+
 ErrorCode ArchiveSelectors::dispatch(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
     switch (event) {
         case ArchiveEvent::Describe: return describe(archive);
-        case ArchiveEvent::WindowCreated: return window_created(archive, second);
-        case ArchiveEvent::TypeChanged: return type_changed(archive, first.integer());
-        case ArchiveEvent::RecordType: return record_type(archive, first.integer() != 0, second);
-        case ArchiveEvent::NewRecord: return new_record(archive, second);
+        case ArchiveEvent::WindowCreated: return window_created(archive, writable_bytes_of(second));
+        case ArchiveEvent::TypeChanged: return type_changed(archive, integer_of(first));
+        case ArchiveEvent::RecordType: return answer_of(record_type(archive, integer_of(first) != 0, bytes_of(second)));
+        case ArchiveEvent::NewRecord: return new_record(archive, writable_bytes_of(second));
         case ArchiveEvent::Load: return load(archive);
         case ArchiveEvent::Collect: return collect(archive);
-        case ArchiveEvent::Key: return key(archive, first, second);
+        case ArchiveEvent::Key: return key(archive, static_cast<std::uint32_t>(integer_of(second)));
         case ArchiveEvent::SetPages: return set_pages(archive);
         case ArchiveEvent::Reset: return reset(archive);
-        case ArchiveEvent::Item: return item(archive, first, second.code());
+        case ArchiveEvent::Item: return item(archive, integer_of(first), second.code());
         case ArchiveEvent::WindowClosing: return window_closing(archive);
         case ArchiveEvent::Release: return release(archive);
-        case ArchiveEvent::NotesTitle: return notes_title(archive, second);
+        case ArchiveEvent::NotesTitle: return notes_title(archive, writable_bytes_of(second));
         case ArchiveEvent::Duplicated: return duplicated(archive);
         case ArchiveEvent::EditStarted: return edit_started(archive);
         case ArchiveEvent::SubDialogConfirmed: return sub_dialog_confirmed(archive, second.code());
         case ArchiveEvent::BeforeSave: return before_save(archive);
-        case ArchiveEvent::Saved: return saved(archive, first.integer() == 1);
-        case ArchiveEvent::FindKey: return find_key(archive, second);
+        case ArchiveEvent::Saved: return saved(archive, integer_of(first) == 1);
+        case ArchiveEvent::FindKey: return answer_of(find_key(archive, bytes_of(second)));
         case ArchiveEvent::BeforeDelete: return before_delete(archive, second.as<RecordId>());
         case ArchiveEvent::Deleted: return deleted(archive);
         case ArchiveEvent::SubDialogCancelled: return sub_dialog_cancelled(archive, second.code());
-        case ArchiveEvent::CurrencyToggled: return currency_toggled(archive, first.integer() == 1);
-        case ArchiveEvent::InitRow: return init_row(archive, second);
-        case ArchiveEvent::RowsGrown: return rows_grown(archive, first.integer(), second.integer());
+        case ArchiveEvent::CurrencyToggled: return currency_toggled(archive, integer_of(first) == 1);
+        case ArchiveEvent::InitRow: return init_row(archive, writable_bytes_of(second));
+        case ArchiveEvent::RowsGrown: return rows_grown(archive, integer_of(first), integer_of(second));
         case ArchiveEvent::ModifiersChanged: return modifiers_changed(archive, second.mask());
-        case ArchiveEvent::PageChanged: return page_changed(archive, first.integer(), second.integer());
+        case ArchiveEvent::PageChanged: return page_changed(archive, integer_of(first), integer_of(second));
     }
     return ok;
-}
-
-ArchiveHandler as_archive_handler(std::shared_ptr<ArchiveSelectors> selectors) {
-    return [selectors = std::move(selectors)](ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-        return selectors->dispatch(archive, event, first, second);
-    };
 }

@@ -54,8 +54,6 @@ void declare_archive(ArchiveDecl declaration);
 const ArchiveDecl* find_archive_decl(FourCharCode archive);
 /// In the order they were declared.
 std::span<const ArchiveDecl> declared_archives();
-/// For tests.
-void clear_archive_decls();
 
 /// The archive that a list or record window's member code names: `MX`, `FM` or `KO` and the last two letters of an
 /// archive that the resources declare (`MXCF`, `FMCF`, `KOCF` give `DBCF`), a code table's own code, or `MX` and its
@@ -71,27 +69,30 @@ void describe_declared_archive(ArchiveDesc& archive, const ArchiveDecl& declarat
 /// other archives are placed all the same.
 ErrorCode connect_declared_members();
 
-/// An archive's handler as named selectors. Each one does nothing and answers ok until an archive overrides it.
+/// An archive's handler as named selectors, each with the arguments of its event. Each one does nothing and answers
+/// ok until an archive overrides it.
 class ArchiveSelectors {
 public:
     virtual ~ArchiveSelectors() = default;
 
     /// The descriptor's static fields; the default is the archive's declaration.
     virtual ErrorCode describe(ArchiveDesc& archive);
-    virtual ErrorCode window_created(ArchiveDesc&, Arg /*data_record*/) { return ok; }
+    virtual ErrorCode window_created(ArchiveDesc&, ByteSpan /*data_record*/) { return ok; }
     virtual ErrorCode type_changed(ArchiveDesc&, int /*type*/) { return ok; }
-    /// `from_record` after a read, else the dialog's choice; the answer is the type.
-    virtual ErrorCode record_type(ArchiveDesc&, bool /*from_record*/, Arg /*data_record*/) { return 1; }
-    virtual ErrorCode new_record(ArchiveDesc&, Arg /*data_record*/) { return ok; }
+    /// `from_record` after a read, else the dialog's choice in its data record: the record type.
+    virtual ErrorOr<int> record_type(ArchiveDesc&, bool /*from_record*/, ByteView /*data_record*/) { return 1; }
+    virtual ErrorCode new_record(ArchiveDesc&, ByteSpan /*data_record*/) { return ok; }
     virtual ErrorCode load(ArchiveDesc&) { return ok; }
     virtual ErrorCode collect(ArchiveDesc&) { return ok; }
-    virtual ErrorCode key(ArchiveDesc&, Arg /*value*/, Arg /*key*/) { return ok; }
+    /// The key word, with its modifier bits.
+    virtual ErrorCode key(ArchiveDesc&, std::uint32_t /*key*/) { return ok; }
     virtual ErrorCode set_pages(ArchiveDesc&) { return ok; }
     virtual ErrorCode reset(ArchiveDesc&) { return ok; }
-    virtual ErrorCode item(ArchiveDesc&, Arg /*value*/, FourCharCode /*item*/) { return ok; }
+    virtual ErrorCode item(ArchiveDesc&, int /*value*/, FourCharCode /*item*/) { return ok; }
     virtual ErrorCode window_closing(ArchiveDesc&) { return ok; }
     virtual ErrorCode release(ArchiveDesc&) { return ok; }
-    virtual ErrorCode notes_title(ArchiveDesc&, Arg /*buffer*/) { return ok; }
+    /// `title` is 60 bytes, to fill with the record's code and description.
+    virtual ErrorCode notes_title(ArchiveDesc&, ByteSpan /*title*/) { return ok; }
     virtual ErrorCode duplicated(ArchiveDesc&) { return ok; }
     virtual ErrorCode edit_started(ArchiveDesc&) { return ok; }
     virtual ErrorCode sub_dialog_confirmed(ArchiveDesc&, FourCharCode /*dialog*/) { return ok; }
@@ -99,19 +100,17 @@ public:
     virtual ErrorCode saved(ArchiveDesc&, bool /*inserted*/) { return ok; }
     /// The record id of the stored record whose key 1 equals that of the record that an import has read, 0 when there
     /// is none, or the failure. Every archive answers by its key 1.
-    virtual ErrorCode find_key(ArchiveDesc& archive, Arg record);
+    virtual ErrorOr<RecordId> find_key(ArchiveDesc& archive, ByteView record);
     virtual ErrorCode before_delete(ArchiveDesc&, RecordId) { return ok; }
     virtual ErrorCode deleted(ArchiveDesc&) { return ok; }
     virtual ErrorCode sub_dialog_cancelled(ArchiveDesc&, FourCharCode /*dialog*/) { return ok; }
     virtual ErrorCode currency_toggled(ArchiveDesc&, bool /*second*/) { return ok; }
-    virtual ErrorCode init_row(ArchiveDesc&, Arg /*row*/) { return ok; }
+    virtual ErrorCode init_row(ArchiveDesc&, ByteSpan /*row*/) { return ok; }
     virtual ErrorCode rows_grown(ArchiveDesc&, int /*old_count*/, int /*new_count*/) { return ok; }
     virtual ErrorCode modifiers_changed(ArchiveDesc&, std::uint32_t /*mask*/) { return ok; }
     virtual ErrorCode page_changed(ArchiveDesc&, int /*page*/, int /*page_count*/) { return ok; }
 
-    /// Calls the selector that the event names.
+    /// Calls the selector that the event names, with its arguments taken out of the generic ones; the answer of a
+    /// selector that gives a value is that value, or its failure.
     ErrorCode dispatch(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second);
 };
-
-/// The handler that calls those selectors; the object lives as long as the handler.
-ArchiveHandler as_archive_handler(std::shared_ptr<ArchiveSelectors> selectors);

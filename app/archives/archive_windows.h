@@ -107,8 +107,10 @@ inline constexpr int duplicate = 2;
 int confirm_discard_changes(WindowId window, DialogObject& dialog, ArchiveDesc& archive, FourCharCode question);
 /// What `save_archive_form` answers for an archive that has no descriptor.
 inline constexpr ErrorCode ER_NO_ARCHIVE_DESC = -9999;
-/// The default save of a form's field procedure; `ER_NO_ARCHIVE_DESC` without a descriptor.
-ErrorCode save_archive_form(WindowId window, DialogObject& dialog, FourCharCode archive);
+/// The default save of a form's field procedure, a check; `ER_NO_ARCHIVE_DESC` without a descriptor. `warnings` gets
+/// every warning that the check raised.
+ErrorCode save_archive_form(WindowId window, DialogObject& dialog, FourCharCode archive,
+                            std::vector<ErrorCode>* warnings = nullptr);
 /// The shown values become a new record, without notes or deletion mark.
 void duplicate_record(ArchiveDesc& archive, WindowId window, DialogObject& dialog);
 
@@ -189,8 +191,6 @@ struct LookupPart {
 /// Which fields of its records a lookup on the archive gives, one after the other. Without a registration it gives the
 /// field named `code`, or else the first column of the row as the list draws it.
 void register_lookup_result(FourCharCode archive, std::vector<LookupPart> parts);
-/// For tests.
-void clear_lookup_results();
 
 /// Fills the search-list request for a calling form and opens the table lookup (kind 3 fields) or the archive lookup.
 int open_field_lookup(FormView& form, std::span<const FourCharCode> archives, bool table);

@@ -14,12 +14,12 @@ using ArticleCodeKey = RecordKey<DBMGRecord, Text<16>>;
 
 /// Looks the code up on one key, and again completed to an EAN-13 when the company wants it and the code is numeric.
 bool find_by(ArticleCodeKey key, Text<16>& code, DBMGRecord& article, bool completes) {
-    if (db::find(article, key, code).succeeded())
+    if (db::value_or_reported(db::find(article, key, code)) != 0)
         return true;
     if (!completes)
         return false;
     const Text<16> typed = code;
-    if (complete_ean13_if_numeric(code) && db::find(article, key, code).succeeded())
+    if (complete_ean13_if_numeric(code) && db::value_or_reported(db::find(article, key, code)) != 0)
         return true;
     code = typed;
     return false;
@@ -89,23 +89,24 @@ bool find_dbmg_by_any_code(Text<16>& code, DBMGRecord& article) {
 
 ClassPrice find_class_price(const Text<16>& article_code, const Text<6>& customer) {
     DBMGRecord article;
-    if (db::find(article, ArticleKey::by_code, article_code).failed())
+    if (db::value_or_reported(db::find(article, ArticleKey::by_code, article_code)) == 0)
         return {};
     DBCSRecord own;
-    if (const ErrorCode found = db::find(own, DiscountClassKey::by_party, customer); found.succeeded()) {
-        if (const ClassPrice price = price_in_class(found.value(), article); price.answer != ClassPrice::Nothing)
+    if (const RecordId found = db::value_or_reported(db::find(own, DiscountClassKey::by_party, customer)); found != 0) {
+        if (const ClassPrice price = price_in_class(found, article); price.answer != ClassPrice::Nothing)
             return price;
     }
     DBCFRecord party;
     DBCSRecord group;
-    if (db::find(party, PartyKey::by_code, customer).failed() || get_dbcs_by_code(party.group, group).failed())
+    if (db::value_or_reported(db::find(party, PartyKey::by_code, customer)) == 0 ||
+        get_dbcs_by_code(party.group, group).failed())
         return {};
     return price_in_class(group.head.number, article);
 }
 
 ErrorCode set_class_article_price(const Text<16>& article, const AmountPair& price, const Text<6>& customer) {
     DBCSRecord own;
-    const RecordId number = TRY_VALUE(db::find(own, DiscountClassKey::by_party, customer));
+    const RecordId number = TRY_VALUE(db::required(db::find(own, DiscountClassKey::by_party, customer)));
     db::Request<DBCSRecord> request;
     TRY(request.load(number));
     const auto row = std::ranges::find_if(
@@ -119,12 +120,12 @@ ErrorCode set_class_article_price(const Text<16>& article, const AmountPair& pri
 ErrorCode get_dbcs_by_code(const Text<4>& group, DBCSRecord& record) {
     if (group.is_blank())
         return ER_NO_KEY;
-    return db::find(record, DiscountClassKey::by_group, group);
+    return db::required(db::find(record, DiscountClassKey::by_group, group));
 }
 
 AgreementCheck check_dbac_limits(const Text<16>& code, DayNumber day, const Text<6>& party, AgreementParty side) {
     DBACRecord agreement;
-    if (code.is_blank() || db::find(agreement, AgreementKey::by_code, code).failed())
+    if (code.is_blank() || db::value_or_reported(db::find(agreement, AgreementKey::by_code, code)) == 0)
         return {};
     // An agreement without a first or a last day is open on that side.
     if ((agreement.first_day.is_set() && day < agreement.first_day) ||
@@ -139,7 +140,7 @@ AgreementCheck check_dbac_limits(const Text<16>& code, DayNumber day, const Text
 void load_deposit_titles(DepositTitleTable& table) {
     for (int position = 0; position < deposit_title_count; ++position) {
         TBDERecord title;
-        if (db::find(title, DepositTitleKey::by_code, make_deposit_title_code(position)).succeeded())
+        if (db::value_or_reported(db::find(title, DepositTitleKey::by_code, make_deposit_title_code(position))) != 0)
             table[position] = {title.description, title.state, title.owner};
     }
 }

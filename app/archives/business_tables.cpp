@@ -17,7 +17,7 @@ namespace {
 template <class Record, class Key, class Code>
 std::optional<Record> find_by_code(Key key, const Code& code) {
     Record record;
-    if (db::find(record, key, code).failed())
+    if (db::value_or_reported(db::find(record, key, code)) == 0)
         return std::nullopt;
     return record;
 }
@@ -31,7 +31,7 @@ const Record* pointer_to(const std::optional<Record>& record) {
 
 std::optional<TBCCRecord> find_tbcc(const Text<4>& code) {
     TBCCRecord causal;
-    if (code.is_blank() || db::find(causal, AccountingCausalKey::by_code, code).value() <= 0)
+    if (code.is_blank() || db::value_or_reported(db::find(causal, AccountingCausalKey::by_code, code)) == 0)
         return std::nullopt;
     return causal;
 }
@@ -125,7 +125,9 @@ ErrorCode get_fiscal_year_dates(DayRange& dates, FiscalYear year) {
     return ok;
 }
 
-ErrorCode get_tbpg(const Text<8>& code, TBPGRecord& term) { return db::find(term, PaymentTermKey::by_code, code); }
+ErrorCode get_tbpg(const Text<8>& code, TBPGRecord& term) {
+    return db::required(db::find(term, PaymentTermKey::by_code, code));
+}
 
 ErrorCode check_tbpg_for_dbcf(const Text<8>& code, const Text<6>& customer) {
     const auto term = find_by_code<TBPGRecord>(PaymentTermKey::by_code, code);
@@ -160,7 +162,7 @@ std::optional<PostingSide> get_dbsk_field80(const Text<10>& code) {
 
 namespace {
 
-bool has_account(const Text<10>& code) { return db::exists(AccountKey::by_code, code); }
+bool has_account(const Text<10>& code) { return db::value_or_reported(db::exists(AccountKey::by_code, code)); }
 
 } // namespace
 
@@ -173,8 +175,8 @@ bool check_required_accounts() {
         if (!has_account(*account))
             return false;
     if (area.status.uses_cost_centres & 1)
-        return db::exists(CostCentreSplitKey::by_code, fixed.costs_split) &&
-               db::exists(CostCentreSplitKey::by_code, fixed.revenues_split);
+        return db::value_or_reported(db::exists(CostCentreSplitKey::by_code, fixed.costs_split)) &&
+               db::value_or_reported(db::exists(CostCentreSplitKey::by_code, fixed.revenues_split));
     return true;
 }
 
@@ -191,13 +193,14 @@ bool check_document_accounts() {
         if (!has_account(*account))
             return false;
     if (area.status.transfers_to_bill_portfolio != 0 &&
-        (!db::exists(AccountingCausalKey::by_code, fixed.bills_transfer_causal) ||
+        (!db::value_or_reported(db::exists(AccountingCausalKey::by_code, fixed.bills_transfer_causal)) ||
          !has_account(fixed.bank_receipts_account) || !has_account(fixed.drafts_account)))
         return false;
     if (area.status.closes_cash_invoices != 0 &&
-        (!db::exists(AccountingCausalKey::by_code, fixed.cash_collection_causal) || !has_account(fixed.cash_account)))
+        (!db::value_or_reported(db::exists(AccountingCausalKey::by_code, fixed.cash_collection_causal)) ||
+         !has_account(fixed.cash_account)))
         return false;
-    return db::exists(VatCodeKey::by_code, fixed.excluded_vat_code);
+    return db::value_or_reported(db::exists(VatCodeKey::by_code, fixed.excluded_vat_code));
 }
 
 std::int32_t next_status_number(Stored<std::int32_t> SystemStatus::*last) {

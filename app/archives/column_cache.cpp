@@ -242,8 +242,8 @@ std::optional<ListColumn> build_list_column(const RecordLayout& layout, const Di
 }
 
 void restore_list_columns(ArchiveDesc& archive) {
-    archive.columns.clear();
-    archive.available_fields.clear();
+    archive.list.columns.clear();
+    archive.list.available_fields.clear();
     // Without a dictionary nothing describes the fields that a column would show.
     if (archive.code == "TBXF"_cc || archive.code == "SYST"_cc || !data_dictionary().file.is_open())
         return;
@@ -259,7 +259,7 @@ void restore_list_columns(ArchiveDesc& archive) {
         if (!add_cache_entry(archive.code, defaults)) {
             for (const CachedColumn& column : defaults)
                 if (const std::optional<ListColumn> built = build_list_column(layout->layout(), column.path, 0))
-                    archive.columns.push_back(*built);
+                    archive.list.columns.push_back(*built);
             return;
         }
         place = find_cached_columns(archive.code);
@@ -276,7 +276,7 @@ void restore_list_columns(ArchiveDesc& archive) {
         if (!column)
             continue;
         cached.path = column->path;
-        archive.columns.push_back(*column);
+        archive.list.columns.push_back(*column);
     }
 }
 
@@ -287,7 +287,8 @@ void begin_saving_list_columns() {
     ListLayouts& layouts = cache.layouts;
     std::vector<CachedColumn> kept;
     for (ColumnCacheEntry& entry : entries_in_use(layouts)) {
-        if (const ArchiveDesc* archive = find_archive_desc(entry.archive.get()); archive && !archive->columns.empty())
+        if (const ArchiveDesc* archive = find_archive_desc(entry.archive.get());
+            archive && !archive->list.columns.empty())
             continue;
         const std::size_t first = std::min<std::size_t>(entry.first.get(), layouts.columns.size());
         const std::size_t count = std::min<std::size_t>(entry.count.get(), layouts.columns.size() - first);
@@ -303,11 +304,11 @@ void begin_saving_list_columns() {
 void save_list_columns(ArchiveDesc& archive) {
     ColumnCache& cache = column_cache();
     ListLayouts& layouts = cache.layouts;
-    if (const int place = find_cached_columns(archive.code); place >= 0 && !archive.columns.empty()) {
+    if (const int place = find_cached_columns(archive.code); place >= 0 && !archive.list.columns.empty()) {
         ColumnCacheEntry& entry = layouts.archives[static_cast<std::size_t>(place)];
         entry.first = static_cast<std::uint16_t>(cache.columns_in_use);
         int copied = 0;
-        for (const ListColumn& column : archive.columns) {
+        for (const ListColumn& column : archive.list.columns) {
             if (static_cast<std::size_t>(cache.columns_in_use) >= layouts.columns.size())
                 break;
             layouts.columns[static_cast<std::size_t>(cache.columns_in_use++)] = {column.path, column.format};
@@ -315,9 +316,9 @@ void save_list_columns(ArchiveDesc& archive) {
         }
         entry.count = static_cast<std::uint16_t>(copied);
     }
-    archive.columns.clear();
-    archive.available_fields.clear();
-    archive.notes.clear();
+    archive.list.columns.clear();
+    archive.list.available_fields.clear();
+    archive.window.notes.clear();
 }
 
 ErrorCode walk_dictionary_fields(const RecordLayout& layout, const DictionaryFieldVisitor& visit) {

@@ -53,7 +53,7 @@ ListRowProc column_rows(FourCharCode code, bool available) {
         ArchiveDesc* archive = find_archive_desc(code);
         if (!archive || call.selector != ListSelector::Row)
             return ListAnswer::DrawText;
-        const std::vector<ListColumn>& rows = available ? archive->available_fields : archive->columns;
+        const std::vector<ListColumn>& rows = available ? archive->list.available_fields : archive->list.columns;
         if (call.row >= 1 && call.row <= static_cast<int>(rows.size()))
             call.text = " " + std::string(rows[static_cast<std::size_t>(call.row - 1)].title_text());
         return ListAnswer::DrawText;
@@ -69,7 +69,7 @@ void show_rows(DialogObject& dialog, ItemRef item, std::size_t count, int select
 void enable_buttons(DialogObject& dialog, const ArchiveDesc& archive) {
     const auto& data = dialog.data<ListColumnsData>();
     const bool removable = data.fsho.selected_row.get() > fixed_list_columns(archive.code) &&
-                           data.fsho.selected_row.get() <= static_cast<int>(archive.columns.size());
+                           data.fsho.selected_row.get() <= static_cast<int>(archive.list.columns.size());
     std::uint32_t mask = mask_of(RemoveAll) | mask_of(Add) | mask_of(Cancel) | mask_of(Accept);
     if (removable)
         mask |= mask_of(Remove) | mask_of(Options);
@@ -77,7 +77,7 @@ void enable_buttons(DialogObject& dialog, const ArchiveDesc& archive) {
 }
 
 void fill_available_fields(ArchiveDesc& archive) {
-    archive.available_fields.clear();
+    archive.list.available_fields.clear();
     const std::optional<ArchiveLayout> layout = load_archive_layout(archive.code);
     const ErrorCode walked =
         layout ? walk_dictionary_fields(layout->layout(),
@@ -88,7 +88,7 @@ void fill_available_fields(ArchiveDesc& archive) {
                                             column.field = entry;
                                             column.format = format_fitting_title(format, title).word();
                                             column.path = path;
-                                            archive.available_fields.push_back(column);
+                                            archive.list.available_fields.push_back(column);
                                             return 1;
                                         })
                : ErrorCode(ER_NOT_FOUND);
@@ -103,7 +103,7 @@ void refresh_list_window(ArchiveDesc& archive) {
     if (!control)
         return;
     int characters = 0;
-    for (const ListColumn& column : archive.columns)
+    for (const ListColumn& column : archive.list.columns)
         characters += column.width() + 2;
     const FontScope font(control->font);
     WMItemOp(*list, "INDX"_cc, WListSetContentWidth, {}, characters * GXTextWidth("M"));
@@ -119,9 +119,9 @@ void layout_chooser(DialogObject& dialog) {
         return;
     fill_available_fields(*archive);
     data.arch = program_text(archive->code).substr(0, 31);
-    data.fava.row_count = static_cast<std::int32_t>(archive->available_fields.size());
-    data.fava.selected_row = archive->available_fields.empty() ? 0 : 1;
-    data.fsho.row_count = static_cast<std::int32_t>(archive->columns.size());
+    data.fava.row_count = static_cast<std::int32_t>(archive->list.available_fields.size());
+    data.fava.selected_row = archive->list.available_fields.empty() ? 0 : 1;
+    data.fsho.row_count = static_cast<std::int32_t>(archive->list.columns.size());
     data.fsho.selected_row = 0;
     WMSetListRowProc(dialog, "FAVA"_cc, column_rows(archive->code, true));
     WMSetListRowProc(dialog, "FSHO"_cc, column_rows(archive->code, false));
@@ -136,26 +136,26 @@ void open_column_dialog(DialogObject& chooser, int column) {
 void add_column(DialogObject& dialog, ArchiveDesc& archive) {
     auto& data = dialog.data<ListColumnsData>();
     const int chosen = data.fava.selected_row.get();
-    if (chosen < 1 || chosen > static_cast<int>(archive.available_fields.size()))
+    if (chosen < 1 || chosen > static_cast<int>(archive.list.available_fields.size()))
         return;
-    archive.columns.push_back(archive.available_fields[static_cast<std::size_t>(chosen - 1)]);
-    show_rows(dialog, "FSHO"_cc, archive.columns.size(), static_cast<int>(archive.columns.size()));
+    archive.list.columns.push_back(archive.list.available_fields[static_cast<std::size_t>(chosen - 1)]);
+    show_rows(dialog, "FSHO"_cc, archive.list.columns.size(), static_cast<int>(archive.list.columns.size()));
 }
 
 void remove_column(DialogObject& dialog, ArchiveDesc& archive) {
     auto& data = dialog.data<ListColumnsData>();
     const int chosen = data.fsho.selected_row.get();
-    if (chosen <= fixed_list_columns(archive.code) || chosen > static_cast<int>(archive.columns.size()))
+    if (chosen <= fixed_list_columns(archive.code) || chosen > static_cast<int>(archive.list.columns.size()))
         return;
-    archive.columns.erase(archive.columns.begin() + (chosen - 1));
-    show_rows(dialog, "FSHO"_cc, archive.columns.size(), chosen - 1);
+    archive.list.columns.erase(archive.list.columns.begin() + (chosen - 1));
+    show_rows(dialog, "FSHO"_cc, archive.list.columns.size(), chosen - 1);
 }
 
 void remove_all_columns(DialogObject& dialog, ArchiveDesc& archive) {
     const std::size_t fixed = static_cast<std::size_t>(fixed_list_columns(archive.code));
-    if (archive.columns.size() > fixed)
-        archive.columns.resize(fixed);
-    show_rows(dialog, "FSHO"_cc, archive.columns.size(), static_cast<int>(archive.columns.size()));
+    if (archive.list.columns.size() > fixed)
+        archive.list.columns.resize(fixed);
+    show_rows(dialog, "FSHO"_cc, archive.list.columns.size(), static_cast<int>(archive.list.columns.size()));
 }
 
 ErrorCode list_columns_window_proc(const DialogEvent& event) {
@@ -171,8 +171,8 @@ ErrorCode list_columns_window_proc(const DialogEvent& event) {
         if (archive) {
             // Closed any other way than by "Accetta", the columns are those that it opened with.
             if (!state.accepted)
-                archive->columns = state.backup;
-            archive->available_fields.clear();
+                archive->list.columns = state.backup;
+            archive->list.available_fields.clear();
         }
         state.menus.reset();
         return ok;
@@ -182,7 +182,7 @@ ErrorCode list_columns_window_proc(const DialogEvent& event) {
     auto& data = dialog.data<ListColumnsData>();
     if (event.operation == WSet && !state.menus) {
         state.menus.emplace();
-        state.backup = archive->columns;
+        state.backup = archive->list.columns;
     }
     const bool opens_options =
         event.pressed("VBUT"_cc, Options) || (event.changed("FSHO"_cc) && event.a.as<int>() == 1 &&
@@ -194,7 +194,7 @@ ErrorCode list_columns_window_proc(const DialogEvent& event) {
     else if (event.pressed("VBUT"_cc, RemoveAll))
         remove_all_columns(dialog, *archive);
     else if (opens_options && data.fsho.selected_row.get() >= 1 &&
-             data.fsho.selected_row.get() <= static_cast<int>(archive->columns.size()))
+             data.fsho.selected_row.get() <= static_cast<int>(archive->list.columns.size()))
         open_column_dialog(dialog, data.fsho.selected_row.get() - 1);
     else if (event.pressed("VBUT"_cc, Cancel))
         dialog.request_close();
@@ -225,9 +225,9 @@ bool has_display_option(const ListColumn& column) {
 ListColumn* edited_column(DialogObject& dialog) {
     const ColumnDialogState& state = dialog.state<ColumnDialogState>();
     ArchiveDesc* archive = find_archive_desc(state.archive);
-    if (!archive || state.column < 0 || state.column >= static_cast<int>(archive->columns.size()))
+    if (!archive || state.column < 0 || state.column >= static_cast<int>(archive->list.columns.size()))
         return nullptr;
-    return &archive->columns[static_cast<std::size_t>(state.column)];
+    return &archive->list.columns[static_cast<std::size_t>(state.column)];
 }
 
 void layout_column_dialog(DialogObject& dialog) {

@@ -124,9 +124,10 @@ struct FindState {
     static constexpr int automatic_search = -1;
 };
 
-FourCharCode& next_find_archive() {
-    static FourCharCode archive = FourCharCode::None;
-    return archive;
+/// The archive that the find window opens on, on its way to the window.
+DialogHandOver<FourCharCode>& hand_over() {
+    static DialogHandOver<FourCharCode> channel;
+    return channel;
 }
 
 FormView* search_form(DialogObject& dialog) { return WMGetFormView(dialog, "FM01"_cc); }
@@ -195,7 +196,9 @@ FieldProc find_field_proc(std::weak_ptr<DialogObject> owner) {
 
 void layout_find_window(DialogObject& dialog) {
     FindState& state = dialog.state<FindState>();
-    state.archive = std::exchange(next_find_archive(), FourCharCode::None);
+    std::optional<FourCharCode> given;
+    hand_over().take(given);
+    state.archive = given.value_or(FourCharCode::None);
     auto& data = dialog.data<FindWindowData>();
     if (const ErrorCode loaded = load_search_keys(state.archive, state.keys); loaded.failed())
         report_error(loaded, "SOME"_cc, code_to_text(state.archive));
@@ -227,9 +230,9 @@ void show_conditions_state(DialogObject& dialog) {
 void show_found_selection(ArchiveDesc& archive, int key, std::vector<RecordSpec> found) {
     reset_list_index(archive, key);
     const int count = static_cast<int>(found.size());
-    archive.selection = std::move(found);
-    archive.list_count = count;
-    archive.list_position = 1;
+    archive.list.selection = std::move(found);
+    archive.list.list_count = count;
+    archive.list.list_position = 1;
     show_selection_counts(archive, count, 1);
 }
 
@@ -453,9 +456,7 @@ ErrorCode find_records_by_key(const KeySearch& search, std::vector<RecordSpec>& 
 }
 
 void open_find_window(ArchiveDesc& archive) {
-    next_find_archive() = archive.code;
-    if (open_layout_window(members::find, windows::find_window) == 0)
-        next_find_archive() = FourCharCode::None;
+    (void)hand_over().hand(archive.code, [] { return open_layout_window(members::find, windows::find_window); });
 }
 
 void add_find_window_procedures(ProcedureTable& procedures) {

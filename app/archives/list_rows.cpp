@@ -49,7 +49,7 @@ int column_width(const ListColumn& column) { return column.width(); }
 /// The indexes of each archive, from the dictionary: item n of `KSxx` is index n, its id the code of the key's field.
 /// A list that did not load is asked for again the next time: the dictionary may not have been open yet.
 const ListRef* archive_indexes(FourCharCode archive) {
-    static std::map<FourCharCode, ListRef> known;
+    std::map<FourCharCode, ListRef>& known = data_dictionary().archive_indexes;
     if (const auto found = known.find(archive); found != known.end())
         return &found->second;
     ResFile& file = data_dictionary().file;
@@ -125,8 +125,27 @@ int format_row_text(std::string& text, std::span<const ListColumn> columns, Byte
     return static_cast<int>(text.size());
 }
 
+std::string record_named_by_columns(std::span<const ListColumn> columns, ByteView record, std::size_t count) {
+    std::string name;
+    for (const ListColumn& column : columns.first(std::min(count, columns.size()))) {
+        std::string cell(static_cast<std::size_t>(column_width(column)), ' ');
+        const ConstFieldRef value = column.field.in(record);
+        if (value.bytes.empty() ||
+            FVValueToText(value, std::span<char>(cell), FieldFormat::from_word(column.format.get())).failed())
+            continue;
+        const std::size_t first = cell.find_first_not_of(' ');
+        if (first == std::string::npos)
+            continue;
+        const std::string_view shown = std::string_view(cell).substr(first, cell.find_last_not_of(' ') + 1 - first);
+        const std::string_view title = without_padding(column.title_text());
+        name += name.empty() ? "" : ", ";
+        name += title.empty() ? std::string(shown) : std::string(title) + " " + std::string(shown);
+    }
+    return name;
+}
+
 int format_list_row_text(std::string& text, ArchiveDesc& archive, ByteView record, bool& deleted) {
-    return format_row_text(text, archive.columns, record, deleted);
+    return format_row_text(text, archive.list.columns, record, deleted);
 }
 
 int get_list_columns_width(std::span<const ListColumn> columns) {
@@ -152,15 +171,15 @@ int hit_list_header_column(const Rect& header, Point where, std::span<const List
 }
 
 ErrorCode get_list_column_field(const ArchiveDesc& archive, int n, FormField& field) {
-    if (n < 1 || n > static_cast<int>(archive.columns.size()))
+    if (n < 1 || n > static_cast<int>(archive.list.columns.size()))
         return ER_RANGE;
-    field = archive.columns[n - 1].field;
+    field = archive.list.columns[n - 1].field;
     return ok;
 }
 
 int find_list_column_of_field(const ArchiveDesc& archive, const FormField& field) {
-    for (std::size_t i = 0; i < archive.columns.size(); ++i)
-        if (same_field(archive.columns[i].field, field))
+    for (std::size_t i = 0; i < archive.list.columns.size(); ++i)
+        if (same_field(archive.list.columns[i].field, field))
             return static_cast<int>(i) + 1;
     return 0;
 }
@@ -192,23 +211,23 @@ int find_index_of_field(const ArchiveDesc& archive, const FormField& field) {
 }
 
 void load_index_key_field(ArchiveDesc& archive) {
-    if (archive.key_number < 1 || archive.key_number > count_archive_indexes(archive.code))
+    if (archive.list.key_number < 1 || archive.list.key_number > count_archive_indexes(archive.code))
         return;
     ResourceId id{};
-    if (TXListGetId(archive_indexes(archive.code)->block, archive.key_number, id).failed())
+    if (TXListGetId(archive_indexes(archive.code)->block, archive.list.key_number, id).failed())
         return;
     FormField entry{};
     if (FVFindField(dictionary_record_fields(archive.code), id.code(), &entry).succeeded())
-        archive.key_field = entry;
+        archive.list.key_field = entry;
 }
 
 void order_list_by_index(ArchiveDesc& archive, int index) {
-    archive.key_number = index;
+    archive.list.key_number = index;
     load_index_key_field(archive);
-    archive.sorted_column = find_list_column_of_field(archive, archive.key_field);
-    archive.sequential = false;
-    archive.read_ahead_count = 0;
-    archive.drawn_rows.clear();
+    archive.list.sorted_column = find_list_column_of_field(archive, archive.list.key_field);
+    archive.list.sequential = false;
+    archive.list.read_ahead_count = 0;
+    archive.list.drawn_rows.clear();
 }
 
 void set_list_index(DialogObject& dialog, ArchiveDesc& archive, int index) {
@@ -218,10 +237,10 @@ void set_list_index(DialogObject& dialog, ArchiveDesc& archive, int index) {
 
 bool copy_list_cell_to_clipboard(ArchiveDesc& archive, int row) {
     if (row == 0)
-        row = archive.list_position;
-    if (row == 0 || archive.columns.empty() || read_list_record(archive, row).failed())
+        row = archive.list.list_position;
+    if (row == 0 || archive.list.columns.empty() || read_list_record(archive, row).failed())
         return false;
-    const ListColumn& column = archive.columns.front();
+    const ListColumn& column = archive.list.columns.front();
     // The column's own format, decimals and coded texts included, but without the blanks that pad it.
     const FieldFormat plain = FieldFormat::from_word(column.format.get() & ~0xFF00u);
     std::string cell(column_width(column), ' ');
@@ -307,28 +326,29 @@ namespace {
 void remember_drawn_row(ArchiveDesc& archive, const ListCall& call, RecordId id) {
     constexpr std::size_t most_rows = 512;
     constexpr int around_view = 128;
-    archive.drawn_rows[call.row] = id;
-    if (archive.drawn_rows.size() <= most_rows)
+    archive.list.drawn_rows[call.row] = id;
+    if (archive.list.drawn_rows.size() <= most_rows)
         return;
     const int first = call.list.first_row - around_view,
               last = call.list.first_row + call.list.visible_rows + around_view;
-    std::erase_if(archive.drawn_rows, [&](const auto& entry) { return entry.first < first || entry.first > last; });
+    std::erase_if(archive.list.drawn_rows,
+                  [&](const auto& entry) { return entry.first < first || entry.first > last; });
 }
 
 /// A header click: a shown selection is sorted by the column, else the list takes the index whose key it shows.
 void click_header(ArchiveDesc& archive, ListCall& call) {
-    const int column = hit_list_header_column(call.rect, call.where, archive.columns);
+    const int column = hit_list_header_column(call.rect, call.where, archive.list.columns);
     if (column == 0)
         return;
-    const FormField field = archive.columns[column - 1].field;
-    if (archive.selection) {
-        if (!archive.selection_records && load_selection_records(archive).failed()) {
+    const FormField field = archive.list.columns[column - 1].field;
+    if (archive.list.selection) {
+        if (!archive.list.selection_records && load_selection_records(archive).failed()) {
             SHBeep();
             return;
         }
         sort_selection_records(archive, field);
-        archive.sorted_column = column;
-        show_selection_counts(archive, static_cast<int>(archive.selection->size()), 1);
+        archive.list.sorted_column = column;
+        show_selection_counts(archive, static_cast<int>(archive.list.selection->size()), 1);
         return;
     }
     const int index = find_index_of_field(archive, field);
@@ -344,12 +364,12 @@ void click_header(ArchiveDesc& archive, ListCall& call) {
 
 /// Over the header: what a click there would do, for the cursor that the list window shows.
 void hover_header(ArchiveDesc& archive, ListCall& call) {
-    const int column = hit_list_header_column(call.rect, call.where, archive.columns);
+    const int column = hit_list_header_column(call.rect, call.where, archive.list.columns);
     if (column == 0)
         return;
-    if (archive.selection)
+    if (archive.list.selection)
         set_header_hover(2);
-    else if (find_index_of_field(archive, archive.columns[column - 1].field) != 0)
+    else if (find_index_of_field(archive, archive.list.columns[column - 1].field) != 0)
         set_header_hover(1);
 }
 
@@ -358,9 +378,9 @@ void hover_header(ArchiveDesc& archive, ListCall& call) {
 ListAnswer archive_list_paint_proc(ArchiveDesc& archive, ListCall& call) {
     switch (call.selector) {
         case ListSelector::Header:
-            draw_list_header(call, archive.columns, archive.sorted_column);
+            draw_list_header(call, archive.list.columns, archive.list.sorted_column);
             return ListAnswer::Done;
-        case ListSelector::EndRows: draw_list_column_lines(call, archive.columns); return ListAnswer::Done;
+        case ListSelector::EndRows: draw_list_column_lines(call, archive.list.columns); return ListAnswer::Done;
         case ListSelector::LeftEdge: draw_list_left_edge(call); return ListAnswer::Done;
         case ListSelector::Highlight:
         case ListSelector::Unhighlight: invert_list_row(call); return ListAnswer::Done;
@@ -371,13 +391,13 @@ ListAnswer archive_list_paint_proc(ArchiveDesc& archive, ListCall& call) {
             RowLook look;
             if (read_list_record(archive, call.row).succeeded()) {
                 const ByteView record = list_entry(archive);
-                format_row_text(text, archive.columns, record, look.deleted);
+                format_row_text(text, archive.list.columns, record, look.deleted);
                 look = row_look(archive, record, look.deleted);
                 RecordHead head{};
                 std::memcpy(&head, record.data(), std::min(record.size(), sizeof head));
                 remember_drawn_row(archive, call, head.number.get());
             } else {
-                archive.drawn_rows.erase(call.row);
+                archive.list.drawn_rows.erase(call.row);
             }
             draw_list_row(call, text, look);
             call.text = text;

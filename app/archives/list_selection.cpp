@@ -87,18 +87,18 @@ std::optional<int> compare_field_values(const FormField& field, ByteView a, Byte
 ErrorCode load_selection_records(ArchiveDesc& archive) {
     const CursorScope busy(Cursor::Wait);
     drop_selection_records(archive);
-    if (!archive.selection)
+    if (!archive.list.selection)
         return ok;
-    const int count = static_cast<int>(archive.selection->size());
+    const int count = static_cast<int>(archive.list.selection->size());
     std::optional<ProgressBox> progress;
     if (count > loading_shown_above)
         progress.emplace(program_text("SOTF"_cc), count);
-    LoadedSelection& loaded = archive.selection_records.emplace();
+    LoadedSelection& loaded = archive.list.selection_records.emplace();
     loaded.record_size = static_cast<std::size_t>(archive.largest_record);
     ByteVector record(loaded.record_size);
     ErrorCode result = ok;
     for (int n = 0; n < count; ++n) {
-        const std::uint32_t id = static_cast<std::uint32_t>((*archive.selection)[n].id.get());
+        const std::uint32_t id = static_cast<std::uint32_t>((*archive.list.selection)[n].id.get());
         result = QRMGetArchFromRecID(archive.code, static_cast<RecordId>(id), record);
         // A record that no longer reads is left out; it says nothing of the others.
         if (result.failed())
@@ -116,16 +116,16 @@ ErrorCode load_selection_records(ArchiveDesc& archive) {
 }
 
 void drop_selection_records(ArchiveDesc& archive) {
-    archive.selection_records.reset();
-    archive.sorted_column = find_list_column_of_field(archive, archive.key_field);
+    archive.list.selection_records.reset();
+    archive.list.sorted_column = find_list_column_of_field(archive, archive.list.key_field);
 }
 
 void sort_selection_records(ArchiveDesc& archive, const FormField& column_field) {
     // An amount pair sorts by its euro half, as its conditions compare it.
     const FormField field = compared_part(column_field);
-    if (!archive.selection_records)
+    if (!archive.list.selection_records)
         return;
-    LoadedSelection& loaded = *archive.selection_records;
+    LoadedSelection& loaded = *archive.list.selection_records;
     const std::size_t offset = sizeof(std::uint32_t) + field.offset.get();
     const std::size_t size = field.size.get();
     if (offset + size > loaded.entry_size() || !has_order(field.type.get()))
@@ -146,19 +146,19 @@ void sort_selection_records(ArchiveDesc& archive, const FormField& column_field)
 }
 
 void remove_selection_entry(ArchiveDesc& archive) {
-    if (!archive.selection)
+    if (!archive.list.selection)
         return;
-    const int row = archive.list_position;
-    std::vector<RecordSpec>& specs = *archive.selection;
+    const int row = archive.list.list_position;
+    std::vector<RecordSpec>& specs = *archive.list.selection;
     if (row < 1 || row > static_cast<int>(specs.size()))
         return;
-    if (!archive.selection_records) {
+    if (!archive.list.selection_records) {
         specs.erase(specs.begin() + (row - 1));
         return;
     }
     // Sorted, the rows follow the loaded records, not the order of the entries: the entry that goes is the one of the
     // record that the row shows.
-    LoadedSelection& loaded = *archive.selection_records;
+    LoadedSelection& loaded = *archive.list.selection_records;
     if (row > loaded.count()) {
         report_error(ER_RANGE, "POSD"_cc);
         return;
@@ -170,9 +170,9 @@ void remove_selection_entry(ArchiveDesc& archive) {
 }
 
 int find_selection_row(const ArchiveDesc& archive, RecordId id) {
-    if (!archive.selection)
+    if (!archive.list.selection)
         return 0;
-    const int rows = static_cast<int>(archive.selection->size());
+    const int rows = static_cast<int>(archive.list.selection->size());
     for (int n = 1; n <= rows; ++n)
         if (get_selected_record_id(archive, n) == id)
             return n;
@@ -192,14 +192,14 @@ struct ListCopy {
     int index = 1;
 };
 
-/// The copy that the next copy window takes; set just before it opens.
-std::shared_ptr<ListCopy>& next_copy() {
-    static std::shared_ptr<ListCopy> copy;
-    return copy;
+/// The copy on its way to the copy window that opens on it.
+DialogHandOver<std::shared_ptr<ListCopy>>& hand_over() {
+    static DialogHandOver<std::shared_ptr<ListCopy>> channel;
+    return channel;
 }
 
 void collect_index_entries(ListCopy& copy, ArchiveDesc& archive) {
-    const int count = count_archive_records(archive).succeeded() ? archive.record_count : 0;
+    const int count = count_archive_records(archive).succeeded() ? archive.list.record_count : 0;
     std::optional<ProgressBox> progress;
     if (count > copying_shown_above)
         progress.emplace(program_text("WACP"_cc), count, ProgressBox::Cancel::ByEscape);
@@ -252,7 +252,9 @@ ErrorCode list_copy_window_proc(const DialogEvent& event) {
     DialogObject& dialog = event.dialog;
     auto& held = dialog.state<std::shared_ptr<ListCopy>>();
     if (event.operation == WLayout) {
-        held = std::exchange(next_copy(), nullptr);
+        std::optional<std::shared_ptr<ListCopy>> given;
+        hand_over().take(given);
+        held = given.value_or(nullptr);
         if (!held || held->archive.expired()) {
             held.reset();
             dialog.request_close();
@@ -293,19 +295,17 @@ void open_list_copy_window(ArchiveDesc& archive, const Rect& rect) {
         return;
     auto copy = std::make_shared<ListCopy>();
     copy->archive = keep_archive_desc(&archive);
-    copy->columns = archive.columns;
-    copy->index = archive.key_number;
-    if (archive.selection)
-        copy->entries = *archive.selection;
+    copy->columns = archive.list.columns;
+    copy->index = archive.list.key_number;
+    if (archive.list.selection)
+        copy->entries = *archive.list.selection;
     else
         collect_index_entries(*copy, archive);
     const ErrorCode member = SHMemberAdd(members::mbas, SHMemberUniqueCode(archive.copy_window), {},
                                          MemberClass::Window, MemberFlags::Temporary, {});
     if (member.failed())
         return;
-    next_copy() = copy;
-    (void)open_layout_window_at(member.value(), windows::list_copy, rect);
-    next_copy().reset();
+    (void)hand_over().hand(copy, [&] { return open_layout_window_at(member.value(), windows::list_copy, rect); });
 }
 
 void add_list_copy_procedures(ProcedureTable& procedures) {

@@ -5,6 +5,7 @@
 #include "app/archives/layout_windows.h"
 #include "app/archives/list_rows.h"
 #include "app/archives/list_selection.h"
+#include "app/archives/list_window_shared.h"
 #include "app/archives/program_helpers.h"
 #include "app/print/window_prints.h"
 #include "app/shell/messages.h"
@@ -36,16 +37,11 @@
 #include <array>
 #include <cstring>
 
-namespace {
+namespace list_windows {
 
 constexpr int cascade_slots = 32;
 constexpr int cascade_step = 10;
 constexpr Point cascade_origin{10, 45};
-constexpr std::size_t longest_typed = 32;
-/// Half a second without keys starts a search; the counters are asked for at most once a second.
-constexpr Ticks type_ahead_pause = 30;
-constexpr Ticks counter_pause = 60;
-constexpr std::size_t key_buffer_size = 64;
 /// The option of the program's preferences that opens lists on their last row.
 constexpr std::uint16_t lists_open_at_end = 0x10;
 
@@ -60,30 +56,6 @@ constexpr Size first_table_list{410, 276};
 constexpr int sort_controls = 2501;
 
 constexpr std::uint32_t add_mask = 1, open_mask = 2, delete_mask = 4, find_mask = 8, reset_mask = 16;
-
-/// Over the header: a column by which the list can be ordered, or a column of a shown selection.
-enum class HeaderHover { None = 0, Index = 1, Selection = 2 };
-
-struct GoToRecordRequest {
-    FourCharCode archive = FourCharCode::None;
-    int index = 0;
-    RecordSpec spec{};
-};
-
-/// What all list windows share.
-struct ListWindowsShared {
-    std::uint32_t cascade_mask = 0;
-    int pending_slot = -1;              ///< of the list window being opened
-    int pending_number = 0;             ///< the creation record of the list window being opened
-    bool pending_standard_size = false; ///< it opens at the standard size, to be fitted to its columns
-    FourCharCode typed_archive = FourCharCode::None;
-    std::string typed;
-    Ticks last_key = 0;
-    HeaderHover hover = HeaderHover::None;
-    std::optional<GoToRecordRequest> go_to;
-    std::optional<Cursor> index_cursor;
-    std::optional<Cursor> selection_cursor;
-};
 
 ListWindowsShared& shared() {
     static ListWindowsShared state;
@@ -166,9 +138,9 @@ DialogObject* list_dialog(const ArchiveDesc& archive) {
 
 /// The record that row n of the list shows: the one it was drawn with, since the index may have moved under it since.
 RecordId shown_record_id(ArchiveDesc& archive, int row) {
-    if (archive.selection)
+    if (archive.list.selection)
         return get_selected_record_id(archive, row);
-    if (const auto drawn = archive.drawn_rows.find(row); drawn != archive.drawn_rows.end())
+    if (const auto drawn = archive.list.drawn_rows.find(row); drawn != archive.list.drawn_rows.end())
         return drawn->second;
     if (row < 1 || read_list_record(archive, row).failed())
         return 0;
@@ -189,7 +161,7 @@ ErrorCode read_shown_record(ArchiveDesc& archive, RecordId id, ByteVector& recor
         return read;
     }
     (void)show_message_by_code(msg::record_vanished);
-    if (archive.selection)
+    if (archive.list.selection)
         remove_selection_entry(archive);
     show_list_counters(archive);
     return msg::record_vanished;
@@ -210,22 +182,23 @@ void show_count_text(DialogObject& dialog, FourCharCode item, int count, bool ta
 void create_list(DialogObject& dialog, ListWindowState& state) {
     ArchiveDesc& archive = *state.archive;
     // A selection left from an earlier opening is not shown again.
-    archive.selection.reset();
-    archive.selection_records.reset();
+    archive.list.selection.reset();
+    archive.list.selection_records.reset();
     (void)count_archive_records(archive);
-    archive.list_count = archive.record_count;
-    archive.list_position = 0;
+    archive.list.list_count = archive.list.record_count;
+    archive.list.list_position = 0;
     if (state.table)
-        archive.key_field = FormField{.id = "CODE"_cc, .type = FieldType::Text, .size = 12, .offset = 0, .count = 0};
+        archive.list.key_field =
+            FormField{.id = "CODE"_cc, .type = FieldType::Text, .size = 12, .offset = 0, .count = 0};
     else
         load_index_key_field(archive);
-    archive.sorted_column = find_list_column_of_field(archive, archive.key_field);
+    archive.list.sorted_column = find_list_column_of_field(archive, archive.list.key_field);
     state.cascade_slot = std::exchange(shared().pending_slot, -1);
     state.window_number = std::exchange(shared().pending_number, 0);
     state.standard_size = std::exchange(shared().pending_standard_size, false);
-    archive.cascade_slot = state.cascade_slot;
+    archive.list.cascade_slot = state.cascade_slot;
     const CatalogEntry* entry = catalogue_entry(archive.code);
-    archive.stamp_seen = entry ? entry->stamp.get() : 0;
+    archive.list.stamp_seen = entry ? entry->stamp.get() : 0;
     WMSetListRowProc(dialog, "INDX"_cc, [held = state.held](ListCall& call) {
         const std::shared_ptr<ArchiveDesc> described = held.lock();
         return described ? archive_list_paint_proc(*described, call) : ListAnswer::Done;
@@ -243,7 +216,7 @@ void fit_to_columns(DialogObject& dialog, const ArchiveDesc& archive) {
     const Rect placed = WMGetClientRectInParent(dialog.window);
     const int room_right = desk.right - placed.left - 14;
     const int room_below = desk.bottom - placed.top - (platform::menu_bar_height() + 4);
-    const int width = std::clamp(get_list_columns_width(archive.columns) + around_the_rows, placed.width(),
+    const int width = std::clamp(get_list_columns_width(archive.list.columns) + around_the_rows, placed.width(),
                                  std::max(placed.width(), room_right));
     const int more_rows = (rows_in_view - list->visible_rows) * list->row_height;
     const int height = std::clamp(placed.height() + more_rows, placed.height(), std::max(placed.height(), room_below));
@@ -259,29 +232,29 @@ void fill_list(DialogObject& dialog, ListWindowState& state) {
         set_item_popup_menu("SORT"_cc, archive.sort_list_id, dialog);
     else if (const std::vector<std::string> names = archive_index_names(archive.code); !names.empty())
         WMSetPopUpEntries(dialog, "SORT"_cc, names);
-    Item(dialog, "SORT"_cc).set(archive.key_number);
-    show_count_text(dialog, "NSEL"_cc, archive.list_count, state.table);
-    show_count_text(dialog, "NTOT"_cc, archive.record_count, state.table);
-    Item(dialog, "INDX"_cc).set(archive.list_count);
+    Item(dialog, "SORT"_cc).set(archive.list.key_number);
+    show_count_text(dialog, "NSEL"_cc, archive.list.list_count, state.table);
+    show_count_text(dialog, "NTOT"_cc, archive.list.record_count, state.table);
+    Item(dialog, "INDX"_cc).set(archive.list.list_count);
     Item(dialog, "INDX"_cc).select(0);
     Item(dialog, "COPY"_cc).enable(archive.copy_window != FourCharCode::None);
-    WMItemOp(dialog, "INDX"_cc, WListSetContentWidth, {}, get_list_columns_width(archive.columns));
+    WMItemOp(dialog, "INDX"_cc, WListSetContentWidth, {}, get_list_columns_width(archive.list.columns));
     set_list_window_title(dialog.window, archive);
     // Smaller, an archive's list would hide its buttons or its rows.
     if (!state.table)
         WMSetMinimumSize(dialog.window, smallest_archive_list);
     if (std::exchange(state.standard_size, false))
         fit_to_columns(dialog, archive);
-    apply_sort_controls(dialog, archive, archive.selection ? 1 : 2);
-    if ((program_prefs().window_options.get() & lists_open_at_end) != 0 && archive.list_count > 0)
-        select_list_row(archive, archive.list_count);
+    apply_sort_controls(dialog, archive, archive.list.selection ? 1 : 2);
+    if ((program_prefs().window_options.get() & lists_open_at_end) != 0 && archive.list.list_count > 0)
+        select_list_row(archive, archive.list.list_count);
 }
 
 std::uint32_t enabled_buttons(const ArchiveDesc& archive, bool table) {
-    const bool has_row = archive.list_position >= 1 && archive.list_position <= archive.list_count;
+    const bool has_row = archive.list.list_position >= 1 && archive.list.list_position <= archive.list.list_count;
     if (!table) {
         std::uint32_t mask = add_mask | find_mask;
-        if (archive.selection)
+        if (archive.list.selection)
             mask |= reset_mask;
         if (has_row)
             mask |= open_mask | delete_mask;
@@ -327,14 +300,14 @@ void on_key(DialogObject& dialog, ListWindowState& state, std::int32_t key) {
     }
     ArchiveDesc& archive = *state.archive;
     if (has(modifiers, Modifiers::Shift) && (character == key_up || character == key_down)) {
-        select_list_row(archive, character == key_up ? 1 : archive.list_count);
+        select_list_row(archive, character == key_up ? 1 : archive.list.list_count);
         return;
     }
     if (!has(modifiers, Modifiers::Command))
         type_ahead_key(archive.code, character);
 }
 
-void open_record_window_with(ArchiveDesc& archive, RecordCommand command, RecordId id = 0) {
+void open_record_window_with(ArchiveDesc& archive, RecordCommand command, RecordId id) {
     (void)open_archive_window(archive);
     send_record_command(archive, command, id);
 }
@@ -374,7 +347,7 @@ void open_copy(ArchiveDesc& archive) {
     const Rect desk = WMGetDeskRect(DeskFlags::ClientOnly);
     // Room for the rows, the list's frame and bar, and the window's margins.
     constexpr int around_the_rows = 64;
-    const int width = std::min(desk.width() - 8, get_list_columns_width(archive.columns) + around_the_rows);
+    const int width = std::min(desk.width() - 8, get_list_columns_width(archive.list.columns) + around_the_rows);
     open_list_copy_window(archive, Rect::at({desk.left + 4, desk.top + 45}, {width, desk.height() - 55}));
 }
 
@@ -431,9 +404,9 @@ ErrorCode list_window_proc(const DialogEvent& event, bool table) {
             if (whole_dialog) {
                 if (state.window_number != 0)
                     save_window_rect(state.window_number, event.window);
-                archive.read_ahead_count = 0;
+                archive.list.read_ahead_count = 0;
                 release_cascade_slot(state.cascade_slot);
-                archive.cascade_slot = -1;
+                archive.list.cascade_slot = -1;
                 if (archive_windows().active_archive == archive.code)
                     archive_windows().active_archive = FourCharCode::None;
             }
@@ -443,19 +416,20 @@ ErrorCode list_window_proc(const DialogEvent& event, bool table) {
     if (event.operation != WTextChanged)
         return ok;
     if (event.changed("INDX"_cc)) {
-        archive.list_position = event.b.integer();
+        archive.list.list_position = event.b.integer();
         if (event.a)
             on_button(state, open_button);
         else
-            send_record_command(archive, RecordCommand::ShowRecord, shown_record_id(archive, archive.list_position));
+            send_record_command(archive, RecordCommand::ShowRecord,
+                                shown_record_id(archive, archive.list.list_position));
     } else if (event.changed("SORT"_cc)) {
         const int index = event.b.integer();
         if (table) {
-            archive.key_number = index;
-            archive.sequential = false;
-            archive.read_ahead_count = 0;
+            archive.list.key_number = index;
+            archive.list.sequential = false;
+            archive.list.read_ahead_count = 0;
             // The rows now stand for other records: until drawn again, they are read by their new order.
-            archive.drawn_rows.clear();
+            archive.list.drawn_rows.clear();
             Item(dialog, "INDX"_cc).redraw();
         } else {
             set_list_index(dialog, archive, index);
@@ -476,7 +450,9 @@ ErrorCode list_window_proc(const DialogEvent& event, bool table) {
 ErrorCode archive_list_window_proc(const DialogEvent& event) { return list_window_proc(event, false); }
 ErrorCode table_list_window_proc(const DialogEvent& event) { return list_window_proc(event, true); }
 
-} // namespace
+} // namespace list_windows
+
+using namespace list_windows;
 
 CascadePlace take_cascade_slot(const Rect& desk) {
     ListWindowsShared& state = shared();
@@ -569,223 +545,6 @@ int open_archive_window(ArchiveDesc& archive) {
     }
     SHMemberSend(member, MemberMessage::Open, OpenFlags::FromRecord, *record);
     return -1;
-}
-
-void send_record_command(ArchiveDesc& archive, RecordCommand command, RecordId id) {
-    if (archive.record_window > 0 && SHMemberTestFlags(archive.record_window, MemberFlags::Open))
-        SHMemberSend(archive.record_window, static_cast<MemberMessage>(command), id, &archive);
-}
-
-void reset_list_index(ArchiveDesc& archive, int index) {
-    const bool changed = index != archive.key_number;
-    archive.drawn_rows.clear();
-    if (changed) {
-        archive.key_number = index;
-        archive.read_ahead_count = 0;
-        archive.sequential = false;
-        load_index_key_field(archive);
-    }
-    const bool had_selection = archive.selection.has_value();
-    drop_selection_records(archive);
-    archive.selection.reset();
-    if (changed || had_selection) {
-        (void)count_archive_records(archive);
-        show_selection_counts(archive, archive.record_count, 2);
-    }
-}
-
-void show_list_counters(ArchiveDesc& archive) {
-    archive.read_ahead_count = 0;
-    archive.drawn_rows.clear();
-    archive.sequential = false;
-    (void)count_archive_records(archive);
-    // The list is read again from here on, so what the database has changed until now has been seen.
-    if (const CatalogEntry* entry = catalogue_entry(archive.code))
-        archive.stamp_seen = entry->stamp.get();
-    const bool table = has(archive.flags, ArchiveFlags::TableList);
-    archive.list_count =
-        !table && archive.selection ? static_cast<int>(archive.selection->size()) : archive.record_count;
-    archive.counter_time = SHTickCount();
-    DialogObject* dialog = list_dialog(archive);
-    if (!dialog)
-        return;
-    Item(*dialog, "INDX"_cc).set(archive.list_count);
-    show_count_text(*dialog, "NSEL"_cc, archive.list_count, table);
-    show_count_text(*dialog, "NTOT"_cc, archive.record_count, table);
-    Item(*dialog, "INDX"_cc).redraw();
-}
-
-void show_selection_counts(ArchiveDesc& archive, int rows, int block) {
-    archive.list_count = rows;
-    archive.drawn_rows.clear();
-    DialogObject* dialog = list_dialog(archive);
-    if (!dialog)
-        return;
-    show_count_text(*dialog, "NSEL"_cc, rows, false);
-    Item(*dialog, "INDX"_cc).set(rows);
-    Item(*dialog, "SORT"_cc).set(archive.key_number);
-    apply_sort_controls(*dialog, archive, block);
-    Item(*dialog, "INDX"_cc).redraw();
-}
-
-void clear_list_selection(ArchiveDesc& archive) {
-    drop_selection_records(archive);
-    if (!archive.selection)
-        return;
-    archive.selection.reset();
-    archive.read_ahead_count = 0;
-    (void)count_archive_records(archive);
-    show_selection_counts(archive, archive.record_count, 2);
-}
-
-void select_list_row(ArchiveDesc& archive, int row) {
-    archive.list_position = row;
-    if (DialogObject* dialog = list_dialog(archive))
-        Item(*dialog, "INDX"_cc).select(row);
-}
-
-void set_list_window_title(WindowId window, ArchiveDesc& archive) {
-    const std::optional<WindowData> data = WMGetWindowData(window);
-    std::string title = WMGetTitle(window);
-    if (const std::size_t dash = title.find(" - "); dash != std::string::npos)
-        title.resize(dash);
-    const CatalogEntry* entry = catalogue_entry(archive.code);
-    std::string company;
-    if (entry && entry->shared.get() != 0)
-        company = session().company_name;
-    else
-        company = to_utf8(session().company.name.trimmed());
-    if (company.size() > 127)
-        company.resize(127);
-    // A company still without a name leaves the archive's name alone, with no dash after it.
-    if (!company.empty())
-        title += " - " + company;
-    if (title.size() > 255)
-        title.resize(255);
-    WMSetTitle(window, title);
-    (void)data;
-}
-
-void type_ahead_key(FourCharCode archive, char character) {
-    ListWindowsShared& state = shared();
-    const auto byte = static_cast<unsigned char>(character);
-    state.last_key = SHTickCount();
-    if (byte < 32 || byte > 127)
-        return;
-    if (state.typed_archive != archive)
-        state.typed.clear();
-    state.typed_archive = archive;
-    if (state.typed.size() >= longest_typed)
-        state.typed.clear();
-    char typed = static_cast<char>(std::toupper(byte));
-    if ((archive == "DBSK"_cc || archive == "TBXE"_cc) && typed == ',')
-        typed = '.';
-    state.typed += typed;
-}
-
-void run_type_ahead(ArchiveDesc& archive) {
-    ListWindowsShared& state = shared();
-    if (state.typed.empty() || state.typed_archive != archive.code ||
-        SHTickCount() - state.last_key <= type_ahead_pause)
-        return;
-    const std::string typed = std::exchange(state.typed, {});
-    std::array<std::uint8_t, key_buffer_size> key{};
-    const ErrorCode length = convert_text_to_field(typed, key, archive.key_field);
-    RecordSpec spec{};
-    if (length.failed() ||
-        !QRMKeyLocateRecSpec(archive.code, archive.key_number,
-                             ByteView(key).first(static_cast<std::size_t>(std::clamp(length.value(), 0, 64))), spec)) {
-        SHBeep();
-        return;
-    }
-    // A selection's rows are not positions of the index: the record found is looked for among them.
-    const int row = archive.selection ? find_selection_row(archive, spec.id.get()) : spec.position.get();
-    if (row <= 0) {
-        SHBeep();
-        return;
-    }
-    select_list_row(archive, row);
-}
-
-void refresh_list_counters_on_idle(ArchiveDesc& archive, bool table_list) {
-    if (archive.selection && !table_list)
-        return;
-    const CatalogEntry* entry = catalogue_entry(archive.code);
-    if (!entry || entry->stamp.get() == archive.stamp_seen || SHTickCount() - archive.counter_time <= counter_pause)
-        return;
-    show_list_counters(archive);
-}
-
-ErrorCode consult_list_record(ArchiveDesc& archive) {
-    const RecordId id = shown_record_id(archive, archive.list_position);
-    if (id <= 0)
-        return -1;
-    ByteVector record;
-    TRY(read_shown_record(archive, id, record));
-    open_record_window_with(archive, RecordCommand::ShowRecord, id);
-    return ok;
-}
-
-ErrorCode delete_list_record(ArchiveDesc& archive, bool undelete) {
-    const RecordId id = shown_record_id(archive, archive.list_position);
-    if (id <= 0)
-        return -1;
-    ByteVector record;
-    TRY(read_shown_record(archive, id, record));
-    if (undelete) {
-        RecordHead head{};
-        std::memcpy(&head, record.data(), sizeof head);
-        if (has(head.flags.get(), HeadFlags::MarkedForDeletion))
-            (void)undelete_record(archive, id);
-        show_list_counters(archive);
-        return ok;
-    }
-    TRY(delete_record_confirmed(archive, id));
-    archive.sequential = false;
-    if (archive.selection)
-        remove_selection_entry(archive);
-    show_list_counters(archive);
-    send_record_command(archive, RecordCommand::ShowRecord, shown_record_id(archive, archive.list_position));
-    return ok;
-}
-
-int open_archive_record_by_spec(ArchiveDesc& archive, int index, const RecordSpec& spec) {
-    // Showing a record is viewing it, whoever asks for it.
-    if (require_window_right(archive.code, Right::View) == 0)
-        return 0;
-    reset_list_index(archive, index);
-    (void)open_archive_list_window(archive.list_window, list_layout_of(archive), archive.record_window);
-    (void)open_archive_window(archive);
-    select_list_row(archive, spec.position.get());
-    send_record_command(archive, RecordCommand::ShowRecord, spec.id.get());
-    return 0;
-}
-
-int open_archive_record_by_key(FourCharCode code, int index, ByteView key) {
-    ArchiveDesc* archive = find_archive_desc(code);
-    RecordSpec spec{};
-    if (!archive || !QRMKey2RecSpec(code, index, key, spec) || require_window_right(code, Right::View) == 0)
-        return 0;
-    if (open_archive_list_window(archive->list_window, list_layout_of(*archive), archive->record_window) == 0 ||
-        !list_dialog(*archive))
-        return 0;
-    reset_list_index(*archive, index);
-    (void)open_archive_window(*archive);
-    select_list_row(*archive, spec.position.get());
-    send_record_command(*archive, RecordCommand::ShowRecord, spec.id.get());
-    return -1;
-}
-
-void post_go_to_record(FourCharCode archive, int index, const RecordSpec& spec) {
-    shared().go_to = GoToRecordRequest{archive, index, spec};
-}
-
-void run_go_to_record_request() {
-    const std::optional<GoToRecordRequest> request = std::exchange(shared().go_to, std::nullopt);
-    if (!request)
-        return;
-    if (ArchiveDesc* archive = find_archive_desc(request->archive))
-        (void)open_archive_record_by_spec(*archive, request->index, request->spec);
 }
 
 void set_header_hover(int hover) { shared().hover = static_cast<HeaderHover>(hover); }

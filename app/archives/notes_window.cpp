@@ -46,9 +46,9 @@ bool text_changed(DialogObject& dialog, const NotesWindow& window) {
 std::string record_text(const ArchiveDesc& archive, std::string_view name, std::size_t length) {
     const ArchiveSchema* schema = program_schema().find(archive.code);
     const ArchiveField* field = schema ? schema->find_field(name) : nullptr;
-    if (!field || field->kind != ValueKind::Text || field->offset + field->size > archive.record.size())
+    if (!field || field->kind != ValueKind::Text || field->offset + field->size > archive.window.record.size())
         return {};
-    const std::string_view text = text_of(ByteView(archive.record).subspan(field->offset, field->size));
+    const std::string_view text = text_of(ByteView(archive.window.record).subspan(field->offset, field->size));
     return std::string(without_padding(text.substr(0, length)));
 }
 
@@ -79,7 +79,7 @@ void set_up(const DialogEvent& event, NotesWindow& window) {
     const std::shared_ptr<ArchiveDesc> archive = window.archive.lock();
     if (!archive)
         return;
-    window.original = std::string(before_terminator(text_of(archive->notes)));
+    window.original = std::string(before_terminator(text_of(archive->window.notes)));
     data.data = window.original;
     window.original = std::string(data.data.view()); // as much as the window holds
     data.name = program_text(archive->code).substr(0, archive_name_length);
@@ -92,7 +92,7 @@ void accept_note(DialogObject& dialog, NotesWindow& window) {
     if (WMGetSelection(dialog) > 0 || !archive)
         return;
     const std::string_view text = dialog.data<NoteData>().data.view();
-    archive->notes.assign(text.begin(), text.end());
+    archive->window.notes.assign(text.begin(), text.end());
     archive->flags |= ArchiveFlags::NotesChanged;
     window.accepted = true;
     WMItemOp(dialog, all_items, WClearModified);

@@ -25,41 +25,41 @@ std::string lock_holder_name(int holder) {
 }
 
 void lock_record_for_edit(WindowId window, DialogObject& dialog, ArchiveDesc& archive, bool lock) {
-    if (lock && archive.edit_state == EditState::ReadOnly) {
+    if (lock && archive.window.edit_state == EditState::ReadOnly) {
         int holder = 0;
-        const ErrorCode locked = QRMLockEx(archive.code, archive.record_id, holder);
+        const ErrorCode locked = QRMLockEx(archive.code, archive.window.record_id, holder);
         if (locked == ER_RECORD_LOCKED) {
             (void)show_message_box(TXFormat(program_text("LOCK"_cc), lock_holder_name(holder)), 1, ButtonSet::Error);
         } else if (locked.failed()) {
             show_save_failure(locked);
         } else {
-            archive.edit_state = EditState::Editing;
+            archive.window.edit_state = EditState::Editing;
             // The record that was locked, by its id: the list may by now show another at its place.
-            const RecordId id = archive.record_id;
+            const RecordId id = archive.window.record_id;
             if (show_record_with_rows(window, dialog, archive, id).failed()) {
                 (void)QRMUnlock(archive.code, id);
-                archive.edit_state = EditState::ReadOnly;
+                archive.window.edit_state = EditState::ReadOnly;
             } else {
                 (void)archive.handler(archive, ArchiveEvent::EditStarted, {}, {});
             }
         }
-    } else if (!lock && archive.edit_state == EditState::Editing) {
-        (void)QRMUnlock(archive.code, archive.record_id);
-        archive.edit_state = EditState::ReadOnly;
+    } else if (!lock && archive.window.edit_state == EditState::Editing) {
+        (void)QRMUnlock(archive.code, archive.window.record_id);
+        archive.window.edit_state = EditState::ReadOnly;
     }
     set_record_fields_access(window, dialog, archive, -1);
 }
 
 void begin_record_edit(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
-    if (archive.edit_state != EditState::None)
+    if (archive.window.edit_state != EditState::None)
         return;
     Item(dialog, "FM01"_cc).accept(1);
-    archive.edit_state = archive.record_id != 0 ? EditState::ReadOnly : EditState::New;
+    archive.window.edit_state = archive.window.record_id != 0 ? EditState::ReadOnly : EditState::New;
     set_record_fields_access(window, dialog, archive, -1);
 }
 
 bool end_record_edit(WindowId window, DialogObject& dialog, ArchiveDesc& archive, bool cancel) {
-    if (archive.edit_state == EditState::None)
+    if (archive.window.edit_state == EditState::None)
         return true;
     if (has(archive.flags, ArchiveFlags::RowList))
         WMItemOp(dialog, "VSFM"_cc, WSelect, 1, 0);
@@ -73,14 +73,14 @@ bool end_record_edit(WindowId window, DialogObject& dialog, ArchiveDesc& archive
     if (refused)
         return false;
     lock_record_for_edit(window, dialog, archive, false);
-    archive.edit_state = EditState::None;
+    archive.window.edit_state = EditState::None;
     return true;
 }
 
 void set_record_fields_access(WindowId /*window*/, DialogObject& dialog, ArchiveDesc& archive, int access_code) {
     if (access_code != -1)
-        archive.access_code = access_code;
-    const int sent = archive.edit_state == EditState::ReadOnly ? read_only_access : archive.access_code;
+        archive.window.access_code = access_code;
+    const int sent = archive.window.edit_state == EditState::ReadOnly ? read_only_access : archive.window.access_code;
     for_each_page(archive, [&](FourCharCode page) {
         const int code = page == "FM01"_cc && sent == 0 ? archive.page1_access_code : sent;
         WMItemOp(dialog, page, WMFORM_MSG_LOCK, static_cast<std::int16_t>(code));
@@ -88,7 +88,7 @@ void set_record_fields_access(WindowId /*window*/, DialogObject& dialog, Archive
 }
 
 int confirm_discard_changes(WindowId window, DialogObject& dialog, ArchiveDesc& archive, FourCharCode question) {
-    if (archive.edit_state == EditState::None)
+    if (archive.window.edit_state == EditState::None)
         return -1;
     if (is_record_modified(dialog, archive)) {
         if (confirm_by_code(question, archive.code) != 0)
@@ -110,30 +110,31 @@ void clear_record_modified(DialogObject& dialog) {
 
 void set_record_buttons(WindowId /*window*/, DialogObject& dialog, ArchiveDesc& archive) {
     std::uint32_t mask = 0;
-    if (archive.template_mode) {
+    if (archive.window.template_mode) {
         mask = mask_of(Save) | mask_of(Cancel);
     } else {
         mask = mask_of(Cancel) | mask_of(ElementList);
-        if (is_record_modified(dialog, archive) && archive.edit_state != EditState::None)
+        if (is_record_modified(dialog, archive) && archive.window.edit_state != EditState::None)
             mask |= mask_of(Save);
-        if (archive.list_position > 1)
+        if (archive.list.list_position > 1)
             mask |= mask_of(Previous);
-        if (archive.list_position <= archive.list_count) {
+        if (archive.list.list_position <= archive.list.list_count) {
             mask |= mask_of(Next) | mask_of(New);
-            if (archive.edit_state != EditState::Editing)
+            if (archive.window.edit_state != EditState::Editing)
                 mask |= mask_of(Modify);
         }
         // A stored record shown by its id, from a lookup or a search, may lie outside the list's rows.
-        if (archive.edit_state == EditState::ReadOnly && archive.record_id != 0)
+        if (archive.window.edit_state == EditState::ReadOnly && archive.window.record_id != 0)
             mask |= mask_of(Modify);
         if (is_fixed_table(archive.code)) {
             mask &= ~mask_of(New);
-            if (archive.list_position >= archive.list_count)
+            if (archive.list.list_position >= archive.list.list_count)
                 mask &= ~mask_of(Next);
         }
     }
     Item(dialog, "buts"_cc).enable_only(mask);
-    Item(dialog, "TMPL"_cc).enable(archive.list_position > archive.list_count && !archive.template_mode);
+    Item(dialog, "TMPL"_cc)
+        .enable(archive.list.list_position > archive.list.list_count && !archive.window.template_mode);
 }
 
 namespace {
@@ -176,7 +177,7 @@ int get_record_state(FourCharCode code) {
     const ArchiveDesc* archive = find_archive_desc(code);
     if (!archive)
         return record_state::no_archive;
-    if (archive->record_id != 0)
+    if (archive->window.record_id != 0)
         return record_state::stored;
     return has(archive->flags, ArchiveFlags::UnsavedDuplicate) ? record_state::duplicate : record_state::new_record;
 }

@@ -24,9 +24,9 @@ const ArchiveLayout& stored_layout(FourCharCode archive) {
 }
 
 ByteSpan master_record(ArchiveDesc& archive) {
-    if (archive.record.size() < static_cast<std::size_t>(archive.largest_record))
-        archive.record.resize(archive.largest_record);
-    return archive.record;
+    if (archive.window.record.size() < static_cast<std::size_t>(archive.largest_record))
+        archive.window.record.resize(archive.largest_record);
+    return archive.window.record;
 }
 
 } // namespace
@@ -46,7 +46,8 @@ void copy_form_to_record(ArchiveDesc& archive, DialogObject& dialog) {
     if (!image.record.empty())
         FVCopyMatchingFields(image, record);
     // The head belongs to the program: no form can change it.
-    std::memcpy(archive.record.data(), &archive.head, std::min(sizeof archive.head, archive.record.size()));
+    std::memcpy(archive.window.record.data(), &archive.window.head,
+                std::min(sizeof archive.window.head, archive.window.record.size()));
 }
 
 void copy_record_to_form(ArchiveDesc& archive, DialogObject& dialog) {
@@ -54,7 +55,7 @@ void copy_record_to_form(ArchiveDesc& archive, DialogObject& dialog) {
     const ByteSpan bytes = master_record(archive);
     if (!image.record.empty())
         FVCopyMatchingFields(ConstRecordDescriptor(archive_record_layout(archive.code).fields, bytes), image);
-    std::memcpy(&archive.head, bytes.data(), std::min(sizeof archive.head, bytes.size()));
+    std::memcpy(&archive.window.head, bytes.data(), std::min(sizeof archive.window.head, bytes.size()));
 }
 
 ErrorCode collect_record_form(ArchiveDesc& archive, WindowId /*window*/, DialogObject& dialog) {
@@ -73,7 +74,7 @@ ErrorCode show_record_form(ArchiveDesc& archive, WindowId /*window*/, DialogObje
         const PortScope port(dialog.window);
         shown = archive.handler(archive, ArchiveEvent::Load, {}, {});
     }
-    notes.set_picture(has(archive.head.flags.get(), HeadFlags::HasNotes) ? notes_picture : no_notes_picture);
+    notes.set_picture(has(archive.window.head.flags.get(), HeadFlags::HasNotes) ? notes_picture : no_notes_picture);
     for (const RecordPage& page : record_pages)
         if (has(archive.flags, page.flag))
             WMItemOp(dialog, page.item, WMFORM_MSG_UPDATE_FIELD, 0);

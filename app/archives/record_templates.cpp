@@ -63,25 +63,25 @@ std::optional<std::vector<TemplatePart>> read_template_parts(ByteView stored) {
 }
 
 void load_record_template(ArchiveDesc& archive) {
-    archive.record_template.clear();
+    archive.window.record_template.clear();
     ResFile file;
     if (open_prefs_file(file).failed())
         return;
     ByteVector stored;
     if (RFLoadIntoBuffer(file, archive.code, archive.record_type, stored).succeeded() && !stored.empty() &&
         read_template_parts(stored))
-        archive.record_template = std::move(stored);
+        archive.window.record_template = std::move(stored);
     (void)RFCloseFile(file);
 }
 
-void free_record_template(ArchiveDesc& archive) { archive.record_template.clear(); }
+void free_record_template(ArchiveDesc& archive) { archive.window.record_template.clear(); }
 
 void apply_record_template(ArchiveDesc& archive, WindowId window, DialogObject& dialog) {
-    if (archive.record_template.empty())
+    if (archive.window.record_template.empty())
         return;
     if (confirm_discard_changes(window, dialog, archive, "ULMO"_cc) == 0)
         return;
-    const std::optional<std::vector<TemplatePart>> parts = read_template_parts(archive.record_template);
+    const std::optional<std::vector<TemplatePart>> parts = read_template_parts(archive.window.record_template);
     if (!parts)
         return;
     std::size_t next = 0;
@@ -103,7 +103,7 @@ void apply_record_template(ArchiveDesc& archive, WindowId window, DialogObject& 
     archive.flags = archive.flags & ~ArchiveFlags::ChangedBySubDialog;
     for (const RecordPage& page : template_pages)
         WMItemOp(dialog, page.item, WMFORM_MSG_UPDATE_FIELD, 0);
-    archive.head.flags = archive.head.flags.get() & ~(HeadFlags::HasNotes | HeadFlags::MarkedForDeletion);
+    archive.window.head.flags = archive.window.head.flags.get() & ~(HeadFlags::HasNotes | HeadFlags::MarkedForDeletion);
     begin_record_edit(window, dialog, archive);
 }
 
@@ -136,19 +136,19 @@ ErrorCode store_record_template(ArchiveDesc& archive, WindowId window, DialogObj
             if (const ErrorCode closed = RFCloseFile(file); closed.failed() && status.succeeded())
                 status = closed;
             if (status.succeeded())
-                archive.record_template = std::move(block);
+                archive.window.record_template = std::move(block);
         }
         begin_record_edit(window, dialog, archive);
     }
-    archive.template_mode = false;
+    archive.window.template_mode = false;
     clear_record_modified(dialog);
-    if (!archive.saved_title.empty())
-        WMSetTitle(window, archive.saved_title);
-    archive.saved_title.clear();
+    if (!archive.window.saved_title.empty())
+        WMSetTitle(window, archive.window.saved_title);
+    archive.window.saved_title.clear();
     return status;
 }
 
 void enter_template_title(ArchiveDesc& archive, WindowId window) {
-    archive.saved_title = WMGetTitle(window).substr(0, 255);
+    archive.window.saved_title = WMGetTitle(window).substr(0, 255);
     WMSetTitle(window, to_utf8(program_text("TMPL"_cc) + program_text(archive.code)));
 }

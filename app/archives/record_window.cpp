@@ -4,6 +4,7 @@
 #include "app/archives/layout_windows.h"
 #include "app/archives/program_helpers.h"
 #include "app/archives/record_forms.h"
+#include "app/archives/record_steps.h"
 #include "app/archives/record_templates.h"
 #include "app/archives/record_window_parts.h"
 #include "app/archives/row_pages.h"
@@ -50,22 +51,12 @@ void for_each_page(const ArchiveDesc& archive, const std::function<void(FourChar
             visit(page.item);
 }
 
-namespace {
-
-constexpr int notes_member = 191, notes_window = 1099;
-constexpr int table_lookup_member = 184, table_lookup_window = 1005;
-constexpr int archive_lookup_member = 185, archive_lookup_window = 1006;
+namespace record_steps {
 
 constexpr int no_notes_picture = 2599;
 
 /// The option of the preferences that brings the list forward when its record window closes.
 constexpr std::uint16_t list_to_front = 0x2;
-constexpr int first_currency_picture = 1104, second_currency_picture = 1103;
-
-/// Archives whose stored record is found again by its number after it is inserted.
-bool is_document_archive(FourCharCode code) {
-    return code == "DBDF"_cc || code == "DBOR"_cc || code == "DBAQ"_cc || code == "DBOF"_cc;
-}
 
 FourCharCode member_code(const ArchiveDesc& archive) {
     const Member* member = SHMemberEntry(archive.record_window);
@@ -111,289 +102,28 @@ void change_record_pages(WindowId window, DialogObject& dialog, ArchiveDesc& arc
 }
 
 void clear_head_marks(ArchiveDesc& archive) {
-    archive.head.flags = archive.head.flags.get() & ~(HeadFlags::HasNotes | HeadFlags::MarkedForDeletion);
+    archive.window.head.flags = archive.window.head.flags.get() & ~(HeadFlags::HasNotes | HeadFlags::MarkedForDeletion);
 }
 
 void show_new_record(DialogObject& dialog, ArchiveDesc& archive) {
-    archive.head = RecordHead{};
-    archive.record_id = 0;
+    archive.window.head = RecordHead{};
+    archive.window.record_id = 0;
     preset_pages(dialog, archive);
     const Item notes(dialog, "NOTE"_cc);
     notes.set_picture(no_notes_picture);
     notes.disable();
     (void)archive.handler(archive, ArchiveEvent::NewRecord, {}, dialog.data_record);
-    archive.list_position = archive.list_count + 1;
+    archive.list.list_position = archive.list.list_count + 1;
     if (DialogObject* list = list_dialog(archive))
         WMItemOp(*list, "INDX"_cc, WSelect, 1, -1);
     redraw_pages(dialog, archive);
 }
 
-struct Shown {
-    WindowId window;
-    DialogObject* dialog;
-};
+} // namespace record_steps
 
-Shown record_window_of(const ArchiveDesc& archive) {
-    const Member* member = SHMemberEntry(archive.record_window);
-    if (!member || !member->dialog || member->dialog->closed)
-        return {WindowId::None, nullptr};
-    return {member->window, member->dialog.get()};
-}
+using namespace record_steps;
 
-void run_command(WindowId window, DialogObject& dialog, ArchiveDesc& archive, RecordCommand command, RecordId id) {
-    if (command == RecordCommand::NewFromTemplate && !may(archive, Right::Run))
-        return;
-    if (confirm_discard_changes(window, dialog, archive, "ULMO"_cc) == 0 || archive.edit_state != EditState::None)
-        return;
-    if (command == RecordCommand::NewFromTemplate)
-        enter_template_title(archive, window);
-    apply_user_field_settings(archive, dialog);
-    if (has(archive.flags, ArchiveFlags::PagedRows))
-        init_rows_range(archive, 0, archive.page_rows_allocated);
-    (void)archive.handler(archive, ArchiveEvent::Reset, {}, {});
-    archive.current_page = 0;
-    archive.flags = archive.flags &
-                    ~(ArchiveFlags::ChangedBySubDialog | ArchiveFlags::UnsavedDuplicate | ArchiveFlags::NotesChanged);
-    if (command == RecordCommand::ShowListRow)
-        id = get_current_list_record_id(archive);
-    if (command == RecordCommand::ShowListRow || command == RecordCommand::ShowRecord) {
-        if (id == 0)
-            command = RecordCommand::New;
-        else
-            (void)show_record_with_rows(window, dialog, archive, id);
-    }
-    if (command == RecordCommand::New || command == RecordCommand::NewFromTemplate)
-        show_new_record(dialog, archive);
-    clear_record_modified(dialog);
-    show_rows_page_label(archive, window, dialog);
-    begin_record_edit(window, dialog, archive);
-    if (command == RecordCommand::NewFromTemplate) {
-        archive.template_mode = true;
-        apply_record_template(archive, window, dialog);
-    }
-}
-
-/// What is shown after a save: a fresh record after an insert, else the record saved, found by its id.
-void show_after_save(WindowId window, DialogObject& dialog, ArchiveDesc& archive, bool inserted) {
-    const bool find_again = has(archive.flags, ArchiveFlags::FindAfterSave);
-    if (inserted && !find_again) {
-        // The position after the last row is a new record.
-        archive.list_position = archive.list_count + 1;
-        return run_command(window, dialog, archive, RecordCommand::New, 0);
-    }
-    // A record inserted is found by the number that the database gave it, which documents also file under key 1.
-    RecordId id = inserted ? archive.head.number.get() : archive.record_id;
-    if (is_document_archive(archive.code)) {
-        const Int32 number = archive.head.number;
-        const ErrorCode found = QRMKey2RecID(archive.code, 1, bytes_of(number));
-        id = found.value() > 0 ? found.value() : 0;
-    }
-    run_command(window, dialog, archive, id > 0 ? RecordCommand::ShowRecord : RecordCommand::New, id);
-}
-
-/// The rules that some tables add before a save; false when the user stops it.
-bool confirm_table_save(ArchiveDesc& archive, bool is_new) {
-    if (is_new && archive.code == "TBMA"_cc && confirm_by_code("OKMA"_cc, archive.code) != 0)
-        return false;
-    const bool causal = archive.code == "TBCC"_cc || archive.code == "TBCM"_cc;
-    if (!is_new && causal) {
-        const FourCharCode users = archive.code == "TBCC"_cc ? "DBPN"_cc : "DBMV"_cc;
-        if (get_catalog_record_count(users) > 0 &&
-            show_message_box(program_text("MDTB"_cc), 1, ButtonSet::Warning) != 0)
-            return false;
-    }
-    return true;
-}
-
-/// Notes and record are stored together: a new record's notes wait for its insert, which takes them by its head's
-/// mark. The notes stay marked as changed unless both are stored.
-ErrorCode store_record_and_notes(ArchiveDesc& archive, bool is_new, FourCharCode& step) {
-    const bool notes_changed = has(archive.flags, ArchiveFlags::NotesChanged);
-    db::Transaction transaction;
-    if (notes_changed) {
-        step = "PUNO"_cc;
-        TRY(write_record_notes(archive));
-        step = "PUTR"_cc;
-        const HeadFlags flags = archive.head.flags.get();
-        archive.head.flags = archive.notes.empty() ? flags & ~HeadFlags::HasNotes : flags | HeadFlags::HasNotes;
-        std::memcpy(archive.record.data(), &archive.head, std::min(sizeof archive.head, archive.record.size()));
-    }
-    TRY(save_archive_record(archive, is_new));
-    return transaction.commit();
-}
-
-ErrorCode save_record(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
-    if (archive.template_mode) {
-        if (store_record_template(archive, window, dialog, false).succeeded())
-            dialog.request_close();
-        return ok;
-    }
-    if (archive.edit_state == EditState::None)
-        return ok;
-    ItemSelection refusal;
-    if (const std::int32_t refused = WMGetSelection(dialog, &refusal); refused > 0) {
-        // The user corrects what was refused where it is: the form that refused takes the focus back from the
-        // buttons, at the field it reopened or at its first one.
-        (void)WMSetFocusItem(dialog, refusal.item);
-        return -refused;
-    }
-    // A stored record is written only under its lock.
-    if (archive.edit_state == EditState::ReadOnly) {
-        lock_record_for_edit(window, dialog, archive, true);
-        if (archive.edit_state != EditState::Editing)
-            return -1;
-    }
-    const bool is_new = archive.edit_state == EditState::New;
-    if (!confirm_table_save(archive, is_new))
-        return -1;
-
-    const HeadFlags head_flags = archive.head.flags.get();
-    const ArchiveFlags flags = archive.flags;
-    ErrorCode saved;
-    FourCharCode step = "PUTR"_cc;
-    {
-        const CursorScope busy(Cursor::Wait);
-        (void)archive.handler(archive, ArchiveEvent::BeforeSave, {}, {});
-        if (has(archive.flags, ArchiveFlags::PagedRows))
-            store_rows_page(archive, dialog);
-        (void)collect_record_form(archive, window, dialog);
-        if (is_new && archive.selection)
-            clear_list_selection(archive);
-        saved = store_record_and_notes(archive, is_new, step);
-    }
-    if (saved.failed()) {
-        // What was typed stays, and so does the lock: the user corrects it and saves again.
-        archive.flags = flags;
-        archive.head.flags = head_flags;
-        show_save_failure(saved, step);
-        return saved;
-    }
-    archive.flags = archive.flags & ~ArchiveFlags::NotesChanged;
-    (void)archive.handler(archive, ArchiveEvent::Saved, is_new ? 1 : 0, {});
-    if (archive.edit_state == EditState::Editing)
-        (void)QRMUnlock(archive.code, archive.record_id);
-    archive.edit_state = EditState::None;
-    show_list_counters(archive);
-    clear_record_modified(dialog);
-    if (archive.selection) {
-        drop_selection_records(archive);
-        show_selection_counts(archive, archive.list_count, 1);
-    }
-    show_after_save(window, dialog, archive, is_new);
-    return ok;
-}
-
-void cancel_record(WindowId window, DialogObject& dialog, ArchiveDesc& archive, bool from_key) {
-    if (archive.template_mode && !from_key) {
-        (void)store_record_template(archive, window, dialog, true);
-        dialog.request_close();
-        return;
-    }
-    const bool was_locked = archive.edit_state == EditState::Editing;
-    if (confirm_discard_changes(window, dialog, archive, "ULMO"_cc) == 0)
-        return;
-    if (was_locked)
-        run_command(window, dialog, archive, RecordCommand::ShowRecord, archive.record_id);
-    else
-        dialog.request_close();
-}
-
-void move_in_list(WindowId window, DialogObject& dialog, ArchiveDesc& archive, int step) {
-    const int target = archive.list_position + step;
-    if (target < 1)
-        return;
-    if (!may(archive, target > archive.list_count ? Right::Run : Right::View))
-        return;
-    if (confirm_discard_changes(window, dialog, archive, "ULMO"_cc) == 0)
-        return;
-    archive.list_position = target;
-    if (target <= archive.list_count)
-        select_list_row(archive, target);
-    run_command(window, dialog, archive, RecordCommand::ShowListRow, 0);
-}
-
-void modify_record(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
-    if (!may(archive, Right::Modify))
-        return;
-    lock_record_for_edit(window, dialog, archive, true);
-    // The edit starts on the first page of rows, which the rows page must then show: what it holds is stored back
-    // into the page that the label names.
-    archive.current_page = 0;
-    if (has(archive.flags, ArchiveFlags::PagedRows))
-        load_rows_page(archive, window, dialog, true);
-    show_rows_page_label(archive, window, dialog);
-}
-
-void open_element_list(ArchiveDesc& archive) {
-    SearchListRequest& request = archive_windows().search_list;
-    request = SearchListRequest{};
-    request.archives[0] = archive.code;
-    request.count = 1;
-    request.mode = LookupMode::Browse;
-    if (has(archive.flags, ArchiveFlags::TableList))
-        (void)open_layout_window(table_lookup_member, table_lookup_window);
-    else
-        (void)open_layout_window(archive_lookup_member, archive_lookup_window);
-}
-
-void open_notes(ArchiveDesc& archive) {
-    archive_windows().notes_archive = &archive;
-    if (archive.record_id != 0)
-        if (const ErrorCode read = read_record_notes(archive); read.failed())
-            report_error(read, "FILE"_cc);
-    (void)open_layout_window(notes_member, notes_window);
-}
-
-void toggle_currency(DialogObject& dialog, ArchiveDesc& archive) {
-    const bool second = !has(archive.flags, ArchiveFlags::SecondCurrency);
-    archive.flags =
-        second ? archive.flags | ArchiveFlags::SecondCurrency : archive.flags & ~ArchiveFlags::SecondCurrency;
-    archive_windows().second_currency = second;
-    set_shows_second_currency(second);
-    Item(dialog, "VALU"_cc).set_picture(second ? second_currency_picture : first_currency_picture);
-    redraw_pages(dialog, archive);
-    (void)archive.handler(archive, ArchiveEvent::CurrencyToggled, second ? 1 : 0, {});
-}
-
-void change_record_type(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
-    const int type = archive.handler(archive, ArchiveEvent::RecordType, 0, dialog.data_record).value();
-    if (type <= 0 || type == archive.record_type)
-        return;
-    if (confirm_discard_changes(window, dialog, archive, "CHRE"_cc) == 0) {
-        (void)archive.handler(archive, ArchiveEvent::TypeChanged, archive.record_type, {});
-        return;
-    }
-    (void)archive.handler(archive, ArchiveEvent::TypeChanged, type, {});
-    archive.record_type = type;
-    change_record_pages(window, dialog, archive);
-    if (has(archive.flags, ArchiveFlags::PagedRows))
-        init_rows_range(archive, 0, archive.page_rows_allocated);
-    preset_pages(dialog, archive);
-    begin_record_edit(window, dialog, archive);
-    free_record_template(archive);
-    load_record_template(archive);
-    if (archive.template_mode)
-        apply_record_template(archive, window, dialog);
-}
-
-void apply_template_button(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
-    if (may(archive, Right::Run))
-        apply_record_template(archive, window, dialog);
-}
-
-void duplicate_shown_record(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
-    if (is_fixed_table(archive.code)) {
-        (void)show_message_by_code(msg::record_not_duplicable);
-        return;
-    }
-    if (!may(archive, Right::Run))
-        return;
-    if (confirm_discard_changes(window, dialog, archive, "ULMO"_cc) == 0)
-        return;
-    (void)collect_record_form(archive, window, dialog);
-    run_command(window, dialog, archive, RecordCommand::New, 0);
-    duplicate_record(archive, window, dialog);
-}
+namespace {
 
 ErrorCode item_event(const DialogEvent& event, ArchiveDesc& archive) {
     const WindowId window = event.window;
@@ -435,8 +165,8 @@ void key_event(const DialogEvent& event, ArchiveDesc& archive) {
     const std::int32_t key = event.b.integer();
     if (is_cancel_key(static_cast<std::uint32_t>(key)))
         cancel_record(event.window, event.dialog, archive, true);
-    else if (is_ctrl_key(static_cast<std::uint32_t>(key), '=') && archive.edit_state == EditState::New &&
-             !archive.template_mode)
+    else if (is_ctrl_key(static_cast<std::uint32_t>(key), '=') && archive.window.edit_state == EditState::New &&
+             !archive.window.template_mode)
         apply_template_button(event.window, event.dialog, archive);
     (void)archive.handler(archive, ArchiveEvent::Key, event.a, key);
 }
@@ -444,9 +174,9 @@ void key_event(const DialogEvent& event, ArchiveDesc& archive) {
 void idle_event(const DialogEvent& event, ArchiveDesc& archive) {
     set_record_buttons(event.window, event.dialog, archive);
     const auto mask = static_cast<std::uint32_t>(to_underlying(WMGetModifiers()));
-    if (mask != archive.modifier_mask) {
+    if (mask != archive.window.modifier_mask) {
         (void)archive.handler(archive, ArchiveEvent::ModifiersChanged, {}, mask);
-        archive.modifier_mask = mask;
+        archive.window.modifier_mask = mask;
     }
 }
 
@@ -473,24 +203,26 @@ void show_items_for_flags(DialogObject& dialog, const ArchiveDesc& archive) {
 }
 
 void create_window(const DialogEvent& event, ArchiveDesc& archive) {
+    // Nothing that a procedure kept after the last window closed reaches this one.
+    archive.window.states.clear();
     const bool second = get_selected_year_currency() == AccountCurrency::Euro;
     archive.flags =
         second ? archive.flags | ArchiveFlags::SecondCurrency : archive.flags & ~ArchiveFlags::SecondCurrency;
     archive_windows().second_currency = second;
     set_shows_second_currency(second);
     if (has(archive.flags, ArchiveFlags::PagedRows)) {
-        archive.page_rows_allocated = 0;
-        archive.page_count = 1;
-        archive.current_page = 0;
-        archive.page_rows.assign(
+        archive.window.page_rows_allocated = 0;
+        archive.window.page_count = 1;
+        archive.window.current_page = 0;
+        archive.window.page_rows.assign(
             static_cast<std::size_t>(rows_per_page) * std::max(archive.page_row_stride, archive.page_row_width), 0);
-        archive.page_rows_allocated = rows_per_page;
+        archive.window.page_rows_allocated = rows_per_page;
     }
     (void)archive.handler(archive, ArchiveEvent::WindowCreated, {}, event.dialog.data_record);
     (void)archive.handler(archive, ArchiveEvent::SetPages, {}, {});
     set_page_forms(event.dialog, archive);
     show_items_for_flags(event.dialog, archive);
-    archive.template_mode = false;
+    archive.window.template_mode = false;
     load_record_template(archive);
 }
 
@@ -508,20 +240,21 @@ void close_window(WindowId window, ArchiveDesc& archive) {
     (void)archive.handler(archive, ArchiveEvent::WindowClosing, {}, {});
     // The window opens again where the user leaves it.
     save_window_rect(archive.record_layout_id, window);
-    if (archive.edit_state == EditState::Editing)
-        (void)QRMUnlock(archive.code, archive.record_id);
-    archive.edit_state = EditState::None;
-    archive.page_rows.clear();
-    archive.page_rows_allocated = 0;
-    archive.page_count = 1;
-    archive.current_page = 0;
-    archive.template_mode = false;
-    archive.saved_title.clear();
+    if (archive.window.edit_state == EditState::Editing)
+        (void)QRMUnlock(archive.code, archive.window.record_id);
+    archive.window.edit_state = EditState::None;
+    archive.window.page_rows.clear();
+    archive.window.page_rows_allocated = 0;
+    archive.window.page_count = 1;
+    archive.window.current_page = 0;
+    archive.window.template_mode = false;
+    archive.window.saved_title.clear();
     free_record_template(archive);
     if (archive_windows().active_archive == archive.code)
         archive_windows().active_archive = FourCharCode::None;
     if ((program_prefs().window_options.get() & list_to_front) != 0 && archive.list_window > 0)
         (void)SHMemberSend(archive.list_window, MemberMessage::ToFront);
+    archive.window.states.clear();
 }
 
 void row_list_event(const DialogEvent& event, const ArchiveDesc& archive) {
@@ -606,44 +339,46 @@ ErrorCode show_record_with_rows(WindowId window, DialogObject& dialog, ArchiveDe
     }
     preset_pages(dialog, archive);
     if (has(archive.flags, ArchiveFlags::PagedRows)) {
-        archive.page_count = (archive.rows_in_use - 1) / rows_per_page + 1;
-        if (archive.page_count < 1)
-            archive.page_count = 1;
-        if (!prepare_page_rows(archive, archive.page_count))
+        archive.window.page_count = (archive.window.rows_in_use - 1) / rows_per_page + 1;
+        if (archive.window.page_count < 1)
+            archive.window.page_count = 1;
+        if (!prepare_page_rows(archive, archive.window.page_count))
             return ER_NO_MEMORY;
-        if (archive.rows_allocated < archive.page_rows_allocated) {
-            archive.rows.resize(static_cast<std::size_t>(archive.page_rows_allocated) *
-                                std::max(archive.row_sizes[0], 1));
-            archive.rows_allocated = archive.page_rows_allocated;
+        if (archive.window.rows_allocated < archive.window.page_rows_allocated) {
+            archive.window.rows.resize(static_cast<std::size_t>(archive.window.page_rows_allocated) *
+                                       std::max(archive.row_sizes[0], 1));
+            archive.window.rows_allocated = archive.window.page_rows_allocated;
         }
     }
     const ErrorCode shown = show_record_form(archive, window, dialog);
     if (has(archive.flags, ArchiveFlags::PagedRows))
         load_rows_page(archive, window, dialog, true);
     ArchiveWindowsState& state = archive_windows();
-    state.shown_record_id = archive.record_id;
-    state.shown_rows_read = archive.rows_in_use;
-    state.shown_rows_declared = archive.head.row_count.get();
+    state.shown_record_id = archive.window.record_id;
+    state.shown_rows_read = archive.window.rows_in_use;
+    state.shown_rows_declared = archive.window.head.row_count.get();
     state.shown_archive = archive.code;
     return shown;
 }
 
-ErrorCode save_archive_form(WindowId window, DialogObject& dialog, FourCharCode code) {
+ErrorCode save_archive_form(WindowId window, DialogObject& dialog, FourCharCode code,
+                            std::vector<ErrorCode>* warnings) {
     ArchiveDesc* archive = find_archive_desc(code);
     if (!archive)
         return ER_NO_ARCHIVE_DESC;
     TRY(collect_record_form(*archive, window, dialog));
-    return write_archive_record(*archive, archive->record_id == 0, archive->record_id, WriteMode::Procedure);
+    return write_archive_record(*archive, archive->window.record_id == 0, archive->window.record_id,
+                                WriteMode::Procedure, NumberChoice::Next, warnings);
 }
 
 void duplicate_record(ArchiveDesc& archive, WindowId window, DialogObject& dialog) {
     (void)end_record_edit(window, dialog, archive, true);
     copy_record_to_form(archive, dialog);
-    archive.record_id = 0;
+    archive.window.record_id = 0;
     (void)archive.handler(archive, ArchiveEvent::Duplicated, {}, {});
     archive.flags = archive.flags | ArchiveFlags::ChangedBySubDialog | ArchiveFlags::UnsavedDuplicate;
     archive.flags = archive.flags & ~ArchiveFlags::NotesChanged;
-    archive.notes.clear();
+    archive.window.notes.clear();
     redraw_pages(dialog, archive);
     clear_head_marks(archive);
     begin_record_edit(window, dialog, archive);

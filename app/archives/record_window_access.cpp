@@ -69,7 +69,7 @@ ErrorCode CodedArchiveSelectors::describe(ArchiveDesc& archive) {
     return ok;
 }
 
-ErrorCode CodedArchiveSelectors::window_created(ArchiveDesc& archive, Arg) {
+ErrorCode CodedArchiveSelectors::window_created(ArchiveDesc& archive, ByteSpan) {
     if (window_.field_proc)
         install_record_field_proc(archive, window_.field_proc);
     return ok;
@@ -81,7 +81,7 @@ ErrorCode CodedArchiveSelectors::set_pages(ArchiveDesc& archive) {
     return ok;
 }
 
-ErrorCode CodedArchiveSelectors::new_record(ArchiveDesc& archive, Arg) {
+ErrorCode CodedArchiveSelectors::new_record(ArchiveDesc& archive, ByteSpan) {
     if (window_.code_field != FourCharCode::None)
         set_record_field_editable(archive, window_.code_field, true);
     return ok;

@@ -21,25 +21,25 @@ ByteSpan rows_page_data(DialogObject& dialog) { return page_image(dialog, rows_p
 
 void after_move(ArchiveDesc& archive, WindowId window, DialogObject& dialog) {
     show_rows_page_label(archive, window, dialog);
-    (void)archive.handler(archive, ArchiveEvent::PageChanged, archive.current_page, archive.page_count);
+    (void)archive.handler(archive, ArchiveEvent::PageChanged, archive.window.current_page, archive.window.page_count);
 }
 
 /// The store holds at least that many rows, and the row buffer as many; the handler hears of the growth.
 bool grow_page_rows(ArchiveDesc& archive, int rows) {
-    if (archive.page_rows_allocated >= rows)
+    if (archive.window.page_rows_allocated >= rows)
         return true;
     const std::size_t bytes = static_cast<std::size_t>(rows) * stride_of(archive);
     try {
-        archive.page_rows.resize(bytes);
+        archive.window.page_rows.resize(bytes);
     } catch (const std::bad_alloc&) {
         report_error(ER_NO_MEMORY, "SHSI"_cc);
         return false;
     }
-    const int old = archive.page_rows_allocated;
-    archive.page_rows_allocated = rows;
-    if (archive.rows_allocated < rows) {
-        archive.rows.resize(static_cast<std::size_t>(rows) * std::max(archive.largest_row, 1));
-        archive.rows_allocated = rows;
+    const int old = archive.window.page_rows_allocated;
+    archive.window.page_rows_allocated = rows;
+    if (archive.window.rows_allocated < rows) {
+        archive.window.rows.resize(static_cast<std::size_t>(rows) * std::max(archive.largest_row, 1));
+        archive.window.rows_allocated = rows;
     }
     (void)archive.handler(archive, ArchiveEvent::RowsGrown, old, rows);
     return true;
@@ -49,21 +49,21 @@ bool grow_page_rows(ArchiveDesc& archive, int rows) {
 
 ByteSpan page_row(ArchiveDesc& archive, int row) {
     const std::size_t stride = stride_of(archive);
-    if (row < 0 || row >= archive.page_rows_allocated || (row + 1) * stride > archive.page_rows.size())
+    if (row < 0 || row >= archive.window.page_rows_allocated || (row + 1) * stride > archive.window.page_rows.size())
         return {};
-    return ByteSpan(archive.page_rows).subspan(row * stride, stride);
+    return ByteSpan(archive.window.page_rows).subspan(row * stride, stride);
 }
 
 bool prepare_page_rows(ArchiveDesc& archive, int pages) {
     const int rows = std::max(pages, 1) * rows_per_page;
-    if (archive.page_rows_allocated < rows) {
+    if (archive.window.page_rows_allocated < rows) {
         try {
-            archive.page_rows.assign(static_cast<std::size_t>(rows) * stride_of(archive), 0);
+            archive.window.page_rows.assign(static_cast<std::size_t>(rows) * stride_of(archive), 0);
         } catch (const std::bad_alloc&) {
             report_error(ER_NO_MEMORY, "SHSI"_cc);
             return false;
         }
-        archive.page_rows_allocated = rows;
+        archive.window.page_rows_allocated = rows;
         init_rows_range(archive, 0, rows);
     }
     return true;
@@ -87,7 +87,7 @@ void copy_page_rows(ArchiveDesc& archive, DialogObject& dialog, PageCopy directi
     if (width == 0)
         return;
     for (int i = 0; i < rows_per_page && (i + 1) * width <= data.size(); ++i) {
-        const ByteSpan row = page_row(archive, archive.current_page * rows_per_page + i);
+        const ByteSpan row = page_row(archive, archive.window.current_page * rows_per_page + i);
         if (row.empty())
             continue;
         std::uint8_t* shown = data.data() + i * width;
@@ -115,23 +115,23 @@ void change_rows_page(ArchiveDesc& archive, WindowId window, DialogObject& dialo
     store_rows_page(archive, dialog);
     switch (command) {
         case RowsPageCommand::Add: {
-            const int first_new = archive.page_count * rows_per_page;
+            const int first_new = archive.window.page_count * rows_per_page;
             if (!grow_page_rows(archive, first_new + rows_per_page))
                 return;
-            ++archive.page_count;
+            ++archive.window.page_count;
             init_rows_range(archive, first_new, rows_per_page);
-            archive.current_page = archive.page_count - 1;
+            archive.window.current_page = archive.window.page_count - 1;
             break;
         }
         case RowsPageCommand::Previous:
-            if (archive.current_page == 0)
+            if (archive.window.current_page == 0)
                 return after_move(archive, window, dialog);
-            --archive.current_page;
+            --archive.window.current_page;
             break;
         case RowsPageCommand::Next:
-            if (archive.current_page >= archive.page_count - 1)
+            if (archive.window.current_page >= archive.window.page_count - 1)
                 return after_move(archive, window, dialog);
-            ++archive.current_page;
+            ++archive.window.current_page;
             break;
     }
     load_rows_page(archive, window, dialog, true);
@@ -140,17 +140,17 @@ void change_rows_page(ArchiveDesc& archive, WindowId window, DialogObject& dialo
 
 void go_to_rows_page(ArchiveDesc& archive, WindowId window, DialogObject& dialog, int page) {
     store_rows_page(archive, dialog);
-    archive.current_page = std::clamp(page, 1, archive.page_count) - 1;
+    archive.window.current_page = std::clamp(page, 1, archive.window.page_count) - 1;
     load_rows_page(archive, window, dialog, true);
     after_move(archive, window, dialog);
 }
 
 void show_rows_page_label(ArchiveDesc& archive, WindowId /*window*/, DialogObject& dialog) {
-    Item(dialog, "PAGS"_cc).set(TXFormat("Pagina %d/%d", archive.current_page + 1, archive.page_count));
+    Item(dialog, "PAGS"_cc).set(TXFormat("Pagina %d/%d", archive.window.current_page + 1, archive.window.page_count));
     std::uint32_t mask = 0x1;
-    if (archive.current_page > 0)
+    if (archive.window.current_page > 0)
         mask |= 0x2;
-    if (archive.current_page < archive.page_count - 1)
+    if (archive.window.current_page < archive.window.page_count - 1)
         mask |= 0x4;
     Item(dialog, "SCBT"_cc).enable_only(mask);
 }

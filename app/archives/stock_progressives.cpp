@@ -15,10 +15,8 @@ ErrorCode kind_of_causal(const Text<4>& code, CausalKinds* kinds, int& kind) {
         }
     }
     TBCMRecord causal;
-    const ErrorCode found = db::find(causal, StockCausalKey::by_code, code);
-    if (found.failed() && found != ER_NO_KEY)
-        return found;
-    kind = found.succeeded() ? get_tbcm_kind(causal) : 0;
+    const RecordId found = TRY_VALUE(db::find(causal, StockCausalKey::by_code, code));
+    kind = found != 0 ? get_tbcm_kind(causal) : 0;
     if (kinds)
         kinds->emplace(code, kind);
     return ok;

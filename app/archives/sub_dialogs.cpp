@@ -31,9 +31,31 @@ constexpr std::array<std::pair<FourCharCode, PrintOn>, 4> column_buttons = {{{"P
                                                                              {"PRFT"_cc, PrintOn::Invoices},
                                                                              {"PRLI"_cc, PrintOn::Lists}}};
 
+/// The archive that opened the dialog and the values that its window keeps for the dialog.
+struct SubDialogOpener {
+    std::weak_ptr<ArchiveDesc> archive;
+    std::shared_ptr<SubDialogState> values = std::make_shared<SubDialogState>();
+};
+
+DialogHandOver<SubDialogOpener>& hand_over() {
+    static DialogHandOver<SubDialogOpener> channel;
+    return channel;
+}
+
 struct SubDialogWindow {
     std::optional<MenusDisabled> menus;
+    std::optional<SubDialogOpener> opener;
 };
+
+SubDialogWindow& window_of(DialogObject& dialog) {
+    SubDialogWindow& window = dialog.state<SubDialogWindow>();
+    hand_over().take(window.opener);
+    if (!window.opener)
+        window.opener.emplace();
+    return window;
+}
+
+SubDialogState& values_of(DialogObject& dialog) { return *window_of(dialog).opener->values; }
 
 template <class Form>
 Form* form_record(DialogObject& dialog) {
@@ -46,12 +68,13 @@ void show_form(DialogObject& dialog) { WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UP
 /// archive that opened it.
 template <class Accept>
 void common_events(const DialogEvent& event, SubDialog kind, Accept accept) {
-    SubDialogWindow& window = event.dialog.state<SubDialogWindow>();
+    SubDialogWindow& window = window_of(event.dialog);
     if (event.operation == WSet)
         window.menus.emplace();
     if (event.operation == WClose)
         window.menus.reset();
-    sub_dialog_buttons(event, sub_dialogs().archive, sub_dialog_code(kind), accept);
+    const std::weak_ptr<ArchiveDesc> owner = window.opener->archive;
+    sub_dialog_buttons(event, owner, sub_dialog_code(kind), accept);
 }
 
 Quantity one_with(int decimals) {
@@ -63,8 +86,8 @@ Quantity one_with(int decimals) {
 
 // ---- Description rows ----
 
-bool is_supplier_order() {
-    const std::shared_ptr<ArchiveDesc> archive = sub_dialogs().archive.lock();
+bool is_supplier_order(DialogObject& dialog) {
+    const std::shared_ptr<ArchiveDesc> archive = window_of(dialog).opener->archive.lock();
     return archive && archive->code == "DBAQ"_cc;
 }
 
@@ -97,14 +120,14 @@ void fill_rows_form(DescriptionRowsForm& form, const SubDialogState& shared) {
 
 ErrorCode description_rows_window_proc(const DialogEvent& event) {
     DialogObject& dialog = event.dialog;
-    SubDialogState& shared = sub_dialogs();
+    SubDialogState& shared = values_of(dialog);
     if (event.operation == WSet) {
         if (auto* form = form_record<DescriptionRowsForm>(dialog)) {
             fill_rows_form(*form, shared);
             show_form(dialog);
         }
         set_form_colors(event.window, dialog, "FM01"_cc);
-        if (is_supplier_order()) {
+        if (is_supplier_order(dialog)) {
             // Only the orders and lists flags can be set.
             Item(dialog, "PRDT"_cc).disable();
             Item(dialog, "PRFT"_cc).disable();
@@ -133,7 +156,7 @@ ErrorCode description_rows_window_proc(const DialogEvent& event) {
         for (std::size_t row = 0; row < form->rows.size(); ++row) {
             shared.rows[row] = form->rows[row].riga;
             shared.row_flags[row] = flags_of_row(form->rows[row]);
-            if (is_supplier_order())
+            if (is_supplier_order(dialog))
                 shared.row_flags[row] &= PrintOn(supplier_order_flags);
         }
         return true;
@@ -145,7 +168,7 @@ ErrorCode description_rows_window_proc(const DialogEvent& event) {
 
 ErrorCode description_text_window_proc(const DialogEvent& event) {
     DialogObject& dialog = event.dialog;
-    SubDialogState& shared = sub_dialogs();
+    SubDialogState& shared = values_of(dialog);
     auto& data = dialog.data<RtxtData>();
     switch (event.operation) {
         case WLayout:
@@ -153,7 +176,7 @@ ErrorCode description_text_window_proc(const DialogEvent& event) {
             data.data = description_text_of_rows(shared);
             break;
         case WSet:
-            if (is_supplier_order()) {
+            if (is_supplier_order(dialog)) {
                 Item(dialog, "PRDT"_cc).disable();
                 Item(dialog, "PRFT"_cc).disable();
                 Item(dialog, "R001"_cc).enable_only(supplier_order_flags);
@@ -192,9 +215,9 @@ ErrorCode description_text_window_proc(const DialogEvent& event) {
 ErrorCode kit_quantity_window_proc(const DialogEvent& event) {
     DialogObject& dialog = event.dialog;
     if (event.operation == WSet) {
-        sub_dialogs().result_quantity = one_with(company_rules().quantity_decimals);
+        values_of(dialog).result_quantity = one_with(company_rules().quantity_decimals);
         if (auto* form = form_record<KitQuantityForm>(dialog)) {
-            form->quan = sub_dialogs().result_quantity;
+            form->quan = values_of(dialog).result_quantity;
             show_form(dialog);
         }
         Item(dialog, "FM01"_cc).accept();
@@ -203,7 +226,7 @@ ErrorCode kit_quantity_window_proc(const DialogEvent& event) {
         const auto* form = form_record<KitQuantityForm>(dialog);
         if (!form)
             return false;
-        sub_dialogs().result_quantity = form->quan;
+        values_of(dialog).result_quantity = form->quan;
         return true;
     });
     return ok;
@@ -211,13 +234,16 @@ ErrorCode kit_quantity_window_proc(const DialogEvent& event) {
 
 /// The product follows base and height as they are typed, and so do the shared values.
 ErrorCode base_height_form_proc(FieldCall& call) {
-    if (call.n != base_height_fields::base && call.n != base_height_fields::alte)
+    BaseHeightForm* shown = call.form<BaseHeightForm>();
+    if ((call.n != base_height_fields::base && call.n != base_height_fields::alte) || !shown)
         return ok;
-    auto& form = *reinterpret_cast<BaseHeightForm*>(call.record.data());
+    BaseHeightForm& form = *shown;
     Quantity typed{};
     std::memcpy(&typed, call.value.data(), std::min(call.value.size(), sizeof typed));
     (call.n == base_height_fields::base ? form.base : form.alte) = typed;
-    SubDialogState& shared = sub_dialogs();
+    if (!call.view.dialog())
+        return ok;
+    SubDialogState& shared = values_of(*call.view.dialog());
     shared.base = form.base;
     shared.height = form.alte;
     shared.product = form.base;
@@ -229,7 +255,7 @@ ErrorCode base_height_form_proc(FieldCall& call) {
 
 ErrorCode base_height_window_proc(const DialogEvent& event) {
     DialogObject& dialog = event.dialog;
-    SubDialogState& shared = sub_dialogs();
+    SubDialogState& shared = values_of(dialog);
     if (event.operation == WLayout)
         WMSetFormFieldProc(dialog, "FM01"_cc, base_height_form_proc);
     if (event.operation == WSet) {
@@ -304,9 +330,11 @@ void enable_accept_when_changed(DialogObject& dialog) {
     Item(dialog, "buts"_cc).enable_only(mask_of(sub_dialog_cancel) | (changed ? mask_of(sub_dialog_accept) : 0u));
 }
 
-SubDialogState& sub_dialogs() {
-    static SubDialogState state;
-    return state;
+SubDialogState& sub_dialogs(ArchiveDesc& archive) { return window_state<SubDialogState>(archive); }
+
+DocumentWindowTexts& document_window_texts() {
+    static DocumentWindowTexts texts;
+    return texts;
 }
 
 FourCharCode sub_dialog_code(SubDialog dialog) {
@@ -321,9 +349,10 @@ FourCharCode sub_dialog_code(SubDialog dialog) {
 }
 
 int open_sub_dialog(ArchiveDesc& archive, SubDialog dialog) {
-    sub_dialogs().archive = keep_archive_desc(&archive);
     const SubDialogWindowNumbers numbers = numbers_of(dialog);
-    return open_layout_window(numbers.member, numbers.window);
+    SubDialogOpener opener{.archive = keep_archive_desc(&archive),
+                           .values = archive.window.states.share<SubDialogState>()};
+    return hand_over().hand(std::move(opener), [&] { return open_layout_window(numbers.member, numbers.window); });
 }
 
 std::string description_text_of_rows(const SubDialogState& state) {
@@ -372,8 +401,8 @@ std::optional<std::array<Text<description_width>, description_rows>> flow_descri
 
 void load_document_window_texts() {
     constexpr std::size_t caption_length = 32;
-    sub_dialogs().description_caption = program_text("RADE"_cc).substr(0, caption_length);
-    sub_dialogs().list_caption = program_text("RADL"_cc).substr(0, caption_length);
+    document_window_texts().description_caption = program_text("RADE"_cc).substr(0, caption_length);
+    document_window_texts().list_caption = program_text("RADL"_cc).substr(0, caption_length);
 }
 
 void add_sub_dialog_procedures(ProcedureTable& procedures) {

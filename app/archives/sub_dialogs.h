@@ -20,11 +20,9 @@ FLAG_ENUM(PrintOn);
 inline constexpr int description_rows = 15;
 inline constexpr int description_width = 40;
 
-/// Kept for the whole program, so that a handler prepares the values before it opens a dialog and reads them after it
-/// has heard the result.
+/// What a handler prepares before it opens a dialog and reads after it has heard the result; its record window keeps
+/// it, and shares it with the dialog.
 struct SubDialogState {
-    /// The archive whose handler hears the result; it expires when the session releases the descriptors.
-    std::weak_ptr<ArchiveDesc> archive;
     std::array<Text<description_width>, description_rows> rows{};
     std::array<PrintOn, description_rows> row_flags{};
     /// What the kit and the base-times-height dialogs give.
@@ -33,11 +31,16 @@ struct SubDialogState {
     Quantity base{};
     Quantity height{};
     Quantity product{};
-    /// The captions of the document windows' second button.
+};
+/// The values of the archive's record window, made when first asked for and gone when the window closes.
+SubDialogState& sub_dialogs(ArchiveDesc& archive);
+
+/// The captions of the document windows' second button, the same for every window: texts of the program.
+struct DocumentWindowTexts {
     std::string description_caption;
     std::string list_caption;
 };
-SubDialogState& sub_dialogs();
+DocumentWindowTexts& document_window_texts();
 
 /// The description text, with the rows of 40 characters flowed into one: rows are taken from the first, as far as
 /// the first blank row.

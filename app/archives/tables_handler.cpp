@@ -1,5 +1,6 @@
 #include "app/archives/tables_handler.h"
 
+#include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/utilities.h"
 #include "app/shell/field_options.h"
@@ -10,6 +11,7 @@
 #include "app/shell/status_window.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "framework/ui/members/members.h"
@@ -54,12 +56,13 @@ const std::vector<TableSettings>& all_settings() {
 struct Registrations {
     std::map<std::pair<FourCharCode, int>, TableFieldProc> field_procs;
     std::map<FourCharCode, TableRecordMoves> moves;
-    std::map<FourCharCode, ArchiveHandler> events;
+    std::map<FourCharCode, std::shared_ptr<ArchiveSelectors>> events;
 };
 
-Registrations& registrations() {
-    static Registrations all;
-    return all;
+Registrations& registrations() { return program_registry().part<Registrations>(); }
+
+Registrations& registrations_to_fill(FourCharCode table) {
+    return program_registry().to_fill<Registrations>("a procedure of the table " + code_to_text(table));
 }
 
 bool has_types(const TableSettings* table) { return table && table->type_offset >= 0; }
@@ -67,9 +70,9 @@ bool has_types(const TableSettings* table) { return table && table->type_offset 
 /// The type word of the shown record; 0 read as 1 where the table says so.
 int stored_type(const ArchiveDesc& archive, const TableSettings& table) {
     const auto offset = static_cast<std::size_t>(table.type_offset);
-    if (archive.record.size() < offset + 2)
+    if (archive.window.record.size() < offset + 2)
         return 1;
-    const int type = static_cast<std::int16_t>(archive.record[offset] | archive.record[offset + 1] << 8);
+    const int type = static_cast<std::int16_t>(archive.window.record[offset] | archive.window.record[offset + 1] << 8);
     return type == 0 && table.zero_type_is_one ? 1 : type;
 }
 
@@ -89,9 +92,9 @@ bool is_one_of(FourCharCode code, std::initializer_list<FourCharCode> codes) {
 std::size_t type_choice_offset(const TableSettings& table) { return table.tipo_at_start ? 0 : 256; }
 
 /// The choice of record type in the window's data record, or as the window shows it when no record is given.
-int chosen_type(const TableSettings& table, Arg data_record, DialogObject* dialog) {
-    if (data_record) {
-        const ByteView bytes = data_record.bytes();
+int chosen_type(const TableSettings& table, ByteView data_record, DialogObject* dialog) {
+    if (!data_record.empty()) {
+        const ByteView bytes = data_record;
         const std::size_t offset = type_choice_offset(table);
         return offset < bytes.size() ? bytes[offset] : 1;
     }
@@ -101,10 +104,10 @@ int chosen_type(const TableSettings& table, Arg data_record, DialogObject* dialo
     return type;
 }
 
-void preset_type_choice(const TableSettings& table, Arg data_record) {
-    if (!data_record)
+void preset_type_choice(const TableSettings& table, ByteSpan data_record) {
+    if (data_record.empty())
         return;
-    const ByteSpan bytes = data_record.writable_bytes();
+    const ByteSpan bytes = data_record;
     if (const std::size_t offset = type_choice_offset(table); offset < bytes.size())
         bytes[offset] = 1;
 }
@@ -126,8 +129,8 @@ void enable_print_button(DialogObject* dialog, bool enabled) {
 
 ErrorCode describe_table(ArchiveDesc& archive) {
     archive.flags = ArchiveFlags::TableList | ArchiveFlags::Page1;
-    archive.edit_state = EditState::None;
-    archive.key_number = 1;
+    archive.window.edit_state = EditState::None;
+    archive.list.key_number = 1;
     archive.record_type = 1;
     archive.sort_list_id = 4510;
     const TableSettings* table = find_table_settings(archive.code);
@@ -147,7 +150,7 @@ ErrorCode describe_table(ArchiveDesc& archive) {
     return ok;
 }
 
-ErrorCode window_created(ArchiveDesc& archive, Arg data_record) {
+ErrorCode table_window_created(ArchiveDesc& archive, ByteSpan data_record) {
     if (const TableSettings* table = find_table_settings(archive.code); has_types(table)) {
         archive.record_type = 1;
         preset_type_choice(*table, data_record);
@@ -155,7 +158,7 @@ ErrorCode window_created(ArchiveDesc& archive, Arg data_record) {
     return ok;
 }
 
-ErrorCode record_type(ArchiveDesc& archive, bool from_record, Arg data_record) {
+int table_record_type(ArchiveDesc& archive, bool from_record, ByteView data_record) {
     const TableSettings* table = find_table_settings(archive.code);
     if (!has_types(table))
         return 1;
@@ -163,7 +166,7 @@ ErrorCode record_type(ArchiveDesc& archive, bool from_record, Arg data_record) {
                        : chosen_type(*table, data_record, table_window_slot(archive.code).dialog);
 }
 
-ErrorCode new_record(ArchiveDesc& archive) {
+ErrorCode table_new_record(ArchiveDesc& archive) {
     DialogObject* dialog = table_window_slot(archive.code).dialog;
     if (archive.code == "TBDP"_cc)
         enable_print_button(dialog, false);
@@ -187,8 +190,8 @@ ErrorCode record_loaded(ArchiveDesc& archive) {
 }
 
 /// Ctrl with the up arrow lets the company's code be changed.
-ErrorCode key_typed(ArchiveDesc& archive, Arg key) {
-    if (archive.code != "TBUT"_cc || get_ctrl_updown_key(key.mask()) != std::optional<char>(key_word::up))
+ErrorCode key_typed(ArchiveDesc& archive, std::uint32_t key) {
+    if (archive.code != "TBUT"_cc || get_ctrl_updown_key(key) != std::optional<char>(key_word::up))
         return ok;
     if (DialogObject* dialog = table_window_slot(archive.code).dialog)
         set_field_editable(*dialog, "UTCO"_cc, true);
@@ -219,7 +222,7 @@ void refresh_after_save(const ArchiveDesc& archive) {
     update_main_status_window();
 }
 
-ErrorCode saved(ArchiveDesc& archive) {
+ErrorCode table_saved(ArchiveDesc& archive) {
     try {
         refresh_after_save(archive);
     } catch (const std::exception& error) {
@@ -231,10 +234,13 @@ ErrorCode saved(ArchiveDesc& archive) {
 
 /// The record id of an imported element, by the table's key 1. A company's configuration is not looked up: the window
 /// and the files of marked changes refuse to import it.
-ErrorCode imported_key_id(ArchiveDesc& archive, Arg imported) {
+ErrorOr<RecordId> imported_key_id(ArchiveDesc& archive, ByteView imported) {
     if (is_one_of(archive.code, {"SYST"_cc, "TBXF"_cc}))
         return ER_NO_KEY;
-    return find_record_by_first_key(archive.code, imported.bytes());
+    const ErrorCode found = find_record_by_first_key(archive.code, imported);
+    if (found.failed())
+        return found;
+    return found.value();
 }
 
 } // namespace
@@ -256,21 +262,15 @@ TableWindowSlot table_window_slot(FourCharCode table) {
 }
 
 void register_table_field_proc(FourCharCode table, int type, TableFieldProc procedure) {
-    registrations().field_procs[{table, type}] = std::move(procedure);
+    registrations_to_fill(table).field_procs[{table, type}] = std::move(procedure);
 }
 
 void register_table_record_moves(FourCharCode table, TableRecordMoves moves) {
-    registrations().moves[table] = std::move(moves);
+    registrations_to_fill(table).moves[table] = std::move(moves);
 }
 
-void register_table_events(FourCharCode table, ArchiveHandler events) {
-    registrations().events[table] = std::move(events);
-}
-
-void clear_table_registrations() {
-    registrations().field_procs.clear();
-    registrations().moves.clear();
-    registrations().events.clear();
+void register_table_events(FourCharCode table, std::shared_ptr<ArchiveSelectors> events) {
+    registrations_to_fill(table).events[table] = std::move(events);
 }
 
 ErrorCode null_table_field_proc(FieldCall&) { return ok; }
@@ -313,43 +313,51 @@ ErrorCode collect_table_record(ArchiveDesc& archive) {
 
 namespace {
 
-ErrorCode common_table_event(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-    switch (event) {
-        case ArchiveEvent::Describe: return describe_table(archive);
-        case ArchiveEvent::WindowCreated: return window_created(archive, second);
-        case ArchiveEvent::TypeChanged:
-            if (has_types(find_table_settings(archive.code))) {
-                archive.record_type = first.integer();
-                set_type_choice(table_window_slot(archive.code).dialog, archive.record_type);
-            }
-            return ok;
-        case ArchiveEvent::RecordType: return record_type(archive, first.integer() != 0, second);
-        case ArchiveEvent::NewRecord: return new_record(archive);
-        case ArchiveEvent::Load: return record_loaded(archive);
-        case ArchiveEvent::Collect: return collect_table_record(archive);
-        case ArchiveEvent::Key: return key_typed(archive, second);
-        case ArchiveEvent::SetPages: return pages_for_type(archive);
-        case ArchiveEvent::Duplicated: return load_table_record(archive, ArchiveEvent::Duplicated);
-        case ArchiveEvent::EditStarted:
-            if (archive.code == "TBDP"_cc)
-                enable_print_button(table_window_slot(archive.code).dialog, false);
-            return ok;
-        case ArchiveEvent::Saved: return saved(archive);
-        case ArchiveEvent::FindKey: return imported_key_id(archive, second);
-        default: return ok;
+/// What every table does with the events of its windows.
+class CommonTableSelectors : public ArchiveSelectors {
+public:
+    ErrorCode describe(ArchiveDesc& archive) override { return describe_table(archive); }
+    ErrorCode window_created(ArchiveDesc& archive, ByteSpan data_record) override {
+        return table_window_created(archive, data_record);
     }
-}
+    ErrorCode type_changed(ArchiveDesc& archive, int type) override {
+        if (has_types(find_table_settings(archive.code))) {
+            archive.record_type = type;
+            set_type_choice(table_window_slot(archive.code).dialog, archive.record_type);
+        }
+        return ok;
+    }
+    ErrorOr<int> record_type(ArchiveDesc& archive, bool from_record, ByteView data_record) override {
+        return table_record_type(archive, from_record, data_record);
+    }
+    ErrorCode new_record(ArchiveDesc& archive, ByteSpan) override { return table_new_record(archive); }
+    ErrorCode load(ArchiveDesc& archive) override { return record_loaded(archive); }
+    ErrorCode collect(ArchiveDesc& archive) override { return collect_table_record(archive); }
+    ErrorCode key(ArchiveDesc& archive, std::uint32_t key) override { return key_typed(archive, key); }
+    ErrorCode set_pages(ArchiveDesc& archive) override { return pages_for_type(archive); }
+    ErrorCode duplicated(ArchiveDesc& archive) override { return load_table_record(archive, ArchiveEvent::Duplicated); }
+    ErrorCode edit_started(ArchiveDesc& archive) override {
+        if (archive.code == "TBDP"_cc)
+            enable_print_button(table_window_slot(archive.code).dialog, false);
+        return ok;
+    }
+    ErrorCode saved(ArchiveDesc& archive, bool) override { return table_saved(archive); }
+    ErrorOr<RecordId> find_key(ArchiveDesc& archive, ByteView record) override {
+        return imported_key_id(archive, record);
+    }
+};
 
 } // namespace
 
 ErrorCode tables_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-    const ErrorCode common = common_table_event(archive, event, first, second);
+    static CommonTableSelectors common_events;
+    const ErrorCode common = common_events.dispatch(archive, event, first, second);
     const auto& events = registrations().events;
     const auto own = events.find(archive.code);
     if (own == events.end() || event == ArchiveEvent::Describe || event == ArchiveEvent::RecordType ||
         event == ArchiveEvent::FindKey)
         return common;
-    const ErrorCode answer = own->second(archive, event, first, second);
+    const ErrorCode answer = own->second->dispatch(archive, event, first, second);
     return answer.failed() ? answer : common;
 }
 

@@ -6,9 +6,11 @@
 #include "framework/platform/window_id.h"
 #include "framework/ui/forms/form_view.h"
 
+#include <memory>
 #include <optional>
 #include <span>
 
+class ArchiveSelectors;
 class DialogObject;
 
 /// A table's field procedure, as the form of its record window calls it.
@@ -44,6 +46,7 @@ struct TableWindowSlot {
     DialogObject* dialog = nullptr;
 };
 
+/// The handler of every table: the selectors that all tables share, then those that the table registered of its own.
 ErrorCode tables_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second);
 
 /// The field procedure of a table for a record type (0 for any); a later registration replaces it.
@@ -55,10 +58,9 @@ struct TableRecordMoves {
     std::function<ErrorCode(ArchiveDesc&)> collect;
 };
 void register_table_record_moves(FourCharCode table, TableRecordMoves moves);
-/// A table's own answer to the window's events, heard after the common one; its failure is the answer.
-void register_table_events(FourCharCode table, ArchiveHandler events);
-/// For tests.
-void clear_table_registrations();
+/// A table's own selectors, heard after the common ones (but for Describe, RecordType and FindKey, which only the
+/// common ones answer); a failure of its own is the answer.
+void register_table_events(FourCharCode table, std::shared_ptr<ArchiveSelectors> events);
 /// Empty while the table's record window is closed.
 TableWindowSlot table_window_slot(FourCharCode table);
 

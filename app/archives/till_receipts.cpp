@@ -40,9 +40,9 @@ void weigh(const CompanyRules& rules, MovementRowEntry& entry) {
 TillOperation build_row_from_sale_line(const CompanyRules& rules, const DBRSRow& row, const DBSNRecord& receipt,
                                        ReceiptReplay& replay) {
     MovementRowEntry entry = movement_row_of(row, receipt);
-    if (!entry.customer.is_blank() && !db::exists(PartyKey::by_code, entry.customer))
+    if (!entry.customer.is_blank() && !db::value_or_reported(db::exists(PartyKey::by_code, entry.customer)))
         entry.customer = session().fiscal_meter.counter_customer;
-    if (!entry.agent.is_blank() && !db::exists(AgentKey::by_code, entry.agent))
+    if (!entry.agent.is_blank() && !db::value_or_reported(db::exists(AgentKey::by_code, entry.agent)))
         entry.agent = Text<4>();
     if (has(session().status.till, TillFlags::NormaliseCodes))
         weigh(rules, entry);

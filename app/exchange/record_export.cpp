@@ -34,10 +34,10 @@ std::size_t row_stride(const ArchiveDesc& archive, int kind, std::size_t layout_
 /// What the movement moved of each lot: "99", the article, the lot, the quantity and the whole number of each row of
 /// its lot movements, which are filed under the movement's date.
 ErrorCode write_lot_lines(const ArchiveDesc& archive, FileHandle& file) {
-    if (archive.code != DBMVRecord::archive_code || archive.record.size() < sizeof(DBMVRecord))
+    if (archive.code != DBMVRecord::archive_code || archive.window.record.size() < sizeof(DBMVRecord))
         return ok;
     DBMVRecord movement;
-    std::memcpy(&movement, archive.record.data(), sizeof movement);
+    std::memcpy(&movement, archive.window.record.data(), sizeof movement);
     const std::int32_t number = movement.head.number.get();
     db::Scan<DBMLRecord> lot_movements(DBMLRecord::Key::by_date, movement.date);
     for (DBMLRecord* head = lot_movements.next(); head; head = lot_movements.next()) {
@@ -47,7 +47,7 @@ ErrorCode write_lot_lines(const ArchiveDesc& archive, FileHandle& file) {
             if (row.movement.get() != number)
                 continue;
             DBLORecord lot{};
-            TRY(db::find(lot, DBLORecord::Key::by_number, row.lot.get()));
+            TRY(db::required(db::find(lot, DBLORecord::Key::by_number, row.lot.get())));
             std::string line = std::to_string(lot_line_type);
             line += '\t';
             line += lot.article.view();
@@ -64,19 +64,20 @@ ErrorCode write_lot_lines(const ArchiveDesc& archive, FileHandle& file) {
 
 ErrorCode export_record_with_rows(ArchiveDesc& archive, const ItemSet& items, FileHandle& file,
                                   RecordExportOptions options) {
-    const std::optional<CarriedLayouts> layouts = carried_layouts(archive.code, std::max(archive.record_kind, 0));
+    const std::optional<CarriedLayouts> layouts =
+        carried_layouts(archive.code, std::max(archive.window.record_kind, 0));
     return layouts ? export_record_with_rows(archive, items, file, options, *layouts) : ER_NOT_FOUND;
 }
 
 ErrorCode export_record_with_rows(ArchiveDesc& archive, const ItemSet& items, FileHandle& file,
                                   RecordExportOptions options, const CarriedLayouts& layouts) {
-    const int kind = std::max(archive.record_kind, 0);
+    const int kind = std::max(archive.window.record_kind, 0);
     const int head_type = head_line_type(kind);
     const int row_type = head_type + 1;
-    const ConstRecordDescriptor head(layouts.head.layout(), archive.record);
+    const ConstRecordDescriptor head(layouts.head.layout(), archive.window.record);
     const bool has_row_type = static_cast<std::size_t>(row_type) < items.record_types.size();
 
-    const bool has_rows = layouts.rows && archive.rows_in_use > 0;
+    const bool has_rows = layouts.rows && archive.window.rows_in_use > 0;
     // Rows that the template cannot carry would be lost without a word; the head is not written without them.
     if (has_rows && !has_row_type)
         return ER_NOT_FOUND;
@@ -86,11 +87,11 @@ ErrorCode export_record_with_rows(ArchiveDesc& archive, const ItemSet& items, Fi
         return options.lots ? write_lot_lines(archive, file) : ok;
     const std::size_t row_size = layouts.rows->record_size;
     const std::size_t stride = row_stride(archive, kind, row_size);
-    for (int n = 0; n < archive.rows_in_use; ++n) {
+    for (int n = 0; n < archive.window.rows_in_use; ++n) {
         const std::size_t start = static_cast<std::size_t>(n) * stride;
-        if (start + row_size > archive.rows.size())
+        if (start + row_size > archive.window.rows.size())
             break;
-        const ByteView row = ByteView(archive.rows).subspan(start, row_size);
+        const ByteView row = ByteView(archive.window.rows).subspan(start, row_size);
         if (!options.all_records && is_entry_row(archive.code, row))
             continue;
         if (options.repeat_heads)

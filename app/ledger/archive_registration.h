@@ -4,6 +4,6 @@
 #include "app/archives/archive_decl.h"
 #include "app/shell/archive_desc.h"
 
-/// Declares the archive's windows and registers its handler, unless it has one already: a program started again in
+/// Declares the archive's windows and registers its selectors, unless it has one already: a program started again in
 /// the same process keeps the handlers of its first start.
-void declare_ledger_archive(ArchiveDecl declaration, ArchiveHandler handler);
+void declare_ledger_archive(ArchiveDecl declaration, std::shared_ptr<ArchiveSelectors> selectors);

@@ -82,10 +82,10 @@ std::vector<Entry> rows_with_those_past_page(std::span<const Entry> shown, std::
 /// The rows that the archive's descriptor holds, stored as they are.
 template <class Row>
 void set_archive_rows(ArchiveDesc& archive, std::span<const Row> rows) {
-    archive.rows.assign(reinterpret_cast<const std::uint8_t*>(rows.data()),
-                        reinterpret_cast<const std::uint8_t*>(rows.data() + rows.size()));
-    archive.rows_allocated = static_cast<int>(rows.size());
-    archive.rows_in_use = static_cast<int>(rows.size());
+    archive.window.rows.assign(reinterpret_cast<const std::uint8_t*>(rows.data()),
+                               reinterpret_cast<const std::uint8_t*>(rows.data() + rows.size()));
+    archive.window.rows_allocated = static_cast<int>(rows.size());
+    archive.window.rows_in_use = static_cast<int>(rows.size());
 }
 
 /// What the record window keeps of the record shown.
@@ -100,9 +100,10 @@ struct LinkedRows {
     void load(const ArchiveDesc& archive, std::int32_t journal_entry, bool copy) {
         link = copy ? 0 : journal_entry;
         duplicate = copy;
-        rows.assign(std::max(archive.rows_in_use, 0), Row{});
-        if (!rows.empty() && !archive.rows.empty())
-            std::memcpy(rows.data(), archive.rows.data(), std::min(archive.rows.size(), rows.size() * sizeof(Row)));
+        rows.assign(std::max(archive.window.rows_in_use, 0), Row{});
+        if (!rows.empty() && !archive.window.rows.empty())
+            std::memcpy(rows.data(), archive.window.rows.data(),
+                        std::min(archive.window.rows.size(), rows.size() * sizeof(Row)));
         if (copy)
             for (Row& row : rows)
                 row.journal_entry = 0;
@@ -120,7 +121,7 @@ struct LinkedRows {
     /// cannot be read again.
     std::vector<Row> stored_now(const ArchiveDesc& archive) const {
         std::vector<Row> now;
-        if (archive.record_id == 0 || duplicate || db::read_rows(now, archive.record_id).failed())
+        if (archive.window.record_id == 0 || duplicate || db::read_rows(now, archive.window.record_id).failed())
             return rows;
         return now;
     }

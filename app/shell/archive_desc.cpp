@@ -1,5 +1,6 @@
 #include "app/shell/archive_desc.h"
 
+#include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/program_prefs.h"
@@ -8,10 +9,12 @@
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/text_records.h"
+#include "framework/runtime/program_registry.h"
 #include "records/schema.h"
 
 #include <cstring>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -22,10 +25,9 @@ constexpr std::uint32_t hidden_field = 0x1801;
 // The values of a field setting that hide it ("Nascosto").
 constexpr std::uint32_t hidden_setting = 3, hidden_bit = 0x4, protected_bit = 0x2;
 
-std::map<FourCharCode, ArchiveHandler>& handlers() {
-    static std::map<FourCharCode, ArchiveHandler> registered;
-    return registered;
-}
+using ArchiveHandlers = std::map<FourCharCode, ArchiveHandler>;
+
+ArchiveHandlers& handlers() { return program_registry().part<ArchiveHandlers>(); }
 
 bool is_counted(FourCharCode code) { return code != "SYST"_cc && code != "TBXF"_cc; }
 
@@ -46,8 +48,8 @@ void locate_user_settings(ArchiveDesc& archive) {
 void count_or_report(ArchiveDesc& archive) {
     if (const ErrorCode counted = count_archive_records(archive); counted.failed()) {
         report_error(counted, "FINF"_cc);
-        archive.record_count = 0;
-        archive.list_count = 0;
+        archive.list.record_count = 0;
+        archive.list.list_count = 0;
     }
 }
 
@@ -81,17 +83,17 @@ ErrorCode describe(ArchiveDesc& archive) {
         archive.largest_record = std::max(archive.largest_record, archive.record_sizes[kind]);
         archive.largest_row = std::max(archive.largest_row, archive.row_sizes[kind]);
     }
-    archive.read_ahead_size = program_prefs().read_ahead.get();
-    archive.record.assign(archive.largest_record, 0);
-    archive.rows.assign(static_cast<std::size_t>(first_rows) * archive.largest_row, 0);
-    archive.rows_allocated = first_rows;
+    archive.list.read_ahead_size = program_prefs().read_ahead.get();
+    archive.window.record.assign(archive.largest_record, 0);
+    archive.window.rows.assign(static_cast<std::size_t>(first_rows) * archive.largest_row, 0);
+    archive.window.rows_allocated = first_rows;
 
     ItemSet items;
     const FourCharCode item_set = code_from_text("IM" + code_to_text(archive.code).substr(2));
     if (data_dictionary().file.is_open() && FMLoadItemSet(items, data_dictionary().file, item_set).succeeded())
         archive.flags = archive.flags | ArchiveFlags::ImportItemSet;
-    archive.sequential = false;
-    archive.selection.reset();
+    archive.list.sequential = false;
+    archive.list.selection.reset();
     locate_user_settings(archive);
     if (is_counted(archive.code))
         count_or_report(archive);
@@ -155,8 +157,17 @@ std::uint32_t field_setting_value(std::uint32_t stored) {
 }
 
 void register_archive_handler(FourCharCode archive, ArchiveHandler handler) {
-    if (!handlers().try_emplace(archive, std::move(handler)).second)
+    ArchiveHandlers& registered =
+        program_registry().to_fill<ArchiveHandlers>("the handler of the archive " + code_to_text(archive));
+    if (!registered.try_emplace(archive, std::move(handler)).second)
         report_fatal("the archive " + code_to_text(archive) + " has two handlers");
+}
+
+void register_archive_handler(FourCharCode archive, std::shared_ptr<ArchiveSelectors> selectors) {
+    register_archive_handler(
+        archive, [selectors = std::move(selectors)](ArchiveDesc& desc, ArchiveEvent event, Arg first, Arg second) {
+            return selectors->dispatch(desc, event, first, second);
+        });
 }
 
 const ArchiveHandler* get_archive_handler(FourCharCode archive) {
@@ -164,13 +175,18 @@ const ArchiveHandler* get_archive_handler(FourCharCode archive) {
     return found == handlers().end() ? nullptr : &found->second;
 }
 
-void clear_archive_handlers() { handlers().clear(); }
-
 ArchiveDesc* find_archive_desc(FourCharCode archive) {
     for (const std::shared_ptr<ArchiveDesc>& desc : session().archives)
         if (desc->code == archive)
             return desc.get();
     return nullptr;
+}
+
+ArchiveDesc& described_archive(FourCharCode code) {
+    ArchiveDesc* archive = find_archive_desc(code);
+    if (!archive)
+        report_fatal("Reality Check: a window of an archive without a descriptor");
+    return *archive;
 }
 
 ErrorCode build_archive_descriptors() {
@@ -188,7 +204,7 @@ ErrorCode build_archive_descriptors() {
         auto archive = std::make_shared<ArchiveDesc>();
         archive->code = catalogue[i].code.get();
         archive->handler = *handler;
-        archive->stamp_seen = catalogue[i].stamp.get();
+        archive->list.stamp_seen = catalogue[i].stamp.get();
         area.archives.push_back(archive);
         TRY(describe(*archive));
         restore_list_columns(*archive);
@@ -198,8 +214,8 @@ ErrorCode build_archive_descriptors() {
 
 void renew_archive_descriptors() {
     for (const std::shared_ptr<ArchiveDesc>& archive : session().archives) {
-        archive->sequential = false;
-        archive->selection.reset();
+        archive->list.sequential = false;
+        archive->list.selection.reset();
         if (is_counted(archive->code))
             count_or_report(*archive);
     }
@@ -210,8 +226,9 @@ void release_archive_descriptors() {
     for (const std::shared_ptr<ArchiveDesc>& archive : session().archives) {
         save_list_columns(*archive);
         (void)archive->handler(*archive, ArchiveEvent::Release, {}, {});
-        archive->record.clear();
-        archive->rows.clear();
+        archive->window.states.clear();
+        archive->window.record.clear();
+        archive->window.rows.clear();
         archive->key_layouts.clear();
     }
     session().archives.clear();
@@ -219,27 +236,39 @@ void release_archive_descriptors() {
 
 int get_archive_record_count(FourCharCode code) {
     const ArchiveDesc* archive = find_archive_desc(code);
-    return archive ? archive->record_count : 0;
+    return archive ? archive->list.record_count : 0;
 }
 
 void reset_read_ahead() {
     for (const std::shared_ptr<ArchiveDesc>& archive : session().archives) {
-        archive->read_ahead_size = program_prefs().read_ahead.get();
-        archive->read_ahead_first = 0;
-        archive->read_ahead_count = 0;
+        archive->list.read_ahead_size = program_prefs().read_ahead.get();
+        archive->list.read_ahead_first = 0;
+        archive->list.read_ahead_count = 0;
     }
 }
 
 ErrorCode count_archive_records(ArchiveDesc& archive) {
     QRMLocalRequest header;
     QRMFillSimpleHeader(header, archive.code, RequestCode::Count, 0);
-    header.key_number = archive.key_number;
+    header.key_number = archive.list.key_number;
     QRMRequestRef request = QRMInitNewReq(header);
     TRY(QRMProcessReq(*request));
     CountReply reply{};
     const ByteView data = QRMGetRAWDataPtr(*request);
     std::memcpy(&reply, data.data(), std::min(data.size(), sizeof reply));
-    archive.record_count = reply.count.get();
-    archive.list_count = archive.selection ? static_cast<int>(archive.selection->size()) : archive.record_count;
+    archive.list.record_count = reply.count.get();
+    archive.list.list_count =
+        archive.list.selection ? static_cast<int>(archive.list.selection->size()) : archive.list.record_count;
     return QRMDestroyReq(request);
+}
+
+bool archive_record_fits(FourCharCode archive, std::size_t size, int kind, FourCharCode wanted, std::size_t wanted_size,
+                         int wanted_kind) {
+    if (archive == wanted && size >= wanted_size && (wanted_kind < 0 || kind == wanted_kind))
+        return true;
+    report_error(ER_REALITY_CHECK, archive,
+                 "Reality Check: a record of " + code_to_text(archive) + " (" + std::to_string(size) + " bytes, kind " +
+                     std::to_string(kind) + ") read as one of " + code_to_text(wanted) + " (" +
+                     std::to_string(wanted_size) + " bytes, kind " + std::to_string(wanted_kind) + ")");
+    return false;
 }

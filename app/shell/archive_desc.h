@@ -7,21 +7,27 @@
 #include "framework/platform/graphics/geometry.h"
 #include "framework/runtime/arg.h"
 #include "framework/runtime/bytes.h"
+#include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/field_format.h"
 #include "framework/runtime/fields/key_entry.h"
 #include "framework/runtime/fields/record_descriptor.h"
 #include "framework/runtime/flags.h"
 #include "framework/runtime/tasks/ticks.h"
 #include "records/record_head.h"
+#include "records/stored_types.h"
 
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 struct ArchiveDesc;
+class ArchiveSelectors;
 
 /// What the shared windows tell an archive's handler; the arguments are noted where they are used.
 enum class ArchiveEvent : int {
@@ -140,11 +146,50 @@ struct LoadedSelection {
     }
 };
 
-struct ArchiveDesc {
-    FourCharCode code = FourCharCode::None;
-    ArchiveHandler handler;
+/// What an archive's handler and the procedures of its forms keep while its record window is open, one value of each
+/// type: made on first use, destroyed when the window closes, so that nothing typed in one window reaches another.
+class WindowStateSlots {
+public:
+    template <class State>
+    State& get() {
+        if (State* held = find<State>())
+            return *held;
+        return *share<State>();
+    }
+    /// The value shared, for a window that outlives the event that opened it and refers to what its opener keeps.
+    template <class State>
+    std::shared_ptr<State> share() {
+        const std::type_index type(typeid(State));
+        for (const auto& [held, value] : slots_)
+            if (held == type)
+                return std::static_pointer_cast<State>(value);
+        std::shared_ptr<State> made = std::make_shared<State>();
+        slots_.emplace_back(type, made);
+        return made;
+    }
+    /// The value of that type, or null when nobody has asked for it since the window opened.
+    template <class State>
+    State* find() const {
+        for (const auto& [held, value] : slots_)
+            if (held == std::type_index(typeid(State)))
+                return static_cast<State*>(value.get());
+        return nullptr;
+    }
+    /// Every value is let go, the last made first; one that a dialog still shares lives until that dialog ends.
+    void clear() {
+        while (!slots_.empty()) {
+            // Out of the list before it goes, so that a value whose end asks for another finds the list whole.
+            const std::shared_ptr<void> going = std::move(slots_.back().second);
+            slots_.pop_back();
+        }
+    }
 
-    // The list
+private:
+    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> slots_;
+};
+
+/// The list window's cache of an archive: where it stands, the selection shown, the rows read ahead and drawn.
+struct ArchiveListCache {
     int list_position = 0; ///< from 1; the list count + 1 for a new record
     int last_position_read = 0;
     bool sequential = false;
@@ -159,31 +204,20 @@ struct ArchiveDesc {
     std::map<int, RecordId> drawn_rows;               ///< the record that each row showed when it was last drawn
     Ticks counter_time = 0;                           ///< when the counters were last refreshed
 
-    // Filled by the handler when it describes the archive
-    int list_window = 0;
-    int record_window = 0;
-    int record_layout_id = 0;
-    int sort_list_id = 0;
-    FourCharCode copy_window = FourCharCode::None;
-    std::array<int, 4> page_forms{};
-    int record_type = 1;
-    ArchiveFlags flags = ArchiveFlags::None;
-    Rect page_rect;
-    FourCharCode card_print = FourCharCode::None;
-    FourCharCode detail_archive = FourCharCode::None;
-    int key_length = 0;
-    int key_offset = 0;
-    int page_row_width = 0;
-    int page_row_stride = 0;
-    int page1_access_code = 0;
+    int read_ahead_size = 0;
+    int read_ahead_first = 0;
+    int read_ahead_count = 0;
+    ByteVector list_buffer; ///< the shown entry, then the read-ahead cache; each slot one largest record
+    FIKeyEntry last_key{};  ///< of the last list read
+    std::uint32_t stamp_seen = 0;
+    std::vector<ListColumn> columns;          ///< shown in the list, from login to logout
+    std::vector<ListColumn> available_fields; ///< offered while the column chooser is open
+};
 
-    // The record shown, in its pages
+/// The record window's state: the record shown in its pages, the edit under way and what the handler keeps.
+struct RecordWindowState {
     EditState edit_state = EditState::None;
-    std::array<int, record_kinds> record_sizes{};
-    std::array<int, record_kinds> row_sizes{};
     int record_kind = 0;
-    int largest_record = 0;
-    int largest_row = 0;
     ByteVector record;
     ByteVector rows;
     int rows_allocated = 0;
@@ -192,20 +226,6 @@ struct ArchiveDesc {
     RecordHead head{};
     ByteVector notes;
 
-    // What the server and the session give
-    int read_ahead_size = 0;
-    int read_ahead_first = 0;
-    int read_ahead_count = 0;
-    ByteVector list_buffer; ///< the shown entry, then the read-ahead cache; each slot one largest record
-    FIKeyEntry last_key{};  ///< of the last list read
-    std::uint32_t stamp_seen = 0;
-    ByteVector key_layouts;                   ///< from QRMGetKeyInfo; empty when the server gave none
-    std::vector<ListColumn> columns;          ///< shown in the list, from login to logout
-    std::vector<ListColumn> available_fields; ///< offered while the column chooser is open
-    int user_setting_first = 0;
-    int user_setting_count = 0;
-
-    // The record window's, while it is open
     int access_code = 0;  ///< the page lock code while the record may be typed in (normally 0)
     ByteVector page_rows; ///< detail rows in pages of 100, page_row_stride bytes each
     int page_rows_allocated = 0;
@@ -216,16 +236,110 @@ struct ArchiveDesc {
     ByteVector request_extra;   ///< what the handler's rules read beside the record, sent with each write
     std::string saved_title;    ///< of the window, while it edits the template
     std::uint32_t modifier_mask = 0;
+    WindowStateSlots states; ///< see window_state
 };
 
-/// Each subsystem registers the handlers of its archives; an archive without one gets no descriptor.
+/// What the shared windows know of an archive while a user is logged in: its description, which the handler fills
+/// at login, then its list's cache and its record window's state.
+struct ArchiveDesc {
+    FourCharCode code = FourCharCode::None;
+    ArchiveHandler handler;
+
+    // Filled by the handler when it describes the archive
+    int list_window = 0;
+    int record_window = 0;
+    int record_layout_id = 0;
+    int sort_list_id = 0;
+    FourCharCode copy_window = FourCharCode::None;
+    std::array<int, 4> page_forms{};
+    int record_type = 1; ///< of the record shown; the handler's default when it describes the archive
+    ArchiveFlags flags = ArchiveFlags::None;
+    Rect page_rect;
+    FourCharCode card_print = FourCharCode::None;
+    FourCharCode detail_archive = FourCharCode::None;
+    int key_length = 0;
+    int key_offset = 0;
+    int page_row_width = 0;
+    int page_row_stride = 0;
+    int page1_access_code = 0;
+    std::array<int, record_kinds> record_sizes{};
+    std::array<int, record_kinds> row_sizes{};
+    int largest_record = 0;
+    int largest_row = 0;
+
+    // What the server and the session give
+    ByteVector key_layouts; ///< from QRMGetKeyInfo; empty when the server gave none
+    int user_setting_first = 0;
+    int user_setting_count = 0;
+
+    ArchiveListCache list;
+    RecordWindowState window;
+
+    /// The record shown, as the struct generated for a record of the archive (of its kind, for one that names its
+    /// kind); null when the struct is another archive's or longer than the record.
+    template <class Record>
+    Record* record_as();
+    template <class Record>
+    const Record* record_as() const;
+    /// The same for a handler that knows its archive: the record grows to the struct's size, and a descriptor of
+    /// another archive is a fault that ends the program.
+    template <class Record>
+    Record& record_of();
+};
+
+/// Whether a record of `size` bytes and `kind` of `archive` is what a struct of `wanted` with `wanted_size` bytes, of
+/// `wanted_kind` unless that is negative, reads. A mismatch is a fault of the program: it is reported, so that a test
+/// fails on it, and the caller goes on without the record.
+bool archive_record_fits(FourCharCode archive, std::size_t size, int kind, FourCharCode wanted, std::size_t wanted_size,
+                         int wanted_kind);
+
+template <class Record>
+const Record* ArchiveDesc::record_as() const {
+    static_assert(alignof(Record) == 1);
+    int kind = -1;
+    if constexpr (requires { Record::record_kind; })
+        kind = Record::record_kind;
+    if (!archive_record_fits(code, window.record.size(), window.record_kind, Record::archive_code, sizeof(Record),
+                             kind))
+        return nullptr;
+    return &record_in<Record>(window.record);
+}
+
+template <class Record>
+Record* ArchiveDesc::record_as() {
+    const ArchiveDesc& self = *this;
+    return self.record_as<Record>() ? record_at<Record>(window.record) : nullptr;
+}
+
+template <class Record>
+Record& ArchiveDesc::record_of() {
+    if (window.record.size() < sizeof(Record))
+        window.record.resize(sizeof(Record));
+    Record* typed = record_as<Record>();
+    if (!typed)
+        report_fatal("Reality Check: an archive's record read as another's", ER_REALITY_CHECK, code);
+    return *typed;
+}
+
+/// The state of type `State` that the archive's record window keeps, made on first use and destroyed when the window
+/// closes (and at logout): `window_state<JournalEditState>(archive)`.
+template <class State>
+State& window_state(ArchiveDesc& archive) {
+    return archive.window.states.get<State>();
+}
+
+/// Each subsystem registers the selectors of its archives (app/archives/archive_decl.h), which live as long as the
+/// program; an archive without them gets no descriptor.
+void register_archive_handler(FourCharCode archive, std::shared_ptr<ArchiveSelectors> selectors);
+/// A handler written as one function, as a test's stand-in is.
 void register_archive_handler(FourCharCode archive, ArchiveHandler handler);
 const ArchiveHandler* get_archive_handler(FourCharCode archive);
-/// For tests.
-void clear_archive_handlers();
 
 /// Null for an archive that this login has no descriptor for.
 ArchiveDesc* find_archive_desc(FourCharCode archive);
+/// The descriptor of an archive whose window is open, for a form's procedure that is not handed one; a fatal error
+/// when there is none, as no such form can then be shown.
+ArchiveDesc& described_archive(FourCharCode archive);
 
 /// At login: a descriptor for every archive of the catalogue that has a handler. A failure is reported with its tag.
 ErrorCode build_archive_descriptors();

@@ -17,8 +17,8 @@ ErrorCode write_company_status(const SystemStatus& status) {
         area.status = written;
         return ok;
     }
-    archive->record.resize(std::max(archive->record.size(), sizeof(SystemStatus)));
-    std::memcpy(archive->record.data(), &status, sizeof(SystemStatus));
+    archive->window.record.resize(std::max(archive->window.record.size(), sizeof(SystemStatus)));
+    std::memcpy(archive->window.record.data(), &status, sizeof(SystemStatus));
     TRY(write_config_record(*archive, area.company_number()));
     area.status = status;
     return ok;

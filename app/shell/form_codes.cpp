@@ -32,8 +32,8 @@ Text<10> account_at(ByteView record, std::size_t offset) {
 ErrorCode show_delivery_terms(const Text<4>& code, DialogObject& dialog, ItemRef item, FourCharCode first_field,
                               FourCharCode second_field) {
     TBTCRecord term;
-    if (!code.is_blank())
-        TRY(db::find(term, DeliveryTermKey::by_code, code));
+    if (!code.is_blank() && TRY_VALUE(db::find(term, DeliveryTermKey::by_code, code)) == 0)
+        return ER_NO_KEY;
     const Text<30> first = code.is_blank() ? Text<30>() : term.description;
     const Text<30> second = code.is_blank() ? Text<30>() : Text<30>(term.long_description.view());
     (void)WMItemOp(dialog, item, WMFORM_MSG_SET_FIELD | WSync, first_field, first);

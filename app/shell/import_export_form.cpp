@@ -13,6 +13,7 @@
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/atomic_file.h"
 #include "framework/runtime/files/file.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/runtime/windows_1252.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/dialogs/list_item.h"
@@ -441,7 +442,8 @@ void open_import_export(ExchangeMode mode) {
     (void)open_layout_window(members::iexp, windows::import_export);
 }
 
-void register_import_export_form() {
+void register_import_export_form(ProgramRegistry& registry) {
+    const UseProgramRegistry filling(registry);
     register_config_form({.window_code = window_code,
                           .keeps_buttons_enabled = true,
                           .layout = init_transfer_lists,
@@ -508,18 +510,21 @@ std::unique_ptr<PriceArchive> make_price_archive(ArchiveLayout layout, int recor
     made->layout = std::move(layout);
     ArchiveDesc& archive = made->archive;
     archive.code = prices;
-    archive.handler = dblp_key_to_record_id;
+    archive.handler = [keys = std::make_shared<PriceKeySelectors>()](ArchiveDesc& prices, ArchiveEvent event, Arg first,
+                                                                     Arg second) {
+        return keys->dispatch(prices, event, first, second);
+    };
     archive.record_sizes[0] = archive.largest_record = static_cast<int>(made->layout.record_size);
-    archive.record.assign(made->layout.record_size, 0);
-    archive.record_count = archive.list_count = record_count;
+    archive.window.record.assign(made->layout.record_size, 0);
+    archive.list.record_count = archive.list.list_count = record_count;
     return made;
 }
 
-ErrorCode dblp_key_to_record_id(ArchiveDesc&, ArchiveEvent event, Arg, Arg second) {
-    if (event != ArchiveEvent::FindKey)
-        return ok;
-    const ByteView record = second.bytes();
+ErrorOr<RecordId> PriceKeySelectors::find_key(ArchiveDesc&, ByteView record) {
     if (record.size() < price_key_length)
         return ER_NO_KEY;
-    return QRMKey2RecID(prices, 1, record.first(price_key_length));
+    const ErrorCode found = QRMKey2RecID(prices, 1, record.first(price_key_length));
+    if (found.failed())
+        return found;
+    return found.value();
 }

@@ -2,6 +2,7 @@
 // come from one, may keep that list in a small file and load it again, sets the options and starts the run.
 #pragma once
 
+#include "app/archives/archive_decl.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/text_exchange.h"
 
@@ -11,11 +12,13 @@
 #include <string>
 #include <vector>
 
+class ProgramRegistry;
+
 /// Opens the window in that direction (window 1930), or brings an open one forward as it is.
 void open_import_export(ExchangeMode mode);
 
 /// The window's part of the configuration windows' procedure.
-void register_import_export_form();
+void register_import_export_form(ProgramRegistry& registry);
 
 /// A row of the window's list of archives.
 struct ExchangeArchive {
@@ -51,9 +54,14 @@ struct PriceArchive {
     ArchiveDesc archive;
 };
 
-/// A descriptor with a record of the layout's size, the count given, and dblp_key_to_record_id as its handler.
+/// A descriptor with a record of the layout's size, the count given, and PriceKeySelectors as its handler.
 std::unique_ptr<PriceArchive> make_price_archive(ArchiveLayout layout, int record_count);
 
-/// The handler of that descriptor: for FindKey, the record id of the price whose key (list number and article number,
-/// the first six bytes of the record given) is that of key 1; ER_NO_KEY for a shorter record; 0 for any other event.
-ErrorCode dblp_key_to_record_id(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second);
+/// The selectors of that descriptor: the record id of the price whose key (list number and article number, the first
+/// six bytes of the record given) is that of key 1, ER_NO_KEY for a shorter record; nothing for any other event.
+class PriceKeySelectors : public ArchiveSelectors {
+public:
+    ErrorCode describe(ArchiveDesc&) override { return ok; }
+    ErrorOr<int> record_type(ArchiveDesc&, bool, ByteView) override { return 0; }
+    ErrorOr<RecordId> find_key(ArchiveDesc& archive, ByteView record) override;
+};

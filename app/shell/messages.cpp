@@ -15,6 +15,8 @@
 #include "framework/ui/menus/menu_bar.h"
 #include "framework/ui/shell/event_loop.h"
 #include "framework/ui/shell/system.h"
+#include "resources/ledger/journal.h"
+#include "resources/shell/field_checks.h"
 #include "resources/shell/message_box.h"
 
 #include <array>
@@ -40,12 +42,14 @@ ButtonGroup group_of(ButtonSet set) {
         case Warning: return {"fmwa"_cc, {0, 1}, 2, 2, BoxIcon::Warning};
         case FiscalYear: return {"eser"_cc, {3, 2}, 2, 2, Question};
         case NoYes: return {"nosi"_cc, {1, 0}, 2, 1, Question};
-        case Continue: return {"cont"_cc, {0}, 1, 1, Question};
-        case Cancel: return {"annu"_cc, {0}, 1, 1, Question};
+        // A box with a single button asks nothing: it informs.
+        case Continue: return {"cont"_cc, {0}, 1, 1, BoxIcon::Information};
+        case Cancel: return {"annu"_cc, {0}, 1, 1, BoxIcon::Information};
         case Generate: return {"pnpe"_cc, {2, 1}, 2, 2, Question};
         case GeneratePay: return {"pnp2"_cc, {2, 3, 1}, 3, 3, Question};
         case GenerateMove: return {"pnce"_cc, {2, 3, 1}, 3, 3, Question};
         case Information: return {"cont"_cc, {0}, 1, 1, BoxIcon::Information};
+        case WarningToCorrect: return {"fmwc"_cc, {0, 1}, 2, 2, BoxIcon::Warning};
     }
     return {"cont"_cc, {0}, 1, 1, Question};
 }
@@ -191,12 +195,30 @@ std::string message_text(ErrorCode code) {
     return TXFormat("%s %d", program_text("UNKN"_cc), code.value());
 }
 
+namespace {
+
+/// A VAT number or tax code that does not check is rarely right, and a sales document's number that another
+/// customer's invoice holds is kept only by choosing to: Return goes back to correct them.
+bool corrects_by_default(ErrorCode code) {
+    return code == msg::vat_number_wrong || code == msg::fiscal_code_wrong || code == msg::document_number_in_use;
+}
+
+} // namespace
+
 int show_message_by_code(ErrorCode code) {
     const std::string text = message_text(code);
     if (!is_warning(code)) {
         (void)show_message_box(text, 1, ButtonSet::Error);
         return 1;
     }
+    const ButtonSet buttons = corrects_by_default(code) ? ButtonSet::WarningToCorrect : ButtonSet::Warning;
+    return show_message_box(text, 1, buttons) != 0 ? 1 : -1;
+}
+
+int show_warnings(std::span<const ErrorCode> warnings) {
+    std::string text;
+    for (const ErrorCode warning : warnings)
+        text += (text.empty() ? "" : "\n\n") + message_text(warning);
     return show_message_box(text, 1, ButtonSet::Warning) != 0 ? 1 : -1;
 }
 

@@ -44,12 +44,11 @@ ErrorCode post_in_one_transaction(std::uint32_t number, PostingFailure& failure)
     TRY(QRMUpdate_Local_Systatus(area.status));
     const std::uint32_t last_posted = area.status.last_final_receipt.get();
     DBSNRecord receipt;
-    const ErrorCode found = db::find(receipt, ReceiptKey::by_number, static_cast<std::int32_t>(number));
-    if (found == ER_NO_KEY)
+    const RecordId found = TRY_VALUE(db::find(receipt, ReceiptKey::by_number, static_cast<std::int32_t>(number)));
+    if (found == 0)
         return ok;
-    TRY(found);
     std::vector<DBRSRow> rows;
-    TRY(db::read_rows(rows, found.value()));
+    TRY(db::read_rows(rows, found));
 
     const CompanyRules rules = company_rules();
     ReceiptReplay replay;

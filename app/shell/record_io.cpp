@@ -5,6 +5,7 @@
 #include "app/shell/session_area.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/text_format.h"
 #include "framework/ui/shell/cursors.h"
 #include "records/schema.h"
 #include "resources/shell/records.h"
@@ -29,7 +30,7 @@ void copy_bytes(ByteSpan target, ByteView source) {
 
 /// The size for the current record's kind; a kind without a size of its own has that of kind 0.
 int size_of_kind(const ArchiveDesc& archive, const std::array<int, record_kinds>& sizes) {
-    const int kind = std::clamp(archive.record_kind, 0, static_cast<int>(record_kinds) - 1);
+    const int kind = std::clamp(archive.window.record_kind, 0, static_cast<int>(record_kinds) - 1);
     return sizes[kind] > 0 ? sizes[kind] : sizes[0];
 }
 
@@ -37,10 +38,10 @@ int record_size_of(const ArchiveDesc& archive) { return size_of_kind(archive, ar
 int row_size_of(const ArchiveDesc& archive) { return size_of_kind(archive, archive.row_sizes); }
 
 ByteVector& list_buffer(ArchiveDesc& archive) {
-    const std::size_t wanted = static_cast<std::size_t>(archive.read_ahead_size + 1) * archive.largest_record;
-    if (archive.list_buffer.size() < wanted)
-        archive.list_buffer.resize(wanted);
-    return archive.list_buffer;
+    const std::size_t wanted = static_cast<std::size_t>(archive.list.read_ahead_size + 1) * archive.largest_record;
+    if (archive.list.list_buffer.size() < wanted)
+        archive.list.list_buffer.resize(wanted);
+    return archive.list.list_buffer;
 }
 
 ByteSpan slot(ArchiveDesc& archive, int n) {
@@ -49,9 +50,9 @@ ByteSpan slot(ArchiveDesc& archive, int n) {
 }
 
 ErrorCode read_from_cache(ArchiveDesc& archive, int n) {
-    if (n < archive.read_ahead_first || n >= archive.read_ahead_first + archive.read_ahead_count)
+    if (n < archive.list.read_ahead_first || n >= archive.list.read_ahead_first + archive.list.read_ahead_count)
         return ER_NOT_FOUND;
-    copy_bytes(slot(archive, 0), slot(archive, n - archive.read_ahead_first + 1));
+    copy_bytes(slot(archive, 0), slot(archive, n - archive.list.read_ahead_first + 1));
     return ok;
 }
 
@@ -60,42 +61,43 @@ ErrorCode read_ahead(ArchiveDesc& archive, int n) {
         return ok;
     int start = n;
     // Moving upwards, the cache is filled around the entry rather than from it.
-    if (archive.read_ahead_first == n + 1 && archive.read_ahead_size / 2 < n)
-        start = n - archive.read_ahead_size / 2;
+    if (archive.list.read_ahead_first == n + 1 && archive.list.read_ahead_size / 2 < n)
+        start = n - archive.list.read_ahead_size / 2;
     ByteVector& buffer = list_buffer(archive);
-    const int count = TRY_VALUE(QRMGetCache(archive.code, archive.key_number, start, archive.last_key,
+    const int count = TRY_VALUE(QRMGetCache(archive.code, archive.list.key_number, start, archive.list.last_key,
                                             ByteSpan(buffer).subspan(archive.largest_record), archive.largest_record,
-                                            archive.read_ahead_size));
-    archive.read_ahead_first = start;
-    archive.read_ahead_count = count;
+                                            archive.list.read_ahead_size));
+    archive.list.read_ahead_first = start;
+    archive.list.read_ahead_count = count;
     if (read_from_cache(archive, n).failed()) {
-        archive.sequential = false;
+        archive.list.sequential = false;
         return ER_NOT_FOUND;
     }
-    archive.sequential = true;
-    archive.last_position_read = start + count - 1;
+    archive.list.sequential = true;
+    archive.list.last_position_read = start + count - 1;
     return ok;
 }
 
 ErrorCode read_from_index(ArchiveDesc& archive, int n) {
-    const bool next = archive.sequential && n == archive.last_position_read + 1;
-    const ErrorCode read = QRMGetData(archive.code, archive.key_number, next ? DataMode::Next : DataMode::Nth,
-                                      next ? 0 : n, archive.last_key, slot(archive, 0));
-    archive.sequential = read.succeeded();
+    const bool next = archive.list.sequential && n == archive.list.last_position_read + 1;
+    const ErrorCode read = QRMGetData(archive.code, archive.list.key_number, next ? DataMode::Next : DataMode::Nth,
+                                      next ? 0 : n, archive.list.last_key, slot(archive, 0));
+    archive.list.sequential = read.succeeded();
     if (read.succeeded())
-        archive.last_position_read = n;
+        archive.list.last_position_read = n;
     return read;
 }
 
 ErrorCode send_record_write_request(ArchiveDesc& archive, bool is_new, RecordId id, WriteMode mode,
-                                    NumberChoice number = NumberChoice::Next) {
+                                    NumberChoice number = NumberChoice::Next,
+                                    std::vector<ErrorCode>* warnings = nullptr) {
     const RequestCode code = mode == WriteMode::Direct ? (is_new ? RequestCode::Insert : RequestCode::Update)
                                                        : (is_new ? RequestCode::CheckInsert : RequestCode::CheckUpdate);
     QRMLocalRequest header;
     QRMFillSimpleHeader(header, archive.code, code, id);
     if (mode == WriteMode::Procedure)
         header.code = static_cast<RequestCode>(static_cast<std::uint16_t>(code) | procedure_request_flag);
-    header.kind = static_cast<std::int16_t>(archive.record_kind);
+    header.kind = static_cast<std::int16_t>(archive.window.record_kind);
     header.number_choice = number;
     header.master_count = 1;
     const int record_size = record_size_of(archive);
@@ -104,23 +106,28 @@ ErrorCode send_record_write_request(ArchiveDesc& archive, bool is_new, RecordId 
         header.key_number = -1;
     const bool has_rows = has(archive.flags, ArchiveFlags::HasRows);
     if (has_rows) {
-        header.row_count = static_cast<std::int16_t>(archive.rows_in_use);
+        header.row_count = static_cast<std::int16_t>(archive.window.rows_in_use);
         header.row_size = row_size_of(archive);
     }
     QRMRequestRef request = QRMInitNewReq(header);
-    request->extra = archive.request_extra;
-    ByteVector payload(archive.record.begin(),
-                       archive.record.begin() + std::min<std::size_t>(record_size, archive.record.size()));
+    request->extra = archive.window.request_extra;
+    ByteVector payload(archive.window.record.begin(),
+                       archive.window.record.begin() +
+                           std::min<std::size_t>(record_size, archive.window.record.size()));
     if (has_rows)
-        payload.insert(payload.end(), archive.rows.begin(),
-                       archive.rows.begin() +
-                           std::min<std::size_t>(static_cast<std::size_t>(archive.rows_in_use) * row_size_of(archive),
-                                                 archive.rows.size()));
+        payload.insert(
+            payload.end(), archive.window.rows.begin(),
+            archive.window.rows.begin() +
+                std::min<std::size_t>(static_cast<std::size_t>(archive.window.rows_in_use) * row_size_of(archive),
+                                      archive.window.rows.size()));
     TRY(QRMAppendData2Req(*request, payload));
-    TRY(QRMProcessReq(*request));
+    const ErrorCode processed = QRMProcessReq(*request);
+    if (warnings)
+        *warnings = request->warnings;
+    TRY(processed);
     if (code == RequestCode::Insert) {
-        archive.head.number = request->header.new_number.get();
-        std::memcpy(archive.record.data(), &archive.head.number, sizeof archive.head.number);
+        archive.window.head.number = request->header.new_number.get();
+        std::memcpy(archive.window.record.data(), &archive.window.head.number, sizeof archive.window.head.number);
     }
     return QRMDestroyReq(request);
 }
@@ -136,24 +143,24 @@ ErrorCode read_archive_record(ArchiveDesc& archive, RecordId id) {
     header.kind = reading_any_kind;
     QRMRequestRef request = QRMInitNewReq(header);
     TRY(QRMProcessReq(*request));
-    archive.record_id = id;
-    archive.record_kind = request->header.kind.get();
+    archive.window.record_id = id;
+    archive.window.record_kind = request->header.kind.get();
     const ByteView master = QRMGetMasterPtr(*request);
-    if (archive.record.size() < master.size())
-        archive.record.resize(master.size());
-    copy_bytes(archive.record, master);
-    std::memcpy(&archive.head, master.data(), std::min(master.size(), sizeof archive.head));
+    if (archive.window.record.size() < master.size())
+        archive.window.record.resize(master.size());
+    copy_bytes(archive.window.record, master);
+    std::memcpy(&archive.window.head, master.data(), std::min(master.size(), sizeof archive.window.head));
     if (has(archive.flags, ArchiveFlags::HasRows)) {
         const int returned = request->header.row_count.get();
         const ByteView rows = QRMGetDetailPtr(*request);
-        if (archive.rows_allocated < returned) {
-            archive.rows.resize(static_cast<std::size_t>(returned) * row_size_of(archive));
-            archive.rows_allocated = returned;
+        if (archive.window.rows_allocated < returned) {
+            archive.window.rows.resize(static_cast<std::size_t>(returned) * row_size_of(archive));
+            archive.window.rows_allocated = returned;
         }
-        if (archive.rows.size() < rows.size())
-            archive.rows.resize(rows.size());
-        copy_bytes(archive.rows, rows);
-        archive.rows_in_use = returned;
+        if (archive.window.rows.size() < rows.size())
+            archive.window.rows.resize(rows.size());
+        copy_bytes(archive.window.rows, rows);
+        archive.window.rows_in_use = returned;
     }
     return QRMDestroyReq(request);
 }
@@ -167,14 +174,14 @@ ErrorCode read_record_into(ArchiveDesc& archive, RecordId id, ByteSpan buffer, b
     TRY(QRMProcessReq(*request));
     copy_bytes(buffer, QRMGetMasterPtr(*request));
     if (make_current)
-        archive.record_id = id;
+        archive.window.record_id = id;
     return QRMDestroyReq(request);
 }
 
 ErrorCode read_record_by_recid(ArchiveDesc& archive, RecordId id) {
-    if (archive.record.size() < static_cast<std::size_t>(archive.largest_record))
-        archive.record.resize(archive.largest_record);
-    return read_record_into(archive, id, archive.record, true);
+    if (archive.window.record.size() < static_cast<std::size_t>(archive.largest_record))
+        archive.window.record.resize(archive.largest_record);
+    return read_record_into(archive, id, archive.window.record, true);
 }
 
 ErrorCode read_list_record_by_recid(ArchiveDesc& archive, RecordId id) {
@@ -182,54 +189,55 @@ ErrorCode read_list_record_by_recid(ArchiveDesc& archive, RecordId id) {
 }
 
 ErrorCode read_list_record(ArchiveDesc& archive, int n) {
-    if (archive.selection) {
+    if (archive.list.selection) {
         const RecordId id = get_selected_record_id(archive, n);
         return id == 0 ? ErrorCode(-1) : read_list_record_by_recid(archive, id);
     }
     if (n <= 0)
         return -1;
-    return archive.read_ahead_size > 0 ? read_ahead(archive, n) : read_from_index(archive, n);
+    return archive.list.read_ahead_size > 0 ? read_ahead(archive, n) : read_from_index(archive, n);
 }
 
 RecordId get_selected_record_id(const ArchiveDesc& archive, int n) {
-    if (!archive.selection || n < 1 || n > static_cast<int>(archive.selection->size()))
+    if (!archive.list.selection || n < 1 || n > static_cast<int>(archive.list.selection->size()))
         return 0;
     // Sorted by a column, the rows follow the loaded records; a row past those that loaded shows none.
-    if (const std::optional<LoadedSelection>& loaded = archive.selection_records) {
+    if (const std::optional<LoadedSelection>& loaded = archive.list.selection_records) {
         if (n > loaded->count())
             return 0;
         std::uint32_t id = 0;
         std::memcpy(&id, loaded->entry(n).data(), sizeof id);
         return static_cast<RecordId>(id);
     }
-    return (*archive.selection)[n - 1].id.get();
+    return (*archive.list.selection)[n - 1].id.get();
 }
 
 RecordId get_index_record_id(ArchiveDesc& archive, int n) {
-    const bool next = archive.sequential && n == archive.last_position_read + 1;
-    const ErrorCode read = QRMGetKey(archive.code, archive.key_number, next ? KeyMode::Next : KeyMode::Nth,
-                                     next ? 0 : n, archive.last_key);
-    const RecordId id = read.succeeded() ? FIKeyGetRecID(archive.last_key) : 0;
-    archive.sequential = id != 0;
+    const bool next = archive.list.sequential && n == archive.list.last_position_read + 1;
+    const ErrorCode read = QRMGetKey(archive.code, archive.list.key_number, next ? KeyMode::Next : KeyMode::Nth,
+                                     next ? 0 : n, archive.list.last_key);
+    const RecordId id = read.succeeded() ? FIKeyGetRecID(archive.list.last_key) : 0;
+    archive.list.sequential = id != 0;
     if (id != 0)
-        archive.last_position_read = n;
+        archive.list.last_position_read = n;
     return id;
 }
 
 RecordId get_list_record_id(ArchiveDesc& archive, int n) {
-    if (archive.selection)
+    if (archive.list.selection)
         return get_selected_record_id(archive, n);
     return n <= 0 ? 0 : get_index_record_id(archive, n);
 }
 
 ErrorCode save_archive_record(ArchiveDesc& archive, bool is_new) {
-    if (!is_new && archive.record_id <= 0)
+    if (!is_new && archive.window.record_id <= 0)
         return no_current_record;
-    return send_record_write_request(archive, is_new, is_new ? 0 : archive.record_id, WriteMode::Direct);
+    return send_record_write_request(archive, is_new, is_new ? 0 : archive.window.record_id, WriteMode::Direct);
 }
 
-ErrorCode write_archive_record(ArchiveDesc& archive, bool is_new, RecordId id, WriteMode mode, NumberChoice number) {
-    return send_record_write_request(archive, is_new, id, mode, number);
+ErrorCode write_archive_record(ArchiveDesc& archive, bool is_new, RecordId id, WriteMode mode, NumberChoice number,
+                               std::vector<ErrorCode>* warnings) {
+    return send_record_write_request(archive, is_new, id, mode, number, warnings);
 }
 
 ErrorCode write_config_record(ArchiveDesc& archive, RecordId id) {
@@ -238,9 +246,9 @@ ErrorCode write_config_record(ArchiveDesc& archive, RecordId id) {
     header.master_count = 1;
     header.master_length = record_size_of(archive);
     QRMRequestRef request = QRMInitNewReq(header);
-    TRY(QRMAppendData2Req(
-        *request,
-        ByteView(archive.record).first(std::min<std::size_t>(record_size_of(archive), archive.record.size()))));
+    TRY(QRMAppendData2Req(*request,
+                          ByteView(archive.window.record)
+                              .first(std::min<std::size_t>(record_size_of(archive), archive.window.record.size()))));
     TRY(QRMProcessReq(*request));
     return QRMDestroyReq(request);
 }
@@ -255,14 +263,18 @@ ErrorCode delete_archive_record(ArchiveDesc& archive, RecordId id) {
     return deleted;
 }
 
-ErrorCode delete_record_confirmed(ArchiveDesc& archive, RecordId id) {
+ErrorCode delete_record_confirmed(ArchiveDesc& archive, RecordId id, std::string_view shown_as) {
     const ErrorCode asked = QRMAskDelete(archive.code, id);
     if (asked.failed()) {
         (void)show_message_by_code(asked);
         return asked;
     }
-    const ErrorCode question = asked.value() == delete_only_marks ? msg::delete_only_marks : msg::delete_record;
-    if (confirm_by_code(question) != 0)
+    const bool only_marks = asked.value() == delete_only_marks;
+    const int answer =
+        only_marks || shown_as.empty()
+            ? confirm_by_code(only_marks ? msg::delete_only_marks : msg::delete_record)
+            : show_message_box(TXFormat(message_text(msg::delete_named_record), shown_as), 1, ButtonSet::Confirm);
+    if (answer != 0)
         return -1;
     const ErrorCode deleted = delete_archive_record(archive, id);
     if (deleted.failed())
@@ -285,7 +297,9 @@ ErrorCode read_notes_by_number(FourCharCode archive, std::int32_t number, GrowBu
     return QRMRead_Notes2(archive, bytes_of(std::string_view(key)), notes);
 }
 
-RecordId get_current_list_record_id(ArchiveDesc& archive) { return get_list_record_id(archive, archive.list_position); }
+RecordId get_current_list_record_id(ArchiveDesc& archive) {
+    return get_list_record_id(archive, archive.list.list_position);
+}
 
 namespace {
 
@@ -293,10 +307,10 @@ namespace {
 ByteVector first_key_of(const ArchiveDesc& archive) {
     const ArchiveSchema* schema = program_schema().find(archive.code);
     const ArchiveKey* key = schema ? schema->find_key(1) : nullptr;
-    if (!key || archive.record.size() < schema->size)
+    if (!key || archive.window.record.size() < schema->size)
         return {};
     ByteVector bytes(key->size);
-    key->build(archive.record, 0, bytes);
+    key->build(archive.window.record, 0, bytes);
     return bytes;
 }
 
@@ -330,7 +344,7 @@ ErrorCode read_record_notes(ArchiveDesc& archive) {
     GrowBuffer notes(0);
     TRY(QRMRead_Notes2(archive.code, first_key_of(archive), notes));
     const ByteView bytes = std::as_const(notes).bytes();
-    archive.notes.assign(bytes.begin(), bytes.end());
+    archive.window.notes.assign(bytes.begin(), bytes.end());
     return ok;
 }
 
@@ -338,8 +352,9 @@ ErrorCode write_record_notes(ArchiveDesc& archive) {
     if (!has(archive.flags, ArchiveFlags::NotesChanged))
         return ok;
     GrowBuffer notes(0);
-    TRY(BFAppend(notes, archive.notes.data(), static_cast<std::ptrdiff_t>(archive.notes.size())));
-    TRY(QRMWrite_Notes(archive.code, archive.record_id, first_key_of(archive), archive.head.number.get(), 0, notes));
+    TRY(BFAppend(notes, archive.window.notes.data(), static_cast<std::ptrdiff_t>(archive.window.notes.size())));
+    TRY(QRMWrite_Notes(archive.code, archive.window.record_id, first_key_of(archive), archive.window.head.number.get(),
+                       0, notes));
     archive.flags = archive.flags & ~ArchiveFlags::NotesChanged;
     return ok;
 }

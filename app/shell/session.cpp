@@ -73,7 +73,8 @@ void load_euro_rate() {
     area.exchange_rate = lire_per_euro;
     TBVARecord currency;
     // A rate that is not above zero would turn every amount into nonsense: the usual one stays.
-    if (db::find(currency, TBVARecord::Key::by_code, Text<2>("EU")).succeeded() && currency.lire_per_unit.is_positive())
+    if (db::value_or_reported(db::find(currency, TBVARecord::Key::by_code, Text<2>("EU"))) != 0 &&
+        currency.lire_per_unit.is_positive())
         area.exchange_rate = currency.lire_per_unit;
 }
 
@@ -332,7 +333,7 @@ void load_fiscal_register(int number) {
     }
     TBMFRecord& till = session().fiscal_meter;
     till = TBMFRecord();
-    if (db::find(till, TBMFRecord::Key::by_code, code).succeeded())
+    if (db::value_or_reported(db::find(till, TBMFRecord::Key::by_code, code)) != 0)
         return;
     // A company without the record of its till sells at the counter with the customer and causals of its fixed codes.
     till = TBMFRecord();

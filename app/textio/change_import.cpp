@@ -147,8 +147,8 @@ private:
             return checks.read_over(record, line, procedure, archive->code, type);
         };
 
-        archive->record_kind = 0;
-        archive->rows_in_use = 0;
+        archive->window.record_kind = 0;
+        archive->window.rows_in_use = 0;
         if (const std::optional<ReadFailure> failed = read_over(head_descriptor(*archive, *templates->head))) {
             run_.count_error(failed->code, failed->place);
             return true;
@@ -182,6 +182,8 @@ private:
         if (marker.action == ChangeAction::Add)
             for (const ErrorCode taken : {ER_KEY_TAKEN, ER_TABLE_KEY_TAKEN})
                 run_.add_hint(ErrorCode(taken), program_text("IMMO"_cc));
+        if (!deletion)
+            run_.will_store(is_new, id);
         run_.settle(
             checked, [&] { return store_record(archive, deletion, is_new, id); }, place);
         run_.end_record();

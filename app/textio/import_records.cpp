@@ -16,7 +16,7 @@
 ErrorCode find_record_id(ArchiveDesc& archive) {
     if (!archive.handler)
         return 0;
-    const ErrorCode id = archive.handler(archive, ArchiveEvent::FindKey, {}, ByteView(archive.record));
+    const ErrorCode id = archive.handler(archive, ArchiveEvent::FindKey, {}, ByteView(archive.window.record));
     return id == ER_NO_KEY ? ErrorCode(0) : id;
 }
 
@@ -50,11 +50,11 @@ bool is_typed_archive(const ArchiveDesc& archive) {
 }
 
 RecordDescriptor head_descriptor(ArchiveDesc& archive, const RecordLayout& layout) {
-    if (archive.record.size() < layout.record_size)
-        archive.record.resize(layout.record_size, 0);
+    if (archive.window.record.size() < layout.record_size)
+        archive.window.record.resize(layout.record_size, 0);
     // Nothing of the record before it: a number left in a head that no column gives would be kept as taken.
-    std::fill_n(archive.record.begin(), layout.record_size, std::uint8_t{0});
-    const RecordDescriptor record(layout.fields, ByteSpan(archive.record).first(layout.record_size));
+    std::fill_n(archive.window.record.begin(), layout.record_size, std::uint8_t{0});
+    const RecordDescriptor record(layout.fields, ByteSpan(archive.window.record).first(layout.record_size));
     FVClearRecord(record);
     return record;
 }
@@ -65,19 +65,19 @@ std::optional<RecordDescriptor> row_descriptor(ArchiveDesc& archive, const Recor
                            : static_cast<int>(layout.record_size);
     const std::size_t wanted = static_cast<std::size_t>(n + 1) * static_cast<std::size_t>(stride);
     try {
-        if (n >= archive.rows_allocated || archive.rows.size() < wanted) {
+        if (n >= archive.window.rows_allocated || archive.window.rows.size() < wanted) {
             // Twice as many rows each time, of the largest row, as the descriptor keeps them.
-            const int rows = std::max({archive.rows_allocated * 2, n + 1, 4});
+            const int rows = std::max({archive.window.rows_allocated * 2, n + 1, 4});
             const std::size_t bytes =
                 static_cast<std::size_t>(rows) * static_cast<std::size_t>(std::max(archive.largest_row, stride));
-            archive.rows.resize(std::max(bytes, wanted), 0);
-            archive.rows_allocated = rows;
+            archive.window.rows.resize(std::max(bytes, wanted), 0);
+            archive.window.rows_allocated = rows;
         }
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
     const ByteSpan bytes =
-        ByteSpan(archive.rows)
+        ByteSpan(archive.window.rows)
             .subspan(wanted - static_cast<std::size_t>(stride), std::min<std::size_t>(layout.record_size, stride));
     const RecordDescriptor row(layout.fields, bytes);
     FVClearRecord(row);
@@ -108,8 +108,8 @@ ErrorCode check_deletion(ArchiveDesc& archive, RecordId& id) {
 ErrorCode read_stored_record(ArchiveDesc& archive, RecordId id) {
     if (has(archive.flags, ArchiveFlags::HasRows))
         return read_archive_record(archive, id);
-    archive.rows_in_use = 0;
-    return QRMGetArchFromRecID(archive.code, id, archive.record);
+    archive.window.rows_in_use = 0;
+    return QRMGetArchFromRecID(archive.code, id, archive.window.record);
 }
 
 ErrorCode check_update(ArchiveDesc& archive, const RecordLayout& head, RecordId& id, bool& is_new, RecordPlace& place,
@@ -121,7 +121,7 @@ ErrorCode check_update(ArchiveDesc& archive, const RecordLayout& head, RecordId&
         return taken;
     id = found.value();
     TRY(read_stored_record(archive, id));
-    const RecordDescriptor record(head.fields, ByteSpan(archive.record).first(head.record_size));
+    const RecordDescriptor record(head.fields, ByteSpan(archive.window.record).first(head.record_size));
     if (const std::optional<ReadFailure> failed = read_over(record)) {
         place = failed->place;
         return failed->code;

@@ -86,18 +86,18 @@ bool is_made_by_posting(FourCharCode archive, ByteView stored) {
 class KeptRecord {
 public:
     explicit KeptRecord(ArchiveDesc& archive)
-        : archive_(archive), flags_(archive.flags), record_(archive.record), rows_(archive.rows), head_(archive.head),
-          record_id_(archive.record_id), record_kind_(archive.record_kind), rows_allocated_(archive.rows_allocated),
-          rows_in_use_(archive.rows_in_use) {}
+        : archive_(archive), flags_(archive.flags), record_(archive.window.record), rows_(archive.window.rows),
+          head_(archive.window.head), record_id_(archive.window.record_id), record_kind_(archive.window.record_kind),
+          rows_allocated_(archive.window.rows_allocated), rows_in_use_(archive.window.rows_in_use) {}
     ~KeptRecord() {
         archive_.flags = flags_;
-        archive_.record = std::move(record_);
-        archive_.rows = std::move(rows_);
-        archive_.head = head_;
-        archive_.record_id = record_id_;
-        archive_.record_kind = record_kind_;
-        archive_.rows_allocated = rows_allocated_;
-        archive_.rows_in_use = rows_in_use_;
+        archive_.window.record = std::move(record_);
+        archive_.window.rows = std::move(rows_);
+        archive_.window.head = head_;
+        archive_.window.record_id = record_id_;
+        archive_.window.record_kind = record_kind_;
+        archive_.window.rows_allocated = rows_allocated_;
+        archive_.window.rows_in_use = rows_in_use_;
     }
     KeptRecord(const KeptRecord&) = delete;
     KeptRecord& operator=(const KeptRecord&) = delete;
@@ -201,7 +201,7 @@ ErrorCode export_flat(ExportRun& run) {
     if (archive.code == fixed_codes)
         return export_fixed_codes(run, map, layout->layout());
 
-    ByteVector stored(std::max(layout->record_size, archive.record.size()));
+    ByteVector stored(std::max(layout->record_size, archive.window.record.size()));
     const ConstRecordDescriptor record(layout->layout(), stored);
     return scan_archive(run, stored, [&](RecordId) -> ErrorCode {
         if (is_left_out_article(archive.code, stored))
@@ -254,7 +254,7 @@ ErrorCode export_typed(ExportRun& run) {
         TRY(read_archive_record(archive, id));
         if (archive.code == DBPNRecord::archive_code)
             narrow_instalments_for_export(archive);
-        const int kind = std::max(archive.record_kind, 0);
+        const int kind = std::max(archive.window.record_kind, 0);
         auto layouts = kinds.find(kind);
         if (layouts == kinds.end()) {
             std::optional<CarriedLayouts> loaded = carried_layouts(archive.code, kind);
@@ -337,7 +337,7 @@ int export_archive_to_text(ArchiveDesc& archive, const TextExportRequest& reques
         company_keeps_lots(archive.code) && show_message_box(program_text("EXCO"_cc), 1, ButtonSet::NoYes) == 0;
     ProgressWindow progress;
     progress.set_second_message(archive_title(archive.code));
-    if (!progress.start(program_text("EXPS"_cc), std::max(archive.record_count, 1)))
+    if (!progress.start(program_text("EXPS"_cc), std::max(archive.list.record_count, 1)))
         return 0;
     const std::optional<FileSpec> target = target_file(archive, request);
     if (!target)

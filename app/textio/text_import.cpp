@@ -58,8 +58,8 @@ private:
     void import_line(const RecordLayout& head, const SourceLine& line) {
         run_.begin_record();
         run_.add_line(line);
-        archive_.record_kind = 0;
-        archive_.rows_in_use = 0;
+        archive_.window.record_kind = 0;
+        archive_.window.rows_in_use = 0;
         const RecordDescriptor record = head_descriptor(archive_, head);
         if (const std::optional<ReadFailure> failed = read_over(record, line)) {
             run_.count_error(failed->code, failed->place);
@@ -77,6 +77,8 @@ private:
                 checked = check_update(archive_, head, id, is_new, place, checked,
                                        [&](RecordDescriptor record) { return read_over(record, line); });
         }
+        if (!run_.flags().deletion)
+            run_.will_store(is_new, id);
         run_.settle(
             checked, [&] { return store_record(archive_, run_.flags().deletion, is_new, id); }, place);
         run_.end_record();
@@ -182,8 +184,8 @@ private:
             // As the journal window sets it for the entry at hand: every kind but a day's takings carries rows.
             archive_.flags = is_daily_takings(kind) ? archive_.flags & ~ArchiveFlags::HasRows
                                                     : archive_.flags | ArchiveFlags::HasRows;
-        archive_.record_kind = kind;
-        archive_.rows_in_use = 0;
+        archive_.window.record_kind = kind;
+        archive_.window.rows_in_use = 0;
         const RecordDescriptor head = head_descriptor(archive_, *layouts_.heads[static_cast<std::size_t>(kind)]);
         read_line(head, type, kind == 0 ? archive_.code : FourCharCode::None);
         if (!read_rows(type, kind))
@@ -200,6 +202,8 @@ private:
             checked = check(is_new, id);
         const bool deletion = run_.flags().deletion;
         const bool entry = archive_.code == DBPNRecord::archive_code;
+        if (!deletion)
+            run_.will_store(is_new, id);
         const bool imported = run_.settle(
             checked,
             [&] {
@@ -238,7 +242,8 @@ private:
                 (void)lines_.advance();
                 continue;
             }
-            const std::optional<RecordDescriptor> row = row_descriptor(archive_, *layout, kind, archive_.rows_in_use);
+            const std::optional<RecordDescriptor> row =
+                row_descriptor(archive_, *layout, kind, archive_.window.rows_in_use);
             if (!row) {
                 // Counted first, so that the record is logged with the lines read so far.
                 run_.count_error(ER_NO_MEMORY, {lines_.line().number, 0, {}});
@@ -246,7 +251,7 @@ private:
                 return false;
             }
             read_line(*row, type + 1, FourCharCode::None);
-            ++archive_.rows_in_use;
+            ++archive_.window.rows_in_use;
             (void)lines_.advance();
         }
         return true;
@@ -254,8 +259,8 @@ private:
 
     ErrorCode check(bool& is_new, RecordId& id) {
         const bool entry = archive_.code == DBPNRecord::archive_code;
-        if (entry && (archive_.record_kind == static_cast<int>(EntryType::VatDocument) ||
-                      archive_.record_kind == static_cast<int>(EntryType::EuDocument)))
+        if (entry && (archive_.window.record_kind == static_cast<int>(EntryType::VatDocument) ||
+                      archive_.window.record_kind == static_cast<int>(EntryType::EuDocument)))
             widen_imported_instalments(archive_);
         if (run_.flags().deletion)
             return check_deletion(archive_, id);

@@ -39,11 +39,6 @@ static_assert(sizeof(ImportedInstalment) == 10);
 using ImportedInstalments = std::array<ImportedInstalment, 12>;
 
 template <class Entry>
-Entry* entry_of(ArchiveDesc& archive) {
-    return archive.record.size() < sizeof(Entry) ? nullptr : reinterpret_cast<Entry*>(archive.record.data());
-}
-
-template <class Entry>
 void widen(Entry& entry, const CompanyRules& rules) {
     static_assert(sizeof(entry.imported_instalments) == sizeof(ImportedInstalments));
     ImportedInstalments imported;
@@ -69,11 +64,11 @@ template <class Action>
 void with_instalment_entry(ArchiveDesc& archive, Action action) {
     if (archive.code != DBPNRecord::archive_code)
         return;
-    if (archive.record_kind == static_cast<int>(EntryType::VatDocument)) {
-        if (VatEntry* entry = entry_of<VatEntry>(archive))
+    if (archive.window.record_kind == static_cast<int>(EntryType::VatDocument)) {
+        if (VatEntry* entry = archive.record_as<VatEntry>())
             action(*entry);
-    } else if (archive.record_kind == static_cast<int>(EntryType::EuDocument)) {
-        if (EuEntry* entry = entry_of<EuEntry>(archive))
+    } else if (archive.window.record_kind == static_cast<int>(EntryType::EuDocument)) {
+        if (EuEntry* entry = archive.record_as<EuEntry>())
             action(*entry);
     }
 }
@@ -82,15 +77,15 @@ void with_instalment_entry(ArchiveDesc& archive, Action action) {
 
 template <class Row>
 ErrorCode check_row_cost_centres(const ArchiveDesc& archive) {
-    const std::size_t rows = std::min<std::size_t>(static_cast<std::size_t>(std::max(archive.rows_in_use, 0)),
-                                                   archive.rows.size() / sizeof(Row));
+    const std::size_t rows = std::min<std::size_t>(static_cast<std::size_t>(std::max(archive.window.rows_in_use, 0)),
+                                                   archive.window.rows.size() / sizeof(Row));
     for (std::size_t n = 0; n < rows; ++n) {
         Row row;
-        std::memcpy(&row, archive.rows.data() + n * sizeof(Row), sizeof row);
+        std::memcpy(&row, archive.window.rows.data() + n * sizeof(Row), sizeof row);
         for (const RowAllocation& allocation : row.allocations) {
             if (allocation.cost_centre.is_blank())
                 break;
-            if (!db::exists(CostCentreKey::by_code, allocation.cost_centre))
+            if (!TRY_VALUE(db::exists(CostCentreKey::by_code, allocation.cost_centre)))
                 return msg::discount_code_missing;
         }
     }
@@ -214,20 +209,21 @@ ErrorCode read_lot_line(std::string_view text, int quantity_decimals, LotLine& l
 /// The lot's number, the lot being made when it is new.
 ErrorCode find_or_make_lot(ArchiveDesc& lots, const LotLine& line, std::int32_t& number) {
     DBLORecord lot{};
-    if (db::find(lot, LotKey::by_article, line.article, line.lot).succeeded()) {
+    if (TRY_VALUE(db::find(lot, LotKey::by_article, line.article, line.lot)) != 0) {
         number = lot.head.number.get();
         return ok;
     }
     lot = DBLORecord{};
     lot.article = line.article;
     lot.lot = line.lot;
-    lots.record.assign(sizeof lot, 0);
-    std::memcpy(lots.record.data(), &lot, sizeof lot);
-    lots.record_kind = 0;
-    lots.rows_in_use = 0;
+    lots.window.record.assign(sizeof lot, 0);
+    std::memcpy(lots.window.record.data(), &lot, sizeof lot);
+    lots.window.record_kind = 0;
+    lots.window.rows_in_use = 0;
     TRY(write_archive_record(lots, true, 0, WriteMode::Procedure));
     TRY(write_archive_record(lots, true, 0, WriteMode::Direct));
-    TRY(db::find(lot, LotKey::by_article, line.article, line.lot));
+    if (TRY_VALUE(db::find(lot, LotKey::by_article, line.article, line.lot)) == 0)
+        return ER_NO_KEY;
     number = lot.head.number.get();
     return ok;
 }
@@ -235,7 +231,7 @@ ErrorCode find_or_make_lot(ArchiveDesc& lots, const LotLine& line, std::int32_t&
 /// Load or unload, as the stock movement's causal moves the goods; a missing causal counts as a load.
 LotDirection direction_of(const Text<4>& causal_code) {
     TBCMRecord causal{};
-    if (db::find(causal, StockCausalKey::by_code, causal_code).failed())
+    if (db::value_or_reported(db::find(causal, StockCausalKey::by_code, causal_code)) == 0)
         return LotDirection::In;
     return classify_movement_kind(get_tbcm_kind(causal)) == MovementClass::Load ? LotDirection::In : LotDirection::Out;
 }
@@ -272,7 +268,7 @@ ErrorCode store_lot_movement(const DBMVRecord& movement, const std::vector<LotLi
     // A stock movement imported again brings its lots again: they replace what it moved before, never count twice.
     // One that holds the lots of other movements too is left as it is.
     DBRTRow earlier{};
-    RecordId replaced = db::find(earlier, LotMovementRowKey::by_movement, movement.head.number).succeeded()
+    RecordId replaced = TRY_VALUE(db::find(earlier, LotMovementRowKey::by_movement, movement.head.number)) != 0
                             ? earlier.head.master.get()
                             : 0;
     if (replaced != 0) {
@@ -287,13 +283,13 @@ ErrorCode store_lot_movement(const DBMVRecord& movement, const std::vector<LotLi
         TRY(db::read(stored, replaced));
         head.head = stored.head;
     }
-    movements->record.assign(sizeof head, 0);
-    std::memcpy(movements->record.data(), &head, sizeof head);
-    movements->record_kind = 0;
-    movements->rows.assign(reinterpret_cast<const std::uint8_t*>(rows.data()),
-                           reinterpret_cast<const std::uint8_t*>(rows.data() + rows.size()));
-    movements->rows_in_use = static_cast<int>(rows.size());
-    movements->rows_allocated = movements->rows_in_use;
+    movements->window.record.assign(sizeof head, 0);
+    std::memcpy(movements->window.record.data(), &head, sizeof head);
+    movements->window.record_kind = 0;
+    movements->window.rows.assign(reinterpret_cast<const std::uint8_t*>(rows.data()),
+                                  reinterpret_cast<const std::uint8_t*>(rows.data() + rows.size()));
+    movements->window.rows_in_use = static_cast<int>(rows.size());
+    movements->window.rows_allocated = movements->window.rows_in_use;
     TRY(write_archive_record(*movements, replaced == 0, replaced, WriteMode::Procedure));
     TRY(write_archive_record(*movements, replaced == 0, replaced, WriteMode::Direct));
     return transaction.commit();
@@ -313,7 +309,7 @@ void narrow_instalments_for_export(ArchiveDesc& archive) {
 ErrorCode check_entry_cost_centres(const ArchiveDesc& archive) {
     if (archive.code != DBPNRecord::archive_code)
         return ok;
-    switch (static_cast<EntryType>(archive.record_kind)) {
+    switch (static_cast<EntryType>(archive.window.record_kind)) {
         case EntryType::General: return check_row_cost_centres<GeneralEntryRow>(archive);
         case EntryType::VatDocument: return check_row_cost_centres<VatEntryRow>(archive);
         case EntryType::EuDocument: return check_row_cost_centres<EuEntryRow>(archive);
@@ -343,10 +339,10 @@ ErrorCode import_lot_lines(ArchiveDesc& archive, const NextLine& source, SourceL
         return refuse(archive.code == "DBDF"_cc ? msg::import_lots_not_kept : msg::lots_archive_not_moved);
     if (!lots_are_kept())
         return refuse(msg::import_lots_not_kept);
-    if (archive.record.size() < sizeof(DBMVRecord))
+    if (archive.window.record.size() < sizeof(DBMVRecord))
         return refuse(msg::lots_movement_missing);
     DBMVRecord movement;
-    std::memcpy(&movement, archive.record.data(), sizeof movement);
+    std::memcpy(&movement, archive.window.record.data(), sizeof movement);
     if (movement.head.number.get() < 1)
         return refuse(msg::lots_movement_missing);
 

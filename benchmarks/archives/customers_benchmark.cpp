@@ -43,13 +43,13 @@ ArchiveDesc customer_archive() {
     archive.code = DBCFRecord::archive_code;
     archive.handler = [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ErrorCode(ok); };
     archive.largest_record = archive.record_sizes[0] = sizeof(DBCFRecord);
-    archive.read_ahead_size = read_ahead;
-    must(FVFindField(DBCFRecord::layout().fields, "CFCD"_cc, &archive.key_field));
+    archive.list.read_ahead_size = read_ahead;
+    must(FVFindField(DBCFRecord::layout().fields, "CFCD"_cc, &archive.list.key_field));
     for (const auto& [code, width] : {std::pair{"CFCD"_cc, 6}, {"CFDE"_cc, 30}, {"CFLO"_cc, 20}, {"CFPI"_cc, 11}}) {
         ListColumn column;
         must(FVFindField(DBCFRecord::layout().fields, code, &column.field));
         column.format = FieldFormat(width).word();
-        archive.columns.push_back(column);
+        archive.list.columns.push_back(column);
     }
     return archive;
 }
@@ -58,12 +58,12 @@ void open_list(ArchiveDesc& archive, int, benchmark::State& state) {
     must(count_archive_records(archive));
     std::string text;
     bool deleted = false;
-    for (int row = 1; row <= rows_on_screen && row <= archive.record_count; ++row) {
+    for (int row = 1; row <= rows_on_screen && row <= archive.list.record_count; ++row) {
         if (read_list_record(archive, row).failed()) {
             state.SkipWithError("a row did not read");
             return;
         }
-        format_row_text(text, archive.columns, list_entry(archive), deleted);
+        format_row_text(text, archive.list.columns, list_entry(archive), deleted);
     }
 }
 

@@ -41,16 +41,16 @@ ArchiveDesc vat_list() {
     archive.code = TBAIRecord::archive_code;
     archive.handler = [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ErrorCode(ok); };
     archive.largest_record = archive.record_sizes[0] = sizeof(TBAIRecord);
-    archive.read_ahead_size = read_ahead;
+    archive.list.read_ahead_size = read_ahead;
     FormField code;
     must(FVFindField(TBAIRecord::layout().fields, "AICD"_cc, &code));
-    archive.key_field = code;
+    archive.list.key_field = code;
     ListColumn column;
     column.field = code;
     column.format = FieldFormat(6).word();
-    archive.columns = {column, column};
-    must(FVFindField(TBAIRecord::layout().fields, "AIDE"_cc, &archive.columns[1].field));
-    archive.columns[1].format = FieldFormat(30).word();
+    archive.list.columns = {column, column};
+    must(FVFindField(TBAIRecord::layout().fields, "AIDE"_cc, &archive.list.columns[1].field));
+    archive.list.columns[1].format = FieldFormat(30).word();
     return archive;
 }
 
@@ -58,12 +58,12 @@ ArchiveDesc vat_list() {
 void draw_screen(ArchiveDesc& archive, int first, benchmark::State& state) {
     std::string text;
     bool deleted = false;
-    for (int row = first; row < first + rows_on_screen && row <= archive.record_count; ++row) {
+    for (int row = first; row < first + rows_on_screen && row <= archive.list.record_count; ++row) {
         if (read_list_record(archive, row).failed()) {
             state.SkipWithError("a row did not read");
             return;
         }
-        format_row_text(text, archive.columns, list_entry(archive), deleted);
+        format_row_text(text, archive.list.columns, list_entry(archive), deleted);
     }
 }
 
@@ -87,12 +87,12 @@ void open_and_draw(ArchiveDesc& archive, benchmark::State& state) {
 
 void jump_to_end(ArchiveDesc& archive, benchmark::State& state) {
     must(count_archive_records(archive));
-    draw_screen(archive, std::max(1, archive.record_count - rows_on_screen + 1), state);
+    draw_screen(archive, std::max(1, archive.list.record_count - rows_on_screen + 1), state);
 }
 
 void type_ahead(ArchiveDesc& archive, benchmark::State& state) {
     std::array<std::uint8_t, 64> key{};
-    const int length = must(convert_text_to_field("K7", key, archive.key_field));
+    const int length = must(convert_text_to_field("K7", key, archive.list.key_field));
     RecordSpec spec{};
     if (!QRMKeyLocateRecSpec(archive.code, 1, ByteView(key).first(length), spec))
         state.SkipWithError("nothing found");
@@ -117,10 +117,10 @@ const Comparison paging(
             ArchiveDesc archive = vat_list();
             must(count_archive_records(archive));
             for (int screen = 0; screen < 1'000; ++screen) {
-                const int first_before = archive.read_ahead_first;
+                const int first_before = archive.list.read_ahead_first;
                 draw_screen(archive, 1 + screen * rows_on_screen, state);
-                if (archive.read_ahead_first != first_before)
-                    fetched += archive.read_ahead_count;
+                if (archive.list.read_ahead_first != first_before)
+                    fetched += archive.list.read_ahead_count;
                 shown += rows_on_screen;
             }
         }

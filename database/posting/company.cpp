@@ -23,14 +23,14 @@ ErrorCode load_company_rules(CompanyRules& rules, FiscalYear selected) {
 
 std::optional<DiscountText> find_discount(const Text<2>& code) {
     TBSCRecord discount;
-    if (find(discount, DiscountKey::by_code, code).failed())
+    if (value_or_reported(find(discount, DiscountKey::by_code, code)) == 0)
         return std::nullopt;
     return discount.expression;
 }
 
 std::optional<Amount> find_euro_rate() {
     TBVARecord euro;
-    if (find(euro, CurrencyKey::by_code, "EU").failed() || !euro.lire_per_unit.is_positive())
+    if (value_or_reported(find(euro, CurrencyKey::by_code, "EU")) == 0 || !euro.lire_per_unit.is_positive())
         return std::nullopt;
     return euro.lire_per_unit;
 }

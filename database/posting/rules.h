@@ -2,13 +2,57 @@
 #pragma once
 
 #include "database/errors.h"
+#include "database/request.h"
 #include "database/with_rows.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace db {
+
+/// When a rule runs among the rules of the same sort on its archive: phase by phase in this order, whatever the order
+/// in which the subsystems add them, and within a phase in the order added. What a later phase reads, the earlier ones
+/// have written: the records take their codes and references before a party is checked, the journal's own rows are
+/// shaped and numbered before the entry moves the other archives, and the bills follow what the journal left.
+enum class RulePhase {
+    CodeTables,
+    SalesTables,
+    Parties,
+    Chart,
+    Banks,
+    Payees,
+    Journal,
+    JournalPostings,
+    Bills,
+    CostMovements,
+    Added, ///< after every declared phase: a rule added with no phase of its own
+};
+
+/// The rules of one sort on one archive, kept in the order in which they run.
+template <class Rule>
+class PhasedRules {
+public:
+    void add(RulePhase phase, Rule rule) {
+        const auto at = std::ranges::upper_bound(phases_, phase);
+        const auto index = at - phases_.begin();
+        phases_.insert(at, phase);
+        rules_.insert(rules_.begin() + index, std::move(rule));
+    }
+    void push_back(Rule rule) { add(RulePhase::Added, std::move(rule)); }
+
+    auto begin() const { return rules_.begin(); }
+    auto end() const { return rules_.end(); }
+    bool empty() const { return rules_.empty(); }
+    std::size_t size() const { return rules_.size(); }
+
+private:
+    std::vector<RulePhase> phases_;
+    std::vector<Rule> rules_;
+};
 
 /// What a rule knows of its request. It reads and writes with the calls of database/database.h, which then belong to
 /// the request's transaction and ignore record locks. A rule shows nothing.
@@ -29,37 +73,75 @@ struct RuleContext {
     }
 };
 
+/// A request that a record brings with it: checked with the record, so that its refusals and warnings come before
+/// anything is written, and stored after the record and its postings, in the same transaction.
+struct DependentRequest {
+    FourCharCode archive;
+    int kind = 0;    ///< the layout of `bytes`: the common one, or a record kind that the archive converts
+    RecordId id = 0; ///< 0 for an insert
+    RecordBytes bytes;
+    RequestOptions options;
+
+    /// An insert in the common layout or in a record kind, such as WithRows<EuEntry, EuEntryRow>.
+    template <class Head, class Row>
+    static DependentRequest insert(const WithRows<Head, Row>& whole, RequestOptions options = {}) {
+        int kind = 0;
+        if constexpr (requires { Head::record_kind; })
+            kind = Head::record_kind;
+        return {Head::archive_code, kind, 0, whole.to_bytes(), std::move(options)};
+    }
+};
+using DependentRequests = std::vector<DependentRequest>;
+
 /// The rules of one archive, on plain bytes. `old` is null for an insert, and `now` for a deletion.
 struct ArchiveRules {
     using Observer = std::function<ErrorCode(const RuleContext&, const RecordBytes* old, const RecordBytes* now)>;
     using Editor = std::function<ErrorCode(const RuleContext&, const RecordBytes* old, RecordBytes& now)>;
     using Converter = std::function<ErrorCode(const RuleContext&, RecordBytes&)>;
+    using Bringer = std::function<ErrorCode(const RuleContext&, const RecordBytes* old, const RecordBytes& now,
+                                            DependentRequests& requests)>;
 
     struct Conversion {
         Converter to_common;
         Converter from_common;
     };
 
-    std::vector<Editor> codings; ///< give a new record its code, before its keys are checked
-    std::vector<Observer> checks;
-    std::vector<Editor> preparations;
-    std::vector<Observer> postings;
-    std::vector<Observer> deletion_checks;
+    PhasedRules<Editor> codings; ///< give a new record its code, before its keys are checked
+    PhasedRules<Observer> checks;
+    PhasedRules<Editor> preparations;
+    PhasedRules<Observer> postings;
+    std::vector<Bringer> bringers; ///< requests that a check, an insert or an update sends with the record
+    PhasedRules<Observer> deletion_checks;
     std::map<int, Conversion> conversions; ///< by record kind
 };
 
-/// An archive may have several rules of each sort. They run in the order in which they were added, and any error
-/// undoes the whole request.
+/// An archive may have several rules of each sort. They run by their phase, and any error undoes the whole request.
 class Rules {
 public:
     template <class Record>
     using Whole = WithRows<Record>;
 
+    /// The rules added while it lives run in that phase.
+    class Phase {
+    public:
+        Phase(Rules& rules, RulePhase phase) : rules_(rules), before_(std::exchange(rules.phase_, phase)) {}
+        ~Phase() { rules_.phase_ = before_; }
+        Phase(const Phase&) = delete;
+        Phase& operator=(const Phase&) = delete;
+
+    private:
+        Rules& rules_;
+        RulePhase before_;
+    };
+
+    /// The phase of the rules added now.
+    RulePhase phase() const { return phase_; }
+
     /// Gives a new record its code, for a check as for an insert, before its unique keys are compared. Only an insert
     /// (`context.is_storing`) may take the number for good.
     template <class Record>
     void give_code(ErrorCode (*rule)(const RuleContext&, Whole<Record>& now)) {
-        of(Record::archive_code).codings.push_back([rule](const RuleContext& context, Bytes, RecordBytes& now) {
+        of(Record::archive_code).codings.add(phase_, [rule](const RuleContext& context, Bytes, RecordBytes& now) {
             auto typed = Whole<Record>::from_bytes(now);
             const ErrorCode result = rule(context, typed);
             now = typed.to_bytes();
@@ -70,7 +152,7 @@ public:
     /// Only reads. Answers ok, a warning or an error.
     template <class Record>
     void check(ErrorCode (*rule)(const RuleContext&, const Whole<Record>* old, const Whole<Record>& now)) {
-        of(Record::archive_code).checks.push_back([rule](const RuleContext& context, Bytes old, Bytes now) {
+        of(Record::archive_code).checks.add(phase_, [rule](const RuleContext& context, Bytes old, Bytes now) {
             return rule(context, Typed<Record>(old), *Typed<Record>(now));
         });
     }
@@ -80,7 +162,7 @@ public:
     template <class Record>
     void prepare(ErrorCode (*rule)(const RuleContext&, const Whole<Record>* old, Whole<Record>& now)) {
         of(Record::archive_code)
-            .preparations.push_back([rule](const RuleContext& context, Bytes old, RecordBytes& now) {
+            .preparations.add(phase_, [rule](const RuleContext& context, Bytes old, RecordBytes& now) {
                 auto typed = Whole<Record>::from_bytes(now);
                 const ErrorCode result = rule(context, Typed<Record>(old), typed);
                 now = typed.to_bytes();
@@ -91,15 +173,28 @@ public:
     /// Carries the change into other records, after the record itself was stored or deleted.
     template <class Record>
     void post(ErrorCode (*rule)(const RuleContext&, const Whole<Record>* old, const Whole<Record>* now)) {
-        of(Record::archive_code).postings.push_back([rule](const RuleContext& context, Bytes old, Bytes now) {
+        of(Record::archive_code).postings.add(phase_, [rule](const RuleContext& context, Bytes old, Bytes now) {
             return rule(context, Typed<Record>(old), Typed<Record>(now));
         });
+    }
+
+    /// Only reads: adds the requests that the record brings with it, worked out from the record as the rules made it
+    /// (for a check, before its preparations and without its number). They are checked when it is checked, and stored
+    /// after its postings; a refusal of one refuses the whole, and their warnings join the record's.
+    template <class Record>
+    void bring(ErrorCode (*rule)(const RuleContext&, const Whole<Record>* old, const Whole<Record>& now,
+                                 DependentRequests& requests)) {
+        of(Record::archive_code)
+            .bringers.push_back(
+                [rule](const RuleContext& context, Bytes old, const RecordBytes& now, DependentRequests& requests) {
+                    return rule(context, Typed<Record>(old), Whole<Record>::from_bytes(now), requests);
+                });
     }
 
     /// Only reads. Answers ok, record_in_use or a refusal; the strictest answer wins.
     template <class Record>
     void may_delete(ErrorCode (*rule)(const RuleContext&, const Whole<Record>& stored)) {
-        of(Record::archive_code).deletion_checks.push_back([rule](const RuleContext& context, Bytes old, Bytes) {
+        of(Record::archive_code).deletion_checks.add(phase_, [rule](const RuleContext& context, Bytes old, Bytes) {
             return rule(context, *Typed<Record>(old));
         });
     }
@@ -142,6 +237,7 @@ private:
     }
 
     std::map<FourCharCode, ArchiveRules> archives_;
+    RulePhase phase_ = RulePhase::Added;
 };
 
 } // namespace db

@@ -1,9 +1,11 @@
 // The result of every operation that can fail, and the codes that all packages share.
 #pragma once
 
+#include <cassert>
 #include <compare>
 #include <concepts>
 #include <cstdint>
+#include <utility>
 
 /// Negative is a failure. Zero or more is success, and often a count, an offset or a handle.
 /// It has no truth value: ask failed() or succeeded().
@@ -26,20 +28,71 @@ private:
 
 inline constexpr ErrorCode ok;
 
-/// Passes a failure up to the caller.
+/// A value, or the failure that took its place: what a call answers when its value is not a count, or when "none"
+/// must stay apart from "failed". Reading the value of a failure, or the error of a success, is a fault.
+template <class T>
+class [[nodiscard]] ErrorOr {
+public:
+    constexpr ErrorOr(T value) : value_(std::move(value)) {}
+    /// Only a failure: a success always brings its value.
+    constexpr ErrorOr(ErrorCode error) : error_(error.failed() ? error : ErrorCode(-1)) { assert(error.failed()); }
+
+    constexpr bool failed() const { return error_.failed(); }
+    constexpr bool succeeded() const { return !failed(); }
+    /// ok for a success.
+    constexpr ErrorCode error() const { return error_; }
+
+    constexpr T& value() & {
+        assert(succeeded());
+        return value_;
+    }
+    constexpr const T& value() const& {
+        assert(succeeded());
+        return value_;
+    }
+    constexpr T value() && {
+        assert(succeeded());
+        return std::move(value_);
+    }
+
+private:
+    T value_{};
+    ErrorCode error_ = ok;
+};
+
+namespace error_detail {
+
+constexpr ErrorCode failure_of(ErrorCode code) { return code; }
+template <class T>
+constexpr ErrorCode failure_of(const ErrorOr<T>& result) {
+    return result.error();
+}
+
+constexpr std::int32_t value_of(ErrorCode code) { return code.value(); }
+template <class T>
+constexpr T value_of(ErrorOr<T>&& result) {
+    return std::move(result).value();
+}
+
+} // namespace error_detail
+
+/// Passes a failure up to the caller; takes an ErrorCode or an ErrorOr.
 #define TRY(...)                                                                                                       \
     do {                                                                                                               \
-        if (const ErrorCode try_result = (__VA_ARGS__); try_result.failed())                                           \
+        if (const ErrorCode try_result = error_detail::failure_of(__VA_ARGS__); try_result.failed())                   \
             return try_result;                                                                                         \
     } while (false)
 
-/// As TRY, and gives the count, offset or handle of a success: `const int length = TRY_VALUE(FARead(...));`.
+/// As TRY, and gives the value of a success: the count, offset or handle of an ErrorCode,
+/// `const int length = TRY_VALUE(FARead(...));`, or the value of an ErrorOr, `const RecordId id =
+/// TRY_VALUE(find(...));`.
 #define TRY_VALUE(...)                                                                                                 \
     __extension__({                                                                                                    \
-        const ErrorCode try_value_result = (__VA_ARGS__);                                                              \
-        if (try_value_result.failed())                                                                                 \
-            return try_value_result;                                                                                   \
-        try_value_result.value();                                                                                      \
+        auto try_value_result = (__VA_ARGS__);                                                                         \
+        if (const ErrorCode try_value_failure = error_detail::failure_of(try_value_result);                            \
+            try_value_failure.failed())                                                                                \
+            return try_value_failure;                                                                                  \
+        error_detail::value_of(std::move(try_value_result));                                                           \
     })
 
 enum class ErrorPackage {

@@ -56,7 +56,7 @@ protected:
 template <class Record, class Key>
 std::pair<RecordId, Record> stored(Key key, std::string_view code) {
     Record record;
-    const ErrorCode id = db::find(record, key, decltype(Record::code)(code));
+    const ErrorCode id = db::required(db::find(record, key, decltype(Record::code)(code)));
     EXPECT_OK(id);
     return {id.succeeded() ? id.value() : 0, record};
 }
@@ -178,7 +178,7 @@ TEST_F(Accounts, AutomaticNumbersBeyondFiveDigitsAreRefused) {
     EXPECT_EQ(last.record.code, "C99999");
     EXPECT_EQ(party("C", db::automatic_party_code()).check_insert(), msg::automatic_codes_exhausted);
     EXPECT_EQ(party("C", db::automatic_party_code()).insert(), msg::automatic_codes_exhausted);
-    EXPECT_FALSE(db::exists(PartyKey::by_code, "C00000"));
+    EXPECT_FALSE(must(db::exists(PartyKey::by_code, "C00000")));
 }
 
 /// A posting while the customer's window is open raises its figures; the window's save of another field keeps them.
@@ -269,7 +269,7 @@ TEST_F(Accounts, AChangedControlAccountTakesTheCustomersFiguresWithIt) {
     EXPECT_EQ(stored<DBCFRecord>(PartyKey::by_code, "C00001").second.summary_account, 2);
 
     EXPECT_EQ(QRMDeleteArc(DBCFRecord::archive_code, id), msg::party_has_figures);
-    EXPECT_TRUE(db::exists(PartyKey::by_code, "C00001"));
+    EXPECT_TRUE(must(db::exists(PartyKey::by_code, "C00001")));
 }
 
 /// Another company that shares the customer keeps its own figures in its own control accounts, and they move too.
@@ -335,7 +335,7 @@ TEST_F(Accounts, CardsThatOthersNeedAreNotDeleted) {
     for (const auto& [code, expected] : cases) {
         const RecordId id = stored<DBSKRecord>(AccountKey::by_code, code).first;
         EXPECT_EQ(QRMDeleteArc(DBSKRecord::archive_code, id), expected) << code;
-        EXPECT_TRUE(db::exists(AccountKey::by_code, Text<10>(code))) << code;
+        EXPECT_TRUE(must(db::exists(AccountKey::by_code, Text<10>(code)))) << code;
     }
 
     // A group whose name only begins like another's code is free to go.
@@ -357,7 +357,7 @@ TEST_F(Accounts, ABranchThatACustomerNamesIsNotDeleted) {
     EXPECT_EQ(QRMDeleteArc(DBBARecord::archive_code, branch_id), msg::bank_in_use);
     ASSERT_OK(QRMDeleteArc(DBCFRecord::archive_code, customer_id));
     EXPECT_OK(QRMDeleteArc(DBBARecord::archive_code, branch_id));
-    EXPECT_FALSE(db::exists(BankKey::by_code, Text<6>("B00001")));
+    EXPECT_FALSE(must(db::exists(BankKey::by_code, Text<6>("B00001"))));
 }
 
 TEST_F(Accounts, ABranchThatACompanyBankNamesIsNotDeleted) {
@@ -372,7 +372,7 @@ TEST_F(Accounts, ABranchThatACompanyBankNamesIsNotDeleted) {
     const RecordId account_id = must(account.insert());
 
     EXPECT_EQ(QRMDeleteArc(DBBARecord::archive_code, branch_id), msg::bank_in_company_account);
-    EXPECT_TRUE(db::exists(BankKey::by_code, Text<6>("B00003")));
+    EXPECT_TRUE(must(db::exists(BankKey::by_code, Text<6>("B00003"))));
     ASSERT_OK(QRMDeleteArc(DBBZRecord::archive_code, account_id));
     EXPECT_OK(QRMDeleteArc(DBBARecord::archive_code, branch_id));
 }

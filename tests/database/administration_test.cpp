@@ -133,7 +133,7 @@ TEST(Template, FillsAndUpdatesRecordsOrCreatesNothing) {
                                 "DBXR debit=BANCA",
                                 EngineKind::Sqlite, definition());
     Account cash;
-    ASSERT_EQ(db::find(cash, AccountKey::by_code, "CASSA"), 1);
+    ASSERT_EQ(db::required(db::find(cash, AccountKey::by_code, "CASSA")), 1);
     EXPECT_EQ(cash.name, "Città \"alta\" #1"_w);
     EXPECT_TRUE(cash.balance == 12.5_dec);
     std::vector<EntryRow> rows;
@@ -207,10 +207,10 @@ TEST_P(Books, ANewerProgramUpgradesTheDatabaseWholeOrNotAtAll) {
     {
         db::Connection connection(newer);
         ASSERT_OK(connection.open(location));
-        EXPECT_EQ(db::find_id(next_version::EntryKey::by_protocol, 990), 10);
-        EXPECT_TRUE(db::exists(next_version::ZoneKey::by_code, "NORD"));
+        EXPECT_EQ(db::required(db::find_id(next_version::EntryKey::by_protocol, 990)), 10);
+        EXPECT_TRUE(must(db::exists(next_version::ZoneKey::by_code, "NORD")));
         next_version::DBXARecord cash;
-        ASSERT_OK(db::find(cash, next_version::AccountKey::by_name, "cassa"));
+        ASSERT_OK(db::required(db::find(cash, next_version::AccountKey::by_name, "cassa")));
         EXPECT_TRUE(cash.town == "Roma" && cash.balance == 1800_dec);
         EXPECT_OK(db::Connection(newer).open(location));
     }

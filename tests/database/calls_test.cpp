@@ -100,6 +100,25 @@ TEST_P(Books, KeysAreDescribedAndFoundExactlyOrAtOrAfter) {
     EXPECT_FALSE(QRMKey2RecSpec("NONE"_cc, 1, bytes_of("C"), spec));
 }
 
+// A key that no record has is an answer of its own, apart from a failure, and leaves the caller's record as it was.
+TEST_P(Books, ALookupTellsNoneApartFromAFailure) {
+    Account account;
+    account.name = "Prima";
+    const ErrorOr<RecordId> none = db::find(account, AccountKey::by_code, "NESSUNO");
+    ASSERT_TRUE(none.succeeded());
+    EXPECT_EQ(none.value(), 0);
+    EXPECT_EQ(account.name.trimmed(), "Prima") << "untouched";
+    EXPECT_EQ(must(db::find_id(AccountKey::by_code, "NESSUNO")), 0);
+    EXPECT_FALSE(must(db::exists(AccountKey::by_code, "NESSUNO")));
+    EXPECT_EQ(db::required(db::find_id(AccountKey::by_code, "NESSUNO")), ER_NO_KEY);
+
+    EXPECT_EQ(must(db::find(account, AccountKey::by_code, "CASSA")), 1);
+    EXPECT_EQ(account.code.trimmed(), "CASSA");
+    EXPECT_EQ(must(db::find_id(AccountKey::by_code, "CASSA")), 1);
+    EXPECT_TRUE(must(db::exists(AccountKey::by_code, "CASSA")));
+    EXPECT_EQ(db::required(db::find_id(AccountKey::by_code, "CASSA")), ErrorCode(1));
+}
+
 TEST_P(Books, WithoutAReferenceWarehouseTheFirstOneIsMeant) {
     db::Request<TBMARecord> second;
     second.record.code = "02";

@@ -74,12 +74,16 @@ TEST_P(Books, ADamagedPageIsShownOnceAndDoomsTheTransactionThatMetIt) {
         ASSERT_OK(db::modify<Account>(1, [](Account& cash) { cash.name = "Mai"; }));
         Entry entry;
         EXPECT_EQ(db::read(entry, 100), ER_DATA_DAMAGED);
-        EXPECT_FALSE(db::exists(AccountKey::by_code, "CASSA"));
+        // A doomed transaction fails every read: the lookups say so, and none of them reads it as "not there".
+        Account cash;
+        EXPECT_EQ(db::find(cash, AccountKey::by_code, "CASSA").error(), ER_DATA_DAMAGED);
+        EXPECT_EQ(db::find_id(AccountKey::by_code, "CASSA").error(), ER_DATA_DAMAGED);
+        EXPECT_EQ(db::exists(AccountKey::by_code, "CASSA").error(), ER_DATA_DAMAGED);
         EXPECT_EQ(catalogue_entry("DBXN"_cc).count, 200);
         EXPECT_TRUE(shown.empty());
         EXPECT_EQ(procedure.commit(), ER_DATA_DAMAGED);
     }
-    EXPECT_FALSE(db::exists(AccountKey::by_name, "Mai"));
+    EXPECT_FALSE(must(db::exists(AccountKey::by_name, "Mai")));
     db::Scan entries(EntryKey::by_number);
     while (entries.next()) {
     }

@@ -273,13 +273,13 @@ void scale_general(Entry& entry, int factor) {
 
 DBCFRecord party(std::string_view code) {
     DBCFRecord card;
-    must(db::find(card, PartyKey::by_code, Text<6>(code)));
+    must(db::required(db::find(card, PartyKey::by_code, Text<6>(code))));
     return card;
 }
 
 DBSKRecord account(std::string_view code) {
     DBSKRecord card;
-    must(db::find(card, AccountKey::by_code, Text<10>(code)));
+    must(db::required(db::find(card, AccountKey::by_code, Text<10>(code))));
     return card;
 }
 
@@ -296,8 +296,8 @@ void unlink_open_item(RecordId id) {
 
 std::pair<RecordId, db::WithRows<DBPARecord>> open_item(std::string_view party, std::string_view document) {
     DBPARecord found;
-    const RecordId id =
-        must(db::find(found, OpenItemKey::by_document, Text<6>(party), short_year_of(day(1, 1)), Text<10>(document)));
+    const RecordId id = must(db::required(
+        db::find(found, OpenItemKey::by_document, Text<6>(party), short_year_of(day(1, 1)), Text<10>(document))));
     db::Request<DBPARecord> item;
     must(item.load(id));
     return {id, item};
@@ -369,7 +369,7 @@ std::map<std::string, std::string> sums_of_rows() {
         std::vector<DBRNRow> rows;
         must(db::read_rows(rows, entries.id()));
         TBCCRecord causal;
-        const bool has_causal = db::find(causal, AccountingCausalKey::by_code, entry.causal).succeeded();
+        const bool has_causal = db::required(db::find(causal, AccountingCausalKey::by_code, entry.causal)).succeeded();
         for (const DBRNRow& row : rows) {
             const int year = row.year_mark.get() == 1 ? 1 : 0;
             for (const bool is_debit : {true, false}) {
@@ -394,7 +394,7 @@ std::map<std::string, std::string> sums_of_rows() {
                 if (registered != rules.vat_year && registered != rules.vat_year + 1)
                     continue;
                 TBAIRecord vat_code;
-                const bool has_code = db::find(vat_code, VatCodeKey::by_code, row.vat_code).succeeded();
+                const bool has_code = db::required(db::find(vat_code, VatCodeKey::by_code, row.vat_code)).succeeded();
                 accumulate_period_balances(
                     rules, row.taxable, row.vat, entry.document_date.is_set() ? entry.document_date : entry.date,
                     has_causal ? causal.type.get() : CausalType{},

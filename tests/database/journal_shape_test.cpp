@@ -46,13 +46,13 @@ DayNumber day(int d, int m, int later = 0) { return DTDayFromYMD(status().vat_ye
 
 TBRVRecord vat_register(std::string_view code) {
     TBRVRecord record;
-    must(db::find(record, VatRegisterKey::by_code, Text<2>(code)));
+    must(db::required(db::find(record, VatRegisterKey::by_code, Text<2>(code))));
     return record;
 }
 
 void change_register(std::string_view code, const auto& change) {
     TBRVRecord record;
-    const RecordId id = must(db::find(record, VatRegisterKey::by_code, Text<2>(code)));
+    const RecordId id = must(db::required(db::find(record, VatRegisterKey::by_code, Text<2>(code))));
     change(record);
     must(db::put(record, id));
 }
@@ -577,7 +577,7 @@ TEST_F(JournalShape, FollowsTheTablesAsAnotherWorkstationChangesThem) {
 
     other.run([] {
         TBCCRecord causal;
-        const RecordId id = must(db::find(causal, AccountingCausalKey::by_code, Text<4>("FV")));
+        const RecordId id = must(db::required(db::find(causal, AccountingCausalKey::by_code, Text<4>("FV"))));
         causal.type = CausalType::General;
         must(db::put(causal, id));
     });

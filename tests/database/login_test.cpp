@@ -82,7 +82,7 @@ TEST_P(Tool, MakesADatabaseThatAnswersALogin) {
     EXPECT_EQ(reference, Warehouse{0x3031});
     ASSERT_OK(QRMClientSetREF(reference));
     TBMARecord warehouse;
-    ASSERT_OK(db::find(warehouse, WarehouseKey::by_code, "B2"));
+    ASSERT_OK(db::required(db::find(warehouse, WarehouseKey::by_code, "B2")));
     EXPECT_EQ(warehouse.description, "Deposito di Forlì"_w);
 
     CommonData common;

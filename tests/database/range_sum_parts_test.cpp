@@ -11,7 +11,7 @@ TEST_P(Books, RangeSumsAddTheCompanysOwnPartsOfTheRecords) {
     } balances[] = {{"BANCA", 10.00_dec}, {"CASSA", 2.50_dec}};
     for (const auto& [code, balance] : balances) {
         Account account;
-        const RecordId id = must(db::find(account, Account::Key::by_code, Text<10>(code)));
+        const RecordId id = must(db::required(db::find(account, Account::Key::by_code, Text<10>(code))));
         account.balance = balance;
         must(db::put(account, id));
     }

@@ -259,7 +259,7 @@ TEST_P(Books, RawWritesKeepRowsInOrderAndRunNoRule) {
     ASSERT_OK(withdrawal(1_dec).insert());
     EntryRow row{.head = {1, 9}, .debit = "ALTRO"};
     const RecordId added = must(db::append(row));
-    ASSERT_OK(QRMKillArchFromRecID("DBXR"_cc, must(db::find_id(EntryRowKey::by_master, 1, 2))));
+    ASSERT_OK(QRMKillArchFromRecID("DBXR"_cc, must(db::required(db::find_id(EntryRowKey::by_master, 1, 2)))));
     row.head = {5, 5};
     ASSERT_OK(db::put(row, added));
     EXPECT_EQ(db::append(row), ER_NO_KEY);
@@ -351,8 +351,8 @@ TEST_P(Books, CompaniesShareRecordsButNotBalancesOrStock) {
     TBMARecord warehouse;
     ASSERT_OK(db::read(warehouse, 1));
     EXPECT_EQ(warehouse.description, "Sede");
-    EXPECT_TRUE(db::exists(CompanyKey::by_name, "beta"));
-    EXPECT_TRUE(db::exists(AccountKey::by_name, "cassa"));
+    EXPECT_TRUE(must(db::exists(CompanyKey::by_name, "beta")));
+    EXPECT_TRUE(must(db::exists(AccountKey::by_name, "cassa")));
     EXPECT_TRUE(balance_of("CASSA").is_zero());
     EXPECT_EQ(withdrawal(2_dec).insert(), 1);
     ASSERT_OK(db::read(article, 1));

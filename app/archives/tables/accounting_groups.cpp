@@ -23,7 +23,7 @@ Text<4> code_of(ByteView bytes) {
 std::optional<std::string> group_description(const Text<4>& code) {
     TBRGRecord group;
     const Text<4> key(code.trimmed().substr(0, 2));
-    if (db::find(group, PartyGroupKey::by_code, key).value() <= 0)
+    if (db::value_or_reported(db::find(group, PartyGroupKey::by_code, key)) == 0)
         return std::nullopt;
     return std::string(group.description.view());
 }
@@ -36,7 +36,7 @@ void show_group(FormView& view, const std::string& description) {
 ErrorCode check_subgroup_code(FieldCall& call) {
     const Text<4> code = code_of(call.value);
     ErrorCode answer = ok;
-    if (db::exists(PartyGroupKey::by_code, code))
+    if (TRY_VALUE(db::exists(PartyGroupKey::by_code, code)))
         answer = msg::table_code_exists;
     if (code.trimmed().size() <= 2)
         return msg::sublevel_code_too_short;
@@ -53,9 +53,10 @@ const TableFormRules groups{.table = "TBRG"_cc, .key_length = 2};
 const TableFormRules subgroups{.table = "TBRG"_cc, .field = subgroup_field};
 
 ErrorCode collect_group(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(TBRGRecord))
-        archive.record.resize(sizeof(TBRGRecord));
-    reinterpret_cast<TBRGRecord*>(archive.record.data())->level = static_cast<PartyGroupLevel>(archive.record_type);
+    if (archive.window.record.size() < sizeof(TBRGRecord))
+        archive.window.record.resize(sizeof(TBRGRecord));
+    if (TBRGRecord* group = archive.record_as<TBRGRecord>())
+        group->level = static_cast<PartyGroupLevel>(archive.record_type);
     return ok;
 }
 
@@ -64,11 +65,8 @@ ErrorCode load_group(ArchiveDesc& archive, ArchiveEvent /*event*/) {
     DialogObject* dialog = table_window_slot("TBRG"_cc).dialog;
     if (!dialog || archive.record_type != static_cast<int>(PartyGroupLevel::SubGroup))
         return ok;
-    const RecordDescriptor image = page_image(*dialog, "FM01"_cc);
-    if (image.record.size() < sizeof(PartySubgroupForm))
-        return ok;
-    auto& form = *reinterpret_cast<PartySubgroupForm*>(image.record.data());
-    form.cgdg = Text<30>(group_description(form.cgcd).value_or(""));
+    if (PartySubgroupForm* form = WMGetFormRecord<PartySubgroupForm>(*dialog, "FM01"_cc))
+        form->cgdg = Text<30>(group_description(form->cgcd).value_or(""));
     return ok;
 }
 

@@ -75,7 +75,7 @@ ConstRecordDescriptor status_descriptor(const SystemStatus& status) {
 
 SystemStatus status_of(const ArchiveDesc& archive) {
     SystemStatus status{};
-    std::memcpy(&status, archive.record.data(), std::min(sizeof status, archive.record.size()));
+    std::memcpy(&status, archive.window.record.data(), std::min(sizeof status, archive.window.record.size()));
     return status;
 }
 
@@ -119,8 +119,8 @@ void show_currency(DialogObject& dialog, bool second) {
 /// Reads the stored record and shows the page's fields. A failed read is told, and leaves no values against which a
 /// save would find changes.
 ErrorCode load_archive_status_page(WindowId, DialogObject& dialog, ArchiveDesc& archive) {
-    archive.record_id = company_record();
-    if (const ErrorCode read = read_record_by_recid(archive, archive.record_id); read.failed()) {
+    archive.window.record_id = company_record();
+    if (const ErrorCode read = read_record_by_recid(archive, archive.window.record_id); read.failed()) {
         window_state(dialog).loaded.clear();
         report_error(read, "SARE"_cc);
         return read;
@@ -142,10 +142,10 @@ ErrorCode load_archive_status_page(WindowId, DialogObject& dialog, ArchiveDesc& 
 
 /// "Modifica": the record is locked and read again, so that the page starts from what is stored now.
 void take_status(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
-    if (archive.edit_state != EditState::ReadOnly)
+    if (archive.window.edit_state != EditState::ReadOnly)
         return;
     int holder = 0;
-    const ErrorCode locked = QRMLockEx(archive.code, archive.record_id, holder);
+    const ErrorCode locked = QRMLockEx(archive.code, archive.window.record_id, holder);
     if (locked == ER_RECORD_LOCKED) {
         (void)show_message_box(TXFormat(program_text("LOCK"_cc), lock_holder_name(holder)), 1, ButtonSet::Error);
         return;
@@ -155,13 +155,13 @@ void take_status(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
         return;
     }
     // The page is shown again from the record read under the lock, as a fresh edit.
-    archive.edit_state = EditState::None;
+    archive.window.edit_state = EditState::None;
     if (load_company_page(status_window(), window, dialog, archive).failed()) {
-        (void)QRMUnlock(archive.code, archive.record_id);
-        archive.edit_state = EditState::ReadOnly;
+        (void)QRMUnlock(archive.code, archive.window.record_id);
+        archive.window.edit_state = EditState::ReadOnly;
         return;
     }
-    archive.edit_state = EditState::Editing;
+    archive.window.edit_state = EditState::Editing;
     set_record_fields_access(window, dialog, archive, -1);
 }
 
@@ -171,19 +171,19 @@ bool save_archive_status_page(WindowId window, DialogObject& dialog, ArchiveDesc
     if (WMGetSelection(dialog) > 0)
         return false;
     FormView* view = page_view(dialog);
-    if (!view || archive.edit_state != EditState::Editing)
+    if (!view || archive.window.edit_state != EditState::Editing)
         return false;
     // The record as stored now, under the lock: the database then takes from it only what differs.
-    ByteVector kept = archive.record;
-    if (const ErrorCode read = read_record_by_recid(archive, archive.record_id); read.failed()) {
-        archive.record = std::move(kept);
+    ByteVector kept = archive.window.record;
+    if (const ErrorCode read = read_record_by_recid(archive, archive.window.record_id); read.failed()) {
+        archive.window.record = std::move(kept);
         report_error(read, "SARE"_cc);
         return false;
     }
     SystemStatus status = status_of(archive);
     put_changed_status_fields(*view, window_state(dialog).loaded, status);
-    std::memcpy(archive.record.data(), &status, std::min(sizeof status, archive.record.size()));
-    if (const ErrorCode written = write_config_record(archive, archive.record_id); written.failed()) {
+    std::memcpy(archive.window.record.data(), &status, std::min(sizeof status, archive.window.record.size()));
+    if (const ErrorCode written = write_config_record(archive, archive.window.record_id); written.failed()) {
         report_error(written, "XFWR"_cc);
         return false;
     }
@@ -197,7 +197,7 @@ bool save_archive_status_page(WindowId window, DialogObject& dialog, ArchiveDesc
 }
 
 void accept_status(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
-    if (archive.edit_state != EditState::Editing || !is_record_modified(dialog, archive))
+    if (archive.window.edit_state != EditState::Editing || !is_record_modified(dialog, archive))
         return;
     const std::string question = program_text("MDSA"_cc).substr(0, 128);
     if (show_message_box(question, 1, ButtonSet::Warning) != 0)
@@ -235,8 +235,8 @@ void window_created(DialogObject& dialog, ArchiveDesc& archive) {
     window_state(dialog) = StatusWindow{};
     dialog.data<ArchiveStatusData>().tipo = 1;
     archive.record_type = 1;
-    archive.record_id = company_record();
-    archive.edit_state = EditState::None;
+    archive.window.record_id = company_record();
+    archive.window.edit_state = EditState::None;
     archive.page_forms[0] = page_form_base + 1;
     install_status_page_proc(dialog, 1);
 }

@@ -25,7 +25,7 @@ enum Button : int { Accept = 1, Cancel = 2, Modify = 3, Print = 4 };
 
 /// "Annulla", Esc or Ctrl-W: a record being changed shows the stored values again; otherwise the window closes.
 void cancel(const CompanyRecordWindow& kind, WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
-    const bool was_taken = archive.edit_state == EditState::Editing;
+    const bool was_taken = archive.window.edit_state == EditState::Editing;
     if (confirm_discard_changes(window, dialog, archive, "ULMO"_cc) == 0)
         return;
     if (was_taken)
@@ -105,9 +105,9 @@ void item_event(const CompanyRecordWindow& kind, const DialogEvent& event, Archi
 
 void closed(const CompanyRecordWindow& kind, WindowId window, ArchiveDesc& archive) {
     save_window_rect(kind.window_layout, window);
-    if (archive.edit_state == EditState::Editing)
-        (void)QRMUnlock(archive.code, archive.record_id);
-    archive.edit_state = EditState::None;
+    if (archive.window.edit_state == EditState::Editing)
+        (void)QRMUnlock(archive.code, archive.window.record_id);
+    archive.window.edit_state = EditState::None;
     if (archive_windows().active_archive == archive.code)
         archive_windows().active_archive = FourCharCode::None;
 }
@@ -116,9 +116,9 @@ void closed(const CompanyRecordWindow& kind, WindowId window, ArchiveDesc& archi
 
 void set_config_buttons(DialogObject& dialog, const ArchiveDesc& archive) {
     std::uint32_t mask = mask_of(Cancel) | mask_of(Print);
-    if (archive.edit_state == EditState::Editing && is_record_modified(dialog, archive))
+    if (archive.window.edit_state == EditState::Editing && is_record_modified(dialog, archive))
         mask |= mask_of(Accept);
-    if (archive.edit_state != EditState::Editing)
+    if (archive.window.edit_state != EditState::Editing)
         mask |= mask_of(Modify);
     Item(dialog, "buts"_cc).enable_only(mask);
 }

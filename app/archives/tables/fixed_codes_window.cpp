@@ -1,6 +1,7 @@
 // The window of the fixed codes: one page of the company's record at a time, shown as stored, changed once
 // "Modifica" has taken the record, and stored by "Accetta" with the company's status.
 #include "app/archives/amounts.h"
+#include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/layout_windows.h"
 #include "app/archives/program_helpers.h"
@@ -45,14 +46,14 @@ RecordId company_record() { return session().company_number(); }
 
 CompanyFixedData fixed_of(const ArchiveDesc& archive) {
     CompanyFixedData fixed{};
-    std::memcpy(&fixed, archive.record.data(), std::min(sizeof fixed, archive.record.size()));
+    std::memcpy(&fixed, archive.window.record.data(), std::min(sizeof fixed, archive.window.record.size()));
     return fixed;
 }
 
 void set_record(ArchiveDesc& archive, const CompanyFixedData& fixed) {
-    if (archive.record.size() < sizeof fixed)
-        archive.record.resize(sizeof fixed);
-    std::memcpy(archive.record.data(), &fixed, sizeof fixed);
+    if (archive.window.record.size() < sizeof fixed)
+        archive.window.record.resize(sizeof fixed);
+    std::memcpy(archive.window.record.data(), &fixed, sizeof fixed);
 }
 
 /// The record as read into the descriptor, shown on the page the window is at.
@@ -71,13 +72,14 @@ ErrorCode show_page_of_record(ArchiveDesc& archive, ArchiveEvent) {
 }
 
 /// The pages have no code field: the first one is a field like the others.
-ErrorCode fixed_codes_events(ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
-    if (event != ArchiveEvent::Load)
+class FixedCodesEvents : public ArchiveSelectors {
+public:
+    ErrorCode load(ArchiveDesc& archive) override {
+        if (DialogObject* dialog = table_window_slot(archive.code).dialog)
+            set_field_options(*dialog, "FM01"_cc, 1, SlotFlags::Protected, false);
         return ok;
-    if (DialogObject* dialog = table_window_slot(archive.code).dialog)
-        set_field_options(*dialog, "FM01"_cc, 1, SlotFlags::Protected, false);
-    return ok;
-}
+    }
+};
 
 void show_currency(DialogObject& dialog, bool second) {
     Item(dialog, "VALU"_cc).set_caption(1, program_text(second ? "PREU"_cc : "PRLI"_cc));
@@ -125,7 +127,7 @@ ErrorCode store_page(DialogObject& dialog, ArchiveDesc& archive, FourCharCode& t
     store_fixed_codes_page(page, page_image(dialog, "FM01"_cc), fixed, status);
 
     tag = "XFWR"_cc;
-    const ByteVector shown = archive.record;
+    const ByteVector shown = archive.window.record;
     set_record(archive, fixed);
     db::Transaction transaction;
     ErrorCode written = write_config_record(archive, company_record());
@@ -134,7 +136,7 @@ ErrorCode store_page(DialogObject& dialog, ArchiveDesc& archive, FourCharCode& t
     if (written.succeeded())
         written = transaction.commit();
     if (written.failed()) {
-        archive.record = shown;
+        archive.window.record = shown;
         return written;
     }
     session().status = status;
@@ -143,7 +145,7 @@ ErrorCode store_page(DialogObject& dialog, ArchiveDesc& archive, FourCharCode& t
 }
 
 void save_fixed_codes_page(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
-    if (archive.edit_state != EditState::Editing)
+    if (archive.window.edit_state != EditState::Editing)
         return;
     // A field that refuses its value keeps the caret, and nothing is stored.
     if (WMGetSelection(dialog) > 0)
@@ -156,7 +158,7 @@ void save_fixed_codes_page(WindowId window, DialogObject& dialog, ArchiveDesc& a
     }
     clear_record_modified(dialog);
     lock_record_for_edit(window, dialog, archive, false);
-    archive.edit_state = EditState::None;
+    archive.window.edit_state = EditState::None;
     begin_record_edit(window, dialog, archive);
 }
 
@@ -167,8 +169,8 @@ void take_record(WindowId window, DialogObject& dialog, ArchiveDesc& archive) {
 void print(DialogObject& dialog, ArchiveDesc&) { (void)print_company_config_page(window_state(dialog).page); }
 
 void create(DialogObject& dialog, ArchiveDesc& archive) {
-    archive.record_id = company_record();
-    archive.edit_state = EditState::None;
+    archive.window.record_id = company_record();
+    archive.window.edit_state = EditState::None;
     set_second_currency(archive, get_selected_year_currency() == AccountCurrency::Euro);
     dialog.data<FixedCodesWindowData>().tipo = 1;
     install_fixed_codes_page_proc(WindowId::None, dialog, FixedCodesPage::Accounting);
@@ -212,5 +214,5 @@ void register_fixed_codes() {
         register_app_resource(record_window, std::move(window));
     }
     register_table_record_moves("TBXF"_cc, {.load = show_page_of_record});
-    register_table_events("TBXF"_cc, fixed_codes_events);
+    register_table_events("TBXF"_cc, std::make_shared<FixedCodesEvents>());
 }

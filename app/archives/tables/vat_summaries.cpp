@@ -20,10 +20,10 @@ namespace {
 
 /// The register's code is also kept in a field of its own, which the register's lookup reads.
 void copy_register_code(FormView& view) {
-    if (view.record().size() != sizeof(VatSummaryForm))
+    VatSummaryForm* summary = view.form<VatSummaryForm>();
+    if (!summary)
         return;
-    auto& summary = *reinterpret_cast<VatSummaryForm*>(view.record().data());
-    summary.rvcd = summary.piri.view();
+    summary->rvcd = summary->piri.view();
     (void)FMUpdateField(view, "RVCD"_cc);
 }
 
@@ -103,7 +103,7 @@ struct SummaryBreaks {
 /// cancelled.
 bool print_summary_year(ReportPrint& print, ArchiveDesc& archive, const TableListBands& bands,
                         const ArchiveLayout& layout, int year, const SummaryPrintChoice& choice) {
-    const SummaryBreaks breaks{.by_register = archive.key_number == 1};
+    const SummaryBreaks breaks{.by_register = archive.list.key_number == 1};
     std::optional<TBPIRecord> subtotal;
     std::optional<TBPIRecord> group;
     const auto print_total = [&](std::optional<TBPIRecord>& total) {
@@ -111,8 +111,8 @@ bool print_summary_year(ReportPrint& print, ArchiveDesc& archive, const TableLis
         total.reset();
         return printed;
     };
-    archive.read_ahead_count = 0;
-    for (int n = 1; n <= archive.list_count; ++n) {
+    archive.list.read_ahead_count = 0;
+    for (int n = 1; n <= archive.list.list_count; ++n) {
         print.progress(n);
         if (print.cancelled() || read_list_record(archive, n).failed())
             continue;

@@ -34,7 +34,7 @@ Text<27> iban_of(std::initializer_list<std::string_view> parts) {
 void describe_discount_row(const DBRLRow& row, RecordDescriptor band) {
     if (!row.article.is_blank()) {
         DBMGRecord article{};
-        if (!db::find(article, ArticleKey::by_code, row.article).failed())
+        if (!db::value_or_reported(db::find(article, ArticleKey::by_code, row.article)) == 0)
             set_value_by_code(band, "DESC"_cc, article.description);
         return;
     }
@@ -48,12 +48,12 @@ void describe_discount_row(const DBRLRow& row, RecordDescriptor band) {
     } else if (has_category) {
         set_value_by_code(band, "RIFE"_cc, Text<14>(program_text("CAT_"_cc)));
         TBCTRecord category{};
-        if (!db::find(category, ProductCategoryKey::by_code, row.category).failed())
+        if (!db::value_or_reported(db::find(category, ProductCategoryKey::by_code, row.category)) == 0)
             set_value_by_code(band, "DESC"_cc, category.description);
     } else if (has_producer) {
         set_value_by_code(band, "RIFE"_cc, Text<14>(program_text("PRO_"_cc)));
         DBCFRecord producer{};
-        if (!db::find(producer, PartyKey::by_code, row.producer).failed())
+        if (!db::value_or_reported(db::find(producer, PartyKey::by_code, row.producer)) == 0)
             set_value_by_code(band, "DESC"_cc, producer.name);
     }
 }
@@ -71,7 +71,7 @@ FourCharCode account_band(ByteView record) {
 void fill_party(ListRun&, ByteView record, RecordDescriptor band) {
     const DBCFRecord party = record_of<DBCFRecord>(record);
     DBBARecord bank{};
-    if (!party.bank.is_blank() && !db::find(bank, BankKey::by_code, party.bank).failed())
+    if (!party.bank.is_blank() && !db::value_or_reported(db::find(bank, BankKey::by_code, party.bank)) == 0)
         set_value_by_code(band, "IBAN"_cc, party_iban(party, bank));
 }
 
@@ -94,7 +94,7 @@ bool after_label(ListRun& run, ByteView, RecordId) {
 void fill_company_bank(ListRun&, ByteView record, RecordDescriptor band) {
     const DBBZRecord account = record_of<DBBZRecord>(record);
     DBBARecord branch{};
-    if (account.branch.is_blank() || db::find(branch, BankKey::by_code, account.branch).failed())
+    if (account.branch.is_blank() || db::value_or_reported(db::find(branch, BankKey::by_code, account.branch)) == 0)
         return;
     // The branch's fields, and the account's own over any that both have.
     FVCopyMatchingFields(ConstRecordDescriptor(branch), band);
@@ -129,13 +129,13 @@ void fill_discount_class(ListRun&, ByteView record, RecordDescriptor band) {
     set_value_by_code(band, "DESC"_cc, Text<40>());
     if (discount_class.type.get() == DiscountClassType::OfParty) {
         DBCFRecord party{};
-        if (!db::find(party, PartyKey::by_code, discount_class.party).failed()) {
+        if (!db::value_or_reported(db::find(party, PartyKey::by_code, discount_class.party)) == 0) {
             FVCopyMatchingFields(ConstRecordDescriptor(party), band);
             set_value_by_code(band, "DESC"_cc, party.name);
         }
     } else {
         TBRGRecord group{};
-        if (!db::find(group, PartyGroupKey::by_code, discount_class.group).failed()) {
+        if (!db::value_or_reported(db::find(group, PartyGroupKey::by_code, discount_class.group)) == 0) {
             FVCopyMatchingFields(ConstRecordDescriptor(group), band);
             set_value_by_code(band, "DESC"_cc, group.description);
         }

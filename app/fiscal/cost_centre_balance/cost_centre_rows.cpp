@@ -180,7 +180,7 @@ std::string report_title(const CostCentreBalanceOptions& options) {
     const auto aggregation = [&](FourCharCode text) {
         DBCARecord found{};
         std::string title = program_text(text);
-        if (db::find(found, CostAggregationKey::by_code, Text<10>(options.code.view())).succeeded())
+        if (db::value_or_reported(db::find(found, CostAggregationKey::by_code, Text<10>(options.code.view()))) != 0)
             title += " " + std::string(found.description.trimmed());
         return title;
     };
@@ -190,7 +190,7 @@ std::string report_title(const CostCentreBalanceOptions& options) {
         case CostCentreBalanceKind::OneCentre: {
             TBCRRecord centre{};
             std::string title = std::string(options.code.trimmed()) + " - ";
-            if (db::find(centre, CostCentreKey::by_code, options.code).succeeded())
+            if (db::value_or_reported(db::find(centre, CostCentreKey::by_code, options.code)) != 0)
                 title += centre.description.trimmed();
             return title;
         }

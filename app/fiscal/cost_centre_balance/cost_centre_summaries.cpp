@@ -221,10 +221,8 @@ ErrorCode print_aggregations(Summary& summary, const CostCentreBalanceOptions& o
                 return ER_PRINT_CANCELLED;
             // A member whose centre is not stored has nothing to add; any other failed read stops the print.
             TBCRRecord centre{};
-            const ErrorCode found = db::find(centre, CostCentreKey::by_code, entry.cost_centre);
-            if (found == ER_NO_KEY)
+            if (TRY_VALUE(db::find(centre, CostCentreKey::by_code, entry.cost_centre)) == 0)
                 continue;
-            TRY(found);
             if (TRY_VALUE(centre_has_rows(centre.code)) == 0)
                 continue;
             TRY(summary.sum_centre(centre, entry.weighted ? &entry.share : nullptr, &split));

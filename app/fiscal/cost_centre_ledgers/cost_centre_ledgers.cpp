@@ -260,7 +260,7 @@ bool CentreLedgers::close_account() {
 
 Text<40> CentreLedgers::centre_name(const Text<16>& code) {
     TBCRRecord centre;
-    if (db::find(centre, CostCentreKey::by_code, code).failed())
+    if (db::value_or_reported(db::find(centre, CostCentreKey::by_code, code)) == 0)
         return Text<40>();
     return Text<40>(centre.description.trimmed());
 }

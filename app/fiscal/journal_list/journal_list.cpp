@@ -216,12 +216,11 @@ bool JournalList::selected(const DBPNRecord& entry) {
 /// The movement of the cost centres that the entry made: its head, its rows and their total.
 ErrorCode print_cost_movement(ReportPrint& print, RecordId entry) {
     DBMCRecord movement;
-    const ErrorCode found = db::find(movement, CostMovementKey::by_journal_entry, Int32(entry));
-    if (found == ER_NO_KEY)
+    const RecordId found = TRY_VALUE(db::find(movement, CostMovementKey::by_journal_entry, Int32(entry)));
+    if (found == 0)
         return ok;
-    TRY(found);
     std::vector<DBRBRow> rows;
-    TRY(db::read_rows(rows, found.value()));
+    TRY(db::read_rows(rows, found));
     print.fill("HDM2"_cc, {});
     if (!print.print("HDM2"_cc) || !print.band("ROMC"_cc, movement))
         return ER_PRINT_CANCELLED;

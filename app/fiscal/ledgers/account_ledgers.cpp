@@ -334,17 +334,17 @@ void print_account_ledgers(const AccountLedgerOptions& options, ByteView conditi
 ErrorCode print_single_account_ledger(FourCharCode archive, std::string_view code) {
     DBCFRecord party{};
     DBSKRecord account{};
-    ErrorCode found = ER_PARAM;
+    ErrorOr<RecordId> found = ER_PARAM;
     if (archive == DBCFRecord::archive_code)
         found = db::find(party, PartyKey::by_code, Text<6>(code));
     else if (archive == DBSKRecord::archive_code)
         found = db::find(account, AccountKey::by_code, Text<10>(code));
-    if (found == ER_NO_KEY || found == ER_NOT_FOUND) {
+    if (found.error() == ER_NOT_FOUND || (found.succeeded() && found.value() == 0)) {
         (void)show_message_by_code(msg::ledger_account_not_found);
         return ok;
     }
     if (found.failed()) {
-        report_error(found, "PART"_cc);
+        report_error(found.error(), "PART"_cc);
         return ok;
     }
 

@@ -339,11 +339,12 @@ std::string TrialBalance::grouping_description(const Text<4>& code) const {
         return program_text("NORG"_cc);
     if (is_party_kind(request_.kind)) {
         TBRGRecord group{};
-        return db::find(group, PartyGroupKey::by_code, code).succeeded() ? std::string(group.description.view())
-                                                                         : std::string();
+        return db::value_or_reported(db::find(group, PartyGroupKey::by_code, code)) != 0
+                   ? std::string(group.description.view())
+                   : std::string();
     }
     TBCORecord group{};
-    return db::find(group, AccountGroupingKey::by_code, Text<2>(code.view())).succeeded()
+    return db::value_or_reported(db::find(group, AccountGroupingKey::by_code, Text<2>(code.view()))) != 0
                ? std::string(group.description.view())
                : std::string();
 }

@@ -35,13 +35,13 @@ public:
 };
 
 /// Whether a branch has exactly that code.
-bool bank_code_exists(const Text<6>& code) { return db::exists(BankKey::by_code, code); }
+bool bank_code_exists(const Text<6>& code) { return db::value_or_reported(db::exists(BankKey::by_code, code)); }
 
 } // namespace
 
 std::optional<DBBARecord> find_bank(const Text<6>& code) {
     DBBARecord branch;
-    if (code.is_blank() || db::find(branch, BankKey::by_code, code).value() <= 0)
+    if (code.is_blank() || db::value_or_reported(db::find(branch, BankKey::by_code, code)) == 0)
         return std::nullopt;
     return branch;
 }
@@ -89,19 +89,14 @@ void prn_fill_dbba_fields(const Text<6>& code, RecordDescriptor band) {
         FVCopyMatchingFields(*branch, band);
 }
 
-ErrorCode dbba_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-    static const ArchiveHandler handler = as_archive_handler(std::make_shared<Banks>());
-    return handler(archive, event, first, second);
-}
-
 ErrorCode dbba_field_proc(FieldCall& call) {
     if (const std::optional<ErrorCode> common = record_page_event(call, "DBBA"_cc))
         return *common;
     if (call.n == field_event::reformatted) {
         // A new branch is Italian until the user says otherwise; a copy keeps its own country.
         if (get_record_state("DBBA"_cc) == record_state::new_record) {
-            auto* form = reinterpret_cast<BankBranchForm*>(call.record.data());
-            if (call.record.size() >= sizeof(BankBranchForm) && form->baip.is_blank()) {
+            BankBranchForm* form = call.form<BankBranchForm>();
+            if (form && form->baip.is_blank()) {
                 form->baip = "IT";
                 (void)call.view.update_field("BAIP"_cc);
             }
@@ -115,7 +110,7 @@ ErrorCode dbba_field_proc(FieldCall& call) {
 }
 
 void register_banks() {
-    declare_ledger_archive(archive_declaration(declared::archive("DBBA"_cc)), dbba_archive_handler);
+    declare_ledger_archive(archive_declaration(declared::archive("DBBA"_cc)), std::make_shared<Banks>());
     register_company_banks();
 }
 

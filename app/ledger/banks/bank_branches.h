@@ -31,7 +31,7 @@ bool next_free_bank_code(Text<6>& code);
 /// Opens the dialog with the bank code proposed. On "Accetta" the dialog's record goes into `result`, the owner is
 /// marked as changed by a sub-dialog and its handler hears `SubDialogConfirmed` with the code `IBAN`; on "Annulla" it
 /// hears `SubDialogCancelled`. `result` must live as long as the owner's handler.
-ErrorCode open_iban_dialog(ArchiveDesc& owner, IbanDialogRecord& result, const Text<6>& proposed_code);
+ErrorCode open_iban_dialog(ArchiveDesc& owner, std::shared_ptr<IbanDialogRecord> result, const Text<6>& proposed_code);
 
 /// The branch's fields that the band record shares with it by code; the band stays as it was when there is none.
 void prn_fill_dbba_fields(const Text<6>& code, RecordDescriptor band);
@@ -41,8 +41,7 @@ struct DialogEvent;
 struct FieldCall;
 class ProcedureTable;
 
-/// The banks archive's handler and the field procedure of its form.
-ErrorCode dbba_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second);
+/// The field procedure of the banks archive's form.
 ErrorCode dbba_field_proc(FieldCall& call);
 
 /// The IBAN dialog's window procedure and the field procedure of its form.

@@ -38,11 +38,6 @@ IbanParts parts_of(const CompanyBankAccountForm& form) {
             .account = form.bzcc.view()};
 }
 
-CompanyBankAccountForm* account_form(ByteSpan record) {
-    return record.size() >= sizeof(CompanyBankAccountForm) ? reinterpret_cast<CompanyBankAccountForm*>(record.data())
-                                                           : nullptr;
-}
-
 /// The committed value is put in the form's record before the fields that follow from it are computed.
 void take_committed_value(const FieldCall& call) {
     FormField field{};
@@ -61,7 +56,7 @@ void update(FormView& view, std::initializer_list<FourCharCode> fields) {
 /// The branch's data, emptied without a branch; false when the branch is not found, and the fields keep their values.
 bool fill_branch_fields(CompanyBankAccountForm& form) {
     DBBARecord branch;
-    if (!form.bzba.is_blank() && db::find(branch, BankKey::by_code, form.bzba).failed())
+    if (!form.bzba.is_blank() && db::value_or_reported(db::find(branch, BankKey::by_code, form.bzba)) == 0)
         return false;
     form.bzde = branch.description;
     form.bzin = branch.address;
@@ -92,7 +87,7 @@ void show_derived_fields(FormView& view, CompanyBankAccountForm& form) {
 /// the list asks for a record, what is drawn lands on the list; the record window draws its page once it is filled.
 void fill_shown_record(const ArchiveDesc& archive) {
     FormView* view = record_form(archive);
-    CompanyBankAccountForm* form = view ? account_form(view->record()) : nullptr;
+    CompanyBankAccountForm* form = view ? view->form<CompanyBankAccountForm>() : nullptr;
     if (!form)
         return;
     (void)fill_branch_fields(*form);
@@ -168,17 +163,12 @@ void compute_dbbz_availability(FormView& view, CompanyBankAccountForm& form) {
 
 void prn_fill_dbbz_fields(const Text<6>& code, RecordDescriptor band) {
     DBBZRecord account;
-    if (!code.is_blank() && db::find(account, CompanyBankKey::by_code, code).succeeded())
+    if (!code.is_blank() && db::value_or_reported(db::find(account, CompanyBankKey::by_code, code)) != 0)
         FVCopyMatchingFields(account, band);
 }
 
-ErrorCode dbbz_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-    static const ArchiveHandler handler = as_archive_handler(std::make_shared<CompanyBanks>());
-    return handler(archive, event, first, second);
-}
-
 ErrorCode dbbz_field_proc(FieldCall& call) {
-    CompanyBankAccountForm* form = account_form(call.record);
+    CompanyBankAccountForm* form = call.form<CompanyBankAccountForm>();
     if (!form || call.n == field_event::entered)
         return ok;
     if (call.n == field_event::reformatted) {
@@ -190,7 +180,9 @@ ErrorCode dbbz_field_proc(FieldCall& call) {
     take_committed_value(call);
     switch (call.code) {
         case "BZCD"_cc:
-            return !form->bzcd.is_blank() && db::exists(CompanyBankKey::by_code, form->bzcd) ? msg::code_exists : ok;
+            return !form->bzcd.is_blank() && TRY_VALUE(db::exists(CompanyBankKey::by_code, form->bzcd))
+                       ? msg::code_exists
+                       : ok;
         case "BZBA"_cc: show_dbbz_bank(call.view, *form); [[fallthrough]];
         case "BZAB"_cc:
         case "BZCA"_cc:
@@ -207,5 +199,5 @@ ErrorCode dbbz_field_proc(FieldCall& call) {
 
 void register_company_banks() {
     // The list's creation record is 4515, the number that the archive's command opens.
-    declare_ledger_archive(archive_declaration(declared::archive("DBBZ"_cc)), dbbz_archive_handler);
+    declare_ledger_archive(archive_declaration(declared::archive("DBBZ"_cc)), std::make_shared<CompanyBanks>());
 }

@@ -32,7 +32,6 @@ std::string compose_iban(const IbanParts& parts);
 /// A credit line less what is used of it, each currency at its decimals.
 AmountPair available_credit(const CompanyRules& rules, const AmountPair& granted, const AmountPair& used);
 
-ErrorCode dbbz_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second);
 ErrorCode dbbz_field_proc(FieldCall& call);
 
 /// Each sets its fields on the form and redraws them.

@@ -19,22 +19,32 @@ constexpr int window_slot = 86;
 
 static_assert(sizeof(IbanEntryForm) == sizeof(IbanDialogRecord));
 
-/// Who opened the dialog and where its result goes; kept for the program, as only one such dialog is open at a time.
-struct IbanDialogShared {
+/// Who opened the dialog and where its result goes, which its opener's window keeps.
+struct IbanDialogOpener {
     std::weak_ptr<ArchiveDesc> owner;
-    IbanDialogRecord* result = nullptr;
+    std::shared_ptr<IbanDialogRecord> result;
     Text<6> proposed;
-    /// The proposal is made once, when the form first shows its record; later redraws keep what the user typed.
-    bool proposal_made = false;
 };
-IbanDialogShared& shared() {
-    static IbanDialogShared state;
-    return state;
+
+DialogHandOver<IbanDialogOpener>& hand_over() {
+    static DialogHandOver<IbanDialogOpener> channel;
+    return channel;
 }
 
 struct IbanDialogWindow {
     std::optional<MenusDisabled> menus;
+    std::optional<IbanDialogOpener> opener;
+    /// The proposal is made once, when the form first shows its record; later redraws keep what the user typed.
+    bool proposal_made = false;
 };
+
+IbanDialogWindow& window_of(DialogObject& dialog) {
+    IbanDialogWindow& window = dialog.state<IbanDialogWindow>();
+    hand_over().take(window.opener);
+    return window;
+}
+
+Text<6> proposed_code(IbanDialogWindow& window) { return window.opener ? window.opener->proposed : Text<6>(); }
 
 /// "Banca " and the code: the description of a branch that is still to be made.
 Text<40> new_branch_description(const Text<6>& code) { return Text<40>("Banca " + std::string(code.view())); }
@@ -50,10 +60,10 @@ bool propose_new_branch(IbanEntryForm& form) {
 }
 
 /// The proposal is made once, on the code that the owner proposed.
-bool propose_once(IbanEntryForm& form) {
-    if (shared().proposal_made || form.bacd != shared().proposed)
+bool propose_once(IbanDialogWindow& window, IbanEntryForm& form) {
+    if (window.proposal_made || form.bacd != proposed_code(window))
         return false;
-    shared().proposal_made = true;
+    window.proposal_made = true;
     return propose_new_branch(form);
 }
 
@@ -64,12 +74,13 @@ void show_branch_fields(FormView& view) {
 
 void show_dialog(const DialogEvent& event) {
     DialogObject& dialog = event.dialog;
-    dialog.state<IbanDialogWindow>().menus.emplace();
+    IbanDialogWindow& window = window_of(dialog);
+    window.menus.emplace();
     set_form_colors(event.window, dialog, "FM01"_cc);
     WMItemOp(dialog, "FM01"_cc, WPreset);
     if (auto* form = WMGetFormRecord<IbanEntryForm>(dialog, "FM01"_cc)) {
-        form->bacd = shared().proposed;
-        (void)propose_once(*form);
+        form->bacd = proposed_code(window);
+        (void)propose_once(window, *form);
         WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
     }
     Item(dialog, "FM01"_cc).accept();
@@ -78,19 +89,21 @@ void show_dialog(const DialogEvent& event) {
 /// The branch that the form holds goes to the owner.
 bool accept(DialogObject& dialog) {
     const auto* form = WMGetFormRecord<IbanEntryForm>(dialog, "FM01"_cc);
-    if (form && shared().result)
-        *shared().result = {.iban = form->iban, .bank_code = form->bacd, .description = form->bade};
+    const IbanDialogWindow& window = window_of(dialog);
+    if (form && window.opener && window.opener->result)
+        *window.opener->result = {.iban = form->iban, .bank_code = form->bacd, .description = form->bade};
     return true;
 }
 
 } // namespace
 
 ErrorCode iban_dialog_field_proc(FieldCall& call) {
-    if (call.record.size() < sizeof(IbanEntryForm))
+    IbanEntryForm* shown = call.form<IbanEntryForm>();
+    if (!shown)
         return ok;
-    auto& form = *reinterpret_cast<IbanEntryForm*>(call.record.data());
+    IbanEntryForm& form = *shown;
     if (call.n == field_event::reformatted) {
-        if (propose_once(form))
+        if (call.view.dialog() && propose_once(window_of(*call.view.dialog()), form))
             show_branch_fields(call.view);
         return ok;
     }
@@ -110,6 +123,7 @@ ErrorCode iban_dialog_field_proc(FieldCall& call) {
 
 ErrorCode iban_dialog_proc(const DialogEvent& event) {
     DialogObject& dialog = event.dialog;
+    IbanDialogWindow& window = window_of(dialog);
     switch (event.operation) {
         case WLayout: WMSetFormFieldProc(dialog, "FM01"_cc, iban_dialog_field_proc); break;
         case WSet:
@@ -117,17 +131,19 @@ ErrorCode iban_dialog_proc(const DialogEvent& event) {
                 show_dialog(event);
             break;
         case WIdle: enable_accept_when_changed(dialog); break;
-        case WClose: dialog.state<IbanDialogWindow>().menus.reset(); break;
+        case WClose: window.menus.reset(); break;
         default: break;
     }
-    sub_dialog_buttons(event, shared().owner, "IBAN"_cc, [&] { return accept(dialog); });
+    const std::weak_ptr<ArchiveDesc> owner = window.opener ? window.opener->owner : std::weak_ptr<ArchiveDesc>();
+    sub_dialog_buttons(event, owner, "IBAN"_cc, [&] { return accept(dialog); });
     return ok;
 }
 
-ErrorCode open_iban_dialog(ArchiveDesc& owner, IbanDialogRecord& result, const Text<6>& proposed_code) {
-    IbanDialogShared& state = shared();
-    state = IbanDialogShared{.owner = keep_archive_desc(&owner), .result = &result, .proposed = proposed_code};
-    return open_layout_window(members::niba, windows::niba) != 0 ? ok : ER_NOT_FOUND;
+ErrorCode open_iban_dialog(ArchiveDesc& owner, std::shared_ptr<IbanDialogRecord> result, const Text<6>& proposed_code) {
+    IbanDialogOpener opener{.owner = keep_archive_desc(&owner), .result = std::move(result), .proposed = proposed_code};
+    const int opened =
+        hand_over().hand(std::move(opener), [] { return open_layout_window(members::niba, windows::niba); });
+    return opened != 0 ? ok : ER_NOT_FOUND;
 }
 
 void add_iban_dialog_procedures(ProcedureTable& procedures) {

@@ -21,6 +21,10 @@ ErrorCode found_or_reported(ErrorCode read, FourCharCode archive) {
     return result;
 }
 
+ErrorCode found_or_reported(const ErrorOr<RecordId>& find, FourCharCode archive) {
+    return found_or_reported(db::required(find), archive);
+}
+
 BankFileAddress postal_data_of(const DBCFRecord& party) {
     if (party.mail_name.is_blank())
         return main_postal_data_of(party);

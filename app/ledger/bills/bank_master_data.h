@@ -2,6 +2,7 @@
 // of a company bank, and the company's own data, as the plain values of their records.
 #pragma once
 
+#include "database/types.h"
 #include "framework/runtime/error.h"
 #include "records/ledger/dbba.h"
 #include "records/ledger/dbbz.h"
@@ -14,6 +15,8 @@ namespace bank_files {
 ErrorCode found(ErrorCode read);
 /// As found, with any other failure reported under the code of the archive that could not be read.
 ErrorCode found_or_reported(ErrorCode read, FourCharCode archive);
+/// The same for a read by key.
+ErrorCode found_or_reported(const ErrorOr<RecordId>& find, FourCharCode archive);
 
 /// The correspondence block when the party has a correspondence name, otherwise the main one.
 BankFileAddress postal_data_of(const DBCFRecord& party);

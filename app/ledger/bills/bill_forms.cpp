@@ -39,7 +39,7 @@ template <class Form>
 void fill_common(Form& form, const DBEFRecord& bill, const DBBARecord& bank, const Text<25>& place_and_date) {
     FVCopyMatchingFields(bill, form);
     DBCFRecord customer{};
-    if (db::find(customer, PartyKey::by_code, bill.customer).failed())
+    if (db::value_or_reported(db::find(customer, PartyKey::by_code, bill.customer)) == 0)
         customer = DBCFRecord{};
     FVCopyMatchingFields(customer, form);
     FVCopyMatchingFields(bank, form);

@@ -24,11 +24,11 @@ std::string holder_of(const db::RecordLock& lock) {
 /// The reason the bill kept its state; empty when it was changed or has gone.
 std::string update_bill(std::int32_t number, BillState flag, BillUpdate update) {
     DBEFRecord bill;
-    const ErrorCode found = db::find(bill, BillKey::by_number, Stored<std::int32_t>(number));
-    if (found == ER_NO_KEY)
-        return {};
+    const ErrorOr<RecordId> found = db::find(bill, BillKey::by_number, Stored<std::int32_t>(number));
     if (found.failed())
-        return failure_reason(found);
+        return failure_reason(found.error());
+    if (found.value() == 0)
+        return {};
     const RecordId id = found.value();
     const db::RecordLock lock(DBEFRecord::archive_code, id);
     if (lock.status() == ER_RECORD_LOCKED)

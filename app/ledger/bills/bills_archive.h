@@ -14,4 +14,3 @@ inline constexpr int sort_menu = declared::archive("DBEF"_cc).sort_menu;
 } // namespace bills_layout
 
 void register_bills_archive();
-ErrorCode dbef_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second);

@@ -142,11 +142,12 @@ bool PortfolioRun::open_file() {
         return false;
     }
     // Read before the file is named, so that a company bank that cannot be read leaves no file.
-    if (const ErrorCode read = db::find(company_bank_, CompanyBankKey::by_code, code); read.failed()) {
+    if (const ErrorCode read = db::required(db::find(company_bank_, CompanyBankKey::by_code, code)); read.failed()) {
         report_error(read, "EFBZ"_cc);
         return false;
     }
-    if (const ErrorCode read = db::find(company_branch_, BankKey::by_code, company_bank_.branch); read.failed()) {
+    if (const ErrorCode read = db::required(db::find(company_branch_, BankKey::by_code, company_bank_.branch));
+        read.failed()) {
         report_error(read, "EFBA"_cc);
         return false;
     }
@@ -280,7 +281,7 @@ bool PortfolioRun::print_row(ReportPrint& print, const DBEFRecord& bill, const D
     row.kind = static_cast<std::int16_t>(bill.kind.get());
     row.customer = bill.customer;
     DBCFRecord customer{};
-    if (!bill.customer.is_blank() && db::find(customer, PartyKey::by_code, bill.customer).succeeded())
+    if (!bill.customer.is_blank() && db::value_or_reported(db::find(customer, PartyKey::by_code, bill.customer)) != 0)
         row.customer_name = Text<24>(customer.name.view());
     row.bank_name = Text<25>(bank.description.view());
     row.company_bank = bill.company_bank;

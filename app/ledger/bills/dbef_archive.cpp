@@ -88,7 +88,7 @@ public:
         return ok;
     }
 
-    ErrorCode window_created(ArchiveDesc& archive, Arg) override {
+    ErrorCode window_created(ArchiveDesc& archive, ByteSpan) override {
         BillWindow& state = bill_window();
         state = BillWindow{};
         state.archive = &archive;
@@ -104,7 +104,7 @@ public:
         return ok;
     }
 
-    ErrorCode record_type(ArchiveDesc&, bool, Arg) override { return 1; }
+    ErrorOr<int> record_type(ArchiveDesc&, bool, ByteView) override { return 1; }
 
     ErrorCode load(ArchiveDesc& archive) override {
         enable_buttons(bill_record(archive).state.get());
@@ -120,9 +120,9 @@ public:
 
     ErrorCode collect(ArchiveDesc& archive) override {
         TRY(collect_dbef_record(archive));
-        archive.request_extra.clear();
+        archive.window.request_extra.clear();
         if (has(bill_window().marking, BillState::Unpaid))
-            archive.request_extra = db::unpaid_bill_marking().extra;
+            archive.window.request_extra = db::unpaid_bill_marking().extra;
         return ok;
     }
 
@@ -136,13 +136,13 @@ public:
         return ok;
     }
 
-    ErrorCode item(ArchiveDesc& archive, Arg value, FourCharCode item) override {
+    ErrorCode item(ArchiveDesc& archive, int value, FourCharCode item) override {
         if (item != "xbut"_cc)
             return ok;
         // Both buttons change the bill, and "Insoluto" its invoices' open items too.
         if (require_window_right(archive.code, Right::Modify) == 0)
             return ok;
-        switch (value.integer()) {
+        switch (value) {
             case bill_button::paid: mark_paid(archive); return ok;
             case bill_button::unpaid: mark_unpaid(archive); return ok;
             default: return ok;
@@ -156,10 +156,9 @@ public:
         return ok;
     }
 
-    ErrorCode notes_title(ArchiveDesc& archive, Arg buffer) override {
+    ErrorCode notes_title(ArchiveDesc& archive, ByteSpan buffer) override {
         const DBEFRecord& bill = bill_record(archive);
-        fill_notes_title(buffer.writable_bytes(), std::to_string(bill.head.number.get()),
-                         std::string(bill.customer.trimmed()));
+        fill_notes_title(buffer, std::to_string(bill.head.number.get()), std::string(bill.customer.trimmed()));
         return ok;
     }
 
@@ -185,7 +184,7 @@ private:
                                                                 .a = 0,
                                                                 .b = 1});
         state.marking = BillState::None;
-        archive.request_extra.clear();
+        archive.window.request_extra.clear();
         return saved == ok;
     }
 
@@ -233,11 +232,6 @@ private:
 
 } // namespace
 
-ErrorCode dbef_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-    static const ArchiveHandler handler = as_archive_handler(std::make_shared<BillsHandler>());
-    return handler(archive, event, first, second);
-}
-
 void register_bills_archive() {
-    declare_ledger_archive(archive_declaration(declared::archive("DBEF"_cc)), dbef_archive_handler);
+    declare_ledger_archive(archive_declaration(declared::archive("DBEF"_cc)), std::make_shared<BillsHandler>());
 }

@@ -56,7 +56,7 @@ ErrorCode check_direct_debit(BillKind kind, const Text<6>& customer) {
     if (kind != BillKind::DirectDebit || customer.is_blank())
         return ok;
     DBCFRecord party;
-    if (db::find(party, PartyKey::by_code, customer).value() <= 0)
+    if (TRY_VALUE(db::find(party, PartyKey::by_code, customer)) == 0)
         return ok;
     return party.allows_direct_debit.get() == YesNo::Yes ? ok : msg::customer_not_enabled_for_direct_debit;
 }
@@ -80,7 +80,7 @@ void head_shown(FormView& view) {
 /// The customer's bank and the company bank assigned to it fill what the bill leaves empty.
 ErrorCode customer_chosen(FormView& view, BillHeadForm& head, const Text<6>& code) {
     DBCFRecord party;
-    if (code.is_blank() || db::find(party, PartyKey::by_code, code).value() <= 0)
+    if (code.is_blank() || TRY_VALUE(db::find(party, PartyKey::by_code, code)) == 0)
         return ok;
     TRY(check_direct_debit(static_cast<BillKind>(head.eftp.get()), code));
     if (head.efcb.is_blank() && !party.bank.is_blank())
@@ -92,16 +92,9 @@ ErrorCode customer_chosen(FormView& view, BillHeadForm& head, const Text<6>& cod
 
 } // namespace
 
-BillWindow& bill_window() {
-    static BillWindow state;
-    return state;
-}
+BillWindow& bill_window() { return window_state<BillWindow>(described_archive("DBEF"_cc)); }
 
-DBEFRecord& bill_record(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(DBEFRecord))
-        archive.record.resize(sizeof(DBEFRecord));
-    return *reinterpret_cast<DBEFRecord*>(archive.record.data());
-}
+DBEFRecord& bill_record(ArchiveDesc& archive) { return archive.record_of<DBEFRecord>(); }
 
 int next_bill_number() { return next_status_number(&SystemStatus::last_bill); }
 

@@ -21,7 +21,7 @@ struct BillWindow : RecordWindowPages {
     }
 };
 
-/// The one record window's state; the handler resets it when the window opens and at logout.
+/// The state of the record window, which goes with the window.
 BillWindow& bill_window();
 
 DBEFRecord& bill_record(ArchiveDesc& archive);

@@ -98,7 +98,8 @@ void PresentationRun::run() {
             footer.bills = rows_;
             footer.total = total_;
             DBBZRecord company_bank{};
-            if (!list.baas.is_blank() && db::find(company_bank, CompanyBankKey::by_code, list.baas).succeeded())
+            if (!list.baas.is_blank() &&
+                db::value_or_reported(db::find(company_bank, CompanyBankKey::by_code, list.baas)) != 0)
                 footer.account_number = company_bank.account_number;
             (void)print.band("FOD2"_cc, footer);
         }
@@ -117,7 +118,7 @@ bool PresentationRun::print_row(ReportPrint& print, const DBEFRecord& bill) {
     FVCopyMatchingFields(bill, row);
     row.kind = kind_mark(bill.kind.get());
     DBCFRecord customer{};
-    if (!bill.customer.is_blank() && db::find(customer, PartyKey::by_code, bill.customer).succeeded()) {
+    if (!bill.customer.is_blank() && db::value_or_reported(db::find(customer, PartyKey::by_code, bill.customer)) != 0) {
         row.customer_name = Text<34>(customer.name.view());
         fill_payment_address(customer, row);
     }

@@ -8,8 +8,6 @@
 
 /// The archive's declaration and its handler.
 void register_chart();
-/// The handler of the archive's list and record windows.
-ErrorCode dbsk_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second);
 
 /// The field procedures of the three forms.
 ErrorCode dbsk_group_field_proc(FieldCall& call);

@@ -41,16 +41,10 @@ constexpr std::size_t figures_end = offsetof(DBSKRecord, cost_centre_split);
 
 /// The form's record as the sub-account's; null for the other kinds' forms.
 SubAccountCardForm* sub_account_form(FormView& view) {
-    if (view.record().size() != sizeof(SubAccountCardForm) || FMFieldIndex(view, "SAL1"_cc) <= 0)
-        return nullptr;
-    return reinterpret_cast<SubAccountCardForm*>(view.record().data());
+    return view.shows<SubAccountCardForm>() ? view.form<SubAccountCardForm>() : nullptr;
 }
 
-DBSKRecord& card_record(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(DBSKRecord))
-        archive.record.resize(sizeof(DBSKRecord));
-    return *reinterpret_cast<DBSKRecord*>(archive.record.data());
-}
+DBSKRecord& card_record(ArchiveDesc& archive) { return archive.record_of<DBSKRecord>(); }
 
 AccountLevel level_of(int type) { return static_cast<AccountLevel>(std::clamp(type, 1, 3)); }
 
@@ -67,7 +61,7 @@ Text<10> shown_code(const FormView& view) {
 
 std::optional<DBSKRecord> find_card(const Text<10>& code) {
     DBSKRecord card;
-    if (code.is_blank() || db::find(card, AccountKey::by_code, code).value() <= 0)
+    if (code.is_blank() || db::value_or_reported(db::find(card, AccountKey::by_code, code)) == 0)
         return std::nullopt;
     return card;
 }
@@ -227,12 +221,12 @@ ErrorCode check_cee_grouping(const FormView& view, const Text<12>& grouping) {
     if (grouping.is_blank())
         return ok;
     TBXERecord line;
-    if (db::find(line, EecGroupingKey::by_code, grouping).value() <= 0)
+    if (TRY_VALUE(db::find(line, EecGroupingKey::by_code, grouping)) == 0)
         return ok;
     const std::optional<DBSKRecord> group = find_card(Text<10>(copy_code_level(shown_code(view).view(), 10, 1)));
     TBXERecord heading;
     const bool has_heading =
-        group && db::find(heading, EecGroupingKey::by_code, split_code_levels(grouping).group).value() > 0;
+        group && TRY_VALUE(db::find(heading, EecGroupingKey::by_code, split_code_levels(grouping).group)) != 0;
     return judge_eec_grouping(&line, group ? &*group : nullptr, has_heading ? &heading : nullptr);
 }
 
@@ -242,7 +236,7 @@ namespace {
 /// balance sheet by its nature: only its being a detail line is checked.
 ErrorCode check_other_cee_grouping(const Text<12>& grouping) {
     TBXERecord line;
-    if (grouping.is_blank() || db::find(line, EecGroupingKey::by_code, grouping).value() <= 0)
+    if (grouping.is_blank() || TRY_VALUE(db::find(line, EecGroupingKey::by_code, grouping)) == 0)
         return ok;
     return judge_eec_grouping(&line, nullptr, nullptr);
 }
@@ -305,6 +299,13 @@ void show_type_choice(DialogObject& dialog, int type) {
 }
 
 /// The field procedure is the one of the card's kind, installed as the kind's form is set.
+/// The card as the record window read it (a copy's without its figures); a save of a stored card keeps its unshown
+/// fields from it, while a new card, a copy too, holds only what its form shows.
+struct LoadedCard {
+    DBSKRecord card{};
+    RecordId id = 0;
+};
+
 class DbskArchive final : public CodedArchiveSelectors {
 public:
     DbskArchive()
@@ -319,10 +320,10 @@ public:
         return ok;
     }
 
-    ErrorCode window_created(ArchiveDesc& archive, Arg data_record) override {
+    ErrorCode window_created(ArchiveDesc& archive, ByteSpan data_record) override {
         archive.record_type = 1;
-        if (data_record && data_record.bytes().size() >= sizeof(AccountCardWindowData))
-            reinterpret_cast<AccountCardWindowData*>(data_record.writable_bytes().data())->tipo = 1;
+        if (data_record.size() >= sizeof(AccountCardWindowData))
+            reinterpret_cast<AccountCardWindowData*>(data_record.data())->tipo = 1;
         return ok;
     }
 
@@ -333,18 +334,18 @@ public:
         return ok;
     }
 
-    ErrorCode record_type(ArchiveDesc& archive, bool from_record, Arg data_record) override {
+    ErrorOr<int> record_type(ArchiveDesc& archive, bool from_record, ByteView data_record) override {
         if (from_record)
             return std::clamp(static_cast<int>(card_record(archive).level.get()), 1, 3);
         std::uint32_t mask = 1;
-        if (data_record && data_record.bytes().size() >= sizeof(AccountCardWindowData))
-            mask = reinterpret_cast<const AccountCardWindowData*>(data_record.bytes().data())->tipo.get();
+        if (data_record.size() >= sizeof(AccountCardWindowData))
+            mask = reinterpret_cast<const AccountCardWindowData*>(data_record.data())->tipo.get();
         else if (DialogObject* dialog = open_record_window(archive).dialog)
             WMItemOp(*dialog, "TIPO"_cc, WGet, &mask);
         return mask == 0 ? 1 : std::countr_zero(mask) + 1;
     }
 
-    ErrorCode new_record(ArchiveDesc& archive, Arg data_record) override {
+    ErrorCode new_record(ArchiveDesc& archive, ByteSpan data_record) override {
         TRY(CodedArchiveSelectors::new_record(archive, data_record));
         if (DialogObject* dialog = open_record_window(archive).dialog) {
             Item(*dialog, "TIPO"_cc).enable(true);
@@ -370,8 +371,8 @@ public:
 
     ErrorCode collect(ArchiveDesc& archive) override { return store_dbsk_progressives(archive); }
 
-    ErrorCode key(ArchiveDesc& archive, Arg, Arg key) override {
-        if (archive.record_type == 3 && get_ctrl_updown_key(key.mask()) == key_word::up)
+    ErrorCode key(ArchiveDesc& archive, std::uint32_t key) override {
+        if (archive.record_type == 3 && get_ctrl_updown_key(key) == key_word::up)
             open_figures(archive, true);
         return ok;
     }
@@ -384,8 +385,8 @@ public:
         return ok;
     }
 
-    ErrorCode item(ArchiveDesc& archive, Arg value, FourCharCode item) override {
-        if (item != "xbut"_cc || value.integer() != 1 || archive.record_type != 3)
+    ErrorCode item(ArchiveDesc& archive, int value, FourCharCode item) override {
+        if (item != "xbut"_cc || value != 1 || archive.record_type != 3)
             return ok;
         const AccountLedgerPrint& print = account_reports().ledger_statement;
         if (!print) {
@@ -399,8 +400,8 @@ public:
         return print("DBSK"_cc, card_record(archive).code.trimmed());
     }
 
-    ErrorCode notes_title(ArchiveDesc& archive, Arg buffer) override {
-        const ByteSpan title = buffer.writable_bytes();
+    ErrorCode notes_title(ArchiveDesc& archive, ByteSpan buffer) override {
+        const ByteSpan title = buffer;
         // From the form, which holds what a new card's user has typed so far.
         DBSKRecord card = card_record(archive);
         if (const FormView* view = record_form(archive)) {
@@ -412,29 +413,20 @@ public:
     }
 
     ErrorCode saved(ArchiveDesc& archive, bool) override {
-        loaded_ = card_record(archive);
-        loaded_id_ = archive.record_id;
-        return ok;
-    }
-
-    ErrorCode release(ArchiveDesc&) override {
-        loaded_ = DBSKRecord{};
-        loaded_id_ = 0;
+        LoadedCard& loaded = window_state<LoadedCard>(archive);
+        loaded.card = card_record(archive);
+        loaded.id = archive.window.record_id;
         return ok;
     }
 
 private:
-    /// The card as it was read (a copy's without its figures); a save of a stored card keeps its unshown fields from
-    /// it, while a new card, a copy too, holds only what its form shows.
-    DBSKRecord loaded_{};
-    RecordId loaded_id_ = 0;
-
     ErrorCode load_dbsk_progressives(ArchiveDesc& archive, bool clearing) {
         DBSKRecord& card = card_record(archive);
         if (clearing)
             std::memset(reinterpret_cast<std::uint8_t*>(&card) + figures_offset, 0, figures_end - figures_offset);
-        loaded_ = card;
-        loaded_id_ = clearing ? 0 : archive.record_id;
+        LoadedCard& loaded = window_state<LoadedCard>(archive);
+        loaded.card = card;
+        loaded.id = clearing ? 0 : archive.window.record_id;
         FormView* view = record_form(archive);
         if (!view)
             return ok;
@@ -449,9 +441,9 @@ private:
     }
 
     /// The stored card as this window read it; read again should the window have shown another since.
-    ErrorCode stored_card_as_read(RecordId id, DBSKRecord& card) const {
-        if (id == loaded_id_) {
-            card = loaded_;
+    static ErrorCode stored_card_as_read(ArchiveDesc& archive, RecordId id, DBSKRecord& card) {
+        if (const LoadedCard* loaded = archive.window.states.find<LoadedCard>(); loaded && id == loaded->id) {
+            card = loaded->card;
             return ok;
         }
         return db::read(card, id);
@@ -461,8 +453,8 @@ private:
         DBSKRecord& card = card_record(archive);
         const AccountLevel level = level_of(archive.record_type);
         DBSKRecord stored{};
-        if (archive.record_id != 0)
-            TRY(stored_card_as_read(archive.record_id, stored));
+        if (archive.window.record_id != 0)
+            TRY(stored_card_as_read(archive, archive.window.record_id, stored));
         stored.head = card.head;
         take_shown_fields(card, level, stored);
         stored.level = level;
@@ -477,11 +469,6 @@ private:
 
 } // namespace
 
-ErrorCode dbsk_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-    static const ArchiveHandler handler = as_archive_handler(std::make_shared<DbskArchive>());
-    return handler(archive, event, first, second);
-}
-
 void register_chart() {
-    declare_ledger_archive(archive_declaration(declared::archive("DBSK"_cc)), dbsk_archive_handler);
+    declare_ledger_archive(archive_declaration(declared::archive("DBSK"_cc)), std::make_shared<DbskArchive>());
 }

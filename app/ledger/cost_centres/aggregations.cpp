@@ -13,10 +13,9 @@ ErrorCode expand_along(const Text<10>& code, std::vector<WeightedCostCentre>& li
     if (std::ranges::find(path, code) != path.end())
         return 0;
     DBCARecord aggregation;
-    const ErrorCode found = db::find(aggregation, CostAggregationKey::by_code, code);
-    if (found == ER_NO_KEY)
+    const RecordId id = TRY_VALUE(db::find(aggregation, CostAggregationKey::by_code, code));
+    if (id == 0)
         return 0;
-    const RecordId id = TRY_VALUE(found);
     std::vector<DBRFRow> members;
     TRY(db::read_rows(members, id));
     path.push_back(code);

@@ -134,7 +134,7 @@ ErrorCode check_code(FieldCall& call) {
     set_field_locked(call.view, "CFPE"_cc, false);
     lock_payee(call.view, shown<std::int16_t>(call.view, "CFPE"_cc));
     DBCFRecord existing;
-    return db::find(existing, PartyKey::by_code, code).value() > 0 ? msg::code_exists : ok;
+    return TRY_VALUE(db::find(existing, PartyKey::by_code, code)) != 0 ? msg::code_exists : ok;
 }
 
 void copy_when_blank(FieldCall& call, FourCharCode source, FourCharCode target) {
@@ -162,7 +162,7 @@ void take_agent_of_zone(FieldCall& call) {
     if (zone.is_blank() || !shown<Text<4>>(call.view, "CFAG"_cc).is_blank())
         return;
     TBZORecord found;
-    if (db::find(found, ZoneKey::by_code, zone).value() > 0)
+    if (db::value_or_reported(db::find(found, ZoneKey::by_code, zone)) != 0)
         show(call.view, "CFAG"_cc, found.agent);
 }
 

@@ -14,6 +14,7 @@
 #include "records/ledger/dbba.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpe.h"
+#include "records/rules/addresses.h"
 #include "records/rules/codes.h"
 #include "resources/ledger/accounts.h"
 
@@ -46,6 +47,15 @@ bool address_has_name(const FormView& view, FourCharCode name, std::array<FourCh
     if (!shown<Text<40>>(view, name).is_blank())
         return true;
     return std::ranges::all_of(rest, [&](FourCharCode field) { return shown<Text<40>>(view, field).is_blank(); });
+}
+
+/// The post's form of an address in Italy: a CAP of five digits and a province's two letters.
+bool is_in_italy(const FormView& view) { return shown<std::int16_t>(view, "CFNA"_cc) == home_nation; }
+bool postcode_passes(const FormView& view) {
+    return !is_in_italy(view) || is_italian_postcode(shown<Text<6>>(view, "CFCP"_cc).view());
+}
+bool province_passes(const FormView& view) {
+    return !is_in_italy(view) || is_italian_province(shown<Text<2>>(view, "CFPR"_cc).view());
 }
 
 void tell_code_changed(const Text<6>& proposed, const Text<6>& stored) {
@@ -87,6 +97,13 @@ ErrorCode check_customer_before_save(FormView& view) {
     // Each is a warning: "Correggi" returns to the form, "Prosegui" goes on with the next check.
     if (!bank_coordinates_pass(view) && show_message_by_code(msg::bank_coordinates_wrong) > 0)
         return field_answer::refused;
+    if (!postcode_passes(view) && show_message_by_code(msg::postcode_not_italian) > 0)
+        return field_answer::refused;
+    if (!province_passes(view) && show_message_by_code(msg::province_not_italian) > 0)
+        return field_answer::refused;
+    if (!is_plausible_email(shown<Text<60>>(view, "CFEM"_cc).view()) &&
+        show_message_by_code(msg::email_not_plausible) > 0)
+        return field_answer::refused;
     if ((!address_has_name(view, "CFDD"_cc, {"CFXD"_cc, "CFID"_cc, "CFLD"_cc, "CFKD"_cc, "CFPD"_cc}) ||
          !address_has_name(view, "CFDS"_cc, {"CFXS"_cc, "CFIS"_cc, "CFLS"_cc, "CFCS"_cc, "CFQS"_cc})) &&
         show_message_by_code(msg::destination_without_name) > 0)
@@ -95,7 +112,7 @@ ErrorCode check_customer_before_save(FormView& view) {
 }
 
 void customer_saved(CustomerWindowState& state, ArchiveDesc& archive, bool inserted) {
-    const RecordId id = inserted ? archive.head.number.get() : archive.record_id;
+    const RecordId id = inserted ? archive.window.head.number.get() : archive.window.record_id;
     DBCFRecord stored;
     if (id <= 0 || db::read(stored, id).failed())
         return;
@@ -112,13 +129,13 @@ ErrorCode create_payee_from_dbcf(const DBCFRecord& supplier, Text<6>& code) {
     db::Request<DBPERecord> payee;
     payee.record = payee_for_supplier(supplier);
     code = payee.record.code;
-    if (db::exists(PayeeKey::by_code, payee.record.code))
+    if (TRY_VALUE(db::exists(PayeeKey::by_code, payee.record.code)))
         return msg::payee_exists;
     return payee.insert();
 }
 
 void iban_accepted(CustomerWindowState& state, FormView& view) {
-    const IbanDialogRecord& typed = state.iban;
+    const IbanDialogRecord& typed = *state.iban;
     DBBARecord bank;
     if (!find_bank_of_iban(typed.iban.view(), bank)) {
         db::Request<DBBARecord> branch;
@@ -151,7 +168,7 @@ void prn_fill_dbcf_fields(std::string_view code, RecordDescriptor band) {
     if (!find_archive_desc("DBCF"_cc))
         return;
     DBCFRecord party;
-    if (db::find(party, PartyKey::by_code, Text<6>(code)).value() <= 0)
+    if (db::value_or_reported(db::find(party, PartyKey::by_code, Text<6>(code))) == 0)
         return;
     FVCopyMatchingFields(ConstRecordDescriptor(party), band);
 }

@@ -23,8 +23,6 @@ inline constexpr int sort_menu = declared::archive("DBCF"_cc).sort_menu;
 
 /// Declares the archive and registers its handler.
 void register_customers();
-/// The handler of the archive's list and record windows.
-ErrorCode dbcf_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second);
 
 /// Copies into a band the fields it shares by code with the customer or supplier of that code; a code that nobody
 /// has leaves the band as it is.

@@ -42,7 +42,9 @@ public:
         : CodedArchiveSelectors({.copy_window = "KOCF"_cc,
                                  .code_field = "CFCD"_cc,
                                  .notes_key_length = static_cast<int>(sizeof(DBCFRecord::code)),
-                                 .field_proc = [this](FieldCall& call) { return dbcf_field_proc(state_, call); }}) {}
+                                 .field_proc = [](FieldCall& call) {
+                                     return dbcf_field_proc(state(described_archive("DBCF"_cc)), call);
+                                 }}) {}
 
     ErrorCode describe(ArchiveDesc& archive) override {
         TRY(CodedArchiveSelectors::describe(archive));
@@ -51,137 +53,134 @@ public:
         return ok;
     }
 
-    ErrorCode window_created(ArchiveDesc& archive, Arg data_record) override {
-        state_ = {};
-        state_.archive = &archive;
+    ErrorCode window_created(ArchiveDesc& archive, ByteSpan data_record) override {
+        CustomerWindowState& shown = state(archive);
+        shown = {};
+        shown.archive = &archive;
         TRY(CodedArchiveSelectors::window_created(archive, data_record));
-        state_.default_delivery_term = Text<4>("01  ");
+        shown.default_delivery_term = Text<4>("01  ");
         TBTCRecord term;
-        if (db::find(term, DeliveryTermKey::by_code, state_.default_delivery_term).value() <= 0)
-            state_.default_delivery_term = Text<4>();
+        if (db::value_or_reported(db::find(term, DeliveryTermKey::by_code, shown.default_delivery_term)) == 0)
+            shown.default_delivery_term = Text<4>();
         return ok;
     }
 
-    ErrorCode record_type(ArchiveDesc&, bool, Arg) override { return 1; }
+    ErrorOr<int> record_type(ArchiveDesc&, bool, ByteView) override { return 1; }
 
-    ErrorCode new_record(ArchiveDesc& archive, Arg data_record) override {
+    ErrorCode new_record(ArchiveDesc& archive, ByteSpan data_record) override {
         TRY(CodedArchiveSelectors::new_record(archive, data_record));
-        state_.loaded.clear();
-        set_buttons(customer_buttons::of_new);
-        lock_figures(true);
+        state(archive).loaded.reset();
+        set_buttons(archive, customer_buttons::of_new);
+        lock_figures(archive, true);
         if (automatic_codes_on())
-            propose_automatic_number(state_);
+            propose_automatic_number(state(archive));
         return ok;
     }
 
     ErrorCode load(ArchiveDesc& archive) override {
         TRY(CodedArchiveSelectors::load(archive));
-        state_.loaded = archive.record;
-        set_buttons(customer_buttons::of_stored);
-        lock_figures(true);
-        if (FormView* view = state_.form()) {
-            load_dbcf_progressives(state_, *view, false);
-            show_customer(state_, *view);
+        state(archive).loaded = customer_of(archive);
+        set_buttons(archive, customer_buttons::of_stored);
+        lock_figures(archive, true);
+        if (FormView* view = state(archive).form()) {
+            load_dbcf_progressives(state(archive), *view, false);
+            show_customer(state(archive), *view);
         }
         return ok;
     }
 
     ErrorCode collect(ArchiveDesc& archive) override {
-        if (FormView* view = state_.form())
-            store_dbcf_progressives(state_, archive, *view);
+        if (FormView* view = state(archive).form())
+            store_dbcf_progressives(state(archive), archive, *view);
         // A new record asks the storing request for the next free number; the code it shows is only a proposal.
-        archive.request_extra.clear();
-        if (archive.record_id == 0 && automatic_codes_on()) {
-            archive.request_extra = db::automatic_party_code().extra;
-            if (const DBCFRecord* sent = as_customer(archive.record))
-                state_.proposed_code = sent->code;
+        archive.window.request_extra.clear();
+        if (archive.window.record_id == 0 && automatic_codes_on()) {
+            archive.window.request_extra = db::automatic_party_code().extra;
+            if (const DBCFRecord* sent = archive.record_as<DBCFRecord>())
+                state(archive).proposed_code = sent->code;
         }
         return ok;
     }
 
-    ErrorCode key(ArchiveDesc&, Arg, Arg key) override {
+    ErrorCode key(ArchiveDesc& archive, std::uint32_t key) override {
         // Ctrl with the up arrow opens the figures to a correction.
-        if (!is_ctrl_key(static_cast<std::uint32_t>(key.integer()), key_word::up))
+        if (!is_ctrl_key(key, key_word::up))
             return ok;
-        lock_figures(false);
+        lock_figures(archive, false);
         return ok;
     }
 
-    ErrorCode reset(ArchiveDesc&) override {
+    ErrorCode reset(ArchiveDesc& archive) override {
         // Only a company whose accounting is integrated chooses the control account of a customer.
-        if (FormView* view = state_.form()) {
+        if (FormView* view = state(archive).form()) {
             const bool integrated = has(session().status.flags.get(), StatusFlags::IntegratedAccounting);
             (void)view->set_field_options("CFCR"_cc, SlotFlags::Protected | SlotFlags::Hatched, !integrated);
         }
         return ok;
     }
 
-    ErrorCode item(ArchiveDesc& archive, Arg value, FourCharCode item) override {
+    ErrorCode item(ArchiveDesc& archive, int value, FourCharCode item) override {
         if (item != "xbut"_cc)
             return ok;
-        return press_button(archive, static_cast<CustomerButton>(value.integer()));
+        return press_button(archive, static_cast<CustomerButton>(value));
     }
 
-    ErrorCode notes_title(ArchiveDesc&, Arg buffer) override {
-        if (FormView* view = state_.form())
-            fill_notes_title(buffer.writable_bytes(), shown<Text<6>>(*view, "CFCD"_cc).view(),
-                             shown<Text<40>>(*view, "CFDE"_cc).view());
+    ErrorCode notes_title(ArchiveDesc& archive, ByteSpan buffer) override {
+        if (FormView* view = state(archive).form())
+            fill_notes_title(buffer, shown<Text<6>>(*view, "CFCD"_cc).view(), shown<Text<40>>(*view, "CFDE"_cc).view());
         return ok;
     }
 
     ErrorCode duplicated(ArchiveDesc& archive) override {
         // The copy starts from the record shown, as the window has collected it.
-        state_.loaded = archive.record;
-        lock_figures(true);
-        if (FormView* view = state_.form())
-            load_dbcf_progressives(state_, *view, true);
+        state(archive).loaded = customer_of(archive);
+        lock_figures(archive, true);
+        if (FormView* view = state(archive).form())
+            load_dbcf_progressives(state(archive), *view, true);
         return ok;
     }
 
-    ErrorCode edit_started(ArchiveDesc&) override {
-        set_buttons(customer_buttons::of_locked);
+    ErrorCode edit_started(ArchiveDesc& archive) override {
+        set_buttons(archive, customer_buttons::of_locked);
         return ok;
     }
 
-    ErrorCode sub_dialog_confirmed(ArchiveDesc&, FourCharCode dialog) override {
+    ErrorCode sub_dialog_confirmed(ArchiveDesc& archive, FourCharCode dialog) override {
         if (dialog == "IBAN"_cc)
-            if (FormView* view = state_.form())
-                iban_accepted(state_, *view);
+            if (FormView* view = state(archive).form())
+                iban_accepted(state(archive), *view);
         return ok;
     }
 
     ErrorCode saved(ArchiveDesc& archive, bool inserted) override {
-        customer_saved(state_, archive, inserted);
-        return ok;
-    }
-
-    ErrorCode release(ArchiveDesc&) override {
-        state_ = {};
+        customer_saved(state(archive), archive, inserted);
         return ok;
     }
 
 private:
-    void set_buttons(std::uint32_t mask) {
-        const bool has_email = (state_.buttons & customer_buttons::email) != 0;
-        state_.buttons = mask | (has_email ? customer_buttons::email : 0);
-        show_email_button(state_, has_email);
+    static CustomerWindowState& state(ArchiveDesc& archive) { return window_state<CustomerWindowState>(archive); }
+
+    static void set_buttons(ArchiveDesc& archive, std::uint32_t mask) {
+        const bool has_email = (state(archive).buttons & customer_buttons::email) != 0;
+        state(archive).buttons = mask | (has_email ? customer_buttons::email : 0);
+        show_email_button(state(archive), has_email);
     }
 
     /// The figures that Ctrl with the up arrow opens to a correction; each customer shown locks them again.
-    void lock_figures(bool locked) {
-        if (FormView* view = state_.form())
+    static void lock_figures(ArchiveDesc& archive, bool locked) {
+        if (FormView* view = state(archive).form())
             for (const FourCharCode field : {"CFSA"_cc, "CFD0"_cc, "CFA0"_cc, "CFT0"_cc})
                 set_field_locked(*view, field, locked);
     }
 
-    std::string shown_code() const {
-        FormView* view = state_.form();
+    static std::string shown_code(ArchiveDesc& archive) {
+        FormView* view = state(archive).form();
         return view ? std::string(shown<Text<6>>(*view, "CFCD"_cc).trimmed()) : std::string();
     }
 
     ErrorCode press_button(ArchiveDesc& archive, CustomerButton button) {
         const AccountReports& reports = account_reports();
-        const std::string code = shown_code();
+        const std::string code = shown_code(archive);
         switch (button) {
             case CustomerButton::Ledger:
                 if (reports.ledger_statement && require_command_right("PART"_cc, Right::Run) != 0)
@@ -197,7 +196,7 @@ private:
                     return reports.movement_card(code);
                 return ok;
             case CustomerButton::Iban: return open_iban(archive, code);
-            case CustomerButton::Email: return write_email();
+            case CustomerButton::Email: return write_email(archive);
             default: return ok;
         }
     }
@@ -207,12 +206,12 @@ private:
             (void)show_message_box(iban_needs_code, 1, ButtonSet::Continue);
             return ok;
         }
-        state_.iban = {};
-        return open_iban_dialog(archive, state_.iban, related_code('B', code, '0'));
+        state(archive).iban = std::make_shared<IbanDialogRecord>();
+        return open_iban_dialog(archive, state(archive).iban, related_code('B', code, '0'));
     }
 
-    ErrorCode write_email() {
-        FormView* view = state_.form();
+    static ErrorCode write_email(ArchiveDesc& archive) {
+        FormView* view = state(archive).form();
         if (!view || !is_internet_enabled())
             return ok;
         const Text<60> address = shown<Text<60>>(*view, "CFEM"_cc);
@@ -224,16 +223,9 @@ private:
         INCloseLinks(links);
         return opened;
     }
-
-    CustomerWindowState state_;
 };
 
 } // namespace
-
-ErrorCode dbcf_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-    static const ArchiveHandler handler = as_archive_handler(std::make_shared<CustomersHandler>());
-    return handler(archive, event, first, second);
-}
 
 DialogObject* CustomerWindowState::open_dialog() const {
     return archive ? open_record_window(*archive).dialog : nullptr;
@@ -246,5 +238,5 @@ bool automatic_codes_on() { return session().status.has_automatic_party_codes.ge
 void set_field_locked(FormView& view, FourCharCode field, bool locked) { set_field_editable(view, field, !locked); }
 
 void register_customers() {
-    declare_ledger_archive(archive_declaration(declared::archive("DBCF"_cc)), dbcf_archive_handler);
+    declare_ledger_archive(archive_declaration(declared::archive("DBCF"_cc)), std::make_shared<CustomersHandler>());
 }

@@ -18,7 +18,6 @@ inline constexpr int sort_menu = declared::archive("DBFD"_cc).sort_menu;
 } // namespace deferred_vat_layout
 
 void register_deferred_vat();
-ErrorCode deferred_vat_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second);
 
 /// The company's deferred-VAT counter, read afresh, plus one: the number that a new record shows.
 std::int32_t next_dbfd_number();

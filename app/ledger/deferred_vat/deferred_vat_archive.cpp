@@ -29,11 +29,7 @@ namespace {
 
 constexpr int row_fields = 6;
 
-DBFDRecord& deferred_record(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(DBFDRecord))
-        archive.record.resize(sizeof(DBFDRecord));
-    return *reinterpret_cast<DBFDRecord*>(archive.record.data());
-}
+DBFDRecord& deferred_record(ArchiveDesc& archive) { return archive.record_of<DBFDRecord>(); }
 
 struct DeferredVatWindow : RecordWindowPages {
     DBFDRecord loaded{}; ///< as read: what no form shows is written back from it
@@ -46,13 +42,10 @@ struct DeferredVatWindow : RecordWindowPages {
     }
 };
 
-DeferredVatWindow& window_state() {
-    static DeferredVatWindow state;
-    return state;
-}
+DeferredVatWindow& deferred_window() { return window_state<DeferredVatWindow>(described_archive("DBFD"_cc)); }
 
 void update_dbfd_balance() {
-    DeferredVatWindow& state = window_state();
+    DeferredVatWindow& state = deferred_window();
     DeferredVatHeadForm* head = state.head();
     if (!head)
         return;
@@ -70,7 +63,7 @@ DeferralKind kind_of(std::int16_t shown) {
 ErrorCode dbfd_head_proc(FieldCall& call) {
     if (const std::optional<ErrorCode> common = record_page_event(call, "DBFD"_cc))
         return *common;
-    DeferredVatHeadForm* head = window_state().head();
+    DeferredVatHeadForm* head = deferred_window().head();
     if (!head)
         return ok;
     if (call.n == field_event::reformatted) {
@@ -100,11 +93,11 @@ ErrorCode dbfd_head_proc(FieldCall& call) {
 }
 
 ErrorCode dbfd_rows_proc(FieldCall& call) {
-    const std::span<DeferredVatRowEntry> rows = window_state().movements();
+    const std::span<DeferredVatRowEntry> rows = deferred_window().movements();
     if (rows.empty())
         return ok;
     if (call.n == field_event::leaving || call.n == field_event::selection)
-        return window_state().save(); // leaving the rows stores the record at once
+        return deferred_window().save(); // leaving the rows stores the record at once
     const std::optional<int> row = typed_row<DeferredVatRowEntry>(
         call, row_fields, rows, [](const DeferredVatRowEntry& entry) { return entry.rdau.get() != 0; });
     if (!row)
@@ -121,7 +114,7 @@ ErrorCode dbfd_rows_proc(FieldCall& call) {
 }
 
 void load_dbfd_record(ArchiveDesc& archive, bool duplicate) {
-    DeferredVatWindow& state = window_state();
+    DeferredVatWindow& state = deferred_window();
     DBFDRecord& record = deferred_record(archive);
     if (duplicate)
         record.journal_entry = 0;
@@ -148,7 +141,7 @@ void load_dbfd_record(ArchiveDesc& archive, bool duplicate) {
 }
 
 ErrorCode collect_dbfd_record(ArchiveDesc& archive) {
-    DeferredVatWindow& state = window_state();
+    DeferredVatWindow& state = deferred_window();
     DBFDRecord& record = deferred_record(archive);
     record.journal_entry = state.linked.link;
     record.vat_register = state.loaded.vat_register;
@@ -157,7 +150,7 @@ ErrorCode collect_dbfd_record(ArchiveDesc& archive) {
         record.vat_register = causal->vat_register;
         TBRVRecord vat_register;
         if (!causal->vat_register.is_blank() &&
-            db::find(vat_register, VatRegisterKey::by_code, causal->vat_register).value() > 0)
+            db::value_or_reported(db::find(vat_register, VatRegisterKey::by_code, causal->vat_register)) != 0)
             record.register_type = vat_register.type;
     }
     const LinkedRows<DBRDRow>& linked = state.linked;
@@ -176,21 +169,21 @@ public:
         return ok;
     }
 
-    ErrorCode window_created(ArchiveDesc& archive, Arg) override {
-        window_state() = DeferredVatWindow{};
-        window_state().archive = &archive;
+    ErrorCode window_created(ArchiveDesc& archive, ByteSpan) override {
+        deferred_window() = DeferredVatWindow{};
+        deferred_window().archive = &archive;
         return ok;
     }
 
     ErrorCode set_pages(ArchiveDesc& archive) override {
         install_record_field_proc(archive, dbfd_head_proc);
-        if (DialogObject* dialog = window_state().dialog())
+        if (DialogObject* dialog = deferred_window().dialog())
             WMSetFormFieldProc(*dialog, "FM02"_cc, dbfd_rows_proc);
         return ok;
     }
 
-    ErrorCode new_record(ArchiveDesc&, Arg) override {
-        DeferredVatWindow& state = window_state();
+    ErrorCode new_record(ArchiveDesc&, ByteSpan) override {
+        DeferredVatWindow& state = deferred_window();
         state.loaded = DBFDRecord{};
         state.linked = {};
         // The head was filled while the rows still held the record shown before.
@@ -211,21 +204,21 @@ public:
     ErrorCode collect(ArchiveDesc& archive) override { return collect_dbfd_record(archive); }
 
     ErrorCode reset(ArchiveDesc& archive) override {
-        if (DialogObject* dialog = window_state().dialog()) {
+        if (DialogObject* dialog = deferred_window().dialog()) {
             show_journal_link(*dialog, 0);
             set_record_fields_access(open_record_window(archive).window, *dialog, archive, 0);
         }
         return ok;
     }
 
-    ErrorCode notes_title(ArchiveDesc& archive, Arg buffer) override {
+    ErrorCode notes_title(ArchiveDesc& archive, ByteSpan buffer) override {
         const DBFDRecord& record = deferred_record(archive);
-        fill_notes_title(buffer.writable_bytes(), std::to_string(record.head.number.get()), "");
+        fill_notes_title(buffer, std::to_string(record.head.number.get()), "");
         return ok;
     }
 
     ErrorCode release(ArchiveDesc&) override {
-        window_state() = DeferredVatWindow{};
+        deferred_window() = DeferredVatWindow{};
         return ok;
     }
 };
@@ -239,11 +232,6 @@ ErrorCode check_dbfd_causal(const Text<4>& causal, DeferralKind kind) {
     return judge_dbfd_causal(found ? &*found : nullptr, kind);
 }
 
-ErrorCode deferred_vat_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-    static const ArchiveHandler handler = as_archive_handler(std::make_shared<DeferredVatArchive>());
-    return handler(archive, event, first, second);
-}
-
 void register_deferred_vat() {
-    declare_ledger_archive(archive_declaration(declared::archive("DBFD"_cc)), deferred_vat_handler);
+    declare_ledger_archive(archive_declaration(declared::archive("DBFD"_cc)), std::make_shared<DeferredVatArchive>());
 }

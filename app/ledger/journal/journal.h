@@ -5,5 +5,3 @@
 
 /// Declares the archive and registers its handler.
 void register_journal();
-/// The handler of the journal's list and record windows.
-ErrorCode journal_entry_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second);

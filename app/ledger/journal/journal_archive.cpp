@@ -14,6 +14,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/posting/ledger/accounts.h"
 #include "database/posting/ledger/journal_posting.h"
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
@@ -35,11 +36,6 @@ namespace {
 /// Where the window's type pop-up keeps its choice in the data record.
 constexpr std::size_t type_choice_offset = offsetof(JournalWindowData, tipo);
 constexpr std::array<FourCharCode, 4> lock_marks = {"AUTO"_cc, "RIVA"_cc, "BOLL"_cc, "ALTR"_cc};
-
-JournalEditState& shared_state() {
-    static JournalEditState state;
-    return state;
-}
 
 DialogObject* dialog_of(const ArchiveDesc& archive) { return open_record_window(archive).dialog; }
 
@@ -98,18 +94,18 @@ public:
         return ok;
     }
 
-    ErrorCode window_created(ArchiveDesc& archive, Arg data_record) override {
-        JournalEditState& state = journal_state();
+    ErrorCode window_created(ArchiveDesc& archive, ByteSpan data_record) override {
+        JournalEditState& state = journal_state(archive);
         state = JournalEditState{};
         const OpenRecordWindow open = open_record_window(archive);
         state.archive = &archive;
         state.window = open.window;
         state.dialog = open.dialog;
         archive.record_type = to_underlying(EntryType::General);
-        archive.record_kind = to_underlying(EntryType::General);
+        archive.window.record_kind = to_underlying(EntryType::General);
         state.working_date = working_date();
-        if (data_record) {
-            const ByteSpan bytes = data_record.writable_bytes();
+        if (!data_record.empty()) {
+            const ByteSpan bytes = data_record;
             if (type_choice_offset < bytes.size())
                 bytes[type_choice_offset] = static_cast<std::uint8_t>(EntryType::General);
         }
@@ -119,22 +115,22 @@ public:
     ErrorCode type_changed(ArchiveDesc& archive, int type) override {
         const EntryType chosen = entry_type_of(type);
         archive.record_type = to_underlying(chosen);
-        archive.record_kind = to_underlying(chosen);
-        journal_state().type = chosen;
+        archive.window.record_kind = to_underlying(chosen);
+        journal_state(archive).type = chosen;
         set_type_choice(archive, chosen);
         return ok;
     }
 
-    ErrorCode record_type(ArchiveDesc& archive, bool from_record, Arg data_record) override {
+    ErrorOr<int> record_type(ArchiveDesc& archive, bool from_record, ByteView data_record) override {
         int type = to_underlying(EntryType::General);
         if (from_record) {
             // Every layout has the type where the common one has it.
             Int16 stored;
-            if (archive.record.size() >= offsetof(DBPNRecord, type) + sizeof stored)
-                std::memcpy(&stored, archive.record.data() + offsetof(DBPNRecord, type), sizeof stored);
+            if (archive.window.record.size() >= offsetof(DBPNRecord, type) + sizeof stored)
+                std::memcpy(&stored, archive.window.record.data() + offsetof(DBPNRecord, type), sizeof stored);
             type = stored.get();
-        } else if (data_record) {
-            const ByteView bytes = data_record.bytes();
+        } else if (!data_record.empty()) {
+            const ByteView bytes = data_record;
             type = type_choice_offset < bytes.size() ? bytes[type_choice_offset] : to_underlying(EntryType::General);
         }
         const EntryType chosen = entry_type_of(type);
@@ -144,8 +140,8 @@ public:
         return to_underlying(chosen);
     }
 
-    ErrorCode new_record(ArchiveDesc& archive, Arg) override {
-        JournalEditState& state = journal_state();
+    ErrorCode new_record(ArchiveDesc& archive, ByteSpan) override {
+        JournalEditState& state = journal_state(archive);
         enable_type_choice(archive, true);
         set_type_choice(archive, entry_type_of(archive.record_type));
         state.instalments = InstalmentBlock{};
@@ -159,13 +155,13 @@ public:
         state.loaded_vat_handling = 0;
         state.distribution_opened = false;
         state.type = entry_type_of(archive.record_type);
-        archive.record_kind = archive.record_type;
+        archive.window.record_kind = archive.record_type;
         return ok;
     }
 
     ErrorCode load(ArchiveDesc& archive) override {
         enable_type_choice(archive, false);
-        TRY(load_entry_into_forms(journal_state(), archive, false));
+        TRY(load_entry_into_forms(journal_state(archive), archive, false));
         if (DialogObject* dialog = dialog_of(archive))
             Item(*dialog, "xbu3"_cc).enable(static_cast<bool>(journal_entry_print()));
         // The forms were shown empty before the entry was read: they show it again, rows included.
@@ -178,17 +174,21 @@ public:
 
     ErrorCode collect(ArchiveDesc& archive) override {
         // Cost centres are not kept, so no row is distributed over them before the entry is stored.
-        TRY(collect_entry_from_forms(journal_state(), archive));
+        TRY(collect_entry_from_forms(journal_state(archive), archive));
         const RecordDescriptor head = entry_head(archive, entry_type_of(archive.record_type));
-        typed_protocol_ = field_value<Int32>(head, "MONP"_cc).get();
+        journal_state(archive).typed_protocol = field_value<Int32>(head, "MONP"_cc).get();
+        // A new purchase that calls for an integration entry is checked and stored with it, or refused with it.
+        archive.window.request_extra.clear();
+        if (archive.window.record_id == 0)
+            archive.window.request_extra = db::integration_entry_marking().extra;
         return ok;
     }
 
-    ErrorCode key(ArchiveDesc& archive, Arg, Arg key) override {
-        const auto word = static_cast<std::uint32_t>(key.integer());
+    ErrorCode key(ArchiveDesc& archive, std::uint32_t key) override {
+        const auto word = key;
         // Ctrl with a digit from 1 to 5 chooses the type of a new entry.
         if (const std::optional<int> digit = get_ctrl_digit_key(word)) {
-            if (*digit <= to_underlying(EntryType::DailyTakings) && journal_state().is_new())
+            if (*digit <= to_underlying(EntryType::DailyTakings) && journal_state(archive).is_new())
                 choose_record_type(archive, *digit);
             return ok;
         }
@@ -203,7 +203,7 @@ public:
     }
 
     ErrorCode set_pages(ArchiveDesc& archive) override {
-        JournalEditState& state = journal_state();
+        JournalEditState& state = journal_state(archive);
         const EntryType type = entry_type_of(archive.record_type);
         state.type = type;
         const EntryTypeLayout& layout = entry_type_layout(type);
@@ -226,14 +226,14 @@ public:
     }
 
     ErrorCode reset(ArchiveDesc& archive) override {
-        JournalEditState& state = journal_state();
+        JournalEditState& state = journal_state(archive);
         state.current_row = 0;
         state.current_column = 0;
         state.gathered_flags = EntryFlags::None;
         state.allocation_question_answered = false;
         state.distribution_date = DayNumber();
         state.lock_reason = ok;
-        archive.access_code = 0;
+        archive.window.access_code = 0;
         if (DialogObject* dialog = dialog_of(archive)) {
             Item(*dialog, "xbut"_cc).disable();
             Item(*dialog, "xbu2"_cc).disable();
@@ -248,40 +248,40 @@ public:
         return ok;
     }
 
-    ErrorCode item(ArchiveDesc& archive, Arg, FourCharCode item) override {
+    ErrorCode item(ArchiveDesc& archive, int, FourCharCode item) override {
         // xbu2 and xbu4 are the cost centres', hidden while those are not kept.
         if (item == "xbu3"_cc) {
-            if (const JournalEntryPrint& print = journal_entry_print(); print && archive.record_id != 0)
-                print(archive.record_id);
+            if (const JournalEntryPrint& print = journal_entry_print(); print && archive.window.record_id != 0)
+                print(archive.window.record_id);
             return ok;
         }
         if (item != "xbut"_cc)
             return ok;
         if (FormView* head = head_view(archive))
-            return open_instalment_window(journal_state(), *head);
+            return open_instalment_window(journal_state(archive), *head);
         return ok;
     }
 
     ErrorCode window_closing(ArchiveDesc&) override {
-        journal_state() = JournalEditState{};
+        // What the window kept goes with it.
         return ok;
     }
 
-    ErrorCode notes_title(ArchiveDesc& archive, Arg buffer) override {
+    ErrorCode notes_title(ArchiveDesc& archive, ByteSpan buffer) override {
         const RecordDescriptor head = entry_head(archive, entry_type_of(archive.record_type));
-        const std::string number = std::to_string(archive.head.number.get());
+        const std::string number = std::to_string(archive.window.head.number.get());
         const std::string date = DTDateToText(field_value<DayNumber>(head, "MODT"_cc), DateText::Digits);
-        fill_notes_title(buffer.writable_bytes(), number, date);
+        fill_notes_title(buffer, number, date);
         return ok;
     }
 
     ErrorCode duplicated(ArchiveDesc& archive) override {
-        JournalEditState& state = journal_state();
-        const int pages = std::max(1, (archive.rows_in_use + rows_per_page - 1) / rows_per_page);
+        JournalEditState& state = journal_state(archive);
+        const int pages = std::max(1, (archive.window.rows_in_use + rows_per_page - 1) / rows_per_page);
         if (!prepare_page_rows(archive, pages))
             return ER_NO_MEMORY;
-        archive.page_count = pages;
-        archive.current_page = 0;
+        archive.window.page_count = pages;
+        archive.window.current_page = 0;
         TRY(load_entry_into_forms(state, archive, true));
         if (const OpenRecordWindow open = open_record_window(archive); open.dialog) {
             load_rows_page(archive, open.window, *open.dialog, true);
@@ -291,15 +291,15 @@ public:
         return ok;
     }
 
-    ErrorCode sub_dialog_confirmed(ArchiveDesc&, FourCharCode dialog) override {
+    ErrorCode sub_dialog_confirmed(ArchiveDesc& archive, FourCharCode dialog) override {
         // The distribution over cost centres (CORI) belongs to the cost centres, which are not kept.
         if (dialog == "SCAD"_cc)
-            take_confirmed_due_dates(journal_state());
+            take_confirmed_due_dates(journal_state(archive));
         return ok;
     }
 
-    ErrorCode edit_started(ArchiveDesc&) override {
-        update_instalment_button(journal_state());
+    ErrorCode edit_started(ArchiveDesc& archive) override {
+        update_instalment_button(journal_state(archive));
         return ok;
     }
 
@@ -307,10 +307,7 @@ public:
         // Fixed assets are not kept: an entry that moves them proposes no card.
         if (!inserted)
             return ok;
-        tell_protocol_changed(typed_protocol_, stored_protocol(archive));
-        const EntryType type = entry_type_of(archive.record_type);
-        if (type == EntryType::VatDocument || type == EntryType::EuDocument)
-            (void)write_integration_entry(journal_state(), archive);
+        tell_protocol_changed(journal_state(archive).typed_protocol, stored_protocol(archive));
         return ok;
     }
 
@@ -324,9 +321,9 @@ public:
         return previous == (session().fiscal_year == FiscalYear::Previous) ? ok : msg::entry_of_other_year;
     }
 
-    ErrorCode init_row(ArchiveDesc&, Arg row) override {
+    ErrorCode init_row(ArchiveDesc&, ByteSpan row) override {
         // A row that the store hands out again is empty: a new entry, another type or a page added.
-        const ByteSpan bytes = row.writable_bytes();
+        const ByteSpan bytes = row;
         std::ranges::fill(bytes, 0);
         return ok;
     }
@@ -335,7 +332,7 @@ private:
     /// The protocol of the entry as the database stored it; 0 when it cannot be read.
     static std::int32_t stored_protocol(ArchiveDesc& archive) {
         DBPNRecord stored;
-        if (db::find(stored, JournalEntryKey::by_number, archive.head.number.get()).value() <= 0)
+        if (db::value_or_reported(db::find(stored, JournalEntryKey::by_number, archive.window.head.number.get())) == 0)
             return 0;
         return stored.protocol.get();
     }
@@ -346,7 +343,7 @@ private:
     static void open_row_open_item(ArchiveDesc& archive) { open_open_item_of(archive, false); }
 
     static void open_open_item_of(ArchiveDesc& archive, bool of_document) {
-        const JournalEditState& state = journal_state();
+        const JournalEditState& state = journal_state(archive);
         const int handling = state.causal ? to_underlying(state.causal->open_item_handling.get()) : 0;
         const bool fits = of_document ? handling == to_underlying(OpenItemHandling::OpensItem)
                                       : open_item_kind_class(handling) == OpenItemClass::Moves;
@@ -385,23 +382,16 @@ private:
             party = form_value<Text<10>>(*rows, "RNAV"_cc, state.current_row);
         return open_item_key(party, form_value<Text<12>>(*rows, "RNAP"_cc, state.current_row));
     }
-
-    std::int32_t typed_protocol_ = 0;
 };
 
 } // namespace
 
-bool JournalEditState::is_new() const { return !archive || archive->record_id == 0; }
+bool JournalEditState::is_new() const { return !archive || archive->window.record_id == 0; }
 
 bool JournalEditState::on_previous_year() const { return session().fiscal_year == FiscalYear::Previous; }
 
-JournalEditState& journal_state() { return shared_state(); }
-
-ErrorCode journal_entry_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-    static const std::shared_ptr<ArchiveSelectors> selectors = std::make_shared<JournalEntryHandler>();
-    return selectors->dispatch(archive, event, first, second);
-}
+JournalEditState& journal_state(ArchiveDesc& archive) { return window_state<JournalEditState>(archive); }
 
 void register_journal() {
-    declare_ledger_archive(archive_declaration(declared::archive("DBPN"_cc)), journal_entry_handler);
+    declare_ledger_archive(archive_declaration(declared::archive("DBPN"_cc)), std::make_shared<JournalEntryHandler>());
 }

@@ -24,7 +24,7 @@ bool is_control_account(const Text<10>& code) { return find_fixed_account(sessio
 
 std::optional<DBSKRecord> find_card(const Text<10>& code) {
     DBSKRecord card;
-    if (code.is_blank() || db::find(card, AccountKey::by_code, code).value() <= 0)
+    if (code.is_blank() || db::value_or_reported(db::find(card, AccountKey::by_code, code)) == 0)
         return std::nullopt;
     return card;
 }
@@ -104,7 +104,7 @@ std::optional<DBCFRecord> find_party(const Text<10>& code) {
     if (kind != AccountCodeKind::Customer && kind != AccountCodeKind::Supplier)
         return std::nullopt;
     DBCFRecord party;
-    if (db::find(party, PartyKey::by_code, Text<6>(code.view().substr(0, 6))).value() <= 0)
+    if (db::value_or_reported(db::find(party, PartyKey::by_code, Text<6>(code.view().substr(0, 6)))) == 0)
         return std::nullopt;
     return party;
 }
@@ -123,21 +123,21 @@ int get_card_type(const Text<10>& code) {
 
 std::optional<TBRVRecord> read_vat_register(const Text<2>& code) {
     TBRVRecord record;
-    if (code.is_blank() || db::find(record, VatRegisterKey::by_code, code).value() <= 0)
+    if (code.is_blank() || db::value_or_reported(db::find(record, VatRegisterKey::by_code, code)) == 0)
         return std::nullopt;
     return record;
 }
 
 std::optional<TBPGRecord> find_payment_term(const Text<8>& code) {
     TBPGRecord term;
-    if (code.is_blank() || db::find(term, PaymentTermKey::by_code, code).value() <= 0)
+    if (code.is_blank() || db::value_or_reported(db::find(term, PaymentTermKey::by_code, code)) == 0)
         return std::nullopt;
     return term;
 }
 
 std::optional<TBAIRecord> find_vat_code(const Text<4>& code) {
     TBAIRecord record;
-    if (code.is_blank() || db::find(record, VatCodeKey::by_code, code).value() <= 0)
+    if (code.is_blank() || db::value_or_reported(db::find(record, VatCodeKey::by_code, code)) == 0)
         return std::nullopt;
     return record;
 }

@@ -29,10 +29,12 @@ bool has_register(EntryType type) { return type != EntryType::General; }
 bool has_instalments(EntryType type) { return type == EntryType::VatDocument || type == EntryType::EuDocument; }
 
 std::array<InstalmentEntry, 12>* instalments_of(ByteSpan record, EntryType type) {
-    if (type == EntryType::VatDocument && record.size() >= sizeof(VatEntry))
-        return &reinterpret_cast<VatEntry*>(record.data())->instalments;
-    if (type == EntryType::EuDocument && record.size() >= sizeof(EuEntry))
-        return &reinterpret_cast<EuEntry*>(record.data())->instalments;
+    if (type == EntryType::VatDocument)
+        if (VatEntry* entry = record_at<VatEntry>(record))
+            return &entry->instalments;
+    if (type == EntryType::EuDocument)
+        if (EuEntry* entry = record_at<EuEntry>(record))
+            return &entry->instalments;
     return nullptr;
 }
 
@@ -84,7 +86,7 @@ void decide_entry_lock(JournalEditState& state, ArchiveDesc& archive, ConstRecor
     facts.entry_of_previous_year = has(state.loaded_flags, EntryFlags::PreviousYear);
     facts.session_on_previous_year = state.on_previous_year();
     state.lock_reason = decide_lock_reason(facts);
-    archive.access_code = state.lock_reason.value();
+    archive.window.access_code = state.lock_reason.value();
     if (DialogObject* dialog = open_record_window(archive).dialog)
         if (const FourCharCode mark = lock_reason_mark(state.lock_reason); mark != FourCharCode::None)
             Item(*dialog, mark).set(1u);
@@ -137,11 +139,6 @@ void take_agent_of_first_row(RecordDescriptor head, ByteView rows, const RecordL
 
 } // namespace
 
-bool is_reverse_charge_row(const Text<4>& vat_code) {
-    const std::optional<TBAIRecord> code = find_vat_code(vat_code);
-    return !code || code->needs_reverse_charge.get() == YesNo::Yes;
-}
-
 int next_entry_number() { return next_status_number(&SystemStatus::last_journal_entry); }
 
 void remember_entry_causal(JournalEditState& state, const Text<4>& causal) {
@@ -192,16 +189,16 @@ ErrorCode load_entry_into_forms(JournalEditState& state, ArchiveDesc& archive, b
         FVClearRecord(view->descriptor());
         FVCopyMatchingFields(ConstRecordDescriptor(head), view->descriptor());
         // A stored entry shows its own number, which no type layout holds; a copy shows the next one.
-        set_number(*view, "MOPN"_cc, duplicate ? next_entry_number() : archive.head.number.get());
+        set_number(*view, "MOPN"_cc, duplicate ? next_entry_number() : archive.window.head.number.get());
     }
     if (const std::optional<RowCollection> collection = row_collection_of(state.type);
         collection && state.type != EntryType::DailyTakings) {
         RowCollection store = *collection;
         store.stride = std::max<std::size_t>(archive.page_row_stride, archive.page_row_width);
         const std::size_t row_size = layout.row.record_size;
-        const int rows =
-            std::min(archive.rows_in_use, static_cast<int>(archive.rows.size() / std::max<std::size_t>(row_size, 1)));
-        spread_sent_rows(store, archive.rows, rows, archive.page_rows);
+        const int rows = std::min(archive.window.rows_in_use,
+                                  static_cast<int>(archive.window.rows.size() / std::max<std::size_t>(row_size, 1)));
+        spread_sent_rows(store, archive.window.rows, rows, archive.window.page_rows);
         mark_rows_outside_cost_centres(archive, state.type, rows);
         if (state.type == EntryType::General)
             state.gathered_flags = state.gathered_flags | supplier_flags_of_rows(archive, rows);
@@ -215,7 +212,7 @@ ErrorCode load_entry_into_forms(JournalEditState& state, ArchiveDesc& archive, b
 ErrorCode collect_entry_from_forms(JournalEditState& state, ArchiveDesc& archive) {
     state.type = entry_type_of(archive.record_type);
     const EntryTypeLayout& layout = entry_type_layout(state.type);
-    archive.record_kind = to_underlying(state.type);
+    archive.window.record_kind = to_underlying(state.type);
 
     // What the forms do not show stays as it was read.
     ByteVector record(layout.head.record_size, 0);
@@ -226,14 +223,14 @@ ErrorCode collect_entry_from_forms(JournalEditState& state, ArchiveDesc& archive
         FVClearRecord(head);
     if (FormView* view = page_view(state, "FM01"_cc))
         FVCopyMatchingFields(ConstRecordDescriptor(view->descriptor()), head);
-    std::memcpy(record.data(), &archive.head, std::min(sizeof archive.head, record.size()));
+    std::memcpy(record.data(), &archive.window.head, std::min(sizeof archive.window.head, record.size()));
     set_field_value(head, "MOTI"_cc, Stored<EntryType>(state.type));
     EntryFlags flags =
         state.is_new() ? (state.on_previous_year() ? EntryFlags::PreviousYear : EntryFlags::None) : state.loaded_flags;
     flags = flags | (state.gathered_flags & gathered_from_rows);
     set_field_value(head, "MOFL"_cc, Stored<EntryFlags>(flags));
 
-    archive.rows_in_use = 0;
+    archive.window.rows_in_use = 0;
     if (state.type != EntryType::DailyTakings) {
         // A check on leaving a form comes before the window keeps the page's rows: the rows are taken as typed.
         if (DialogObject* dialog = open_record_window(archive).dialog)
@@ -242,21 +239,23 @@ ErrorCode collect_entry_from_forms(JournalEditState& state, ArchiveDesc& archive
             RowCollection store = *collection;
             store.stride = std::max<std::size_t>(archive.page_row_stride, archive.page_row_width);
             ByteVector rows;
-            archive.rows_in_use = collect_typed_rows(store, archive.page_rows, archive.page_rows_allocated, rows);
-            const std::size_t keep = std::max<std::size_t>(
-                rows.size(), static_cast<std::size_t>(archive.rows_allocated) * std::max(archive.largest_row, 1));
-            archive.rows.assign(keep, 0);
-            std::ranges::copy(rows, archive.rows.begin());
-            archive.rows_allocated = std::max(archive.rows_allocated, archive.rows_in_use);
+            archive.window.rows_in_use =
+                collect_typed_rows(store, archive.window.page_rows, archive.window.page_rows_allocated, rows);
+            const std::size_t keep =
+                std::max<std::size_t>(rows.size(), static_cast<std::size_t>(archive.window.rows_allocated) *
+                                                       std::max(archive.largest_row, 1));
+            archive.window.rows.assign(keep, 0);
+            std::ranges::copy(rows, archive.window.rows.begin());
+            archive.window.rows_allocated = std::max(archive.window.rows_allocated, archive.window.rows_in_use);
             if (state.type == EntryType::General)
                 take_agent_of_first_row(head, rows, layout.row);
         }
     }
     store_instalments(state, head);
 
-    if (archive.record.size() < record.size())
-        archive.record.resize(record.size());
-    std::ranges::fill(archive.record, 0);
-    std::ranges::copy(record, archive.record.begin());
+    if (archive.window.record.size() < record.size())
+        archive.window.record.resize(record.size());
+    std::ranges::fill(archive.window.record, 0);
+    std::ranges::copy(record, archive.window.record.begin());
     return ok;
 }

@@ -58,8 +58,8 @@ void visit_entry_rows(const JournalEditState& state, FormView& rows, const std::
     const int data_rows = std::max(rows.def().data_rows, 1);
     const std::size_t width = shown.size() / data_rows;
     ArchiveDesc* archive = state.archive;
-    const int pages = archive ? std::max(archive->page_count, 1) : 1;
-    const int current = archive ? archive->current_page : 0;
+    const int pages = archive ? std::max(archive->window.page_count, 1) : 1;
+    const int current = archive ? archive->window.current_page : 0;
     for (int page = 0; page < pages; ++page)
         for (int row = 0; row < data_rows; ++row) {
             if (page == current) {
@@ -93,8 +93,8 @@ Amount uncharged_row_vat(const JournalEditState& state, EntryType type, VatHandl
         if (value_in_row<Text<10>>(*rows, row, "RNCP"_cc).is_blank())
             return;
         TBAIRecord code;
-        const bool known =
-            db::find(code, VatCodeKey::by_code, value_in_row<Text<4>>(*rows, row, "RNCI"_cc)).value() > 0;
+        const bool known = db::value_or_reported(
+                               db::find(code, VatCodeKey::by_code, value_in_row<Text<4>>(*rows, row, "RNCI"_cc))) != 0;
         if (!is_vat_charged_to_party(type, causal, known ? &code : nullptr))
             add_amount_cur(rules, value_in_row<Amount>(*rows, row, "RNIV"_cc), uncharged);
     });
@@ -134,7 +134,7 @@ int selected_totals() { return session().fiscal_year == FiscalYear::Previous ? 1
 
 std::optional<AccountSummary> party_summary(std::string_view code) {
     DBCFRecord party;
-    if (db::find(party, PartyKey::by_code, Text<6>(code)).value() <= 0)
+    if (db::value_or_reported(db::find(party, PartyKey::by_code, Text<6>(code))) == 0)
         return std::nullopt;
     const ProgressiveTotals* previous = shows_previous_year_balance() ? &party.totals[1].latest : nullptr;
     return AccountSummary{party.name,
@@ -144,7 +144,7 @@ std::optional<AccountSummary> party_summary(std::string_view code) {
 std::optional<AccountSummary> sub_account_summary(std::string_view code) {
     const Text<10> account(code);
     DBSKRecord card;
-    if (db::find(card, AccountKey::by_code, account).value() <= 0)
+    if (db::value_or_reported(db::find(card, AccountKey::by_code, account)) == 0)
         return std::nullopt;
     // Only the balance-sheet and memorandum groups carry their balance over from one year to the next.
     const ProgressiveTotals* previous = nullptr;
@@ -196,9 +196,8 @@ void link_deferred_vat_item(JournalEditState& state, FormView& head, ByteView op
         return;
     const std::string_view key = text_of(open_item_key);
     DBFDRecord item;
-    if (db::find(item, DeferredVatKey::by_document, Text<6>(key.substr(0, 6)), Text<2>(key.substr(6, 2)),
-                 Text<10>(key.substr(8, 10)))
-            .value() <= 0)
+    if (db::value_or_reported(db::find(item, DeferredVatKey::by_document, Text<6>(key.substr(0, 6)),
+                                       Text<2>(key.substr(6, 2)), Text<10>(key.substr(8, 10)))) == 0)
         return;
     set_number(head, "MOFD"_cc, item.head.number.get());
     if (!number_only)
@@ -217,8 +216,8 @@ void update_allocation_button(JournalEditState& state, EntryType type) {
     if (!cost_centres_on() || !state.dialog)
         return;
     const FormView* head = journal_head_form(state);
-    const bool editing = state.archive && (state.archive->edit_state == EditState::New ||
-                                           state.archive->edit_state == EditState::Editing);
+    const bool editing = state.archive && (state.archive->window.edit_state == EditState::New ||
+                                           state.archive->window.edit_state == EditState::Editing);
     const bool enabled = head && editing && type != EntryType::DailyTakings &&
                          is_on_or_after_date(session().status.cost_centres_since, shown_registration_date(*head)) &&
                          current_side_allocated(state);
@@ -248,5 +247,5 @@ void track_journal_row(JournalEditState& state, EntryType type, int field_number
         default: break;
     }
     // Also when only the rows page changed: the number counts across the pages.
-    set_number(*head, "RIGA"_cc, shown_row_number(place.row, state.archive ? state.archive->current_page : 0));
+    set_number(*head, "RIGA"_cc, shown_row_number(place.row, state.archive ? state.archive->window.current_page : 0));
 }

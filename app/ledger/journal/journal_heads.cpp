@@ -270,7 +270,7 @@ void document_date_committed(JournalEditState& state, EntryType type, FormView& 
 
 ErrorCode deferred_vat_committed(FormView& head) {
     const std::int32_t number = field_value<Int32>(head, "MOFD"_cc).get();
-    if (number != 0 && !db::exists(DeferredVatKey::by_number, number))
+    if (number != 0 && !TRY_VALUE(db::exists(DeferredVatKey::by_number, number)))
         return msg::code_not_found;
     return ok;
 }
@@ -292,7 +292,7 @@ void take_party_record(JournalEditState& state, EntryType type, FormView& head, 
     if (rows && row_value<Text<10>>(*rows, "RNCP"_cc, 0).is_blank() && !party.counterpart_account.is_blank()) {
         set_row_value(*rows, "RNCP"_cc, 0, party.counterpart_account);
         DBSKRecord card;
-        if (db::find(card, AccountKey::by_code, party.counterpart_account).value() > 0 &&
+        if (db::value_or_reported(db::find(card, AccountKey::by_code, party.counterpart_account)) != 0 &&
             card.concerns_assets.get() == YesNo::Yes)
             state.gathered_flags = state.gathered_flags | EntryFlags::FixedAssets;
         if (cost_centres_on())
@@ -307,7 +307,7 @@ ErrorCode party_committed(JournalEditState& state, EntryType type, FormView& hea
     TRY(check_counterparty_kind(state, code));
     blank_field(head, "MOAP"_cc);
     DBCFRecord party;
-    if (db::find(party, PartyKey::by_code, Text<6>(code.view().substr(0, 6))).value() > 0)
+    if (TRY_VALUE(db::find(party, PartyKey::by_code, Text<6>(code.view().substr(0, 6)))) != 0)
         take_party_record(state, type, head, party);
     if (type == EntryType::EuDocument)
         set_foreign_supplier_access(head);
@@ -330,8 +330,8 @@ ErrorCode open_item_committed(JournalEditState& state, FormView& head) {
         return ok;
     const std::string key = open_item_key(shown_party(head), reference);
     const std::string_view text = key;
-    if (!db::exists(OpenItemKey::by_document, Text<6>(text.substr(0, 6)), Text<2>(text.substr(6, 2)),
-                    Text<10>(text.substr(8, 10))))
+    if (!TRY_VALUE(db::exists(OpenItemKey::by_document, Text<6>(text.substr(0, 6)), Text<2>(text.substr(6, 2)),
+                              Text<10>(text.substr(8, 10)))))
         return msg::open_item_missing;
     link_deferred_vat_item(state, head, bytes_of(key), true);
     return ok;

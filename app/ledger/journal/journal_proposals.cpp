@@ -35,13 +35,13 @@ bool is_wildcard(const Text<10>& code) { return code.trimmed() == "#"; }
 template <class Visit>
 void for_each_hidden_row(const JournalEditState& state, Visit visit) {
     ArchiveDesc* archive = state.archive;
-    if (!archive || archive->page_rows.empty())
+    if (!archive || archive->window.page_rows.empty())
         return;
     const std::optional<RowCollection> collection = row_collection_of(state.type);
     if (!collection)
         return;
-    for (int row = 0; row < archive->page_rows_allocated; ++row) {
-        if (row / rows_per_page == archive->current_page)
+    for (int row = 0; row < archive->window.page_rows_allocated; ++row) {
+        if (row / rows_per_page == archive->window.current_page)
             continue;
         const ByteSpan bytes = page_row(*archive, row);
         if (bytes.size() < collection->typed.record_size)
@@ -67,7 +67,8 @@ void propose_row_account(JournalEditState& state, FormView& rows, FourCharCode c
         return;
     set_form_value(rows, column, account, row);
     DBSKRecord card;
-    if (db::find(card, AccountKey::by_code, account).value() > 0 && card.concerns_assets.get() == YesNo::Yes)
+    if (db::value_or_reported(db::find(card, AccountKey::by_code, account)) != 0 &&
+        card.concerns_assets.get() == YesNo::Yes)
         state.gathered_flags = state.gathered_flags | EntryFlags::FixedAssets;
     if (state.type == EntryType::General && is_marked_supplier(account))
         state.gathered_flags =
@@ -77,15 +78,9 @@ void propose_row_account(JournalEditState& state, FormView& rows, FourCharCode c
 /// The currency of a document, in which a row's amount is typed.
 std::optional<TBVARecord> find_currency(const Text<2>& code) {
     TBVARecord currency;
-    if (code.is_blank() || db::find(currency, CurrencyKey::by_code, code).value() <= 0)
+    if (code.is_blank() || db::value_or_reported(db::find(currency, CurrencyKey::by_code, code)) == 0)
         return std::nullopt;
     return currency;
-}
-
-/// What the due-dates dialog shows while it is open.
-PresetDueDates& due_dates_block() {
-    static PresetDueDates block;
-    return block;
 }
 
 bool lists_instalments(const JournalEditState& state) {
@@ -169,8 +164,7 @@ void set_open_item_column_access(FormView& rows, bool protect, bool all_rows) {
             (void)rows.set_field_options(field, SlotFlags::Protected | SlotFlags::Hatched, protect);
 }
 
-void update_general_totals(FormView& head, const FormView& rows) {
-    const JournalEditState& state = journal_state();
+void update_general_totals(const JournalEditState& state, FormView& head, const FormView& rows) {
     const Amount debit = column_total(state, rows, "RNID"_cc);
     const Amount credit = column_total(state, rows, "RNIA"_cc);
     set_form_value(head, "TODA"_cc, debit);
@@ -196,8 +190,8 @@ void update_vat_totals(JournalEditState& state, FormView& head, const FormView& 
     set_form_value(head, "TOXT"_cc, in_currency);
 }
 
-void update_takings_total(FormView& head, const FormView& rows) {
-    set_form_value(head, "TOCO"_cc, column_total(journal_state(), rows, "RNII"_cc));
+void update_takings_total(const JournalEditState& state, FormView& head, const FormView& rows) {
+    set_form_value(head, "TOCO"_cc, column_total(state, rows, "RNII"_cc));
 }
 
 void update_collection_causal_field(JournalEditState& state, FormView& head) {
@@ -293,7 +287,7 @@ void fill_row_amount(JournalEditState& state, FormView& head, FormView& rows, in
             set_form_value(rows, other, value, row);
     }
     if (state.type == EntryType::General)
-        update_general_totals(head, rows);
+        update_general_totals(state, head, rows);
 }
 
 ErrorCode open_instalment_window(JournalEditState& state, FormView& head) {
@@ -319,17 +313,17 @@ ErrorCode open_instalment_window(JournalEditState& state, FormView& head) {
             block.table = build_due_date_table(company_rules(), date, block.taxable, block.vat, *state.payment_term);
     }
     block.built = true;
-    PresetDueDates& shown = due_dates_block();
+    PresetDueDates& shown = *state.due_dates;
     shown.taxable = block.taxable;
     shown.vat = block.vat;
     shown.total = block.sum;
     shown.instalments = block.table;
     shown.imbalance = block.spare;
-    return open_preset_due_dates(shown, *state.archive);
+    return open_preset_due_dates(state.due_dates, *state.archive);
 }
 
 void take_confirmed_due_dates(JournalEditState& state) {
-    const PresetDueDates& shown = due_dates_block();
+    const PresetDueDates& shown = *state.due_dates;
     InstalmentBlock& block = state.instalments;
     block.table = shown.instalments;
     block.sum = AmountPair{};

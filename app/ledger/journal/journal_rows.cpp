@@ -6,13 +6,19 @@
 #include "app/ledger/journal/journal_heads.h"
 #include "app/ledger/journal/journal_row_costs.h"
 #include "app/ledger/journal/journal_row_figures.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/messages.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/errors.h"
+#include "database/posting/ledger/journal_posting.h"
+#include "framework/runtime/dates.h"
+#include "framework/runtime/text_format.h"
 #include "records/ledger/dbsk.h"
 #include "records/rules/account_codes.h"
 #include "records/rules/causals.h"
+#include "records/rules/vat_rates.h"
 #include "records/tables/tbai.h"
 #include "resources/ledger/journal.h"
 
@@ -44,15 +50,16 @@ void gather_flag(JournalEditState& state, EntryFlags flag) { state.gathered_flag
 /// A card that concerns fixed assets marks the entry, so that the assets follow it once it is stored.
 void note_fixed_asset_account(JournalEditState& state, const Text<10>& account) {
     DBSKRecord card;
-    if (db::find(card, AccountKey::by_code, account).value() > 0 && card.concerns_assets.get() == YesNo::Yes)
+    if (db::value_or_reported(db::find(card, AccountKey::by_code, account)) != 0 &&
+        card.concerns_assets.get() == YesNo::Yes)
         gather_flag(state, EntryFlags::FixedAssets);
 }
 
 std::optional<DBPARecord> find_open_item(const Text<10>& party, const Text<12>& reference) {
     DBPARecord item;
-    if (db::find(item, OpenItemKey::by_document, Text<6>(party.view().substr(0, 6)),
-                 Text<2>(reference.view().substr(0, 2)), Text<10>(reference.view().substr(2, 10)))
-            .value() <= 0)
+    if (db::value_or_reported(db::find(item, OpenItemKey::by_document, Text<6>(party.view().substr(0, 6)),
+                                       Text<2>(reference.view().substr(0, 2)),
+                                       Text<10>(reference.view().substr(2, 10)))) == 0)
         return std::nullopt;
     return item;
 }
@@ -64,7 +71,7 @@ void show_general_rows(RowCall& call) {
     const OpenItemHandling handling = causal_open_item_handling(call.state);
     const bool moves_items = handling == OpenItemHandling::Increases || handling == OpenItemHandling::Decreases;
     set_open_item_column_access(call.rows, is_new || !moves_items, false);
-    update_general_totals(call.head, call.rows);
+    update_general_totals(call.state, call.head, call.rows);
     show_account_summary(call.state, call.head, row_value<Text<10>>(call.rows, "RNDA"_cc, 0), 0);
     show_account_summary(call.state, call.head, row_value<Text<10>>(call.rows, "RNAV"_cc, 0), 1);
 }
@@ -86,7 +93,7 @@ void show_rows(RowCall& call) {
         case EntryType::General: show_general_rows(call); break;
         case EntryType::VatDocument:
         case EntryType::EuDocument: show_vat_rows(call); break;
-        case EntryType::Takings: update_takings_total(call.head, call.rows); break;
+        case EntryType::Takings: update_takings_total(call.state, call.head, call.rows); break;
         case EntryType::DailyTakings: return;
     }
     call.state.current_row = 0;
@@ -124,18 +131,87 @@ ErrorCode check_document_total(RowCall& call) {
     }
 }
 
-/// The checks, the checking request and the checks after it, in order; the first that answers ends them. A refusal
-/// after the request leaves the caret in the rows, to be corrected before "Accetta" stores the entry.
+/// A warning asked where it arises: "Correggi" keeps the caret in the rows, "Prosegui" goes on with the next check.
+ErrorCode ask_warning(const std::string& text, ButtonSet buttons = ButtonSet::Warning) {
+    return show_message_box(text, 1, buttons) == 0 ? ok : ErrorCode(field_answer::refused);
+}
+
+/// The entry that holds the document's number in the sales register, named in the warning; the plain warning when
+/// it cannot be found again.
+ErrorCode ask_number_in_use(RowCall& call) {
+    const DayNumber document = field_value<DayNumber>(call.head, "MODD"_cc);
+    const db::SalesNumber wanted{.vat_register = call.state.causal ? call.state.causal->vat_register : Text<2>(),
+                                 .document_day = document.is_set() ? document : shown_registration_date(call.head),
+                                 .document_number = field_value<Text<10>>(call.head, "MOND"_cc),
+                                 .party = Text<6>(field_value<Text<10>>(call.head, "MOCF"_cc).view().substr(0, 6)),
+                                 .self = call.state.archive ? call.state.archive->window.record_id : 0,
+                                 .is_credit_note = call.state.causal && is_credit_causal_type(call.state.causal->type)};
+    std::optional<DBPNRecord> holder;
+    if (db::find_sales_number_holder(wanted, holder).failed() || !holder)
+        return show_message_by_code(msg::document_number_in_use) > 0 ? ErrorCode(field_answer::refused) : ok;
+    // The user goes on with a number in use only by choosing to: Return goes back to correct it.
+    return ask_warning(TXFormat(program_text("PNDN"_cc), std::string(wanted.document_number.trimmed()),
+                                holder->head.number.get(),
+                                DTDateToText(holder->date, DateText::Separators | DateText::FullYear)),
+                       ButtonSet::WarningToCorrect);
+}
+
+/// What the checking request warns of, asked in turn; its refusals are the form's to show.
+ErrorCode ask_request_answer(RowCall& call, ErrorCode checked) {
+    if (!is_warning(checked))
+        return checked;
+    if (checked == msg::document_number_in_use)
+        return ask_number_in_use(call);
+    return show_message_by_code(checked) > 0 ? ErrorCode(field_answer::refused) : ok;
+}
+
+/// A VAT typed over the one that the row's code gives on its taxable, beyond what rounding allows, is asked about,
+/// with the figure of the code; the first such row is named.
+ErrorCode ask_typed_vat(RowCall& call) {
+    int number = 0;
+    std::optional<std::string> question;
+    const CompanyRules rules = company_rules();
+    visit_entry_rows(call.state, call.rows, [&](ByteView row) {
+        ++number;
+        if (question || value_in_row<Text<10>>(call.rows, row, "RNCP"_cc).is_blank())
+            return;
+        const Text<4> code = value_in_row<Text<4>>(call.rows, row, "RNCI"_cc);
+        const std::optional<TBAIRecord> vat_code = find_vat_code(code);
+        if (!vat_code)
+            return;
+        const Amount typed = value_in_row<Amount>(call.rows, row, "RNIV"_cc);
+        if (const std::optional<Amount> computed =
+                vat_off_its_rate(rules, value_in_row<Amount>(call.rows, row, "RNIM"_cc), vat_code->rate, typed))
+            question = TXFormat(program_text("PNIV"_cc), number, typed, std::string(code.trimmed()), *computed);
+    });
+    return question ? ask_warning(*question) : ok;
+}
+
+/// The checks, the checking request and the checks after it, in order; the first refusal ends them, and each
+/// warning is asked in turn. A refusal after the request leaves the caret in the rows, to be corrected before
+/// "Accetta" stores the entry.
 ErrorCode leave_rows(RowCall& call) {
     if (call.type == EntryType::VatDocument && field_value<Text<10>>(call.head, "MOCF"_cc).is_blank())
         return msg::vat_document_without_party;
     if (call.type != EntryType::General)
         TRY(check_vat_codes(call));
-    // The checking request answers what the database would refuse or warn of; "Accetta" stores.
-    if (const ErrorCode checked =
-            call.state.dialog ? save_archive_form(call.state.window, *call.state.dialog, "DBPN"_cc) : ER_NOT_FOUND;
-        checked.value() != 0)
-        return checked;
+    // The checking request answers what the database would refuse or warn of, for the entry and for what it brings
+    // with it; "Accetta" stores. Several warnings are answered at once, a single one by its own question. An answer
+    // of "Correggi" is positive, which TRY would pass over.
+    std::vector<ErrorCode> warnings;
+    const ErrorCode checked = call.state.dialog
+                                  ? save_archive_form(call.state.window, *call.state.dialog, "DBPN"_cc, &warnings)
+                                  : ER_NOT_FOUND;
+    if (is_warning(checked) && warnings.size() > 1) {
+        if (show_warnings(warnings) != -1)
+            return field_answer::refused;
+    } else if (checked.value() != 0) {
+        if (const ErrorCode asked = ask_request_answer(call, checked); asked.value() != 0)
+            return asked;
+    }
+    if (call.type == EntryType::VatDocument || call.type == EntryType::EuDocument)
+        if (const ErrorCode asked = ask_typed_vat(call); asked.value() != 0)
+            return asked;
     switch (call.type) {
         case EntryType::General:
             TRY(check_allocations(call));
@@ -191,7 +267,7 @@ ErrorCode general_account_committed(RowCall& call, RowSide side) {
     // "#" stands for a side that is not used: it holds no amount.
     if (is_unused_side(account) && !row_value<Amount>(call.rows, amount_field(side), call.row).is_zero()) {
         set_row_value(call.rows, amount_field(side), call.row, Amount{});
-        update_general_totals(call.head, call.rows);
+        update_general_totals(call.state, call.head, call.rows);
     }
     note_fixed_asset_account(call.state, account);
     if (cost_centres_on()) {
@@ -233,13 +309,13 @@ ErrorCode reallocate_side(RowCall& call, RowSide side) {
 }
 
 ErrorCode debit_amount_committed(RowCall& call) {
-    update_general_totals(call.head, call.rows);
+    update_general_totals(call.state, call.head, call.rows);
     const std::optional<Amount> credit =
         balancing_credit(field_value<Amount>(call.head, "SBIL"_cc), row_value<Amount>(call.rows, "RNIA"_cc, call.row),
                          row_value<Text<10>>(call.rows, "RNAV"_cc, call.row));
     if (credit) {
         set_row_value(call.rows, "RNIA"_cc, call.row, *credit);
-        update_general_totals(call.head, call.rows);
+        update_general_totals(call.state, call.head, call.rows);
         TRY(reallocate_side(call, RowSide::Credit));
     }
     return reallocate_side(call, RowSide::Debit);
@@ -251,7 +327,9 @@ ErrorCode general_field_committed(RowCall& call, FourCharCode field) {
         case "RNAV"_cc: return general_account_committed(call, RowSide::Credit);
         case "RNAP"_cc: return row_open_item_committed(call);
         case "RNID"_cc: return debit_amount_committed(call);
-        case "RNIA"_cc: update_general_totals(call.head, call.rows); return reallocate_side(call, RowSide::Credit);
+        case "RNIA"_cc:
+            update_general_totals(call.state, call.head, call.rows);
+            return reallocate_side(call, RowSide::Credit);
         default: return ok;
     }
 }
@@ -285,7 +363,7 @@ ErrorCode counter_account_committed(RowCall& call) {
 /// VAT, which the code then splits off. The warning -4040 for a non-deductible share on the sales side.
 ErrorCode propose_vat_of_row(RowCall& call, FourCharCode field) {
     TBAIRecord code;
-    if (db::find(code, VatCodeKey::by_code, row_value<Text<4>>(call.rows, "RNCI"_cc, call.row)).value() <= 0)
+    if (TRY_VALUE(db::find(code, VatCodeKey::by_code, row_value<Text<4>>(call.rows, "RNCI"_cc, call.row))) == 0)
         return ok;
     const ErrorCode noted = !code.non_deductible.is_zero() && causal_register_side(call.state).value_or(0) != 0
                                 ? msg::non_deductible_on_sales
@@ -346,7 +424,7 @@ ErrorCode takings_field_committed(RowCall& call, FourCharCode field) {
     switch (field) {
         case "RNCP"_cc: return counter_account_committed(call);
         case "RNII"_cc:
-        case "RNCI"_cc: update_takings_total(call.head, call.rows); return reallocate_counter_side(call);
+        case "RNCI"_cc: update_takings_total(call.state, call.head, call.rows); return reallocate_counter_side(call);
         default: return ok;
     }
 }

@@ -2,6 +2,7 @@
 // procedures of its head and row forms share.
 #pragma once
 
+#include "app/ledger/open_items/preset_due_dates.h"
 #include "app/shell/archive_desc.h"
 #include "framework/platform/window_id.h"
 #include "framework/runtime/bytes.h"
@@ -16,6 +17,7 @@
 #include "records/tables/tbrv.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -65,6 +67,10 @@ struct JournalEditState {
     std::array<Text<10>, 2> previous_accounts; ///< debit and credit (types 2 to 4: the counter-account first)
 
     InstalmentBlock instalments;
+    /// What the due-dates dialog shows while it is open; shared with the dialog, which may outlive the window.
+    std::shared_ptr<PresetDueDates> due_dates = std::make_shared<PresetDueDates>();
+    /// The protocol typed before a save, to tell the user when the stored entry took another one.
+    std::int32_t typed_protocol = 0;
     /// The head as it was read, in its type's layout: what no form shows goes back with it when the entry is stored.
     ByteVector loaded_record;
 
@@ -85,8 +91,8 @@ struct JournalEditState {
     bool on_previous_year() const;
 };
 
-/// The one journal window's state; its archive handler owns it and resets it when the window closes.
-JournalEditState& journal_state();
+/// The state of the journal's record window, which goes with the window.
+JournalEditState& journal_state(ArchiveDesc& archive);
 
 // Checks (journal_checks.cpp)
 
@@ -131,9 +137,9 @@ ErrorCode collect_entry_from_forms(JournalEditState& state, ArchiveDesc& archive
 void propose_rows_from_causal(JournalEditState& state, FormView& head, FormView& rows);
 void propose_row_description(FormView& rows, std::string_view text);
 void set_open_item_column_access(FormView& rows, bool protect, bool all_rows);
-void update_general_totals(FormView& head, const FormView& rows);
+void update_general_totals(const JournalEditState& state, FormView& head, const FormView& rows);
 void update_vat_totals(JournalEditState& state, FormView& head, const FormView& rows);
-void update_takings_total(FormView& head, const FormView& rows);
+void update_takings_total(const JournalEditState& state, FormView& head, const FormView& rows);
 void update_collection_causal_field(JournalEditState& state, FormView& head);
 void apply_payment_term(JournalEditState& state, const Text<8>& term, const AmountPair& taxable, const AmountPair& vat,
                         DayNumber date);
@@ -150,8 +156,6 @@ void fill_row_amount(JournalEditState& state, FormView& head, FormView& rows, in
                      RowSide side);
 /// Opens the instalments of a VAT document in the preset due-dates dialog.
 ErrorCode open_instalment_window(JournalEditState& state, FormView& head);
-/// After a new VAT document is saved, the integration entry of its reverse charge, self-invoice or EU purchase.
-ErrorCode write_integration_entry(JournalEditState& state, ArchiveDesc& archive);
 
 // The head and row forms (journal_heads.cpp, journal_rows.cpp)
 

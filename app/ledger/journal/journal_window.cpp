@@ -48,9 +48,9 @@ std::optional<RowCollection> row_collection_of(EntryType type) {
 
 RecordDescriptor entry_head(ArchiveDesc& archive, EntryType type) {
     const EntryTypeLayout& layout = entry_type_layout(type);
-    if (archive.record.size() < layout.head.record_size)
-        archive.record.resize(layout.head.record_size);
-    return RecordDescriptor(layout.head, ByteSpan(archive.record).first(layout.head.record_size));
+    if (archive.window.record.size() < layout.head.record_size)
+        archive.window.record.resize(layout.head.record_size);
+    return RecordDescriptor(layout.head, ByteSpan(archive.window.record).first(layout.head.record_size));
 }
 
 int form_field_number(const FormView& view, FourCharCode code, int row) {

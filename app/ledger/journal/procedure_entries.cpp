@@ -12,23 +12,23 @@ constexpr int general_kind = static_cast<int>(EntryType::General);
 
 /// The entry in the layouts of a general movement, converted field by field from the common ones.
 void fill_general_entry(ArchiveDesc& request, const DBPNRecord& head, std::span<const DBRNRow> rows) {
-    request.record.assign(sizeof(GeneralEntry), 0);
-    const RecordDescriptor target(GeneralEntry::layout(), request.record);
+    request.window.record.assign(sizeof(GeneralEntry), 0);
+    const RecordDescriptor target(GeneralEntry::layout(), request.window.record);
     FVClearRecord(target);
     FVCopyMatchingFields(ConstRecordDescriptor(head), target);
-    std::memcpy(request.record.data(), &head.head, sizeof head.head);
-    request.head = head.head;
+    std::memcpy(request.window.record.data(), &head.head, sizeof head.head);
+    request.window.head = head.head;
 
-    request.rows.assign(rows.size() * sizeof(GeneralEntryRow), 0);
+    request.window.rows.assign(rows.size() * sizeof(GeneralEntryRow), 0);
     for (std::size_t row = 0; row < rows.size(); ++row) {
         const RecordDescriptor typed(
             GeneralEntryRow::layout(),
-            ByteSpan(request.rows).subspan(row * sizeof(GeneralEntryRow), sizeof(GeneralEntryRow)));
+            ByteSpan(request.window.rows).subspan(row * sizeof(GeneralEntryRow), sizeof(GeneralEntryRow)));
         FVClearRecord(typed);
         FVCopyMatchingFields(ConstRecordDescriptor(rows[row]), typed);
     }
-    request.rows_allocated = static_cast<int>(rows.size());
-    request.rows_in_use = static_cast<int>(rows.size());
+    request.window.rows_allocated = static_cast<int>(rows.size());
+    request.window.rows_in_use = static_cast<int>(rows.size());
 }
 
 } // namespace
@@ -46,7 +46,7 @@ ErrorCode store_procedure_entry(const ArchiveDesc& journal, const DBPNRecord& he
     request.largest_record = std::max<int>(journal.largest_record, sizeof(GeneralEntry));
     request.largest_row = std::max<int>(journal.largest_row, sizeof(GeneralEntryRow));
     request.record_type = general_kind;
-    request.record_kind = general_kind;
+    request.window.record_kind = general_kind;
     fill_general_entry(request, head, rows);
 
     if (const ErrorCode checked = write_archive_record(request, true, 0, WriteMode::Procedure); checked.failed()) {

@@ -21,7 +21,7 @@ constexpr int by_document_key = 2;
 /// The key that the archive's list is sorted by, or the code's when the list was never opened.
 int list_key() {
     const ArchiveDesc* archive = find_archive_desc(DBPARecord::archive_code);
-    return archive != nullptr && archive->key_number > 0 ? archive->key_number : by_document_key;
+    return archive != nullptr && archive->list.key_number > 0 ? archive->list.key_number : by_document_key;
 }
 
 class ArchiveList {

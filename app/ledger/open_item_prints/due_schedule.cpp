@@ -349,7 +349,7 @@ const DBCFRecord* ScheduleLookups::party(const Text<6>& code) {
     auto found = parties_.find(code);
     if (found == parties_.end()) {
         DBCFRecord read;
-        const bool exists = db::find(read, PartyKey::by_code, code).succeeded();
+        const bool exists = db::value_or_reported(db::find(read, PartyKey::by_code, code)) != 0;
         found = parties_.emplace(code, exists ? std::optional(read) : std::nullopt).first;
     }
     return found->second ? &*found->second : nullptr;
@@ -357,7 +357,8 @@ const DBCFRecord* ScheduleLookups::party(const Text<6>& code) {
 
 Text<40> ScheduleLookups::bank_name(const DBCFRecord* party) {
     DBBARecord bank;
-    if (party == nullptr || party->bank.is_blank() || db::find(bank, BankKey::by_code, party->bank).failed())
+    if (party == nullptr || party->bank.is_blank() ||
+        db::value_or_reported(db::find(bank, BankKey::by_code, party->bank)) == 0)
         return {};
     return bank.description;
 }
@@ -366,7 +367,7 @@ Text<40> ScheduleLookups::agent_name(const Text<4>& agent) {
     if (agent.is_blank())
         return Text<40>("Nessun Agente ");
     DBAGRecord read;
-    if (db::find(read, AgentKey::by_code, agent).failed())
+    if (db::value_or_reported(db::find(read, AgentKey::by_code, agent)) == 0)
         return Text<40>(agent.view());
     return read.name;
 }

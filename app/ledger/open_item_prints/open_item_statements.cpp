@@ -11,7 +11,7 @@ const DBCFRecord* ItemParty::find(const Text<6>& code) {
     if (code_ != code) {
         code_ = code;
         party_.emplace();
-        if (db::find(*party_, PartyKey::by_code, code).failed())
+        if (db::value_or_reported(db::find(*party_, PartyKey::by_code, code)) == 0)
             party_.reset();
     }
     return party_ ? &*party_ : nullptr;

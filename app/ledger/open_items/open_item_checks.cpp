@@ -72,11 +72,11 @@ int unlink_rows(DayNumber from, DayNumber to, ProgressBox* progress) {
 /// The item that a row's 12 characters name: the two digits of the year, then the document number.
 std::optional<RecordId> find_item(const Text<6>& party, const Text<12>& reference, DBPARecord& item) {
     const std::string_view text = reference.view();
-    const ErrorCode found =
-        db::find(item, OpenItemKey::by_document, party, Text<2>(text.substr(0, 2)), Text<10>(text.substr(2)));
-    if (found.failed())
+    const RecordId found = db::value_or_reported(
+        db::find(item, OpenItemKey::by_document, party, Text<2>(text.substr(0, 2)), Text<10>(text.substr(2))));
+    if (found == 0)
         return std::nullopt;
-    return found.value();
+    return found;
 }
 
 /// The customer or supplier of a general row: the credit side's when both sides name one.
@@ -230,14 +230,14 @@ ErrorCode find_missing_automatic_open_items(const LineSink& line, const std::fun
         const std::int32_t number = entry.head.number;
         switch (causal->open_item_handling.get()) {
             case OpenItemHandling::OpensItem:
-                if (!db::exists(OpenItemKey::by_journal_entry, number))
+                if (!TRY_VALUE(db::exists(OpenItemKey::by_journal_entry, number)))
                     tell(TXFormat("Partita aperta automatica non trovata PN numero: %d", number));
                 break;
             case OpenItemHandling::Increases:
             case OpenItemHandling::Decreases:
                 if (entry.type.get() == EntryType::General)
                     TRY(check_general_rows(entry, entries.id(), tell, go_on));
-                else if (!db::exists(OpenItemRowKey::by_journal_entry, number))
+                else if (!TRY_VALUE(db::exists(OpenItemRowKey::by_journal_entry, number)))
                     tell(TXFormat("Riga partita aperta automatica non trovata PN IVA numero: %d", number));
                 break;
             default: break;

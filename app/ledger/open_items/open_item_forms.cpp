@@ -26,7 +26,7 @@ constexpr int row_fields = 7;
 /// A term that cannot be read gives no instalments, as an empty one does.
 TBPGRecord read_payment_term(const Text<8>& code) {
     TBPGRecord term{};
-    if (code.is_blank() || db::find(term, PaymentTermKey::by_code, code).value() <= 0)
+    if (code.is_blank() || db::value_or_reported(db::find(term, PaymentTermKey::by_code, code)) == 0)
         return TBPGRecord{};
     return term;
 }
@@ -35,7 +35,7 @@ TBPGRecord read_payment_term(const Text<8>& code) {
 
 /// The first three due dates that the term gives, on the head of a computed item.
 void show_instalment_preview() {
-    OpenItemWindow& state = window_state();
+    OpenItemWindow& state = item_window();
     OpenItemHeadForm* head = state.computed_head();
     if (!head || !head->padd.is_set())
         return;
@@ -53,7 +53,7 @@ void show_instalment_preview() {
 }
 
 void clear_instalment_preview() {
-    if (OpenItemHeadForm* head = window_state().computed_head()) {
+    if (OpenItemHeadForm* head = item_window().computed_head()) {
         head->pas1 = head->pas2 = head->pas3 = DayNumber();
         head->pai1 = head->pai2 = head->pai3 = AmountPair{};
         redraw("FM01"_cc);
@@ -62,7 +62,7 @@ void clear_instalment_preview() {
 
 /// A preset item's instalments from its term, once the head has a date.
 void compute_preset_instalments() {
-    OpenItemWindow& state = window_state();
+    OpenItemWindow& state = item_window();
     OpenItemHeadFields* head = state.head();
     PresetInstalmentsForm* instalments = state.instalments();
     if (!head || !instalments || !head->padd.is_set())
@@ -75,7 +75,7 @@ void compute_preset_instalments() {
 }
 
 void amounts_changed() {
-    OpenItemWindow& state = window_state();
+    OpenItemWindow& state = item_window();
     OpenItemHeadFields* head = state.head();
     if (!head)
         return;
@@ -92,7 +92,7 @@ void amounts_changed() {
 // ---- The head ----
 
 void head_shown(FormView& view) {
-    OpenItemWindow& state = window_state();
+    OpenItemWindow& state = item_window();
     OpenItemHeadFields* head = state.head();
     if (!head)
         return;
@@ -111,11 +111,11 @@ void head_shown(FormView& view) {
 /// The customer's agent, and its usual term when that term gives due dates of the window's kind.
 void party_chosen(FormView& view, const Text<6>& code) {
     DBCFRecord party;
-    if (code.is_blank() || db::find(party, PartyKey::by_code, code).value() <= 0)
+    if (code.is_blank() || db::value_or_reported(db::find(party, PartyKey::by_code, code)) == 0)
         return;
     (void)FMSetFieldAndUpdate(view, "PAAG"_cc, ByteView(bytes_of(party.agent)));
     const TBPGRecord term = read_payment_term(party.payment_term);
-    if (!party.payment_term.is_blank() && to_underlying(term.due_day_kind.get()) == to_underlying(window_state().type))
+    if (!party.payment_term.is_blank() && to_underlying(term.due_day_kind.get()) == to_underlying(item_window().type))
         (void)FMSetFieldAndUpdate(view, "PAPA"_cc, ByteView(bytes_of(party.payment_term)));
 }
 
@@ -123,15 +123,15 @@ void party_chosen(FormView& view, const Text<6>& code) {
 
 /// The rows page refuses an undated row that still holds something; otherwise the item is saved as it stands.
 ErrorCode validate_rows() {
-    if (first_undated_row_with_data(window_state().movements()))
+    if (first_undated_row_with_data(item_window().movements()))
         return msg::undated_row_with_data;
-    return window_state().save();
+    return item_window().save();
 }
 
 } // namespace
 
 void update_balance() {
-    OpenItemWindow& state = window_state();
+    OpenItemWindow& state = item_window();
     OpenItemHeadFields* head = state.head();
     if (!head)
         return;
@@ -148,34 +148,30 @@ void update_balance() {
     }
 }
 
-DBPARecord& item_record(ArchiveDesc& archive) {
-    if (archive.record.size() < sizeof(DBPARecord))
-        archive.record.resize(sizeof(DBPARecord));
-    return *reinterpret_cast<DBPARecord*>(archive.record.data());
-}
+DBPARecord& item_record(ArchiveDesc& archive) { return archive.record_of<DBPARecord>(); }
 
 /// The number after the last that the company has given, read afresh from the database.
 int next_open_item_number() { return next_status_number(&SystemStatus::last_open_item); }
 
-OpenItemWindow& window_state() {
-    static OpenItemWindow state;
-    return state;
-}
+OpenItemWindow& item_window() { return window_state<OpenItemWindow>(described_archive("DBPA"_cc)); }
 
-std::span<const InstalmentEntry> as_instalments(const PresetInstalmentsForm& form) {
-    static_assert(sizeof(PresetInstalmentsRow) == sizeof(InstalmentEntry));
-    return {reinterpret_cast<const InstalmentEntry*>(form.rows.data()), form.rows.size()};
+std::array<InstalmentEntry, 12> as_instalments(const PresetInstalmentsForm& form) {
+    std::array<InstalmentEntry, 12> instalments{};
+    static_assert(std::tuple_size_v<decltype(form.rows)> == instalments.size());
+    for (std::size_t n = 0; n < instalments.size(); ++n)
+        instalments[n] = {.due = form.rows[n].rpsc, .amount = form.rows[n].rpi1};
+    return instalments;
 }
 
 void redraw(FourCharCode page) {
-    if (FormView* view = window_state().page(page))
+    if (FormView* view = item_window().page(page))
         (void)view->update_field(0);
 }
 
 ErrorCode dbpa_head_field_proc(FieldCall& call) {
     if (const std::optional<ErrorCode> common = record_page_event(call, "DBPA"_cc))
         return *common;
-    OpenItemHeadFields* head = window_state().head();
+    OpenItemHeadFields* head = item_window().head();
     if (!head)
         return ok;
     if (call.n == field_event::reformatted) {
@@ -212,12 +208,12 @@ ErrorCode dbpa_head_field_proc(FieldCall& call) {
 ErrorCode preset_instalments_field_proc(FieldCall& call) {
     // An item of preset due dates is kept only once they add up to its total.
     if (call.n == field_event::leaving || call.n == field_event::selection)
-        if (const OpenItemHeadFields* head = window_state().head(); head && !adds_up(company_rules(), head->pasb))
+        if (const OpenItemHeadFields* head = item_window().head(); head && !adds_up(company_rules(), head->pasb))
             return msg::instalments_do_not_add_up;
     if (const std::optional<ErrorCode> common = record_page_event(call, "DBPA"_cc))
         return *common;
     // The form takes the new value only after this call: it is laid in first, so that the sum sees it.
-    PresetInstalmentsForm* form = window_state().instalments();
+    PresetInstalmentsForm* form = item_window().instalments();
     const int row = (call.n - 1) / 2;
     if (!form || call.n <= 0 || row >= static_cast<int>(form->rows.size()))
         return ok;
@@ -231,7 +227,7 @@ ErrorCode preset_instalments_field_proc(FieldCall& call) {
 }
 
 ErrorCode dbpa_rows_field_proc(FieldCall& call) {
-    OpenItemWindow& state = window_state();
+    OpenItemWindow& state = item_window();
     const std::span<OpenItemRowEntry> rows = state.movements();
     if (rows.empty())
         return ok;

@@ -18,5 +18,4 @@ inline constexpr int form_base = 2539;
 } // namespace open_items_layout
 
 void register_open_items();
-ErrorCode dbpa_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second);
 void add_open_items_procedures(ProcedureTable& procedures);

@@ -29,7 +29,7 @@ namespace {
 // ---- Loading and collecting ----
 
 void load_dbpa_record(ArchiveDesc& archive, bool duplicate) {
-    OpenItemWindow& state = window_state();
+    OpenItemWindow& state = item_window();
     DBPARecord& record = item_record(archive);
     if (duplicate)
         record.journal_entry = 0;
@@ -61,7 +61,7 @@ void load_dbpa_record(ArchiveDesc& archive, bool duplicate) {
 }
 
 ErrorCode collect_dbpa_record(ArchiveDesc& archive) {
-    OpenItemWindow& state = window_state();
+    OpenItemWindow& state = item_window();
     DBPARecord& record = item_record(archive);
     // What no form shows stays as it was read.
     record.group = state.loaded.group;
@@ -86,7 +86,7 @@ void open_journal_entry(std::int32_t number) {
 }
 
 void open_row_journal_entry() {
-    OpenItemWindow& state = window_state();
+    OpenItemWindow& state = item_window();
     FormView* view = state.page("FM03"_cc);
     const std::span<OpenItemRowEntry> rows = state.movements();
     if (!view || rows.empty())
@@ -101,39 +101,39 @@ class DbpaArchive final : public LinkedRowsSelectors {
 public:
     DbpaArchive() : LinkedRowsSelectors("KOPA"_cc, "DBRP"_cc) {}
 
-    ErrorCode window_created(ArchiveDesc& archive, Arg data_record) override {
-        OpenItemWindow& state = window_state();
+    ErrorCode window_created(ArchiveDesc& archive, ByteSpan data_record) override {
+        OpenItemWindow& state = item_window();
         state = OpenItemWindow{};
         state.archive = &archive;
         archive.record_type = to_underlying(state.type);
-        if (data_record && data_record.bytes().size() >= sizeof(OpenItemWindowData))
-            reinterpret_cast<OpenItemWindowData*>(data_record.writable_bytes().data())->tipo =
+        if (data_record.size() >= sizeof(OpenItemWindowData))
+            reinterpret_cast<OpenItemWindowData*>(data_record.data())->tipo =
                 static_cast<std::uint8_t>(archive.record_type);
         return ok;
     }
 
     ErrorCode type_changed(ArchiveDesc& archive, int type) override {
-        window_state().type = static_cast<DueDateSource>(std::clamp(type, 1, 2));
-        archive.record_type = to_underlying(window_state().type);
+        item_window().type = static_cast<DueDateSource>(std::clamp(type, 1, 2));
+        archive.record_type = to_underlying(item_window().type);
         // A disabled choice takes no value; a stored record's load disables it again.
-        if (DialogObject* dialog = window_state().dialog()) {
+        if (DialogObject* dialog = item_window().dialog()) {
             Item(*dialog, "TIPO"_cc).enable(true);
             Item(*dialog, "TIPO"_cc).set(archive.record_type);
         }
         return ok;
     }
 
-    ErrorCode record_type(ArchiveDesc& archive, bool from_record, Arg data_record) override {
+    ErrorOr<int> record_type(ArchiveDesc& archive, bool from_record, ByteView data_record) override {
         if (from_record)
             return std::clamp(static_cast<int>(item_record(archive).due_date_source.get()), 1, 2);
-        int type = to_underlying(window_state().type);
-        if (data_record && data_record.bytes().size() >= sizeof(OpenItemWindowData))
-            type = reinterpret_cast<const OpenItemWindowData*>(data_record.bytes().data())->tipo;
+        int type = to_underlying(item_window().type);
+        if (data_record.size() >= sizeof(OpenItemWindowData))
+            type = reinterpret_cast<const OpenItemWindowData*>(data_record.data())->tipo;
         return std::clamp(type, 1, 2);
     }
 
-    ErrorCode new_record(ArchiveDesc& archive, Arg) override {
-        OpenItemWindow& state = window_state();
+    ErrorCode new_record(ArchiveDesc& archive, ByteSpan) override {
+        OpenItemWindow& state = item_window();
         state.loaded = DBPARecord{};
         state.linked = {};
         archive.page1_access_code = 0;
@@ -147,7 +147,7 @@ public:
     }
 
     ErrorCode load(ArchiveDesc& archive) override {
-        if (DialogObject* dialog = window_state().dialog())
+        if (DialogObject* dialog = item_window().dialog())
             Item(*dialog, "TIPO"_cc).enable(false);
         load_dbpa_record(archive, false);
         return ok;
@@ -160,16 +160,17 @@ public:
 
     ErrorCode collect(ArchiveDesc& archive) override { return collect_dbpa_record(archive); }
 
-    ErrorCode key(ArchiveDesc& archive, Arg, Arg key) override {
-        const auto word = static_cast<std::uint32_t>(key.integer());
+    ErrorCode key(ArchiveDesc& archive, std::uint32_t key) override {
+        const auto word = key;
         if (const std::optional<int> digit = get_ctrl_digit_key(word)) {
-            if ((*digit == 1 || *digit == 2) && archive.record_id == 0 && archive.edit_state == EditState::New)
+            if ((*digit == 1 || *digit == 2) && archive.window.record_id == 0 &&
+                archive.window.edit_state == EditState::New)
                 choose_type(*digit);
             return ok;
         }
         if (const std::optional<char> arrow = get_ctrl_updown_key(word)) {
             if (*arrow == key_word::up)
-                open_journal_entry(window_state().linked.link);
+                open_journal_entry(item_window().linked.link);
             else
                 open_row_journal_entry();
         }
@@ -181,12 +182,12 @@ public:
     /// The pages of the record's due-date type, with their field procedures.
     static ErrorCode set_dbpa_form_pages(ArchiveDesc& archive) {
         const int type = std::clamp(archive.record_type, 1, 2);
-        window_state().type = static_cast<DueDateSource>(type);
+        item_window().type = static_cast<DueDateSource>(type);
         archive.page_forms[0] = open_items_layout::form_base + type;
         archive.page_forms[1] = open_items_layout::form_base + 1 + 2 * type;
         archive.page_forms[2] = archive.page_forms[1] + 1;
         install_record_field_proc(archive, dbpa_head_field_proc);
-        if (DialogObject* dialog = window_state().dialog()) {
+        if (DialogObject* dialog = item_window().dialog()) {
             WMSetFormFieldProc(*dialog, "FM02"_cc,
                                type == to_underlying(DueDateSource::Preset) ? FieldProc(preset_instalments_field_proc)
                                                                             : FieldProc());
@@ -197,32 +198,32 @@ public:
 
     ErrorCode reset(ArchiveDesc& archive) override {
         archive.page1_access_code = 0;
-        if (DialogObject* dialog = window_state().dialog()) {
+        if (DialogObject* dialog = item_window().dialog()) {
             show_journal_link(*dialog, 0);
             set_record_fields_access(open_record_window(archive).window, *dialog, archive, -1);
         }
         return ok;
     }
 
-    ErrorCode notes_title(ArchiveDesc& archive, Arg buffer) override {
+    ErrorCode notes_title(ArchiveDesc& archive, ByteSpan buffer) override {
         const DBPARecord& record = item_record(archive);
         const std::string code = std::to_string(record.head.number.get());
         const std::string description =
             TXFormat("%s-%s-%s", std::string(record.party.view()), std::string(record.year.view()),
                      std::string(record.document_number.view()));
-        fill_notes_title(buffer.writable_bytes(), code, description);
+        fill_notes_title(buffer, code, description);
         return ok;
     }
 
     ErrorCode release(ArchiveDesc&) override {
-        window_state() = OpenItemWindow{};
+        item_window() = OpenItemWindow{};
         return ok;
     }
 
 private:
     /// As if the user had chosen the kind in `TIPO`: the record window asks and makes the pages again.
     static void choose_type(int type) {
-        const OpenRecordWindow shown = open_record_window(*window_state().archive);
+        const OpenRecordWindow shown = open_record_window(*item_window().archive);
         if (!shown.dialog)
             return;
         Item(*shown.dialog, "TIPO"_cc).set(type);
@@ -240,13 +241,8 @@ private:
 
 } // namespace
 
-ErrorCode dbpa_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-    static const ArchiveHandler handler = as_archive_handler(std::make_shared<DbpaArchive>());
-    return handler(archive, event, first, second);
-}
-
 void register_open_items() {
-    declare_ledger_archive(archive_declaration(declared::archive("DBPA"_cc)), dbpa_archive_handler);
+    declare_ledger_archive(archive_declaration(declared::archive("DBPA"_cc)), std::make_shared<DbpaArchive>());
     // The open-item lookup of a journal row or head gives the item's year and document number, its reference.
     register_lookup_result("LIPA"_cc, {{.field = "year", .width = 2}, {.field = "document_number", .width = 10}});
 }

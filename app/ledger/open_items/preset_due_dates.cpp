@@ -18,50 +18,82 @@
 #include "resources/ledger/journal.h"
 #include "resources/ledger/open_items.h"
 
+#include <array>
 #include <cstring>
 #include <optional>
-
-static_assert(sizeof(PresetDueDatesForm) == sizeof(PresetDueDates));
+#include <utility>
 
 namespace {
 
+/// The dialog's form shows a block field by field: the amounts, a date and an amount for each instalment, and what
+/// the instalments leave unbalanced.
+constexpr std::array<std::pair<DayNumber PresetDueDatesForm::*, AmountPair PresetDueDatesForm::*>, 12>
+    instalment_fields{{
+        {&PresetDueDatesForm::sc01, &PresetDueDatesForm::im01},
+        {&PresetDueDatesForm::sc02, &PresetDueDatesForm::im02},
+        {&PresetDueDatesForm::sc03, &PresetDueDatesForm::im03},
+        {&PresetDueDatesForm::sc04, &PresetDueDatesForm::im04},
+        {&PresetDueDatesForm::sc05, &PresetDueDatesForm::im05},
+        {&PresetDueDatesForm::sc06, &PresetDueDatesForm::im06},
+        {&PresetDueDatesForm::sc07, &PresetDueDatesForm::im07},
+        {&PresetDueDatesForm::sc08, &PresetDueDatesForm::im08},
+        {&PresetDueDatesForm::sc09, &PresetDueDatesForm::im09},
+        {&PresetDueDatesForm::sc10, &PresetDueDatesForm::im10},
+        {&PresetDueDatesForm::sc11, &PresetDueDatesForm::im11},
+        {&PresetDueDatesForm::sc12, &PresetDueDatesForm::im12},
+    }};
+
+PresetDueDates block_of(const PresetDueDatesForm& form) {
+    PresetDueDates block{.taxable = form.paii, .vat = form.paiv, .total = form.paim, .imbalance = form.pasb};
+    for (std::size_t n = 0; n < instalment_fields.size(); ++n)
+        block.instalments[n] = {.due = form.*instalment_fields[n].first, .amount = form.*instalment_fields[n].second};
+    return block;
+}
+
+void show_block(const PresetDueDates& block, PresetDueDatesForm& form) {
+    form.paii = block.taxable;
+    form.paiv = block.vat;
+    form.paim = block.total;
+    form.pasb = block.imbalance;
+    for (std::size_t n = 0; n < instalment_fields.size(); ++n) {
+        form.*instalment_fields[n].first = block.instalments[n].due;
+        form.*instalment_fields[n].second = block.instalments[n].amount;
+    }
+}
+
 constexpr int window_slot = 91;
 
-/// Who opened the dialog and the block it works on; only one such dialog is open at a time.
-struct PresetDueDatesShared {
+/// Who opened the dialog and the block it works on, which its opener's window keeps.
+struct PresetDueDatesOpener {
     std::weak_ptr<ArchiveDesc> owner;
-    PresetDueDates* block = nullptr;
-    /// The block is copied into the form once, when the form first shows its record; later redraws keep what the
-    /// user typed.
-    bool copied = false;
+    std::shared_ptr<PresetDueDates> block;
 };
 
-PresetDueDatesShared& shared() {
-    static PresetDueDatesShared state;
-    return state;
+DialogHandOver<PresetDueDatesOpener>& hand_over() {
+    static DialogHandOver<PresetDueDatesOpener> channel;
+    return channel;
 }
 
 struct PresetDueDatesWindow {
     std::optional<MenusDisabled> menus;
     bool shown_second_currency = false;
+    std::optional<PresetDueDatesOpener> opener;
+    /// The block is copied into the form once, when the form first shows its record; later redraws keep what the
+    /// user typed.
+    bool copied = false;
 };
 
-PresetDueDates* form_block(DialogObject& dialog) {
-    return reinterpret_cast<PresetDueDates*>(WMGetFormRecord<PresetDueDatesForm>(dialog, "FM01"_cc));
+PresetDueDatesWindow& window_of(DialogObject& dialog) {
+    PresetDueDatesWindow& window = dialog.state<PresetDueDatesWindow>();
+    hand_over().take(window.opener);
+    return window;
 }
 
-PresetDueDates* form_block(FieldCall& call) {
-    if (call.record.size() < sizeof(PresetDueDates))
-        return nullptr;
-    return reinterpret_cast<PresetDueDates*>(call.record.data());
-}
-
-bool take_opener_block(PresetDueDates& form) {
-    PresetDueDatesShared& state = shared();
-    if (state.copied || !state.block)
+bool take_opener_block(PresetDueDatesWindow& window, PresetDueDates& form) {
+    if (window.copied || !window.opener || !window.opener->block)
         return false;
-    state.copied = true;
-    form = *state.block;
+    window.copied = true;
+    form = *window.opener->block;
     return true;
 }
 
@@ -69,10 +101,11 @@ void show_currency(DialogObject& dialog) {
     Item(dialog, "VALU"_cc).set_caption(1, shows_second_currency() ? "Importi in Euro" : "Importi in Lire");
 }
 
-void compute_due_dates_totals(FormView& view, PresetDueDates& block) {
+void compute_due_dates_totals(FormView& view, PresetDueDatesForm& form, PresetDueDates& block) {
     // The document's total as its open item has it.
     block.total = compute_open_item_balance(company_rules(), block.taxable, block.vat, {}).total;
     block.imbalance = compute_preset_imbalance(company_rules(), block.total, block.instalments);
+    show_block(block, form);
     (void)view.update_field("PAIM"_cc);
     (void)view.update_field("PASB"_cc);
 }
@@ -101,15 +134,20 @@ void take_changed_value(FieldCall& call, PresetDueDates& block) {
 
 void show_dialog(const DialogEvent& event) {
     DialogObject& dialog = event.dialog;
-    PresetDueDatesWindow& window = dialog.state<PresetDueDatesWindow>();
+    PresetDueDatesWindow& window = window_of(dialog);
     window.menus.emplace();
     window.shown_second_currency = shows_second_currency();
     set_shows_second_currency(get_selected_year_currency() == AccountCurrency::Euro);
     show_currency(dialog);
     set_form_colors(event.window, dialog, "FM01"_cc);
     WMItemOp(dialog, "FM01"_cc, WPreset);
-    if (PresetDueDates* block = form_block(dialog); block && take_opener_block(*block))
-        WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
+    if (PresetDueDatesForm* form = WMGetFormRecord<PresetDueDatesForm>(dialog, "FM01"_cc)) {
+        PresetDueDates block = block_of(*form);
+        if (take_opener_block(window, block)) {
+            show_block(block, *form);
+            WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
+        }
+    }
     Item(dialog, "FM01"_cc).accept();
 }
 
@@ -121,12 +159,14 @@ void toggle_currency(DialogObject& dialog) {
 
 /// The due dates go to the owner; an undated instalment keeps no amount.
 bool accept(DialogObject& dialog) {
-    const PresetDueDates* block = form_block(dialog);
-    if (!block)
+    const PresetDueDatesForm* form = WMGetFormRecord<PresetDueDatesForm>(dialog, "FM01"_cc);
+    if (!form)
         return false;
-    if (shared().block) {
-        *shared().block = *block;
-        for (InstalmentEntry& instalment : shared().block->instalments)
+    const PresetDueDatesWindow& window = window_of(dialog);
+    if (window.opener && window.opener->block) {
+        PresetDueDates& given = *window.opener->block;
+        given = block_of(*form);
+        for (InstalmentEntry& instalment : given.instalments)
             if (!instalment.due.is_set())
                 instalment.amount = AmountPair{};
     }
@@ -136,21 +176,24 @@ bool accept(DialogObject& dialog) {
 } // namespace
 
 ErrorCode preset_due_dates_field_proc(FieldCall& call) {
-    PresetDueDates* block = form_block(call);
-    if (!block)
+    PresetDueDatesForm* form = call.form<PresetDueDatesForm>();
+    if (!form)
         return ok;
+    PresetDueDates block = block_of(*form);
     if (call.n == field_event::leaving || call.n == field_event::selection)
-        return adds_up(company_rules(), block->imbalance) ? ok : msg::instalments_do_not_add_up;
+        return adds_up(company_rules(), block.imbalance) ? ok : msg::instalments_do_not_add_up;
     if (call.n == field_event::reformatted) {
-        if (take_opener_block(*block))
+        if (call.view.dialog() && take_opener_block(window_of(*call.view.dialog()), block)) {
+            show_block(block, *form);
             (void)call.view.update_field(0);
-        compute_due_dates_totals(call.view, *block);
+        }
+        compute_due_dates_totals(call.view, *form, block);
         return ok;
     }
     if (call.n <= 0 || call.code == "PAIM"_cc || call.code == "PASB"_cc)
         return ok;
-    take_changed_value(call, *block);
-    compute_due_dates_totals(call.view, *block);
+    take_changed_value(call, block);
+    compute_due_dates_totals(call.view, *form, block);
     return ok;
 }
 
@@ -163,22 +206,26 @@ ErrorCode preset_due_dates_window_proc(const DialogEvent& event) {
                 show_dialog(event);
             break;
         case WClose: {
-            PresetDueDatesWindow& window = dialog.state<PresetDueDatesWindow>();
+            PresetDueDatesWindow& window = window_of(dialog);
             window.menus.reset();
             set_shows_second_currency(window.shown_second_currency);
             break;
         }
         default: break;
     }
-    sub_dialog_buttons(event, shared().owner, "SCAD"_cc, [&] { return accept(dialog); });
+    const PresetDueDatesWindow& window = window_of(dialog);
+    const std::weak_ptr<ArchiveDesc> owner = window.opener ? window.opener->owner : std::weak_ptr<ArchiveDesc>();
+    sub_dialog_buttons(event, owner, "SCAD"_cc, [&] { return accept(dialog); });
     if (event.changed("VALU"_cc))
         toggle_currency(dialog);
     return ok;
 }
 
-ErrorCode open_preset_due_dates(PresetDueDates& block, ArchiveDesc& opener) {
-    shared() = PresetDueDatesShared{.owner = keep_archive_desc(&opener), .block = &block};
-    return open_layout_window(members::scpr, windows::preset_due_dates) != 0 ? ok : ER_NOT_FOUND;
+ErrorCode open_preset_due_dates(std::shared_ptr<PresetDueDates> block, ArchiveDesc& opener) {
+    PresetDueDatesOpener handed{.owner = keep_archive_desc(&opener), .block = std::move(block)};
+    const int opened = hand_over().hand(std::move(handed),
+                                        [] { return open_layout_window(members::scpr, windows::preset_due_dates); });
+    return opened != 0 ? ok : ER_NOT_FOUND;
 }
 
 void add_open_items_procedures(ProcedureTable& procedures) {

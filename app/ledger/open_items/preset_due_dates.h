@@ -5,8 +5,9 @@
 #include "records/ledger/dbpa.h"
 
 #include <array>
+#include <memory>
 
-/// What the dialog shows and gives back; its opener owns it.
+/// What the dialog shows and gives back; its opener's window keeps it, and shares it with the dialog.
 struct PresetDueDates {
     AmountPair taxable;
     AmountPair vat;
@@ -19,4 +20,4 @@ static_assert(sizeof(PresetDueDates) == 280);
 /// Opens the dialog on the block. On "Accetta", once the instalments add up to the total, the block is written back
 /// with undated instalments cleared, the opener's record is marked changed and its handler hears that the sub-dialog
 /// `SCAD` was confirmed.
-ErrorCode open_preset_due_dates(PresetDueDates& block, ArchiveDesc& opener);
+ErrorCode open_preset_due_dates(std::shared_ptr<PresetDueDates> block, ArchiveDesc& opener);

@@ -31,10 +31,6 @@ constexpr std::array<FourCharCode, 14> supplier_fields = {"PECO"_cc, "PENO"_cc, 
 constexpr std::array<FourCharCode, 4> birth_fields = {"PEDN"_cc, "PELN"_cc, "PESE"_cc, "PEPN"_cc};
 constexpr std::array<FourCharCode, 3> foreign_fields = {"PECS"_cc, "PEST"_cc, "PEIF"_cc};
 
-PayeeForm* payee_form(ByteSpan bytes) {
-    return bytes.size() >= sizeof(PayeeForm) ? reinterpret_cast<PayeeForm*>(bytes.data()) : nullptr;
-}
-
 template <std::size_t N>
 void set_fields_editable(FormView& view, const std::array<FourCharCode, N>& fields, bool editable) {
     for (const FourCharCode field : fields)
@@ -63,7 +59,7 @@ void set_vat_number_format(FormView& view, int iso_country) {
 
 /// What follows the person kind and the country, as the form shows them now.
 void show_payee_fields(FormView& view) {
-    if (const PayeeForm* form = payee_form(view.record())) {
+    if (const PayeeForm* form = view.form<PayeeForm>()) {
         show_person_fields(view, form->pepf.get());
         show_foreign_fields(view, form->penr.get());
         set_vat_number_format(view, form->peci.get());
@@ -80,7 +76,7 @@ ErrorCode check_payee_code(const FieldCall& call, const PayeeForm& form) {
     const Text<6> code = committed(call, form.pecd);
     if (!code.view().starts_with('P'))
         return msg::not_a_payee_code;
-    if (get_record_state(payees) != record_state::stored && db::exists(PayeeKey::by_code, code))
+    if (get_record_state(payees) != record_state::stored && TRY_VALUE(db::exists(PayeeKey::by_code, code)))
         return msg::code_exists;
     return ok;
 }
@@ -94,7 +90,7 @@ void fill_payee_from_supplier(FormView& view, const Text<6>& code) {
         return;
     }
     DBCFRecord supplier{};
-    if (db::find(supplier, PartyKey::by_code, code).value() <= 0)
+    if (db::value_or_reported(db::find(supplier, PartyKey::by_code, code)) == 0)
         return;
     DBPERecord payee{};
     copy_supplier_data(supplier, payee);
@@ -119,7 +115,7 @@ ErrorCode link_supplier(FieldCall& call, const PayeeForm& form) {
 /// Fees of a causal with INPS contributions are certified with them.
 void apply_fee_causal(FormView& view, const Text<4>& code) {
     TBQCRecord causal{};
-    if (code.is_blank() || db::find(causal, WithholdingCausalKey::by_code, code).value() <= 0)
+    if (code.is_blank() || db::value_or_reported(db::find(causal, WithholdingCausalKey::by_code, code)) == 0)
         return;
     if (causal.has_contributions.get() == YesNo::Yes)
         (void)FMSetFieldAndUpdate(view, "PETC"_cc, static_cast<std::int16_t>(certified_with_contributions));
@@ -179,11 +175,6 @@ DBPERecord payee_for_supplier(const DBCFRecord& supplier) {
     return payee;
 }
 
-ErrorCode dbpe_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-    static const ArchiveHandler handler = as_archive_handler(std::make_shared<PayeeWindows>());
-    return handler(archive, event, first, second);
-}
-
 ErrorCode dbpe_field_proc(FieldCall& call) {
     if (const std::optional<ErrorCode> common = record_page_event(call, payees))
         return *common;
@@ -191,7 +182,7 @@ ErrorCode dbpe_field_proc(FieldCall& call) {
         refresh_payee_form(call);
         return ok;
     }
-    const PayeeForm* form = payee_form(call.view.record());
+    const PayeeForm* form = call.form<PayeeForm>();
     if (!form)
         return ok;
     switch (call.code) {
@@ -206,5 +197,5 @@ ErrorCode dbpe_field_proc(FieldCall& call) {
 }
 
 void register_payees() {
-    declare_ledger_archive(archive_declaration(declared::archive("DBPE"_cc)), dbpe_archive_handler);
+    declare_ledger_archive(archive_declaration(declared::archive("DBPE"_cc)), std::make_shared<PayeeWindows>());
 }

@@ -14,7 +14,6 @@ DBPERecord payee_for_supplier(const DBCFRecord& supplier);
 /// Copies into the payee what it takes of its supplier, and nothing else.
 void copy_supplier_data(const DBCFRecord& supplier, DBPERecord& payee);
 
-ErrorCode dbpe_archive_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second);
 ErrorCode dbpe_field_proc(FieldCall& call);
 
 /// The declaration, which has no command: the payees open from the code fields that name them.

@@ -24,7 +24,7 @@
 SupplierBank supplier_bank(const Text<6>& code) {
     SupplierBank found{.code = code};
     DBCFRecord supplier;
-    if (db::find(supplier, PartyKey::by_code, code).failed())
+    if (db::value_or_reported(db::find(supplier, PartyKey::by_code, code)) == 0)
         return found;
     found.name = supplier.name;
     found.account = supplier.bank_account;
@@ -225,7 +225,7 @@ bool print_payment_order_lines(ReportPrint& print, const CompanyRules& rules, co
 /// The company bank that the run pays through; false when it names none or the bank is not found.
 bool find_selected_bank(const PaymentSelection& selection, DBBZRecord& bank) {
     return !selection.company_bank.is_blank() &&
-           db::find(bank, CompanyBankKey::by_code, selection.company_bank).succeeded();
+           db::value_or_reported(db::find(bank, CompanyBankKey::by_code, selection.company_bank)) != 0;
 }
 
 void print_head(ReportPrint& print, const PaymentSelection& selection, DayNumber reference) {

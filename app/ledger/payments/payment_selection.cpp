@@ -96,10 +96,8 @@ ErrorCode select_payment_items(const CompanyRules& rules, const PaymentSelection
         if (!selection.passes_kind(term ? term->kind.get() : PaymentKind{}))
             continue;
         DBCFRecord supplier;
-        const ErrorCode found = db::find(supplier, PartyKey::by_code, item.party);
-        if (found.failed() && found != ER_NO_KEY)
-            return found;
-        const DBCFRecord* known = found.failed() ? nullptr : &supplier;
+        const RecordId found = TRY_VALUE(db::find(supplier, PartyKey::by_code, item.party));
+        const DBCFRecord* known = found == 0 ? nullptr : &supplier;
         if (!passes_item_conditions(selection.conditions, item, known))
             continue;
         dues.add({.id = items.id(), .party = item.party, .group = item.group},

@@ -30,10 +30,10 @@ enum PageButton { previous_page = 1, next_page = 2 };
 enum Button { cancel_button = 1, accept_button = 2 };
 constexpr int row_fields = 11;
 
-/// The proposals that the procedure page has built, until the window it opens takes them.
-std::vector<PaymentProposal>& handed_over() {
-    static std::vector<PaymentProposal> proposals;
-    return proposals;
+/// The proposals that the procedure page has built, on their way to the window it opens.
+DialogHandOver<std::vector<PaymentProposal>>& hand_over() {
+    static DialogHandOver<std::vector<PaymentProposal>> channel;
+    return channel;
 }
 
 struct UpdateWindow {
@@ -76,7 +76,8 @@ void fill_proposals_page(DialogObject& dialog) {
             continue;
         if (named != proposal->supplier) {
             DBCFRecord supplier;
-            name = db::find(supplier, PartyKey::by_code, proposal->supplier).succeeded() ? supplier.name : Text<40>();
+            name = db::value_or_reported(db::find(supplier, PartyKey::by_code, proposal->supplier)) != 0 ? supplier.name
+                                                                                                         : Text<40>();
             named = proposal->supplier;
         }
         shown.pasc = proposal->due;
@@ -206,7 +207,9 @@ ErrorCode payment_orders_update_proc(const DialogEvent& event) {
     switch (event.operation) {
         case WLayout: {
             UpdateWindow& window = dialog.state<UpdateWindow>();
-            window.proposals = std::exchange(handed_over(), {});
+            std::optional<std::vector<PaymentProposal>> given;
+            hand_over().take(given);
+            window.proposals = given ? std::move(*given) : std::vector<PaymentProposal>();
             window.pages = proposal_pages(window.proposals.size());
             WMSetFormFieldProc(dialog, list_form, proposals_field_proc);
             return ok;
@@ -235,8 +238,8 @@ void open_payment_update(const PaymentSelection& selection) {
         (void)show_message_by_code(built);
         return;
     }
-    handed_over() = std::move(proposals);
-    (void)open_layout_window(members::agdp, windows::payment_orders_update);
+    (void)hand_over().hand(std::move(proposals),
+                           [] { return open_layout_window(members::agdp, windows::payment_orders_update); });
 }
 
 void add_payment_orders_procedures(ProcedureTable& procedures) {

@@ -176,12 +176,11 @@ VatListWork* BalanceCheck::vat_list_of(const Text<6>& code, const DBCFRecord* kn
     if (added) {
         DBCFRecord party;
         if (known == nullptr) {
-            const ErrorCode found = db::find(party, PartyKey::by_code, code);
-            if (found.failed()) {
+            id = db::value_or_reported(db::find(party, PartyKey::by_code, code));
+            if (id == 0) {
                 vat_lists_.erase(place);
                 return nullptr;
             }
-            id = found.value();
             known = &party;
         }
         place->second.id = id;
@@ -266,10 +265,9 @@ ErrorCode BalanceCheck::check_control_accounts() {
         if (code.trimmed().empty())
             continue;
         DBSKRecord account;
-        const ErrorCode found = db::find(account, AccountKey::by_code, code);
-        if (found == ER_NO_KEY)
+        const RecordId id = TRY_VALUE(db::find(account, AccountKey::by_code, code));
+        if (id == 0)
             continue;
-        const RecordId id = TRY_VALUE(found);
         Rebuilt rebuilt;
         for (int mark = 0; mark < 2; ++mark) {
             rebuilt.totals[mark] = rounded_slot(rules_, account.totals[mark].carried_forward, mark);
@@ -405,8 +403,8 @@ void check_balances(const BalanceCheckData& options) {
     const ErrorCode result = rebuild_balances(rules, run);
     if (result.failed())
         report_error(result, "VERS"_cc);
-    else if (result.value() > 0)
-        (void)print.print("FOVS"_cc);
+    else
+        (void)print.print(result.value() > 0 ? "FOVS"_cc : "NOVS"_cc);
     (void)print.finish();
     if (definitive)
         (void)QRMUpdate_Local_Systatus(session().status);

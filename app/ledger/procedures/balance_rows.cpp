@@ -69,7 +69,7 @@ const EntryFacts* JournalFacts::entry(std::int32_t number) {
     auto [place, added] = entries_.try_emplace(number);
     if (added && !knows_all_entries_) {
         DBPNRecord head;
-        if (db::find(head, JournalEntryKey::by_number, number).succeeded())
+        if (db::value_or_reported(db::find(head, JournalEntryKey::by_number, number)) != 0)
             place->second = facts_of(head);
     }
     return place->second ? &*place->second : nullptr;
@@ -83,7 +83,7 @@ const Record* kept_record(std::map<std::string, std::optional<Record>>& kept, co
     auto [place, added] = kept.try_emplace(std::string(code.view()));
     if (added && !code.trimmed().empty()) {
         Record record;
-        if (db::find(record, Record::Key::by_code, code).succeeded())
+        if (db::value_or_reported(db::find(record, Record::Key::by_code, code)) != 0)
             place->second = record;
     }
     return place->second ? &*place->second : nullptr;

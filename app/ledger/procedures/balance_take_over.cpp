@@ -69,10 +69,10 @@ ErrorCode classify_codes(DayNumber day, int year_mark, TakeOverOutcome& outcome)
         ErrorCode found = msg::take_over_code_unknown;
         if (kind == AccountCodeKind::Customer || kind == AccountCodeKind::Supplier) {
             DBCFRecord party;
-            found = db::find(party, PartyKey::by_code, Text<6>(code.trimmed()));
+            found = db::required(db::find(party, PartyKey::by_code, Text<6>(code.trimmed())));
         } else if (kind == AccountCodeKind::SubAccount) {
             DBSKRecord account;
-            found = db::find(account, AccountKey::by_code, code);
+            found = db::required(db::find(account, AccountKey::by_code, code));
         }
         if (found.failed()) {
             outcome.faulty_entry = row.head.master;
@@ -86,10 +86,10 @@ ErrorCode classify_codes(DayNumber day, int year_mark, TakeOverOutcome& outcome)
 ErrorCode read_card(const Text<10>& code, Card& card) {
     if (classify_account_code(code.trimmed()) == AccountCodeKind::SubAccount) {
         card.kind = CardKind::Account;
-        card.id = TRY_VALUE(db::find(card.account, AccountKey::by_code, code));
+        card.id = TRY_VALUE(db::required(db::find(card.account, AccountKey::by_code, code)));
     } else {
         card.kind = CardKind::Party;
-        card.id = TRY_VALUE(db::find(card.party, PartyKey::by_code, Text<6>(code.trimmed())));
+        card.id = TRY_VALUE(db::required(db::find(card.party, PartyKey::by_code, Text<6>(code.trimmed()))));
     }
     return ok;
 }
@@ -152,7 +152,7 @@ ErrorCode add_to_control_accounts(const CompanyRules& rules, const CompanyFixedD
         if (code.trimmed().empty() || (sum.debit.is_zero() && sum.credit.is_zero()))
             continue;
         DBSKRecord account;
-        const RecordId id = TRY_VALUE(db::find(account, AccountKey::by_code, code));
+        const RecordId id = TRY_VALUE(db::required(db::find(account, AccountKey::by_code, code)));
         add_accumulator_to_slot(sum, account.totals[year_mark].carried_forward, decimals);
         TRY(db::put(account, id));
     }
@@ -162,10 +162,9 @@ ErrorCode add_to_control_accounts(const CompanyRules& rules, const CompanyFixedD
 ErrorCode add_to_vat_list_bases(const CompanyRules& rules, const TakeOverSums& sums) {
     for (const auto& [code, lists] : sums.vat_lists) {
         DBCFRecord party;
-        const ErrorCode found = db::find(party, PartyKey::by_code, Text<6>(code));
-        if (found == ER_NO_KEY)
+        const RecordId id = TRY_VALUE(db::find(party, PartyKey::by_code, Text<6>(code)));
+        if (id == 0)
             continue; // a row may name a customer that the rules never let it post to
-        const RecordId id = TRY_VALUE(found);
         for (std::size_t block = 0; block < 2; ++block)
             add_vat_list_totals(rules, lists[block], party.vat_lists[block].carried_forward);
         TRY(db::put(party, id));

@@ -22,11 +22,6 @@ namespace {
 
 constexpr FourCharCode operations = "DBIL"_cc;
 
-RelevantOperationForm* operation_form(ByteSpan bytes) {
-    return bytes.size() >= sizeof(RelevantOperationForm) ? reinterpret_cast<RelevantOperationForm*>(bytes.data())
-                                                         : nullptr;
-}
-
 void apply_states(FormView& view, const FieldStates& states) {
     for (const auto& [field, editable] : states)
         set_field_editable(view, field, editable);
@@ -75,7 +70,7 @@ void propose_number(FormView& view) {
 
 /// The total and the fields' states follow what the operation holds.
 void show_operation_fields(FormView& view) {
-    if (const RelevantOperationForm* form = operation_form(view.record())) {
+    if (const RelevantOperationForm* form = view.form<RelevantOperationForm>()) {
         show_total(view, form->ilim, form->iliv);
         apply_section(view, form->iltq.get(), form->ilnl.get());
     }
@@ -107,7 +102,7 @@ void show_copied_operation(const ArchiveDesc& archive) {
 /// The counterpart's fiscal identity, and for one resident abroad who it is: a person, or a company and its seat.
 void fill_from_party(FormView& view, const Text<6>& code) {
     DBCFRecord party{};
-    if (code.is_blank() || db::find(party, PartyKey::by_code, code).value() <= 0)
+    if (code.is_blank() || db::value_or_reported(db::find(party, PartyKey::by_code, code)) == 0)
         return;
     (void)FMSetFieldAndUpdate(view, "ILCF"_cc, party.tax_code);
     (void)FMSetFieldAndUpdate(view, "ILPI"_cc, party.vat_number);
@@ -137,9 +132,9 @@ void registration_date_changed(FormView& view, DayNumber day) {
 /// The internal number that the form shows; the record's own while the form has none.
 std::int32_t shown_number(const ArchiveDesc& archive) {
     if (FormView* page = record_form(archive))
-        if (const RelevantOperationForm* form = operation_form(page->record()))
+        if (const RelevantOperationForm* form = page->form<RelevantOperationForm>())
             return form->ilnr.get();
-    return archive.head.number.get();
+    return archive.window.head.number.get();
 }
 
 /// An operation goes by the internal number that the program gives it: its notes and an imported record's key too.
@@ -156,18 +151,13 @@ public:
         show_copied_operation(archive);
         return ok;
     }
-    ErrorCode notes_title(ArchiveDesc& archive, Arg title) override {
-        fill_notes_title(title.writable_bytes(), std::to_string(shown_number(archive)), {});
+    ErrorCode notes_title(ArchiveDesc& archive, ByteSpan title) override {
+        fill_notes_title(title, std::to_string(shown_number(archive)), {});
         return ok;
     }
 };
 
 } // namespace
-
-ErrorCode relevant_operations_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
-    static const ArchiveHandler handler = as_archive_handler(std::make_shared<OperationWindows>());
-    return handler(archive, event, first, second);
-}
 
 ErrorCode relevant_operations_field_proc(FieldCall& call) {
     if (const std::optional<ErrorCode> common = record_page_event(call, operations))
@@ -176,7 +166,7 @@ ErrorCode relevant_operations_field_proc(FieldCall& call) {
         refresh_operation_form(call.view);
         return ok;
     }
-    const RelevantOperationForm* form = operation_form(call.view.record());
+    const RelevantOperationForm* form = call.form<RelevantOperationForm>();
     if (!form)
         return ok;
     switch (call.code) {
@@ -191,5 +181,5 @@ ErrorCode relevant_operations_field_proc(FieldCall& call) {
 }
 
 void register_relevant_operations() {
-    declare_ledger_archive(archive_declaration(declared::archive("DBIL"_cc)), relevant_operations_handler);
+    declare_ledger_archive(archive_declaration(declared::archive("DBIL"_cc)), std::make_shared<OperationWindows>());
 }

@@ -5,7 +5,6 @@
 #include "app/shell/archive_desc.h"
 #include "framework/ui/forms/form_view.h"
 
-ErrorCode relevant_operations_handler(ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second);
 ErrorCode relevant_operations_field_proc(FieldCall& call);
 
 /// The declaration; its command opens the list once the handler is there.

@@ -35,7 +35,7 @@ bool is_unpaid(const WholeBill* bill) { return bill && has(bill->record.state.ge
 
 ErrorCode check_bill_customer(const RuleContext&, const WholeBill*, const WholeBill& now) {
     const Text<6>& customer = now.record.customer;
-    return !customer.is_blank() && exists(PartyKey::by_code, customer) ? ok : msg::bill_customer_missing;
+    return !customer.is_blank() && TRY_VALUE(exists(PartyKey::by_code, customer)) ? ok : msg::bill_customer_missing;
 }
 
 /// The amount is added to a customer's figures: one that is no decimal is refused before it reaches them.
@@ -93,7 +93,7 @@ ErrorCode give_item_group(const RuleContext&, const WholeItem* old, WholeItem& n
     if (old || !now.record.group.is_blank())
         return ok;
     DBCFRecord party;
-    const ErrorCode found = find(party, PartyKey::by_code, now.record.party);
+    const ErrorCode found = required(find(party, PartyKey::by_code, now.record.party));
     if (found == ER_NO_KEY)
         return ok;
     TRY(found);
@@ -136,7 +136,7 @@ ErrorCode movement_causal(BillMovement movement, Text<4>& causal) {
 ErrorCode find_reference_item(const Text<6>& customer, const BillInvoice& invoice) {
     if (invoice.number.is_blank() || !invoice.date.is_set())
         return ER_NO_KEY;
-    return find_id(OpenItemKey::by_document, customer, short_year(invoice.date), invoice.number);
+    return required(find_id(OpenItemKey::by_document, customer, short_year(invoice.date), invoice.number));
 }
 
 /// Calls `act` with the item of each reference and the reference, in their order; a reference without an item is
@@ -191,6 +191,7 @@ ErrorCode move_bill_items(const DBEFRecord& bill, BillMovement movement, std::ve
 }
 
 void add_bill_rules(Rules& rules) {
+    const Rules::Phase phase(rules, RulePhase::Bills);
     rules.check(check_bill_customer);
     rules.check(check_bill_amount);
     rules.post(follow_falling_due);

@@ -41,7 +41,7 @@ ErrorCode check_card_code(const RuleContext&, const WholeAccount*, const WholeAc
     if (kind == AccountCodeKind::None || kind != kind_of_level(card.record.level))
         return msg::account_code_wrong_level;
     for (int level = depth_of(kind) - 1; level >= 1; --level)
-        if (!exists(AccountKey::by_code, code_up_to(card.record.code, level)))
+        if (!TRY_VALUE(exists(AccountKey::by_code, code_up_to(card.record.code, level))))
             return msg::eec_parent_missing;
     return ok;
 }
@@ -52,7 +52,7 @@ ErrorCode check_eec_groupings(const RuleContext&, const WholeAccount*, const Who
         if (grouping.is_blank())
             continue;
         TBXERecord line;
-        const ErrorCode found = find(line, EecGroupingKey::by_code, grouping);
+        const ErrorCode found = required(find(line, EecGroupingKey::by_code, grouping));
         if (found == ER_NO_KEY)
             continue;
         TRY(found);
@@ -122,6 +122,7 @@ ErrorCode keep_card_in_fixed_codes(const RuleContext&, const WholeAccount& card)
 } // namespace
 
 void add_chart_rules(Rules& rules) {
+    const Rules::Phase phase(rules, RulePhase::Chart);
     rules.check(check_card_code);
     rules.check(check_eec_groupings);
     rules.prepare(balance_card_progressives);

@@ -27,11 +27,11 @@ ErrorCode check_account(const CompanyFixedData& fixed, const Text<10>& code) {
     switch (classify_account_code(code.trimmed())) {
         case AccountCodeKind::Customer:
         case AccountCodeKind::Supplier:
-            return exists(PartyKey::by_code, Text<6>(code.trimmed())) ? ok : msg::code_not_found;
+            return TRY_VALUE(exists(PartyKey::by_code, Text<6>(code.trimmed()))) ? ok : msg::code_not_found;
         case AccountCodeKind::SubAccount:
             if (find_fixed_account(fixed, code) != 0)
                 return msg::control_account_in_row;
-            return exists(AccountKey::by_code, code) ? ok : msg::code_not_found;
+            return TRY_VALUE(exists(AccountKey::by_code, code)) ? ok : msg::code_not_found;
         default: return msg::not_an_account_code;
     }
 }
@@ -88,7 +88,7 @@ ErrorCode check_dates(const CompanyRules& rules, const SystemStatus& status, con
 
 std::optional<TBRVRecord> register_of(const Text<2>& code) {
     TBRVRecord vat_register;
-    if (code.is_blank() || find(vat_register, VatRegisterKey::by_code, code).failed())
+    if (code.is_blank() || value_or_reported(find(vat_register, VatRegisterKey::by_code, code)) == 0)
         return std::nullopt;
     return vat_register;
 }

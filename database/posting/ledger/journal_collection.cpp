@@ -56,7 +56,7 @@ ErrorCode collected_amount(const WholeEntry& parent, Text<10>& code, Amount& net
 
 ErrorCode check_collection_account(const PostingGround& ground) {
     const Text<10>& account = ground.fixed.collection_account;
-    return account.is_blank() || !exists(AccountKey::by_code, account) ? msg::fixed_account_missing : ok;
+    return account.is_blank() || !TRY_VALUE(exists(AccountKey::by_code, account)) ? msg::fixed_account_missing : ok;
 }
 
 } // namespace
@@ -115,7 +115,7 @@ ErrorCode make_collection(const PostingGround& ground, const WholeEntry& parent)
     head.flags = EntryFlags::General | EntryFlags::ByProcedure | (parent.record.flags.get() & EntryFlags::PreviousYear);
     // The number of the collection that an update took back is given to the one made again.
     if (const std::int32_t before = parent.record.linked_entry.get();
-        before != 0 && !exists(JournalEntryKey::by_number, before)) {
+        before != 0 && !TRY_VALUE(exists(JournalEntryKey::by_number, before))) {
         head.head.number = before;
         collection.options.number = NumberChoice::Keep;
     }

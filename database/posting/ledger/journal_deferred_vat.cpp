@@ -36,7 +36,7 @@ Amount settled_vat(const WholeEntry& entry) {
 
 RegisterType register_type_of(const Text<2>& code) {
     TBRVRecord vat_register;
-    if (code.is_blank() || find(vat_register, VatRegisterKey::by_code, code).failed())
+    if (code.is_blank() || value_or_reported(find(vat_register, VatRegisterKey::by_code, code)) == 0)
         return RegisterType{};
     return vat_register.type;
 }

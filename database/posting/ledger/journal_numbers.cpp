@@ -68,7 +68,7 @@ ErrorCode read_counter(const DBPNRecord& entry, RegisterCounter& counter) {
     CompanyRules rules;
     TRY(journal_company_rules(rules));
     counter.is_next_year = counts_in_next_year(rules, entry.date);
-    const ErrorCode found = find(counter.record, VatRegisterKey::by_code, entry.vat_register);
+    const ErrorCode found = required(find(counter.record, VatRegisterKey::by_code, entry.vat_register));
     TRY(found == ER_NO_KEY ? msg::fixed_account_missing : found);
     counter.id = found.value();
     return ok;

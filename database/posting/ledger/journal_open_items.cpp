@@ -297,7 +297,7 @@ private:
             if ((hand.is_wanted || !hand.is_linked) && key_of(hand.item.record) == key)
                 return (found = &hand), ok;
         DBPARecord item;
-        const ErrorCode id = find(item, OpenItemKey::by_document, key.party, key.year, key.document);
+        const ErrorCode id = required(find(item, OpenItemKey::by_document, key.party, key.year, key.document));
         TRY(id == ER_NO_KEY ? msg::open_item_missing : id);
         const Taken taken = take(id.value());
         TRY(taken.status);
@@ -368,12 +368,17 @@ ErrorCode ItemBook::fill(const DBPNRecord& entry, const WantedItem& wanted, DBPA
     item.instalments = {};
     if (entry.payment_term.is_blank())
         return ok;
-    // A failed read is not taken for an absent term: it dooms the transaction, which stores nothing.
-    const std::optional<TBPGRecord> found = cached_code<TBPGRecord>(entry.payment_term.view(), [&] {
-        TBPGRecord term;
-        return db::find(term, PaymentTermKey::by_code, entry.payment_term).succeeded() ? std::optional(term)
-                                                                                       : std::nullopt;
-    });
+    // A failed read is not taken for an absent term.
+    ErrorCode read_failure = ok;
+    const std::optional<TBPGRecord> found =
+        cached_code<TBPGRecord>(entry.payment_term.view(), [&]() -> std::optional<TBPGRecord> {
+            TBPGRecord term;
+            const ErrorOr<RecordId> id = db::find(term, PaymentTermKey::by_code, entry.payment_term);
+            if (id.failed())
+                read_failure = id.error();
+            return id.succeeded() && id.value() != 0 ? std::optional(term) : std::nullopt;
+        });
+    TRY(read_failure);
     if (!found)
         return reads_status();
     const TBPGRecord& term = *found;
@@ -394,7 +399,7 @@ ErrorCode check_named_items(const PostingGround& ground, const WholeEntry& entry
         return ok;
     TRY(planned);
     for (const WantedRow& row : plan.rows)
-        if (!exists(OpenItemKey::by_document, row.key.party, row.key.year, row.key.document))
+        if (!TRY_VALUE(exists(OpenItemKey::by_document, row.key.party, row.key.year, row.key.document)))
             return msg::open_item_missing;
     return ok;
 }

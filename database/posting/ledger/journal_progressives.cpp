@@ -157,7 +157,7 @@ ErrorCode merge_into_control(const CardMove& move, CardMove& control) {
 
 ErrorCode move_party(const PostingGround& ground, const Text<10>& code, const CardMove& move, CardMoves& controls) {
     DBCFRecord party;
-    const ErrorCode id = find(party, PartyKey::by_code, party_of(code));
+    const ErrorCode id = required(find(party, PartyKey::by_code, party_of(code)));
     TRY(id == ER_NO_KEY ? missing_code_error(DBCFRecord::archive_code) : id);
     TRY(apply_slots(move, party.totals));
     TRY(apply_openings(move, party.openings));
@@ -173,7 +173,7 @@ ErrorCode move_party(const PostingGround& ground, const Text<10>& code, const Ca
 
 ErrorCode move_account(const PostingGround& ground, const Text<10>& code, const CardMove& move, bool is_control) {
     DBSKRecord card;
-    const ErrorCode id = find(card, AccountKey::by_code, code);
+    const ErrorCode id = required(find(card, AccountKey::by_code, code));
     if (id == ER_NO_KEY)
         return is_control ? msg::fixed_account_missing : missing_code_error(DBSKRecord::archive_code);
     TRY(id);

@@ -23,14 +23,14 @@ struct JournalGroundCache {
 
 std::optional<TBCCRecord> read_causal(const Text<4>& code) {
     TBCCRecord causal;
-    if (find(causal, AccountingCausalKey::by_code, code).failed())
+    if (value_or_reported(find(causal, AccountingCausalKey::by_code, code)) == 0)
         return std::nullopt;
     return causal;
 }
 
 std::optional<TBAIRecord> read_vat_code(const Text<4>& code) {
     TBAIRecord vat_code;
-    if (find(vat_code, VatCodeKey::by_code, code).failed())
+    if (value_or_reported(find(vat_code, VatCodeKey::by_code, code)) == 0)
         return std::nullopt;
     return vat_code;
 }

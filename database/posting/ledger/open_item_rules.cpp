@@ -152,7 +152,7 @@ ErrorCode move_party_figure(const Text<6>& party, AmountPair DBCFRecord::*figure
     if (!is_amount_pair_nonzero(amount))
         return ok;
     DBCFRecord card;
-    const ErrorCode id = find(card, PartyKey::by_code, party);
+    const ErrorCode id = required(find(card, PartyKey::by_code, party));
     // An item or a bill entered by hand may name a code that has no card: there is no figure to keep.
     if (id == ER_NO_KEY)
         return ok;

@@ -56,7 +56,7 @@ ErrorCode give_automatic_code(const RuleContext& context, WholeParty& party) {
     if (letter != 'C' && letter != 'F')
         return msg::not_a_party_code;
     int number = TRY_VALUE(last_party_number(context.company)) + 1;
-    while (number <= last_automatic_number && exists(PartyKey::by_code, automatic_code(letter, number)))
+    while (number <= last_automatic_number && TRY_VALUE(exists(PartyKey::by_code, automatic_code(letter, number))))
         ++number;
     // A sixth digit would not fit, and cutting it would give another party's code.
     if (number > last_automatic_number)
@@ -97,14 +97,15 @@ ErrorCode move_figures(int company, int from_position, int to_position, std::spa
     TRY(control_account(company, from_position, from));
     TRY(control_account(company, to_position, to));
     DBSKRecord target;
-    const ErrorCode target_id = to.is_blank() ? ErrorCode(ER_NO_KEY) : find(target, AccountKey::by_code, to);
+    const ErrorCode target_id = to.is_blank() ? ErrorCode(ER_NO_KEY) : required(find(target, AccountKey::by_code, to));
     if (target_id == ER_NO_KEY)
         return msg::no_control_account;
     TRY(target_id);
     if (from == to)
         return ok;
     DBSKRecord source;
-    const ErrorCode source_id = from.is_blank() ? ErrorCode(ER_NO_KEY) : find(source, AccountKey::by_code, from);
+    const ErrorCode source_id =
+        from.is_blank() ? ErrorCode(ER_NO_KEY) : required(find(source, AccountKey::by_code, from));
     if (source_id != ER_NO_KEY) {
         TRY(source_id);
         TRY(take_figures(figures, source.totals));
@@ -162,6 +163,7 @@ ErrorCode keep_party_with_figures(const RuleContext&, const WholeParty& party) {
 RequestOptions automatic_party_code() { return marked_options(automatic_code_mark); }
 
 void add_party_rules(Rules& rules) {
+    const Rules::Phase phase(rules, RulePhase::Parties);
     rules.give_code(give_automatic_code);
     rules.check(check_party_code);
     rules.prepare(keep_summary_account_in_range);

@@ -147,7 +147,7 @@ TEST_F(AccountingTables, ATermWhoseFirstInstalmentFallsAtZeroDaysKeepsEveryRowIn
     window.press("Accetta");
     EXPECT_FALSE(driver.alert());
 
-    const RecordId id = db::find_id(PaymentTermKey::by_code, Text<8>("RB3")).value();
+    const RecordId id = db::required(db::find_id(PaymentTermKey::by_code, Text<8>("RB3"))).value();
     ASSERT_GT(id, 0);
     TBPGRecord term;
     ASSERT_OK(db::read(term, id));
@@ -214,7 +214,7 @@ TEST_F(AccountingTables, ARegularTermStoresItsFirstInstalmentAndIntervalAndSplit
     window.press("Accetta");
     EXPECT_FALSE(driver.alert());
     TBPGRecord term;
-    ASSERT_GT(db::find(term, PaymentTermKey::by_code, "RB60").value(), 0);
+    ASSERT_GT(db::required(db::find(term, PaymentTermKey::by_code, "RB60")).value(), 0);
     EXPECT_EQ(term.split, InstalmentSplit::VatHalvedByShares);
     EXPECT_EQ(term.discount.trimmed(), "10+5");
     EXPECT_EQ(term.due_day_kind, DueDayKind::Regular);
@@ -233,7 +233,7 @@ TEST_F(AccountingTables, ATermOfAScheduleOutsideTheListKeepsItAndItsDaysWhenAnot
     odd.intervals[0] = 10;
     odd.intervals[1] = 20;
     ASSERT_OK(db::append(odd));
-    const RecordId id = db::find_id(PaymentTermKey::by_code, Text<8>("X")).value();
+    const RecordId id = db::required(db::find_id(PaymentTermKey::by_code, Text<8>("X"))).value();
     DialogDriver window = open_table("TBPG"_cc, RecordCommand::ShowRecord, id);
     FormDriver page(driver, window);
     EXPECT_EQ(page.text("Tipo di scadenze"), "");
@@ -440,7 +440,7 @@ TEST_F(AccountingTables, ACausalKeepsItsProposalsInTheirRowsAndRefusesAccountsTh
     EXPECT_FALSE(driver.alert());
 
     TBCCRecord causal;
-    const RecordId id = db::find(causal, AccountingCausalKey::by_code, "FV").value();
+    const RecordId id = db::required(db::find(causal, AccountingCausalKey::by_code, "FV")).value();
     ASSERT_GT(id, 0);
     EXPECT_EQ(causal.type, CausalType::CustomerInvoice);
     EXPECT_EQ(causal.vat_handling, VatHandling::Immediate);
@@ -605,7 +605,7 @@ TEST_F(PartyGroups, ASubgroupNamesAGroupThatExistsByItsFirstTwoCharacters) {
     window.press("Accetta");
     EXPECT_FALSE(driver.alert());
     TBRGRecord group;
-    ASSERT_GT(db::find(group, PartyGroupKey::by_code, "AB").value(), 0);
+    ASSERT_GT(db::required(db::find(group, PartyGroupKey::by_code, "AB")).value(), 0);
     EXPECT_EQ(group.level, PartyGroupLevel::Group);
 
     window.choose("TIPO", "Sottogruppo");
@@ -632,7 +632,7 @@ TEST_F(PartyGroups, ASubgroupNamesAGroupThatExistsByItsFirstTwoCharacters) {
     window.press("Accetta");
     EXPECT_FALSE(driver.alert());
     TBRGRecord subgroup;
-    const RecordId id = db::find(subgroup, PartyGroupKey::by_code, "ABCD").value();
+    const RecordId id = db::required(db::find(subgroup, PartyGroupKey::by_code, "ABCD")).value();
     ASSERT_GT(id, 0);
     EXPECT_EQ(subgroup.level, PartyGroupLevel::SubGroup);
     EXPECT_EQ(subgroup.description.trimmed(), "Lombardia");
@@ -692,7 +692,7 @@ TEST_F(EecGroupings, ACodeHasAsManyLevelsAsItsKindAndEachParentExists) {
     window.press("Accetta");
     EXPECT_FALSE(driver.alert());
     TBXERecord stored;
-    ASSERT_GT(db::find(stored, EecGroupingKey::by_code, "A.1").value(), 0);
+    ASSERT_GT(db::required(db::find(stored, EecGroupingKey::by_code, "A.1")).value(), 0);
     EXPECT_EQ(stored.level, EecLevel::Item);
     EXPECT_EQ(stored.is_printed, YesNo::Yes);
 

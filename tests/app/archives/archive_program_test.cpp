@@ -23,6 +23,7 @@
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
+#include "tests/support/program_registry.h"
 #include "tests/support/testing.h"
 
 #include <gmock/gmock.h>
@@ -95,12 +96,7 @@ protected:
         });
         log_in();
     }
-    ~CustomerArchive() override {
-        driver.reset();
-        clear_commands();
-        clear_archive_handlers();
-        clear_archive_decls();
-    }
+    ~CustomerArchive() override { driver.reset(); }
 
     /// The members of the two windows, the declaration and the handler; a login gives the descriptor.
     void log_in() {
@@ -157,7 +153,7 @@ protected:
     /// The codes of the selection, in its rows' order.
     std::string selected_codes() {
         std::string codes;
-        const int rows = archive().selection ? static_cast<int>(archive().selection->size()) : 0;
+        const int rows = archive().list.selection ? static_cast<int>(archive().list.selection->size()) : 0;
         for (int row = 1; row <= rows; ++row)
             codes += (row > 1 ? " " : "") + code_of_row(row);
         return codes;
@@ -166,7 +162,7 @@ protected:
     /// The selection's codes in code order, as the oracle gives the conditions' results.
     std::string selected_codes_sorted() {
         std::vector<std::string> codes;
-        for (const RecordSpec& spec : *archive().selection)
+        for (const RecordSpec& spec : *archive().list.selection)
             codes.push_back(code_of(spec.id.get()));
         std::ranges::sort(codes);
         std::string joined;
@@ -254,7 +250,7 @@ TEST_F(CustomerArchive, TypeAheadTheHeaderAndTheSearchesSelectWhatPythonSelects)
         locate(i);
     // The name's title orders the list by its index.
     click_name_header(list);
-    EXPECT_EQ(archive().key_number, 2);
+    EXPECT_EQ(archive().list.key_number, 2);
     EXPECT_EQ(list.value("SORT"), 2);
     for (std::size_t i = 4; i < located.size(); ++i)
         locate(i);
@@ -271,34 +267,34 @@ TEST_F(CustomerArchive, TypeAheadTheHeaderAndTheSearchesSelectWhatPythonSelects)
         if (i == 2)
             shoot("find", window.window());
         window.press("Trova");
-        ASSERT_TRUE(archive().selection) << by_name[i].text;
+        ASSERT_TRUE(archive().list.selection) << by_name[i].text;
         EXPECT_EQ(selected_codes(), expected[first_search + i]) << by_name[i].text;
-        EXPECT_EQ(list.text("NSEL"), std::to_string(archive().selection->size()));
+        EXPECT_EQ(list.text("NSEL"), std::to_string(archive().list.selection->size()));
         EXPECT_FALSE(list.is_enabled("SORT"));
         list.press("Trova Tutti");
-        EXPECT_FALSE(archive().selection);
+        EXPECT_FALSE(archive().list.selection);
         EXPECT_EQ(list.text("NSEL"), "500");
     }
 
     // The conditions of "Altre Opzioni"; a header click sorts what they selected by the name.
     find_by_condition(list, "Ragione Sociale", "A\\M", "conditions");
-    ASSERT_TRUE(archive().selection);
+    ASSERT_TRUE(archive().list.selection);
     EXPECT_EQ(selected_codes_sorted(), expected[first_search + 3]);
     click_name_header(list);
     EXPECT_EQ(selected_codes(), python({"sort " + expected[first_search + 3]}).at(0));
     shoot("selection", list.window());
     list.press("Trova Tutti");
     find_by_condition(list, "Listino", "<100~!50");
-    ASSERT_TRUE(archive().selection);
+    ASSERT_TRUE(archive().list.selection);
     EXPECT_EQ(selected_codes_sorted(), expected[first_search + 4]);
     list.press("Trova Tutti");
-    EXPECT_FALSE(archive().selection);
+    EXPECT_FALSE(archive().list.selection);
 
     // One record found opens it.
     const Customer& one = customers[123];
     find(list, 1, "E' uguale a:", one.code).press("Trova");
     driver->settle();
-    EXPECT_FALSE(archive().selection);
+    EXPECT_FALSE(archive().list.selection);
     const auto shown = record_window();
     ASSERT_TRUE(shown);
     EXPECT_EQ(FormDriver(*driver, *shown).text("Codice"), one.code);
@@ -312,7 +308,7 @@ namespace {
 /// The titles and widths of the list's columns.
 std::vector<std::string> columns_of(const ArchiveDesc& archive) {
     std::vector<std::string> titles;
-    for (const ListColumn& column : archive.columns)
+    for (const ListColumn& column : archive.list.columns)
         titles.push_back(std::string(column.title_text()) + " " + std::to_string(column.width()));
     return titles;
 }
@@ -322,7 +318,7 @@ TEST_F(CustomerArchive, ChosenColumnsTheirWidthsAndATemplateSurviveARestartAndAn
     const std::vector<std::string> before = columns_of(archive());
     ASSERT_GE(before.size(), 2u);
     const auto field_row = [&](std::string_view title) {
-        const auto& fields = archive().available_fields;
+        const auto& fields = archive().list.available_fields;
         const auto found = std::ranges::find(fields, title, &ListColumn::title_text);
         EXPECT_NE(found, fields.end()) << title;
         return static_cast<int>(found - fields.begin()) + 1;
@@ -330,7 +326,7 @@ TEST_F(CustomerArchive, ChosenColumnsTheirWidthsAndATemplateSurviveARestartAndAn
 
     // The declaration's columns, as the dictionary has none for the customers.
     std::vector<std::string> titles;
-    for (const ListColumn& column : archive().columns)
+    for (const ListColumn& column : archive().list.columns)
         titles.emplace_back(column.title_text());
     EXPECT_EQ(titles,
               (std::vector<std::string>{"Codice", "Ragione Sociale", std::string("Località"_w), "Partita IVA"}));
@@ -376,9 +372,7 @@ TEST_F(CustomerArchive, ChosenColumnsTheirWidthsAndATemplateSurviveARestartAndAn
     ASSERT_TRUE(driver->exit_code());
     driver.reset();
     // A new process would start with no commands, declarations or columns: this one forgets those of the first start.
-    clear_commands();
-    clear_archive_decls();
-    clear_archive_handlers();
+    renew_program_registry();
     column_cache() = {};
     driver.emplace(moxal_main_proc);
     log_in();
@@ -418,7 +412,8 @@ TEST_F(CustomerArchive, ACodeFieldsLookupFiltersGivesTheChosenCodeAndLeavesTheTa
         return rows;
     };
     const auto rows_before = zone_rows();
-    const int key = zone_desc.key_number, position = zone_desc.list_position, count = zone_desc.list_count;
+    const int key = zone_desc.list.key_number, position = zone_desc.list.list_position,
+              count = zone_desc.list.list_count;
 
     DialogDriver list = open_list();
     list.press("Aggiungi");
@@ -443,10 +438,10 @@ TEST_F(CustomerArchive, ACodeFieldsLookupFiltersGivesTheChosenCodeAndLeavesTheTa
     EXPECT_THAT(chosen.front(), HasSubstr(page.text("Zona")));
     EXPECT_THAT((std::vector<std::string>{"N1", "N2"}), testing::Contains(page.text("Zona")));
 
-    EXPECT_EQ(zone_desc.key_number, key);
-    EXPECT_EQ(zone_desc.list_position, position);
-    EXPECT_EQ(zone_desc.list_count, count);
-    EXPECT_FALSE(zone_desc.selection);
+    EXPECT_EQ(zone_desc.list.key_number, key);
+    EXPECT_EQ(zone_desc.list.list_position, position);
+    EXPECT_EQ(zone_desc.list.list_count, count);
+    EXPECT_FALSE(zone_desc.list.selection);
     EXPECT_EQ(zone_rows(), rows_before);
 }
 
@@ -477,7 +472,7 @@ TEST_F(CustomerArchive, AUserWithOnlyTheViewRightIsRefusedEveryChange) {
     refused("modify", [&] { window->press("Modifica"); });
     refused("new", [&] { window->press("Nuovo"); });
     refused("duplicate", [&] { driver->menu("DUPL"_cc); });
-    EXPECT_EQ(archive().edit_state, EditState::ReadOnly);
+    EXPECT_EQ(archive().window.edit_state, EditState::ReadOnly);
     EXPECT_EQ(db::count("DBCF"_cc).value(), 500);
 }
 

@@ -72,7 +72,7 @@ protected:
 
     EditState edit_state() {
         EditState state = EditState::None;
-        driver.call([&] { state = find_archive_desc("SYST"_cc)->edit_state; });
+        driver.call([&] { state = find_archive_desc("SYST"_cc)->window.edit_state; });
         return state;
     }
 

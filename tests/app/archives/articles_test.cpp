@@ -106,7 +106,7 @@ TEST(Articles, RecordsByKeyAndRowsByNumber) {
 TEST(Articles, NotesAsTextInLinesOfForty) {
     TestCompany company(articles);
     DBMGRecord article;
-    const RecordId id = must(db::find(article, ArticleKey::by_code, "VITE"));
+    const RecordId id = must(db::required(db::find(article, ArticleKey::by_code, "VITE")));
     GrowBuffer notes(0);
     ASSERT_OK(BFAppend(notes, bytes_of(std::string_view("Vite a testa esagonale"))));
     ASSERT_OK(QRMWrite_Notes(DBMGRecord::archive_code, id, bytes_of(article.code), id, 0, notes));

@@ -18,6 +18,7 @@
 #include "resources/resources.h"
 #include "tests/database/support/test_database.h"
 #include "tests/driver/dialog_driver.h"
+#include "tests/support/program_registry.h"
 #include "tests/support/testing.h"
 
 #include <filesystem>
@@ -128,20 +129,19 @@ TEST_F(ColumnCacheTest, EachElementOfAnArrayAndEachInstanceOfAGroupIsAFieldOfIts
 
 TEST_F(ColumnCacheTest, AnArchiveThatThePreferencesDoNotKnowStartsWithItsDeclaredColumnsOrItsIndexes) {
     ArchiveDesc& zones = logged_in(TBZORecord::archive_code);
-    EXPECT_EQ(titles(zones.columns), (std::vector<std::string>{"Codice", "Descrizione"}));
-    EXPECT_EQ(zones.columns[1].field.offset.get(), offsetof(TBZORecord, description));
+    EXPECT_EQ(titles(zones.list.columns), (std::vector<std::string>{"Codice", "Descrizione"}));
+    EXPECT_EQ(zones.list.columns[1].field.offset.get(), offsetof(TBZORecord, description));
     EXPECT_GE(find_cached_columns(TBZORecord::archive_code), 0);
 
     // The columns that its declaration names, those that the dictionary describes, each once.
-    clear_archive_decls();
     ArchiveDecl payment_terms = table_declaration(TBPGRecord::archive_code);
     payment_terms.columns = {"CPDE"_cc, "CPNR"_cc, "CPXX"_cc, "CPDE"_cc};
     declare_archive(payment_terms);
     ArchiveDesc& terms = logged_in(TBPGRecord::archive_code);
-    clear_archive_decls();
-    EXPECT_EQ(titles(terms.columns), (std::vector<std::string>{"Descrizione", "Numero di rate"}));
+    renew_program_registry();
+    EXPECT_EQ(titles(terms.list.columns), (std::vector<std::string>{"Descrizione", "Numero di rate"}));
     log_out();
-    EXPECT_EQ(titles(logged_in(TBPGRecord::archive_code).columns),
+    EXPECT_EQ(titles(logged_in(TBPGRecord::archive_code).list.columns),
               (std::vector<std::string>{"Descrizione", "Numero di rate"}));
 }
 
@@ -163,24 +163,25 @@ TEST_F(ColumnCacheTest, TheDictionarysOwnColumnsForAnArchiveComeFirst) {
     must(RFOpenFile(data_dictionary().file, spec_from_native_path(copy.string()), ResOpen::Read));
 
     ArchiveDesc& zones = logged_in(TBZORecord::archive_code);
-    EXPECT_EQ(titles(zones.columns), (std::vector<std::string>{"Descrizione"}));
-    EXPECT_EQ(zones.columns[0].width(), 25);
-    EXPECT_EQ(titles(logged_in(TBPGRecord::archive_code).columns), (std::vector<std::string>{"Codice", "Descrizione"}));
+    EXPECT_EQ(titles(zones.list.columns), (std::vector<std::string>{"Descrizione"}));
+    EXPECT_EQ(zones.list.columns[0].width(), 25);
+    EXPECT_EQ(titles(logged_in(TBPGRecord::archive_code).list.columns),
+              (std::vector<std::string>{"Codice", "Descrizione"}));
 }
 
 TEST_F(ColumnCacheTest, ChosenColumnsAndWidthsComeBackAtTheNextLogin) {
     ArchiveDesc& terms = logged_in(TBPGRecord::archive_code);
-    terms.columns[0].format = *format_with_width(terms.columns[0].format.get(), "20");
+    terms.list.columns[0].format = *format_with_width(terms.list.columns[0].format.get(), "20");
     const std::optional<ListColumn> third = build_list_column(TBPGRecord::layout(), path_of({"CPGG"_cc, 3}), 0);
     ASSERT_TRUE(third);
-    terms.columns.push_back(*third);
+    terms.list.columns.push_back(*third);
     log_out();
 
     ArchiveDesc& again = logged_in(TBPGRecord::archive_code);
-    EXPECT_EQ(titles(again.columns), (std::vector<std::string>{"Codice", "Descrizione", "Giorni 3"}));
-    EXPECT_EQ(again.columns[0].width(), 20);
-    EXPECT_EQ(again.columns[2].path, path_of({"CPGG"_cc, 3}));
-    EXPECT_EQ(again.columns[2].field.offset.get(), offsetof(TBPGRecord, intervals) + 4);
+    EXPECT_EQ(titles(again.list.columns), (std::vector<std::string>{"Codice", "Descrizione", "Giorni 3"}));
+    EXPECT_EQ(again.list.columns[0].width(), 20);
+    EXPECT_EQ(again.list.columns[2].path, path_of({"CPGG"_cc, 3}));
+    EXPECT_EQ(again.list.columns[2].field.offset.get(), offsetof(TBPGRecord, intervals) + 4);
 }
 
 TEST_F(ColumnCacheTest, AStoredColumnThatNoLongerFitsIsPassedOverAndOneWithoutTitleIsAQuestionMark) {
@@ -191,8 +192,8 @@ TEST_F(ColumnCacheTest, AStoredColumnThatNoLongerFitsIsPassedOverAndOneWithoutTi
     layouts.columns[2].path.kind = static_cast<DictionaryPath::Kind>(9); // damaged
     layouts.columns[3] = {path_of({"ZODE"_cc}), 12};
     ArchiveDesc& zones = logged_in(TBZORecord::archive_code);
-    EXPECT_EQ(titles(zones.columns), (std::vector<std::string>{"Codice", "Descrizione"}));
-    EXPECT_EQ(zones.columns[1].width(), 12);
+    EXPECT_EQ(titles(zones.list.columns), (std::vector<std::string>{"Codice", "Descrizione"}));
+    EXPECT_EQ(zones.list.columns[1].width(), 12);
 
     // A field that the dictionary no longer describes keeps its place, and shows its size.
     const std::optional<ListColumn> undescribed = build_list_column(TBZORecord::layout(), path_of({"ZOCD"_cc, 2}), 0);
@@ -212,10 +213,11 @@ TEST_F(ColumnCacheTest, TheColumnsOfAnArchiveThatThisLoginDidNotOpenOrShowedNone
     log_out();
     // A database whose catalogue lacks the zones.
     ArchiveDesc& terms = logged_in(TBPGRecord::archive_code);
-    terms.columns.pop_back();
+    terms.list.columns.pop_back();
     log_out();
-    EXPECT_EQ(titles(logged_in(TBZORecord::archive_code).columns), (std::vector<std::string>{"Codice", "Descrizione"}));
-    EXPECT_EQ(titles(logged_in(TBPGRecord::archive_code).columns), (std::vector<std::string>{"Codice"}));
+    EXPECT_EQ(titles(logged_in(TBZORecord::archive_code).list.columns),
+              (std::vector<std::string>{"Codice", "Descrizione"}));
+    EXPECT_EQ(titles(logged_in(TBPGRecord::archive_code).list.columns), (std::vector<std::string>{"Codice"}));
     log_out();
 
     // The configuration records show no list, and another archive's columns do not take the place of theirs.
@@ -229,20 +231,21 @@ TEST_F(ColumnCacheTest, TheColumnsOfAnArchiveThatThisLoginDidNotOpenOrShowedNone
     const ColumnCacheEntry& configuration = layouts.archives[static_cast<std::size_t>(find_cached_columns("TBXF"_cc))];
     EXPECT_EQ(configuration.count.get(), 1);
     EXPECT_EQ(layouts.columns[configuration.first.get()].path, path_of({"FXXA"_cc}));
-    EXPECT_EQ(titles(logged_in(TBZORecord::archive_code).columns), (std::vector<std::string>{"Codice", "Descrizione"}));
+    EXPECT_EQ(titles(logged_in(TBZORecord::archive_code).list.columns),
+              (std::vector<std::string>{"Codice", "Descrizione"}));
 }
 
 TEST_F(ColumnCacheTest, TheListLayoutsOutliveTheProgram) {
     ASSERT_OK(load_list_layouts());
     EXPECT_EQ(column_cache().layouts.version.get(), ListLayouts::current_version);
     ArchiveDesc& zones = logged_in(TBZORecord::archive_code);
-    zones.columns.pop_back();
+    zones.list.columns.pop_back();
     log_out();
     ASSERT_OK(save_list_layouts());
 
     column_cache() = {};
     ASSERT_OK(load_list_layouts());
-    EXPECT_EQ(titles(logged_in(TBZORecord::archive_code).columns), (std::vector<std::string>{"Codice"}));
+    EXPECT_EQ(titles(logged_in(TBZORecord::archive_code).list.columns), (std::vector<std::string>{"Codice"}));
 }
 
 // ---- The windows ----
@@ -280,7 +283,7 @@ protected:
     }
 
     int offered_row(std::string_view title) const {
-        const auto& fields = terms->available_fields;
+        const auto& fields = terms->list.available_fields;
         const auto found = std::ranges::find(fields, title, &ListColumn::title_text);
         EXPECT_NE(found, fields.end()) << title;
         return static_cast<int>(found - fields.begin()) + 1;
@@ -311,10 +314,10 @@ TEST_F(ColumnChooser, AddedAndRemovedColumnsAreUndoneByAnnulla) {
     EXPECT_EQ(chooser.value("FSHO"), 1);
     EXPECT_FALSE(chooser.is_enabled("Elimina"));
     EXPECT_FALSE(chooser.is_enabled("Opzioni"));
-    EXPECT_EQ(titles(terms->columns).size(), 2u);
+    EXPECT_EQ(titles(terms->list.columns).size(), 2u);
     chooser.press("Annulla");
-    EXPECT_EQ(titles(terms->columns), (std::vector<std::string>{"Codice", "Descrizione"}));
-    EXPECT_TRUE(terms->available_fields.empty());
+    EXPECT_EQ(titles(terms->list.columns), (std::vector<std::string>{"Codice", "Descrizione"}));
+    EXPECT_TRUE(terms->list.available_fields.empty());
 }
 
 TEST_F(ColumnChooser, ElimTuttiKeepsTheFixedColumnsAndAccettaKeepsTheChoice) {
@@ -323,8 +326,8 @@ TEST_F(ColumnChooser, ElimTuttiKeepsTheFixedColumnsAndAccettaKeepsTheChoice) {
     EXPECT_EQ(chooser.maximum("FSHO"), 1);
     chooser.open_row("FAVA", offered_row("Descrizione"));
     chooser.press("Accetta");
-    EXPECT_EQ(titles(terms->columns), (std::vector<std::string>{"Codice", "Descrizione"}));
-    EXPECT_EQ(terms->columns[1].path, path_of({"CPDE"_cc}));
+    EXPECT_EQ(titles(terms->list.columns), (std::vector<std::string>{"Codice", "Descrizione"}));
+    EXPECT_EQ(terms->list.columns[1].path, path_of({"CPDE"_cc}));
 }
 
 TEST_F(ColumnChooser, TheColumnDialogRefusesAWidthAboveOneByte) {
@@ -342,15 +345,15 @@ TEST_F(ColumnChooser, TheColumnDialogRefusesAWidthAboveOneByte) {
     EXPECT_EQ(DialogDriver(driver).window(), options.window());
     options.enter("WIDE", "25");
     options.press("Accetta");
-    EXPECT_EQ(terms->columns[1].width(), 25);
+    EXPECT_EQ(terms->list.columns[1].width(), 25);
     DialogDriver(driver).press("Accetta");
-    EXPECT_EQ(terms->columns[1].width(), 25);
+    EXPECT_EQ(terms->list.columns[1].width(), 25);
 }
 
 TEST_F(ColumnChooser, ACodedColumnShowsItsCodeOrItsDescription) {
     DialogDriver chooser = open_chooser();
     chooser.open_row("FAVA", offered_row("Tipo di pagamento"));
-    const auto shown = [this] { return terms->columns.back().format.get() & ListColumn::shows_description; };
+    const auto shown = [this] { return terms->list.columns.back().format.get() & ListColumn::shows_description; };
     for (const std::string_view choice : {"Descrizione", "Codice"}) {
         chooser.press("Opzioni");
         DialogDriver options(driver);

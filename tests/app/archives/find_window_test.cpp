@@ -305,9 +305,9 @@ TEST_F(FindWindow, SeveralRecordsFoundBecomeTheListsSelectionOnTheIndexSearched)
     shoot(find, "find-window");
     find.press("Trova");
     EXPECT_TRUE(find.dialog().closed);
-    ASSERT_TRUE(zones_desc->selection);
-    EXPECT_EQ(codes_of(*zones_desc->selection), "A1 A2");
-    EXPECT_EQ(zones_desc->key_number, 2);
+    ASSERT_TRUE(zones_desc->list.selection);
+    EXPECT_EQ(codes_of(*zones_desc->list.selection), "A1 A2");
+    EXPECT_EQ(zones_desc->list.key_number, 2);
 }
 
 TEST_F(FindWindow, NothingFoundKeepsTheWindowOpenWithItsText) {
@@ -319,14 +319,14 @@ TEST_F(FindWindow, NothingFoundKeepsTheWindowOpenWithItsText) {
     EXPECT_EQ(driver.take_beeps(), 1);
     EXPECT_FALSE(find.dialog().closed);
     EXPECT_EQ(text.text("STRN").substr(0, 1), "Q");
-    EXPECT_FALSE(zones_desc->selection);
+    EXPECT_FALSE(zones_desc->list.selection);
     // Enter in the field searches as "Trova" does.
     text.enter("STRN", "B");
     driver.key("Return");
     driver.settle();
     EXPECT_TRUE(find.dialog().closed);
-    ASSERT_TRUE(zones_desc->selection);
-    EXPECT_EQ(codes_of(*zones_desc->selection), "B1 B2 B3");
+    ASSERT_TRUE(zones_desc->list.selection);
+    EXPECT_EQ(codes_of(*zones_desc->list.selection), "B1 B2 B3");
 }
 
 TEST_F(FindWindow, AnIndexOffersTheModesThatItsNameAllowsAndTheWorkstationChoosesTheFirst) {
@@ -378,7 +378,7 @@ TEST_F(FindWindow, OneRecordFoundClosesTheWindowWithoutASelection) {
     FormDriver(driver, find).enter("STRN", "A2");
     find.press("Trova");
     EXPECT_TRUE(find.dialog().closed);
-    EXPECT_FALSE(zones_desc->selection);
+    EXPECT_FALSE(zones_desc->list.selection);
 }
 
 TEST_F(FindWindow, AltreOpzioniSearchesByConditionsAndIsDimmedWithoutASelectionCategory) {
@@ -405,9 +405,9 @@ TEST_F(FindWindow, AltreOpzioniSearchesByConditionsAndIsDimmedWithoutASelectionC
     EXPECT_FALSE(find.is_enabled("MODO"));
     find.press("Trova");
     EXPECT_TRUE(find.dialog().closed);
-    ASSERT_TRUE(zones_desc->selection);
+    ASSERT_TRUE(zones_desc->list.selection);
     std::string codes;
-    for (const RecordSpec& spec : *zones_desc->selection) {
+    for (const RecordSpec& spec : *zones_desc->list.selection) {
         DBMGRecord article;
         must(db::read(article, spec.id.get()));
         const std::string_view code = article.code.view();

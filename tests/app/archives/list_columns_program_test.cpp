@@ -9,6 +9,7 @@
 #include "records/tables/tbzo.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
+#include "tests/support/program_registry.h"
 #include "tests/support/testing.h"
 
 #include <optional>
@@ -18,18 +19,14 @@ namespace {
 std::vector<std::string> titles_of(FourCharCode code) {
     std::vector<std::string> titles;
     if (const ArchiveDesc* archive = find_archive_desc(code))
-        for (const ListColumn& column : archive->columns)
+        for (const ListColumn& column : archive->list.columns)
             titles.push_back(std::string(column.title_text()) + " " + std::to_string(column.width()));
     return titles;
 }
 
 class ProgramColumns : public testing::Test {
 protected:
-    ~ProgramColumns() override {
-        driver.reset();
-        clear_commands();
-        clear_archive_handlers();
-    }
+    ~ProgramColumns() override { driver.reset(); }
 
     /// The first start makes the empty archive with the wizard.
     void start(bool first) {
@@ -54,7 +51,7 @@ TEST_F(ProgramColumns, AddedColumnsAndChangedWidthsSurviveARestart) {
     driver->call([] { open_column_chooser(*find_archive_desc(TBZORecord::archive_code)); });
     DialogDriver chooser(*driver);
     const int agent = [&] {
-        const auto& fields = find_archive_desc(TBZORecord::archive_code)->available_fields;
+        const auto& fields = find_archive_desc(TBZORecord::archive_code)->list.available_fields;
         return static_cast<int>(std::ranges::find(fields, "Agente abbinato", &ListColumn::title_text) -
                                 fields.begin()) +
                1;
@@ -73,7 +70,7 @@ TEST_F(ProgramColumns, AddedColumnsAndChangedWidthsSurviveARestart) {
     ASSERT_TRUE(driver->exit_code());
     driver.reset();
     // A new process would start with no commands and no columns: this one forgets those of the first start.
-    clear_commands();
+    renew_program_registry();
     column_cache() = {};
     start(false);
     EXPECT_EQ(zone_columns(), (std::vector<std::string>{"Codice 6", "Descrizione 30", "Agente abbinato 15"}));
@@ -104,7 +101,7 @@ TEST_F(ProgramColumns, TheListAndRecordWindowsOpenAgainWhereTheyWereLeft) {
     driver->close(WindowId::Frame);
     ASSERT_TRUE(driver->exit_code());
     driver.reset();
-    clear_commands();
+    renew_program_registry();
     column_cache() = {};
 
     start(false);
@@ -158,7 +155,7 @@ TEST_F(ProgramColumns, TheFindWindowAndTheColumnWindowsOpenAgainWhereTheyWereLef
     driver->close(WindowId::Frame);
     ASSERT_TRUE(driver->exit_code());
     driver.reset();
-    clear_commands();
+    renew_program_registry();
     column_cache() = {};
 
     start(false);

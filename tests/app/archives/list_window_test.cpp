@@ -98,7 +98,6 @@ protected:
                                                .code = "FMAI"_cc,
                                                .flags = NewWindowFlags::Visible | NewWindowFlags::SystemMenu,
                                                .title = "Aliquota IVA"});
-        clear_archive_handlers();
         register_archive_handler("TBAI"_cc, [this](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
             if (event == ArchiveEvent::Describe)
                 describe(archive);
@@ -106,7 +105,6 @@ protected:
         });
     }
     ~ListWindow() override {
-        clear_archive_handlers();
         free_common_pool();
         close_data_dictionary();
     }
@@ -135,7 +133,7 @@ protected:
         archive.copy_window = "KOAI"_cc;
         if (table_)
             archive.flags = ArchiveFlags::TableList;
-        archive.columns = {column("Codice", "AICD"_cc, 6), column("Descrizione", "AIDE"_cc, 30)};
+        archive.list.columns = {column("Codice", "AICD"_cc, 6), column("Descrizione", "AIDE"_cc, 30)};
     }
 
     static ListColumn column(std::string_view title, FourCharCode code, int width) {
@@ -240,7 +238,7 @@ TEST_F(ListWindow, OpensWithItsCountsTitleAndRowsAndComesForwardWhenOpen) {
     const ListControl* rows = WMGetListControl(list.dialog(), "INDX"_cc);
     ASSERT_TRUE(rows);
     EXPECT_GE(rows->visible_rows, 16);
-    EXPECT_GE(placed.width(), std::max(515, get_list_columns_width(archive().columns)));
+    EXPECT_GE(placed.width(), std::max(515, get_list_columns_width(archive().list.columns)));
     EXPECT_TRUE(WMGetDeskRect(DeskFlags::ClientOnly).contains(placed));
     shoot("archive-list");
 
@@ -262,7 +260,7 @@ TEST_F(ListWindow, OpensWithItsCountsTitleAndRowsAndComesForwardWhenOpen) {
     const Size sized = WMGetClientRectInParent(list.window()).size();
     driver.key("Escape");
     EXPECT_FALSE(driver.find_window("Aliquote IVA - " + company_title()));
-    EXPECT_EQ(archive().cascade_slot, -1);
+    EXPECT_EQ(archive().list.cascade_slot, -1);
     DialogDriver again = open_list();
     EXPECT_EQ(WMGetClientRectInParent(again.window()).size(), sized);
 }
@@ -287,7 +285,7 @@ TEST_F(ListWindow, TypeAheadAndTheHeaderClickSelectWhatPythonSelects) {
             EXPECT_EQ(shown_row(), before) << queries[i];
         } else {
             EXPECT_EQ(std::to_string(shown_row()), expected[i]) << queries[i];
-            EXPECT_EQ(archive().list_position, shown_row());
+            EXPECT_EQ(archive().list.list_position, shown_row());
         }
     };
     for (std::size_t i = 0; i < typed.size(); ++i)
@@ -296,8 +294,8 @@ TEST_F(ListWindow, TypeAheadAndTheHeaderClickSelectWhatPythonSelects) {
     // The title of the description's column orders the list by its index, and shades it.
     const DialogItem& rows = list.item("INDX");
     driver.click(list.window(), {rows.rect.left + 200, rows.rect.top + 8});
-    EXPECT_EQ(archive().key_number, 2);
-    EXPECT_EQ(archive().sorted_column, 2);
+    EXPECT_EQ(archive().list.key_number, 2);
+    EXPECT_EQ(archive().list.sorted_column, 2);
     EXPECT_EQ(list.value("SORT"), 2);
     for (std::size_t i = typed.size(); i < queries.size(); ++i)
         search(i);
@@ -322,7 +320,7 @@ TEST_F(ListWindow, ASelectionIsSortedByAColumnAndTypeAheadFindsItsRows) {
     const std::vector<std::string> expected = python({"sort " + joined, "locate 1 " + codes[3]});
 
     driver.call([&] {
-        archive().selection = chosen;
+        archive().list.selection = chosen;
         show_selection_counts(archive(), static_cast<int>(chosen.size()), 1);
         must(QRMDeleteArc("TBAI"_cc, ids_[last]));
     });
@@ -334,9 +332,9 @@ TEST_F(ListWindow, ASelectionIsSortedByAColumnAndTypeAheadFindsItsRows) {
     const DialogItem& rows = list.item("INDX");
     driver.click(list.window(), {rows.rect.left + 200, rows.rect.top + 8});
     EXPECT_EQ(driver.take_beeps(), 0);
-    ASSERT_TRUE(archive().selection_records);
-    EXPECT_EQ(archive().selection_records->count(), 99);
-    EXPECT_EQ(archive().sorted_column, 2);
+    ASSERT_TRUE(archive().list.selection_records);
+    EXPECT_EQ(archive().list.selection_records->count(), 99);
+    EXPECT_EQ(archive().list.sorted_column, 2);
     std::string sorted;
     for (int row = 1; row <= 99; ++row)
         sorted += code_of_row(row) + (row < 99 ? " " : "");
@@ -354,18 +352,18 @@ TEST_F(ListWindow, ASelectionIsSortedByAColumnAndTypeAheadFindsItsRows) {
     // Deleting a row of the sorted selection takes out that record, and the rows below move up.
     list.select_row("INDX", 2);
     const std::string second = code_of_row(2), third = code_of_row(3);
-    const std::size_t entries = archive().selection->size();
+    const std::size_t entries = archive().list.selection->size();
     list.press("Cancella");
     ASSERT_TRUE(driver.alert());
     driver.answer("Continua");
     EXPECT_EQ(list.text("NSEL"), "99");
     EXPECT_EQ(code_of_row(2), third);
-    EXPECT_EQ(archive().selection->size(), entries - 1);
-    EXPECT_EQ(archive().selection_records->count(), 98);
+    EXPECT_EQ(archive().list.selection->size(), entries - 1);
+    EXPECT_EQ(archive().list.selection_records->count(), 98);
     EXPECT_EQ(find_selection_row(archive(), ids_[second]), 0);
     // The entry that left the selection is the record's, not the one at that row of the unsorted entries.
     const auto has_entry = [&](const std::string& code) {
-        return std::ranges::any_of(*archive().selection,
+        return std::ranges::any_of(*archive().list.selection,
                                    [&](const RecordSpec& spec) { return spec.id.get() == ids_[code]; });
     };
     EXPECT_FALSE(has_entry(second));
@@ -373,8 +371,8 @@ TEST_F(ListWindow, ASelectionIsSortedByAColumnAndTypeAheadFindsItsRows) {
     EXPECT_NE(find_selection_row(archive(), ids_[codes[0]]), 0);
 
     list.press("Trova Tutti");
-    EXPECT_FALSE(archive().selection);
-    EXPECT_FALSE(archive().selection_records);
+    EXPECT_FALSE(archive().list.selection);
+    EXPECT_FALSE(archive().list.selection_records);
     EXPECT_EQ(list.text("NSEL"), "498");
     EXPECT_TRUE(list.is_enabled("SORT"));
 }
@@ -444,7 +442,7 @@ TEST_F(ListWindow, AClickShowsTheRecordThatTheRowShows) {
     list.select_row("INDX", 3);
     told.clear();
     driver.key("Down");
-    ASSERT_EQ(archive().list_position, 4);
+    ASSERT_EQ(archive().list.list_position, 4);
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back().message, 1026);
     EXPECT_EQ(told.back().id, ids_[fourth]);
@@ -473,7 +471,7 @@ TEST_F(ListWindow, ACopiedCellKeepsTheDecimalsOfItsColumn) {
         rate.format = FieldFormat(8, FormatFlag::AlignRight | FormatFlag::RoundForDisplay | FormatFlag::RoundHalfUp)
                           .with_decimals(1)
                           .word();
-        archive().columns.insert(archive().columns.begin(), rate);
+        archive().list.columns.insert(archive().list.columns.begin(), rate);
     });
     list.select_row("INDX", 1);
     driver.call([this] { EXPECT_TRUE(copy_list_cell_to_clipboard(archive(), 0)); });
@@ -489,11 +487,11 @@ TEST_F(ListWindow, AFailedReadIsReportedAsItselfAndLeavesTheList) {
             [&](ErrorCode code, FourCharCode, std::string_view, Severity) { reported.push_back(code); });
         ArchiveDesc unknown;
         unknown.code = "ZZZZ"_cc;
-        unknown.list_position = 1;
-        unknown.drawn_rows[1] = ids_.begin()->second;
+        unknown.list.list_position = 1;
+        unknown.list.drawn_rows[1] = ids_.begin()->second;
         EXPECT_EQ(delete_list_record(unknown, false), ER_UNKNOWN_ARCHIVE);
         EXPECT_EQ(consult_list_record(unknown), ER_UNKNOWN_ARCHIVE);
-        EXPECT_EQ(unknown.drawn_rows.size(), 1u) << "the list is not counted again";
+        EXPECT_EQ(unknown.list.drawn_rows.size(), 1u) << "the list is not counted again";
         set_error_reporter(before);
     });
     EXPECT_THAT(reported, ElementsAre(ER_UNKNOWN_ARCHIVE, ER_UNKNOWN_ARCHIVE));
@@ -513,8 +511,8 @@ TEST_F(ListWindow, AfterTheTableListsOrderChangesCancellaDeletesTheRecordOfTheRo
         EXPECT_LT(control.first_row + control.visible_rows, 200);
     });
     list.choose("SORT", "Descrizione");
-    ASSERT_EQ(archive().key_number, 2);
-    ASSERT_EQ(archive().list_position, 200);
+    ASSERT_EQ(archive().list.key_number, 2);
+    ASSERT_EQ(archive().list.list_position, 200);
     const std::string by_description = code_of_row(200);
     ASSERT_NE(by_description, by_code);
     list.press("Cancella");
@@ -532,9 +530,9 @@ TEST_F(ListWindow, AnotherIndexIsReadByPositionNotOnFromTheLastKeyOfTheOld) {
         ArchiveDesc& desc = archive();
         for (int row = 1; row <= 4; ++row)
             EXPECT_NE(get_list_record_id(desc, row), 0);
-        ASSERT_TRUE(desc.sequential);
+        ASSERT_TRUE(desc.list.sequential);
         reset_list_index(desc, 2);
-        EXPECT_FALSE(desc.sequential);
+        EXPECT_FALSE(desc.list.sequential);
         FIKeyEntry entry{};
         must(QRMGetKey("TBAI"_cc, 2, KeyMode::Nth, 5, entry));
         EXPECT_EQ(get_list_record_id(desc, 5), static_cast<RecordId>(FIKeyGetRecID(entry)));
@@ -599,7 +597,7 @@ TEST_F(ListWindow, TheCopyShowsTheListAsItWas) {
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back().message, 1026);
     EXPECT_EQ(told.back().id, ids_[fifth]);
-    EXPECT_EQ(archive().list_position, 5);
+    EXPECT_EQ(archive().list.list_position, 5);
 }
 
 TEST_F(ListWindow, ALostConnectionClosesTheListAndItsCopy) {
@@ -660,7 +658,7 @@ TEST(ListSelectionSort, DecimalsDatesAndAmountPairsSortByValue) {
     };
     const Row rows[] = {{1, 250, 9000, 300}, {2, -1200, 40000, -50}, {3, 7, 100, 1'000'000}, {4, 0, 20000, 0}};
     ArchiveDesc archive;
-    LoadedSelection& loaded = archive.selection_records.emplace();
+    LoadedSelection& loaded = archive.list.selection_records.emplace();
     loaded.record_size = record_size;
     for (const Row& row : rows) {
         ByteVector entry(loaded.entry_size());
@@ -768,7 +766,6 @@ TEST(ListWindowCodes, EveryTableIsKnownByItsCodeAndItsListWindow) {
 
 // An archive or a table added later needs no line of its own: its declaration names its windows.
 TEST(ListWindowCodes, DeclaredArchivesNameTheirWindows) {
-    clear_archive_decls();
     declare_archive({.archive = "DBQZ"_cc, .list_member = 998, .record_member = 999, .table = false});
     declare_archive({.archive = "TBQY"_cc, .list_member = 996, .record_member = 997});
     const std::pair<FourCharCode, FourCharCode> cases[] = {
@@ -777,7 +774,6 @@ TEST(ListWindowCodes, DeclaredArchivesNameTheirWindows) {
         {"FMQY"_cc, FourCharCode::None}, {"MXQX"_cc, FourCharCode::None}};
     for (const auto& [member, archive] : cases)
         EXPECT_EQ(archive_of_window_code(member), archive) << code_to_text(member);
-    clear_archive_decls();
 }
 
 TEST(ListWindowCascade, ThirtyThreeWindowsShareTheFirstPlace) {

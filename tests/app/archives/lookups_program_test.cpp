@@ -17,6 +17,7 @@
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
+#include "tests/support/program_registry.h"
 #include "tests/support/testing.h"
 
 #include <gmock/gmock.h>
@@ -44,7 +45,7 @@ protected:
                                      return run_record_command(number, message, a, b);
                                  })
                          .value();
-            clear_archive_handlers();
+            renew_program_registry();
             register_archive_handler("DBCS"_cc, [this](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
                 if (event == ArchiveEvent::Describe) {
                     archive.flags = ArchiveFlags::Page1;
@@ -69,7 +70,6 @@ protected:
             open_database();
         });
     }
-    ~ProgramLookups() override { clear_archive_handlers(); }
 
     DialogDriver open_new_class() {
         ArchiveDesc& classes = *find_archive_desc("DBCS"_cc);
@@ -93,9 +93,9 @@ protected:
 TEST_F(ProgramLookups, ACodeFieldsLookupFiltersGivesTheChosenCodeAndLeavesTheArchivesListAsItWas) {
     ArchiveDesc& groups = *find_archive_desc("TBRG"_cc);
     driver.call([&] { ASSERT_OK(read_list_record(groups, 3)); });
-    const int own_key = groups.key_number;
-    const int own_first = groups.read_ahead_first;
-    const int own_count = groups.read_ahead_count;
+    const int own_key = groups.list.key_number;
+    const int own_first = groups.list.read_ahead_first;
+    const int own_count = groups.list.read_ahead_count;
 
     DialogDriver window = open_new_class();
     FormDriver page(driver, window);
@@ -112,10 +112,10 @@ TEST_F(ProgramLookups, ACodeFieldsLookupFiltersGivesTheChosenCodeAndLeavesTheArc
     EXPECT_FALSE(driver.find_window("Elementi dell'Archivio"));
     EXPECT_EQ(page.text("Codice Gruppo"), "GD");
 
-    EXPECT_EQ(groups.key_number, own_key);
-    EXPECT_EQ(groups.selection, std::nullopt);
-    EXPECT_EQ(groups.read_ahead_first, own_first);
-    EXPECT_EQ(groups.read_ahead_count, own_count);
+    EXPECT_EQ(groups.list.key_number, own_key);
+    EXPECT_EQ(groups.list.selection, std::nullopt);
+    EXPECT_EQ(groups.list.read_ahead_first, own_first);
+    EXPECT_EQ(groups.list.read_ahead_count, own_count);
 }
 
 /// The program on an empty archive, with the tables' own handler.
@@ -128,7 +128,7 @@ TEST_F(ProgramTables, ACarriersNoteIsWrittenWithItsRecordAndShownWhenTheRecordIs
     page.enter("Descrizione", "Corriere Citt\xC3\xA0");
     window.press("Accetta");
     TBVERecord carrier;
-    const RecordId id = static_cast<RecordId>(db::find(carrier, CarrierKey::by_code, "01").value());
+    const RecordId id = static_cast<RecordId>(db::required(db::find(carrier, CarrierKey::by_code, "01")).value());
     ASSERT_GT(id, 0);
 
     show_table_record(driver, "TBVE"_cc, id);
@@ -179,7 +179,7 @@ TEST_F(ProgramTables, ALookupsTitleClickAndSearchLeaveTheTablesOwnOpenListAsItWa
     DialogDriver list(driver);
     list.choose("SORT", "Descrizione");
     const std::int64_t own_sort = list.value("SORT");
-    const int own_key = carriers.key_number;
+    const int own_key = carriers.list.key_number;
     const std::vector<std::string> own_first_row = list.row("INDX", 1);
     ASSERT_EQ(own_sort, 2);
     shoot(driver, list, "carriers-list");
@@ -205,7 +205,7 @@ TEST_F(ProgramTables, ALookupsTitleClickAndSearchLeaveTheTablesOwnOpenListAsItWa
     EXPECT_EQ(lookup.value("SORT"), 1);
     EXPECT_THAT(lookup.row("LIST", 1), testing::Contains(testing::HasSubstr("Corriere")));
     EXPECT_EQ(list.value("SORT"), own_sort);
-    EXPECT_EQ(carriers.key_number, own_key);
+    EXPECT_EQ(carriers.list.key_number, own_key);
 
     lookup.choose("SORT", "Descrizione");
     FormDriver(driver, lookup).enter("STRN", "Po");
@@ -214,7 +214,7 @@ TEST_F(ProgramTables, ALookupsTitleClickAndSearchLeaveTheTablesOwnOpenListAsItWa
     lookup.press("Accetta");
     EXPECT_EQ(FormDriver(driver, caller).text("STRN"), "03");
 
-    EXPECT_EQ(carriers.selection, std::nullopt);
+    EXPECT_EQ(carriers.list.selection, std::nullopt);
     EXPECT_EQ(list.value("SORT"), own_sort);
     EXPECT_EQ(list.row("INDX", 1), own_first_row);
 

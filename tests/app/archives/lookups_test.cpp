@@ -64,11 +64,7 @@ protected:
         });
         heard.clear();
     }
-    ~ArchiveWindows() override {
-        close_data_dictionary();
-        clear_archive_handlers();
-        clear_lookup_results();
-    }
+    ~ArchiveWindows() override { close_data_dictionary(); }
 
     ArchiveDesc& vat() { return *find_archive_desc("TBAI"_cc); }
 
@@ -105,9 +101,9 @@ TEST_F(ArchiveWindows, ACodeFieldsLookupFiltersGivesTheChosenCodeAndLeavesTheArc
     // The archive's own list, somewhere in its index with something read ahead.
     ArchiveDesc& own = vat();
     driver.call([&] { ASSERT_OK(read_list_record(own, 2)); });
-    const int own_key = own.key_number;
-    const int own_first = own.read_ahead_first;
-    const int own_count = own.read_ahead_count;
+    const int own_key = own.list.key_number;
+    const int own_first = own.list.read_ahead_first;
+    const int own_count = own.list.read_ahead_count;
     const ByteVector own_entry(list_entry(own).begin(), list_entry(own).end());
 
     DialogDriver caller = open_caller();
@@ -132,10 +128,10 @@ TEST_F(ArchiveWindows, ACodeFieldsLookupFiltersGivesTheChosenCodeAndLeavesTheArc
     FormDriver field(driver, caller);
     EXPECT_EQ(field.text("STRN"), "4");
 
-    EXPECT_EQ(own.key_number, own_key);
-    EXPECT_EQ(own.selection, std::nullopt);
-    EXPECT_EQ(own.read_ahead_first, own_first);
-    EXPECT_EQ(own.read_ahead_count, own_count);
+    EXPECT_EQ(own.list.key_number, own_key);
+    EXPECT_EQ(own.list.selection, std::nullopt);
+    EXPECT_EQ(own.list.read_ahead_first, own_first);
+    EXPECT_EQ(own.list.read_ahead_count, own_count);
     EXPECT_EQ(ByteVector(list_entry(own).begin(), list_entry(own).end()), own_entry);
 }
 
@@ -152,8 +148,8 @@ TEST_F(ArchiveWindows, AColumnTitleOrdersTheLookupAloneAndAccettaTakesTheRowAsSh
     // A field that the rates do not have: the code is then the first column of the row, as drawn.
     register_lookup_result("TBAI"_cc, {{.field = "no_such_field"}});
     ArchiveDesc& own = vat();
-    const int own_key = own.key_number;
-    const int own_column = own.sorted_column;
+    const int own_key = own.list.key_number;
+    const int own_column = own.list.sorted_column;
     DialogDriver caller = open_caller();
     DialogDriver lookup = open_table_lookup(caller);
     const auto first_code = [&](int row) {
@@ -173,8 +169,8 @@ TEST_F(ArchiveWindows, AColumnTitleOrdersTheLookupAloneAndAccettaTakesTheRowAsSh
     EXPECT_EQ(lookup.value("SORT"), 1);
     EXPECT_EQ(first_code(1), "0");
     EXPECT_EQ(first_code(5), "5");
-    EXPECT_EQ(own.key_number, own_key);
-    EXPECT_EQ(own.sorted_column, own_column);
+    EXPECT_EQ(own.list.key_number, own_key);
+    EXPECT_EQ(own.list.sorted_column, own_column);
 
     // Copy takes the first column of the current row, and that column only.
     lookup.select_row("LIST", 2);
@@ -189,7 +185,7 @@ TEST_F(ArchiveWindows, AColumnTitleOrdersTheLookupAloneAndAccettaTakesTheRowAsSh
     EXPECT_EQ(first_code(1), "5");
     driver.click(lookup.window(), {rows.rect.left + 12, rows.rect.top + 8});
     EXPECT_EQ(first_code(1), "0");
-    EXPECT_EQ(own.selection, std::nullopt);
+    EXPECT_EQ(own.list.selection, std::nullopt);
     lookup.press("Accetta");
     EXPECT_EQ(FormDriver(driver, caller).text("STRN"), "0");
 }
@@ -355,7 +351,7 @@ DialogDriver open_notes(Driver& driver, ArchiveDesc& archive) {
 }
 
 TEST_F(ArchiveWindows, AnAcceptedNoteBecomesTheRecordsAndIsMarkedChanged) {
-    vat().notes = {'v', 'e', 'c', 'c', 'h', 'i', 'a'};
+    vat().window.notes = {'v', 'e', 'c', 'c', 'h', 'i', 'a'};
     DialogDriver notes = open_notes(driver, vat());
     EXPECT_EQ(notes.text("NAME"), "Aliquote IVA");
     EXPECT_EQ(notes.text("CODE"), "22");
@@ -369,7 +365,7 @@ TEST_F(ArchiveWindows, AnAcceptedNoteBecomesTheRecordsAndIsMarkedChanged) {
     EXPECT_TRUE(notes.is_enabled("Accetta"));
     notes.press("Accetta");
     EXPECT_FALSE(driver.find_window("Note"));
-    EXPECT_EQ(text_of(vat().notes), "Chiamare prima di consegnare");
+    EXPECT_EQ(text_of(vat().window.notes), "Chiamare prima di consegnare");
     EXPECT_TRUE(has(vat().flags, ArchiveFlags::NotesChanged));
 
     // A handler that gives no title leaves it to the record's code and description.
@@ -378,18 +374,18 @@ TEST_F(ArchiveWindows, AnAcceptedNoteBecomesTheRecordsAndIsMarkedChanged) {
     TBAIRecord rate;
     rate.code = "4";
     rate.description = "IVA 4%";
-    std::memcpy(vat().record.data(), &rate, sizeof rate);
+    std::memcpy(vat().window.record.data(), &rate, sizeof rate);
     DialogDriver again = open_notes(driver, vat());
     EXPECT_EQ(again.text("CODE"), "4");
     EXPECT_EQ(again.text("DESC"), "IVA 4%");
     again.enter("DATA", "");
     again.press("Accetta");
-    EXPECT_TRUE(vat().notes.empty());
+    EXPECT_TRUE(vat().window.notes.empty());
     EXPECT_TRUE(has(vat().flags, ArchiveFlags::NotesChanged));
 }
 
 TEST_F(ArchiveWindows, ClosingTheNotesWithChangesAsksAndAnnullaKeepsThem) {
-    vat().notes = {'u', 'n', 'o'};
+    vat().window.notes = {'u', 'n', 'o'};
     DialogDriver notes = open_notes(driver, vat());
     notes.enter("DATA", "due");
     notes.press("Annulla");
@@ -400,7 +396,7 @@ TEST_F(ArchiveWindows, ClosingTheNotesWithChangesAsksAndAnnullaKeepsThem) {
     notes.press("Annulla");
     driver.answer("Continua");
     EXPECT_FALSE(driver.find_window("Note"));
-    EXPECT_EQ(text_of(vat().notes), "uno");
+    EXPECT_EQ(text_of(vat().window.notes), "uno");
     EXPECT_FALSE(has(vat().flags, ArchiveFlags::NotesChanged));
 }
 

@@ -25,6 +25,7 @@
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
+#include "tests/support/program_registry.h"
 #include "tests/support/testing.h"
 
 #include <gmock/gmock.h>
@@ -46,7 +47,6 @@ protected:
         make_empty_archive_with_wizard(driver);
         driver.call([] { register_record_tests_resources(); });
     }
-    ~RecordWindow() override { clear_archive_handlers(); }
 
     /// A member for the archive's record window, the handler, and a login that gives it its descriptor.
     ArchiveDesc& declare(FourCharCode code, ArchiveHandler handler) {
@@ -57,7 +57,7 @@ protected:
                                  })
                          .value();
             // Only the test's own handler: the program's tables have theirs.
-            clear_archive_handlers();
+            renew_program_registry();
             register_archive_handler(code, std::move(handler));
             (void)close_database();
             open_database();
@@ -137,19 +137,19 @@ TEST_F(RecordWindow, ANewRecordIsSavedWithItsNotesAndASecondWithTheSameCodeKeeps
     page.enter("Codice", "01");
     page.enter("Descrizione", "Corriere Città");
     driver.call([&] {
-        carriers.notes = {'f', 'r', 'a', 'g', 'i', 'l', 'e'};
+        carriers.window.notes = {'f', 'r', 'a', 'g', 'i', 'l', 'e'};
         carriers.flags = carriers.flags | ArchiveFlags::NotesChanged;
     });
     window.press("Accetta");
 
-    const RecordId id = db::find_id(CarrierKey::by_code, "01").value();
+    const RecordId id = db::required(db::find_id(CarrierKey::by_code, "01")).value();
     ASSERT_GT(id, 0);
     EXPECT_EQ(carrier(id).description.trimmed(), "Corriere Citt\xE0");
     EXPECT_TRUE(has(carrier(id).head.flags.get(), HeadFlags::HasNotes));
     EXPECT_EQ(notes_of("TBVE"_cc, "01"), "fragile");
     // A fresh record follows the insert.
-    EXPECT_EQ(carriers.edit_state, EditState::New);
-    EXPECT_EQ(carriers.record_id, 0);
+    EXPECT_EQ(carriers.window.edit_state, EditState::New);
+    EXPECT_EQ(carriers.window.record_id, 0);
     EXPECT_FALSE(has(carriers.flags, ArchiveFlags::NotesChanged));
 
     page.enter("Codice", "01");
@@ -159,8 +159,41 @@ TEST_F(RecordWindow, ANewRecordIsSavedWithItsNotesAndASecondWithTheSameCodeKeeps
     EXPECT_THAT(driver.alert()->text, HasSubstr("Codice gi"));
     driver.answer("Correggi");
     EXPECT_EQ(page.text("Descrizione"), "Altro corriere");
-    EXPECT_EQ(carriers.edit_state, EditState::New);
+    EXPECT_EQ(carriers.window.edit_state, EditState::New);
     EXPECT_EQ(db::count("TBVE"_cc).value(), 1);
+}
+
+/// What a handler keeps for its record window, counted as it is made and destroyed.
+struct KeptByWindow {
+    static inline int alive = 0;
+    int typed = 0;
+    KeptByWindow() { ++alive; }
+    KeptByWindow(const KeptByWindow&) = delete;
+    ~KeptByWindow() { --alive; }
+};
+
+TEST_F(RecordWindow, WhatTheHandlerKeepsGoesWithTheWindowAndNothingOfItReachesTheNext) {
+    ArchiveDesc& carriers = declare("TBVE"_cc, carriers_handler(member));
+    DialogDriver window = open(carriers, standard_record_layout, RecordCommand::New);
+    std::shared_ptr<KeptByWindow> dialogs_share;
+    driver.call([&] {
+        window_state<KeptByWindow>(carriers).typed = 7;
+        EXPECT_EQ(window_state<KeptByWindow>(carriers).typed, 7) << "one value of each type";
+        dialogs_share = carriers.window.states.share<KeptByWindow>();
+    });
+    EXPECT_EQ(KeptByWindow::alive, 1);
+
+    driver.close(window.window());
+    driver.call([&] { EXPECT_EQ(carriers.window.states.find<KeptByWindow>(), nullptr); });
+    EXPECT_EQ(dialogs_share->typed, 7) << "a dialog that shares it keeps it until it ends";
+    dialogs_share.reset();
+    EXPECT_EQ(KeptByWindow::alive, 0);
+
+    // A procedure that runs after the window has closed makes a value that the next window does not see.
+    driver.call([&] { window_state<KeptByWindow>(carriers).typed = 9; });
+    DialogDriver again = open(carriers, standard_record_layout, RecordCommand::New);
+    driver.call([&] { EXPECT_EQ(window_state<KeptByWindow>(carriers).typed, 0); });
+    EXPECT_EQ(KeptByWindow::alive, 1);
 }
 
 TEST_F(RecordWindow, AProgramTableOpensInItsDeclaredWindowAndOpensAgainWhereItWasLeft) {
@@ -182,7 +215,7 @@ TEST_F(RecordWindow, AProgramTableOpensInItsDeclaredWindowAndOpensAgainWhereItWa
     page.enter("Descrizione", "Corriere Città");
     page.enter("Località", "Forlì");
     window.press("Accetta");
-    const RecordId id = db::find_id(CarrierKey::by_code, "01").value();
+    const RecordId id = db::required(db::find_id(CarrierKey::by_code, "01")).value();
     ASSERT_GT(id, 0);
     EXPECT_EQ(carrier(id).town.trimmed(), "Forl\xEC");
 
@@ -203,7 +236,7 @@ TEST_F(RecordWindow, NotesOfAFailedSaveAreNotStoredAndStayToBeSaved) {
     window.press("Modifica");
     page.enter("Codice", "01");
     driver.call([&] {
-        carriers.notes = {'n', 'o'};
+        carriers.window.notes = {'n', 'o'};
         carriers.flags = carriers.flags | ArchiveFlags::NotesChanged;
     });
     window.press("Accetta");
@@ -212,22 +245,22 @@ TEST_F(RecordWindow, NotesOfAFailedSaveAreNotStoredAndStayToBeSaved) {
     EXPECT_EQ(notes_of("TBVE"_cc, "02"), "");
     EXPECT_TRUE(has(carriers.flags, ArchiveFlags::NotesChanged));
     // The record stays locked for the correction, with what was typed.
-    EXPECT_EQ(carriers.edit_state, EditState::Editing);
+    EXPECT_EQ(carriers.window.edit_state, EditState::Editing);
     EXPECT_EQ(page.text("Codice"), "01");
 
     page.enter("Codice", "03");
     window.press("Accetta");
     EXPECT_EQ(carrier(second).code, "03");
     EXPECT_EQ(notes_of("TBVE"_cc, "03"), "no");
-    EXPECT_EQ(carriers.edit_state, EditState::ReadOnly);
+    EXPECT_EQ(carriers.window.edit_state, EditState::ReadOnly);
 }
 
 TEST_F(RecordWindow, TheRecordChangedIsTheOneThatWasShownWhenTheListMovedUnderIt) {
     ArchiveDesc& carriers = declare("TBVE"_cc, carriers_handler(member));
     const RecordId milan = add_carrier("M1", "Milano");
     driver.call([&] { ASSERT_OK(count_archive_records(carriers)); });
-    carriers.list_count = carriers.record_count;
-    carriers.list_position = 1;
+    carriers.list.list_count = carriers.list.record_count;
+    carriers.list.list_position = 1;
     DialogDriver window = open(carriers, standard_record_layout, RecordCommand::ShowListRow);
     FormDriver page(driver, window);
     EXPECT_EQ(page.text("Codice"), "M1");
@@ -241,7 +274,7 @@ TEST_F(RecordWindow, TheRecordChangedIsTheOneThatWasShownWhenTheListMovedUnderIt
     EXPECT_EQ(carrier(milan).description.trimmed(), "Milano Nord");
     EXPECT_EQ(carrier(ancona).description.trimmed(), "Ancona");
     // After the save the window shows the record saved, not the one now at its place in the list.
-    EXPECT_EQ(carriers.record_id, milan);
+    EXPECT_EQ(carriers.window.record_id, milan);
     EXPECT_EQ(page.text("Codice"), "M1");
 }
 
@@ -255,7 +288,7 @@ TEST_F(RecordWindow, ARecordDeletedElsewhereIsToldAndNothingIsLockedOrWritten) {
     ASSERT_TRUE(driver.alert());
     EXPECT_THAT(driver.alert()->text, HasSubstr("cancellata da un'altra postazione"));
     driver.answer("Correggi");
-    EXPECT_EQ(carriers.edit_state, EditState::ReadOnly);
+    EXPECT_EQ(carriers.window.edit_state, EditState::ReadOnly);
     EXPECT_EQ(db::count("TBVE"_cc).value(), 0);
     driver.call([&] {
         int holder = 0;
@@ -269,8 +302,8 @@ TEST_F(RecordWindow, NextOnTheLastRecordOpensANewOneAndAsksForTheRightToAdd) {
     add_carrier("01", "Primo");
     add_carrier("02", "Secondo");
     driver.call([&] { ASSERT_OK(count_archive_records(carriers)); });
-    carriers.list_count = carriers.record_count;
-    carriers.list_position = 1;
+    carriers.list.list_count = carriers.list.record_count;
+    carriers.list.list_position = 1;
     DialogDriver window = open(carriers, standard_record_layout, RecordCommand::ShowListRow);
     FormDriver page(driver, window);
     window.press(">>");
@@ -292,8 +325,8 @@ TEST_F(RecordWindow, NextOnTheLastRecordOpensANewOneAndAsksForTheRightToAdd) {
 
     driver.call([] { session().user.right_masks[0] = UserRights(3); });
     window.press(">>");
-    EXPECT_EQ(carriers.edit_state, EditState::New);
-    EXPECT_EQ(carriers.list_position, 3);
+    EXPECT_EQ(carriers.window.edit_state, EditState::New);
+    EXPECT_EQ(carriers.list.list_position, 3);
     EXPECT_EQ(page.text("Codice"), "");
     EXPECT_TRUE(window.is_enabled("Modello"));
 }
@@ -314,7 +347,7 @@ TEST_F(RecordWindow, ADuplicateIsANewRecordWithoutTheNotes) {
     page.enter("Codice", "02");
     window.press("Accetta");
 
-    const RecordId copy = db::find_id(CarrierKey::by_code, "02").value();
+    const RecordId copy = db::required(db::find_id(CarrierKey::by_code, "02")).value();
     ASSERT_GT(copy, 0);
     EXPECT_NE(copy, first);
     EXPECT_EQ(carrier(copy).description.trimmed(), "Corriere");
@@ -332,8 +365,8 @@ TEST_F(RecordWindow, ADepositTitleIsNeitherDuplicatedNorAdded) {
         return ErrorCode(ok);
     });
     driver.call([&] { ASSERT_OK(count_archive_records(titles)); });
-    titles.list_count = titles.record_count;
-    titles.list_position = 1;
+    titles.list.list_count = titles.list.record_count;
+    titles.list.list_position = 1;
     DialogDriver window = open(titles, standard_record_layout, RecordCommand::ShowListRow);
     EXPECT_FALSE(window.is_enabled("Nuovo"));
     driver.call([&] { (void)WMCallDialogProc(window.dialog(), WDuplicate); });
@@ -368,9 +401,9 @@ TEST_F(RecordWindow, AUserWhoMayOnlyLookIsRefusedEveryChange) {
         });
     });
     refused([&] { driver.call([&] { run_record_command(carriers, RecordCommand::NewFromTemplate); }); });
-    EXPECT_EQ(carriers.edit_state, EditState::ReadOnly);
-    EXPECT_EQ(carriers.record_id, id);
-    EXPECT_FALSE(carriers.template_mode);
+    EXPECT_EQ(carriers.window.edit_state, EditState::ReadOnly);
+    EXPECT_EQ(carriers.window.record_id, id);
+    EXPECT_FALSE(carriers.window.template_mode);
 }
 
 TEST_F(RecordWindow, TheUsersFieldSettingsProtectOrHideTheirFields) {
@@ -413,12 +446,12 @@ TEST_F(RecordWindow, ClosingWithChangesAsksAndCancellingKeepsThemAndTheLock) {
     EXPECT_THAT(driver.alert()->text, HasSubstr("Abbandonarle"));
     driver.answer("Annulla");
     EXPECT_EQ(page.text("Descrizione"), "Cambiato");
-    EXPECT_EQ(carriers.edit_state, EditState::Editing);
+    EXPECT_EQ(carriers.window.edit_state, EditState::Editing);
 
     driver.close(window.window());
     driver.answer("Continua");
     EXPECT_EQ(SHMemberDialog(carriers.record_window), nullptr);
-    EXPECT_EQ(carriers.edit_state, EditState::None);
+    EXPECT_EQ(carriers.window.edit_state, EditState::None);
     // The lock went with the window.
     driver.call([&] {
         int holder = 0;
@@ -442,7 +475,7 @@ TEST_F(RecordWindow, ATemplateStoredInTemplateModeFillsTheNextNewRecord) {
     EXPECT_EQ(page.text("Note"), "");
     again.press("Modello");
     EXPECT_EQ(page.text("Note"), "Consegna al mattino");
-    EXPECT_EQ(carriers.edit_state, EditState::New);
+    EXPECT_EQ(carriers.window.edit_state, EditState::New);
 }
 
 TEST_F(RecordWindow, ATemplateKeepsTheFieldStillBeingTypedAndIsNotCheckedAsARecord) {
@@ -597,28 +630,28 @@ ArchiveHandler discount_classes_handler(const int& member) {
                 archive.page_row_width = archive.page_row_stride = discount_width;
                 break;
             case ArchiveEvent::Load:
-                for (int i = 0; i < archive.rows_in_use; ++i) {
+                for (int i = 0; i < archive.window.rows_in_use; ++i) {
                     DBRLRow row;
-                    std::memcpy(&row, archive.rows.data() + i * sizeof row, sizeof row);
+                    std::memcpy(&row, archive.window.rows.data() + i * sizeof row, sizeof row);
                     std::memcpy(page_row(archive, i).data(), &row.discount, discount_width);
                 }
                 break;
             case ArchiveEvent::Collect: {
                 int used = 0;
-                for (int i = 0; i < archive.page_rows_allocated; ++i) {
+                for (int i = 0; i < archive.window.page_rows_allocated; ++i) {
                     const ByteSpan stored = page_row(archive, i);
                     if (std::ranges::all_of(stored, [](std::uint8_t c) { return c == 0 || c == ' '; }))
                         continue;
                     DBRLRow row;
-                    row.head.master = archive.record_id;
+                    row.head.master = archive.window.record_id;
                     row.head.number = static_cast<std::int16_t>(used + 1);
                     std::memcpy(&row.discount, stored.data(), discount_width);
-                    if (archive.rows.size() < (used + 1) * sizeof row)
-                        archive.rows.resize((used + 1) * sizeof row);
-                    std::memcpy(archive.rows.data() + used * sizeof row, &row, sizeof row);
+                    if (archive.window.rows.size() < (used + 1) * sizeof row)
+                        archive.window.rows.resize((used + 1) * sizeof row);
+                    std::memcpy(archive.window.rows.data() + used * sizeof row, &row, sizeof row);
                     ++used;
                 }
-                archive.rows_in_use = used;
+                archive.window.rows_in_use = used;
                 break;
             }
             default: break;
@@ -787,7 +820,7 @@ TEST_F(RecordWindow, AddingARowsPageGivesTheHandlerItsNewRowsAndShowsIt) {
     window.press("SCBT", "Aggiungi pagina");
     EXPECT_EQ(window.text("PAGS"), "Pagina 2/2");
     EXPECT_EQ(new_rows, 100);
-    EXPECT_EQ(classes.page_rows_allocated, 200);
+    EXPECT_EQ(classes.window.page_rows_allocated, 200);
     window.press("SCBT", "Pagina precedente");
     EXPECT_EQ(window.text("PAGS"), "Pagina 1/2");
     driver.call([&] { change_rows_page(classes, window.window(), window.dialog(), RowsPageCommand::Previous); });

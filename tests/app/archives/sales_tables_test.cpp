@@ -48,7 +48,7 @@ TEST_F(SalesTables, ACurrencysRateGivesItsLireAndASaveDatesTheChange) {
     window.press("Accetta");
     EXPECT_EQ(refusal(), "");
     TBVARecord currency;
-    ASSERT_GT(db::find(currency, CurrencyKey::by_code, Text<2>("US")).value(), 0);
+    ASSERT_GT(db::required(db::find(currency, CurrencyKey::by_code, Text<2>("US"))).value(), 0);
     EXPECT_EQ(currency.units_per_euro, Amount(2_dec));
     // Half the euro's 1.936,27 lire, at four decimals.
     EXPECT_EQ(DNToText(currency.lire_per_unit), "968,1350");
@@ -63,7 +63,7 @@ TEST(CurrencyRates, AZeroRateLeavesTheLireAsTheyAre) {
 
 TEST_F(SalesTables, TheLastWarehouseCannotBeDeleted) {
     ASSERT_EQ(db::count("TBMA"_cc).value(), 1);
-    const RecordId only = db::find_id(WarehouseKey::by_code, Text<2>("01")).value();
+    const RecordId only = db::required(db::find_id(WarehouseKey::by_code, Text<2>("01"))).value();
     ASSERT_GT(only, 0);
     EXPECT_EQ(db::remove<TBMARecord>(only), msg::last_warehouse);
     TBMARecord second;
@@ -130,7 +130,7 @@ TEST_F(SalesTables, ASubCategoryNeedsItsCategoryAndStartsAsItIs) {
     EXPECT_EQ(refusal(), "");
 
     TBCTRecord sub;
-    const RecordId sub_id = db::find(sub, ProductCategoryKey::by_code, Text<6>("A1B2")).value();
+    const RecordId sub_id = db::required(db::find(sub, ProductCategoryKey::by_code, Text<6>("A1B2"))).value();
     ASSERT_GT(sub_id, 0);
     EXPECT_EQ(sub.level, CategoryLevel::SubCategory);
     EXPECT_EQ(sub.sales_account, "05.01.0001");
@@ -139,7 +139,7 @@ TEST_F(SalesTables, ASubCategoryNeedsItsCategoryAndStartsAsItIs) {
     EXPECT_EQ(sub.has_lots, YesNo::Yes);
     EXPECT_EQ(sub.alternative_code, "PASTA");
     TBCTRecord category;
-    ASSERT_GT(db::find(category, ProductCategoryKey::by_code, Text<6>("A1")).value(), 0);
+    ASSERT_GT(db::required(db::find(category, ProductCategoryKey::by_code, Text<6>("A1"))).value(), 0);
     EXPECT_EQ(category.level, CategoryLevel::Category);
 
     // Shown again, the sub-category has its own form, with its category beside the code.
@@ -183,7 +183,7 @@ TEST_F(SalesTables, ADocumentTypeProposesASalesCausalAndKeepsItsPrintLayout) {
     EXPECT_EQ(refusal(), "");
 
     TBTDRecord type;
-    const RecordId id = db::find(type, DocumentTypeKey::by_code, Text<2>("FA")).value();
+    const RecordId id = db::required(db::find(type, DocumentTypeKey::by_code, Text<2>("FA"))).value();
     ASSERT_GT(id, 0);
     EXPECT_EQ(type.kind, DocumentKind::Invoice);
     EXPECT_EQ(type.accounting_causal, "FV");
@@ -234,7 +234,7 @@ TEST_F(SalesTables, ACausalsTypeSaysWhetherItsDeliveryNotesAreInvoiced) {
     window.press("Accetta");
     EXPECT_EQ(refusal(), "");
     TBCMRecord causal;
-    ASSERT_GT(db::find(causal, StockCausalKey::by_code, Text<4>("VE")).value(), 0);
+    ASSERT_GT(db::required(db::find(causal, StockCausalKey::by_code, Text<4>("VE"))).value(), 0);
     EXPECT_EQ(causal.type, StockCausalType::Sale);
     EXPECT_EQ(causal.is_to_invoice, YesNo::Yes);
     EXPECT_EQ(causal.exit_warehouse, "01");
@@ -266,7 +266,7 @@ TEST_F(SalesTables, ACommissionCategoryKeepsItsTenStepsAndPrintsEachUnderIt) {
     EXPECT_EQ(refusal(), "");
 
     TBCPRecord category;
-    const RecordId id = db::find(category, CommissionCategoryKey::by_code, Text<4>("AG01")).value();
+    const RecordId id = db::required(db::find(category, CommissionCategoryKey::by_code, Text<4>("AG01"))).value();
     ASSERT_GT(id, 0);
     EXPECT_EQ(category.steps[0].discount, "10+5");
     EXPECT_EQ(DNToText(category.steps[0].commission), "3,00");
@@ -347,7 +347,7 @@ TEST_F(SalesTables, ADiscountsCodeBeginsWithALetterAndItsExpressionIsWrittenOut)
     window.press("Accetta");
     EXPECT_EQ(refusal(), "");
     TBSCRecord saved;
-    ASSERT_GT(db::find(saved, DiscountKey::by_code, Text<2>("C1")).value(), 0);
+    ASSERT_GT(db::required(db::find(saved, DiscountKey::by_code, Text<2>("C1"))).value(), 0);
     EXPECT_EQ(saved.expression, "20+10");
 }
 
@@ -371,7 +371,7 @@ TEST_F(SalesTables, ADistributorClassShowsItsCategory) {
     window.press("Accetta");
     EXPECT_EQ(refusal(), "");
     TBOLRecord saved;
-    const RecordId id = db::find(saved, DistributorClassKey::by_code, Text<12>("VZ0001")).value();
+    const RecordId id = db::required(db::find(saved, DistributorClassKey::by_code, Text<12>("VZ0001"))).value();
     ASSERT_GT(id, 0);
     EXPECT_EQ(saved.category, "A1");
     show_table_record(driver, "TBOL"_cc, id);
@@ -390,7 +390,7 @@ TEST_F(SalesTables, FiscalMetersAndDeliveryTermsKeepEveryField) {
         window.press("Accetta");
         EXPECT_EQ(refusal(), "");
         TBMFRecord meter;
-        ASSERT_GT(db::find(meter, FiscalMeterKey::by_code, Text<4>("RT01")).value(), 0);
+        ASSERT_GT(db::required(db::find(meter, FiscalMeterKey::by_code, Text<4>("RT01"))).value(), 0);
         EXPECT_EQ(meter.description, "Cassa banco");
         EXPECT_EQ(meter.last_plu_sent.get(), 120);
         EXPECT_EQ(meter.last_receipt.get(), 4512);
@@ -406,7 +406,7 @@ TEST_F(SalesTables, FiscalMetersAndDeliveryTermsKeepEveryField) {
     window.press("Accetta");
     EXPECT_EQ(refusal(), "");
     TBTCRecord term;
-    ASSERT_GT(db::find(term, DeliveryTermKey::by_code, Text<4>("FOB")).value(), 0);
+    ASSERT_GT(db::required(db::find(term, DeliveryTermKey::by_code, Text<4>("FOB"))).value(), 0);
     EXPECT_EQ(term.description, "Franco bordo porto di Genova");
     EXPECT_EQ(term.long_description, "Merce resa a bordo nave, porto di Genova");
     EXPECT_EQ(term.incoterm, Incoterm::FreeOnBoard);

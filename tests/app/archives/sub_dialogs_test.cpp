@@ -62,13 +62,9 @@ TEST(DescriptionText, IsTheRowsUpToTheFirstBlankOneAllFifteenOfThem) {
 class SubDialogs : public SubDialogTest {
 protected:
     SubDialogs() : SubDialogTest("DBDF"_cc) {
-        sub_dialogs() = {};
         driver.call([] { must(open_data_dictionary()); });
     }
-    ~SubDialogs() override {
-        sub_dialogs() = {};
-        close_data_dictionary();
-    }
+    ~SubDialogs() override { close_data_dictionary(); }
 
     DialogDriver open(SubDialog kind) {
         driver.call([&] { (void)open_sub_dialog(archive, kind); });
@@ -80,7 +76,7 @@ protected:
 };
 
 TEST_F(SubDialogs, DescriptionRowsComeBackWithTheirFlagsAndAColumnButtonTurnsItsFlagOver) {
-    SubDialogState& shared = sub_dialogs();
+    SubDialogState& shared = sub_dialogs(archive);
     shared.rows[0] = "Prima riga";
     shared.row_flags[0] = PrintOn::Orders | PrintOn::Invoices;
     DialogDriver rows = open(SubDialog::DescriptionRows);
@@ -103,7 +99,7 @@ TEST_F(SubDialogs, DescriptionRowsComeBackWithTheirFlagsAndAColumnButtonTurnsIts
 }
 
 TEST_F(SubDialogs, AnnullaTellsTheHandlerAndChangesNothing) {
-    SubDialogState& shared = sub_dialogs();
+    SubDialogState& shared = sub_dialogs(archive);
     shared.rows[0] = "Resta";
     DialogDriver rows = open(SubDialog::DescriptionRows);
     FormDriver(driver, rows).enter("RIGA", "Cambiata", 1);
@@ -122,17 +118,17 @@ TEST_F(SubDialogs, AnnullaTellsTheHandlerAndChangesNothing) {
 
 TEST_F(SubDialogs, ASupplierOrdersRowsPrintOnlyOnOrdersAndLists) {
     archive.code = "DBAQ"_cc;
-    sub_dialogs().row_flags[0] = PrintOn::Orders;
+    sub_dialogs(archive).row_flags[0] = PrintOn::Orders;
     DialogDriver rows = open(SubDialog::DescriptionRows);
     EXPECT_FALSE(rows.is_enabled("DT"));
     EXPECT_FALSE(rows.is_enabled("FT"));
     rows.press("LI");
     rows.press("Accetta");
-    EXPECT_EQ(sub_dialogs().row_flags[0], PrintOn::Orders | PrintOn::Lists);
+    EXPECT_EQ(sub_dialogs(archive).row_flags[0], PrintOn::Orders | PrintOn::Lists);
 }
 
 TEST_F(SubDialogs, ADescriptionTooLongForFifteenRowsIsRefusedWithTheDialogOpen) {
-    SubDialogState& shared = sub_dialogs();
+    SubDialogState& shared = sub_dialogs(archive);
     for (auto& row : shared.rows)
         row = std::string(40, 'k');
     shared.row_flags[0] = PrintOn::Invoices;
@@ -173,10 +169,10 @@ TEST_F(SubDialogs, BaseTimesHeightFollowsTheTypingAndGivesTheProduct) {
     form.click("BASE");
     EXPECT_EQ(form.text("PROD"), "10,00");
     shoot(driver, dialog, "base-height");
-    EXPECT_EQ(DNToText(sub_dialogs().base), "2,50");
+    EXPECT_EQ(DNToText(sub_dialogs(archive).base), "2,50");
     dialog.press("Accetta");
     EXPECT_EQ(heard, (std::vector<Heard>{{ArchiveEvent::SubDialogConfirmed, "SAMU"_cc}}));
-    EXPECT_EQ(DNCompare(sub_dialogs().result_quantity, Quantity::from_units(10, 0)), 0);
+    EXPECT_EQ(DNCompare(sub_dialogs(archive).result_quantity, Quantity::from_units(10, 0)), 0);
 }
 
 TEST_F(SubDialogs, TheKitQuantityStartsAtOneAndTheReceiptInvoiceAtToday) {
@@ -186,7 +182,7 @@ TEST_F(SubDialogs, TheKitQuantityStartsAtOneAndTheReceiptInvoiceAtToday) {
     shoot(driver, kit, "kit");
     form.enter("QUAN", "3");
     kit.press("Accetta");
-    EXPECT_EQ(DNCompare(sub_dialogs().result_quantity, Quantity::from_units(3, 0)), 0);
+    EXPECT_EQ(DNCompare(sub_dialogs(archive).result_quantity, Quantity::from_units(3, 0)), 0);
 
     driver.set_clock(2025, 3, 14);
     DialogDriver invoice = open(SubDialog::ReceiptInvoice);
@@ -210,8 +206,8 @@ TEST_F(SubDialogs, ADialogLeftOpenWhenTheDescriptorsGoTellsNobody) {
 
 TEST_F(SubDialogs, TheDocumentWindowsTakeTheirTwoCaptionsFromTheTexts) {
     driver.call([] { load_document_window_texts(); });
-    EXPECT_EQ(sub_dialogs().description_caption, "Righe descrittive");
-    EXPECT_FALSE(sub_dialogs().list_caption.empty());
+    EXPECT_EQ(document_window_texts().description_caption, "Righe descrittive");
+    EXPECT_FALSE(document_window_texts().list_caption.empty());
 }
 
 } // namespace

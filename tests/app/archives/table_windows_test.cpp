@@ -32,7 +32,7 @@ TEST_F(TableWindows, ACarrierIsSavedThroughItsFormAndASecondWithItsCodeIsRefused
     EXPECT_FALSE(driver.alert()) << "saved once, by the form's final check";
     EXPECT_EQ(db::count("TBVE"_cc).value(), 1);
     TBVERecord carrier;
-    ASSERT_GT(db::find(carrier, CarrierKey::by_code, "01").value(), 0);
+    ASSERT_GT(db::required(db::find(carrier, CarrierKey::by_code, "01")).value(), 0);
     EXPECT_EQ(carrier.description.trimmed(), "Corriere Citt\xE0");
 
     // The fresh record that follows: the code is refused as soon as it is left.
@@ -68,7 +68,7 @@ TEST_F(TableWindows, ANewVatRateTakesItsDefaultsAndAStoredOneKeepsItsCode) {
     page.enter("Codice", "22");
     page.enter("Descrizione", "Ordinaria");
     window.press("Accetta");
-    const RecordId id = db::find_id(VatCodeKey::by_code, Text<4>("22")).value();
+    const RecordId id = db::required(db::find_id(VatCodeKey::by_code, Text<4>("22"))).value();
     ASSERT_GT(id, 0);
     TBAIRecord rate;
     ASSERT_OK(db::read(rate, id));

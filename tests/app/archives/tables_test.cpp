@@ -13,6 +13,7 @@
 #include "database/database.h"
 #include "database/posting/tables/code_references.h"
 #include "framework/runtime/app_resources.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/ui/dialogs/window_def.h"
 #include "framework/ui/members/member_defs.h"
 #include "framework/ui/members/members.h"
@@ -59,7 +60,7 @@ TEST(TablesHandler, EachTableGetsItsWindowsFormAndSortMenu) {
         EXPECT_EQ(archive.sort_list_id, c.sort) << code_to_text(c.table);
         EXPECT_EQ(archive.key_length, c.notes_key) << code_to_text(c.table);
         EXPECT_EQ(archive.record_type, 1);
-        EXPECT_EQ(archive.edit_state, EditState::None);
+        EXPECT_EQ(archive.window.edit_state, EditState::None);
     }
     // A code that the handler serves without settings of its own still gets the common ones, and accepts everything.
     const ArchiveDesc other = described("TBSE"_cc);
@@ -81,9 +82,9 @@ TEST(TablesHandler, TablesWithTypesShowTheFormOfTheType) {
 
     // A stored nomenclature whose type word is 0 is shown as a chapter.
     ArchiveDesc nomenclatures = described("TBNC"_cc);
-    nomenclatures.record.assign(300, 0);
+    nomenclatures.window.record.assign(300, 0);
     EXPECT_EQ(tables_archive_handler(nomenclatures, ArchiveEvent::RecordType, 1, {}), ErrorCode(1));
-    nomenclatures.record[176] = 3;
+    nomenclatures.window.record[176] = 3;
     EXPECT_EQ(tables_archive_handler(nomenclatures, ArchiveEvent::RecordType, 1, {}), ErrorCode(3));
     nomenclatures.record_type = 3;
     set_table_page_form(nomenclatures);
@@ -105,7 +106,7 @@ TEST(TablesHandler, TablesWithTypesShowTheFormOfTheType) {
 
     // A table without types is always of type 1, and keeps its form.
     ArchiveDesc carriers = described("TBVE"_cc);
-    carriers.record.assign(400, 7);
+    carriers.window.record.assign(400, 7);
     EXPECT_EQ(tables_archive_handler(carriers, ArchiveEvent::RecordType, 1, {}), ErrorCode(1));
     carriers.record_type = 2;
     set_table_page_form(carriers);
@@ -118,7 +119,7 @@ TEST(TablesHandler, AnImportedKeyBecomesTheRecordId) {
     TBVERecord imported;
     imported.code = "02";
     const ErrorCode found = tables_archive_handler(carriers, ArchiveEvent::FindKey, {}, bytes_of(imported));
-    EXPECT_EQ(found, db::find_id(TBVERecord::Key::by_code, Text<2>("02")));
+    EXPECT_EQ(found, db::required(db::find_id(TBVERecord::Key::by_code, Text<2>("02"))));
     EXPECT_GT(found.value(), 0);
     imported.code = "03";
     EXPECT_EQ(tables_archive_handler(carriers, ArchiveEvent::FindKey, {}, bytes_of(imported)), ok) << "none";
@@ -127,7 +128,7 @@ TEST(TablesHandler, AnImportedKeyBecomesTheRecordId) {
     TBPURecord user{};
     user.head.number = session().user.head.number;
     EXPECT_EQ(tables_archive_handler(users, ArchiveEvent::FindKey, {}, bytes_of(user)),
-              db::find_id(TBPURecord::Key::by_number, session().user.head.number));
+              db::required(db::find_id(TBPURecord::Key::by_number, session().user.head.number)));
     user.head.number = 77;
     EXPECT_EQ(tables_archive_handler(users, ArchiveEvent::FindKey, {}, bytes_of(user)), ok);
 }
@@ -135,7 +136,7 @@ TEST(TablesHandler, AnImportedKeyBecomesTheRecordId) {
 TEST(TablesHandler, ASaveRefreshesWhatTheSessionKeepsOfTheTable) {
     TestCompany company;
     TBVARecord euro;
-    const RecordId id = db::find(euro, TBVARecord::Key::by_code, Text<2>("EU")).value();
+    const RecordId id = db::required(db::find(euro, TBVARecord::Key::by_code, Text<2>("EU"))).value();
     ASSERT_OK(db::modify<TBVARecord>(id, [](TBVARecord& currency) { currency.lire_per_unit = 2000.5_dec; }));
     ASSERT_OK(db::modify<TBUTRecord>(session().company_number(), [](TBUTRecord& firm) { firm.name = "Beta Srl"; }));
     ArchiveDesc carriers = described("TBVE"_cc);
@@ -178,10 +179,8 @@ class TableForms : public testing::Test {
 protected:
     TableForms() {
         register_program_resources();
-        clear_table_registrations();
         register_table_forms();
     }
-    ~TableForms() override { clear_table_registrations(); }
 
     /// Commits the first field of a table's form with the code typed.
     ErrorCode commit_code(FourCharCode table, std::string_view code) {
@@ -247,9 +246,9 @@ TEST(CodeTables, AnElementInUseIsOnlyMarkedAndTheMarkCanBeUndone) {
                         "TBVE code=01 description=Corriere\nTBVE code=02 description=Posta\n"
                         "TBAI code=ES description=Escluso\n"
                         "DBCF code=C00001 name=\"Ferramenta Alfa\" zone=M1 carrier=\"01\"");
-    const RecordId milan = db::find_id(TBZORecord::Key::by_code, Text<2>("M1")).value();
-    const RecordId ancona = db::find_id(TBZORecord::Key::by_code, Text<2>("A1")).value();
-    const RecordId courier = db::find_id(TBVERecord::Key::by_code, Text<2>("01")).value();
+    const RecordId milan = db::required(db::find_id(TBZORecord::Key::by_code, Text<2>("M1"))).value();
+    const RecordId ancona = db::required(db::find_id(TBZORecord::Key::by_code, Text<2>("A1"))).value();
+    const RecordId courier = db::required(db::find_id(TBVERecord::Key::by_code, Text<2>("01"))).value();
     EXPECT_EQ(QRMAskDelete("TBZO"_cc, milan), record_in_use);
     EXPECT_EQ(QRMAskDelete("TBVE"_cc, courier), record_in_use);
     EXPECT_EQ(QRMAskDelete("TBZO"_cc, ancona), ok);
@@ -266,14 +265,14 @@ TEST(CodeTables, AnElementInUseIsOnlyMarkedAndTheMarkCanBeUndone) {
     EXPECT_TRUE(db::read(zone, ancona).failed());
 
     // A VAT code that only the company's fixed codes name is in use as well.
-    const RecordId excluded = db::find_id(VatCodeKey::by_code, Text<4>("ES")).value();
+    const RecordId excluded = db::required(db::find_id(VatCodeKey::by_code, Text<4>("ES"))).value();
     EXPECT_EQ(QRMAskDelete("TBAI"_cc, excluded), ok);
     company.change([](CompanyFixedData& fixed) { fixed.excluded_vat_code = "ES"; });
     EXPECT_EQ(QRMAskDelete("TBAI"_cc, excluded), record_in_use);
 
     // Once nothing names it, the element goes.
     DBCFRecord customer;
-    const RecordId alfa = db::find(customer, DBCFRecord::Key::by_code, Text<6>("C00001")).value();
+    const RecordId alfa = db::required(db::find(customer, DBCFRecord::Key::by_code, Text<6>("C00001"))).value();
     ASSERT_OK(db::modify<DBCFRecord>(alfa, [](DBCFRecord& record) { record.zone = "  "; }));
     EXPECT_EQ(QRMAskDelete("TBZO"_cc, milan), ok);
 }
@@ -281,9 +280,9 @@ TEST(CodeTables, AnElementInUseIsOnlyMarkedAndTheMarkCanBeUndone) {
 TEST(CodeTables, AnElementSharedWithOtherCompaniesIsInUseWhenAnyOfThemNamesIt) {
     TestCompany company("TBAI code=ES description=Escluso\nTBAI code=22 description=Ordinaria\n"
                         "TBZO code=M1 description=Milano");
-    const RecordId excluded = db::find_id(VatCodeKey::by_code, Text<4>("ES")).value();
-    const RecordId ordinary = db::find_id(VatCodeKey::by_code, Text<4>("22")).value();
-    const RecordId milan = db::find_id(TBZORecord::Key::by_code, Text<2>("M1")).value();
+    const RecordId excluded = db::required(db::find_id(VatCodeKey::by_code, Text<4>("ES"))).value();
+    const RecordId ordinary = db::required(db::find_id(VatCodeKey::by_code, Text<4>("22"))).value();
+    const RecordId milan = db::required(db::find_id(TBZORecord::Key::by_code, Text<2>("M1"))).value();
     // The second company keeps its own articles and customers; the VAT codes are the same for all.
     ASSERT_EQ(add_company("TBUT name=Beta"), 2);
     ASSERT_OK(QRMClientSetCurrentAzienda(2));
@@ -347,11 +346,8 @@ TEST(ArchiveCommands, TheFixedCodesOpenOnlyWithTheirDescriptor) {
 TEST(ArchiveCommands, OnlyArchivesWithAHandlerAndAFormAreOffered) {
     register_program_resources();
     ASSERT_OK(open_data_dictionary());
-    clear_commands();
-    clear_archive_handlers();
-    clear_archive_decls();
-    register_tables();
-    register_archive_commands();
+    register_tables(program_registry());
+    register_archive_commands(program_registry());
     for (const FourCharCode command : {"TALI"_cc, "TZON"_cc, "TTIP"_cc, "TVET"_cc, "TTPD"_cc, "TPAG"_cc})
         EXPECT_TRUE(is_command_registered(command)) << code_to_text(command);
     // Each carries a right under its table's title, for the users' list of rights.
@@ -368,21 +364,16 @@ TEST(ArchiveCommands, OnlyArchivesWithAHandlerAndAFormAreOffered) {
     EXPECT_TRUE(is_command_registered("PRIV"_cc)) << "the users' window has its form";
     // Registering again, as a later subsystem does, adds nothing twice.
     const int rights = TXListRefCount(data_dictionary().actions).value();
-    register_archive_commands();
+    register_archive_commands(program_registry());
     EXPECT_EQ(TXListRefCount(data_dictionary().actions).value(), rights);
     close_data_dictionary();
-    clear_commands();
-    clear_archive_handlers();
-    clear_archive_decls();
-    clear_table_registrations();
 }
 
 // The numbers that the commands took from a list of their own before each archive's declaration and each table's
 // settings gave them; an archive whose package is not built yet has no command until it is declared.
 TEST(ArchiveCommands, EachCommandOpensTheWindowsOfItsDeclaration) {
-    clear_archive_decls();
-    register_tables();
-    register_ledger();
+    register_tables(program_registry());
+    register_ledger(program_registry());
     const ArchiveCommand cases[] = {
         {"DBCF"_cc, "DBCF"_cc, 3, 2500, 128},   {"DBBA"_cc, "DBBA"_cc, 4, 4510, 129},
         {"DBBZ"_cc, "DBBZ"_cc, 6, 4515, 131},   {"DBEF"_cc, "DBEF"_cc, 12, 4540, 134},
@@ -413,9 +404,6 @@ TEST(ArchiveCommands, EachCommandOpensTheWindowsOfItsDeclaration) {
         EXPECT_TRUE(std::ranges::none_of(archive_commands(), [archive](const ArchiveCommand& command) {
             return command.archive == archive;
         })) << code_to_text(archive);
-    clear_archive_decls();
-    clear_archive_handlers();
-    clear_table_registrations();
 }
 
 // Every code table can be listed, opened, edited and printed: the fixed codes and the archive status are windows of
@@ -423,9 +411,7 @@ TEST(ArchiveCommands, EachCommandOpensTheWindowsOfItsDeclaration) {
 TEST(ArchiveDeclarations, EveryTableHasItsListRecordWindowFormsSortMenuColumnsAndPrint) {
     register_program_resources();
     ASSERT_OK(open_data_dictionary());
-    clear_archive_handlers();
-    clear_archive_decls();
-    register_tables();
+    register_tables(program_registry());
     int tables = 0;
     for (const TableSettings& table : table_settings()) {
         if (table.code == "TBXF"_cc || table.code == "SYST"_cc)
@@ -455,9 +441,6 @@ TEST(ArchiveDeclarations, EveryTableHasItsListRecordWindowFormsSortMenuColumnsAn
     }
     EXPECT_EQ(tables, 33);
     close_data_dictionary();
-    clear_archive_handlers();
-    clear_archive_decls();
-    clear_table_registrations();
 }
 
 TEST(ArchiveDeclarations, TheRecordWindowsMemberHearsTheRecordCommands) {
@@ -470,7 +453,6 @@ TEST(ArchiveDeclarations, TheRecordWindowsMemberHearsTheRecordCommands) {
     });
     SHRegistryInit(procedures);
     ASSERT_OK(SHLoadMembers(program_members));
-    clear_archive_decls();
     declare_archive(table_declaration("TBVE"_cc));
     ASSERT_OK(connect_declared_members());
     EXPECT_OK(connect_declared_members()) << "placing them again changes nothing";
@@ -489,11 +471,9 @@ TEST(ArchiveDeclarations, TheRecordWindowsMemberHearsTheRecordCommands) {
     EXPECT_EQ(connect_declared_members(), ER_DUPLICATE);
     EXPECT_EQ(SHMemberEntry(42)->code, "MXVE"_cc);
     EXPECT_EQ(SHMemberEntry(129)->parent, main_member) << "its record window still has a member";
-    clear_archive_decls();
 }
 
 TEST(ArchiveDeclarations, OneDeclarationGivesBothWindowsAndTheDescriptor) {
-    clear_archive_decls();
     ArchiveDecl carriers = table_declaration("TBVE"_cc);
     carriers.columns = {"VECD"_cc, "VEDE"_cc};
     declare_archive(carriers);
@@ -536,7 +516,9 @@ TEST(ArchiveDeclarations, OneDeclarationGivesBothWindowsAndTheDescriptor) {
         int inserts = 0;
     };
     auto banks = std::make_shared<Banks>();
-    const ArchiveHandler handler = as_archive_handler(banks);
+    const auto handler = [&banks](ArchiveDesc& archive, ArchiveEvent event, Arg first, Arg second) {
+        return banks->dispatch(archive, event, first, second);
+    };
     ArchiveDesc archive;
     archive.code = "DBBA"_cc;
     EXPECT_OK(handler(archive, ArchiveEvent::Describe, {}, {}));
@@ -554,7 +536,6 @@ TEST(ArchiveDeclarations, OneDeclarationGivesBothWindowsAndTheDescriptor) {
     ArchiveDesc unknown;
     unknown.code = "DBXX"_cc;
     EXPECT_TRUE(handler(unknown, ArchiveEvent::Describe, {}, {}).failed());
-    clear_archive_decls();
 }
 
 } // namespace

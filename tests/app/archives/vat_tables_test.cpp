@@ -63,7 +63,7 @@ TEST_F(VatTables, APeriodicReturnWorksOutWhatIsDueAndTheNextReturnTakesTheNextNu
     EXPECT_FALSE(driver.alert());
 
     TBDPRecord stored;
-    ASSERT_GT(db::find(stored, VatReturnKey::by_number, 1).value(), 0);
+    ASSERT_GT(db::required(db::find(stored, VatReturnKey::by_number, 1)).value(), 0);
     EXPECT_EQ(stored.period_debit, 1800_dec);
     EXPECT_EQ(stored.total_due, 1500_dec);
     EXPECT_EQ(stored.amount_to_pay, 1515_dec);
@@ -92,7 +92,7 @@ TEST_F(VatTables, AYearlyReturnIsChosenBeforeItIsTypedAndKeepsItsKind) {
     window.press("Accetta");
     EXPECT_FALSE(driver.alert());
     TBDPRecord stored;
-    const RecordId id = db::find(stored, VatReturnKey::by_number, 1).value();
+    const RecordId id = db::required(db::find(stored, VatReturnKey::by_number, 1)).value();
     ASSERT_GT(id, 0);
     EXPECT_EQ(stored.kind, VatReturnKind::Yearly);
     EXPECT_EQ(stored.activity_code.trimmed(), "471100");
@@ -130,10 +130,10 @@ TEST_F(VatTables, ASettlementShowsItsResidualCreditAndADefinitiveOneIsCopiedAsAN
     // The print marks a settlement definitive: it is shown so, and cannot be changed.
     TBLQRecord printed;
     driver.call([&] {
-        ASSERT_GT(db::find(printed, VatSettlementKey::by_number, 1).value(), 0);
+        ASSERT_GT(db::required(db::find(printed, VatSettlementKey::by_number, 1)).value(), 0);
         EXPECT_EQ(printed.credit_for_offsetting, 1000_dec);
     });
-    const RecordId id = db::find_id(VatSettlementKey::by_number, 1).value();
+    const RecordId id = db::required(db::find_id(VatSettlementKey::by_number, 1)).value();
     ASSERT_OK(db::modify<TBLQRecord>(id, [](TBLQRecord& settlement) {
         settlement.flags = SettlementFlags::PrintedDefinitively;
         settlement.printed_on = DayNumber(46000);
@@ -156,11 +156,11 @@ TEST_F(VatTables, ASettlementShowsItsResidualCreditAndADefinitiveOneIsCopiedAsAN
     window.press("Accetta");
     EXPECT_FALSE(driver.alert());
     TBLQRecord copy;
-    ASSERT_GT(db::find(copy, VatSettlementKey::by_number, 2).value(), 0);
+    ASSERT_GT(db::required(db::find(copy, VatSettlementKey::by_number, 2)).value(), 0);
     EXPECT_EQ(copy.flags.get(), SettlementFlags::None);
     EXPECT_EQ(copy.printed_on, DayNumber());
     EXPECT_EQ(copy.credit_used_in_settlements, 200_dec);
-    ASSERT_GT(db::find(printed, VatSettlementKey::by_number, 1).value(), 0);
+    ASSERT_GT(db::required(db::find(printed, VatSettlementKey::by_number, 1)).value(), 0);
     EXPECT_EQ(printed.flags.get(), SettlementFlags::PrintedDefinitively) << "the original keeps its mark";
 
     // The new settlement shown after the save is not taken for a definitive one.
@@ -196,12 +196,12 @@ TEST_F(VatTables, ANomenclatureElementIsTypedUnderItsParentsAndAStoredOneCanBeCh
     EXPECT_FALSE(driver.alert());
 
     TBNCRecord heading;
-    const RecordId heading_id = db::find(heading, NomenclatureKey::by_code, Text<8>("0101")).value();
+    const RecordId heading_id = db::required(db::find(heading, NomenclatureKey::by_code, Text<8>("0101"))).value();
     ASSERT_GT(heading_id, 0);
     EXPECT_EQ(heading.level, NomenclatureLevel::Heading);
     EXPECT_EQ(heading.note.trimmed(), "Equini");
     TBNCRecord chapter;
-    const RecordId chapter_id = db::find(chapter, NomenclatureKey::by_code, Text<8>("01")).value();
+    const RecordId chapter_id = db::required(db::find(chapter, NomenclatureKey::by_code, Text<8>("01"))).value();
     ASSERT_GT(chapter_id, 0);
     EXPECT_EQ(chapter.level, NomenclatureLevel::Chapter);
 
@@ -255,7 +255,8 @@ TEST_F(VatTables, ASummaryAndAPurchaseTotalAreCorrectedAndSavedOnce) {
     EXPECT_FALSE(driver.alert());
     EXPECT_EQ(db::count("TBPI"_cc).value(), 1);
     TBPIRecord summary;
-    ASSERT_GT(db::find(summary, VatSummaryKey::by_settlement, 3, Text<2>("VE"), Text<4>("22")).value(), 0);
+    ASSERT_GT(db::required(db::find(summary, VatSummaryKey::by_settlement, 3, Text<2>("VE"), Text<4>("22"))).value(),
+              0);
     EXPECT_EQ(summary.vat_year.get(), 2026);
     EXPECT_EQ(half_of(summary.period_vat, company_rules().currency_of(FiscalYear::Current)), 220_dec);
 
@@ -268,7 +269,7 @@ TEST_F(VatTables, ASummaryAndAPurchaseTotalAreCorrectedAndSavedOnce) {
     EXPECT_FALSE(driver.alert());
     EXPECT_EQ(db::count("TBIC"_cc).value(), 1);
     TBICRecord resale;
-    ASSERT_GT(db::find(resale, ResalePurchasesKey::by_vat_code, Text<4>("10")).value(), 0);
+    ASSERT_GT(db::required(db::find(resale, ResalePurchasesKey::by_vat_code, Text<4>("10"))).value(), 0);
     EXPECT_EQ(resale.settlement.get(), 3);
 }
 
@@ -318,7 +319,7 @@ protected:
         std::optional<PrintOutcome> outcome;
         driver.call([&] {
             ArchiveDesc& archive = *find_archive_desc("TBPI"_cc);
-            archive.key_number = key_number;
+            archive.list.key_number = key_number;
             ASSERT_OK(count_archive_records(archive));
             outcome = print_table_list(archive);
         });

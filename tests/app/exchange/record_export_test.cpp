@@ -28,14 +28,14 @@ ArchiveDesc archive_with(FourCharCode code, int kind, const Head& head, const st
     ArchiveDesc archive;
     archive.code = code;
     archive.flags = ArchiveFlags::HasRows;
-    archive.record_kind = kind;
-    archive.record.assign(sizeof head, 0);
-    std::memcpy(archive.record.data(), &head, sizeof head);
+    archive.window.record_kind = kind;
+    archive.window.record.assign(sizeof head, 0);
+    std::memcpy(archive.window.record.data(), &head, sizeof head);
     archive.row_sizes[static_cast<std::size_t>(kind)] = sizeof(Row);
-    archive.rows.assign(rows.size() * sizeof(Row), 0);
+    archive.window.rows.assign(rows.size() * sizeof(Row), 0);
     if (!rows.empty())
-        std::memcpy(archive.rows.data(), rows.data(), archive.rows.size());
-    archive.rows_in_use = archive.rows_allocated = static_cast<int>(rows.size());
+        std::memcpy(archive.window.rows.data(), rows.data(), archive.window.rows.size());
+    archive.window.rows_in_use = archive.window.rows_allocated = static_cast<int>(rows.size());
     return archive;
 }
 

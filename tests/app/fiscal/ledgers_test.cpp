@@ -186,7 +186,7 @@ TEST_F(Ledgers, TheBalanceCarriedInAddsThePreviousYearWhereTheGroupKeepsIt) {
             status.adds_previous_balance = 1;
         }));
         const auto previous_year = [](auto record, auto key, auto code, Amount debit, Amount credit) {
-            const RecordId id = must(db::find(record, key, code));
+            const RecordId id = must(db::required(db::find(record, key, code)));
             record.totals[1].latest.debit = debit;
             record.totals[1].latest.credit = credit;
             must(db::put(record, id));
@@ -240,8 +240,8 @@ TEST_F(Ledgers, TheCardsButtonAsksForTheRightToPrintLedgers) {
     driver.call([&] {
         DBSKRecord account{};
         DBCFRecord customer{};
-        card = must(db::find(account, AccountKey::by_code, Text<10>("05.01.001")));
-        party = must(db::find(customer, PartyKey::by_code, Text<6>("C00001")));
+        card = must(db::required(db::find(account, AccountKey::by_code, Text<10>("05.01.001"))));
+        party = must(db::required(db::find(customer, PartyKey::by_code, Text<6>("C00001"))));
         session().user.right_codes[0] = "PART"_cc;
         session().user.right_masks[0] = UserRights(static_cast<int>(Right::View));
     });

@@ -39,7 +39,7 @@ void post(DayNumber date, const std::vector<GeneralRow>& rows, EntryRowFlags mar
 
 void change_card(std::string_view code, const std::function<void(DBSKRecord&)>& edit) {
     DBSKRecord card{};
-    const ErrorCode found = db::find(card, AccountKey::by_code, Text<10>(code));
+    const ErrorCode found = db::required(db::find(card, AccountKey::by_code, Text<10>(code)));
     ASSERT_OK(found);
     edit(card);
     ASSERT_OK(db::put(card, found.value()));

@@ -168,7 +168,7 @@ protected:
         driver.key("Tab");
     }
 
-    IbanDialogRecord result{};
+    std::shared_ptr<IbanDialogRecord> result = std::make_shared<IbanDialogRecord>();
     Driver driver{dialog_main_proc(registered_procedures())};
 };
 
@@ -194,9 +194,9 @@ TEST_F(IbanDialog, ProposesAFreeCodeAndTakesTheBranchThatTheIbanNames) {
     dialog.press("Accetta");
     EXPECT_EQ(heard, (std::vector<Heard>{{ArchiveEvent::SubDialogConfirmed, "IBAN"_cc}}));
     EXPECT_TRUE(has(owner.flags, ArchiveFlags::ChangedBySubDialog));
-    EXPECT_EQ(result.iban.trimmed(), "IT60X0542811101000000123456");
-    EXPECT_EQ(result.bank_code.trimmed(), "B00042");
-    EXPECT_EQ(result.description.trimmed(), "Banca di Alba");
+    EXPECT_EQ(result->iban.trimmed(), "IT60X0542811101000000123456");
+    EXPECT_EQ(result->bank_code.trimmed(), "B00042");
+    EXPECT_EQ(result->description.trimmed(), "Banca di Alba");
 }
 
 TEST_F(IbanDialog, AShortIbanProposesANewBranchAndAnnullaChangesNothing) {
@@ -209,7 +209,7 @@ TEST_F(IbanDialog, AShortIbanProposesANewBranchAndAnnullaChangesNothing) {
     dialog.press("Annulla");
     EXPECT_EQ(heard, (std::vector<Heard>{{ArchiveEvent::SubDialogCancelled, "IBAN"_cc}}));
     EXPECT_FALSE(has(owner.flags, ArchiveFlags::ChangedBySubDialog));
-    EXPECT_TRUE(result.bank_code.is_blank());
+    EXPECT_TRUE(result->bank_code.is_blank());
 }
 
 } // namespace

@@ -111,12 +111,7 @@ protected:
         for (int i = 0; i < 20 && !shell_state().connected; ++i)
             driver->advance(std::chrono::seconds(1));
     }
-    ~PresetChart() override {
-        driver.reset();
-        clear_commands();
-        clear_archive_handlers();
-        clear_archive_decls();
-    }
+    ~PresetChart() override { driver.reset(); }
 
     std::vector<std::pair<RecordId, DBSKRecord>> cards() {
         std::vector<std::pair<RecordId, DBSKRecord>> all;
@@ -225,7 +220,7 @@ TEST_F(PresetChart, TheShownBalanceAddsThePreviousYearWhichIsNeverStored) {
             ArchiveDesc& archive = *find_archive_desc("DBSK"_cc);
             ASSERT_OK(collect_record_form(archive, window.window(), window.dialog()));
             DBSKRecord written;
-            std::memcpy(&written, archive.record.data(), sizeof written);
+            std::memcpy(&written, archive.window.record.data(), sizeof written);
             EXPECT_EQ(written.totals[0].latest.balance, Amount(200_dec)) << "the previous year's stays out";
         });
         window.press("Accetta");
@@ -263,7 +258,7 @@ TEST_F(PresetChart, ACopyOfASubAccountStartsWithoutFigures) {
     ASSERT_FALSE(driver->alert()) << driver->alert()->text;
     driver->call([&] {
         DBSKRecord copy, source;
-        ASSERT_GT(db::find(copy, AccountKey::by_code, Text<10>("01.01.009")).value(), 0);
+        ASSERT_GT(db::required(db::find(copy, AccountKey::by_code, Text<10>("01.01.009"))).value(), 0);
         EXPECT_EQ(copy.description, found->second.description);
         EXPECT_EQ(copy.level, AccountLevel::SubAccount);
         EXPECT_TRUE(copy.totals[0].latest.debit.is_zero());
@@ -506,7 +501,7 @@ TEST_F(PresetChart, InThePreviousYearTheFormShowsAndStoresThatYearsFigures) {
         ArchiveDesc& archive = *find_archive_desc("DBSK"_cc);
         ASSERT_OK(collect_record_form(archive, window.window(), window.dialog()));
         DBSKRecord stored;
-        std::memcpy(&stored, archive.record.data(), sizeof stored);
+        std::memcpy(&stored, archive.window.record.data(), sizeof stored);
         EXPECT_EQ(stored.totals[1].latest.debit, Amount(70_dec));
         EXPECT_EQ(stored.totals[1].latest.balance, Amount(50_dec));
         EXPECT_EQ(stored.totals[0].latest.debit, Amount(300_dec));

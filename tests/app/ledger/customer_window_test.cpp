@@ -69,7 +69,7 @@ TEST_F(CustomerWindow, TheBranchIsMadeOnceAndTheCustomerTakesTheIbansParts) {
     for (const auto& [field, text] : shown)
         EXPECT_EQ(form.text(field), text) << field;
     DBBARecord branch;
-    driver.call([&] { ASSERT_GT(db::find(branch, BankKey::by_code, Text<6>("B00042")).value(), 0); });
+    driver.call([&] { ASSERT_GT(db::required(db::find(branch, BankKey::by_code, Text<6>("B00042"))).value(), 0); });
     EXPECT_EQ(branch.abi.trimmed(), "05428");
     EXPECT_EQ(branch.cab.trimmed(), "11101");
     EXPECT_EQ(branch.iban_country.view(), "IT");
@@ -122,11 +122,11 @@ TEST_F(CustomerWindow, TheCinFollowsTheAccountAndWrongCoordinatesAreAWarning) {
     ASSERT_TRUE(driver.alert().has_value());
     driver.answer("Correggi");
     DBCFRecord stored;
-    driver.call([&] { EXPECT_LE(db::find(stored, PartyKey::by_code, Text<6>("C00060")).value(), 0); });
+    driver.call([&] { EXPECT_LE(db::required(db::find(stored, PartyKey::by_code, Text<6>("C00060"))).value(), 0); });
     window.press("Accetta");
     ASSERT_TRUE(driver.alert().has_value());
     driver.answer("Prosegui");
-    driver.call([&] { ASSERT_GT(db::find(stored, PartyKey::by_code, Text<6>("C00060")).value(), 0); });
+    driver.call([&] { ASSERT_GT(db::required(db::find(stored, PartyKey::by_code, Text<6>("C00060"))).value(), 0); });
     EXPECT_EQ(stored.bank_account.trimmed(), "000000123456");
 }
 
@@ -164,7 +164,7 @@ TEST_F(CustomerWindow, BothWarningsAreAskedAndEachCanStopTheSave) {
     driver.key("Tab");
     const auto stored = [&] {
         bool found = false;
-        driver.call([&] { found = db::exists(PartyKey::by_code, Text<6>("C00065")); });
+        driver.call([&] { found = db::exists(PartyKey::by_code, Text<6>("C00065")).value(); });
         return found;
     };
     const auto next_alert = [&] {
@@ -198,7 +198,7 @@ TEST_F(CustomerWindow, ACopyTakesItsOwnCodeAndTheCreditLimitButNoFigures) {
     window.press("Accetta");
     RecordId id = 0;
     driver.call([&] {
-        id = db::find_id(PartyKey::by_code, Text<6>("C00090")).value();
+        id = db::required(db::find_id(PartyKey::by_code, Text<6>("C00090"))).value();
         ASSERT_GT(id, 0);
         EXPECT_OK(db::modify<DBCFRecord>(id, [](DBCFRecord& party) {
             party.totals[0].latest.debit = Amount(500_dec);
@@ -219,7 +219,7 @@ TEST_F(CustomerWindow, ACopyTakesItsOwnCodeAndTheCreditLimitButNoFigures) {
 
     DBCFRecord copy, first;
     driver.call([&] {
-        ASSERT_GT(db::find(copy, PartyKey::by_code, Text<6>("C00091")).value(), 0);
+        ASSERT_GT(db::required(db::find(copy, PartyKey::by_code, Text<6>("C00091"))).value(), 0);
         ASSERT_OK(db::read(first, id));
     });
     EXPECT_EQ(copy.name.trimmed(), "Cliente C00090");
@@ -235,7 +235,7 @@ TEST_F(CustomerWindow, EachYearShowsAndStoresItsOwnFiguresAndOpeningBalance) {
     window.press("Accetta");
     RecordId id = 0;
     driver.call([&] {
-        id = db::find_id(PartyKey::by_code, Text<6>("C00095")).value();
+        id = db::required(db::find_id(PartyKey::by_code, Text<6>("C00095"))).value();
         ASSERT_GT(id, 0);
         EXPECT_OK(db::modify<DBCFRecord>(id, [](DBCFRecord& party) {
             party.totals[0].latest = {300_dec, 100_dec, {}, 200_dec};
@@ -289,7 +289,7 @@ TEST_F(CustomerWindow, CtrlUpOpensTheFiguresOfTheCustomerShownOnly) {
     DialogDriver window = new_customer("C00096");
     window.press("Accetta");
     RecordId id = 0;
-    driver.call([&] { id = db::find_id(PartyKey::by_code, Text<6>("C00096")).value(); });
+    driver.call([&] { id = db::required(db::find_id(PartyKey::by_code, Text<6>("C00096"))).value(); });
     ASSERT_GT(id, 0);
     FormDriver form(driver, window);
     const char* figures[] = {"CFD0", "CFA0", "CFT0", "CFSA"};
@@ -343,7 +343,7 @@ TEST_F(CustomerWindow, APrintButtonLightsOnceItsPrintIsInstalled) {
     RecordId id = 0;
     driver.call([&] {
         archive = find_archive_desc("DBCF"_cc);
-        id = db::find_id(PartyKey::by_code, Text<6>("C00080")).value();
+        id = db::required(db::find_id(PartyKey::by_code, Text<6>("C00080"))).value();
     });
     ASSERT_NE(archive, nullptr);
     ASSERT_GT(id, 0);

@@ -28,14 +28,14 @@ protected:
     void show(const Entry& entry, const std::vector<Row>& rows) {
         driver.call([&] {
             choose_record_type(*archive, Entry::record_kind);
-            archive->record.assign(archive->largest_record, 0);
-            std::memcpy(archive->record.data(), &entry, sizeof entry);
-            archive->rows.assign(rows.size() * sizeof(Row), 0);
-            std::memcpy(archive->rows.data(), rows.data(), rows.size() * sizeof(Row));
-            archive->rows_in_use = static_cast<int>(rows.size());
-            archive->page_count = (archive->rows_in_use - 1) / rows_per_page + 1;
-            ASSERT_TRUE(prepare_page_rows(*archive, archive->page_count));
-            ASSERT_OK(load_entry_into_forms(journal_state(), *archive, false));
+            archive->window.record.assign(archive->largest_record, 0);
+            std::memcpy(archive->window.record.data(), &entry, sizeof entry);
+            archive->window.rows.assign(rows.size() * sizeof(Row), 0);
+            std::memcpy(archive->window.rows.data(), rows.data(), rows.size() * sizeof(Row));
+            archive->window.rows_in_use = static_cast<int>(rows.size());
+            archive->window.page_count = (archive->window.rows_in_use - 1) / rows_per_page + 1;
+            ASSERT_TRUE(prepare_page_rows(*archive, archive->window.page_count));
+            ASSERT_OK(load_entry_into_forms(journal_state(*archive), *archive, false));
             const OpenRecordWindow open = open_record_window(*archive);
             load_rows_page(*archive, open.window, *open.dialog, true);
             WMItemOp(*open.dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
@@ -48,10 +48,10 @@ protected:
         driver.call([&] {
             const OpenRecordWindow open = open_record_window(*archive);
             store_rows_page(*archive, *open.dialog);
-            ASSERT_OK(collect_entry_from_forms(journal_state(), *archive));
-            std::memcpy(&entry, archive->record.data(), sizeof entry);
-            rows.resize(archive->rows_in_use);
-            std::memcpy(rows.data(), archive->rows.data(), rows.size() * sizeof(Row));
+            ASSERT_OK(collect_entry_from_forms(journal_state(*archive), *archive));
+            std::memcpy(&entry, archive->window.record.data(), sizeof entry);
+            rows.resize(archive->window.rows_in_use);
+            std::memcpy(rows.data(), archive->window.rows.data(), rows.size() * sizeof(Row));
         });
     }
 
@@ -80,10 +80,10 @@ TEST_F(JournalWindow, AnEuDocumentGoesBackWithEveryRowAndItsInstalments) {
     FormDriver head(driver, *window);
     EXPECT_EQ(head.text("MOCF"), "F00001");
     driver.call([&] {
-        EXPECT_EQ(archive->page_count, 2);
+        EXPECT_EQ(archive->window.page_count, 2);
         // The stored instalments are the table that the window starts from.
-        EXPECT_TRUE(journal_state().instalments.built);
-        EXPECT_EQ(journal_state().instalments.table[1].due, DayNumber(45060));
+        EXPECT_TRUE(journal_state(*archive).instalments.built);
+        EXPECT_EQ(journal_state(*archive).instalments.table[1].due, DayNumber(45060));
     });
 
     EuEntry sent{};
@@ -114,8 +114,8 @@ TEST_F(JournalWindow, AGeneralRowWithOneAccountKeepsItAndAnEntryOfAProcedureIsLo
     show(entry, rows);
 
     driver.call([&] {
-        EXPECT_EQ(journal_state().lock_reason, msg::entry_made_by_procedure);
-        EXPECT_EQ(archive->access_code, msg::entry_made_by_procedure.value());
+        EXPECT_EQ(journal_state(*archive).lock_reason, msg::entry_made_by_procedure);
+        EXPECT_EQ(archive->window.access_code, msg::entry_made_by_procedure.value());
         DialogObject& dialog = *open_record_window(*archive).dialog;
         WMItemOp(dialog, "AUTO"_cc, WGet);
         EXPECT_EQ(dialog.data<JournalWindowData>().auto_.get(), 1u);

@@ -213,11 +213,11 @@ TEST_F(JournalHead, InstalmentsOfAPartialReverseChargeLeaveOutTheIntegratedVat) 
         set_row_value(*rows, "RNCI"_cc, 1, Text<4>("RC22"));
         set_row_value(*rows, "RNIV"_cc, 1, Amount(22.00_dec));
         // The second page, in the window's store: another reverse-charge row, and a row with no counter-account.
-        archive.page_count = 2;
+        archive.window.page_count = 2;
         archive.page_row_width = sizeof(VatRowsRow);
         archive.page_row_stride = sizeof(VatRowsRow);
-        archive.page_rows_allocated = 2 * journal_form_rows;
-        archive.page_rows.assign(archive.page_rows_allocated * sizeof(VatRowsRow), 0);
+        archive.window.page_rows_allocated = 2 * journal_form_rows;
+        archive.window.page_rows.assign(archive.window.page_rows_allocated * sizeof(VatRowsRow), 0);
         VatRowsRow kept{};
         kept.rncp = Text<10>("04.05.003");
         kept.rnci = Text<4>("RC22");
@@ -225,8 +225,9 @@ TEST_F(JournalHead, InstalmentsOfAPartialReverseChargeLeaveOutTheIntegratedVat) 
         VatRowsRow empty{};
         empty.rnci = Text<4>("RC22");
         empty.rniv = 100.00_dec;
-        std::memcpy(archive.page_rows.data() + journal_form_rows * sizeof(VatRowsRow), &kept, sizeof kept);
-        std::memcpy(archive.page_rows.data() + (journal_form_rows + 1) * sizeof(VatRowsRow), &empty, sizeof empty);
+        std::memcpy(archive.window.page_rows.data() + journal_form_rows * sizeof(VatRowsRow), &kept, sizeof kept);
+        std::memcpy(archive.window.page_rows.data() + (journal_form_rows + 1) * sizeof(VatRowsRow), &empty,
+                    sizeof empty);
         state.archive = &archive;
     });
     const auto vat_for = [&](VatHandling handling) {

@@ -290,7 +290,7 @@ TEST(ProcedureEntries, AnEntryIsStoredWithAllItsRowsAndARefusalStoresNothing) {
     ASSERT_OK(write_procedure_entry(journal, head, rows));
     ASSERT_EQ(db::count(DBPNRecord::archive_code).value(), 1);
     DBPNRecord stored;
-    const RecordId id = must(db::find(stored, JournalEntryKey::by_number, 1));
+    const RecordId id = must(db::required(db::find(stored, JournalEntryKey::by_number, 1)));
     EXPECT_EQ(stored.causal.trimmed(), "GIR");
     EXPECT_TRUE(has(stored.flags.get(), EntryFlags::ByProcedure));
     std::vector<DBRNRow> stored_rows;
@@ -298,7 +298,7 @@ TEST(ProcedureEntries, AnEntryIsStoredWithAllItsRowsAndARefusalStoresNothing) {
     ASSERT_EQ(stored_rows.size(), 130u);
     EXPECT_EQ(stored_rows[129].credit.trimmed(), "10.01.001");
     EXPECT_EQ(stored_rows[129].description.trimmed(), "Ammortamento");
-    EXPECT_TRUE(journal.rows.empty());
+    EXPECT_TRUE(journal.window.rows.empty());
 
     // Debit 1.30 against credit 1.29: the check refuses, and neither the entry nor the counter moves.
     const auto [spoiled, spoiled_rows] = procedure_entry(130, 1);
@@ -306,7 +306,7 @@ TEST(ProcedureEntries, AnEntryIsStoredWithAllItsRowsAndARefusalStoresNothing) {
     EXPECT_EQ(db::count(DBPNRecord::archive_code).value(), 1);
     const auto [next, next_rows] = procedure_entry(1);
     ASSERT_OK(write_procedure_entry(journal, next, next_rows));
-    EXPECT_TRUE(db::exists(JournalEntryKey::by_number, 2));
+    EXPECT_TRUE(db::exists(JournalEntryKey::by_number, 2).value());
 }
 
 TEST_F(JournalRows, ADocumentKeepsTheRowsWithACounterAccount) {

@@ -178,7 +178,7 @@ TEST(OpenItemRows, ARowThatItsJournalEntryTookBackMeanwhileIsLeftOut) {
 TEST(OpenItemRows, ACopyIsMadeByNoJournalEntryNorAreItsRows) {
     const std::vector<DBRPRow> read = {stored(1, 10, 100_dec, 42), stored(2, 11, 200_dec, 43), stored(3, 12, 5_dec)};
     ArchiveDesc archive;
-    archive.record_id = 5;
+    archive.window.record_id = 5;
     set_archive_rows<DBRPRow>(archive, read);
     const auto entry_of = [](const DBRPRow& row, bool clear) { return row_entry_of(row, clear); };
     for (const bool copy : {false, true}) {
@@ -194,7 +194,7 @@ TEST(OpenItemRows, ACopyIsMadeByNoJournalEntryNorAreItsRows) {
         EXPECT_EQ(page[1].rpim.second, 200_dec) << copy;
     }
     LinkedRows<DBRPRow> shorter;
-    archive.rows_in_use = 1;
+    archive.window.rows_in_use = 1;
     shorter.load(archive, 0, false);
     std::array<OpenItemRowEntry, 2> page{movement(1, "++", 9_dec), movement(1, "++", 9_dec)};
     shorter.show(std::span<OpenItemRowEntry>(page), entry_of);

@@ -49,11 +49,12 @@ protected:
     }
 
     DialogDriver open() {
-        driver.call([&] { EXPECT_OK(open_preset_due_dates(block, owner)); });
+        driver.call([&] { EXPECT_OK(open_preset_due_dates(given, owner)); });
         return DialogDriver(driver);
     }
 
-    PresetDueDates block{};
+    std::shared_ptr<PresetDueDates> given = std::make_shared<PresetDueDates>();
+    PresetDueDates& block = *given;
     Driver driver{dialog_main_proc([] {
         register_program_resources();
         return program_procedures();

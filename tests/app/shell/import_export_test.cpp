@@ -92,9 +92,9 @@ TEST(PriceArchive, TheRunsDescriptorHasTheLayoutsRecordAndAnswersOnlyForKeys) {
     std::unique_ptr<PriceArchive> prices = make_price_archive(layout, 7);
     ArchiveDesc& archive = prices->archive;
     EXPECT_EQ(archive.code, "DBLP"_cc);
-    EXPECT_EQ(archive.record.size(), 24u);
+    EXPECT_EQ(archive.window.record.size(), 24u);
     EXPECT_EQ(archive.largest_record, 24);
-    EXPECT_EQ(archive.record_count, 7);
+    EXPECT_EQ(archive.list.record_count, 7);
     ASSERT_TRUE(archive.handler);
     const ByteVector short_key(5, 1);
     EXPECT_EQ(archive.handler(archive, ArchiveEvent::FindKey, {}, ByteView(short_key)), ER_NO_KEY);
@@ -144,10 +144,7 @@ TextExchange recording_exchange(std::shared_ptr<Recorder> recorder, TextExchange
 class ImportExportWindow : public EmptyArchiveProgram {
 protected:
     ImportExportWindow() { previous_ = set_error_reporter(collecting_errors(reported)); }
-    ~ImportExportWindow() override {
-        set_error_reporter(previous_);
-        clear_text_exchange();
-    }
+    ~ImportExportWindow() override { set_error_reporter(previous_); }
 
     /// The package that the program installed as it started, noted on the way.
     void install() {

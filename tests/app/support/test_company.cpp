@@ -60,7 +60,7 @@ void TestCompany::select_year(FiscalYear year) {
 
 void TestCompany::set_exchange_rate(const Amount& rate) {
     TBVARecord euro;
-    const RecordId id = must(db::find(euro, CurrencyKey::by_code, "EU"));
+    const RecordId id = must(db::required(db::find(euro, CurrencyKey::by_code, "EU")));
     euro.lire_per_unit = rate;
     must(db::put(euro, id));
     refresh_session();

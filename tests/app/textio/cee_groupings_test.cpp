@@ -250,7 +250,7 @@ TEST_F(CeeGroupings, LoadingThemAgainTakesEveryFieldFromTheFile) {
         *std::ranges::find_if(loaded, [](const TBXERecord& line) { return line.code.trimmed() == "3BZ"; });
     driver.call([&] {
         TBXERecord changed = as_shipped;
-        const ErrorCode id = db::find(changed, EecGroupingKey::by_code, as_shipped.code);
+        const ErrorCode id = db::required(db::find(changed, EecGroupingKey::by_code, as_shipped.code));
         ASSERT_OK(id);
         changed.description = "Cambiata";
         changed.label = "X";

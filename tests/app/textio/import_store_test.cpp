@@ -33,8 +33,8 @@ ArchiveDesc plain_archive(const Record& record) {
     ArchiveDesc archive;
     archive.code = Record::archive_code;
     archive.record_sizes[0] = archive.largest_record = sizeof(Record);
-    archive.record.assign(sizeof(Record), 0);
-    std::memcpy(archive.record.data(), &record, sizeof record);
+    archive.window.record.assign(sizeof(Record), 0);
+    std::memcpy(archive.window.record.data(), &record, sizeof record);
     return archive;
 }
 
@@ -55,14 +55,14 @@ ArchiveDesc cash_to_bank(std::int32_t number, const Amount& amount) {
     ArchiveDesc archive;
     archive.code = DBPNRecord::archive_code;
     archive.flags = ArchiveFlags::HasRows;
-    archive.record_kind = static_cast<int>(EntryType::General);
-    archive.record_sizes[archive.record_kind] = archive.largest_record = sizeof head;
-    archive.row_sizes[archive.record_kind] = archive.largest_row = sizeof(GeneralEntryRow);
-    archive.record.assign(sizeof head, 0);
-    std::memcpy(archive.record.data(), &head, sizeof head);
-    archive.rows.assign(rows.size() * sizeof(GeneralEntryRow), 0);
-    std::memcpy(archive.rows.data(), rows.data(), archive.rows.size());
-    archive.rows_in_use = static_cast<int>(rows.size());
+    archive.window.record_kind = static_cast<int>(EntryType::General);
+    archive.record_sizes[archive.window.record_kind] = archive.largest_record = sizeof head;
+    archive.row_sizes[archive.window.record_kind] = archive.largest_row = sizeof(GeneralEntryRow);
+    archive.window.record.assign(sizeof head, 0);
+    std::memcpy(archive.window.record.data(), &head, sizeof head);
+    archive.window.rows.assign(rows.size() * sizeof(GeneralEntryRow), 0);
+    std::memcpy(archive.window.rows.data(), rows.data(), archive.window.rows.size());
+    archive.window.rows_in_use = static_cast<int>(rows.size());
     return archive;
 }
 
@@ -75,7 +75,7 @@ std::string state_of_books() {
         state += std::to_string(must(db::count(archive))) + ' ';
     for (const char* code : {"05.01.001", "05.02.001"}) {
         DBSKRecord card;
-        must(db::find(card, AccountKey::by_code, Text<10>(code)));
+        must(db::required(db::find(card, AccountKey::by_code, Text<10>(code))));
         state += text_of(bytes_of(card));
     }
     return state;
@@ -143,14 +143,14 @@ TEST_F(ImportStore, AnImportedNumberIsKeptWhileFreeAndTheCounterFollowsIt) {
         EXPECT_EQ(state_of_books(), before) << c.what;
         EXPECT_EQ(write_archive_record(entry, true, 0, WriteMode::Direct, c.choice), c.expected) << c.what;
         if (c.stored != 0) {
-            EXPECT_EQ(entry.head.number.get(), c.stored) << c.what;
+            EXPECT_EQ(entry.window.head.number.get(), c.stored) << c.what;
         }
         EXPECT_EQ(last_entry_number(), c.counter) << c.what;
     }
     DBPNRecord stored;
-    EXPECT_OK(db::find(stored, JournalEntryKey::by_number, Int32(last + 40)));
-    EXPECT_OK(db::find(stored, JournalEntryKey::by_number, Int32(last + 20)));
-    EXPECT_TRUE(db::find(stored, JournalEntryKey::by_number, Int32(last + 60)).failed());
+    EXPECT_OK(db::required(db::find(stored, JournalEntryKey::by_number, Int32(last + 40))));
+    EXPECT_OK(db::required(db::find(stored, JournalEntryKey::by_number, Int32(last + 20))));
+    EXPECT_TRUE(db::required(db::find(stored, JournalEntryKey::by_number, Int32(last + 60))).failed());
 }
 
 TEST_F(ImportStore, ARecordThatAnotherWorkstationHoldsIsThatRecordsError) {
@@ -189,9 +189,9 @@ TEST_F(ImportStore, AnArticleUpdatedWithItsStoredRowsSentBackKeepsThemAndItsRunn
     parts[0].quantity = 4_dec;
     parts[1].article = Text<16>("DADO");
     parts[1].quantity = 8_dec;
-    articles.rows.assign(reinterpret_cast<const std::uint8_t*>(parts.data()),
-                         reinterpret_cast<const std::uint8_t*>(parts.data() + parts.size()));
-    articles.rows_in_use = 2;
+    articles.window.rows.assign(reinterpret_cast<const std::uint8_t*>(parts.data()),
+                                reinterpret_cast<const std::uint8_t*>(parts.data() + parts.size()));
+    articles.window.rows_in_use = 2;
     ASSERT_OK(write_archive_record(articles, true, 0, WriteMode::Direct));
     const RecordId id = must(QRMKey2RecID("DBMG"_cc, 1, bytes_of(Text<16>("KIT1"))));
     // As the orders post it.
@@ -200,12 +200,12 @@ TEST_F(ImportStore, AnArticleUpdatedWithItsStoredRowsSentBackKeepsThemAndItsRunn
     // The import reads the stored article with its rows, lays the file's columns over it and sends it back; the file
     // brings its own figure of what is ordered, which posting alone keeps.
     ASSERT_OK(read_archive_record(articles, id));
-    ASSERT_EQ(articles.rows_in_use, 2);
+    ASSERT_EQ(articles.window.rows_in_use, 2);
     DBMGRecord changed;
-    std::memcpy(&changed, articles.record.data(), sizeof changed);
+    std::memcpy(&changed, articles.window.record.data(), sizeof changed);
     changed.description = Text<40>("Kit di montaggio rapido");
     changed.ordered_by_customers = 99_dec;
-    std::memcpy(articles.record.data(), &changed, sizeof changed);
+    std::memcpy(articles.window.record.data(), &changed, sizeof changed);
     EXPECT_OK(write_archive_record(articles, false, id, WriteMode::Procedure));
     ASSERT_OK(write_archive_record(articles, false, id, WriteMode::Direct));
 

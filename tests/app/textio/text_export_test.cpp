@@ -395,14 +395,14 @@ TEST_F(TextExport, OpenItemsGoWithTheirRowsAndWhatAnEntryMadeOnlyWithAllTheRecor
     ByteVector shown_record;
     driver.call([&] {
         ArchiveDesc& items = *find_archive_desc("DBPA"_cc);
-        items.record_id = 4242;
-        std::ranges::fill(items.record, 0x5A);
-        shown_record = items.record;
+        items.window.record_id = 4242;
+        std::ranges::fill(items.window.record, 0x5A);
+        shown_record = items.window.record;
     });
     run_export("DBPA"_cc, {.file_name = "partite.txt", .options = {.all_records = true}});
     driver.call([&] {
-        EXPECT_EQ(find_archive_desc("DBPA"_cc)->record_id, 4242);
-        EXPECT_EQ(find_archive_desc("DBPA"_cc)->record, shown_record);
+        EXPECT_EQ(find_archive_desc("DBPA"_cc)->window.record_id, 4242);
+        EXPECT_EQ(find_archive_desc("DBPA"_cc)->window.record, shown_record);
     });
     const std::string columns = csv_columns(in_program_folder("partite.txt"));
     EXPECT_THAT(columns, testing::MatchesRegex("1:[0-9]+ 2:[0-9]+")) << "one count for each record type";
@@ -499,7 +499,7 @@ TEST_F(TextExport, AVatInvoiceComesBackThroughTheImportAsItWentOut) {
         sale.record.instalments[0].due = day + 30;
         sale.record.instalments[0].amount = {2362727.94_dec, 1220.00_dec};
         ASSERT_GT(sale.insert().value(), 0);
-        ASSERT_OK(db::find(customer, PartyKey::by_code, Text<6>("C00001")));
+        ASSERT_OK(db::required(db::find(customer, PartyKey::by_code, Text<6>("C00001"))));
         figures_before = figures(customer);
     });
     EXPECT_EQ(run_export("DBPN"_cc, {.file_name = "fattura.txt"}), 1);
@@ -517,7 +517,7 @@ TEST_F(TextExport, AVatInvoiceComesBackThroughTheImportAsItWentOut) {
                                      *find_archive_desc("DBPN"_cc), {}, {}, {.commit = true, .silent = true});
         EXPECT_EQ(totals, (ImportTotals{.imported = 1}));
         DBCFRecord customer{};
-        ASSERT_OK(db::find(customer, PartyKey::by_code, Text<6>("C00001")));
+        ASSERT_OK(db::required(db::find(customer, PartyKey::by_code, Text<6>("C00001"))));
         EXPECT_EQ(figures(customer), figures_before);
     });
     for (const auto& entry : std::filesystem::directory_iterator(in_program_folder("")))
@@ -573,7 +573,7 @@ TEST_F(TextExport, AFileThatCannotBeWrittenWholeLeavesTheOldOneAndSaysSo) {
 TEST_F(TextExport, ATableComesBackThroughTheImportAsItWentOut) {
     const auto change_sales_register = [](DayNumber date, std::int32_t protocol, std::string_view description) {
         TBRVRecord sales{};
-        const ErrorCode found = db::find(sales, VatRegisterKey::by_code, Text<2>("V1"));
+        const ErrorCode found = db::required(db::find(sales, VatRegisterKey::by_code, Text<2>("V1")));
         ASSERT_OK(found);
         sales.last_protocol_date = date;
         sales.last_protocol = protocol;
@@ -599,7 +599,7 @@ TEST_F(TextExport, ATableComesBackThroughTheImportAsItWentOut) {
                                      *find_archive_desc("TBRV"_cc), {}, map, {.commit = true, .silent = true});
         EXPECT_EQ(totals, (ImportTotals{.imported = registers}));
         TBRVRecord sales{};
-        ASSERT_OK(db::find(sales, VatRegisterKey::by_code, Text<2>("V1")));
+        ASSERT_OK(db::required(db::find(sales, VatRegisterKey::by_code, Text<2>("V1"))));
         EXPECT_EQ(sales.last_protocol_date, *day_from_calendar({2040, 3, 15}));
         EXPECT_EQ(sales.last_protocol.get(), 1234);
         EXPECT_EQ(sales.description, "Registro IVA vendite");

@@ -193,7 +193,7 @@ protected:
         std::optional<DBCFRecord> found;
         driver.call([&] {
             DBCFRecord record;
-            if (db::find(record, PartyKey::by_code, Text<6>(code)).succeeded())
+            if (db::required(db::find(record, PartyKey::by_code, Text<6>(code))).succeeded())
                 found = record;
         });
         return found;
@@ -264,7 +264,7 @@ protected:
         std::optional<std::pair<DBPARecord, std::vector<DBRPRow>>> found;
         driver.call([&] {
             DBPARecord item;
-            const ErrorCode id = db::find(item, OpenItemKey::by_number, Stored<std::int32_t>(number));
+            const ErrorCode id = db::required(db::find(item, OpenItemKey::by_number, Stored<std::int32_t>(number)));
             if (id.value() <= 0)
                 return;
             std::vector<DBRPRow> rows;
@@ -752,8 +752,6 @@ protected:
         });
         return stored;
     }
-
-    ~LotLinesImport() override { clear_archive_handlers(); }
 };
 
 TEST_F(LotLinesImport, StoredLotsAreFollowedByTheNextRecord) {
@@ -762,7 +760,7 @@ TEST_F(LotLinesImport, StoredLotsAreFollowedByTheNextRecord) {
     EXPECT_THAT(stored_delivery_notes(), ElementsAre("DDT 1", "DDT 2"));
     driver.call([] {
         DBLORecord lot;
-        EXPECT_OK(db::find(lot, LotKey::by_article, Text<16>("ART1"), Text<30>("L1")));
+        EXPECT_OK(db::required(db::find(lot, LotKey::by_article, Text<16>("ART1"), Text<30>("L1"))));
     });
 }
 

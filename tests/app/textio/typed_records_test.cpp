@@ -40,16 +40,16 @@ template <class Entry>
 ArchiveDesc journal_with(int kind, const Entry& entry) {
     ArchiveDesc archive;
     archive.code = "DBPN"_cc;
-    archive.record_kind = kind;
-    archive.record.assign(sizeof(Entry) + 8, 0);
-    std::memcpy(archive.record.data(), &entry, sizeof entry);
+    archive.window.record_kind = kind;
+    archive.window.record.assign(sizeof(Entry) + 8, 0);
+    std::memcpy(archive.window.record.data(), &entry, sizeof entry);
     return archive;
 }
 
 template <class Entry>
 Entry entry_in(const ArchiveDesc& archive) {
     Entry entry;
-    std::memcpy(&entry, archive.record.data(), sizeof entry);
+    std::memcpy(&entry, archive.window.record.data(), sizeof entry);
     return entry;
 }
 
@@ -91,18 +91,18 @@ TEST(TypedInstalments, OtherKindsAndArchivesAreLeftAlone) {
     for (const auto& [code, kind] : {std::pair{"DBPN"_cc, 1}, {"DBPN"_cc, 4}, {"DBMV"_cc, 2}}) {
         ArchiveDesc archive = journal_with(kind, entry);
         archive.code = code;
-        const ByteVector before = archive.record;
+        const ByteVector before = archive.window.record;
         widen_imported_instalments(archive);
         narrow_instalments_for_export(archive);
-        EXPECT_EQ(archive.record, before) << code_to_text(code) << " " << kind;
+        EXPECT_EQ(archive.window.record, before) << code_to_text(code) << " " << kind;
     }
     // A buffer too short for the kind's layout is not written past.
     ArchiveDesc short_one;
     short_one.code = "DBPN"_cc;
-    short_one.record_kind = 2;
-    short_one.record.assign(392, 0);
+    short_one.window.record_kind = 2;
+    short_one.window.record.assign(392, 0);
     widen_imported_instalments(short_one);
-    EXPECT_EQ(short_one.record, ByteVector(392, 0));
+    EXPECT_EQ(short_one.window.record, ByteVector(392, 0));
 }
 
 // Cost centres
@@ -114,15 +114,15 @@ void add_row(ArchiveDesc& archive, std::initializer_list<const char*> centres) {
     for (const char* centre : centres)
         row.allocations[n++].cost_centre = Text<16>(centre);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(&row);
-    archive.rows.insert(archive.rows.end(), bytes, bytes + sizeof row);
-    ++archive.rows_in_use;
+    archive.window.rows.insert(archive.window.rows.end(), bytes, bytes + sizeof row);
+    ++archive.window.rows_in_use;
 }
 
 template <class Row>
 ArchiveDesc entry_with_rows(int kind, std::initializer_list<std::initializer_list<const char*>> rows) {
     ArchiveDesc archive;
     archive.code = "DBPN"_cc;
-    archive.record_kind = kind;
+    archive.window.record_kind = kind;
     for (const auto& centres : rows)
         add_row<Row>(archive, centres);
     return archive;
@@ -156,10 +156,10 @@ TEST(EntryCostCentres, EveryCodeOfEveryRowIsInTheTable) {
 
     // Only the rows in use count.
     ArchiveDesc spare = entry_with_rows<GeneralEntryRow>(1, {{"PROD"}, {"NONE"}});
-    spare.rows_in_use = 1;
+    spare.window.rows_in_use = 1;
     EXPECT_EQ(check_entry_cost_centres(spare), ok);
     // More rows in use than the buffer holds are not read past it.
-    spare.rows_in_use = 50;
+    spare.window.rows_in_use = 50;
     EXPECT_EQ(check_entry_cost_centres(spare), msg::discount_code_missing);
 }
 
@@ -243,8 +243,8 @@ ArchiveDesc stored_movement(std::int32_t number, const char* causal = "CAR") {
     movement.party = Text<6>("F00001");
     ArchiveDesc archive;
     archive.code = "DBMV"_cc;
-    archive.record.assign(sizeof movement, 0);
-    std::memcpy(archive.record.data(), &movement, sizeof movement);
+    archive.window.record.assign(sizeof movement, 0);
+    std::memcpy(archive.window.record.data(), &movement, sizeof movement);
     return archive;
 }
 
@@ -274,7 +274,6 @@ struct LotArchives {
             return ErrorCode(ok);
         });
     }
-    ~LotArchives() { clear_archive_handlers(); }
 };
 
 class LotMovements : public testing::Test {
@@ -319,8 +318,8 @@ TEST_F(LotMovements, EachLineMovesItsLotAndANewLotIsMade) {
         EXPECT_EQ(lines.read.size(), 3u);
 
         DBLORecord made;
-        ASSERT_OK(db::find(made, LotKey::by_article, Text<16>("ART1"), Text<30>("L9")));
-        ASSERT_OK(db::find(made, LotKey::by_article, Text<16>("ART2"), Text<30>("L1")));
+        ASSERT_OK(db::required(db::find(made, LotKey::by_article, Text<16>("ART1"), Text<30>("L9"))));
+        ASSERT_OK(db::required(db::find(made, LotKey::by_article, Text<16>("ART2"), Text<30>("L1"))));
         ASSERT_OK(db::read_rows(rows, 1));
     });
     const std::vector<DBMLRecord> stored = movements();
@@ -351,7 +350,7 @@ TEST_F(LotMovements, AMovementImportedAgainReplacesTheLotsItMovedBefore) {
 
         // A lot movement that holds the lots of other movements too keeps them all.
         ArchiveDesc& lot_movements = *find_archive_desc("DBML"_cc);
-        lot_movements.record.assign(sizeof(DBMLRecord), 0);
+        lot_movements.window.record.assign(sizeof(DBMLRecord), 0);
         std::vector<DBRTRow> shared(2);
         shared[0].lot = 1;
         shared[0].quantity = 5_dec;
@@ -359,9 +358,9 @@ TEST_F(LotMovements, AMovementImportedAgainReplacesTheLotsItMovedBefore) {
         shared[1].lot = 1;
         shared[1].quantity = 6_dec;
         shared[1].movement = 10;
-        lot_movements.rows.assign(reinterpret_cast<const std::uint8_t*>(shared.data()),
-                                  reinterpret_cast<const std::uint8_t*>(shared.data() + shared.size()));
-        lot_movements.rows_in_use = 2;
+        lot_movements.window.rows.assign(reinterpret_cast<const std::uint8_t*>(shared.data()),
+                                         reinterpret_cast<const std::uint8_t*>(shared.data() + shared.size()));
+        lot_movements.window.rows_in_use = 2;
         ASSERT_OK(write_archive_record(lot_movements, true, 0, WriteMode::Direct));
         ArchiveDesc ninth = stored_movement(9);
         Lines of_ninth({"99\tART1\tL1\t7"});
@@ -384,7 +383,7 @@ TEST_F(LotMovements, AMovementImportedAgainReplacesTheLotsItMovedBefore) {
         EXPECT_EQ(rows[0].quantity, 4_dec);
         EXPECT_EQ(rows[0].movement.get(), 7);
         DBLORecord lot;
-        ASSERT_OK(db::find(lot, LotKey::by_article, Text<16>("ART1"), Text<30>("L2")));
+        ASSERT_OK(db::required(db::find(lot, LotKey::by_article, Text<16>("ART1"), Text<30>("L2"))));
         EXPECT_EQ(rows[0].lot.get(), lot.head.number.get());
         ASSERT_OK(db::read_rows(rows, stored[1].head.number.get()));
         ASSERT_EQ(rows.size(), 1u);
@@ -420,7 +419,8 @@ TEST_F(LotMovements, AMalformedLineOrAMissingMovementStoresNothing) {
             EXPECT_EQ(lines.read.size(), c.lines.size()) << c.what;
             EXPECT_EQ(lines.line.text, "3\tnext") << c.what;
             DBLORecord lot;
-            EXPECT_TRUE(db::find(lot, LotKey::by_article, Text<16>("ART3"), Text<30>("L1")).failed()) << c.what;
+            EXPECT_TRUE(db::required(db::find(lot, LotKey::by_article, Text<16>("ART3"), Text<30>("L1"))).failed())
+                << c.what;
         });
     }
     EXPECT_TRUE(movements().empty());

@@ -35,7 +35,7 @@ ErrorCode post_entry(const RuleContext&, const WholeEntry* old, const WholeEntry
 
     for (const auto& [code, amount] : movements) {
         Account account;
-        const ErrorCode id = db::find(account, AccountKey::by_code, code);
+        const ErrorCode id = db::required(db::find(account, AccountKey::by_code, code));
         TRY(id == ER_NO_KEY ? missing_code_error(Account::archive_code) : id);
         TRY(DNAdd(ScaleRule::Larger, Rounding::Cut, amount, account.balance));
         TRY(db::put(account, id.value()));
@@ -46,7 +46,7 @@ ErrorCode post_entry(const RuleContext&, const WholeEntry* old, const WholeEntry
 }
 
 ErrorCode keep_if_moved(const RuleContext&, const db::WithRows<Account>& account) {
-    return db::exists(EntryRowKey::by_account, account.record.code) ? record_in_use : ok;
+    return must(db::exists(EntryRowKey::by_account, account.record.code)) ? record_in_use : ok;
 }
 
 ErrorCode keep_if_not_settled(const RuleContext&, const db::WithRows<Account>& account) {
@@ -102,7 +102,7 @@ db::Request<Entry> withdrawal(DecimalView amount, DayNumber date) {
 
 Amount balance_of(std::string_view code) {
     Account account;
-    must(db::find(account, AccountKey::by_code, code));
+    must(db::required(db::find(account, AccountKey::by_code, code)));
     return account.balance;
 }
 

@@ -10,6 +10,12 @@ enum class EngineKind { Sqlite, Postgres };
 
 /// Throws if the result is a failure, else returns its value.
 int must(ErrorCode result);
+/// Throws if the answer is a failure, else returns its value.
+template <class T>
+T must(const ErrorOr<T>& result) {
+    must(result.error());
+    return result.value();
+}
 
 /// In the current Sandbox. Its connection is current and logged in, to company 1 as user 1.
 class TestDatabase {

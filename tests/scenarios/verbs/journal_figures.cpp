@@ -15,7 +15,7 @@ void expect_figure(Workstation& station, const Words& words, Key key, const char
     Driver& driver = station.driver();
     Record record{};
     RecordId id = 0;
-    driver.call([&] { id = db::find(record, key, Stored<std::int32_t>(number_in(words[0]))).value(); });
+    driver.call([&] { id = db::required(db::find(record, key, Stored<std::int32_t>(number_in(words[0])))).value(); });
     const std::string what = words[1] + " of " + name + " " + words[0];
     if (words[1] == "absent")
         return expect_equal(driver, what, id > 0 ? "1" : "0", words[2]);

@@ -23,7 +23,7 @@ struct Party {
 
 std::optional<Party> find_party(Driver& driver, const std::string& code) {
     Party party;
-    driver.call([&] { party.id = db::find(party.record, PartyKey::by_code, Text<6>(code)).value(); });
+    driver.call([&] { party.id = db::required(db::find(party.record, PartyKey::by_code, Text<6>(code))).value(); });
     if (party.id <= 0) {
         driver.fail("there is no customer or supplier " + code);
         return std::nullopt;
@@ -100,7 +100,7 @@ Amount* card_figure(Driver& driver, DBSKRecord& card, const std::string& figure)
 
 std::optional<std::pair<RecordId, DBSKRecord>> find_card(Driver& driver, const std::string& code) {
     std::pair<RecordId, DBSKRecord> card{0, DBSKRecord{}};
-    driver.call([&] { card.first = db::find(card.second, AccountKey::by_code, Text<10>(code)).value(); });
+    driver.call([&] { card.first = db::required(db::find(card.second, AccountKey::by_code, Text<10>(code))).value(); });
     if (card.first <= 0) {
         driver.fail("there is no account card " + code);
         return std::nullopt;

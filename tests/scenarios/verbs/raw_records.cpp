@@ -2,6 +2,8 @@
 // program leaves it, with each field named by its code and given as text (a choice by its number).
 // `expect raw record ARCHIVE KEYFIELD KEY FIELD VALUE...` reads the record whose first key, held in KEYFIELD, is
 // KEY and checks that each field holds what the value given in the same way would store.
+// `delete raw record ARCHIVE KEYFIELD KEY` takes the record found so out of the database, with no rule asked, as
+// another program could.
 // `set pair ARCHIVE KEYFIELD KEY FIELD AMOUNT` gives an amount pair of the record found so the amount in euro and its
 // conversion in lire, straight in the database: a value that `put raw record` gives a pair fills only one half.
 #include "app/archives/record_forms.h"
@@ -75,21 +77,37 @@ std::string put_raw_record(const Words& words) {
     return stored.failed() ? "the database refused the record: " + std::to_string(stored.value()) : std::string();
 }
 
-std::string set_pair(const Words& words) {
-    const FourCharCode archive = code_from_text(words[0]);
-    const RecordLayout layout = archive_record_layout(archive);
-    if (layout.record_size == 0)
+/// A stored record of ARCHIVE, found by the value of its first key given as KEYFIELD KEY.
+struct FoundRecord {
+    FourCharCode archive;
+    RecordLayout layout;
+    ByteVector record;
+    RecordId id = 0;
+};
+
+/// Finds the record that the first three words name, or says why it cannot.
+std::string find_raw_record(const Words& words, FoundRecord& found) {
+    found.archive = code_from_text(words[0]);
+    found.layout = archive_record_layout(found.archive);
+    if (found.layout.record_size == 0)
         return "the dictionary has no archive " + words[0];
-    ByteVector record(layout.record_size);
-    const RecordDescriptor fields(layout, record);
+    found.record.assign(found.layout.record_size, 0);
+    const RecordDescriptor fields(found.layout, found.record);
     FVClearRecord(fields);
     FieldRef key;
     if (std::string failure = set_field(words[0], fields, words[1], words[2], key); !failure.empty())
         return failure;
     const ByteVector key_bytes(key.bytes.begin(), key.bytes.end());
-    RecordId id = 0;
-    if (QRMGetArchDataFromREFKey(archive, 1, key_bytes, Warehouse::Reference, record, id).failed())
+    if (QRMGetArchDataFromREFKey(found.archive, 1, key_bytes, Warehouse::Reference, found.record, found.id).failed())
         return words[0] + " has no record " + words[2];
+    return {};
+}
+
+std::string set_pair(const Words& words) {
+    FoundRecord found;
+    if (std::string failure = find_raw_record(words, found); !failure.empty())
+        return failure;
+    const RecordDescriptor fields(found.layout, found.record);
     AmountPair amount{};
     if (DNFromText(2, Rounding::HalfUp, words[4], amount.second).failed())
         return "not an amount: " + words[4];
@@ -98,8 +116,17 @@ std::string set_pair(const Words& words) {
     if (FVFieldRef(field, fields, code_from_text(words[3])).failed() || field.bytes.size() != sizeof(AmountPair))
         return words[3] + " is no amount pair of " + words[0];
     std::ranges::copy(bytes_of(amount), field.bytes.begin());
-    const ErrorCode stored = QRMPutArchFromREFRecID(archive, id, record, Warehouse::Reference);
+    const ErrorCode stored = QRMPutArchFromREFRecID(found.archive, found.id, found.record, Warehouse::Reference);
     return stored.failed() ? "the database refused the record: " + std::to_string(stored.value()) : std::string();
+}
+
+std::string delete_raw_record(const Words& words) {
+    FoundRecord found;
+    if (std::string failure = find_raw_record(words, found); !failure.empty())
+        return failure;
+    const ErrorCode deleted = QRMKillArchFromRecID(found.archive, found.id);
+    return deleted.failed() ? "the database did not delete the record: " + std::to_string(deleted.value())
+                            : std::string();
 }
 
 /// Runs `work` in the program and fails the step with what it says went wrong.
@@ -120,6 +147,12 @@ const Verb put_record("put raw record", "ARCHIVE FIELD VALUE...", [](Workstation
     if (words.size() % 2 == 0)
         station.driver().fail("each field needs its value");
     run_in_program(station, [&] { return put_raw_record(words); });
+});
+
+const Verb remove_record("delete raw record", "ARCHIVE KEYFIELD KEY", [](Workstation& station, const Words& words) {
+    if (words.size() != 3)
+        return station.driver().fail("a deletion needs its archive, key field and key");
+    run_in_program(station, [&] { return delete_raw_record(words); });
 });
 
 const Verb check_record("expect raw record", "ARCHIVE KEYFIELD KEY FIELD VALUE...",

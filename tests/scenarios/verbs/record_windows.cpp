@@ -27,7 +27,7 @@ const Verb show_record("show record", "CODE", [](Workstation& station, const Wor
     Driver& driver = station.driver();
     RecordId id = 0;
     driver.call([&] {
-        id = db::find_id(CarrierKey::by_code, words[0]).value();
+        id = db::required(db::find_id(CarrierKey::by_code, words[0])).value();
         if (ArchiveDesc* archive = find_archive_desc("TBVE"_cc); archive && id > 0)
             run_record_command(*archive, RecordCommand::ShowRecord, id);
     });

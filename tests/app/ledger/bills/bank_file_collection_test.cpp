@@ -59,9 +59,9 @@ protected:
             firm.vat_number = "01234567890";
         });
         driver.call([this] {
-            must(db::find(company_bank, CompanyBankKey::by_code, Text<6>("BZ0001")));
-            must(db::find(company_branch, BankKey::by_code, Text<6>("B00001")));
-            must(db::find(debtor_bank, BankKey::by_code, Text<6>("B00002")));
+            must(db::required(db::find(company_bank, CompanyBankKey::by_code, Text<6>("BZ0001"))));
+            must(db::required(db::find(company_branch, BankKey::by_code, Text<6>("B00001"))));
+            must(db::required(db::find(debtor_bank, BankKey::by_code, Text<6>("B00002"))));
         });
     }
     ~BankCollectionFileTest() override { close_data_dictionary(); }
@@ -158,8 +158,8 @@ TEST_F(BankCollectionFileTest, ABillWhoseBankLacksItsCodesLeavesTheOlderFileAsIt
     DBBARecord without_codes;
     DBBARecord without_cab;
     driver.call([&] {
-        must(db::find(without_codes, BankKey::by_code, Text<6>("B00005")));
-        must(db::find(without_cab, BankKey::by_code, Text<6>("B00006")));
+        must(db::required(db::find(without_codes, BankKey::by_code, Text<6>("B00005"))));
+        must(db::required(db::find(without_cab, BankKey::by_code, Text<6>("B00006"))));
     });
     const struct {
         DBBARecord debtor_bank;

@@ -201,7 +201,7 @@ std::int32_t write_bill(BillState state) {
 
 std::optional<BillState> state_of(std::int32_t number) {
     DBEFRecord bill;
-    if (db::find(bill, BillKey::by_number, Stored<std::int32_t>(number)).failed())
+    if (db::required(db::find(bill, BillKey::by_number, Stored<std::int32_t>(number))).failed())
         return std::nullopt;
     return bill.state.get();
 }

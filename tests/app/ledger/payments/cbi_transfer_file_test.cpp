@@ -183,7 +183,7 @@ TEST_F(CbiTransferFile, ASupplierThatVanishedBeforeTheWritingIsNeitherWrittenNor
     // While the warning of the second supplier, which does not exist, waits, the first one is deleted.
     driver.call([] {
         DBCFRecord supplier;
-        const RecordId id = must(db::find(supplier, PartyKey::by_code, Text<6>("F00001")));
+        const RecordId id = must(db::required(db::find(supplier, PartyKey::by_code, Text<6>("F00001"))));
         must(QRMKillArchFromRecID("DBCF"_cc, id));
     });
     answer("Prosegui");

@@ -104,7 +104,7 @@ ProgressiveTotals slot(std::string_view debit, std::string_view credit, DayNumbe
 template <class Record, class Key>
 std::pair<RecordId, Record> card(Key key, std::string_view code) {
     Record record;
-    const ErrorCode id = db::find(record, key, decltype(Record::code)(code));
+    const ErrorCode id = db::required(db::find(record, key, decltype(Record::code)(code)));
     EXPECT_OK(id) << code;
     return {id.succeeded() ? id.value() : 0, record};
 }

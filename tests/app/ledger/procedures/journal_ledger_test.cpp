@@ -452,7 +452,7 @@ ErrorCode Workstation::send_general(RequestCode code, Stored& entry, DayNumber d
         if (entry.line == Line::DeferredCollection) {
             // The VAT that falls due moves out of the suspense account, as the bookkeeper types it.
             DBFDRecord deferral;
-            if (db::find(deferral, DeferredVatKey::by_journal_entry, Int32(invoice->number)).failed())
+            if (db::required(db::find(deferral, DeferredVatKey::by_journal_entry, Int32(invoice->number))).failed())
                 return no_invoice_yet;
             const Cents due = paid * 22 / 122;
             typed.head.deferred_vat = deferral.head.number;

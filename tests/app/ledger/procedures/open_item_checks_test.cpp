@@ -172,7 +172,7 @@ TEST(CustomerExposure, ADifferingCustomerIsLoggedAndRewrittenAndAnEqualOneIsLeft
     write_item("C00002", "3", day(3, 3), 0, "50");
     for (const auto& [code, exposure] : {std::pair{"C00001", "100"}, std::pair{"C00002", "50"}}) {
         DBCFRecord party;
-        const RecordId id = must(db::find(party, PartyKey::by_code, Text<6>(code)));
+        const RecordId id = must(db::required(db::find(party, PartyKey::by_code, Text<6>(code))));
         party.open_items_balance = pair(exposure);
         must(db::put(party, id));
     }
@@ -181,7 +181,7 @@ TEST(CustomerExposure, ADifferingCustomerIsLoggedAndRewrittenAndAnEqualOneIsLeft
     EXPECT_EQ(rebuild_cf_exposure(log), ErrorCode(1));
     EXPECT_EQ(log, "PA: C00001 - 100 - ok: 500\n");
     DBCFRecord party;
-    must(db::find(party, PartyKey::by_code, Text<6>("C00001")));
+    must(db::required(db::find(party, PartyKey::by_code, Text<6>("C00001"))));
     EXPECT_EQ(party.open_items_balance.second, pair("500").second);
 
     log.clear();
@@ -194,8 +194,8 @@ TEST(CustomerExposure, ACustomerHeldElsewhereKeepsItsAmountsAndOneHeldHereStaysH
     write_item("C00001", "1", day(3, 1), 0, "300");
     write_item("C00002", "2", day(3, 2), 0, "50");
     DBCFRecord party;
-    const RecordId here = must(db::find(party, PartyKey::by_code, Text<6>("C00001")));
-    const RecordId elsewhere = must(db::find(party, PartyKey::by_code, Text<6>("C00002")));
+    const RecordId here = must(db::required(db::find(party, PartyKey::by_code, Text<6>("C00001"))));
+    const RecordId elsewhere = must(db::required(db::find(party, PartyKey::by_code, Text<6>("C00002"))));
     const db::RecordLock window(DBCFRecord::archive_code, here);
     ASSERT_OK(window.status());
     OtherWorkstation other(company.database);
