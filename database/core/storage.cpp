@@ -13,8 +13,11 @@ namespace {
 constexpr std::size_t many_cells = 50'000;
 /// Beyond these a transaction keeps no more lookups, and starts again.
 constexpr std::size_t most_lookups = 4'096;
-/// A lookup of more entries is a page of a scan, which is seldom made twice and is not kept.
-constexpr int longest_kept_lookup = 16;
+/// A lookup that may answer more entries is a page of a scan, which is seldom made twice: it is neither sent ahead nor
+/// kept, unless its answer turned out as short (the rows of one master, read whole).
+constexpr std::size_t longest_kept_lookup = 16;
+/// A read that this many requests in a row have not asked for is not carried to the next.
+constexpr int most_idle = 1;
 /// The store and key number that begin every key entry.
 constexpr std::size_t group_size = 5;
 
@@ -43,13 +46,22 @@ ErrorCode Storage::begin(std::chrono::milliseconds patience) {
         return ok;
     forget_reads();
     bool has_states = false;
+    std::vector<std::pair<Ref, std::string>> status_blocks;
     TRY(watch(engine_->begin_write(patience, [&] {
         has_states = true;
-        return send_store_states();
+        TRY(send_store_states());
+        // Every request reads them, and a posting before has often changed them.
+        for (const Ref ref : status_refs_)
+            TRY(engine_->send_read_record(ref, [&status_blocks](Ref ref, std::string_view data) {
+                status_blocks.emplace_back(ref, data);
+            }));
+        return ok;
     })));
     is_writer_ = true;
     if (has_states)
         whole_prefixes_.push_back(fact_name(Fact::StoreState));
+    for (const auto& [ref, data] : status_blocks)
+        keep_read_record(ref, data, most_idle);
     take_carried_reads();
     return ok;
 }
@@ -108,6 +120,7 @@ void Storage::end_transaction() {
     undo_.clear();
     records_.clear();
     facts_.clear();
+    carried_facts_.clear();
     whole_prefixes_.clear();
     drop_all_lookups();
     forget_sent_lookups();
@@ -155,6 +168,7 @@ ErrorCode Storage::write_cells() {
             TRY(watch(cell.value.empty() ? engine_->erase_fact(name) : engine_->put_fact(name, cell.value)));
     records_.clear();
     facts_.clear();
+    carried_facts_.clear();
     whole_prefixes_.clear();
     // What the engine answered before may be older than the records just written.
     drop_all_lookups();
@@ -181,6 +195,7 @@ Storage::Snapshot::~Snapshot() {
     storage_->engine_->end_snapshot();
     storage_->carry_reads();
     storage_->facts_.clear();
+    storage_->carried_facts_.clear();
     storage_->whole_prefixes_.clear();
     storage_->drop_all_lookups();
     storage_->forget_sent_lookups();
@@ -221,7 +236,8 @@ ErrorCode Storage::read_record(Ref ref, ByteVector& data, Keep keep) {
     }
     if (keeps_lookups()) {
         if (const auto found = read_records_.find(ref); found != read_records_.end()) {
-            const ByteView bytes = bytes_of(found->second);
+            found->second.idle = 0;
+            const ByteView bytes = bytes_of(found->second.data);
             data.assign(bytes.begin(), bytes.end());
             return ok;
         }
@@ -230,6 +246,9 @@ ErrorCode Storage::read_record(Ref ref, ByteVector& data, Keep keep) {
     if (keeps_lookups())
         keep_read_record(ref, text_of(data));
     if (keep == Keep::ForTransaction && depth() > 0) {
+        constexpr std::size_t most_status_blocks = 8;
+        if (status_refs_.size() < most_status_blocks && std::ranges::find(status_refs_, ref) == status_refs_.end())
+            status_refs_.push_back(ref);
         Cell& cell = save(records_[ref]);
         cell.state = Cell::State::Clean;
         cell.value = data;
@@ -268,14 +287,16 @@ ErrorCode Storage::erase_record(Ref ref) {
     return watch(engine_->erase_record(ref));
 }
 
-const Storage::Lookup* Storage::kept_lookup(const NameRange& range, Page page, bool with_records) const {
+Storage::Lookup* Storage::kept_lookup(const NameRange& range, Page page, bool with_records) {
     const auto group = lookups_.find(group_of(range.from, range.to));
     if (group == lookups_.end())
         return nullptr;
-    for (const Lookup& lookup : group->second)
+    for (Lookup& lookup : group->second)
         if (lookup.from == range.from && lookup.to == range.to && lookup.page.limit == page.limit &&
-            lookup.page.skip == page.skip && lookup.with_records == with_records)
+            lookup.page.skip == page.skip && lookup.with_records == with_records) {
+            lookup.idle = 0;
             return &lookup;
+        }
     return nullptr;
 }
 
@@ -284,7 +305,7 @@ void Storage::keep_lookup(Lookup lookup) {
         drop_all_lookups();
     if (lookup.with_records)
         for (const Lookup::Found& found : lookup.found)
-            keep_read_record(found.ref, found.data);
+            keep_read_record(found.ref, found.data, lookup.idle);
     const std::string group(group_of(lookup.from, lookup.to));
     lookups_[group].push_back(std::move(lookup));
     ++lookup_count_;
@@ -319,12 +340,16 @@ void Storage::drop_lookups_of(Ref ref) {
         });
 }
 
-void Storage::keep_read_record(Ref ref, std::string_view data) {
+void Storage::keep_read_record(Ref ref, std::string_view data, int idle) {
     if (data.empty())
         return;
     if (read_records_.size() >= most_lookups)
         read_records_.clear();
-    read_records_.insert_or_assign(ref, std::string(data));
+    const auto [kept, is_new] = read_records_.try_emplace(ref, ReadRecord{std::string(data), idle});
+    if (!is_new) {
+        kept->second.data = data;
+        kept->second.idle = std::min(kept->second.idle, idle);
+    }
 }
 
 void Storage::drop_all_lookups() {
@@ -345,7 +370,7 @@ void Storage::forget_sent_lookups() {
 
 ErrorCode Storage::send_lookup(const NameRange& range, Page page, bool with_records) {
     TRY(status());
-    if (!keeps_lookups() || page.limit > longest_kept_lookup || kept_lookup(range, page, with_records))
+    if (!keeps_lookups() || page.limit > static_cast<int>(longest_kept_lookup) || kept_lookup(range, page, with_records))
         return ok;
     auto sent = std::make_unique<SentLookup>(SentLookup{{range.from, range.to, page, with_records, {}}});
     std::vector<Lookup::Found>& found = sent->lookup.found;
@@ -375,7 +400,7 @@ ErrorCode Storage::wait_for_lookups() {
 
 ErrorCode Storage::list_keys(const NameRange& range, Page page, const Engine::KeyReader& reader) {
     TRY(status());
-    if (!keeps_lookups() || page.limit > longest_kept_lookup)
+    if (!keeps_lookups())
         return watch(engine_->list_keys(range, page, reader));
     // A lookup of the same entries with their records has the same answer.
     const Lookup* kept = kept_lookup(range, page, false);
@@ -388,11 +413,33 @@ ErrorCode Storage::list_keys(const NameRange& range, Page page, const Engine::Ke
     }
     Lookup lookup{range.from, range.to, page, false, {}};
     TRY(watch(engine_->list_keys(range, page, [&](std::string_view entry, Ref ref) {
-        lookup.found.push_back({std::string(entry), ref, {}});
+        if (lookup.found.size() <= longest_kept_lookup)
+            lookup.found.push_back({std::string(entry), ref, {}});
         reader(entry, ref);
     })));
-    keep_lookup(std::move(lookup));
+    if (lookup.found.size() <= longest_kept_lookup)
+        keep_lookup(std::move(lookup));
     return ok;
+}
+
+/// The entries of a lookup without records that this transaction or snapshot has kept, with the records as it has
+/// read them: false when it has not kept them all.
+bool Storage::answer_from_keys(const NameRange& range, int limit, const Engine::FiledReader& reader) {
+    const Lookup* keys = kept_lookup(range, {.limit = limit}, false);
+    if (!keys)
+        return false;
+    std::vector<std::string_view> records;
+    for (const Lookup::Found& found : keys->found) {
+        if (const Cell* cell = known_record(found.ref))
+            records.push_back(text_of(cell->value));
+        else if (const auto read = read_records_.find(found.ref); read != read_records_.end())
+            records.push_back(read->second.data);
+        else
+            return false;
+    }
+    for (std::size_t i = 0; i < records.size(); ++i)
+        reader(keys->found[i].entry, keys->found[i].ref, records[i]);
+    return true;
 }
 
 ErrorCode Storage::list_filed_records(const NameRange& range, int limit, const Engine::FiledReader& reader) {
@@ -401,7 +448,7 @@ ErrorCode Storage::list_filed_records(const NameRange& range, int limit, const E
         const Cell* cell = known_record(ref);
         reader(entry, ref, cell ? text_of(cell->value) : data);
     };
-    if (!keeps_lookups() || limit > longest_kept_lookup)
+    if (!keeps_lookups())
         return watch(engine_->list_filed_records(range, limit, read));
     const Page page{.limit = limit};
     if (const Lookup* kept = kept_lookup(range, page, true)) {
@@ -409,13 +456,17 @@ ErrorCode Storage::list_filed_records(const NameRange& range, int limit, const E
             read(found.entry, found.ref, found.data);
         return ok;
     }
+    if (answer_from_keys(range, limit, reader))
+        return ok;
     Lookup lookup{range.from, range.to, page, true, {}};
     TRY(watch(engine_->list_filed_records(range, limit, [&](std::string_view entry, Ref ref, std::string_view data) {
-        lookup.found.push_back({std::string(entry), ref, std::string(data)});
-        keep_read_record(ref, data);
+        if (lookup.found.size() <= longest_kept_lookup)
+            lookup.found.push_back({std::string(entry), ref, std::string(data)});
         read(entry, ref, data);
     })));
-    keep_lookup(std::move(lookup));
+    // A page of a scan is seldom read twice: only short answers are kept.
+    if (lookup.found.size() <= longest_kept_lookup)
+        keep_lookup(std::move(lookup));
     return ok;
 }
 
@@ -475,8 +526,8 @@ ByteVector Storage::store_state_of(std::uint32_t store) const {
 }
 
 /// What this transaction or snapshot read, as it will be once it ends: a record that the transaction rewrote as it
-/// wrote it. A snapshot, or a transaction, that did not read the state of every store leaves what an earlier one
-/// carried, which is checked as well when taken.
+/// wrote it. What neither it nor the request before asked for is left behind. A snapshot, or a transaction, that did
+/// not read the state of every store leaves what an earlier one carried, which is checked as well when taken.
 std::optional<Storage::Carried> Storage::reads_to_carry() {
     if (!has_all_store_states())
         return std::nullopt;
@@ -491,35 +542,50 @@ std::optional<Storage::Carried> Storage::reads_to_carry() {
             data = std::string(text_of(cell->value));
     };
     for (auto& [group, lookups] : lookups_) {
-        if (group.size() != group_size || lookups.empty())
+        if (group.size() != group_size)
+            continue;
+        std::vector<Lookup> carried_lookups;
+        for (Lookup& lookup : lookups) {
+            if (lookup.idle > most_idle)
+                continue;
+            if (lookup.with_records)
+                for (Lookup::Found& found : lookup.found)
+                    as_it_ends(found.ref, found.data);
+            carried_lookups.push_back(std::move(lookup));
+        }
+        if (carried_lookups.empty())
             continue;
         note_store(number_in(std::string_view(group).substr(0, 4)));
-        for (Lookup& lookup : lookups)
-            for (Lookup::Found& found : lookup.found)
-                if (lookup.with_records)
-                    as_it_ends(found.ref, found.data);
-        carried.lookups[group] = std::move(lookups);
+        carried.lookups[group] = std::move(carried_lookups);
     }
-    for (auto& [ref, data] : read_records_) {
+    for (auto& [ref, read] : read_records_) {
+        if (read.idle > most_idle)
+            continue;
         note_store(StoreId::of(ref).number());
-        as_it_ends(ref, data);
-        carried.records.emplace(ref, std::move(data));
+        as_it_ends(ref, read.data);
+        carried.records.emplace(ref, std::move(read));
     }
     for (const auto& [ref, cell] : records_)
         if (cell.state != Cell::State::Unknown && !carried.records.contains(ref)) {
             note_store(StoreId::of(ref).number());
-            carried.records.emplace(ref, std::string(text_of(cell.value)));
+            carried.records.emplace(ref, ReadRecord{std::string(text_of(cell.value))});
         }
-    // The parts of records and the counted ranges of keys change only with their store's state.
+    // The parts of records and the counted ranges of keys change only with their store's state. One that was carried
+    // here and not asked for is as the engine has it: a write would have taken it into a cell.
     for (const Fact kind : {Fact::Part, Fact::RangeNode}) {
         const std::string prefix = fact_name(kind);
         for (auto cell = facts_.lower_bound(prefix); cell != facts_.end() && cell->first.starts_with(prefix); ++cell) {
             if (cell->second.state == Cell::State::Unknown)
                 continue;
             note_store(fact_number(cell->first, 0));
-            carried.facts.emplace(cell->first, cell->second.value);
+            carried.facts.emplace(cell->first, CarriedFact{cell->second.value});
         }
     }
+    for (auto& [name, fact] : carried_facts_)
+        if (fact.idle <= most_idle) {
+            note_store(fact_number(name, 0));
+            carried.facts.emplace(name, std::move(fact));
+        }
     return carried;
 }
 
@@ -528,6 +594,7 @@ void Storage::carry_reads() {
         carried_ = std::move(carried);
 }
 
+/// What is taken has one more request in which nobody asked for it, until this one does.
 void Storage::take_carried_reads() {
     if (!carried_)
         return;
@@ -541,16 +608,17 @@ void Storage::take_carried_reads() {
             unchanged.insert(store);
     for (auto& [group, lookups] : carried.lookups)
         if (unchanged.contains(number_in(std::string_view(group).substr(0, 4))))
-            for (Lookup& lookup : lookups)
+            for (Lookup& lookup : lookups) {
+                ++lookup.idle;
                 keep_lookup(std::move(lookup));
-    for (auto& [ref, data] : carried.records)
+            }
+    for (auto& [ref, read] : carried.records)
         if (unchanged.contains(StoreId::of(ref).number()))
-            keep_read_record(ref, data);
-    for (auto& [name, value] : carried.facts)
+            keep_read_record(ref, read.data, read.idle + 1);
+    for (auto& [name, fact] : carried.facts)
         if (unchanged.contains(fact_number(name, 0)) && !facts_.contains(name)) {
-            Cell& cell = facts_[name];
-            cell.state = Cell::State::Clean;
-            cell.value = std::move(value);
+            ++fact.idle;
+            carried_facts_.emplace(name, std::move(fact));
         }
 }
 
@@ -564,7 +632,12 @@ ErrorCode Storage::load_facts(std::span<const std::string> names) {
     for (const std::string& name : names) {
         if (facts_.contains(name))
             continue;
-        if (is_known_absent(name))
+        if (const auto carried = carried_facts_.find(name); carried != carried_facts_.end()) {
+            Cell& cell = facts_[name];
+            cell.state = Cell::State::Clean;
+            cell.value = std::move(carried->second.value);
+            carried_facts_.erase(carried);
+        } else if (is_known_absent(name))
             facts_[name].state = Cell::State::Clean;
         else
             unknown.push_back(name);

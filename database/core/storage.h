@@ -125,6 +125,22 @@ private:
         Page page;
         bool with_records;
         std::vector<Found> found;
+        /// The requests since one last asked for it: 0 when this transaction or snapshot made or answered it. What
+        /// the last two did not ask for is not carried on, so that what is carried stays as small as what a request
+        /// reads, not as large as all that a login has read.
+        int idle = 0;
+    };
+
+    /// A record as the engine gave it, and the requests since one asked for it (as Lookup::idle).
+    struct ReadRecord {
+        std::string data;
+        int idle = 0;
+    };
+
+    /// A part or a counted range carried from an earlier request.
+    struct CarriedFact {
+        ByteVector value;
+        int idle = 0;
     };
 
     /// Sent and not yet waited for. A write in the range of one makes it stale: it is then not kept.
@@ -139,8 +155,8 @@ private:
     struct Carried {
         std::map<std::uint32_t, ByteVector> states; ///< by store number, empty where a store has none
         std::map<std::string, std::vector<Lookup>, std::less<>> lookups;
-        std::unordered_map<Ref, std::string> records;
-        std::map<std::string, ByteVector> facts; ///< parts and counted ranges
+        std::unordered_map<Ref, ReadRecord> records;
+        std::map<std::string, CarriedFact> facts; ///< parts and counted ranges
     };
 
     struct Level {
@@ -157,14 +173,16 @@ private:
     ErrorCode write_cells();
     void end_transaction();
 
-    const Lookup* kept_lookup(const NameRange& range, Page page, bool with_records) const;
+    /// Marks the one found as asked for.
+    Lookup* kept_lookup(const NameRange& range, Page page, bool with_records);
     void keep_lookup(Lookup lookup);
+    bool answer_from_keys(const NameRange& range, int limit, const Engine::FiledReader& reader);
     /// Drops those that an entry written in that range could answer otherwise.
     void drop_lookups(const NameRange& range);
     void drop_lookups_of(Ref ref);
     void drop_all_lookups();
     void forget_sent_lookups();
-    void keep_read_record(Ref ref, std::string_view data);
+    void keep_read_record(Ref ref, std::string_view data, int idle = 0);
     bool has_all_store_states() const;
     ByteVector store_state_of(std::uint32_t store) const;
     std::optional<Carried> reads_to_carry();
@@ -184,9 +202,14 @@ private:
     std::size_t lookup_count_ = 0;
     /// By Ref, as the engine gave them in this transaction or snapshot, by id or with a lookup. A record that the
     /// transaction rewrites is in a cell, which comes first.
-    std::unordered_map<Ref, std::string> read_records_;
+    std::unordered_map<Ref, ReadRecord> read_records_;
 
     std::optional<Carried> carried_;
+    /// The records that every request reads (the status blocks), as read_record has been told: read with the turn.
+    std::vector<Ref> status_refs_;
+    /// Facts carried from the last request for stores that nobody has changed since: read_facts takes one into the
+    /// cells when it is asked for.
+    std::map<std::string, CarriedFact> carried_facts_;
     int snapshots_ = 0;
     bool is_writer_ = false;
     std::uint64_t generation_ = 1;

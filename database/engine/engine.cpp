@@ -92,6 +92,11 @@ ErrorCode Engine::send_list_facts(const NameRange& range, const NamedReader& rea
                        {range.from, range.to}, [reader](const SqlRow& row) { reader(row.bytes(0), row.bytes(1)); });
 }
 
+ErrorCode Engine::send_read_record(Ref ref, const RecordReader& reader) {
+    return link().send("SELECT data FROM records WHERE ref = $1", {ref},
+                       [ref, reader](const SqlRow& row) { reader(ref, row.bytes(0)); });
+}
+
 ErrorCode Engine::wait() { return link().wait(); }
 
 ErrorCode Engine::count_keys(const NameRange& range) {

@@ -75,6 +75,8 @@ public:
     ErrorCode send_list_keys(const NameRange& range, Page page, const KeyReader& reader);
     ErrorCode send_list_filed_records(const NameRange& range, int limit, const FiledReader& reader);
     ErrorCode send_list_facts(const NameRange& range, const NamedReader& reader);
+    /// The reader is not called when the record is absent.
+    ErrorCode send_read_record(Ref ref, const RecordReader& reader);
     ErrorCode wait();
 
     /// The reader gets those that exist.
