@@ -1,15 +1,15 @@
 // How often saving a journal entry waits for the server, under the writer's lock: a sale of three rows checked and then
 // inserted, as the journal window saves it, waits at most 15 times on PostgreSQL, and one of thirty rows at most 1.5
 // times as often. The count does not depend on the machine's load, which is why it drives the work beside the times.
-// SQLite counts the same calls, so its figure shows the same shape.
+// SQLite counts the same calls and takes the same path, so it is held to the same figure.
 #include "benchmarks/harness/comparison.h"
+#include "benchmarks/harness/measured_figures.h"
 #include "benchmarks/ledger/journal_data.h"
 #include "framework/runtime/dates.h"
 #include "tests/database/support/test_database.h"
-#include "tests/support/sandbox.h"
 
-#include <cstdio>
-#include <map>
+#include <array>
+#include <string>
 #include <utility>
 
 namespace {
@@ -17,8 +17,8 @@ namespace {
 using namespace ledger_data;
 
 /// What the same saves waited, on either engine, before lookups were kept for the transaction and reads were gathered.
-constexpr double waits_before_of_3_rows = 111;
-constexpr double waits_before_of_30_rows = 435;
+constexpr int waits_before_of_3_rows = 111;
+constexpr int waits_before_of_30_rows = 435;
 
 constexpr int warm_up_entries = 10;
 constexpr int measured_entries = 40;
@@ -36,58 +36,37 @@ Entry sale_of(int rows, int number) {
     return {number % 300, std::move(sale)};
 }
 
-/// The mean waits of one entry, measured once a run for each engine and size.
+/// The mean waits of one entry, once the first entries have prepared the statements and filled the caches of the code
+/// tables, as they are once a login.
 double waits_per_entry(EngineKind engine, int rows) {
-    static std::map<std::pair<EngineKind, int>, double> measured;
-    if (const auto found = measured.find({engine, rows}); found != measured.end())
-        return found->second;
-    const Sandbox sandbox;
     const TestDatabase database(company_template(), engine);
     const DataSet set{calendar_date(DTToday()).year, {}};
-    // The first entries prepare the statements and fill the caches of the code tables, once a login.
     int number = 0;
     for (; number < warm_up_entries; ++number)
         must(save_entry(set, sale_of(rows, number)));
     const std::uint64_t before = database.connection.server_waits();
     for (; number < warm_up_entries + measured_entries; ++number)
         must(save_entry(set, sale_of(rows, number)));
-    const double mean = static_cast<double>(database.connection.server_waits() - before) / measured_entries;
-    measured[{engine, rows}] = mean;
-    return mean;
-}
-
-/// Told beside the ratios once.
-void tell_waits() {
-    static const bool told = [] {
-        std::printf("ledger.posting_waits saving a sale of 3 rows waits %.1f times on PostgreSQL and %.1f on SQLite "
-                    "(%.0f before); one of 30 rows %.1f and %.1f (%.0f before)\n",
-                    waits_per_entry(EngineKind::Postgres, 3), waits_per_entry(EngineKind::Sqlite, 3),
-                    waits_before_of_3_rows, waits_per_entry(EngineKind::Postgres, 30),
-                    waits_per_entry(EngineKind::Sqlite, 30), waits_before_of_30_rows);
-        std::fflush(stdout);
-        return true;
-    }();
-    (void)told;
+    return static_cast<double>(database.connection.server_waits() - before) / measured_entries;
 }
 
 Comparison::Side waits_of(EngineKind engine, int rows) {
-    return [=](benchmark::State& state) {
-        state.counters["measure"] = waits_per_entry(engine, rows);
-        for (auto _ : state) {
-        }
-    };
+    const int before = rows == 3 ? waits_before_of_3_rows : waits_before_of_30_rows;
+    const std::string what = "saving a sale of " + std::to_string(rows) + " rows on " +
+                             (engine == EngineKind::Postgres ? "PostgreSQL" : "SQLite") + " (" +
+                             std::to_string(before) + " times before)";
+    return measured_once("ledger.posting_waits", what, [=] { return waits_per_entry(engine, rows); },
+                         FigureUnit::Waits);
 }
 
-Comparison::Side constant(double figure) {
-    return [=](benchmark::State& state) {
-        tell_waits();
-        state.counters["measure"] = figure;
-        for (auto _ : state) {
-        }
-    };
+void one(benchmark::State& state) {
+    state.counters["measure"] = 1;
+    for (auto _ : state) {
+    }
 }
 
-const Comparison posting_waits("ledger.posting_waits", 15, waits_of(EngineKind::Postgres, 3), constant(1));
+const Comparison posting_waits("ledger.posting_waits", 15, waits_of(EngineKind::Postgres, 3), one);
+const Comparison posting_waits_on_sqlite("ledger.posting_waits_sqlite", 15, waits_of(EngineKind::Sqlite, 3), one);
 
 const Comparison posting_waits_growth("ledger.posting_waits_growth", 1.5, waits_of(EngineKind::Postgres, 30),
                                       waits_of(EngineKind::Postgres, 3));
