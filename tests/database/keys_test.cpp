@@ -1,3 +1,4 @@
+#include "database/read_batch.h"
 #include "framework/runtime/text_tools.h"
 #include "records/record_filter.h"
 #include "tests/database/books.h"
@@ -11,6 +12,10 @@ namespace {
 class ModelRun {
 public:
     void change_something() {
+        // Lookups gathered ahead and then made after the write, which must find what the write left.
+        const bool gathers = pick(0, 3) == 0;
+        if (gathers)
+            gather_some();
         look_up_something();
         const int dice = pick(0, 9);
         const auto existing = model_.lower_bound(pick(1, last_id_ + 1));
@@ -20,6 +25,15 @@ public:
             write(existing->first);
         else if (must(db::remove<Measure>(existing->first)) == 0)
             model_.erase(existing);
+        if (gathers)
+            look_up_something();
+    }
+
+    /// Another workstation changes a measure between this one's requests, which must not be answered from what this
+    /// one read before.
+    void let_other_change(OtherWorkstation& other) {
+        const auto existing = model_.lower_bound(pick(1, last_id_ + 1));
+        other.run([&] { write(existing == model_.end() || pick(0, 2) == 0 ? 0 : existing->first); });
     }
 
     void drop_some_changes() {
@@ -76,6 +90,17 @@ private:
         if (expected != model_.end()) {
             EXPECT_TRUE(std::ranges::equal(bytes_of(found), bytes_of(expected->second))) << "id " << id;
         }
+    }
+
+    /// Sends some of the lookups that look_up_something makes, as a rule gathers its reads, and waits for them.
+    void gather_some() {
+        db::ReadBatch batch;
+        for (int i = 0; i < 3 && !sought_.empty(); ++i) {
+            const Measure& sought = sought_[static_cast<std::size_t>(pick(0, static_cast<int>(sought_.size()) - 1))];
+            batch.find(MeasureKey::by_code, sought.code);
+            batch.find_id(MeasureKey::by_size, sought.size);
+        }
+        ASSERT_OK(batch.wait());
     }
 
     /// Equal keys come in id order, so the first found is the model's lowest id that matches.
@@ -165,6 +190,7 @@ private:
 };
 
 TEST_P(Books, KeysAgreeWithAModel) {
+    OtherWorkstation other(*database);
     ModelRun run;
     for (int round = 0; round < 4; ++round) {
         db::Transaction transaction;
@@ -174,8 +200,10 @@ TEST_P(Books, KeysAgreeWithAModel) {
         run.compare_keys();
         ASSERT_OK(transaction.commit());
         run.drop_some_changes();
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < 20; ++i) {
             run.change_something();
+            run.let_other_change(other);
+        }
         run.compare_keys();
     }
 }
