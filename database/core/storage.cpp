@@ -358,14 +358,38 @@ void Storage::drop_all_lookups() {
     lookup_count_ = 0;
     for (const auto& sent : sent_lookups_)
         sent->is_stale = true;
+    for (const auto& sent : sent_facts_)
+        sent->is_stale = true;
 }
 
 /// The engine may still call their readers until it has waited.
 void Storage::forget_sent_lookups() {
-    if (sent_lookups_.empty())
+    if (sent_lookups_.empty() && sent_facts_.empty())
         return;
     static_cast<void>(engine_->wait());
     sent_lookups_.clear();
+    sent_facts_.clear();
+}
+
+ErrorCode Storage::send_fact_reads(std::span<const std::string> names) {
+    TRY(status());
+    if (!keeps_lookups())
+        return ok;
+    for (const std::string& name : names) {
+        const bool is_known = facts_.contains(name) || carried_facts_.contains(name) ||
+                              std::ranges::any_of(whole_prefixes_, [&](const auto& whole) {
+                                  return name.starts_with(whole);
+                              });
+        if (is_known)
+            continue;
+        auto sent = std::make_unique<SentFact>(SentFact{name});
+        ByteVector& value = sent->value;
+        sent_facts_.push_back(std::move(sent));
+        TRY(watch(engine_->send_read_facts({&name, 1}, [&value](std::string_view, std::string_view found) {
+            value = copy_of(bytes_of(found));
+        })));
+    }
+    return ok;
 }
 
 ErrorCode Storage::send_lookup(const NameRange& range, Page page, bool with_records) {
@@ -386,15 +410,23 @@ ErrorCode Storage::send_lookup(const NameRange& range, Page page, bool with_reco
 
 ErrorCode Storage::wait_for_lookups() {
     TRY(status());
-    if (sent_lookups_.empty())
+    if (sent_lookups_.empty() && sent_facts_.empty())
         return ok;
     const ErrorCode result = watch(engine_->wait());
     std::vector<std::unique_ptr<SentLookup>> sent = std::exchange(sent_lookups_, {});
+    std::vector<std::unique_ptr<SentFact>> facts = std::exchange(sent_facts_, {});
     TRY(result);
     for (const auto& each : sent)
         if (!each->is_stale &&
             !kept_lookup({each->lookup.from, each->lookup.to}, each->lookup.page, each->lookup.with_records))
             keep_lookup(std::move(each->lookup));
+    // Facts reach the engine only through write_cells, so one read since then is as the cells would have it.
+    for (const auto& each : facts)
+        if (!each->is_stale && !facts_.contains(each->name) && !carried_facts_.contains(each->name)) {
+            Cell& cell = facts_[each->name];
+            cell.state = Cell::State::Clean;
+            cell.value = std::move(each->value);
+        }
     return ok;
 }
 

@@ -75,6 +75,8 @@ public:
     /// made. Outside a transaction or a snapshot nothing is kept, and nothing is sent.
     ErrorCode send_lookup(const NameRange& range, Page page, bool with_records);
     bool keeps_lookups() const { return depth() > 0 || snapshots_ > 0; }
+    /// Sends the reads of these facts, which read_facts() then finds in memory once wait_for_lookups() has waited.
+    ErrorCode send_fact_reads(std::span<const std::string> names);
     ErrorCode wait_for_lookups();
     ErrorCode insert_key(std::string_view entry, Ref ref);
     ErrorCode erase_key(std::string_view entry);
@@ -149,6 +151,13 @@ private:
         bool is_stale = false;
     };
 
+    /// A fact sent for and not yet waited for. Stale once the cells have been written, which may have changed it.
+    struct SentFact {
+        std::string name;
+        ByteVector value;
+        bool is_stale = false;
+    };
+
     /// What a snapshot or a committed transaction that read the state of every store found, kept for the next
     /// transaction or snapshot that does: it takes what belongs to stores whose state is still the same, for nothing
     /// has changed them since.
@@ -197,6 +206,7 @@ private:
     /// The facts under these prefixes are all in cells: a name without one is absent.
     std::vector<std::string> whole_prefixes_;
     std::vector<std::unique_ptr<SentLookup>> sent_lookups_;
+    std::vector<std::unique_ptr<SentFact>> sent_facts_;
     /// By the store and key that their range lies in; ranges wider than one key are under the empty group.
     std::map<std::string, std::vector<Lookup>, std::less<>> lookups_;
     std::size_t lookup_count_ = 0;

@@ -164,13 +164,19 @@ ErrorCode Store::key_taken() const {
     return code_to_text(schema().code).starts_with("TB") ? ER_TABLE_KEY_TAKEN : ER_KEY_TAKEN;
 }
 
-/// Adding or removing an entry walks its key's counted ranges from the root: those of all keys come in one wait.
-ErrorCode Store::read_roots_ahead() const {
+/// Adding or removing an entry walks its key's counted ranges from the root.
+std::vector<std::string> Store::roots() const {
     std::vector<std::string> roots;
     for (const ArchiveKey& key : schema().keys)
         if (const Index index(*this, key); index.has_positions())
             roots.push_back(index.ranges().root_name());
-    return roots.size() < 2 ? ok : storage_->read_facts(roots, [](std::string_view, std::string_view) {});
+    return roots;
+}
+
+/// Those of all keys come in one wait.
+ErrorCode Store::read_roots_ahead() const {
+    const std::vector<std::string> names = roots();
+    return names.size() < 2 ? ok : storage_->read_facts(names, [](std::string_view, std::string_view) {});
 }
 
 ErrorCode Store::check_unique_keys(ByteView record, RecordId id) const {
@@ -197,8 +203,9 @@ ByteVector Store::without_parts(ByteView record) const {
 
 ErrorCode Store::insert(RecordId id, ByteView record) const {
     const ByteVector bare = without_parts(record);
+    // The roots come in the wait of the unique keys.
+    TRY(storage_->send_fact_reads(roots()));
     TRY(check_unique_keys(bare, id));
-    TRY(read_roots_ahead());
     TRY(storage_->insert_record(this->id().ref(id), bare));
     for (const ArchiveKey& key : schema().keys) {
         const Index index(*this, key);

@@ -89,6 +89,7 @@ public:
 private:
     /// Also moves the stamp.
     ErrorCode edit_state(StoreState*& state) const;
+    std::vector<std::string> roots() const;
     ErrorCode read_roots_ahead() const;
     ErrorCode move_stamp() const;
     std::string part_name(RecordId id, FieldOwner part) const;

@@ -116,10 +116,15 @@ ErrorCode Engine::erase_keys(const NameRange& range) {
 }
 
 ErrorCode Engine::read_facts(std::span<const std::string> names, const NamedReader& reader) {
+    TRY(send_read_facts(names, reader));
+    return link().wait();
+}
+
+ErrorCode Engine::send_read_facts(std::span<const std::string> names, const NamedReader& reader) {
     for (const std::string& name : names)
         TRY(link().send("SELECT value FROM facts WHERE name = $1", {name},
-                        [&](const SqlRow& row) { reader(name, row.bytes(0)); }));
-    return link().wait();
+                        [name, reader](const SqlRow& row) { reader(name, row.bytes(0)); }));
+    return ok;
 }
 
 ErrorCode Engine::list_facts(const NameRange& range, int limit, const NamedReader& reader) {

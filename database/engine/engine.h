@@ -77,6 +77,8 @@ public:
     ErrorCode send_list_facts(const NameRange& range, const NamedReader& reader);
     /// The reader is not called when the record is absent.
     ErrorCode send_read_record(Ref ref, const RecordReader& reader);
+    /// The reader gets those that exist.
+    ErrorCode send_read_facts(std::span<const std::string> names, const NamedReader& reader);
     ErrorCode wait();
 
     /// The reader gets those that exist.
