@@ -145,17 +145,19 @@ public:
         return result == ER_DATABASE_BUSY ? failure(result, "un'altra postazione sta scrivendo") : result;
     }
 
+    /// In the wait of the writes still on their way: the server runs nothing after one that fails, the COMMIT least.
     ErrorCode commit() override {
-        TRY(link_.wait());
         const ErrorCode result = link_.run("COMMIT");
         if (result != ER_CONNECTION_LOST)
             return result;
         return failure(result, "non è noto se l'ultima operazione sia stata registrata: " + to_utf8(last_error_text()));
     }
 
+    /// What failed before is waited for, and then the ROLLBACK is not: the next wait, which comes anyway, takes its
+    /// answer, as after a snapshot.
     void rollback() override {
         static_cast<void>(link_.wait());
-        static_cast<void>(link_.run("ROLLBACK"));
+        end_snapshot();
     }
 
     void end_snapshot() override {
