@@ -5,6 +5,8 @@
 #include "framework/runtime/flags.h"
 #include "framework/runtime/four_char_code.h"
 
+#include <string>
+
 /// The text of a field that ends at its first zero byte.
 template <std::size_t Size>
 std::string_view terminated_text(const std::array<char, Size>& field) {
@@ -56,7 +58,13 @@ struct ClientSessionRecord {
     Int32 request_count;
     std::array<std::uint8_t, 4> reserve_50{};
     Stored<ClientFlags> flags;
-    std::array<std::uint8_t, 32> reserve_58{};
+    /// Who works there: the program's user when the books ask for user names, else the system account; terminated.
+    /// Empty in the records of a workstation that does not fill it, which reserves these bytes.
+    std::array<char, 32> user{};
     std::array<char, 78> name{}; ///< of the workstation; terminated
 };
-static_assert(sizeof(ClientSessionRecord) == 168 && offsetof(ClientSessionRecord, name) == 90);
+static_assert(sizeof(ClientSessionRecord) == 168 && offsetof(ClientSessionRecord, user) == 58 &&
+              offsetof(ClientSessionRecord, name) == 90);
+
+/// The workstation and, when the record names one, its user, as a message shows them: "vm (utente anna)".
+std::string workstation_and_user(const ClientSessionRecord& client);

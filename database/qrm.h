@@ -64,7 +64,8 @@ ErrorCode QRMAuthenticateUser(std::string_view name, std::string_view password, 
 ErrorCode set_password(RecordId user, std::string_view text);
 bool has_password(RecordId user);
 
-ErrorCode QRMClientSetUserID(RecordId user);
+/// The other workstations are told the user's name, when given, in place of the system account's.
+ErrorCode QRMClientSetUserID(RecordId user, std::string_view name = {});
 ErrorCode QRMClientSetCurrentAzienda(int company);
 ErrorCode QRMClientSetREF(Warehouse warehouse);
 

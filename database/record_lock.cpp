@@ -26,7 +26,7 @@ std::string RecordLock::holder_name() const {
     ClientSessionRecord holder;
     if (QRMClientDataFromNum(holder, holder_, ClientLookup::ById).failed())
         return {};
-    return std::string(terminated_text(holder.name));
+    return workstation_and_user(holder);
 }
 
 } // namespace db

@@ -43,8 +43,6 @@ struct SearchListRequest {
 /// The program-wide state of the archive windows.
 struct ArchiveWindowsState {
     FourCharCode active_archive = FourCharCode::None; ///< of the active list or record window
-    bool second_currency = false;                     ///< amounts shown in the second currency
-    ArchiveDesc* notes_archive = nullptr;             ///< whose notes the notes window shows
     SearchListRequest search_list;
 
     // What the diagnostics window shows of the last record shown

@@ -28,15 +28,20 @@ enum ChooserButton : int { RemoveAll = 1, Add = 2, Remove = 3, Options = 4, Canc
 enum WidthButton : int { WidthCancel = 1, WidthAccept = 2 };
 enum ShowEntry : int { ShowCode = 1, ShowDescription = 2 };
 
-/// The archive that the next chooser opens on, and the column that the next column dialog edits.
-struct ChooserRequest {
-    FourCharCode archive = FourCharCode::None;
+/// The archive that `open_column_chooser` hands to the chooser it opens, which takes it when it is laid out.
+DialogHandOver<FourCharCode>& chooser_hand_over() {
+    static DialogHandOver<FourCharCode> channel;
+    return channel;
+}
+
+/// The column that a chooser hands to the column dialog it opens, and the chooser itself.
+struct ColumnDialogOpener {
     int column = -1; ///< from 0
     std::weak_ptr<DialogObject> chooser;
 };
-ChooserRequest& request() {
-    static ChooserRequest pending;
-    return pending;
+DialogHandOver<ColumnDialogOpener>& column_hand_over() {
+    static DialogHandOver<ColumnDialogOpener> channel;
+    return channel;
 }
 
 struct ChooserState {
@@ -112,7 +117,7 @@ void refresh_list_window(ArchiveDesc& archive) {
 
 void layout_chooser(DialogObject& dialog) {
     ChooserState& state = dialog.state<ChooserState>();
-    state.archive = std::exchange(request().archive, FourCharCode::None);
+    state.archive = chooser_hand_over().take().value_or(FourCharCode::None);
     auto& data = dialog.data<ListColumnsData>();
     ArchiveDesc* archive = find_archive_desc(state.archive);
     if (!archive)
@@ -128,9 +133,8 @@ void layout_chooser(DialogObject& dialog) {
 }
 
 void open_column_dialog(DialogObject& chooser, int column) {
-    request().column = column;
-    request().chooser = chooser.weak_from_this();
-    (void)open_layout_window(members::lcwd, windows::column_width);
+    (void)column_hand_over().hand({.column = column, .chooser = chooser.weak_from_this()},
+                                  [] { return open_layout_window(members::lcwd, windows::column_width); });
 }
 
 void add_column(DialogObject& dialog, ArchiveDesc& archive) {
@@ -232,8 +236,9 @@ ListColumn* edited_column(DialogObject& dialog) {
 
 void layout_column_dialog(DialogObject& dialog) {
     ColumnDialogState& state = dialog.state<ColumnDialogState>();
-    state.column = std::exchange(request().column, -1);
-    state.chooser = std::exchange(request().chooser, {});
+    ColumnDialogOpener opener = column_hand_over().take().value_or(ColumnDialogOpener{});
+    state.column = opener.column;
+    state.chooser = std::move(opener.chooser);
     if (const std::shared_ptr<DialogObject> chooser = state.chooser.lock())
         state.archive = chooser->state<ChooserState>().archive;
     const ListColumn* column = edited_column(dialog);
@@ -309,9 +314,8 @@ std::optional<std::uint32_t> format_with_width(std::uint32_t format, std::string
 }
 
 void open_column_chooser(ArchiveDesc& archive) {
-    request().archive = archive.code;
-    if (open_layout_window(members::lcol, windows::list_columns) == 0)
-        request().archive = FourCharCode::None;
+    (void)chooser_hand_over().hand(archive.code,
+                                   [] { return open_layout_window(members::lcol, windows::list_columns); });
 }
 
 void add_column_chooser_procedures(ProcedureTable& procedures) {

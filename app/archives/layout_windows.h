@@ -42,6 +42,8 @@ public:
         kept = std::move(*pending_);
         pending_.reset();
     }
+    /// At the one event where the dialog takes what it is handed (its layout): that value, or none.
+    std::optional<Value> take() { return std::exchange(pending_, std::nullopt); }
 
 private:
     std::optional<Value> pending_;

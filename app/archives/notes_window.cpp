@@ -1,6 +1,7 @@
 #include "app/archives/notes_window.h"
 
 #include "app/archives/archive_windows.h"
+#include "app/archives/layout_windows.h"
 #include "app/archives/list_rows.h"
 #include "app/archives/record_forms.h"
 #include "app/print/window_prints.h"
@@ -27,6 +28,12 @@ enum Button { accept_button = 1, cancel_button = 2, print_button = 3 };
 constexpr std::size_t archive_name_length = 29;
 constexpr std::size_t code_length = 20;
 constexpr std::size_t description_length = 40;
+
+/// The archive whose note `open_notes_window` hands to the window it opens.
+DialogHandOver<std::weak_ptr<ArchiveDesc>>& hand_over() {
+    static DialogHandOver<std::weak_ptr<ArchiveDesc>> channel;
+    return channel;
+}
 
 struct NotesWindow {
     /// Expires when the session releases the descriptors, as a lost connection does.
@@ -75,7 +82,7 @@ void show_record_title(DialogObject& dialog, ArchiveDesc& archive) {
 
 void set_up(const DialogEvent& event, NotesWindow& window) {
     auto& data = event.dialog.data<NoteData>();
-    window.archive = keep_archive_desc(archive_windows().notes_archive);
+    window.archive = hand_over().take().value_or(std::weak_ptr<ArchiveDesc>());
     const std::shared_ptr<ArchiveDesc> archive = window.archive.lock();
     if (!archive)
         return;
@@ -183,6 +190,11 @@ std::int32_t forward_to_class_proc(int member, MemberMessage message, Arg a, Arg
 
 ErrorCode collect_record_form_entry(ArchiveDesc& archive, WindowId window, DialogObject& dialog) {
     return collect_record_form(archive, window, dialog);
+}
+
+int open_notes_window(ArchiveDesc& archive) {
+    return hand_over().hand(keep_archive_desc(&archive),
+                            [] { return open_layout_window(members::note, windows::note); });
 }
 
 void add_notes_window_procedures(ProcedureTable& procedures) {

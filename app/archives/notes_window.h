@@ -6,6 +6,11 @@
 class ProcedureTable;
 void add_notes_window_procedures(ProcedureTable& procedures);
 
+struct ArchiveDesc;
+/// Opens the notes window on the note of the record that the archive's window shows, or brings forward the one that
+/// is open, which keeps its own.
+int open_notes_window(ArchiveDesc& archive);
+
 /// What the window shows of a note: the archive's name, the record's code and description, and the text.
 struct NoteToPrint {
     std::string_view archive_name;

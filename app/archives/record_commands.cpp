@@ -2,6 +2,7 @@
 // notes and element list, the currency, the record type, templates and duplicates.
 #include "app/archives/amounts.h"
 #include "app/archives/layout_windows.h"
+#include "app/archives/notes_window.h"
 #include "app/archives/program_helpers.h"
 #include "app/archives/record_forms.h"
 #include "app/archives/record_steps.h"
@@ -36,7 +37,6 @@ namespace record_steps {
 
 namespace {
 
-constexpr int notes_member = 191, notes_window = 1099;
 constexpr int table_lookup_member = 184, table_lookup_window = 1005;
 constexpr int archive_lookup_member = 185, archive_lookup_window = 1006;
 
@@ -150,8 +150,8 @@ ErrorCode save_record(WindowId window, DialogObject& dialog, ArchiveDesc& archiv
     ItemSelection refusal;
     if (const std::int32_t refused = WMGetSelection(dialog, &refusal); refused > 0) {
         // The user corrects what was refused where it is: the form that refused takes the focus back from the
-        // buttons, at the field it reopened or at its first one.
-        (void)WMSetFocusItem(dialog, refusal.item);
+        // buttons, at the field it reopened, the one it names, or its first one.
+        (void)WMSetFocusItem(dialog, refusal.item, refusal.field > 0 ? Arg(refusal.field) : Arg(1));
         return -refused;
     }
     // A stored record is written only under its lock.
@@ -254,18 +254,16 @@ void open_element_list(ArchiveDesc& archive) {
 }
 
 void open_notes(ArchiveDesc& archive) {
-    archive_windows().notes_archive = &archive;
     if (archive.window.record_id != 0)
         if (const ErrorCode read = read_record_notes(archive); read.failed())
             report_error(read, "FILE"_cc);
-    (void)open_layout_window(notes_member, notes_window);
+    (void)open_notes_window(archive);
 }
 
 void toggle_currency(DialogObject& dialog, ArchiveDesc& archive) {
     const bool second = !has(archive.flags, ArchiveFlags::SecondCurrency);
     archive.flags =
         second ? archive.flags | ArchiveFlags::SecondCurrency : archive.flags & ~ArchiveFlags::SecondCurrency;
-    archive_windows().second_currency = second;
     set_shows_second_currency(second);
     Item(dialog, "VALU"_cc).set_picture(second ? second_currency_picture : first_currency_picture);
     redraw_pages(dialog, archive);

@@ -21,7 +21,7 @@ std::string lock_holder_name(int holder) {
     ClientSessionRecord record;
     if (const ErrorCode found = QRMClientDataFromNum(record, holder, ClientLookup::ById); found.failed())
         return std::to_string(found.value());
-    return std::string(record.name.data(), strnlen(record.name.data(), record.name.size()));
+    return workstation_and_user(record);
 }
 
 void lock_record_for_edit(WindowId window, DialogObject& dialog, ArchiveDesc& archive, bool lock) {

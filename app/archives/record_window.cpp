@@ -208,7 +208,6 @@ void create_window(const DialogEvent& event, ArchiveDesc& archive) {
     const bool second = get_selected_year_currency() == AccountCurrency::Euro;
     archive.flags =
         second ? archive.flags | ArchiveFlags::SecondCurrency : archive.flags & ~ArchiveFlags::SecondCurrency;
-    archive_windows().second_currency = second;
     set_shows_second_currency(second);
     if (has(archive.flags, ArchiveFlags::PagedRows)) {
         archive.window.page_rows_allocated = 0;
@@ -403,10 +402,8 @@ ErrorCode archive_window_proc(const DialogEvent& event) {
         case WActivate:
             archive_windows().active_archive = event.b ? archive.code : FourCharCode::None;
             restore_cursor_on_activate(event.b ? 1 : 0);
-            if (event.b) {
-                archive_windows().second_currency = has(archive.flags, ArchiveFlags::SecondCurrency);
-                set_shows_second_currency(archive_windows().second_currency);
-            }
+            if (event.b)
+                set_shows_second_currency(has(archive.flags, ArchiveFlags::SecondCurrency));
             return ok;
         case WIdle: idle_event(event, archive); return ok;
         case WCloseRequest:

@@ -24,10 +24,10 @@ struct NumericInputState {
     std::optional<MenusDisabled> menus;
 };
 
-/// The callback of the window being opened, until its procedure takes it.
-NumericInputCallback& next_callback() {
-    static NumericInputCallback callback;
-    return callback;
+/// The callback that `open_numeric_input` hands to the window it opens, which takes it when it is laid out.
+DialogHandOver<NumericInputCallback>& hand_over() {
+    static DialogHandOver<NumericInputCallback> channel;
+    return channel;
 }
 
 std::int32_t typed_number(std::string_view text) {
@@ -43,7 +43,7 @@ ErrorCode numeric_input_proc(const DialogEvent& event) {
     switch (event.operation) {
         case WLayout:
             event.dialog.data<PageNumberData>().page = std::string_view();
-            state.callback = std::exchange(next_callback(), {});
+            state.callback = hand_over().take().value_or(NumericInputCallback{});
             state.menus.emplace();
             return ok;
         case WClose:
@@ -68,9 +68,7 @@ ErrorCode numeric_input_proc(const DialogEvent& event) {
 } // namespace
 
 void open_numeric_input(NumericInputCallback callback) {
-    next_callback() = std::move(callback);
-    (void)open_layout_window(members::numi, windows::page_number);
-    next_callback() = {};
+    (void)hand_over().hand(std::move(callback), [] { return open_layout_window(members::numi, windows::page_number); });
 }
 
 void add_numeric_input_procedures(ProcedureTable& procedures) {

@@ -37,10 +37,10 @@ struct PreviewHandle {
     std::shared_ptr<PreviewState> shown;
 };
 
-/// What the window being opened is to show, until its procedure takes it.
-std::shared_ptr<PreviewState>& next_preview() {
-    static std::shared_ptr<PreviewState> shown;
-    return shown;
+/// What `open_preview_window` hands to the window it opens, which takes it when it is laid out.
+DialogHandOver<std::shared_ptr<PreviewState>>& hand_over() {
+    static DialogHandOver<std::shared_ptr<PreviewState>> channel;
+    return channel;
 }
 
 PreviewState* preview_of(DialogObject& dialog) { return dialog.state<PreviewHandle>().shown.get(); }
@@ -151,7 +151,7 @@ bool is_close_key(const DialogEvent& event) {
 
 ErrorCode prn_preview_proc(const DialogEvent& event) {
     if (event.operation == WLayout) {
-        event.dialog.state<PreviewHandle>().shown = std::exchange(next_preview(), nullptr);
+        event.dialog.state<PreviewHandle>().shown = hand_over().take().value_or(nullptr);
         WMSetUserItemProc(event.dialog, prn_page_view_proc);
         return ok;
     }
@@ -189,9 +189,7 @@ ErrorCode prn_preview_proc(const DialogEvent& event) {
 } // namespace
 
 bool open_preview_window(const std::shared_ptr<PreviewState>& shown, const std::optional<Rect>& page) {
-    next_preview() = shown;
-    const int member = prn_place_preview_window(members::prev, page);
-    next_preview() = nullptr;
+    const int member = hand_over().hand(shown, [&] { return prn_place_preview_window(members::prev, page); });
     if (member <= 0 || !shown->dialog || shown->dialog->closed)
         return false;
     shown->member = member;

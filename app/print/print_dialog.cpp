@@ -36,22 +36,21 @@ constexpr int cancel = 2;
 constexpr int pause = 3;
 } // namespace button
 
+/// What the dialog keeps while it is open: the status window stays hidden and the menus disabled until the print
+/// closes it.
 struct DialogState {
-    std::shared_ptr<DialogObject> dialog;
     /// The print runs: "Stampa" now only resumes it, and the choices stand as they were made.
     bool started = false;
     std::unique_ptr<StatusWindowHidden> status_hidden;
     std::unique_ptr<MenusDisabled> menus;
 };
 
-DialogState& open_dialog() {
-    static DialogState state;
-    return state;
-}
+DialogState& state_of(DialogObject& dialog) { return dialog.state<DialogState>(); }
 
+/// The dialog of the running print: there is one at a time.
 DialogObject* dialog_object() {
-    const std::shared_ptr<DialogObject>& dialog = open_dialog().dialog;
-    return dialog && !dialog->closed ? dialog.get() : nullptr;
+    DialogObject* dialog = SHMemberDialog(members::prnw);
+    return dialog && !dialog->closed ? dialog : nullptr;
 }
 
 /// The block of the control list: the number of the destination's bit.
@@ -116,7 +115,7 @@ void start_pressed(DialogObject& dialog) {
     Item(dialog, "butt"_cc).enable_only(mask_of(button::cancel) | mask_of(button::pause));
     set_message(dialog, "PRRU"_cc);
     state.run_state = RunState::Running;
-    if (open_dialog().started)
+    if (state_of(dialog).started)
         return;
     state.disk_kind = static_cast<DiskKind>(std::clamp<int>(data.dimo, 1, 4));
     state.destination = static_cast<PrintDestination>(mask_of(destination_block(data.dest.get())));
@@ -209,7 +208,7 @@ void lock_choices(DialogObject& dialog) {
     for (const FourCharCode item : {"PRNR"_cc, "COVE"_cc, "DIMO"_cc, "DEST"_cc, "VALU"_cc})
         Item(dialog, item).disable();
     Item(dialog, "INDI"_cc).show();
-    open_dialog().started = true;
+    state_of(dialog).started = true;
     // The choices are gone from the keyboard: "Annulla" and "Sospendi" take it.
     (void)WMSetFocusItem(dialog, "butt"_cc);
 }
@@ -238,17 +237,18 @@ void print_dialog_gauge(GaugeChange change, std::int32_t value) {
 }
 
 PrintDestination open_print_dialog() {
-    DialogState& opened = open_dialog();
-    opened.status_hidden = std::make_unique<StatusWindowHidden>();
+    auto status_hidden = std::make_unique<StatusWindowHidden>();
     PrintState& state = print_state();
-    if (SHMemberSend(members::prnw, MemberMessage::Open, OpenFlags::ByNumber, windows::print_dialog) >= 0)
-        if (DialogObject* dialog = SHMemberDialog(members::prnw))
-            opened.dialog = dialog->shared_from_this();
-    DialogObject* dialog = dialog_object();
+    DialogObject* dialog =
+        SHMemberSend(members::prnw, MemberMessage::Open, OpenFlags::ByNumber, windows::print_dialog) >= 0
+            ? dialog_object()
+            : nullptr;
     if (!dialog) {
         close_print_dialog_window();
         return PrintDestination::None;
     }
+    DialogState& opened = state_of(*dialog);
+    opened.status_hidden = std::move(status_hidden);
     opened.menus = std::make_unique<MenusDisabled>();
     state.dialog = dialog->window;
     place_dialog(dialog->window);
@@ -277,14 +277,17 @@ PrintDestination open_print_dialog() {
 }
 
 void close_print_dialog_window() {
-    DialogState& opened = open_dialog();
-    if (DialogObject* dialog = dialog_object())
+    // Also a dialog that has closed already gives the menus and the status window back now.
+    DialogObject* member_dialog = SHMemberDialog(members::prnw);
+    const std::shared_ptr<DialogObject> dialog = member_dialog ? member_dialog->shared_from_this() : nullptr;
+    if (dialog && !dialog->closed)
         WMCloseDialog(*dialog);
-    opened.dialog.reset();
-    opened.started = false;
     print_state().dialog = WindowId::None;
-    opened.menus.reset();
-    opened.status_hidden.reset();
+    if (dialog) {
+        DialogState& opened = state_of(*dialog);
+        opened.menus.reset();
+        opened.status_hidden.reset();
+    }
 }
 
 void add_print_dialog_procedures(ProcedureTable& procedures) {

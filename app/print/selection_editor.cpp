@@ -35,10 +35,10 @@ struct EditorState {
     std::optional<MenusDisabled> menus;
 };
 
-/// The copy that the window takes when it is laid out.
-std::optional<SelectionQuery>& next_query() {
-    static std::optional<SelectionQuery> query;
-    return query;
+/// The copy of the query that `sel_open_editor` hands to the window it opens, which takes it when it is laid out.
+DialogHandOver<SelectionQuery>& hand_over() {
+    static DialogHandOver<SelectionQuery> channel;
+    return channel;
 }
 
 FormView* page_view(DialogObject& dialog) { return WMGetFormView(dialog, "FM01"_cc); }
@@ -128,8 +128,8 @@ ErrorCode sel_editor_proc(const DialogEvent& event) {
     EditorState& state = dialog.state<EditorState>();
     switch (event.operation) {
         case WLayout: {
-            if (std::optional<SelectionQuery>& next = next_query())
-                state.query = std::move(*std::exchange(next, std::nullopt));
+            if (std::optional<SelectionQuery> handed = hand_over().take())
+                state.query = std::move(*handed);
             auto& data = dialog.data<SelectionEditorData>();
             data.quar = 1;
             data.symb = 1;
@@ -176,10 +176,8 @@ int sel_open_editor(FourCharCode code) {
     SelectionQuery query;
     if (sel_find_query(code, query) < 0)
         return 0;
-    next_query() = std::move(query);
-    const int opened = open_layout_window(members::sele, windows::selection_editor);
-    next_query().reset();
-    return opened;
+    return hand_over().hand(std::move(query),
+                            [] { return open_layout_window(members::sele, windows::selection_editor); });
 }
 
 void add_selection_procedures(ProcedureTable& procedures) {

@@ -3,6 +3,7 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/popup_lists.h"
 #include "app/shell/session_area.h"
+#include "app/shell/shell_state.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/field_value.h"
@@ -213,11 +214,6 @@ bool starts_without_case(std::string_view text, std::string_view beginning) {
     return text.size() >= beginning.size() && TXToUpper(text.substr(0, beginning.size())) == TXToUpper(beginning);
 }
 
-bool& second_currency_shown() {
-    static bool shown = false;
-    return shown;
-}
-
 } // namespace
 
 ErrorCode load_common_pool(ResFile& dictionary) {
@@ -391,8 +387,8 @@ ErrorCode coded_text_to_value(FieldRef value, std::span<char> text, FieldFormat 
     return ER_PARAM;
 }
 
-bool shows_second_currency() { return second_currency_shown(); }
-void set_shows_second_currency(bool shown) { second_currency_shown() = shown; }
+bool shows_second_currency() { return shell_state().second_currency_shown; }
+void set_shows_second_currency(bool shown) { shell_state().second_currency_shown = shown; }
 
 void register_coded_fields() {
     const auto flags_of = [](FieldFormat format) {

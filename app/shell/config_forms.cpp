@@ -8,11 +8,13 @@
 #include "app/shell/messages.h"
 #include "framework/runtime/program_registry.h"
 #include "framework/ui/dialogs/item.h"
+#include "framework/ui/members/members.h"
 #include "framework/ui/members/procedure_table.h"
 #include "framework/ui/windows/windows.h"
 
 #include <array>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -26,11 +28,6 @@ constexpr int confirm = 2;
 using ConfigFormBranches = std::map<FourCharCode, ConfigFormBranch>;
 
 ConfigFormBranches& branches() { return program_registry().part<ConfigFormBranches>(); }
-
-FourCharCode& active_window() {
-    static FourCharCode active = FourCharCode::None;
-    return active;
-}
 
 /// A window whose code has no branch gets an empty one, which leaves it all to the common part.
 const ConfigFormBranch& branch_of(const DialogObject& dialog) {
@@ -66,7 +63,6 @@ void key_event(const DialogEvent& event, const ConfigFormBranch& branch) {
 
 void activate_event(const DialogEvent& event) {
     const bool activated = event.b.integer() != 0;
-    active_window() = activated ? event.dialog.code() : FourCharCode::None;
     restore_cursor_on_activate(activated ? 1 : 0);
     // Another window may have switched the currency of amount pairs meanwhile.
     if (activated)
@@ -141,16 +137,18 @@ ErrorCode config_forms_proc(const DialogEvent& event) {
             break;
         case WTextChanged: changed_event(event, branch); break;
         case WClose:
-            if (!event.item) {
-                if (active_window() == event.dialog.code())
-                    active_window() = FourCharCode::None;
-                if (branch.close)
-                    branch.close(event.dialog);
-            }
+            if (!event.item && branch.close)
+                branch.close(event.dialog);
             break;
         default: break;
     }
     return ok;
+}
+
+/// A configuration window is one that `config_forms_proc` serves.
+bool is_config_window(const DialogObject& dialog) {
+    const auto* procedure = dialog.procedure.target<ErrorCode (*)(const DialogEvent&)>();
+    return procedure && *procedure == &config_forms_proc;
 }
 
 } // namespace
@@ -171,7 +169,12 @@ void activate_config_subforms(WindowId, DialogObject& dialog) {
         Item(dialog, form).accept(1);
 }
 
-FourCharCode active_config_window() { return active_window(); }
+FourCharCode active_config_window() {
+    const std::optional<WindowData> data = WMGetWindowData(WMGetActiveWindow());
+    const DialogObject* dialog =
+        data && data->owner_value.is_integer() ? SHMemberDialog(data->owner_value.integer()) : nullptr;
+    return dialog && !dialog->closed && is_config_window(*dialog) ? dialog->code() : FourCharCode::None;
+}
 
 void show_second_currency_caption(DialogObject& dialog) {
     Item(dialog, "VALU"_cc).set_caption(1, shows_second_currency() ? "Valori in Euro" : "Valori in Lire");

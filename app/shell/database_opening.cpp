@@ -1,5 +1,6 @@
 #include "app/shell/database_opening.h"
 
+#include "app/archives/layout_windows.h"
 #include "app/shell/connection.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/menus.h"
@@ -24,6 +25,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -45,27 +48,45 @@ std::optional<ServerEntry> server_from_address_file() {
     return entry;
 }
 
-// The chooser, while it is open.
+/// The servers that the chooser offers, and the one chosen, which run_server_chooser hands to its window.
 struct ServerChoice {
     std::vector<ServerEntry> servers;
     int chosen = -1; ///< from 1; 0 when cancelled
 };
-ServerChoice* current_choice = nullptr;
 
-ListAnswer server_row(ListCall& call) {
-    if (call.selector == ListSelector::Header) {
-        call.text = "Archivio";
+DialogHandOver<std::shared_ptr<ServerChoice>>& hand_over() {
+    static DialogHandOver<std::shared_ptr<ServerChoice>> channel;
+    return channel;
+}
+
+struct ChooserWindow {
+    std::shared_ptr<ServerChoice> choice;
+};
+
+ServerChoice* choice_of(DialogObject& dialog) {
+    ChooserWindow& window = dialog.state<ChooserWindow>();
+    if (std::optional<std::shared_ptr<ServerChoice>> handed = hand_over().take())
+        window.choice = std::move(*handed);
+    return window.choice.get();
+}
+
+ListRowProc server_rows(std::weak_ptr<const ServerChoice> shown) {
+    return [shown = std::move(shown)](ListCall& call) {
+        if (call.selector == ListSelector::Header) {
+            call.text = "Archivio";
+            return ListAnswer::DrawText;
+        }
+        const std::shared_ptr<const ServerChoice> choice = shown.lock();
+        if (!choice || call.row < 1 || call.row > static_cast<int>(choice->servers.size()))
+            return ListAnswer::DrawText;
+        const ServerEntry& server = choice->servers[call.row - 1];
+        if (call.selector == ListSelector::Row) {
+            const std::string_view description = terminated_text(server.description);
+            call.text = std::string(terminated_text(server.name)) +
+                        (description.empty() ? "" : " - " + std::string(description));
+        }
         return ListAnswer::DrawText;
-    }
-    if (!current_choice || call.row < 1 || call.row > static_cast<int>(current_choice->servers.size()))
-        return ListAnswer::DrawText;
-    const ServerEntry& server = current_choice->servers[call.row - 1];
-    if (call.selector == ListSelector::Row) {
-        const std::string_view description = terminated_text(server.description);
-        call.text =
-            std::string(terminated_text(server.name)) + (description.empty() ? "" : " - " + std::string(description));
-    }
-    return ListAnswer::DrawText;
+    };
 }
 
 constexpr int cancel_button = 1;
@@ -73,41 +94,45 @@ constexpr int choose_button = 2;
 
 ErrorCode server_chooser_proc(const DialogEvent& event) {
     DialogObject& dialog = event.dialog;
-    if (!current_choice)
+    ServerChoice* choice = choice_of(dialog);
+    if (!choice)
         return ok;
     auto& data = dialog.data<HostData>();
     if (event.operation == WLayout) {
-        data.list.row_count = static_cast<std::int32_t>(current_choice->servers.size());
+        data.list.row_count = static_cast<std::int32_t>(choice->servers.size());
         data.list.selected_row = 1;
-        WMSetListRowProc(dialog, "LIST"_cc, server_row);
+        WMSetListRowProc(dialog, "LIST"_cc, server_rows(dialog.state<ChooserWindow>().choice));
     }
     const bool chosen = event.pressed("butt"_cc, choose_button) || (event.changed("LIST"_cc) && event.a);
     if (chosen && data.list.selected_row >= 1)
-        current_choice->chosen = data.list.selected_row;
+        choice->chosen = data.list.selected_row;
     if (event.pressed("butt"_cc, cancel_button))
-        current_choice->chosen = 0;
-    if (current_choice->chosen >= 0)
-        WMSetDialogResult(dialog, current_choice->chosen);
+        choice->chosen = 0;
+    if (choice->chosen >= 0)
+        WMSetDialogResult(dialog, choice->chosen);
     return ok;
 }
 
+/// Opens the chooser on the choice and waits until the user has chosen, or closed it; false when it did not open.
+bool run_chooser_window(const ServerChoice& choice) {
+    MenusDisabled menus;
+    if (SHMemberSend(members::host, MemberMessage::Open, OpenFlags::ByNumber, windows::host) < 0)
+        return false;
+    DialogObject* dialog = SHMemberDialog(members::host);
+    if (!dialog)
+        return false;
+    const std::shared_ptr<DialogObject> kept = dialog->shared_from_this();
+    SHDispatchUntil([&] { return choice.chosen >= 0 || kept->closed; });
+    WMCloseDialog(*kept);
+    return true;
+}
+
 ErrorCode run_server_chooser(std::vector<ServerEntry> servers, ServerEntry& entry) {
-    ServerChoice choice{std::move(servers)};
-    current_choice = &choice;
-    {
-        MenusDisabled menus;
-        if (SHMemberSend(members::host, MemberMessage::Open, OpenFlags::ByNumber, windows::host) >= 0) {
-            if (DialogObject* dialog = SHMemberDialog(members::host)) {
-                const std::shared_ptr<DialogObject> kept = dialog->shared_from_this();
-                SHDispatchUntil([&] { return choice.chosen >= 0 || kept->closed; });
-                WMCloseDialog(*kept);
-            }
-        }
-    }
-    current_choice = nullptr;
-    if (choice.chosen <= 0)
+    const auto choice = std::make_shared<ServerChoice>(ServerChoice{std::move(servers)});
+    (void)hand_over().hand(choice, [&] { return run_chooser_window(*choice); });
+    if (choice->chosen <= 0)
         return user_cancelled;
-    entry = choice.servers[choice.chosen - 1];
+    entry = choice->servers[choice->chosen - 1];
     return ok;
 }
 

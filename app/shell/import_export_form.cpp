@@ -46,10 +46,10 @@ struct FieldListHead {
 };
 static_assert(sizeof(FieldListHead) == 6);
 
-/// The direction of the next window that opens; each window keeps its own from then on.
-ExchangeMode& requested_mode() {
-    static ExchangeMode mode = ExchangeMode::Import;
-    return mode;
+/// The direction that `open_import_export` hands to the window it opens; each window keeps its own from then on.
+DialogHandOver<ExchangeMode>& hand_over() {
+    static DialogHandOver<ExchangeMode> channel;
+    return channel;
 }
 
 struct ImportExportState {
@@ -356,7 +356,7 @@ bool run_exchange(const DialogEvent& event) {
 
 void init_transfer_lists(DialogObject& dialog) {
     ImportExportState& state = state_of(dialog);
-    state.mode = requested_mode();
+    state.mode = hand_over().take().value_or(ExchangeMode::Import);
     state.archives = exchange_archive_rows(state.mode);
     auto& data = dialog.data<ImportExportData>();
     data.arcl.row_count = static_cast<std::int32_t>(state.archives.size());
@@ -438,8 +438,7 @@ void close_window(DialogObject& dialog) {
 void open_import_export(ExchangeMode mode) {
     if (!text_exchange())
         return;
-    requested_mode() = mode;
-    (void)open_layout_window(members::iexp, windows::import_export);
+    (void)hand_over().hand(mode, [] { return open_layout_window(members::iexp, windows::import_export); });
 }
 
 void register_import_export_form(ProgramRegistry& registry) {

@@ -49,8 +49,6 @@ struct ProgressBox::State {
 
 namespace {
 
-ProgressWindow::State* open_window = nullptr;
-
 std::shared_ptr<DialogObject> open_member_window(int member, int window) {
     if (SHMemberSend(member, MemberMessage::Open, OpenFlags::ByNumber, window) < 0)
         return nullptr;
@@ -79,14 +77,16 @@ void set_bar(DialogObject& dialog, int total, int divisor) {
 }
 
 ErrorCode progress_window_proc(const DialogEvent& event) {
-    if (!open_window)
+    // The window knows the progress that started it last.
+    ProgressWindow::State* progress = event.dialog.state<ProgressWindow::State*>();
+    if (!progress)
         return ok;
-    if (event.pressed("butt"_cc, continua) && open_window->run == RunState::Waiting) {
-        open_window->run = RunState::Running;
+    if (event.pressed("butt"_cc, continua) && progress->run == RunState::Waiting) {
+        progress->run = RunState::Running;
         Item(event.dialog, "butt"_cc).enable_button(continua, false);
     }
     if (event.pressed("butt"_cc, annulla))
-        open_window->run = RunState::Cancelled;
+        progress->run = RunState::Cancelled;
     return ok;
 }
 
@@ -105,9 +105,18 @@ ErrorCode progress_box_proc(const DialogEvent& event) {
 
 ProgressWindow::ProgressWindow() : state_(std::make_unique<State>()) {}
 
+namespace {
+
+/// The window no longer reaches a progress that is gone, unless another has started it since.
+void forget_progress(DialogObject* dialog, const ProgressWindow::State& progress) {
+    if (dialog && dialog->state<ProgressWindow::State*>() == &progress)
+        dialog->state<ProgressWindow::State*>() = nullptr;
+}
+
+} // namespace
+
 ProgressWindow::~ProgressWindow() {
-    if (open_window == state_.get())
-        open_window = nullptr;
+    forget_progress(state_->dialog.get(), *state_);
     close(state_->dialog);
 }
 
@@ -124,13 +133,14 @@ bool ProgressWindow::start(std::string_view message, int total) {
         state.status_hidden.reset();
         return false;
     }
-    open_window = &state;
+    state.dialog->state<ProgressWindow::State*>() = &state;
     state.run = RunState::Waiting;
     set_total(total);
     set_message(message);
     set_second_message(state.second_message);
     SHDispatchUntil([&] { return state.run != RunState::Waiting || state.dialog->closed; });
     if (state.run != RunState::Running) {
+        forget_progress(state.dialog.get(), state);
         close(state.dialog);
         state.menus.reset();
         state.status_hidden.reset();

@@ -150,7 +150,10 @@ ErrorCode open_session_for_user() {
         area.company_index = shell.bound_company - 1;
     TRY(reported(QRMClientSetCurrentAzienda(area.company_number()), "AZIE"_cc));
     TRY(reported(QRMClientSetREF(area.reference_warehouse), "MAGA"_cc));
-    TRY(reported(QRMClientSetUserID(area.user.head.number.get()), "USER"_cc));
+    // Without user names everyone is the first user, and the system account tells them apart instead.
+    const std::string user_name =
+        QRMNeedsUserName() == UserNames::Needed ? std::string(area.user.name.trimmed()) : std::string();
+    TRY(reported(QRMClientSetUserID(area.user.head.number.get(), user_name), "USER"_cc));
     TRY(reported(read_catalogue(), "GEDB"_cc));
     TRY(build_archive_descriptors());
     set_reference_warehouse();

@@ -27,6 +27,9 @@ struct ShellState {
     /// The cursors over a border that moves across, such as a column's, and one that moves down; loaded at start.
     Cursor drag_across = Cursor::Arrow;
     Cursor drag_down = Cursor::Arrow;
+    /// Amount pairs are shown and typed in their second currency: the active window sets it from its own choice, and
+    /// a dialog that changes it gives back at its close what it found.
+    bool second_currency_shown = false;
 };
 
 ShellState& shell_state();

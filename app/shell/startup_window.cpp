@@ -1,5 +1,6 @@
 #include "app/shell/startup_window.h"
 
+#include "app/archives/layout_windows.h"
 #include "app/shell/menus.h"
 #include "app/shell/shell_state.h"
 #include "framework/ui/dialogs/dialog.h"
@@ -12,10 +13,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
-
-SplashMode shown_mode = SplashMode::StartUp;
 
 /// The day of this build as the program writes days, from the compiler's "Mmm dd yyyy".
 std::string build_day() {
@@ -32,14 +32,32 @@ std::string build_day() {
 constexpr int first_picture = 1000;
 constexpr int second_picture = 1001;
 
-int shown_picture = first_picture;
+/// The mode that `show_splash_window` hands to the window it opens.
+DialogHandOver<SplashMode>& hand_over() {
+    static DialogHandOver<SplashMode> channel;
+    return channel;
+}
 
-/// The information window goes on at each click or Return, Esc or Space: to its second picture, then away.
-void go_on(DialogObject& dialog) {
-    if (shown_mode != SplashMode::Information)
+struct SplashWindow {
+    SplashMode mode = SplashMode::StartUp;
+    int picture = first_picture;
+};
+
+SplashWindow& splash_of(DialogObject& dialog) {
+    SplashWindow& window = dialog.state<SplashWindow>();
+    if (const std::optional<SplashMode> handed = hand_over().take())
+        window.mode = *handed;
+    return window;
+}
+
+/// The information window goes on at each click: to its second picture, then away. Return, Esc or Space close it at
+/// once, as they close any box that only informs.
+void go_on(DialogObject& dialog, bool by_key) {
+    SplashWindow& window = splash_of(dialog);
+    if (window.mode != SplashMode::Information)
         return;
-    if (shown_picture == first_picture) {
-        shown_picture = second_picture;
+    if (window.picture == first_picture && !by_key) {
+        window.picture = second_picture;
         (void)WMSetItemPicture(dialog, "LOGO"_cc, second_picture);
         // The version and the build belong to the first picture.
         Item(dialog, "VERS"_cc).hide();
@@ -58,19 +76,20 @@ bool goes_on_with(std::int32_t key) {
 
 ErrorCode splash_window_proc(const DialogEvent& event) {
     DialogObject& dialog = event.dialog;
+    SplashWindow& window = splash_of(dialog);
     if (event.operation == WSet) {
-        shown_picture = first_picture;
+        window.picture = first_picture;
         Item(dialog, "VERS"_cc).set(std::string("vers. ") + MOXAL_VERSION + " client");
         Item(dialog, "BILD"_cc).set(build_day() + " - " + std::string(__TIME__).substr(0, 5));
-        Item(dialog, "HINT"_cc).show(shown_mode == SplashMode::Information);
+        Item(dialog, "HINT"_cc).show(window.mode == SplashMode::Information);
         // A click anywhere in the window counts, whichever item lies under it.
         dialog.filter = [](DialogObject& clicked, Operation& operation) {
             if (operation.code == WClick)
-                go_on(clicked);
+                go_on(clicked, false);
         };
     }
     if (event.operation == WKey && goes_on_with(event.b.integer()))
-        go_on(dialog);
+        go_on(dialog, true);
     return ok;
 }
 
@@ -85,8 +104,8 @@ void show_splash_window(SplashMode mode) {
         }
     }
     close_splash_window();
-    shown_mode = mode;
-    (void)SHMemberSend(members::winx, MemberMessage::Open, OpenFlags::ByNumber, windows::winx);
+    (void)hand_over().hand(
+        mode, [] { return SHMemberSend(members::winx, MemberMessage::Open, OpenFlags::ByNumber, windows::winx); });
     SHFlushEvents();
 }
 

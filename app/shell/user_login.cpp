@@ -1,5 +1,6 @@
 #include "app/shell/user_login.h"
 
+#include "app/archives/layout_windows.h"
 #include "app/shell/commands.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/field_options.h"
@@ -25,6 +26,8 @@
 #include <string.h>
 
 #include <array>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -35,13 +38,28 @@ constexpr int accept_button = 2;
 constexpr FourCharCode help_command = "COSA"_cc;
 constexpr int refusals_allowed = 3;
 
-/// What the open login window works with; it lives as long as run_user_login.
+/// What the open login window works with, and what it gives back to run_user_login.
 struct LoginRun {
     UserLoginMode mode = UserLoginMode::Login;
     RecordId user = 0;
     int refusals = 0;
 };
-LoginRun* current_login = nullptr;
+
+DialogHandOver<std::shared_ptr<LoginRun>>& login_hand_over() {
+    static DialogHandOver<std::shared_ptr<LoginRun>> channel;
+    return channel;
+}
+
+struct LoginWindow {
+    std::shared_ptr<LoginRun> run;
+};
+
+LoginRun* login_run_of(DialogObject& dialog) {
+    LoginWindow& window = dialog.state<LoginWindow>();
+    if (std::optional<std::shared_ptr<LoginRun>> handed = login_hand_over().take())
+        window.run = std::move(*handed);
+    return window.run.get();
+}
 
 /// A password that leaves no copy behind once it goes.
 class TypedPassword {
@@ -141,7 +159,7 @@ void preset_login(DialogObject& dialog, FormView& view, UserLoginMode mode) {
 
 ErrorCode user_login_proc(const DialogEvent& event) {
     DialogObject& dialog = event.dialog;
-    LoginRun* run = current_login;
+    LoginRun* run = login_run_of(dialog);
     FormView* view = form_of(dialog);
     if (!run || !view)
         return ok;
@@ -163,12 +181,24 @@ ErrorCode user_login_proc(const DialogEvent& event) {
     return ok;
 }
 
-/// The new password, taken twice; empty until the window has been accepted.
-TypedPassword* new_password = nullptr;
+/// Where the window puts the new password, taken twice; empty until the window has been accepted. The window only
+/// reaches it: no copy of it outlives run_new_password_form.
+DialogHandOver<std::weak_ptr<TypedPassword>>& password_hand_over() {
+    static DialogHandOver<std::weak_ptr<TypedPassword>> channel;
+    return channel;
+}
+
+struct NewPasswordWindow {
+    std::weak_ptr<TypedPassword> password;
+};
 
 ErrorCode new_password_proc(const DialogEvent& event) {
     DialogObject& dialog = event.dialog;
+    NewPasswordWindow& window = dialog.state<NewPasswordWindow>();
+    if (std::optional<std::weak_ptr<TypedPassword>> handed = password_hand_over().take())
+        window.password = std::move(*handed);
     FormView* view = form_of(dialog);
+    const std::shared_ptr<TypedPassword> new_password = window.password.lock();
     if (!view || !new_password)
         return ok;
     if (event.operation == WSet)
@@ -218,14 +248,12 @@ int run_user_login(UserLoginMode mode) {
         area.user_id = 1;
         return db::read(area.user, area.user_id).succeeded() ? 0 : 1;
     }
-    LoginRun run{.mode = mode};
-    current_login = &run;
-    const int result = run_modal_window(members::uspw, windows::uspw);
-    current_login = nullptr;
+    const auto run = std::make_shared<LoginRun>(LoginRun{.mode = mode});
+    const int result = login_hand_over().hand(run, [] { return run_modal_window(members::uspw, windows::uspw); });
     if (result == 0 && mode == UserLoginMode::Login) {
-        if (db::read(area.user, run.user).failed())
+        if (db::read(area.user, run->user).failed())
             return 1;
-        area.user_id = run.user;
+        area.user_id = run->user;
         read_user_settings();
     }
     return result;
@@ -241,11 +269,10 @@ ErrorCode toggle_user_names() {
 }
 
 int run_new_password_form(std::string& password) {
-    TypedPassword typed;
-    new_password = &typed;
-    const int result = run_modal_window(members::newp, windows::newp);
-    new_password = nullptr;
-    password = result == 0 ? std::string(typed.text()) : std::string();
+    const auto typed = std::make_shared<TypedPassword>();
+    const int result =
+        password_hand_over().hand(std::weak_ptr(typed), [] { return run_modal_window(members::newp, windows::newp); });
+    password = result == 0 ? std::string(typed->text()) : std::string();
     return result;
 }
 

@@ -1,6 +1,7 @@
 // The window of the new-company wizard: one page at a time, the answers kept between runs.
 #include "app/shell/wizard_window.h"
 
+#include "app/archives/layout_windows.h"
 #include "app/archives/tables/accounting_tables.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/dictionary.h"
@@ -55,10 +56,10 @@ struct WizardState {
     int first() const { return mode == WizardMode::AddCompany ? first_company_page : first_page; }
 };
 
-/// The mode of the window that opens next; the window takes it at its layout.
-WizardMode& next_mode() {
-    static WizardMode mode = WizardMode::NewArchive;
-    return mode;
+/// The mode that `open_setup_wizard` hands to the window it opens, which takes it at its layout.
+DialogHandOver<WizardMode>& hand_over() {
+    static DialogHandOver<WizardMode> channel;
+    return channel;
 }
 
 /// Texts that the dictionary holds, with the program's own words while there is none.
@@ -245,7 +246,7 @@ ErrorCode setup_wizard_proc(const DialogEvent& event) {
         case WLayout: {
             if (const ErrorCode result = load_wizard_settings(state.settings); result.failed())
                 report_error(result, "WZRD"_cc);
-            state.mode = std::exchange(next_mode(), WizardMode::NewArchive);
+            state.mode = hand_over().take().value_or(WizardMode::NewArchive);
             state.page = state.first();
             auto& choices = dialog.data<SetupWizardData>();
             choices.modu = static_cast<std::uint32_t>(state.settings.modules.get()) & 3;
@@ -300,6 +301,7 @@ void set_wizard_services(WizardServices given) {
 }
 
 void open_setup_wizard(WizardMode mode) {
-    next_mode() = mode;
-    SHMemberSend(members::wzrd, MemberMessage::Open, OpenFlags::ByNumber, windows::setup_wizard);
+    (void)hand_over().hand(mode, [] {
+        return SHMemberSend(members::wzrd, MemberMessage::Open, OpenFlags::ByNumber, windows::setup_wizard);
+    });
 }

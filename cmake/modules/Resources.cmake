@@ -3,7 +3,8 @@
 # moxal_resources(<name> FOLDER <folder> [USES <target>...] [RECORDS <folder> | ALL_RECORDS] [DICTIONARY <file>]
 #                 [FORMATS <file>] [DEPENDS <target or file>...])
 # Makes the library <name>_resources, with `register_<name>_resources()` in "<folder>/resources.h"; the macro
-# <NAME>_DICTIONARY is the path of its dictionary. The resources see the core records and those of RECORDS.
+# <NAME>_DICTIONARY is the path of its dictionary. The calls of the handlers and rules that the archives name are in
+# "<folder>/<subsystem>/declared_handlers.h" and "<folder>/declared_rules.h". The resources see the core records and those of RECORDS.
 # DEPENDS names what other tools generate for `data` lines. FORMATS writes the description of the import formats there.
 function(moxal_resources name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "ALL_RECORDS" "FOLDER;RECORDS;DICTIONARY;FORMATS" "USES;DEPENDS")
@@ -36,7 +37,16 @@ function(moxal_resources name)
     set(sources ${inputs})
     list(FILTER sources INCLUDE REGEX "\\.res$")
     moxal_generated_files(outputs ${sources} "${folder}/resources.res")
-    list(APPEND outputs "${MOXAL_GENERATED_DIR}/${relative}/declared_archives.h")
+    list(APPEND outputs "${MOXAL_GENERATED_DIR}/${relative}/declared_archives.h"
+        "${MOXAL_GENERATED_DIR}/${relative}/declared_rules.h")
+    # Each subsystem's folder gets the calls of the handlers that its archives name.
+    foreach(source IN LISTS sources)
+        file(RELATIVE_PATH below "${folder}" "${source}")
+        if(below MATCHES "^([^/]+)/")
+            list(APPEND outputs "${MOXAL_GENERATED_DIR}/${relative}/${CMAKE_MATCH_1}/declared_handlers.h")
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES outputs)
     moxal_compile(${name}_resources_generated rescomp ARGUMENTS ${arguments} SOURCES ${inputs} ${arg_DEPENDS}
         OUTPUTS ${outputs} "${arg_DICTIONARY}" ${arg_FORMATS})
 

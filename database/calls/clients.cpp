@@ -61,6 +61,13 @@ ErrorCode run_command(std::string_view command, std::vector<std::string>& lines)
 
 } // namespace
 
+std::string workstation_and_user(const ClientSessionRecord& client) {
+    std::string text(terminated_text(client.name));
+    if (const std::string_view user = terminated_text(client.user); !user.empty())
+        text.append(" (utente ").append(user).append(")");
+    return text;
+}
+
 void QRMDeclareClientState(FourCharCode procedure) {
     const auto session = current_session();
     if (!session)

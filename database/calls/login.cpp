@@ -231,10 +231,13 @@ bool has_password(RecordId user) {
     return with_session([&](Session& session) { return is_password_set(session.storage, user); }) == 1;
 }
 
-ErrorCode QRMClientSetUserID(RecordId user) {
+ErrorCode QRMClientSetUserID(RecordId user, std::string_view name) {
     return with_session([&](Session& session) {
         session.user = user;
-        return ok;
+        if (name.empty())
+            return ok;
+        set_terminated_text(session.description.user, name);
+        return session.presence->describe_self(session.description);
     });
 }
 

@@ -4,9 +4,11 @@
 #include "framework/runtime/windows_1252.h"
 #include "records/core/lglg.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 
 namespace db {
 namespace {
@@ -17,6 +19,14 @@ std::string workstation_name() {
     return from_utf8_lossy(name.data());
 }
 
+/// The system account that runs the program, which tells apart two users of one machine.
+std::string account_name() {
+    if (const passwd* account = getpwuid(geteuid()); account != nullptr && account->pw_name != nullptr)
+        return from_utf8_lossy(account->pw_name);
+    const char* user = std::getenv("USER");
+    return user != nullptr ? from_utf8_lossy(user) : std::string();
+}
+
 ErrorCode announce(Session& session) {
     ClientSessionRecord& description = session.description;
     const DateTime now = current_moment();
@@ -25,6 +35,7 @@ ErrorCode announce(Session& session) {
     description.connected_on = description.active_on = now.day;
     description.connected_at = description.active_at = now.time;
     set_terminated_text(description.name, workstation_name());
+    set_terminated_text(description.user, account_name());
     return session.presence->describe_self(description);
 }
 

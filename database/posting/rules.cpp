@@ -1,10 +1,9 @@
 #include "database/posting/rules.h"
 
-#include "database/posting/ledger/accounts.h"
-#include "database/posting/ledger/bill_rules.h"
 #include "database/posting/tables/code_references.h"
 #include "database/posting/tables/sales_tables.h"
 #include "database/posting/tables/vat_codes.h"
+#include "resources/declared_rules.h"
 
 const db::ArchiveRules& db::Rules::of(FourCharCode archive) const {
     static const ArchiveRules none;
@@ -12,19 +11,12 @@ const db::ArchiveRules& db::Rules::of(FourCharCode archive) const {
     return found == archives_.end() ? none : found->second;
 }
 
-// Each sub-folder has one function that adds its subsystem's rules, each in its phase (RulePhase), which decides the
-// order in which rules that share an archive run.
+// Each function adds its rules in its phase (RulePhase), which decides the order in which rules that share an archive
+// run, whatever the order of the calls. The code tables' rules serve the whole family; an archive's own are named by
+// its declaration (`rules=` on its `archive` line), and the build writes their calls.
 void register_rules(db::Rules& rules) {
     db::add_code_table_rules(rules, program_schema());
     db::add_sales_table_rules(rules);
     db::add_vat_code_rules(rules);
-    db::add_party_rules(rules);
-    db::add_chart_rules(rules);
-    db::add_bank_rules(rules);
-    db::add_payee_rules(rules);
-    db::add_journal_rules(rules);
-    db::add_journal_postings(rules);
-    db::add_integration_entries(rules);
-    db::add_bill_rules(rules);
-    db::add_cost_movement_rules(rules);
+    declared::add_rules(rules);
 }

@@ -1,6 +1,7 @@
 #include "database/engine/lock_file.h"
 #include "tests/database/books.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -99,11 +100,17 @@ TEST_P(Books, ALockRefusesAtOnceAndNamesItsHolder) {
         const db::Transaction dropped;
         ASSERT_OK(QRMLock("DBXA"_cc, 1));
         ASSERT_OK(db::RecordLock("DBXA"_cc, 1).status());
+        // Two users of one machine are told apart: by the system account, then by the program's user once known.
+        const std::string account = getpwuid(geteuid())->pw_name;
         other.run([&] {
             const db::RecordLock refused("DBXA"_cc, 1);
             EXPECT_EQ(refused.status(), ER_RECORD_LOCKED);
-            EXPECT_EQ(refused.holder_name(), host.data());
+            EXPECT_EQ(refused.holder_name(), std::string(host.data()) + " (utente " + account + ")");
             EXPECT_OK(db::RecordLock("DBXA"_cc, 2).status());
+        });
+        ASSERT_OK(QRMClientSetUserID(1, "Anna Neri"));
+        other.run([&] {
+            EXPECT_EQ(db::RecordLock("DBXA"_cc, 1).holder_name(), std::string(host.data()) + " (utente Anna Neri)");
         });
     }
     other.run([&] {

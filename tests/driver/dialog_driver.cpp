@@ -178,6 +178,16 @@ std::string DialogDriver::focus() const {
     return current ? std::string(without_padding(code_to_text(current->code))) : "";
 }
 
+std::string DialogDriver::focused_button() const {
+    if (const DialogItem* current = dialog_->find(dialog_->current_item))
+        for (const ItemPart& part : current->kind->read().parts)
+            if (part.focused) {
+                const std::string caption = to_utf8(part.caption);
+                return std::string(bare_caption(caption));
+            }
+    return {};
+}
+
 std::vector<std::string> DialogDriver::row(std::string_view name, int row) {
     const Part found = row_in_view(name, row);
     reach(*found.item, found.part.rect);

@@ -50,6 +50,8 @@ public:
     bool is_checked(std::string_view caption) const;
     /// The code of the item with the focus; empty for none.
     std::string focus() const;
+    /// The caption of the button with the focus ring, when a group of buttons has the focus; empty otherwise.
+    std::string focused_button() const;
     /// The texts drawn in a row of a list, from left to right. Scrolls to it.
     std::vector<std::string> row(std::string_view item, int row);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 namespace rescomp {
 
@@ -78,7 +79,41 @@ std::string lower(FourCharCode code) {
     return text;
 }
 
+/// A function that the declaration names: one name, never named by another declaration.
+std::string function_name(const std::string& word, const source::Location& where, Compilation& compilation) {
+    std::string name = source::to_name(word, where);
+    compilation.claim("the function " + name, where);
+    return name;
+}
+
+/// The subsystem's folder below the resources' folder, or nothing for a file that lies in no such folder.
+std::string subsystem_of(const std::string& path, const std::string& folder) {
+    const std::string prefix = folder + "/";
+    if (!path.starts_with(prefix))
+        return {};
+    const std::string below = path.substr(prefix.size());
+    const std::size_t slash = below.find('/');
+    return slash == std::string::npos ? std::string() : below.substr(0, slash);
+}
+
+/// `ledger` gives `register_ledger_handlers`.
+std::string handlers_function(const std::string& subsystem) {
+    std::string name = "register_" + subsystem + "_handlers";
+    std::ranges::replace_if(
+        name, [](unsigned char character) { return !std::isalnum(character) && character != '_'; }, '_');
+    return name;
+}
+
 } // namespace
+
+std::vector<std::string> Archives::subsystems(const Compilation& compilation, const std::string& folder) {
+    std::vector<std::string> found;
+    for (const std::string& path : compilation.paths())
+        if (const std::string subsystem = subsystem_of(path, folder);
+            !subsystem.empty() && std::ranges::find(found, subsystem) == found.end())
+            found.push_back(subsystem);
+    return found;
+}
 
 void Archives::read(const source::Node& node, Compilation& compilation) {
     source::LineReader line(node);
@@ -119,6 +154,11 @@ void Archives::read(const source::Node& node, Compilation& compilation) {
     archive.type_first = line.flag("type_first");
     if (const auto page = line.option("page"))
         archive.page_rect = numbers_of(*page, 4, "page=", line);
+    if (const auto handler = line.option("handler"))
+        archive.handler = function_name(*handler, node.where, compilation);
+    if (const auto rules = line.option("rules"))
+        for (const std::string& name : source::split(*rules, ','))
+            archive.rules.push_back(function_name(name, node.where, compilation));
 
     const bool has_windows = archive.record_layout != 0;
     if (has_windows && (archive.title.empty() || archive.form_number == 0))
@@ -245,12 +285,68 @@ void Archives::add_files(const Compilation& compilation, const OutputPaths& path
                (rows.empty() ? std::string() : "{\n    " + source::join(rows, ",\n    ") + "}") + "};");
     header.add("\n/// The archive's declaration; one that the resources do not declare does not compile.\n"
                "consteval const DeclaredArchive& archive(FourCharCode code) {\n"
-               "    const DeclaredArchive* found = find_declared_archive(archives, code);\n"
-               "    if (!found)\n"
-               "        throw \"the resources do not declare this archive\";\n"
-               "    return *found;\n"
+               "    // No pointer is compared: GCC does not evaluate a comparison of pointers when the undefined-behaviour\n"
+               "    // sanitizer checks them.\n"
+               "    for (const DeclaredArchive& declared : archives)\n"
+               "        if (declared.archive == code)\n"
+               "            return declared;\n"
+               "    throw \"the resources do not declare this archive\";\n"
                "}\n\n} // namespace declared");
     outputs[generated + "/" + paths.folder + "/declared_archives.h"] = header.as_header(paths.folder);
+    add_handler_files(compilation, paths, generated, outputs);
+    add_rules_file(paths, generated, outputs);
+}
+
+void Archives::add_handler_files(const Compilation& compilation, const OutputPaths& paths, const std::string& generated,
+                                 source::OutputFiles& outputs) const {
+    for (const Archive& archive : archives_)
+        if (!archive.handler.empty() && subsystem_of(archive.where.file, paths.folder).empty())
+            source::fail(archive.where,
+                         "a handler is registered by its subsystem: declare the archive in a folder of " +
+                             paths.folder + "/, such as " + paths.folder + "/ledger/");
+    for (const std::string& subsystem : subsystems(compilation, paths.folder)) {
+        source::CppFile header;
+        header.include("framework/runtime/program_registry.h");
+        std::vector<std::string> calls;
+        for (const Archive& archive : archives_)
+            if (!archive.handler.empty() && subsystem_of(archive.where.file, paths.folder) == subsystem) {
+                header.add("void " + archive.handler + "();");
+                calls.push_back("    " + archive.handler + "();\n");
+            }
+        const std::string function = "inline void " + handlers_function(subsystem);
+        const std::string definition =
+            calls.empty()
+                ? function + "(ProgramRegistry&) {}\n"
+                : function + "(ProgramRegistry& registry) {\n    const UseProgramRegistry filling(registry);\n" +
+                      source::join(calls, "") + "}\n";
+        header.add("\nnamespace declared {\n\n/// Registers the handlers that the archives of " + paths.folder + "/" +
+                   subsystem +
+                   "/ name, in the order of their\n/// declarations, in the registry that the subsystem fills.\n" +
+                   definition + "\n} // namespace declared");
+        outputs[generated + "/" + paths.folder + "/" + subsystem + "/declared_handlers.h"] =
+            header.as_header(paths.folder);
+    }
+}
+
+void Archives::add_rules_file(const OutputPaths& paths, const std::string& generated,
+                              source::OutputFiles& outputs) const {
+    std::vector<std::string> declarations, calls;
+    for (const Archive& archive : archives_)
+        for (const std::string& rules : archive.rules) {
+            declarations.push_back("void " + rules + "(Rules& rules);\n");
+            calls.push_back("    db::" + rules + "(rules);\n");
+        }
+    source::CppFile header;
+    const std::string definition =
+        calls.empty() ? "inline void add_rules(db::Rules&) {}\n"
+                      : "inline void add_rules(db::Rules& rules) {\n" + source::join(calls, "") + "}\n";
+    header.add(
+        "namespace db {\n\nclass Rules;\n" + source::join(declarations, "") +
+        "\n} // namespace db\n\nnamespace declared {\n\n"
+        "/// Adds the rules that the archives name, in the order of their declarations; each function opens the\n"
+        "/// phase in which its rules run.\n" +
+        definition + "\n} // namespace declared");
+    outputs[generated + "/" + paths.folder + "/declared_rules.h"] = header.as_header(paths.folder);
 }
 
 } // namespace rescomp

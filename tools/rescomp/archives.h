@@ -1,6 +1,9 @@
 // `archive`: the numbers of an archive's list and record windows, its first form, sort menu and default columns, its
 // scope among companies, its menu command and its selection category, declared once beside its forms. They go into
-// one generated header, `<folder>/declared_archives.h`, which any layer may include.
+// one generated header, `<folder>/declared_archives.h`, which any layer may include. The line also names the function
+// that registers the archive's handler and those that add its rules: `<folder>/<subsystem>/declared_handlers.h` calls
+// the handlers of a subsystem's folder, for that subsystem's registration, and `<folder>/declared_rules.h` the rules,
+// for the database's.
 #pragma once
 
 #include "tools/rescomp/compilation.h"
@@ -12,9 +15,14 @@ public:
     void read(const source::Node& node, Compilation& compilation) override;
     void resolve(Compilation& compilation) override;
 
-    /// The header of all declared archives, at `generated/<folder>/declared_archives.h`.
+    /// The header of all declared archives, at `generated/<folder>/declared_archives.h`, and those that call their
+    /// handlers and rules.
     void add_files(const Compilation& compilation, const OutputPaths& paths, const std::string& generated,
                    source::OutputFiles& outputs) const;
+
+    /// The subsystems' folders, each of which gets a header of handlers even when it has none, so that the build knows
+    /// the files beforehand: `resources/ledger/payees.res` is of `ledger`.
+    static std::vector<std::string> subsystems(const Compilation& compilation, const std::string& folder);
 
 private:
     struct Archive {
@@ -46,10 +54,16 @@ private:
         bool zero_type_is_one = false;
         bool type_first = false;
         std::vector<int> page_rect;
-        bool own_window = false; ///< its record window and member are declared by lines of their own
+        bool own_window = false;        ///< its record window and member are declared by lines of their own
+        std::string handler;            ///< the function that registers its handler, or nothing
+        std::vector<std::string> rules; ///< the functions that add its rules, in the order they are called
 
         bool has_windows() const { return record_layout != 0; }
     };
+
+    void add_handler_files(const Compilation& compilation, const OutputPaths& paths, const std::string& generated,
+                           source::OutputFiles& outputs) const;
+    void add_rules_file(const OutputPaths& paths, const std::string& generated, source::OutputFiles& outputs) const;
 
     std::vector<Archive> archives_;
 };

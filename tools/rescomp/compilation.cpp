@@ -69,6 +69,13 @@ void Compilation::read(const std::string& path, std::string_view utf8) {
     }
 }
 
+std::vector<std::string> Compilation::paths() const {
+    std::vector<std::string> paths;
+    for (const auto& [path, file] : files_)
+        paths.push_back(path);
+    return paths;
+}
+
 source::OutputFiles Compilation::finish(const OutputPaths& paths) {
     for (const std::unique_ptr<Kind>& kind : kinds_)
         kind->resolve(*this);
@@ -91,9 +98,13 @@ source::OutputFiles Compilation::finish(const OutputPaths& paths) {
 void Compilation::add_program_files(const OutputPaths& paths, source::OutputFiles& outputs) const {
     const std::string function = "register_" + paths.name + "_resources";
     const std::string stem = paths.folder + "/resources";
-    for (const std::string& reserved : {stem + ".res", paths.folder + "/declared_archives.res"})
-        if (files_.contains(reserved))
-            source::fail({reserved}, "this file name is reserved");
+    std::vector<std::string> reserved{stem + ".res", paths.folder + "/declared_archives.res",
+                                      paths.folder + "/declared_rules.res"};
+    for (const std::string& subsystem : Archives::subsystems(*this, paths.folder))
+        reserved.push_back(paths.folder + "/" + subsystem + "/declared_handlers.res");
+    for (const std::string& name : reserved)
+        if (files_.contains(name))
+            source::fail({name}, "this file name is reserved");
 
     source::CppFile header;
     header.add("/// Hands the compiled resources to the framework.\nvoid " + function + "();");

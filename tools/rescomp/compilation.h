@@ -86,6 +86,9 @@ public:
 
     void read(const std::string& path, std::string_view utf8);
 
+    /// The paths of the files read, sorted.
+    std::vector<std::string> paths() const;
+
     /// Runs the other passes and gives every file to be written.
     source::OutputFiles finish(const OutputPaths& paths);
 

@@ -126,7 +126,6 @@ void set_config_buttons(DialogObject& dialog, const ArchiveDesc& archive) {
 void set_second_currency(ArchiveDesc& archive, bool second) {
     archive.flags =
         second ? archive.flags | ArchiveFlags::SecondCurrency : archive.flags & ~ArchiveFlags::SecondCurrency;
-    archive_windows().second_currency = second;
     set_shows_second_currency(second);
 }
 

@@ -109,9 +109,9 @@ ErrorCode dbba_field_proc(FieldCall& call) {
     return !code.is_blank() && bank_code_exists(code) ? msg::code_exists : ok;
 }
 
+/// Named by the archive's declaration in resources/ledger/banks.res, and called when the ledger registers.
 void register_banks() {
     declare_ledger_archive(archive_declaration(declared::archive("DBBA"_cc)), std::make_shared<Banks>());
-    register_company_banks();
 }
 
 void add_banks_procedures(ProcedureTable& procedures) { add_iban_dialog_procedures(procedures); }

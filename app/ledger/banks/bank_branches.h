@@ -48,6 +48,5 @@ ErrorCode dbba_field_proc(FieldCall& call);
 ErrorCode iban_dialog_proc(const DialogEvent& event);
 ErrorCode iban_dialog_field_proc(FieldCall& call);
 
-/// The banks and the company's bank accounts: declarations and handlers; and the IBAN dialog's procedure.
-void register_banks();
+/// The IBAN dialog's procedure, with the banks' own.
 void add_banks_procedures(ProcedureTable& procedures);

@@ -2,7 +2,6 @@
 
 #include "app/archives/record_window_access.h"
 #include "app/ledger/archive_registration.h"
-#include "app/ledger/banks/bank_windows.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/ui/forms/form_view.h"
@@ -197,6 +196,7 @@ ErrorCode dbbz_field_proc(FieldCall& call) {
     }
 }
 
+/// Named by the archive's declaration in resources/ledger/banks.res, and called when the ledger registers.
 void register_company_banks() {
     // The list's creation record is 4515, the number that the archive's command opens.
     declare_ledger_archive(archive_declaration(declared::archive("DBBZ"_cc)), std::make_shared<CompanyBanks>());

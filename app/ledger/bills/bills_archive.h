@@ -12,5 +12,3 @@ inline constexpr int record_window =
 inline constexpr int window_items = declared::archive("DBEF"_cc).window_layout;
 inline constexpr int sort_menu = declared::archive("DBEF"_cc).sort_menu;
 } // namespace bills_layout
-
-void register_bills_archive();

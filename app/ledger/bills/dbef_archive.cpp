@@ -232,6 +232,7 @@ private:
 
 } // namespace
 
+/// Named by the archive's declaration in resources/ledger/bills.res, and called when the ledger registers.
 void register_bills_archive() {
     declare_ledger_archive(archive_declaration(declared::archive("DBEF"_cc)), std::make_shared<BillsHandler>());
 }

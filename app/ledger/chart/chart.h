@@ -6,9 +6,6 @@
 
 #include <string_view>
 
-/// The archive's declaration and its handler.
-void register_chart();
-
 /// The field procedures of the three forms.
 ErrorCode dbsk_group_field_proc(FieldCall& call);
 ErrorCode dbsk_account_field_proc(FieldCall& call);

@@ -469,6 +469,7 @@ private:
 
 } // namespace
 
+/// Named by the archive's declaration in resources/ledger/chart.res, and called when the ledger registers.
 void register_chart() {
     declare_ledger_archive(archive_declaration(declared::archive("DBSK"_cc)), std::make_shared<DbskArchive>());
 }

@@ -21,9 +21,6 @@ inline constexpr int form = declared::archive("DBCF"_cc).form;
 inline constexpr int sort_menu = declared::archive("DBCF"_cc).sort_menu;
 } // namespace customers_layout
 
-/// Declares the archive and registers its handler.
-void register_customers();
-
 /// Copies into a band the fields it shares by code with the customer or supplier of that code; a code that nobody
 /// has leaves the band as it is.
 void prn_fill_dbcf_fields(std::string_view code, RecordDescriptor band);

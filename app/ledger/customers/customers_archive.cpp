@@ -237,6 +237,7 @@ bool automatic_codes_on() { return session().status.has_automatic_party_codes.ge
 
 void set_field_locked(FormView& view, FourCharCode field, bool locked) { set_field_editable(view, field, !locked); }
 
+/// Named by the archive's declaration in resources/ledger/customers.res, and called when the ledger registers.
 void register_customers() {
     declare_ledger_archive(archive_declaration(declared::archive("DBCF"_cc)), std::make_shared<CustomersHandler>());
 }

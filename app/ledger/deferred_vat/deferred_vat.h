@@ -17,8 +17,6 @@ inline constexpr int rows_form = 2572;
 inline constexpr int sort_menu = declared::archive("DBFD"_cc).sort_menu;
 } // namespace deferred_vat_layout
 
-void register_deferred_vat();
-
 /// The company's deferred-VAT counter, read afresh, plus one: the number that a new record shows.
 std::int32_t next_dbfd_number();
 /// The causal of that code fits the kind of deferral; -2038 when it does not, or does not exist.

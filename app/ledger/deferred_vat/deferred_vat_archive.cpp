@@ -232,6 +232,7 @@ ErrorCode check_dbfd_causal(const Text<4>& causal, DeferralKind kind) {
     return judge_dbfd_causal(found ? &*found : nullptr, kind);
 }
 
+/// Named by the archive's declaration in resources/ledger/deferred_vat.res, and called when the ledger registers.
 void register_deferred_vat() {
     declare_ledger_archive(archive_declaration(declared::archive("DBFD"_cc)), std::make_shared<DeferredVatArchive>());
 }

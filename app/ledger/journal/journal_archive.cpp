@@ -6,7 +6,6 @@
 #include "app/archives/row_pages.h"
 #include "app/archives/utilities.h"
 #include "app/ledger/archive_registration.h"
-#include "app/ledger/journal/journal.h"
 #include "app/ledger/journal/journal_print.h"
 #include "app/ledger/journal/journal_state.h"
 #include "app/ledger/journal/journal_window.h"
@@ -392,6 +391,7 @@ bool JournalEditState::on_previous_year() const { return session().fiscal_year =
 
 JournalEditState& journal_state(ArchiveDesc& archive) { return window_state<JournalEditState>(archive); }
 
+/// Named by the archive's declaration in resources/ledger/journal_window.res, and called when the ledger registers.
 void register_journal() {
     declare_ledger_archive(archive_declaration(declared::archive("DBPN"_cc)), std::make_shared<JournalEntryHandler>());
 }

@@ -110,10 +110,17 @@ ErrorCode leave_daily_takings_head(JournalEditState& state, FormView& head) {
     return saved;
 }
 
-ErrorCode leave_head(JournalEditState& state, EntryType type, FormView& head) {
+ErrorCode leave_head(JournalEditState& state, EntryType type, FieldCall& call) {
+    FormView& head = call.view;
     if (type == EntryType::DailyTakings)
         return leave_daily_takings_head(state, head);
     state.working_date = shown_registration_date(head);
+    // An entry stored without its causal is refused by the checking request of its rows: the user is sent back to
+    // the causal instead, before the rows are asked.
+    if (call.n == field_event::selection && shown_causal(head).is_blank()) {
+        call.reenter = head.field_index("MOCA"_cc);
+        return msg::causal_does_not_fit_form;
+    }
     return ok;
 }
 
@@ -384,7 +391,7 @@ ErrorCode head_proc(JournalEditState& state, EntryType type, FieldCall& call) {
         case field_event::reformatted: show_head(state, type, call.view); return ok;
         case field_event::entered: return ok;
         case field_event::leaving:
-        case field_event::selection: return leave_head(state, type, call.view);
+        case field_event::selection: return leave_head(state, type, call);
         default: return committed_head_field(state, type, call);
     }
 }

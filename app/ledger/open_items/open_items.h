@@ -17,5 +17,4 @@ inline constexpr int sort_menu = declared::archive("DBPA"_cc).sort_menu;
 inline constexpr int form_base = 2539;
 } // namespace open_items_layout
 
-void register_open_items();
 void add_open_items_procedures(ProcedureTable& procedures);

@@ -241,6 +241,7 @@ private:
 
 } // namespace
 
+/// Named by the archive's declaration in resources/ledger/open_items.res, and called when the ledger registers.
 void register_open_items() {
     declare_ledger_archive(archive_declaration(declared::archive("DBPA"_cc)), std::make_shared<DbpaArchive>());
     // The open-item lookup of a journal row or head gives the item's year and document number, its reference.

@@ -196,6 +196,8 @@ ErrorCode dbpe_field_proc(FieldCall& call) {
     }
 }
 
+/// Named by the archive's declaration in resources/ledger/payees.res, and called when the ledger registers. The
+/// declaration has no command: the payees open from the code fields that name them.
 void register_payees() {
     declare_ledger_archive(archive_declaration(declared::archive("DBPE"_cc)), std::make_shared<PayeeWindows>());
 }

@@ -15,6 +15,3 @@ DBPERecord payee_for_supplier(const DBCFRecord& supplier);
 void copy_supplier_data(const DBCFRecord& supplier, DBPERecord& payee);
 
 ErrorCode dbpe_field_proc(FieldCall& call);
-
-/// The declaration, which has no command: the payees open from the code fields that name them.
-void register_payees();

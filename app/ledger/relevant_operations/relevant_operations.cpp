@@ -180,6 +180,8 @@ ErrorCode relevant_operations_field_proc(FieldCall& call) {
     }
 }
 
+/// Named by the archive's declaration in resources/ledger/relevant_operations.res, and called when the ledger
+/// registers.
 void register_relevant_operations() {
     declare_ledger_archive(archive_declaration(declared::archive("DBIL"_cc)), std::make_shared<OperationWindows>());
 }

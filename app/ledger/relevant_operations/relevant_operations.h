@@ -6,6 +6,3 @@
 #include "framework/ui/forms/form_view.h"
 
 ErrorCode relevant_operations_field_proc(FieldCall& call);
-
-/// The declaration; its command opens the list once the handler is there.
-void register_relevant_operations();

@@ -29,6 +29,4 @@ ErrorCode find_bill_items(const DBEFRecord& bill, std::vector<RecordId>& items);
 /// msg::no_unpaid_bill_causal when the fixed codes name no causal for unpaid bills.
 ErrorCode move_bill_items(const DBEFRecord& bill, BillMovement movement, std::vector<RecordId>* moved = nullptr);
 
-void add_bill_rules(Rules& rules);
-
 } // namespace db

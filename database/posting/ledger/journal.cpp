@@ -42,6 +42,8 @@ ErrorCode find_protocol_holder(const Text<2>& vat_register, int year, std::int32
     return holders.status();
 }
 
+/// The journal's shapes, checks, numbers and protocols; what a stored entry moves in the other archives follows, in
+/// add_journal_postings.
 void add_journal_rules(Rules& rules) {
     const Rules::Phase phase(rules, RulePhase::Journal);
     add_journal_shapes(rules);

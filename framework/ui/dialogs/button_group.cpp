@@ -82,6 +82,10 @@ public:
             case key_up: return step_focus(-1);
             case key_right:
             case key_down: return step_focus(1);
+            // Return goes from box to box, as from field to field, and from the last one to the default button.
+            case key_return:
+            case key_enter:
+                return def_.type == ButtonType::Check && tab_inside(true) ? ItemResult{.handled = true} : ItemResult{};
             default: return {};
         }
     }
@@ -92,13 +96,44 @@ public:
         draw();
     }
 
+    // Each push button and check box is a stop of its own, in the order shown; radio buttons are one choice.
+    bool tab_inside(bool forward) override {
+        if (def_.type == ButtonType::Radio)
+            return false;
+        const int step = forward ? 1 : -1;
+        for (int number = focused_ + step; number >= 1 && number <= count(); number += step)
+            if (is_enabled(number)) {
+                focused_ = number;
+                draw();
+                return true;
+            }
+        return false;
+    }
+
+    void entered_by_tab(bool forward) override {
+        if (def_.type == ButtonType::Radio)
+            return;
+        for (int step = 0; step < count(); ++step)
+            if (const int number = forward ? step + 1 : count() - step; is_enabled(number)) {
+                focused_ = number;
+                draw();
+                return;
+            }
+    }
+
     Rect focus_rect() const override { return buttons_[focused_ - 1].rect; }
 
     ItemReading read() const override {
         ItemReading reading{.text = buttons_.front().caption, .value = value_, .maximum = count()};
         for (int number = 1; number <= count(); ++number) {
             const Button& button = buttons_[number - 1];
-            reading.parts.push_back({number, button.caption, {}, button.rect, is_enabled(number), is_checked(number)});
+            reading.parts.push_back({number,
+                                     button.caption,
+                                     {},
+                                     button.rect,
+                                     is_enabled(number),
+                                     is_checked(number),
+                                     is_current() && number == focused_});
             if (def_.type == ButtonType::Radio && is_checked(number))
                 reading.text = button.caption;
         }

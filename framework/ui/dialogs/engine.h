@@ -73,7 +73,10 @@ enum class Direction { Forward, Backward };
 enum class TabStops { All, WithCaret };
 
 void set_current_item(DialogObject& dialog, int item);
-void move_focus(DialogObject& dialog, DialogItem& from, Direction direction, TabStops stops);
+/// With `by_tab`, an item of several controls is entered at its first one, or going backward at its last.
+void move_focus(DialogObject& dialog, DialogItem& from, Direction direction, TabStops stops, bool by_tab = false);
+/// To the buttons that hold the default one, as Ctrl+Return asks from a form. False when the dialog has none to work.
+bool focus_default_buttons(DialogObject& dialog);
 void focus_first_item(DialogObject& dialog);
 /// Lets a simple tab stop with the focus see a key before the items ahead of it do.
 ItemResult offer_key_to_focus(DialogObject& dialog, const Operation& key);

@@ -46,16 +46,41 @@ bool has_something_to_work(const DialogItem& item) {
     return item.def.kind != ItemKindNumber::Buttons || std::ranges::any_of(item.kind->read().parts, &ItemPart::enabled);
 }
 
-bool focus_first_willing(DialogObject& dialog, const std::vector<DialogItem*>& candidates, TabStops stops) {
+bool focus_first_willing(DialogObject& dialog, const std::vector<DialogItem*>& candidates, TabStops stops,
+                         std::optional<Direction> by_tab = std::nullopt) {
     for (DialogItem* item : candidates) {
         if (!is_tab_stop(dialog, *item, stops) || !has_something_to_work(*item))
             continue;
         if (send_to_item(dialog, *item, {WSelect, 1, -1}).takes_focus) {
+            if (by_tab && dialog.current_item == item->number)
+                at_item(dialog, *item, [&] {
+                    const ItemScope scope(*item);
+                    item->kind->entered_by_tab(*by_tab == Direction::Forward);
+                });
             announce_focus(dialog, *item);
             return true;
         }
     }
     return false;
+}
+
+bool has_default_button(const DialogItem& item) {
+    if (item.def.kind != ItemKindNumber::Buttons)
+        return false;
+    const auto& def = std::get<ButtonGroupDef>(item.def.properties);
+    return def.type == ButtonType::Push &&
+           std::ranges::any_of(def.buttons, [](const ButtonDef& button) { return button.shortcut == key_return; });
+}
+
+bool tab_inside(DialogObject& dialog, DialogItem& item, Direction direction) {
+    bool moved = false;
+    at_item(dialog, item, [&] {
+        const ItemScope scope(item);
+        moved = item.kind->tab_inside(direction == Direction::Forward);
+    });
+    if (moved)
+        WMRevealItemRect(dialog, item.number, item.kind->focus_rect());
+    return moved;
 }
 
 std::optional<Direction> tab_direction(const Operation& key) {
@@ -78,13 +103,25 @@ void set_current_item(DialogObject& dialog, int item) {
     show_focus_change(dialog, dialog.find(item));
 }
 
-void move_focus(DialogObject& dialog, DialogItem& from, Direction direction, TabStops stops) {
+void move_focus(DialogObject& dialog, DialogItem& from, Direction direction, TabStops stops, bool by_tab) {
     (void)tell(dialog, &from, WFocusLost, 1);
     if (DialogItem* current = dialog.find(dialog.current_item)) {
         send_to_item(dialog, *current, {WEndaccept, 1, 0});
         set_current_item(dialog, 0);
     }
-    focus_first_willing(dialog, tab_order(dialog, &from, direction), stops);
+    focus_first_willing(dialog, tab_order(dialog, &from, direction), stops,
+                        by_tab ? std::optional(direction) : std::nullopt);
+}
+
+bool focus_default_buttons(DialogObject& dialog) {
+    for (DialogItem* item : tree_order(dialog)) {
+        if (!has_default_button(*item) || !is_tab_stop(dialog, *item, TabStops::All) || !has_something_to_work(*item))
+            continue;
+        if (dialog.current_item != item->number && WMSetFocusItem(dialog, item->number).failed())
+            return true;
+        return dialog.current_item == item->number;
+    }
+    return false;
 }
 
 void focus_first_item(DialogObject& dialog) {
@@ -108,7 +145,8 @@ ItemResult offer_key_to_focus(DialogObject& dialog, const Operation& key) {
     if (!current || !current->kind->is_simple_tab_stop() || !is_tab_stop(dialog, *current, TabStops::All))
         return {};
     if (const std::optional<Direction> direction = tab_direction(key)) {
-        move_focus(dialog, *current, *direction, TabStops::All);
+        if (!tab_inside(dialog, *current, *direction))
+            move_focus(dialog, *current, *direction, TabStops::All, true);
         return {.handled = true};
     }
 
@@ -141,7 +179,7 @@ bool enter_with_tab(DialogObject& dialog, const Operation& key) {
     DialogItem* current = dialog.find(dialog.current_item);
     if (WMSetFocusItem(dialog, no_item).failed())
         return true;
-    return focus_first_willing(dialog, tab_order(dialog, current, *direction), TabStops::All);
+    return focus_first_willing(dialog, tab_order(dialog, current, *direction), TabStops::All, direction);
 }
 
 } // namespace dialogs

@@ -383,9 +383,10 @@ ItemResult FormItem::set(const Operation& operation) {
 ItemResult FormItem::get(const Operation& operation) {
     FormView& view = *view_;
     std::int32_t row = 0;
+    int field = -1;
     ErrorCode answer = ok;
     if (view.current_field() == 0) {
-        answer = ErrorCode(view.ask_selection(row));
+        answer = ErrorCode(view.ask_selection(row, field));
     } else {
         row = view.current_row() + 1;
         answer = view.leave(0);
@@ -393,7 +394,9 @@ ItemResult FormItem::get(const Operation& operation) {
     if (answer.value() == 0)
         return {};
     operation.a.put(std::int32_t{answer.value()});
-    operation.b.put(ItemSelection{answer.value(), item_.code, row});
+    // WAccept counts from the first row shown.
+    const int shown = field - view.first_visible_row() * view.fields_per_row();
+    operation.b.put(ItemSelection{answer.value(), item_.code, row, field >= 0 && shown >= 0 ? shown + 1 : 0});
     return {.answer = answer.value(), .handled = true};
 }
 
@@ -432,11 +435,18 @@ ItemResult FormItem::key(std::int32_t value) {
     if (answer == form_key::escape || view_ == nullptr)
         return {};
     if ((answer & form_key::leave_backward) != 0) {
-        dialogs::move_focus(dialog_, item_, dialogs::Direction::Backward, dialogs::TabStops::All);
+        dialogs::move_focus(dialog_, item_, dialogs::Direction::Backward, dialogs::TabStops::All,
+                            key_character(value) == key_tab);
         return {.handled = true};
     }
-    if ((answer & form_key::leave_forward) != 0)
+    if ((answer & form_key::leave_forward) != 0) {
+        // Ctrl+Return goes to the buttons, past any other form of the window: one Return more stores.
+        const char left_by = key_character(value);
+        if (has(key_modifiers(value), Modifiers::Command) && (left_by == key_return || left_by == key_enter) &&
+            dialogs::focus_default_buttons(dialog_))
+            return {.handled = true};
         return {.handled = true, .move_on = true};
+    }
     if ((answer & form_key::consumed) != 0) {
         after_change(before);
         return {.handled = true};

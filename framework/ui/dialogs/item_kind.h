@@ -11,6 +11,7 @@ struct ItemPart {
     Rect rect;        ///< in the item's coordinates; empty for an entry
     bool enabled = true;
     bool checked = false;
+    bool focused = false; ///< the button that Space presses while its group has the focus
 };
 
 /// What an item shows, for tests and tools.
@@ -51,6 +52,12 @@ public:
     virtual ItemResult shortcut_key(const Operation&) { return {}; }
     /// It has become the current item, or has ceased to be.
     virtual void focus_changed() {}
+    /// A tab stop made of several controls: Tab or Shift+Tab moves among them before it leaves the item. True when
+    /// the focus moved inside it.
+    virtual bool tab_inside(bool /*forward*/) { return false; }
+    /// It has become the current item by Tab (on its first control) or by Shift+Tab (on its last), after
+    /// focus_changed.
+    virtual void entered_by_tab(bool /*forward*/) {}
     /// What is scrolled into view when it has the focus.
     virtual Rect focus_rect() const { return item_.rect; }
     /// Scroll bars belong to the window, not to the item: a container around it has scrolled, or was hidden or shown.

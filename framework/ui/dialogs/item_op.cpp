@@ -113,7 +113,8 @@ ItemResult run_on_leaf(DialogObject& dialog, DialogItem& item, const Operation& 
     if (result.move_on && !dialog.closing) {
         // Or the item that gets the focus would get the same key too.
         result.handled |= operation.is_key();
-        move_focus(dialog, item, Direction::Forward, operation.is_key() ? TabStops::All : TabStops::WithCaret);
+        const bool by_tab = operation.is_key() && key_character(operation.b.integer()) == key_tab;
+        move_focus(dialog, item, Direction::Forward, operation.is_key() ? TabStops::All : TabStops::WithCaret, by_tab);
     }
     if (result.takes_focus)
         set_current_item(dialog, item.number);

@@ -153,6 +153,8 @@ struct ItemSelection {
     std::int32_t value = 0;
     FourCharCode item = FourCharCode::None;
     std::int32_t row = 0;
+    /// Of a form that refused: the field where the refusal is corrected, as WAccept counts them; 0 for its first.
+    std::int32_t field = 0;
 };
 
 /// An item by its code, or by its number from 1. Of two items with one code, the first is meant.

@@ -10,6 +10,7 @@
 namespace {
 
 bool is_move_key(char character) { return character == key_tab || character == key_return || character == key_enter; }
+bool is_arrow_key(char character) { return character >= key_left && character <= key_down; }
 
 } // namespace
 
@@ -333,12 +334,13 @@ ErrorCode FormView::leave(int mode) {
     return ok;
 }
 
-std::int32_t FormView::ask_selection(std::int32_t& row) {
+std::int32_t FormView::ask_selection(std::int32_t& row, int& field) {
     FieldCall call{*this, record_, FourCharCode::None, field_event::selection, {}};
     const ErrorCode answer = with_answer(call_procedure(field_event::selection, -1, {}, &call));
     if (answer.value() <= 0)
         return 0;
     row = call.selection[0] + 1;
+    field = call.reenter;
     return answer.value();
 }
 
@@ -428,9 +430,13 @@ std::int32_t FormView::handle_key(std::int32_t key) {
     if (character == key_escape)
         return form_key::escape;
     const bool move_key = is_move_key(character) && !command;
+    // A form that is only looked at, or that refuses typing, still lets the arrows move through it and says nothing
+    // of them; Down still opens the list of a pop-up that a read-only code lets change.
+    if ((lock_code_ != 0 || read_only_code_ != 0) && !command && is_arrow_key(character) && !works_box(character))
+        return move_through_locked(character);
     if (!command && !move_key && !works_box(character) && refused_by_code())
         return 0;
-    if (!((open_ && lock_code_ == 0) || (command && !is_move_key(character)) || move_key)) {
+    if (!((open_ && lock_code_ == 0) || command || move_key)) {
         if (lock_code_ != 0 && !open_)
             (void)report(ErrorCode(lock_code_));
         return 0;
@@ -458,6 +464,19 @@ std::int32_t FormView::handle_key(std::int32_t key) {
         return answer > 0 ? form_key::consumed : 0;
     }
     return edit_key(key_value(character, modifiers), shift);
+}
+
+std::int32_t FormView::move_through_locked(char character) {
+    if (has(def_.flags, FormFlags::ListForm) && (character == key_up || character == key_down)) {
+        (void)step_rows(character == key_up ? -1 : 1, false);
+        return form_key::consumed;
+    }
+    // Left and Right only move the caret, which changes no text.
+    if (edit_.open && (character == key_left || character == key_right)) {
+        (void)EFTypeChar(edit_, character, false);
+        return form_key::consumed;
+    }
+    return 0;
 }
 
 std::int32_t FormView::edit_key(std::int32_t key, bool shift) {

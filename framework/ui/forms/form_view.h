@@ -45,7 +45,8 @@ struct FieldCall {
     int n = 0;
     /// The value after a change; empty otherwise.
     ByteSpan value;
-    /// On leaving: the field (from 0) to open again after a positive answer.
+    /// On leaving: the field (from 0) to open again after a positive answer. Asked for the selection: the field where
+    /// the user corrects what the answer refuses.
     int reenter = -1;
     /// Asked for the selection: the two values of the answer.
     std::int32_t selection[2] = {0, 0};
@@ -208,7 +209,8 @@ public:
     ErrorCode leave(int mode);
     std::int32_t handle_key(std::int32_t key);
     /// With no current field: what the field procedure gives as the form's selection, positive for one; `row` from 1.
-    std::int32_t ask_selection(std::int32_t& row);
+    /// `field` is the one (from 0) where the user corrects a refusal, or -1 for the first.
+    std::int32_t ask_selection(std::int32_t& row, int& field);
     /// Home, End and Delete. ER_PARAM when no field takes it.
     ErrorCode type_edit_key(std::int32_t key);
     ErrorCode goto_field(bool relative, Arg value, bool force);
@@ -326,6 +328,7 @@ private:
     /// Whether the field still holds the value refused last, which its input being dropped takes back.
     bool holds_refused_value(int index) const;
     std::int32_t edit_key(std::int32_t key, bool shift);
+    std::int32_t move_through_locked(char character);
     bool refused_by_code();
     /// Where the caret goes in the text of a field entered.
     SetTextFlags entry_selection(int index, bool by_click) const;

@@ -1,6 +1,7 @@
 // The lookups of code fields and the notes window, on the VAT rates with a handler of the tests' own.
 #include "app/archives/archive_windows.h"
 #include "app/archives/lookups.h"
+#include "app/archives/notes_window.h"
 #include "app/procedures.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/record_io.h"
@@ -11,7 +12,6 @@
 #include "framework/ui/members/members.h"
 #include "records/tables/tbai.h"
 #include "resources/archives/lookups.h"
-#include "resources/archives/notes.h"
 #include "resources/resources.h"
 #include "tests/app/support/test_company.h"
 #include "tests/driver/dialog_driver.h"
@@ -343,10 +343,7 @@ TEST_F(ArchiveWindows, ALookupGivesTheFieldsThatItsArchiveRegistered) {
 // ---- The notes window ----
 
 DialogDriver open_notes(Driver& driver, ArchiveDesc& archive) {
-    driver.call([&] {
-        archive_windows().notes_archive = &archive;
-        (void)SHMemberSend(members::note, MemberMessage::Open, OpenFlags::ByNumber, windows::note);
-    });
+    driver.call([&] { (void)open_notes_window(archive); });
     return DialogDriver(driver);
 }
 

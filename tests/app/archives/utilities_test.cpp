@@ -154,6 +154,25 @@ TEST(LayoutWindows, AWindowReturnsToItsPlaceWhileItCanBeReached) {
     EXPECT_EQ(place_layout_window(natural, std::nullopt, desk), Rect::at({483, 80}, {400, 300}));
 }
 
+TEST(LayoutWindows, AHandOverReachesOnlyTheWindowThatTheCallOpens) {
+    DialogHandOver<std::string> hand_over;
+    std::optional<std::string> kept;
+    const int opened = hand_over.hand("IT60X0542811101000000123456", [&] {
+        hand_over.take(kept);
+        // The window's later events keep what its first one took.
+        hand_over.take(kept);
+        return 7;
+    });
+    EXPECT_EQ(opened, 7);
+    EXPECT_EQ(kept, "IT60X0542811101000000123456");
+
+    // A window that was open already takes nothing: what it was handed goes with the call, and no later window finds
+    // it.
+    EXPECT_EQ(hand_over.hand("B", [] { return -1; }), -1);
+    EXPECT_EQ(hand_over.take(), std::nullopt);
+    EXPECT_EQ(hand_over.hand("C", [&] { return hand_over.take(); }), "C");
+}
+
 } // namespace
 
 #include "app/archives/program_helpers.h"

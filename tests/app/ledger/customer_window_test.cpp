@@ -2,6 +2,7 @@
 // again, a branch that cannot be stored leaves the customer's bank as it was, and a print band takes a customer's
 // fields.
 #include "app/archives/archive_windows.h"
+#include "app/archives/notes_window.h"
 #include "app/archives/record_window.h"
 #include "app/ledger/accounts/account_reports.h"
 #include "app/ledger/banks/bank_branches.h"
@@ -14,7 +15,6 @@
 #include "records/ledger/dbba.h"
 #include "records/ledger/dbcf.h"
 #include "records/rules/codes.h"
-#include "resources/archives/notes.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/form_driver.h"
 #include "tests/support/testing.h"
@@ -144,10 +144,7 @@ TEST_F(CustomerWindow, WithoutACodeTheDialogDoesNotOpen) {
 TEST_F(CustomerWindow, TheNotesWindowIsHeadedByTheCodeAndTheNameTyped) {
     DialogDriver window = new_customer("C00042");
     driver.key("Tab");
-    driver.call([&] {
-        archive_windows().notes_archive = find_archive_desc("DBCF"_cc);
-        (void)SHMemberSend(members::note, MemberMessage::Open, OpenFlags::ByNumber, windows::note);
-    });
+    driver.call([&] { (void)open_notes_window(*find_archive_desc("DBCF"_cc)); });
     DialogDriver notes(driver);
     EXPECT_EQ(notes.text("CODE"), "C00042");
     EXPECT_EQ(notes.text("DESC"), "Cliente C00042");

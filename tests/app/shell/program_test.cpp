@@ -36,6 +36,7 @@
 #include "framework/ui/shell/event_loop.h"
 #include "records/core/tbma.h"
 #include "records/core/tbva.h"
+#include "resources/declared_archives.h"
 #include "resources/resources.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
@@ -75,6 +76,15 @@ TEST(ProgramStarts, EachStartInOneProcessFillsItsOwnRegistryAndFreezesIt) {
         driver.close(WindowId::Frame);
         EXPECT_TRUE(driver.exit_code()) << start;
     }
+}
+
+// Each subsystem registers the handlers that its archives' declarations name: one that did not would leave those
+// archives without windows and their commands out of the menus.
+TEST_F(Program, EveryArchiveDeclaredWithWindowsHasItsHandler) {
+    for (const DeclaredArchive& archive : declared::archives)
+        if (archive.has_windows()) {
+            EXPECT_NE(get_archive_handler(archive.archive), nullptr) << code_to_text(archive.archive);
+        }
 }
 
 TEST_F(Program, ACommandThatTheUserMayNotRunIsRefused) {

@@ -100,8 +100,12 @@ const Verb expect_row("expect row", "ITEM ROW TEXT...", [](Workstation& station,
     expect_equal(station.driver(), "row " + words[1], joined(cells, " | "),
                  joined({words.begin() + 2, words.end()}, " | "));
 });
-const Verb expect_focus("expect focus", "CODE", [](Workstation& station, const Words& words) {
-    expect_equal(station.driver(), "the focus", DialogDriver(station.driver()).focus(), words[0]);
+/// With a caption, the button of the group that has the focus ring.
+const Verb expect_focus("expect focus", "CODE [BUTTON]", [](Workstation& station, const Words& words) {
+    const DialogDriver dialog(station.driver());
+    expect_equal(station.driver(), "the focus", dialog.focus(), words.at(0));
+    if (words.size() > 1)
+        expect_equal(station.driver(), "the button with the focus", dialog.focused_button(), words[1]);
 });
 
 const Verb expect_visible("expect visible", "NAME...", require(&DialogDriver::is_visible, true, "hidden"));

@@ -89,6 +89,73 @@ TEST(Archives, RefusesANumberUsedTwiceAndWhatTheRecordLacks) {
          {"form 2501 Customer record DBCF\n  CFCO ; CFXX", "a.res:2: DBCF has no field CFXX"}});
 }
 
+// The line names the function that registers the archive's handler and those that add its rules; the build writes the
+// calls, the handlers by the subsystem of the file's folder, so that no hand list names them. Files come in the order
+// of their paths.
+TEST(Archives, TheHandlersAndRulesThatTheDeclarationsNameAreCalledInTheirOrder) {
+    const std::string registering = "framework/runtime/program_registry.h\"\n\n";
+    const source::OutputFiles files = compile_files(
+        {{"demo/archives.res", "archive DBMC rules=add_cost_movement_rules\n"},
+         {"demo/fiscal/c.res", "message -2001 refused \"No\"\n"},
+         {"demo/ledger/a.res", customer_form + "archive DBCF \"Clienti\" window=12500 form=2501 sort=2500 "
+                                               "handler=register_customers rules=add_party_rules,add_party_postings\n"},
+         {"demo/ledger/b.res", "archive DBSK rules=add_chart_rules\narchive DBPE handler=register_payees\n"}},
+        customers);
+    EXPECT_PRED_FORMAT2(testing::IsSubstring,
+                        registering + "void register_customers();\nvoid register_payees();\n\nnamespace declared {\n",
+                        files.at("generated/demo/ledger/declared_handlers.h"));
+    EXPECT_PRED_FORMAT2(testing::IsSubstring,
+                        "inline void register_ledger_handlers(ProgramRegistry& registry) {\n"
+                        "    const UseProgramRegistry filling(registry);\n"
+                        "    register_customers();\n    register_payees();\n}\n",
+                        files.at("generated/demo/ledger/declared_handlers.h"));
+    // A subsystem whose archives name no handler has its function all the same, which does nothing.
+    EXPECT_PRED_FORMAT2(testing::IsSubstring, registering + "\nnamespace declared {",
+                        files.at("generated/demo/fiscal/declared_handlers.h"));
+    EXPECT_PRED_FORMAT2(testing::IsSubstring, "inline void register_fiscal_handlers(ProgramRegistry&) {}",
+                        files.at("generated/demo/fiscal/declared_handlers.h"));
+    // Rules are the database's, whatever the folder; their header names no other layer.
+    const std::string& rules = files.at("generated/demo/declared_rules.h");
+    EXPECT_PRED_FORMAT2(testing::IsSubstring,
+                        "namespace db {\n\nclass Rules;\nvoid add_cost_movement_rules(Rules& rules);\n"
+                        "void add_party_rules(Rules& rules);\nvoid add_party_postings(Rules& rules);\n"
+                        "void add_chart_rules(Rules& rules);\n\n} // namespace db",
+                        rules);
+    EXPECT_PRED_FORMAT2(testing::IsSubstring,
+                        "inline void add_rules(db::Rules& rules) {\n    db::add_cost_movement_rules(rules);\n"
+                        "    db::add_party_rules(rules);\n    db::add_party_postings(rules);\n"
+                        "    db::add_chart_rules(rules);\n}",
+                        rules);
+    EXPECT_EQ(rules.find("#include"), std::string::npos);
+    EXPECT_PRED_FORMAT2(testing::IsSubstring, "inline void add_rules(db::Rules&) {}",
+                        compile_files({}).at("generated/demo/declared_rules.h"));
+}
+
+TEST(Archives, RefusesAFunctionNamedTwiceOrOutsideASubsystem) {
+    const auto compile = [](const std::string& text) {
+        compile_files({{"demo/ledger/a.res", "archive DBCF handler=register_customers rules=add_party_rules\n"},
+                       {"demo/ledger/b.res", text}});
+    };
+    expect_errors(compile,
+                  {{"archive DBPE handler=register_customers",
+                    "demo/ledger/b.res:1: the function register_customers is declared twice\n"
+                    "demo/ledger/a.res:1: the other one is here"},
+                   {"archive DBPE rules=add_payee_rules,add_party_rules",
+                    "demo/ledger/b.res:1: the function add_party_rules is declared twice\ndemo/ledger/a.res:1:"},
+                   {"archive DBPE rules=register_customers", "b.res:1: the function register_customers is declared"},
+                   {"archive DBPE handler=register-payees", "b.res:1: register-payees is not a name"},
+                   {"archive DBPE rules=add_payee_rules,", "b.res:1:  is not a name"}});
+    EXPECT_EQ(error_of([] {
+                  compile_files({{"demo/a.res", "archive DBPE handler=register_payees"}});
+              }),
+              "demo/a.res:1: a handler is registered by its subsystem: declare the archive in a folder of demo/, such "
+              "as demo/ledger/");
+    EXPECT_EQ(error_of([] {
+                  compile_files({{"demo/ledger/declared_handlers.res", "message -2001 x \"X\""}});
+              }),
+              "demo/ledger/declared_handlers.res: this file name is reserved");
+}
+
 TEST(Archives, AReportCodeHasOneMeaning) {
     const source::OutputFiles files = compile_texts({"message -7002 nothing_found\nexplanation none -7002 \"x\"",
                                                      "message -7002 nothing_found\nexplanation VBUL -7002 \"y\""});

@@ -80,6 +80,24 @@ TEST_F(Items, AllWorkFromTheKeyboard) {
     EXPECT_EQ(options.dialog().close_request, 3);
 }
 
+TEST_F(Items, TabStopsAtEachEnabledButtonInTurnAndShiftTabComesBack) {
+    DialogDriver options = open(members::demo, windows::opts);
+    Item(options.dialog(), "FLAG"_cc).disable();
+    Item(options.dialog(), "buts"_cc).enable_only(0b101);
+    driver.key("Tab");
+    EXPECT_EQ(options.focus(), "MODE");
+    std::vector<std::string> stops;
+    for (int step = 0; step < 4; ++step) {
+        driver.key("Tab");
+        stops.push_back(options.focus() + " " + options.focused_button());
+    }
+    EXPECT_EQ(stops, (std::vector<std::string>{"KIND ", "buts Primo", "buts Terzo", "MODE Uno"}));
+    driver.key("Shift+Tab");
+    EXPECT_EQ(options.focused_button(), "Terzo");
+    driver.key("Shift+Tab");
+    EXPECT_EQ(options.focused_button(), "Primo");
+}
+
 TEST_F(Items, TheCloseActionGivesMinusOneForTheSecondButton) {
     for (const auto& [key, request] : {std::pair{"Ctrl+P", 1}, {"Escape", -1}}) {
         const DialogDriver options = open(members::demo, windows::same);

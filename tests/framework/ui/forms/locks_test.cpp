@@ -27,6 +27,28 @@ TEST_F(Locks, ALockCodeChangesNoByteAndTabStillMoves) {
     EXPECT_FALSE(application.take_reports().empty());
 }
 
+// A card only consulted, and rows that another part of the program made, are still moved through.
+TEST_F(Locks, ALockedOrReadOnlyFormMovesWithTheArrowsWithoutAWordAndStillRefusesTyping) {
+    for (const bool locked : {true, false}) {
+        SCOPED_TRACE(locked ? "lock code" : "read-only code");
+        driver.call([&] {
+            WMItemOp(form.dialog(), "FM01"_cc, WMFORM_MSG_LOCK, locked ? -2156 : 0);
+            FMSetReadOnly(form.view(), locked ? 0 : -2256);
+            (void)FMGotoField(form.view(), false, "CODE"_cc);
+        });
+        (void)application.take_reports();
+        const ByteVector before = bytes();
+        driver.key("Right");
+        driver.key("Left");
+        driver.key("Down");
+        driver.key("Up");
+        EXPECT_TRUE(application.take_reports().empty());
+        driver.type("a");
+        EXPECT_EQ(application.take_reports(), (std::vector<std::int32_t>{locked ? -2156 : -2256}));
+        EXPECT_EQ(bytes(), before);
+    }
+}
+
 TEST_F(Locks, AReadOnlyCodeRefusesTypingButLetsTheCheckBoxChange) {
     FMSetReadOnly(form.view(), -2256);
     driver.type("a");
