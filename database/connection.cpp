@@ -41,6 +41,13 @@ void Connection::set_writer_patience(std::chrono::milliseconds patience) {
     client_->settings.writer_patience = patience;
 }
 
+std::uint64_t Connection::server_waits() const {
+    Session* session = client_->session.get();
+    if (!session)
+        return 0;
+    return session->storage.engine().waits() + (session->presence ? session->presence->waits() : 0);
+}
+
 Client* current_client() {
     Connection* connection = Connection::current();
     return connection ? &connection->client() : nullptr;

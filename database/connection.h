@@ -49,6 +49,10 @@ public:
     /// How long a writer waits for its turn; ten seconds at first.
     void set_writer_patience(std::chrono::milliseconds patience);
 
+    /// The round trips to the database since the login whose answer this connection waited for, its client list's
+    /// included: the figure that the work under the writer's lock is measured by.
+    std::uint64_t server_waits() const;
+
     /// For this package.
     Client& client() { return *client_; }
 

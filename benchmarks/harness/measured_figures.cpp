@@ -27,6 +27,8 @@ Comparison::Side measured_once(std::string area, std::string what, std::function
             found = measured.emplace(area + " " + what, measure()).first;
             if (unit == FigureUnit::Seconds)
                 std::printf("%s %s takes %.3f s\n", area.c_str(), what.c_str(), found->second);
+            else if (unit == FigureUnit::Waits)
+                std::printf("%s %s waits %.1f times\n", area.c_str(), what.c_str(), found->second);
             else
                 std::printf("%s %s needs %.1f MiB\n", area.c_str(), what.c_str(), found->second / 1024);
             std::fflush(stdout);

@@ -13,9 +13,9 @@ double seconds_since(std::chrono::steady_clock::time_point start);
 double fastest_of(int runs, const std::function<double()>& measure);
 
 /// What a figure measured once counts.
-enum class FigureUnit { Seconds, Kibibytes };
+enum class FigureUnit { Seconds, Kibibytes, Waits };
 
 /// A figure measured once, however often the harness asks, and told beside the ratios as "AREA WHAT takes N s" (or
-/// "needs N MiB" for memory); a figure below zero fails the case.
+/// "needs N MiB" for memory, "waits N times" for the round trips to a server); a figure below zero fails the case.
 Comparison::Side measured_once(std::string area, std::string what, std::function<double()> measure,
                                FigureUnit unit = FigureUnit::Seconds);

@@ -191,6 +191,17 @@ ErrorCode insert_entry(const DataSet& set, const Entry& entry) {
                       entry.what);
 }
 
+ErrorCode save_entry(const DataSet& set, const Entry& entry) {
+    return std::visit(
+        [&](const auto& what) -> ErrorCode {
+            const auto typed_entry = typed(set, entry, what);
+            if (const ErrorCode checked = send_entry(RequestCode::CheckInsert, typed_entry); !is_warning(checked))
+                TRY(checked);
+            return send_entry(RequestCode::Insert, typed_entry);
+        },
+        entry.what);
+}
+
 std::vector<StoredRow> stored_rows(const Entry& entry) {
     std::vector<StoredRow> rows;
     if (const auto* sale = std::get_if<Sale>(&entry.what)) {

@@ -71,6 +71,8 @@ std::string company_template();
 
 /// The entry in the layout of its type, as the journal window sends it.
 ErrorCode insert_entry(const DataSet& set, const Entry& entry);
+/// Checked and then inserted, as the journal window saves it.
+ErrorCode save_entry(const DataSet& set, const Entry& entry);
 
 /// A stored row: one debit and one credit side, either "#".
 struct StoredRow {

@@ -1,5 +1,5 @@
 // Eight workstations post a thousand journal entries each, all at once, on one PostgreSQL database, through requests in
-// the layouts of their types as the journal window sends them: together they take at most 1.5 times as long as one
+// the layouts of their types as the journal window sends them: together they take at most 1.15 times as long as one
 // workstation that posts all eight thousand alone. Either way no request fails, every entry is there once with a VAT
 // protocol of its own, and moxal-db check, the balance check, the automatic open items and the exposure find nothing.
 #include "app/ledger/open_items/open_item_checks.h"
@@ -185,6 +185,6 @@ Comparison::Side posted_by(int processes) {
     };
 }
 
-const Comparison workstations("ledger.workstations", 1.5, posted_by(workstation_count), posted_by(1));
+const Comparison workstations("ledger.workstations", 1.15, posted_by(workstation_count), posted_by(1));
 
 } // namespace

@@ -165,6 +165,7 @@ ErrorCode exchange_news(Session& session, News& news) {
         ids.push_back(client.client_id);
         news.is_removed |= client.client_id == session.client_id() && client.state == ClientState::Removed;
     }
+    session.polling.is_removed |= news.is_removed;
     const std::vector<int> known = std::exchange(session.polling.client_ids, ids);
     news.have_clients_changed = !known.empty() && known != ids;
     if (!news.is_removed)

@@ -91,6 +91,8 @@ ErrorCode CountedRanges::check_node(const ByteVector& bytes) {
 }
 
 /// Answers ER_END_OF_SCAN for the root of a key that never had an entry.
+std::string CountedRanges::root_name() const { return node_name(root_node); }
+
 ErrorCode CountedRanges::read_node(std::uint32_t number, ByteVector& bytes) {
     const int parent_height = number == root_node ? tallest_tree : record_in<NodeHead>(bytes).height.get();
     TRY(storage_.read_fact(node_name(number), bytes));

@@ -18,6 +18,9 @@ public:
 
     ErrorCode count_before(std::string_view entry);
 
+    /// The name of the node that every walk begins at.
+    std::string root_name() const;
+
     /// The entry with `rank` others before it is the one that many (the result) places after `start`.
     /// ER_END_OF_SCAN when there are not as many.
     ErrorCode find(int rank, std::string& start);

@@ -104,12 +104,19 @@ ErrorCode Index::position_of(std::string_view entry) const {
     return has_positions() ? TRY_VALUE(ranges().count_before(entry)) + 1 : 0;
 }
 
+NameRange Index::same_key(std::string_view entry) const {
+    return NameRange::with_prefix(std::string(entry.substr(0, entry.size() - suffix_size)));
+}
+
 ErrorCode Index::check_unique(std::string_view entry) const {
-    const NameRange same_key = NameRange::with_prefix(std::string(entry.substr(0, entry.size() - suffix_size)));
     bool is_taken = false;
-    TRY(store_.storage().list_keys(same_key, {.limit = key_->filings + 1},
+    TRY(store_.storage().list_keys(same_key(entry), unique_check_page(),
                                    [&](std::string_view, Ref ref) { is_taken |= id_of(ref) != id_in(entry); }));
     return is_taken ? store_.key_taken() : ok;
+}
+
+ErrorCode Index::send_unique_check(std::string_view entry) const {
+    return store_.storage().send_lookup(same_key(entry), unique_check_page(), false);
 }
 
 ErrorCode Index::add(std::string_view entry) const {

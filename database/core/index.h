@@ -47,6 +47,8 @@ public:
     ErrorCode position_of(std::string_view entry) const;
 
     ErrorCode check_unique(std::string_view entry) const;
+    /// Sends the lookup that check_unique() makes, for Storage::wait_for_lookups().
+    ErrorCode send_unique_check(std::string_view entry) const;
     ErrorCode add(std::string_view entry) const;
     ErrorCode remove(std::string_view entry) const;
 
@@ -55,6 +57,8 @@ public:
 private:
     std::string prefix() const { return key_prefix(store_.id(), key_->number); }
     std::string entry_of_key(ByteView key, RecordId id, int filing) const;
+    NameRange same_key(std::string_view entry) const;
+    Page unique_check_page() const { return {.limit = key_->filings + 1}; }
 
     Store store_;
     const ArchiveKey* key_ = nullptr;

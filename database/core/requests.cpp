@@ -370,6 +370,7 @@ ErrorCode read_whole(Session& session, const Store& store, RecordId id, Rows row
 ErrorCode check_whole(Session& session, const WriteRequest& request, RecordBytes bytes,
                       std::vector<ErrorCode>* warnings) {
     const Storage::Snapshot snapshot(session.storage);
+    TRY(session.storage.read_store_states_ahead());
     Submission submission(session, request, std::move(bytes));
     TRY(submission.begin(false));
     TRY(submission.check_keys());

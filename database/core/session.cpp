@@ -93,7 +93,7 @@ ErrorCode Session::begin() {
     if (running_rule_ == RuleKind::Reading)
         return storage.begin_refused(failure(ER_BAD_CALL, "un controllo ha tentato di scrivere"));
     TRY(storage.begin(settings.writer_patience));
-    if (storage.depth() > 1 || !presence || TRY_VALUE(storage.watch(presence->was_removed())) == 0)
+    if (storage.depth() > 1 || !polling.is_removed)
         return ok;
     // The connection itself is sound: reads go on until the program has closed its windows.
     return storage.doom(failure(ER_CONNECTION_LOST, "la postazione è stata scollegata"));
@@ -183,7 +183,7 @@ ErrorCode Session::unlock(Ref ref) {
 ErrorCode Session::check_not_locked(Ref ref) {
     if (is_in_rule() || locks_.contains(ref))
         return ok;
-    return TRY_VALUE(storage.watch(presence->other_holder(ref))) == 0 ? ok : ER_RECORD_LOCKED;
+    return TRY_VALUE(storage.watch(presence->is_held_by_other(ref))) == 0 ? ok : ER_RECORD_LOCKED;
 }
 
 } // namespace db

@@ -8,6 +8,7 @@
 #include "framework/runtime/dates.h"
 
 #include <set>
+#include <typeindex>
 
 namespace db {
 
@@ -45,8 +46,15 @@ public:
 
     std::map<FourCharCode, RowsInHand> rows_in_hand; ///< by row archive
 
-    /// What the posting rules keep from one request to the next, each under its own name; it ends with the login.
-    std::map<std::string, std::shared_ptr<void>, std::less<>> rule_caches;
+    /// What the posting rules keep from one request to the next, one of each type; it ends with the login.
+    template <class Cache>
+    Cache& rule_cache() {
+        std::shared_ptr<void>& slot = rule_caches_[std::type_index(typeid(Cache))];
+        if (!slot)
+            slot = std::make_shared<Cache>();
+        // The slot of a type holds only that type.
+        return *static_cast<Cache*>(slot.get());
+    }
 
     /// By store: those written before their record existed.
     std::map<std::uint32_t, ByteVector> held_notes;
@@ -64,6 +72,9 @@ public:
         std::vector<int> client_ids;
         bool saw_uncommitted = false;
         std::uint32_t stamp_offset = 0; ///< keeps a stamp that was seen and then undone from being seen again
+        /// Another client has removed this one: it may no longer write. Learnt here rather than at every write,
+        /// which would wait for the server under the writer's lock.
+        bool is_removed = false;
     } polling;
 
     int client_id() const { return presence ? presence->id() : 0; }
@@ -158,6 +169,7 @@ private:
     ErrorCode find_first_warehouse();
     void drop_level();
 
+    std::map<std::type_index, std::shared_ptr<void>> rule_caches_;
     std::set<Ref> locks_;
     RuleKind running_rule_ = RuleKind::None;
     std::vector<StoredChange> changes_;

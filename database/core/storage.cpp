@@ -4,12 +4,36 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 #include <utility>
 
 namespace db {
 namespace {
 
 constexpr std::size_t many_cells = 50'000;
+/// Beyond these a transaction keeps no more lookups, and starts again.
+constexpr std::size_t most_lookups = 4'096;
+/// A lookup that may answer more entries is a page of a scan, which is seldom made twice: it is neither sent ahead nor
+/// kept, unless its answer turned out as short (the rows of one master, read whole).
+constexpr std::size_t longest_kept_lookup = 16;
+/// A read that this many requests in a row have not asked for is not carried to the next.
+constexpr int most_idle = 1;
+/// The store and key number that begin every key entry.
+constexpr std::size_t group_size = 5;
+
+/// The store and key whose entries the range holds, or nothing when it is wider than one key.
+std::string_view group_of(std::string_view from, std::string_view to) {
+    if (from.size() < group_size)
+        return {};
+    const std::string_view group = from.substr(0, group_size);
+    if (to.size() > group_size && to.substr(0, group_size) == group)
+        return group;
+    return to == NameRange::with_prefix(std::string(group)).to ? group : std::string_view();
+}
+
+bool overlap(std::string_view from, std::string_view to, const NameRange& range) {
+    return from < range.to && range.from < to;
+}
 
 } // namespace
 
@@ -21,8 +45,24 @@ ErrorCode Storage::begin(std::chrono::milliseconds patience) {
     if (depth() > 1)
         return ok;
     forget_reads();
-    TRY(watch(engine_->begin_write(patience)));
+    bool has_states = false;
+    std::vector<std::pair<Ref, std::string>> status_blocks;
+    TRY(watch(engine_->begin_write(patience, [&] {
+        has_states = true;
+        TRY(send_store_states());
+        // Every request reads them, and a posting before has often changed them.
+        for (const Ref ref : status_refs_)
+            TRY(engine_->send_read_record(ref, [&status_blocks](Ref ref, std::string_view data) {
+                status_blocks.emplace_back(ref, data);
+            }));
+        return ok;
+    })));
     is_writer_ = true;
+    if (has_states)
+        whole_prefixes_.push_back(fact_name(Fact::StoreState));
+    for (const auto& [ref, data] : status_blocks)
+        keep_read_record(ref, data, most_idle);
+    take_carried_reads();
     return ok;
 }
 
@@ -33,8 +73,12 @@ ErrorCode Storage::begin_refused(ErrorCode reason) {
 
 ErrorCode Storage::commit() {
     ErrorCode result = status();
-    if (result.succeeded() && depth() == 1)
+    // Taken by the next transaction, or check, for every store that nobody has changed meanwhile.
+    std::optional<Carried> carried;
+    if (result.succeeded() && depth() == 1) {
+        carried = reads_to_carry();
         result = write_cells();
+    }
     if (result.succeeded() && depth() == 1)
         result = watch(engine_->commit());
     if (result.succeeded() && levels_.back().has_savepoint)
@@ -45,6 +89,8 @@ ErrorCode Storage::commit() {
     }
     if (depth() == 1) {
         end_transaction();
+        if (carried)
+            carried_ = std::move(carried);
         return ok;
     }
     hand_undo_to_parent();
@@ -65,6 +111,7 @@ void Storage::rollback() {
     for (; undo_.size() > levels_.back().first_undo; undo_.pop_back())
         *undo_.back().cell = std::move(undo_.back().before);
     levels_.pop_back();
+    drop_all_lookups();
     forget_reads();
 }
 
@@ -73,6 +120,10 @@ void Storage::end_transaction() {
     undo_.clear();
     records_.clear();
     facts_.clear();
+    carried_facts_.clear();
+    whole_prefixes_.clear();
+    drop_all_lookups();
+    forget_sent_lookups();
     is_writer_ = false;
     doom_ = ok;
     forget_reads();
@@ -117,6 +168,10 @@ ErrorCode Storage::write_cells() {
             TRY(watch(cell.value.empty() ? engine_->erase_fact(name) : engine_->put_fact(name, cell.value)));
     records_.clear();
     facts_.clear();
+    carried_facts_.clear();
+    whole_prefixes_.clear();
+    // What the engine answered before may be older than the records just written.
+    drop_all_lookups();
     return ok;
 }
 
@@ -137,7 +192,13 @@ Storage::Snapshot::Snapshot(Storage& storage, bool needed) {
 Storage::Snapshot::~Snapshot() {
     if (!storage_ || --storage_->snapshots_ > 0)
         return;
-    storage_->engine_->rollback();
+    storage_->engine_->end_snapshot();
+    storage_->carry_reads();
+    storage_->facts_.clear();
+    storage_->carried_facts_.clear();
+    storage_->whole_prefixes_.clear();
+    storage_->drop_all_lookups();
+    storage_->forget_sent_lookups();
     storage_->doom_ = ok;
 }
 
@@ -173,8 +234,21 @@ ErrorCode Storage::read_record(Ref ref, ByteVector& data, Keep keep) {
         data = cell->value;
         return ok;
     }
+    if (keeps_lookups()) {
+        if (const auto found = read_records_.find(ref); found != read_records_.end()) {
+            found->second.idle = 0;
+            const ByteView bytes = bytes_of(found->second.data);
+            data.assign(bytes.begin(), bytes.end());
+            return ok;
+        }
+    }
     TRY(watch(engine_->read_record(ref, data)));
+    if (keeps_lookups())
+        keep_read_record(ref, text_of(data));
     if (keep == Keep::ForTransaction && depth() > 0) {
+        constexpr std::size_t most_status_blocks = 8;
+        if (status_refs_.size() < most_status_blocks && std::ranges::find(status_refs_, ref) == status_refs_.end())
+            status_refs_.push_back(ref);
         Cell& cell = save(records_[ref]);
         cell.state = Cell::State::Clean;
         cell.value = data;
@@ -192,6 +266,7 @@ ErrorCode Storage::list_records(Ref from, Ref to, int limit, const Engine::Recor
 
 ErrorCode Storage::insert_record(Ref ref, ByteView data) {
     TRY(prepare_engine_write());
+    drop_lookups_of(ref);
     return watch(engine_->insert_record(ref, data));
 }
 
@@ -208,20 +283,223 @@ ErrorCode Storage::erase_record(Ref ref) {
     TRY(prepare_engine_write());
     if (known_record(ref))
         save(records_[ref]).state = Cell::State::Unknown;
+    drop_lookups_of(ref);
     return watch(engine_->erase_record(ref));
+}
+
+Storage::Lookup* Storage::kept_lookup(const NameRange& range, Page page, bool with_records) {
+    const auto group = lookups_.find(group_of(range.from, range.to));
+    if (group == lookups_.end())
+        return nullptr;
+    for (Lookup& lookup : group->second)
+        if (lookup.from == range.from && lookup.to == range.to && lookup.page.limit == page.limit &&
+            lookup.page.skip == page.skip && lookup.with_records == with_records) {
+            lookup.idle = 0;
+            return &lookup;
+        }
+    return nullptr;
+}
+
+void Storage::keep_lookup(Lookup lookup) {
+    if (lookup_count_ >= most_lookups)
+        drop_all_lookups();
+    if (lookup.with_records)
+        for (const Lookup::Found& found : lookup.found)
+            keep_read_record(found.ref, found.data, lookup.idle);
+    const std::string group(group_of(lookup.from, lookup.to));
+    lookups_[group].push_back(std::move(lookup));
+    ++lookup_count_;
+}
+
+void Storage::drop_lookups(const NameRange& range) {
+    for (const auto& sent : sent_lookups_)
+        sent->is_stale = sent->is_stale || overlap(sent->lookup.from, sent->lookup.to, range);
+    const auto drop_in = [&](std::vector<Lookup>& lookups) {
+        const std::size_t dropped =
+            std::erase_if(lookups, [&](const Lookup& lookup) { return overlap(lookup.from, lookup.to, range); });
+        lookup_count_ -= dropped;
+    };
+    if (const std::string_view group = group_of(range.from, range.to); !group.empty()) {
+        for (const std::string_view each : {std::string_view(), group})
+            if (const auto found = lookups_.find(each); found != lookups_.end())
+                drop_in(found->second);
+        return;
+    }
+    for (auto& [group, lookups] : lookups_)
+        drop_in(lookups);
+}
+
+void Storage::drop_lookups_of(Ref ref) {
+    read_records_.erase(ref);
+    for (const auto& sent : sent_lookups_)
+        sent->is_stale = sent->is_stale || sent->lookup.with_records;
+    for (auto& [group, lookups] : lookups_)
+        lookup_count_ -= std::erase_if(lookups, [&](const Lookup& lookup) {
+            return lookup.with_records &&
+                   std::ranges::any_of(lookup.found, [&](const Lookup::Found& found) { return found.ref == ref; });
+        });
+}
+
+void Storage::keep_read_record(Ref ref, std::string_view data, int idle) {
+    if (data.empty())
+        return;
+    if (read_records_.size() >= most_lookups)
+        read_records_.clear();
+    const auto [kept, is_new] = read_records_.try_emplace(ref, ReadRecord{std::string(data), idle});
+    if (!is_new) {
+        kept->second.data = data;
+        kept->second.idle = std::min(kept->second.idle, idle);
+    }
+}
+
+void Storage::drop_all_lookups() {
+    lookups_.clear();
+    read_records_.clear();
+    lookup_count_ = 0;
+    for (const auto& sent : sent_lookups_)
+        sent->is_stale = true;
+    for (const auto& sent : sent_facts_)
+        sent->is_stale = true;
+}
+
+/// The engine may still call their readers until it has waited.
+void Storage::forget_sent_lookups() {
+    if (sent_lookups_.empty() && sent_facts_.empty())
+        return;
+    static_cast<void>(engine_->wait());
+    sent_lookups_.clear();
+    sent_facts_.clear();
+}
+
+ErrorCode Storage::send_fact_reads(std::span<const std::string> names) {
+    TRY(status());
+    if (!keeps_lookups())
+        return ok;
+    for (const std::string& name : names) {
+        const bool is_known = facts_.contains(name) || carried_facts_.contains(name) ||
+                              std::ranges::any_of(whole_prefixes_, [&](const auto& whole) {
+                                  return name.starts_with(whole);
+                              });
+        if (is_known)
+            continue;
+        auto sent = std::make_unique<SentFact>(SentFact{name});
+        ByteVector& value = sent->value;
+        sent_facts_.push_back(std::move(sent));
+        TRY(watch(engine_->send_read_facts({&name, 1}, [&value](std::string_view, std::string_view found) {
+            value = copy_of(bytes_of(found));
+        })));
+    }
+    return ok;
+}
+
+ErrorCode Storage::send_lookup(const NameRange& range, Page page, bool with_records) {
+    TRY(status());
+    if (!keeps_lookups() || page.limit > static_cast<int>(longest_kept_lookup) || kept_lookup(range, page, with_records))
+        return ok;
+    auto sent = std::make_unique<SentLookup>(SentLookup{{range.from, range.to, page, with_records, {}}});
+    std::vector<Lookup::Found>& found = sent->lookup.found;
+    sent_lookups_.push_back(std::move(sent));
+    if (with_records)
+        return watch(engine_->send_list_filed_records(range, page.limit, [&found](auto entry, Ref ref, auto data) {
+            found.push_back({std::string(entry), ref, std::string(data)});
+        }));
+    return watch(engine_->send_list_keys(range, page, [&found](std::string_view entry, Ref ref) {
+        found.push_back({std::string(entry), ref, {}});
+    }));
+}
+
+ErrorCode Storage::wait_for_lookups() {
+    TRY(status());
+    if (sent_lookups_.empty() && sent_facts_.empty())
+        return ok;
+    const ErrorCode result = watch(engine_->wait());
+    std::vector<std::unique_ptr<SentLookup>> sent = std::exchange(sent_lookups_, {});
+    std::vector<std::unique_ptr<SentFact>> facts = std::exchange(sent_facts_, {});
+    TRY(result);
+    for (const auto& each : sent)
+        if (!each->is_stale &&
+            !kept_lookup({each->lookup.from, each->lookup.to}, each->lookup.page, each->lookup.with_records))
+            keep_lookup(std::move(each->lookup));
+    // Facts reach the engine only through write_cells, so one read since then is as the cells would have it.
+    for (const auto& each : facts)
+        if (!each->is_stale && !facts_.contains(each->name) && !carried_facts_.contains(each->name)) {
+            Cell& cell = facts_[each->name];
+            cell.state = Cell::State::Clean;
+            cell.value = std::move(each->value);
+        }
+    return ok;
 }
 
 ErrorCode Storage::list_keys(const NameRange& range, Page page, const Engine::KeyReader& reader) {
     TRY(status());
-    return watch(engine_->list_keys(range, page, reader));
+    if (!keeps_lookups())
+        return watch(engine_->list_keys(range, page, reader));
+    // A lookup of the same entries with their records has the same answer.
+    const Lookup* kept = kept_lookup(range, page, false);
+    if (!kept && page.skip == 0)
+        kept = kept_lookup(range, page, true);
+    if (kept) {
+        for (const Lookup::Found& found : kept->found)
+            reader(found.entry, found.ref);
+        return ok;
+    }
+    Lookup lookup{range.from, range.to, page, false, {}};
+    TRY(watch(engine_->list_keys(range, page, [&](std::string_view entry, Ref ref) {
+        if (lookup.found.size() <= longest_kept_lookup)
+            lookup.found.push_back({std::string(entry), ref, {}});
+        reader(entry, ref);
+    })));
+    if (lookup.found.size() <= longest_kept_lookup)
+        keep_lookup(std::move(lookup));
+    return ok;
+}
+
+/// The entries of a lookup without records that this transaction or snapshot has kept, with the records as it has
+/// read them: false when it has not kept them all.
+bool Storage::answer_from_keys(const NameRange& range, int limit, const Engine::FiledReader& reader) {
+    const Lookup* keys = kept_lookup(range, {.limit = limit}, false);
+    if (!keys)
+        return false;
+    std::vector<std::string_view> records;
+    for (const Lookup::Found& found : keys->found) {
+        if (const Cell* cell = known_record(found.ref))
+            records.push_back(text_of(cell->value));
+        else if (const auto read = read_records_.find(found.ref); read != read_records_.end())
+            records.push_back(read->second.data);
+        else
+            return false;
+    }
+    for (std::size_t i = 0; i < records.size(); ++i)
+        reader(keys->found[i].entry, keys->found[i].ref, records[i]);
+    return true;
 }
 
 ErrorCode Storage::list_filed_records(const NameRange& range, int limit, const Engine::FiledReader& reader) {
     TRY(status());
-    return watch(engine_->list_filed_records(range, limit, [&](std::string_view entry, Ref ref, std::string_view data) {
+    const auto read = [&](std::string_view entry, Ref ref, std::string_view data) {
         const Cell* cell = known_record(ref);
         reader(entry, ref, cell ? text_of(cell->value) : data);
-    }));
+    };
+    if (!keeps_lookups())
+        return watch(engine_->list_filed_records(range, limit, read));
+    const Page page{.limit = limit};
+    if (const Lookup* kept = kept_lookup(range, page, true)) {
+        for (const Lookup::Found& found : kept->found)
+            read(found.entry, found.ref, found.data);
+        return ok;
+    }
+    if (answer_from_keys(range, limit, reader))
+        return ok;
+    Lookup lookup{range.from, range.to, page, true, {}};
+    TRY(watch(engine_->list_filed_records(range, limit, [&](std::string_view entry, Ref ref, std::string_view data) {
+        if (lookup.found.size() <= longest_kept_lookup)
+            lookup.found.push_back({std::string(entry), ref, std::string(data)});
+        read(entry, ref, data);
+    })));
+    // A page of a scan is seldom read twice: only short answers are kept.
+    if (lookup.found.size() <= longest_kept_lookup)
+        keep_lookup(std::move(lookup));
+    return ok;
 }
 
 ErrorCode Storage::count_keys(const NameRange& range) {
@@ -231,25 +509,171 @@ ErrorCode Storage::count_keys(const NameRange& range) {
 
 ErrorCode Storage::insert_key(std::string_view entry, Ref ref) {
     TRY(prepare_engine_write());
+    drop_lookups({std::string(entry), std::string(entry) + '\0'});
     return watch(engine_->insert_key(entry, ref));
 }
 
 ErrorCode Storage::erase_key(std::string_view entry) {
     TRY(prepare_engine_write());
+    drop_lookups({std::string(entry), std::string(entry) + '\0'});
     return watch(engine_->erase_key(entry));
 }
 
 ErrorCode Storage::erase_keys(const NameRange& range) {
     TRY(prepare_engine_write());
+    drop_lookups(range);
     return watch(engine_->erase_keys(range));
+}
+
+ErrorCode Storage::send_store_states() {
+    return engine_->send_list_facts(NameRange::with_prefix(fact_name(Fact::StoreState)),
+                                    [this](std::string_view name, std::string_view value) {
+                                        Cell& cell = facts_[std::string(name)];
+                                        if (cell.state != Cell::State::Unknown)
+                                            return;
+                                        cell.state = Cell::State::Clean;
+                                        cell.value = copy_of(bytes_of(value));
+                                    });
+}
+
+ErrorCode Storage::read_store_states_ahead() {
+    TRY(status());
+    const std::string prefix = fact_name(Fact::StoreState);
+    if (!keeps_lookups() || std::ranges::find(whole_prefixes_, prefix) != whole_prefixes_.end())
+        return ok;
+    TRY(watch(send_store_states()));
+    TRY(watch(engine_->wait()));
+    whole_prefixes_.push_back(prefix);
+    take_carried_reads();
+    return ok;
+}
+
+bool Storage::has_all_store_states() const {
+    return std::ranges::find(whole_prefixes_, fact_name(Fact::StoreState)) != whole_prefixes_.end();
+}
+
+ByteVector Storage::store_state_of(std::uint32_t store) const {
+    const auto cell = facts_.find(fact_name(Fact::StoreState, {store}));
+    return cell == facts_.end() ? ByteVector() : cell->second.value;
+}
+
+/// What this transaction or snapshot read, as it will be once it ends: a record that the transaction rewrote as it
+/// wrote it. What neither it nor the request before asked for is left behind. A snapshot, or a transaction, that did
+/// not read the state of every store leaves what an earlier one carried, which is checked as well when taken.
+std::optional<Storage::Carried> Storage::reads_to_carry() {
+    if (!has_all_store_states())
+        return std::nullopt;
+    Carried carried;
+    const auto note_store = [&](std::uint32_t store) {
+        if (!carried.states.contains(store))
+            carried.states[store] = store_state_of(store);
+    };
+    // A record rewritten is in its cell; one erased has taken its lookups and its read with it.
+    const auto as_it_ends = [&](Ref ref, std::string& data) {
+        if (const Cell* cell = known_record(ref))
+            data = std::string(text_of(cell->value));
+    };
+    for (auto& [group, lookups] : lookups_) {
+        if (group.size() != group_size)
+            continue;
+        std::vector<Lookup> carried_lookups;
+        for (Lookup& lookup : lookups) {
+            if (lookup.idle > most_idle)
+                continue;
+            if (lookup.with_records)
+                for (Lookup::Found& found : lookup.found)
+                    as_it_ends(found.ref, found.data);
+            carried_lookups.push_back(std::move(lookup));
+        }
+        if (carried_lookups.empty())
+            continue;
+        note_store(number_in(std::string_view(group).substr(0, 4)));
+        carried.lookups[group] = std::move(carried_lookups);
+    }
+    for (auto& [ref, read] : read_records_) {
+        if (read.idle > most_idle)
+            continue;
+        note_store(StoreId::of(ref).number());
+        as_it_ends(ref, read.data);
+        carried.records.emplace(ref, std::move(read));
+    }
+    for (const auto& [ref, cell] : records_)
+        if (cell.state != Cell::State::Unknown && !carried.records.contains(ref)) {
+            note_store(StoreId::of(ref).number());
+            carried.records.emplace(ref, ReadRecord{std::string(text_of(cell.value))});
+        }
+    // The parts of records and the counted ranges of keys change only with their store's state. One that was carried
+    // here and not asked for is as the engine has it: a write would have taken it into a cell.
+    for (const Fact kind : {Fact::Part, Fact::RangeNode}) {
+        const std::string prefix = fact_name(kind);
+        for (auto cell = facts_.lower_bound(prefix); cell != facts_.end() && cell->first.starts_with(prefix); ++cell) {
+            if (cell->second.state == Cell::State::Unknown)
+                continue;
+            note_store(fact_number(cell->first, 0));
+            carried.facts.emplace(cell->first, CarriedFact{cell->second.value});
+        }
+    }
+    for (auto& [name, fact] : carried_facts_)
+        if (fact.idle <= most_idle) {
+            note_store(fact_number(name, 0));
+            carried.facts.emplace(name, std::move(fact));
+        }
+    return carried;
+}
+
+void Storage::carry_reads() {
+    if (std::optional<Carried> carried = reads_to_carry())
+        carried_ = std::move(carried);
+}
+
+/// What is taken has one more request in which nobody asked for it, until this one does.
+void Storage::take_carried_reads() {
+    if (!carried_)
+        return;
+    Carried carried = std::move(*carried_);
+    carried_.reset();
+    if (!has_all_store_states())
+        return;
+    std::set<std::uint32_t> unchanged;
+    for (const auto& [store, state] : carried.states)
+        if (store_state_of(store) == state)
+            unchanged.insert(store);
+    for (auto& [group, lookups] : carried.lookups)
+        if (unchanged.contains(number_in(std::string_view(group).substr(0, 4))))
+            for (Lookup& lookup : lookups) {
+                ++lookup.idle;
+                keep_lookup(std::move(lookup));
+            }
+    for (auto& [ref, read] : carried.records)
+        if (unchanged.contains(StoreId::of(ref).number()))
+            keep_read_record(ref, read.data, read.idle + 1);
+    for (auto& [name, fact] : carried.facts)
+        if (unchanged.contains(fact_number(name, 0)) && !facts_.contains(name)) {
+            ++fact.idle;
+            carried_facts_.emplace(name, std::move(fact));
+        }
 }
 
 /// Facts reach the engine only through write_cells, so a clean cell stays true whatever is undone.
 ErrorCode Storage::load_facts(std::span<const std::string> names) {
     std::vector<std::string> unknown;
-    for (const std::string& name : names)
-        if (!facts_.contains(name))
+    const auto is_known_absent = [&](const std::string& name) {
+        return std::ranges::any_of(whole_prefixes_,
+                                   [&](const std::string& prefix) { return name.starts_with(prefix); });
+    };
+    for (const std::string& name : names) {
+        if (facts_.contains(name))
+            continue;
+        if (const auto carried = carried_facts_.find(name); carried != carried_facts_.end()) {
+            Cell& cell = facts_[name];
+            cell.state = Cell::State::Clean;
+            cell.value = std::move(carried->second.value);
+            carried_facts_.erase(carried);
+        } else if (is_known_absent(name))
+            facts_[name].state = Cell::State::Clean;
+        else
             unknown.push_back(name);
+    }
     if (unknown.empty())
         return ok;
     for (const std::string& name : unknown)
@@ -261,7 +685,8 @@ ErrorCode Storage::load_facts(std::span<const std::string> names) {
 
 ErrorCode Storage::read_facts(std::span<const std::string> names, const Engine::NamedReader& reader) {
     TRY(status());
-    if (depth() == 0)
+    // A snapshot does not change, so what it has read is known until it ends.
+    if (depth() == 0 && snapshots_ == 0)
         return watch(engine_->read_facts(names, reader));
     TRY(load_facts(names));
     for (const std::string& name : names)

@@ -5,6 +5,7 @@
 #include "database/errors.h"
 
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace db {
@@ -12,6 +13,9 @@ namespace db {
 /// New records, deletions and key entries go to the engine at once, under savepoints. Rewritten records and all facts
 /// wait in *cells*: counters and balances change with every request, and on PostgreSQL each rewrite of a row within one
 /// transaction is slower than the one before.
+///
+/// What a transaction or a snapshot looks up by key, or reads by id, is kept until a write in its range or to its
+/// record, and any rollback drops it all; the next request takes what belongs to stores whose state has not moved.
 class Storage {
 public:
     explicit Storage(std::unique_ptr<Engine> engine) : engine_(std::move(engine)) {}
@@ -65,6 +69,15 @@ public:
     ErrorCode list_keys(const NameRange& range, Page page, const Engine::KeyReader& reader);
     ErrorCode list_filed_records(const NameRange& range, int limit, const Engine::FiledReader& reader);
     ErrorCode count_keys(const NameRange& range);
+
+    /// Sends a lookup that list_keys, or list_filed_records with `page.limit`, will make, without waiting for it.
+    /// wait_for_lookups() then waits once for all those sent, which are then answered from memory as if each had been
+    /// made. Outside a transaction or a snapshot nothing is kept, and nothing is sent.
+    ErrorCode send_lookup(const NameRange& range, Page page, bool with_records);
+    bool keeps_lookups() const { return depth() > 0 || snapshots_ > 0; }
+    /// Sends the reads of these facts, which read_facts() then finds in memory once wait_for_lookups() has waited.
+    ErrorCode send_fact_reads(std::span<const std::string> names);
+    ErrorCode wait_for_lookups();
     ErrorCode insert_key(std::string_view entry, Ref ref);
     ErrorCode erase_key(std::string_view entry);
     ErrorCode erase_keys(const NameRange& range);
@@ -79,6 +92,10 @@ public:
     /// The value can be changed in place until a level is opened or closed.
     ErrorCode edit_fact(const std::string& name, ByteVector*& value);
     ErrorCode erase_facts(const std::string& prefix);
+
+    /// Reads the state of every store, which the checks and the postings of a request read one store at a time, in one
+    /// wait that a snapshot may share with its beginning. A write transaction reads them with its turn.
+    ErrorCode read_store_states_ahead();
 
     /// Writes the cells out if they have become many and no inner level could still undo them.
     ErrorCode relieve();
@@ -97,6 +114,60 @@ private:
         Cell before;
     };
 
+    /// A key lookup made in this transaction or snapshot, with what the engine answered. A record that the
+    /// transaction has rewritten since is taken from its cell when the lookup is answered again.
+    struct Lookup {
+        struct Found {
+            std::string entry;
+            Ref ref;
+            std::string data;
+        };
+
+        std::string from, to;
+        Page page;
+        bool with_records;
+        std::vector<Found> found;
+        /// The requests since one last asked for it: 0 when this transaction or snapshot made or answered it. What
+        /// the last two did not ask for is not carried on, so that what is carried stays as small as what a request
+        /// reads, not as large as all that a login has read.
+        int idle = 0;
+    };
+
+    /// A record as the engine gave it, and the requests since one asked for it (as Lookup::idle).
+    struct ReadRecord {
+        std::string data;
+        int idle = 0;
+    };
+
+    /// A part or a counted range carried from an earlier request.
+    struct CarriedFact {
+        ByteVector value;
+        int idle = 0;
+    };
+
+    /// Sent and not yet waited for. A write in the range of one makes it stale: it is then not kept.
+    struct SentLookup {
+        Lookup lookup;
+        bool is_stale = false;
+    };
+
+    /// A fact sent for and not yet waited for. Stale once the cells have been written, which may have changed it.
+    struct SentFact {
+        std::string name;
+        ByteVector value;
+        bool is_stale = false;
+    };
+
+    /// What a snapshot or a committed transaction that read the state of every store found, kept for the next
+    /// transaction or snapshot that does: it takes what belongs to stores whose state is still the same, for nothing
+    /// has changed them since.
+    struct Carried {
+        std::map<std::uint32_t, ByteVector> states; ///< by store number, empty where a store has none
+        std::map<std::string, std::vector<Lookup>, std::less<>> lookups;
+        std::unordered_map<Ref, ReadRecord> records;
+        std::map<std::string, CarriedFact> facts; ///< parts and counted ranges
+    };
+
     struct Level {
         std::size_t first_undo;
         bool has_savepoint = false; ///< made only when the level first writes to the engine
@@ -106,15 +177,49 @@ private:
     void hand_undo_to_parent();
     const Cell* known_record(Ref ref) const;
     ErrorCode load_facts(std::span<const std::string> names);
+    ErrorCode send_store_states();
     ErrorCode prepare_engine_write();
     ErrorCode write_cells();
     void end_transaction();
+
+    /// Marks the one found as asked for.
+    Lookup* kept_lookup(const NameRange& range, Page page, bool with_records);
+    void keep_lookup(Lookup lookup);
+    bool answer_from_keys(const NameRange& range, int limit, const Engine::FiledReader& reader);
+    /// Drops those that an entry written in that range could answer otherwise.
+    void drop_lookups(const NameRange& range);
+    void drop_lookups_of(Ref ref);
+    void drop_all_lookups();
+    void forget_sent_lookups();
+    void keep_read_record(Ref ref, std::string_view data, int idle = 0);
+    bool has_all_store_states() const;
+    ByteVector store_state_of(std::uint32_t store) const;
+    std::optional<Carried> reads_to_carry();
+    void carry_reads();
+    void take_carried_reads();
 
     std::unique_ptr<Engine> engine_;
     std::vector<Level> levels_;
     std::vector<Undo> undo_;
     std::unordered_map<Ref, Cell> records_;
     std::map<std::string, Cell> facts_;
+    /// The facts under these prefixes are all in cells: a name without one is absent.
+    std::vector<std::string> whole_prefixes_;
+    std::vector<std::unique_ptr<SentLookup>> sent_lookups_;
+    std::vector<std::unique_ptr<SentFact>> sent_facts_;
+    /// By the store and key that their range lies in; ranges wider than one key are under the empty group.
+    std::map<std::string, std::vector<Lookup>, std::less<>> lookups_;
+    std::size_t lookup_count_ = 0;
+    /// By Ref, as the engine gave them in this transaction or snapshot, by id or with a lookup. A record that the
+    /// transaction rewrites is in a cell, which comes first.
+    std::unordered_map<Ref, ReadRecord> read_records_;
+
+    std::optional<Carried> carried_;
+    /// The records that every request reads (the status blocks), as read_record has been told: read with the turn.
+    std::vector<Ref> status_refs_;
+    /// Facts carried from the last request for stores that nobody has changed since: read_facts takes one into the
+    /// cells when it is asked for.
+    std::map<std::string, CarriedFact> carried_facts_;
     int snapshots_ = 0;
     bool is_writer_ = false;
     std::uint64_t generation_ = 1;

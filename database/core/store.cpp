@@ -129,6 +129,15 @@ ErrorCode Store::complete(std::span<Hit> hits) const {
     return ok;
 }
 
+ErrorCode Store::read_parts_ahead(Storage& storage, std::span<const std::pair<Store, RecordId>> records) {
+    std::vector<std::string> names;
+    for (const auto& [store, id] : records)
+        for (const FieldOwner part : part_owners)
+            if (!store.fields_of(part).empty())
+                names.push_back(store.part_name(id, part));
+    return names.empty() ? ok : storage.read_facts(names, [](std::string_view, std::string_view) {});
+}
+
 ErrorCode Store::for_each(const std::function<ErrorCode(Hit&)>& visit) const {
     constexpr int page_size = 1000;
     for (Ref from = id().ref(1);;) {
@@ -155,12 +164,33 @@ ErrorCode Store::key_taken() const {
     return code_to_text(schema().code).starts_with("TB") ? ER_TABLE_KEY_TAKEN : ER_KEY_TAKEN;
 }
 
-ErrorCode Store::check_unique_keys(ByteView record, RecordId id) const {
+/// Adding or removing an entry walks its key's counted ranges from the root.
+std::vector<std::string> Store::roots() const {
+    std::vector<std::string> roots;
     for (const ArchiveKey& key : schema().keys)
-        for (int filing = 0; needs_uniqueness_check(*this, key) && filing < key.filings; ++filing) {
-            const Index index(*this, key);
-            TRY(index.check_unique(index.entry_of(record, id, filing)));
-        }
+        if (const Index index(*this, key); index.has_positions())
+            roots.push_back(index.ranges().root_name());
+    return roots;
+}
+
+/// Those of all keys come in one wait.
+ErrorCode Store::read_roots_ahead() const {
+    const std::vector<std::string> names = roots();
+    return names.size() < 2 ? ok : storage_->read_facts(names, [](std::string_view, std::string_view) {});
+}
+
+ErrorCode Store::check_unique_keys(ByteView record, RecordId id) const {
+    // All of them in one wait.
+    for (const bool sends : {true, false}) {
+        for (const ArchiveKey& key : schema().keys)
+            for (int filing = 0; needs_uniqueness_check(*this, key) && filing < key.filings; ++filing) {
+                const Index index(*this, key);
+                const std::string entry = index.entry_of(record, id, filing);
+                TRY(sends ? index.send_unique_check(entry) : index.check_unique(entry));
+            }
+        if (sends)
+            TRY(storage_->wait_for_lookups());
+    }
     return ok;
 }
 
@@ -173,6 +203,8 @@ ByteVector Store::without_parts(ByteView record) const {
 
 ErrorCode Store::insert(RecordId id, ByteView record) const {
     const ByteVector bare = without_parts(record);
+    // The roots come in the wait of the unique keys.
+    TRY(storage_->send_fact_reads(roots()));
     TRY(check_unique_keys(bare, id));
     TRY(storage_->insert_record(this->id().ref(id), bare));
     for (const ArchiveKey& key : schema().keys) {
@@ -235,6 +267,7 @@ ErrorCode Store::write_parts(RecordId id, ByteView record) const {
 
 ErrorCode Store::erase(RecordId id, ByteView old_record) const {
     const ByteVector bare = without_parts(old_record);
+    TRY(read_roots_ahead());
     for (const ArchiveKey& key : schema().keys) {
         const Index index(*this, key);
         for (int filing = 0; filing < key.filings; ++filing)

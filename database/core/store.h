@@ -56,6 +56,9 @@ public:
     ErrorCode contains(RecordId id) const;
     /// Checks the size of bare records and adds their company parts.
     ErrorCode complete(std::span<Hit> hits) const;
+    /// Reads the parts of these records, of any stores, in one wait, so that complete() finds them in memory for the
+    /// rest of the transaction or snapshot.
+    static ErrorCode read_parts_ahead(Storage& storage, std::span<const std::pair<Store, RecordId>> records);
     /// The store is damaged when a bare record has not its size.
     ErrorCode check_size(ByteView record) const;
     /// The bare records in the order of their ids, whatever their size. The visitor may write.
@@ -86,6 +89,8 @@ public:
 private:
     /// Also moves the stamp.
     ErrorCode edit_state(StoreState*& state) const;
+    std::vector<std::string> roots() const;
+    ErrorCode read_roots_ahead() const;
     ErrorCode move_stamp() const;
     std::string part_name(RecordId id, FieldOwner part) const;
     const FieldSet& fields_of(FieldOwner part) const;

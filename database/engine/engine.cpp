@@ -65,17 +65,39 @@ ErrorCode Engine::update_record(Ref ref, ByteView data) {
 ErrorCode Engine::erase_record(Ref ref) { return link().send("DELETE FROM records WHERE ref = $1", {ref}); }
 
 ErrorCode Engine::list_keys(const NameRange& range, Page page, const KeyReader& reader) {
-    return link().run("SELECT entry, ref FROM keys WHERE entry >= $1 AND entry < $2 ORDER BY entry LIMIT $3 OFFSET $4",
-                      {range.from, range.to, page.limit, page.skip},
-                      [&](const SqlRow& row) { reader(row.bytes(0), row.integer(1)); });
+    TRY(send_list_keys(range, page, reader));
+    return wait();
 }
 
 ErrorCode Engine::list_filed_records(const NameRange& range, int limit, const FiledReader& reader) {
-    return link().run("SELECT entry, keys.ref, data FROM keys LEFT JOIN records ON records.ref = keys.ref"
-                      " WHERE entry >= $1 AND entry < $2 ORDER BY entry LIMIT $3",
-                      {range.from, range.to, limit},
-                      [&](const SqlRow& row) { reader(row.bytes(0), row.integer(1), row.bytes(2)); });
+    TRY(send_list_filed_records(range, limit, reader));
+    return wait();
 }
+
+ErrorCode Engine::send_list_keys(const NameRange& range, Page page, const KeyReader& reader) {
+    return link().send("SELECT entry, ref FROM keys WHERE entry >= $1 AND entry < $2 ORDER BY entry LIMIT $3 OFFSET $4",
+                       {range.from, range.to, page.limit, page.skip},
+                       [reader](const SqlRow& row) { reader(row.bytes(0), row.integer(1)); });
+}
+
+ErrorCode Engine::send_list_filed_records(const NameRange& range, int limit, const FiledReader& reader) {
+    return link().send("SELECT entry, keys.ref, data FROM keys LEFT JOIN records ON records.ref = keys.ref"
+                       " WHERE entry >= $1 AND entry < $2 ORDER BY entry LIMIT $3",
+                       {range.from, range.to, limit},
+                       [reader](const SqlRow& row) { reader(row.bytes(0), row.integer(1), row.bytes(2)); });
+}
+
+ErrorCode Engine::send_list_facts(const NameRange& range, const NamedReader& reader) {
+    return link().send("SELECT name, value FROM facts WHERE name >= $1 AND name < $2 ORDER BY name",
+                       {range.from, range.to}, [reader](const SqlRow& row) { reader(row.bytes(0), row.bytes(1)); });
+}
+
+ErrorCode Engine::send_read_record(Ref ref, const RecordReader& reader) {
+    return link().send("SELECT data FROM records WHERE ref = $1", {ref},
+                       [ref, reader](const SqlRow& row) { reader(ref, row.bytes(0)); });
+}
+
+ErrorCode Engine::wait() { return link().wait(); }
 
 ErrorCode Engine::count_keys(const NameRange& range) {
     return link().number("SELECT count(*) FROM keys WHERE entry >= $1 AND entry < $2", {range.from, range.to});
@@ -94,10 +116,15 @@ ErrorCode Engine::erase_keys(const NameRange& range) {
 }
 
 ErrorCode Engine::read_facts(std::span<const std::string> names, const NamedReader& reader) {
+    TRY(send_read_facts(names, reader));
+    return link().wait();
+}
+
+ErrorCode Engine::send_read_facts(std::span<const std::string> names, const NamedReader& reader) {
     for (const std::string& name : names)
         TRY(link().send("SELECT value FROM facts WHERE name = $1", {name},
-                        [&](const SqlRow& row) { reader(name, row.bytes(0)); }));
-    return link().wait();
+                        [name, reader](const SqlRow& row) { reader(name, row.bytes(0)); }));
+    return ok;
 }
 
 ErrorCode Engine::list_facts(const NameRange& range, int limit, const NamedReader& reader) {

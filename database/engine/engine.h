@@ -40,11 +40,15 @@ public:
 
     /// Until rollback(), reads see the database as it was at one moment.
     virtual ErrorCode begin_snapshot() = 0;
-    /// Waiting writers are served in turn. ER_DATABASE_BUSY when the patience runs out.
-    virtual ErrorCode begin_write(std::chrono::milliseconds patience) = 0;
+    /// Waiting writers are served in turn. ER_DATABASE_BUSY when the patience runs out. `ahead` may send reads, with
+    /// the send_ calls, that are answered in the same wait as the turn, and see what the writer before has committed.
+    using SendAhead = std::function<ErrorCode()>;
+    virtual ErrorCode begin_write(std::chrono::milliseconds patience, const SendAhead& ahead = {}) = 0;
     /// Durable when it succeeds. After a failure the transaction is still to be rolled back.
     virtual ErrorCode commit() = 0;
     virtual void rollback() = 0;
+    /// Ends a snapshot. A server is not waited for: the next wait, which comes anyway, takes its answer.
+    virtual void end_snapshot() { rollback(); }
 
     ErrorCode begin_savepoint();
     ErrorCode release_savepoint();
@@ -66,6 +70,17 @@ public:
     ErrorCode erase_key(std::string_view entry);
     ErrorCode erase_keys(const NameRange& range);
 
+    /// As list_keys and list_filed_records, but sent without waiting: the reader is called, and a failure reported, as
+    /// late as the next wait(), so that many share one round trip. The reader must live until then.
+    ErrorCode send_list_keys(const NameRange& range, Page page, const KeyReader& reader);
+    ErrorCode send_list_filed_records(const NameRange& range, int limit, const FiledReader& reader);
+    ErrorCode send_list_facts(const NameRange& range, const NamedReader& reader);
+    /// The reader is not called when the record is absent.
+    ErrorCode send_read_record(Ref ref, const RecordReader& reader);
+    /// The reader gets those that exist.
+    ErrorCode send_read_facts(std::span<const std::string> names, const NamedReader& reader);
+    ErrorCode wait();
+
     /// The reader gets those that exist.
     ErrorCode read_facts(std::span<const std::string> names, const NamedReader& reader);
     ErrorCode list_facts(const NameRange& range, int limit, const NamedReader& reader);
@@ -78,6 +93,9 @@ public:
     virtual ErrorCode keep_copy_aside() { return ok; }
     /// Adds what the engine finds wrong with its own structures.
     virtual ErrorCode verify(std::vector<std::string>&) { return ok; }
+
+    /// Of this connection's link, as SqlLink counts them.
+    std::uint64_t waits() { return link().waits(); }
 
 protected:
     virtual SqlLink& link() = 0;

@@ -58,8 +58,18 @@ public:
         return 0;
     }
 
+    /// A shared lock on the record is free unless another client holds it; it is given back at once.
+    ErrorCode is_held_by_other(Ref ref) override {
+        return link_.number(
+            "SELECT CASE WHEN pg_try_advisory_lock_shared($1) THEN 0 * pg_advisory_unlock_shared($1)::int"
+            " ELSE 1 END",
+            {ref});
+    }
+
+    /// The shared locks of is_held_by_other() are nobody's hold.
     ErrorCode list_others_locks(std::vector<HeldLock>& locks) override {
         return link_.run("WITH held AS (SELECT * FROM pg_locks WHERE locktype = 'advisory' AND pid <> pg_backend_pid()"
+                         "   AND mode = 'ExclusiveLock'"
                          "   AND database = (SELECT oid FROM pg_database WHERE datname = current_database()))"
                          " SELECT record.classid::bigint << 32 | record.objid::bigint, client.objid::bigint"
                          " FROM held record JOIN held client USING (pid)"
@@ -111,7 +121,7 @@ public:
     /// The tables are made in the transaction that fills them.
     ErrorCode create() {
         TRY(link_.open(connection_));
-        TRY(begin_write({}));
+        TRY(begin_write({}, {}));
         is_new_ = true;
         if (TRY_VALUE(link_.number("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema()")) != 0)
             return failure(ER_FILE_EXISTS, "il database non è vuoto");
@@ -126,26 +136,33 @@ public:
 
     ErrorCode begin_snapshot() override { return link_.send("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); }
 
-    ErrorCode begin_write(std::chrono::milliseconds patience) override {
+    ErrorCode begin_write(std::chrono::milliseconds patience, const SendAhead& ahead) override {
         if (is_new_)
             return ok;
-        const ErrorCode result = wait_for_turn(patience);
+        const ErrorCode result = wait_for_turn(patience, ahead);
         if (result.failed())
             rollback();
         return result == ER_DATABASE_BUSY ? failure(result, "un'altra postazione sta scrivendo") : result;
     }
 
+    /// In the wait of the writes still on their way: the server runs nothing after one that fails, the COMMIT least.
     ErrorCode commit() override {
-        TRY(link_.wait());
         const ErrorCode result = link_.run("COMMIT");
         if (result != ER_CONNECTION_LOST)
             return result;
         return failure(result, "non è noto se l'ultima operazione sia stata registrata: " + to_utf8(last_error_text()));
     }
 
+    /// What failed before is waited for, and then the ROLLBACK is not: the next wait, which comes anyway, takes its
+    /// answer, as after a snapshot.
     void rollback() override {
         static_cast<void>(link_.wait());
-        static_cast<void>(link_.run("ROLLBACK"));
+        end_snapshot();
+    }
+
+    void end_snapshot() override {
+        if (link_.send("ROLLBACK").succeeded())
+            link_.flush();
     }
 
     ErrorCode join(std::unique_ptr<Presence>& presence) override {
@@ -159,14 +176,20 @@ private:
     SqlLink& link() override { return link_; }
 
     /// Each statement after the wait sees what the writer before has committed.
-    ErrorCode wait_for_turn(std::chrono::milliseconds patience) {
+    /// The reads sent ahead follow the lock in the pipeline, so they are answered once the turn has come.
+    ErrorCode wait_for_turn(std::chrono::milliseconds patience, const SendAhead& ahead) {
         TRY(link_.send("BEGIN ISOLATION LEVEL READ COMMITTED"));
         if (patience.count() == 0) {
             const int taken = TRY_VALUE(link_.number("SELECT pg_try_advisory_xact_lock($1::int, 0)", {writer_lock}));
-            return taken == 1 ? ok : ER_DATABASE_BUSY;
+            if (taken != 1)
+                return ER_DATABASE_BUSY;
+        } else {
+            TRY(link_.send("SELECT set_config('lock_timeout', $1::text, true)", {patience.count()}));
+            TRY(link_.send("SELECT pg_advisory_xact_lock($1::int, 0)", {writer_lock}));
         }
-        TRY(link_.send("SELECT set_config('lock_timeout', $1::text, true)", {patience.count()}));
-        return link_.run("SELECT pg_advisory_xact_lock($1::int, 0)", {writer_lock});
+        if (ahead)
+            TRY(ahead());
+        return link_.wait();
     }
 
     std::string connection_;

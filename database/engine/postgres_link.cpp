@@ -176,6 +176,7 @@ ErrorCode PostgresLink::wait() {
         return ER_CONNECTION_LOST;
     if (readers.empty())
         return ok;
+    ++waits_;
     if (!PQpipelineSync(connection_))
         return fail();
 
@@ -189,6 +190,11 @@ ErrorCode PostgresLink::wait() {
     }
     const Result end(PQgetResult(connection_));
     return PQresultStatus(end.get()) == PGRES_PIPELINE_SYNC ? first_failure : fail();
+}
+
+void PostgresLink::flush() {
+    if (!is_lost_ && !awaited_.empty())
+        static_cast<void>(PQsendFlushRequest(connection_) && PQflush(connection_) == 0);
 }
 
 ErrorCode PostgresLink::read_result(const RowReader& reader) {

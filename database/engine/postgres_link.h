@@ -23,6 +23,7 @@ public:
 
     ErrorCode send(Sql statement, SqlValues values = {}, const RowReader& reader = {}) override;
     ErrorCode wait() override;
+    void flush() override;
 
 private:
     ErrorCode prepare(Sql statement, SqlValues values);

@@ -47,8 +47,6 @@ ErrorCode Presence::remove_client(int client) {
     return link().run("UPDATE clients SET removed = 1 WHERE id = $1", {client});
 }
 
-ErrorCode Presence::was_removed() { return link().number("SELECT removed FROM clients WHERE id = $1", {id_}); }
-
 ErrorCode Presence::send_message(int client, std::string_view text) {
     return link().run("INSERT INTO messages (client, body) VALUES ($1, $2)", {client, text});
 }

@@ -37,6 +37,8 @@ public:
     virtual ErrorCode unlock(Ref ref) = 0;
     /// The id of another client that holds it, or 0.
     virtual ErrorCode other_holder(Ref ref) = 0;
+    /// 1 if another client holds it, else 0; without asking who, so that it costs little.
+    virtual ErrorCode is_held_by_other(Ref ref) { return TRY_VALUE(other_holder(ref)) != 0 ? 1 : 0; }
     virtual ErrorCode list_others_locks(std::vector<HeldLock>& locks) = 0;
 
     /// ER_DATABASE_BUSY unless it is the only client. Then none can join until admit_others().
@@ -48,12 +50,12 @@ public:
     /// In the order of their ids.
     ErrorCode list_clients(std::vector<ClientSessionRecord>& clients);
     ErrorCode remove_client(int client);
-    /// 1 or 0.
-    ErrorCode was_removed();
-
     ErrorCode send_message(int client, std::string_view text);
     /// The oldest.
     ErrorCode take_message(int client, std::optional<std::string>& text);
+
+    /// Of its own link, as SqlLink counts them.
+    std::uint64_t waits() { return link().waits(); }
 
 protected:
     /// Takes the lowest free id, and drops what an earlier client left under it.

@@ -40,6 +40,12 @@ public:
     /// then share one round trip.
     virtual ErrorCode send(Sql statement, SqlValues values = {}, const RowReader& reader = {}) = 0;
     virtual ErrorCode wait() = 0;
+    /// Hands what was sent to the server, which runs it while nobody waits for its answer.
+    virtual void flush() {}
+
+    /// The round trips so far whose answer the code waited for before it went on. On a local file each wait() after
+    /// a send() counts as one, so that its figure has the shape of a server's.
+    std::uint64_t waits() const { return waits_; }
 
     ErrorCode run(Sql statement, SqlValues values = {}, const RowReader& reader = {}) {
         TRY(send(statement, values, reader));
@@ -52,6 +58,9 @@ public:
         TRY(run(statement, values, [&](const SqlRow& row) { result = static_cast<std::int32_t>(row.integer(0)); }));
         return result;
     }
+
+protected:
+    std::uint64_t waits_ = 0;
 };
 
 } // namespace db

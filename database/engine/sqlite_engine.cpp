@@ -120,12 +120,17 @@ public:
         return link_.run("PRAGMA journal_size_limit = 16777216");
     }
 
-    ErrorCode begin_snapshot() override { return link_.run("BEGIN"); }
+    /// Answered at once, as every statement on a file; sent, so that the next wait counts as the one a server needs.
+    ErrorCode begin_snapshot() override { return link_.send("BEGIN"); }
 
-    ErrorCode begin_write(std::chrono::milliseconds patience) override {
+    ErrorCode begin_write(std::chrono::milliseconds patience, const SendAhead& ahead) override {
         TRY(locks_.wait_for_turn(patience));
         has_turn_ = true;
-        const ErrorCode result = link_.run("BEGIN IMMEDIATE");
+        ErrorCode result = link_.send("BEGIN IMMEDIATE");
+        if (result.succeeded() && ahead)
+            result = ahead();
+        if (result.succeeded())
+            result = link_.wait();
         if (result.failed())
             end_turn();
         return result;
@@ -142,6 +147,11 @@ public:
         if (link_.in_transaction())
             static_cast<void>(link_.run("ROLLBACK"));
         end_turn();
+    }
+
+    void end_snapshot() override {
+        if (link_.in_transaction())
+            static_cast<void>(link_.send("ROLLBACK"));
     }
 
     ErrorCode join(std::unique_ptr<Presence>& presence) override { return join_sqlite(path_, presence); }
@@ -200,7 +210,7 @@ public:
     }
 
     ErrorCode begin_snapshot() override { return ER_UNSUPPORTED; }
-    ErrorCode begin_write(std::chrono::milliseconds) override { return ok; }
+    ErrorCode begin_write(std::chrono::milliseconds, const SendAhead&) override { return ok; }
 
     ErrorCode commit() override {
         TRY(link().run("COMMIT"));

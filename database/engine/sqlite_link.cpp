@@ -74,6 +74,7 @@ ErrorCode SqliteLink::prepare(Sql statement, sqlite3_stmt*& prepared) {
 
 ErrorCode SqliteLink::send(Sql statement, SqlValues values, const RowReader& reader) {
     sqlite3_stmt* prepared = nullptr;
+    unawaited_ = true;
     TRY(prepare(statement, prepared));
     int position = 0;
     for (const SqlValue& value : values)

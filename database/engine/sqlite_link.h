@@ -5,6 +5,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -26,7 +27,10 @@ public:
     void close(Checkpoint checkpoint);
 
     ErrorCode send(Sql statement, SqlValues values = {}, const RowReader& reader = {}) override;
-    ErrorCode wait() override { return ok; }
+    ErrorCode wait() override {
+        waits_ += std::exchange(unawaited_, false) ? 1 : 0;
+        return ok;
+    }
 
     bool in_transaction() const;
     /// Whether the last failure was that the file is not SQLite's at all.
@@ -42,6 +46,7 @@ private:
     sqlite3* database_ = nullptr;
     std::unordered_map<const char*, sqlite3_stmt*> statements_;
     int last_failure_ = 0;
+    bool unawaited_ = false; ///< a statement was sent since the last wait
 };
 
 } // namespace db

@@ -126,6 +126,47 @@ TEST_P(Books, ALockRefusesAtOnceAndNamesItsHolder) {
     EXPECT_OK(other.run([&] { return cash.update(); }));
 }
 
+/// A check's reads serve the store that follows it only while nobody has changed what they read.
+TEST_P(Books, WhatACheckReadIsReadAgainOnceAnotherHasChangedIt) {
+    OtherWorkstation other(*database);
+    db::Request<Account> cash;
+    ASSERT_OK(cash.load(1));
+    ASSERT_OK(cash.check_update());
+    other.run([&] {
+        EXPECT_OK(withdrawal(1_dec).insert());
+        db::Request<Account> renamed;
+        ASSERT_OK(renamed.load(1));
+        renamed.record.code = "CONTANTI";
+        EXPECT_OK(renamed.update());
+    });
+    const Amount posted = balance_of("CONTANTI");
+    ASSERT_FALSE(posted.is_zero());
+    // The keys that the update replaces are those of the record as the other left it.
+    EXPECT_OK(cash.update());
+    EXPECT_TRUE(balance_of("CASSA") == posted);
+    EXPECT_FALSE(QRMKeyExists(Account::archive_code, AccountKey::by_code.number, AccountKey::by_code("CONTANTI")));
+
+    const auto measure = [](std::string_view code) {
+        db::Request<Measure> request;
+        request.record.code = code;
+        return request;
+    };
+    ASSERT_OK(measure("M1").check_insert());
+    EXPECT_EQ(other.run([&] { return measure("M1").insert(); }), 1);
+    EXPECT_EQ(measure("M1").insert(), ER_TABLE_KEY_TAKEN);
+    ASSERT_OK(measure("M2").check_insert());
+    EXPECT_EQ(measure("M2").insert(), 2);
+
+    // And so do the reads of a stored request, for the next.
+    const Amount before = balance_of("BANCA");
+    ASSERT_OK(withdrawal(1_dec).insert());
+    other.run([&] { EXPECT_OK(withdrawal(2_dec).insert()); });
+    ASSERT_OK(withdrawal(4_dec).insert());
+    Amount moved = before;
+    ASSERT_OK(DNSubtract(ScaleRule::Larger, Rounding::Cut, balance_of("BANCA"), moved));
+    EXPECT_TRUE(moved == 21_dec);
+}
+
 TEST_P(Books, OthersReadOnWhileOneWritesAndATransactionThatCouldNotBeginWritesNothing) {
     OtherWorkstation other(*database);
     other.connection.set_writer_patience(20ms);

@@ -1,3 +1,4 @@
+#include "database/read_batch.h"
 #include "framework/runtime/text_tools.h"
 #include "records/record_filter.h"
 #include "tests/database/books.h"
@@ -11,6 +12,11 @@ namespace {
 class ModelRun {
 public:
     void change_something() {
+        // Lookups gathered ahead and then made after the write, which must find what the write left.
+        const bool gathers = pick(0, 3) == 0;
+        if (gathers)
+            gather_some();
+        look_up_something();
         const int dice = pick(0, 9);
         const auto existing = model_.lower_bound(pick(1, last_id_ + 1));
         if (dice < 6 || existing == model_.end())
@@ -19,14 +25,28 @@ public:
             write(existing->first);
         else if (must(db::remove<Measure>(existing->first)) == 0)
             model_.erase(existing);
+        if (gathers)
+            look_up_something();
+    }
+
+    /// Another workstation changes a measure between this one's requests, which must not be answered from what this
+    /// one read before.
+    void let_other_change(OtherWorkstation& other) {
+        const auto existing = model_.lower_bound(pick(1, last_id_ + 1));
+        other.run([&] { write(existing == model_.end() || pick(0, 2) == 0 ? 0 : existing->first); });
     }
 
     void drop_some_changes() {
         const auto kept = std::pair(model_, last_id_);
-        const db::Transaction transaction;
-        for (int i = 0; i < 150; ++i)
-            change_something();
+        {
+            const db::Transaction transaction;
+            for (int i = 0; i < 150; ++i)
+                change_something();
+        }
         std::tie(model_, last_id_) = kept;
+        // Nothing that the dropped changes found may be found again.
+        for (int i = 0; i < 40; ++i)
+            look_up_something();
     }
 
     void compare_keys() {
@@ -40,6 +60,66 @@ public:
 
 private:
     int pick(int low, int high) { return std::uniform_int_distribution(low, high)(random_); }
+
+    /// A lookup by a unique and by a repeated key, such as rules make between their writes. Most ask again what was
+    /// asked before, so that an answer kept from before the writes since would show.
+    void look_up_something() {
+        if (sought_.size() < 12 || pick(0, 3) == 0) {
+            Measure measure = random_measure();
+            if (!model_.empty() && pick(0, 1) == 0)
+                measure = std::next(model_.begin(), pick(0, static_cast<int>(model_.size()) - 1))->second;
+            sought_.push_back(measure);
+            if (sought_.size() > 12)
+                sought_.erase(sought_.begin());
+        }
+        const Measure& sought = sought_[static_cast<std::size_t>(pick(0, static_cast<int>(sought_.size()) - 1))];
+        look_up(1, MeasureKey::by_code(sought.code),
+                [&](const Measure& m) { return std::memcmp(&m.code, &sought.code, sizeof(Measure::code)) == 0; });
+        look_up(2, MeasureKey::by_size(sought.size),
+                [&](const Measure& m) { return m.size.get() == sought.size.get(); });
+
+        // And by id, which is often one that a lookup found.
+        const RecordId id =
+            sought_ids_.empty() || pick(0, 1) == 0
+                ? pick(1, last_id_ + 1)
+                : sought_ids_[static_cast<std::size_t>(pick(0, static_cast<int>(sought_ids_.size()) - 1))];
+        Measure found;
+        const auto expected = model_.find(id);
+        ASSERT_EQ(QRMGetArchFromRecID("TBXZ"_cc, id, writable_bytes_of(found)),
+                  expected == model_.end() ? ER_NO_KEY : ok);
+        if (expected != model_.end()) {
+            EXPECT_TRUE(std::ranges::equal(bytes_of(found), bytes_of(expected->second))) << "id " << id;
+        }
+    }
+
+    /// Sends some of the lookups that look_up_something makes, as a rule gathers its reads, and waits for them.
+    void gather_some() {
+        db::ReadBatch batch;
+        for (int i = 0; i < 3 && !sought_.empty(); ++i) {
+            const Measure& sought = sought_[static_cast<std::size_t>(pick(0, static_cast<int>(sought_.size()) - 1))];
+            batch.find(MeasureKey::by_code, sought.code);
+            batch.find_id(MeasureKey::by_size, sought.size);
+        }
+        ASSERT_OK(batch.wait());
+    }
+
+    /// Equal keys come in id order, so the first found is the model's lowest id that matches.
+    template <class Matches>
+    void look_up(int key, ByteView sought_key, Matches matches) {
+        const auto expected = std::ranges::find_if(model_, [&](const auto& each) { return matches(each.second); });
+        Measure found;
+        RecordId id = 0;
+        const ErrorCode result = QRMGetArchDataFromKey("TBXZ"_cc, key, sought_key, writable_bytes_of(found), id);
+        ASSERT_EQ(result, expected == model_.end() ? ER_NO_KEY : ok) << "key " << key;
+        if (expected == model_.end())
+            return;
+        EXPECT_EQ(id, expected->first) << "key " << key;
+        sought_ids_.push_back(id);
+        if (sought_ids_.size() > 12)
+            sought_ids_.erase(sought_ids_.begin());
+        EXPECT_TRUE(std::ranges::equal(bytes_of(found), bytes_of(expected->second))) << "key " << key;
+        EXPECT_EQ(QRMKey2RecID("TBXZ"_cc, key, sought_key), expected->first) << "key " << key;
+    }
 
     Measure random_measure() {
         constexpr std::array sizes{-65536, -256, -1, 0, 1, 255, 256, 257, 65535, 65536};
@@ -103,11 +183,14 @@ private:
     }
 
     std::mt19937 random_{5};
+    std::vector<Measure> sought_;
+    std::vector<RecordId> sought_ids_;
     std::map<RecordId, Measure> model_;
     RecordId last_id_ = 0;
 };
 
 TEST_P(Books, KeysAgreeWithAModel) {
+    OtherWorkstation other(*database);
     ModelRun run;
     for (int round = 0; round < 4; ++round) {
         db::Transaction transaction;
@@ -117,8 +200,10 @@ TEST_P(Books, KeysAgreeWithAModel) {
         run.compare_keys();
         ASSERT_OK(transaction.commit());
         run.drop_some_changes();
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < 20; ++i) {
             run.change_something();
+            run.let_other_change(other);
+        }
         run.compare_keys();
     }
 }

@@ -298,8 +298,9 @@ TEST_P(Books, WorkstationsSeeMessageAndRemoveEachOther) {
 
     ASSERT_OK(QRMRemoveClient(client.client_id));
     other.run([&] {
-        EXPECT_EQ(withdrawal(1_dec).insert(), ER_CONNECTION_LOST);
+        // The polling tells a removed client, which from then on cannot write.
         EXPECT_TRUE(ask_catalogue(request).must_close);
+        EXPECT_EQ(withdrawal(1_dec).insert(), ER_CONNECTION_LOST);
         EXPECT_EQ(db::count("DBXN"_cc), 1);
         QRMLogout();
     });

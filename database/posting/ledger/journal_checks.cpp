@@ -183,6 +183,7 @@ ErrorCode check_entry(const RuleContext& context, const WholeEntry* old, const W
     TRY(load_posting_ground(ground));
     const SystemStatus& status = ground.status;
 
+    TRY(read_entry_cards(holder.fixed, entry));
     TRY(check_accounts(holder.fixed, entry));
     TRY(check_party(causal, entry));
     TRY(check_vat_codes(entry));

@@ -1,6 +1,7 @@
 // The open items that a journal entry makes (causal handling 2) or moves (handling 3 and 4). An update keeps the
 // entry's items and the rows that others added to them; what the user unlinked is left alone and not made again.
 #include "database/database.h"
+#include "database/posting/common/stamped_code_cache.h"
 #include "database/posting/ledger/journal_posting.h"
 #include "database/posting/ledger/journal_tables.h"
 #include "records/rules/amounts.h"
@@ -365,13 +366,22 @@ ErrorCode ItemBook::fill(const DBPNRecord& entry, const WantedItem& wanted, DBPA
     item.traceability = entry.traceability;
     item.due_date_source = DueDateSource::Computed;
     item.instalments = {};
-    TBPGRecord term;
-    const ErrorCode found = entry.payment_term.is_blank()
-                                ? ErrorCode(ER_NO_KEY)
-                                : db::required(db::find(term, PaymentTermKey::by_code, entry.payment_term));
-    if (found == ER_NO_KEY)
+    if (entry.payment_term.is_blank())
         return ok;
-    TRY(found);
+    // A failed read is not taken for an absent term.
+    ErrorCode read_failure = ok;
+    const std::optional<TBPGRecord> found =
+        cached_code<TBPGRecord>(entry.payment_term.view(), [&]() -> std::optional<TBPGRecord> {
+            TBPGRecord term;
+            const ErrorOr<RecordId> id = db::find(term, PaymentTermKey::by_code, entry.payment_term);
+            if (id.failed())
+                read_failure = id.error();
+            return id.succeeded() && id.value() != 0 ? std::optional(term) : std::nullopt;
+        });
+    TRY(read_failure);
+    if (!found)
+        return reads_status();
+    const TBPGRecord& term = *found;
     item.due_date_source = due_date_source_of(term);
     if (item.due_date_source == DueDateSource::Preset) {
         fill_instalments(rules, entry, term, item);

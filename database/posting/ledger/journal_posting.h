@@ -100,6 +100,8 @@ Amount entry_deductible_vat(const WholeEntry& entry);
 // The parts, in the order in which they run. Each takes back what `old` moved and applies what `now` moves.
 
 ErrorCode move_progressives(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now);
+/// Reads the cards that the entry's rows name, all in one wait, for the checks and postings that find them next.
+ErrorCode read_entry_cards(const CompanyFixedData& fixed, const WholeEntry& entry);
 ErrorCode move_open_items(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now);
 ErrorCode move_deferred_vat(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now);
 /// msg::open_item_missing when a row that moves an open item names one that does not exist: the rows that the posting

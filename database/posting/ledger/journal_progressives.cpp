@@ -4,6 +4,7 @@
 #include "database/posting/ledger/journal_posting.h"
 #include "database/posting/ledger/journal_tables.h"
 #include "database/posting/ledger/progressives.h"
+#include "database/read_batch.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbsk.h"
 #include "records/rules/account_codes.h"
@@ -181,7 +182,36 @@ ErrorCode move_account(const PostingGround& ground, const Text<10>& code, const 
     return ground.only_checks ? ok : put(card, id.value());
 }
 
+/// The card of a row's side, as the postings and the checks find it.
+void queue_card(ReadBatch& cards, const Text<10>& code) {
+    if (!moves_a_card(code))
+        return;
+    const AccountCodeKind kind = classify_account_code(code.view());
+    if (kind == AccountCodeKind::Customer || kind == AccountCodeKind::Supplier)
+        cards.find(PartyKey::by_code, party_of(code));
+    else if (kind == AccountCodeKind::SubAccount)
+        cards.find(AccountKey::by_code, code);
+}
+
 } // namespace
+
+ErrorCode read_entry_cards(const CompanyFixedData& fixed, const WholeEntry& entry) {
+    ReadBatch cards;
+    bool has_party = false;
+    for (const DBRNRow& row : entry.rows) {
+        queue_card(cards, row.debit);
+        queue_card(cards, row.credit);
+        if (!row.party.is_blank())
+            cards.find(PartyKey::by_code, row.party);
+        has_party =
+            has_party || !row.party.is_blank() || is_party_code(row.debit.view()) || is_party_code(row.credit.view());
+    }
+    // A party moves one of the control accounts, which is known only once its card is read: all are few.
+    constexpr int control_account_positions = 10;
+    for (int position = 1; has_party && position <= control_account_positions; ++position)
+        queue_card(cards, fixed_control_account(fixed, position));
+    return cards.wait();
+}
 
 ErrorCode move_progressives(const PostingGround& ground, const WholeEntry* old, const WholeEntry* now) {
     CardMoves moves;
@@ -189,6 +219,12 @@ ErrorCode move_progressives(const PostingGround& ground, const WholeEntry* old, 
         TRY(gather(ground, *old, -1, moves));
     if (now)
         TRY(gather(ground, *now, 1, moves));
+
+    // Every card is read in one wait, and then the control accounts of the parties in another.
+    ReadBatch cards;
+    for (const auto& [code, move] : moves)
+        queue_card(cards, code);
+    TRY(cards.wait());
 
     // The parties first: their control accounts follow them.
     CardMoves controls;
@@ -202,6 +238,9 @@ ErrorCode move_progressives(const PostingGround& ground, const WholeEntry* old, 
     for (const auto& [code, move] : moves)
         if (classify_account_code(code.view()) == AccountCodeKind::SubAccount && !controls.contains(code))
             TRY(move_account(ground, code, move, false));
+    for (const auto& [code, move] : controls)
+        cards.find(AccountKey::by_code, code);
+    TRY(cards.wait());
     for (auto& [code, move] : controls) {
         // A control account named in a row as well is moved once, with both.
         if (const auto direct = moves.find(code); direct != moves.end()) {

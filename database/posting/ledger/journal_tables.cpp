@@ -2,6 +2,7 @@
 
 #include "database/core/client.h"
 #include "database/database.h"
+#include "database/posting/common/stamped_code_cache.h"
 #include "database/posting/company.h"
 #include "records/core/tbut.h"
 #include "records/core/tbva.h"
@@ -11,69 +12,14 @@
 namespace db {
 namespace {
 
-/// A store's change stamp moves with every change to it, whoever makes it. Within a transaction it is read from
-/// memory, so that checking it before each use costs no read of the engine.
-struct StoreStamp {
-    int company = 0;
-    std::uint32_t store = 0;
-    std::uint32_t stamp = 0;
-
-    friend bool operator==(const StoreStamp&, const StoreStamp&) = default;
-};
-
-ErrorCode read_stamp(Session& session, FourCharCode archive, StoreStamp& stamp) {
-    Store store;
-    TRY(session.open_store(archive, store));
-    StoreState state;
-    TRY(store.read_state(state));
-    stamp = {session.company, store.id().number(), state.stamp.get()};
-    return ok;
-}
-
-/// Records of one table by code, absent ones included, as they were at one stamp.
-template <class Record>
-struct CodeCache {
-    std::optional<StoreStamp> stamp;
-    std::map<std::string, std::optional<Record>, std::less<>> records;
-};
-
-struct JournalTablesCache {
-    CodeCache<TBCCRecord> causals;
-    CodeCache<TBAIRecord> vat_codes;
+/// The company's fixed codes and rules, each as it was at the stamps of the stores it follows.
+struct JournalGroundCache {
     std::optional<StoreStamp> fixed_stamp;
     CompanyFixedData fixed;
     /// The company's rules follow the status block, the company, its fixed codes and the currencies.
     std::optional<std::array<StoreStamp, 4>> rules_stamps;
     CompanyRules rules;
 };
-
-JournalTablesCache& cache_of(Session& session) {
-    std::shared_ptr<void>& slot = session.rule_caches["journal tables"];
-    if (!slot)
-        slot = std::make_shared<JournalTablesCache>();
-    return *static_cast<JournalTablesCache*>(slot.get());
-}
-
-template <class Record, class Read>
-std::optional<Record> cached_code(FourCharCode archive, CodeCache<Record> JournalTablesCache::*member,
-                                  std::string_view code, const Read& read_record) {
-    const std::shared_ptr<Session> session = current_session();
-    StoreStamp stamp;
-    if (!session || read_stamp(*session, archive, stamp).failed())
-        return read_record();
-    CodeCache<Record>& cache = cache_of(*session).*member;
-    if (cache.stamp != stamp) {
-        cache.records.clear();
-        cache.stamp = stamp;
-    }
-    if (const auto found = cache.records.find(code); found != cache.records.end())
-        return found->second;
-    std::optional<Record> record = read_record();
-    // A failed read is no absent record, and is not kept.
-    if (record || session->storage.status().succeeded())
-        cache.records.emplace(std::string(code), record);
-    return record;
-}
 
 std::optional<TBCCRecord> read_causal(const Text<4>& code) {
     TBCCRecord causal;
@@ -94,15 +40,13 @@ std::optional<TBAIRecord> read_vat_code(const Text<4>& code) {
 std::optional<TBCCRecord> journal_causal(const Text<4>& code) {
     if (code.is_blank())
         return std::nullopt;
-    return cached_code(TBCCRecord::archive_code, &JournalTablesCache::causals, code.view(),
-                       [&] { return read_causal(code); });
+    return cached_code<TBCCRecord>(code.view(), [&] { return read_causal(code); });
 }
 
 std::optional<TBAIRecord> journal_vat_code(const Text<4>& code) {
     if (code.is_blank())
         return std::nullopt;
-    return cached_code(TBAIRecord::archive_code, &JournalTablesCache::vat_codes, code.view(),
-                       [&] { return read_vat_code(code); });
+    return cached_code<TBAIRecord>(code.view(), [&] { return read_vat_code(code); });
 }
 
 ErrorCode journal_fixed_codes(CompanyFixedData& codes) {
@@ -110,7 +54,7 @@ ErrorCode journal_fixed_codes(CompanyFixedData& codes) {
     StoreStamp stamp;
     if (!session || read_stamp(*session, CompanyFixedData::archive_code, stamp).failed())
         return read(codes, current_company());
-    JournalTablesCache& cache = cache_of(*session);
+    JournalGroundCache& cache = session->rule_cache<JournalGroundCache>();
     if (cache.fixed_stamp != stamp) {
         TRY(read(cache.fixed, current_company()));
         cache.fixed_stamp = stamp;
@@ -127,7 +71,7 @@ ErrorCode journal_company_rules(CompanyRules& rules) {
     for (std::size_t i = 0; i < stamps.size(); ++i)
         if (!session || read_stamp(*session, archives[i], stamps[i]).failed())
             return load_company_rules(rules);
-    JournalTablesCache& cache = cache_of(*session);
+    JournalGroundCache& cache = session->rule_cache<JournalGroundCache>();
     if (cache.rules_stamps != stamps) {
         TRY(load_company_rules(cache.rules));
         cache.rules_stamps = stamps;
