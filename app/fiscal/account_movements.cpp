@@ -5,6 +5,7 @@
 #include "database/database.h"
 #include "database/scan.h"
 #include "database/sums.h"
+#include "framework/runtime/program_state.h"
 #include "framework/runtime/tasks/timer_tasks.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpn.h"
@@ -85,10 +86,7 @@ db::KeyRange account_rows_range(const Text<10>& code, FiscalYear year, DayNumber
     return {JournalRowKey::by_account(code, mark, from), JournalRowKey::by_account(code, mark, last)};
 }
 
-LedgerPrintFilters& ledger_print_filters() {
-    static LedgerPrintFilters filters;
-    return filters;
-}
+LedgerPrintFilters& ledger_print_filters() { return program_state().part<LedgerPrintFilters>(); }
 
 ErrorCode sum_account_tree_movements(const AccountTreeSumRequest& request) {
     const CompanyRules rules = company_rules();

@@ -16,7 +16,8 @@
 class ReportPrint;
 
 /// The two program-wide switches that Ctrl+* turns over in the windows of the trial balance and of the journal list.
-/// They stay as they are until turned over again; a print passes them on in its request.
+/// They stay as they are until turned over again, for as long as the program runs; a print passes them on in its
+/// request.
 struct LedgerPrintFilters {
     bool skips_flagged_rows = false;   ///< the sums leave out the rows marked EntryRowFlags::HiddenByFilter
     bool only_flagged_entries = false; ///< the journal list prints only the entries whose head is marked for the filter

@@ -55,8 +55,8 @@ Comparison::Side waits_of(EngineKind engine, int rows) {
     const std::string what = "saving a sale of " + std::to_string(rows) + " rows on " +
                              (engine == EngineKind::Postgres ? "PostgreSQL" : "SQLite") + " (" +
                              std::to_string(before) + " times before)";
-    return measured_once("ledger.posting_waits", what, [=] { return waits_per_entry(engine, rows); },
-                         FigureUnit::Waits);
+    return measured_once(
+        "ledger.posting_waits", what, [=] { return waits_per_entry(engine, rows); }, FigureUnit::Waits);
 }
 
 void one(benchmark::State& state) {

@@ -52,9 +52,8 @@ ErrorCode Storage::begin(std::chrono::milliseconds patience) {
         TRY(send_store_states());
         // Every request reads them, and a posting before has often changed them.
         for (const Ref ref : status_refs_)
-            TRY(engine_->send_read_record(ref, [&status_blocks](Ref ref, std::string_view data) {
-                status_blocks.emplace_back(ref, data);
-            }));
+            TRY(engine_->send_read_record(
+                ref, [&status_blocks](Ref ref, std::string_view data) { status_blocks.emplace_back(ref, data); }));
         return ok;
     })));
     is_writer_ = true;
@@ -376,25 +375,24 @@ ErrorCode Storage::send_fact_reads(std::span<const std::string> names) {
     if (!keeps_lookups())
         return ok;
     for (const std::string& name : names) {
-        const bool is_known = facts_.contains(name) || carried_facts_.contains(name) ||
-                              std::ranges::any_of(whole_prefixes_, [&](const auto& whole) {
-                                  return name.starts_with(whole);
-                              });
+        const bool is_known =
+            facts_.contains(name) || carried_facts_.contains(name) ||
+            std::ranges::any_of(whole_prefixes_, [&](const auto& whole) { return name.starts_with(whole); });
         if (is_known)
             continue;
         auto sent = std::make_unique<SentFact>(SentFact{name});
         ByteVector& value = sent->value;
         sent_facts_.push_back(std::move(sent));
-        TRY(watch(engine_->send_read_facts({&name, 1}, [&value](std::string_view, std::string_view found) {
-            value = copy_of(bytes_of(found));
-        })));
+        TRY(watch(engine_->send_read_facts(
+            {&name, 1}, [&value](std::string_view, std::string_view found) { value = copy_of(bytes_of(found)); })));
     }
     return ok;
 }
 
 ErrorCode Storage::send_lookup(const NameRange& range, Page page, bool with_records) {
     TRY(status());
-    if (!keeps_lookups() || page.limit > static_cast<int>(longest_kept_lookup) || kept_lookup(range, page, with_records))
+    if (!keeps_lookups() || page.limit > static_cast<int>(longest_kept_lookup) ||
+        kept_lookup(range, page, with_records))
         return ok;
     auto sent = std::make_unique<SentLookup>(SentLookup{{range.from, range.to, page, with_records, {}}});
     std::vector<Lookup::Found>& found = sent->lookup.found;
