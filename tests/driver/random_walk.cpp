@@ -1,10 +1,12 @@
 #include "tests/driver/random_walk.h"
 
+#include "framework/runtime/dates.h"
 #include "framework/runtime/text.h"
 #include "framework/runtime/windows_1252.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "framework/ui/dialogs/item_kind.h"
+#include "framework/ui/forms/form_def.h"
 #include "framework/ui/menus/menu_bar.h"
 
 #include <cstdio>
@@ -95,11 +97,37 @@ constexpr std::string_view key_names[] = {
     "Tab",   "Tab",  "Tab", "Return", "Return",   "Enter", "Escape", "Escape", "Backspace", "Delete",
     "Space", "Home", "End", "PageUp", "PageDown", "Left",  "Right",  "Up",     "Down",      "Down",
     "F4",    "F6",   "a",   "c",      "v",        "x",     "z",      "n",      "s",         "p",
-    "f",     "1",    "*",   "+",      "-",        "/",     "."};
+    "f",     "1",    "2",   "*",      "+",        "-",     "/",      "."};
 
 /// Names in the folder that the dialog shows, which stays the test's: a folder's name would take the dialog there.
 constexpr std::string_view file_names[] = {"walk.txt", "walk", "Società €.txt", "", "cartella/assente.txt", "walk.pdf",
                                            "walk.csv", "   ",  "walk.txt.tmp"};
+
+// What a user types who means it: names, places and addresses that the checks take.
+
+constexpr std::string_view names[] = {"Ferramenta Rossi",   "Studio Bianchi",  "Mobili Verdi",   "Trasporti Neri",
+                                      "Panificio Esposito", "Edilizia Romano", "Ottica Colombo", "Bar Ricci"};
+constexpr std::string_view postcodes[] = {"20121", "00184", "10121", "40121", "80133", "50123", "30121"};
+constexpr std::string_view provinces[] = {"MI", "RM", "TO", "BO", "NA", "FI", "VE"};
+
+/// Eleven digits whose last is the check digit of an Italian VAT number.
+std::string vat_number(std::mt19937_64& random) {
+    std::string digits;
+    int sum = 0;
+    for (int place = 0; place < 10; ++place) {
+        const int digit = static_cast<int>(random() % 10);
+        digits += static_cast<char>('0' + digit);
+        sum += place % 2 == 0 ? digit : (2 * digit > 9 ? 2 * digit - 9 : 2 * digit);
+    }
+    return digits + static_cast<char>('0' + (10 - sum % 10) % 10);
+}
+
+bool label_has(std::string_view label, std::string_view word) {
+    std::string lower;
+    for (const char c : label)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find(word) != std::string::npos;
+}
 
 class Walker {
 public:
@@ -140,6 +168,30 @@ private:
     /// fields, they let entries and records through that odd text never would.
     void remember_words(WindowId window);
 
+    /// A record filled as a user fills it: the fields of the active window in their order, most of them with a value
+    /// that their lookup or check takes, and then the button that stores it.
+    struct Filling {
+        struct Field {
+            int item = 0;
+            int index = 0; ///< in the form, from 0
+            std::string code;
+            int row = 1;
+        };
+        WindowId window = WindowId::None;
+        std::vector<Field> fields;
+        std::size_t next = 0;
+        /// The amount that this record's amounts take most often, so that its sides can balance.
+        std::int64_t cents = 0;
+    };
+    std::optional<Step> start_filling(DialogObject& dialog);
+    /// The open field, which a message sent the user back to, given a value that it takes or emptied.
+    std::optional<Step> correct_field(DialogObject& dialog);
+    std::optional<Step> go_on_filling(DialogObject& dialog);
+    std::optional<Step> save_step(DialogObject& dialog);
+    std::optional<std::string> plausible_text(FormView& view, int index);
+    std::string amount_text(std::int64_t cents, int decimals) const;
+    std::string shaped_code(DialogObject& dialog, int length);
+
     void perform(const Step& step, int number);
     [[noreturn]] void fail(int number, const std::string& reason);
 
@@ -150,6 +202,10 @@ private:
     std::ofstream replay_;
     std::optional<Step> pending_;
     std::vector<std::string> seen_words_;
+    std::optional<Filling> filling_;
+    /// The window in which a filling begins at the next step, once its button has shown an empty record.
+    WindowId fill_next_ = WindowId::None;
+    bool correcting_ = false;
 };
 
 bool shows(DialogObject& dialog, const DialogItem& item) {
@@ -272,8 +328,13 @@ void Walker::fail(int number, const std::string& reason) {
 Walker::Step Walker::next_step() {
     if (pending_)
         return *std::exchange(pending_, std::nullopt);
-    if (const std::optional<AlertState> alert = driver_.alert())
+    if (const std::optional<AlertState> alert = driver_.alert()) {
+        // What the program said stays in the replay, for whoever reads it.
+        std::string said = alert->text.substr(0, 200);
+        std::ranges::replace(said, '\n', ' ');
+        replay_ << "# " << to_utf8(from_utf8_lossy(said)) << '\n';
         return answer_alert(*alert);
+    }
     if (driver_.file_dialog())
         return answer_file_dialog();
     if (const std::vector<MenuItemState> entries = driver_.popup_entries(); !entries.empty())
@@ -286,7 +347,30 @@ Walker::Step Walker::answer_alert(const AlertState& alert) {
         return {{"try", "key",
                  std::string(pick(std::initializer_list<std::string_view>{"Escape", "Return", "Tab", "Space"}))},
                 2};
-    return {{"answer", pick(alert.buttons)}};
+    const std::string& button = pick(alert.buttons);
+    // Who is sent back to correct a field corrects it, most often.
+    correcting_ = button == "Correggi" && chance(85);
+    return {{"answer", button}};
+}
+
+std::optional<Walker::Step> Walker::correct_field(DialogObject& dialog) {
+    for (DialogItem& item : dialog.items) {
+        if (item.def.kind != ItemKindNumber::Form || !shows(dialog, item))
+            continue;
+        FormView* view = WMGetFormView(dialog, item.number);
+        if (!view || !view->is_open() || view->current_field() <= 0)
+            continue;
+        const int index = view->current_field() - 1;
+        const FourCharCode code = view->descriptor_entry(index).id.get();
+        if (!is_addressable(code))
+            return std::nullopt;
+        const std::string text = plausible_text(*view, index).value_or("");
+        const int row = index / std::max(view->fields_per_row(), 1) + 1;
+        if (row > 1)
+            return Step{{"try", "fill", "row", number_word(row), code_word(code), text}, 4};
+        return Step{{"try", "fill", code_word(code), text}, 2};
+    }
+    return std::nullopt;
 }
 
 Walker::Step Walker::answer_file_dialog() {
@@ -310,6 +394,17 @@ Walker::Step Walker::step_in_window() {
     // The step that fails on it, so that the replay fails there too.
     if (is_stuck(driver_))
         return {{"expect", "a", "way", "out"}, 4};
+    if (filling_ && (!dialog || filling_->window != dialog->window))
+        filling_.reset();
+    if (dialog && std::exchange(correcting_, false))
+        if (std::optional<Step> step = correct_field(*dialog))
+            return *step;
+    if (dialog && filling_)
+        if (std::optional<Step> step = go_on_filling(*dialog))
+            return *step;
+    if (dialog && !filling_ && (fill_next_ == dialog->window || chance(35)))
+        if (std::optional<Step> step = start_filling(*dialog))
+            return *step;
     for (;;) {
         const std::size_t roll = below(100);
         std::optional<Step> step;
@@ -390,6 +485,206 @@ std::optional<Walker::Step> Walker::fill_field(DialogObject& dialog) {
     if (field.row > 1)
         return Step{{"try", "fill", "row", number_word(field.row), field.code, text}, 4};
     return Step{{"try", "fill", field.code, text}, 2};
+}
+
+/// The button that stores what the window holds: "Accetta" or "Registra", as the window offers it.
+struct SaveButton {
+    std::string item;
+    std::string caption;
+    bool enabled = false;
+};
+
+std::optional<SaveButton> button_captioned(DialogObject& dialog, std::string_view wanted) {
+    for (DialogItem& item : dialog.items) {
+        if (item.def.kind != ItemKindNumber::Buttons || !shows(dialog, item) || !is_addressable(item.code))
+            continue;
+        for (const ItemPart& part : item.kind->read().parts)
+            if (const std::string caption = to_utf8(part.caption); caption == wanted)
+                return SaveButton{code_word(item.code), caption,
+                                  part.enabled && !item.is_disabled() && is_in_view(dialog, item, part.rect)};
+    }
+    return std::nullopt;
+}
+
+std::optional<SaveButton> save_button(DialogObject& dialog) {
+    const std::optional<SaveButton> accept = button_captioned(dialog, "Accetta");
+    return accept ? accept : button_captioned(dialog, "Registra");
+}
+
+std::optional<Walker::Step> Walker::start_filling(DialogObject& dialog) {
+    const std::optional<SaveButton> save = save_button(dialog);
+    if (!save)
+        return std::nullopt;
+    // A stored record shows until "Nuovo" brings an empty one or "Modifica" opens it to changes; the filling begins
+    // at the next step.
+    if (fill_next_ != dialog.window) {
+        std::vector<SaveButton> ways;
+        for (const char* caption : {"Nuovo", "Nuovo", "Nuovo", "Modifica"})
+            if (const std::optional<SaveButton> button = button_captioned(dialog, caption); button && button->enabled)
+                ways.push_back(*button);
+        if (!ways.empty()) {
+            fill_next_ = dialog.window;
+            const SaveButton& way = pick(ways);
+            return Step{{"press", way.item, way.caption}};
+        }
+    }
+    fill_next_ = WindowId::None;
+    Filling filling{.window = dialog.window, .cents = static_cast<std::int64_t>(100 + below(200000))};
+    for (DialogItem& item : dialog.items) {
+        if (item.def.kind != ItemKindNumber::Form || !shows(dialog, item))
+            continue;
+        FormView* view = WMGetFormView(dialog, item.number);
+        if (!view)
+            continue;
+        // A list form is filled in its first rows, as most records have one or two.
+        const int rows = 1 + static_cast<int>(below(3));
+        int taken = 0;
+        for (const SlotReading& slot : view->read()) {
+            const int row = (slot.field - 1) / std::max(view->fields_per_row(), 1) + 1;
+            if (!is_addressable(slot.code) || slot.is_protected || row > rows || !is_in_view(dialog, item, slot.rect))
+                continue;
+            // The first fields of a form are those that a record cannot do without, its code and its name.
+            if (taken++ < 4 || chance(45))
+                filling.fields.push_back({item.number, slot.field - 1, code_word(slot.code), row});
+        }
+    }
+    if (filling.fields.empty())
+        return std::nullopt;
+    for (const WindowId window : driver_.windows())
+        remember_words(window);
+    filling_ = std::move(filling);
+    return go_on_filling(dialog);
+}
+
+std::optional<Walker::Step> Walker::go_on_filling(DialogObject& dialog) {
+    Filling& filling = *filling_;
+    while (filling.next < filling.fields.size()) {
+        const Filling::Field& field = filling.fields[filling.next++];
+        FormView* view = WMGetFormView(dialog, field.item);
+        if (!view || field.index >= view->total_fields() || view->is_protected(field.index) ||
+            view->is_hidden(field.index))
+            continue;
+        std::optional<std::string> text;
+        const std::size_t roll = below(100);
+        if (roll < 82)
+            text = plausible_text(*view, field.index);
+        else if (roll < 90 && !seen_words_.empty())
+            text = seen_words_[below(seen_words_.size())];
+        else if (roll < 95)
+            text = odd_text();
+        if (!text)
+            continue;
+        if (field.row > 1)
+            return Step{{"try", "fill", "row", number_word(field.row), field.code, *text}, 4};
+        return Step{{"try", "fill", field.code, *text}, 2};
+    }
+    filling_.reset();
+    return save_step(dialog);
+}
+
+std::optional<Walker::Step> Walker::save_step(DialogObject& dialog) {
+    const std::optional<SaveButton> button = save_button(dialog);
+    if (button && button->enabled && chance(60))
+        return Step{{"press", button->item, button->caption}};
+    return Step{{"try", "key", "Ctrl+Return"}, 2};
+}
+
+std::string Walker::amount_text(std::int64_t cents, int decimals) const {
+    std::string text = std::to_string(cents / 100);
+    if (decimals > 0) {
+        std::string fraction = std::to_string(100 + cents % 100).substr(1);
+        fraction.resize(static_cast<std::size_t>(decimals), '0');
+        text += ',' + fraction;
+    }
+    return text;
+}
+
+std::string Walker::shaped_code(DialogObject& dialog, int length) {
+    // A code in the shape of one that the window's archive holds, or that the windows showed, with other digits: a
+    // new one, most often.
+    std::vector<std::string> stored;
+    if (settings_.archive_of && settings_.stored_codes)
+        if (const FourCharCode archive = settings_.archive_of(dialog); archive != FourCharCode::None)
+            stored = settings_.stored_codes(archive);
+    std::erase_if(stored, [&](const std::string& code) { return static_cast<int>(code.size()) > length; });
+    std::vector<const std::string*> shapes;
+    for (const std::string& word : stored.empty() || chance(10) ? seen_words_ : stored)
+        if (static_cast<int>(word.size()) <= length && word.find_first_of("0123456789") != std::string::npos &&
+            std::ranges::none_of(word, [](char c) { return c == ' ' || std::islower(static_cast<unsigned char>(c)); }))
+            shapes.push_back(&word);
+    std::string code;
+    if (!shapes.empty())
+        code = *shapes[below(shapes.size())];
+    else
+        code = "W" + std::string(static_cast<std::size_t>(std::clamp(length - 1, 0, 5)), '0');
+    for (char& c : code)
+        if (std::isdigit(static_cast<unsigned char>(c)))
+            c = static_cast<char>('0' + below(10));
+    return code;
+}
+
+std::optional<std::string> Walker::plausible_text(FormView& view, int index) {
+    const FormSlotDef& slot = view.slot_def(index);
+    for (const SlotFlags choice : {SlotFlags::PopUp, SlotFlags::DropDown, SlotFlags::CheckBox, SlotFlags::Password})
+        if (has(slot.flags, choice))
+            return std::nullopt;
+    std::vector<FourCharCode> archives(slot.archives.begin(), slot.archives.end());
+    if (archives.empty() && slot.extra_code != FourCharCode::None &&
+        (slot.extra_kind == ExtraKind::Lookup || slot.extra_kind == ExtraKind::Table))
+        archives.push_back(slot.extra_code);
+    if (!archives.empty()) {
+        if (!settings_.stored_codes)
+            return std::nullopt;
+        const std::vector<std::string> codes = settings_.stored_codes(pick(archives));
+        if (codes.empty())
+            return std::nullopt;
+        return codes[below(codes.size())];
+    }
+    const int length = slot.input_length > 0 ? slot.input_length : 10;
+    const FieldFormat format = view.format_of(index);
+    switch (view.descriptor_entry(index).type.get()) {
+        case FieldType::Date: {
+            if (!settings_.open_days)
+                return std::nullopt;
+            const auto [first, last] = settings_.open_days();
+            const CalendarDate date =
+                calendar_date(first + static_cast<int>(below(static_cast<std::size_t>(std::max(last - first, 0) + 1))));
+            char text[16];
+            std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.day, date.month, date.year);
+            return std::string(text);
+        }
+        case FieldType::Decimal: {
+            const int decimals = format.has(FormatFlag::AnyPreset) ? 2 : format.explicit_decimals();
+            std::int64_t cents =
+                filling_ && chance(70) ? filling_->cents : static_cast<std::int64_t>(1 + below(500000));
+            // A narrow field takes a rate or a quantity.
+            if (length <= 7)
+                cents = static_cast<std::int64_t>(100 * (1 + below(30)));
+            return amount_text(cents, decimals);
+        }
+        case FieldType::Integer: return number_word(1 + static_cast<std::int64_t>(below(length <= 2 ? 9 : 99)));
+        case FieldType::Time: return std::string("09:30");
+        default: break;
+    }
+    const std::string_view label = slot.label;
+    if (label_has(label, "cap") && length >= 5)
+        return std::string(pick(postcodes));
+    if (label_has(label, "prov") && length >= 2)
+        return std::string(pick(provinces));
+    if (label_has(label, "mail"))
+        return std::string("ufficio@esempio.it").substr(0, static_cast<std::size_t>(length));
+    if (label_has(label, "partita iva") && length >= 11)
+        return vat_number(random_);
+    if (label_has(label, "sconto") || label_has(label, "sconti"))
+        return number_word(5 * static_cast<std::int64_t>(1 + below(6)));
+    if (label_has(label, "fiscale") || label_has(label, "iban"))
+        return std::nullopt;
+    if (label_has(label, "telefono") || label_has(label, "fax"))
+        return std::string("02 4567890").substr(0, static_cast<std::size_t>(length));
+    if (has(slot.flags, SlotFlags::UpperCase) || length <= 8)
+        return shaped_code(*view.dialog(), length);
+    std::string name = std::string(pick(names)) + " " + number_word(1 + static_cast<std::int64_t>(below(999)));
+    return name.substr(0, static_cast<std::size_t>(length));
 }
 
 std::optional<Walker::Step> Walker::press_button(DialogObject& dialog) {

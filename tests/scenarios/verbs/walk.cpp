@@ -1,6 +1,8 @@
 // `walk SEED STEPS`: a seeded random walk through the program (tests/driver/random_walk.h), the preset books that it
 // starts from, the checks of the books, and the steps that it takes which tolerate a question or a message that comes
 // up half-way: each of those stops, without failing, once an alert, a file dialog or a menu is in front.
+#include "app/archives/archive_decl.h"
+#include "app/archives/lookups.h"
 #include "app/ledger/open_items/open_item_checks.h"
 #include "app/ledger/procedures/balances.h"
 #include "app/shell/database_opening.h"
@@ -8,8 +10,12 @@
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/qrm.h"
+#include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/windows_1252.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/members/members.h"
+#include "records/schema.h"
 #include "tests/driver/form_driver.h"
 #include "tests/driver/random_walk.h"
 #include "tests/driver/toolkit.h"
@@ -172,6 +178,50 @@ const Verb expect_way_out("expect a way out", "", [](Workstation& station, const
     }
 });
 
+/// Codes of the first stored records of an archive, as its lookup writes them into a field. The walk asks often, so
+/// they are read again only every so many questions.
+std::vector<std::string> stored_codes(Driver& driver, FourCharCode archive) {
+    struct Known {
+        int asked = 0;
+        std::vector<std::string> codes;
+    };
+    static std::map<FourCharCode, Known> known;
+    constexpr int asked_before_reading = 25;
+    constexpr std::size_t codes_read = 40;
+    Known& codes = known[archive];
+    if (codes.asked++ % asked_before_reading != 0)
+        return codes.codes;
+    codes.codes.clear();
+    driver.call([&] {
+        const FourCharCode searched = lookup_search_archive(archive);
+        const ArchiveSchema* schema = program_schema().find(searched);
+        if (!schema || !is_database_open())
+            return;
+        const ErrorCode opened = QRMScanOpen(searched, 1);
+        if (opened.failed())
+            return;
+        const auto scan = static_cast<QRMScanHandle>(opened.value());
+        ByteVector record(schema->size);
+        while (codes.codes.size() < codes_read && QRMScanNext(searched, scan, record).succeeded())
+            if (const std::optional<std::string> code = lookup_result_from_record(archive, record))
+                if (const std::string text = to_utf8(without_padding(*code)); !text.empty())
+                    codes.codes.push_back(text);
+        (void)QRMScanClose(scan);
+    });
+    return codes.codes;
+}
+
+/// How many records each archive holds, when books are open.
+std::map<FourCharCode, std::int32_t> record_counts() {
+    std::map<FourCharCode, std::int32_t> counts;
+    if (!is_database_open())
+        return counts;
+    for (const ArchiveSchema* archive : program_schema().archives())
+        if (std::int32_t count = 0; QRMGetDBStatus(archive->code, 0, count).succeeded())
+            counts[archive->code] = count;
+    return counts;
+}
+
 /// It allows refusals, and at its end lists those that the program told. Its replay repeats the lines that this
 /// workstation carried out before it.
 const Verb walk("walk", "SEED STEPS [CHECK_EVERY]", [](Workstation& station, const Words& words) {
@@ -180,21 +230,44 @@ const Verb walk("walk", "SEED STEPS [CHECK_EVERY]", [](Workstation& station, con
     opening.push_back("allow refusals");
     bind_verb({"allow", "refusals"})(station);
     const int seed = number_in(words[0]);
+    Driver& driver = station.driver();
+    std::map<FourCharCode, std::int32_t> before;
+    driver.call([&] { before = record_counts(); });
     random_walk(station, {.seed = static_cast<std::uint64_t>(seed),
                           .steps = number_in(words[1]),
                           .check_every = words.size() > 2 ? number_in(words[2]) : 0,
                           .replay = build_path("walks/walk-" + std::to_string(seed) + ".scenario"),
                           .opening = opening,
-                          .has_books = is_database_open});
-    // What the walk left in the books, when an archive is open: a walk that posts nothing checks little.
-    std::string kept;
-    for (const FourCharCode archive : {"DBPN"_cc, "DBPA"_cc, "DBCF"_cc, "DBSK"_cc, "DBEF"_cc}) {
-        std::int32_t count = 0;
-        if (is_database_open() && QRMGetDBStatus(archive, 0, count).succeeded())
-            kept += " " + code_to_text(archive) + " " + std::to_string(count);
-    }
-    std::fprintf(stderr, "walk %d: the books hold%s; %d of %d checks found them open\n", seed,
-                 kept.empty() ? " nothing open" : kept.c_str(), book_checks().with_books_open, book_checks().made);
+                          .has_books = is_database_open,
+                          .stored_codes = [&driver](FourCharCode archive) { return stored_codes(driver, archive); },
+                          .archive_of =
+                              [](DialogObject& window) {
+                                  const Member* member = SHMemberEntry(window.user_value.integer());
+                                  return member ? archive_of_window_code(member->code) : FourCharCode::None;
+                              },
+                          .open_days =
+                              [&driver] {
+                                  std::pair<DayNumber, DayNumber> days;
+                                  driver.call([&] {
+                                      const DayRange year = company_rules().current_year;
+                                      days = {year.first, std::min(year.last, std::max(year.first, DTToday()))};
+                                  });
+                                  return days;
+                              }});
+    // What the walk added to the books, archive by archive, when they are open: a walk that stores nothing checks
+    // little.
+    std::map<FourCharCode, std::int32_t> after;
+    driver.call([&] { after = record_counts(); });
+    std::string added;
+    int total = 0;
+    for (const auto& [archive, count] : after)
+        if (const std::int32_t more = count - (before.contains(archive) ? before[archive] : 0); more != 0) {
+            added += " " + to_utf8(code_to_text(archive)) + " " + std::to_string(more);
+            total += more;
+        }
+    std::fprintf(stderr, "walk %d: records added:%s (%d in all); %d of %d checks found the books open\n", seed,
+                 after.empty() ? " none, no books are open" : added.c_str(), total, book_checks().with_books_open,
+                 book_checks().made);
     for (const auto& [code, count] : told_refusals())
         std::fprintf(stderr, "walk %d: %d times the refusal %d: %s\n", seed, count, code,
                      to_utf8(message_text(code)).c_str());
