@@ -3,6 +3,7 @@
 
 #include "database/posting/rules.h"
 #include "database/request.h"
+#include "records/core/tbxf.h"
 
 namespace db {
 
@@ -11,6 +12,11 @@ namespace db {
 RequestOptions automatic_party_code();
 
 void add_party_rules(Rules& rules);
+
+/// A control account holds the sums of its customers' or suppliers' figures. While it holds some, another account in
+/// its place would leave them behind, and an account with figures of its own would add them to theirs: the fixed
+/// codes keep it until the customers or suppliers have moved to another one.
+ErrorCode check_control_account_changes(const CompanyFixedData& stored, const CompanyFixedData& changed);
 void add_chart_rules(Rules& rules);
 void add_bank_rules(Rules& rules);
 void add_payee_rules(Rules& rules);
