@@ -536,17 +536,37 @@ std::optional<Walker::Step> Walker::start_filling(DialogObject& dialog) {
         FormView* view = WMGetFormView(dialog, item.number);
         if (!view)
             continue;
-        // A list form is filled in its first rows, as most records have one or two.
-        const int rows = 1 + static_cast<int>(below(3));
+        // A list form is filled in its first rows, as most records have one or two. A row takes one of its sides:
+        // the first of its coded fields and of its amounts, the second on the next row, and so on, so that the rows
+        // of an entry can balance.
+        const int rows = chance(60) ? 2 : 1 + static_cast<int>(2 * below(2));
+        const int per_row = std::max(view->fields_per_row(), 1);
+        std::vector<std::vector<Filling::Field>> coded(static_cast<std::size_t>(rows) + 1),
+            amounts(static_cast<std::size_t>(rows) + 1);
         int taken = 0;
         for (const SlotReading& slot : view->read()) {
-            const int row = (slot.field - 1) / std::max(view->fields_per_row(), 1) + 1;
+            const int row = (slot.field - 1) / per_row + 1;
             if (!is_addressable(slot.code) || slot.is_protected || row > rows || !is_in_view(dialog, item, slot.rect))
                 continue;
+            const Filling::Field field{item.number, slot.field - 1, code_word(slot.code), row};
+            if (view->def().is_list()) {
+                const FormSlotDef& def = view->slot_def(field.index);
+                if (def.extra_kind == ExtraKind::Lookup || def.extra_kind == ExtraKind::Table)
+                    coded[static_cast<std::size_t>(row)].push_back(field);
+                else if (view->descriptor_entry(field.index).type.get() == FieldType::Decimal)
+                    amounts[static_cast<std::size_t>(row)].push_back(field);
+                else if (chance(25))
+                    filling.fields.push_back(field);
+                continue;
+            }
             // The first fields of a form are those that a record cannot do without, its code and its name.
             if (taken++ < 4 || chance(45))
-                filling.fields.push_back({item.number, slot.field - 1, code_word(slot.code), row});
+                filling.fields.push_back(field);
         }
+        for (int row = 1; row <= rows; ++row)
+            for (const auto* side : {&coded[static_cast<std::size_t>(row)], &amounts[static_cast<std::size_t>(row)]})
+                if (!side->empty())
+                    filling.fields.push_back((*side)[static_cast<std::size_t>(row - 1) % side->size()]);
     }
     if (filling.fields.empty())
         return std::nullopt;

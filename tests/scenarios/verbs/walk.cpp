@@ -256,6 +256,9 @@ const Verb walk("walk", "SEED STEPS [CHECK_EVERY]", [](Workstation& station, con
                               }});
     // What the walk added to the books, archive by archive, when they are open: a walk that stores nothing checks
     // little.
+    // Books that the walk closed are opened again to be counted.
+    if (windows_in_front(driver))
+        bind_verb({"open", "books"})(station);
     std::map<FourCharCode, std::int32_t> after;
     driver.call([&] { after = record_counts(); });
     std::string added;
