@@ -364,6 +364,10 @@ std::optional<Walker::Step> Walker::correct_field(DialogObject& dialog) {
         const FourCharCode code = view->descriptor_entry(index).id.get();
         if (!is_addressable(code))
             return std::nullopt;
+        // The message names the list of what the field takes: Ctrl+D opens it.
+        const FormSlotDef& slot = view->slot_def(index);
+        if ((slot.extra_kind == ExtraKind::Lookup || slot.extra_kind == ExtraKind::Table) && chance(35))
+            return Step{{"try", "key", "Ctrl+d"}, 2};
         const std::string text = plausible_text(*view, index).value_or("");
         const int row = index / std::max(view->fields_per_row(), 1) + 1;
         if (row > 1)
@@ -655,7 +659,14 @@ std::optional<std::string> Walker::plausible_text(FormView& view, int index) {
     if (!archives.empty()) {
         if (!settings_.stored_codes)
             return std::nullopt;
-        const std::vector<std::string> codes = settings_.stored_codes(pick(archives));
+        std::vector<std::string> codes = settings_.stored_codes(pick(archives));
+        // The longest codes are most often those that a field takes: the sub-accounts of a chart, not its masters.
+        if (chance(75)) {
+            std::size_t longest = 0;
+            for (const std::string& code : codes)
+                longest = std::max(longest, code.size());
+            std::erase_if(codes, [&](const std::string& code) { return code.size() < longest; });
+        }
         if (codes.empty())
             return std::nullopt;
         return codes[below(codes.size())];

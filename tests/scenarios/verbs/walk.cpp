@@ -187,7 +187,7 @@ std::vector<std::string> stored_codes(Driver& driver, FourCharCode archive) {
     };
     static std::map<FourCharCode, Known> known;
     constexpr int asked_before_reading = 25;
-    constexpr std::size_t codes_read = 40;
+    constexpr std::size_t codes_read = 300;
     Known& codes = known[archive];
     if (codes.asked++ % asked_before_reading != 0)
         return codes.codes;
