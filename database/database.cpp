@@ -65,9 +65,12 @@ ErrorCode load_record(FourCharCode archive, RecordId id, RecordBytes& bytes, War
     });
 }
 
-ErrorCode check_record(FourCharCode archive, RecordId id, RecordBytes bytes, const RequestOptions& options) {
+ErrorCode check_record(FourCharCode archive, RecordId id, RecordBytes bytes, const RequestOptions& options,
+                       std::vector<ErrorCode>* warnings) {
     return with_session([&](Session& session) {
-        return check_whole(session, {archive, id, common_record_kind, options}, std::move(bytes));
+        if (warnings)
+            warnings->clear();
+        return check_whole(session, {archive, id, common_record_kind, options}, std::move(bytes), warnings);
     });
 }
 

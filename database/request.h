@@ -23,7 +23,9 @@ inline RequestOptions marked_options(std::string_view mark) {
 
 // On plain bytes in the common layout. For the writes, id 0 stands for a new record.
 ErrorCode load_record(FourCharCode archive, RecordId id, RecordBytes& bytes, Warehouse warehouse);
-ErrorCode check_record(FourCharCode archive, RecordId id, RecordBytes bytes, const RequestOptions& options);
+/// A check gives every warning in `warnings`, if asked, and the first as its answer.
+ErrorCode check_record(FourCharCode archive, RecordId id, RecordBytes bytes, const RequestOptions& options,
+                       std::vector<ErrorCode>* warnings = nullptr);
 ErrorCode store_record(FourCharCode archive, RecordId id, RecordBytes& bytes, const RequestOptions& options);
 
 ///     Request<DBPNRecord> entry;
@@ -45,10 +47,13 @@ public:
         return ok;
     }
 
-    /// Both store nothing, and answer ok, a warning or an error.
-    ErrorCode check_insert() const { return check_record(Record::archive_code, 0, this->to_bytes(), options); }
-    ErrorCode check_update() const {
-        return id_ == 0 ? ER_BAD_CALL : check_record(Record::archive_code, id_, this->to_bytes(), options);
+    /// Both store nothing, and answer ok, a warning or an error: the first warning, of the record or of a request that
+    /// it brings; `warnings` gets them all.
+    ErrorCode check_insert(std::vector<ErrorCode>* warnings = nullptr) const {
+        return check_record(Record::archive_code, 0, this->to_bytes(), options, warnings);
+    }
+    ErrorCode check_update(std::vector<ErrorCode>* warnings = nullptr) const {
+        return id_ == 0 ? ER_BAD_CALL : check_record(Record::archive_code, id_, this->to_bytes(), options, warnings);
     }
 
     /// Returns the new record's number. A warning does not stop it.

@@ -7,6 +7,7 @@
 #include "framework/runtime/flags.h"
 
 #include <memory>
+#include <vector>
 
 enum class RequestCode : std::uint16_t {
     Read = 3,
@@ -54,6 +55,8 @@ struct QRMRequest {
     QRMLocalRequest header;
     ByteVector payload;
     ByteVector extra; ///< for the rules: RuleContext::extra
+    /// Of a check: every warning of the record and of the requests that it brings, the first of which is the status.
+    std::vector<ErrorCode> warnings;
 
     ErrorCode status() const { return header.status.get(); }
 };

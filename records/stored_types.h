@@ -16,3 +16,10 @@ const Record& record_in(ByteView bytes) {
     assert(bytes.size() >= sizeof(Record));
     return *reinterpret_cast<const Record*>(bytes.data());
 }
+
+/// The same, to change in place; null when the bytes are fewer than the record.
+template <PlainBytes Record>
+Record* record_at(ByteSpan bytes) {
+    static_assert(alignof(Record) == 1);
+    return bytes.size() >= sizeof(Record) ? reinterpret_cast<Record*>(bytes.data()) : nullptr;
+}

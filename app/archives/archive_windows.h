@@ -107,8 +107,10 @@ inline constexpr int duplicate = 2;
 int confirm_discard_changes(WindowId window, DialogObject& dialog, ArchiveDesc& archive, FourCharCode question);
 /// What `save_archive_form` answers for an archive that has no descriptor.
 inline constexpr ErrorCode ER_NO_ARCHIVE_DESC = -9999;
-/// The default save of a form's field procedure; `ER_NO_ARCHIVE_DESC` without a descriptor.
-ErrorCode save_archive_form(WindowId window, DialogObject& dialog, FourCharCode archive);
+/// The default save of a form's field procedure, a check; `ER_NO_ARCHIVE_DESC` without a descriptor. `warnings` gets
+/// every warning that the check raised.
+ErrorCode save_archive_form(WindowId window, DialogObject& dialog, FourCharCode archive,
+                            std::vector<ErrorCode>* warnings = nullptr);
 /// The shown values become a new record, without notes or deletion mark.
 void duplicate_record(ArchiveDesc& archive, WindowId window, DialogObject& dialog);
 

@@ -125,6 +125,25 @@ int format_row_text(std::string& text, std::span<const ListColumn> columns, Byte
     return static_cast<int>(text.size());
 }
 
+std::string record_named_by_columns(std::span<const ListColumn> columns, ByteView record, std::size_t count) {
+    std::string name;
+    for (const ListColumn& column : columns.first(std::min(count, columns.size()))) {
+        std::string cell(static_cast<std::size_t>(column_width(column)), ' ');
+        const ConstFieldRef value = column.field.in(record);
+        if (value.bytes.empty() ||
+            FVValueToText(value, std::span<char>(cell), FieldFormat::from_word(column.format.get())).failed())
+            continue;
+        const std::size_t first = cell.find_first_not_of(' ');
+        if (first == std::string::npos)
+            continue;
+        const std::string_view shown = std::string_view(cell).substr(first, cell.find_last_not_of(' ') + 1 - first);
+        const std::string_view title = without_padding(column.title_text());
+        name += name.empty() ? "" : ", ";
+        name += title.empty() ? std::string(shown) : std::string(title) + " " + std::string(shown);
+    }
+    return name;
+}
+
 int format_list_row_text(std::string& text, ArchiveDesc& archive, ByteView record, bool& deleted) {
     return format_row_text(text, archive.list.columns, record, deleted);
 }

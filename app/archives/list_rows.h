@@ -20,6 +20,10 @@ std::weak_ptr<ArchiveDesc> keep_archive_desc(const ArchiveDesc* archive);
 /// Windows-1252; its length. `deleted` tells whether the record is marked deleted.
 int format_row_text(std::string& text, std::span<const ListColumn> columns, ByteView record, bool& deleted);
 
+/// The record as the first `count` columns show it, each after its title: "Numero 12, Data 10/03/2025, Causale FV",
+/// for a question that must name it. Windows-1252; empty cells are left out.
+std::string record_named_by_columns(std::span<const ListColumn> columns, ByteView record, std::size_t count);
+
 /// The pixel width of the columns in the list's font, for its horizontal scrolling.
 int get_list_columns_width(std::span<const ListColumn> columns);
 

@@ -743,7 +743,9 @@ ErrorCode delete_list_record(ArchiveDesc& archive, bool undelete) {
         show_list_counters(archive);
         return ok;
     }
-    TRY(delete_record_confirmed(archive, id));
+    // The question names the record as the list shows it, so that the user sees which one goes.
+    constexpr std::size_t naming_columns = 3;
+    TRY(delete_record_confirmed(archive, id, record_named_by_columns(archive.list.columns, record, naming_columns)));
     archive.list.sequential = false;
     if (archive.list.selection)
         remove_selection_entry(archive);

@@ -323,6 +323,7 @@ ErrorCode table_lookup_field_proc(FieldCall& call) {
 void clear_lookup_filter(DialogObject& dialog, LookupState& state) {
     set_lookup_filter(*state.copy, std::nullopt);
     show_rows<LktbData>(dialog, shown_rows(*state.copy));
+    Item(dialog, "NONE"_cc).hide();
     Item(dialog, "SORT"_cc).enable();
 }
 
@@ -358,6 +359,7 @@ void filter_table_lookup(DialogObject& dialog, LookupState& state, std::string_v
     }
     set_lookup_filter(copy, std::move(found));
     show_rows<LktbData>(dialog, shown_rows(copy));
+    Item(dialog, "NONE"_cc).show(shown_rows(copy) == 0);
     Item(dialog, "SORT"_cc).disable();
 }
 
@@ -617,6 +619,23 @@ std::vector<RecordSpec> search_archive(const LookupState& state, int key, KeySea
     return found;
 }
 
+/// A lookup that opens narrower than its columns grows, within the desk, so that the last column shows whole.
+void fit_lookup_to_columns(DialogObject& dialog, const ArchiveDesc& copy) {
+    constexpr int bar_and_frame = 24; // the list's vertical bar and its frame
+    const ListControl* list = WMGetListControl(dialog, "LIST"_cc);
+    if (!list)
+        return;
+    const Rect placed = WMGetClientRectInParent(dialog.window);
+    const Rect desk = WMGetDeskRect(DeskFlags::ClientOnly);
+    const int around_the_list = placed.width() - list->outer_rect.width();
+    const int room = std::max(placed.width(), desk.right - placed.left - 14);
+    const int width =
+        std::clamp(get_list_columns_width(copy.list.columns) + bar_and_frame + around_the_list, placed.width(), room);
+    if (width != placed.width())
+        WMMoveWindow(dialog.window, default_coordinate, default_coordinate, width, placed.height(),
+                     MoveFlags::KeepPosition | MoveFlags::Repaint);
+}
+
 /// An archive that has no descriptor has nothing to list: the user is told, and the lookup stays empty.
 void report_missing_archive(const LookupState& state) {
     report_error(ER_NOT_FOUND, "SOME"_cc, code_to_text(state.archive));
@@ -654,7 +673,10 @@ void set_lookup_archive(WindowId window, DialogObject& dialog, LookupState& stat
     }
     Item(dialog, "LIST"_cc).load();
     Item(dialog, "KEYL"_cc).load();
-    if (!archive)
+    Item(dialog, "NONE"_cc).hide();
+    if (archive)
+        fit_lookup_to_columns(dialog, *state.copy);
+    else
         report_missing_archive(state);
 }
 
@@ -694,9 +716,11 @@ void archive_lookup_idle(DialogObject& dialog, LookupState& state) {
 /// "Trova": the records whose key, by the chosen index, matches the text in the chosen mode; none for an empty text.
 void filter_archive_lookup(DialogObject& dialog, LookupState& state, std::string_view text) {
     set_lookup_filter(*state.copy, search_archive(state, state.chosen_key, state.mode, text, false));
-    if (!without_padding(text).empty() && state.copy->list.selection->empty())
+    const bool found_nothing = !without_padding(text).empty() && state.copy->list.selection->empty();
+    if (found_nothing)
         SHBeep();
     show_rows<LkarData>(dialog, shown_rows(*state.copy));
+    Item(dialog, "NONE"_cc).show(found_nothing);
 }
 
 void run_archive_find(DialogObject& dialog, LookupState& state) {
@@ -794,6 +818,8 @@ ErrorCode archive_lookup_window_proc(const DialogEvent& event) {
             state.menus.emplace();
             if (lists_open_items(state))
                 WMRefitDialog(dialog);
+            if (state.copy)
+                fit_lookup_to_columns(dialog, *state.copy);
             if (lists_open_items(state) && state.copy)
                 show_open_items(dialog, state);
             else

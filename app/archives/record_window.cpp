@@ -634,13 +634,14 @@ ErrorCode show_record_with_rows(WindowId window, DialogObject& dialog, ArchiveDe
     return shown;
 }
 
-ErrorCode save_archive_form(WindowId window, DialogObject& dialog, FourCharCode code) {
+ErrorCode save_archive_form(WindowId window, DialogObject& dialog, FourCharCode code,
+                            std::vector<ErrorCode>* warnings) {
     ArchiveDesc* archive = find_archive_desc(code);
     if (!archive)
         return ER_NO_ARCHIVE_DESC;
     TRY(collect_record_form(*archive, window, dialog));
     return write_archive_record(*archive, archive->window.record_id == 0, archive->window.record_id,
-                                WriteMode::Procedure);
+                                WriteMode::Procedure, NumberChoice::Next, warnings);
 }
 
 void duplicate_record(ArchiveDesc& archive, WindowId window, DialogObject& dialog) {

@@ -29,14 +29,12 @@ struct RecordWindowPages {
 
     DialogObject* dialog() const;
     FormView* page(FourCharCode code) const;
-    /// A page's record as the struct generated for its form; null while the window is closed, or when the page holds
-    /// a record of another size.
+    /// A page's record as the struct generated for its form; null while the window is closed, or when the page shows
+    /// another form.
     template <class Form>
     Form* page_record(FourCharCode code) const {
         FormView* view = page(code);
-        if (!view || view->record().size() != sizeof(Form))
-            return nullptr;
-        return reinterpret_cast<Form*>(view->record().data());
+        return view ? view->form<Form>() : nullptr;
     }
     /// The checking request of the window's pages, as when the user leaves them, which stores the record; ok while
     /// the window is closed.

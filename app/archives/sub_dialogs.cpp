@@ -234,9 +234,10 @@ ErrorCode kit_quantity_window_proc(const DialogEvent& event) {
 
 /// The product follows base and height as they are typed, and so do the shared values.
 ErrorCode base_height_form_proc(FieldCall& call) {
-    if (call.n != base_height_fields::base && call.n != base_height_fields::alte)
+    BaseHeightForm* shown = call.form<BaseHeightForm>();
+    if ((call.n != base_height_fields::base && call.n != base_height_fields::alte) || !shown)
         return ok;
-    auto& form = *reinterpret_cast<BaseHeightForm*>(call.record.data());
+    BaseHeightForm& form = *shown;
     Quantity typed{};
     std::memcpy(&typed, call.value.data(), std::min(call.value.size(), sizeof typed));
     (call.n == base_height_fields::base ? form.base : form.alte) = typed;

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -259,4 +260,15 @@ ErrorCode count_archive_records(ArchiveDesc& archive) {
     archive.list.list_count =
         archive.list.selection ? static_cast<int>(archive.list.selection->size()) : archive.list.record_count;
     return QRMDestroyReq(request);
+}
+
+bool archive_record_fits(FourCharCode archive, std::size_t size, int kind, FourCharCode wanted, std::size_t wanted_size,
+                         int wanted_kind) {
+    if (archive == wanted && size >= wanted_size && (wanted_kind < 0 || kind == wanted_kind))
+        return true;
+    report_error(ER_REALITY_CHECK, archive,
+                 "Reality Check: a record of " + code_to_text(archive) + " (" + std::to_string(size) + " bytes, kind " +
+                     std::to_string(kind) + ") read as one of " + code_to_text(wanted) + " (" +
+                     std::to_string(wanted_size) + " bytes, kind " + std::to_string(wanted_kind) + ")");
+    return false;
 }

@@ -7,12 +7,14 @@
 #include "framework/platform/graphics/geometry.h"
 #include "framework/runtime/arg.h"
 #include "framework/runtime/bytes.h"
+#include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/field_format.h"
 #include "framework/runtime/fields/key_entry.h"
 #include "framework/runtime/fields/record_descriptor.h"
 #include "framework/runtime/flags.h"
 #include "framework/runtime/tasks/ticks.h"
 #include "records/record_head.h"
+#include "records/stored_types.h"
 
 #include <array>
 #include <functional>
@@ -272,7 +274,52 @@ struct ArchiveDesc {
 
     ArchiveListCache list;
     RecordWindowState window;
+
+    /// The record shown, as the struct generated for a record of the archive (of its kind, for one that names its
+    /// kind); null when the struct is another archive's or longer than the record.
+    template <class Record>
+    Record* record_as();
+    template <class Record>
+    const Record* record_as() const;
+    /// The same for a handler that knows its archive: the record grows to the struct's size, and a descriptor of
+    /// another archive is a fault that ends the program.
+    template <class Record>
+    Record& record_of();
 };
+
+/// Whether a record of `size` bytes and `kind` of `archive` is what a struct of `wanted` with `wanted_size` bytes, of
+/// `wanted_kind` unless that is negative, reads. A mismatch is a fault of the program: it is reported, so that a test
+/// fails on it, and the caller goes on without the record.
+bool archive_record_fits(FourCharCode archive, std::size_t size, int kind, FourCharCode wanted, std::size_t wanted_size,
+                         int wanted_kind);
+
+template <class Record>
+const Record* ArchiveDesc::record_as() const {
+    static_assert(alignof(Record) == 1);
+    int kind = -1;
+    if constexpr (requires { Record::record_kind; })
+        kind = Record::record_kind;
+    if (!archive_record_fits(code, window.record.size(), window.record_kind, Record::archive_code, sizeof(Record),
+                             kind))
+        return nullptr;
+    return &record_in<Record>(window.record);
+}
+
+template <class Record>
+Record* ArchiveDesc::record_as() {
+    const ArchiveDesc& self = *this;
+    return self.record_as<Record>() ? record_at<Record>(window.record) : nullptr;
+}
+
+template <class Record>
+Record& ArchiveDesc::record_of() {
+    if (window.record.size() < sizeof(Record))
+        window.record.resize(sizeof(Record));
+    Record* typed = record_as<Record>();
+    if (!typed)
+        report_fatal("Reality Check: an archive's record read as another's", ER_REALITY_CHECK, code);
+    return *typed;
+}
 
 /// The state of type `State` that the archive's record window keeps, made on first use and destroyed when the window
 /// closes (and at logout): `window_state<JournalEditState>(archive)`.

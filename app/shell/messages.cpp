@@ -40,8 +40,9 @@ ButtonGroup group_of(ButtonSet set) {
         case Warning: return {"fmwa"_cc, {0, 1}, 2, 2, BoxIcon::Warning};
         case FiscalYear: return {"eser"_cc, {3, 2}, 2, 2, Question};
         case NoYes: return {"nosi"_cc, {1, 0}, 2, 1, Question};
-        case Continue: return {"cont"_cc, {0}, 1, 1, Question};
-        case Cancel: return {"annu"_cc, {0}, 1, 1, Question};
+        // A box with a single button asks nothing: it informs.
+        case Continue: return {"cont"_cc, {0}, 1, 1, BoxIcon::Information};
+        case Cancel: return {"annu"_cc, {0}, 1, 1, BoxIcon::Information};
         case Generate: return {"pnpe"_cc, {2, 1}, 2, 2, Question};
         case GeneratePay: return {"pnp2"_cc, {2, 3, 1}, 3, 3, Question};
         case GenerateMove: return {"pnce"_cc, {2, 3, 1}, 3, 3, Question};
@@ -197,6 +198,13 @@ int show_message_by_code(ErrorCode code) {
         (void)show_message_box(text, 1, ButtonSet::Error);
         return 1;
     }
+    return show_message_box(text, 1, ButtonSet::Warning) != 0 ? 1 : -1;
+}
+
+int show_warnings(std::span<const ErrorCode> warnings) {
+    std::string text;
+    for (const ErrorCode warning : warnings)
+        text += (text.empty() ? "" : "\n\n") + message_text(warning);
     return show_message_box(text, 1, ButtonSet::Warning) != 0 ? 1 : -1;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,9 @@ private:
 /// An error gives 1 once the box is closed; a warning 1 for "Correggi" and -1 for "Prosegui". A code without a text
 /// shows its number.
 int show_message_by_code(ErrorCode code);
+
+/// Several warnings in one box, to be answered once: 1 for "Correggi" and -1 for "Prosegui".
+int show_warnings(std::span<const ErrorCode> warnings);
 
 /// 0 for success or a warning, -1 for an error.
 int is_ok_or_warning(ErrorCode code);

@@ -5,6 +5,7 @@
 #include "app/shell/session_area.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/text_format.h"
 #include "framework/ui/shell/cursors.h"
 #include "records/schema.h"
 #include "resources/shell/records.h"
@@ -88,7 +89,8 @@ ErrorCode read_from_index(ArchiveDesc& archive, int n) {
 }
 
 ErrorCode send_record_write_request(ArchiveDesc& archive, bool is_new, RecordId id, WriteMode mode,
-                                    NumberChoice number = NumberChoice::Next) {
+                                    NumberChoice number = NumberChoice::Next,
+                                    std::vector<ErrorCode>* warnings = nullptr) {
     const RequestCode code = mode == WriteMode::Direct ? (is_new ? RequestCode::Insert : RequestCode::Update)
                                                        : (is_new ? RequestCode::CheckInsert : RequestCode::CheckUpdate);
     QRMLocalRequest header;
@@ -119,7 +121,10 @@ ErrorCode send_record_write_request(ArchiveDesc& archive, bool is_new, RecordId 
                 std::min<std::size_t>(static_cast<std::size_t>(archive.window.rows_in_use) * row_size_of(archive),
                                       archive.window.rows.size()));
     TRY(QRMAppendData2Req(*request, payload));
-    TRY(QRMProcessReq(*request));
+    const ErrorCode processed = QRMProcessReq(*request);
+    if (warnings)
+        *warnings = request->warnings;
+    TRY(processed);
     if (code == RequestCode::Insert) {
         archive.window.head.number = request->header.new_number.get();
         std::memcpy(archive.window.record.data(), &archive.window.head.number, sizeof archive.window.head.number);
@@ -230,8 +235,9 @@ ErrorCode save_archive_record(ArchiveDesc& archive, bool is_new) {
     return send_record_write_request(archive, is_new, is_new ? 0 : archive.window.record_id, WriteMode::Direct);
 }
 
-ErrorCode write_archive_record(ArchiveDesc& archive, bool is_new, RecordId id, WriteMode mode, NumberChoice number) {
-    return send_record_write_request(archive, is_new, id, mode, number);
+ErrorCode write_archive_record(ArchiveDesc& archive, bool is_new, RecordId id, WriteMode mode, NumberChoice number,
+                               std::vector<ErrorCode>* warnings) {
+    return send_record_write_request(archive, is_new, id, mode, number, warnings);
 }
 
 ErrorCode write_config_record(ArchiveDesc& archive, RecordId id) {
@@ -257,14 +263,18 @@ ErrorCode delete_archive_record(ArchiveDesc& archive, RecordId id) {
     return deleted;
 }
 
-ErrorCode delete_record_confirmed(ArchiveDesc& archive, RecordId id) {
+ErrorCode delete_record_confirmed(ArchiveDesc& archive, RecordId id, std::string_view shown_as) {
     const ErrorCode asked = QRMAskDelete(archive.code, id);
     if (asked.failed()) {
         (void)show_message_by_code(asked);
         return asked;
     }
-    const ErrorCode question = asked.value() == delete_only_marks ? msg::delete_only_marks : msg::delete_record;
-    if (confirm_by_code(question) != 0)
+    const bool only_marks = asked.value() == delete_only_marks;
+    const int answer =
+        only_marks || shown_as.empty()
+            ? confirm_by_code(only_marks ? msg::delete_only_marks : msg::delete_record)
+            : show_message_box(TXFormat(message_text(msg::delete_named_record), shown_as), 1, ButtonSet::Confirm);
+    if (answer != 0)
         return -1;
     const ErrorCode deleted = delete_archive_record(archive, id);
     if (deleted.failed())

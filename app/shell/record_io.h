@@ -5,6 +5,9 @@
 #include "app/shell/archive_desc.h"
 #include "framework/runtime/grow_buffer.h"
 
+#include <string_view>
+#include <vector>
+
 /// Reads the master record with its rows into the descriptor, and makes it the current one.
 ErrorCode read_archive_record(ArchiveDesc& archive, RecordId id);
 /// Into the buffer given; with `make_current` the descriptor's record id follows.
@@ -31,8 +34,9 @@ inline constexpr std::uint16_t procedure_request_flag = 0x8000;
 /// Insert, or update of the current record; -8765 when there is no current record to update.
 ErrorCode save_archive_record(ArchiveDesc& archive, bool is_new);
 /// With NumberChoice::Keep an insert keeps a number other than 0 that the record brings, and raises the counter to it.
+/// A check gives in `warnings` every warning of the record and of the requests that it brings; it answers the first.
 ErrorCode write_archive_record(ArchiveDesc& archive, bool is_new, RecordId id, WriteMode mode,
-                               NumberChoice number = NumberChoice::Next);
+                               NumberChoice number = NumberChoice::Next, std::vector<ErrorCode>* warnings = nullptr);
 /// SYST and TBXF, by the company's id.
 ErrorCode write_config_record(ArchiveDesc& archive, RecordId id);
 
@@ -40,8 +44,9 @@ inline constexpr ErrorCode no_current_record = -8765;
 
 /// The handler hears before and after; a record still in use is only marked.
 ErrorCode delete_archive_record(ArchiveDesc& archive, RecordId id);
-/// Asks the user first; -1 when declined. Refusals are shown.
-ErrorCode delete_record_confirmed(ArchiveDesc& archive, RecordId id);
+/// Asks the user first, naming the record as `shown_as` gives it where there is such a text; -1 when declined. Refusals
+/// are shown.
+ErrorCode delete_record_confirmed(ArchiveDesc& archive, RecordId id, std::string_view shown_as = {});
 /// Clears the mark of a record that could only be marked for deletion; asks first, and -1 when declined.
 ErrorCode undelete_record(ArchiveDesc& archive, RecordId id);
 

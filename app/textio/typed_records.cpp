@@ -39,12 +39,6 @@ static_assert(sizeof(ImportedInstalment) == 10);
 using ImportedInstalments = std::array<ImportedInstalment, 12>;
 
 template <class Entry>
-Entry* entry_of(ArchiveDesc& archive) {
-    return archive.window.record.size() < sizeof(Entry) ? nullptr
-                                                        : reinterpret_cast<Entry*>(archive.window.record.data());
-}
-
-template <class Entry>
 void widen(Entry& entry, const CompanyRules& rules) {
     static_assert(sizeof(entry.imported_instalments) == sizeof(ImportedInstalments));
     ImportedInstalments imported;
@@ -71,10 +65,10 @@ void with_instalment_entry(ArchiveDesc& archive, Action action) {
     if (archive.code != DBPNRecord::archive_code)
         return;
     if (archive.window.record_kind == static_cast<int>(EntryType::VatDocument)) {
-        if (VatEntry* entry = entry_of<VatEntry>(archive))
+        if (VatEntry* entry = archive.record_as<VatEntry>())
             action(*entry);
     } else if (archive.window.record_kind == static_cast<int>(EntryType::EuDocument)) {
-        if (EuEntry* entry = entry_of<EuEntry>(archive))
+        if (EuEntry* entry = archive.record_as<EuEntry>())
             action(*entry);
     }
 }

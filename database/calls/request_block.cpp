@@ -89,8 +89,10 @@ ErrorCode write(Session& session, QRMRequest& request, RequestCode code) {
     std::vector<ByteVector>* copies = is_insert ? nullptr : copies_under_lock(session, header);
     const WriteRequest write{header.archive, is_insert ? 0 : header.record_id.get(), header.kind, options,
                              copies ? std::span<const ByteVector>(*copies) : std::span<const ByteVector>()};
-    if (code == RequestCode::CheckInsert || code == RequestCode::CheckUpdate)
-        return check_whole(session, write, std::move(bytes));
+    if (code == RequestCode::CheckInsert || code == RequestCode::CheckUpdate) {
+        request.warnings.clear();
+        return check_whole(session, write, std::move(bytes), &request.warnings);
+    }
     ByteVector sent = bytes.record;
     header.new_number = TRY_VALUE(store_whole(session, write, bytes));
     // As for the status blocks: the caller's copy is not refreshed, so its next write may be this one again.

@@ -108,8 +108,8 @@ public:
         return store_.check_unique_keys(now.record, id_);
     }
 
-    /// An error wins over a warning, and the first warning over later ones.
-    ErrorCode run_checks() const {
+    /// An error wins over a warning, and the first warning over later ones. `warnings` gets each one.
+    ErrorCode run_checks(std::vector<ErrorCode>* warnings = nullptr) const {
         const Session::RuleScope scope(session_, RuleKind::Reading);
         ErrorCode warning = ok;
         for (const auto& check : archive().rules.checks) {
@@ -118,10 +118,46 @@ public:
                 TRY(result);
             else if (warning == ok)
                 warning = result;
+            if (is_warning(result) && warnings)
+                add_warning(*warnings, result);
         }
         // A rule may have taken a failed read for an absent record.
         TRY(session_.storage.status());
         return warning;
+    }
+
+    /// The requests that the record brings with it, from the record as it is now.
+    ErrorCode gather_dependents(bool is_storing, DependentRequests& requests) const {
+        if (archive().rules.bringers.empty())
+            return ok;
+        const Session::RuleScope scope(session_, RuleKind::Reading);
+        RuleContext context = context_;
+        context.is_storing = is_storing;
+        for (const auto& bring : archive().rules.bringers)
+            TRY(bring(context, old(), now, requests));
+        return session_.storage.status();
+    }
+
+    /// Each dependent request is checked as a request of its own, inside this one's snapshot.
+    ErrorCode check_dependents(std::vector<ErrorCode>* warnings) const {
+        DependentRequests requests;
+        TRY(gather_dependents(false, requests));
+        ErrorCode warning = ok;
+        for (DependentRequest& dependent : requests) {
+            const Session::RuleScope scope(session_, RuleKind::Reading);
+            const WriteRequest write{dependent.archive, dependent.id, dependent.kind, dependent.options};
+            const ErrorCode result = check_whole(session_, write, std::move(dependent.bytes), warnings);
+            if (!is_warning(result))
+                TRY(result);
+            else if (warning == ok)
+                warning = result;
+        }
+        return warning;
+    }
+
+    static void add_warning(std::vector<ErrorCode>& warnings, ErrorCode warning) {
+        if (std::ranges::find(warnings, warning) == warnings.end())
+            warnings.push_back(warning);
     }
 
     /// Returns the id.
@@ -137,6 +173,7 @@ public:
         session_.note_change(event, store_, id_, now.record);
         for (const auto& post : archive().rules.postings)
             TRY(post(context_, old(), &now));
+        TRY(store_dependents());
         return id_;
     }
 
@@ -222,6 +259,17 @@ private:
             head_of(now.record).row_count = static_cast<std::int32_t>(count_rows(now));
         for (std::size_t i = 0; i < count_rows(now); ++i)
             row_head_of(row_of(now, i)) = {id_, static_cast<std::int16_t>(i + 1)};
+    }
+
+    /// After the record and its postings: what they posted is there for the dependent requests' own rules.
+    ErrorCode store_dependents() {
+        DependentRequests requests;
+        TRY(gather_dependents(true, requests));
+        for (DependentRequest& dependent : requests) {
+            const WriteRequest write{dependent.archive, dependent.id, dependent.kind, dependent.options};
+            TRY(store_whole(session_, write, dependent.bytes));
+        }
+        return ok;
     }
 
     /// A number that a preparation replaces goes back to the counter, so that the series has no gap.
@@ -319,12 +367,19 @@ ErrorCode read_whole(Session& session, const Store& store, RecordId id, Rows row
     return session.storage.status();
 }
 
-ErrorCode check_whole(Session& session, const WriteRequest& request, RecordBytes bytes) {
+ErrorCode check_whole(Session& session, const WriteRequest& request, RecordBytes bytes,
+                      std::vector<ErrorCode>* warnings) {
     const Storage::Snapshot snapshot(session.storage);
     Submission submission(session, request, std::move(bytes));
     TRY(submission.begin(false));
     TRY(submission.check_keys());
-    return submission.run_checks();
+    const ErrorCode own = submission.run_checks(warnings);
+    if (!is_warning(own))
+        TRY(own);
+    const ErrorCode brought = submission.check_dependents(warnings);
+    if (!is_warning(brought))
+        TRY(brought);
+    return own != ok ? own : brought;
 }
 
 ErrorCode store_whole(Session& session, const WriteRequest& request, RecordBytes& bytes) {

@@ -28,9 +28,12 @@ struct WriteRequest {
     std::span<const ByteVector> copies_under_lock = {};
 };
 
-/// ok, a warning or an error.
-ErrorCode check_whole(Session& session, const WriteRequest& request, RecordBytes bytes);
-/// Returns the id, and leaves the record as it was stored, in the common layout.
+/// ok, a warning or an error. The requests that the record brings with it are checked with it; `warnings`, if given,
+/// gets every warning of the record and of those, the first of which is the answer.
+ErrorCode check_whole(Session& session, const WriteRequest& request, RecordBytes bytes,
+                      std::vector<ErrorCode>* warnings = nullptr);
+/// Returns the id, and leaves the record as it was stored, in the common layout. The requests that the record brings
+/// with it are stored after it, in the same transaction.
 ErrorCode store_whole(Session& session, const WriteRequest& request, RecordBytes& bytes);
 
 /// Both answer ok, record_in_use or a refusal.

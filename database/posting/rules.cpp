@@ -22,6 +22,7 @@ void register_rules(db::Rules& rules) {
     db::add_payee_rules(rules);
     db::add_journal_rules(rules);
     db::add_journal_postings(rules);
+    db::add_integration_entries(rules);
     db::add_bill_rules(rules);
     db::add_cost_movement_rules(rules);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "database/errors.h"
+#include "database/request.h"
 #include "database/with_rows.h"
 
 #include <functional>
@@ -29,11 +30,33 @@ struct RuleContext {
     }
 };
 
+/// A request that a record brings with it: checked with the record, so that its refusals and warnings come before
+/// anything is written, and stored after the record and its postings, in the same transaction.
+struct DependentRequest {
+    FourCharCode archive;
+    int kind = 0;    ///< the layout of `bytes`: the common one, or a record kind that the archive converts
+    RecordId id = 0; ///< 0 for an insert
+    RecordBytes bytes;
+    RequestOptions options;
+
+    /// An insert in the common layout or in a record kind, such as WithRows<EuEntry, EuEntryRow>.
+    template <class Head, class Row>
+    static DependentRequest insert(const WithRows<Head, Row>& whole, RequestOptions options = {}) {
+        int kind = 0;
+        if constexpr (requires { Head::record_kind; })
+            kind = Head::record_kind;
+        return {Head::archive_code, kind, 0, whole.to_bytes(), std::move(options)};
+    }
+};
+using DependentRequests = std::vector<DependentRequest>;
+
 /// The rules of one archive, on plain bytes. `old` is null for an insert, and `now` for a deletion.
 struct ArchiveRules {
     using Observer = std::function<ErrorCode(const RuleContext&, const RecordBytes* old, const RecordBytes* now)>;
     using Editor = std::function<ErrorCode(const RuleContext&, const RecordBytes* old, RecordBytes& now)>;
     using Converter = std::function<ErrorCode(const RuleContext&, RecordBytes&)>;
+    using Bringer = std::function<ErrorCode(const RuleContext&, const RecordBytes* old, const RecordBytes& now,
+                                            DependentRequests& requests)>;
 
     struct Conversion {
         Converter to_common;
@@ -44,6 +67,7 @@ struct ArchiveRules {
     std::vector<Observer> checks;
     std::vector<Editor> preparations;
     std::vector<Observer> postings;
+    std::vector<Bringer> bringers; ///< requests that a check, an insert or an update sends with the record
     std::vector<Observer> deletion_checks;
     std::map<int, Conversion> conversions; ///< by record kind
 };
@@ -94,6 +118,19 @@ public:
         of(Record::archive_code).postings.push_back([rule](const RuleContext& context, Bytes old, Bytes now) {
             return rule(context, Typed<Record>(old), Typed<Record>(now));
         });
+    }
+
+    /// Only reads: adds the requests that the record brings with it, worked out from the record as the rules made it
+    /// (for a check, before its preparations and without its number). They are checked when it is checked, and stored
+    /// after its postings; a refusal of one refuses the whole, and their warnings join the record's.
+    template <class Record>
+    void bring(ErrorCode (*rule)(const RuleContext&, const Whole<Record>* old, const Whole<Record>& now,
+                                 DependentRequests& requests)) {
+        of(Record::archive_code)
+            .bringers.push_back(
+                [rule](const RuleContext& context, Bytes old, const RecordBytes& now, DependentRequests& requests) {
+                    return rule(context, Typed<Record>(old), Whole<Record>::from_bytes(now), requests);
+                });
     }
 
     /// Only reads. Answers ok, record_in_use or a refusal; the strictest answer wins.

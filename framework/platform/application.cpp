@@ -59,9 +59,26 @@ QIcon program_icon() {
     return QPixmap::fromImage(reader.read());
 }
 
+/// Qt's translations keep some of its texts under the names that their classes had before: a text that its own class
+/// does not find is looked for under the file dialog's, as "Folder" is.
+class QtTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override {
+        QString text = QTranslator::translate(context, source, disambiguation, n);
+        for (const char* older : {"QFileDialog", "QFileSystemModel"}) {
+            if (!text.isEmpty())
+                break;
+            text = QTranslator::translate(older, source, disambiguation, n);
+        }
+        return text;
+    }
+};
+
 void speak_italian() {
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-    auto* translator = new QTranslator(qApp);
+    auto* translator = new QtTexts(qApp);
     if (translator->load("qtbase_it", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
 }

@@ -5,9 +5,13 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QTreeView>
 
 namespace platform {
 namespace {
@@ -53,6 +57,42 @@ QPixmap icon_picture(AlertIcon icon, qreal pixel_ratio) {
     painter.setPen(Qt::white);
     painter.drawText(area, Qt::AlignCenter, badge.sign);
     return picture;
+}
+
+/// The dialog's own model writes dates and sizes in the desktop's locale, English on most: these are the program's.
+class ItalianFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+            case size_column:
+                return files->isDir(source) ? QString() : QLocale().formattedDataSize(files->size(source));
+            case date_column: return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+            default: return QIdentityProxyModel::data(index, role);
+        }
+    }
+
+private:
+    static constexpr int size_column = 1;
+    static constexpr int date_column = 3;
+};
+
+/// Wide enough for a name, its size, its type and its date without cutting them.
+void fit_file_columns(QFileDialog& dialog) {
+    constexpr QSize roomy(860, 500);
+    dialog.resize(dialog.size().expandedTo(roomy));
+    if (auto* details = dialog.findChild<QTreeView*>("treeView")) {
+        QHeaderView& header = *details->header();
+        header.setStretchLastSection(false);
+        header.setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header.count(); ++column)
+            header.setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
 }
 
 } // namespace
@@ -111,7 +151,9 @@ FileDialog::FileDialog(const FileDialogRequest& request) : widget_(std::make_uni
     // The desktop's own dialog could not be kept open after a refused name.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowTitle(to_qt_text(request.title));
-    dialog.setDirectory(request.folder.empty() ? QDir::currentPath() : QString::fromStdString(request.folder));
+    dialog.setLocale(QLocale());
+    dialog.setProxyModel(new ItalianFileColumns(&dialog));
+    dialog.setDirectory(request.folder.empty() ? QDir::homePath() : QString::fromStdString(request.folder));
     if (request.kind == FileDialogKind::Folder) {
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -125,6 +167,7 @@ FileDialog::FileDialog(const FileDialogRequest& request) : widget_(std::make_uni
         dialog.setNameFilters(filters);
         dialog.selectFile(to_qt_text(request.name));
     }
+    fit_file_columns(dialog);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
 }

@@ -38,7 +38,7 @@ enum class FileDialogKind { Open, Save, Folder };
 struct FileDialogRequest {
     FileDialogKind kind = FileDialogKind::Open;
     std::string title;
-    std::string folder; ///< UTF-8; empty for the current one
+    std::string folder; ///< UTF-8; empty for the home folder
     std::string name;
     std::vector<std::string> filters; ///< such as "Testo (*.txt)"
 };

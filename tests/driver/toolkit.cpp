@@ -6,13 +6,18 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QThread>
+#include <QTreeView>
+#include <chrono>
 
 namespace toolkit {
 namespace {
@@ -238,11 +243,49 @@ std::optional<std::string> file_dialog() {
 
 void confirm_file_dialog(std::string_view path) {
     QDialog* const dialog = front_dialog<QFileDialog>();
-    dialog->findChild<QLineEdit*>("fileNameEdit")->setText(qt_text(path));
+    // A test names its files from its own folder, wherever the dialog opened; once it has gone into a folder, from
+    // that folder, as a user would.
+    constexpr const char* opened_in = "moxal_opened_in";
+    if (!dialog->property(opened_in).isValid())
+        dialog->setProperty(opened_in, qobject_cast<QFileDialog*>(dialog)->directory().absolutePath());
+    const bool where_it_opened =
+        qobject_cast<QFileDialog*>(dialog)->directory().absolutePath() == dialog->property(opened_in).toString();
+    const QString name = qt_text(path);
+    dialog->findChild<QLineEdit*>("fileNameEdit")
+        ->setText(where_it_opened ? QDir::current().absoluteFilePath(name) : name);
     dialog->accept();
 }
 
 void cancel_file_dialog() { front_dialog<QFileDialog>()->reject(); }
+
+std::string file_dialog_folder() { return front_dialog<QFileDialog>()->directory().absolutePath().toStdString(); }
+
+std::vector<std::string> file_dialog_texts() {
+    QFileDialog* const dialog = front_dialog<QFileDialog>();
+    std::vector<std::string> texts;
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+        texts.push_back(caption(label->text()));
+    for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+        texts.push_back(caption(button->text()));
+    const auto* details = dialog->findChild<QTreeView*>("treeView");
+    if (!details || !details->model())
+        return texts;
+    const QAbstractItemModel& files = *details->model();
+    const QModelIndex folder = details->rootIndex();
+    // The folder is read by a thread of the model's own; what it finds comes as events. The limit is only a safety
+    // net for a folder that stays empty.
+    const QDeadlineTimer limit(std::chrono::seconds(60));
+    while (files.rowCount(folder) == 0 && !limit.hasExpired()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    for (int column = 0; column < files.columnCount(folder); ++column)
+        texts.push_back(files.headerData(column, Qt::Horizontal).toString().toStdString());
+    for (int row = 0; row < files.rowCount(folder); ++row)
+        for (int column = 0; column < files.columnCount(folder); ++column)
+            texts.push_back(files.index(row, column, folder).data().toString().toStdString());
+    return texts;
+}
 
 bool save_screenshot(const std::string& path, WindowId window) {
     QWidget* const widget = outer_widget(window);

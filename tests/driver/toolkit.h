@@ -54,6 +54,10 @@ bool press_alert_button(std::string_view caption);
 /// The title, while the dialog is the one in front.
 std::optional<std::string> file_dialog();
 void confirm_file_dialog(std::string_view path);
+/// The folder that the open file dialog shows.
+std::string file_dialog_folder();
+/// The texts of its labels and buttons, its column titles and the cells of the files it lists.
+std::vector<std::string> file_dialog_texts();
 void cancel_file_dialog();
 
 bool save_screenshot(const std::string& path, WindowId window);

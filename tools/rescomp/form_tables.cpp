@@ -191,13 +191,18 @@ void emit_form_header(const FormSource& form, RecordSizes sizes, Compilation& co
     // A form of statics alone has no record.
     if (form.fields.empty())
         return;
-    const std::string row_struct = form.name + (form.data_rows > 1 ? "Row" : "Form");
+    // The form's struct names its form, so that the program reaches a record only as the struct of its own form.
+    const std::string form_number = "    static constexpr int form_number = " + std::to_string(form.number) + ";";
+    const bool is_list = form.data_rows > 1;
+    const std::string row_struct = form.name + (is_list ? "Row" : "Form");
     header.add("\nstruct " + row_struct + " {");
+    if (!is_list)
+        header.add(form_number);
     for (const FormFieldLine& field : form.fields)
         header.add("    " + cpp_member_type(field) + " " + field.field.name + "{};");
     header.add("};\nstatic_assert(sizeof(" + row_struct + ") == " + std::to_string(sizes.row) + ");");
-    if (form.data_rows > 1)
-        header.add("\nstruct " + form.name + "Form {\n    std::array<" + row_struct + ", " +
+    if (is_list)
+        header.add("\nstruct " + form.name + "Form {\n" + form_number + "\n    std::array<" + row_struct + ", " +
                    std::to_string(form.data_rows) + "> rows;\n};\nstatic_assert(sizeof(" + form.name +
                    "Form) == " + std::to_string(sizes.record) + ");");
     std::vector<std::string> numbers;
@@ -238,6 +243,7 @@ void emit_form(FormSource& form, Compilation& compilation) {
         flags |= FormFlags::ListForm;
     add_resource(program, form.number,
                  Initializer()
+                     .number("number", form.number)
                      .text("name", form.name)
                      .add("flags", "FormFlags{" + source::cpp_hex(to_underlying(flags)) + "}")
                      .number("record_size", sizes.record)

@@ -14,11 +14,6 @@
 
 namespace {
 
-AccountingCausalForm* causal_form(ByteSpan bytes) {
-    return bytes.size() >= sizeof(AccountingCausalForm) ? reinterpret_cast<AccountingCausalForm*>(bytes.data())
-                                                        : nullptr;
-}
-
 struct ProposalFields {
     Text<10>* debit;
     Text<10>* credit;
@@ -87,19 +82,20 @@ const TableFormRules accounting_causals{
 TBCCRecord* causal_record(ArchiveDesc& archive) {
     if (archive.window.record.size() < sizeof(TBCCRecord))
         archive.window.record.resize(sizeof(TBCCRecord));
-    return reinterpret_cast<TBCCRecord*>(archive.window.record.data());
+    return archive.record_as<TBCCRecord>();
 }
 
 AccountingCausalForm* shown_causal() {
     DialogObject* dialog = table_window_slot("TBCC"_cc).dialog;
-    return dialog ? causal_form(page_image(*dialog, "FM01"_cc).record) : nullptr;
+    return dialog ? WMGetFormRecord<AccountingCausalForm>(*dialog, "FM01"_cc) : nullptr;
 }
 
 ErrorCode collect_causal(ArchiveDesc& archive) {
     AccountingCausalForm* form = shown_causal();
-    if (!form)
+    TBCCRecord* stored = form ? causal_record(archive) : nullptr;
+    if (!stored)
         return ok;
-    TBCCRecord& causal = *causal_record(archive);
+    TBCCRecord& causal = *stored;
     const auto fields = proposal_fields(*form);
     for (std::size_t i = 0; i < fields.size(); ++i) {
         causal.proposals[i].debit = *fields[i].debit;
@@ -110,9 +106,10 @@ ErrorCode collect_causal(ArchiveDesc& archive) {
 
 ErrorCode load_causal(ArchiveDesc& archive, ArchiveEvent /*event*/) {
     AccountingCausalForm* form = shown_causal();
-    if (!form)
+    const TBCCRecord* stored = form ? causal_record(archive) : nullptr;
+    if (!stored)
         return ok;
-    const TBCCRecord& causal = *causal_record(archive);
+    const TBCCRecord& causal = *stored;
     const auto fields = proposal_fields(*form);
     for (std::size_t i = 0; i < fields.size(); ++i) {
         *fields[i].debit = causal.proposals[i].debit;

@@ -19,10 +19,6 @@ constexpr std::array<FourCharCode, 6> person_fields = {"UTCG"_cc, "UTNM"_cc, "UT
 constexpr std::array<FourCharCode, 6> later_activity_fields = {"UTC2"_cc, "UTA2"_cc, "UTC3"_cc,
                                                                "UTA3"_cc, "UTC4"_cc, "UTA4"_cc};
 
-CompanyForm* company_form(ByteSpan bytes) {
-    return bytes.size() >= sizeof(CompanyForm) ? reinterpret_cast<CompanyForm*>(bytes.data()) : nullptr;
-}
-
 void enable_person_fields(FormView& view, int natural_person) {
     for (const FourCharCode field : person_fields)
         set_field_editable(view, field, natural_person == static_cast<int>(YesNo::Yes));
@@ -79,7 +75,7 @@ void fill_bank_fields(FormView& view, const FieldCall& call) {
 }
 
 ErrorCode company_field(FieldCall& call) {
-    const CompanyForm* form = company_form(call.view.record());
+    const CompanyForm* form = call.form<CompanyForm>();
     if (!form)
         return ok;
     switch (call.code) {
@@ -96,7 +92,7 @@ ErrorCode company_field(FieldCall& call) {
 
 /// Which fields a company's form offers follows its kind of person and whether it has several activities.
 void enable_company_fields(FormView& view) {
-    if (const CompanyForm* form = company_form(view.record())) {
+    if (const CompanyForm* form = view.form<CompanyForm>()) {
         enable_person_fields(view, form->utpf.get());
         enable_activity_rows(view, form->utai.get());
     }
@@ -107,12 +103,12 @@ const TableFormRules companies{.table = "TBUT"_cc, .refreshed = enable_company_f
 TBUTRecord* company_record(ArchiveDesc& archive) {
     if (archive.window.record.size() < sizeof(TBUTRecord))
         archive.window.record.resize(sizeof(TBUTRecord));
-    return reinterpret_cast<TBUTRecord*>(archive.window.record.data());
+    return archive.record_as<TBUTRecord>();
 }
 
 CompanyForm* shown_company() {
     DialogObject* dialog = table_window_slot("TBUT"_cc).dialog;
-    return dialog ? company_form(page_image(*dialog, "FM01"_cc).record) : nullptr;
+    return dialog ? WMGetFormRecord<CompanyForm>(*dialog, "FM01"_cc) : nullptr;
 }
 
 struct ActivityFields {
@@ -130,9 +126,10 @@ std::array<ActivityFields, 4> activity_fields(CompanyForm& form) {
 
 ErrorCode collect_company(ArchiveDesc& archive) {
     CompanyForm* form = shown_company();
-    if (!form)
+    TBUTRecord* stored = form ? company_record(archive) : nullptr;
+    if (!stored)
         return ok;
-    TBUTRecord& company = *company_record(archive);
+    TBUTRecord& company = *stored;
     const auto fields = activity_fields(*form);
     for (std::size_t i = 0; i < fields.size(); ++i) {
         company.activity_codes[i] = *fields[i].code;
@@ -144,9 +141,10 @@ ErrorCode collect_company(ArchiveDesc& archive) {
 
 ErrorCode load_company(ArchiveDesc& archive, ArchiveEvent /*event*/) {
     CompanyForm* form = shown_company();
-    if (!form)
+    const TBUTRecord* stored = form ? company_record(archive) : nullptr;
+    if (!stored)
         return ok;
-    const TBUTRecord& company = *company_record(archive);
+    const TBUTRecord& company = *stored;
     const auto fields = activity_fields(*form);
     for (std::size_t i = 0; i < fields.size(); ++i) {
         *fields[i].code = company.activity_codes[i];

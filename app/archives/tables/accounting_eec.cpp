@@ -87,19 +87,19 @@ const TableFormRules eec_groupings{
 ErrorCode collect_eec(ArchiveDesc& archive) {
     if (archive.window.record.size() < sizeof(TBXERecord))
         archive.window.record.resize(sizeof(TBXERecord));
-    reinterpret_cast<TBXERecord*>(archive.window.record.data())->level = static_cast<EecLevel>(archive.record_type);
+    if (TBXERecord* element = archive.record_as<TBXERecord>())
+        element->level = static_cast<EecLevel>(archive.record_type);
     return ok;
 }
 
-/// A shown element names its parents; a missing one leaves its field and those below it blank.
+/// A shown element names its parents; a missing one leaves its field and those below it blank. The form of each level
+/// has the group's fields.
 ErrorCode load_eec(ArchiveDesc& archive, ArchiveEvent /*event*/) {
     DialogObject* dialog = table_window_slot("TBXE"_cc).dialog;
-    if (!dialog)
+    EecGroupForm* shown = dialog ? WMGetFormRecord<EecGroupForm>(*dialog, "FM01"_cc) : nullptr;
+    if (!shown)
         return ok;
-    const RecordDescriptor image = page_image(*dialog, "FM01"_cc);
-    if (image.record.size() < sizeof(EecGroupForm))
-        return ok;
-    auto& form = *reinterpret_cast<EecGroupForm*>(image.record.data());
+    EecGroupForm& form = *shown;
     std::array<Text<30>*, 3> parents = {&form.rcgx, &form.rcvx, &form.rcsx};
     for (Text<30>* parent : parents)
         *parent = Text<30>();

@@ -55,8 +55,8 @@ const TableFormRules subgroups{.table = "TBRG"_cc, .field = subgroup_field};
 ErrorCode collect_group(ArchiveDesc& archive) {
     if (archive.window.record.size() < sizeof(TBRGRecord))
         archive.window.record.resize(sizeof(TBRGRecord));
-    reinterpret_cast<TBRGRecord*>(archive.window.record.data())->level =
-        static_cast<PartyGroupLevel>(archive.record_type);
+    if (TBRGRecord* group = archive.record_as<TBRGRecord>())
+        group->level = static_cast<PartyGroupLevel>(archive.record_type);
     return ok;
 }
 
@@ -65,11 +65,8 @@ ErrorCode load_group(ArchiveDesc& archive, ArchiveEvent /*event*/) {
     DialogObject* dialog = table_window_slot("TBRG"_cc).dialog;
     if (!dialog || archive.record_type != static_cast<int>(PartyGroupLevel::SubGroup))
         return ok;
-    const RecordDescriptor image = page_image(*dialog, "FM01"_cc);
-    if (image.record.size() < sizeof(PartySubgroupForm))
-        return ok;
-    auto& form = *reinterpret_cast<PartySubgroupForm*>(image.record.data());
-    form.cgdg = Text<30>(group_description(form.cgcd).value_or(""));
+    if (PartySubgroupForm* form = WMGetFormRecord<PartySubgroupForm>(*dialog, "FM01"_cc))
+        form->cgdg = Text<30>(group_description(form->cgcd).value_or(""));
     return ok;
 }
 

@@ -24,14 +24,10 @@ constexpr std::array<FourCharCode, 12> share_fields = {"CPQ1"_cc, "CPQ2"_cc, "CP
                                                        "CPQ5"_cc, "CPQ6"_cc, "CPQ7"_cc, "CPQ8"_cc,
                                                        "CPQ9"_cc, "CPQA"_cc, "CPQB"_cc, "CPQC"_cc};
 
-PaymentTermForm* form_data(ByteSpan bytes) {
-    return bytes.size() >= sizeof(PaymentTermForm) ? reinterpret_cast<PaymentTermForm*>(bytes.data()) : nullptr;
-}
-
 TBPGRecord* term_record(ArchiveDesc& archive) {
     if (archive.window.record.size() < sizeof(TBPGRecord))
         archive.window.record.resize(sizeof(TBPGRecord));
-    return reinterpret_cast<TBPGRecord*>(archive.window.record.data());
+    return archive.record_as<TBPGRecord>();
 }
 
 void enable_instalment_fields(FormView& view, int schedule) {
@@ -73,7 +69,7 @@ void payment_term_defaults(FormView& view) {
 }
 
 void derive_field_states(FormView& view) {
-    const PaymentTermForm* form = form_data(view.record());
+    const PaymentTermForm* form = view.form<PaymentTermForm>();
     if (!form)
         return;
     enable_instalment_fields(view, form->cpti.get());
@@ -97,7 +93,7 @@ ErrorCode check_discount(FieldCall& call) {
 }
 
 ErrorCode payment_term_field(FieldCall& call) {
-    const PaymentTermForm* form = form_data(call.view.record());
+    const PaymentTermForm* form = call.form<PaymentTermForm>();
     if (!form)
         return ok;
     switch (call.code) {
@@ -127,15 +123,16 @@ const TableFormRules payment_terms{.table = "TBPG"_cc,
 PaymentTermForm* shown_term(DialogObject* dialog) {
     if (!dialog)
         return nullptr;
-    return form_data(page_image(*dialog, "FM01"_cc).record);
+    return WMGetFormRecord<PaymentTermForm>(*dialog, "FM01"_cc);
 }
 
 /// Each row stays in its place, zeros included: an instalment at 0 days or at 0% is an instalment all the same.
 ErrorCode collect_payment_term(ArchiveDesc& archive) {
     const PaymentTermForm* form = shown_term(table_window_slot("TBPG"_cc).dialog);
-    if (!form)
+    TBPGRecord* stored = form ? term_record(archive) : nullptr;
+    if (!stored)
         return ok;
-    TBPGRecord& term = *term_record(archive);
+    TBPGRecord& term = *stored;
     term.split = pack_payment_calc_type({form->cptc.get(), form->cpiv.get(), form->cpim.get()});
     term.intervals = {};
     // A schedule of a kind that the list does not know keeps its days in the rows, as it was read.
@@ -160,9 +157,10 @@ ErrorCode collect_payment_term(ArchiveDesc& archive) {
 ErrorCode load_payment_term(ArchiveDesc& archive, ArchiveEvent /*event*/) {
     DialogObject* dialog = table_window_slot("TBPG"_cc).dialog;
     PaymentTermForm* form = shown_term(dialog);
-    if (!form)
+    const TBPGRecord* stored = form ? term_record(archive) : nullptr;
+    if (!stored)
         return ok;
-    const TBPGRecord& term = *term_record(archive);
+    const TBPGRecord& term = *stored;
     const PaymentCalculation calculation = unpack_payment_calc_type(term.split.get());
     form->cptc = static_cast<std::int16_t>(calculation.kind);
     form->cpiv = static_cast<std::int16_t>(calculation.vat);

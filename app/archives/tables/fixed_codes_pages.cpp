@@ -18,17 +18,6 @@
 
 namespace {
 
-/// The page's form struct over its data record; null when the record is not the page's.
-template <class Form>
-Form* form_struct(ByteSpan record) {
-    return record.size() == sizeof(Form) ? reinterpret_cast<Form*>(record.data()) : nullptr;
-}
-
-template <class Form>
-const Form* form_struct(ByteView record) {
-    return record.size() == sizeof(Form) ? reinterpret_cast<const Form*>(record.data()) : nullptr;
-}
-
 // The fields of a page that the record holds in arrays, or that the status holds, each with its place in the form.
 
 template <class Form>
@@ -63,11 +52,13 @@ Text<10>& control_account(CompanyFixedData& fixed, std::size_t n) {
     return n < 5 ? fixed.customer_accounts[n] : fixed.supplier_accounts[n - 5];
 }
 
+/// The page's record holds the page's form.
 void load_own_parts(FixedCodesPage page, const CompanyFixedData& stored, const SystemStatus& status, ByteSpan bytes) {
+    const int number = fixed_codes_form(page);
     CompanyFixedData fixed = stored;
     switch (page) {
         case FixedCodesPage::Accounting:
-            if (auto* form = form_struct<FixedCodesAccountingForm>(bytes)) {
+            if (auto* form = FMFormRecord<FixedCodesAccountingForm>(bytes, number)) {
                 const auto fields = control_accounts(*form);
                 for (std::size_t n = 0; n < fields.size(); ++n)
                     *fields[n] = control_account(fixed, n);
@@ -76,14 +67,14 @@ void load_own_parts(FixedCodesPage page, const CompanyFixedData& stored, const S
             }
             return;
         case FixedCodesPage::Takings:
-            if (auto* form = form_struct<FixedCodesTakingsForm>(bytes)) {
+            if (auto* form = FMFormRecord<FixedCodesTakingsForm>(bytes, number)) {
                 const auto fields = purchase_accounts(*form);
                 for (std::size_t n = 0; n < fields.size(); ++n)
                     *fields[n] = fixed.apportioned_purchase_accounts[n];
             }
             return;
         case FixedCodesPage::Invoicing:
-            if (auto* form = form_struct<FixedCodesInvoicingForm>(bytes)) {
+            if (auto* form = FMFormRecord<FixedCodesInvoicingForm>(bytes, number)) {
                 auto rows = charge_rows(*form);
                 for (std::size_t n = 0; n < rows.size(); ++n) {
                     const ChargeBracket& bracket = fixed.charge_brackets[n];
@@ -92,7 +83,7 @@ void load_own_parts(FixedCodesPage page, const CompanyFixedData& stored, const S
             }
             return;
         case FixedCodesPage::Bills:
-            if (auto* form = form_struct<FixedCodesBillsForm>(bytes)) {
+            if (auto* form = FMFormRecord<FixedCodesBillsForm>(bytes, number)) {
                 auto rows = bill_rows(*form);
                 for (std::size_t n = 0; n < rows.size(); ++n)
                     rows[n] = std::tie(fixed.bill_brackets[n].threshold, fixed.bill_brackets[n].charge);
@@ -103,9 +94,10 @@ void load_own_parts(FixedCodesPage page, const CompanyFixedData& stored, const S
 }
 
 void store_own_parts(FixedCodesPage page, ByteView bytes, CompanyFixedData& fixed, SystemStatus& status) {
+    const int number = fixed_codes_form(page);
     switch (page) {
         case FixedCodesPage::Accounting:
-            if (const auto* form = form_struct<FixedCodesAccountingForm>(bytes)) {
+            if (const auto* form = FMFormRecord<FixedCodesAccountingForm>(bytes, number)) {
                 const auto fields = control_accounts(*form);
                 for (std::size_t n = 0; n < fields.size(); ++n)
                     control_account(fixed, n) = *fields[n];
@@ -113,14 +105,14 @@ void store_own_parts(FixedCodesPage page, ByteView bytes, CompanyFixedData& fixe
             }
             return;
         case FixedCodesPage::Takings:
-            if (const auto* form = form_struct<FixedCodesTakingsForm>(bytes)) {
+            if (const auto* form = FMFormRecord<FixedCodesTakingsForm>(bytes, number)) {
                 const auto fields = purchase_accounts(*form);
                 for (std::size_t n = 0; n < fields.size(); ++n)
                     fixed.apportioned_purchase_accounts[n] = *fields[n];
             }
             return;
         case FixedCodesPage::Invoicing:
-            if (const auto* form = form_struct<FixedCodesInvoicingForm>(bytes)) {
+            if (const auto* form = FMFormRecord<FixedCodesInvoicingForm>(bytes, number)) {
                 const auto rows = charge_rows(*form);
                 for (std::size_t n = 0; n < rows.size(); ++n) {
                     ChargeBracket& bracket = fixed.charge_brackets[n];
@@ -129,7 +121,7 @@ void store_own_parts(FixedCodesPage page, ByteView bytes, CompanyFixedData& fixe
             }
             return;
         case FixedCodesPage::Bills:
-            if (const auto* form = form_struct<FixedCodesBillsForm>(bytes)) {
+            if (const auto* form = FMFormRecord<FixedCodesBillsForm>(bytes, number)) {
                 const auto rows = bill_rows(*form);
                 for (std::size_t n = 0; n < rows.size(); ++n)
                     std::tie(fixed.bill_brackets[n].threshold, fixed.bill_brackets[n].charge) = rows[n];
@@ -191,7 +183,7 @@ bool is_one_of(FourCharCode code, std::initializer_list<FourCharCode> codes) {
 /// The ten control accounts are the company's customers and suppliers: each must be another account.
 ErrorCode check_control_account(const FieldCall& call) {
     TRY(check_account(call));
-    const auto* form = form_struct<FixedCodesAccountingForm>(ByteView(call.record));
+    const auto* form = call.form<const FixedCodesAccountingForm>();
     const Text<10> typed = committed(call, Text<10>());
     if (!form || typed.is_blank())
         return ok;
@@ -258,7 +250,7 @@ Value typed_value(const FieldCall& call) {
 
 /// A bracket charges a percentage or a fixed amount, not both: the value committed against the other one of its row.
 ErrorCode check_charge_row(const FieldCall& call) {
-    const auto* form = form_struct<FixedCodesInvoicingForm>(ByteView(call.record));
+    const auto* form = call.form<const FixedCodesInvoicingForm>();
     const std::string code = code_to_text(call.code);
     const int row = code.back() - '1';
     if (!form || row < 0 || row > 3)

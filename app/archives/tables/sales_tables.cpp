@@ -30,17 +30,13 @@
 
 namespace {
 
-template <class Form>
-const Form& form_of(const FieldCall& call) {
-    return *reinterpret_cast<const Form*>(call.record.data());
-}
-
 // Currencies
 
 ErrorCode currency_field(FieldCall& call) {
-    if (call.code != "VAEI"_cc)
+    const CurrencyForm* form = call.form<const CurrencyForm>();
+    if (call.code != "VAEI"_cc || !form)
         return ok;
-    const std::optional<Amount> lire = lire_per_unit(form_of<CurrencyForm>(call).vaei);
+    const std::optional<Amount> lire = lire_per_unit(form->vaei);
     if (lire)
         TRY(FMSetFieldAndUpdate(call.view, "VALI"_cc, *lire));
     return ok;
@@ -74,11 +70,13 @@ ErrorCode check_sales_account(const Text<10>& account) {
 /// The fields that a category and a sub-category share.
 template <class Form>
 ErrorCode category_field(FieldCall& call) {
-    const Form& form = form_of<Form>(call);
+    const Form* form = call.form<const Form>();
+    if (!form)
+        return ok;
     switch (call.code) {
-        case "CTVP"_cc: return check_sales_account(form.ctvp);
-        case "CTRP"_cc: return form.ctrp.get() < 0 || form.ctrp.get() > 999 ? msg::department_out_of_range : ok;
-        case "CTRI"_cc: return normalise_discount_field(call, "CTRI"_cc, form.ctri.view());
+        case "CTVP"_cc: return check_sales_account(form->ctvp);
+        case "CTRP"_cc: return form->ctrp.get() < 0 || form->ctrp.get() > 999 ? msg::department_out_of_range : ok;
+        case "CTRI"_cc: return normalise_discount_field(call, "CTRI"_cc, form->ctri.view());
         default: return ok;
     }
 }
@@ -109,7 +107,10 @@ ErrorCode take_over_category(FieldCall& call, const TBCTRecord& category) {
 }
 
 ErrorCode subcategory_code(FieldCall& call) {
-    const std::string_view code = form_of<SubCategoryForm>(call).ctcd.trimmed();
+    const SubCategoryForm* form = call.form<const SubCategoryForm>();
+    if (!form)
+        return ok;
+    const std::string_view code = form->ctcd.trimmed();
     if (code.size() <= 2)
         return msg::sublevel_code_too_short;
     const std::optional<TBCTRecord> category = parent_category(code);
@@ -156,11 +157,13 @@ ErrorCode check_proposed_accounting_causal(const Text<4>& code) {
 }
 
 ErrorCode document_type_field(FieldCall& call) {
-    const DocumentTypeForm& form = form_of<DocumentTypeForm>(call);
+    const DocumentTypeForm* form = call.form<const DocumentTypeForm>();
+    if (!form)
+        return ok;
     switch (call.code) {
-        case "TDNC"_cc: return form.tdnc.get() < 1 || form.tdnc.get() > 99 ? msg::copies_out_of_range : ok;
-        case "TDCM"_cc: return check_proposed_stock_causal(form.tdcm);
-        case "TDCC"_cc: return check_proposed_accounting_causal(form.tdcc);
+        case "TDNC"_cc: return form->tdnc.get() < 1 || form->tdnc.get() > 99 ? msg::copies_out_of_range : ok;
+        case "TDCM"_cc: return check_proposed_stock_causal(form->tdcm);
+        case "TDCC"_cc: return check_proposed_accounting_causal(form->tdcc);
         default: return ok;
     }
 }
@@ -214,9 +217,10 @@ YesNo is_to_invoice(StockCausalType type) {
 }
 
 ErrorCode stock_causal_field(FieldCall& call) {
-    if (call.code != "CMTP"_cc)
+    const StockCausalForm* form = call.form<const StockCausalForm>();
+    if (call.code != "CMTP"_cc || !form)
         return ok;
-    const std::int16_t type = form_of<StockCausalForm>(call).cmtp.get();
+    const std::int16_t type = form->cmtp.get();
     if (type < 1 || type > 12)
         return ok;
     TRY(FMSetFieldAndUpdate(call.view, "CMBF"_cc,
@@ -247,9 +251,11 @@ bool is_commission_discount(FourCharCode field) {
 }
 
 ErrorCode commission_field(FieldCall& call) {
-    const CommissionCategoryForm& form = form_of<CommissionCategoryForm>(call);
+    const CommissionCategoryForm* form = call.form<const CommissionCategoryForm>();
+    if (!form)
+        return ok;
     if (call.code == "PVRI"_cc)
-        return normalise_discount_field(call, "PVRI"_cc, form.pvri.view());
+        return normalise_discount_field(call, "PVRI"_cc, form->pvri.view());
     if (!is_commission_discount(call.code))
         return ok;
     Text<12> expression;
@@ -261,15 +267,12 @@ ErrorCode commission_field(FieldCall& call) {
 
 const TableFormRules commission_categories{.table = "TBCP"_cc, .key_length = 4, .field = commission_field};
 
-TBCPRecord& commission_record(ArchiveDesc& archive) {
-    return *reinterpret_cast<TBCPRecord*>(archive.window.record.data());
-}
-
 ErrorCode collect_commission_steps(ArchiveDesc& archive) {
     FormView* view = shown_form("TBCP"_cc);
-    if (!view || archive.window.record.size() < sizeof(TBCPRecord))
+    TBCPRecord* stored = view ? archive.record_as<TBCPRecord>() : nullptr;
+    if (!stored)
         return ok;
-    TBCPRecord& category = commission_record(archive);
+    TBCPRecord& category = *stored;
     for (std::size_t i = 0; i < commission_rows.size(); ++i) {
         TRY(view->get_field(commission_rows[i].first, writable_bytes_of(category.steps[i].discount)));
         TRY(view->get_field(commission_rows[i].second, writable_bytes_of(category.steps[i].commission)));
@@ -279,9 +282,10 @@ ErrorCode collect_commission_steps(ArchiveDesc& archive) {
 
 ErrorCode load_commission_steps(ArchiveDesc& archive, ArchiveEvent) {
     FormView* view = shown_form("TBCP"_cc);
-    if (!view || archive.window.record.size() < sizeof(TBCPRecord))
+    const TBCPRecord* stored = view ? archive.record_as<TBCPRecord>() : nullptr;
+    if (!stored)
         return ok;
-    const TBCPRecord& category = commission_record(archive);
+    const TBCPRecord& category = *stored;
     for (std::size_t i = 0; i < commission_rows.size(); ++i) {
         TRY(FMSetFieldAndUpdate(*view, commission_rows[i].first, category.steps[i].discount));
         TRY(FMSetFieldAndUpdate(*view, commission_rows[i].second, category.steps[i].commission));
@@ -295,7 +299,7 @@ bool print_commission_category(TableRowContext& row) {
         return false;
     if (row.record.record.size() < sizeof(TBCPRecord))
         return true;
-    const auto& category = *reinterpret_cast<const TBCPRecord*>(row.record.record.data());
+    const TBCPRecord& category = record_in<TBCPRecord>(row.record.record);
     for (const CommissionStep& step : category.steps) {
         if (step.discount.is_blank())
             continue;
@@ -332,9 +336,10 @@ std::optional<TBCTRecord> class_category(const Text<6>& code) {
 }
 
 ErrorCode distributor_class_field(FieldCall& call) {
-    if (call.code != "OLCT"_cc)
+    const DistributorClassForm* form = call.form<const DistributorClassForm>();
+    if (call.code != "OLCT"_cc || !form)
         return ok;
-    const Text<6>& code = form_of<DistributorClassForm>(call).olct;
+    const Text<6>& code = form->olct;
     const std::optional<TBCTRecord> category = class_category(code);
     if (!category && !code.is_blank())
         return msg::discount_code_missing;
@@ -345,10 +350,10 @@ ErrorCode distributor_class_field(FieldCall& call) {
 /// A stored class shows its category's description, which the record does not hold.
 ErrorCode load_distributor_class(ArchiveDesc& archive, ArchiveEvent) {
     FormView* view = shown_form("TBOL"_cc);
-    if (!view || archive.window.record.size() < sizeof(TBOLRecord))
+    const TBOLRecord* stored = view ? archive.record_as<TBOLRecord>() : nullptr;
+    if (!stored)
         return ok;
-    const auto& stored = *reinterpret_cast<const TBOLRecord*>(archive.window.record.data());
-    const std::optional<TBCTRecord> category = class_category(stored.category);
+    const std::optional<TBCTRecord> category = class_category(stored->category);
     TRY(FMSetFieldAndUpdate(*view, "CTDE"_cc, category ? category->description.view() : std::string_view()));
     return ok;
 }
@@ -359,13 +364,15 @@ const TableFormRules fiscal_meters{.table = "TBMF"_cc, .key_length = 4};
 
 /// A discount's code follows a slash in an expression, where a digit would read as a number.
 ErrorCode discount_field(FieldCall& call) {
-    const DiscountForm& form = form_of<DiscountForm>(call);
+    const DiscountForm* form = call.form<const DiscountForm>();
+    if (!form)
+        return ok;
     switch (call.code) {
         case "SCCD"_cc: {
-            const std::string_view code = form.sccd.trimmed();
+            const std::string_view code = form->sccd.trimmed();
             return !code.empty() && TXIsDigit(code.front()) ? msg::discount_code_begins_with_digit : ok;
         }
-        case "SCSC"_cc: return normalise_discount_field(call, "SCSC"_cc, form.scsc.view());
+        case "SCSC"_cc: return normalise_discount_field(call, "SCSC"_cc, form->scsc.view());
         default: return ok;
     }
 }
@@ -377,10 +384,10 @@ const TableFormRules delivery_terms{.table = "TBTC"_cc, .key_length = 4};
 /// A stored sub-category shows its category, which the record does not hold.
 ErrorCode load_category(ArchiveDesc& archive, ArchiveEvent) {
     FormView* view = shown_form("TBCT"_cc);
-    if (!view || archive.record_type != 2 || archive.window.record.size() < sizeof(TBCTRecord))
+    const TBCTRecord* stored = view && archive.record_type == 2 ? archive.record_as<TBCTRecord>() : nullptr;
+    if (!stored)
         return ok;
-    const auto& stored = *reinterpret_cast<const TBCTRecord*>(archive.window.record.data());
-    const std::optional<TBCTRecord> category = parent_category(stored.code.trimmed());
+    const std::optional<TBCTRecord> category = parent_category(stored->code.trimmed());
     TRY(FMSetFieldAndUpdate(*view, "CTDG"_cc, category ? category->description.view() : std::string_view()));
     return ok;
 }
@@ -392,8 +399,9 @@ ErrorCode deposit_titles_field_proc(FieldCall& call) { return table_family_proc(
 
 ErrorCode catalogue_categories_field_proc(FieldCall& call) {
     if (call.n == field_event::reformatted)
-        if (const auto category = class_category(form_of<DistributorClassForm>(call).olct))
-            (void)FMSetFieldAndUpdate(call.view, "CTDE"_cc, category->description);
+        if (const auto* form = call.form<const DistributorClassForm>())
+            if (const auto category = class_category(form->olct))
+                (void)FMSetFieldAndUpdate(call.view, "CTDE"_cc, category->description);
     return table_family_proc(distributor_classes, call);
 }
 
@@ -412,8 +420,9 @@ ErrorCode categories_field_proc(FieldCall& call) { return table_family_proc(cate
 ErrorCode subcategories_field_proc(FieldCall& call) {
     // Whatever the element, its category is shown beside its code.
     if (call.n == field_event::reformatted)
-        if (const auto category = parent_category(form_of<SubCategoryForm>(call).ctcd.trimmed()))
-            (void)FMSetFieldAndUpdate(call.view, "CTDG"_cc, category->description);
+        if (const auto* form = call.form<const SubCategoryForm>())
+            if (const auto category = parent_category(form->ctcd.trimmed()))
+                (void)FMSetFieldAndUpdate(call.view, "CTDG"_cc, category->description);
     return table_family_proc(subcategories, call);
 }
 

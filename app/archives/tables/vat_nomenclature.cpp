@@ -110,9 +110,10 @@ ErrorCode nomenclature_field(FieldCall& call, int level) {
 ErrorCode load_element(ArchiveDesc& archive, ArchiveEvent /*event*/) {
     const TableWindowSlot slot = table_window_slot("TBNC"_cc);
     FormView* view = slot.dialog ? table_form_page(*slot.dialog) : nullptr;
-    if (!view || archive.window.record.size() < sizeof(TBNCRecord))
+    const TBNCRecord* stored = view ? archive.record_as<TBNCRecord>() : nullptr;
+    if (!stored)
         return ok;
-    const auto& element = *reinterpret_cast<const TBNCRecord*>(archive.window.record.data());
+    const TBNCRecord& element = *stored;
     const int level = std::clamp(archive.record_type, 1, 4);
     for (int part = 0; part < level; ++part)
         show_text(*view, part_fields[part], element.code.view().substr(2 * part, 2));
@@ -124,9 +125,8 @@ ErrorCode load_element(ArchiveDesc& archive, ArchiveEvent /*event*/) {
 
 /// The level is the record's type, which its layout does not carry.
 ErrorCode collect_element(ArchiveDesc& archive) {
-    if (archive.window.record.size() >= sizeof(TBNCRecord))
-        reinterpret_cast<TBNCRecord*>(archive.window.record.data())->level =
-            static_cast<NomenclatureLevel>(std::clamp(archive.record_type, 1, 4));
+    if (TBNCRecord* element = archive.record_as<TBNCRecord>())
+        element->level = static_cast<NomenclatureLevel>(std::clamp(archive.record_type, 1, 4));
     return ok;
 }
 

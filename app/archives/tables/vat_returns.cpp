@@ -23,13 +23,6 @@ void split_balance(const Amount& balance, Amount& debit, Amount& credit) {
     credit = balance.is_negative() ? -balance : Amount{};
 }
 
-template <class Form>
-Form* form_of(FieldCall& call) {
-    if (call.record.size() != sizeof(Form))
-        return nullptr;
-    return reinterpret_cast<Form*>(call.record.data());
-}
-
 void redraw(FormView& view, std::initializer_list<FourCharCode> fields) {
     for (const FourCharCode field : fields)
         (void)FMUpdateField(view, field);
@@ -91,7 +84,7 @@ bool is_new_record() { return get_record_state("TBDP"_cc) != record_state::store
 ErrorCode save_return() { return save_table_form("TBDP"_cc); }
 
 ErrorCode periodic_return(FieldCall& call) {
-    PeriodicVatReturnForm* model = form_of<PeriodicVatReturnForm>(call);
+    PeriodicVatReturnForm* model = call.form<PeriodicVatReturnForm>();
     if (!model)
         return ok;
     const CompanyRules rules = company_rules();
@@ -116,7 +109,7 @@ ErrorCode periodic_return(FieldCall& call) {
 }
 
 ErrorCode yearly_return(FieldCall& call) {
-    YearlyVatReturnForm* model = form_of<YearlyVatReturnForm>(call);
+    YearlyVatReturnForm* model = call.form<YearlyVatReturnForm>();
     if (!model || (call.code != "DP24"_cc && call.code != "DP25"_cc))
         return ok;
     settle_period_vat(company_rules(), *model);
@@ -129,7 +122,7 @@ ErrorCode vat_model_field_proc(FieldCall& call, void (*defaults)(Form&), ErrorCo
     switch (call.n) {
         case field_event::reformatted:
             // A new return, or a copy of one, takes the next number and the company's data of today.
-            if (Form* model = form_of<Form>(call); model && is_new_record()) {
+            if (Form* model = call.form<Form>(); model && is_new_record()) {
                 fill_new_return(*model);
                 defaults(*model);
                 redraw_every_field(call.view);
@@ -191,11 +184,11 @@ ErrorCode vat_model2_field_proc(FieldCall& call) {
 
 template <class Form>
 bool renumber_copy(FormView& view, void (*defaults)(Form&)) {
-    if (view.record().size() != sizeof(Form))
+    Form* model = view.shows<Form>() ? view.form<Form>() : nullptr;
+    if (!model)
         return false;
-    Form& model = *reinterpret_cast<Form*>(view.record().data());
-    fill_new_return(model);
-    defaults(model);
+    fill_new_return(*model);
+    defaults(*model);
     redraw_every_field(view);
     return true;
 }
@@ -213,9 +206,8 @@ ErrorCode load_return(ArchiveDesc& /*archive*/, ArchiveEvent event) {
 
 /// The kind of the return is its record type, which the record layout does not carry.
 ErrorCode collect_return_kind(ArchiveDesc& archive) {
-    if (archive.window.record.size() < sizeof(TBDPRecord))
-        return ok;
-    reinterpret_cast<TBDPRecord*>(archive.window.record.data())->kind = static_cast<VatReturnKind>(archive.record_type);
+    if (TBDPRecord* stored = archive.record_as<TBDPRecord>())
+        stored->kind = static_cast<VatReturnKind>(archive.record_type);
     return ok;
 }
 

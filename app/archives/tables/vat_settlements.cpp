@@ -16,16 +16,17 @@
 
 namespace {
 
+/// The settlement's page, while it shows the settlement's form.
 FormView* settlement_page(DialogObject& dialog) {
     FormView* view = table_form_page(dialog);
-    return view && view->record().size() == sizeof(VatSettlementForm) ? view : nullptr;
+    return view && view->form<VatSettlementForm>() ? view : nullptr;
 }
 
-VatSettlementForm& form_of(FormView& view) { return *reinterpret_cast<VatSettlementForm*>(view.record().data()); }
-
 void show_residual_credit(FormView& view) {
-    compute_residual_credit(company_rules(), form_of(view));
-    (void)FMUpdateField(view, "IRES"_cc);
+    if (VatSettlementForm* settlement = view.form<VatSettlementForm>()) {
+        compute_residual_credit(company_rules(), *settlement);
+        (void)FMUpdateField(view, "IRES"_cc);
+    }
 }
 
 ErrorCode save_settlement() { return save_table_form("TBLQ"_cc); }
@@ -49,15 +50,16 @@ public:
 };
 
 ErrorCode load_settlement(ArchiveDesc& archive, ArchiveEvent event) {
-    if (archive.window.record.size() < sizeof(TBLQRecord))
+    TBLQRecord* stored = archive.record_as<TBLQRecord>();
+    if (!stored)
         return ok;
-    auto& record = *reinterpret_cast<TBLQRecord*>(archive.window.record.data());
+    TBLQRecord& record = *stored;
     const TableWindowSlot slot = table_window_slot("TBLQ"_cc);
     if (event == ArchiveEvent::Duplicated) {
         record.flags = SettlementFlags::None;
         record.printed_on = DayNumber();
         if (FormView* view = slot.dialog ? settlement_page(*slot.dialog) : nullptr) {
-            VatSettlementForm& settlement = form_of(*view);
+            VatSettlementForm& settlement = *view->form<VatSettlementForm>();
             settlement.numi = next_vat_settlement_number();
             settlement.lqfl = 0;
             settlement.lqds = DayNumber();
@@ -88,12 +90,13 @@ void compute_residual_credit(const CompanyRules& rules, VatSettlementForm& settl
 }
 
 ErrorCode vat_settlements_field_proc(FieldCall& call) {
-    if (call.record.size() != sizeof(VatSettlementForm))
+    VatSettlementForm* settlement = call.form<VatSettlementForm>();
+    if (!settlement)
         return ok;
     switch (call.n) {
         case field_event::reformatted:
             if (get_record_state("TBLQ"_cc) != record_state::stored) {
-                form_of(call.view).numi = next_vat_settlement_number();
+                settlement->numi = next_vat_settlement_number();
                 (void)FMUpdateField(call.view, "NUMI"_cc);
             }
             show_residual_credit(call.view);

@@ -20,10 +20,10 @@ namespace {
 
 /// The register's code is also kept in a field of its own, which the register's lookup reads.
 void copy_register_code(FormView& view) {
-    if (view.record().size() != sizeof(VatSummaryForm))
+    VatSummaryForm* summary = view.form<VatSummaryForm>();
+    if (!summary)
         return;
-    auto& summary = *reinterpret_cast<VatSummaryForm*>(view.record().data());
-    summary.rvcd = summary.piri.view();
+    summary->rvcd = summary->piri.view();
     (void)FMUpdateField(view, "RVCD"_cc);
 }
 

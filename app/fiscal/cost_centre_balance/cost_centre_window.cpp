@@ -40,10 +40,10 @@ void open_dates(DialogObject& dialog) {
 
 /// Leaving the form: the dates that the kind reads need a to date, not before the from date.
 ErrorCode selection_fields(FieldCall& call) {
-    if (call.n != field_event::leaving || call.record.size() < sizeof(CostCentreSelectionForm) ||
-        call.view.dialog() == nullptr)
+    const auto* selection = call.form<const CostCentreSelectionForm>();
+    if (call.n != field_event::leaving || !selection || call.view.dialog() == nullptr)
         return ok;
-    const auto& form = *reinterpret_cast<const CostCentreSelectionForm*>(call.record.data());
+    const CostCentreSelectionForm& form = *selection;
     switch (dates_of(*call.view.dialog())) {
         case CostCentreBalanceDates::LastEntry: return ok;
         case CostCentreBalanceDates::UpTo: return form.adat.is_set() ? ErrorCode(ok) : msg::date_range_wrong;

@@ -16,12 +16,11 @@ void set_defaults(DialogObject& dialog) {
 
 /// A to date before the from date is refused, when it is typed and when the form is left; an empty one is no limit.
 ErrorCode check_dates(FieldCall& call) {
-    if ((call.n != field_event::leaving && call.n != cost_centre_ledgers_selection_fields::adat) ||
-        call.record.size() < sizeof(CostCentreLedgersSelectionForm))
+    const auto* form = call.form<const CostCentreLedgersSelectionForm>();
+    if ((call.n != field_event::leaving && call.n != cost_centre_ledgers_selection_fields::adat) || !form)
         return ok;
-    const auto& form = *reinterpret_cast<const CostCentreLedgersSelectionForm*>(call.record.data());
     // The record already holds what was typed.
-    return check_date_range(form.ddat, form.adat);
+    return check_date_range(form->ddat, form->adat);
 }
 
 void run(DialogObject& dialog, ByteView conditions) {

@@ -20,10 +20,10 @@ void set_defaults(DialogObject& dialog) {
 
 /// A to date before the from date selects nothing: the form says so before the print starts.
 ErrorCode range_fields(FieldCall& call) {
-    if (call.n != field_event::leaving || call.record.size() < sizeof(JournalListRangeForm))
+    const auto* range = call.form<const JournalListRangeForm>();
+    if (call.n != field_event::leaving || !range)
         return ok;
-    const auto& range = *reinterpret_cast<const JournalListRangeForm*>(call.record.data());
-    return check_date_range(range.ddat, range.adat);
+    return check_date_range(range->ddat, range->adat);
 }
 
 JournalListSelection read_selection(DialogObject& dialog, const JournalListRangeForm& range) {

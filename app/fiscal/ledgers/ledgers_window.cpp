@@ -15,10 +15,10 @@ enum class LedgerPrintKind : std::uint8_t {
 
 /// A to date before the from date is refused; either may stay empty.
 ErrorCode range_fields(FieldCall& call) {
-    if (call.n != field_event::leaving || call.record.size() < sizeof(AccountLedgerSelectionForm))
+    const auto* range = call.form<const AccountLedgerSelectionForm>();
+    if (call.n != field_event::leaving || !range)
         return ok;
-    const auto& range = *reinterpret_cast<const AccountLedgerSelectionForm*>(call.record.data());
-    return check_date_range(range.ddat, range.adat);
+    return check_date_range(range->ddat, range->adat);
 }
 
 void set_defaults(DialogObject& dialog) {

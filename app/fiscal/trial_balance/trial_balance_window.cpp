@@ -32,11 +32,10 @@ void protect_unread_dates(DialogObject& dialog) {
 }
 
 ErrorCode date_fields(FieldCall& call) {
-    if ((call.n != field_event::leaving && call.n != field_event::selection) ||
-        call.record.size() < sizeof(TrialBalanceDatesForm) || call.view.dialog() == nullptr)
+    const auto* dates = call.form<const TrialBalanceDatesForm>();
+    if ((call.n != field_event::leaving && call.n != field_event::selection) || !dates || call.view.dialog() == nullptr)
         return ok;
-    const auto& dates = *reinterpret_cast<const TrialBalanceDatesForm*>(call.record.data());
-    return check_trial_balance_dates(mode_of(*call.view.dialog()), dates.ddat, dates.adat);
+    return check_trial_balance_dates(mode_of(*call.view.dialog()), dates->ddat, dates->adat);
 }
 
 void run(DialogObject& dialog) {

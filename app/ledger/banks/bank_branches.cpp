@@ -95,8 +95,8 @@ ErrorCode dbba_field_proc(FieldCall& call) {
     if (call.n == field_event::reformatted) {
         // A new branch is Italian until the user says otherwise; a copy keeps its own country.
         if (get_record_state("DBBA"_cc) == record_state::new_record) {
-            auto* form = reinterpret_cast<BankBranchForm*>(call.record.data());
-            if (call.record.size() >= sizeof(BankBranchForm) && form->baip.is_blank()) {
+            BankBranchForm* form = call.form<BankBranchForm>();
+            if (form && form->baip.is_blank()) {
                 form->baip = "IT";
                 (void)call.view.update_field("BAIP"_cc);
             }

@@ -38,11 +38,6 @@ IbanParts parts_of(const CompanyBankAccountForm& form) {
             .account = form.bzcc.view()};
 }
 
-CompanyBankAccountForm* account_form(ByteSpan record) {
-    return record.size() >= sizeof(CompanyBankAccountForm) ? reinterpret_cast<CompanyBankAccountForm*>(record.data())
-                                                           : nullptr;
-}
-
 /// The committed value is put in the form's record before the fields that follow from it are computed.
 void take_committed_value(const FieldCall& call) {
     FormField field{};
@@ -92,7 +87,7 @@ void show_derived_fields(FormView& view, CompanyBankAccountForm& form) {
 /// the list asks for a record, what is drawn lands on the list; the record window draws its page once it is filled.
 void fill_shown_record(const ArchiveDesc& archive) {
     FormView* view = record_form(archive);
-    CompanyBankAccountForm* form = view ? account_form(view->record()) : nullptr;
+    CompanyBankAccountForm* form = view ? view->form<CompanyBankAccountForm>() : nullptr;
     if (!form)
         return;
     (void)fill_branch_fields(*form);
@@ -173,7 +168,7 @@ void prn_fill_dbbz_fields(const Text<6>& code, RecordDescriptor band) {
 }
 
 ErrorCode dbbz_field_proc(FieldCall& call) {
-    CompanyBankAccountForm* form = account_form(call.record);
+    CompanyBankAccountForm* form = call.form<CompanyBankAccountForm>();
     if (!form || call.n == field_event::entered)
         return ok;
     if (call.n == field_event::reformatted) {

@@ -98,9 +98,10 @@ bool accept(DialogObject& dialog) {
 } // namespace
 
 ErrorCode iban_dialog_field_proc(FieldCall& call) {
-    if (call.record.size() < sizeof(IbanEntryForm))
+    IbanEntryForm* shown = call.form<IbanEntryForm>();
+    if (!shown)
         return ok;
-    auto& form = *reinterpret_cast<IbanEntryForm*>(call.record.data());
+    IbanEntryForm& form = *shown;
     if (call.n == field_event::reformatted) {
         if (call.view.dialog() && propose_once(window_of(*call.view.dialog()), form))
             show_branch_fields(call.view);

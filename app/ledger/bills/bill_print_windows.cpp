@@ -1,5 +1,6 @@
 // The two print windows of the bills portfolio: the portfolio run and the presentation list, with their defaults and
 // the presentation form's company bank.
+#include "app/fiscal/date_range.h"
 #include "app/ledger/banks/bank_branches.h"
 #include "app/ledger/bills/bill_prints.h"
 #include "app/print/print_windows.h"
@@ -68,12 +69,21 @@ void start_place_and_date(DialogObject& dialog) {
     }
 }
 
+/// A due-date range that ends before it begins selects no bill: the form says so before the run starts.
+ErrorCode portfolio_form_proc(FieldCall& call) {
+    const auto* selection = call.form<const PortfolioSelectionForm>();
+    if (call.n != field_event::leaving || !selection)
+        return ok;
+    return check_date_range(selection->ddat, selection->adat);
+}
+
 } // namespace
 
 ErrorCode dist_form_proc(FieldCall& call) {
-    if (call.n != presentation_list_fields::baas || call.record.size() < sizeof(PresentationListForm))
+    PresentationListForm* shown = call.form<PresentationListForm>();
+    if (call.n != presentation_list_fields::baas || !shown)
         return ok;
-    auto& list = *reinterpret_cast<PresentationListForm*>(call.record.data());
+    PresentationListForm& list = *shown;
     DBBZRecord bank{};
     if (list.baas.is_blank() || TRY_VALUE(db::find(bank, CompanyBankKey::by_code, list.baas)) == 0)
         return ok;
@@ -91,6 +101,7 @@ void register_bill_prints() {
         .member = members::lief,
         .window = windows::portfolio_run,
         .defaults = set_portfolio_defaults,
+        .form_fields = portfolio_form_proc,
         .control_item = "TIPO"_cc,
         .control_list = 11071,
         .shown = start_place_and_date<PortfolioSelectionForm>,

@@ -94,11 +94,7 @@ ErrorCode customer_chosen(FormView& view, BillHeadForm& head, const Text<6>& cod
 
 BillWindow& bill_window() { return window_state<BillWindow>(described_archive("DBEF"_cc)); }
 
-DBEFRecord& bill_record(ArchiveDesc& archive) {
-    if (archive.window.record.size() < sizeof(DBEFRecord))
-        archive.window.record.resize(sizeof(DBEFRecord));
-    return *reinterpret_cast<DBEFRecord*>(archive.window.record.data());
-}
+DBEFRecord& bill_record(ArchiveDesc& archive) { return archive.record_of<DBEFRecord>(); }
 
 int next_bill_number() { return next_status_number(&SystemStatus::last_bill); }
 

@@ -41,16 +41,10 @@ constexpr std::size_t figures_end = offsetof(DBSKRecord, cost_centre_split);
 
 /// The form's record as the sub-account's; null for the other kinds' forms.
 SubAccountCardForm* sub_account_form(FormView& view) {
-    if (view.record().size() != sizeof(SubAccountCardForm) || FMFieldIndex(view, "SAL1"_cc) <= 0)
-        return nullptr;
-    return reinterpret_cast<SubAccountCardForm*>(view.record().data());
+    return view.shows<SubAccountCardForm>() ? view.form<SubAccountCardForm>() : nullptr;
 }
 
-DBSKRecord& card_record(ArchiveDesc& archive) {
-    if (archive.window.record.size() < sizeof(DBSKRecord))
-        archive.window.record.resize(sizeof(DBSKRecord));
-    return *reinterpret_cast<DBSKRecord*>(archive.window.record.data());
-}
+DBSKRecord& card_record(ArchiveDesc& archive) { return archive.record_of<DBSKRecord>(); }
 
 AccountLevel level_of(int type) { return static_cast<AccountLevel>(std::clamp(type, 1, 3)); }
 

@@ -128,14 +128,16 @@ void show_previous_year_balance(FormView& view, const DBCFRecord& record) {
 
 } // namespace
 
-DBCFRecord* as_customer(ByteVector& bytes) {
-    return bytes.size() >= sizeof(DBCFRecord) ? reinterpret_cast<DBCFRecord*>(bytes.data()) : nullptr;
+std::optional<DBCFRecord> customer_of(const ArchiveDesc& archive) {
+    if (const DBCFRecord* record = archive.record_as<DBCFRecord>())
+        return *record;
+    return std::nullopt;
 }
 
 void load_dbcf_progressives(CustomerWindowState& state, FormView& view, bool duplicate) {
-    DBCFRecord* record = as_customer(state.loaded);
-    if (!record)
+    if (!state.loaded)
         return;
+    DBCFRecord* record = &*state.loaded;
     if (duplicate) {
         clear_figures(*record);
         for (const FourCharCode field : copied_figures)
@@ -157,7 +159,7 @@ void load_dbcf_progressives(CustomerWindowState& state, FormView& view, bool dup
 
 void store_dbcf_progressives(CustomerWindowState& state, ArchiveDesc& archive, FormView& view) {
     DialogObject* dialog = state.open_dialog();
-    DBCFRecord* collected = as_customer(archive.window.record);
+    const DBCFRecord* collected = archive.record_as<DBCFRecord>();
     if (!dialog || !collected)
         return;
     // The record as it is stored now, with what the form shows laid over it: a field that the form does not show
@@ -168,8 +170,8 @@ void store_dbcf_progressives(CustomerWindowState& state, ArchiveDesc& archive, F
     if (archive.window.record_id != 0) {
         if (DBCFRecord stored; db::read(stored, archive.window.record_id).succeeded())
             record = stored;
-        else if (const DBCFRecord* loaded = as_customer(state.loaded))
-            record = *loaded;
+        else if (state.loaded)
+            record = *state.loaded;
     }
     const DBCFRecord base = record;
     FVCopyMatchingFields(page_image(*dialog, "FM01"_cc), RecordDescriptor(record));

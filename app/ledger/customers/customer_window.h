@@ -9,12 +9,12 @@
 #include "framework/runtime/four_char_code.h"
 #include "framework/runtime/text.h"
 #include "framework/ui/forms/form_view.h"
+#include "records/ledger/dbcf.h"
 
 #include <cstdint>
 #include <optional>
 
 class DialogObject;
-struct DBCFRecord;
 
 /// The extra buttons of the record window (`xbut`), numbered from 1 in the order they show.
 enum class CustomerButton : int { Ledger = 1, DueSchedule, Orders, Card, Iban, Email };
@@ -42,7 +42,7 @@ struct CustomerWindowState {
     Text<6> proposed_code;
     Text<4> default_delivery_term;
     /// The record as read, to which the form's fields are laid when it is written: what the form does not show stays.
-    ByteVector loaded;
+    std::optional<DBCFRecord> loaded;
     /// What the IBAN dialog gives back; shared with the dialog, which may outlive the window.
     std::shared_ptr<IbanDialogRecord> iban = std::make_shared<IbanDialogRecord>();
 
@@ -77,8 +77,8 @@ void compute_dbcf_balance(FormView& view);
 void compute_residual_credit(CustomerWindowState& state, FormView& view);
 
 // The figures (customer_figures.cpp)
-/// The bytes as a customer's record; null when they are fewer.
-DBCFRecord* as_customer(ByteVector& bytes);
+/// The customer that the descriptor shows, as a copy; none when its record is not a customer's.
+std::optional<DBCFRecord> customer_of(const ArchiveDesc& archive);
 void load_dbcf_progressives(CustomerWindowState& state, FormView& view, bool duplicate);
 void store_dbcf_progressives(CustomerWindowState& state, ArchiveDesc& archive, FormView& view);
 

@@ -69,7 +69,7 @@ public:
 
     ErrorCode new_record(ArchiveDesc& archive, ByteSpan data_record) override {
         TRY(CodedArchiveSelectors::new_record(archive, data_record));
-        state(archive).loaded.clear();
+        state(archive).loaded.reset();
         set_buttons(archive, customer_buttons::of_new);
         lock_figures(archive, true);
         if (automatic_codes_on())
@@ -79,7 +79,7 @@ public:
 
     ErrorCode load(ArchiveDesc& archive) override {
         TRY(CodedArchiveSelectors::load(archive));
-        state(archive).loaded = archive.window.record;
+        state(archive).loaded = customer_of(archive);
         set_buttons(archive, customer_buttons::of_stored);
         lock_figures(archive, true);
         if (FormView* view = state(archive).form()) {
@@ -96,7 +96,7 @@ public:
         archive.window.request_extra.clear();
         if (archive.window.record_id == 0 && automatic_codes_on()) {
             archive.window.request_extra = db::automatic_party_code().extra;
-            if (const DBCFRecord* sent = as_customer(archive.window.record))
+            if (const DBCFRecord* sent = archive.record_as<DBCFRecord>())
                 state(archive).proposed_code = sent->code;
         }
         return ok;
@@ -133,7 +133,7 @@ public:
 
     ErrorCode duplicated(ArchiveDesc& archive) override {
         // The copy starts from the record shown, as the window has collected it.
-        state(archive).loaded = archive.window.record;
+        state(archive).loaded = customer_of(archive);
         lock_figures(archive, true);
         if (FormView* view = state(archive).form())
             load_dbcf_progressives(state(archive), *view, true);

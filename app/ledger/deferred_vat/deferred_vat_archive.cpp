@@ -29,11 +29,7 @@ namespace {
 
 constexpr int row_fields = 6;
 
-DBFDRecord& deferred_record(ArchiveDesc& archive) {
-    if (archive.window.record.size() < sizeof(DBFDRecord))
-        archive.window.record.resize(sizeof(DBFDRecord));
-    return *reinterpret_cast<DBFDRecord*>(archive.window.record.data());
-}
+DBFDRecord& deferred_record(ArchiveDesc& archive) { return archive.record_of<DBFDRecord>(); }
 
 struct DeferredVatWindow : RecordWindowPages {
     DBFDRecord loaded{}; ///< as read: what no form shows is written back from it

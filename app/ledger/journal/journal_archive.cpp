@@ -14,6 +14,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/posting/ledger/accounts.h"
 #include "database/posting/ledger/journal_posting.h"
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
@@ -176,6 +177,10 @@ public:
         TRY(collect_entry_from_forms(journal_state(archive), archive));
         const RecordDescriptor head = entry_head(archive, entry_type_of(archive.record_type));
         journal_state(archive).typed_protocol = field_value<Int32>(head, "MONP"_cc).get();
+        // A new purchase that calls for an integration entry is checked and stored with it, or refused with it.
+        archive.window.request_extra.clear();
+        if (archive.window.record_id == 0)
+            archive.window.request_extra = db::integration_entry_marking().extra;
         return ok;
     }
 
@@ -303,9 +308,6 @@ public:
         if (!inserted)
             return ok;
         tell_protocol_changed(journal_state(archive).typed_protocol, stored_protocol(archive));
-        const EntryType type = entry_type_of(archive.record_type);
-        if (type == EntryType::VatDocument || type == EntryType::EuDocument)
-            (void)write_integration_entry(journal_state(archive), archive);
         return ok;
     }
 

@@ -29,10 +29,12 @@ bool has_register(EntryType type) { return type != EntryType::General; }
 bool has_instalments(EntryType type) { return type == EntryType::VatDocument || type == EntryType::EuDocument; }
 
 std::array<InstalmentEntry, 12>* instalments_of(ByteSpan record, EntryType type) {
-    if (type == EntryType::VatDocument && record.size() >= sizeof(VatEntry))
-        return &reinterpret_cast<VatEntry*>(record.data())->instalments;
-    if (type == EntryType::EuDocument && record.size() >= sizeof(EuEntry))
-        return &reinterpret_cast<EuEntry*>(record.data())->instalments;
+    if (type == EntryType::VatDocument)
+        if (VatEntry* entry = record_at<VatEntry>(record))
+            return &entry->instalments;
+    if (type == EntryType::EuDocument)
+        if (EuEntry* entry = record_at<EuEntry>(record))
+            return &entry->instalments;
     return nullptr;
 }
 
@@ -136,11 +138,6 @@ void take_agent_of_first_row(RecordDescriptor head, ByteView rows, const RecordL
 }
 
 } // namespace
-
-bool is_reverse_charge_row(const Text<4>& vat_code) {
-    const std::optional<TBAIRecord> code = find_vat_code(vat_code);
-    return !code || code->needs_reverse_charge.get() == YesNo::Yes;
-}
 
 int next_entry_number() { return next_status_number(&SystemStatus::last_journal_entry); }
 

@@ -6,6 +6,7 @@
 #include "app/ledger/journal/journal_heads.h"
 #include "app/ledger/journal/journal_row_costs.h"
 #include "app/ledger/journal/journal_row_figures.h"
+#include "app/shell/messages.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
@@ -132,11 +133,18 @@ ErrorCode leave_rows(RowCall& call) {
         return msg::vat_document_without_party;
     if (call.type != EntryType::General)
         TRY(check_vat_codes(call));
-    // The checking request answers what the database would refuse or warn of; "Accetta" stores.
-    if (const ErrorCode checked =
-            call.state.dialog ? save_archive_form(call.state.window, *call.state.dialog, "DBPN"_cc) : ER_NOT_FOUND;
-        checked.value() != 0)
+    // The checking request answers what the database would refuse or warn of, for the entry and for what it brings
+    // with it; "Accetta" stores. Several warnings are answered at once.
+    std::vector<ErrorCode> warnings;
+    const ErrorCode checked = call.state.dialog
+                                  ? save_archive_form(call.state.window, *call.state.dialog, "DBPN"_cc, &warnings)
+                                  : ER_NOT_FOUND;
+    if (is_warning(checked) && warnings.size() > 1) {
+        if (show_warnings(warnings) != -1)
+            return field_answer::refused;
+    } else if (checked.value() != 0) {
         return checked;
+    }
     switch (call.type) {
         case EntryType::General:
             TRY(check_allocations(call));

@@ -156,8 +156,6 @@ void fill_row_amount(JournalEditState& state, FormView& head, FormView& rows, in
                      RowSide side);
 /// Opens the instalments of a VAT document in the preset due-dates dialog.
 ErrorCode open_instalment_window(JournalEditState& state, FormView& head);
-/// After a new VAT document is saved, the integration entry of its reverse charge, self-invoice or EU purchase.
-ErrorCode write_integration_entry(JournalEditState& state, ArchiveDesc& archive);
 
 // The head and row forms (journal_heads.cpp, journal_rows.cpp)
 

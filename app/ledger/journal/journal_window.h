@@ -76,10 +76,6 @@ void set_form_value(FormView& view, FourCharCode code, const Value& value, int r
         (void)FMSetFieldAndUpdate(view, field, ByteView(bytes_of(value)));
 }
 
-/// A VAT code whose rows the integration entry of a partial reverse charge keeps: one that asks for it, or one that
-/// the table lacks.
-bool is_reverse_charge_row(const Text<4>& vat_code);
-
 /// The part of a VAT document's VAT that its customer or supplier is not charged, which its instalments leave out,
 /// by the rule that the database posts by: all of it for a split payment, and on the purchase side for a reverse
 /// charge, a self-invoice and an EU purchase; that of the rows that the integration entry repeats for a partial

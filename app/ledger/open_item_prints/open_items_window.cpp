@@ -1,4 +1,5 @@
 // The print window of the open-item reports and the table of their routines.
+#include "app/fiscal/date_range.h"
 #include "app/ledger/open_item_prints/open_item_prints.h"
 #include "app/print/print_windows.h"
 #include "framework/ui/dialogs/form_item.h"
@@ -35,6 +36,14 @@ void set_defaults(DialogObject& dialog) {
     data.options = 0;
 }
 
+/// A to date before the from date selects nothing: the form says so before the print starts.
+ErrorCode range_fields(FieldCall& call) {
+    const auto* block = call.form<const OpenItemsSelectionForm>();
+    if (call.n != field_event::leaving || !block)
+        return ok;
+    return check_date_range(block->ddat, block->adat);
+}
+
 void run(DialogObject& dialog, ByteView conditions) {
     const auto* block = WMGetFormRecord<OpenItemsSelectionForm>(dialog, "FM01"_cc);
     if (block == nullptr)
@@ -59,6 +68,7 @@ void register_open_item_prints() {
         .member = members::lipa,
         .window = windows::open_items_print,
         .defaults = set_defaults,
+        .form_fields = range_fields,
         .shown = [](DialogObject& dialog) { Item(dialog, "TIPO"_cc).enable_only(offered_kinds()); },
         .report = run,
     });

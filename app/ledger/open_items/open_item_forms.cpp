@@ -148,20 +148,19 @@ void update_balance() {
     }
 }
 
-DBPARecord& item_record(ArchiveDesc& archive) {
-    if (archive.window.record.size() < sizeof(DBPARecord))
-        archive.window.record.resize(sizeof(DBPARecord));
-    return *reinterpret_cast<DBPARecord*>(archive.window.record.data());
-}
+DBPARecord& item_record(ArchiveDesc& archive) { return archive.record_of<DBPARecord>(); }
 
 /// The number after the last that the company has given, read afresh from the database.
 int next_open_item_number() { return next_status_number(&SystemStatus::last_open_item); }
 
 OpenItemWindow& item_window() { return window_state<OpenItemWindow>(described_archive("DBPA"_cc)); }
 
-std::span<const InstalmentEntry> as_instalments(const PresetInstalmentsForm& form) {
-    static_assert(sizeof(PresetInstalmentsRow) == sizeof(InstalmentEntry));
-    return {reinterpret_cast<const InstalmentEntry*>(form.rows.data()), form.rows.size()};
+std::array<InstalmentEntry, 12> as_instalments(const PresetInstalmentsForm& form) {
+    std::array<InstalmentEntry, 12> instalments{};
+    static_assert(std::tuple_size_v<decltype(form.rows)> == instalments.size());
+    for (std::size_t n = 0; n < instalments.size(); ++n)
+        instalments[n] = {.due = form.rows[n].rpsc, .amount = form.rows[n].rpi1};
+    return instalments;
 }
 
 void redraw(FourCharCode page) {

@@ -21,12 +21,8 @@ struct OpenItemWindow : RecordWindowPages {
     DBPARecord loaded{};                          ///< as read: what no form shows is written back from it
     LinkedRows<DBRPRow> linked;
 
-    OpenItemHeadFields* head() const {
-        FormView* view = page("FM01"_cc);
-        if (!view || view->record().size() < sizeof(OpenItemHeadFields))
-            return nullptr;
-        return reinterpret_cast<OpenItemHeadFields*>(view->record().data());
-    }
+    /// The fields that the heads of both kinds share, whichever head the page shows.
+    OpenItemHeadFields* head() const { return page_record<OpenItemHeadFields>("FM01"_cc); }
     /// The preview of the first instalments, on the head of a computed item only.
     OpenItemHeadForm* computed_head() const {
         return type == DueDateSource::Computed ? page_record<OpenItemHeadForm>("FM01"_cc) : nullptr;
@@ -46,7 +42,7 @@ OpenItemWindow& item_window();
 DBPARecord& item_record(ArchiveDesc& archive);
 /// The number after the last that the company has given, read afresh from the database.
 int next_open_item_number();
-std::span<const InstalmentEntry> as_instalments(const PresetInstalmentsForm& form);
+std::array<InstalmentEntry, 12> as_instalments(const PresetInstalmentsForm& form);
 /// Draws the page again from its record.
 void redraw(FourCharCode page);
 /// Total, balance and, for preset due dates, the imbalance, from what the pages hold.

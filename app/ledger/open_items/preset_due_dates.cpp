@@ -18,12 +18,48 @@
 #include "resources/ledger/journal.h"
 #include "resources/ledger/open_items.h"
 
+#include <array>
 #include <cstring>
 #include <optional>
-
-static_assert(sizeof(PresetDueDatesForm) == sizeof(PresetDueDates));
+#include <utility>
 
 namespace {
+
+/// The dialog's form shows a block field by field: the amounts, a date and an amount for each instalment, and what
+/// the instalments leave unbalanced.
+constexpr std::array<std::pair<DayNumber PresetDueDatesForm::*, AmountPair PresetDueDatesForm::*>, 12>
+    instalment_fields{{
+        {&PresetDueDatesForm::sc01, &PresetDueDatesForm::im01},
+        {&PresetDueDatesForm::sc02, &PresetDueDatesForm::im02},
+        {&PresetDueDatesForm::sc03, &PresetDueDatesForm::im03},
+        {&PresetDueDatesForm::sc04, &PresetDueDatesForm::im04},
+        {&PresetDueDatesForm::sc05, &PresetDueDatesForm::im05},
+        {&PresetDueDatesForm::sc06, &PresetDueDatesForm::im06},
+        {&PresetDueDatesForm::sc07, &PresetDueDatesForm::im07},
+        {&PresetDueDatesForm::sc08, &PresetDueDatesForm::im08},
+        {&PresetDueDatesForm::sc09, &PresetDueDatesForm::im09},
+        {&PresetDueDatesForm::sc10, &PresetDueDatesForm::im10},
+        {&PresetDueDatesForm::sc11, &PresetDueDatesForm::im11},
+        {&PresetDueDatesForm::sc12, &PresetDueDatesForm::im12},
+    }};
+
+PresetDueDates block_of(const PresetDueDatesForm& form) {
+    PresetDueDates block{.taxable = form.paii, .vat = form.paiv, .total = form.paim, .imbalance = form.pasb};
+    for (std::size_t n = 0; n < instalment_fields.size(); ++n)
+        block.instalments[n] = {.due = form.*instalment_fields[n].first, .amount = form.*instalment_fields[n].second};
+    return block;
+}
+
+void show_block(const PresetDueDates& block, PresetDueDatesForm& form) {
+    form.paii = block.taxable;
+    form.paiv = block.vat;
+    form.paim = block.total;
+    form.pasb = block.imbalance;
+    for (std::size_t n = 0; n < instalment_fields.size(); ++n) {
+        form.*instalment_fields[n].first = block.instalments[n].due;
+        form.*instalment_fields[n].second = block.instalments[n].amount;
+    }
+}
 
 constexpr int window_slot = 91;
 
@@ -53,16 +89,6 @@ PresetDueDatesWindow& window_of(DialogObject& dialog) {
     return window;
 }
 
-PresetDueDates* form_block(DialogObject& dialog) {
-    return reinterpret_cast<PresetDueDates*>(WMGetFormRecord<PresetDueDatesForm>(dialog, "FM01"_cc));
-}
-
-PresetDueDates* form_block(FieldCall& call) {
-    if (call.record.size() < sizeof(PresetDueDates))
-        return nullptr;
-    return reinterpret_cast<PresetDueDates*>(call.record.data());
-}
-
 bool take_opener_block(PresetDueDatesWindow& window, PresetDueDates& form) {
     if (window.copied || !window.opener || !window.opener->block)
         return false;
@@ -75,10 +101,11 @@ void show_currency(DialogObject& dialog) {
     Item(dialog, "VALU"_cc).set_caption(1, shows_second_currency() ? "Importi in Euro" : "Importi in Lire");
 }
 
-void compute_due_dates_totals(FormView& view, PresetDueDates& block) {
+void compute_due_dates_totals(FormView& view, PresetDueDatesForm& form, PresetDueDates& block) {
     // The document's total as its open item has it.
     block.total = compute_open_item_balance(company_rules(), block.taxable, block.vat, {}).total;
     block.imbalance = compute_preset_imbalance(company_rules(), block.total, block.instalments);
+    show_block(block, form);
     (void)view.update_field("PAIM"_cc);
     (void)view.update_field("PASB"_cc);
 }
@@ -114,8 +141,13 @@ void show_dialog(const DialogEvent& event) {
     show_currency(dialog);
     set_form_colors(event.window, dialog, "FM01"_cc);
     WMItemOp(dialog, "FM01"_cc, WPreset);
-    if (PresetDueDates* block = form_block(dialog); block && take_opener_block(window, *block))
-        WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
+    if (PresetDueDatesForm* form = WMGetFormRecord<PresetDueDatesForm>(dialog, "FM01"_cc)) {
+        PresetDueDates block = block_of(*form);
+        if (take_opener_block(window, block)) {
+            show_block(block, *form);
+            WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
+        }
+    }
     Item(dialog, "FM01"_cc).accept();
 }
 
@@ -127,13 +159,13 @@ void toggle_currency(DialogObject& dialog) {
 
 /// The due dates go to the owner; an undated instalment keeps no amount.
 bool accept(DialogObject& dialog) {
-    const PresetDueDates* block = form_block(dialog);
-    if (!block)
+    const PresetDueDatesForm* form = WMGetFormRecord<PresetDueDatesForm>(dialog, "FM01"_cc);
+    if (!form)
         return false;
     const PresetDueDatesWindow& window = window_of(dialog);
     if (window.opener && window.opener->block) {
         PresetDueDates& given = *window.opener->block;
-        given = *block;
+        given = block_of(*form);
         for (InstalmentEntry& instalment : given.instalments)
             if (!instalment.due.is_set())
                 instalment.amount = AmountPair{};
@@ -144,21 +176,24 @@ bool accept(DialogObject& dialog) {
 } // namespace
 
 ErrorCode preset_due_dates_field_proc(FieldCall& call) {
-    PresetDueDates* block = form_block(call);
-    if (!block)
+    PresetDueDatesForm* form = call.form<PresetDueDatesForm>();
+    if (!form)
         return ok;
+    PresetDueDates block = block_of(*form);
     if (call.n == field_event::leaving || call.n == field_event::selection)
-        return adds_up(company_rules(), block->imbalance) ? ok : msg::instalments_do_not_add_up;
+        return adds_up(company_rules(), block.imbalance) ? ok : msg::instalments_do_not_add_up;
     if (call.n == field_event::reformatted) {
-        if (call.view.dialog() && take_opener_block(window_of(*call.view.dialog()), *block))
+        if (call.view.dialog() && take_opener_block(window_of(*call.view.dialog()), block)) {
+            show_block(block, *form);
             (void)call.view.update_field(0);
-        compute_due_dates_totals(call.view, *block);
+        }
+        compute_due_dates_totals(call.view, *form, block);
         return ok;
     }
     if (call.n <= 0 || call.code == "PAIM"_cc || call.code == "PASB"_cc)
         return ok;
-    take_changed_value(call, *block);
-    compute_due_dates_totals(call.view, *block);
+    take_changed_value(call, block);
+    compute_due_dates_totals(call.view, *form, block);
     return ok;
 }
 

@@ -31,10 +31,6 @@ constexpr std::array<FourCharCode, 14> supplier_fields = {"PECO"_cc, "PENO"_cc, 
 constexpr std::array<FourCharCode, 4> birth_fields = {"PEDN"_cc, "PELN"_cc, "PESE"_cc, "PEPN"_cc};
 constexpr std::array<FourCharCode, 3> foreign_fields = {"PECS"_cc, "PEST"_cc, "PEIF"_cc};
 
-PayeeForm* payee_form(ByteSpan bytes) {
-    return bytes.size() >= sizeof(PayeeForm) ? reinterpret_cast<PayeeForm*>(bytes.data()) : nullptr;
-}
-
 template <std::size_t N>
 void set_fields_editable(FormView& view, const std::array<FourCharCode, N>& fields, bool editable) {
     for (const FourCharCode field : fields)
@@ -63,7 +59,7 @@ void set_vat_number_format(FormView& view, int iso_country) {
 
 /// What follows the person kind and the country, as the form shows them now.
 void show_payee_fields(FormView& view) {
-    if (const PayeeForm* form = payee_form(view.record())) {
+    if (const PayeeForm* form = view.form<PayeeForm>()) {
         show_person_fields(view, form->pepf.get());
         show_foreign_fields(view, form->penr.get());
         set_vat_number_format(view, form->peci.get());
@@ -186,7 +182,7 @@ ErrorCode dbpe_field_proc(FieldCall& call) {
         refresh_payee_form(call);
         return ok;
     }
-    const PayeeForm* form = payee_form(call.view.record());
+    const PayeeForm* form = call.form<PayeeForm>();
     if (!form)
         return ok;
     switch (call.code) {

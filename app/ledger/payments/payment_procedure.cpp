@@ -1,5 +1,6 @@
 // The procedure page "Disposizioni di Pagamento" of the accounting procedures: its defaults, "Accetta", which runs
 // the payment orders, and "Aggiorna", which opens the proposals in window 1630.
+#include "app/fiscal/date_range.h"
 #include "app/ledger/payments/payment_orders.h"
 #include "app/ledger/procedures/accounting_procedures.h"
 #include "app/print/selection_conditions.h"
@@ -22,11 +23,14 @@ void set_defaults(DialogObject& dialog) {
 }
 
 /// The entries and the value date are today, and the bank is the one the company proposes; a redraw keeps what
-/// the user typed.
+/// the user typed. A due-date range that ends before it begins selects nothing: the form says so before the run.
 ErrorCode page_fields(FieldCall& call) {
-    if (call.n != field_event::reformatted || call.record.size() < sizeof(PaymentOrdersSelectionForm))
+    PaymentOrdersSelectionForm* shown = call.form<PaymentOrdersSelectionForm>();
+    if ((call.n != field_event::reformatted && call.n != field_event::leaving) || !shown)
         return ok;
-    auto& block = *reinterpret_cast<PaymentOrdersSelectionForm*>(call.record.data());
+    PaymentOrdersSelectionForm& block = *shown;
+    if (call.n == field_event::leaving)
+        return check_date_range(block.ddat, block.adat);
     const bool fresh = !block.indt.is_set() && !block.dtva.is_set() && block.baas.is_blank();
     if (!fresh)
         return ok;

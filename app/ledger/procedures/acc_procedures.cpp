@@ -12,10 +12,10 @@ constexpr FourCharCode form_item = "FM01"_cc;
 
 /// The day must be set and may not pass the last definitive journal print nor the open items' take-over.
 ErrorCode take_over_fields(FieldCall& call) {
-    if (call.n != field_event::leaving || call.record.size() < sizeof(TakeOverOptionsForm))
+    const auto* options = call.form<const TakeOverOptionsForm>();
+    if (call.n != field_event::leaving || !options)
         return ok;
-    const auto& options = *reinterpret_cast<const TakeOverOptionsForm*>(call.record.data());
-    return check_take_over_day(options.data);
+    return check_take_over_day(options->data);
 }
 
 void take_over(DialogObject& dialog, ByteView) {

@@ -403,8 +403,8 @@ void check_balances(const BalanceCheckData& options) {
     const ErrorCode result = rebuild_balances(rules, run);
     if (result.failed())
         report_error(result, "VERS"_cc);
-    else if (result.value() > 0)
-        (void)print.print("FOVS"_cc);
+    else
+        (void)print.print(result.value() > 0 ? "FOVS"_cc : "NOVS"_cc);
     (void)print.finish();
     if (definitive)
         (void)QRMUpdate_Local_Systatus(session().status);

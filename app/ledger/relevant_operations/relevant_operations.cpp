@@ -22,11 +22,6 @@ namespace {
 
 constexpr FourCharCode operations = "DBIL"_cc;
 
-RelevantOperationForm* operation_form(ByteSpan bytes) {
-    return bytes.size() >= sizeof(RelevantOperationForm) ? reinterpret_cast<RelevantOperationForm*>(bytes.data())
-                                                         : nullptr;
-}
-
 void apply_states(FormView& view, const FieldStates& states) {
     for (const auto& [field, editable] : states)
         set_field_editable(view, field, editable);
@@ -75,7 +70,7 @@ void propose_number(FormView& view) {
 
 /// The total and the fields' states follow what the operation holds.
 void show_operation_fields(FormView& view) {
-    if (const RelevantOperationForm* form = operation_form(view.record())) {
+    if (const RelevantOperationForm* form = view.form<RelevantOperationForm>()) {
         show_total(view, form->ilim, form->iliv);
         apply_section(view, form->iltq.get(), form->ilnl.get());
     }
@@ -137,7 +132,7 @@ void registration_date_changed(FormView& view, DayNumber day) {
 /// The internal number that the form shows; the record's own while the form has none.
 std::int32_t shown_number(const ArchiveDesc& archive) {
     if (FormView* page = record_form(archive))
-        if (const RelevantOperationForm* form = operation_form(page->record()))
+        if (const RelevantOperationForm* form = page->form<RelevantOperationForm>())
             return form->ilnr.get();
     return archive.window.head.number.get();
 }
@@ -171,7 +166,7 @@ ErrorCode relevant_operations_field_proc(FieldCall& call) {
         refresh_operation_form(call.view);
         return ok;
     }
-    const RelevantOperationForm* form = operation_form(call.view.record());
+    const RelevantOperationForm* form = call.form<RelevantOperationForm>();
     if (!form)
         return ok;
     switch (call.code) {

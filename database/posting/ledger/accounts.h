@@ -11,6 +11,10 @@ namespace db {
 /// proposal, and the insert gives the next free number of the company's series. Imports send none and keep their codes.
 RequestOptions automatic_party_code();
 
+/// What the journal window's insert of a VAT or EU document carries: a purchase that calls for an integration entry
+/// brings it, in the same request. Imports and procedures send none, and write their integrations themselves.
+RequestOptions integration_entry_marking();
+
 void add_party_rules(Rules& rules);
 
 /// A control account holds the sums of its customers' or suppliers' figures. While it holds some, another account in
@@ -24,5 +28,6 @@ void add_cost_movement_rules(Rules& rules);
 /// The journal's shapes, checks, numbers and protocols; then what a stored entry moves in the other archives.
 void add_journal_rules(Rules& rules);
 void add_journal_postings(Rules& rules);
+void add_integration_entries(Rules& rules);
 
 } // namespace db

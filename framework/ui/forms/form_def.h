@@ -83,6 +83,7 @@ struct FormStaticDef {
 struct FormDef {
     static constexpr FourCharCode resource_type = "FORM"_cc;
 
+    int number = 0; ///< the form's resource number; 0 for a form that the program makes
     std::string_view name;
     FormFlags flags = FormFlags::None;
     int record_size = 0;
@@ -103,3 +104,26 @@ struct FormDef {
 
 /// None when there is no such form.
 const FormDef* FMGetFormDef(int number);
+
+/// Whether a record of `size` bytes of form `number` is what the struct generated for form `wanted`, of `wanted_size`
+/// bytes, reads: the same form, or one that begins with the same fields in the same places (two forms of one layout
+/// that show it differently, or one that adds fields at its end). A mismatch is a fault of the program: it is
+/// reported, so that a test fails on it, and the caller goes on without the form.
+bool FMRecordIsForm(int number, std::size_t size, int wanted, std::size_t wanted_size);
+
+/// The record of form `number` as the struct generated for a form, which names its form by `form_number`; null when
+/// the struct does not read that form's record.
+template <class Form>
+Form* FMFormRecord(ByteSpan record, int number) {
+    static_assert(alignof(Form) == 1);
+    if (!FMRecordIsForm(number, record.size(), Form::form_number, sizeof(Form)))
+        return nullptr;
+    return reinterpret_cast<Form*>(record.data());
+}
+template <class Form>
+const Form* FMFormRecord(ByteView record, int number) {
+    static_assert(alignof(Form) == 1);
+    if (!FMRecordIsForm(number, record.size(), Form::form_number, sizeof(Form)))
+        return nullptr;
+    return reinterpret_cast<const Form*>(record.data());
+}

@@ -1,6 +1,7 @@
 #include "framework/ui/forms/form_view.h"
 
 #include "framework/runtime/app_resources.h"
+#include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/field_value.h"
 #include "framework/ui/dialogs/pop_up_box.h"
 #include "framework/ui/forms/drop_down.h"
@@ -12,6 +13,7 @@
 #include "framework/ui/graphics/text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -63,6 +65,34 @@ FormAppProc FMGetAppProc() { return application; }
 const LookupProcedure& FMGetLookupProc() { return package_lookup; }
 
 const FormDef* FMGetFormDef(int number) { return RFGetAppResource<FormDef>(number); }
+
+namespace {
+
+/// Whether each field of `wanted` lies in `shown` as the same field in the same place, so that the struct of `wanted`
+/// reads a record of `shown`: two forms of the same fields that differ only in how they show them.
+bool lays_out_as(const FormDef& shown, const FormDef& wanted) {
+    if (shown.data_rows != wanted.data_rows || shown.row_size != wanted.row_size ||
+        shown.record_size < wanted.record_size || shown.fields.size() < wanted.fields.size())
+        return false;
+    return std::equal(wanted.fields.begin(), wanted.fields.end(), shown.fields.begin(),
+                      [](const FormField& a, const FormField& b) { return std::memcmp(&a, &b, sizeof a) == 0; });
+}
+
+} // namespace
+
+bool FMRecordIsForm(int number, std::size_t size, int wanted, std::size_t wanted_size) {
+    if (number == wanted && size == wanted_size)
+        return true;
+    const FormDef* shown = FMGetFormDef(number);
+    const FormDef* form = FMGetFormDef(wanted);
+    if (shown && form && number != 0 && size == static_cast<std::size_t>(shown->record_size) &&
+        wanted_size == static_cast<std::size_t>(form->record_size) && lays_out_as(*shown, *form))
+        return true;
+    report_error(ER_REALITY_CHECK, FormDef::resource_type,
+                 "Reality Check: the record of form " + std::to_string(number) + " (" + std::to_string(size) +
+                     " bytes) read as form " + std::to_string(wanted) + " (" + std::to_string(wanted_size) + " bytes)");
+    return false;
+}
 
 FormView::FormView(const FormDef& def, DialogObject* dialog, WindowId window, FourCharCode owner, FieldProc procedure)
     : def_(def), dialog_(dialog), window_(window), owner_(owner), procedure_(std::move(procedure)),

@@ -49,6 +49,10 @@ struct FieldCall {
     int reenter = -1;
     /// Asked for the selection: the two values of the answer.
     std::int32_t selection[2] = {0, 0};
+
+    /// The record as the struct generated for its form; null when the view shows another form.
+    template <class Form>
+    Form* form() const;
 };
 
 /// 0 accepts; any other answer goes through the application's report first.
@@ -102,6 +106,20 @@ public:
     DialogObject* dialog() const { return dialog_; }
     FourCharCode owner_code() const { return owner_; }
     ByteSpan record() { return record_; }
+    /// The record as the struct generated for its form; null when the view shows another form.
+    template <class Form>
+    Form* form() {
+        return FMFormRecord<Form>(ByteSpan(record_), def_.number);
+    }
+    template <class Form>
+    const Form* form() const {
+        return FMFormRecord<Form>(ByteView(record_), def_.number);
+    }
+    /// Whether the view shows the form of the struct: asked where a page may show one of several forms.
+    template <class Form>
+    bool shows() const {
+        return def_.number == Form::form_number;
+    }
     RecordDescriptor descriptor() { return {fields_, record_}; }
     const FormField& descriptor_entry(int index) const { return fields_[index]; }
     int total_fields() const { return static_cast<int>(fields_.size()); }
@@ -367,6 +385,11 @@ private:
     std::unique_ptr<DropDownList> drop_down_;
 };
 
+template <class Form>
+Form* FieldCall::form() const {
+    return FMFormRecord<Form>(record, view.def().number);
+}
+
 // The calls that field procedures and list handling make by name.
 
 /// The number of fields to move on after this commit; 0 stays.
@@ -464,13 +487,10 @@ inline HotSpotsHandle GXNewHotSpots(int capacity) { return std::make_unique<HotS
 
 /// The view of a form item; null when the item is no form.
 FormView* WMGetFormView(DialogObject& dialog, ItemRef item);
-/// The record of a form item as the struct generated for its form; null when the item is no form or its record is
-/// too small for the struct.
-template <class Record>
-Record* WMGetFormRecord(DialogObject& dialog, ItemRef item) {
-    static_assert(alignof(Record) == 1);
+/// The record of a form item as the struct generated for its form; null when the item is no form or shows another
+/// form.
+template <class Form>
+Form* WMGetFormRecord(DialogObject& dialog, ItemRef item) {
     FormView* view = WMGetFormView(dialog, item);
-    if (!view || view->record().size() < sizeof(Record))
-        return nullptr;
-    return reinterpret_cast<Record*>(view->record().data());
+    return view ? view->form<Form>() : nullptr;
 }

@@ -77,6 +77,12 @@ std::optional<FileSpec> run_dialog(platform::FileDialogRequest request, const Fi
         if (native_path(is_folder ? *folder : folder->without_name(), request.folder).failed())
             request.folder.clear();
     }
+    // Not the folder the program was started in, which is rarely the user's: the user's documents.
+    FileSpec documents;
+    if (request.folder.empty() &&
+        FAGetSpecialFolder(SpecialFolder::Documents | SpecialFolder::OnlyTest, documents).succeeded() &&
+        native_path(documents, request.folder).failed())
+        request.folder.clear();
 
     const MenusDisabled menus_disabled;
     platform::FileDialog dialog(request);

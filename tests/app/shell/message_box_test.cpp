@@ -172,6 +172,24 @@ TEST_F(MessageBoxes, LongTextsAndEveryIconShowWhole) {
     EXPECT_EQ(result, 0);
 }
 
+TEST_F(MessageBoxes, ABoxThatOnlyInformsShowsTheInformationIconAndAQuestionTheQuestionMark) {
+    const std::vector<std::pair<ButtonSet, std::string>> cases = {
+        {ButtonSet::Continue, "IINF"}, {ButtonSet::Cancel, "IINF"},   {ButtonSet::Information, "IINF"},
+        {ButtonSet::NoYes, "IASK"},    {ButtonSet::Confirm, "IASK"},  {ButtonSet::Error, "IERR"},
+        {ButtonSet::Warning, "IWRN"},  {ButtonSet::Generate, "IASK"},
+    };
+    for (const auto& [set, icon] : cases) {
+        SCOPED_TRACE(icon);
+        int result = 0;
+        ask("Testo", set, result);
+        ASSERT_TRUE(driver.alert());
+        const DialogDriver box(driver);
+        for (const std::string other : {"IINF", "IASK", "IERR", "IWRN"})
+            EXPECT_EQ(box.is_visible(other), other == icon) << other;
+        driver.key("Escape");
+    }
+}
+
 TEST_F(MessageBoxes, TheErrorBoxGoesOnAtRiskOrLeavesTheProgram) {
     struct Case {
         bool fatal;

@@ -2,6 +2,8 @@
 // program leaves it, with each field named by its code and given as text (a choice by its number).
 // `expect raw record ARCHIVE KEYFIELD KEY FIELD VALUE...` reads the record whose first key, held in KEYFIELD, is
 // KEY and checks that each field holds what the value given in the same way would store.
+// `delete raw record ARCHIVE KEYFIELD KEY` takes the record found so out of the database, with no rule asked, as
+// another program could.
 // `set pair ARCHIVE KEYFIELD KEY FIELD AMOUNT` gives an amount pair of the record found so the amount in euro and its
 // conversion in lire, straight in the database: a value that `put raw record` gives a pair fills only one half.
 #include "app/archives/record_forms.h"
@@ -102,6 +104,26 @@ std::string set_pair(const Words& words) {
     return stored.failed() ? "the database refused the record: " + std::to_string(stored.value()) : std::string();
 }
 
+std::string delete_raw_record(const Words& words) {
+    const FourCharCode archive = code_from_text(words[0]);
+    const RecordLayout layout = archive_record_layout(archive);
+    if (layout.record_size == 0)
+        return "the dictionary has no archive " + words[0];
+    ByteVector record(layout.record_size);
+    const RecordDescriptor fields(layout, record);
+    FVClearRecord(fields);
+    FieldRef key;
+    if (std::string failure = set_field(words[0], fields, words[1], words[2], key); !failure.empty())
+        return failure;
+    const ByteVector key_bytes(key.bytes.begin(), key.bytes.end());
+    RecordId id = 0;
+    if (QRMGetArchDataFromREFKey(archive, 1, key_bytes, Warehouse::Reference, record, id).failed())
+        return words[0] + " has no record " + words[2];
+    const ErrorCode deleted = QRMKillArchFromRecID(archive, id);
+    return deleted.failed() ? "the database did not delete the record: " + std::to_string(deleted.value())
+                            : std::string();
+}
+
 /// Runs `work` in the program and fails the step with what it says went wrong.
 void run_in_program(Workstation& station, const std::function<std::string()>& work) {
     std::string failure;
@@ -120,6 +142,12 @@ const Verb put_record("put raw record", "ARCHIVE FIELD VALUE...", [](Workstation
     if (words.size() % 2 == 0)
         station.driver().fail("each field needs its value");
     run_in_program(station, [&] { return put_raw_record(words); });
+});
+
+const Verb remove_record("delete raw record", "ARCHIVE KEYFIELD KEY", [](Workstation& station, const Words& words) {
+    if (words.size() != 3)
+        return station.driver().fail("a deletion needs its archive, key field and key");
+    run_in_program(station, [&] { return delete_raw_record(words); });
 });
 
 const Verb check_record("expect raw record", "ARCHIVE KEYFIELD KEY FIELD VALUE...",

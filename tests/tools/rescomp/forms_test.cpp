@@ -21,6 +21,14 @@ TEST(Forms, TheOrderOfTheLinesIsThatOfTheRecord) {
                         "static_assert(sizeof(TermsRow) == 11);",
                         files.at("generated/a.h"));
     EXPECT_PRED_FORMAT2(testing::IsSubstring, "static_assert(sizeof(TermsForm) == 110);", files.at("generated/a.h"));
+    // The struct of the whole record names its form, which the form's definition carries too.
+    EXPECT_PRED_FORMAT2(testing::IsSubstring,
+                        "struct TermsForm {\n"
+                        "    static constexpr int form_number = 40;\n"
+                        "    std::array<TermsRow, 10> rows;",
+                        files.at("generated/a.h"));
+    EXPECT_PRED_FORMAT2(testing::IsSubstring, "FormDef{.number = 40, .name = \"Terms\"",
+                        files.at("generated/demo/resources.cpp") + files.at("generated/a.cpp"));
     EXPECT_PRED_FORMAT2(testing::IsSubstring, "inline constexpr int rate = 3;", files.at("generated/a.h"));
     EXPECT_PRED_FORMAT2(testing::IsSubstring, ".row_size = 11",
                         files.at("generated/demo/resources.cpp") + files.at("generated/a.cpp"));
@@ -45,6 +53,7 @@ TEST(Forms, ASelectionFormHasATextForEachDeclaredFieldOfItsList) {
     // What the record does not declare is left out; the stamps of the head are in.
     EXPECT_PRED_FORMAT2(testing::IsSubstring,
                         "struct SelectionDbcfForm {\n"
+                        "    static constexpr int form_number = 10000;\n"
                         "    Text<50> cfco{};\n"
                         "    Text<50> dtcr{};\n"
                         "    Text<50> cfdt{};\n"

@@ -26,7 +26,9 @@ protected:
     /// The form's record, seen as the struct that its resources declare.
     template <typename Record>
     static Record& record_of(const FormDriver& form) {
-        return *reinterpret_cast<Record*>(form.view().record().data());
+        Record* record = form.view().form<Record>();
+        EXPECT_NE(record, nullptr) << "the form shows another record";
+        return *record;
     }
 
     Lines take_heard() { return std::exchange(heard, {}); }

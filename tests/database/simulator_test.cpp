@@ -1,0 +1,52 @@
+// A short seeded walk through the ledger's archives on each engine. A long one is run by hand:
+//     MOXAL_SIMULATION_REQUESTS=100000 MOXAL_SIMULATION_SEED=7 build/tests_database --gtest_filter='*Simulator*'
+// The moments of the kills follow the clock; MOXAL_SIMULATION_KILL_ONE_IN=0 walks a seed again exactly, without them.
+#include "tests/database/journal_books.h"
+#include "tests/database/ledger_simulation.h"
+#include "tests/database/support/processes.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/testing.h"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+int from_environment(const char* name, int otherwise) {
+    const char* value = std::getenv(name);
+    return value ? std::atoi(value) : otherwise;
+}
+
+class Simulator : public testing::TestWithParam<EngineKind> {
+protected:
+    const FixedClock clock{{2025, 12, 31}, 9};
+    TestDatabase database{journal_books::books_template(), GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(On, Simulator, testing::Values(EngineKind::Sqlite, EngineKind::Postgres),
+                         testing::PrintToStringParamName());
+
+TEST_P(Simulator, TheBooksAgreeWithTheirModelAfterEveryRequestAndEveryKilledWriter) {
+    const int requests = from_environment("MOXAL_SIMULATION_REQUESTS", 150);
+    simulator::Options options{.seed = static_cast<std::uint32_t>(from_environment("MOXAL_SIMULATION_SEED", 20261229)),
+                               .requests = requests,
+                               .kill_one_in = from_environment("MOXAL_SIMULATION_KILL_ONE_IN", 15),
+                               // A long walk compares now and then, and always at the end.
+                               .compare_every = requests > 1000 ? 1000 : 1};
+    simulator::Simulation walk(database, options);
+    for (auto& subject : simulator::ledger_subjects())
+        walk.add(std::move(subject));
+    const std::optional<std::string> fault = walk.run();
+    EXPECT_EQ(fault, std::nullopt) << *fault;
+    const simulator::Figures& figures = walk.figures();
+    if (requests > 1000)
+        std::cout << figures.requests << " requests: " << figures.accepted << " accepted, " << figures.refused
+                  << " refused, " << figures.kills << " writers killed, " << figures.killed_before_answer
+                  << " before they answered (" << figures.stored_when_killed << " of those requests stored), "
+                  << figures.comparisons << " comparisons\n";
+    EXPECT_GT(figures.accepted, figures.requests / 2);
+    EXPECT_GT(figures.refused, 0);
+    EXPECT_TRUE(figures.kills > 0 || options.kill_one_in == 0);
+}
+
+} // namespace
