@@ -6,7 +6,6 @@
 #include "app/archives/list_rows.h"
 #include "app/archives/list_selection.h"
 #include "app/shell/dictionary.h"
-#include "app/shell/messages.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/record_io.h"
 #include "app/shell/rights.h"
@@ -638,7 +637,9 @@ void fit_lookup_to_columns(DialogObject& dialog, const ArchiveDesc& copy) {
 }
 
 /// An archive that has no descriptor has nothing to list: the user is told, and the lookup stays empty.
-void report_missing_archive(const LookupState&) { (void)show_message_by_code(msg::lookup_archive_missing); }
+void report_missing_archive(const LookupState& state) {
+    report_error(msg::lookup_archive_missing, "SOME"_cc, code_to_text(state.archive));
+}
 
 void set_lookup_archive(WindowId window, DialogObject& dialog, LookupState& state, bool first) {
     state.archive = lookup_search_archive(state.request.archives[static_cast<std::size_t>(state.current)]);

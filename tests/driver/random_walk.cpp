@@ -235,14 +235,15 @@ bool is_in_view(DialogObject& dialog, const DialogItem& item, const Rect& rect) 
     return !in_window.is_empty() && WMGetClientRect(dialog.window).contains(in_window.center());
 }
 
-/// The commands that the menus offer now, but the one that ends the program.
-std::vector<FourCharCode> offered_commands() {
+/// The commands that the menus offer now, but the one that ends the program; of the first menu alone, if asked.
+std::vector<FourCharCode> offered_commands(bool first_menu_only = false) {
     const MenuBar* bar = shell_globals().menu_bar.get();
     std::vector<FourCharCode> commands;
     if (!bar)
         return commands;
     for (const Menu& menu : bar->menus)
-        for (const MenuItem& item : menu.items)
+        for (const MenuItem& item :
+             first_menu_only&&& menu != &bar->menus.front() ? std::span<const MenuItem>() : std::span(menu.items))
             if (item.code != menu_separator && item.sub_menu == 0 && item.code != quit_command &&
                 is_addressable(item.code) && is_command_available(*bar, item.number))
                 commands.push_back(item.code);
@@ -459,7 +460,10 @@ Walker::Step Walker::step_in_window() {
 }
 
 std::optional<Walker::Step> Walker::menu_command() {
-    const std::vector<FourCharCode> commands = offered_commands();
+    // The first menu holds the archives that a bookkeeper opens most: the journal, the customers, the chart.
+    std::vector<FourCharCode> commands = chance(40) ? offered_commands(true) : std::vector<FourCharCode>();
+    if (commands.empty())
+        commands = offered_commands();
     if (commands.empty())
         return std::nullopt;
     return Step{{"try", "menu", code_word(pick(commands))}, 2};
