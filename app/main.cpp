@@ -1,4 +1,5 @@
 #include "app/program.h"
+#include "framework/runtime/program_registry.h"
 
 #include <cstdio>
 
@@ -8,5 +9,8 @@ int main(int argc, char** argv) {
         std::puts("Moxal " MOXAL_VERSION);
         return 0;
     }
+    // Filled by the subsystems as the program starts, and frozen before the login.
+    ProgramRegistry registry;
+    const UseProgramRegistry program(registry);
     return SHWinMain(moxal_main_proc, arguments);
 }

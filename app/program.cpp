@@ -44,6 +44,7 @@
 #include "database/transaction.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/international.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/runtime/resources/resource_file.h"
 #include "framework/runtime/tasks/timer_tasks.h"
 #include "framework/runtime/windows_1252.h"
@@ -199,17 +200,18 @@ ErrorCode initialise(ShellGlobals& shell) {
     (void)TXIntlSet("pcl1"_cc, 2);
 
     shell.menu_bar = MNNewMenuBar(first_menu_number);
-    register_shell_commands();
-    register_program_config();
-    register_config_commands();
-    register_import_export_form();
-    register_tables();
-    register_ledger();
-    register_fiscal();
-    register_textio();
+    ProgramRegistry& registry = program_registry();
+    register_shell_commands(registry);
+    register_program_config(registry);
+    register_config_commands(registry);
+    register_import_export_form(registry);
+    register_tables(registry);
+    register_ledger(registry);
+    register_fiscal(registry);
+    register_textio(registry);
     if (const ErrorCode placed = connect_declared_members(); placed.failed())
         report_error(placed, "MEMB"_cc);
-    register_archive_commands();
+    register_archive_commands(registry);
     register_session_step(SessionStep::IdleJob, [] {
         run_go_to_record_request();
         return ok;
@@ -226,6 +228,8 @@ ErrorCode initialise(ShellGlobals& shell) {
                          .switch_to_company = switch_to_added_company});
     refresh_menus();
     set_menu_state(MenuState::Closed);
+    // What the program offers is settled before anyone logs in.
+    registry.freeze();
     return ok;
 }
 

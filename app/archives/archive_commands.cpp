@@ -10,6 +10,7 @@
 #include "app/shell/session_area.h"
 #include "app/shell/user_login.h"
 #include "database/qrm.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/runtime/resources/item_list.h"
 #include "framework/ui/forms/form_view.h"
 #include "resources/tables/tables.h"
@@ -126,7 +127,8 @@ int open_users_window() {
     return open_table_list_window("TBPU"_cc);
 }
 
-void register_archive_commands() {
+void register_archive_commands(ProgramRegistry& registry) {
+    const UseProgramRegistry filling(registry);
     for (const ArchiveCommand& command : archive_commands()) {
         if (!is_offered(command.archive))
             continue;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+class ProgramRegistry;
+
 /// A menu command and the windows it opens.
 struct ArchiveCommand {
     FourCharCode command;
@@ -36,4 +38,4 @@ int open_users_window();
 
 /// Registers the command of every archive whose handler and first form are registered, so that only those appear in
 /// the menus. Call it once every subsystem has registered its handlers.
-void register_archive_commands();
+void register_archive_commands(ProgramRegistry& registry);

@@ -4,6 +4,7 @@
 #include "app/archives/tables_handler.h"
 #include "app/shell/record_io.h"
 #include "framework/runtime/app_resources.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/ui/members/member_defs.h"
 #include "framework/ui/members/members.h"
 #include "resources/declared_archives.h"
@@ -13,10 +14,9 @@
 
 namespace {
 
-std::vector<ArchiveDecl>& declarations() {
-    static std::vector<ArchiveDecl> all;
-    return all;
-}
+using ArchiveDecls = std::vector<ArchiveDecl>;
+
+ArchiveDecls& declarations() { return program_registry().part<ArchiveDecls>(); }
 
 FourCharCode with_prefix(std::string_view prefix, FourCharCode archive) {
     const std::string code = code_to_text(archive);
@@ -80,7 +80,7 @@ void declare_archive(ArchiveDecl declaration) {
                                                          : record_window_layout,
                                            .procedure = "archive_window_proc",
                                            .title = std::string(declaration.title)});
-    auto& all = declarations();
+    auto& all = program_registry().to_fill<ArchiveDecls>("the archive " + code_to_text(declaration.archive));
     const auto same = std::ranges::find(all, declaration.archive, &ArchiveDecl::archive);
     if (same != all.end())
         *same = std::move(declaration);
@@ -95,8 +95,6 @@ const ArchiveDecl* find_archive_decl(FourCharCode archive) {
 }
 
 std::span<const ArchiveDecl> declared_archives() { return declarations(); }
-
-void clear_archive_decls() { declarations().clear(); }
 
 std::span<const FourCharCode> default_list_columns(FourCharCode archive) {
     const ArchiveDecl* declaration = find_archive_decl(archive);

@@ -54,8 +54,6 @@ void declare_archive(ArchiveDecl declaration);
 const ArchiveDecl* find_archive_decl(FourCharCode archive);
 /// In the order they were declared.
 std::span<const ArchiveDecl> declared_archives();
-/// For tests.
-void clear_archive_decls();
 
 /// The archive that a list or record window's member code names: `MX`, `FM` or `KO` and the last two letters of an
 /// archive that the resources declare (`MXCF`, `FMCF`, `KOCF` give `DBCF`), a code table's own code, or `MX` and its

@@ -191,8 +191,6 @@ struct LookupPart {
 /// Which fields of its records a lookup on the archive gives, one after the other. Without a registration it gives the
 /// field named `code`, or else the first column of the row as the list draws it.
 void register_lookup_result(FourCharCode archive, std::vector<LookupPart> parts);
-/// For tests.
-void clear_lookup_results();
 
 /// Fills the search-list request for a calling form and opens the table lookup (kind 3 fields) or the archive lookup.
 int open_field_lookup(FormView& form, std::span<const FourCharCode> archives, bool table);

@@ -49,7 +49,7 @@ int column_width(const ListColumn& column) { return column.width(); }
 /// The indexes of each archive, from the dictionary: item n of `KSxx` is index n, its id the code of the key's field.
 /// A list that did not load is asked for again the next time: the dictionary may not have been open yet.
 const ListRef* archive_indexes(FourCharCode archive) {
-    static std::map<FourCharCode, ListRef> known;
+    std::map<FourCharCode, ListRef>& known = data_dictionary().archive_indexes;
     if (const auto found = known.find(archive); found != known.end())
         return &found->second;
     ResFile& file = data_dictionary().file;

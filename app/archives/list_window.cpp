@@ -5,6 +5,7 @@
 #include "app/archives/layout_windows.h"
 #include "app/archives/list_rows.h"
 #include "app/archives/list_selection.h"
+#include "app/archives/list_window_shared.h"
 #include "app/archives/program_helpers.h"
 #include "app/print/window_prints.h"
 #include "app/shell/messages.h"
@@ -36,16 +37,11 @@
 #include <array>
 #include <cstring>
 
-namespace {
+namespace list_windows {
 
 constexpr int cascade_slots = 32;
 constexpr int cascade_step = 10;
 constexpr Point cascade_origin{10, 45};
-constexpr std::size_t longest_typed = 32;
-/// Half a second without keys starts a search; the counters are asked for at most once a second.
-constexpr Ticks type_ahead_pause = 30;
-constexpr Ticks counter_pause = 60;
-constexpr std::size_t key_buffer_size = 64;
 /// The option of the program's preferences that opens lists on their last row.
 constexpr std::uint16_t lists_open_at_end = 0x10;
 
@@ -60,30 +56,6 @@ constexpr Size first_table_list{410, 276};
 constexpr int sort_controls = 2501;
 
 constexpr std::uint32_t add_mask = 1, open_mask = 2, delete_mask = 4, find_mask = 8, reset_mask = 16;
-
-/// Over the header: a column by which the list can be ordered, or a column of a shown selection.
-enum class HeaderHover { None = 0, Index = 1, Selection = 2 };
-
-struct GoToRecordRequest {
-    FourCharCode archive = FourCharCode::None;
-    int index = 0;
-    RecordSpec spec{};
-};
-
-/// What all list windows share.
-struct ListWindowsShared {
-    std::uint32_t cascade_mask = 0;
-    int pending_slot = -1;              ///< of the list window being opened
-    int pending_number = 0;             ///< the creation record of the list window being opened
-    bool pending_standard_size = false; ///< it opens at the standard size, to be fitted to its columns
-    FourCharCode typed_archive = FourCharCode::None;
-    std::string typed;
-    Ticks last_key = 0;
-    HeaderHover hover = HeaderHover::None;
-    std::optional<GoToRecordRequest> go_to;
-    std::optional<Cursor> index_cursor;
-    std::optional<Cursor> selection_cursor;
-};
 
 ListWindowsShared& shared() {
     static ListWindowsShared state;
@@ -335,7 +307,7 @@ void on_key(DialogObject& dialog, ListWindowState& state, std::int32_t key) {
         type_ahead_key(archive.code, character);
 }
 
-void open_record_window_with(ArchiveDesc& archive, RecordCommand command, RecordId id = 0) {
+void open_record_window_with(ArchiveDesc& archive, RecordCommand command, RecordId id) {
     (void)open_archive_window(archive);
     send_record_command(archive, command, id);
 }
@@ -478,7 +450,9 @@ ErrorCode list_window_proc(const DialogEvent& event, bool table) {
 ErrorCode archive_list_window_proc(const DialogEvent& event) { return list_window_proc(event, false); }
 ErrorCode table_list_window_proc(const DialogEvent& event) { return list_window_proc(event, true); }
 
-} // namespace
+} // namespace list_windows
+
+using namespace list_windows;
 
 CascadePlace take_cascade_slot(const Rect& desk) {
     ListWindowsShared& state = shared();
@@ -571,226 +545,6 @@ int open_archive_window(ArchiveDesc& archive) {
     }
     SHMemberSend(member, MemberMessage::Open, OpenFlags::FromRecord, *record);
     return -1;
-}
-
-void send_record_command(ArchiveDesc& archive, RecordCommand command, RecordId id) {
-    if (archive.record_window > 0 && SHMemberTestFlags(archive.record_window, MemberFlags::Open))
-        SHMemberSend(archive.record_window, static_cast<MemberMessage>(command), id, &archive);
-}
-
-void reset_list_index(ArchiveDesc& archive, int index) {
-    const bool changed = index != archive.list.key_number;
-    archive.list.drawn_rows.clear();
-    if (changed) {
-        archive.list.key_number = index;
-        archive.list.read_ahead_count = 0;
-        archive.list.sequential = false;
-        load_index_key_field(archive);
-    }
-    const bool had_selection = archive.list.selection.has_value();
-    drop_selection_records(archive);
-    archive.list.selection.reset();
-    if (changed || had_selection) {
-        (void)count_archive_records(archive);
-        show_selection_counts(archive, archive.list.record_count, 2);
-    }
-}
-
-void show_list_counters(ArchiveDesc& archive) {
-    archive.list.read_ahead_count = 0;
-    archive.list.drawn_rows.clear();
-    archive.list.sequential = false;
-    (void)count_archive_records(archive);
-    // The list is read again from here on, so what the database has changed until now has been seen.
-    if (const CatalogEntry* entry = catalogue_entry(archive.code))
-        archive.list.stamp_seen = entry->stamp.get();
-    const bool table = has(archive.flags, ArchiveFlags::TableList);
-    archive.list.list_count =
-        !table && archive.list.selection ? static_cast<int>(archive.list.selection->size()) : archive.list.record_count;
-    archive.list.counter_time = SHTickCount();
-    DialogObject* dialog = list_dialog(archive);
-    if (!dialog)
-        return;
-    Item(*dialog, "INDX"_cc).set(archive.list.list_count);
-    show_count_text(*dialog, "NSEL"_cc, archive.list.list_count, table);
-    show_count_text(*dialog, "NTOT"_cc, archive.list.record_count, table);
-    Item(*dialog, "INDX"_cc).redraw();
-}
-
-void show_selection_counts(ArchiveDesc& archive, int rows, int block) {
-    archive.list.list_count = rows;
-    archive.list.drawn_rows.clear();
-    DialogObject* dialog = list_dialog(archive);
-    if (!dialog)
-        return;
-    show_count_text(*dialog, "NSEL"_cc, rows, false);
-    Item(*dialog, "INDX"_cc).set(rows);
-    Item(*dialog, "SORT"_cc).set(archive.list.key_number);
-    apply_sort_controls(*dialog, archive, block);
-    Item(*dialog, "INDX"_cc).redraw();
-}
-
-void clear_list_selection(ArchiveDesc& archive) {
-    drop_selection_records(archive);
-    if (!archive.list.selection)
-        return;
-    archive.list.selection.reset();
-    archive.list.read_ahead_count = 0;
-    (void)count_archive_records(archive);
-    show_selection_counts(archive, archive.list.record_count, 2);
-}
-
-void select_list_row(ArchiveDesc& archive, int row) {
-    archive.list.list_position = row;
-    if (DialogObject* dialog = list_dialog(archive))
-        Item(*dialog, "INDX"_cc).select(row);
-}
-
-void set_list_window_title(WindowId window, ArchiveDesc& archive) {
-    const std::optional<WindowData> data = WMGetWindowData(window);
-    std::string title = WMGetTitle(window);
-    if (const std::size_t dash = title.find(" - "); dash != std::string::npos)
-        title.resize(dash);
-    const CatalogEntry* entry = catalogue_entry(archive.code);
-    std::string company;
-    if (entry && entry->shared.get() != 0)
-        company = session().company_name;
-    else
-        company = to_utf8(session().company.name.trimmed());
-    if (company.size() > 127)
-        company.resize(127);
-    // A company still without a name leaves the archive's name alone, with no dash after it.
-    if (!company.empty())
-        title += " - " + company;
-    if (title.size() > 255)
-        title.resize(255);
-    WMSetTitle(window, title);
-    (void)data;
-}
-
-void type_ahead_key(FourCharCode archive, char character) {
-    ListWindowsShared& state = shared();
-    const auto byte = static_cast<unsigned char>(character);
-    state.last_key = SHTickCount();
-    if (byte < 32 || byte > 127)
-        return;
-    if (state.typed_archive != archive)
-        state.typed.clear();
-    state.typed_archive = archive;
-    if (state.typed.size() >= longest_typed)
-        state.typed.clear();
-    char typed = static_cast<char>(std::toupper(byte));
-    if ((archive == "DBSK"_cc || archive == "TBXE"_cc) && typed == ',')
-        typed = '.';
-    state.typed += typed;
-}
-
-void run_type_ahead(ArchiveDesc& archive) {
-    ListWindowsShared& state = shared();
-    if (state.typed.empty() || state.typed_archive != archive.code ||
-        SHTickCount() - state.last_key <= type_ahead_pause)
-        return;
-    const std::string typed = std::exchange(state.typed, {});
-    std::array<std::uint8_t, key_buffer_size> key{};
-    const ErrorCode length = convert_text_to_field(typed, key, archive.list.key_field);
-    RecordSpec spec{};
-    if (length.failed() ||
-        !QRMKeyLocateRecSpec(archive.code, archive.list.key_number,
-                             ByteView(key).first(static_cast<std::size_t>(std::clamp(length.value(), 0, 64))), spec)) {
-        SHBeep();
-        return;
-    }
-    // A selection's rows are not positions of the index: the record found is looked for among them.
-    const int row = archive.list.selection ? find_selection_row(archive, spec.id.get()) : spec.position.get();
-    if (row <= 0) {
-        SHBeep();
-        return;
-    }
-    select_list_row(archive, row);
-}
-
-void refresh_list_counters_on_idle(ArchiveDesc& archive, bool table_list) {
-    if (archive.list.selection && !table_list)
-        return;
-    const CatalogEntry* entry = catalogue_entry(archive.code);
-    if (!entry || entry->stamp.get() == archive.list.stamp_seen ||
-        SHTickCount() - archive.list.counter_time <= counter_pause)
-        return;
-    show_list_counters(archive);
-}
-
-ErrorCode consult_list_record(ArchiveDesc& archive) {
-    const RecordId id = shown_record_id(archive, archive.list.list_position);
-    if (id <= 0)
-        return -1;
-    ByteVector record;
-    TRY(read_shown_record(archive, id, record));
-    open_record_window_with(archive, RecordCommand::ShowRecord, id);
-    return ok;
-}
-
-ErrorCode delete_list_record(ArchiveDesc& archive, bool undelete) {
-    const RecordId id = shown_record_id(archive, archive.list.list_position);
-    if (id <= 0)
-        return -1;
-    ByteVector record;
-    TRY(read_shown_record(archive, id, record));
-    if (undelete) {
-        RecordHead head{};
-        std::memcpy(&head, record.data(), sizeof head);
-        if (has(head.flags.get(), HeadFlags::MarkedForDeletion))
-            (void)undelete_record(archive, id);
-        show_list_counters(archive);
-        return ok;
-    }
-    // The question names the record as the list shows it, so that the user sees which one goes.
-    constexpr std::size_t naming_columns = 3;
-    TRY(delete_record_confirmed(archive, id, record_named_by_columns(archive.list.columns, record, naming_columns)));
-    archive.list.sequential = false;
-    if (archive.list.selection)
-        remove_selection_entry(archive);
-    show_list_counters(archive);
-    send_record_command(archive, RecordCommand::ShowRecord, shown_record_id(archive, archive.list.list_position));
-    return ok;
-}
-
-int open_archive_record_by_spec(ArchiveDesc& archive, int index, const RecordSpec& spec) {
-    // Showing a record is viewing it, whoever asks for it.
-    if (require_window_right(archive.code, Right::View) == 0)
-        return 0;
-    reset_list_index(archive, index);
-    (void)open_archive_list_window(archive.list_window, list_layout_of(archive), archive.record_window);
-    (void)open_archive_window(archive);
-    select_list_row(archive, spec.position.get());
-    send_record_command(archive, RecordCommand::ShowRecord, spec.id.get());
-    return 0;
-}
-
-int open_archive_record_by_key(FourCharCode code, int index, ByteView key) {
-    ArchiveDesc* archive = find_archive_desc(code);
-    RecordSpec spec{};
-    if (!archive || !QRMKey2RecSpec(code, index, key, spec) || require_window_right(code, Right::View) == 0)
-        return 0;
-    if (open_archive_list_window(archive->list_window, list_layout_of(*archive), archive->record_window) == 0 ||
-        !list_dialog(*archive))
-        return 0;
-    reset_list_index(*archive, index);
-    (void)open_archive_window(*archive);
-    select_list_row(*archive, spec.position.get());
-    send_record_command(*archive, RecordCommand::ShowRecord, spec.id.get());
-    return -1;
-}
-
-void post_go_to_record(FourCharCode archive, int index, const RecordSpec& spec) {
-    shared().go_to = GoToRecordRequest{archive, index, spec};
-}
-
-void run_go_to_record_request() {
-    const std::optional<GoToRecordRequest> request = std::exchange(shared().go_to, std::nullopt);
-    if (!request)
-        return;
-    if (ArchiveDesc* archive = find_archive_desc(request->archive))
-        (void)open_archive_record_by_spec(*archive, request->index, request->spec);
 }
 
 void set_header_hover(int hover) { shared().hover = static_cast<HeaderHover>(hover); }

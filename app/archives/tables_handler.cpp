@@ -11,6 +11,7 @@
 #include "app/shell/status_window.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "framework/ui/members/members.h"
@@ -58,9 +59,10 @@ struct Registrations {
     std::map<FourCharCode, std::shared_ptr<ArchiveSelectors>> events;
 };
 
-Registrations& registrations() {
-    static Registrations all;
-    return all;
+Registrations& registrations() { return program_registry().part<Registrations>(); }
+
+Registrations& registrations_to_fill(FourCharCode table) {
+    return program_registry().to_fill<Registrations>("a procedure of the table " + code_to_text(table));
 }
 
 bool has_types(const TableSettings* table) { return table && table->type_offset >= 0; }
@@ -260,21 +262,15 @@ TableWindowSlot table_window_slot(FourCharCode table) {
 }
 
 void register_table_field_proc(FourCharCode table, int type, TableFieldProc procedure) {
-    registrations().field_procs[{table, type}] = std::move(procedure);
+    registrations_to_fill(table).field_procs[{table, type}] = std::move(procedure);
 }
 
 void register_table_record_moves(FourCharCode table, TableRecordMoves moves) {
-    registrations().moves[table] = std::move(moves);
+    registrations_to_fill(table).moves[table] = std::move(moves);
 }
 
 void register_table_events(FourCharCode table, std::shared_ptr<ArchiveSelectors> events) {
-    registrations().events[table] = std::move(events);
-}
-
-void clear_table_registrations() {
-    registrations().field_procs.clear();
-    registrations().moves.clear();
-    registrations().events.clear();
+    registrations_to_fill(table).events[table] = std::move(events);
 }
 
 ErrorCode null_table_field_proc(FieldCall&) { return ok; }

@@ -61,8 +61,6 @@ void register_table_record_moves(FourCharCode table, TableRecordMoves moves);
 /// A table's own selectors, heard after the common ones (but for Describe, RecordType and FindKey, which only the
 /// common ones answer); a failure of its own is the answer.
 void register_table_events(FourCharCode table, std::shared_ptr<ArchiveSelectors> events);
-/// For tests.
-void clear_table_registrations();
 /// Empty while the table's record window is closed.
 TableWindowSlot table_window_slot(FourCharCode table);
 

@@ -6,8 +6,10 @@
 #include "app/fiscal/journal_list/journal_list.h"
 #include "app/fiscal/ledgers/account_ledgers.h"
 #include "app/fiscal/trial_balance/trial_balance.h"
+#include "framework/runtime/program_registry.h"
 
-void register_fiscal() {
+void register_fiscal(ProgramRegistry& registry) {
+    const UseProgramRegistry filling(registry);
     register_archive_lists();
     register_account_ledgers();
     register_cost_centre_balance();

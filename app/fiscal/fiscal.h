@@ -3,4 +3,6 @@
 // when the archives that they print have one.
 #pragma once
 
-void register_fiscal();
+class ProgramRegistry;
+
+void register_fiscal(ProgramRegistry& registry);

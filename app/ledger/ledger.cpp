@@ -15,8 +15,10 @@
 #include "app/ledger/payments/payment_orders.h"
 #include "app/ledger/procedures/accounting_procedures.h"
 #include "app/ledger/relevant_operations/relevant_operations.h"
+#include "framework/runtime/program_registry.h"
 
-void register_ledger() {
+void register_ledger(ProgramRegistry& registry) {
+    const UseProgramRegistry filling(registry);
     register_customers();
     register_banks();
     register_chart();

@@ -9,6 +9,7 @@
 #include "app/shell/commands.h"
 #include "app/shell/field_options.h"
 #include "app/shell/session_area.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "framework/ui/dialogs/item.h"
@@ -27,10 +28,9 @@ enum Button { cancel_button = 1, accept_button = 2, update_button = 3 };
 constexpr FourCharCode form_item = "FM01"_cc;
 constexpr FourCharCode currency_item = "VALU"_cc;
 
-std::vector<PrintWindow>& print_windows() {
-    static std::vector<PrintWindow> table;
-    return table;
-}
+using PrintWindows = std::vector<PrintWindow>;
+
+PrintWindows& print_windows() { return program_registry().part<PrintWindows>(); }
 
 /// Whether the window's report is running, whether the window was asked to close meanwhile, and the display of
 /// amount pairs to put back at its close.
@@ -220,7 +220,7 @@ void add_print_window(PrintWindow window) {
     const FourCharCode code = window.code;
     const int member = window.member, number = window.window;
     // Added again, as at a second start, a window keeps one entry.
-    std::vector<PrintWindow>& table = print_windows();
+    PrintWindows& table = program_registry().to_fill<PrintWindows>("the print window " + code_to_text(code));
     const auto same = std::ranges::find(table, code, &PrintWindow::code);
     if (same != table.end())
         *same = std::move(window);

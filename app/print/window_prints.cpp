@@ -6,6 +6,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/record_io.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/program_registry.h"
 #include "resources/print/lists.h"
 #include "resources/print/window_prints.h"
 
@@ -36,10 +37,9 @@ constexpr TableBandsException table_bands_exceptions[] = {
     {"TBTC"_cc, {.layout = "TBTC"_cc, .header = "HDT1"_cc, .row = "ROTC"_cc}},
 };
 
-std::map<FourCharCode, TablePrintVariant>& table_print_variants() {
-    static std::map<FourCharCode, TablePrintVariant> variants;
-    return variants;
-}
+using TablePrintVariants = std::map<FourCharCode, TablePrintVariant>;
+
+TablePrintVariants& table_print_variants() { return program_registry().part<TablePrintVariants>(); }
 
 /// The note's text up to its first zero byte.
 std::string_view note_text(std::string_view text) { return text.substr(0, text.find('\0')); }
@@ -138,7 +138,8 @@ TableListBands table_list_bands(FourCharCode table) {
 }
 
 void register_table_print_variant(FourCharCode table, TablePrintVariant variant) {
-    table_print_variants()[table] = std::move(variant);
+    program_registry().to_fill<TablePrintVariants>("the print of the table " + code_to_text(table))[table] =
+        std::move(variant);
 }
 
 PrintOutcome print_table_list(ArchiveDesc& archive) {

@@ -9,6 +9,7 @@
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/text_records.h"
+#include "framework/runtime/program_registry.h"
 #include "records/schema.h"
 
 #include <cstring>
@@ -24,10 +25,9 @@ constexpr std::uint32_t hidden_field = 0x1801;
 // The values of a field setting that hide it ("Nascosto").
 constexpr std::uint32_t hidden_setting = 3, hidden_bit = 0x4, protected_bit = 0x2;
 
-std::map<FourCharCode, ArchiveHandler>& handlers() {
-    static std::map<FourCharCode, ArchiveHandler> registered;
-    return registered;
-}
+using ArchiveHandlers = std::map<FourCharCode, ArchiveHandler>;
+
+ArchiveHandlers& handlers() { return program_registry().part<ArchiveHandlers>(); }
 
 bool is_counted(FourCharCode code) { return code != "SYST"_cc && code != "TBXF"_cc; }
 
@@ -157,7 +157,9 @@ std::uint32_t field_setting_value(std::uint32_t stored) {
 }
 
 void register_archive_handler(FourCharCode archive, ArchiveHandler handler) {
-    if (!handlers().try_emplace(archive, std::move(handler)).second)
+    ArchiveHandlers& registered =
+        program_registry().to_fill<ArchiveHandlers>("the handler of the archive " + code_to_text(archive));
+    if (!registered.try_emplace(archive, std::move(handler)).second)
         report_fatal("the archive " + code_to_text(archive) + " has two handlers");
 }
 
@@ -172,8 +174,6 @@ const ArchiveHandler* get_archive_handler(FourCharCode archive) {
     const auto found = handlers().find(archive);
     return found == handlers().end() ? nullptr : &found->second;
 }
-
-void clear_archive_handlers() { handlers().clear(); }
 
 ArchiveDesc* find_archive_desc(FourCharCode archive) {
     for (const std::shared_ptr<ArchiveDesc>& desc : session().archives)

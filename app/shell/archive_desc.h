@@ -334,8 +334,6 @@ void register_archive_handler(FourCharCode archive, std::shared_ptr<ArchiveSelec
 /// A handler written as one function, as a test's stand-in is.
 void register_archive_handler(FourCharCode archive, ArchiveHandler handler);
 const ArchiveHandler* get_archive_handler(FourCharCode archive);
-/// For tests.
-void clear_archive_handlers();
 
 /// Null for an archive that this login has no descriptor for.
 ArchiveDesc* find_archive_desc(FourCharCode archive);

@@ -2,6 +2,7 @@
 
 #include "app/shell/rights.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/program_registry.h"
 
 #include <map>
 
@@ -12,21 +13,19 @@ struct Command {
     CommandCheck check = CommandCheck::Right;
 };
 
-std::map<FourCharCode, Command>& commands() {
-    static std::map<FourCharCode, Command> registered;
-    return registered;
-}
+using Commands = std::map<FourCharCode, Command>;
+
+Commands& commands() { return program_registry().part<Commands>(); }
 
 } // namespace
 
 void register_command(FourCharCode code, CommandProc procedure, CommandCheck check) {
-    if (!commands().try_emplace(code, Command{std::move(procedure), check}).second)
+    Commands& registered = program_registry().to_fill<Commands>("the command " + code_to_text(code));
+    if (!registered.try_emplace(code, Command{std::move(procedure), check}).second)
         report_fatal("the command " + code_to_text(code) + " is registered twice");
 }
 
 bool is_command_registered(FourCharCode code) { return commands().contains(code); }
-
-void clear_commands() { commands().clear(); }
 
 void run_command(FourCharCode code) {
     const auto found = commands().find(code);

@@ -13,8 +13,6 @@ using CommandProc = std::function<void(FourCharCode command)>;
 /// A code registered twice is fatal.
 void register_command(FourCharCode code, CommandProc procedure, CommandCheck check = CommandCheck::Right);
 bool is_command_registered(FourCharCode code);
-/// For tests: forgets them all.
-void clear_commands();
 
 /// Asks the right when the command wants it, then runs it. A code nobody registered does nothing.
 void run_command(FourCharCode code);

@@ -20,6 +20,7 @@
 #include "database/transaction.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/forms/form_view.h"
 
@@ -275,7 +276,8 @@ int confirm_cost_centre_activation(std::uint32_t remembered_value, std::uint32_t
 
 int open_company_config() { return open_layout_window(members::xazi, windows::company_config); }
 
-void register_config_commands() {
+void register_config_commands(ProgramRegistry& registry) {
+    const UseProgramRegistry filling(registry);
     register_company_form();
     register_label_format_form();
     register_euro_recalc_form();

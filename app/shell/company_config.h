@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+class ProgramRegistry;
+
 /// The code settings that the form shows, each where the company's sharing keeps it.
 struct CompanyCodeSettings {
     std::int32_t account_code_options = 0;
@@ -64,4 +66,4 @@ int open_label_format();
 int open_euro_recalc();
 
 /// XAZI and ETKF, and the branches of the company, label format and recalculation windows.
-void register_config_commands();
+void register_config_commands(ProgramRegistry& registry);

@@ -6,6 +6,7 @@
 #include "app/shell/coded_fields.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/members/procedure_table.h"
 #include "framework/ui/windows/windows.h"
@@ -22,10 +23,9 @@ constexpr int cancel = 1;
 constexpr int confirm = 2;
 } // namespace button
 
-std::map<FourCharCode, ConfigFormBranch>& branches() {
-    static std::map<FourCharCode, ConfigFormBranch> registered;
-    return registered;
-}
+using ConfigFormBranches = std::map<FourCharCode, ConfigFormBranch>;
+
+ConfigFormBranches& branches() { return program_registry().part<ConfigFormBranches>(); }
 
 FourCharCode& active_window() {
     static FourCharCode active = FourCharCode::None;
@@ -157,7 +157,9 @@ ErrorCode config_forms_proc(const DialogEvent& event) {
 
 void register_config_form(ConfigFormBranch branch) {
     const FourCharCode code = branch.window_code;
-    branches().insert_or_assign(code, std::move(branch));
+    program_registry()
+        .to_fill<ConfigFormBranches>("the configuration window " + code_to_text(code))
+        .insert_or_assign(code, std::move(branch));
 }
 
 void add_config_forms_procedure(ProcedureTable& procedures) {

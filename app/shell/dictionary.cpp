@@ -80,6 +80,9 @@ void close_data_dictionary() {
     dictionary.cards.reset();
     for (ListRef* list : {&dictionary.various, &dictionary.errors, &dictionary.warnings, &dictionary.actions})
         TXListRefDispose(*list);
+    for (auto& [archive, list] : dictionary.archive_indexes)
+        TXListRefDispose(list);
+    dictionary.archive_indexes.clear();
     dictionary.file = ResFile();
 }
 

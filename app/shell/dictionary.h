@@ -7,6 +7,7 @@
 #include "framework/runtime/resources/resource_file.h"
 #include "framework/runtime/resources/small_db.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,7 +39,8 @@ struct DataDictionary {
     ListRef errors;   ///< FMER: item n is the text of error -(2000 + n)
     ListRef warnings; ///< FMWA: item n is the text of warning -(4000 + n)
     ListRef actions;  ///< ACTS: the commands and archives that carry a right, in the order of the rights table
-    std::unique_ptr<DictionaryCards> cards; ///< read when first asked for
+    std::unique_ptr<DictionaryCards> cards;          ///< read when first asked for
+    std::map<FourCharCode, ListRef> archive_indexes; ///< `KSxx` of each archive, read when first asked for
 };
 
 /// Empty until open_data_dictionary has run.

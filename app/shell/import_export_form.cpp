@@ -13,6 +13,7 @@
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/atomic_file.h"
 #include "framework/runtime/files/file.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/runtime/windows_1252.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/dialogs/list_item.h"
@@ -441,7 +442,8 @@ void open_import_export(ExchangeMode mode) {
     (void)open_layout_window(members::iexp, windows::import_export);
 }
 
-void register_import_export_form() {
+void register_import_export_form(ProgramRegistry& registry) {
+    const UseProgramRegistry filling(registry);
     register_config_form({.window_code = window_code,
                           .keeps_buttons_enabled = true,
                           .layout = init_transfer_lists,

@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+class ProgramRegistry;
+
 /// Opens the window in that direction (window 1930), or brings an open one forward as it is.
 void open_import_export(ExchangeMode mode);
 
 /// The window's part of the configuration windows' procedure.
-void register_import_export_form();
+void register_import_export_form(ProgramRegistry& registry);
 
 /// A row of the window's list of archives.
 struct ExchangeArchive {

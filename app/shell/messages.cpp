@@ -15,6 +15,8 @@
 #include "framework/ui/menus/menu_bar.h"
 #include "framework/ui/shell/event_loop.h"
 #include "framework/ui/shell/system.h"
+#include "resources/ledger/journal.h"
+#include "resources/shell/field_checks.h"
 #include "resources/shell/message_box.h"
 
 #include <array>
@@ -47,6 +49,7 @@ ButtonGroup group_of(ButtonSet set) {
         case GeneratePay: return {"pnp2"_cc, {2, 3, 1}, 3, 3, Question};
         case GenerateMove: return {"pnce"_cc, {2, 3, 1}, 3, 3, Question};
         case Information: return {"cont"_cc, {0}, 1, 1, BoxIcon::Information};
+        case WarningToCorrect: return {"fmwc"_cc, {0, 1}, 2, 2, BoxIcon::Warning};
     }
     return {"cont"_cc, {0}, 1, 1, Question};
 }
@@ -192,13 +195,24 @@ std::string message_text(ErrorCode code) {
     return TXFormat("%s %d", program_text("UNKN"_cc), code.value());
 }
 
+namespace {
+
+/// A VAT number or tax code that does not check is rarely right, and a sales document's number that another
+/// customer's invoice holds is kept only by choosing to: Return goes back to correct them.
+bool corrects_by_default(ErrorCode code) {
+    return code == msg::vat_number_wrong || code == msg::fiscal_code_wrong || code == msg::document_number_in_use;
+}
+
+} // namespace
+
 int show_message_by_code(ErrorCode code) {
     const std::string text = message_text(code);
     if (!is_warning(code)) {
         (void)show_message_box(text, 1, ButtonSet::Error);
         return 1;
     }
-    return show_message_box(text, 1, ButtonSet::Warning) != 0 ? 1 : -1;
+    const ButtonSet buttons = corrects_by_default(code) ? ButtonSet::WarningToCorrect : ButtonSet::Warning;
+    return show_message_box(text, 1, buttons) != 0 ? 1 : -1;
 }
 
 int show_warnings(std::span<const ErrorCode> warnings) {

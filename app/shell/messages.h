@@ -12,17 +12,19 @@
 
 /// Each set's buttons, from the left, give the results noted.
 enum class ButtonSet {
-    Confirm,      ///< "Continua" 0, "Annulla" 1
-    Error,        ///< "Correggi" 0
-    Warning,      ///< "Prosegui" 0, "Correggi" 1
-    FiscalYear,   ///< "Precedente" 3, "Corrente" 2
-    NoYes,        ///< "No" 1, "Sì" 0
-    Continue,     ///< "Continua" 0
-    Cancel,       ///< "Annulla" 0
-    Generate,     ///< "Generare" 2, "Nessuna" 1
-    GeneratePay,  ///< "Generare" 2, "Pagare" 3, "Nessuna" 1
-    GenerateMove, ///< "Generare" 2, "Movimentare" 3, "Nessuna" 1
-    Information   ///< "Continua" 0, beside the information icon: a report of what has been done
+    Confirm,         ///< "Continua" 0, "Annulla" 1
+    Error,           ///< "Correggi" 0
+    Warning,         ///< "Prosegui" 0, "Correggi" 1
+    FiscalYear,      ///< "Precedente" 3, "Corrente" 2
+    NoYes,           ///< "No" 1, "Sì" 0
+    Continue,        ///< "Continua" 0
+    Cancel,          ///< "Annulla" 0
+    Generate,        ///< "Generare" 2, "Nessuna" 1
+    GeneratePay,     ///< "Generare" 2, "Pagare" 3, "Nessuna" 1
+    GenerateMove,    ///< "Generare" 2, "Movimentare" 3, "Nessuna" 1
+    Information,     ///< "Continua" 0, beside the information icon: a report of what has been done
+    WarningToCorrect ///< "Prosegui" 0, "Correggi" 1, Return taking "Correggi": where going on by reflex stores a wrong
+                     ///< code
 };
 
 /// Waits for a button and gives its result. The text is in Windows-1252; a carriage return breaks a line. Return

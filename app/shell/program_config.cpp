@@ -15,6 +15,7 @@
 #include "app/shell/shell_state.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/runtime/resources/resource_file.h"
 #include "framework/runtime/text.h"
 #include "framework/ui/dialogs/dialog.h"
@@ -558,7 +559,8 @@ void apply_printer_type_controls(DialogObject& dialog) {
 
 void open_program_config() { (void)open_layout_window(members::proj, windows::program_config); }
 
-void register_program_config() {
+void register_program_config(ProgramRegistry& registry) {
+    const UseProgramRegistry filling(registry);
     register_config_form({.window_code = "PROJ"_cc,
                           .presets_subforms = true,
                           .layout = fill_program_config,

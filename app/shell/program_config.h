@@ -7,10 +7,12 @@
 #include <array>
 #include <cstdint>
 
+class ProgramRegistry;
+
 class DialogObject;
 
 /// The command XPRO and the window's part of the configuration windows' procedure.
-void register_program_config();
+void register_program_config(ProgramRegistry& registry);
 
 /// Opens the window, or brings it forward.
 void open_program_config();

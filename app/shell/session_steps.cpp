@@ -1,19 +1,20 @@
 #include "app/shell/session_steps.h"
 
+#include "framework/runtime/program_registry.h"
+
 #include <map>
 #include <vector>
 
 namespace {
 
-std::map<SessionStep, std::vector<SessionStepProc>>& steps() {
-    static std::map<SessionStep, std::vector<SessionStepProc>> registered;
-    return registered;
-}
+using SessionSteps = std::map<SessionStep, std::vector<SessionStepProc>>;
+
+SessionSteps& steps() { return program_registry().part<SessionSteps>(); }
 
 } // namespace
 
 void register_session_step(SessionStep step, SessionStepProc procedure) {
-    steps()[step].push_back(std::move(procedure));
+    program_registry().to_fill<SessionSteps>("a session step")[step].push_back(std::move(procedure));
 }
 
 ErrorCode run_session_step(SessionStep step) {
@@ -26,5 +27,3 @@ ErrorCode run_session_step(SessionStep step) {
         TRY(procedure());
     return ok;
 }
-
-void clear_session_steps() { steps().clear(); }

@@ -24,5 +24,3 @@ using SessionStepProc = std::function<ErrorCode()>;
 /// Several may register one step; they run in the order of registration, and the first failure stops the rest.
 void register_session_step(SessionStep step, SessionStepProc procedure);
 ErrorCode run_session_step(SessionStep step);
-/// For tests.
-void clear_session_steps();

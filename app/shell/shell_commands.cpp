@@ -7,6 +7,7 @@
 #include "app/shell/startup_window.h"
 #include "app/shell/user_login.h"
 #include "app/shell/wizard_window.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/ui/members/members.h"
 #include "framework/ui/shell/shell.h"
 #include "framework/ui/windows/window_events.h"
@@ -26,7 +27,8 @@ void register_editing(FourCharCode code, WindowEvent event) {
 
 } // namespace
 
-void register_shell_commands() {
+void register_shell_commands(ProgramRegistry& registry) {
+    const UseProgramRegistry filling(registry);
     using enum CommandCheck;
     register_command(
         "APRI"_cc,

@@ -4,16 +4,18 @@
 #include "app/shell/import_export_form.h"
 #include "app/shell/menus.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/runtime/text_tools.h"
 
 #include <optional>
 
 namespace {
 
-std::optional<TextExchange>& installed() {
-    static std::optional<TextExchange> exchange;
-    return exchange;
-}
+struct InstalledExchange {
+    std::optional<TextExchange> exchange;
+};
+
+std::optional<TextExchange>& installed() { return program_registry().part<InstalledExchange>().exchange; }
 
 bool is_complete(const TextExchange& exchange) {
     return exchange.archive_fields && exchange.field_map && exchange.export_archive && exchange.import_archive;
@@ -33,7 +35,7 @@ void ExchangeField::set_title(std::string_view text) {
 void set_text_exchange(TextExchange exchange) {
     if (!is_complete(exchange))
         report_fatal("Reality Check: the text exchange lacks an operation");
-    installed() = std::move(exchange);
+    program_registry().to_fill<InstalledExchange>("the text exchange").exchange = std::move(exchange);
     // Installed again, it keeps the commands it registered the first time.
     if (is_command_registered("IMPO"_cc))
         return;
@@ -44,5 +46,3 @@ void set_text_exchange(TextExchange exchange) {
 }
 
 const TextExchange* text_exchange() { return installed() ? &*installed() : nullptr; }
-
-void clear_text_exchange() { installed().reset(); }

@@ -57,5 +57,3 @@ struct TextExchange {
 void set_text_exchange(TextExchange exchange);
 /// Null while nobody has installed them.
 const TextExchange* text_exchange();
-/// For tests: forgets them; the commands stay registered, and do nothing.
-void clear_text_exchange();

@@ -10,6 +10,7 @@
 #include "app/shell/wizard.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/folders.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/forms/form_view.h"
@@ -39,10 +40,7 @@ constexpr int confirm = 3;
 constexpr int cancel = 4;
 } // namespace button
 
-WizardServices& services() {
-    static WizardServices installed;
-    return installed;
-}
+WizardServices& services() { return program_registry().part<WizardServices>(); }
 
 /// Adding a company to the open database begins with the choice of the template: the archive exists already.
 constexpr int first_company_page = 4;
@@ -297,7 +295,9 @@ void add_wizard_procedures(ProcedureTable& procedures) {
     procedures.add_window_proc(wizard_slot, "setup_wizard_proc", setup_wizard_proc);
 }
 
-void set_wizard_services(WizardServices given) { services() = std::move(given); }
+void set_wizard_services(WizardServices given) {
+    program_registry().to_fill<WizardServices>("the wizard's services") = std::move(given);
+}
 
 void open_setup_wizard(WizardMode mode) {
     next_mode() = mode;

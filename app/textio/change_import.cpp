@@ -182,6 +182,8 @@ private:
         if (marker.action == ChangeAction::Add)
             for (const ErrorCode taken : {ER_KEY_TAKEN, ER_TABLE_KEY_TAKEN})
                 run_.add_hint(ErrorCode(taken), program_text("IMMO"_cc));
+        if (!deletion)
+            run_.will_store(is_new, id);
         run_.settle(
             checked, [&] { return store_record(archive, deletion, is_new, id); }, place);
         run_.end_record();

@@ -3,6 +3,7 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
+#include "database/posting/ledger/journal_posting.h"
 #include "database/qrm.h"
 #include "database/transaction.h"
 #include "framework/runtime/dates.h"
@@ -10,6 +11,7 @@
 #include "framework/runtime/resources/resource_file.h"
 #include "framework/runtime/tasks/ticks.h"
 #include "framework/runtime/text_format.h"
+#include "resources/textio/import_logs.h"
 #include "resources/textio/textio.h"
 
 namespace {
@@ -137,6 +139,7 @@ void ImportRun::lose_batch(ErrorCode failure) {
     // Nothing of the batch was stored: each record counted in it becomes an error that can be imported again.
     for (const BatchRecord& record : batch_records_) {
         --totals_.imported;
+        count_stored(record.stored, -1);
         ++totals_.errors;
         log(*errors_, failure, {record.line, 0, {}}, record.lines);
     }
@@ -150,6 +153,8 @@ void ImportRun::begin_record() {
     first_line_ = 0;
     pending_.clear();
     imported_ = false;
+    storing_ = stored_ = Stored::Unknown;
+    storing_has_movements_ = false;
     record_.reset();
     begin_batch();
     record_ = std::make_unique<db::Transaction>();
@@ -176,10 +181,34 @@ void ImportRun::end_record() {
         log(entry.to_errors ? *errors_ : *messages_, entry.code, entry.place, lines_);
     pending_.clear();
     if (imported_ && flags_.commit)
-        batch_records_.push_back({first_line_, lines_});
+        batch_records_.push_back({first_line_, lines_, stored_});
     imported_ = false;
     if (++in_batch_ >= records_per_batch)
         end_batch();
+}
+
+void ImportRun::will_store(bool is_new, RecordId id) {
+    counts_stores_ = true;
+    storing_ = is_new ? Stored::New : Stored::Changed;
+    // A record that cannot be read is the store's to refuse.
+    storing_has_movements_ = !is_new && id > 0 && db::record_has_movements(archive_, id).value() > 0;
+}
+
+void ImportRun::count_stored(Stored stored, int step) {
+    if (stored == Stored::New)
+        inserted_ += step;
+    else if (stored == Stored::Changed)
+        changed_ += step;
+}
+
+std::string ImportRun::stored_counts() const {
+    if (!counts_stores_ || flags_.deletion)
+        return {};
+    std::string counts = TXFormat(
+        flags_.commit ? "\rInserite: %d\rModificate: %d" : "\rDa inserire: %d\rDa modificare: %d", inserted_, changed_);
+    if (changed_with_movements_ > 0)
+        counts += TXFormat(program_text("IMMV"_cc), changed_with_movements_);
+    return counts;
 }
 
 bool ImportRun::settle(ErrorCode checked, const std::function<ErrorCode()>& store, const RecordPlace& place) {
@@ -202,6 +231,12 @@ bool ImportRun::settle(ErrorCode checked, const std::function<ErrorCode()>& stor
     }
     ++totals_.imported;
     imported_ = true;
+    stored_ = storing_;
+    count_stored(stored_, 1);
+    if (stored_ == Stored::Changed && storing_has_movements_) {
+        ++changed_with_movements_;
+        pending_.push_back({false, msg::import_changes_moved_record, place});
+    }
     return true;
 }
 
@@ -209,6 +244,10 @@ void ImportRun::undo_record(ErrorCode failure, const RecordPlace& place) {
     if (imported_) {
         --totals_.imported;
         imported_ = false;
+        count_stored(stored_, -1);
+        if (stored_ == Stored::Changed && storing_has_movements_)
+            --changed_with_movements_;
+        stored_ = Stored::Unknown;
     }
     ++totals_.errors;
     pending_.push_back({true, failure, place});
@@ -281,7 +320,7 @@ ImportTotals ImportRun::finish(int position, FourCharCode journal_event, std::st
         flags_.progress->finish(position);
     // Closed before the message, so that no empty log stays behind if the program stops while it shows.
     close_logs();
-    (void)show_message_box(TXFormat(alert_format, totals_.imported, totals_.errors, totals_.warnings), 0,
-                           ButtonSet::Information);
+    (void)show_message_box(TXFormat(alert_format, totals_.imported, totals_.errors, totals_.warnings) + stored_counts(),
+                           0, ButtonSet::Information);
     return totals_;
 }

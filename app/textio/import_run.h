@@ -86,6 +86,11 @@ public:
     void add_hint(ErrorCode code, std::string text);
     const std::vector<std::string>& record_lines() const { return lines_; }
 
+    /// What the record about to be settled does once it passes: a new record, or a change to the one stored under `id`,
+    /// which may have movements (a customer with posted entries). Such a change is listed in the messages' log, in a
+    /// check run too.
+    void will_store(bool is_new, RecordId id);
+
     /// Counts the record by its check's result and, unless this is a check run, stores it with `store` when the check
     /// let it through. A failure of the store counts as an error. True when the record counted as imported.
     /// `place` says where a failure of the record's own text lies.
@@ -140,16 +145,29 @@ private:
     int in_batch_ = 0;
     std::vector<std::string> lines_;
     /// The lines of each record imported in the open batch: if its commit fails they are logged as errors.
+    /// What an imported record did, as `will_store` said.
+    enum class Stored { Unknown, New, Changed };
     struct BatchRecord {
         int line = 0;
         std::vector<std::string> lines;
+        Stored stored = Stored::Unknown;
     };
+    void count_stored(Stored stored, int step);
+    /// The lines that follow the totals: how many records are new and how many changed, when the run said so.
+    std::string stored_counts() const;
     std::vector<BatchRecord> batch_records_;
     int first_line_ = 0;
     bool stopped_ = false;
     std::vector<PendingLog> pending_;
     std::vector<std::pair<ErrorCode, std::string>> hints_;
     bool imported_ = false;
+    Stored storing_ = Stored::Unknown;
+    bool storing_has_movements_ = false;
+    Stored stored_ = Stored::Unknown;
+    bool counts_stores_ = false;
+    int inserted_ = 0;
+    int changed_ = 0;
+    int changed_with_movements_ = 0;
     ImportTotals totals_;
     ProgressPacing pacing_;
 };

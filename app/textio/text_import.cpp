@@ -77,6 +77,8 @@ private:
                 checked = check_update(archive_, head, id, is_new, place, checked,
                                        [&](RecordDescriptor record) { return read_over(record, line); });
         }
+        if (!run_.flags().deletion)
+            run_.will_store(is_new, id);
         run_.settle(
             checked, [&] { return store_record(archive_, run_.flags().deletion, is_new, id); }, place);
         run_.end_record();
@@ -200,6 +202,8 @@ private:
             checked = check(is_new, id);
         const bool deletion = run_.flags().deletion;
         const bool entry = archive_.code == DBPNRecord::archive_code;
+        if (!deletion)
+            run_.will_store(is_new, id);
         const bool imported = run_.settle(
             checked,
             [&] {

@@ -6,8 +6,10 @@
 #include "app/textio/field_lists.h"
 #include "app/textio/text_export.h"
 #include "app/textio/text_import.h"
+#include "framework/runtime/program_registry.h"
 
-void register_textio() {
+void register_textio(ProgramRegistry& registry) {
+    const UseProgramRegistry filling(registry);
     set_text_exchange(
         {.archive_fields = archive_field_list,
          .field_map = [](std::span<const ExchangeField> chosen) { return build_import_field_map(chosen); },

@@ -5,11 +5,54 @@
 #include "database/request.h"
 #include "database/with_rows.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace db {
+
+/// When a rule runs among the rules of the same sort on its archive: phase by phase in this order, whatever the order
+/// in which the subsystems add them, and within a phase in the order added. What a later phase reads, the earlier ones
+/// have written: the records take their codes and references before a party is checked, the journal's own rows are
+/// shaped and numbered before the entry moves the other archives, and the bills follow what the journal left.
+enum class RulePhase {
+    CodeTables,
+    SalesTables,
+    Parties,
+    Chart,
+    Banks,
+    Payees,
+    Journal,
+    JournalPostings,
+    Bills,
+    CostMovements,
+    Added, ///< after every declared phase: a rule added with no phase of its own
+};
+
+/// The rules of one sort on one archive, kept in the order in which they run.
+template <class Rule>
+class PhasedRules {
+public:
+    void add(RulePhase phase, Rule rule) {
+        const auto at = std::ranges::upper_bound(phases_, phase);
+        const auto index = at - phases_.begin();
+        phases_.insert(at, phase);
+        rules_.insert(rules_.begin() + index, std::move(rule));
+    }
+    void push_back(Rule rule) { add(RulePhase::Added, std::move(rule)); }
+
+    auto begin() const { return rules_.begin(); }
+    auto end() const { return rules_.end(); }
+    bool empty() const { return rules_.empty(); }
+    std::size_t size() const { return rules_.size(); }
+
+private:
+    std::vector<RulePhase> phases_;
+    std::vector<Rule> rules_;
+};
 
 /// What a rule knows of its request. It reads and writes with the calls of database/database.h, which then belong to
 /// the request's transaction and ignore record locks. A rule shows nothing.
@@ -63,27 +106,42 @@ struct ArchiveRules {
         Converter from_common;
     };
 
-    std::vector<Editor> codings; ///< give a new record its code, before its keys are checked
-    std::vector<Observer> checks;
-    std::vector<Editor> preparations;
-    std::vector<Observer> postings;
+    PhasedRules<Editor> codings; ///< give a new record its code, before its keys are checked
+    PhasedRules<Observer> checks;
+    PhasedRules<Editor> preparations;
+    PhasedRules<Observer> postings;
     std::vector<Bringer> bringers; ///< requests that a check, an insert or an update sends with the record
-    std::vector<Observer> deletion_checks;
+    PhasedRules<Observer> deletion_checks;
     std::map<int, Conversion> conversions; ///< by record kind
 };
 
-/// An archive may have several rules of each sort. They run in the order in which they were added, and any error
-/// undoes the whole request.
+/// An archive may have several rules of each sort. They run by their phase, and any error undoes the whole request.
 class Rules {
 public:
     template <class Record>
     using Whole = WithRows<Record>;
 
+    /// The rules added while it lives run in that phase.
+    class Phase {
+    public:
+        Phase(Rules& rules, RulePhase phase) : rules_(rules), before_(std::exchange(rules.phase_, phase)) {}
+        ~Phase() { rules_.phase_ = before_; }
+        Phase(const Phase&) = delete;
+        Phase& operator=(const Phase&) = delete;
+
+    private:
+        Rules& rules_;
+        RulePhase before_;
+    };
+
+    /// The phase of the rules added now.
+    RulePhase phase() const { return phase_; }
+
     /// Gives a new record its code, for a check as for an insert, before its unique keys are compared. Only an insert
     /// (`context.is_storing`) may take the number for good.
     template <class Record>
     void give_code(ErrorCode (*rule)(const RuleContext&, Whole<Record>& now)) {
-        of(Record::archive_code).codings.push_back([rule](const RuleContext& context, Bytes, RecordBytes& now) {
+        of(Record::archive_code).codings.add(phase_, [rule](const RuleContext& context, Bytes, RecordBytes& now) {
             auto typed = Whole<Record>::from_bytes(now);
             const ErrorCode result = rule(context, typed);
             now = typed.to_bytes();
@@ -94,7 +152,7 @@ public:
     /// Only reads. Answers ok, a warning or an error.
     template <class Record>
     void check(ErrorCode (*rule)(const RuleContext&, const Whole<Record>* old, const Whole<Record>& now)) {
-        of(Record::archive_code).checks.push_back([rule](const RuleContext& context, Bytes old, Bytes now) {
+        of(Record::archive_code).checks.add(phase_, [rule](const RuleContext& context, Bytes old, Bytes now) {
             return rule(context, Typed<Record>(old), *Typed<Record>(now));
         });
     }
@@ -104,7 +162,7 @@ public:
     template <class Record>
     void prepare(ErrorCode (*rule)(const RuleContext&, const Whole<Record>* old, Whole<Record>& now)) {
         of(Record::archive_code)
-            .preparations.push_back([rule](const RuleContext& context, Bytes old, RecordBytes& now) {
+            .preparations.add(phase_, [rule](const RuleContext& context, Bytes old, RecordBytes& now) {
                 auto typed = Whole<Record>::from_bytes(now);
                 const ErrorCode result = rule(context, Typed<Record>(old), typed);
                 now = typed.to_bytes();
@@ -115,7 +173,7 @@ public:
     /// Carries the change into other records, after the record itself was stored or deleted.
     template <class Record>
     void post(ErrorCode (*rule)(const RuleContext&, const Whole<Record>* old, const Whole<Record>* now)) {
-        of(Record::archive_code).postings.push_back([rule](const RuleContext& context, Bytes old, Bytes now) {
+        of(Record::archive_code).postings.add(phase_, [rule](const RuleContext& context, Bytes old, Bytes now) {
             return rule(context, Typed<Record>(old), Typed<Record>(now));
         });
     }
@@ -136,7 +194,7 @@ public:
     /// Only reads. Answers ok, record_in_use or a refusal; the strictest answer wins.
     template <class Record>
     void may_delete(ErrorCode (*rule)(const RuleContext&, const Whole<Record>& stored)) {
-        of(Record::archive_code).deletion_checks.push_back([rule](const RuleContext& context, Bytes old, Bytes) {
+        of(Record::archive_code).deletion_checks.add(phase_, [rule](const RuleContext& context, Bytes old, Bytes) {
             return rule(context, *Typed<Record>(old));
         });
     }
@@ -179,6 +237,7 @@ private:
     }
 
     std::map<FourCharCode, ArchiveRules> archives_;
+    RulePhase phase_ = RulePhase::Added;
 };
 
 } // namespace db

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <random>
 #include <set>
-#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -26,9 +25,12 @@ TEST_P(Books, AKilledWriterLosesNothingAcknowledgedAndLeavesNothingHalfDone) {
                 self.report(must(withdrawal(1_dec).insert()));
         });
         ASSERT_EQ(writer.next_report(), stored);
-        std::this_thread::sleep_for(random() % 8000 * 1us);
-        writer.kill();
         int acknowledged = stored;
+        // The kill comes in the middle of a withdrawal, after a random number of them.
+        for (auto more = random() % 8; more > 0; --more)
+            if (const auto number = writer.next_report())
+                acknowledged = *number;
+        writer.kill();
         while (const auto number = writer.next_report())
             acknowledged = *number;
 

@@ -2,6 +2,7 @@
 // VAT and the automatic collection; and how an update or a deletion takes it back.
 #include "database/company_templates.h"
 #include "database/database.h"
+#include "database/posting/ledger/journal_posting.h"
 #include "records/core/syst.h"
 #include "records/core/tbxf.h"
 #include "records/ledger/dbcf.h"
@@ -20,7 +21,6 @@
 
 #include <map>
 #include <random>
-#include <thread>
 
 namespace {
 
@@ -482,6 +482,43 @@ TEST_F(JournalPostings, AnItemThatExistsIsToldBeforeAProtocolInUse) {
     EXPECT_EQ(second.update(), msg::protocol_in_use);
 }
 
+TEST_F(JournalPostings, ASalesNumberThatAnotherCustomersInvoiceHoldsIsAWarningThatStoresNothingWrong) {
+    must(sale("C00001", "100.00", "22.00", "15", day(10, 3)).insert());
+    must(purchase("F00001", "100.00", "22.00", "16", day(10, 3)).insert());
+    // The invoice that holds the number does not warn of itself.
+    Entry first;
+    must(first.load(1));
+    EXPECT_EQ(first.check_update(), ok);
+    const std::pair<Entry, ErrorCode> cases[] = {
+        {sale("C00002", "100.00", "22.00", "15", day(11, 3)), msg::document_number_in_use},
+        {sale("C00002", "100.00", "22.00", "17", day(11, 3)), ok},
+        // The purchases' register has numbers of its own, and a supplier's numbers are the supplier's.
+        {sale("C00002", "100.00", "22.00", "16", day(11, 3)), ok},
+        {purchase("F00001", "50.00", "11.00", "15", day(11, 3)), ok},
+    };
+    for (auto [request, expected] : cases) {
+        EXPECT_EQ(request.check_insert(), expected) << request.record.document_number.view();
+        // A warning does not stop the store: the user chose to go on.
+        const ErrorCode stored = request.insert();
+        EXPECT_TRUE(stored.succeeded()) << request.record.document_number.view();
+    }
+    // The entry that holds it is found to be named, and once another customer's invoice holds it too, the first warns.
+    std::optional<DBPNRecord> holder;
+    ASSERT_OK(db::find_sales_number_holder(
+        {.vat_register = "V1", .document_day = day(20, 3), .document_number = "15", .party = "C00009"}, holder));
+    ASSERT_TRUE(holder.has_value());
+    EXPECT_EQ(holder->head.number.get(), 1);
+    // Credit notes may be numbered apart from the invoices.
+    ASSERT_OK(db::find_sales_number_holder({.vat_register = "V1",
+                                            .document_day = day(20, 3),
+                                            .document_number = "15",
+                                            .party = "C00009",
+                                            .is_credit_note = true},
+                                           holder));
+    EXPECT_FALSE(holder.has_value());
+    EXPECT_EQ(first.check_update(), msg::document_number_in_use);
+}
+
 TEST_F(JournalPostings, TheQuestionBeforeADeletionRefusesWhatTakingTheEntryBackWould) {
     const RecordId invoice = must(sale("C00001", "100.00", "22.00", "15", day(10, 3)).insert());
     must(db::modify<CompanyFixedData>(db::current_company(),
@@ -657,6 +694,9 @@ TEST_P(JournalMix, AfterAnyMixOfWorkFromTwoWorkstationsEveryFigureIsTheSumOfTheR
 
 /// A workstation killed while it stores, changes and deletes invoices that make an item, a deferred-VAT record and an
 /// automatic collection leaves each entry with all that it moves, or with none of it.
+/// What the writer of the killed workstation tells for each document: its insert, its update and its end.
+constexpr int steps_per_document = 4;
+
 TEST_P(JournalMix, AWorkstationKilledWhileItPostsLeavesEachEntryWholeOrAbsent) {
     const bool is_on_file = GetParam() == EngineKind::Sqlite;
     std::mt19937 random(20260315);
@@ -675,22 +715,27 @@ TEST_P(JournalMix, AWorkstationKilledWhileItPostsLeavesEachEntryWholeOrAbsent) {
                                     deferred ? VatHandling::Deferred : VatHandling::Immediate);
                 invoice.record.collection_causal = "INC";
                 must(invoice.insert());
+                self.report(steps_per_document * document + 1);
                 set_sale_amounts(invoice, "200.00", "44.00");
                 must(invoice.update());
+                self.report(steps_per_document * document + 2);
                 if (document % 4 == 1)
                     must(db::remove<DBPNRecord>(invoice.id()));
-                self.report(document);
+                self.report(steps_per_document * document + 3);
             }
         });
         ASSERT_EQ(writer.next_report(), 0);
-        // The kill comes while it works, however slow the machine: after its first document, at a random moment.
-        const std::optional<int> first = writer.next_report();
-        ASSERT_TRUE(first) << "round " << round;
-        documents = std::max(documents, *first);
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
+        // The kill comes while it works, however slow the machine: after its first document, in the middle of a
+        // random step of a later one (its insert, its update or its removal).
+        const auto document_of = [](int step) { return step / steps_per_document; };
+        for (auto steps = steps_per_document + random() % (4 * steps_per_document); steps > 0; --steps) {
+            const std::optional<int> step = writer.next_report();
+            ASSERT_TRUE(step) << "round " << round;
+            documents = std::max(documents, document_of(*step));
+        }
         writer.kill();
         while (const auto done = writer.next_report())
-            documents = std::max(documents, *done);
+            documents = std::max(documents, document_of(*done));
         // Documents past the last one told may be there or not; their numbers are not used again.
         documents += 2;
 

@@ -2,6 +2,7 @@
 
 #include "framework/platform/menus.h"
 #include "framework/platform/windows.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/runtime/tasks/timer_tasks.h"
 #include "framework/runtime/windows_1252.h"
 #include "framework/ui/dialogs/dialog.h"
@@ -209,7 +210,9 @@ void Driver::require_within_reach(WindowId window) const {
 
 void Driver::call(std::function<void()> work) {
     require_running();
-    session_->run(std::move(work));
+    // What the test itself registers in the started program is its own affair; the program's registrations after its
+    // start still fail.
+    session_->run([work = std::move(work)] { program_registry().amend(work); });
 }
 
 void Driver::settle() { session_->run(); }

@@ -47,6 +47,7 @@ public:
     void check_for_surprises();
 
     /// Runs `work` in the program's innermost wait. It may itself wait; then it must not capture what dies before it.
+    /// What `work` registers joins the program's frozen registry.
     void call(std::function<void()> work);
     /// Lets the program handle what direct calls have left pending, such as updates.
     void settle();

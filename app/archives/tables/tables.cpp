@@ -8,6 +8,7 @@
 #include "app/archives/tables/users_table.h"
 #include "app/archives/tables/vat_tables.h"
 #include "app/archives/tables_handler.h"
+#include "framework/runtime/program_registry.h"
 #include "resources/declared_archives.h"
 
 ArchiveDecl table_declaration(FourCharCode table) {
@@ -15,7 +16,8 @@ ArchiveDecl table_declaration(FourCharCode table) {
     return declared ? archive_declaration(*declared) : ArchiveDecl{.archive = table};
 }
 
-void register_tables() {
+void register_tables(ProgramRegistry& registry) {
+    const UseProgramRegistry filling(registry);
     register_tables_handler();
     register_table_forms();
     register_accounting_tables();

@@ -3,8 +3,10 @@
 
 #include "app/archives/archive_decl.h"
 
+class ProgramRegistry;
+
 /// The table's `archive` line of resources/tables/tables.res; only its code for a table that has none.
 ArchiveDecl table_declaration(FourCharCode table);
 
 /// The tables handler for every table, the forms' procedures, and the declarations of the tables that have a form.
-void register_tables();
+void register_tables(ProgramRegistry& registry);

@@ -14,6 +14,7 @@
 #include "records/ledger/dbba.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpe.h"
+#include "records/rules/addresses.h"
 #include "records/rules/codes.h"
 #include "resources/ledger/accounts.h"
 
@@ -46,6 +47,15 @@ bool address_has_name(const FormView& view, FourCharCode name, std::array<FourCh
     if (!shown<Text<40>>(view, name).is_blank())
         return true;
     return std::ranges::all_of(rest, [&](FourCharCode field) { return shown<Text<40>>(view, field).is_blank(); });
+}
+
+/// The post's form of an address in Italy: a CAP of five digits and a province's two letters.
+bool is_in_italy(const FormView& view) { return shown<std::int16_t>(view, "CFNA"_cc) == home_nation; }
+bool postcode_passes(const FormView& view) {
+    return !is_in_italy(view) || is_italian_postcode(shown<Text<6>>(view, "CFCP"_cc).view());
+}
+bool province_passes(const FormView& view) {
+    return !is_in_italy(view) || is_italian_province(shown<Text<2>>(view, "CFPR"_cc).view());
 }
 
 void tell_code_changed(const Text<6>& proposed, const Text<6>& stored) {
@@ -86,6 +96,13 @@ void offer_payee(RecordId id) {
 ErrorCode check_customer_before_save(FormView& view) {
     // Each is a warning: "Correggi" returns to the form, "Prosegui" goes on with the next check.
     if (!bank_coordinates_pass(view) && show_message_by_code(msg::bank_coordinates_wrong) > 0)
+        return field_answer::refused;
+    if (!postcode_passes(view) && show_message_by_code(msg::postcode_not_italian) > 0)
+        return field_answer::refused;
+    if (!province_passes(view) && show_message_by_code(msg::province_not_italian) > 0)
+        return field_answer::refused;
+    if (!is_plausible_email(shown<Text<60>>(view, "CFEM"_cc).view()) &&
+        show_message_by_code(msg::email_not_plausible) > 0)
         return field_answer::refused;
     if ((!address_has_name(view, "CFDD"_cc, {"CFXD"_cc, "CFID"_cc, "CFLD"_cc, "CFKD"_cc, "CFPD"_cc}) ||
          !address_has_name(view, "CFDS"_cc, {"CFXS"_cc, "CFIS"_cc, "CFLS"_cc, "CFCS"_cc, "CFQS"_cc})) &&

@@ -6,14 +6,19 @@
 #include "app/ledger/journal/journal_heads.h"
 #include "app/ledger/journal/journal_row_costs.h"
 #include "app/ledger/journal/journal_row_figures.h"
+#include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/errors.h"
+#include "database/posting/ledger/journal_posting.h"
+#include "framework/runtime/dates.h"
+#include "framework/runtime/text_format.h"
 #include "records/ledger/dbsk.h"
 #include "records/rules/account_codes.h"
 #include "records/rules/causals.h"
+#include "records/rules/vat_rates.h"
 #include "records/tables/tbai.h"
 #include "resources/ledger/journal.h"
 
@@ -126,15 +131,73 @@ ErrorCode check_document_total(RowCall& call) {
     }
 }
 
-/// The checks, the checking request and the checks after it, in order; the first that answers ends them. A refusal
-/// after the request leaves the caret in the rows, to be corrected before "Accetta" stores the entry.
+/// A warning asked where it arises: "Correggi" keeps the caret in the rows, "Prosegui" goes on with the next check.
+ErrorCode ask_warning(const std::string& text, ButtonSet buttons = ButtonSet::Warning) {
+    return show_message_box(text, 1, buttons) == 0 ? ok : ErrorCode(field_answer::refused);
+}
+
+/// The entry that holds the document's number in the sales register, named in the warning; the plain warning when
+/// it cannot be found again.
+ErrorCode ask_number_in_use(RowCall& call) {
+    const DayNumber document = field_value<DayNumber>(call.head, "MODD"_cc);
+    const db::SalesNumber wanted{.vat_register = call.state.causal ? call.state.causal->vat_register : Text<2>(),
+                                 .document_day = document.is_set() ? document : shown_registration_date(call.head),
+                                 .document_number = field_value<Text<10>>(call.head, "MOND"_cc),
+                                 .party = Text<6>(field_value<Text<10>>(call.head, "MOCF"_cc).view().substr(0, 6)),
+                                 .self = call.state.archive ? call.state.archive->window.record_id : 0,
+                                 .is_credit_note = call.state.causal && is_credit_causal_type(call.state.causal->type)};
+    std::optional<DBPNRecord> holder;
+    if (db::find_sales_number_holder(wanted, holder).failed() || !holder)
+        return show_message_by_code(msg::document_number_in_use) > 0 ? ErrorCode(field_answer::refused) : ok;
+    // The user goes on with a number in use only by choosing to: Return goes back to correct it.
+    return ask_warning(TXFormat(program_text("PNDN"_cc), std::string(wanted.document_number.trimmed()),
+                                holder->head.number.get(),
+                                DTDateToText(holder->date, DateText::Separators | DateText::FullYear)),
+                       ButtonSet::WarningToCorrect);
+}
+
+/// What the checking request warns of, asked in turn; its refusals are the form's to show.
+ErrorCode ask_request_answer(RowCall& call, ErrorCode checked) {
+    if (!is_warning(checked))
+        return checked;
+    if (checked == msg::document_number_in_use)
+        return ask_number_in_use(call);
+    return show_message_by_code(checked) > 0 ? ErrorCode(field_answer::refused) : ok;
+}
+
+/// A VAT typed over the one that the row's code gives on its taxable, beyond what rounding allows, is asked about,
+/// with the figure of the code; the first such row is named.
+ErrorCode ask_typed_vat(RowCall& call) {
+    int number = 0;
+    std::optional<std::string> question;
+    const CompanyRules rules = company_rules();
+    visit_entry_rows(call.state, call.rows, [&](ByteView row) {
+        ++number;
+        if (question || value_in_row<Text<10>>(call.rows, row, "RNCP"_cc).is_blank())
+            return;
+        const Text<4> code = value_in_row<Text<4>>(call.rows, row, "RNCI"_cc);
+        const std::optional<TBAIRecord> vat_code = find_vat_code(code);
+        if (!vat_code)
+            return;
+        const Amount typed = value_in_row<Amount>(call.rows, row, "RNIV"_cc);
+        if (const std::optional<Amount> computed =
+                vat_off_its_rate(rules, value_in_row<Amount>(call.rows, row, "RNIM"_cc), vat_code->rate, typed))
+            question = TXFormat(program_text("PNIV"_cc), number, typed, std::string(code.trimmed()), *computed);
+    });
+    return question ? ask_warning(*question) : ok;
+}
+
+/// The checks, the checking request and the checks after it, in order; the first refusal ends them, and each
+/// warning is asked in turn. A refusal after the request leaves the caret in the rows, to be corrected before
+/// "Accetta" stores the entry.
 ErrorCode leave_rows(RowCall& call) {
     if (call.type == EntryType::VatDocument && field_value<Text<10>>(call.head, "MOCF"_cc).is_blank())
         return msg::vat_document_without_party;
     if (call.type != EntryType::General)
         TRY(check_vat_codes(call));
     // The checking request answers what the database would refuse or warn of, for the entry and for what it brings
-    // with it; "Accetta" stores. Several warnings are answered at once.
+    // with it; "Accetta" stores. Several warnings are answered at once, a single one by its own question. An answer
+    // of "Correggi" is positive, which TRY would pass over.
     std::vector<ErrorCode> warnings;
     const ErrorCode checked = call.state.dialog
                                   ? save_archive_form(call.state.window, *call.state.dialog, "DBPN"_cc, &warnings)
@@ -143,8 +206,12 @@ ErrorCode leave_rows(RowCall& call) {
         if (show_warnings(warnings) != -1)
             return field_answer::refused;
     } else if (checked.value() != 0) {
-        return checked;
+        if (const ErrorCode asked = ask_request_answer(call, checked); asked.value() != 0)
+            return asked;
     }
+    if (call.type == EntryType::VatDocument || call.type == EntryType::EuDocument)
+        if (const ErrorCode asked = ask_typed_vat(call); asked.value() != 0)
+            return asked;
     switch (call.type) {
         case EntryType::General:
             TRY(check_allocations(call));

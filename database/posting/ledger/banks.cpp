@@ -48,6 +48,7 @@ ErrorCode check_bank_code(const RuleContext&, const WithRows<Record>*, const Wit
 } // namespace
 
 void add_bank_rules(Rules& rules) {
+    const Rules::Phase phase(rules, RulePhase::Banks);
     rules.check(check_bank_code<DBBARecord>);
     rules.check(check_bank_code<DBBZRecord>);
     rules.may_delete(keep_branch_that_parties_name);

@@ -191,6 +191,7 @@ ErrorCode move_bill_items(const DBEFRecord& bill, BillMovement movement, std::ve
 }
 
 void add_bill_rules(Rules& rules) {
+    const Rules::Phase phase(rules, RulePhase::Bills);
     rules.check(check_bill_customer);
     rules.check(check_bill_amount);
     rules.post(follow_falling_due);

@@ -122,6 +122,7 @@ ErrorCode keep_card_in_fixed_codes(const RuleContext&, const WholeAccount& card)
 } // namespace
 
 void add_chart_rules(Rules& rules) {
+    const Rules::Phase phase(rules, RulePhase::Chart);
     rules.check(check_card_code);
     rules.check(check_eec_groupings);
     rules.prepare(balance_card_progressives);

@@ -14,6 +14,9 @@ ErrorCode date_rows(const RuleContext&, const WithRows<DBMCRecord>*, WithRows<DB
 
 } // namespace
 
-void add_cost_movement_rules(Rules& rules) { rules.prepare(date_rows); }
+void add_cost_movement_rules(Rules& rules) {
+    const Rules::Phase phase(rules, RulePhase::CostMovements);
+    rules.prepare(date_rows);
+}
 
 } // namespace db

@@ -43,8 +43,10 @@ ErrorCode find_protocol_holder(const Text<2>& vat_register, int year, std::int32
 }
 
 void add_journal_rules(Rules& rules) {
+    const Rules::Phase phase(rules, RulePhase::Journal);
     add_journal_shapes(rules);
     add_journal_checks(rules);
+    add_document_number_checks(rules);
     add_journal_numbers(rules);
 }
 

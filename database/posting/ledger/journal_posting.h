@@ -74,6 +74,24 @@ Text<6> entry_party(const WholeEntry& entry);
 Text<12> entry_open_item(const WholeEntry& entry, const Text<6>& party);
 /// The integration customers of the fixed codes, which an integration entry brings back to zero: they get no item.
 bool is_integration_party(const CompanyFixedData& fixed, const Text<6>& party);
+/// 1 when the customer, supplier or sub-account stored under `id` has journal rows (a party also open items) in a
+/// company that sees it: it has movements that a change of its data reaches. 0 for a record of any other archive.
+ErrorCode record_has_movements(FourCharCode archive, RecordId id);
+
+/// A sales document's number as the checks look for it among the other entries of its register.
+struct SalesNumber {
+    Text<2> vat_register;
+    DayNumber document_day;
+    Text<10> document_number;
+    Text<6> party;
+    RecordId self = 0;
+    /// Credit notes may have a sequence of their own.
+    bool is_credit_note = false;
+};
+/// Another entry of the register whose document of the same kind (invoice or credit note) has that number in the same
+/// year, for another customer or supplier.
+ErrorCode find_sales_number_holder(const SalesNumber& wanted, std::optional<DBPNRecord>& holder);
+
 /// The taxable of a VAT document, from its VAT rows.
 ErrorCode entry_taxable(const WholeEntry& entry, Amount& taxable);
 /// The VAT that the document's last row posts on the VAT account: Σ(V−N), negative for a credit note.

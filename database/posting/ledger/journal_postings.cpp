@@ -75,6 +75,20 @@ ErrorCode keep_account_in_journal(const RuleContext&, const WithRows<DBSKRecord>
 
 } // namespace
 
+ErrorCode record_has_movements(FourCharCode archive, RecordId id) {
+    if (archive == DBCFRecord::archive_code) {
+        DBCFRecord party;
+        TRY(read(party, id));
+        return card_in_journal(archive, side_of(party.code), true);
+    }
+    if (archive == DBSKRecord::archive_code) {
+        DBSKRecord card;
+        TRY(read(card, id));
+        return card.level == AccountLevel::SubAccount ? card_in_journal(archive, card.code, false) : ErrorCode(0);
+    }
+    return 0;
+}
+
 void add_card_deletion_rules(Rules& rules) {
     rules.may_delete(keep_party_in_journal);
     rules.may_delete(keep_account_in_journal);
@@ -196,6 +210,7 @@ ErrorCode move_entry(const PostingGround& ground, const WholeEntry* old, const W
 }
 
 void add_journal_postings(Rules& rules) {
+    const Rules::Phase phase(rules, RulePhase::JournalPostings);
     rules.may_delete(keep_entry_with_others_rows);
     rules.post(post_entry);
     add_open_item_rules(rules);

@@ -40,6 +40,7 @@ ErrorCode complete_entry_fields(WholeEntry& entry);
 
 void add_journal_shapes(Rules& rules);
 void add_journal_checks(Rules& rules);
+void add_document_number_checks(Rules& rules);
 void add_journal_numbers(Rules& rules);
 
 } // namespace db

@@ -185,6 +185,7 @@ ErrorCode check_control_account_changes(const CompanyFixedData& stored, const Co
 RequestOptions automatic_party_code() { return marked_options(automatic_code_mark); }
 
 void add_party_rules(Rules& rules) {
+    const Rules::Phase phase(rules, RulePhase::Parties);
     rules.give_code(give_automatic_code);
     rules.check(check_party_code);
     rules.prepare(keep_summary_account_in_range);

@@ -18,6 +18,9 @@ ErrorCode check_payee_codes(const RuleContext&, const WithRows<DBPERecord>*, con
 
 } // namespace
 
-void add_payee_rules(Rules& rules) { rules.check(check_payee_codes); }
+void add_payee_rules(Rules& rules) {
+    const Rules::Phase phase(rules, RulePhase::Payees);
+    rules.check(check_payee_codes);
+}
 
 } // namespace db

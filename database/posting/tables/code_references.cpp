@@ -74,14 +74,15 @@ ErrorCode is_code_in_use(const Schema& schema, FourCharCode table, ByteView stor
 }
 
 void add_code_table_rules(Rules& rules, const Schema& schema) {
+    const Rules::Phase phase(rules, RulePhase::CodeTables);
     for (const ArchiveSchema* table : schema.archives()) {
         if (!is_code_table(table->code) || code_references(schema, table->code).empty())
             continue;
         rules.of(table->code)
-            .deletion_checks.push_back(
-                [&schema, code = table->code](const RuleContext&, const RecordBytes* stored, const RecordBytes*) {
-                    return stored ? is_code_in_use(schema, code, stored->record) : ok;
-                });
+            .deletion_checks.add(rules.phase(), [&schema, code = table->code](
+                                                    const RuleContext&, const RecordBytes* stored, const RecordBytes*) {
+                return stored ? is_code_in_use(schema, code, stored->record) : ok;
+            });
     }
 }
 

@@ -28,6 +28,7 @@ ErrorCode keep_last_warehouse(const RuleContext&, const WithRows<TBMARecord>&) {
 } // namespace
 
 void add_sales_table_rules(Rules& rules) {
+    const Rules::Phase phase(rules, RulePhase::SalesTables);
     rules.prepare(stamp_currency_change);
     rules.may_delete(keep_last_warehouse);
 }

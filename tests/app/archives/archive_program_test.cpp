@@ -23,6 +23,7 @@
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
+#include "tests/support/program_registry.h"
 #include "tests/support/testing.h"
 
 #include <gmock/gmock.h>
@@ -95,12 +96,7 @@ protected:
         });
         log_in();
     }
-    ~CustomerArchive() override {
-        driver.reset();
-        clear_commands();
-        clear_archive_handlers();
-        clear_archive_decls();
-    }
+    ~CustomerArchive() override { driver.reset(); }
 
     /// The members of the two windows, the declaration and the handler; a login gives the descriptor.
     void log_in() {
@@ -376,9 +372,7 @@ TEST_F(CustomerArchive, ChosenColumnsTheirWidthsAndATemplateSurviveARestartAndAn
     ASSERT_TRUE(driver->exit_code());
     driver.reset();
     // A new process would start with no commands, declarations or columns: this one forgets those of the first start.
-    clear_commands();
-    clear_archive_decls();
-    clear_archive_handlers();
+    renew_program_registry();
     column_cache() = {};
     driver.emplace(moxal_main_proc);
     log_in();

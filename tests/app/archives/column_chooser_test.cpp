@@ -18,6 +18,7 @@
 #include "resources/resources.h"
 #include "tests/database/support/test_database.h"
 #include "tests/driver/dialog_driver.h"
+#include "tests/support/program_registry.h"
 #include "tests/support/testing.h"
 
 #include <filesystem>
@@ -133,12 +134,11 @@ TEST_F(ColumnCacheTest, AnArchiveThatThePreferencesDoNotKnowStartsWithItsDeclare
     EXPECT_GE(find_cached_columns(TBZORecord::archive_code), 0);
 
     // The columns that its declaration names, those that the dictionary describes, each once.
-    clear_archive_decls();
     ArchiveDecl payment_terms = table_declaration(TBPGRecord::archive_code);
     payment_terms.columns = {"CPDE"_cc, "CPNR"_cc, "CPXX"_cc, "CPDE"_cc};
     declare_archive(payment_terms);
     ArchiveDesc& terms = logged_in(TBPGRecord::archive_code);
-    clear_archive_decls();
+    renew_program_registry();
     EXPECT_EQ(titles(terms.list.columns), (std::vector<std::string>{"Descrizione", "Numero di rate"}));
     log_out();
     EXPECT_EQ(titles(logged_in(TBPGRecord::archive_code).list.columns),

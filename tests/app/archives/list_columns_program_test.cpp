@@ -9,6 +9,7 @@
 #include "records/tables/tbzo.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
+#include "tests/support/program_registry.h"
 #include "tests/support/testing.h"
 
 #include <optional>
@@ -25,11 +26,7 @@ std::vector<std::string> titles_of(FourCharCode code) {
 
 class ProgramColumns : public testing::Test {
 protected:
-    ~ProgramColumns() override {
-        driver.reset();
-        clear_commands();
-        clear_archive_handlers();
-    }
+    ~ProgramColumns() override { driver.reset(); }
 
     /// The first start makes the empty archive with the wizard.
     void start(bool first) {
@@ -73,7 +70,7 @@ TEST_F(ProgramColumns, AddedColumnsAndChangedWidthsSurviveARestart) {
     ASSERT_TRUE(driver->exit_code());
     driver.reset();
     // A new process would start with no commands and no columns: this one forgets those of the first start.
-    clear_commands();
+    renew_program_registry();
     column_cache() = {};
     start(false);
     EXPECT_EQ(zone_columns(), (std::vector<std::string>{"Codice 6", "Descrizione 30", "Agente abbinato 15"}));
@@ -104,7 +101,7 @@ TEST_F(ProgramColumns, TheListAndRecordWindowsOpenAgainWhereTheyWereLeft) {
     driver->close(WindowId::Frame);
     ASSERT_TRUE(driver->exit_code());
     driver.reset();
-    clear_commands();
+    renew_program_registry();
     column_cache() = {};
 
     start(false);
@@ -158,7 +155,7 @@ TEST_F(ProgramColumns, TheFindWindowAndTheColumnWindowsOpenAgainWhereTheyWereLef
     driver->close(WindowId::Frame);
     ASSERT_TRUE(driver->exit_code());
     driver.reset();
-    clear_commands();
+    renew_program_registry();
     column_cache() = {};
 
     start(false);

@@ -98,7 +98,6 @@ protected:
                                                .code = "FMAI"_cc,
                                                .flags = NewWindowFlags::Visible | NewWindowFlags::SystemMenu,
                                                .title = "Aliquota IVA"});
-        clear_archive_handlers();
         register_archive_handler("TBAI"_cc, [this](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
             if (event == ArchiveEvent::Describe)
                 describe(archive);
@@ -106,7 +105,6 @@ protected:
         });
     }
     ~ListWindow() override {
-        clear_archive_handlers();
         free_common_pool();
         close_data_dictionary();
     }
@@ -768,7 +766,6 @@ TEST(ListWindowCodes, EveryTableIsKnownByItsCodeAndItsListWindow) {
 
 // An archive or a table added later needs no line of its own: its declaration names its windows.
 TEST(ListWindowCodes, DeclaredArchivesNameTheirWindows) {
-    clear_archive_decls();
     declare_archive({.archive = "DBQZ"_cc, .list_member = 998, .record_member = 999, .table = false});
     declare_archive({.archive = "TBQY"_cc, .list_member = 996, .record_member = 997});
     const std::pair<FourCharCode, FourCharCode> cases[] = {
@@ -777,7 +774,6 @@ TEST(ListWindowCodes, DeclaredArchivesNameTheirWindows) {
         {"FMQY"_cc, FourCharCode::None}, {"MXQX"_cc, FourCharCode::None}};
     for (const auto& [member, archive] : cases)
         EXPECT_EQ(archive_of_window_code(member), archive) << code_to_text(member);
-    clear_archive_decls();
 }
 
 TEST(ListWindowCascade, ThirtyThreeWindowsShareTheFirstPlace) {

@@ -17,6 +17,7 @@
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
+#include "tests/support/program_registry.h"
 #include "tests/support/testing.h"
 
 #include <gmock/gmock.h>
@@ -44,7 +45,7 @@ protected:
                                      return run_record_command(number, message, a, b);
                                  })
                          .value();
-            clear_archive_handlers();
+            renew_program_registry();
             register_archive_handler("DBCS"_cc, [this](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
                 if (event == ArchiveEvent::Describe) {
                     archive.flags = ArchiveFlags::Page1;
@@ -69,7 +70,6 @@ protected:
             open_database();
         });
     }
-    ~ProgramLookups() override { clear_archive_handlers(); }
 
     DialogDriver open_new_class() {
         ArchiveDesc& classes = *find_archive_desc("DBCS"_cc);

@@ -64,11 +64,7 @@ protected:
         });
         heard.clear();
     }
-    ~ArchiveWindows() override {
-        close_data_dictionary();
-        clear_archive_handlers();
-        clear_lookup_results();
-    }
+    ~ArchiveWindows() override { close_data_dictionary(); }
 
     ArchiveDesc& vat() { return *find_archive_desc("TBAI"_cc); }
 

@@ -25,6 +25,7 @@
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
+#include "tests/support/program_registry.h"
 #include "tests/support/testing.h"
 
 #include <gmock/gmock.h>
@@ -46,7 +47,6 @@ protected:
         make_empty_archive_with_wizard(driver);
         driver.call([] { register_record_tests_resources(); });
     }
-    ~RecordWindow() override { clear_archive_handlers(); }
 
     /// A member for the archive's record window, the handler, and a login that gives it its descriptor.
     ArchiveDesc& declare(FourCharCode code, ArchiveHandler handler) {
@@ -57,7 +57,7 @@ protected:
                                  })
                          .value();
             // Only the test's own handler: the program's tables have theirs.
-            clear_archive_handlers();
+            renew_program_registry();
             register_archive_handler(code, std::move(handler));
             (void)close_database();
             open_database();

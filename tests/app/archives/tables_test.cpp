@@ -13,6 +13,7 @@
 #include "database/database.h"
 #include "database/posting/tables/code_references.h"
 #include "framework/runtime/app_resources.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/ui/dialogs/window_def.h"
 #include "framework/ui/members/member_defs.h"
 #include "framework/ui/members/members.h"
@@ -178,10 +179,8 @@ class TableForms : public testing::Test {
 protected:
     TableForms() {
         register_program_resources();
-        clear_table_registrations();
         register_table_forms();
     }
-    ~TableForms() override { clear_table_registrations(); }
 
     /// Commits the first field of a table's form with the code typed.
     ErrorCode commit_code(FourCharCode table, std::string_view code) {
@@ -347,11 +346,8 @@ TEST(ArchiveCommands, TheFixedCodesOpenOnlyWithTheirDescriptor) {
 TEST(ArchiveCommands, OnlyArchivesWithAHandlerAndAFormAreOffered) {
     register_program_resources();
     ASSERT_OK(open_data_dictionary());
-    clear_commands();
-    clear_archive_handlers();
-    clear_archive_decls();
-    register_tables();
-    register_archive_commands();
+    register_tables(program_registry());
+    register_archive_commands(program_registry());
     for (const FourCharCode command : {"TALI"_cc, "TZON"_cc, "TTIP"_cc, "TVET"_cc, "TTPD"_cc, "TPAG"_cc})
         EXPECT_TRUE(is_command_registered(command)) << code_to_text(command);
     // Each carries a right under its table's title, for the users' list of rights.
@@ -368,21 +364,16 @@ TEST(ArchiveCommands, OnlyArchivesWithAHandlerAndAFormAreOffered) {
     EXPECT_TRUE(is_command_registered("PRIV"_cc)) << "the users' window has its form";
     // Registering again, as a later subsystem does, adds nothing twice.
     const int rights = TXListRefCount(data_dictionary().actions).value();
-    register_archive_commands();
+    register_archive_commands(program_registry());
     EXPECT_EQ(TXListRefCount(data_dictionary().actions).value(), rights);
     close_data_dictionary();
-    clear_commands();
-    clear_archive_handlers();
-    clear_archive_decls();
-    clear_table_registrations();
 }
 
 // The numbers that the commands took from a list of their own before each archive's declaration and each table's
 // settings gave them; an archive whose package is not built yet has no command until it is declared.
 TEST(ArchiveCommands, EachCommandOpensTheWindowsOfItsDeclaration) {
-    clear_archive_decls();
-    register_tables();
-    register_ledger();
+    register_tables(program_registry());
+    register_ledger(program_registry());
     const ArchiveCommand cases[] = {
         {"DBCF"_cc, "DBCF"_cc, 3, 2500, 128},   {"DBBA"_cc, "DBBA"_cc, 4, 4510, 129},
         {"DBBZ"_cc, "DBBZ"_cc, 6, 4515, 131},   {"DBEF"_cc, "DBEF"_cc, 12, 4540, 134},
@@ -413,9 +404,6 @@ TEST(ArchiveCommands, EachCommandOpensTheWindowsOfItsDeclaration) {
         EXPECT_TRUE(std::ranges::none_of(archive_commands(), [archive](const ArchiveCommand& command) {
             return command.archive == archive;
         })) << code_to_text(archive);
-    clear_archive_decls();
-    clear_archive_handlers();
-    clear_table_registrations();
 }
 
 // Every code table can be listed, opened, edited and printed: the fixed codes and the archive status are windows of
@@ -423,9 +411,7 @@ TEST(ArchiveCommands, EachCommandOpensTheWindowsOfItsDeclaration) {
 TEST(ArchiveDeclarations, EveryTableHasItsListRecordWindowFormsSortMenuColumnsAndPrint) {
     register_program_resources();
     ASSERT_OK(open_data_dictionary());
-    clear_archive_handlers();
-    clear_archive_decls();
-    register_tables();
+    register_tables(program_registry());
     int tables = 0;
     for (const TableSettings& table : table_settings()) {
         if (table.code == "TBXF"_cc || table.code == "SYST"_cc)
@@ -455,9 +441,6 @@ TEST(ArchiveDeclarations, EveryTableHasItsListRecordWindowFormsSortMenuColumnsAn
     }
     EXPECT_EQ(tables, 33);
     close_data_dictionary();
-    clear_archive_handlers();
-    clear_archive_decls();
-    clear_table_registrations();
 }
 
 TEST(ArchiveDeclarations, TheRecordWindowsMemberHearsTheRecordCommands) {
@@ -470,7 +453,6 @@ TEST(ArchiveDeclarations, TheRecordWindowsMemberHearsTheRecordCommands) {
     });
     SHRegistryInit(procedures);
     ASSERT_OK(SHLoadMembers(program_members));
-    clear_archive_decls();
     declare_archive(table_declaration("TBVE"_cc));
     ASSERT_OK(connect_declared_members());
     EXPECT_OK(connect_declared_members()) << "placing them again changes nothing";
@@ -489,11 +471,9 @@ TEST(ArchiveDeclarations, TheRecordWindowsMemberHearsTheRecordCommands) {
     EXPECT_EQ(connect_declared_members(), ER_DUPLICATE);
     EXPECT_EQ(SHMemberEntry(42)->code, "MXVE"_cc);
     EXPECT_EQ(SHMemberEntry(129)->parent, main_member) << "its record window still has a member";
-    clear_archive_decls();
 }
 
 TEST(ArchiveDeclarations, OneDeclarationGivesBothWindowsAndTheDescriptor) {
-    clear_archive_decls();
     ArchiveDecl carriers = table_declaration("TBVE"_cc);
     carriers.columns = {"VECD"_cc, "VEDE"_cc};
     declare_archive(carriers);
@@ -556,7 +536,6 @@ TEST(ArchiveDeclarations, OneDeclarationGivesBothWindowsAndTheDescriptor) {
     ArchiveDesc unknown;
     unknown.code = "DBXX"_cc;
     EXPECT_TRUE(handler(unknown, ArchiveEvent::Describe, {}, {}).failed());
-    clear_archive_decls();
 }
 
 } // namespace

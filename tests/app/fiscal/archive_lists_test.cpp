@@ -76,7 +76,6 @@ protected:
         start_on_preset_archive(driver);
         driver.call([this] { store_records(); });
     }
-    ~ArchiveListPrints() override { clear_archive_handlers(); }
 
     /// The archives that have no window yet get a handler, and so a descriptor at the next login.
     void add_warehouse_handlers() {

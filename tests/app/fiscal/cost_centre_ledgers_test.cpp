@@ -37,10 +37,6 @@ DayNumber day(int d, int m) { return DTDayFromYMD(2026, m, d); }
 /// Bare handlers of the movements and of the aggregations, as their archives will have, before the program starts.
 struct CostCentreArchives {
     CostCentreArchives() { add_bare_archive_handlers({"DBMC"_cc, "DBCA"_cc}); }
-    ~CostCentreArchives() {
-        clear_commands();
-        clear_archive_handlers();
-    }
 };
 
 struct Row {
@@ -572,8 +568,6 @@ TEST(CostCentreLedgersWindow, IsNotOfferedWithoutTheArchivesOfTheMovementsAndAgg
         make_empty_archive_with_wizard(driver);
         EXPECT_FALSE(driver.menu_state("PACR"_cc));
     }
-    clear_commands();
-    clear_archive_handlers();
 }
 
 TEST_F(CostCentreLedgers, IsOfferedWithTheArchivesOfTheMovementsAndAggregations) {

@@ -111,12 +111,7 @@ protected:
         for (int i = 0; i < 20 && !shell_state().connected; ++i)
             driver->advance(std::chrono::seconds(1));
     }
-    ~PresetChart() override {
-        driver.reset();
-        clear_commands();
-        clear_archive_handlers();
-        clear_archive_decls();
-    }
+    ~PresetChart() override { driver.reset(); }
 
     std::vector<std::pair<RecordId, DBSKRecord>> cards() {
         std::vector<std::pair<RecordId, DBSKRecord>> all;

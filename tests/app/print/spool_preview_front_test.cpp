@@ -163,7 +163,6 @@ TEST_F(PreviewThroughTheDialog, APrintToDiskOpensAgainInThePreview) {
     EXPECT_NE(std::ranges::find(shown, "Riga stampata"), shown.end());
     EXPECT_TRUE(preview.is_visible("Stampa"));
     EXPECT_TRUE(reported.empty());
-    clear_commands();
 }
 
 TEST_F(PreviewThroughTheDialog, WithoutAPrinterThePreviewsPrintSaysWhatToDo) {

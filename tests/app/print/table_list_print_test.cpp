@@ -27,7 +27,6 @@ protected:
             EXPECT_OK(db::append(zone));
         }
     }
-    ~TableListPrint() override { register_table_print_variant("TBZO"_cc, {}); }
 
     /// Returns when the print has ended or waits for the user.
     void start_zone_print(std::optional<PrintOutcome>& outcome) {

@@ -2,6 +2,7 @@
 
 #include "app/print/print_front.h"
 #include "app/print/window_prints.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/runtime/resources/report_layout_builder.h"
 #include "tests/app/print/print_support.h"
 
@@ -34,13 +35,16 @@ void write_marked_outcome_layout() {
 }
 
 void register_zone_print_variant(int& asked, const bool& go_on) {
-    register_table_print_variant(
-        "TBZO"_cc, {.prepare = [&](ArchiveDesc&) { return ++asked, go_on; },
-                    .row =
-                        [](TableRowContext& row) {
-                            ConstFieldRef code;
-                            if (FVFieldRef(code, row.record, "ZOCD"_cc).succeeded() && text_of(code.bytes) == "SU")
-                                return true;
-                            return row.print.print(row.bands.row) && row.print.print(row.bands.extra);
-                        }});
+    // Added to the program that the test has started.
+    program_registry().amend([&] {
+        register_table_print_variant(
+            "TBZO"_cc, {.prepare = [&](ArchiveDesc&) { return ++asked, go_on; },
+                        .row =
+                            [](TableRowContext& row) {
+                                ConstFieldRef code;
+                                if (FVFieldRef(code, row.record, "ZOCD"_cc).succeeded() && text_of(code.bytes) == "SU")
+                                    return true;
+                                return row.print.print(row.bands.row) && row.print.print(row.bands.extra);
+                            }});
+    });
 }

@@ -16,11 +16,13 @@
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/folders.h"
 #include "framework/runtime/international.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/runtime/resources/resource_file.h"
 #include "resources/resources.h"
 #include "tests/app/support/test_company.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
+#include "tests/support/program_registry.h"
 #include "tests/support/testing.h"
 
 #include <gmock/gmock.h>
@@ -176,8 +178,7 @@ protected:
         driver.call([this] {
             FMInit(field_form_application, field_form_expression_hook);
             must(open_data_dictionary());
-            clear_commands();
-            register_config_commands();
+            register_config_commands(program_registry());
             company.change([](SystemStatus& status) {
                 status.last_journal_entry = 10;
                 status.quantity_decimals = 2;
@@ -185,10 +186,7 @@ protected:
         });
     }
     ~ConfigWindows() override {
-        driver.call([] {
-            close_data_dictionary();
-            clear_commands();
-        });
+        driver.call([] { close_data_dictionary(); });
         set_error_reporter(previous_);
     }
 
@@ -538,7 +536,7 @@ TEST_F(ConfigWindows, TheEuroRecalculationIsOfferedOnceItExistsAndRunsForTheComp
 
     // The program's configuration has the recalculation's window number: while it is open, the recalculation only
     // brings it forward.
-    driver.call([] { register_program_config(); });
+    driver.call([] { register_program_config(program_registry()); });
     const DialogDriver program = open("XPRO"_cc);
     driver.call([] { run_command("XAZI"_cc); });
     ASSERT_NE(driver.active_window(), program.window());
@@ -547,7 +545,7 @@ TEST_F(ConfigWindows, TheEuroRecalculationIsOfferedOnceItExistsAndRunsForTheComp
     EXPECT_FALSE(driver.find_window("Ricalcolo Euro"));
     // Once the commands are forgotten, giving the recalculation again offers its command again, and only once.
     driver.call([&] {
-        clear_commands();
+        renew_program_registry();
         for (int time = 0; time < 2; ++time)
             set_euro_recalculation([](std::uint32_t, int) { return ok; });
     });

@@ -244,7 +244,6 @@ TEST(DatabaseDocuments, TheDatabaseNamedAtStartIsOpenedOnce) {
         ASSERT_TRUE(shell_state().connected);
         driver.settle();
     }
-    clear_session_steps();
     EXPECT_EQ(logins, 1);
 }
 

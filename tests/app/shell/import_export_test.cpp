@@ -144,10 +144,7 @@ TextExchange recording_exchange(std::shared_ptr<Recorder> recorder, TextExchange
 class ImportExportWindow : public EmptyArchiveProgram {
 protected:
     ImportExportWindow() { previous_ = set_error_reporter(collecting_errors(reported)); }
-    ~ImportExportWindow() override {
-        set_error_reporter(previous_);
-        clear_text_exchange();
-    }
+    ~ImportExportWindow() override { set_error_reporter(previous_); }
 
     /// The package that the program installed as it started, noted on the way.
     void install() {

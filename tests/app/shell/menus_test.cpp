@@ -6,6 +6,7 @@
 #include "framework/runtime/app_resources.h"
 #include "framework/ui/menus/menu_bar.h"
 #include "resources/resources.h"
+#include "tests/support/program_registry.h"
 #include "tests/support/testing.h"
 
 #include <gmock/gmock.h>
@@ -18,7 +19,6 @@ using testing::ElementsAreArray;
 
 /// Every code of the menu bar's resources, so that every entry is offered.
 void register_everything(std::vector<std::string>& ran) {
-    clear_commands();
     for (const int number :
          {82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 98, 1040, 1070, 1100, 1400, 1500, 1600, 1700}) {
         const auto* menu = RFGetAppResource<MenuResource>(number);
@@ -45,7 +45,6 @@ protected:
         register_program_resources();
         register_everything(ran);
     }
-    ~Menus() override { clear_commands(); }
 
     /// The codes of a menu as shown, separators as "-", a sub-menu as its code and ">".
     std::vector<std::string> shown(FourCharCode menu) {
@@ -158,7 +157,7 @@ TEST_F(Menus, ConditionsCompareTheModulesAsTheirKindSays) {
 }
 
 TEST_F(Menus, AnUnregisteredCommandIsNotShownAndLeavesNoEmptyMenu) {
-    clear_commands();
+    renew_program_registry();
     register_command(
         "QUIT"_cc, [](FourCharCode) {}, CommandCheck::None);
     build(0x1FFF);
@@ -192,7 +191,7 @@ TEST(Rights, MembersStandForTheirArchive) {
         EXPECT_EQ(member_archive_code(member), archive) << code_to_text(member);
 
     // An archive or a table that only its declaration names is asked for its rights under its own code.
-    clear_archive_decls();
+    renew_program_registry();
     declare_archive({.archive = "DBQZ"_cc, .list_member = 998, .record_member = 999, .table = false});
     declare_archive({.archive = "TBQY"_cc, .list_member = 996, .record_member = 997});
     const std::pair<FourCharCode, FourCharCode> declared[] = {{"MXQZ"_cc, "DBQZ"_cc},
@@ -202,7 +201,6 @@ TEST(Rights, MembersStandForTheirArchive) {
                                                               {"FMQY"_cc, "FMQY"_cc}};
     for (const auto& [member, archive] : declared)
         EXPECT_EQ(member_archive_code(member), archive) << code_to_text(member);
-    clear_archive_decls();
 }
 
 } // namespace

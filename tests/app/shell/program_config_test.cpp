@@ -3,6 +3,7 @@
 #include "app/procedures.h"
 #include "app/shell/cash_register.h"
 #include "app/shell/commands.h"
+#include "app/shell/database_opening.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/popup_lists.h"
 #include "app/shell/pref_strings.h"
@@ -11,6 +12,7 @@
 #include "app/shell/shell_state.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/folders.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/runtime/resources/resource_file.h"
 #include "framework/ui/forms/form_view.h"
 #include "resources/resources.h"
@@ -102,19 +104,21 @@ protected:
         });
         EXPECT_OK(open_data_dictionary());
         EXPECT_OK(load_program_prefs());
-        clear_commands();
-        register_program_config();
+        register_program_config(program_registry());
         shell_state().modules = static_cast<std::uint16_t>(program_prefs().modules.get());
         load_print_devices();
         std::vector<std::string> ports;
         build_port_list(ports, "lprp"_cc, false);
         build_port_list(ports, "lpos"_cc, true);
-        driver.call([] { FMInit(field_form_application, field_form_expression_hook); });
+        driver.call([] {
+            // A program that an earlier test started and left may have kept its database open.
+            (void)close_database();
+            FMInit(field_form_application, field_form_expression_hook);
+        });
     }
     ~ProgramConfig() override {
         set_error_reporter(previous_);
         set_cash_register_driver({});
-        clear_commands();
         free_print_devices();
         close_data_dictionary();
     }

@@ -29,6 +29,7 @@
 #include "framework/runtime/files/file.h"
 #include "framework/runtime/files/file_spec.h"
 #include "framework/runtime/international.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/forms/form_view.h"
 #include "framework/ui/members/members.h"
@@ -39,6 +40,7 @@
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
+#include "tests/support/program_registry.h"
 #include "tests/support/testing.h"
 
 #include <gmock/gmock.h>
@@ -58,6 +60,22 @@ protected:
 
     Driver driver{moxal_main_proc};
 };
+
+// Two starts in one process, as two tests make, each fill a registry of their own: the second registers the same
+// commands and handlers again without finding those of the first, and both freeze theirs before the login.
+TEST(ProgramStarts, EachStartInOneProcessFillsItsOwnRegistryAndFreezesIt) {
+    for (int start = 1; start <= 2; ++start) {
+        renew_program_registry();
+        Driver driver{moxal_main_proc};
+        if (start == 1)
+            make_empty_archive_with_wizard(driver);
+        EXPECT_TRUE(program_registry().is_frozen()) << start;
+        EXPECT_TRUE(is_command_registered("APRI"_cc)) << start;
+        EXPECT_NE(get_archive_handler("DBCF"_cc), nullptr) << start;
+        driver.close(WindowId::Frame);
+        EXPECT_TRUE(driver.exit_code()) << start;
+    }
+}
 
 TEST_F(Program, ACommandThatTheUserMayNotRunIsRefused) {
     int runs = 0;
@@ -205,7 +223,7 @@ TEST_F(Program, ArchivesWithAHandlerGetADescriptorAtLoginAndAreReleasedAtLogout)
     std::vector<ArchiveEvent> heard;
     driver.call([&] {
         // Only the test's own handler: the program's tables would have descriptors too.
-        clear_archive_handlers();
+        renew_program_registry();
         register_archive_handler("TBVA"_cc, [&heard](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
             heard.push_back(event);
             if (event == ArchiveEvent::Describe)
@@ -225,7 +243,6 @@ TEST_F(Program, ArchivesWithAHandlerGetADescriptorAtLoginAndAreReleasedAtLogout)
     driver.call([] { (void)close_database(); });
     EXPECT_EQ(find_archive_desc("TBVA"_cc), nullptr);
     EXPECT_EQ(heard, (std::vector{ArchiveEvent::Describe, ArchiveEvent::Release}));
-    clear_archive_handlers();
 }
 
 // A window or a member whose procedure nobody adds would open dead, or not at all, with nothing said.
@@ -353,7 +370,6 @@ TEST_F(Program, LoginAndLogoutRunTheStepsThatSubsystemsRegistered) {
     // A failed upgrade leaves the database closed, and says nothing more.
     EXPECT_FALSE(shell_state().connected);
     EXPECT_EQ(ran, (std::vector<std::string>{"export", "upgrades", "export", "upgrades"}));
-    clear_session_steps();
 }
 
 } // namespace
@@ -446,7 +462,6 @@ TEST_F(Program, AMenuCommandAndAnIdleJobWaitUntilTheTransactionEnds) {
     driver.advance(std::chrono::seconds(1));
     EXPECT_EQ(commands, 1);
     EXPECT_GT(idle_jobs, 1);
-    clear_session_steps();
 }
 
 } // namespace
@@ -600,7 +615,6 @@ TEST_F(Program, TheWorkstationsLeaveWhenTheDelayRunsOut) {
     EXPECT_FALSE(shell_state().connected);
     if (driver.alert())
         driver.answer("Continua");
-    clear_session_steps();
 }
 
 TEST_F(Program, AnExitLeftForWhenAloneComesAtTheNextIdleStepAndCancelsTheDelay) {

@@ -1,5 +1,6 @@
 #include "app/archives/layout_windows.h"
 #include "app/procedures.h"
+#include "app/shell/database_opening.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/field_checks.h"
 #include "app/shell/popup_lists.h"
@@ -44,6 +45,8 @@ protected:
             reported.push_back(code);
             texts.emplace_back(text);
         });
+        // A program that an earlier test started and left may have kept its database open.
+        driver.call([] { (void)close_database(); });
     }
     ~WizardWindow() override { set_error_reporter(previous_); }
 

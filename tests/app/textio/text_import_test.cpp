@@ -752,8 +752,6 @@ protected:
         });
         return stored;
     }
-
-    ~LotLinesImport() override { clear_archive_handlers(); }
 };
 
 TEST_F(LotLinesImport, StoredLotsAreFollowedByTheNextRecord) {

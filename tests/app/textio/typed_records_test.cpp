@@ -274,7 +274,6 @@ struct LotArchives {
             return ErrorCode(ok);
         });
     }
-    ~LotArchives() { clear_archive_handlers(); }
 };
 
 class LotMovements : public testing::Test {

@@ -6,7 +6,6 @@
 namespace {
 
 TEST(AccountingProcedures, OnlyTheWindowsInTheTableHaveACommand) {
-    clear_commands();
     register_accounting_procedures();
     register_accounting_procedures();
     for (const FourCharCode code : {"RIPS"_cc, "VERS"_cc}) {
@@ -19,7 +18,6 @@ TEST(AccountingProcedures, OnlyTheWindowsInTheTableHaveACommand) {
     EXPECT_EQ(find_accounting_procedure("BILC"_cc), nullptr);
     EXPECT_TRUE(find_accounting_procedure("RIPS"_cc)->closes_after_report);
     EXPECT_FALSE(find_accounting_procedure("VERS"_cc)->closes_after_report);
-    clear_commands();
 }
 
 } // namespace
