@@ -37,6 +37,11 @@ struct WalkSettings {
     std::function<FourCharCode(DialogObject& window)> archive_of;
     /// The days that an entry may be dated: the open year, up to today.
     std::function<std::pair<DayNumber, DayNumber>()> open_days;
+    /// The commands that a bookkeeper runs most, the journal's among them: the walk takes them more often.
+    std::vector<FourCharCode> daily_commands;
+    /// The name that the walk types into a login: a user who may open the books without a password. Empty: the walk
+    /// types a name of its own.
+    std::string user_name;
 };
 
 /// Each step is a scenario line, written to the replay before it runs and then run as the runner would run it. A

@@ -58,7 +58,7 @@ TEST(ScenarioRunner, AWalkOverBooksThatAreWrongNamesItsSeedAndPrintsTheScenarioT
                              "walk 90210 20\n");
     const ProgramResult walked = run_program({build_path("tests_scenarios"), "s.scenario"});
     EXPECT_EQ(walked.exit_code, 1);
-    EXPECT_THAT(walked.errors, HasSubstr("s.scenario:3: the walk with the seed 90210 failed at its step 22: the books "
+    EXPECT_THAT(walked.errors, HasSubstr("s.scenario:3: the walk with the seed 90210 failed at its step 21: the books "
                                          "are not clean:\nthe balance of 01.01.001 differs from the journal"));
 
     const std::string mark = "the scenario that replays the walk:\n";
