@@ -127,13 +127,14 @@ ErrorCode store_page(DialogObject& dialog, ArchiveDesc& archive, FourCharCode& t
     SystemStatus status = session().status;
     const CompanyFixedData stored = fixed;
     store_fixed_codes_page(page, page_image(dialog, "FM01"_cc), fixed, status);
+
+    // The control accounts are checked in the transaction that writes the codes.
+    db::Transaction transaction;
     tag = "XFCA"_cc;
     TRY(db::check_control_account_changes(stored, fixed));
-
     tag = "XFWR"_cc;
     const ByteVector shown = archive.window.record;
     set_record(archive, fixed);
-    db::Transaction transaction;
     ErrorCode written = write_config_record(archive, company_record());
     if (written.succeeded() && status.extraordinary_income_grouping != session().status.extraordinary_income_grouping)
         written = QRMWrite_Systatus(status);
