@@ -932,7 +932,7 @@ std::optional<std::string> Walker::plausible_text(FormView& view, int index, boo
     // The login takes the name of a user who may open the books.
     if (label == "Utente" && !settings_.user_name.empty())
         return settings_.user_name;
-    if (has(slot.flags, SlotFlags::UpperCase) || length <= 8)
+    if (has(slot.flags, SlotFlags::UpperCase) || length <= 8 || label_has(label, "codice"))
         return has_taken && chance(70) ? with_new_digits(pick(known->second.taken))
                                        : shaped_code(*view.dialog(), length);
     std::string name = std::string(pick(names)) + " " + number_word(1 + static_cast<std::int64_t>(below(999)));

@@ -278,9 +278,8 @@ const Verb walk("walk", "SEED STEPS [CHECK_EVERY]", [](Workstation& station, con
              },
          .daily_commands = {"DBPN"_cc},
          .user_name = administrator});
-    // What the walk added to the books, archive by archive, when they are open: a walk that stores nothing checks
-    // little.
-    // Books that the walk closed are opened again to be counted.
+    // What the walk added to the books, archive by archive: a walk that stores nothing checks little. Books that the
+    // walk closed are opened again to be counted.
     if (windows_in_front(driver))
         bind_verb({"open", "books"})(station);
     std::map<FourCharCode, std::int32_t> after;
@@ -295,7 +294,7 @@ const Verb walk("walk", "SEED STEPS [CHECK_EVERY]", [](Workstation& station, con
             added += " " + to_utf8(code_to_text(archive)) + " " + std::to_string(more);
             total += more;
         }
-    const std::int32_t activities = after[activity_journal] - before[activity_journal];
+    const std::int32_t activities = after.empty() ? 0 : after[activity_journal] - before[activity_journal];
     std::fprintf(stderr,
                  "walk %d: records added:%s (%d in all, and %d lines of the activity journal); %d of %d checks found "
                  "the books open\n",
