@@ -3,6 +3,7 @@
 #include "app/archives/field_services.h"
 #include "app/shell/coded_fields.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/field_checks.h"
 #include "app/shell/form_labels.h"
 #include "app/shell/messages.h"
 #include "app/shell/progress.h"
@@ -264,7 +265,7 @@ std::int32_t field_form_application(FormView& view, FormSelector selector, Arg a
     }
     // A refused field shows why; "Correggi" sends the user back to it.
     if (selector == FormSelector::Report)
-        return show_message_by_code(a.integer());
+        return show_message_by_code(field_refusal_message(a.integer()));
     return 0;
 }
 
