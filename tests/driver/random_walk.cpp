@@ -338,7 +338,7 @@ void Walker::run() {
     int number = settings_.steps;
     for (int left = 20; left > 0 && !driver_.exit_code(); --left) {
         if (const std::optional<AlertState> alert = driver_.alert(); alert && !alert->buttons.empty())
-            perform({{"answer", alert->buttons.back()}}, ++number);
+            perform({{"try", "answer", alert->buttons.back()}, 2}, ++number);
         else if (alert)
             perform({{"try", "key", "Escape"}, 2}, ++number);
         else if (driver_.file_dialog())
@@ -403,7 +403,7 @@ Walker::Step Walker::answer_alert(const AlertState& alert) {
     const std::string& button = pick(alert.buttons);
     // Who is sent back to correct a field corrects it, most often.
     correcting_ = button == "Correggi" && chance(85);
-    return {{"answer", button}};
+    return {{"try", "answer", button}, 2};
 }
 
 std::optional<Walker::Step> Walker::correct_field(DialogObject& dialog) {

@@ -318,6 +318,17 @@ const Verb try_menu("try menu", "CODE", [](Workstation& station, const Words& wo
         driver.menu(code);
 });
 
+/// A button of the alert in front, when one is in front and has it: a trimmed replay whose alert no longer comes up
+/// goes on.
+const Verb try_answer("try answer", "BUTTON", [](Workstation& station, const Words& words) {
+    Driver& driver = station.driver();
+    if (driver.exit_code())
+        return;
+    const std::optional<AlertState> alert = driver.alert();
+    if (alert && std::ranges::find(alert->buttons, words[0]) != alert->buttons.end())
+        driver.answer(words[0]);
+});
+
 const Verb try_key("try key", "KEY", [](Workstation& station, const Words& words) {
     Driver& driver = station.driver();
     if (driver.exit_code() || driver.file_dialog())
