@@ -270,8 +270,10 @@ void must(ErrorCode result) {
 
 } // namespace
 
-ErrorCode field_refusal_message(ErrorCode refusal) {
-    return refusal == ER_VALUE_TOO_LARGE ? msg::number_too_large : refusal;
+ErrorCode field_refusal_message(ErrorCode refusal, FieldType type) {
+    if (refusal == ER_VALUE_TOO_LARGE)
+        return msg::number_too_large;
+    return type == FieldType::Time && refusal == ER_PARAM ? msg::time_wrong : refusal;
 }
 
 void register_field_checks() {

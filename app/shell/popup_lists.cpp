@@ -264,8 +264,11 @@ std::int32_t field_form_application(FormView& view, FormSelector selector, Arg a
         return archive_field_event(view, static_cast<FieldRequest>(key)) == -1 ? 1 : 0;
     }
     // A refused field shows why; "Correggi" sends the user back to it.
-    if (selector == FormSelector::Report)
-        return show_message_by_code(field_refusal_message(a.integer()));
+    if (selector == FormSelector::Report) {
+        const int field = view.current_field() - 1;
+        const FieldType type = field >= 0 ? view.descriptor_entry(field).type.get() : FieldType::Text;
+        return show_message_by_code(field_refusal_message(a.integer(), type));
+    }
     return 0;
 }
 

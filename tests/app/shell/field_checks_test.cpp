@@ -100,7 +100,7 @@ TEST(DateFields, FourDigitsTakeTheWholeCurrentYear) {
     CKInit();
 }
 
-TEST(NumberFields, ANumberThatTheFieldCannotReadOrHoldIsToldInWords) {
+TEST(NumberFields, ANumberOrATimeThatTheFieldCannotReadOrHoldIsToldInWords) {
     CKInit();
     register_field_checks();
     const struct {
@@ -122,8 +122,10 @@ TEST(NumberFields, ANumberThatTheFieldCannotReadOrHoldIsToldInWords) {
     };
     for (const auto& [syntax, text, answer] : cases)
         EXPECT_EQ(CKFieldSyntax(syntax, text), answer) << syntax << " " << text;
-    EXPECT_EQ(field_refusal_message(ER_VALUE_TOO_LARGE), msg::number_too_large);
-    EXPECT_EQ(field_refusal_message(msg::date_wrong), msg::date_wrong);
+    EXPECT_EQ(field_refusal_message(ER_VALUE_TOO_LARGE, FieldType::Decimal), msg::number_too_large);
+    EXPECT_EQ(field_refusal_message(ER_PARAM, FieldType::Time), msg::time_wrong);
+    EXPECT_EQ(field_refusal_message(ER_PARAM, FieldType::Text), ER_PARAM);
+    EXPECT_EQ(field_refusal_message(msg::date_wrong, FieldType::Date), msg::date_wrong);
     CKInit();
 }
 
