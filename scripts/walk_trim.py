@@ -4,7 +4,8 @@
 usage: scripts/walk_trim.py SCENARIO [OUTPUT] [--runner build/tests_scenarios] [--jobs 4]
 
 The lines that the walk wrote before its first step stay, up to "allow refusals".
-A failure is the same when its message, without the scenario's line number and the screenshot, is the same.
+A failure is the same when its message, without the scenario's line number and the screenshot, is the same, and so
+are the lines of its detail (the alert read, the faults of the books) but for their numbers.
 """
 
 import argparse
@@ -33,12 +34,20 @@ def failure_of(runner, lines, folder):
 
 
 def signature(errors):
-    """The failure's first line without its place, its screenshot or figures that change from run to run."""
-    for line in errors.splitlines():
+    """The failure's first line without its place, its screenshot or figures that change from run to run, and the
+    lines that tell its detail (the alert that was read, the faults of the books) with their numbers left out: the
+    same kind of failure, not another one that the same step happens to meet."""
+    lines = errors.splitlines()
+    for at, line in enumerate(lines):
         if re.search(r"trial-\d+\.scenario:", line):
             text = re.split(r"trial-\d+\.scenario:", line, 1)[1]
             text = re.sub(r"^\d+: ", "", text)
-            return re.sub(r"failure-\d+", "failure", text)
+            text = re.sub(r"failure-\d+", "failure", text)
+            for detail in lines[at + 1:]:
+                if detail.startswith(("screenshot:", "the scenario that replays", "engine:")):
+                    break
+                text += "\n" + re.sub(r"\d+", "#", detail)
+            return text
     for line in errors.splitlines():
         if "ERROR: AddressSanitizer" in line or "runtime error" in line or "did not come back" in line:
             return re.sub(r"0x[0-9a-f]+|pid \d+|==\d+==", "", line)

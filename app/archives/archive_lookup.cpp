@@ -79,7 +79,7 @@ void fit_lookup_to_columns(DialogObject& dialog, const ArchiveDesc& copy) {
 
 /// An archive that has no descriptor has nothing to list: the user is told, and the lookup stays empty.
 void report_missing_archive(const LookupState& state) {
-    report_error(ER_NOT_FOUND, "SOME"_cc, code_to_text(state.archive));
+    report_error(msg::lookup_archive_missing, "SOME"_cc, code_to_text(state.archive));
 }
 
 void set_lookup_archive(WindowId window, DialogObject& dialog, LookupState& state, bool first) {

@@ -4,6 +4,7 @@
 #include "app/shell/session_area.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/fields/checks.h"
+#include "framework/runtime/fields/field_value.h"
 #include "framework/runtime/text.h"
 #include "framework/ui/controls/edit_field.h"
 #include "framework/ui/shell/event_loop.h"
@@ -269,6 +270,12 @@ void must(ErrorCode result) {
 
 } // namespace
 
+ErrorCode field_refusal_message(ErrorCode refusal, FieldType type) {
+    if (refusal == ER_VALUE_TOO_LARGE)
+        return msg::number_too_large;
+    return type == FieldType::Time && refusal == ER_PARAM ? msg::time_wrong : refusal;
+}
+
 void register_field_checks() {
     // The edit fields ask before they type a character; the kind they give is the field's syntax number.
     EFSetCharFilter([](int kind, char character) {
@@ -280,6 +287,11 @@ void register_field_checks() {
     // A refused date is told to the user in words, with the form that is expected.
     must(CKSetSyntax(syntax::date, msg::date_wrong,
                      SyntaxProcedure([](std::string_view text, int) { return check_date_field(text); })));
+    // So is a number with two commas or a minus out of place, by the rules that the fields read numbers with.
+    for (const auto& [number, pattern] :
+         {std::pair{syntax::integer, "-?[0-9]*"}, std::pair{syntax::unsigned_integer, "[0-9]*"},
+          std::pair{syntax::signed_amount, "-?[0-9]*,?[0-9]*"}, std::pair{syntax::amount, "[0-9]*,?[0-9]*"}})
+        must(CKSetSyntax(number, msg::number_wrong, CheckPattern{pattern}));
     must(CKSetSyntax(syntax::vat_number, msg::vat_number_wrong,
                      SyntaxProcedure([](std::string_view text, int) { return check_vat_number(text); })));
     must(CKSetSyntax(syntax::fiscal_code, msg::fiscal_code_wrong,

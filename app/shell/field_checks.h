@@ -69,6 +69,10 @@ struct SessionArea;
 /// The company's, from CommonData while the chart of accounts is shared by the companies, else from its status.
 AccountCodeEntry account_code_entry(const SessionArea& session);
 
+/// The message that tells the user why a field of that type refused what was typed: a number too large for its field
+/// is msg::number_too_large, a time that the field cannot read msg::time_wrong; any other refusal is its own message.
+ErrorCode field_refusal_message(ErrorCode refusal, FieldType type);
+
 /// Gives the Check Package these checks, for the syntax numbers that forms name. The amounts and account codes follow
 /// the session's company at every use.
 void register_field_checks();

@@ -3,6 +3,7 @@
 #include "app/archives/field_services.h"
 #include "app/shell/coded_fields.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/field_checks.h"
 #include "app/shell/form_labels.h"
 #include "app/shell/messages.h"
 #include "app/shell/progress.h"
@@ -263,8 +264,11 @@ std::int32_t field_form_application(FormView& view, FormSelector selector, Arg a
         return archive_field_event(view, static_cast<FieldRequest>(key)) == -1 ? 1 : 0;
     }
     // A refused field shows why; "Correggi" sends the user back to it.
-    if (selector == FormSelector::Report)
-        return show_message_by_code(a.integer());
+    if (selector == FormSelector::Report) {
+        const int field = view.current_field() - 1;
+        const FieldType type = field >= 0 ? view.descriptor_entry(field).type.get() : FieldType::Text;
+        return show_message_by_code(field_refusal_message(a.integer(), type));
+    }
     return 0;
 }
 

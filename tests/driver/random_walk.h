@@ -3,6 +3,8 @@
 // active window offer at that moment, so that every window is walked through without a word about it here.
 #pragma once
 
+#include "framework/runtime/day_number.h"
+#include "framework/runtime/four_char_code.h"
 #include "tests/driver/scenario.h"
 
 #include <cstdint>
@@ -10,6 +12,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+class DialogObject;
 
 struct WalkSettings {
     std::uint64_t seed = 1;
@@ -25,6 +29,19 @@ struct WalkSettings {
     /// Whether the program has books open; when it has none at a check, the step `open books` comes first, so that
     /// a walk that closed them goes on in them. None: the checks take the program as it is.
     std::function<bool()> has_books;
+    /// Codes that a lookup of the archive accepts, as it writes them into its field, trimmed and in UTF-8: some of the
+    /// stored records'.
+    /// None, or none given: the walk types back the words that it saw.
+    std::function<std::vector<std::string>(FourCharCode archive)> stored_codes;
+    /// The archive whose records the window shows; none for another window.
+    std::function<FourCharCode(DialogObject& window)> archive_of;
+    /// The days that an entry may be dated: the open year, up to today.
+    std::function<std::pair<DayNumber, DayNumber>()> open_days;
+    /// The commands that a bookkeeper runs most, the journal's among them: the walk takes them more often.
+    std::vector<FourCharCode> daily_commands;
+    /// The name that the walk types into a login: a user who may open the books without a password. Empty: the walk
+    /// types a name of its own.
+    std::string user_name;
 };
 
 /// Each step is a scenario line, written to the replay before it runs and then run as the runner would run it. A

@@ -17,6 +17,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/record_io.h"
 #include "app/shell/session_area.h"
+#include "database/posting/ledger/accounts.h"
 #include "database/qrm.h"
 #include "database/transaction.h"
 #include "framework/runtime/app_resources.h"
@@ -124,12 +125,16 @@ ErrorCode store_page(DialogObject& dialog, ArchiveDesc& archive, FourCharCode& t
     TRY(QRMGetRecordFromRecID(archive.code, company_record(), writable_bytes_of(fixed)));
     TRY(QRMUpdate_Local_Systatus(session().status));
     SystemStatus status = session().status;
+    const CompanyFixedData stored = fixed;
     store_fixed_codes_page(page, page_image(dialog, "FM01"_cc), fixed, status);
 
+    // The control accounts are checked in the transaction that writes the codes.
+    db::Transaction transaction;
+    tag = "XFCA"_cc;
+    TRY(db::check_control_account_changes(stored, fixed));
     tag = "XFWR"_cc;
     const ByteVector shown = archive.window.record;
     set_record(archive, fixed);
-    db::Transaction transaction;
     ErrorCode written = write_config_record(archive, company_record());
     if (written.succeeded() && status.extraordinary_income_grouping != session().status.extraordinary_income_grouping)
         written = QRMWrite_Systatus(status);

@@ -12,6 +12,7 @@
 #include "app/textio/operation_log.h"
 #include "database/database.h"
 #include "database/posting/ledger/journal_posting.h"
+#include "database/posting/ledger/journal_tables.h"
 #include "database/record_lock.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
@@ -97,15 +98,28 @@ bool item_has_row_of(RecordId item, std::int32_t entry) {
 
 using LineSink = std::function<bool(std::string_view line)>;
 
+/// The integration customers of EU purchases, reverse charge and self-invoices keep no open items: the postings make
+/// and move none for them, so none is missing.
+bool keeps_open_items(const CompanyFixedData& fixed, const Text<6>& party) {
+    return !db::is_integration_party(fixed, party);
+}
+
+/// The customer or supplier of a VAT document, as its rows carry it.
+Text<6> document_party(const std::vector<DBRNRow>& rows) {
+    for (const DBRNRow& row : rows)
+        if (!row.party.is_blank())
+            return row.party;
+    return {};
+}
+
 /// Tells, through `tell`, each row of a general entry whose open item or automatic row is missing, while `go_on`.
 template <class Tell>
-ErrorCode check_general_rows(const DBPNRecord& entry, RecordId id, const Tell& tell, const bool& go_on) {
-    std::vector<DBRNRow> rows;
-    TRY(db::read_rows(rows, id));
+ErrorCode check_general_rows(const CompanyFixedData& fixed, const DBPNRecord& entry, const std::vector<DBRNRow>& rows,
+                             const Tell& tell, const bool& go_on) {
     const std::int32_t number = entry.head.number;
     for (std::size_t n = 0; n < rows.size() && go_on; ++n) {
         const std::optional<Text<6>> party = party_of_row(rows[n]);
-        if (!party)
+        if (!party || !keeps_open_items(fixed, *party))
             continue;
         DBPARecord item;
         const std::optional<RecordId> found = find_item(*party, rows[n].open_item, item);
@@ -211,6 +225,8 @@ ErrorCode unlink_open_items(DayNumber from, DayNumber to, ProgressBox* progress)
 ErrorCode find_missing_automatic_open_items(const LineSink& line, const std::function<bool()>& step) {
     SystemStatus status;
     TRY(db::read(status, db::current_company()));
+    CompanyFixedData fixed;
+    TRY(db::journal_fixed_codes(fixed));
     JournalFacts facts;
     int lines = 0;
     bool go_on = true;
@@ -228,19 +244,22 @@ ErrorCode find_missing_automatic_open_items(const LineSink& line, const std::fun
         if (!causal)
             continue;
         const std::int32_t number = entry.head.number;
-        switch (causal->open_item_handling.get()) {
-            case OpenItemHandling::OpensItem:
-                if (!TRY_VALUE(db::exists(OpenItemKey::by_journal_entry, number)))
-                    tell(TXFormat("Partita aperta automatica non trovata PN numero: %d", number));
-                break;
-            case OpenItemHandling::Increases:
-            case OpenItemHandling::Decreases:
-                if (entry.type.get() == EntryType::General)
-                    TRY(check_general_rows(entry, entries.id(), tell, go_on));
-                else if (!TRY_VALUE(db::exists(OpenItemRowKey::by_journal_entry, number)))
-                    tell(TXFormat("Riga partita aperta automatica non trovata PN IVA numero: %d", number));
-                break;
-            default: break;
+        const OpenItemHandling handling = causal->open_item_handling.get();
+        if (handling != OpenItemHandling::OpensItem && handling != OpenItemHandling::Increases &&
+            handling != OpenItemHandling::Decreases)
+            continue;
+        std::vector<DBRNRow> rows;
+        TRY(db::read_rows(rows, entries.id()));
+        const bool general = entry.type.get() == EntryType::General;
+        if (!general && !keeps_open_items(fixed, document_party(rows)))
+            continue;
+        if (handling == OpenItemHandling::OpensItem) {
+            if (!TRY_VALUE(db::exists(OpenItemKey::by_journal_entry, number)))
+                tell(TXFormat("Partita aperta automatica non trovata PN numero: %d", number));
+        } else if (general) {
+            TRY(check_general_rows(fixed, entry, rows, tell, go_on));
+        } else if (!TRY_VALUE(db::exists(OpenItemRowKey::by_journal_entry, number))) {
+            tell(TXFormat("Riga partita aperta automatica non trovata PN IVA numero: %d", number));
         }
     }
     TRY(entries.status());

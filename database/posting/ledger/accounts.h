@@ -4,6 +4,7 @@
 
 #include "database/posting/rules.h"
 #include "database/request.h"
+#include "records/core/tbxf.h"
 
 namespace db {
 
@@ -14,5 +15,10 @@ RequestOptions automatic_party_code();
 /// What the journal window's insert of a VAT or EU document carries: a purchase that calls for an integration entry
 /// brings it, in the same request. Imports and procedures send none, and write their integrations themselves.
 RequestOptions integration_entry_marking();
+
+/// A control account holds the sums of its customers' or suppliers' figures. While it holds some, another account in
+/// its place would leave them behind, and an account with figures of its own would add them to theirs: the fixed
+/// codes keep it until the customers or suppliers have moved to another one.
+ErrorCode check_control_account_changes(const CompanyFixedData& stored, const CompanyFixedData& changed);
 
 } // namespace db

@@ -160,6 +160,28 @@ ErrorCode keep_party_with_figures(const RuleContext&, const WholeParty& party) {
 
 } // namespace
 
+ErrorCode check_control_account_changes(const CompanyFixedData& stored, const CompanyFixedData& changed) {
+    constexpr int positions = 10;
+    for (int position = 1; position <= positions; ++position) {
+        const Text<10> before = fixed_control_account(stored, position);
+        const Text<10> after = fixed_control_account(changed, position);
+        if (before == after)
+            continue;
+        for (const Text<10>& code : {before, after}) {
+            if (code.is_blank())
+                continue;
+            DBSKRecord account;
+            const ErrorCode found = required(find(account, AccountKey::by_code, code));
+            if (found == ER_NO_KEY)
+                continue;
+            TRY(found);
+            if (has_figures(account.totals))
+                return msg::control_account_with_figures;
+        }
+    }
+    return ok;
+}
+
 RequestOptions automatic_party_code() { return marked_options(automatic_code_mark); }
 
 void add_party_rules(Rules& rules) {

@@ -269,8 +269,11 @@ TEST_F(ArchiveWindows, ALookupOnTwoArchivesGoesFromOneToTheOtherAndBack) {
 
 TEST_F(ArchiveWindows, AnArchiveWithoutADescriptorIsToldAndListsNothingWhileTheNextStillWorks) {
     std::vector<FourCharCode> told;
-    const ErrorReporter before =
-        set_error_reporter([&](ErrorCode, FourCharCode tag, std::string_view, Severity) { told.push_back(tag); });
+    std::vector<ErrorCode> messages;
+    const ErrorReporter before = set_error_reporter([&](ErrorCode code, FourCharCode tag, std::string_view, Severity) {
+        told.push_back(tag);
+        messages.push_back(code);
+    });
     driver.call([] {
         archive_windows().search_list = {.archives = {"TBVA"_cc}, .count = 1, .mode = LookupMode::Browse};
         (void)SHMemberSend(members::lktb, MemberMessage::Open, OpenFlags::ByNumber, windows::lktb);
@@ -282,6 +285,8 @@ TEST_F(ArchiveWindows, AnArchiveWithoutADescriptorIsToldAndListsNothingWhileTheN
     });
     DialogDriver lookup(driver);
     EXPECT_EQ(told, std::vector{"SOME"_cc});
+    // The user reads what to do, not a bare code.
+    EXPECT_EQ(messages, std::vector<ErrorCode>{msg::lookup_archive_missing});
     EXPECT_EQ(driver.title(lookup.window()), "Elementi dell'Archivio: Zone");
     EXPECT_EQ(lookup.maximum("LIST"), 0);
     EXPECT_FALSE(lookup.is_enabled("Accetta"));

@@ -1,6 +1,7 @@
 #include "app/shell/field_checks.h"
 #include "app/shell/session_area.h"
 #include "framework/runtime/fields/checks.h"
+#include "framework/runtime/fields/field_value.h"
 #include "records/rules/company_rules.h"
 #include "resources/shell/field_checks.h"
 #include "tests/support/fixed_clock.h"
@@ -96,6 +97,35 @@ TEST(DateFields, FourDigitsTakeTheWholeCurrentYear) {
     EXPECT_EQ(other, "150332");
     EXPECT_EQ(CKFieldSyntax(16, "12345678901"), msg::vat_number_wrong);
     EXPECT_EQ(CKFieldSyntax(17, "RSSMRA85T10A562S"), ok);
+    CKInit();
+}
+
+TEST(NumberFields, ANumberOrATimeThatTheFieldCannotReadOrHoldIsToldInWords) {
+    CKInit();
+    register_field_checks();
+    const struct {
+        int syntax; // integer, unsigned integer, signed amount, amount
+        std::string_view text;
+        ErrorCode answer;
+    } cases[] = {
+        {1, "-12", ok},
+        {1, "1-2", msg::number_wrong},
+        {2, "12", ok},
+        {2, "-12", msg::number_wrong},
+        {3, "-1234,5", ok},
+        {3, "5,,5", msg::number_wrong},
+        {3, "5-", msg::number_wrong},
+        {3, "--5", msg::number_wrong},
+        {4, "1234,", ok},
+        {4, "-5", msg::number_wrong},
+        {4, "", ok},
+    };
+    for (const auto& [syntax, text, answer] : cases)
+        EXPECT_EQ(CKFieldSyntax(syntax, text), answer) << syntax << " " << text;
+    EXPECT_EQ(field_refusal_message(ER_VALUE_TOO_LARGE, FieldType::Decimal), msg::number_too_large);
+    EXPECT_EQ(field_refusal_message(ER_PARAM, FieldType::Time), msg::time_wrong);
+    EXPECT_EQ(field_refusal_message(ER_PARAM, FieldType::Text), ER_PARAM);
+    EXPECT_EQ(field_refusal_message(msg::date_wrong, FieldType::Date), msg::date_wrong);
     CKInit();
 }
 

@@ -1,15 +1,23 @@
 // `walk SEED STEPS`: a seeded random walk through the program (tests/driver/random_walk.h), the preset books that it
 // starts from, the checks of the books, and the steps that it takes which tolerate a question or a message that comes
 // up half-way: each of those stops, without failing, once an alert, a file dialog or a menu is in front.
+#include "app/archives/archive_decl.h"
+#include "app/archives/lookups.h"
 #include "app/ledger/open_items/open_item_checks.h"
 #include "app/ledger/procedures/balances.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
+#include "database/database.h"
 #include "database/qrm.h"
+#include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/windows_1252.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/members/members.h"
+#include "records/core/syst.h"
+#include "records/schema.h"
 #include "tests/driver/form_driver.h"
 #include "tests/driver/random_walk.h"
 #include "tests/driver/toolkit.h"
@@ -125,15 +133,22 @@ const Verb expect_books_clean("expect books clean", "[BOOKS]", [](Workstation& s
         driver.fail("the books are not clean:" + faults);
 });
 
-/// The books that `start preset` made, opened again as "Apri Archivio" opens them, unless some books are open.
+/// The books that `start preset` made, opened again as "Apri Archivio" opens them, unless some books are open. Once
+/// user names are on, the login asks for one: the administrator's is given, with no password.
 const Verb open_books("open books", "", [](Workstation& station, const Words&) {
     Driver& driver = station.driver();
     const std::string books = preset_books(station);
     const std::string path = books.find('=') == std::string::npos ? std::filesystem::absolute(books).string() : books;
+    std::string administrator;
     driver.call([&] {
+        administrator = to_utf8(program_text("ADMI"_cc));
         if (!is_database_open())
             open_database(path);
     });
+    if (windows_in_front(driver) && driver.title(driver.active_window()) == "Accesso") {
+        bind_verb({"fill", "PUUT", administrator})(station);
+        bind_verb({"press", "Accetta"})(station);
+    }
 });
 
 /// The refusals that the program told by an error box, by their message, since `allow refusals`.
@@ -172,6 +187,49 @@ const Verb expect_way_out("expect a way out", "", [](Workstation& station, const
     }
 });
 
+/// Codes of the first stored records of an archive, as its lookup writes them into a field, and how often the walk
+/// asked for them: it asks often, so they are read again only every so many questions.
+struct StoredCodes {
+    int asked = 0;
+    std::vector<std::string> codes;
+};
+
+const std::vector<std::string>& stored_codes(Driver& driver, FourCharCode archive, StoredCodes& known) {
+    constexpr int asked_before_reading = 25;
+    constexpr std::size_t codes_read = 300;
+    if (known.asked++ % asked_before_reading != 0)
+        return known.codes;
+    known.codes.clear();
+    driver.call([&] {
+        const FourCharCode searched = lookup_search_archive(archive);
+        const ArchiveSchema* schema = program_schema().find(searched);
+        if (!schema || !is_database_open())
+            return;
+        const ErrorCode opened = QRMScanOpen(searched, 1);
+        if (opened.failed())
+            return;
+        const auto scan = static_cast<QRMScanHandle>(opened.value());
+        ByteVector record(schema->size);
+        while (known.codes.size() < codes_read && QRMScanNext(searched, scan, record).succeeded())
+            if (const std::optional<std::string> code = lookup_result_from_record(archive, record))
+                if (const std::string text = to_utf8(without_padding(*code)); !text.empty())
+                    known.codes.push_back(text);
+        (void)QRMScanClose(scan);
+    });
+    return known.codes;
+}
+
+/// How many records each archive holds, when books are open.
+std::map<FourCharCode, std::int32_t> record_counts() {
+    std::map<FourCharCode, std::int32_t> counts;
+    if (!is_database_open())
+        return counts;
+    for (const ArchiveSchema* archive : program_schema().archives())
+        if (std::int32_t count = 0; QRMGetDBStatus(archive->code, 0, count).succeeded())
+            counts[archive->code] = count;
+    return counts;
+}
+
 /// It allows refusals, and at its end lists those that the program told. Its replay repeats the lines that this
 /// workstation carried out before it.
 const Verb walk("walk", "SEED STEPS [CHECK_EVERY]", [](Workstation& station, const Words& words) {
@@ -180,21 +238,68 @@ const Verb walk("walk", "SEED STEPS [CHECK_EVERY]", [](Workstation& station, con
     opening.push_back("allow refusals");
     bind_verb({"allow", "refusals"})(station);
     const int seed = number_in(words[0]);
-    random_walk(station, {.seed = static_cast<std::uint64_t>(seed),
-                          .steps = number_in(words[1]),
-                          .check_every = words.size() > 2 ? number_in(words[2]) : 0,
-                          .replay = build_path("walks/walk-" + std::to_string(seed) + ".scenario"),
-                          .opening = opening,
-                          .has_books = is_database_open});
-    // What the walk left in the books, when an archive is open: a walk that posts nothing checks little.
-    std::string kept;
-    for (const FourCharCode archive : {"DBPN"_cc, "DBPA"_cc, "DBCF"_cc, "DBSK"_cc, "DBEF"_cc}) {
-        std::int32_t count = 0;
-        if (is_database_open() && QRMGetDBStatus(archive, 0, count).succeeded())
-            kept += " " + code_to_text(archive) + " " + std::to_string(count);
-    }
-    std::fprintf(stderr, "walk %d: the books hold%s; %d of %d checks found them open\n", seed,
-                 kept.empty() ? " nothing open" : kept.c_str(), book_checks().with_books_open, book_checks().made);
+    Driver& driver = station.driver();
+    std::map<FourCharCode, std::int32_t> before;
+    std::string administrator;
+    driver.call([&] {
+        before = record_counts();
+        administrator = to_utf8(program_text("ADMI"_cc));
+    });
+    std::map<FourCharCode, StoredCodes> known_codes;
+    random_walk(
+        station,
+        {.seed = static_cast<std::uint64_t>(seed),
+         .steps = number_in(words[1]),
+         .check_every = words.size() > 2 ? number_in(words[2]) : 0,
+         .replay = build_path("walks/walk-" + std::to_string(seed) + ".scenario"),
+         .opening = opening,
+         .has_books = is_database_open,
+         .stored_codes = [&](FourCharCode archive) { return stored_codes(driver, archive, known_codes[archive]); },
+         .archive_of =
+             [](DialogObject& window) {
+                 const Member* member = SHMemberEntry(window.user_value.integer());
+                 return member ? archive_of_window_code(member->code) : FourCharCode::None;
+             },
+         .open_days =
+             [&driver] {
+                 std::pair<DayNumber, DayNumber> days;
+                 driver.call([&] {
+                     // After the days that a definitive print or a take-over closed.
+                     const DayRange year = company_rules().current_year;
+                     SystemStatus status;
+                     DayNumber first = year.first;
+                     if (is_database_open() && db::read(status, db::current_company()).succeeded())
+                         for (const DayNumber closed : {status.last_closed_day, status.balances_taken_over})
+                             if (closed.is_set() && closed >= first)
+                                 first = closed + 1;
+                     days = {first, std::min(year.last, std::max(first, DTToday()))};
+                 });
+                 return days;
+             },
+         .daily_commands = {"DBPN"_cc},
+         .user_name = administrator});
+    // What the walk added to the books, archive by archive: a walk that stores nothing checks little. Books that the
+    // walk closed are opened again to be counted.
+    if (windows_in_front(driver))
+        bind_verb({"open", "books"})(station);
+    std::map<FourCharCode, std::int32_t> after;
+    driver.call([&] { after = record_counts(); });
+    // The activity journal grows with whatever the user does, and is counted apart.
+    constexpr FourCharCode activity_journal = "LGLG"_cc;
+    std::string added;
+    int total = 0;
+    for (const auto& [archive, count] : after)
+        if (const std::int32_t more = count - (before.contains(archive) ? before[archive] : 0);
+            more != 0 && archive != activity_journal) {
+            added += " " + to_utf8(code_to_text(archive)) + " " + std::to_string(more);
+            total += more;
+        }
+    const std::int32_t activities = after.empty() ? 0 : after[activity_journal] - before[activity_journal];
+    std::fprintf(stderr,
+                 "walk %d: records added:%s (%d in all, and %d lines of the activity journal); %d of %d checks found "
+                 "the books open\n",
+                 seed, after.empty() ? " none, no books are open" : added.c_str(), total, activities,
+                 book_checks().with_books_open, book_checks().made);
     for (const auto& [code, count] : told_refusals())
         std::fprintf(stderr, "walk %d: %d times the refusal %d: %s\n", seed, count, code,
                      to_utf8(message_text(code)).c_str());
@@ -211,6 +316,17 @@ const Verb try_menu("try menu", "CODE", [](Workstation& station, const Words& wo
     const std::optional<MenuItemState> item = driver.menu_state(code);
     if (item && item->enabled)
         driver.menu(code);
+});
+
+/// A button of the alert in front, when one is in front and has it: a trimmed replay whose alert no longer comes up
+/// goes on.
+const Verb try_answer("try answer", "BUTTON", [](Workstation& station, const Words& words) {
+    Driver& driver = station.driver();
+    if (driver.exit_code())
+        return;
+    const std::optional<AlertState> alert = driver.alert();
+    if (alert && std::ranges::find(alert->buttons, words[0]) != alert->buttons.end())
+        driver.answer(words[0]);
 });
 
 const Verb try_key("try key", "KEY", [](Workstation& station, const Words& words) {

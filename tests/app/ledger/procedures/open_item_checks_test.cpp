@@ -165,6 +165,38 @@ TEST(AutomaticOpenItems, EveryEntryAfterTheTakeOverDayThatLacksItsItemOrRowGetsA
     EXPECT_EQ(lines[1], "Partita aperta automatica non trovata PN numero: " + std::to_string(linked_invoice));
 }
 
+TEST(AutomaticOpenItems, AnIntegrationCustomerKeepsNoneAndSoLacksNone) {
+    // The postings make and move no open items for the integration customers of EU purchases, reverse charge and
+    // self-invoices: an invoice or a collection of one of them lacks nothing, the same of another customer does.
+    TestCompany company(book);
+    company.change([](CompanyFixedData& fixed) { fixed.self_invoice_customer = "C00002"; });
+    const auto write_invoice = [](DayNumber date, std::string_view party) {
+        const std::int32_t entry = write_entry(EntryType::VatDocument, date, "FV");
+        DBRNRow row{};
+        row.head.master = entry;
+        row.head.number = 1;
+        row.date = date;
+        row.party = Text<6>(party);
+        must(db::append(row));
+        return entry;
+    };
+    const std::int32_t invoice = write_invoice(day(3, 1), "C00001");
+    write_invoice(day(3, 2), "C00002");
+    const std::int32_t collection = write_entry(EntryType::General, day(3, 3), "INC", "05.01.001", "C00001");
+    write_entry(EntryType::General, day(3, 4), "INC", "05.01.001", "C00002");
+
+    std::vector<std::string> lines;
+    EXPECT_EQ(find_missing_automatic_open_items([&](std::string_view line) {
+                  lines.emplace_back(line);
+                  return true;
+              }),
+              ErrorCode(2));
+    EXPECT_THAT(lines,
+                testing::ElementsAre("Partita aperta automatica non trovata PN numero: " + std::to_string(invoice),
+                                     "Partita aperta non trovata, dovrebbe venire movim. da PN numero: " +
+                                         std::to_string(collection) + ", riga 1"));
+}
+
 TEST(CustomerExposure, ADifferingCustomerIsLoggedAndRewrittenAndAnEqualOneIsLeftAlone) {
     TestCompany company(book);
     write_item("C00001", "1", day(3, 1), 0, "300");
