@@ -3,10 +3,9 @@
 // test that builds its own registry never sees another test's registrations.
 #pragma once
 
-#include <map>
-#include <memory>
+#include "framework/runtime/typed_parts.h"
+
 #include <string_view>
-#include <typeindex>
 #include <utility>
 
 class ProgramRegistry {
@@ -27,10 +26,7 @@ public:
     /// For reading: empty while nothing of its kind has been registered.
     template <class Part>
     Part& part() {
-        std::shared_ptr<void>& slot = parts_[std::type_index(typeid(Part))];
-        if (!slot)
-            slot = std::make_shared<Part>();
-        return *static_cast<Part*>(slot.get());
+        return parts_.part<Part>();
     }
 
     /// From now on a registration fails loudly.
@@ -49,7 +45,7 @@ public:
 private:
     [[noreturn]] static void refuse_after_freezing(std::string_view what);
 
-    std::map<std::type_index, std::shared_ptr<void>> parts_;
+    TypedParts parts_;
     bool frozen_ = false;
 };
 

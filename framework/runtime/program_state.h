@@ -3,28 +3,9 @@
 // test, which runs several programs in one process, gives each test its own and none finds what another left.
 #pragma once
 
-#include <map>
-#include <memory>
-#include <typeindex>
+#include "framework/runtime/typed_parts.h"
 
-class ProgramState {
-public:
-    ProgramState() = default;
-    ProgramState(const ProgramState&) = delete;
-    ProgramState& operator=(const ProgramState&) = delete;
-
-    /// The part of one kind, made on first use and kept until this object ends.
-    template <class Part>
-    Part& part() {
-        std::shared_ptr<void>& slot = parts_[std::type_index(typeid(Part))];
-        if (!slot)
-            slot = std::make_shared<Part>();
-        return *static_cast<Part*>(slot.get());
-    }
-
-private:
-    std::map<std::type_index, std::shared_ptr<void>> parts_;
-};
+class ProgramState : public TypedParts {};
 
 /// The state of the running program: the one that a `UseProgramState` installed last, or one of the process while
 /// none is, which is never destroyed, since what it holds may need other parts of the process to the end.
