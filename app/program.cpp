@@ -39,6 +39,7 @@
 #include "app/shell/window_positions.h"
 #include "app/shell/wizard_window.h"
 #include "app/textio/textio.h"
+#include "app/warehouse/warehouse.h"
 #include "database/location.h"
 #include "database/qrm.h"
 #include "database/transaction.h"
@@ -208,6 +209,7 @@ ErrorCode initialise(ShellGlobals& shell) {
     register_tables(registry);
     register_ledger(registry);
     register_fiscal(registry);
+    register_warehouse(registry);
     register_textio(registry);
     if (const ErrorCode placed = connect_declared_members(); placed.failed())
         report_error(placed, "MEMB"_cc);

@@ -2,9 +2,9 @@
 // ledger windows and the reports make.
 #include "app/ledger/banks/bank_branches.h"
 
+#include "app/archives/archive_registration.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_window_access.h"
-#include "app/ledger/archive_registration.h"
 #include "app/ledger/banks/bank_windows.h"
 #include "database/database.h"
 #include "framework/ui/forms/form_view.h"
@@ -111,7 +111,7 @@ ErrorCode dbba_field_proc(FieldCall& call) {
 
 /// Named by the archive's declaration in resources/ledger/banks.res, and called when the ledger registers.
 void register_banks() {
-    declare_ledger_archive(archive_declaration(declared::archive("DBBA"_cc)), std::make_shared<Banks>());
+    declare_archive_windows(archive_declaration(declared::archive("DBBA"_cc)), std::make_shared<Banks>());
 }
 
 void add_banks_procedures(ProcedureTable& procedures) { add_iban_dialog_procedures(procedures); }

@@ -1,7 +1,7 @@
 #include "app/ledger/banks/company_banks.h"
 
+#include "app/archives/archive_registration.h"
 #include "app/archives/record_window_access.h"
-#include "app/ledger/archive_registration.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/ui/forms/form_view.h"
@@ -199,5 +199,5 @@ ErrorCode dbbz_field_proc(FieldCall& call) {
 /// Named by the archive's declaration in resources/ledger/banks.res, and called when the ledger registers.
 void register_company_banks() {
     // The list's creation record is 4515, the number that the archive's command opens.
-    declare_ledger_archive(archive_declaration(declared::archive("DBBZ"_cc)), std::make_shared<CompanyBanks>());
+    declare_archive_windows(archive_declaration(declared::archive("DBBZ"_cc)), std::make_shared<CompanyBanks>());
 }

@@ -1,9 +1,9 @@
 // The bills' record window: each selector names the step; the buttons that mark a bill paid or unpaid, and the
 // movement of the open items that a new promissory note offers.
+#include "app/archives/archive_registration.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
-#include "app/ledger/archive_registration.h"
 #include "app/ledger/bills/bills_archive.h"
 #include "app/ledger/bills/dbef_window.h"
 #include "app/shell/dictionary.h"
@@ -234,5 +234,5 @@ private:
 
 /// Named by the archive's declaration in resources/ledger/bills.res, and called when the ledger registers.
 void register_bills_archive() {
-    declare_ledger_archive(archive_declaration(declared::archive("DBEF"_cc)), std::make_shared<BillsHandler>());
+    declare_archive_windows(archive_declaration(declared::archive("DBEF"_cc)), std::make_shared<BillsHandler>());
 }

@@ -1,5 +1,6 @@
 // The account cards' record window: the kind of card chosen before its code, the form of each kind, the names of
 // the parent cards, and the progressive totals of a sub-account, which the form shows for the selected fiscal year.
+#include "app/archives/archive_registration.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_forms.h"
 #include "app/archives/record_window.h"
@@ -7,7 +8,6 @@
 #include "app/archives/tables/table_forms.h"
 #include "app/archives/utilities.h"
 #include "app/ledger/accounts/account_reports.h"
-#include "app/ledger/archive_registration.h"
 #include "app/ledger/chart/card_rules.h"
 #include "app/ledger/chart/chart.h"
 #include "app/shell/dictionary.h"
@@ -471,5 +471,5 @@ private:
 
 /// Named by the archive's declaration in resources/ledger/chart.res, and called when the ledger registers.
 void register_chart() {
-    declare_ledger_archive(archive_declaration(declared::archive("DBSK"_cc)), std::make_shared<DbskArchive>());
+    declare_archive_windows(archive_declaration(declared::archive("DBSK"_cc)), std::make_shared<DbskArchive>());
 }

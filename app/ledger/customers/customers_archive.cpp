@@ -1,12 +1,12 @@
 // The handler of the customers' and suppliers' record window: each selector names the step, the work is in the
 // functions of this folder.
+#include "app/archives/archive_registration.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_forms.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/archives/utilities.h"
 #include "app/ledger/accounts/account_reports.h"
-#include "app/ledger/archive_registration.h"
 #include "app/ledger/customers/customer_rules.h"
 #include "app/ledger/customers/customer_window.h"
 #include "app/ledger/customers/customers.h"
@@ -239,5 +239,5 @@ void set_field_locked(FormView& view, FourCharCode field, bool locked) { set_fie
 
 /// Named by the archive's declaration in resources/ledger/customers.res, and called when the ledger registers.
 void register_customers() {
-    declare_ledger_archive(archive_declaration(declared::archive("DBCF"_cc)), std::make_shared<CustomersHandler>());
+    declare_archive_windows(archive_declaration(declared::archive("DBCF"_cc)), std::make_shared<CustomersHandler>());
 }

@@ -1,11 +1,11 @@
 // The deferred-VAT record window: an invoice whose VAT falls due only when it is collected or paid, and its
 // collections. A record or a row made by a journal entry is changed only from there.
+#include "app/archives/archive_registration.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/business_tables.h"
 #include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
-#include "app/ledger/archive_registration.h"
 #include "app/ledger/deferred_vat/deferred_vat.h"
 #include "app/ledger/deferred_vat/deferred_vat_figures.h"
 #include "app/ledger/linked_rows.h"
@@ -234,5 +234,5 @@ ErrorCode check_dbfd_causal(const Text<4>& causal, DeferralKind kind) {
 
 /// Named by the archive's declaration in resources/ledger/deferred_vat.res, and called when the ledger registers.
 void register_deferred_vat() {
-    declare_ledger_archive(archive_declaration(declared::archive("DBFD"_cc)), std::make_shared<DeferredVatArchive>());
+    declare_archive_windows(archive_declaration(declared::archive("DBFD"_cc)), std::make_shared<DeferredVatArchive>());
 }

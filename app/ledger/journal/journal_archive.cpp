@@ -1,11 +1,11 @@
 // The journal's archive handler: the type of each entry with its forms and layouts, the marks of a locked entry,
 // and what follows a save.
+#include "app/archives/archive_registration.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/row_pages.h"
 #include "app/archives/utilities.h"
-#include "app/ledger/archive_registration.h"
 #include "app/ledger/journal/journal_print.h"
 #include "app/ledger/journal/journal_state.h"
 #include "app/ledger/journal/journal_window.h"
@@ -393,5 +393,5 @@ JournalEditState& journal_state(ArchiveDesc& archive) { return window_state<Jour
 
 /// Named by the archive's declaration in resources/ledger/journal_window.res, and called when the ledger registers.
 void register_journal() {
-    declare_ledger_archive(archive_declaration(declared::archive("DBPN"_cc)), std::make_shared<JournalEntryHandler>());
+    declare_archive_windows(archive_declaration(declared::archive("DBPN"_cc)), std::make_shared<JournalEntryHandler>());
 }

@@ -1,11 +1,11 @@
 // The open items' record window: the head of an item, its instalments or the journal entry that made it, and the
 // movements against it. The kind of due dates is chosen before a new item is first stored.
+#include "app/archives/archive_registration.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/archives/utilities.h"
-#include "app/ledger/archive_registration.h"
 #include "app/ledger/open_items/open_item_window.h"
 #include "app/ledger/open_items/open_items.h"
 #include "app/shell/session_area.h"
@@ -243,7 +243,7 @@ private:
 
 /// Named by the archive's declaration in resources/ledger/open_items.res, and called when the ledger registers.
 void register_open_items() {
-    declare_ledger_archive(archive_declaration(declared::archive("DBPA"_cc)), std::make_shared<DbpaArchive>());
+    declare_archive_windows(archive_declaration(declared::archive("DBPA"_cc)), std::make_shared<DbpaArchive>());
     // The open-item lookup of a journal row or head gives the item's year and document number, its reference.
     register_lookup_result("LIPA"_cc, {{.field = "year", .width = 2}, {.field = "document_number", .width = 10}});
 }

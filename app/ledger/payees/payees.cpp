@@ -1,9 +1,9 @@
 #include "app/ledger/payees/payees.h"
 
+#include "app/archives/archive_registration.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
-#include "app/ledger/archive_registration.h"
 #include "app/ledger/customers/customer_rules.h"
 #include "database/database.h"
 #include "framework/runtime/fields/field_value.h"
@@ -199,5 +199,5 @@ ErrorCode dbpe_field_proc(FieldCall& call) {
 /// Named by the archive's declaration in resources/ledger/payees.res, and called when the ledger registers. The
 /// declaration has no command: the payees open from the code fields that name them.
 void register_payees() {
-    declare_ledger_archive(archive_declaration(declared::archive("DBPE"_cc)), std::make_shared<PayeeWindows>());
+    declare_archive_windows(archive_declaration(declared::archive("DBPE"_cc)), std::make_shared<PayeeWindows>());
 }

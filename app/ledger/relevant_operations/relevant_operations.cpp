@@ -1,9 +1,9 @@
 #include "app/ledger/relevant_operations/relevant_operations.h"
 
+#include "app/archives/archive_registration.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
-#include "app/ledger/archive_registration.h"
 #include "app/ledger/relevant_operations/section_rule.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
@@ -183,5 +183,5 @@ ErrorCode relevant_operations_field_proc(FieldCall& call) {
 /// Named by the archive's declaration in resources/ledger/relevant_operations.res, and called when the ledger
 /// registers.
 void register_relevant_operations() {
-    declare_ledger_archive(archive_declaration(declared::archive("DBIL"_cc)), std::make_shared<OperationWindows>());
+    declare_archive_windows(archive_declaration(declared::archive("DBIL"_cc)), std::make_shared<OperationWindows>());
 }

@@ -152,7 +152,7 @@ protected:
              {std::pair{1, "Listino base"}, {2, "Listino ingrosso"}, {3, "Listino estero"}}) {
             DBLIRecord list{};
             list.number = static_cast<std::int16_t>(number);
-            list.description = Text<60>(description);
+            list.long_description = Text<60>(description);
             ASSERT_OK(db::append(list));
         }
 

@@ -228,13 +228,12 @@ TEST_F(ImportExportWindow, AnExportCarriesTheChosenFieldsInTheirOrder) {
     // The menus wait while the window is open.
     EXPECT_FALSE(driver.menu_state("APRI"_cc).value_or(MenuItemState{.enabled = true}).enabled);
 
-    // Sorted by name; the file of changes only for an import. The prices only while the dictionary has their
-    // record, which this one lacks.
+    // Sorted by name; the file of changes only for an import. The prices, whose record the dictionary has.
     std::vector<std::string> names;
     for (int row = 1; row <= window.maximum("ARCL"); ++row)
         names.push_back(window.row("ARCL", row).at(0));
     EXPECT_TRUE(std::ranges::is_sorted(names));
-    EXPECT_THAT(names, testing::Not(testing::Contains("Prezzi dei Listini")));
+    EXPECT_THAT(names, testing::Contains("Prezzi dei Listini"));
     EXPECT_THAT(names, testing::Not(testing::Contains("File Generale delle Modifiche")));
     EXPECT_THAT(names, testing::Contains("Aziende"));
 
