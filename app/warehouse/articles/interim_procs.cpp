@@ -2,10 +2,7 @@
 #include "app/warehouse/articles/active_list.h"
 #include "app/warehouse/articles/active_supplier.h"
 #include "app/warehouse/articles/kits.h"
-#include "app/warehouse/articles/standard_article.h"
 
-ErrorCode dbmg_standard_field_proc(FieldCall&) { return ok; }
-void recompute_article_averages(FormView&) {}
 void open_active_supplier_window(ArchiveDesc&) {}
 void show_active_list_price(ArchiveDesc&, std::int32_t, ActiveListReference) {}
 void open_active_list_window(ArchiveDesc&) {}
