@@ -150,7 +150,9 @@ ErrorCode take_article(FieldCall& call, AgreementRowsForm& form, int row) {
         shown = cleared_row();
         shown.rqca = code;
     } else if (!on_page_elsewhere(form, row, code)) {
-        const SystemStatus& status = session().status;
+        // The company's mode of the purchase price as it is now, which another workstation may have changed.
+        SystemStatus& status = session().status;
+        (void)QRMUpdate_Local_Systatus(status);
         fill_agreement_row(shown, article, status.proposed_purchase_price.get(), status.quantity_decimals.get());
     }
     call.view.redraw_all();

@@ -1,8 +1,8 @@
 // The rows of framework agreements loaded from a supplier's file: how each line is taken apart and checked, and what
 // the import does to the agreements it meets, whatever the line ends, the order of the agreements and the lines that
 // are left out.
-#include "app/warehouse/articles/agreement_import.h"
 #include "app/textio/price_file_tag.h"
+#include "app/warehouse/articles/agreement_import.h"
 #include "database/database.h"
 #include "records/rules/amounts.h"
 #include "records/warehouse/dbmg.h"
@@ -281,8 +281,8 @@ TEST(PriceFileTag, TheFirstFourCharactersOfAKnownTagWhateverTheLineEnds) {
         std::string_view content;
         FourCharCode tag;
     } cases[] = {
-        {"ACQD\r\nALT1", "ACQD"_cc}, {"ACQD", "ACQD"_cc},    {"ACQDxyz\nALT1", "ACQD"_cc},
-        {"PRAP\n", "PRAP"_cc},       {"BARB\r", "BARB"_cc},  {"XXXX\n", FourCharCode::None},
+        {"ACQD\r\nALT1", "ACQD"_cc}, {"ACQD", "ACQD"_cc},      {"ACQDxyz\nALT1", "ACQD"_cc},
+        {"PRAP\n", "PRAP"_cc},       {"BARB\r", "BARB"_cc},    {"XXXX\n", FourCharCode::None},
         {"ACQ", FourCharCode::None}, {"", FourCharCode::None}, {" ACQD", FourCharCode::None},
     };
     for (const auto& c : cases)
