@@ -291,7 +291,8 @@ ErrorCode import_agreements(const FileSpec& file, const ImportPacer& pacer, Agre
     return outcome.stored.empty() ? msg::agreement_import_empty : ErrorCode(outcome.last_agreement());
 }
 
-ErrorCode add_refused_lines(ImportOutcomeLog& log, const AgreementImportOutcome& outcome) {
+ErrorCode fill_import_report(ImportOutcomeLog& log, const AgreementImportOutcome& outcome) {
+    log.counters[static_cast<std::size_t>(ImportOutcome::Imported) - 1] += outcome.rows_imported();
     for (const RefusedLine& refused : outcome.refused)
         TRY(add_import_report_note(
             log, static_cast<std::int16_t>(ImportOutcome::Rejected), DBRQRow::archive_code, refused.article.view(),
@@ -343,7 +344,7 @@ void tell_outcome(ErrorCode result, const AgreementImportOutcome& outcome) {
     if (outcome.refused.empty())
         return;
     ImportOutcomeLog log;
-    if (init_import_report(log).succeeded() && add_refused_lines(log, outcome).succeeded())
+    if (init_import_report(log).succeeded() && fill_import_report(log, outcome).succeeded())
         (void)print_import_report(log, false, false);
 }
 

@@ -87,8 +87,9 @@ ErrorCode import_agreement_rows(const FileSpec& file, RecordId agreement, const 
 /// the lines of an agreement that is not stored are left out. The answer is the agreement written last.
 ErrorCode import_agreements(const FileSpec& file, const ImportPacer& pacer, AgreementImportOutcome& outcome);
 
-/// The lines that gave no row, on the outcome log that the import prints.
-ErrorCode add_refused_lines(ImportOutcomeLog& log, const AgreementImportOutcome& outcome);
+/// The outcome log that the import prints: the rows imported as its count of imported records, and a line for each line
+/// of the file that gave no row.
+ErrorCode fill_import_report(ImportOutcomeLog& log, const AgreementImportOutcome& outcome);
 
 /// The import button of the agreement window: the file is asked for under a progress window, and its rows go into the
 /// shown agreement, or with `many` into the agreements its lines name. The user is told what was imported and what was

@@ -186,13 +186,14 @@ TEST_F(AgreementImport, TwoHundredAndFiftyLinesWithTwoBadOnesGive248RowsNumbered
 
     ImportOutcomeLog log;
     ASSERT_OK(init_import_report(log));
-    ASSERT_OK(add_refused_lines(log, outcome));
+    ASSERT_OK(fill_import_report(log, outcome));
     ASSERT_EQ(log.line_list().size(), 2u);
     // Their texts, with the line's number, are the dictionary's: the scenario of the window reads them.
     EXPECT_EQ(log.line_list()[0].key, Text<16>("NOPE"));
     EXPECT_EQ(log.line_list()[1].key, Text<16>("ALT1"));
     EXPECT_EQ(log.line_list()[0].archive.get(), "DBRQ"_cc);
-    EXPECT_EQ(log.counters[1], 2) << "both count as rejected";
+    EXPECT_EQ(log.counters[0], 248) << "the rows count as imported";
+    EXPECT_EQ(log.counters[1], 2) << "both lines count as rejected";
 }
 
 TEST_F(AgreementImport, AFileWithNoGoodLineLeavesTheAgreementAsItWas) {
