@@ -9,6 +9,7 @@
 #include "app/archives/record_window_access.h"
 #include "app/archives/row_pages.h"
 #include "app/archives/tables/table_forms.h"
+#include "app/shell/rights.h"
 #include "app/shell/session_area.h"
 #include "app/warehouse/articles/agreement_import.h"
 #include "database/database.h"
@@ -256,7 +257,8 @@ public:
         return ok;
     }
     ErrorCode item(ArchiveDesc& archive, int, FourCharCode item) override {
-        if (item != import_button)
+        // An import changes the rows as "Modifica" would: it asks the same right, and says so when it is missing.
+        if (item != import_button || require_window_right(agreements, Right::Modify) == 0)
             return ok;
         // With the Control key the file's lines name their agreements.
         // What was imported is told to the user, and the agreement written last is shown.
