@@ -7,6 +7,7 @@
 #include "records/rules/amounts.h"
 #include "records/warehouse/dbmg.h"
 #include "resources/warehouse/agreements.h"
+#include "resources/warehouse/messages.h"
 #include "tests/app/support/test_company.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
@@ -183,17 +184,6 @@ TEST_F(AgreementImport, TwoHundredAndFiftyLinesWithTwoBadOnesGive248RowsNumbered
     EXPECT_EQ(outcome.refused[0].article, Text<16>("NOPE"));
     EXPECT_EQ(outcome.refused[1].fault, LineFault::Quantity);
     EXPECT_EQ(outcome.rows_imported(), 248);
-
-    ImportOutcomeLog log;
-    ASSERT_OK(init_import_report(log));
-    ASSERT_OK(fill_import_report(log, outcome));
-    ASSERT_EQ(log.line_list().size(), 2u);
-    // Their texts, with the line's number, are the dictionary's: the scenario of the window reads them.
-    EXPECT_EQ(log.line_list()[0].key, Text<16>("NOPE"));
-    EXPECT_EQ(log.line_list()[1].key, Text<16>("ALT1"));
-    EXPECT_EQ(log.line_list()[0].archive.get(), "DBRQ"_cc);
-    EXPECT_EQ(log.counters[0], 248) << "the rows count as imported";
-    EXPECT_EQ(log.counters[1], 2) << "both lines count as rejected";
 }
 
 TEST_F(AgreementImport, AFileWithNoGoodLineLeavesTheAgreementAsItWas) {
@@ -275,6 +265,14 @@ TEST_F(AgreementImport, AnAgreementHeldElsewhereIsLeftOutOfAFileOfManyAndTheOthe
     ASSERT_EQ(outcome.refused.size(), 1u);
     EXPECT_EQ(outcome.refused[0].fault, LineFault::Locked);
     EXPECT_EQ(outcome.refused[0].number, 2);
+}
+
+TEST_F(AgreementImport, AnAgreementWithoutACodeIsRefusedByTheCheckAsByTheStore) {
+    db::Request<DBACRecord> agreement;
+    agreement.record.description = "Senza codice";
+    EXPECT_EQ(agreement.check_insert(), msg::code_missing);
+    EXPECT_EQ(agreement.insert(), msg::code_missing);
+    EXPECT_EQ(must(db::count("DBAC"_cc)), 0);
 }
 
 TEST(PriceFileTag, TheFirstFourCharactersOfAKnownTagWhateverTheLineEnds) {

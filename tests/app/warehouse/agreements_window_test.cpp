@@ -3,6 +3,7 @@
 #include "app/archives/archive_windows.h"
 #include "app/archives/articles.h"
 #include "app/shell/session_area.h"
+#include "app/warehouse/articles/agreement_import.h"
 #include "app/warehouse/articles/agreements.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
@@ -95,6 +96,12 @@ TEST_F(AgreementWindow, AnArticleTypedByAnyCodeFillsItsRowAndAnAssociatedOneGive
     EXPECT_EQ(rows.text("RQSA", 1), "10+5");
     EXPECT_EQ(rows.text("RQPV", 1), "15,00");
     EXPECT_EQ(rows.text("RQSV", 1), "5");
+    rows.enter("RQSA", "10+x", 1);
+    driver.key("Tab");
+    ASSERT_TRUE(driver.alert()) << "a discount that is no expression";
+    driver.answer("Correggi");
+    rows.enter("RQSA", "10+5", 1);
+    driver.key("Tab");
 
     // Through two associated articles to the primary; the page names it already, so the row is not filled again.
     EXPECT_EQ(type_article(rows, "ASS1", 2), "");
@@ -269,6 +276,30 @@ TEST_F(AgreementWindow, TheLimitsThatDocumentsReadAreThoseEnteredInTheWindow) {
         EXPECT_EQ(check_dbac_limits(code, inside, Text<6>("F00002"), AgreementParty::Supplier).answer,
                   msg::agreement_of_another_party);
     });
+}
+
+// The outcome that the window prints after an import.
+TEST_F(AgreementWindow, TheOutcomeOfAnImportCountsItsRowsAndNamesEachLineLeftOutByItsNumberAndWhy) {
+    AgreementImportOutcome outcome;
+    outcome.stored = {{1, 248}};
+    outcome.refused = {{.number = 101, .fault = LineFault::Article, .article = Text<16>("NOPE")},
+                       {.number = 12345, .fault = LineFault::SalePrice, .article = Text<16>("ALT1")},
+                       {.number = 4, .fault = LineFault::Agreement, .agreement = Text<16>("ACCX")}};
+    ImportOutcomeLog log;
+    driver.call([&] {
+        ASSERT_OK(init_import_report(log));
+        ASSERT_OK(fill_import_report(log, outcome));
+    });
+    ASSERT_EQ(log.line_list().size(), 3u);
+    EXPECT_EQ(log.counters[0], 248) << "the rows count as imported";
+    EXPECT_EQ(log.counters[1], 3) << "the lines count as rejected";
+    const ImportOutcomeLine& unknown = log.line_list()[0];
+    EXPECT_EQ(unknown.archive.get(), "DBRQ"_cc);
+    EXPECT_EQ(unknown.key, Text<16>("NOPE"));
+    EXPECT_EQ(unknown.text.trimmed(), "Riga 101: articolo");
+    EXPECT_EQ(log.line_list()[1].text.trimmed(), "Riga 12345: prz.vend") << "cut to its 20 characters";
+    EXPECT_EQ(log.line_list()[2].more, Text<16>("ACCX"));
+    EXPECT_FALSE(log.comparison(unknown)) << "a line of a file has no comparison entry";
 }
 
 } // namespace
