@@ -212,12 +212,10 @@ bool has_repeated_row(ArchiveDesc& archive) {
     return std::ranges::adjacent_find(named) != named.end();
 }
 
-/// Leaving the rows checks the class as the store would; before "Accetta" stores it, a class with a repeated row is
-/// warned of: "Prosegui" stores it as it is, "Correggi" goes back to the rows.
-ErrorCode leave_rows(FieldCall& call) {
+/// Leaving the rows checks the class as the store would, and warns of a repeated row, as "Accetta" does before it
+/// stores the class: "Prosegui" goes on with it as it is, "Correggi" goes back to the rows.
+ErrorCode leave_rows() {
     TRY(save_record_window_form(classes));
-    if (call.n != field_event::selection)
-        return ok;
     ArchiveDesc& archive = described_archive(classes);
     if (!has_repeated_row(archive))
         return ok;
@@ -235,7 +233,7 @@ ErrorCode class_rows_proc(FieldCall& call) {
             }
             return ok;
         case field_event::leaving:
-        case field_event::selection: return leave_rows(call);
+        case field_event::selection: return leave_rows();
         default: break;
     }
     DiscountClassRowsForm* form = call.form<DiscountClassRowsForm>();
