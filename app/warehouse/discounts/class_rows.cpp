@@ -259,8 +259,8 @@ void clear_class_row(ByteSpan row) {
 }
 
 void load_class_rows(ArchiveDesc& archive) {
-    const int stored = std::min(archive.window.rows_in_use,
-                                static_cast<int>(archive.window.rows.size() / sizeof(DBRLRow)));
+    const int stored =
+        std::min(archive.window.rows_in_use, static_cast<int>(archive.window.rows.size() / sizeof(DBRLRow)));
     RowNames names;
     for (int i = 0; i < archive.window.page_rows_allocated; ++i) {
         const ByteSpan bytes = page_row(archive, i);

@@ -1,8 +1,9 @@
 // "Ricerca in CS": the code of an article to look for among the rows of the discount class that opened it.
+#include "app/warehouse/discounts/class_search.h"
+
 #include "app/archives/layout_windows.h"
 #include "app/archives/list_rows.h"
 #include "app/archives/sub_dialogs.h"
-#include "app/warehouse/discounts/class_search.h"
 #include "app/warehouse/discounts/class_window.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"

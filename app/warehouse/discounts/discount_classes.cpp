@@ -1,5 +1,7 @@
 // The discount classes' archive handler: the kind of class, chosen for a new one, with its head form; the rows in pages
 // of 100; the search of an article among them and the two exports of the class.
+#include "resources/warehouse/discount_classes.h"
+
 #include "app/archives/archive_registration.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/business_tables.h"
@@ -19,7 +21,6 @@
 #include "records/ledger/dbcf.h"
 #include "resources/archives/lookups.h"
 #include "resources/declared_archives.h"
-#include "resources/warehouse/discount_classes.h"
 
 #include <array>
 #include <cstring>
@@ -36,8 +37,7 @@ inline constexpr int search = 3;
 } // namespace class_button
 
 /// The fields of the head that show the customer or supplier of the class, as its record has them.
-constexpr std::array<FourCharCode, 6> party_fields = {"CSDE"_cc, "CSDX"_cc, "CSIN"_cc,
-                                                      "CSLO"_cc, "CSCP"_cc, "CSPR"_cc};
+constexpr std::array<FourCharCode, 6> party_fields = {"CSDE"_cc, "CSDX"_cc, "CSIN"_cc, "CSLO"_cc, "CSCP"_cc, "CSPR"_cc};
 
 DiscountClassType type_of(int value) {
     return value == static_cast<int>(DiscountClassType::OfGroup) ? DiscountClassType::OfGroup
@@ -76,11 +76,11 @@ void show_party(FormView& view, const Text<6>& code) {
     DBCFRecord party{};
     if (code.is_blank() || db::value_or_reported(db::find(party, PartyKey::by_code, code)) == 0)
         party = DBCFRecord{};
-    const std::array<std::string_view, 6> values = {party.name.view(),    party.name_2.view(),   party.address.view(),
-                                                    party.town.view(),    party.postcode.view(), party.province.view()};
+    const std::array<std::string_view, 6> values = {party.name.view(), party.name_2.view(),   party.address.view(),
+                                                    party.town.view(), party.postcode.view(), party.province.view()};
     for (std::size_t i = 0; i < party_fields.size(); ++i)
-        (void)FMSetFieldAndUpdate(view, party_fields[i], ByteView(reinterpret_cast<const std::uint8_t*>(values[i].data()),
-                                                                  values[i].size()));
+        (void)FMSetFieldAndUpdate(view, party_fields[i],
+                                  ByteView(reinterpret_cast<const std::uint8_t*>(values[i].data()), values[i].size()));
 }
 
 /// A class names its customer or its group, as its kind says: the other field is closed.
@@ -150,8 +150,7 @@ public:
     ErrorOr<int> record_type(ArchiveDesc& archive, bool from_record, ByteView data_record) override {
         if (from_record)
             return static_cast<int>(type_of(static_cast<int>(archive.record_of<DBCSRecord>().type.get())));
-        return static_cast<int>(
-            type_of(type_choice_offset < data_record.size() ? data_record[type_choice_offset] : 0));
+        return static_cast<int>(type_of(type_choice_offset < data_record.size() ? data_record[type_choice_offset] : 0));
     }
 
     ErrorCode new_record(ArchiveDesc& archive, ByteSpan) override {
