@@ -80,7 +80,7 @@ protected:
     /// The archives that have no window yet get a handler, and so a descriptor at the next login.
     void add_warehouse_handlers() {
         driver.call([] {
-            add_bare_archive_handlers({"DBAG"_cc, "DBMG"_cc, "DBLI"_cc, "DBCS"_cc});
+            add_bare_archive_handlers({"DBAG"_cc, "DBMG"_cc, "DBLI"_cc});
             (void)close_database();
             open_database();
         });
