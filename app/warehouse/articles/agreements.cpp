@@ -99,7 +99,9 @@ void collect_agreement_rows(ArchiveDesc& archive) {
             rows.push_back(stored_row_of(*row));
     const std::size_t room = std::max(rows.size(), static_cast<std::size_t>(archive.window.rows_allocated));
     archive.window.rows.assign(room * sizeof(DBRQRow), 0);
-    std::memcpy(archive.window.rows.data(), rows.data(), rows.size() * sizeof(DBRQRow));
+    // An agreement without rows has no bytes to copy, nor an address for them.
+    if (!rows.empty())
+        std::memcpy(archive.window.rows.data(), rows.data(), rows.size() * sizeof(DBRQRow));
     archive.window.rows_allocated = static_cast<int>(room);
     archive.window.rows_in_use = static_cast<int>(rows.size());
 }
