@@ -48,12 +48,8 @@ void show_years(InventoryYearsForm& rows) {
         rows.rows[i].ina1 = static_cast<std::int16_t>(first + static_cast<int>(i));
 }
 
-void redraw_years(const InventoryWindowState& state) {
-    if (FormView* view = state.pages.page(years_page))
-        (void)view->update_field(0);
-}
-
-/// The record's years into their rows; what no row shows is kept aside for the collect.
+/// The record's years into their rows; what no row shows is kept aside for the collect. The window draws its pages
+/// once the handler has filled them.
 void load_years(ArchiveDesc& archive) {
     InventoryWindowState& state = inventory_state(archive);
     const DBINRecord& record = archive.record_of<DBINRecord>();
@@ -71,7 +67,6 @@ void load_years(ArchiveDesc& archive) {
                          .inu1 = year.last_cost};
     }
     show_years(*rows);
-    redraw_years(state);
 }
 
 void clear_years(ArchiveDesc& archive) {
@@ -80,7 +75,6 @@ void clear_years(ArchiveDesc& archive) {
     if (InventoryYearsForm* rows = state.pages.page_record<InventoryYearsForm>(years_page)) {
         *rows = {};
         show_years(*rows);
-        redraw_years(state);
     }
 }
 
