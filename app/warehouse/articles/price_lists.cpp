@@ -106,10 +106,8 @@ public:
 
     ErrorCode new_record(ArchiveDesc& archive, ByteSpan data_record) override {
         close_progress(archive);
-        TRY(CodedArchiveSelectors::new_record(archive, data_record));
-        if (FormView* page = record_form(archive))
-            show_reference_list(*page, PriceReference{});
-        return ok;
+        // The form's refresh, which follows, shows the reference list as the new list has it.
+        return CodedArchiveSelectors::new_record(archive, data_record);
     }
     ErrorCode load(ArchiveDesc& archive) override {
         close_progress(archive);
