@@ -18,8 +18,6 @@ const Amount minus_one = Amount::from_units(-1, 0);
 
 AccountCurrency working_currency(const CompanyRules& rules) { return rules.currency_of(rules.selected_year); }
 
-bool is_euro(AccountCurrency currency) { return currency == AccountCurrency::Euro; }
-
 /// One half of the prices, worked out at its currency's decimals.
 class KitHalf {
 public:
@@ -125,15 +123,6 @@ private:
     std::vector<std::size_t> repriced_;
 };
 
-/// A value per unit is typed in the currency of the prices; the other half takes its conversion.
-ParsedDiscount discount_in(const CompanyRules& rules, ParsedDiscount discount, AccountCurrency currency) {
-    if (discount.kind != discount_kind::value_per_unit || is_euro(currency) == is_euro(rules.price_currency))
-        return discount;
-    discount.value =
-        is_euro(currency) ? convert_price_to_c2(rules, discount.value) : convert_price_to_c1(rules, discount.value);
-    return discount;
-}
-
 constexpr AccountCurrency both_currencies[] = {AccountCurrency::Lire, AccountCurrency::Euro};
 
 } // namespace
@@ -175,7 +164,7 @@ ErrorCode reprice_kit_by_variation(const CompanyRules& rules, std::span<KitRowPr
         return parsed.kind;
     for (const AccountCurrency currency : both_currencies) {
         KitHalf half(rules, rows, currency);
-        const ParsedDiscount discount = discount_in(rules, parsed, currency);
+        const ParsedDiscount discount = discount_in_currency(rules, parsed, currency);
         const Amount before = half.total();
         const Amount repriced = half.repriced_total();
         half.apply(discount);
