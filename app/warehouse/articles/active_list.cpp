@@ -140,15 +140,21 @@ void lay_out_lists(DialogObject& dialog, ActiveListWindow& window) {
     WMSetListRowProc(dialog, "LIST"_cc, list_rows(window.lists));
 }
 
-/// The chosen list becomes the active one and its price shows at once; a price typed over before is dropped.
+/// The chosen list becomes the company's active one, and the article shown shows its price at once, dropping a price
+/// typed over before.
 bool choose_list(DialogObject& dialog, const ActiveListWindow& window) {
     const auto& data = dialog.data<ActiveListData>();
     const int row = data.list.selected_row.get();
-    ArchiveDesc* archive = find_archive_desc(articles);
-    if (!archive || row < 1 || row > static_cast<int>(window.lists->size()))
+    if (row < 1 || row > static_cast<int>(window.lists->size()))
         return false;
-    show_active_list_price(*archive, static_cast<std::int32_t>((*window.lists)[static_cast<std::size_t>(row - 1)].id),
-                           ActiveListReference::RecordId);
+    const ListEntry& chosen = (*window.lists)[static_cast<std::size_t>(row - 1)];
+    ArchiveDesc* archive = find_archive_desc(articles);
+    if (!archive) {
+        if (const ErrorCode stored = make_list_active(chosen.number); stored.failed())
+            report_error(stored, "SYST"_cc);
+        return true;
+    }
+    show_active_list_price(*archive, static_cast<std::int32_t>(chosen.id), ActiveListReference::RecordId);
     article_state(*archive).list_price.changed = false;
     return true;
 }

@@ -3,6 +3,7 @@
 // article takes them when it is saved.
 #include "app/warehouse/articles/active_supplier.h"
 
+#include "app/archives/amounts.h"
 #include "app/archives/business_tables.h"
 #include "app/archives/form_values.h"
 #include "app/archives/layout_windows.h"
@@ -10,6 +11,7 @@
 #include "app/archives/record_window_access.h"
 #include "app/archives/sub_dialogs.h"
 #include "app/archives/tables/table_forms.h"
+#include "app/shell/coded_fields.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "app/warehouse/articles/article_state.h"
@@ -122,8 +124,11 @@ void show_in_article_form(FormView& view, const SupplierCopy& copy, const Amount
     show(view, "MGAR"_cc, active.article_code);
 }
 
-/// A supplier's purchase price follows the list price less its discount; a zero list price leaves it as it is.
+/// A supplier's purchase price follows the list price less its discount; a zero list price leaves it as it is, and so
+/// does a supplier not yet named.
 void follow_list_price(FormView& view, ActiveSupplierForm& form, const SupplierFields& fields) {
+    if ((form.*fields.code).is_blank() && (form.*fields.discount).is_blank())
+        return;
     price_less_discount(view, fields.price_field, form.mgli, (form.*fields.discount).view());
 }
 
@@ -195,6 +200,7 @@ ErrorCode active_supplier_field_proc(FieldCall& call) {
 /// What the window keeps while it is open.
 struct ActiveSupplierWindow {
     std::optional<MenusDisabled> menus;
+    bool shown_second_currency = false; ///< as the program showed amounts before the window opened
 };
 
 void fill_window(DialogObject& dialog) {
@@ -212,8 +218,10 @@ void fill_window(DialogObject& dialog) {
 bool accept_suppliers(DialogObject& dialog) {
     ArchiveDesc* archive = find_archive_desc(articles);
     const ActiveSupplierForm* form = supplier_form(dialog);
-    if (!archive || !form)
+    if (!form)
         return false;
+    if (!archive)
+        return true;
     SupplierCopy& copy = article_state(*archive).suppliers;
     copy = copy_of_form(*form);
     if (FormView* article = record_form(*archive))
@@ -229,6 +237,10 @@ ErrorCode active_supplier_window_proc(const DialogEvent& event) {
         case WLayout: WMSetFormFieldProc(dialog, "FM01"_cc, active_supplier_field_proc); break;
         case WSet:
             window.menus.emplace();
+            // Over the article window the amounts stay in the currency that it shows; alone, in the year's.
+            window.shown_second_currency = shows_second_currency();
+            if (!article_form())
+                set_shows_second_currency(get_selected_year_currency() == AccountCurrency::Euro);
             fill_window(dialog);
             set_form_colors(event.window, dialog, "FM01"_cc);
             Item(dialog, "FM01"_cc).accept();
@@ -238,7 +250,10 @@ ErrorCode active_supplier_window_proc(const DialogEvent& event) {
             Item(dialog, "buts"_cc).enable_only(mask_of(cancel_button) | (changed ? mask_of(accept_button) : 0u));
             break;
         }
-        case WClose: window.menus.reset(); break;
+        case WClose:
+            window.menus.reset();
+            set_shows_second_currency(window.shown_second_currency);
+            break;
         default: break;
     }
     if (event.pressed("buts"_cc, cancel_button))
