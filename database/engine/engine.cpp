@@ -152,13 +152,15 @@ ErrorCode Engine::insert_derived_records(const DerivedRecords& records) {
     // Beyond the last possible id and filing of an entry.
     const std::string past_entries(5, '\xFF');
     const std::string first_filing(1, '\0');
-    const SqlValues values{records.first_ref,    records.record_before, records.record_after, records.source.from,
-                           records.source.to,    records.entry_before,  records.entry_after,  past_entries,
-                           records.ids,          first_filing};
     // The records first: the entries that they are left out for are those there before.
     const bool as_text = joins_bytes_as_text();
-    TRY(link().send(as_text ? derived_records_as_text : derived_records, values));
-    return link().send(as_text ? derived_keys_as_text : derived_keys, values);
+    TRY(link().send(as_text ? derived_records_as_text : derived_records,
+                    {records.first_ref, records.record_before, records.record_after, records.source.from,
+                     records.source.to, records.entry_before, records.entry_after, past_entries}));
+    return link().send(as_text ? derived_keys_as_text : derived_keys,
+                       {records.first_ref, records.record_before, records.record_after, records.source.from,
+                        records.source.to, records.entry_before, records.entry_after, past_entries, records.ids,
+                        first_filing});
 }
 
 ErrorCode Engine::erase_filed_records(const NameRange& range) {
