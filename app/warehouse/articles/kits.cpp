@@ -19,6 +19,7 @@
 #include "resources/tables/tables.h"
 #include "resources/warehouse/kits.h"
 #include "resources/warehouse/messages.h"
+#include "resources/warehouse/stock_rules.h"
 
 #include <algorithm>
 #include <vector>
@@ -179,7 +180,7 @@ ErrorCode fill_kit_row(FormView& view, KitRowsRow& row, std::size_t position) {
     if (TRY_VALUE(db::find(component, ArticleKey::by_code, row.mxcd)) == 0)
         return msg::code_not_found;
     if (component.type.get() == ArticleType::Kit)
-        return msg::kit_as_component;
+        return msg::kit_in_kit;
     row.mxde = component.description.view();
     row.mxqt = Quantity::from_units(1, 0);
     row.mxpr = component.sale_price;
