@@ -41,20 +41,20 @@ ScannerFlags completed_codes() { return session().status.scanner.get(); }
 
 // ---- Codes, the same on every page of an article ----
 
-/// A code that the company completes as an EAN-13 must be all digits; the completed code replaces the typed one.
-ErrorCode complete_code(FormView& view, Text<16>& code, ScannerFlags flag) {
+/// A code that the company completes as an EAN-13 must be all digits; the completed code replaces the typed one in
+/// the committed field, which the form then shows.
+ErrorCode complete_code(Text<16>& code, ScannerFlags flag) {
     if (!has(completed_codes(), flag) || code.is_blank())
         return ok;
     if (!is_numeric_code(code.view()))
         return msg::code_not_numeric;
-    if (complete_ean13(code))
-        (void)view.update_field(view.current_field());
+    (void)complete_ean13(code);
     return ok;
 }
 
 /// The article's own code: completed as the company asks, and not one that another article has.
-ErrorCode check_article_code(FieldCall& call, Text<16>& code) {
-    TRY(complete_code(call.view, code, ScannerFlags::ArticleCode));
+ErrorCode check_article_code(Text<16>& code) {
+    TRY(complete_code(code, ScannerFlags::ArticleCode));
     if (get_record_state(articles) != record_state::stored && TRY_VALUE(db::exists(ArticleKey::by_code, code)))
         return msg::code_exists;
     return ok;
@@ -82,8 +82,12 @@ FormView* page(const FieldCall& call, FourCharCode item) {
     return dialog ? WMGetFormView(*dialog, item) : nullptr;
 }
 
-KitHeadForm* kit_head(FormView* view) { return view && view->shows<KitHeadForm>() ? view->form<KitHeadForm>() : nullptr; }
-KitRowsForm* kit_rows(FormView* view) { return view && view->shows<KitRowsForm>() ? view->form<KitRowsForm>() : nullptr; }
+KitHeadForm* kit_head(FormView* view) {
+    return view && view->shows<KitHeadForm>() ? view->form<KitHeadForm>() : nullptr;
+}
+KitRowsForm* kit_rows(FormView* view) {
+    return view && view->shows<KitRowsForm>() ? view->form<KitRowsForm>() : nullptr;
+}
 
 /// The rows with a code, as the rule of kit prices takes them, and where each stands in the form.
 struct KitRowsInForm {
@@ -195,7 +199,7 @@ constexpr int next_row_code = row_fields;
 
 ErrorCode change_component(FieldCall& call, KitRowsRow& row, std::size_t position) {
     row.mxcd = committed(call, row.mxcd);
-    TRY(complete_code(call.view, row.mxcd, ScannerFlags::ArticleCode));
+    TRY(complete_code(row.mxcd, ScannerFlags::ArticleCode));
     const bool searching = has(completed_codes(), ScannerFlags::Enabled);
     if (row.mxcd.is_blank()) {
         clear_kit_row(call.view, row, position);
@@ -245,7 +249,7 @@ bool is_standard(const DBMGRecord& article) {
 /// that is not there, changes nothing.
 ErrorCode change_primary(FieldCall& call, AssociatedArticleForm& form) {
     form.mgcg = committed(call, form.mgcg);
-    TRY(complete_code(call.view, form.mgcg, ScannerFlags::ArticleCode));
+    TRY(complete_code(form.mgcg, ScannerFlags::ArticleCode));
     if (form.mgcg.is_blank()) {
         form.mgdk = Text<40>();
         form.mgct = Text<6>();
@@ -280,13 +284,13 @@ ErrorCode kit_head_field_proc(FieldCall& call) {
         return ok;
     }
     switch (call.code) {
-        case "MGCD"_cc: head->mgcd = committed(call, head->mgcd); return check_article_code(call, head->mgcd);
+        case "MGCD"_cc: head->mgcd = committed(call, head->mgcd); return check_article_code(head->mgcd);
         case "MGAF"_cc:
             head->mgaf = committed(call, head->mgaf);
-            return complete_code(call.view, head->mgaf, ScannerFlags::AlternativeCode);
+            return complete_code(head->mgaf, ScannerFlags::AlternativeCode);
         case "MGBC"_cc:
             head->mgbc = committed(call, head->mgbc);
-            return complete_code(call.view, head->mgbc, ScannerFlags::Barcode);
+            return complete_code(head->mgbc, ScannerFlags::Barcode);
         case "MGCT"_cc: return check_category(committed(call, head->mgct));
         case "MGWI"_cc: reprice_to_wanted_total(call, *head); return ok;
         case "MGVR"_cc: return reprice_by_variation(call, *head);
@@ -318,13 +322,13 @@ ErrorCode associated_field_proc(FieldCall& call) {
         return ok;
     }
     switch (call.code) {
-        case "MGCD"_cc: form->mgcd = committed(call, form->mgcd); return check_article_code(call, form->mgcd);
+        case "MGCD"_cc: form->mgcd = committed(call, form->mgcd); return check_article_code(form->mgcd);
         case "MGAF"_cc:
             form->mgaf = committed(call, form->mgaf);
-            return complete_code(call.view, form->mgaf, ScannerFlags::AlternativeCode);
+            return complete_code(form->mgaf, ScannerFlags::AlternativeCode);
         case "MGBC"_cc:
             form->mgbc = committed(call, form->mgbc);
-            return complete_code(call.view, form->mgbc, ScannerFlags::Barcode);
+            return complete_code(form->mgbc, ScannerFlags::Barcode);
         case "MGCG"_cc: return change_primary(call, *form);
         case "MGCT"_cc: return check_category(committed(call, form->mgct));
         default: return ok;

@@ -1,11 +1,11 @@
 // "Listino Attivo" on its own: the list chosen becomes the company's active list on the server, and "Annulla" changes
 // nothing.
+#include "app/program.h"
 #include "app/warehouse/articles/active_list.h"
 #include "database/database.h"
 #include "database/qrm.h"
 #include "records/core/syst.h"
 #include "records/warehouse/dbli.h"
-#include "app/program.h"
 #include "tests/app/support/preset_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/testing.h"

@@ -1,10 +1,10 @@
 // "Fornitore attivo" on its own: a supplier's class of discounts gives its discount and purchase price, a supplier
 // without one keeps the discount typed, an unknown supplier is refused, and the list price moves every price.
+#include "app/program.h"
 #include "app/warehouse/articles/active_supplier.h"
 #include "database/database.h"
 #include "records/ledger/dbcf.h"
 #include "records/tables/tbsc.h"
-#include "app/program.h"
 #include "tests/app/support/preset_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
@@ -23,8 +23,8 @@ protected:
             discount.code = "A1";
             discount.expression = "10+5";
             ASSERT_GT(db::append(discount).value(), 0);
-            for (const auto& [code, name, class_code] : {std::tuple{"F09001", "Ferramenta Alfa", "A1"},
-                                                         std::tuple{"F09002", "Bulloneria Beta", "  "}}) {
+            for (const auto& [code, name, class_code] :
+                 {std::tuple{"F09001", "Ferramenta Alfa", "A1"}, std::tuple{"F09002", "Bulloneria Beta", "  "}}) {
                 DBCFRecord supplier{};
                 supplier.code = code;
                 supplier.name = name;
