@@ -64,11 +64,10 @@ std::optional<DBLIRecord> read_list(std::int32_t list, ActiveListReference refer
     return record;
 }
 
-/// The record number of the article shown: the one just given to a new article once it is stored.
-RecordId article_id(ArchiveDesc& archive) {
-    if (archive.window.record_id != 0)
-        return archive.window.record_id;
-    return static_cast<RecordId>(archive.record_of<DBMGRecord>().head.number.get());
+/// The record number of the article saved: a new one's is the number that the database has just given it.
+RecordId saved_article_id(const ArchiveDesc& archive) {
+    return archive.window.record_id != 0 ? archive.window.record_id
+                                         : static_cast<RecordId>(archive.window.head.number.get());
 }
 
 /// Makes the list the company's active one: the status block is read again first, so that only this value changes.
@@ -187,7 +186,9 @@ void show_active_list_price(ArchiveDesc& archive, std::int32_t list, ActiveListR
     if (found) {
         shown.number = found->number.get();
         DBLPRecord row;
-        const RecordId article = article_state(archive).list_price.article;
+        // A new article has no row in any list yet.
+        const RecordId article = archive.window.record_id;
+        article_state(archive).list_price.article = article;
         if (article != 0 && db::value_or_reported(db::find(row, ListPriceKey::by_list_and_article, found->number,
                                                            Int32(static_cast<std::int32_t>(article)))) != 0) {
             shown.description = found->long_description;
@@ -211,7 +212,7 @@ ErrorCode store_active_list_price(ArchiveDesc& archive) {
     if (!state.changed || !view)
         return ok;
     state.changed = false;
-    const RecordId article = article_id(archive);
+    const RecordId article = saved_article_id(archive);
     state.article = article;
     DBLPRecord row;
     const std::int16_t list = shown<Int16>(*view, "MGLN"_cc).get();
