@@ -60,6 +60,19 @@ ErrorCode check_article_code(Text<16>& code) {
     return ok;
 }
 
+/// The codes that every page of an article has: its own, the alternative one and the bar code. None for another
+/// field.
+std::optional<ErrorCode> check_codes(const FieldCall& call, Text<16>& code, Text<16>& alternative, Text<16>& barcode) {
+    switch (call.code) {
+        case "MGCD"_cc: code = committed(call, code); return check_article_code(code);
+        case "MGAF"_cc:
+            alternative = committed(call, alternative);
+            return complete_code(alternative, ScannerFlags::AlternativeCode);
+        case "MGBC"_cc: barcode = committed(call, barcode); return complete_code(barcode, ScannerFlags::Barcode);
+        default: return std::nullopt;
+    }
+}
+
 /// A category with fewer than three characters is a group of categories, not one an article can be filed under.
 ErrorCode check_category(const Text<6>& code) {
     TBCTRecord category;
@@ -283,14 +296,9 @@ ErrorCode kit_head_field_proc(FieldCall& call) {
         show_kit_total(&call.view, page(call, rows_page));
         return ok;
     }
+    if (const std::optional<ErrorCode> code = check_codes(call, head->mgcd, head->mgaf, head->mgbc))
+        return *code;
     switch (call.code) {
-        case "MGCD"_cc: head->mgcd = committed(call, head->mgcd); return check_article_code(head->mgcd);
-        case "MGAF"_cc:
-            head->mgaf = committed(call, head->mgaf);
-            return complete_code(head->mgaf, ScannerFlags::AlternativeCode);
-        case "MGBC"_cc:
-            head->mgbc = committed(call, head->mgbc);
-            return complete_code(head->mgbc, ScannerFlags::Barcode);
         case "MGCT"_cc: return check_category(committed(call, head->mgct));
         case "MGWI"_cc: reprice_to_wanted_total(call, *head); return ok;
         case "MGVR"_cc: return reprice_by_variation(call, *head);
@@ -321,14 +329,9 @@ ErrorCode associated_field_proc(FieldCall& call) {
         refresh_associated(call.view, *form);
         return ok;
     }
+    if (const std::optional<ErrorCode> code = check_codes(call, form->mgcd, form->mgaf, form->mgbc))
+        return *code;
     switch (call.code) {
-        case "MGCD"_cc: form->mgcd = committed(call, form->mgcd); return check_article_code(form->mgcd);
-        case "MGAF"_cc:
-            form->mgaf = committed(call, form->mgaf);
-            return complete_code(form->mgaf, ScannerFlags::AlternativeCode);
-        case "MGBC"_cc:
-            form->mgbc = committed(call, form->mgbc);
-            return complete_code(form->mgbc, ScannerFlags::Barcode);
         case "MGCG"_cc: return change_primary(call, *form);
         case "MGCT"_cc: return check_category(committed(call, form->mgct));
         default: return ok;
