@@ -1,5 +1,7 @@
 #include "app/warehouse/warehouse.h"
 
+#include "app/warehouse/articles/active_list.h"
+#include "app/warehouse/articles/active_supplier.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/warehouse/declared_handlers.h"
 
@@ -7,4 +9,9 @@ void register_warehouse(ProgramRegistry& registry) {
     const UseProgramRegistry filling(registry);
     // The archives' handlers, which their declarations in resources/warehouse/ name.
     declared::register_warehouse_handlers(registry);
+}
+
+void add_warehouse_procedures(ProcedureTable& procedures) {
+    add_active_supplier_procedures(procedures);
+    add_active_list_procedures(procedures);
 }
