@@ -96,7 +96,7 @@ bool FMRecordIsForm(int number, std::size_t size, int wanted, std::size_t wanted
 
 FormView::FormView(const FormDef& def, DialogObject* dialog, WindowId window, FourCharCode owner, FieldProc procedure)
     : def_(def), dialog_(dialog), window_(window), owner_(owner), procedure_(std::move(procedure)),
-      per_row_(std::max(def.fields_per_row(), 1)) {
+      per_row_(std::max(def.fields_per_row(), 1)), page_(def.pages.empty() ? 0 : 1) {
     // The table of one row is repeated for every row of a list form, each a row further into the record.
     for (int row = 0; row < def.data_rows; ++row)
         for (const FormField& field : def.fields) {
@@ -160,7 +160,7 @@ void FormView::move_to(Point origin) {
 void FormView::place_hot_spots() {
     hot_spots_ = HotSpots(visible_slots_);
     for (int slot = 0; slot < visible_slots_; ++slot)
-        if (!places_[slot].field.is_empty())
+        if (!places_[slot].field.is_empty() && page_of(index_of_slot(slot)) == page_)
             hot_spots_.add(places_[slot].field, slot + 1);
     // The field being typed moves with its slot.
     if (const int slot = open_ && edit_.open ? slot_of(current_) : -1; slot >= 0)
@@ -302,7 +302,25 @@ bool FormView::is_protected(int index) const {
 }
 
 bool FormView::is_hidden(int index) const {
-    return slot_def(index).hidden || has(slot_flags(index), SlotFlags::Hidden);
+    return slot_def(index).hidden || has(slot_flags(index), SlotFlags::Hidden) || page_of(index) != page_;
+}
+
+ErrorCode FormView::set_page(int page) {
+    if (page < 1 || page > page_count())
+        return ER_PARAM;
+    if (page == page_)
+        return ok;
+    if (open_) {
+        if (const ErrorCode committed = commit(0); committed.value() > 0)
+            return committed;
+        close_field();
+    }
+    // The form is not left: the user only looks elsewhere, so no check of the whole form runs.
+    current_ = -1;
+    page_ = page;
+    place_hot_spots();
+    invalidate(bounds());
+    return ok;
 }
 
 // What the slots show.
@@ -418,6 +436,8 @@ void FormView::draw_slot(int slot) {
 void FormView::draw_statics() {
     for (std::size_t box = 0; box < group_boxes_.size(); ++box) {
         const FormStaticDef& item = def_.statics[box];
+        if (item.page != page_)
+            continue;
         if (item.kind == FormStaticDef::Kind::GroupBox)
             draw_group_frame(group_boxes_[box], item.text);
         else
@@ -492,8 +512,10 @@ std::vector<std::string> FormView::layout_faults() const {
             continue;
         if (!def_.is_list() && GXTextWidth(def_.slots[slot % per_row_].label) > places_[slot].label.width())
             faults.push_back("the label of " + name(slot) + " is cut");
+        // The pages of a form lie one over the other.
         for (int other = slot + 1; other < visible_slots_; ++other)
-            if (!places_[other].field.is_empty() && field.intersects(places_[other].field))
+            if (!places_[other].field.is_empty() && page_of(other) == page_of(slot) &&
+                field.intersects(places_[other].field))
                 faults.push_back(name(slot) + " overlaps " + name(other));
     }
     return faults;
@@ -529,6 +551,12 @@ int FormView::scroll_rows(int rows) {
 }
 
 void FormView::make_visible(int index) {
+    // A field opened on another page, as a refusal sends the user back to it, brings its page.
+    if (page_count() > 0 && page_of(index) != page_) {
+        page_ = page_of(index);
+        place_hot_spots();
+        invalidate(bounds());
+    }
     if (!def_.is_list() || slot_of(index) >= 0)
         return;
     const int row = index / per_row_;
