@@ -173,7 +173,8 @@ void load_kit_rows(ArchiveDesc& archive, FormView& rows) {
             std::memcpy(description.bytes.data(), text.data(), std::min(text.size(), description.bytes.size()));
         }
     }
-    (void)rows.update_field(0);
+    // The rows' procedure hears the refresh, and totals the kit from the rows now shown.
+    rows.redraw_all();
 }
 
 /// The rows with a component, packed from the first: a blank row between two is not stored.
