@@ -170,6 +170,9 @@ public:
         enable_side_buttons(archive, false);
         enable_buttons(archive, archive.record_type == standard_type ? shown_buttons : 0);
         prepare_numbering(state);
+        // A new article shows the active list too: it has no row there yet, so a price typed for it is not kept.
+        state.list_price = ActiveListPrice{};
+        show_active_list_price(archive, session().status.till_price_list.get(), ActiveListReference::Number);
         return ok;
     }
 
