@@ -295,6 +295,9 @@ void load_article_forms(ArticleWindowState& state, ArchiveDesc& archive, FormVie
         load_standard(state, archive, *page, article, duplicate);
     if (type == kit_type && rows)
         load_kit_rows(archive, *rows);
+    // The associated article's procedure hears the refresh, and shows its primary's description.
+    if (type == associated_type && page)
+        page->redraw_all();
 }
 
 void collect_article_forms(ArticleWindowState& state, ArchiveDesc& archive, FormView* page, FormView* rows) {
