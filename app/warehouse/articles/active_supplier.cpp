@@ -4,7 +4,6 @@
 #include "app/warehouse/articles/active_supplier.h"
 
 #include "app/archives/amounts.h"
-#include "app/archives/business_tables.h"
 #include "app/archives/form_values.h"
 #include "app/archives/layout_windows.h"
 #include "app/archives/list_rows.h"
@@ -12,7 +11,6 @@
 #include "app/archives/sub_dialogs.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/shell/coded_fields.h"
-#include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "app/warehouse/articles/article_state.h"
 #include "database/database.h"
@@ -23,8 +21,6 @@
 #include "records/ledger/dbcf.h"
 #include "records/rules/amounts.h"
 #include "records/rules/discounts.h"
-#include "records/rules/percentages.h"
-#include "records/rules/rounding.h"
 #include "records/tables/tbsc.h"
 #include "resources/archives/lookups.h"
 #include "resources/warehouse/article_windows.h"
@@ -37,8 +33,6 @@ namespace {
 constexpr FourCharCode articles = "DBMG"_cc;
 constexpr int cancel_button = 1;
 constexpr int accept_button = 2;
-/// List prices typed with VAT included: bit 0 of the program's option of prices with VAT.
-constexpr int list_prices_with_vat = 1;
 
 /// One supplier's fields in the window's form.
 struct SupplierFields {
@@ -132,21 +126,9 @@ void follow_list_price(FormView& view, ActiveSupplierForm& form, const SupplierF
     price_less_discount(view, fields.price_field, form.mgli, (form.*fields.discount).view());
 }
 
-/// A list price typed with VAT loses the VAT of the article's code.
+/// Another list price moves every supplier's purchase price. It is taken as typed, net of VAT, as the article's own
+/// form takes it.
 void take_list_price(FormView& view, ActiveSupplierForm& form) {
-    if ((program_prefs().vat_inclusive_prints.get() & list_prices_with_vat) != 0) {
-        const FormView* article = article_form();
-        const Percent rate = article ? get_vat_rate(shown<Text<4>>(*article, "MGCI"_cc)) : Percent{};
-        if (rate.is_positive()) {
-            const CompanyRules rules = company_rules();
-            form.mgli = in_both_currencies([&](AccountCurrency currency) {
-                const Amount& gross = half_of(form.mgli, currency);
-                return rounded_difference(rules.decimals(currency, Precision::Prices), gross,
-                                          calc_included_percent(rules, rate, gross, currency, Precision::Prices));
-            });
-            (void)view.update_field("MGLI"_cc);
-        }
-    }
     for (const SupplierFields& fields : supplier_fields)
         follow_list_price(view, form, fields);
 }
