@@ -35,8 +35,6 @@ constexpr std::size_t shortest_category = 3;
 /// Longer than any chain of associated articles a user would make: past it the chain is taken as a loop.
 constexpr int longest_primary_chain = 100;
 
-const Amount minus_one = Amount::from_units(-1, 0);
-
 ScannerFlags completed_codes() { return session().status.scanner.get(); }
 
 // ---- Codes, the same on every page of an article ----
