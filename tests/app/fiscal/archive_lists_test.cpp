@@ -77,10 +77,11 @@ protected:
         driver.call([this] { store_records(); });
     }
 
-    /// The archives that have no window yet get a handler, and so a descriptor at the next login.
+    /// The archives that have no window yet get a handler, and so a descriptor at the next login; the price lists and
+    /// the discount classes have their own.
     void add_warehouse_handlers() {
         driver.call([] {
-            add_bare_archive_handlers({"DBAG"_cc, "DBMG"_cc, "DBLI"_cc, "DBCS"_cc});
+            add_bare_archive_handlers({"DBAG"_cc, "DBMG"_cc});
             (void)close_database();
             open_database();
         });
