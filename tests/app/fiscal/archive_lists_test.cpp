@@ -80,7 +80,7 @@ protected:
     /// The archives that have no window yet get a handler, and so a descriptor at the next login.
     void add_warehouse_handlers() {
         driver.call([] {
-            add_bare_archive_handlers({"DBAG"_cc, "DBMG"_cc, "DBLI"_cc, "DBCS"_cc});
+            add_bare_archive_handlers({"DBAG"_cc, "DBLI"_cc, "DBCS"_cc});
             (void)close_database();
             open_database();
         });
@@ -285,9 +285,10 @@ TEST_F(ArchiveListPrints, EachArticleStartsAPageOfItsOwn) {
 }
 
 TEST_F(ArchiveListPrints, AListWhoseArchiveHasNoHandlerDoesNotStartAndAgentsAreNotOffered) {
+    // The articles have their window now; the price lists have none yet.
     driver.call([] {
         WarehouseArchiveListValues values;
-        values.kind = WarehouseArchiveKind::Articles;
+        values.kind = WarehouseArchiveKind::PriceLists;
         print_archive_lists(values, {});
     });
     EXPECT_FALSE(driver.find_window("Stampa"));
