@@ -2,6 +2,7 @@
 
 #include "app/warehouse/articles/active_list.h"
 #include "app/warehouse/articles/active_supplier.h"
+#include "app/warehouse/discounts/class_search.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/warehouse/declared_handlers.h"
 
@@ -14,4 +15,5 @@ void register_warehouse(ProgramRegistry& registry) {
 void add_warehouse_procedures(ProcedureTable& procedures) {
     add_active_supplier_procedures(procedures);
     add_active_list_procedures(procedures);
+    add_class_search_procedures(procedures);
 }

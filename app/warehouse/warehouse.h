@@ -2,11 +2,10 @@
 // framework agreements and discount classes.
 #pragma once
 
-#include "framework/ui/members/procedure_table.h"
-
 class ProgramRegistry;
+class ProcedureTable;
 
 /// Their declarations and handlers; each archive's command is offered once both are there.
 void register_warehouse(ProgramRegistry& registry);
-/// The window procedures of the warehouse's own dialogs.
+/// The procedures of the warehouse's own windows.
 void add_warehouse_procedures(ProcedureTable& procedures);
