@@ -383,3 +383,54 @@ TEST_P(PriceLists, AListIsStoredWithAllItsRowsOrNotAtAll) {
 }
 
 } // namespace
+
+namespace {
+
+QRMRequestRef article_request(RequestCode code, RecordId id, ByteView record = {}) {
+    QRMLocalRequest header;
+    QRMFillSimpleHeader(header, DBMGRecord::archive_code, code, id);
+    header.master_length = static_cast<int>(record.size());
+    header.master_count = record.empty() ? 0 : 1;
+    QRMRequestRef made = QRMInitNewReq(header);
+    must(QRMAppendData2Req(*made, record));
+    return made;
+}
+
+/// The window holds the article locked while a movement posts its purchase: the window's save of the description
+/// keeps the purchase, and the bytes that no form shows stay as they were.
+TEST_F(WarehouseRules, FiguresPostedWhileTheArticleIsEditedSurviveItsSave) {
+    const RecordId id = id_of("VITE");
+    must(db::modify<DBMGRecord>(id, [](DBMGRecord& stored) {
+        stored.surcharge = 2.5_dec;
+        stored.price_trend = -1;
+    }));
+    const db::RecordLock lock(DBMGRecord::archive_code, id);
+    ASSERT_OK(lock.status());
+    const QRMRequestRef read = article_request(RequestCode::Read, id);
+    ASSERT_OK(QRMProcessReq(*read));
+    DBMGRecord shown;
+    const ByteView master = QRMGetMasterPtr(*read);
+    ASSERT_EQ(master.size(), sizeof shown);
+    std::memcpy(&shown, master.data(), sizeof shown);
+
+    OtherWorkstation posting(database);
+    ASSERT_OK(posting.run([&] {
+        return db::modify<DBMGRecord>(id, [](DBMGRecord& stored) {
+            stored.stock[0].latest.purchases.quantity = 10_dec;
+        });
+    }));
+    shown.description = "Vite zincata 4x20";
+    ASSERT_OK(QRMProcessReq(*article_request(RequestCode::Update, id, bytes_of(shown))));
+
+    DBMGRecord saved;
+    ASSERT_OK(db::read(saved, id));
+    EXPECT_EQ(saved.description, "Vite zincata 4x20");
+    EXPECT_TRUE(saved.stock[0].latest.purchases.quantity == 10_dec);
+    EXPECT_TRUE(saved.surcharge == 2.5_dec);
+    EXPECT_EQ(saved.price_trend, -1);
+    DBMGRecord in_second;
+    ASSERT_OK(db::read(in_second, id, warehouse_from_code("02")));
+    EXPECT_TRUE(in_second.stock[0].latest.purchases.quantity.is_zero());
+}
+
+} // namespace
