@@ -45,9 +45,8 @@ double opening_among(int count) {
 
 Comparison::Side opening(int count) {
     return measured_once("warehouse.article_by_barcode",
-                         std::to_string(lookups) + " articles among " + std::to_string(count), [count] {
-                             return opening_among(count);
-                         });
+                         std::to_string(lookups) + " articles among " + std::to_string(count),
+                         [count] { return opening_among(count); });
 }
 
 const Comparison article_by_barcode("warehouse.article_by_barcode", 2.0, opening(many), opening(few));

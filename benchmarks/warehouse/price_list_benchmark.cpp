@@ -59,11 +59,10 @@ db::StoreId store_of(FourCharCode code) {
 }
 
 /// The statements that the engine runs to make a list's rows on SQLite, with the same values.
-constexpr const char* source =
-    " FROM (SELECT k.entry AS entry, row_number() OVER (ORDER BY k.entry) AS n FROM keys k"
-    " WHERE k.entry >= ?4 AND k.entry < ?5 AND NOT EXISTS (SELECT 1 FROM keys d"
-    " WHERE d.entry > CAST(?6 || substr(k.entry, 6, 4) || ?7 AS BLOB)"
-    " AND d.entry < CAST(?6 || substr(k.entry, 6, 4) || ?7 || ?8 AS BLOB))) s";
+constexpr const char* source = " FROM (SELECT k.entry AS entry, row_number() OVER (ORDER BY k.entry) AS n FROM keys k"
+                               " WHERE k.entry >= ?4 AND k.entry < ?5 AND NOT EXISTS (SELECT 1 FROM keys d"
+                               " WHERE d.entry > CAST(?6 || substr(k.entry, 6, 4) || ?7 AS BLOB)"
+                               " AND d.entry < CAST(?6 || substr(k.entry, 6, 4) || ?7 || ?8 AS BLOB))) s";
 
 class DirectStatements {
 public:
@@ -76,9 +75,10 @@ public:
         }
         sqlite3_open(location.address.c_str(), &database_);
         sqlite3_exec(database_, "PRAGMA synchronous = FULL; PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
-        records_ = prepare("INSERT INTO records (ref, data) SELECT ?1 + s.n, CAST(?2 || substr(s.entry, 13, 1) ||"
-                           " substr(s.entry, 12, 1) || substr(s.entry, 11, 1) || substr(s.entry, 10, 1) || ?3 AS BLOB)" +
-                           std::string(source));
+        records_ =
+            prepare("INSERT INTO records (ref, data) SELECT ?1 + s.n, CAST(?2 || substr(s.entry, 13, 1) ||"
+                    " substr(s.entry, 12, 1) || substr(s.entry, 11, 1) || substr(s.entry, 10, 1) || ?3 AS BLOB)" +
+                    std::string(source));
         keys_ = prepare("INSERT INTO keys (entry, ref) SELECT CAST(?6 || substr(s.entry, 6, 4) || ?7 ||"
                         " substr(?9, CAST(4 * s.n - 3 AS INTEGER), 4) || ?10 AS BLOB), ?1 + s.n" +
                         std::string(source));
@@ -182,9 +182,10 @@ double create_directly() {
     });
 }
 
-const Comparison price_list_creation(
-    "warehouse.price_list_creation", 3.0,
-    measured_once("warehouse.price_list_creation", "a list over 50,000 articles in the program", create_in_program),
-    measured_once("warehouse.price_list_creation", "the same rows by the two statements alone", create_directly));
+const Comparison price_list_creation("warehouse.price_list_creation", 3.0,
+                                     measured_once("warehouse.price_list_creation",
+                                                   "a list over 50,000 articles in the program", create_in_program),
+                                     measured_once("warehouse.price_list_creation",
+                                                   "the same rows by the two statements alone", create_directly));
 
 } // namespace

@@ -36,9 +36,7 @@ protected:
     TestDatabase database{articles};
 };
 
-RecordId id_of(std::string_view code) {
-    return must(db::find_id(ArticleKey::by_code, Text<16>(code)));
-}
+RecordId id_of(std::string_view code) { return must(db::find_id(ArticleKey::by_code, Text<16>(code))); }
 
 db::Request<DBMGRecord> article(std::string_view code, ArticleType type = ArticleType::Standard,
                                 db::RequestOptions options = {}) {
@@ -141,7 +139,8 @@ TEST_F(WarehouseRules, TwoWorkstationsNumberingAutomaticallyGetTwoSetsOfCodes) {
     ASSERT_OK(article("000044").insert());
     auto typed = proposed("VITE-CORTA", "4006381333931", "");
     ASSERT_OK(typed.insert());
-    EXPECT_EQ(std::tuple(typed.record.code, typed.record.barcode), std::tuple(Text<16>("VITE-CORTA"), Text<16>("4006381333931")));
+    EXPECT_EQ(std::tuple(typed.record.code, typed.record.barcode),
+              std::tuple(Text<16>("VITE-CORTA"), Text<16>("4006381333931")));
     EXPECT_EQ(typed.record.distributor_code, "2000000000107");
     auto next = proposed("000044", "", "");
     ASSERT_OK(next.insert());
@@ -162,9 +161,9 @@ TEST_F(WarehouseRules, TheLayoutAndPrefixComeWithTheRequest) {
         {ArticleCodeLayout::CustomerEdition, "XY  ", "XY FERR00009"},
     };
     for (const auto& [layout, prefix, expected] : layouts) {
-        auto request = article("", ArticleType::Standard,
-                               db::automatic_article_codes({.article_code = true, .layout = layout,
-                                                            .prefix = Text<4>(prefix)}));
+        auto request =
+            article("", ArticleType::Standard,
+                    db::automatic_article_codes({.article_code = true, .layout = layout, .prefix = Text<4>(prefix)}));
         request.record.category = "FERR01";
         ASSERT_OK(request.insert()) << expected;
         EXPECT_EQ(request.record.code, expected);
@@ -415,9 +414,8 @@ TEST_F(WarehouseRules, FiguresPostedWhileTheArticleIsEditedSurviveItsSave) {
 
     OtherWorkstation posting(database);
     ASSERT_OK(posting.run([&] {
-        return db::modify<DBMGRecord>(id, [](DBMGRecord& stored) {
-            stored.stock[0].latest.purchases.quantity = 10_dec;
-        });
+        return db::modify<DBMGRecord>(id,
+                                      [](DBMGRecord& stored) { stored.stock[0].latest.purchases.quantity = 10_dec; });
     }));
     shown.description = "Vite zincata 4x20";
     ASSERT_OK(QRMProcessReq(*article_request(RequestCode::Update, id, bytes_of(shown))));
