@@ -1,4 +1,5 @@
 // The articles and the price lists, as the database keeps them whoever sends the request.
+#include "database/administration.h"
 #include "database/posting/warehouse/articles.h"
 #include "database/qrm.h"
 #include "database/record_lock.h"
@@ -279,6 +280,26 @@ TEST_F(WarehouseRules, DeletingAnArticleTakesItsKitPartsPricesAndWarehouseFigure
     }));
     EXPECT_EQ(warehouses, 0);
     EXPECT_TRUE(database.faults().empty());
+}
+
+/// A company that keeps its customers apart keeps its own price lists, over the articles that it shares with the
+/// others, and so the price rows of lists of the same number: those stay while either company still has its list.
+TEST_F(WarehouseRules, ARowSharedWithAListOfAnotherCompanyStaysWithIt) {
+    ASSERT_EQ(add_company("TBUT name=Beta\nTBMA code=01 description=Sede"), 2);
+    ASSERT_OK(QRMClientSetCurrentAzienda(2));
+    set_status([](SystemStatus& status) { status.separation = SeparationFlags::Customers; });
+    auto second = price_list(5);
+    ASSERT_OK(second.insert());
+    ASSERT_OK(QRMClientSetCurrentAzienda(1));
+    auto first = price_list(5);
+    ASSERT_OK(first.insert());
+    EXPECT_EQ(prices_of_list(5).size(), 5u);
+
+    ASSERT_OK(db::remove<DBLIRecord>(first.id()));
+    EXPECT_EQ(prices_of_list(5).size(), 5u);
+    ASSERT_OK(QRMClientSetCurrentAzienda(2));
+    ASSERT_OK(db::remove<DBLIRecord>(second.id()));
+    EXPECT_TRUE(prices_of_list(5).empty());
 }
 
 /// A warehouse that no movement has reached yet has no figures of its own, and reads as zeros.
