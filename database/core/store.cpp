@@ -2,8 +2,8 @@
 
 #include "database/core/index.h"
 #include "database/core/key_codec.h"
-#include "records/record_key.h"
 #include "framework/runtime/windows_1252.h"
+#include "records/record_key.h"
 
 #include <algorithm>
 #include <climits>
@@ -343,6 +343,24 @@ ErrorCode Store::erase_beginning_with(ByteView key) const {
     TRY(edit_state(state));
     state->count -= static_cast<std::int32_t>(entries.size());
     return static_cast<int>(entries.size());
+}
+
+ErrorCode Store::for_each_warehouse_part(RecordId id, const PartVisitor& visit) const {
+    const FieldSet& fields = fields_of(FieldOwner::Warehouse);
+    if (fields.empty())
+        return ok;
+    Storage::Facts parts;
+    TRY(storage_->list_facts(parts_prefix(id), parts));
+    for (const auto& [name, packed] : parts) {
+        if (!is_warehouse_part(name))
+            continue;
+        if (packed.size() != fields.packed_size())
+            return check_size({});
+        ByteVector record = copy_of(archive_->cleared);
+        fields.unpack(packed, record);
+        TRY(visit(static_cast<int>(fact_number(name, 2)), static_cast<Warehouse>(fact_number(name, 3)), record));
+    }
+    return ok;
 }
 
 ErrorCode Store::write_notes(RecordId id, ByteView notes) const {

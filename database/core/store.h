@@ -75,6 +75,11 @@ public:
     ErrorCode insert(RecordId id, ByteView record) const;
     ErrorCode rewrite(RecordId id, ByteView old_record, ByteView record) const;
 
+    /// Each warehouse part that a company has written for the record: the record with that part alone, the rest as
+    /// cleared. A warehouse that has written none reads as cleared, and is not visited.
+    using PartVisitor = std::function<ErrorCode(int company, Warehouse warehouse, ByteView record)>;
+    ErrorCode for_each_warehouse_part(RecordId id, const PartVisitor& visit) const;
+
     /// The mark in the record's head is the caller's to set.
     ErrorCode write_notes(RecordId id, ByteView notes) const;
     ErrorCode write_parts(RecordId id, ByteView record) const;

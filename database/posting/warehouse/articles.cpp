@@ -6,7 +6,6 @@
 #include "database/read_batch.h"
 #include "records/core/cmmn.h"
 #include "records/core/syst.h"
-#include "records/core/tbma.h"
 #include "records/rules/stock.h"
 #include "records/warehouse/dbac.h"
 #include "records/warehouse/dbli.h"
@@ -150,8 +149,8 @@ ErrorCode give_distributor_code(const RuleContext& context, DBMGRecord& article)
     SystemStatus status;
     TRY(read(status, context.company));
     std::int64_t number = std::max(status.distributor_progressive.get(), 0) + 1;
-    const ErrorCode found = first_free(ArticleKey::by_distributor_code, number, article.distributor_code,
-                                       build_distributor_code);
+    const ErrorCode found =
+        first_free(ArticleKey::by_distributor_code, number, article.distributor_code, build_distributor_code);
     if (found == ER_FULL || number > INT32_MAX)
         return msg::distributor_codes_used_up;
     TRY(found);
@@ -222,39 +221,17 @@ bool has_stock(const CompanyRules& rules, const DBMGRecord& article) {
     });
 }
 
-/// The warehouses of a company; the reference one alone while it has none.
-ErrorCode company_warehouses(int company, std::vector<Warehouse>& warehouses) {
-    warehouses.clear();
-    ByteScan scan(TBMARecord::archive_code, 1, {}, Warehouse::Reference, company);
-    TBMARecord warehouse;
-    while (scan.next(writable_bytes_of(warehouse)))
-        warehouses.push_back(warehouse_from_code(warehouse.code.view()));
-    TRY(scan.status());
-    if (warehouses.empty())
-        warehouses.push_back(Warehouse::Reference);
-    return ok;
-}
-
 /// In any warehouse of any company that shares the article, in either open year.
 ErrorCode keep_article_with_stock(const WholeArticle& article) {
     CompanyRules rules;
     TRY(load_company_rules(rules));
-    std::vector<int> companies;
-    TRY(companies_seeing(DBMGRecord::archive_code, TBMARecord::archive_code, companies));
-    const auto key = ArticleKey::by_number(article.record.head.number);
-    for (const int company : companies) {
-        std::vector<Warehouse> warehouses;
-        TRY(company_warehouses(company, warehouses));
-        for (const Warehouse warehouse : warehouses) {
-            ByteScan scan(DBMGRecord::archive_code, ArticleKey::by_number.number, key, warehouse, company);
-            DBMGRecord stored;
-            const bool found = scan.next(writable_bytes_of(stored));
-            TRY(scan.status());
-            if (found && has_stock(rules, stored))
-                return msg::article_has_stock;
-        }
-    }
-    return ok;
+    bool found = false;
+    TRY(for_each_warehouse_of(DBMGRecord::archive_code, article.record.head.number.get(),
+                              [&](int, Warehouse, ByteView record) {
+                                  found = found || has_stock(rules, record_in<DBMGRecord>(record));
+                                  return ok;
+                              }));
+    return found ? msg::article_has_stock : ok;
 }
 
 // Kits and primaries are found by reading every kit part and article: neither archive has a key by that code.
