@@ -13,8 +13,7 @@ namespace db {
 /// `id_offset`. `by_id` is the source's key that holds its ids alone; `archive` has no head, no company part and no
 /// rows, and its one key encodes those four bytes as an id. A source whose record is there already, by that key, gets
 /// none. Returns the count added.
-ErrorCode insert_for_each(FourCharCode archive, ByteView record, std::size_t id_offset, FourCharCode source,
-                          int by_id);
+ErrorCode insert_for_each(FourCharCode archive, ByteView record, std::size_t id_offset, FourCharCode source, int by_id);
 
 /// Erases the records of such an archive whose key begins with these segments, laid out as in a record. Returns the
 /// count erased.

@@ -2,8 +2,8 @@
 
 #include "database/core/index.h"
 #include "database/core/key_codec.h"
-#include "records/record_key.h"
 #include "framework/runtime/windows_1252.h"
+#include "records/record_key.h"
 
 #include <algorithm>
 #include <climits>

@@ -121,17 +121,16 @@ namespace {
 // stores its id with the lowest byte first; the new records' ids come from the list of them, by their rank.
 #define MOXAL_DERIVED_SOURCE(JOIN)                                                                                     \
     " FROM (SELECT k.entry AS entry, row_number() OVER (ORDER BY k.entry) AS n FROM keys k"                            \
-    " WHERE k.entry >= $4 AND k.entry < $5 AND NOT EXISTS (SELECT 1 FROM keys d"                                      \
-    " WHERE d.entry > " JOIN("$6 || substr(k.entry, 6, 4) || $7") " AND d.entry < " JOIN(                           \
+    " WHERE k.entry >= $4 AND k.entry < $5 AND NOT EXISTS (SELECT 1 FROM keys d"                                       \
+    " WHERE d.entry > " JOIN("$6 || substr(k.entry, 6, 4) || $7") " AND d.entry < " JOIN(                              \
         "$6 || substr(k.entry, 6, 4) || $7 || $8") ")) s"
 #define MOXAL_DERIVED_RECORDS(JOIN)                                                                                    \
-    "INSERT INTO records (ref, data) SELECT $1 + s.n, " JOIN(                                                       \
+    "INSERT INTO records (ref, data) SELECT $1 + s.n, " JOIN(                                                          \
         "$2 || substr(s.entry, 13, 1) || substr(s.entry, 12, 1) || substr(s.entry, 11, 1) || substr(s.entry, 10, 1)"   \
         " || $3") MOXAL_DERIVED_SOURCE(JOIN)
 #define MOXAL_DERIVED_KEYS(JOIN)                                                                                       \
-    "INSERT INTO keys (entry, ref) SELECT " JOIN(                                                                   \
-        "$6 || substr(s.entry, 6, 4) || $7 || substr($9, CAST(4 * s.n - 3 AS INTEGER), 4) || $10") ", $1 + s.n"        \
-        MOXAL_DERIVED_SOURCE(JOIN)
+    "INSERT INTO keys (entry, ref) SELECT " JOIN("$6 || substr(s.entry, 6, 4) || $7 || substr($9, CAST(4 * s.n - 3 "   \
+                                                 "AS INTEGER), 4) || $10") ", $1 + s.n" MOXAL_DERIVED_SOURCE(JOIN)
 #define MOXAL_AS_BYTES(bytes) "CAST(" bytes " AS BLOB)"
 #define MOXAL_AS_THEY_ARE(bytes) "(" bytes ")"
 

@@ -1,4 +1,5 @@
 // The articles and the price lists, as the database keeps them whoever sends the request.
+#include "database/administration.h"
 #include "database/posting/warehouse/articles.h"
 #include "database/qrm.h"
 #include "database/record_lock.h"
@@ -36,9 +37,7 @@ protected:
     TestDatabase database{articles};
 };
 
-RecordId id_of(std::string_view code) {
-    return must(db::find_id(ArticleKey::by_code, Text<16>(code)));
-}
+RecordId id_of(std::string_view code) { return must(db::find_id(ArticleKey::by_code, Text<16>(code))); }
 
 db::Request<DBMGRecord> article(std::string_view code, ArticleType type = ArticleType::Standard,
                                 db::RequestOptions options = {}) {
@@ -141,7 +140,8 @@ TEST_F(WarehouseRules, TwoWorkstationsNumberingAutomaticallyGetTwoSetsOfCodes) {
     ASSERT_OK(article("000044").insert());
     auto typed = proposed("VITE-CORTA", "4006381333931", "");
     ASSERT_OK(typed.insert());
-    EXPECT_EQ(std::tuple(typed.record.code, typed.record.barcode), std::tuple(Text<16>("VITE-CORTA"), Text<16>("4006381333931")));
+    EXPECT_EQ(std::tuple(typed.record.code, typed.record.barcode),
+              std::tuple(Text<16>("VITE-CORTA"), Text<16>("4006381333931")));
     EXPECT_EQ(typed.record.distributor_code, "2000000000107");
     auto next = proposed("000044", "", "");
     ASSERT_OK(next.insert());
@@ -162,9 +162,9 @@ TEST_F(WarehouseRules, TheLayoutAndPrefixComeWithTheRequest) {
         {ArticleCodeLayout::CustomerEdition, "XY  ", "XY FERR00009"},
     };
     for (const auto& [layout, prefix, expected] : layouts) {
-        auto request = article("", ArticleType::Standard,
-                               db::automatic_article_codes({.article_code = true, .layout = layout,
-                                                            .prefix = Text<4>(prefix)}));
+        auto request =
+            article("", ArticleType::Standard,
+                    db::automatic_article_codes({.article_code = true, .layout = layout, .prefix = Text<4>(prefix)}));
         request.record.category = "FERR01";
         ASSERT_OK(request.insert()) << expected;
         EXPECT_EQ(request.record.code, expected);
@@ -282,6 +282,26 @@ TEST_F(WarehouseRules, DeletingAnArticleTakesItsKitPartsPricesAndWarehouseFigure
     EXPECT_TRUE(database.faults().empty());
 }
 
+/// A company that keeps its customers apart keeps its own price lists, over the articles that it shares with the
+/// others, and so the price rows of lists of the same number: those stay while either company still has its list.
+TEST_F(WarehouseRules, ARowSharedWithAListOfAnotherCompanyStaysWithIt) {
+    ASSERT_EQ(add_company("TBUT name=Beta\nTBMA code=01 description=Sede"), 2);
+    ASSERT_OK(QRMClientSetCurrentAzienda(2));
+    set_status([](SystemStatus& status) { status.separation = SeparationFlags::Customers; });
+    auto second = price_list(5);
+    ASSERT_OK(second.insert());
+    ASSERT_OK(QRMClientSetCurrentAzienda(1));
+    auto first = price_list(5);
+    ASSERT_OK(first.insert());
+    EXPECT_EQ(prices_of_list(5).size(), 5u);
+
+    ASSERT_OK(db::remove<DBLIRecord>(first.id()));
+    EXPECT_EQ(prices_of_list(5).size(), 5u);
+    ASSERT_OK(QRMClientSetCurrentAzienda(2));
+    ASSERT_OK(db::remove<DBLIRecord>(second.id()));
+    EXPECT_TRUE(prices_of_list(5).empty());
+}
+
 /// A warehouse that no movement has reached yet has no figures of its own, and reads as zeros.
 TEST_F(WarehouseRules, AWarehouseThatHoldsNothingYetReadsAsZeros) {
     const RecordId id = id_of("VITE");
@@ -380,6 +400,56 @@ TEST_P(PriceLists, AListIsStoredWithAllItsRowsOrNotAtAll) {
     EXPECT_TRUE(prices_of_list(8).empty());
     EXPECT_FALSE(must(db::exists(PriceListKey::by_number, Int16(8))));
     EXPECT_TRUE(database.faults().empty());
+}
+
+} // namespace
+
+namespace {
+
+QRMRequestRef article_request(RequestCode code, RecordId id, ByteView record = {}) {
+    QRMLocalRequest header;
+    QRMFillSimpleHeader(header, DBMGRecord::archive_code, code, id);
+    header.master_length = static_cast<int>(record.size());
+    header.master_count = record.empty() ? 0 : 1;
+    QRMRequestRef made = QRMInitNewReq(header);
+    must(QRMAppendData2Req(*made, record));
+    return made;
+}
+
+/// The window holds the article locked while a movement posts its purchase: the window's save of the description
+/// keeps the purchase, and the bytes that no form shows stay as they were.
+TEST_F(WarehouseRules, FiguresPostedWhileTheArticleIsEditedSurviveItsSave) {
+    const RecordId id = id_of("VITE");
+    must(db::modify<DBMGRecord>(id, [](DBMGRecord& stored) {
+        stored.surcharge = 2.5_dec;
+        stored.price_trend = -1;
+    }));
+    const db::RecordLock lock(DBMGRecord::archive_code, id);
+    ASSERT_OK(lock.status());
+    const QRMRequestRef read = article_request(RequestCode::Read, id);
+    ASSERT_OK(QRMProcessReq(*read));
+    DBMGRecord shown;
+    const ByteView master = QRMGetMasterPtr(*read);
+    ASSERT_EQ(master.size(), sizeof shown);
+    std::memcpy(&shown, master.data(), sizeof shown);
+
+    OtherWorkstation posting(database);
+    ASSERT_OK(posting.run([&] {
+        return db::modify<DBMGRecord>(id,
+                                      [](DBMGRecord& stored) { stored.stock[0].latest.purchases.quantity = 10_dec; });
+    }));
+    shown.description = "Vite zincata 4x20";
+    ASSERT_OK(QRMProcessReq(*article_request(RequestCode::Update, id, bytes_of(shown))));
+
+    DBMGRecord saved;
+    ASSERT_OK(db::read(saved, id));
+    EXPECT_EQ(saved.description, "Vite zincata 4x20");
+    EXPECT_TRUE(saved.stock[0].latest.purchases.quantity == 10_dec);
+    EXPECT_TRUE(saved.surcharge == 2.5_dec);
+    EXPECT_EQ(saved.price_trend, -1);
+    DBMGRecord in_second;
+    ASSERT_OK(db::read(in_second, id, warehouse_from_code("02")));
+    EXPECT_TRUE(in_second.stock[0].latest.purchases.quantity.is_zero());
 }
 
 } // namespace

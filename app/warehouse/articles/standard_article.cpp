@@ -207,15 +207,15 @@ bool is_deposit_quantity(FourCharCode code, bool& own_goods) {
 
 void set_new_defaults(ArticleWindowState& state, FormView& view) {
     const auto yes = Stored<YesNo>(YesNo::Yes), no = Stored<YesNo>(YesNo::No);
-    show(view, "MGCC"_cc, Quantity::from_units(1, company_rules().quantity_decimals));
+    show(view, "MGCC"_cc, Quantity::from_units(1, 0));
     for (const FourCharCode field : {"MGPP"_cc, "MGIC"_cc, "MGLO"_cc})
         show(view, field, no);
     show(view, "MGOB"_cc, Int16(static_cast<std::int16_t>(YesNo::No)));
     show(view, "MGNC"_cc, Int16(1));
     for (const FourCharCode field : {"MGSE"_cc, "MGEF"_cc, "MGEM"_cc, "MGEL"_cc, "MGEW"_cc})
         show(view, field, yes);
-    show(view, "MGMR"_cc, Quantity::from_units(1, company_rules().quantity_decimals));
-    show(view, "MGMI"_cc, Quantity::from_units(1, company_rules().quantity_decimals));
+    show(view, "MGMR"_cc, Quantity::from_units(1, 0));
+    show(view, "MGMI"_cc, Quantity::from_units(1, 0));
     state.suppliers.active = 1;
 }
 

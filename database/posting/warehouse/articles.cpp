@@ -149,8 +149,8 @@ ErrorCode give_distributor_code(const RuleContext& context, DBMGRecord& article)
     SystemStatus status;
     TRY(read(status, context.company));
     std::int64_t number = std::max(status.distributor_progressive.get(), 0) + 1;
-    const ErrorCode found = first_free(ArticleKey::by_distributor_code, number, article.distributor_code,
-                                       build_distributor_code);
+    const ErrorCode found =
+        first_free(ArticleKey::by_distributor_code, number, article.distributor_code, build_distributor_code);
     if (found == ER_FULL || number > INT32_MAX)
         return msg::distributor_codes_used_up;
     TRY(found);

@@ -30,8 +30,8 @@ ErrorCode is_list_of_another_company(const RuleContext& context, std::int16_t nu
     for (const int company : companies) {
         if (company == context.company)
             continue;
-        ByteScan lists(DBLIRecord::archive_code, PriceListKey::by_number.number,
-                       PriceListKey::by_number(Int16(number)), Warehouse::Reference, company);
+        ByteScan lists(DBLIRecord::archive_code, PriceListKey::by_number.number, PriceListKey::by_number(Int16(number)),
+                       Warehouse::Reference, company);
         DBLIRecord found;
         const bool has_list = lists.next(writable_bytes_of(found));
         TRY(lists.status());

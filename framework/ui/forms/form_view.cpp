@@ -243,17 +243,26 @@ void FormView::lay_out_lines(Point origin, int left, const FieldMeasures& measur
     int columns = 0;
     for (const FormSlotDef& slot : def_.slots)
         columns = std::max(columns, slot.column + 1);
-    std::vector<int> label_widths(columns), field_widths(columns);
+    // The columns of each page line up among themselves only: a page lies over the others, and is as wide as it needs.
+    const int pages = std::max(page_count(), 0) + 1;
+    const auto at = [columns](int page, int column) { return static_cast<std::size_t>(page * (columns + 1) + column); };
+    std::vector<int> label_widths(at(pages, 0)), field_widths(at(pages, 0));
     for (const FormSlotDef& slot : def_.slots) {
         if (slot.hidden)
             continue;
+        const std::size_t place = at(slot.page, slot.column);
         if (!slot.label.empty())
-            label_widths[slot.column] = std::max(label_widths[slot.column], GXTextWidth(slot.label) + label_gap);
-        field_widths[slot.column] = std::max(field_widths[slot.column], width_of(slot));
+            label_widths[place] = std::max(label_widths[place], GXTextWidth(slot.label) + label_gap);
+        field_widths[place] = std::max(field_widths[place], width_of(slot));
     }
-    std::vector<int> starts(columns + 1, left);
-    for (int column = 0; column < columns; ++column)
-        starts[column + 1] = starts[column] + label_widths[column] + field_widths[column] + column_gap;
+    std::vector<int> starts(at(pages, 0), left);
+    int widest = left;
+    for (int page = 0; page < pages; ++page) {
+        for (int column = 0; column < columns; ++column)
+            starts[at(page, column + 1)] = starts[at(page, column)] + label_widths[at(page, column)] +
+                                           field_widths[at(page, column)] + column_gap;
+        widest = std::max(widest, starts[at(page, columns)]);
+    }
 
     int bottom = origin.y;
     int right = origin.x;
@@ -262,8 +271,8 @@ void FormView::lay_out_lines(Point origin, int left, const FieldMeasures& measur
         if (def.hidden)
             continue;
         const int y = origin.y + (def.line - 1) * line_height_;
-        const int x = starts[def.column];
-        const int field_left = x + label_widths[def.column];
+        const int x = starts[at(def.page, def.column)];
+        const int field_left = x + label_widths[at(def.page, def.column)];
         const Rect field{field_left + 1, y + 2, field_left + 1 + width_of(def),
                          y + 2 + measures.height + (text_lines(def) - 1) * line_height_};
         places_[slot] = {{x, y + 2, field_left, y + 2 + measures.height}, field};
@@ -278,7 +287,7 @@ void FormView::lay_out_lines(Point origin, int left, const FieldMeasures& measur
         group_boxes_.push_back({framed ? origin.x : left, top, 0, end});
         bottom = std::max(bottom, end + 2);
     }
-    right = std::max(right, starts[columns] - column_gap + group_margin);
+    right = std::max(right, widest - column_gap + group_margin);
     // A form of texts alone is as wide as its texts; elsewhere they wrap within the fields' width.
     if (columns == 0)
         for (const FormStaticDef& item : def_.statics)
