@@ -47,6 +47,13 @@ ErrorCode companies_seeing(FourCharCode archive, FourCharCode referring, std::ve
     });
 }
 
+ErrorCode for_each_warehouse_of(FourCharCode archive, RecordId id, const WarehouseVisitor& visit) {
+    return with_store(archive, Warehouse::Reference, [&](Session& session, const Store& store) {
+        const Storage::Snapshot snapshot(session.storage);
+        return store.for_each_warehouse_part(id, visit);
+    });
+}
+
 ErrorCode read_row_bytes(FourCharCode row_archive, RecordId master, ByteVector& rows) {
     return with_store(row_archive, Warehouse::Reference, [&](Session& session, const Store& store) {
         if (!store.archive().master)

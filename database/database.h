@@ -8,6 +8,8 @@
 #include "database/transaction.h"
 #include "framework/runtime/error_report.h"
 
+#include <functional>
+
 namespace db {
 
 int current_company();
@@ -82,6 +84,11 @@ ErrorCode count(FourCharCode archive);
 /// The companies whose records may name a record of the current company's store of `archive` from `referring`: those
 /// that see that same store, one for each store of `referring` that they see, the current company first.
 ErrorCode companies_seeing(FourCharCode archive, FourCharCode referring, std::vector<int>& companies);
+
+/// Each warehouse's figures of a record, in every company that has written some: the record with the fields declared
+/// `warehouse` filled in and the rest cleared. A warehouse that holds nothing of it reads as zeros, and is left out.
+using WarehouseVisitor = std::function<ErrorCode(int company, Warehouse warehouse, ByteView record)>;
+ErrorCode for_each_warehouse_of(FourCharCode archive, RecordId id, const WarehouseVisitor& visit);
 
 ErrorCode read_row_bytes(FourCharCode row_archive, RecordId master, ByteVector& rows);
 

@@ -1,5 +1,7 @@
 #include "app/warehouse/warehouse.h"
 
+#include "app/warehouse/articles/active_list.h"
+#include "app/warehouse/articles/active_supplier.h"
 #include "app/warehouse/discounts/class_search.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/warehouse/declared_handlers.h"
@@ -10,4 +12,8 @@ void register_warehouse(ProgramRegistry& registry) {
     declared::register_warehouse_handlers(registry);
 }
 
-void add_warehouse_procedures(ProcedureTable& procedures) { add_class_search_procedures(procedures); }
+void add_warehouse_procedures(ProcedureTable& procedures) {
+    add_active_supplier_procedures(procedures);
+    add_active_list_procedures(procedures);
+    add_class_search_procedures(procedures);
+}

@@ -1,6 +1,7 @@
 #include "database/core/counted_ranges.h"
 
 #include <algorithm>
+#include <optional>
 #include <ranges>
 
 namespace db {
@@ -135,6 +136,66 @@ ErrorCode CountedRanges::add(std::string_view entry) {
 ErrorCode CountedRanges::remove(std::string_view entry) {
     std::vector<Step> path;
     return change_count(entry, -1, path);
+}
+
+ErrorCode CountedRanges::change_counts(std::span<const std::string> entries, int sign, std::vector<Step>& path) {
+    TRY(change_count(entries.front(), 0, path));
+    // The range ends where the next slot begins, in the lowest node that has a next one.
+    std::optional<std::string_view> end;
+    for (const Step& step : path)
+        if (step.slot + 1 < step.node.size())
+            end = step.node.first_entry(step.slot + 1);
+    const auto in_range = [&](const std::string& entry) { return !end || entry < *end; };
+    const int count = static_cast<int>(std::ranges::find_if_not(entries, in_range) - entries.begin());
+    for (const Step& step : path)
+        step.node[step.slot].count += sign * count;
+    return count;
+}
+
+/// Cuts the range into ranges of half the longest, which leaves room in each for as many entries again.
+ErrorCode CountedRanges::split_long_range(std::vector<Step>& path) {
+    const auto [node, slot] = path.back();
+    const int count = node[slot].count;
+    if (count <= longest_range)
+        return ok;
+    NameRange range = NameRange::with_prefix(key_prefix(store_, key_number_));
+    range.from = node.first_entry(slot);
+    std::vector<std::string> entries;
+    TRY(storage_.list_keys(range, {.limit = count}, [&](std::string_view entry, Ref) { entries.emplace_back(entry); }));
+    if (std::ssize(entries) != count || entries.front().size() != entry_size_)
+        return storage_.damaged("i conteggi di una chiave non corrispondono alle sue voci");
+    constexpr int part = longest_range / 2;
+    for (int first = 0; count - first > longest_range; first += part) {
+        path.clear();
+        TRY(change_count(entries[first], 0, path));
+        auto [lowest, at] = path.back();
+        lowest[at].count = part;
+        lowest.insert(at + 1, {.count = count - first - part}, entries[first + part]);
+        TRY(split_nodes(path));
+    }
+    return ok;
+}
+
+ErrorCode CountedRanges::add_all(std::span<const std::string> entries) {
+    std::vector<Step> path;
+    path.reserve(tallest_tree);
+    while (!entries.empty()) {
+        path.clear();
+        const int counted = TRY_VALUE(change_counts(entries, 1, path));
+        TRY(split_long_range(path));
+        entries = entries.subspan(counted);
+    }
+    return ok;
+}
+
+ErrorCode CountedRanges::remove_all(std::span<const std::string> entries) {
+    std::vector<Step> path;
+    path.reserve(tallest_tree);
+    while (!entries.empty()) {
+        path.clear();
+        entries = entries.subspan(TRY_VALUE(change_counts(entries, -1, path)));
+    }
+    return ok;
 }
 
 ErrorCode CountedRanges::clear() {

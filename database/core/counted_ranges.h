@@ -14,6 +14,10 @@ public:
     /// After the entry was inserted in the keys, or erased from them.
     ErrorCode add(std::string_view entry);
     ErrorCode remove(std::string_view entry);
+    /// As add() and remove() for each of many entries in their order, with one read of the keys for each range that
+    /// grows too long, whatever the number that it gets.
+    ErrorCode add_all(std::span<const std::string> entries);
+    ErrorCode remove_all(std::span<const std::string> entries);
     ErrorCode clear();
 
     ErrorCode count_before(std::string_view entry);
@@ -36,6 +40,9 @@ private:
     ErrorCode read_node(std::uint32_t number, ByteVector& bytes);
     ErrorCode check_node(const ByteVector& bytes);
     ErrorCode change_count(std::string_view entry, int change, std::vector<Step>& path);
+    /// The entries from the first on that lie in one lowest range, the count of which is changed by `sign` each.
+    ErrorCode change_counts(std::span<const std::string> entries, int sign, std::vector<Step>& path);
+    ErrorCode split_long_range(std::vector<Step>& path);
     ErrorCode split_range(const Step& step);
     ErrorCode split_nodes(std::vector<Step>& path);
     ErrorCode move_to_new_node(Node root, Node from, std::size_t first_slot, Node parent, std::size_t parent_slot);

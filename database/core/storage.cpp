@@ -523,6 +523,24 @@ ErrorCode Storage::erase_keys(const NameRange& range) {
     return watch(engine_->erase_keys(range));
 }
 
+ErrorCode Storage::insert_derived_records(const DerivedRecords& records, const NameRange& range) {
+    TRY(prepare_engine_write());
+    drop_lookups(range);
+    return watch(engine_->insert_derived_records(records));
+}
+
+ErrorCode Storage::erase_filed_records(const NameRange& range, std::span<const Ref> refs) {
+    TRY(prepare_engine_write());
+    for (const Ref ref : refs) {
+        if (known_record(ref))
+            save(records_[ref]).state = Cell::State::Unknown;
+        read_records_.erase(ref);
+    }
+    // A lookup with records may hold one of them under another key's entry.
+    drop_all_lookups();
+    return watch(engine_->erase_filed_records(range));
+}
+
 ErrorCode Storage::send_store_states() {
     return engine_->send_list_facts(NameRange::with_prefix(fact_name(Fact::StoreState)),
                                     [this](std::string_view name, std::string_view value) {

@@ -82,6 +82,11 @@ public:
     ErrorCode erase_key(std::string_view entry);
     ErrorCode erase_keys(const NameRange& range);
 
+    /// Makes the records and their entries, which land in `range`, in a few statements whatever their number.
+    ErrorCode insert_derived_records(const DerivedRecords& records, const NameRange& range);
+    /// Erases the entries in the range and the records they name: these are those of `refs`.
+    ErrorCode erase_filed_records(const NameRange& range, std::span<const Ref> refs);
+
     // An empty fact and an absent one are the same.
 
     using Facts = std::map<std::string, ByteVector>;

@@ -1,7 +1,9 @@
 #include "database/core/store.h"
 
 #include "database/core/index.h"
+#include "database/core/key_codec.h"
 #include "framework/runtime/windows_1252.h"
+#include "records/record_key.h"
 
 #include <algorithm>
 #include <climits>
@@ -16,6 +18,30 @@ std::string state_name(StoreId store) { return fact_name(Fact::StoreState, {stor
 /// The numbers of rows are given by the database, which needs no proof that they differ.
 bool needs_uniqueness_check(const Store& store, const ArchiveKey& key) {
     return key.unique && !(store.archive().master && key.number == 1);
+}
+
+/// Where bulk writes may go: what they skip (heads, parts, rows, other keys) it has none of.
+const ArchiveKey* sole_key(const Store& store) {
+    const Archive& archive = store.archive();
+    const bool is_plain = !archive.has_record_head() && !archive.has_parts() && !archive.rows && !archive.master &&
+                          archive.schema.keys.size() == 1 && archive.schema.keys.front().filings == 1;
+    return is_plain ? &archive.schema.keys.front() : nullptr;
+}
+
+/// The encoded key of `record` with `id` in the four bytes at `offset`.
+std::string encoded_with_id(const ArchiveKey& key, ByteVector record, std::size_t offset, RecordId id) {
+    std::ranges::copy(bytes_of(id), record.begin() + static_cast<std::ptrdiff_t>(offset));
+    std::array<std::uint8_t, max_key_size> bytes{};
+    key.build(record, 0, std::span(bytes).first(key.size));
+    std::string encoded;
+    append_encoded_key(encoded, key, std::span(bytes).first(key.size));
+    return encoded;
+}
+
+constexpr std::size_t entry_suffix_size = 5;
+
+RecordId id_of_entry(std::string_view entry) {
+    return static_cast<RecordId>(number_in(entry.substr(entry.size() - entry_suffix_size, 4)));
 }
 
 } // namespace
@@ -239,6 +265,102 @@ ErrorCode Store::rewrite(RecordId id, ByteView old_record, ByteView record) cons
     }
     TRY(storage_->rewrite_record(this->id().ref(id), bare));
     return move_stamp();
+}
+
+ErrorCode Store::insert_for_each(const Store& source, int by_id, ByteView record, std::size_t id_offset) const {
+    const ArchiveKey* key = sole_key(*this);
+    const ArchiveKey* source_key = source.schema().find_key(by_id);
+    const bool is_id_alone = source_key && source_key->filings == 1 && source_key->segments.size() == 1 &&
+                             source_key->segments.front().kind == ValueKind::Signed &&
+                             source_key->segments.front().size == sizeof(RecordId);
+    if (!key || !is_id_alone || record.size() != schema().size || id_offset + sizeof(RecordId) > record.size())
+        return ER_BAD_CALL;
+    // The id must be a segment of its own, encoded as the source's key encodes it, the other segments the same for all.
+    constexpr RecordId probe = 0x01020304;
+    const std::string encoded = encoded_with_id(*key, copy_of(record), id_offset, probe);
+    const std::string other = encoded_with_id(*key, copy_of(record), id_offset, 0x05060708);
+    std::string probe_encoded;
+    append_encoded_key(probe_encoded, *source_key, bytes_of(probe));
+    const std::size_t at = encoded.find(probe_encoded);
+    if (at == std::string::npos || encoded.size() != other.size() ||
+        encoded.substr(0, at) + encoded.substr(at + 4) != other.substr(0, at) + other.substr(at + 4))
+        return ER_BAD_CALL;
+
+    const Index index(*this, *key);
+    const int sources = TRY_VALUE(source.count());
+    StoreState state;
+    TRY(read_state(state));
+    const RecordId last = state.last_id.get();
+    if (sources > INT_MAX - last)
+        return ER_FULL;
+    DerivedRecords derived{
+        .source = Index(source, *source_key).all(),
+        .first_ref = id().ref(last),
+        .record_before = std::string(text_of(record.first(id_offset))),
+        .record_after = std::string(text_of(record.subspan(id_offset + sizeof(RecordId)))),
+        .entry_before = key_prefix(id(), key->number) + encoded.substr(0, at),
+        .entry_after = encoded.substr(at + 4),
+    };
+    derived.ids.reserve(4 * static_cast<std::size_t>(sources));
+    for (RecordId id = last + 1; id - last <= sources; ++id)
+        append_number(derived.ids, static_cast<std::uint32_t>(id), 4);
+    const NameRange range = NameRange::with_prefix(derived.entry_before);
+    TRY(storage_->insert_derived_records(derived, range));
+
+    std::vector<std::string> made;
+    TRY(storage_->list_keys(range, {.limit = INT_MAX}, [&](std::string_view entry, Ref) {
+        if (id_of_entry(entry) > last)
+            made.emplace_back(entry);
+    }));
+    if (std::ssize(made) > sources)
+        return storage_->damaged("un archivio ha più voci di quelle scritte");
+    TRY(index.ranges().add_all(made));
+    StoreState* edited = nullptr;
+    TRY(edit_state(edited));
+    edited->count += static_cast<std::int32_t>(made.size());
+    edited->last_id = last + static_cast<RecordId>(made.size());
+    return static_cast<int>(made.size());
+}
+
+ErrorCode Store::erase_beginning_with(ByteView key) const {
+    const ArchiveKey* sole = sole_key(*this);
+    if (!sole)
+        return ER_BAD_CALL;
+    const Index index(*this, *sole);
+    const NameRange range = index.beginning_with(key);
+    std::vector<std::string> entries;
+    std::vector<Ref> refs;
+    TRY(storage_->list_keys(range, {.limit = INT_MAX}, [&](std::string_view entry, Ref ref) {
+        entries.emplace_back(entry);
+        refs.push_back(ref);
+    }));
+    if (entries.empty())
+        return 0;
+    TRY(read_roots_ahead());
+    TRY(storage_->erase_filed_records(range, refs));
+    TRY(index.ranges().remove_all(entries));
+    StoreState* state = nullptr;
+    TRY(edit_state(state));
+    state->count -= static_cast<std::int32_t>(entries.size());
+    return static_cast<int>(entries.size());
+}
+
+ErrorCode Store::for_each_warehouse_part(RecordId id, const PartVisitor& visit) const {
+    const FieldSet& fields = fields_of(FieldOwner::Warehouse);
+    if (fields.empty())
+        return ok;
+    Storage::Facts parts;
+    TRY(storage_->list_facts(parts_prefix(id), parts));
+    for (const auto& [name, packed] : parts) {
+        if (!is_warehouse_part(name))
+            continue;
+        if (packed.size() != fields.packed_size())
+            return check_size({});
+        ByteVector record = copy_of(archive_->cleared);
+        fields.unpack(packed, record);
+        TRY(visit(static_cast<int>(fact_number(name, 2)), static_cast<Warehouse>(fact_number(name, 3)), record));
+    }
+    return ok;
 }
 
 ErrorCode Store::write_notes(RecordId id, ByteView notes) const {

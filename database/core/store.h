@@ -75,6 +75,11 @@ public:
     ErrorCode insert(RecordId id, ByteView record) const;
     ErrorCode rewrite(RecordId id, ByteView old_record, ByteView record) const;
 
+    /// Each warehouse part that a company has written for the record: the record with that part alone, the rest as
+    /// cleared. A warehouse that has written none reads as cleared, and is not visited.
+    using PartVisitor = std::function<ErrorCode(int company, Warehouse warehouse, ByteView record)>;
+    ErrorCode for_each_warehouse_part(RecordId id, const PartVisitor& visit) const;
+
     /// The mark in the record's head is the caller's to set.
     ErrorCode write_notes(RecordId id, ByteView notes) const;
     ErrorCode write_parts(RecordId id, ByteView record) const;
@@ -82,6 +87,16 @@ public:
 
     /// With its notes and the parts of every company, but not its rows.
     ErrorCode erase(RecordId id, ByteView old_record) const;
+
+    // For a store with one key and records without head, parts or rows, many records at once, in a few statements
+    // whatever their number. They return the count of records written.
+
+    /// One record for each record of `source` whose id its key `by_id` holds alone: `record`, with the source's id in
+    /// the four bytes at `id_offset`, which this store's key must encode as it encodes an id. A source whose record
+    /// is here already, by the key, gets none.
+    ErrorCode insert_for_each(const Store& source, int by_id, ByteView record, std::size_t id_offset) const;
+    /// Those whose key begins with these bytes, laid out as in a record.
+    ErrorCode erase_beginning_with(ByteView key) const;
 
     std::string notes_name(RecordId id) const { return fact_name(Fact::Notes, {this->id().number(), unsigned(id)}); }
     std::string parts_prefix(RecordId id) const { return fact_name(Fact::Part, {this->id().number(), unsigned(id)}); }

@@ -115,6 +115,59 @@ ErrorCode Engine::erase_keys(const NameRange& range) {
     return link().send("DELETE FROM keys WHERE entry >= $1 AND entry < $2", {range.from, range.to});
 }
 
+namespace {
+
+// The source's entries are its key's prefix (5 bytes), the encoded id (4), the record's id (4) and the filing. A record
+// stores its id with the lowest byte first; the new records' ids come from the list of them, by their rank.
+#define MOXAL_DERIVED_SOURCE(JOIN)                                                                                     \
+    " FROM (SELECT k.entry AS entry, row_number() OVER (ORDER BY k.entry) AS n FROM keys k"                            \
+    " WHERE k.entry >= $4 AND k.entry < $5 AND NOT EXISTS (SELECT 1 FROM keys d"                                       \
+    " WHERE d.entry > " JOIN("$6 || substr(k.entry, 6, 4) || $7") " AND d.entry < " JOIN(                              \
+        "$6 || substr(k.entry, 6, 4) || $7 || $8") ")) s"
+#define MOXAL_DERIVED_RECORDS(JOIN)                                                                                    \
+    "INSERT INTO records (ref, data) SELECT $1 + s.n, " JOIN(                                                          \
+        "$2 || substr(s.entry, 13, 1) || substr(s.entry, 12, 1) || substr(s.entry, 11, 1) || substr(s.entry, 10, 1)"   \
+        " || $3") MOXAL_DERIVED_SOURCE(JOIN)
+#define MOXAL_DERIVED_KEYS(JOIN)                                                                                       \
+    "INSERT INTO keys (entry, ref) SELECT " JOIN("$6 || substr(s.entry, 6, 4) || $7 || substr($9, CAST(4 * s.n - 3 "   \
+                                                 "AS INTEGER), 4) || $10") ", $1 + s.n" MOXAL_DERIVED_SOURCE(JOIN)
+#define MOXAL_AS_BYTES(bytes) "CAST(" bytes " AS BLOB)"
+#define MOXAL_AS_THEY_ARE(bytes) "(" bytes ")"
+
+constexpr Sql derived_records_as_text = MOXAL_DERIVED_RECORDS(MOXAL_AS_BYTES);
+constexpr Sql derived_keys_as_text = MOXAL_DERIVED_KEYS(MOXAL_AS_BYTES);
+constexpr Sql derived_records = MOXAL_DERIVED_RECORDS(MOXAL_AS_THEY_ARE);
+constexpr Sql derived_keys = MOXAL_DERIVED_KEYS(MOXAL_AS_THEY_ARE);
+
+#undef MOXAL_DERIVED_SOURCE
+#undef MOXAL_DERIVED_RECORDS
+#undef MOXAL_DERIVED_KEYS
+#undef MOXAL_AS_BYTES
+#undef MOXAL_AS_THEY_ARE
+
+} // namespace
+
+ErrorCode Engine::insert_derived_records(const DerivedRecords& records) {
+    // Beyond the last possible id and filing of an entry.
+    const std::string past_entries(5, '\xFF');
+    const std::string first_filing(1, '\0');
+    // The records first: the entries that they are left out for are those there before.
+    const bool as_text = joins_bytes_as_text();
+    TRY(link().send(as_text ? derived_records_as_text : derived_records,
+                    {records.first_ref, records.record_before, records.record_after, records.source.from,
+                     records.source.to, records.entry_before, records.entry_after, past_entries}));
+    return link().send(as_text ? derived_keys_as_text : derived_keys,
+                       {records.first_ref, records.record_before, records.record_after, records.source.from,
+                        records.source.to, records.entry_before, records.entry_after, past_entries, records.ids,
+                        first_filing});
+}
+
+ErrorCode Engine::erase_filed_records(const NameRange& range) {
+    TRY(link().send("DELETE FROM records WHERE ref IN (SELECT ref FROM keys WHERE entry >= $1 AND entry < $2)",
+                    {range.from, range.to}));
+    return erase_keys(range);
+}
+
 ErrorCode Engine::read_facts(std::span<const std::string> names, const NamedReader& reader) {
     TRY(send_read_facts(names, reader));
     return link().wait();

@@ -21,6 +21,18 @@ struct Page {
     int skip = 0;
 };
 
+/// Records made in one statement, one for each entry of a key whose encoded key is a record's id, as four bytes. A
+/// record is `record_before`, the source's id as stored in a record, and `record_after`; its entry is `entry_before`,
+/// the encoded id, `entry_after`, its own id and filing 0. Their ids follow `first_ref`, in the order of the source's
+/// entries, and `ids` holds them as an entry does, four bytes each. A source whose entry is there already is left out.
+struct DerivedRecords {
+    NameRange source;
+    Ref first_ref;
+    std::string record_before, record_after;
+    std::string entry_before, entry_after;
+    std::string ids;
+};
+
 /// *Records* are bytes under a Ref. *Keys* are entries that order records. *Facts* are all else, as bytes under a name.
 /// A failed write may be reported by any later call, at the latest by commit(); nothing may be committed after one.
 class Engine {
@@ -70,6 +82,11 @@ public:
     ErrorCode erase_key(std::string_view entry);
     ErrorCode erase_keys(const NameRange& range);
 
+    /// Inserts the records and their entries, in two statements that run in the engine whatever their number.
+    ErrorCode insert_derived_records(const DerivedRecords& records);
+    /// Erases the entries in the range and the records they name, in two statements.
+    ErrorCode erase_filed_records(const NameRange& range);
+
     /// As list_keys and list_filed_records, but sent without waiting: the reader is called, and a failure reported, as
     /// late as the next wait(), so that many share one round trip. The reader must live until then.
     ErrorCode send_list_keys(const NameRange& range, Page page, const KeyReader& reader);
@@ -99,6 +116,8 @@ public:
 
 protected:
     virtual SqlLink& link() = 0;
+    /// SQLite joins bytes as a text, which sorts before any bytes, and so must be told that they are bytes.
+    virtual bool joins_bytes_as_text() const { return false; }
 };
 
 } // namespace db

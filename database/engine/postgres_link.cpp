@@ -16,7 +16,7 @@ namespace {
 constexpr Oid bytea_type = 17;
 constexpr Oid bigint_type = 20;
 constexpr int binary_format = 1;
-constexpr std::size_t most_values = 4;
+constexpr std::size_t most_values = 10;
 constexpr std::size_t longest_pipeline = 256;
 
 using Result = std::unique_ptr<PGresult, decltype([](PGresult* result) { PQclear(result); })>;

@@ -175,6 +175,7 @@ public:
 
 private:
     SqlLink& link() override { return link_; }
+    bool joins_bytes_as_text() const override { return true; }
 
     ErrorCode recognise() {
         std::int64_t found = 0;
@@ -222,6 +223,7 @@ public:
 
 private:
     SqlLink& link() override { return draft_.link; }
+    bool joins_bytes_as_text() const override { return true; }
 
     DraftFile draft_;
 };

@@ -29,6 +29,7 @@ enum class RulePhase {
     JournalPostings,
     Bills,
     CostMovements,
+    Warehouse,
     Added, ///< after every declared phase: a rule added with no phase of its own
 };
 

@@ -1,0 +1,328 @@
+#include "database/posting/warehouse/articles.h"
+
+#include "database/database.h"
+#include "database/posting/company.h"
+#include "database/posting/rules.h"
+#include "database/read_batch.h"
+#include "records/core/cmmn.h"
+#include "records/core/syst.h"
+#include "records/rules/stock.h"
+#include "records/warehouse/dbac.h"
+#include "records/warehouse/dbli.h"
+#include "records/warehouse/dbmg.h"
+#include "resources/warehouse/messages.h"
+#include "resources/warehouse/stock_rules.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+
+namespace db {
+
+namespace {
+
+using WholeArticle = WithRows<DBMGRecord>;
+
+/// The mark, then a digit for each code that the company numbers, the layout and the prefix.
+constexpr std::string_view automatic_codes_mark = "MGAUTO";
+constexpr std::size_t automatic_codes_size = automatic_codes_mark.size() + 3 + 1 + 4;
+
+std::optional<AutomaticArticleCodes> asked_codes(const RuleContext& context) {
+    const std::string_view text = text_of(context.extra);
+    if (text.size() != automatic_codes_size || !text.starts_with(automatic_codes_mark))
+        return std::nullopt;
+    const std::string_view digits = text.substr(automatic_codes_mark.size());
+    AutomaticArticleCodes codes{.article_code = digits[0] == '1',
+                                .barcode = digits[1] == '1',
+                                .distributor_code = digits[2] == '1',
+                                .prefix = Text<4>(digits.substr(4, 4))};
+    switch (digits[3]) {
+        case '1': codes.layout = ArticleCodeLayout::Prefixed; break;
+        case '2': codes.layout = ArticleCodeLayout::CustomerEdition; break;
+        default: codes.layout = ArticleCodeLayout::Plain; break;
+    }
+    return codes;
+}
+
+/// The number that a code of the counter's shape was built from: nothing for a code that was typed in another shape,
+/// which the article keeps. A blank code asks for a number.
+template <class Build>
+std::optional<std::int64_t> number_of(const Text<16>& code, std::size_t first, std::size_t width, const Build& build) {
+    if (code.is_blank())
+        return 0;
+    const std::string_view digits = code.view().substr(first, width);
+    std::int64_t number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc{} || end != digits.data() + digits.size())
+        return std::nullopt;
+    const std::optional<Text<16>> rebuilt = build(number);
+    return rebuilt && *rebuilt == code ? std::optional(number) : std::nullopt;
+}
+
+/// The first number from `next` on whose code no article has under that key, and the code; nothing once the codes no
+/// longer fit. A code that another workstation took meanwhile is so replaced by the next free one.
+template <class Key, class Build>
+ErrorCode first_free(Key key, std::int64_t& next, Text<16>& code, const Build& build) {
+    for (;; ++next) {
+        const std::optional<Text<16>> built = build(next);
+        if (!built)
+            return ER_FULL;
+        if (!TRY_VALUE(exists(key, *built))) {
+            code = *built;
+            return ok;
+        }
+    }
+}
+
+/// The last automatic article number: the company's own while it keeps its articles apart, else the one all companies
+/// share.
+ErrorCode last_article_number(int company) {
+    SystemStatus status;
+    TRY(read(status, company));
+    if (has(status.separation, SeparationFlags::Articles))
+        return status.last_article_number.get();
+    CommonData common;
+    const ErrorCode found = read(common, 1);
+    if (found == ER_NO_KEY)
+        return status.last_article_number.get();
+    TRY(found);
+    return std::max(common.last_article_number.get(), status.last_article_number.get());
+}
+
+std::size_t number_offset(ArticleCodeLayout layout) {
+    switch (layout) {
+        case ArticleCodeLayout::Prefixed: return 3;
+        case ArticleCodeLayout::CustomerEdition: return 7;
+        case ArticleCodeLayout::Plain: break;
+    }
+    return 0;
+}
+
+std::size_t number_width(ArticleCodeLayout layout) {
+    switch (layout) {
+        case ArticleCodeLayout::Prefixed: return 7;
+        case ArticleCodeLayout::CustomerEdition: return 5;
+        case ArticleCodeLayout::Plain: break;
+    }
+    return 6;
+}
+
+ErrorCode give_article_code(const RuleContext& context, const AutomaticArticleCodes& codes, DBMGRecord& article) {
+    const auto build = [&](std::int64_t number) {
+        return build_article_code(codes.layout, number, codes.prefix, article.category);
+    };
+    if (!number_of(article.code, number_offset(codes.layout), number_width(codes.layout), build))
+        return ok;
+    std::int64_t number = TRY_VALUE(last_article_number(context.company)) + 1;
+    const ErrorCode found = first_free(ArticleKey::by_code, number, article.code, build);
+    if (found == ER_FULL)
+        return msg::article_numbers_used_up;
+    TRY(found);
+    if (context.is_storing)
+        TRY(QRMUpdateULXX(static_cast<std::int32_t>(number), AutomaticCode::Articles));
+    return ok;
+}
+
+ErrorCode give_barcode(const RuleContext& context, DBMGRecord& article) {
+    SystemStatus status;
+    TRY(read(status, context.company));
+    const auto build = [&](std::int64_t counter) { return build_article_barcode(status.barcode_mask, counter); };
+    if (!number_of(article.barcode, 9, 3, build))
+        return ok;
+    if (!build(0))
+        return msg::barcode_mask_not_numeric;
+    std::int64_t counter = std::max(status.barcode_progressive.get(), std::int16_t{0}) + 1;
+    const ErrorCode found = first_free(ArticleKey::by_barcode, counter, article.barcode, build);
+    if (found == ER_FULL)
+        return msg::barcodes_used_up;
+    TRY(found);
+    if (!context.is_storing)
+        return ok;
+    return modify<SystemStatus>(context.company, [&](SystemStatus& stored) {
+        stored.barcode_progressive = std::max(stored.barcode_progressive.get(), static_cast<std::int16_t>(counter));
+    });
+}
+
+ErrorCode give_distributor_code(const RuleContext& context, DBMGRecord& article) {
+    if (!number_of(article.distributor_code, 1, 11, build_distributor_code))
+        return ok;
+    SystemStatus status;
+    TRY(read(status, context.company));
+    std::int64_t number = std::max(status.distributor_progressive.get(), 0) + 1;
+    const ErrorCode found =
+        first_free(ArticleKey::by_distributor_code, number, article.distributor_code, build_distributor_code);
+    if (found == ER_FULL || number > INT32_MAX)
+        return msg::distributor_codes_used_up;
+    TRY(found);
+    if (!context.is_storing)
+        return ok;
+    return modify<SystemStatus>(context.company, [&](SystemStatus& stored) {
+        stored.distributor_progressive =
+            std::max(stored.distributor_progressive.get(), static_cast<std::int32_t>(number));
+    });
+}
+
+/// A check only proposes the codes; the insert gives them, and raises the counters, inside its own transaction, so
+/// that two workstations that proposed the same codes store two and a refused or cancelled entry uses no number.
+ErrorCode give_automatic_codes(const RuleContext& context, WholeArticle& article) {
+    const std::optional<AutomaticArticleCodes> codes = asked_codes(context);
+    if (!codes)
+        return ok;
+    if (codes->article_code)
+        TRY(give_article_code(context, *codes, article.record));
+    if (codes->barcode)
+        TRY(give_barcode(context, article.record));
+    if (codes->distributor_code)
+        TRY(give_distributor_code(context, article.record));
+    return ok;
+}
+
+/// An import sends its article with a check first, and is told of a missing code as a window is.
+ErrorCode check_article_code(const RuleContext&, const WholeArticle*, const WholeArticle& article) {
+    return article.record.code.is_blank() ? msg::code_missing : ok;
+}
+
+constexpr std::size_t most_kit_parts = 100;
+
+/// A kit is sold as one article: its parts are articles that are not kits themselves.
+ErrorCode check_kit_parts(const RuleContext&, const WholeArticle*, const WholeArticle& article) {
+    if (article.record.type.get() != ArticleType::Kit)
+        return ok;
+    if (article.rows.size() > most_kit_parts)
+        return msg::kit_too_long;
+    ReadBatch parts;
+    for (const DBMXRow& part : article.rows)
+        parts.find(ArticleKey::by_code, part.article);
+    TRY(parts.wait());
+    for (const DBMXRow& part : article.rows) {
+        DBMGRecord component;
+        if (TRY_VALUE(find(component, ArticleKey::by_code, part.article)) != 0 &&
+            component.type.get() == ArticleType::Kit)
+            return msg::kit_in_kit;
+    }
+    return ok;
+}
+
+/// A new article, a duplicate among them, has no history yet: its rotation index and FIFO value are computed from
+/// movements that it does not have, as its progressives are.
+ErrorCode start_without_history(const RuleContext&, const WholeArticle* old, WholeArticle& article) {
+    if (old)
+        return ok;
+    article.record.rotation = {};
+    article.record.fifo = {};
+    return ok;
+}
+
+bool has_stock(const CompanyRules& rules, const DBMGRecord& article) {
+    return std::ranges::any_of(article.stock, [&](const StockYear& year) {
+        const ProgressiveBlock& block = year.latest;
+        return !compute_stock_quantity(rules, block).is_zero() || !block.own_goods.is_zero() ||
+               !block.third_party_goods.is_zero();
+    });
+}
+
+/// In any warehouse of any company that shares the article, in either open year.
+ErrorCode keep_article_with_stock(const WholeArticle& article) {
+    CompanyRules rules;
+    TRY(load_company_rules(rules));
+    bool found = false;
+    TRY(for_each_warehouse_of(DBMGRecord::archive_code, article.record.head.number.get(),
+                              [&](int, Warehouse, ByteView record) {
+                                  found = found || has_stock(rules, record_in<DBMGRecord>(record));
+                                  return ok;
+                              }));
+    return found ? msg::article_has_stock : ok;
+}
+
+// Kits and primaries are found by reading every kit part and article: neither archive has a key by that code.
+
+ErrorCode keep_kit_component(const WholeArticle& article) {
+    Scan<DBMXRow> parts(KitPartKey::by_master);
+    for (const DBMXRow& part : parts)
+        if (part.article == article.record.code)
+            return msg::article_in_kit;
+    return parts.status();
+}
+
+ErrorCode keep_primary_article(const WholeArticle& article) {
+    Scan<DBMGRecord> articles(ArticleKey::by_code);
+    for (const DBMGRecord& other : articles)
+        if (other.primary_article == article.record.code && other.head.number != article.record.head.number)
+            return msg::article_is_primary;
+    return articles.status();
+}
+
+/// Each company keeps its own agreements, which may name an article that it shares with others.
+ErrorCode keep_agreement_article(const WholeArticle& article) {
+    std::vector<int> companies;
+    TRY(companies_seeing(DBMGRecord::archive_code, DBRQRow::archive_code, companies));
+    const auto key = AgreementRowKey::by_article(article.record.code);
+    for (const int company : companies) {
+        ByteScan rows(DBRQRow::archive_code, AgreementRowKey::by_article.number, key, Warehouse::Reference, company);
+        DBRQRow row;
+        const bool found = rows.next(writable_bytes_of(row));
+        TRY(rows.status());
+        if (found)
+            return msg::article_in_agreement;
+    }
+    return ok;
+}
+
+/// What still names the article. The movements, documents, orders and lots of later packages join this list.
+ErrorCode keep_article_in_use(const RuleContext&, const WholeArticle& article) {
+    TRY(keep_article_with_stock(article));
+    TRY(keep_kit_component(article));
+    TRY(keep_primary_article(article));
+    TRY(keep_agreement_article(article));
+    return ok;
+}
+
+/// Its kit parts and its data of every warehouse go with the article itself; its prices, one in each list that has
+/// it, are found list by list.
+ErrorCode remove_article_prices(const RuleContext&, const WholeArticle* old, const WholeArticle* now) {
+    if (now || !old)
+        return ok;
+    const std::int32_t article = old->record.head.number.get();
+    for (std::int32_t list = INT16_MIN; list <= INT16_MAX; ++list) {
+        Scan<DBLPRecord> prices(ListPriceKey::by_list_and_article);
+        prices.from(ListPriceKey::by_list_and_article(static_cast<std::int16_t>(list)));
+        const DBLPRecord* first = prices.next();
+        TRY(prices.status());
+        if (!first)
+            return ok;
+        list = first->list.get();
+        const RecordId id = TRY_VALUE(find_id(ListPriceKey::by_list_and_article, first->list, Int32(article)));
+        if (id != 0)
+            TRY(QRMKillArchFromRecID(DBLPRecord::archive_code, id));
+    }
+    return ok;
+}
+
+} // namespace
+
+RequestOptions automatic_article_codes(bool article_code, bool barcode, bool distributor_code) {
+    return automatic_article_codes(
+        {.article_code = article_code, .barcode = barcode, .distributor_code = distributor_code});
+}
+
+RequestOptions automatic_article_codes(const AutomaticArticleCodes& codes) {
+    std::string mark(automatic_codes_mark);
+    mark += codes.article_code ? '1' : '0';
+    mark += codes.barcode ? '1' : '0';
+    mark += codes.distributor_code ? '1' : '0';
+    mark += static_cast<char>('0' + static_cast<int>(codes.layout));
+    mark += codes.prefix.view();
+    return marked_options(mark);
+}
+
+void add_article_rules(Rules& rules) {
+    const Rules::Phase phase(rules, RulePhase::Warehouse);
+    rules.give_code(give_automatic_codes);
+    rules.check(check_article_code);
+    rules.check(check_kit_parts);
+    rules.prepare(start_without_history);
+    rules.post(remove_article_prices);
+    rules.may_delete(keep_article_in_use);
+}
+
+} // namespace db
