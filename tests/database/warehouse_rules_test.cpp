@@ -148,6 +148,12 @@ TEST_F(WarehouseRules, TwoWorkstationsNumberingAutomaticallyGetTwoSetsOfCodes) {
     EXPECT_EQ(next.record.code, "000045");
     EXPECT_EQ(next.record.barcode, "8012345670444");
     EXPECT_EQ(status().last_article_number, 45);
+
+    // A higher number typed in the counter's shape is kept, and the counter follows it.
+    auto higher = proposed("000100", "", "");
+    ASSERT_OK(higher.insert());
+    EXPECT_EQ(higher.record.code, "000100");
+    EXPECT_EQ(status().last_article_number, 100);
 }
 
 TEST_F(WarehouseRules, TheLayoutAndPrefixComeWithTheRequest) {
