@@ -117,7 +117,7 @@ ErrorCode give_article_code(const RuleContext& context, const AutomaticArticleCo
         number_of(article.code, number_offset(codes.layout), number_width(codes.layout), build);
     if (!sent)
         return ok;
-    std::int64_t number = TRY_VALUE(last_article_number(context.company)) + 1;
+    std::int64_t number = std::int64_t{TRY_VALUE(last_article_number(context.company))} + 1;
     const ErrorCode found = first_free(ArticleKey::by_code, *sent, number, article.code, build);
     if (found == ER_FULL)
         return msg::article_numbers_used_up;
@@ -154,7 +154,7 @@ ErrorCode give_distributor_code(const RuleContext& context, DBMGRecord& article)
         return ok;
     SystemStatus status;
     TRY(read(status, context.company));
-    std::int64_t number = std::max(status.distributor_progressive.get(), 0) + 1;
+    std::int64_t number = std::int64_t{std::max(status.distributor_progressive.get(), 0)} + 1;
     const ErrorCode found =
         first_free(ArticleKey::by_distributor_code, *sent, number, article.distributor_code, build_distributor_code);
     if (found == ER_FULL || number > INT32_MAX)
