@@ -23,6 +23,7 @@
 #include "app/shell/status_window.h"
 #include "app/shell/user_login.h"
 #include "app/shell/wizard_window.h"
+#include "app/warehouse/warehouse.h"
 
 ProcedureTable program_procedures() {
     // Each subsystem that has windows adds its own here, in one call.
@@ -50,5 +51,6 @@ ProcedureTable program_procedures() {
     add_config_forms_procedure(procedures);
     add_archive_status_procedures(procedures);
     add_ledger_procedures(procedures);
+    add_warehouse_procedures(procedures);
     return procedures;
 }

@@ -25,5 +25,11 @@ inline std::vector<InstalmentEntry> compute_instalments(DayNumber start, const A
     return compute_instalments(company_rules(), start, taxable, vat, term);
 }
 
+struct FieldCall;
+
+/// A discount expression of a form's field in its normal form: one taken from the table of discounts is written out
+/// in the field. A faulty expression gives the failure of its evaluation.
+ErrorCode normalise_discount_field(FieldCall& call, FourCharCode field, std::string_view expression);
+
 /// What a coded field shows in place of several codes: the program's text DIVE.
 void load_dive_text();

@@ -1,5 +1,8 @@
 #include "app/warehouse/warehouse.h"
 
+#include "app/warehouse/articles/active_list.h"
+#include "app/warehouse/articles/active_supplier.h"
+#include "app/warehouse/discounts/class_search.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/warehouse/declared_handlers.h"
 
@@ -7,4 +10,10 @@ void register_warehouse(ProgramRegistry& registry) {
     const UseProgramRegistry filling(registry);
     // The archives' handlers, which their declarations in resources/warehouse/ name.
     declared::register_warehouse_handlers(registry);
+}
+
+void add_warehouse_procedures(ProcedureTable& procedures) {
+    add_active_supplier_procedures(procedures);
+    add_active_list_procedures(procedures);
+    add_class_search_procedures(procedures);
 }

@@ -121,6 +121,27 @@ Amount apply_discount(const CompanyRules& rules, const ParsedDiscount& discount,
     return rounded(rules.decimals(currency, precision), cut_product(chain_decimals, discount.value, *quantity));
 }
 
+ParsedDiscount discount_in_currency(const CompanyRules& rules, ParsedDiscount discount, AccountCurrency currency) {
+    const auto is_euro = [](AccountCurrency each) { return each == AccountCurrency::Euro; };
+    if (discount.kind != discount_kind::value_per_unit || is_euro(currency) == is_euro(rules.price_currency))
+        return discount;
+    discount.value =
+        is_euro(currency) ? convert_price_to_c2(rules, discount.value) : convert_price_to_c1(rules, discount.value);
+    return discount;
+}
+
+AmountPair price_less_discount(const CompanyRules& rules, const AmountPair& price, std::string_view expression) {
+    const ParsedDiscount parsed = parse_discount(rules, expression);
+    return in_both_currencies([&](AccountCurrency currency) {
+        const Amount& half = half_of(price, currency);
+        if (half.is_zero())
+            return half;
+        const Amount discount =
+            apply_discount(rules, discount_in_currency(rules, parsed, currency), nullptr, half, currency, Precision::Prices);
+        return rounded_difference(rules.decimals(currency, Precision::Prices), half, discount);
+    });
+}
+
 ErrorCode calc_expression_discount(const CompanyRules& rules, std::string_view expression, const Quantity* quantity,
                                    const Amount& price, Amount& result, AccountCurrency currency, Precision precision) {
     const ParsedDiscount discount = parse_discount(rules, expression);

@@ -40,6 +40,13 @@ ParsedDiscount parse_discount(const CompanyRules& rules, std::string_view expres
 Amount apply_discount(const CompanyRules& rules, const ParsedDiscount& discount, const Quantity* quantity,
                       const Amount& price, AccountCurrency currency, Precision precision);
 
+/// A value per unit is typed in the currency of the prices: in the other currency it is worth its conversion.
+ParsedDiscount discount_in_currency(const CompanyRules& rules, ParsedDiscount discount, AccountCurrency currency);
+
+/// Each half of the price less what the expression takes off it, at its currency's price decimals; a value per unit
+/// is taken off each unit. A zero half stays zero.
+AmountPair price_less_discount(const CompanyRules& rules, const AmountPair& price, std::string_view expression);
+
 /// Answers the kind of the expression, or its failure with a zero result.
 ErrorCode calc_expression_discount(const CompanyRules& rules, std::string_view expression, const Quantity* quantity,
                                    const Amount& price, Amount& result, AccountCurrency currency, Precision precision);

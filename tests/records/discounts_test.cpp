@@ -109,6 +109,23 @@ TEST_F(Discounts, EachHalfIsRoundedInItsOwnCurrency) {
     EXPECT_EQ(totals.unit, (AmountPair{20446_dec, 10.56_dec}));
 }
 
+TEST_F(Discounts, APriceLessADiscountInBothCurrencies) {
+    // A value per unit is in euro, the currency of the prices: the lire take its conversion.
+    struct Case {
+        std::string_view expression;
+        AmountPair price;
+        AmountPair expected;
+    } const cases[] = {
+        {"10+5", {193627_dec, 100_dec}, {165551_dec, 85.50_dec}},
+        {"=5", {193627_dec, 100_dec}, {183946_dec, 95_dec}},
+        {"-10", {0_dec, 100_dec}, {0_dec, 110_dec}},
+        {"", {193627_dec, 100_dec}, {193627_dec, 100_dec}},
+        {"abc", {193627_dec, 100_dec}, {193627_dec, 100_dec}},
+    };
+    for (const Case& each : cases)
+        EXPECT_EQ(price_less_discount(rules, each.price, each.expression), each.expected) << each.expression;
+}
+
 TEST_F(Discounts, SellingPriceFromMarkupOrMargin) {
     EXPECT_EQ(calc_price_from_markup(rules, 10_dec, "25", {}, AccountCurrency::Euro, MarkupOptions::AddedToCost),
               12.50_dec);

@@ -46,6 +46,7 @@ struct FormFieldLine {
     int line = 1;
     int column = 0;
     int offset = 0;
+    int page = 0; ///< from 1 on a form of pages
 };
 
 struct FormStatic {
@@ -53,6 +54,7 @@ struct FormStatic {
     int first_line;
     int last_line;
     std::string text;
+    int page = 0;
 };
 
 struct FormSource {
@@ -65,6 +67,7 @@ struct FormSource {
     FormFlags flags = default_form_flags;
     std::vector<FormFieldLine> fields;
     std::vector<FormStatic> statics;
+    std::vector<std::string> pages; ///< the titles, for a form shown a page at a time
     int line = 0;
     int column = 0;
 };

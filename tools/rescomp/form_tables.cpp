@@ -177,6 +177,7 @@ void add_field_tables(FormTables& tables, const FormFieldLine& field, const std:
             .flag("hidden", field.hidden)
             .add("label_style", field.bold_label ? "FontStyle::Bold" : "")
             .add("colors", field.colors ? source::cpp_hex(*field.colors) : "")
+            .add("page", field.page == 0 ? "" : std::to_string(field.page))
             .cpp());
 }
 
@@ -232,12 +233,17 @@ void emit_form(FormSource& form, Compilation& compilation) {
                 .number("first_line", item.first_line)
                 .number("last_line", item.last_line)
                 .text("text", item.text)
+                .add("page", item.page == 0 ? "" : std::to_string(item.page))
                 .cpp());
 
     const std::string fields = add_array(program, "FormField", prefix + "fields", tables.fields);
     const std::string formats = add_array(program, "FieldFormat", prefix + "formats", tables.formats);
     const std::string slots = add_array(program, "FormSlotDef", prefix + "slots", tables.slots);
     const std::string statics = add_array(program, "FormStaticDef", prefix + "statics", tables.statics);
+    std::vector<std::string> page_titles;
+    for (const std::string& title : form.pages)
+        page_titles.push_back(source::cpp_text(title));
+    const std::string pages = add_array(program, "std::string_view", prefix + "pages", page_titles);
     FormFlags flags = form.flags;
     if (form.data_rows > 1)
         flags |= FormFlags::ListForm;
@@ -254,6 +260,7 @@ void emit_form(FormSource& form, Compilation& compilation) {
                      .add("formats", formats)
                      .add("slots", slots)
                      .add("statics", statics)
+                     .add("pages", pages)
                      .cpp("FormDef"));
     emit_form_header(form, sizes, compilation);
 }

@@ -214,12 +214,28 @@ public:
 private:
     void read_node(const source::Node& node) {
         source::LineReader line(node);
+        if (line.accept("page")) {
+            // Each page counts its lines from the top of the form, and the form is as tall as its longest page.
+            if (!form_.fields.empty() && form_.pages.empty())
+                line.fail("a form of pages has all its fields in pages");
+            if (page_ != 0)
+                line.fail("a page holds no other page");
+            form_.pages.push_back(line.text("the page's title"));
+            page_ = static_cast<int>(form_.pages.size());
+            form_.line = 0;
+            form_.column = 99;
+            read_block(line.finish_block());
+            page_ = 0;
+            return;
+        }
+        if (!form_.pages.empty() && page_ == 0)
+            line.fail("a form of pages has all its fields in pages");
         if (line.accept("group")) {
             const std::string title = line.optional_text().value_or("");
             const int first = next_line();
             form_.column = 99;
             read_block(line.finish_block());
-            form_.statics.push_back({FormStaticDef::Kind::GroupBox, first, form_.line, title});
+            form_.statics.push_back({FormStaticDef::Kind::GroupBox, first, form_.line, title, page_});
             form_.column = 99;
             return;
         }
@@ -230,7 +246,8 @@ private:
             line.finish();
             const int first = next_line();
             form_.line += lines - 1;
-            form_.statics.push_back({FormStaticDef::Kind::StyledText, first, form_.line, heading ? "|b" + text : text});
+            form_.statics.push_back(
+                {FormStaticDef::Kind::StyledText, first, form_.line, heading ? "|b" + text : text, page_});
             form_.column = 99;
             return;
         }
@@ -293,6 +310,7 @@ private:
             else
                 field.line = form_.line, field.column = ++form_.column;
         }
+        field.page = page_;
         // The lines of a long text are taken from those below it.
         if (field.lines > 1 && !field.placed_by_hand) {
             form_.line += field.lines - 1;
@@ -302,6 +320,7 @@ private:
     }
 
     FormSource& form_;
+    int page_ = 0; ///< of the lines being read, from 1
 };
 
 /// The width of a condition text of a selection form: the longest value of a condition is this long.

@@ -46,17 +46,6 @@ const TableFormRules currencies{.table = "TBVA"_cc, .key_length = 2, .field = cu
 
 // Product categories
 
-/// A discount expression in its normal form: one taken from the table of discounts is written out.
-ErrorCode normalise_discount_field(FieldCall& call, FourCharCode field, std::string_view expression) {
-    Amount value;
-    DiscountText looked_up;
-    const ErrorCode kind = parse_discount_expression(expression, value, &looked_up);
-    TRY(kind);
-    if (kind == discount_kind::percentage_from_table)
-        TRY(FMSetFieldAndUpdate(call.view, field, looked_up));
-    return ok;
-}
-
 /// A proposed sales account must be a sub-account, and none of the customers' or suppliers' control accounts as the
 /// company has them now.
 ErrorCode check_sales_account(const Text<10>& account) {

@@ -3,6 +3,7 @@
 
 #include "app/shell/archive_desc.h"
 #include "database/types.h"
+#include "framework/ui/members/procedure_table.h"
 
 #include <cstdint>
 
@@ -18,5 +19,8 @@ void show_active_list_price(ArchiveDesc& articles, std::int32_t list, ActiveList
 /// "Listino Attivo", over the article window of that descriptor.
 void open_active_list_window(ArchiveDesc& articles);
 
-/// After the article was saved: the price typed over in the form into its row of the list.
+/// After the article was saved: the price typed over in the form into the saved article's row of the list. An article
+/// with no row there gets none.
 ErrorCode store_active_list_price(ArchiveDesc& articles);
+
+void add_active_list_procedures(ProcedureTable& procedures);

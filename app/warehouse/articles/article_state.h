@@ -2,6 +2,7 @@
 // windows that it opens (active supplier, active price list).
 #pragma once
 
+#include "app/archives/articles.h"
 #include "app/shell/archive_desc.h"
 #include "database/types.h"
 #include "framework/platform/window_id.h"
@@ -25,6 +26,7 @@ struct ArticleNumbering {
     std::int32_t next_barcode = 0;
     std::int32_t next_distributor = 0;
     Text<4> prefix;
+    bool told_used_up = false; ///< the user has heard that a counter is used up
 };
 
 /// The article's price in the company's active list, as the standard form shows and edits it.
@@ -48,7 +50,18 @@ struct ArticleWindowState {
     ArticleNumbering numbering;
     ActiveListPrice list_price;
     YesNo loaded_lots = YesNo::No; ///< lot management as the article was loaded
+
+    /// The record as it was read or duplicated: a save carries over what no form shows. Blank for a new article.
+    DBMGRecord loaded{};
+    /// The article code that the window proposed for a new article; the insert may give another.
+    Text<16> proposed_code;
+    bool duplicate = false; ///< the article shown is a copy not yet stored
+    DepositTitleTable titles{}; ///< of the company, as the window was opened
+    int page = 1;           ///< of the standard form, from 1
 };
+
+/// 0 when the user works in the current fiscal year, 1 in the previous one: the year block, rotation and FIFO entry.
+int working_year();
 
 /// The state of the article window of that descriptor.
 ArticleWindowState& article_state(ArchiveDesc& archive);

@@ -68,6 +68,7 @@ struct FormSlotDef {
     FontStyle label_style = FontStyle::Plain;
     /// Entries of the view's colour table: the field's text colour in the low four bits, its background in the high.
     std::uint8_t colors = 0x70;
+    int page = 0; ///< from 1 on a form shown a page at a time, 0 on one shown whole
 };
 
 /// What is drawn besides the fields.
@@ -78,6 +79,7 @@ struct FormStaticDef {
     int first_line = 1; ///< from 1, as the slots'
     int last_line = 1;
     std::string_view text; ///< the title, or the text with its "|" escapes
+    int page = 0;          ///< as the slots'
 };
 
 struct FormDef {
@@ -96,6 +98,9 @@ struct FormDef {
     std::span<const FieldFormat> formats;
     std::span<const FormSlotDef> slots;
     std::span<const FormStaticDef> statics;
+    /// The titles of the pages of a form shown a page at a time, whose lines each page counts from 1; empty for a form
+    /// shown whole.
+    std::span<const std::string_view> pages;
 
     bool is_list() const { return (flags & FormFlags::ListForm) != FormFlags::None; }
     int fields_per_row() const { return static_cast<int>(fields.size()); }

@@ -96,7 +96,7 @@ bool FMRecordIsForm(int number, std::size_t size, int wanted, std::size_t wanted
 
 FormView::FormView(const FormDef& def, DialogObject* dialog, WindowId window, FourCharCode owner, FieldProc procedure)
     : def_(def), dialog_(dialog), window_(window), owner_(owner), procedure_(std::move(procedure)),
-      per_row_(std::max(def.fields_per_row(), 1)) {
+      per_row_(std::max(def.fields_per_row(), 1)), page_(def.pages.empty() ? 0 : 1) {
     // The table of one row is repeated for every row of a list form, each a row further into the record.
     for (int row = 0; row < def.data_rows; ++row)
         for (const FormField& field : def.fields) {
@@ -160,7 +160,7 @@ void FormView::move_to(Point origin) {
 void FormView::place_hot_spots() {
     hot_spots_ = HotSpots(visible_slots_);
     for (int slot = 0; slot < visible_slots_; ++slot)
-        if (!places_[slot].field.is_empty())
+        if (!places_[slot].field.is_empty() && page_of(index_of_slot(slot)) == page_)
             hot_spots_.add(places_[slot].field, slot + 1);
     // The field being typed moves with its slot.
     if (const int slot = open_ && edit_.open ? slot_of(current_) : -1; slot >= 0)
@@ -243,17 +243,26 @@ void FormView::lay_out_lines(Point origin, int left, const FieldMeasures& measur
     int columns = 0;
     for (const FormSlotDef& slot : def_.slots)
         columns = std::max(columns, slot.column + 1);
-    std::vector<int> label_widths(columns), field_widths(columns);
+    // The columns of each page line up among themselves only: a page lies over the others, and is as wide as it needs.
+    const int pages = std::max(page_count(), 0) + 1;
+    const auto at = [columns](int page, int column) { return static_cast<std::size_t>(page * (columns + 1) + column); };
+    std::vector<int> label_widths(at(pages, 0)), field_widths(at(pages, 0));
     for (const FormSlotDef& slot : def_.slots) {
         if (slot.hidden)
             continue;
+        const std::size_t place = at(slot.page, slot.column);
         if (!slot.label.empty())
-            label_widths[slot.column] = std::max(label_widths[slot.column], GXTextWidth(slot.label) + label_gap);
-        field_widths[slot.column] = std::max(field_widths[slot.column], width_of(slot));
+            label_widths[place] = std::max(label_widths[place], GXTextWidth(slot.label) + label_gap);
+        field_widths[place] = std::max(field_widths[place], width_of(slot));
     }
-    std::vector<int> starts(columns + 1, left);
-    for (int column = 0; column < columns; ++column)
-        starts[column + 1] = starts[column] + label_widths[column] + field_widths[column] + column_gap;
+    std::vector<int> starts(at(pages, 0), left);
+    int widest = left;
+    for (int page = 0; page < pages; ++page) {
+        for (int column = 0; column < columns; ++column)
+            starts[at(page, column + 1)] = starts[at(page, column)] + label_widths[at(page, column)] +
+                                           field_widths[at(page, column)] + column_gap;
+        widest = std::max(widest, starts[at(page, columns)]);
+    }
 
     int bottom = origin.y;
     int right = origin.x;
@@ -262,8 +271,8 @@ void FormView::lay_out_lines(Point origin, int left, const FieldMeasures& measur
         if (def.hidden)
             continue;
         const int y = origin.y + (def.line - 1) * line_height_;
-        const int x = starts[def.column];
-        const int field_left = x + label_widths[def.column];
+        const int x = starts[at(def.page, def.column)];
+        const int field_left = x + label_widths[at(def.page, def.column)];
         const Rect field{field_left + 1, y + 2, field_left + 1 + width_of(def),
                          y + 2 + measures.height + (text_lines(def) - 1) * line_height_};
         places_[slot] = {{x, y + 2, field_left, y + 2 + measures.height}, field};
@@ -278,7 +287,7 @@ void FormView::lay_out_lines(Point origin, int left, const FieldMeasures& measur
         group_boxes_.push_back({framed ? origin.x : left, top, 0, end});
         bottom = std::max(bottom, end + 2);
     }
-    right = std::max(right, starts[columns] - column_gap + group_margin);
+    right = std::max(right, widest - column_gap + group_margin);
     // A form of texts alone is as wide as its texts; elsewhere they wrap within the fields' width.
     if (columns == 0)
         for (const FormStaticDef& item : def_.statics)
@@ -302,7 +311,25 @@ bool FormView::is_protected(int index) const {
 }
 
 bool FormView::is_hidden(int index) const {
-    return slot_def(index).hidden || has(slot_flags(index), SlotFlags::Hidden);
+    return slot_def(index).hidden || has(slot_flags(index), SlotFlags::Hidden) || page_of(index) != page_;
+}
+
+ErrorCode FormView::set_page(int page) {
+    if (page < 1 || page > page_count())
+        return ER_PARAM;
+    if (page == page_)
+        return ok;
+    if (open_) {
+        if (const ErrorCode committed = commit(0); committed.value() > 0)
+            return committed;
+        close_field();
+    }
+    // The form is not left: the user only looks elsewhere, so no check of the whole form runs.
+    current_ = -1;
+    page_ = page;
+    place_hot_spots();
+    invalidate(bounds());
+    return ok;
 }
 
 // What the slots show.
@@ -418,6 +445,8 @@ void FormView::draw_slot(int slot) {
 void FormView::draw_statics() {
     for (std::size_t box = 0; box < group_boxes_.size(); ++box) {
         const FormStaticDef& item = def_.statics[box];
+        if (item.page != page_)
+            continue;
         if (item.kind == FormStaticDef::Kind::GroupBox)
             draw_group_frame(group_boxes_[box], item.text);
         else
@@ -492,8 +521,10 @@ std::vector<std::string> FormView::layout_faults() const {
             continue;
         if (!def_.is_list() && GXTextWidth(def_.slots[slot % per_row_].label) > places_[slot].label.width())
             faults.push_back("the label of " + name(slot) + " is cut");
+        // The pages of a form lie one over the other.
         for (int other = slot + 1; other < visible_slots_; ++other)
-            if (!places_[other].field.is_empty() && field.intersects(places_[other].field))
+            if (!places_[other].field.is_empty() && page_of(other) == page_of(slot) &&
+                field.intersects(places_[other].field))
                 faults.push_back(name(slot) + " overlaps " + name(other));
     }
     return faults;
@@ -529,6 +560,12 @@ int FormView::scroll_rows(int rows) {
 }
 
 void FormView::make_visible(int index) {
+    // A field opened on another page, as a refusal sends the user back to it, brings its page.
+    if (page_count() > 0 && page_of(index) != page_) {
+        page_ = page_of(index);
+        place_hot_spots();
+        invalidate(bounds());
+    }
     if (!def_.is_list() || slot_of(index) >= 0)
         return;
     const int row = index / per_row_;

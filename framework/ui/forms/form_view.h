@@ -180,8 +180,19 @@ public:
     ErrorCode set_field_options(Arg field, SlotFlags bits, bool set);
     SlotFlags slot_flags(int index) const { return flags_[index % per_row_]; }
     bool is_protected(int index) const;
-    /// Hidden by its definition, or by the program through SlotFlags::Hidden.
+    /// Hidden by its definition, by the program through SlotFlags::Hidden, or on a page not shown.
     bool is_hidden(int index) const;
+
+    // The pages of a form shown a page at a time; a form shown whole has none.
+
+    int page_count() const { return static_cast<int>(def_.pages.size()); }
+    /// From 1; 0 for a form shown whole.
+    int page() const { return page_; }
+    /// The page of the field (from 0); 0 on a form shown whole.
+    int page_of(int index) const { return slot_def(index).page; }
+    /// Shows another page: the field being typed is committed first, and a refusal keeps the page (its answer).
+    /// ER_PARAM for a page that the form does not have.
+    ErrorCode set_page(int page);
 
     /// The colours that slots name by their entry in the table. Entry 15 is whatever the port has as it draws, and
     /// cannot be changed.
@@ -364,6 +375,7 @@ private:
     int line_height_ = 0;
     std::array<Color, color_count> colors_{};
 
+    int page_ = 0;
     int current_ = -1;
     bool open_ = false;
     bool modified_ = false;

@@ -12,12 +12,10 @@
 #include "records/tables/tbrg.h"
 #include "records/tables/tbve.h"
 #include "resources/archives/lookups.h"
-#include "tests/app/archives/resources/resources.h"
 #include "tests/app/archives/table_records.h"
 #include "tests/app/support/first_start.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
-#include "tests/support/program_registry.h"
 #include "tests/support/testing.h"
 
 #include <gmock/gmock.h>
@@ -32,33 +30,11 @@ void shoot(Driver& driver, const DialogDriver& window, const std::string& name) 
     driver.screenshot(build_path("screenshots/" + name + ".png").string(), window.window());
 }
 
-constexpr int discount_class_form = 30002; // its group `CSCG` looks up the customer groups
-
 class ProgramLookups : public testing::Test {
 protected:
     ProgramLookups() {
         make_empty_archive_with_wizard(driver);
-        driver.call([this] {
-            register_record_tests_resources();
-            member = SHMemberAdd(main_member, "DBCS"_cc, {}, MemberClass::Window, MemberFlags::None,
-                                 [](int number, MemberMessage message, Arg a, Arg b) {
-                                     return run_record_command(number, message, a, b);
-                                 })
-                         .value();
-            renew_program_registry();
-            register_archive_handler("DBCS"_cc, [this](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
-                if (event == ArchiveEvent::Describe) {
-                    archive.flags = ArchiveFlags::Page1;
-                    archive.record_window = member;
-                    archive.page_forms = {discount_class_form, 0, 0, 0};
-                }
-                return ErrorCode(ok);
-            });
-            register_archive_handler("TBRG"_cc, [](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
-                if (event == ArchiveEvent::Describe)
-                    archive.flags = ArchiveFlags::Page1 | ArchiveFlags::TableList;
-                return ErrorCode(ok);
-            });
+        driver.call([] {
             for (const auto& [code, description] : {std::pair{"GD", "Grande distribuzione"},
                                                     std::pair{"GR", "Grossisti"}, std::pair{"DT", "Dettaglianti"}}) {
                 TBRGRecord group;
@@ -71,23 +47,14 @@ protected:
         });
     }
 
+    /// A new class of a group, whose group field is open to typing.
     DialogDriver open_new_class() {
-        ArchiveDesc& classes = *find_archive_desc("DBCS"_cc);
-        driver.call([&] {
-            WindowCreateData record;
-            record.code = classes.code;
-            record.layout = standard_record_layout;
-            record.procedure = "archive_window_proc";
-            record.title = "Classe di sconto";
-            record.flags = NewWindowFlags::Visible | NewWindowFlags::SystemMenu | NewWindowFlags::Resizable;
-            (void)SHMemberSend(classes.record_window, MemberMessage::Open, OpenFlags::FromRecord, record);
-            run_record_command(classes, RecordCommand::New, 0);
-        });
-        return DialogDriver(driver, SHMemberEntry(classes.record_window)->window);
+        DialogDriver window = open_table_record_window(driver, "DBCS"_cc, RecordCommand::New);
+        window.choose("TIPO", "per Gruppo");
+        return window;
     }
 
     Driver driver{moxal_main_proc};
-    int member = 0;
 };
 
 TEST_F(ProgramLookups, ACodeFieldsLookupFiltersGivesTheChosenCodeAndLeavesTheArchivesListAsItWas) {

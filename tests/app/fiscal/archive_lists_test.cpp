@@ -77,10 +77,11 @@ protected:
         driver.call([this] { store_records(); });
     }
 
-    /// The archives that have no window yet get a handler, and so a descriptor at the next login.
+    /// The archives that have no window yet get a handler, and so a descriptor at the next login; the articles, the price
+    /// lists and the discount classes have their own.
     void add_warehouse_handlers() {
         driver.call([] {
-            add_bare_archive_handlers({"DBAG"_cc, "DBMG"_cc, "DBLI"_cc, "DBCS"_cc});
+            add_bare_archive_handlers({"DBAG"_cc});
             (void)close_database();
             open_database();
         });
@@ -285,9 +286,10 @@ TEST_F(ArchiveListPrints, EachArticleStartsAPageOfItsOwn) {
 }
 
 TEST_F(ArchiveListPrints, AListWhoseArchiveHasNoHandlerDoesNotStartAndAgentsAreNotOffered) {
+    // Every warehouse list has its handler now; the agents have none yet.
     driver.call([] {
-        WarehouseArchiveListValues values;
-        values.kind = WarehouseArchiveKind::Articles;
+        AccountingArchiveListValues values;
+        values.kind = AccountingArchiveKind::Agents;
         print_archive_lists(values, {});
     });
     EXPECT_FALSE(driver.find_window("Stampa"));

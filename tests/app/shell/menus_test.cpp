@@ -68,14 +68,14 @@ protected:
 
 TEST_F(Menus, TheArchivesFollowTheModules) {
     build(0x4);
-    EXPECT_THAT(shown("ARCH"_cc),
-                ElementsAreArray({"APRI", "-",     "DBCF", "DBBA", "DBBZ", "DBMG", "DBMV", "DBEF", "-", "DBDF",
-                                  "DBPR", "DBAV>", "-",    "PGST", "APST", "-",    "CAMB", "CHTU", "-", "QUIT"}));
+    EXPECT_THAT(shown("ARCH"_cc), ElementsAreArray({"APRI", "-",    "DBCF", "DBBA", "DBBZ", "DBMG",  "DBMI",
+                                                    "DBMV", "DBEF", "-",    "DBDF", "DBPR", "DBAV>", "-",
+                                                    "PGST", "APST", "-",    "CAMB", "CHTU", "-",     "QUIT"}));
     build(0x5);
     EXPECT_THAT(shown("ARCH"_cc),
-                ElementsAreArray({"APRI", "-",    "DBCF", "DBBA", "DBBZ", "DBSK", "DBPN", "DBPA", "DBCE",
-                                  "DBFD", "DBIL", "DBMG", "DBMV", "-",    "DBDF", "DBEF", "DBPR", "DBAV>",
-                                  "-",    "PGST", "APST", "-",    "CAMB", "CHTU", "-",    "QUIT"}));
+                ElementsAreArray({"APRI",  "-",    "DBCF", "DBBA", "DBBZ", "DBSK", "DBPN", "DBPA", "DBCE",
+                                  "DBFD",  "DBIL", "DBMG", "DBMI", "DBMV", "-",    "DBDF", "DBEF", "DBPR",
+                                  "DBAV>", "-",    "PGST", "APST", "-",    "CAMB", "CHTU", "-",    "QUIT"}));
 }
 
 TEST_F(Menus, PrintsOfOneModuleAreFlatAndOfSeveralInSubMenus) {

@@ -1,0 +1,331 @@
+// The kit's head and rows, and the associated article. The head and the rows are two pages of the article window:
+// each procedure reaches the other page through the window's dialog.
+#include "app/warehouse/articles/kits.h"
+
+#include "app/archives/archive_windows.h"
+#include "app/archives/form_values.h"
+#include "app/archives/record_window_access.h"
+#include "app/archives/tables/table_forms.h"
+#include "app/shell/session_area.h"
+#include "database/database.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "records/rules/codes.h"
+#include "records/rules/discounts.h"
+#include "records/rules/kit_prices.h"
+#include "records/tables/tbct.h"
+#include "records/warehouse/dbmg.h"
+#include "resources/archives/lookups.h"
+#include "resources/database/messages.h"
+#include "resources/tables/tables.h"
+#include "resources/warehouse/kits.h"
+#include "resources/warehouse/messages.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr FourCharCode articles = "DBMG"_cc;
+constexpr FourCharCode head_page = "FM01"_cc;
+constexpr FourCharCode rows_page = "FM02"_cc;
+constexpr int row_fields = 5;
+/// A category's code has at least this many characters: a shorter one names a group of categories.
+constexpr std::size_t shortest_category = 3;
+/// Longer than any chain of associated articles a user would make: past it the chain is taken as a loop.
+constexpr int longest_primary_chain = 100;
+
+const Amount minus_one = Amount::from_units(-1, 0);
+
+ScannerFlags completed_codes() { return session().status.scanner.get(); }
+
+// ---- Codes, the same on every page of an article ----
+
+/// A code that the company completes as an EAN-13 must be all digits; the completed code replaces the typed one.
+ErrorCode complete_code(FormView& view, Text<16>& code, ScannerFlags flag) {
+    if (!has(completed_codes(), flag) || code.is_blank())
+        return ok;
+    if (!is_numeric_code(code.view()))
+        return msg::code_not_numeric;
+    if (complete_ean13(code))
+        (void)view.update_field(view.current_field());
+    return ok;
+}
+
+/// The article's own code: completed as the company asks, and not one that another article has.
+ErrorCode check_article_code(FieldCall& call, Text<16>& code) {
+    TRY(complete_code(call.view, code, ScannerFlags::ArticleCode));
+    if (get_record_state(articles) != record_state::stored && TRY_VALUE(db::exists(ArticleKey::by_code, code)))
+        return msg::code_exists;
+    return ok;
+}
+
+/// A category with fewer than three characters is a group of categories, not one an article can be filed under.
+ErrorCode check_category(const Text<6>& code) {
+    TBCTRecord category;
+    if (code.is_blank() || db::value_or_reported(db::find(category, ProductCategoryKey::by_code, code)) == 0)
+        return ok;
+    return code.trimmed().size() < shortest_category ? msg::sublevel_code_too_short : ok;
+}
+
+/// What every page of an article does when the user confirms it: a blank code is refused before the check.
+std::optional<ErrorCode> confirm_article(const FieldCall& call, const Text<16>& code) {
+    if ((call.n == field_event::leaving || call.n == field_event::selection) && code.is_blank())
+        return msg::code_missing;
+    return record_page_event(call, articles);
+}
+
+// ---- The kit's pages ----
+
+FormView* page(const FieldCall& call, FourCharCode item) {
+    DialogObject* dialog = call.view.dialog();
+    return dialog ? WMGetFormView(*dialog, item) : nullptr;
+}
+
+KitHeadForm* kit_head(FormView* view) { return view && view->shows<KitHeadForm>() ? view->form<KitHeadForm>() : nullptr; }
+KitRowsForm* kit_rows(FormView* view) { return view && view->shows<KitRowsForm>() ? view->form<KitRowsForm>() : nullptr; }
+
+/// The rows with a code, as the rule of kit prices takes them, and where each stands in the form.
+struct KitRowsInForm {
+    std::vector<KitRowPrice> prices;
+    std::vector<std::size_t> positions;
+};
+
+/// A row priced -1 is worth its component's sale price, which is read for it.
+AmountPair component_sale_price(const Text<16>& code) {
+    DBMGRecord component;
+    if (db::value_or_reported(db::find(component, ArticleKey::by_code, code)) == 0)
+        return {};
+    return component.sale_price;
+}
+
+KitRowsInForm rows_with_code(const CompanyRules& rules, const KitRowsForm& form) {
+    KitRowsInForm rows;
+    for (std::size_t i = 0; i < form.rows.size(); ++i) {
+        const KitRowsRow& shown = form.rows[i];
+        if (shown.mxcd.is_blank())
+            continue;
+        KitRowPrice row{.quantity = shown.mxqt, .price = shown.mxpr, .discount = shown.mxsc, .standing_price = {}};
+        if (takes_component_price(rules, row))
+            row.standing_price = component_sale_price(shown.mxcd);
+        rows.prices.push_back(row);
+        rows.positions.push_back(i);
+    }
+    return rows;
+}
+
+int field_of_row(std::size_t row, int field) { return static_cast<int>(row) * row_fields + field; }
+
+/// `MGTO`: what the rows are worth.
+void show_kit_total(FormView* head_view, FormView* rows_view) {
+    KitHeadForm* head = kit_head(head_view);
+    const KitRowsForm* rows = kit_rows(rows_view);
+    if (!head || !rows)
+        return;
+    const CompanyRules rules = company_rules();
+    head->mgto = kit_total(rules, rows_with_code(rules, *rows).prices);
+    (void)head_view->update_field("MGTO"_cc);
+}
+
+/// Puts the repriced rows back into the form, and the total after them.
+void show_repriced_rows(FormView* head_view, FormView& rows_view, KitRowsForm& form, const KitRowsInForm& rows) {
+    for (std::size_t n = 0; n < rows.positions.size(); ++n) {
+        form.rows[rows.positions[n]].mxpr = rows.prices[n].price;
+        (void)rows_view.update_field(field_of_row(rows.positions[n], kit_rows_fields::mxpr));
+    }
+    show_kit_total(head_view, &rows_view);
+}
+
+void reprice_to_wanted_total(FieldCall& call, KitHeadForm& head) {
+    head.mgwi = committed(call, head.mgwi);
+    const CompanyRules rules = company_rules();
+    FormView* rows_view = page(call, rows_page);
+    KitRowsForm* form = kit_rows(rows_view);
+    if (!form || half_of(head.mgwi, rules.currency_of(rules.selected_year)).is_zero())
+        return;
+    KitRowsInForm rows = rows_with_code(rules, *form);
+    reprice_kit_to_total(rules, rows.prices, head.mgwi);
+    show_repriced_rows(&call.view, *rows_view, *form, rows);
+}
+
+/// A variation that the table of discounts names is shown as the expression that it stands for.
+ErrorCode reprice_by_variation(FieldCall& call, KitHeadForm& head) {
+    head.mgvr = committed(call, head.mgvr);
+    const CompanyRules rules = company_rules();
+    FormView* rows_view = page(call, rows_page);
+    KitRowsForm* form = kit_rows(rows_view);
+    if (!form)
+        return ok;
+    KitRowsInForm rows = rows_with_code(rules, *form);
+    DiscountText looked_up;
+    const ErrorCode kind = reprice_kit_by_variation(rules, rows.prices, head.mgvr.view(), &looked_up);
+    if (kind.failed())
+        return kind;
+    if (kind == discount_kind::percentage_from_table)
+        head.mgvr = looked_up;
+    show_repriced_rows(&call.view, *rows_view, *form, rows);
+    return ok;
+}
+
+void clear_kit_row(FormView& view, KitRowsRow& row, std::size_t position) {
+    row = KitRowsRow{};
+    for (int field = kit_rows_fields::mxcd; field <= kit_rows_fields::mxsc; ++field)
+        (void)view.update_field(field_of_row(position, field));
+}
+
+/// A component takes its description, one unit, its sale price and its promotional discount. A kit is no component:
+/// the row stays as typed, to be corrected.
+ErrorCode fill_kit_row(FormView& view, KitRowsRow& row, std::size_t position) {
+    DBMGRecord component;
+    if (TRY_VALUE(db::find(component, ArticleKey::by_code, row.mxcd)) == 0)
+        return msg::code_not_found;
+    if (component.type.get() == ArticleType::Kit)
+        return msg::kit_as_component;
+    row.mxde = component.description.view();
+    row.mxqt = Quantity::from_units(1, 0);
+    row.mxpr = component.sale_price;
+    row.mxsc = component.promotional_discount;
+    for (int field = kit_rows_fields::mxde; field <= kit_rows_fields::mxsc; ++field)
+        (void)view.update_field(field_of_row(position, field));
+    return ok;
+}
+
+/// With the company's code search on, the caret goes on to the next row's code once a row is filled.
+constexpr int next_row_code = row_fields;
+
+ErrorCode change_component(FieldCall& call, KitRowsRow& row, std::size_t position) {
+    row.mxcd = committed(call, row.mxcd);
+    TRY(complete_code(call.view, row.mxcd, ScannerFlags::ArticleCode));
+    const bool searching = has(completed_codes(), ScannerFlags::Enabled);
+    if (row.mxcd.is_blank()) {
+        clear_kit_row(call.view, row, position);
+        if (searching)
+            FMSetFieldReply(call.view, 0);
+        return ok;
+    }
+    TRY(fill_kit_row(call.view, row, position));
+    if (searching)
+        FMSetFieldReply(call.view, next_row_code);
+    return ok;
+}
+
+// ---- The associated article ----
+
+/// The primary that the chain of associated articles from `primary` comes to, unless it comes back to one of its own
+/// articles, `own` included.
+ErrorCode check_primary_chain(const Text<16>& own, Text<16> primary) {
+    std::vector<Text<16>> met = {own};
+    for (int step = 0; step < longest_primary_chain; ++step) {
+        if (std::ranges::find(met, primary) != met.end())
+            return msg::linked_article_unreadable;
+        DBMGRecord article;
+        if (TRY_VALUE(db::find(article, ArticleKey::by_code, primary)) == 0 ||
+            article.type.get() != ArticleType::Associated)
+            return ok;
+        met.push_back(primary);
+        primary = article.primary_article;
+    }
+    return msg::linked_article_unreadable;
+}
+
+void show_primary(FormView& view, AssociatedArticleForm& form, const DBMGRecord& primary, bool with_category) {
+    form.mgdk = primary.description.view();
+    (void)view.update_field("MGDK"_cc);
+    if (with_category) {
+        form.mgct = primary.category;
+        (void)view.update_field("MGCT"_cc);
+    }
+}
+
+bool is_standard(const DBMGRecord& article) {
+    return article.type.get() != ArticleType::Kit && article.type.get() != ArticleType::Associated;
+}
+
+/// A blank primary clears what it gave; a standard one gives its description and category; a kit, or an article
+/// that is not there, changes nothing.
+ErrorCode change_primary(FieldCall& call, AssociatedArticleForm& form) {
+    form.mgcg = committed(call, form.mgcg);
+    TRY(complete_code(call.view, form.mgcg, ScannerFlags::ArticleCode));
+    if (form.mgcg.is_blank()) {
+        form.mgdk = Text<40>();
+        form.mgct = Text<6>();
+        (void)call.view.update_field("MGDK"_cc);
+        (void)call.view.update_field("MGCT"_cc);
+        return ok;
+    }
+    TRY(check_primary_chain(form.mgcd, form.mgcg));
+    DBMGRecord primary;
+    if (TRY_VALUE(db::find(primary, ArticleKey::by_code, form.mgcg)) != 0 && is_standard(primary))
+        show_primary(call.view, form, primary, true);
+    return ok;
+}
+
+void refresh_associated(FormView& view, AssociatedArticleForm& form) {
+    DBMGRecord primary;
+    if (get_record_state(articles) == record_state::stored && !form.mgcg.is_blank() &&
+        db::value_or_reported(db::find(primary, ArticleKey::by_code, form.mgcg)) != 0)
+        show_primary(view, form, primary, false);
+}
+
+} // namespace
+
+ErrorCode kit_head_field_proc(FieldCall& call) {
+    KitHeadForm* head = call.form<KitHeadForm>();
+    if (!head)
+        return ok;
+    if (const std::optional<ErrorCode> common = confirm_article(call, head->mgcd))
+        return *common;
+    if (call.n == field_event::reformatted) {
+        show_kit_total(&call.view, page(call, rows_page));
+        return ok;
+    }
+    switch (call.code) {
+        case "MGCD"_cc: head->mgcd = committed(call, head->mgcd); return check_article_code(call, head->mgcd);
+        case "MGAF"_cc:
+            head->mgaf = committed(call, head->mgaf);
+            return complete_code(call.view, head->mgaf, ScannerFlags::AlternativeCode);
+        case "MGBC"_cc:
+            head->mgbc = committed(call, head->mgbc);
+            return complete_code(call.view, head->mgbc, ScannerFlags::Barcode);
+        case "MGCT"_cc: return check_category(committed(call, head->mgct));
+        case "MGWI"_cc: reprice_to_wanted_total(call, *head); return ok;
+        case "MGVR"_cc: return reprice_by_variation(call, *head);
+        default: return ok;
+    }
+}
+
+ErrorCode kit_rows_field_proc(FieldCall& call) {
+    KitRowsForm* form = call.form<KitRowsForm>();
+    if (!form || call.n == field_event::leaving || call.n == field_event::selection || call.n == field_event::entered)
+        return ok;
+    if (call.n > 0) {
+        const auto position = static_cast<std::size_t>((call.n - 1) / row_fields);
+        if (call.code == "MXCD"_cc && position < form->rows.size())
+            TRY(change_component(call, form->rows[position], position));
+    }
+    show_kit_total(page(call, head_page), &call.view);
+    return ok;
+}
+
+ErrorCode associated_field_proc(FieldCall& call) {
+    AssociatedArticleForm* form = call.form<AssociatedArticleForm>();
+    if (!form)
+        return ok;
+    if (const std::optional<ErrorCode> common = confirm_article(call, form->mgcd))
+        return *common;
+    if (call.n == field_event::reformatted) {
+        refresh_associated(call.view, *form);
+        return ok;
+    }
+    switch (call.code) {
+        case "MGCD"_cc: form->mgcd = committed(call, form->mgcd); return check_article_code(call, form->mgcd);
+        case "MGAF"_cc:
+            form->mgaf = committed(call, form->mgaf);
+            return complete_code(call.view, form->mgaf, ScannerFlags::AlternativeCode);
+        case "MGBC"_cc:
+            form->mgbc = committed(call, form->mgbc);
+            return complete_code(call.view, form->mgbc, ScannerFlags::Barcode);
+        case "MGCG"_cc: return change_primary(call, *form);
+        case "MGCT"_cc: return check_category(committed(call, form->mgct));
+        default: return ok;
+    }
+}

@@ -1,0 +1,73 @@
+// The inventory data's window over a stored record: what a save takes from the rows, and the unit value of each year
+// that no form shows, which every collect of the window puts back.
+#include "database/database.h"
+#include "records/warehouse/dbin.h"
+#include "records/warehouse/dbmg.h"
+#include "tests/app/support/first_start.h"
+#include "tests/driver/form_driver.h"
+#include "tests/support/testing.h"
+
+namespace {
+
+AmountPair pair_of(std::int64_t cents) {
+    AmountPair pair{};
+    pair.first = Amount::from_units(cents, 2);
+    pair.second = Amount::from_units(cents, 2);
+    return pair;
+}
+
+class InventoryDataWindow : public EmptyArchiveProgram {
+protected:
+    InventoryDataWindow() {
+        driver.call([this] {
+            DBMGRecord article{};
+            article.code = "A001";
+            article.description = "Vite a testa piatta";
+            ASSERT_OK(db::append(article));
+            DBINRecord data{};
+            data.code = "A001";
+            data.description = "Vite a testa piatta";
+            for (std::size_t i = 0; i < data.years.size(); ++i) {
+                data.years[i].loaded = Quantity::from_units(static_cast<std::int64_t>(i), 0);
+                data.years[i].second_value = pair_of(1000 + static_cast<std::int64_t>(i));
+                data.years[i].last_cost = pair_of(500);
+            }
+            stored = data;
+            ASSERT_OK(db::append(data));
+            const ErrorOr<RecordId> found = db::find_id(InventoryDataKey::by_code, data.code);
+            ASSERT_TRUE(found.succeeded());
+            id = found.value();
+        });
+    }
+
+    DBINRecord read_back() {
+        DBINRecord read{};
+        driver.call([&] { ASSERT_OK(db::read(read, id)); });
+        return read;
+    }
+
+    DBINRecord stored{};
+    RecordId id = 0;
+};
+
+TEST_F(InventoryDataWindow, ASaveTakesTheTypedFiguresAndKeepsEachYearsHiddenValue) {
+    DialogDriver window = open_table(DBINRecord::archive_code, RecordCommand::ShowRecord, id);
+    const FormDriver rows(driver, window, "FM02");
+    EXPECT_EQ(rows.text("INC1", 3), "2,00");
+    window.press("Modifica");
+    FormDriver(driver, window, "FM02").enter("INC1", "7", 3);
+    // The check before the store runs the collect too: both must find the hidden values.
+    window.press("Accetta");
+    ASSERT_FALSE(driver.alert()) << driver.alert()->text;
+
+    const DBINRecord read = read_back();
+    for (std::size_t i = 0; i < read.years.size(); ++i) {
+        const InventoryYear& year = read.years[i];
+        EXPECT_EQ(year.second_value, stored.years[i].second_value) << "year " << i;
+        EXPECT_TRUE(year.last_cost.first == stored.years[i].last_cost.first) << "year " << i;
+        EXPECT_TRUE(year.loaded == (i == 2 ? Quantity::from_units(7, 0) : stored.years[i].loaded)) << "year " << i;
+    }
+    EXPECT_EQ(read.description, stored.description);
+}
+
+} // namespace
