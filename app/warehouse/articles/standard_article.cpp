@@ -2,10 +2,10 @@
 // averages that follow the progressives, the checks of the codes and what a category or a supplier brings.
 #include "app/warehouse/articles/standard_article.h"
 
+#include "app/archives/archive_windows.h"
 #include "app/archives/business_tables.h"
 #include "app/archives/form_values.h"
 #include "app/archives/record_window_access.h"
-#include "app/archives/archive_windows.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/shell/coded_fields.h"
 #include "app/shell/messages.h"
@@ -185,7 +185,8 @@ void size_from_group_head(FormView& view) {
         return;
     constexpr int sizes = 4;
     Amount head_size = rounded_product(sizes, Amount(head.height), head.width);
-    Amount own_size = rounded_product(sizes, Amount(shown<Quantity>(view, "MGDH"_cc)), shown<Quantity>(view, "MGDL"_cc));
+    Amount own_size =
+        rounded_product(sizes, Amount(shown<Quantity>(view, "MGDH"_cc)), shown<Quantity>(view, "MGDL"_cc));
     if (!head.depth.is_zero()) {
         head_size = rounded_product(sizes, head_size, head.depth);
         own_size = rounded_product(sizes, own_size, shown<Quantity>(view, "MGDP"_cc));
@@ -277,11 +278,10 @@ void propose_article_codes(ArticleWindowState& state, FormView& view) {
 void show_deposit_totals(ArticleWindowState& state, FormView& view, bool own_goods) {
     const CompanyRules rules = company_rules();
     const ProgressiveBlock block = shown_block(view);
-    const std::array<Quantity, 5> totals =
-        sum_qty_by_deposit_class(rules, classes_of(state.titles), block.in_deposit, own_goods ? 1 : 31,
-                                 own_goods ? 30 : 40);
-    const std::array<FourCharCode, 3> fields = own_goods ? std::array{"MGPD"_cc, "MGPI"_cc, "MGPT"_cc}
-                                                         : std::array{"MGTD"_cc, "MGTI"_cc, "MGTT"_cc};
+    const std::array<Quantity, 5> totals = sum_qty_by_deposit_class(rules, classes_of(state.titles), block.in_deposit,
+                                                                    own_goods ? 1 : 31, own_goods ? 30 : 40);
+    const std::array<FourCharCode, 3> fields =
+        own_goods ? std::array{"MGPD"_cc, "MGPI"_cc, "MGPT"_cc} : std::array{"MGTD"_cc, "MGTI"_cc, "MGTT"_cc};
     for (std::size_t n = 0; n < fields.size(); ++n)
         show(view, fields[n], totals[n + 1]);
     if (!own_goods)
@@ -374,9 +374,14 @@ ErrorCode standard_article_proc(ArticleWindowState& state, FieldCall& call) {
     }
     switch (call.code) {
         case "MGCD"_cc: return check_article_code(view);
-        case "MGAF"_cc: return complete_code(view, "MGAF"_cc, has(session().status.scanner.get(), ScannerFlags::AlternativeCode));
-        case "MGBC"_cc: return complete_code(view, "MGBC"_cc, has(session().status.scanner.get(), ScannerFlags::Barcode));
-        case "MGDE"_cc: fill_till_description(view); show_article_summary(state, view); return ok;
+        case "MGAF"_cc:
+            return complete_code(view, "MGAF"_cc, has(session().status.scanner.get(), ScannerFlags::AlternativeCode));
+        case "MGBC"_cc:
+            return complete_code(view, "MGBC"_cc, has(session().status.scanner.get(), ScannerFlags::Barcode));
+        case "MGDE"_cc:
+            fill_till_description(view);
+            show_article_summary(state, view);
+            return ok;
         case "MGCT"_cc: return apply_category(state, view);
         case "MGCC"_cc: return shown<Quantity>(view, "MGCC"_cc).is_zero() ? ErrorCode(msg::zero_unit_factor) : ok;
         case "MGCP"_cc: {
