@@ -4,7 +4,6 @@
 #include "database/posting/company.h"
 #include "database/posting/rules.h"
 #include "database/read_batch.h"
-#include "records/core/cmmn.h"
 #include "records/core/syst.h"
 #include "records/rules/stock.h"
 #include "records/warehouse/dbac.h"
@@ -76,21 +75,6 @@ ErrorCode first_free(Key key, std::int64_t sent, std::int64_t& next, Text<16>& c
     }
 }
 
-/// The last automatic article number: the company's own while it keeps its articles apart, else the one all companies
-/// share.
-ErrorCode last_article_number(int company) {
-    SystemStatus status;
-    TRY(read(status, company));
-    if (has(status.separation, SeparationFlags::Articles))
-        return status.last_article_number.get();
-    CommonData common;
-    const ErrorCode found = read(common, 1);
-    if (found == ER_NO_KEY)
-        return status.last_article_number.get();
-    TRY(found);
-    return std::max(common.last_article_number.get(), status.last_article_number.get());
-}
-
 std::size_t number_offset(ArticleCodeLayout layout) {
     switch (layout) {
         case ArticleCodeLayout::Prefixed: return 3;
@@ -117,7 +101,7 @@ ErrorCode give_article_code(const RuleContext& context, const AutomaticArticleCo
         number_of(article.code, number_offset(codes.layout), number_width(codes.layout), build);
     if (!sent)
         return ok;
-    std::int64_t number = std::int64_t{TRY_VALUE(last_article_number(context.company))} + 1;
+    std::int64_t number = std::int64_t{TRY_VALUE(last_given_number(context.company, AutomaticCode::Articles))} + 1;
     const ErrorCode found = first_free(ArticleKey::by_code, *sent, number, article.code, build);
     if (found == ER_FULL)
         return msg::article_numbers_used_up;
