@@ -224,20 +224,15 @@ ErrorCode keep_article_with_stock(const WholeArticle& article) {
     return found ? msg::article_has_stock : ok;
 }
 
-// Kits and primaries are found by reading every kit part and article: neither archive has a key by that code.
-
 ErrorCode keep_kit_component(const WholeArticle& article) {
-    Scan<DBMXRow> parts(KitPartKey::by_master);
-    for (const DBMXRow& part : parts)
-        if (part.article == article.record.code)
-            return msg::article_in_kit;
-    return parts.status();
+    return TRY_VALUE(exists(KitPartKey::by_component, article.record.code)) ? msg::article_in_kit : ok;
 }
 
+/// An article that names itself as its primary is no other's.
 ErrorCode keep_primary_article(const WholeArticle& article) {
-    Scan<DBMGRecord> articles(ArticleKey::by_code);
+    Scan<DBMGRecord> articles(ArticleKey::by_primary_article, article.record.code);
     for (const DBMGRecord& other : articles)
-        if (other.primary_article == article.record.code && other.head.number != article.record.head.number)
+        if (other.head.number != article.record.head.number)
             return msg::article_is_primary;
     return articles.status();
 }
