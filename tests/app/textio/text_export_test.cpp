@@ -321,8 +321,7 @@ TEST_F(TextExport, StockMovementsAskWhetherTheirLotsGoToo) {
 }
 
 TEST_F(TextExport, ArticlesGoOneToALineWithoutTheirKits) {
-    // The articles get a descriptor of their own at the next login, as the warehouse will give them.
-    describe_with_rows(DBMGRecord::archive_code);
+    // The articles' own handler reads them with their kit parts.
     std::vector<FieldListEntry> fields;
     driver.call([&] {
         for (const auto& [code, type] : {std::pair{"VITE", ArticleType::Standard}, std::pair{"KIT", ArticleType::Kit},
