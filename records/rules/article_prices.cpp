@@ -31,8 +31,7 @@ AmountPair round_sale_price(const CompanyRules& rules, const AmountPair& price) 
 
 void reprice_article(const CompanyRules& rules, ArticlePrices& prices, PriceStart start) {
     if (start == PriceStart::ListPrice && is_amount_pair_nonzero(prices.list_price))
-        prices.purchase_price =
-            price_less_discount(rules, prices.list_price, prices.supplier_discount.view());
+        prices.purchase_price = price_less_discount(rules, prices.list_price, prices.supplier_discount.view());
     if (is_amount_pair_nonzero(prices.purchase_price) && !prices.markup.is_blank())
         prices.sale_price = in_both_currencies([&](AccountCurrency currency) {
             return calc_price_with_markup(rules, half_of(prices.purchase_price, currency), prices.markup.view(),

@@ -6,13 +6,13 @@
 #include "records/rules/company_rules.h"
 
 struct ArticlePrices {
-    AmountPair list_price;           ///< "Prezzo di Listino"
-    DiscountText supplier_discount;  ///< of the active supplier on the list price
-    AmountPair purchase_price;       ///< "Prezzo di acquisto"
-    DiscountText markup;             ///< on the purchase price
-    AmountPair sale_price;           ///< "Prezzo di vendita"
-    Percent vat_rate;                ///< of the article's VAT code
-    AmountPair price_with_vat;       ///< "Prezzo IVA inclusa"
+    AmountPair list_price;          ///< "Prezzo di Listino"
+    DiscountText supplier_discount; ///< of the active supplier on the list price
+    AmountPair purchase_price;      ///< "Prezzo di acquisto"
+    DiscountText markup;            ///< on the purchase price
+    AmountPair sale_price;          ///< "Prezzo di vendita"
+    Percent vat_rate;               ///< of the article's VAT code
+    AmountPair price_with_vat;      ///< "Prezzo IVA inclusa"
     DiscountText promotional_discount;
     AmountPair net_price; ///< the sale price less the promotional discount
 };

@@ -136,8 +136,8 @@ AmountPair price_less_discount(const CompanyRules& rules, const AmountPair& pric
         const Amount& half = half_of(price, currency);
         if (half.is_zero())
             return half;
-        const Amount discount =
-            apply_discount(rules, discount_in_currency(rules, parsed, currency), nullptr, half, currency, Precision::Prices);
+        const Amount discount = apply_discount(rules, discount_in_currency(rules, parsed, currency), nullptr, half,
+                                               currency, Precision::Prices);
         return rounded_difference(rules.decimals(currency, Precision::Prices), half, discount);
     });
 }

@@ -97,15 +97,13 @@ public:
     /// Each unit price to reprice less what the expression takes off it.
     void apply(const ParsedDiscount& discount) {
         for (const std::size_t i : repriced_)
-            price(i) = rounded_difference(
-                price_decimals(), price(i),
-                apply_discount(rules_, discount, nullptr, price(i), currency_, Precision::Prices));
+            price(i) =
+                rounded_difference(price_decimals(), price(i),
+                                   apply_discount(rules_, discount, nullptr, price(i), currency_, Precision::Prices));
     }
 
 private:
-    Amount distance(const Amount& target) const {
-        return rounded_difference(amount_decimals(), target, total()).abs();
-    }
+    Amount distance(const Amount& target) const { return rounded_difference(amount_decimals(), target, total()).abs(); }
     std::vector<Amount> prices() {
         std::vector<Amount> kept;
         for (const std::size_t i : repriced_)

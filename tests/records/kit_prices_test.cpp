@@ -52,14 +52,18 @@ TEST_F(KitPrices, AKitTakesTheWantedTotal) {
         {"in proportion", {row(3, 7_dec), row(1, 4_dec)}, 27_dec, {7.56_dec, 4.32_dec}},
         {"in proportion, by twos", {row(2, 10_dec), row(1, 5_dec)}, 30_dec, {12_dec, 6_dec}},
         // 3,33 each leaves a cent, which the first row that can take it takes.
-        {"residue on the first rows", {row(1, 1_dec), row(1, 1_dec), row(1, 1_dec)}, 10_dec,
+        {"residue on the first rows",
+         {row(1, 1_dec), row(1, 1_dec), row(1, 1_dec)},
+         10_dec,
          {3.34_dec, 3.33_dec, 3.33_dec}},
         // The row's discount counts: 10 % off 3 x 8,25 is 22,27, and the cent missing goes where it is a cent.
         {"row discount counted", {row(3, 7_dec, "10"), row(1, 4_dec)}, 27_dec, {8.25_dec, 4.73_dec}},
         // A value off each unit does not scale: the rounding pass makes up the 0,40 that the proportion overshoots.
         {"value per unit counted", {row(2, 5_dec, "=1"), row(1, 2_dec)}, 12_dec, {5.80_dec, 2.40_dec}},
         // A row without quantity and one that takes its component's price keep theirs, and their part of the total.
-        {"rows that keep their price", {row(2, 5_dec), row(0, 3_dec), row(1, minus_one, "", 4_dec)}, 16_dec,
+        {"rows that keep their price",
+         {row(2, 5_dec), row(0, 3_dec), row(1, minus_one, "", 4_dec)},
+         16_dec,
          {6_dec, 3_dec, minus_one}},
         {"worth nothing: by quantity", {row(2, 0_dec), row(3, 0_dec)}, 10_dec, {2_dec, 2_dec}},
         // 1,875 rounds up to 15,02; the pass takes a cent off the first row, 0,04 in all, and the second makes it good.
@@ -99,11 +103,17 @@ TEST_F(KitPrices, AVariationActsAsADiscountOnEachPrice) {
         {"=5", {row(2, 10_dec), row(1, 7_dec)}, discount_kind::value_per_unit, {5_dec, 2_dec}, 12_dec},
         {"/A1", {row(1, 10_dec), row(2, 5_dec)}, discount_kind::percentage_from_table, {8_dec, 4_dec}, 16_dec},
         // Each 0,15 less 10 % is 0,13; the total, 0,45 less 10 %, is 0,40: the first row makes up the cent.
-        {"10", {row(1, 0.15_dec), row(1, 0.15_dec), row(1, 0.15_dec)}, discount_kind::percentage,
-         {0.14_dec, 0.13_dec, 0.13_dec}, 0.40_dec},
+        {"10",
+         {row(1, 0.15_dec), row(1, 0.15_dec), row(1, 0.15_dec)},
+         discount_kind::percentage,
+         {0.14_dec, 0.13_dec, 0.13_dec},
+         0.40_dec},
         // Rows without quantity, or that take their component's price, are left as they are.
-        {"50", {row(2, 4_dec), row(0, 6_dec), row(1, minus_one, "", 3_dec)}, discount_kind::percentage,
-         {2_dec, 6_dec, minus_one}, 7_dec},
+        {"50",
+         {row(2, 4_dec), row(0, 6_dec), row(1, minus_one, "", 3_dec)},
+         discount_kind::percentage,
+         {2_dec, 6_dec, minus_one},
+         7_dec},
         {"abc", {row(3, 7_dec)}, msg::discount_number_invalid, {7_dec}, 21_dec},
         {"/ZZ", {row(3, 7_dec)}, msg::discount_code_missing, {7_dec}, 21_dec},
     };

@@ -209,8 +209,8 @@ ErrorCode store_active_list_price(ArchiveDesc& archive) {
     state.article = article;
     DBLPRecord row;
     const std::int16_t list = shown<Int16>(*view, "MGLN"_cc).get();
-    const RecordId found =
-        TRY_VALUE(db::find(row, ListPriceKey::by_list_and_article, Int16(list), Int32(static_cast<std::int32_t>(article))));
+    const RecordId found = TRY_VALUE(
+        db::find(row, ListPriceKey::by_list_and_article, Int16(list), Int32(static_cast<std::int32_t>(article))));
     // An article gets a row of a list only when the list is made: a price typed for one without is not kept.
     if (found == 0)
         return ok;

@@ -3,9 +3,9 @@
 // copy by field codes cannot move; and what no form shows, which a save carries over from the record as read.
 #include "app/archives/form_values.h"
 #include "app/archives/record_window_access.h"
+#include "app/shell/session_area.h"
 #include "app/warehouse/articles/active_list.h"
 #include "app/warehouse/articles/article_window.h"
-#include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/fields/record_descriptor.h"
 #include "framework/ui/dialogs/item.h"
@@ -119,7 +119,9 @@ void show_price_trend(ArchiveDesc& archive, std::int16_t trend) {
     if (!open.dialog)
         return;
     Item(*open.dialog, "VARI"_cc)
-        .set_picture(trend < 0 ? price_down_picture : trend > 0 ? price_up_picture : price_level_picture);
+        .set_picture(trend < 0   ? price_down_picture
+                     : trend > 0 ? price_up_picture
+                                 : price_level_picture);
 }
 
 void load_standard(ArticleWindowState& state, ArchiveDesc& archive, FormView& view, const DBMGRecord& article,
@@ -146,7 +148,7 @@ void load_standard(ArticleWindowState& state, ArchiveDesc& archive, FormView& vi
     show(view, "MGFD"_cc, article.fifo[year].date);
     show(view, "MGFQ"_cc, article.fifo[year].quantity);
     if (duplicate)
-        propose_article_codes(state, view);
+        (void)propose_codes_with_producer(state, view);
     refresh_standard_figures(state, view);
 }
 
@@ -158,8 +160,7 @@ void load_kit_rows(ArchiveDesc& archive, FormView& rows) {
         RecordDescriptor form_row;
         if (FMGetRowRecordDesc(rows, n + 1, form_row).failed())
             break;
-        const ByteView bytes =
-            ByteView(archive.window.rows).subspan(static_cast<std::size_t>(n) * row_size, row_size);
+        const ByteView bytes = ByteView(archive.window.rows).subspan(static_cast<std::size_t>(n) * row_size, row_size);
         FVCopyMatchingFields(ConstRecordDescriptor(DBMXRow::layout(), bytes), form_row);
         DBMXRow part{};
         std::memcpy(&part, bytes.data(), std::min<std::size_t>(sizeof part, bytes.size()));
@@ -195,8 +196,7 @@ void collect_kit_rows(ArchiveDesc& archive, FormView& rows) {
         std::memcpy(&component, code.bytes.data(), std::min(code.bytes.size(), sizeof component));
         if (component.is_blank())
             continue;
-        const ByteSpan row =
-            ByteSpan(archive.window.rows).subspan(static_cast<std::size_t>(used) * row_size, row_size);
+        const ByteSpan row = ByteSpan(archive.window.rows).subspan(static_cast<std::size_t>(used) * row_size, row_size);
         std::ranges::fill(row, 0);
         FVCopyMatchingFields(form_row, RecordDescriptor(DBMXRow::layout(), row));
         ++used;
@@ -245,7 +245,9 @@ ProgressiveBlock shown_block(const FormView& view) {
     return block;
 }
 
-int article_type_of(int stored) { return stored >= standard_type && stored <= associated_type ? stored : standard_type; }
+int article_type_of(int stored) {
+    return stored >= standard_type && stored <= associated_type ? stored : standard_type;
+}
 
 SupplierCopy suppliers_of(const DBMGRecord& article) {
     SupplierCopy copy;

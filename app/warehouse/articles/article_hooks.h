@@ -16,9 +16,9 @@ using ArticleAction = std::function<ErrorCode(const Text<16>& article)>;
 
 /// The rotation index of the article in the year worked in, recalculated from its movements; `step` is told how far
 /// the work has got, out of a total, so that the window shows a progress box.
-using RotationIndexCalculation = std::function<ErrorCode(const Text<16>& article, FiscalYear year,
-                                                         const std::function<void(int done, int total)>& step,
-                                                         RotationIndex& result)>;
+using RotationIndexCalculation =
+    std::function<ErrorCode(const Text<16>& article, FiscalYear year,
+                            const std::function<void(int done, int total)>& step, RotationIndex& result)>;
 
 /// What a supplier says it holds of an article, now and once its orders arrive.
 struct SupplierAvailability {
@@ -28,13 +28,13 @@ struct SupplierAvailability {
 using SupplierAvailabilityQuery = std::function<ErrorCode(const Text<16>& code, SupplierAvailability& result)>;
 
 struct ArticleHooks {
-    ArticleAction lots;                  ///< "Lotti": the lots list of the article
-    ArticleAction customer_orders;       ///< "Sit.Ord.Cli": its customers' orders
-    ArticleAction supplier_orders;       ///< "Sit.Ord.For": its orders to suppliers
-    ArticleAction price_sheet;           ///< "Prezzi": its prices in every price list
-    ArticleAction card;                  ///< "Scheda": its card
-    ArticleAction stock_check;           ///< Ctrl+|: its stock rebuilt from its movements
-    RotationIndexCalculation rotation;   ///< `RIRO` and Ctrl+*
+    ArticleAction lots;                ///< "Lotti": the lots list of the article
+    ArticleAction customer_orders;     ///< "Sit.Ord.Cli": its customers' orders
+    ArticleAction supplier_orders;     ///< "Sit.Ord.For": its orders to suppliers
+    ArticleAction price_sheet;         ///< "Prezzi": its prices in every price list
+    ArticleAction card;                ///< "Scheda": its card
+    ArticleAction stock_check;         ///< Ctrl+|: its stock rebuilt from its movements
+    RotationIndexCalculation rotation; ///< `RIRO` and Ctrl+*
     SupplierAvailabilityQuery availability;
     /// The supplier whose articles are asked for by their distributor's code; blank for none.
     Text<6> availability_supplier;

@@ -55,9 +55,9 @@ struct ArticleWindowState {
     DBMGRecord loaded{};
     /// The article code that the window proposed for a new article; the insert may give another.
     Text<16> proposed_code;
-    bool duplicate = false; ///< the article shown is a copy not yet stored
+    bool duplicate = false;     ///< the article shown is a copy not yet stored
     DepositTitleTable titles{}; ///< of the company, as the window was opened
-    int page = 1;           ///< of the standard form, from 1
+    int page = 1;               ///< of the standard form, from 1
 };
 
 /// 0 when the user works in the current fiscal year, 1 in the previous one: the year block, rotation and FIFO entry.

@@ -1,14 +1,16 @@
 // The handler of the article window: which forms each type of article shows, a new article's numbers, the extra
 // buttons that follow the edit, and what the article's buttons and keys reach. The forms' work is in the files of
 // this folder.
+#include "database/posting/warehouse/articles.h"
+
 #include "app/archives/archive_registration.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/form_values.h"
 #include "app/archives/record_steps.h"
 #include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
-#include "app/archives/utilities.h"
 #include "app/archives/tables/table_forms.h"
+#include "app/archives/utilities.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/menus.h"
 #include "app/shell/messages.h"
@@ -22,7 +24,6 @@
 #include "app/warehouse/articles/article_window.h"
 #include "app/warehouse/articles/kits.h"
 #include "database/database.h"
-#include "database/posting/warehouse/articles.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/text_format.h"
 #include "framework/ui/dialogs/form_item.h"
@@ -225,7 +226,8 @@ public:
     ErrorCode set_pages(ArchiveDesc& archive) override {
         const int type = article_type_of(archive.record_type);
         archive.page_forms = {first_form_of(type), first_form_of(type) + 1, 0, 0};
-        archive.flags = type == kit_type ? archive.flags | ArchiveFlags::RowList : archive.flags & ~ArchiveFlags::RowList;
+        archive.flags =
+            type == kit_type ? archive.flags | ArchiveFlags::RowList : archive.flags & ~ArchiveFlags::RowList;
         DialogObject* dialog = dialog_of(archive);
         if (!dialog)
             return ok;
@@ -254,8 +256,11 @@ public:
 
     ErrorCode reset(ArchiveDesc& archive) override {
         article_state(archive).list_price.changed = false;
-        if (FormView* view = page_of(archive, "FM01"_cc); view && view->shows<StandardArticleForm>())
+        if (FormView* view = page_of(archive, "FM01"_cc); view && view->shows<StandardArticleForm>()) {
             set_field_editable(*view, "MGPP"_cc, module_on(associated_module));
+            set_field_editable(*view, "MGCP"_cc, keeps_counter_accounts());
+            set_field_editable(*view, "MGCO"_cc, keeps_counter_accounts());
+        }
         return ok;
     }
 

@@ -81,8 +81,12 @@ FormView* page(const FieldCall& call, FourCharCode item) {
     return dialog ? WMGetFormView(*dialog, item) : nullptr;
 }
 
-KitHeadForm* kit_head(FormView* view) { return view && view->shows<KitHeadForm>() ? view->form<KitHeadForm>() : nullptr; }
-KitRowsForm* kit_rows(FormView* view) { return view && view->shows<KitRowsForm>() ? view->form<KitRowsForm>() : nullptr; }
+KitHeadForm* kit_head(FormView* view) {
+    return view && view->shows<KitHeadForm>() ? view->form<KitHeadForm>() : nullptr;
+}
+KitRowsForm* kit_rows(FormView* view) {
+    return view && view->shows<KitRowsForm>() ? view->form<KitRowsForm>() : nullptr;
+}
 
 /// The rows with a code, as the rule of kit prices takes them, and where each stands in the form.
 struct KitRowsInForm {

@@ -259,8 +259,8 @@ void FormView::lay_out_lines(Point origin, int left, const FieldMeasures& measur
     int widest = left;
     for (int page = 0; page < pages; ++page) {
         for (int column = 0; column < columns; ++column)
-            starts[at(page, column + 1)] = starts[at(page, column)] + label_widths[at(page, column)] +
-                                           field_widths[at(page, column)] + column_gap;
+            starts[at(page, column + 1)] =
+                starts[at(page, column)] + label_widths[at(page, column)] + field_widths[at(page, column)] + column_gap;
         widest = std::max(widest, starts[at(page, columns)]);
     }
 

@@ -77,8 +77,8 @@ protected:
         driver.call([this] { store_records(); });
     }
 
-    /// The archives that have no window yet get a handler, and so a descriptor at the next login; the articles, the price
-    /// lists and the discount classes have their own.
+    /// The archives that have no window yet get a handler, and so a descriptor at the next login; the articles, the
+    /// price lists and the discount classes have their own.
     void add_warehouse_handlers() {
         driver.call([] {
             add_bare_archive_handlers({"DBAG"_cc});
