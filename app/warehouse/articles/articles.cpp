@@ -24,6 +24,7 @@
 #include "app/warehouse/articles/article_window.h"
 #include "app/warehouse/articles/kits.h"
 #include "database/database.h"
+#include "database/qrm.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/text_format.h"
 #include "framework/ui/dialogs/form_item.h"
@@ -170,7 +171,6 @@ public:
         state.proposed_code = Text<16>();
         enable_side_buttons(archive, false);
         enable_buttons(archive, archive.record_type == standard_type ? shown_buttons : 0);
-        prepare_numbering(state);
         return ok;
     }
 
@@ -255,6 +255,11 @@ public:
     }
 
     ErrorCode reset(ArchiveDesc& archive) override {
+        // The counters that a new article's codes are proposed from, as other workstations have left them; the
+        // insert gives the codes for good, so a copy that cannot be read again only proposes an older number.
+        (void)QRMUpdate_Local_Systatus(session().status);
+        // Before the new record's page is filled, which proposes the codes.
+        prepare_numbering(article_state(archive));
         article_state(archive).list_price.changed = false;
         if (FormView* view = page_of(archive, "FM01"_cc); view && view->shows<StandardArticleForm>()) {
             set_field_editable(*view, "MGPP"_cc, module_on(associated_module));
@@ -284,10 +289,9 @@ public:
     ErrorCode saved(ArchiveDesc& archive, bool inserted) override {
         ArticleWindowState& state = article_state(archive);
         if (inserted) {
-            // The insert gave the codes for good: the window shows what was given, and the list price goes to the
-            // number just given.
+            // The insert gave the codes for good, and the list price goes to the number just given.
             state.list_price.article = archive.window.head.number.get();
-            show_given_codes(archive);
+            tell_given_codes(archive);
         }
         state.duplicate = false;
         return store_active_list_price(archive);
@@ -312,16 +316,22 @@ private:
         return ok;
     }
 
-    /// The codes that the insert gave, as stored.
-    static void show_given_codes(ArchiveDesc& archive) {
+    /// The codes that the insert gave: the user hears of them when another workstation had taken those proposed.
+    static void tell_given_codes(ArchiveDesc& archive) {
         DBMGRecord stored;
         FormView* view = page_of(archive, "FM01"_cc);
-        if (!view || db::read(stored, archive.window.head.number.get()).failed())
+        if (!view || !view->shows<StandardArticleForm>() || db::read(stored, archive.window.head.number.get()).failed())
+            return;
+        if (stored.code == shown<Text<16>>(*view, "MGCD"_cc) && stored.barcode == shown<Text<16>>(*view, "MGBC"_cc) &&
+            stored.distributor_code == shown<Text<16>>(*view, "MGA2"_cc))
             return;
         show(*view, "MGCD"_cc, stored.code);
         show(*view, "MGBC"_cc, stored.barcode);
         show(*view, "MGA2"_cc, stored.distributor_code);
-        std::memcpy(archive.window.record.data(), &stored, std::min(sizeof stored, archive.window.record.size()));
+        (void)show_message_box(
+            TXFormat(program_text("ARGI"_cc), std::string(stored.code.trimmed()).c_str(),
+                     stored.barcode.is_blank() ? "nessuno" : std::string(stored.barcode.trimmed()).c_str()),
+            1, ButtonSet::Continue);
     }
 
     static ErrorCode recalculate_rotation(ArchiveDesc& archive) {
