@@ -169,6 +169,7 @@ public:
         state.loaded = DBMGRecord{};
         state.duplicate = false;
         state.proposed_code = Text<16>();
+        begin_on_first_page(archive);
         enable_side_buttons(archive, false);
         enable_buttons(archive, archive.record_type == standard_type ? shown_buttons : 0);
         return ok;
@@ -186,6 +187,7 @@ public:
 
     ErrorCode duplicated(ArchiveDesc& archive) override {
         ArticleWindowState& state = article_state(archive);
+        begin_on_first_page(archive);
         prepare_numbering(state);
         load_article_forms(state, archive, page_of(archive, "FM01"_cc), page_of(archive, "FM02"_cc), true);
         common_button_update(archive);
@@ -306,6 +308,13 @@ public:
     }
 
 private:
+    /// A new article, a copy among them, begins where its code is typed.
+    static void begin_on_first_page(ArchiveDesc& archive) {
+        if (DialogObject* dialog = dialog_of(archive))
+            Item(*dialog, "PAGE"_cc).set(1);
+        (void)show_page(archive, 1);
+    }
+
     static ErrorCode show_page(ArchiveDesc& archive, int page) {
         FormView* view = page_of(archive, "FM01"_cc);
         if (!view || view->page_count() == 0)
