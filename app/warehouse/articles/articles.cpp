@@ -251,6 +251,9 @@ public:
         }
         Item(*dialog, "VSFM"_cc).show(type == kit_type);
         Item(*dialog, "PAGE"_cc).show(type == standard_type);
+        // A new article whose type is changed: kits and associated articles have none of the extra buttons.
+        if (archive.window.record_id == 0)
+            enable_buttons(archive, type == standard_type ? shown_buttons : 0);
         if (shown_code(archive).is_blank())
             state.suppliers = blank_suppliers();
         return ok;

@@ -4,10 +4,11 @@
 #include "app/archives/record_forms.h"
 #include "app/shell/archive_desc.h"
 #include "app/shell/program_prefs.h"
-#include "app/shell/session_area.h"
 #include "app/warehouse/articles/standard_article.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
+#include "records/core/syst.h"
+#include "records/rules/company_rules.h"
 #include "records/tables/tbai.h"
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
@@ -276,10 +277,12 @@ TEST_F(ArticleWindow, LotsAreRefusedForAStoredArticleThatMovedSinceTheCompanysLo
                 movement.rows = {row};
                 ASSERT_GT(movement.insert().value(), 0);
             }
-            SystemStatus& status = session().status;
-            status.lot_managed_in = c.managed;
-            status.lot_loads_since = c.loads_since;
-            status.lot_unloads_since = c.unloads_since;
+            // The window reads the company's status again as it shows a record.
+            ASSERT_OK(db::modify<SystemStatus>(db::current_company(), [&](SystemStatus& status) {
+                status.lot_managed_in = c.managed;
+                status.lot_loads_since = c.loads_since;
+                status.lot_unloads_since = c.unloads_since;
+            }));
         });
         DialogDriver window = open_article(id);
         driver.call([&] { show(FormDriver(driver, window).view(), "MGLO"_cc, Stored<YesNo>(YesNo::Yes)); });
