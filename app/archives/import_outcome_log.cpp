@@ -125,6 +125,18 @@ ErrorCode add_import_report_line(ImportOutcomeLog& log, std::int16_t outcome, Fo
     return BFAppend(log.lines, line);
 }
 
+ErrorCode add_import_report_note(ImportOutcomeLog& log, std::int16_t outcome, FourCharCode archive,
+                                 std::string_view key, std::string_view text, std::string_view more) {
+    ImportOutcomeLine line = make_line(outcome, FourCharCode::None, {}, std::nullopt);
+    line.archive = archive;
+    line.key = key;
+    line.text = text;
+    line.more = more;
+    if (outcome >= 1 && outcome <= static_cast<std::int16_t>(import_outcome_kinds))
+        ++log.counters[static_cast<std::size_t>(outcome - 1)];
+    return BFAppend(log.lines, line);
+}
+
 std::string_view import_outcome_word(std::int16_t outcome) {
     static constexpr std::array<std::string_view, import_outcome_kinds> words = {
         "Importato     ", "Respinto      ", "Modificato    ", "Non modificato", "Cancellato    ", "Non cancellato"};

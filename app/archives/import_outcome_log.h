@@ -71,6 +71,11 @@ ErrorCode add_import_report_line(ImportOutcomeLog& log, std::int16_t outcome, Fo
                                  std::optional<ByteView> previous = std::nullopt,
                                  std::optional<ComparisonValues> comparison = std::nullopt);
 
+/// Appends a line that no record stands behind, such as a line of a file left out before it became a record: its key,
+/// text and more as given, each cut to its column. Counts its outcome as add_import_report_line does.
+ErrorCode add_import_report_note(ImportOutcomeLog& log, std::int16_t outcome, FourCharCode archive,
+                                 std::string_view key, std::string_view text, std::string_view more);
+
 /// The word that says an outcome in the report, 14 characters.
 std::string_view import_outcome_word(std::int16_t outcome);
 

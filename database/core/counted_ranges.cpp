@@ -240,9 +240,10 @@ ErrorCode CountedRanges::split_nodes(std::vector<Step>& path) {
 
 ErrorCode CountedRanges::move_to_new_node(Node root, Node from, std::size_t first_slot, Node parent,
                                           std::size_t parent_slot) {
+    // A node of a new number is written whole.
     const std::uint32_t number = ++root.head().last_node;
     ByteVector* bytes = nullptr;
-    TRY(storage_.edit_fact(node_name(number), bytes));
+    TRY(storage_.replace_fact(node_name(number), bytes));
     from.move_slots(first_slot, *bytes);
     const Node made(*bytes, entry_size_);
     parent.insert(parent_slot, {made.count_before(made.size()), number}, made.first_entry(0));

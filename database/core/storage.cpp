@@ -744,6 +744,15 @@ ErrorCode Storage::edit_fact(const std::string& name, ByteVector*& value) {
     return ok;
 }
 
+ErrorCode Storage::replace_fact(const std::string& name, ByteVector*& value) {
+    TRY(status());
+    if (!facts_.contains(name)) {
+        carried_facts_.erase(name);
+        facts_[name].state = Cell::State::Clean;
+    }
+    return edit_fact(name, value);
+}
+
 ErrorCode Storage::set_fact(const std::string& name, ByteView value) {
     ByteVector* stored = nullptr;
     TRY(edit_fact(name, stored));

@@ -96,6 +96,8 @@ public:
     ErrorCode set_fact(const std::string& name, ByteView value);
     /// The value can be changed in place until a level is opened or closed.
     ErrorCode edit_fact(const std::string& name, ByteVector*& value);
+    /// As edit_fact, for a value that the caller writes whole: what it held before is not read.
+    ErrorCode replace_fact(const std::string& name, ByteVector*& value);
     ErrorCode erase_facts(const std::string& prefix);
 
     /// Reads the state of every store, which the checks and the postings of a request read one store at a time, in one

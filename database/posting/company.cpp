@@ -1,11 +1,28 @@
 #include "database/posting/company.h"
 
 #include "database/database.h"
+#include "records/core/cmmn.h"
+#include "records/core/syst.h"
 #include "records/core/tbut.h"
 #include "records/core/tbva.h"
 #include "records/tables/tbsc.h"
 
 namespace db {
+
+ErrorCode last_given_number(int company, AutomaticCode which) {
+    const bool is_party = which == AutomaticCode::Customers;
+    SystemStatus status;
+    TRY(read(status, company));
+    const std::int32_t own = (is_party ? status.last_party_number : status.last_article_number).get();
+    if (has(status.separation, is_party ? SeparationFlags::Customers : SeparationFlags::Articles))
+        return own;
+    CommonData common;
+    const ErrorCode found = read(common, 1);
+    if (found == ER_NO_KEY)
+        return own;
+    TRY(found);
+    return std::max((is_party ? common.last_party_number : common.last_article_number).get(), own);
+}
 
 ErrorCode load_company_rules(CompanyRules& rules, FiscalYear selected) {
     SystemStatus status;

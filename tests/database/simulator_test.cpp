@@ -1,9 +1,10 @@
-// A short seeded walk through the ledger's archives on each engine. A long one is run by hand:
+// A short seeded walk through the ledger's and the warehouse's archives on each engine. A long one is run by hand:
 //     MOXAL_SIMULATION_REQUESTS=100000 MOXAL_SIMULATION_SEED=7 build/tests_database --gtest_filter='*Simulator*'
 // The moments of the kills follow the clock; MOXAL_SIMULATION_KILL_ONE_IN=0 walks a seed again exactly, without them.
 #include "tests/database/journal_books.h"
 #include "tests/database/ledger_simulation.h"
 #include "tests/database/support/processes.h"
+#include "tests/database/warehouse_simulation.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/testing.h"
 
@@ -35,6 +36,8 @@ TEST_P(Simulator, TheBooksAgreeWithTheirModelAfterEveryRequestAndEveryKilledWrit
                                .compare_every = requests > 1000 ? 1000 : 1};
     simulator::Simulation walk(database, options);
     for (auto& subject : simulator::ledger_subjects())
+        walk.add(std::move(subject));
+    for (auto& subject : simulator::warehouse_subjects())
         walk.add(std::move(subject));
     const std::optional<std::string> fault = walk.run();
     EXPECT_EQ(fault, std::nullopt) << *fault;

@@ -148,6 +148,12 @@ TEST_F(WarehouseRules, TwoWorkstationsNumberingAutomaticallyGetTwoSetsOfCodes) {
     EXPECT_EQ(next.record.code, "000045");
     EXPECT_EQ(next.record.barcode, "8012345670444");
     EXPECT_EQ(status().last_article_number, 45);
+
+    // A higher number typed in the counter's shape is kept, and the counter follows it.
+    auto higher = proposed("000100", "", "");
+    ASSERT_OK(higher.insert());
+    EXPECT_EQ(higher.record.code, "000100");
+    EXPECT_EQ(status().last_article_number, 100);
 }
 
 TEST_F(WarehouseRules, TheLayoutAndPrefixComeWithTheRequest) {
@@ -450,6 +456,34 @@ TEST_F(WarehouseRules, FiguresPostedWhileTheArticleIsEditedSurviveItsSave) {
     DBMGRecord in_second;
     ASSERT_OK(db::read(in_second, id, warehouse_from_code("02")));
     EXPECT_TRUE(in_second.stock[0].latest.purchases.quantity.is_zero());
+}
+
+/// The user corrects a purchase total in the window: it is stored, while the sales that a movement posted meanwhile,
+/// which he left as he read them, keep what was posted. A new article keeps the figures typed for it.
+TEST_F(WarehouseRules, AFigureTypedOverInTheWindowIsStored) {
+    const RecordId id = id_of("VITE");
+    const db::RecordLock lock(DBMGRecord::archive_code, id);
+    const QRMRequestRef read = article_request(RequestCode::Read, id);
+    ASSERT_OK(QRMProcessReq(*read));
+    DBMGRecord shown;
+    std::memcpy(&shown, QRMGetMasterPtr(*read).data(), sizeof shown);
+
+    OtherWorkstation posting(database);
+    ASSERT_OK(posting.run([&] {
+        return db::modify<DBMGRecord>(id, [](DBMGRecord& stored) { stored.stock[0].latest.sales.quantity = 4_dec; });
+    }));
+    shown.stock[0].latest.purchases.quantity = 25_dec;
+    ASSERT_OK(QRMProcessReq(*article_request(RequestCode::Update, id, bytes_of(shown))));
+    DBMGRecord saved;
+    ASSERT_OK(db::read(saved, id));
+    EXPECT_TRUE(saved.stock[0].latest.purchases.quantity == 25_dec);
+    EXPECT_TRUE(saved.stock[0].latest.sales.quantity == 4_dec);
+
+    auto typed = article("CHIODO");
+    typed.record.stock[0].latest.opening_stock.quantity = 12_dec;
+    ASSERT_OK(typed.insert());
+    ASSERT_OK(db::read(saved, typed.id()));
+    EXPECT_TRUE(saved.stock[0].latest.opening_stock.quantity == 12_dec);
 }
 
 } // namespace

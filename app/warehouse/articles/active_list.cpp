@@ -64,11 +64,10 @@ std::optional<DBLIRecord> read_list(std::int32_t list, ActiveListReference refer
     return record;
 }
 
-/// The record number of the article shown: the one just given to a new article once it is stored.
-RecordId article_id(ArchiveDesc& archive) {
-    if (archive.window.record_id != 0)
-        return archive.window.record_id;
-    return static_cast<RecordId>(archive.record_of<DBMGRecord>().head.number.get());
+/// The record number of the article saved: a new one's is the number that the database has just given it.
+RecordId saved_article_id(const ArchiveDesc& archive) {
+    return archive.window.record_id != 0 ? archive.window.record_id
+                                         : static_cast<RecordId>(archive.window.head.number.get());
 }
 
 /// Makes the list the company's active one: the status block is read again first, so that only this value changes.
@@ -140,15 +139,21 @@ void lay_out_lists(DialogObject& dialog, ActiveListWindow& window) {
     WMSetListRowProc(dialog, "LIST"_cc, list_rows(window.lists));
 }
 
-/// The chosen list becomes the active one and its price shows at once; a price typed over before is dropped.
+/// The chosen list becomes the company's active one, and the article shown shows its price at once, dropping a price
+/// typed over before.
 bool choose_list(DialogObject& dialog, const ActiveListWindow& window) {
     const auto& data = dialog.data<ActiveListData>();
     const int row = data.list.selected_row.get();
-    ArchiveDesc* archive = find_archive_desc(articles);
-    if (!archive || row < 1 || row > static_cast<int>(window.lists->size()))
+    if (row < 1 || row > static_cast<int>(window.lists->size()))
         return false;
-    show_active_list_price(*archive, static_cast<std::int32_t>((*window.lists)[static_cast<std::size_t>(row - 1)].id),
-                           ActiveListReference::RecordId);
+    const ListEntry& chosen = (*window.lists)[static_cast<std::size_t>(row - 1)];
+    ArchiveDesc* archive = find_archive_desc(articles);
+    if (!archive) {
+        if (const ErrorCode stored = make_list_active(chosen.number); stored.failed())
+            report_error(stored, "SYST"_cc);
+        return true;
+    }
+    show_active_list_price(*archive, static_cast<std::int32_t>(chosen.id), ActiveListReference::RecordId);
     article_state(*archive).list_price.changed = false;
     return true;
 }
@@ -181,7 +186,9 @@ void show_active_list_price(ArchiveDesc& archive, std::int32_t list, ActiveListR
     if (found) {
         shown.number = found->number.get();
         DBLPRecord row;
-        const RecordId article = article_state(archive).list_price.article;
+        // A new article has no row in any list yet.
+        const RecordId article = archive.window.record_id;
+        article_state(archive).list_price.article = article;
         if (article != 0 && db::value_or_reported(db::find(row, ListPriceKey::by_list_and_article, found->number,
                                                            Int32(static_cast<std::int32_t>(article)))) != 0) {
             shown.description = found->long_description;
@@ -205,7 +212,7 @@ ErrorCode store_active_list_price(ArchiveDesc& archive) {
     if (!state.changed || !view)
         return ok;
     state.changed = false;
-    const RecordId article = article_id(archive);
+    const RecordId article = saved_article_id(archive);
     state.article = article;
     DBLPRecord row;
     const std::int16_t list = shown<Int16>(*view, "MGLN"_cc).get();

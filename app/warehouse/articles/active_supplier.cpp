@@ -3,14 +3,14 @@
 // article takes them when it is saved.
 #include "app/warehouse/articles/active_supplier.h"
 
-#include "app/archives/business_tables.h"
+#include "app/archives/amounts.h"
 #include "app/archives/form_values.h"
 #include "app/archives/layout_windows.h"
 #include "app/archives/list_rows.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/sub_dialogs.h"
 #include "app/archives/tables/table_forms.h"
-#include "app/shell/program_prefs.h"
+#include "app/shell/coded_fields.h"
 #include "app/shell/session_area.h"
 #include "app/warehouse/articles/article_state.h"
 #include "database/database.h"
@@ -21,8 +21,6 @@
 #include "records/ledger/dbcf.h"
 #include "records/rules/amounts.h"
 #include "records/rules/discounts.h"
-#include "records/rules/percentages.h"
-#include "records/rules/rounding.h"
 #include "records/tables/tbsc.h"
 #include "resources/archives/lookups.h"
 #include "resources/warehouse/article_windows.h"
@@ -35,8 +33,6 @@ namespace {
 constexpr FourCharCode articles = "DBMG"_cc;
 constexpr int cancel_button = 1;
 constexpr int accept_button = 2;
-/// List prices typed with VAT included: bit 0 of the program's option of prices with VAT.
-constexpr int list_prices_with_vat = 1;
 
 /// One supplier's fields in the window's form.
 struct SupplierFields {
@@ -122,26 +118,17 @@ void show_in_article_form(FormView& view, const SupplierCopy& copy, const Amount
     show(view, "MGAR"_cc, active.article_code);
 }
 
-/// A supplier's purchase price follows the list price less its discount; a zero list price leaves it as it is.
+/// A supplier's purchase price follows the list price less its discount; a zero list price leaves it as it is, and so
+/// does a supplier not yet named.
 void follow_list_price(FormView& view, ActiveSupplierForm& form, const SupplierFields& fields) {
+    if ((form.*fields.code).is_blank() && (form.*fields.discount).is_blank())
+        return;
     price_less_discount(view, fields.price_field, form.mgli, (form.*fields.discount).view());
 }
 
-/// A list price typed with VAT loses the VAT of the article's code.
+/// Another list price moves every supplier's purchase price. It is taken as typed, net of VAT, as the article's own
+/// form takes it.
 void take_list_price(FormView& view, ActiveSupplierForm& form) {
-    if ((program_prefs().vat_inclusive_prints.get() & list_prices_with_vat) != 0) {
-        const FormView* article = article_form();
-        const Percent rate = article ? get_vat_rate(shown<Text<4>>(*article, "MGCI"_cc)) : Percent{};
-        if (rate.is_positive()) {
-            const CompanyRules rules = company_rules();
-            form.mgli = in_both_currencies([&](AccountCurrency currency) {
-                const Amount& gross = half_of(form.mgli, currency);
-                return rounded_difference(rules.decimals(currency, Precision::Prices), gross,
-                                          calc_included_percent(rules, rate, gross, currency, Precision::Prices));
-            });
-            (void)view.update_field("MGLI"_cc);
-        }
-    }
     for (const SupplierFields& fields : supplier_fields)
         follow_list_price(view, form, fields);
 }
@@ -195,6 +182,7 @@ ErrorCode active_supplier_field_proc(FieldCall& call) {
 /// What the window keeps while it is open.
 struct ActiveSupplierWindow {
     std::optional<MenusDisabled> menus;
+    bool shown_second_currency = false; ///< as the program showed amounts before the window opened
 };
 
 void fill_window(DialogObject& dialog) {
@@ -212,8 +200,10 @@ void fill_window(DialogObject& dialog) {
 bool accept_suppliers(DialogObject& dialog) {
     ArchiveDesc* archive = find_archive_desc(articles);
     const ActiveSupplierForm* form = supplier_form(dialog);
-    if (!archive || !form)
+    if (!form)
         return false;
+    if (!archive)
+        return true;
     SupplierCopy& copy = article_state(*archive).suppliers;
     copy = copy_of_form(*form);
     if (FormView* article = record_form(*archive))
@@ -229,6 +219,10 @@ ErrorCode active_supplier_window_proc(const DialogEvent& event) {
         case WLayout: WMSetFormFieldProc(dialog, "FM01"_cc, active_supplier_field_proc); break;
         case WSet:
             window.menus.emplace();
+            // Over the article window the amounts stay in the currency that it shows; alone, in the year's.
+            window.shown_second_currency = shows_second_currency();
+            if (!article_form())
+                set_shows_second_currency(get_selected_year_currency() == AccountCurrency::Euro);
             fill_window(dialog);
             set_form_colors(event.window, dialog, "FM01"_cc);
             Item(dialog, "FM01"_cc).accept();
@@ -238,7 +232,10 @@ ErrorCode active_supplier_window_proc(const DialogEvent& event) {
             Item(dialog, "buts"_cc).enable_only(mask_of(cancel_button) | (changed ? mask_of(accept_button) : 0u));
             break;
         }
-        case WClose: window.menus.reset(); break;
+        case WClose:
+            window.menus.reset();
+            set_shows_second_currency(window.shown_second_currency);
+            break;
         default: break;
     }
     if (event.pressed("buts"_cc, cancel_button))

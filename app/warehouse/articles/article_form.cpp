@@ -174,7 +174,8 @@ void load_kit_rows(ArchiveDesc& archive, FormView& rows) {
             std::memcpy(description.bytes.data(), text.data(), std::min(text.size(), description.bytes.size()));
         }
     }
-    (void)rows.update_field(0);
+    // The rows' procedure hears the refresh, and totals the kit from the rows now shown.
+    rows.redraw_all();
 }
 
 /// The rows with a component, packed from the first: a blank row between two is not stored.
@@ -296,6 +297,9 @@ void load_article_forms(ArticleWindowState& state, ArchiveDesc& archive, FormVie
         load_standard(state, archive, *page, article, duplicate);
     if (type == kit_type && rows)
         load_kit_rows(archive, *rows);
+    // The associated article's procedure hears the refresh, and shows its primary's description.
+    if (type == associated_type && page)
+        page->redraw_all();
 }
 
 void collect_article_forms(ArticleWindowState& state, ArchiveDesc& archive, FormView* page, FormView* rows) {

@@ -172,6 +172,9 @@ public:
         begin_on_first_page(archive);
         enable_side_buttons(archive, false);
         enable_buttons(archive, archive.record_type == standard_type ? shown_buttons : 0);
+        // A new article shows the active list too: it has no row there yet, so a price typed for it is not kept.
+        state.list_price = ActiveListPrice{};
+        show_active_list_price(archive, session().status.till_price_list.get(), ActiveListReference::Number);
         return ok;
     }
 

@@ -116,7 +116,7 @@ ErrorCode take_article(FieldCall& call, const InventoryHeadForm& form) {
     return ok;
 }
 
-ErrorCode inventory_head_field_proc(FieldCall& call) {
+ErrorCode dbin_field_proc(FieldCall& call) {
     if (const std::optional<ErrorCode> common = record_page_event(call, inventory_data))
         return *common;
     const InventoryHeadForm* form = call.form<InventoryHeadForm>();
@@ -135,7 +135,7 @@ public:
         : CodedArchiveSelectors({.copy_window = "KOIN"_cc,
                                  .code_field = "INCD"_cc,
                                  .notes_key_length = 16,
-                                 .field_proc = inventory_head_field_proc}) {}
+                                 .field_proc = dbin_field_proc}) {}
 
     ErrorCode window_created(ArchiveDesc& archive, ByteSpan data_record) override {
         TRY(CodedArchiveSelectors::window_created(archive, data_record));

@@ -19,6 +19,7 @@
 #include "resources/tables/tables.h"
 #include "resources/warehouse/kits.h"
 #include "resources/warehouse/messages.h"
+#include "resources/warehouse/stock_rules.h"
 
 #include <algorithm>
 #include <vector>
@@ -34,29 +35,40 @@ constexpr std::size_t shortest_category = 3;
 /// Longer than any chain of associated articles a user would make: past it the chain is taken as a loop.
 constexpr int longest_primary_chain = 100;
 
-const Amount minus_one = Amount::from_units(-1, 0);
-
 ScannerFlags completed_codes() { return session().status.scanner.get(); }
 
 // ---- Codes, the same on every page of an article ----
 
-/// A code that the company completes as an EAN-13 must be all digits; the completed code replaces the typed one.
-ErrorCode complete_code(FormView& view, Text<16>& code, ScannerFlags flag) {
+/// A code that the company completes as an EAN-13 must be all digits; the completed code replaces the typed one in
+/// the committed field, which the form then shows.
+ErrorCode complete_code(Text<16>& code, ScannerFlags flag) {
     if (!has(completed_codes(), flag) || code.is_blank())
         return ok;
     if (!is_numeric_code(code.view()))
         return msg::code_not_numeric;
-    if (complete_ean13(code))
-        (void)view.update_field(view.current_field());
+    (void)complete_ean13(code);
     return ok;
 }
 
 /// The article's own code: completed as the company asks, and not one that another article has.
-ErrorCode check_article_code(FieldCall& call, Text<16>& code) {
-    TRY(complete_code(call.view, code, ScannerFlags::ArticleCode));
+ErrorCode check_article_code(Text<16>& code) {
+    TRY(complete_code(code, ScannerFlags::ArticleCode));
     if (get_record_state(articles) != record_state::stored && TRY_VALUE(db::exists(ArticleKey::by_code, code)))
         return msg::code_exists;
     return ok;
+}
+
+/// The codes that every page of an article has: its own, the alternative one and the bar code. None for another
+/// field.
+std::optional<ErrorCode> check_codes(const FieldCall& call, Text<16>& code, Text<16>& alternative, Text<16>& barcode) {
+    switch (call.code) {
+        case "MGCD"_cc: code = committed(call, code); return check_article_code(code);
+        case "MGAF"_cc:
+            alternative = committed(call, alternative);
+            return complete_code(alternative, ScannerFlags::AlternativeCode);
+        case "MGBC"_cc: barcode = committed(call, barcode); return complete_code(barcode, ScannerFlags::Barcode);
+        default: return std::nullopt;
+    }
 }
 
 /// A category with fewer than three characters is a group of categories, not one an article can be filed under.
@@ -183,7 +195,7 @@ ErrorCode fill_kit_row(FormView& view, KitRowsRow& row, std::size_t position) {
     if (TRY_VALUE(db::find(component, ArticleKey::by_code, row.mxcd)) == 0)
         return msg::code_not_found;
     if (component.type.get() == ArticleType::Kit)
-        return msg::kit_as_component;
+        return msg::kit_in_kit;
     row.mxde = component.description.view();
     row.mxqt = Quantity::from_units(1, 0);
     row.mxpr = component.sale_price;
@@ -198,7 +210,7 @@ constexpr int next_row_code = row_fields;
 
 ErrorCode change_component(FieldCall& call, KitRowsRow& row, std::size_t position) {
     row.mxcd = committed(call, row.mxcd);
-    TRY(complete_code(call.view, row.mxcd, ScannerFlags::ArticleCode));
+    TRY(complete_code(row.mxcd, ScannerFlags::ArticleCode));
     const bool searching = has(completed_codes(), ScannerFlags::Enabled);
     if (row.mxcd.is_blank()) {
         clear_kit_row(call.view, row, position);
@@ -248,7 +260,7 @@ bool is_standard(const DBMGRecord& article) {
 /// that is not there, changes nothing.
 ErrorCode change_primary(FieldCall& call, AssociatedArticleForm& form) {
     form.mgcg = committed(call, form.mgcg);
-    TRY(complete_code(call.view, form.mgcg, ScannerFlags::ArticleCode));
+    TRY(complete_code(form.mgcg, ScannerFlags::ArticleCode));
     if (form.mgcg.is_blank()) {
         form.mgdk = Text<40>();
         form.mgct = Text<6>();
@@ -282,14 +294,9 @@ ErrorCode kit_head_field_proc(FieldCall& call) {
         show_kit_total(&call.view, page(call, rows_page));
         return ok;
     }
+    if (const std::optional<ErrorCode> code = check_codes(call, head->mgcd, head->mgaf, head->mgbc))
+        return *code;
     switch (call.code) {
-        case "MGCD"_cc: head->mgcd = committed(call, head->mgcd); return check_article_code(call, head->mgcd);
-        case "MGAF"_cc:
-            head->mgaf = committed(call, head->mgaf);
-            return complete_code(call.view, head->mgaf, ScannerFlags::AlternativeCode);
-        case "MGBC"_cc:
-            head->mgbc = committed(call, head->mgbc);
-            return complete_code(call.view, head->mgbc, ScannerFlags::Barcode);
         case "MGCT"_cc: return check_category(committed(call, head->mgct));
         case "MGWI"_cc: reprice_to_wanted_total(call, *head); return ok;
         case "MGVR"_cc: return reprice_by_variation(call, *head);
@@ -320,14 +327,9 @@ ErrorCode associated_field_proc(FieldCall& call) {
         refresh_associated(call.view, *form);
         return ok;
     }
+    if (const std::optional<ErrorCode> code = check_codes(call, form->mgcd, form->mgaf, form->mgbc))
+        return *code;
     switch (call.code) {
-        case "MGCD"_cc: form->mgcd = committed(call, form->mgcd); return check_article_code(call, form->mgcd);
-        case "MGAF"_cc:
-            form->mgaf = committed(call, form->mgaf);
-            return complete_code(call.view, form->mgaf, ScannerFlags::AlternativeCode);
-        case "MGBC"_cc:
-            form->mgbc = committed(call, form->mgbc);
-            return complete_code(call.view, form->mgbc, ScannerFlags::Barcode);
         case "MGCG"_cc: return change_primary(call, *form);
         case "MGCT"_cc: return check_category(committed(call, form->mgct));
         default: return ok;

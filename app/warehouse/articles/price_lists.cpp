@@ -62,7 +62,7 @@ ErrorCode check_reference_list(const FieldCall& call, const PriceListForm& form)
     return TRY_VALUE(db::exists(PriceListKey::by_number, reference)) ? ok : msg::reference_list_missing;
 }
 
-ErrorCode price_list_field_proc(FieldCall& call) {
+ErrorCode dbli_field_proc(FieldCall& call) {
     // The user is back at the form after a write that failed: its box has gone with it.
     if (ArchiveDesc* archive = find_archive_desc(price_lists))
         close_progress(*archive);
@@ -101,8 +101,7 @@ void open_price_change(const DBLIRecord& list) {
 class PriceListWindows : public CodedArchiveSelectors {
 public:
     PriceListWindows()
-        : CodedArchiveSelectors(
-              {.copy_window = "KOLI"_cc, .code_field = "LINR"_cc, .field_proc = price_list_field_proc}) {}
+        : CodedArchiveSelectors({.copy_window = "KOLI"_cc, .code_field = "LINR"_cc, .field_proc = dbli_field_proc}) {}
 
     ErrorCode new_record(ArchiveDesc& archive, ByteSpan data_record) override {
         close_progress(archive);

@@ -23,7 +23,7 @@ ErrorCode check_unwanted_code(const FieldCall& call, const UnwantedArticleForm& 
     return TRY_VALUE(db::exists(UnwantedArticleKey::by_code, code)) ? msg::code_exists : ok;
 }
 
-ErrorCode unwanted_article_field_proc(FieldCall& call) {
+ErrorCode dbmi_field_proc(FieldCall& call) {
     if (const std::optional<ErrorCode> common = record_page_event(call, unwanted_articles))
         return *common;
     const UnwantedArticleForm* form = call.form<UnwantedArticleForm>();
@@ -39,7 +39,7 @@ public:
         : CodedArchiveSelectors({.copy_window = "KOMI"_cc,
                                  .code_field = "MGCD"_cc,
                                  .notes_key_length = 16,
-                                 .field_proc = unwanted_article_field_proc}) {}
+                                 .field_proc = dbmi_field_proc}) {}
 
     ErrorCode collect(ArchiveDesc& archive) override {
         return archive.record_of<DBMIRecord>().code.is_blank() ? msg::code_missing : ok;

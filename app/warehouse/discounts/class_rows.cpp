@@ -305,7 +305,8 @@ void collect_class_rows(ArchiveDesc& archive) {
     const std::size_t keep = std::max(rows.size() * sizeof(DBRLRow),
                                       static_cast<std::size_t>(archive.window.rows_allocated) * sizeof(DBRLRow));
     archive.window.rows.assign(keep, 0);
-    std::memcpy(archive.window.rows.data(), rows.data(), rows.size() * sizeof(DBRLRow));
+    if (!rows.empty())
+        std::memcpy(archive.window.rows.data(), rows.data(), rows.size() * sizeof(DBRLRow));
     archive.window.rows_in_use = static_cast<int>(rows.size());
     archive.window.rows_allocated = std::max(archive.window.rows_allocated, archive.window.rows_in_use);
 }

@@ -244,8 +244,9 @@ private:
         if (!export_file)
             return;
         std::vector<DBRLRow> rows(static_cast<std::size_t>(std::max(archive.window.rows_in_use, 0)));
-        std::memcpy(rows.data(), archive.window.rows.data(),
-                    std::min(rows.size() * sizeof(DBRLRow), archive.window.rows.size()));
+        if (!rows.empty())
+            std::memcpy(rows.data(), archive.window.rows.data(),
+                        std::min(rows.size() * sizeof(DBRLRow), archive.window.rows.size()));
         export_file(archive.record_of<DBCSRecord>(), rows);
     }
 };

@@ -1,7 +1,7 @@
 #include "database/database.h"
+#include "database/posting/company.h"
 #include "database/posting/ledger/accounts.h"
 #include "database/posting/ledger/progressives.h"
-#include "records/core/cmmn.h"
 #include "records/core/syst.h"
 #include "records/core/tbxf.h"
 #include "records/ledger/dbpa.h"
@@ -24,20 +24,6 @@ constexpr std::string_view automatic_code_mark = "CFAUTO";
 
 bool asks_automatic_code(const RuleContext& context) { return context.carries(automatic_code_mark); }
 
-/// The last automatic number: the company's own while it keeps its customers apart, else the one all companies share.
-ErrorCode last_party_number(int company) {
-    SystemStatus status;
-    TRY(read(status, company));
-    if (has(status.separation, SeparationFlags::Customers))
-        return status.last_party_number.get();
-    CommonData common;
-    const ErrorCode found = read(common, 1);
-    if (found == ER_NO_KEY)
-        return status.last_party_number.get();
-    TRY(found);
-    return std::max(common.last_party_number.get(), status.last_party_number.get());
-}
-
 /// Five digits follow the letter of an automatic code.
 constexpr int last_automatic_number = 99999;
 
@@ -55,7 +41,7 @@ ErrorCode give_automatic_code(const RuleContext& context, WholeParty& party) {
     const char letter = party.record.code.view().front();
     if (letter != 'C' && letter != 'F')
         return msg::not_a_party_code;
-    int number = TRY_VALUE(last_party_number(context.company)) + 1;
+    int number = TRY_VALUE(last_given_number(context.company, AutomaticCode::Customers)) + 1;
     while (number <= last_automatic_number && TRY_VALUE(exists(PartyKey::by_code, automatic_code(letter, number))))
         ++number;
     // A sixth digit would not fit, and cutting it would give another party's code.

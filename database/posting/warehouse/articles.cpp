@@ -4,7 +4,6 @@
 #include "database/posting/company.h"
 #include "database/posting/rules.h"
 #include "database/read_batch.h"
-#include "records/core/cmmn.h"
 #include "records/core/syst.h"
 #include "records/rules/stock.h"
 #include "records/warehouse/dbac.h"
@@ -59,10 +58,12 @@ std::optional<std::int64_t> number_of(const Text<16>& code, std::size_t first, s
     return rebuilt && *rebuilt == code ? std::optional(number) : std::nullopt;
 }
 
-/// The first number from `next` on whose code no article has under that key, and the code; nothing once the codes no
-/// longer fit. A code that another workstation took meanwhile is so replaced by the next free one.
+/// The first number from the one after the counter's on whose code no article has under that key, and the code; nothing
+/// once the codes no longer fit. A code that another workstation took meanwhile is so replaced by the next free one; a
+/// higher one that the user typed in the counter's shape is kept while it is free.
 template <class Key, class Build>
-ErrorCode first_free(Key key, std::int64_t& next, Text<16>& code, const Build& build) {
+ErrorCode first_free(Key key, std::int64_t sent, std::int64_t& next, Text<16>& code, const Build& build) {
+    next = std::max(next, sent);
     for (;; ++next) {
         const std::optional<Text<16>> built = build(next);
         if (!built)
@@ -72,21 +73,6 @@ ErrorCode first_free(Key key, std::int64_t& next, Text<16>& code, const Build& b
             return ok;
         }
     }
-}
-
-/// The last automatic article number: the company's own while it keeps its articles apart, else the one all companies
-/// share.
-ErrorCode last_article_number(int company) {
-    SystemStatus status;
-    TRY(read(status, company));
-    if (has(status.separation, SeparationFlags::Articles))
-        return status.last_article_number.get();
-    CommonData common;
-    const ErrorCode found = read(common, 1);
-    if (found == ER_NO_KEY)
-        return status.last_article_number.get();
-    TRY(found);
-    return std::max(common.last_article_number.get(), status.last_article_number.get());
 }
 
 std::size_t number_offset(ArticleCodeLayout layout) {
@@ -111,10 +97,12 @@ ErrorCode give_article_code(const RuleContext& context, const AutomaticArticleCo
     const auto build = [&](std::int64_t number) {
         return build_article_code(codes.layout, number, codes.prefix, article.category);
     };
-    if (!number_of(article.code, number_offset(codes.layout), number_width(codes.layout), build))
+    const std::optional<std::int64_t> sent =
+        number_of(article.code, number_offset(codes.layout), number_width(codes.layout), build);
+    if (!sent)
         return ok;
-    std::int64_t number = TRY_VALUE(last_article_number(context.company)) + 1;
-    const ErrorCode found = first_free(ArticleKey::by_code, number, article.code, build);
+    std::int64_t number = std::int64_t{TRY_VALUE(last_given_number(context.company, AutomaticCode::Articles))} + 1;
+    const ErrorCode found = first_free(ArticleKey::by_code, *sent, number, article.code, build);
     if (found == ER_FULL)
         return msg::article_numbers_used_up;
     TRY(found);
@@ -127,12 +115,13 @@ ErrorCode give_barcode(const RuleContext& context, DBMGRecord& article) {
     SystemStatus status;
     TRY(read(status, context.company));
     const auto build = [&](std::int64_t counter) { return build_article_barcode(status.barcode_mask, counter); };
-    if (!number_of(article.barcode, 9, 3, build))
+    const std::optional<std::int64_t> sent = number_of(article.barcode, 9, 3, build);
+    if (!sent)
         return ok;
     if (!build(0))
         return msg::barcode_mask_not_numeric;
     std::int64_t counter = std::max(status.barcode_progressive.get(), std::int16_t{0}) + 1;
-    const ErrorCode found = first_free(ArticleKey::by_barcode, counter, article.barcode, build);
+    const ErrorCode found = first_free(ArticleKey::by_barcode, *sent, counter, article.barcode, build);
     if (found == ER_FULL)
         return msg::barcodes_used_up;
     TRY(found);
@@ -144,13 +133,14 @@ ErrorCode give_barcode(const RuleContext& context, DBMGRecord& article) {
 }
 
 ErrorCode give_distributor_code(const RuleContext& context, DBMGRecord& article) {
-    if (!number_of(article.distributor_code, 1, 11, build_distributor_code))
+    const std::optional<std::int64_t> sent = number_of(article.distributor_code, 1, 11, build_distributor_code);
+    if (!sent || *sent > INT32_MAX)
         return ok;
     SystemStatus status;
     TRY(read(status, context.company));
-    std::int64_t number = std::max(status.distributor_progressive.get(), 0) + 1;
+    std::int64_t number = std::int64_t{std::max(status.distributor_progressive.get(), 0)} + 1;
     const ErrorCode found =
-        first_free(ArticleKey::by_distributor_code, number, article.distributor_code, build_distributor_code);
+        first_free(ArticleKey::by_distributor_code, *sent, number, article.distributor_code, build_distributor_code);
     if (found == ER_FULL || number > INT32_MAX)
         return msg::distributor_codes_used_up;
     TRY(found);
@@ -234,20 +224,15 @@ ErrorCode keep_article_with_stock(const WholeArticle& article) {
     return found ? msg::article_has_stock : ok;
 }
 
-// Kits and primaries are found by reading every kit part and article: neither archive has a key by that code.
-
 ErrorCode keep_kit_component(const WholeArticle& article) {
-    Scan<DBMXRow> parts(KitPartKey::by_master);
-    for (const DBMXRow& part : parts)
-        if (part.article == article.record.code)
-            return msg::article_in_kit;
-    return parts.status();
+    return TRY_VALUE(exists(KitPartKey::by_component, article.record.code)) ? msg::article_in_kit : ok;
 }
 
+/// An article that names itself as its primary is no other's.
 ErrorCode keep_primary_article(const WholeArticle& article) {
-    Scan<DBMGRecord> articles(ArticleKey::by_code);
+    Scan<DBMGRecord> articles(ArticleKey::by_primary_article, article.record.code);
     for (const DBMGRecord& other : articles)
-        if (other.primary_article == article.record.code && other.head.number != article.record.head.number)
+        if (other.head.number != article.record.head.number)
             return msg::article_is_primary;
     return articles.status();
 }

@@ -321,7 +321,7 @@ TEST_F(TextExport, StockMovementsAskWhetherTheirLotsGoToo) {
 }
 
 TEST_F(TextExport, ArticlesGoOneToALineWithoutTheirKits) {
-    // The articles' own handler reads them with their kit parts.
+    // The warehouse's handler describes the articles with their kits' rows, which the export leaves out.
     std::vector<FieldListEntry> fields;
     driver.call([&] {
         for (const auto& [code, type] : {std::pair{"VITE", ArticleType::Standard}, std::pair{"KIT", ArticleType::Kit},

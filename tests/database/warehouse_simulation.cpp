@@ -1,0 +1,354 @@
+#include "tests/database/warehouse_simulation.h"
+
+#include "database/posting/warehouse/articles.h"
+#include "database/qrm.h"
+#include "records/core/syst.h"
+#include "records/warehouse/dbli.h"
+#include "records/warehouse/dbmg.h"
+#include "resources/database/messages.h"
+#include "resources/warehouse/stock_rules.h"
+
+#include <map>
+#include <set>
+
+namespace simulator {
+namespace {
+
+/// What the books must hold, as plain as it can be kept.
+struct WarehouseModel {
+    std::map<std::string, RecordId> articles;          ///< by code
+    std::map<std::string, std::set<std::string>> kits; ///< the parts of each kit
+    std::map<int, std::set<RecordId>> lists;           ///< the articles that each list has a row for
+    int last_number = 0;                               ///< the last automatic article number given
+    int next_typed = 0;                                ///< for codes typed by hand, in a shape of their own
+};
+
+std::optional<std::string> unexpected(const std::string& what, ErrorCode answer) {
+    const std::string reason = last_error_text();
+    return what + " answered " + std::to_string(answer.value()) + (reason.empty() ? "" : " (" + reason + ")");
+}
+
+std::string automatic_code(int number) {
+    char code[8];
+    std::snprintf(code, sizeof code, "%06d", number);
+    return code;
+}
+
+RecordId stored_id(const std::string& code) { return must(db::find_id(ArticleKey::by_code, Text<16>(code))); }
+
+bool is_part(const WarehouseModel& model, const std::string& code) {
+    return std::ranges::any_of(model.kits, [&](const auto& kit) { return kit.second.contains(code); });
+}
+
+/// Articles: new ones numbered by the database or typed, kits of them (some with a kit among their parts, which is
+/// refused), a changed description, and deletions, which a kit's part refuses.
+class ArticlesSubject : public Subject {
+public:
+    explicit ArticlesSubject(std::shared_ptr<WarehouseModel> model) : model_(std::move(model)) {}
+
+    std::string name() const override { return "articles"; }
+
+    void prepare() override {
+        SystemStatus status;
+        must(QRMUpdate_Local_Systatus(status));
+        model_->last_number = std::max(0, status.last_article_number.get());
+        db::Scan<DBMGRecord> stored(ArticleKey::by_code);
+        for (const DBMGRecord& article : stored)
+            model_->articles[std::string(article.code.trimmed())] = article.head.number.get();
+        must(stored.status());
+    }
+
+    Step next(Random& random) override {
+        const int pick = random.below(10);
+        if (pick < 3 || model_->articles.size() < 3)
+            return insert(random);
+        if (pick < 5)
+            return kit(random);
+        if (pick < 7)
+            return change(random);
+        return removal(random);
+    }
+
+    void compare(std::vector<std::string>& differences) const override {
+        std::set<std::string> stored;
+        db::Scan<DBMGRecord> articles(ArticleKey::by_code);
+        for (const DBMGRecord& article : articles) {
+            const std::string code(article.code.trimmed());
+            stored.insert(code);
+            const auto found = model_->articles.find(code);
+            if (found == model_->articles.end())
+                differences.push_back("the article " + code + " is not in the model");
+            else if (found->second != article.head.number.get())
+                differences.push_back("the article " + code + " has another number");
+        }
+        must(articles.status());
+        for (const auto& [code, id] : model_->articles)
+            if (!stored.contains(code))
+                differences.push_back("the article " + code + " is missing");
+        for (const auto& [code, parts] : model_->kits) {
+            std::vector<DBMXRow> rows;
+            must(db::read_rows(rows, model_->articles.at(code)));
+            std::set<std::string> stored_parts;
+            for (const DBMXRow& row : rows)
+                stored_parts.insert(std::string(row.article.trimmed()));
+            if (stored_parts != parts)
+                differences.push_back("the kit " + code + " has other parts");
+        }
+        SystemStatus status;
+        must(db::read(status, db::current_company()));
+        if (status.last_article_number.get() != model_->last_number)
+            differences.push_back("the last article number is " + std::to_string(status.last_article_number.get()) +
+                                  ", not " + std::to_string(model_->last_number));
+    }
+
+private:
+    std::string random_code(Random& random) const {
+        auto chosen = model_->articles.begin();
+        std::advance(chosen, random.below(static_cast<int>(model_->articles.size())));
+        return chosen->first;
+    }
+
+    /// Numbered by the database, or typed; one in eight typed takes a code in use, which must be refused.
+    Step insert(Random& random) {
+        auto sent = std::make_shared<db::Request<DBMGRecord>>();
+        sent->record.description = "Articolo";
+        sent->record.type = ArticleType::Standard;
+        const bool is_numbered = random.one_in(2);
+        const bool is_taken = !is_numbered && random.one_in(8) && !model_->articles.empty();
+        std::string code;
+        if (is_numbered) {
+            code = automatic_code(model_->last_number + 1);
+            // The window proposed the number it read, which another workstation may have taken meanwhile.
+            sent->record.code = Text<16>(automatic_code(model_->last_number + random.below(2)));
+            sent->options = db::automatic_article_codes(true, false, false);
+        } else {
+            code = is_taken ? random_code(random) : "T" + std::to_string(++model_->next_typed);
+            sent->record.code = Text<16>(code);
+        }
+        return {
+            "insert " + code,
+            [sent] { return sent->insert(); },
+            [this, code, is_taken, is_numbered](ErrorCode answer) -> std::optional<std::string> {
+                if (answer.failed())
+                    return is_taken && answer == msg::code_exists ? std::nullopt : unexpected("a new article", answer);
+                if (is_taken)
+                    return "an article was stored twice";
+                model_->articles[code] = stored_id(code);
+                if (is_numbered)
+                    ++model_->last_number;
+                return std::nullopt;
+            },
+            [this, code]() -> std::optional<ErrorCode> {
+                return !model_->articles.contains(code) && stored_id(code) != 0 ? std::optional<ErrorCode>(ok)
+                                                                                : std::nullopt;
+            },
+        };
+    }
+
+    /// Of one to three parts; one in five has a kit among them.
+    Step kit(Random& random) {
+        const std::string code = "K" + std::to_string(++model_->next_typed);
+        auto sent = std::make_shared<db::Request<DBMGRecord>>();
+        sent->record.code = Text<16>(code);
+        sent->record.description = "Kit";
+        sent->record.type = ArticleType::Kit;
+        std::set<std::string> parts;
+        const bool names_kit = !model_->kits.empty() && random.one_in(5);
+        for (int i = 0, count = 1 + random.below(3); i < count; ++i) {
+            const std::string part = random_code(random);
+            if (!model_->kits.contains(part))
+                parts.insert(part);
+        }
+        if (names_kit)
+            parts.insert(model_->kits.begin()->first);
+        for (const std::string& part : parts) {
+            DBMXRow row{};
+            row.article = Text<16>(part);
+            row.quantity = 1_dec;
+            sent->rows.push_back(row);
+        }
+        return {
+            "kit " + code + (names_kit ? " with a kit among its parts" : ""),
+            [sent] { return sent->insert(); },
+            [this, code, parts, names_kit](ErrorCode answer) -> std::optional<std::string> {
+                if (names_kit)
+                    return answer == msg::kit_in_kit ? std::nullopt : unexpected("a kit of a kit", answer);
+                if (answer.failed())
+                    return unexpected("a new kit", answer);
+                model_->articles[code] = stored_id(code);
+                model_->kits[code] = parts;
+                return std::nullopt;
+            },
+            [this, code]() -> std::optional<ErrorCode> {
+                return !model_->articles.contains(code) && stored_id(code) != 0 ? std::optional<ErrorCode>(ok)
+                                                                                : std::nullopt;
+            },
+        };
+    }
+
+    Step change(Random& random) {
+        const std::string code = random_code(random);
+        const RecordId id = model_->articles.at(code);
+        auto sent = std::make_shared<db::Request<DBMGRecord>>();
+        must(sent->load(id));
+        const std::string description = "Articolo " + std::to_string(random.below(1000));
+        sent->record.description = Text<40>(description);
+        return {
+            "change of " + code,
+            [sent] { return sent->update(); },
+            [](ErrorCode answer) -> std::optional<std::string> {
+                return answer.failed() ? unexpected("a change of an article", answer) : std::nullopt;
+            },
+            [id, description]() -> std::optional<ErrorCode> {
+                DBMGRecord stored;
+                return db::read(stored, id).succeeded() && stored.description == Text<40>(description)
+                           ? std::optional<ErrorCode>(ok)
+                           : std::nullopt;
+            },
+        };
+    }
+
+    /// A kit's part stays; anything else goes, with its parts and its rows of every list.
+    Step removal(Random& random) {
+        const std::string code = random_code(random);
+        const RecordId id = model_->articles.at(code);
+        const bool is_kept = is_part(*model_, code);
+        return {
+            "deletion of " + code,
+            [id] { return db::remove<DBMGRecord>(id); },
+            [this, code, id, is_kept](ErrorCode answer) -> std::optional<std::string> {
+                if (is_kept)
+                    return answer == msg::article_in_kit ? std::nullopt : unexpected("a kit's part deleted", answer);
+                if (answer != ok)
+                    return unexpected("the deletion of an article", answer);
+                model_->articles.erase(code);
+                model_->kits.erase(code);
+                for (auto& [number, priced] : model_->lists)
+                    priced.erase(id);
+                return std::nullopt;
+            },
+            [code]() -> std::optional<ErrorCode> {
+                return stored_id(code) == 0 ? std::optional<ErrorCode>(ok) : std::nullopt;
+            },
+        };
+    }
+
+    std::shared_ptr<WarehouseModel> model_;
+};
+
+/// Price lists: each new one has a row for every article, and takes them with it when it goes.
+class PriceListsSubject : public Subject {
+public:
+    explicit PriceListsSubject(std::shared_ptr<WarehouseModel> model) : model_(std::move(model)) {}
+
+    std::string name() const override { return "price lists"; }
+
+    Step next(Random& random) override {
+        const bool has_room = std::ssize(model_->lists) < highest_list / 2;
+        if (model_->lists.empty() || (has_room && random.below(5) < 3))
+            return insert(random);
+        return removal(random);
+    }
+
+    void compare(std::vector<std::string>& differences) const override {
+        std::map<int, std::set<RecordId>> stored;
+        db::Scan<DBLPRecord> prices(ListPriceKey::by_list_and_article);
+        int count = 0;
+        for (const DBLPRecord& price : prices) {
+            stored[price.list.get()].insert(price.article.get());
+            ++count;
+        }
+        must(prices.status());
+        for (const auto& [number, priced] : model_->lists)
+            if (stored[number] != priced)
+                differences.push_back("the list " + std::to_string(number) + " has rows for other articles");
+        for (const auto& [number, priced] : stored)
+            if (!priced.empty() && !model_->lists.contains(number))
+                differences.push_back("the rows of list " + std::to_string(number) + " outlived it");
+        if (must(db::count(DBLPRecord::archive_code)) != count)
+            differences.push_back("the price rows are counted as " +
+                                  std::to_string(must(db::count(DBLPRecord::archive_code))) + ", not " +
+                                  std::to_string(count));
+        for (const auto& [number, priced] : model_->lists)
+            if (!must_exist(number))
+                differences.push_back("the list " + std::to_string(number) + " is missing");
+    }
+
+private:
+    static constexpr int highest_list = 40;
+
+    static bool must_exist(int number) {
+        const ErrorOr<bool> found = db::exists(PriceListKey::by_number, Int16(static_cast<std::int16_t>(number)));
+        must(found.failed() ? found.error() : ok);
+        return found.value();
+    }
+
+    /// One in six takes a number in use, which must be refused.
+    Step insert(Random& random) {
+        const bool is_taken = !model_->lists.empty() && random.one_in(6);
+        int number = 1 + random.below(highest_list);
+        if (is_taken)
+            number = model_->lists.begin()->first;
+        else
+            while (model_->lists.contains(number))
+                number = 1 + random.below(highest_list);
+        auto sent = std::make_shared<db::Request<DBLIRecord>>();
+        sent->record.number = static_cast<std::int16_t>(number);
+        sent->record.description = "Listino";
+        return {
+            "insert of list " + std::to_string(number),
+            [sent] { return sent->insert(); },
+            [this, number, is_taken](ErrorCode answer) -> std::optional<std::string> {
+                if (is_taken)
+                    return answer == msg::code_exists ? std::nullopt : unexpected("a list stored twice", answer);
+                if (answer.failed())
+                    return unexpected("a new list", answer);
+                std::set<RecordId>& priced = model_->lists[number];
+                for (const auto& [code, id] : model_->articles)
+                    priced.insert(id);
+                return std::nullopt;
+            },
+            [this, number]() -> std::optional<ErrorCode> {
+                return !model_->lists.contains(number) && must_exist(number) ? std::optional<ErrorCode>(ok)
+                                                                             : std::nullopt;
+            },
+        };
+    }
+
+    Step removal(Random& random) {
+        auto chosen = model_->lists.begin();
+        std::advance(chosen, random.below(static_cast<int>(model_->lists.size())));
+        const int number = chosen->first;
+        return {
+            "deletion of list " + std::to_string(number),
+            [number] {
+                const ErrorOr<RecordId> id =
+                    db::find_id(PriceListKey::by_number, Int16(static_cast<std::int16_t>(number)));
+                return id.failed() ? id.error() : db::remove<DBLIRecord>(id.value());
+            },
+            [this, number](ErrorCode answer) -> std::optional<std::string> {
+                if (answer != ok)
+                    return unexpected("the deletion of a list", answer);
+                model_->lists.erase(number);
+                return std::nullopt;
+            },
+            [number]() -> std::optional<ErrorCode> {
+                return must_exist(number) ? std::nullopt : std::optional<ErrorCode>(ok);
+            },
+        };
+    }
+
+    std::shared_ptr<WarehouseModel> model_;
+};
+
+} // namespace
+
+std::vector<std::unique_ptr<Subject>> warehouse_subjects() {
+    auto model = std::make_shared<WarehouseModel>();
+    std::vector<std::unique_ptr<Subject>> subjects;
+    subjects.push_back(std::make_unique<ArticlesSubject>(model));
+    subjects.push_back(std::make_unique<PriceListsSubject>(model));
+    return subjects;
+}
+
+} // namespace simulator
