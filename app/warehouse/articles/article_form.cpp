@@ -148,7 +148,7 @@ void load_standard(ArticleWindowState& state, ArchiveDesc& archive, FormView& vi
     show(view, "MGFD"_cc, article.fifo[year].date);
     show(view, "MGFQ"_cc, article.fifo[year].quantity);
     if (duplicate)
-        propose_article_codes(state, view);
+        (void)propose_codes_with_producer(state, view);
     refresh_standard_figures(state, view);
 }
 
