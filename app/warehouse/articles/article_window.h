@@ -20,11 +20,10 @@ constexpr int first_form_of(int type) { return 4499 + 2 * type; }
 
 /// The record shown into the forms of its type, after the framework has copied what record and form share. A
 /// duplicate starts with no progressives, no order quantities and a new code.
-void load_article_forms(ArticleWindowState& state, ArchiveDesc& archive, FormView* page, FormView* rows,
-                        bool duplicate);
+void load_dbmg_form(ArticleWindowState& state, ArchiveDesc& archive, FormView* page, FormView* rows, bool duplicate);
 /// The forms into the record, after the framework has copied what they share: what no form shows comes back from
 /// the record as loaded, so that collecting twice gives the same record.
-void collect_article_forms(ArticleWindowState& state, ArchiveDesc& archive, FormView* page, FormView* rows);
+void collect_dbmg_form(ArticleWindowState& state, ArchiveDesc& archive, FormView* page, FormView* rows);
 
 /// The supplier copy from the record and back, and a new article's.
 SupplierCopy suppliers_of(const DBMGRecord& article);
@@ -46,7 +45,7 @@ void propose_article_codes(ArticleWindowState& state, FormView& view);
 
 /// A customer edition's article code begins with a prefix: the first four characters of the internal reference of
 /// the article's producer, "0000" without one. Then the codes are proposed; an unknown producer proposes nothing.
-ErrorCode propose_codes_with_producer(ArticleWindowState& state, FormView& view);
+ErrorCode propose_article_code(ArticleWindowState& state, FormView& view);
 
 /// The working year's totals and the stock under each title, as the standard form shows them now.
 ProgressiveBlock shown_block(const FormView& view);

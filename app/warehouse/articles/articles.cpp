@@ -182,8 +182,8 @@ public:
         TRY(CodedArchiveSelectors::load(archive));
         if (DialogObject* dialog = dialog_of(archive))
             Item(*dialog, "TIPO"_cc).enable(false);
-        load_article_forms(article_state(archive), archive, page_of(archive, "FM01"_cc), page_of(archive, "FM02"_cc),
-                           false);
+        load_dbmg_form(article_state(archive), archive, page_of(archive, "FM01"_cc), page_of(archive, "FM02"_cc),
+                       false);
         common_button_update(archive);
         return ok;
     }
@@ -192,14 +192,14 @@ public:
         ArticleWindowState& state = article_state(archive);
         begin_on_first_page(archive);
         prepare_numbering(state);
-        load_article_forms(state, archive, page_of(archive, "FM01"_cc), page_of(archive, "FM02"_cc), true);
+        load_dbmg_form(state, archive, page_of(archive, "FM01"_cc), page_of(archive, "FM02"_cc), true);
         common_button_update(archive);
         return ok;
     }
 
     ErrorCode collect(ArchiveDesc& archive) override {
         ArticleWindowState& state = article_state(archive);
-        collect_article_forms(state, archive, page_of(archive, "FM01"_cc), page_of(archive, "FM02"_cc));
+        collect_dbmg_form(state, archive, page_of(archive, "FM01"_cc), page_of(archive, "FM02"_cc));
         // No counter is written here: a refused save would use a number, and two workstations would draw the same.
         archive.window.request_extra.clear();
         if (archive.window.record_id == 0)

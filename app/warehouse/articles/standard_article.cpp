@@ -331,7 +331,7 @@ void propose_article_codes(ArticleWindowState& state, FormView& view) {
             used_up = msg::barcodes_used_up;
     }
     if (numbers_distributor_codes()) {
-        if (const auto code = build_distributor_code(state.numbering.next_distributor))
+        if (const auto code = build_vuvozivi_code(state.numbering.next_distributor))
             show(view, "MGA2"_cc, *code);
         else if (used_up == ok)
             used_up = msg::distributor_codes_used_up;
@@ -342,7 +342,7 @@ void propose_article_codes(ArticleWindowState& state, FormView& view) {
     }
 }
 
-ErrorCode propose_codes_with_producer(ArticleWindowState& state, FormView& view) {
+ErrorCode propose_article_code(ArticleWindowState& state, FormView& view) {
     if (numbers_article_codes() && article_code_layout() != ArticleCodeLayout::Plain) {
         const Text<6> code = shown<Text<6>>(view, "MGPO"_cc);
         state.numbering.prefix = Text<4>("0000");
@@ -514,7 +514,7 @@ ErrorCode standard_article_proc(ArticleWindowState& state, FieldCall& call) {
         case "MGFI"_cc:
         case "MGRO"_cc: show_permanence_index(view); return ok;
         case "MGLO"_cc: return check_lots_switched_on(state, view);
-        case "MGPO"_cc: return is_new_article() ? propose_codes_with_producer(state, view) : ok;
+        case "MGPO"_cc: return is_new_article() ? propose_article_code(state, view) : ok;
         case "MGPX"_cc: state.list_price.changed = true; return ok;
         default: return ok;
     }
