@@ -98,12 +98,26 @@ TEST_F(WarehouseRules, ArticlesAreCheckedWhoeverSendsThem) {
     EXPECT_FALSE(must(db::exists(ArticleKey::by_code, Text<16>("KIT3"))));
 }
 
-/// What a window's insert sends: the codes it proposed from the counters it read.
-db::Request<DBMGRecord> proposed(std::string_view code, std::string_view barcode, std::string_view distributor) {
-    auto request = article(code, ArticleType::Standard, db::automatic_article_codes(true, true, true));
-    request.record.barcode = Text<16>(barcode);
-    request.record.distributor_code = Text<16>(distributor);
+/// What a window's insert sends: the codes it proposed from the counters it read, unless the user typed others over
+/// them (`typed`).
+struct Codes {
+    std::string_view code, barcode, distributor;
+};
+db::Request<DBMGRecord> proposed(Codes sent, std::optional<Codes> typed = std::nullopt) {
+    const Codes stored = typed.value_or(sent);
+    auto request = article(stored.code, ArticleType::Standard,
+                           db::automatic_article_codes({.article_code = true,
+                                                        .barcode = true,
+                                                        .distributor_code = true,
+                                                        .proposed_code = Text<16>(sent.code),
+                                                        .proposed_barcode = Text<16>(sent.barcode),
+                                                        .proposed_distributor_code = Text<16>(sent.distributor)}));
+    request.record.barcode = Text<16>(stored.barcode);
+    request.record.distributor_code = Text<16>(stored.distributor);
     return request;
+}
+db::Request<DBMGRecord> proposed(std::string_view code, std::string_view barcode, std::string_view distributor) {
+    return proposed(Codes{code, barcode, distributor});
 }
 
 TEST_F(WarehouseRules, TwoWorkstationsNumberingAutomaticallyGetTwoSetsOfCodes) {
@@ -138,7 +152,7 @@ TEST_F(WarehouseRules, TwoWorkstationsNumberingAutomaticallyGetTwoSetsOfCodes) {
 
     // A code taken by hand meanwhile is passed over; one typed in another shape is kept, and takes no number.
     ASSERT_OK(article("000044").insert());
-    auto typed = proposed("VITE-CORTA", "4006381333931", "");
+    auto typed = proposed({"000045", "8012345670444", ""}, Codes{"VITE-CORTA", "4006381333931", ""});
     ASSERT_OK(typed.insert());
     EXPECT_EQ(std::tuple(typed.record.code, typed.record.barcode),
               std::tuple(Text<16>("VITE-CORTA"), Text<16>("4006381333931")));
@@ -150,10 +164,44 @@ TEST_F(WarehouseRules, TwoWorkstationsNumberingAutomaticallyGetTwoSetsOfCodes) {
     EXPECT_EQ(status().last_article_number, 45);
 
     // A higher number typed in the counter's shape is kept, and the counter follows it.
-    auto higher = proposed("000100", "", "");
+    auto higher = proposed({"000046", "", ""}, Codes{"000100", "", ""});
     ASSERT_OK(higher.insert());
     EXPECT_EQ(higher.record.code, "000100");
     EXPECT_EQ(status().last_article_number, 100);
+}
+
+/// Only the window's own proposal, or a blank code, is numbered: a code that the user typed or scanned is stored as
+/// typed, even when it has the counter's shape, and the counter is never taken down by it.
+TEST_F(WarehouseRules, ACodeTypedOverTheProposalIsKeptEvenInTheCountersShape) {
+    must(QRMUpdateULXX(41, AutomaticCode::Articles));
+    set_status([](SystemStatus& status) {
+        status.barcode_mask = "801234567";
+        status.barcode_progressive = 41;
+        status.distributor_progressive = 7;
+    });
+    const Codes window{"000042", "8012345670420", "2000000000084"};
+    const struct {
+        std::string_view case_name;
+        Codes typed;
+        Codes expected;
+    } cases[] = {
+        {"an earlier number of each", {"000005", "8012345670017", "2000000000022"},
+         {"000005", "8012345670017", "2000000000022"}},
+        {"the proposals", window, {"000042", "8012345670420", "2000000000084"}},
+        {"the same proposals again", window, {"000043", "8012345670437", "2000000000091"}},
+        {"blank", {"", "", ""}, {"000044", "8012345670444", "2000000000107"}},
+    };
+    for (const auto& [name, typed, expected] : cases) {
+        auto sent = proposed(window, typed);
+        ASSERT_OK(sent.insert()) << name;
+        EXPECT_EQ(std::tuple(sent.record.code, sent.record.barcode, sent.record.distributor_code),
+                  std::tuple(Text<16>(expected.code), Text<16>(expected.barcode), Text<16>(expected.distributor)))
+            << name;
+    }
+    const SystemStatus counters = status();
+    EXPECT_EQ(std::tuple(counters.last_article_number.get(), counters.barcode_progressive.get(),
+                         counters.distributor_progressive.get()),
+              std::tuple(44, std::int16_t{44}, 10));
 }
 
 TEST_F(WarehouseRules, TheLayoutAndPrefixComeWithTheRequest) {

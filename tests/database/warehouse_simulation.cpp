@@ -120,7 +120,7 @@ private:
             code = automatic_code(model_->last_number + 1);
             // The window proposed the number it read, which another workstation may have taken meanwhile.
             sent->record.code = Text<16>(automatic_code(model_->last_number + random.below(2)));
-            sent->options = db::automatic_article_codes(true, false, false);
+            sent->options = db::automatic_article_codes({.article_code = true, .proposed_code = sent->record.code});
         } else {
             code = is_taken ? random_code(random) : "T" + std::to_string(++model_->next_typed);
             sent->record.code = Text<16>(code);

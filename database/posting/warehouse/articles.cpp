@@ -22,9 +22,10 @@ namespace {
 
 using WholeArticle = WithRows<DBMGRecord>;
 
-/// The mark, then a digit for each code that the company numbers, the layout and the prefix.
+/// The mark, then a digit for each code that the company numbers, the layout, the prefix and the three proposals.
 constexpr std::string_view automatic_codes_mark = "MGAUTO";
-constexpr std::size_t automatic_codes_size = automatic_codes_mark.size() + 3 + 1 + 4;
+constexpr std::size_t proposal_size = sizeof(Text<16>);
+constexpr std::size_t automatic_codes_size = automatic_codes_mark.size() + 3 + 1 + 4 + 3 * proposal_size;
 
 std::optional<AutomaticArticleCodes> asked_codes(const RuleContext& context) {
     const std::string_view text = text_of(context.extra);
@@ -34,7 +35,10 @@ std::optional<AutomaticArticleCodes> asked_codes(const RuleContext& context) {
     AutomaticArticleCodes codes{.article_code = digits[0] == '1',
                                 .barcode = digits[1] == '1',
                                 .distributor_code = digits[2] == '1',
-                                .prefix = Text<4>(digits.substr(4, 4))};
+                                .prefix = Text<4>(digits.substr(4, 4)),
+                                .proposed_code = Text<16>(digits.substr(8, proposal_size)),
+                                .proposed_barcode = Text<16>(digits.substr(8 + proposal_size, proposal_size)),
+                                .proposed_distributor_code = Text<16>(digits.substr(8 + 2 * proposal_size))};
     switch (digits[3]) {
         case '1': codes.layout = ArticleCodeLayout::Prefixed; break;
         case '2': codes.layout = ArticleCodeLayout::CustomerEdition; break;
@@ -58,9 +62,8 @@ std::optional<std::int64_t> number_of(const Text<16>& code, std::size_t first, s
     return rebuilt && *rebuilt == code ? std::optional(number) : std::nullopt;
 }
 
-/// The first number from the one after the counter's on whose code no article has under that key, and the code; nothing
-/// once the codes no longer fit. A code that another workstation took meanwhile is so replaced by the next free one; a
-/// higher one that the user typed in the counter's shape is kept while it is free.
+/// The first number from `next` on whose code no article has under that key, and the code; nothing once the codes no
+/// longer fit. A proposal that another workstation took meanwhile is so replaced by the next free one.
 template <class Key, class Build>
 ErrorCode first_free(Key key, std::int64_t sent, std::int64_t& next, Text<16>& code, const Build& build) {
     next = std::max(next, sent);
@@ -73,6 +76,27 @@ ErrorCode first_free(Key key, std::int64_t sent, std::int64_t& next, Text<16>& c
             return ok;
         }
     }
+}
+
+/// The counter's value once the code is given, from `next`, the one after the counter's: nothing when the counter
+/// stays. A blank code, or the window's own proposal, takes the first free number. A code that the user typed, even
+/// one that the counter could have built (a scanned product's code with the company's own prefix), is kept; the
+/// counter follows a higher one of its shape, and passes over it later in any case.
+template <class Key, class Build>
+ErrorCode give_number(Key key, Text<16>& code, const Text<16>& proposal, std::size_t first, std::size_t width,
+                      std::int64_t next, const Build& build, std::optional<std::int64_t>& counter) {
+    counter.reset();
+    const std::optional<std::int64_t> shaped = number_of(code, first, width, build);
+    if (!shaped)
+        return ok;
+    if (!code.is_blank() && code != proposal) {
+        if (*shaped >= next)
+            counter = *shaped;
+        return ok;
+    }
+    TRY(first_free(key, *shaped, next, code, build));
+    counter = next;
+    return ok;
 }
 
 std::size_t number_offset(ArticleCodeLayout layout) {
@@ -97,58 +121,56 @@ ErrorCode give_article_code(const RuleContext& context, const AutomaticArticleCo
     const auto build = [&](std::int64_t number) {
         return build_article_code(codes.layout, number, codes.prefix, article.category);
     };
-    const std::optional<std::int64_t> sent =
-        number_of(article.code, number_offset(codes.layout), number_width(codes.layout), build);
-    if (!sent)
-        return ok;
-    std::int64_t number = std::int64_t{TRY_VALUE(last_given_number(context.company, AutomaticCode::Articles))} + 1;
-    const ErrorCode found = first_free(ArticleKey::by_code, *sent, number, article.code, build);
+    const std::int64_t next =
+        std::int64_t{TRY_VALUE(last_given_number(context.company, AutomaticCode::Articles))} + 1;
+    std::optional<std::int64_t> number;
+    const ErrorCode found = give_number(ArticleKey::by_code, article.code, codes.proposed_code,
+                                        number_offset(codes.layout), number_width(codes.layout), next, build, number);
     if (found == ER_FULL)
         return msg::article_numbers_used_up;
     TRY(found);
-    if (context.is_storing)
-        TRY(QRMUpdateULXX(static_cast<std::int32_t>(number), AutomaticCode::Articles));
+    if (context.is_storing && number && *number <= INT32_MAX)
+        TRY(QRMUpdateULXX(static_cast<std::int32_t>(*number), AutomaticCode::Articles));
     return ok;
 }
 
-ErrorCode give_barcode(const RuleContext& context, DBMGRecord& article) {
+ErrorCode give_barcode(const RuleContext& context, const AutomaticArticleCodes& codes, DBMGRecord& article) {
     SystemStatus status;
     TRY(read(status, context.company));
     const auto build = [&](std::int64_t counter) { return build_article_barcode(status.barcode_mask, counter); };
-    const std::optional<std::int64_t> sent = number_of(article.barcode, 9, 3, build);
-    if (!sent)
-        return ok;
-    if (!build(0))
+    if (!build(0) && (article.barcode.is_blank() || article.barcode == codes.proposed_barcode))
         return msg::barcode_mask_not_numeric;
-    std::int64_t counter = std::max(status.barcode_progressive.get(), std::int16_t{0}) + 1;
-    const ErrorCode found = first_free(ArticleKey::by_barcode, *sent, counter, article.barcode, build);
+    std::optional<std::int64_t> counter;
+    const ErrorCode found = give_number(ArticleKey::by_barcode, article.barcode, codes.proposed_barcode, 9, 3,
+                                        std::int64_t{std::max(status.barcode_progressive.get(), std::int16_t{0})} + 1,
+                                        build, counter);
     if (found == ER_FULL)
         return msg::barcodes_used_up;
     TRY(found);
-    if (!context.is_storing)
+    if (!context.is_storing || !counter)
         return ok;
     return modify<SystemStatus>(context.company, [&](SystemStatus& stored) {
-        stored.barcode_progressive = std::max(stored.barcode_progressive.get(), static_cast<std::int16_t>(counter));
+        stored.barcode_progressive = std::max(stored.barcode_progressive.get(), static_cast<std::int16_t>(*counter));
     });
 }
 
-ErrorCode give_distributor_code(const RuleContext& context, DBMGRecord& article) {
-    const std::optional<std::int64_t> sent = number_of(article.distributor_code, 1, 11, build_vuvozivi_code);
-    if (!sent || *sent > INT32_MAX)
-        return ok;
+ErrorCode give_distributor_code(const RuleContext& context, const AutomaticArticleCodes& codes, DBMGRecord& article) {
     SystemStatus status;
     TRY(read(status, context.company));
-    std::int64_t number = std::int64_t{std::max(status.distributor_progressive.get(), 0)} + 1;
+    const bool asks_number =
+        article.distributor_code.is_blank() || article.distributor_code == codes.proposed_distributor_code;
+    std::optional<std::int64_t> number;
     const ErrorCode found =
-        first_free(ArticleKey::by_distributor_code, *sent, number, article.distributor_code, build_vuvozivi_code);
-    if (found == ER_FULL || number > INT32_MAX)
+        give_number(ArticleKey::by_distributor_code, article.distributor_code, codes.proposed_distributor_code, 1, 11,
+                    std::int64_t{std::max(status.distributor_progressive.get(), 0)} + 1, build_vuvozivi_code, number);
+    if (found == ER_FULL || (asks_number && number && *number > INT32_MAX))
         return msg::distributor_codes_used_up;
     TRY(found);
-    if (!context.is_storing)
+    if (!context.is_storing || !number || *number > INT32_MAX)
         return ok;
     return modify<SystemStatus>(context.company, [&](SystemStatus& stored) {
         stored.distributor_progressive =
-            std::max(stored.distributor_progressive.get(), static_cast<std::int32_t>(number));
+            std::max(stored.distributor_progressive.get(), static_cast<std::int32_t>(*number));
     });
 }
 
@@ -161,9 +183,9 @@ ErrorCode give_automatic_codes(const RuleContext& context, WholeArticle& article
     if (codes->article_code)
         TRY(give_article_code(context, *codes, article.record));
     if (codes->barcode)
-        TRY(give_barcode(context, article.record));
+        TRY(give_barcode(context, *codes, article.record));
     if (codes->distributor_code)
-        TRY(give_distributor_code(context, article.record));
+        TRY(give_distributor_code(context, *codes, article.record));
     return ok;
 }
 
@@ -297,6 +319,8 @@ RequestOptions automatic_article_codes(const AutomaticArticleCodes& codes) {
     mark += codes.distributor_code ? '1' : '0';
     mark += static_cast<char>('0' + static_cast<int>(codes.layout));
     mark += codes.prefix.view();
+    for (const Text<16>* proposal : {&codes.proposed_code, &codes.proposed_barcode, &codes.proposed_distributor_code})
+        mark += proposal->view();
     return marked_options(mark);
 }
 
