@@ -21,4 +21,6 @@ inline constexpr FourCharCode modem_number = "nrte"_cc;
 inline constexpr FourCharCode modem_setup = "inim"_cc;
 inline constexpr FourCharCode label_font = "ffon"_cc;
 inline constexpr FourCharCode bar_code_font = "falf"_cc;
+/// The supplier whose articles the distributor is asked for by the distributor's own code; blank for none.
+inline constexpr FourCharCode distributor_supplier = "fvzs"_cc;
 } // namespace pref_string

@@ -82,9 +82,9 @@ void take_block(const FormView& view, ProgressiveBlock& block) {
 }
 
 void show_deposits(const ArticleWindowState& state, FormView& view, const ProgressiveBlock& block) {
+    show_deposit_titles(state, view);
     for (int slot = 0; slot < deposit_title_count; ++slot) {
         const DepositFields fields = deposit_fields(slot);
-        show(view, fields.title, Text<20>(state.titles[slot].description.view().substr(0, 20)));
         show(view, fields.quantity, block.in_deposit[slot]);
         show(view, fields.counted, block.counted_in_deposit[slot]);
     }
@@ -124,6 +124,15 @@ void show_price_trend(ArchiveDesc& archive, std::int16_t trend) {
                                  : price_level_picture);
 }
 
+} // namespace
+
+void show_deposit_titles(const ArticleWindowState& state, FormView& view) {
+    for (int slot = 0; slot < deposit_title_count; ++slot)
+        show(view, deposit_fields(slot).title, Text<20>(state.titles[slot].description.view().substr(0, 20)));
+}
+
+namespace {
+
 void load_standard(ArticleWindowState& state, ArchiveDesc& archive, FormView& view, const DBMGRecord& article,
                    bool duplicate) {
     const int year = working_year();
@@ -147,8 +156,12 @@ void load_standard(ArticleWindowState& state, ArchiveDesc& archive, FormView& vi
     show(view, "MGVF"_cc, article.fifo[year].value);
     show(view, "MGFD"_cc, article.fifo[year].date);
     show(view, "MGFQ"_cc, article.fifo[year].quantity);
-    if (duplicate)
+    if (duplicate) {
+        // The copy's code takes its producer's prefix; then it is proposed with the copy's barcode and distributor's
+        // code, as a new article's are.
         (void)propose_article_code(state, view);
+        propose_article_codes(state, view);
+    }
     refresh_standard_figures(state, view);
 }
 

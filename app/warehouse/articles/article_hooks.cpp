@@ -1,6 +1,9 @@
 #include "app/warehouse/articles/article_hooks.h"
 
+#include "app/shell/pref_strings.h"
+#include "app/shell/program_prefs.h"
 #include "framework/runtime/program_registry.h"
+#include "framework/runtime/resources/resource_file.h"
 #include "resources/warehouse/messages.h"
 
 namespace {
@@ -27,9 +30,18 @@ void set_rotation_index_calculation(RotationIndexCalculation calculation) {
     hooks_to_fill().rotation = std::move(calculation);
 }
 
-void set_supplier_availability_query(SupplierAvailabilityQuery query, const Text<6>& supplier) {
+void set_supplier_availability_query(SupplierAvailabilityQuery query) {
     hooks_to_fill().availability = std::move(query);
-    hooks_to_fill().availability_supplier = supplier;
+}
+
+Text<6> distributor_supplier() {
+    std::string code;
+    ResFile prefs;
+    if (open_prefs_file(prefs).succeeded()) {
+        (void)get_pref_string(prefs, pref_string::distributor_supplier, code);
+        (void)RFCloseFile(prefs);
+    }
+    return Text<6>(code);
 }
 
 const ArticleHooks& article_hooks() { return program_registry().part<ArticleHooks>(); }

@@ -36,8 +36,6 @@ struct ArticleHooks {
     ArticleAction stock_check;         ///< Ctrl+|: its stock rebuilt from its movements
     RotationIndexCalculation rotation; ///< `RIRO` and Ctrl+*
     SupplierAvailabilityQuery availability;
-    /// The supplier whose articles are asked for by their distributor's code; blank for none.
-    Text<6> availability_supplier;
 };
 
 /// Each installs its hook, at the registration of the package that provides it; an empty function takes it away.
@@ -47,8 +45,11 @@ void set_article_price_sheet(ArticleAction sheet);
 void set_article_card(ArticleAction card);
 void set_article_stock_check(ArticleAction check);
 void set_rotation_index_calculation(RotationIndexCalculation calculation);
-/// `supplier` comes from the settings of the package that asks the supplier: blank unless they name one.
-void set_supplier_availability_query(SupplierAvailabilityQuery query, const Text<6>& supplier);
+void set_supplier_availability_query(SupplierAvailabilityQuery query);
+
+/// The supplier whose articles are asked for by their distributor's code, as this workstation's preferences name it
+/// (`pref_string::distributor_supplier`); blank while they name none.
+Text<6> distributor_supplier();
 
 /// What is installed now; the window asks before it lights a button, and again when it is pressed.
 const ArticleHooks& article_hooks();

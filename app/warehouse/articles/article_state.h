@@ -53,8 +53,11 @@ struct ArticleWindowState {
 
     /// The record as it was read or duplicated: a save carries over what no form shows. Blank for a new article.
     DBMGRecord loaded{};
-    /// The article code that the window proposed for a new article; the insert may give another.
+    /// The codes that the window proposed for a new article: the insert may give others in their place, and keeps a
+    /// code that the user typed over its proposal.
     Text<16> proposed_code;
+    Text<16> proposed_barcode;
+    Text<16> proposed_distributor_code;
     bool duplicate = false;     ///< the article shown is a copy not yet stored
     DepositTitleTable titles{}; ///< of the company, as the window was opened
     int page = 1;               ///< of the standard form, from 1

@@ -42,10 +42,16 @@ bool numbers_distributor_codes();
 /// Proposes in the standard form the codes that the company numbers; a number that no longer fits its layout proposes
 /// nothing, and the user is told once which counter is used up.
 void propose_article_codes(ArticleWindowState& state, FormView& view);
+/// The article code alone, as its category or its prefix changed: the barcode and the distributor's code stay.
+void propose_code_alone(ArticleWindowState& state, FormView& view);
 
 /// A customer edition's article code begins with a prefix: the first four characters of the internal reference of
-/// the article's producer, "0000" without one. Then the codes are proposed; an unknown producer proposes nothing.
+/// the article's producer, "0000" without one; then the article code is proposed again. Only with automatic article
+/// codes in a layout with a prefix; an unknown producer proposes nothing.
 ErrorCode propose_article_code(ArticleWindowState& state, FormView& view);
+
+/// The first characters of each deposit title of the company, beside its rows of the standard form.
+void show_deposit_titles(const ArticleWindowState& state, FormView& view);
 
 /// The working year's totals and the stock under each title, as the standard form shows them now.
 ProgressiveBlock shown_block(const FormView& view);

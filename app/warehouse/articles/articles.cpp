@@ -46,7 +46,9 @@ constexpr std::uint32_t shown_buttons = 0x7F & ~bit(ArticleButton::ActiveSupplie
 constexpr std::uint32_t locked_buttons = 0x7F;
 
 /// The module of the program that offers associated articles and prices by weight.
-constexpr std::uint32_t associated_module = 0x800;
+constexpr std::uint32_t associated_module = 0x80;
+/// The module of the program that asks the distributor what it holds of an article.
+constexpr std::uint32_t distributor_module = 0x400;
 /// The popup of a new article's type: standard and kit, and associated articles with their module.
 constexpr std::uint32_t types_without_associated = 0x3;
 constexpr std::uint32_t all_types = 0x7;
@@ -91,23 +93,34 @@ void enable_item(const ArchiveDesc& archive, FourCharCode item, bool on) {
         Item(*dialog, item).enable(on);
 }
 
-void enable_side_buttons(const ArchiveDesc& archive, bool rotation) {
-    enable_item(archive, "RIRO"_cc, rotation && static_cast<bool>(article_hooks().rotation));
-    enable_item(archive, "QTOL"_cc, static_cast<bool>(article_hooks().availability) && is_internet_enabled());
+/// The distributor's stock is asked over the internet, by its module.
+bool asks_distributor() {
+    return static_cast<bool>(article_hooks().availability) && module_on(distributor_module) && is_internet_enabled();
 }
 
-void common_button_update(const ArchiveDesc& archive) {
-    enable_side_buttons(archive, true);
+/// The rotation index is recalculated for a stored standard article that is only shown.
+void enable_side_buttons(const ArchiveDesc& archive, bool rotation) {
+    enable_item(archive, "RIRO"_cc,
+                rotation && archive.record_type == standard_type && static_cast<bool>(article_hooks().rotation));
+    enable_item(archive, "QTOL"_cc, asks_distributor());
+}
+
+void common_button_update(const ArchiveDesc& archive, bool rotation) {
+    enable_side_buttons(archive, rotation);
     enable_buttons(archive, archive.record_type == standard_type ? shown_buttons : 0);
 }
 
-/// A new article's codes are given by the insert: the window's were only proposals.
+/// A new standard article's codes are given by the insert, in place of those that the window proposed; a code typed
+/// over its proposal is kept. Kits and associated articles are given none: their forms propose none.
 db::RequestOptions new_article_codes(const ArticleWindowState& state) {
     return db::automatic_article_codes({.article_code = numbers_article_codes(),
                                         .barcode = numbers_barcodes(),
                                         .distributor_code = numbers_distributor_codes(),
                                         .layout = article_code_layout(),
-                                        .prefix = state.numbering.prefix});
+                                        .prefix = state.numbering.prefix,
+                                        .proposed_code = state.proposed_code,
+                                        .proposed_barcode = state.proposed_barcode,
+                                        .proposed_distributor_code = state.proposed_distributor_code});
 }
 
 class ArticleWindows : public CodedArchiveSelectors {
@@ -169,6 +182,8 @@ public:
         state.loaded = DBMGRecord{};
         state.duplicate = false;
         state.proposed_code = Text<16>();
+        state.proposed_barcode = Text<16>();
+        state.proposed_distributor_code = Text<16>();
         begin_on_first_page(archive);
         enable_side_buttons(archive, false);
         enable_buttons(archive, archive.record_type == standard_type ? shown_buttons : 0);
@@ -184,7 +199,7 @@ public:
             Item(*dialog, "TIPO"_cc).enable(false);
         load_dbmg_form(article_state(archive), archive, page_of(archive, "FM01"_cc), page_of(archive, "FM02"_cc),
                        false);
-        common_button_update(archive);
+        common_button_update(archive, true);
         return ok;
     }
 
@@ -193,7 +208,8 @@ public:
         begin_on_first_page(archive);
         prepare_numbering(state);
         load_dbmg_form(state, archive, page_of(archive, "FM01"_cc), page_of(archive, "FM02"_cc), true);
-        common_button_update(archive);
+        // A copy not yet stored has no movements to reckon a rotation from.
+        common_button_update(archive, false);
         return ok;
     }
 
@@ -202,7 +218,7 @@ public:
         collect_dbmg_form(state, archive, page_of(archive, "FM01"_cc), page_of(archive, "FM02"_cc));
         // No counter is written here: a refused save would use a number, and two workstations would draw the same.
         archive.window.request_extra.clear();
-        if (archive.window.record_id == 0)
+        if (archive.window.record_id == 0 && archive.record_type == standard_type)
             archive.window.request_extra = new_article_codes(state).extra;
         return ok;
     }
@@ -289,7 +305,7 @@ public:
 
     ErrorCode edit_started(ArchiveDesc& archive) override {
         enable_item(archive, "RIRO"_cc, false);
-        enable_item(archive, "QTOL"_cc, static_cast<bool>(article_hooks().availability));
+        enable_item(archive, "QTOL"_cc, asks_distributor());
         enable_buttons(archive, archive.record_type == standard_type ? locked_buttons : 0);
         return ok;
     }
@@ -352,7 +368,8 @@ private:
     static ErrorCode recalculate_rotation(ArchiveDesc& archive) {
         const ArticleHooks& hooks = article_hooks();
         FormView* view = page_of(archive, "FM01"_cc);
-        if (!hooks.rotation || !view || archive.window.edit_state != EditState::ReadOnly)
+        if (!hooks.rotation || !view || archive.window.edit_state != EditState::ReadOnly ||
+            archive.record_type != standard_type)
             return ok;
         std::optional<ProgressBox> progress;
         RotationIndex result{};
@@ -393,7 +410,7 @@ private:
         Text<16> code = shown<Text<16>>(*view, "MGCD"_cc);
         if (numbers_article_codes())
             code = shown<Text<16>>(*view, "MGAF"_cc);
-        const Text<6> fixed = article_hooks().availability_supplier;
+        const Text<6> fixed = distributor_supplier();
         if (!fixed.is_blank() && shown<Text<6>>(*view, "MGCF"_cc) == fixed)
             code = shown<Text<16>>(*view, "MGA2"_cc);
         SupplierAvailability answer;

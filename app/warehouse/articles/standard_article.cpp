@@ -4,16 +4,19 @@
 
 #include "app/archives/archive_windows.h"
 #include "app/archives/business_tables.h"
+#include "app/archives/discounts.h"
 #include "app/archives/form_values.h"
 #include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/shell/coded_fields.h"
+#include "app/shell/company_codes.h"
 #include "app/shell/messages.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "app/warehouse/articles/article_window.h"
 #include "database/database.h"
+#include "database/qrm.h"
 #include "records/ledger/dbcf.h"
 #include "records/rules/amounts.h"
 #include "records/rules/article_codes.h"
@@ -132,7 +135,7 @@ ErrorCode apply_category(ArticleWindowState& state, FormView& view) {
         show(view, "MGCO"_cc, category.purchases_account);
     }
     if (is_new_article())
-        propose_article_codes(state, view);
+        propose_code_alone(state, view);
     return ok;
 }
 
@@ -155,11 +158,13 @@ ErrorCode apply_supplier(ArticleWindowState& state, FormView& view) {
     return ok;
 }
 
-/// A discount or markup expression that does not read is refused; one that reads reprices from `start`.
-ErrorCode take_expression(ArticleWindowState& state, FormView& view, FourCharCode field, PriceStart start) {
-    Amount value;
-    TRY(parse_discount_expression(company_rules(), shown<DiscountText>(view, field).view(), value));
-    reprice(state, view, start);
+/// A discount or markup expression that does not read is refused; one that reads is written out as the table of
+/// discounts has it, and reprices from `start`.
+ErrorCode take_expression(ArticleWindowState& state, FieldCall& call, PriceStart start) {
+    TRY(normalise_discount_field(call, call.code, shown<DiscountText>(call.view, call.code).view()));
+    if (call.code == "MGSA"_cc)
+        active_supplier(state).discount = shown<DiscountText>(call.view, "MGSA"_cc);
+    reprice(state, call.view, start);
     return ok;
 }
 
@@ -283,6 +288,7 @@ void set_new_defaults(ArticleWindowState& state, FormView& view) {
     show(view, "MGMR"_cc, Quantity::from_units(1, 0));
     show(view, "MGMI"_cc, Quantity::from_units(1, 0));
     state.suppliers.active = 1;
+    show_deposit_titles(state, view);
 }
 
 } // namespace
@@ -306,40 +312,68 @@ void prepare_numbering(ArticleWindowState& state) {
     const SystemStatus& status = session().status;
     state.numbering = {};
     state.numbering.prefix = Text<4>("0000");
-    if (numbers_article_codes())
-        state.numbering.next_article = status.last_article_number.get() + 1;
+    if (numbers_article_codes()) {
+        // While the articles are shared with other companies, their last number is the shared one.
+        (void)QRMUpdate_Local_CmmnData(session().common);
+        state.numbering.next_article = get_code_setting(CodeSetting::LastArticleNumber) + 1;
+    }
     if (numbers_barcodes())
         state.numbering.next_barcode = status.barcode_progressive.get() + 1;
     if (numbers_distributor_codes())
         state.numbering.next_distributor = status.distributor_progressive.get() + 1;
 }
 
-void propose_article_codes(ArticleWindowState& state, FormView& view) {
-    ErrorCode used_up = ok;
-    if (numbers_article_codes()) {
-        if (const auto code = build_article_code(article_code_layout(), state.numbering.next_article,
-                                                 state.numbering.prefix, shown<Text<6>>(view, "MGCT"_cc)))
-            show(view, "MGCD"_cc, *code);
-        else
-            used_up = msg::article_numbers_used_up;
-        state.proposed_code = shown<Text<16>>(view, "MGCD"_cc);
-    }
-    if (numbers_barcodes()) {
-        if (const auto code = build_article_barcode(session().status.barcode_mask, state.numbering.next_barcode))
-            show(view, "MGBC"_cc, *code);
-        else if (used_up == ok)
-            used_up = msg::barcodes_used_up;
-    }
-    if (numbers_distributor_codes()) {
-        if (const auto code = build_vuvozivi_code(state.numbering.next_distributor))
-            show(view, "MGA2"_cc, *code);
-        else if (used_up == ok)
-            used_up = msg::distributor_codes_used_up;
-    }
+namespace {
+
+/// Shows the code built, which becomes the field's proposal; a code that no longer fits leaves the field as it is,
+/// with no proposal, and gives the reason.
+ErrorCode propose(FormView& view, FourCharCode field, const std::optional<Text<16>>& built, Text<16>& proposal,
+                  ErrorCode used_up) {
+    proposal = Text<16>();
+    if (!built)
+        return used_up;
+    show(view, field, *built);
+    proposal = *built;
+    return ok;
+}
+
+ErrorCode propose_code(ArticleWindowState& state, FormView& view) {
+    return propose(view, "MGCD"_cc,
+                   build_article_code(article_code_layout(), state.numbering.next_article, state.numbering.prefix,
+                                      shown<Text<6>>(view, "MGCT"_cc)),
+                   state.proposed_code, msg::article_numbers_used_up);
+}
+
+void tell_used_up(ArticleWindowState& state, ErrorCode used_up) {
     if (used_up != ok && !state.numbering.told_used_up) {
         state.numbering.told_used_up = true;
         (void)show_message_by_code(used_up);
     }
+}
+
+} // namespace
+
+void propose_article_codes(ArticleWindowState& state, FormView& view) {
+    ErrorCode used_up = ok;
+    const auto first = [&used_up](ErrorCode answer) {
+        if (used_up == ok)
+            used_up = answer;
+    };
+    if (numbers_article_codes())
+        first(propose_code(state, view));
+    if (numbers_barcodes())
+        first(propose(view, "MGBC"_cc,
+                      build_article_barcode(session().status.barcode_mask, state.numbering.next_barcode),
+                      state.proposed_barcode, msg::barcodes_used_up));
+    if (numbers_distributor_codes())
+        first(propose(view, "MGA2"_cc, build_vuvozivi_code(state.numbering.next_distributor),
+                      state.proposed_distributor_code, msg::distributor_codes_used_up));
+    tell_used_up(state, used_up);
+}
+
+void propose_code_alone(ArticleWindowState& state, FormView& view) {
+    if (numbers_article_codes())
+        tell_used_up(state, propose_code(state, view));
 }
 
 ErrorCode propose_article_code(ArticleWindowState& state, FormView& view) {
@@ -353,8 +387,8 @@ ErrorCode propose_article_code(ArticleWindowState& state, FormView& view) {
             if (!producer.reference.is_blank())
                 state.numbering.prefix = Text<4>(producer.reference.view().substr(0, 4));
         }
+        propose_code_alone(state, view);
     }
-    propose_article_codes(state, view);
     return ok;
 }
 
@@ -479,20 +513,16 @@ ErrorCode standard_article_proc(ArticleWindowState& state, FieldCall& call) {
             if (session().status.alternative_code_is_suppliers.get() != 0)
                 show(view, "MGAF"_cc, shown<Text<16>>(view, "MGAR"_cc));
             return ok;
-        case "MGSA"_cc:
-            active_supplier(state).discount = shown<DiscountText>(view, "MGSA"_cc);
-            return take_expression(state, view, "MGSA"_cc, PriceStart::ListPrice);
+        case "MGSA"_cc: return take_expression(state, call, PriceStart::ListPrice);
         case "MGA1"_cc: reprice(state, view, PriceStart::PurchasePrice); return ok;
         case "MGD1"_cc: active_supplier(state).price_date = shown<DayNumber>(view, "MGD1"_cc); return ok;
         case "MGLI"_cc: take_list_price(state, view); return ok;
-        case "MGRI"_cc: return take_expression(state, view, "MGRI"_cc, PriceStart::PurchasePrice);
+        case "MGRI"_cc: return take_expression(state, call, PriceStart::PurchasePrice);
         case "MGPR"_cc: return take_sale_price(view);
-        case "MGSP"_cc: {
-            Amount value;
-            TRY(parse_discount_expression(company_rules(), shown<DiscountText>(view, "MGSP"_cc).view(), value));
+        case "MGSP"_cc:
+            TRY(normalise_discount_field(call, "MGSP"_cc, shown<DiscountText>(view, "MGSP"_cc).view()));
             show_net_price(view);
             return ok;
-        }
         case "MGCG"_cc:
         case "MGDH"_cc:
         case "MGDL"_cc:
