@@ -100,10 +100,10 @@ ErrorCode collect_years(ArchiveDesc& archive) {
     return ok;
 }
 
-/// A new record takes the article's description, and its category while the table has it.
+/// A new or copied record takes the article's description, and its category while the table has it.
 ErrorCode take_article(FieldCall& call, const InventoryHeadForm& form) {
     const Text<16> code = committed(call, form.incd);
-    if (get_record_state(inventory_data) != record_state::new_record || code.is_blank())
+    if (get_record_state(inventory_data) == record_state::stored || code.is_blank())
         return ok;
     if (TRY_VALUE(db::exists(InventoryDataKey::by_code, code)))
         return msg::code_exists;
