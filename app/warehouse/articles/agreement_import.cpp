@@ -31,23 +31,6 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-/// An optional minus, digits, and at most one decimal point or comma among them. The decimal reader takes any other
-/// character for a digit, so that "abc" would become a quantity.
-bool is_plain_decimal(std::string_view text) {
-    if (text.starts_with('-'))
-        text.remove_prefix(1);
-    bool digit = false, point = false;
-    for (const char character : text) {
-        if (character >= '0' && character <= '9')
-            digit = true;
-        else if ((character == ',' || character == '.') && !point)
-            point = true;
-        else
-            return false;
-    }
-    return digit;
-}
-
 /// A field of at most `width` characters once the blanks that pad it are taken off; an empty one is zero.
 bool read_decimal(std::string_view field, std::size_t width, int scale, DecimalRef value) {
     const std::string_view text = trimmed(field);
@@ -55,7 +38,8 @@ bool read_decimal(std::string_view field, std::size_t width, int scale, DecimalR
         return false;
     if (text.empty())
         return true;
-    return is_plain_decimal(text) && DNFromText(scale, Rounding::HalfUp, text, value).succeeded();
+    // The decimal reader takes any other character for a digit, so that "abc" would become a quantity.
+    return DNIsPlainText(text) && DNFromText(scale, Rounding::HalfUp, text, value).succeeded();
 }
 
 /// The second-currency half as the file gives it, and its conversion into the first.

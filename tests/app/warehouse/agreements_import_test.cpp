@@ -227,9 +227,9 @@ TEST_F(AgreementImport, TheAgreementIsHeldFromTheFirstLineReadUntilItsRowsAreWri
         return true;
     };
     AgreementImportOutcome outcome;
-    EXPECT_EQ(import_agreement_rows(file_holding("held.txt", "ACQD\nALT1\t1\nALT2\t2"), agreement, try_to_take,
-                                    outcome),
-              ErrorCode(agreement));
+    EXPECT_EQ(
+        import_agreement_rows(file_holding("held.txt", "ACQD\nALT1\t1\nALT2\t2"), agreement, try_to_take, outcome),
+        ErrorCode(agreement));
     EXPECT_EQ(tries, (std::vector<ErrorCode>{ER_RECORD_LOCKED, ER_RECORD_LOCKED}));
     EXPECT_EQ(shown(agreement), "ART1 1,00 ART2 2,00");
     EXPECT_OK(other.run([&] { return QRMLock("DBAC"_cc, agreement); })) << "it is free once the import is done";
