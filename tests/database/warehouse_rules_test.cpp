@@ -185,7 +185,8 @@ TEST_F(WarehouseRules, ACodeTypedOverTheProposalIsKeptEvenInTheCountersShape) {
         Codes typed;
         Codes expected;
     } cases[] = {
-        {"an earlier number of each", {"000005", "8012345670017", "2000000000022"},
+        {"an earlier number of each",
+         {"000005", "8012345670017", "2000000000022"},
          {"000005", "8012345670017", "2000000000022"}},
         {"the proposals", window, {"000042", "8012345670420", "2000000000084"}},
         {"the same proposals again", window, {"000043", "8012345670437", "2000000000091"}},

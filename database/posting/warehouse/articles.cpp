@@ -121,8 +121,7 @@ ErrorCode give_article_code(const RuleContext& context, const AutomaticArticleCo
     const auto build = [&](std::int64_t number) {
         return build_article_code(codes.layout, number, codes.prefix, article.category);
     };
-    const std::int64_t next =
-        std::int64_t{TRY_VALUE(last_given_number(context.company, AutomaticCode::Articles))} + 1;
+    const std::int64_t next = std::int64_t{TRY_VALUE(last_given_number(context.company, AutomaticCode::Articles))} + 1;
     std::optional<std::int64_t> number;
     const ErrorCode found = give_number(ArticleKey::by_code, article.code, codes.proposed_code,
                                         number_offset(codes.layout), number_width(codes.layout), next, build, number);
@@ -141,9 +140,9 @@ ErrorCode give_barcode(const RuleContext& context, const AutomaticArticleCodes& 
     if (!build(0) && (article.barcode.is_blank() || article.barcode == codes.proposed_barcode))
         return msg::barcode_mask_not_numeric;
     std::optional<std::int64_t> counter;
-    const ErrorCode found = give_number(ArticleKey::by_barcode, article.barcode, codes.proposed_barcode, 9, 3,
-                                        std::int64_t{std::max(status.barcode_progressive.get(), std::int16_t{0})} + 1,
-                                        build, counter);
+    const ErrorCode found =
+        give_number(ArticleKey::by_barcode, article.barcode, codes.proposed_barcode, 9, 3,
+                    std::int64_t{std::max(status.barcode_progressive.get(), std::int16_t{0})} + 1, build, counter);
     if (found == ER_FULL)
         return msg::barcodes_used_up;
     TRY(found);

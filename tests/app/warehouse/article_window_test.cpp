@@ -160,8 +160,9 @@ TEST_F(NewArticle, PricesByWeightFollowTheirOwnModule) {
 
 TEST_F(NewArticle, StartsWithItsDepositTitlesAndWritesOutATableDiscount) {
     driver.call([] {
-        ASSERT_OK(db::modify<TBDERecord>(db::find_id(DepositTitleKey::by_code, Text<2>("01")).value(),
-                                         [](TBDERecord& title) { title.description = "Magazzino centrale di Verona"; }));
+        ASSERT_OK(
+            db::modify<TBDERecord>(db::find_id(DepositTitleKey::by_code, Text<2>("01")).value(),
+                                   [](TBDERecord& title) { title.description = "Magazzino centrale di Verona"; }));
         TBSCRecord discount{};
         discount.code = "A1";
         discount.expression = "10+5";
