@@ -1,14 +1,18 @@
 // A new article in the article window: the codes that the company numbers, which a code typed or scanned over its
-// proposal does not give way to; what a category, a producer or a kit takes of them; what the modules light; and the
-// fields that a new standard article starts with.
+// proposal does not give way to; what a category, a producer or a kit takes of them; what the modules light; the
+// fields that a new standard article starts with; the figures that the form works out as quantities are typed; the
+// list price of a size of a group head. And a stored article: the zeroing of its last stock take-over, and the buttons
+// that each type of article lights.
 #include "app/archives/form_values.h"
 #include "app/program.h"
 #include "app/shell/config_saving.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "app/shell/shell_state.h"
+#include "app/warehouse/articles/article_hooks.h"
 #include "database/database.h"
 #include "database/qrm.h"
+#include "framework/runtime/program_registry.h"
 #include "records/core/cmmn.h"
 #include "records/core/syst.h"
 #include "records/tables/tbct.h"
@@ -22,7 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -177,6 +184,208 @@ TEST_F(NewArticle, StartsWithItsDepositTitlesAndWritesOutATableDiscount) {
     enter(form, "MGSA", "/A1");
     EXPECT_EQ(form.text("MGSA"), "10+5");
     EXPECT_EQ(form.text("MGA1"), "85,50");
+}
+
+void set_title_state(const char* code, GoodsState state) {
+    const std::int64_t id = db::find_id(DepositTitleKey::by_code, Text<2>(code)).value();
+    if (id > 0) {
+        ASSERT_OK(db::modify<TBDERecord>(id, [state](TBDERecord& title) { title.state = state; }));
+        return;
+    }
+    TBDERecord title{};
+    title.code = code;
+    title.description = "Titolo di prova";
+    title.state = state;
+    ASSERT_GT(db::append(title).value(), 0);
+}
+
+/// A zero quantity shows blank.
+TEST_F(NewArticle, TypedQuantitiesGiveTheDepositTotalsTheAvailabilityAndThePermanenceIndex) {
+    driver.call([] {
+        for (const auto& [code, state] : {std::pair{"01", GoodsState::Available}, std::pair{"02", GoodsState::Committed},
+                                          std::pair{"03", GoodsState::AtThirdParties}, std::pair{"04", GoodsState::Unset},
+                                          std::pair{"50", GoodsState::Available}, std::pair{"51", GoodsState::Committed},
+                                          std::pair{"52", GoodsState::AtThirdParties}})
+            set_title_state(code, state);
+    });
+    DialogDriver window = new_article();
+    FormDriver form(driver, window);
+    struct Step {
+        const char* page;
+        const char* field;
+        const char* typed;
+        std::vector<std::pair<const char*, const char*>> shown;
+    };
+    const Step steps[] = {
+        {"Titoli di deposito", "DQ01", "10", {{"MGPD", "10,00"}, {"MGGL", "10,00"}, {"MGGF", "10,00"}}},
+        // A title of no class counts as available.
+        {"Titoli di deposito", "DQ04", "5", {{"MGPD", "15,00"}, {"MGPI", ""}, {"MGGL", "15,00"}}},
+        {"Titoli di deposito", "DQ02", "3", {{"MGPD", "15,00"}, {"MGPI", "3,00"}, {"MGPT", ""}}},
+        {"Titoli di deposito", "DQ03", "2", {{"MGPT", "2,00"}, {"MGGT", ""}, {"MGTD", ""}}},
+        // Third parties' goods count apart, and leave the availability as it was.
+        {"Titoli di deposito", "DQ50", "7", {{"MGTD", "7,00"}, {"MGGT", "7,00"}, {"MGPD", "15,00"}, {"MGGL", "15,00"}}},
+        {"Titoli di deposito", "DQ51", "1", {{"MGTI", "1,00"}, {"MGGT", "8,00"}}},
+        {"Titoli di deposito", "DQ52", "4", {{"MGTT", "4,00"}, {"MGGT", "12,00"}}},
+        {"Progressivi", "MGQI", "6", {{"MGGL", "9,00"}, {"MGGF", "9,00"}}},
+        {"Progressivi", "MGQO", "4", {{"MGGL", "9,00"}, {"MGGF", "13,00"}}},
+        {"Progressivi", "MGFI", "30", {{"MGXP", ""}}},
+        {"Progressivi", "MGRO", "4", {{"MGXP", "7,50"}}},
+        {"Progressivi", "MGRO", "0", {{"MGXP", ""}}},
+    };
+    for (const Step& step : steps) {
+        window.choose("PAGE", step.page);
+        enter(form, step.field, step.typed);
+        window.choose("PAGE", "Progressivi");
+        for (const auto& [field, text] : step.shown)
+            EXPECT_EQ(form.text(field), text) << step.field << " " << step.typed << ": " << field;
+    }
+}
+
+TEST_F(NewArticle, ASizeOfAGroupHeadTakesTheShareOfItsListPriceThatItsSurfaceOrVolumeIs) {
+    // A head of 2 x 1 m at 80 euros; the size is 1 x 0,5 m.
+    const struct {
+        const char* head_depth;
+        const char* own_depth;
+        const char* list_price;
+    } cases[] = {{"0", "0", "20,00"}, {"0", "20", "20,00"}, {"10", "20", "40,00"}, {"10", "5", "10,00"}};
+    int n = 0;
+    for (const auto& [head_depth, own_depth, list_price] : cases) {
+        const std::string head = "LASTRA" + std::to_string(++n);
+        driver.call([&] {
+            DBMGRecord article{};
+            article.code = Text<16>(head);
+            article.description = Text<40>("Lastra intera " + head);
+            article.type = ArticleType::Standard;
+            article.height = Quantity::from_units(200, 0);
+            article.width = Quantity::from_units(100, 0);
+            article.depth = Quantity::from_units(std::stoi(head_depth), 0);
+            article.list_price = {Amount::from_units(154904, 0), Amount::from_units(8000, 2)};
+            ASSERT_GT(db::append(article).value(), 0);
+        });
+        DialogDriver window = new_article();
+        FormDriver form(driver, window);
+        window.choose("PAGE", "Logistica");
+        enter(form, "MGDH", "100");
+        enter(form, "MGDL", "50");
+        enter(form, "MGDP", own_depth);
+        window.choose("PAGE", "Gestione");
+        enter(form, "MGCG", head);
+        window.choose("PAGE", "Prezzi e fornitore");
+        EXPECT_EQ(form.text("MGLI"), list_price) << head_depth << " " << own_depth;
+        window.press("Annulla");
+        driver.answer("Continua");
+    }
+}
+
+class StoredArticle : public NewArticle {
+protected:
+    static ProgressiveBlock block_of(int seed) {
+        ProgressiveBlock block{};
+        block.opening_stock.quantity = Quantity::from_units(1000 + seed, 2);
+        block.purchases.quantity = Quantity::from_units(2000 + seed, 2);
+        block.in_deposit[0] = Quantity::from_units(300 + seed, 2);
+        block.own_goods = Quantity::from_units(2300 + seed, 2);
+        return block;
+    }
+
+    RecordId store(const char* code, ArticleType type) {
+        RecordId id = 0;
+        driver.call([&] {
+            DBMGRecord article{};
+            article.code = Text<16>(code);
+            article.description = Text<40>(std::string("Articolo ") + code);
+            article.type = type;
+            if (type == ArticleType::Associated)
+                article.primary_article = Text<16>("BASE");
+            ASSERT_OK(db::append(article));
+            id = db::find_id(ArticleKey::by_code, article.code).value();
+            ASSERT_OK(db::modify<DBMGRecord>(id, [](DBMGRecord& stored) {
+                for (int year = 0; year < 2; ++year) {
+                    stored.stock[year].latest = block_of(10 * year);
+                    stored.stock[year].taken_over = block_of(10 * year + 5);
+                }
+            }));
+        });
+        return id;
+    }
+
+    DBMGRecord read_back(RecordId id) {
+        DBMGRecord read{};
+        driver.call([&] { ASSERT_OK(db::read(read, id)); });
+        return read;
+    }
+
+    DialogDriver show_article(RecordId id) {
+        return open_table_record_window(driver, "DBMG"_cc, RecordCommand::ShowRecord, id);
+    }
+};
+
+template <class T>
+bool same_bytes(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+TEST_F(StoredArticle, ZeroingTheLastTakeOverInThePreviousYearClearsItsBlockAtTheSave) {
+    const RecordId id = store("VITE", ArticleType::Standard);
+    const DBMGRecord before = read_back(id);
+    driver.call([] { session().fiscal_year = FiscalYear::Previous; });
+    DialogDriver window = show_article(id);
+    window.press("Modifica");
+    driver.key("Ctrl+/");
+    ASSERT_TRUE(driver.alert().has_value());
+    driver.answer("Sì");
+    // The save button lights at the window's next idle turn.
+    driver.advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(same_bytes(read_back(id).stock[1].taken_over, before.stock[1].taken_over)) << "until the save";
+    window.press("Accetta");
+    ASSERT_FALSE(driver.alert().has_value()) << driver.alert()->text;
+    const DBMGRecord after = read_back(id);
+    EXPECT_TRUE(same_bytes(after.stock[1].taken_over, ProgressiveBlock{}));
+    EXPECT_TRUE(same_bytes(after.stock[0].taken_over, before.stock[0].taken_over));
+    EXPECT_TRUE(same_bytes(after.stock[0].latest, before.stock[0].latest));
+    EXPECT_TRUE(after.stock[1].latest.in_deposit[0] == before.stock[1].latest.in_deposit[0]);
+
+    // Answered no, nothing is zeroed.
+    window.press("Modifica");
+    driver.key("Ctrl+/");
+    driver.answer("No");
+    driver.advance(std::chrono::milliseconds(100));
+    EXPECT_FALSE(window.is_enabled("Accetta"));
+    window.press("Annulla");
+    EXPECT_TRUE(same_bytes(read_back(id).stock[0].taken_over, before.stock[0].taken_over));
+}
+
+TEST_F(StoredArticle, OnlyAStandardArticleLightsTheExtraButtonsAndTheRotationIndex) {
+    driver.call([] {
+        program_registry().amend([] {
+            const ArticleAction nothing = [](const Text<16>&) { return ErrorCode(ok); };
+            set_article_lots_list(nothing);
+            set_article_order_situations(nothing, nothing);
+            set_article_price_sheet(nothing);
+            set_article_card(nothing);
+            set_rotation_index_calculation([](const Text<16>&, FiscalYear, const std::function<void(int, int)>&,
+                                              RotationIndex&) { return ErrorCode(ok); });
+        });
+        shell_state().modules = shell_state().modules | associated_module;
+    });
+    const char* const buttons[] = {"Lotti", "Sit.Ord.Cli", "Sit.Ord.For", "Forn.Attivo", "Listini", "Prezzi", "Scheda"};
+    const struct {
+        const char* code;
+        ArticleType type;
+    } cases[] = {{"BASE", ArticleType::Standard}, {"KIT", ArticleType::Kit}, {"BASE-ASS", ArticleType::Associated}};
+    for (const auto& [code, type] : cases) {
+        const bool standard = type == ArticleType::Standard;
+        DialogDriver window = show_article(store(code, type));
+        for (const char* button : buttons)
+            EXPECT_EQ(window.is_enabled(button), standard && std::strcmp(button, "Forn.Attivo") != 0)
+                << code << " shown: " << button;
+        EXPECT_EQ(window.is_enabled("RIRO"), standard) << code;
+        window.press("Modifica");
+        for (const char* button : buttons)
+            EXPECT_EQ(window.is_enabled(button), standard) << code << " locked: " << button;
+        EXPECT_FALSE(window.is_enabled("RIRO")) << code;
+        window.press("Annulla");
+    }
 }
 
 } // namespace
