@@ -202,10 +202,11 @@ void set_title_state(const char* code, GoodsState state) {
 /// A zero quantity shows blank.
 TEST_F(NewArticle, TypedQuantitiesGiveTheDepositTotalsTheAvailabilityAndThePermanenceIndex) {
     driver.call([] {
-        for (const auto& [code, state] : {std::pair{"01", GoodsState::Available}, std::pair{"02", GoodsState::Committed},
-                                          std::pair{"03", GoodsState::AtThirdParties}, std::pair{"04", GoodsState::Unset},
-                                          std::pair{"50", GoodsState::Available}, std::pair{"51", GoodsState::Committed},
-                                          std::pair{"52", GoodsState::AtThirdParties}})
+        for (const auto& [code, state] :
+             {std::pair{"01", GoodsState::Available}, std::pair{"02", GoodsState::Committed},
+              std::pair{"03", GoodsState::AtThirdParties}, std::pair{"04", GoodsState::Unset},
+              std::pair{"50", GoodsState::Available}, std::pair{"51", GoodsState::Committed},
+              std::pair{"52", GoodsState::AtThirdParties}})
             set_title_state(code, state);
     });
     DialogDriver window = new_article();
