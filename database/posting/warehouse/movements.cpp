@@ -255,102 +255,129 @@ struct HeadOfRow {
     int kind = 0;
 };
 
-/// The last rows that set an article's last costs and last unload day in one warehouse and year: the last two
-/// purchases with a value and the last unload of own goods, found walking the article's index back from its end.
+/// The heads of the rows read back, each read once for all the articles of a request.
+class HeadCache {
+public:
+    /// The movement being stored needs no reading.
+    void know(const DBMVRecord& head, int kind) { heads_[head.head.number.get()] = {head, kind}; }
+
+    ErrorOr<const HeadOfRow*> of(std::int32_t number) {
+        if (const auto known = heads_.find(number); known != heads_.end())
+            return &known->second;
+        HeadOfRow read;
+        const ErrorCode found = db::read(read.head, number);
+        if (found != ER_NO_KEY) {
+            TRY(found);
+            read.kind = TRY_VALUE(kind_of(read.head.causal));
+        }
+        return &heads_.emplace(number, read).first->second;
+    }
+
+private:
+    std::map<std::int32_t, HeadOfRow> heads_;
+};
+
+/// Only own goods date the costs and the unloads, and only a purchase with a value changes the cost.
+bool is_valued_purchase(int kind, const DBRMRow& row) {
+    const std::optional<StockKind> split = split_tbcm_kind(kind);
+    const AmountPair& cost = row.fiscal_unit_value;
+    return split && !split->is_third_party && split->type == StockCausalType::Purchase &&
+           (!cost.first.is_zero() || !cost.second.is_zero());
+}
+
+bool is_own_unload(int kind) {
+    const std::optional<StockKind> split = split_tbcm_kind(kind);
+    return split && !split->is_third_party && classify_movement_kind(kind) == MovementClass::Unload;
+}
+
+/// What the derivation looks for: as many purchases with a value as can be there (two at most), an unload of own goods
+/// when one can be there, and the latest day that any of them can have; from the stored block, which dates what was
+/// there before the request, and from what the request adds.
+struct CostRowsSought {
+    std::size_t purchases = 0;
+    bool unload = false;
+    DayNumber latest;
+    DayNumber year_start;
+};
+
+/// The last rows that set an article's last costs and last unload day in one warehouse and year, found walking the
+/// article's index back from the latest day that one of them can have.
 class LastCostRows {
 public:
-    LastCostRows(const Text<16>& article, FiscalYear year, const Text<2>& warehouse)
-        : article_(article), year_(year), warehouse_(warehouse) {}
+    LastCostRows(HeadCache& heads, const Text<16>& article, FiscalYear year, const Text<2>& warehouse,
+                 const CostRowsSought& sought)
+        : heads_(heads), article_(article), year_(year), warehouse_(warehouse), sought_(sought) {}
 
     ErrorCode find();
 
     /// In the index's order, each with its head.
-    std::vector<std::pair<const HeadOfRow*, DBRMRow>> rows() const;
+    std::vector<std::pair<const HeadOfRow*, DBRMRow>> rows() const { return found_; }
 
 private:
-    // A position in the index of the article and year: the day, then the movement's number.
-    static constexpr std::int64_t per_day = std::int64_t{1} << 31;
-
-    bool is_complete() const { return purchases_.size() >= 2 && unload_; }
+    bool is_complete() const { return purchases_ >= sought_.purchases && (unload_ || !sought_.unload); }
     ErrorCode take(const DBRMRow& row);
-    ErrorOr<const HeadOfRow*> head_of(std::int32_t number);
+    ErrorCode take_days(int first, int last);
 
+    HeadCache& heads_;
     Text<16> article_;
     Stored<FiscalYear> year_;
     Text<2> warehouse_;
-    std::map<std::int32_t, HeadOfRow> heads_;
-    std::vector<DBRMRow> purchases_; ///< the latest first
-    std::optional<DBRMRow> unload_;
+    CostRowsSought sought_;
+    std::vector<std::pair<const HeadOfRow*, DBRMRow>> found_; ///< the latest first, until find() ends
+    std::size_t purchases_ = 0;
+    bool unload_ = false;
 };
 
-ErrorOr<const HeadOfRow*> LastCostRows::head_of(std::int32_t number) {
-    if (const auto known = heads_.find(number); known != heads_.end())
-        return &known->second;
-    HeadOfRow read;
-    const ErrorCode found = db::read(read.head, number);
-    if (found != ER_NO_KEY) {
-        TRY(found);
-        read.kind = TRY_VALUE(kind_of(read.head.causal));
-    }
-    return &heads_.emplace(number, read).first->second;
-}
-
-/// Only own goods date the costs and the unloads, and only a purchase with a value changes the cost.
 ErrorCode LastCostRows::take(const DBRMRow& row) {
-    const HeadOfRow* head = TRY_VALUE(head_of(row.head.master.get()));
+    const HeadOfRow* head = TRY_VALUE(heads_.of(row.head.master.get()));
     if (head->kind == 0 || !concerns_warehouse(head->head, warehouse_))
         return ok;
-    const std::optional<StockKind> split = split_tbcm_kind(head->kind);
-    if (!split || split->is_third_party)
-        return ok;
-    const AmountPair& cost = row.fiscal_unit_value;
-    if (split->type == StockCausalType::Purchase && purchases_.size() < 2 &&
-        (!cost.first.is_zero() || !cost.second.is_zero()))
-        purchases_.push_back(row);
-    else if (classify_movement_kind(head->kind) == MovementClass::Unload && !unload_)
-        unload_ = row;
-    return ok;
-}
-
-/// Back from the end in windows that grow, so that the rows read stay few however long the article's year is.
-ErrorCode LastCostRows::find() {
-    const auto key_at = [&](std::int64_t position) {
-        return RowKey::by_article(article_, year_, DayNumber(static_cast<int>(position / per_day)),
-                                  Int32(static_cast<std::int32_t>(position % per_day)));
-    };
-    std::int64_t end = (std::int64_t{last_day_number.value()} + 1) * per_day;
-    for (std::int64_t width = 64; end > 0 && !is_complete(); width *= 8) {
-        const std::int64_t begin = std::max<std::int64_t>(0, end - width);
-        std::vector<DBRMRow> window;
-        Scan<DBRMRow> rows(RowKey::by_article, KeyRange{key_at(begin), key_at(end - 1)});
-        for (const DBRMRow& row : rows)
-            window.push_back(row);
-        TRY(rows.status());
-        for (auto row = window.rbegin(); row != window.rend() && !is_complete(); ++row)
-            TRY(take(*row));
-        end = begin;
+    if (purchases_ < 2 && is_valued_purchase(head->kind, row)) {
+        ++purchases_;
+        found_.emplace_back(head, row);
+    } else if (!unload_ && is_own_unload(head->kind)) {
+        unload_ = true;
+        found_.emplace_back(head, row);
     }
     return ok;
 }
 
-std::vector<std::pair<const HeadOfRow*, DBRMRow>> LastCostRows::rows() const {
-    std::vector<std::pair<const HeadOfRow*, DBRMRow>> found;
-    const auto add = [&](const DBRMRow& row) { found.emplace_back(&heads_.at(row.head.master.get()), row); };
-    for (const DBRMRow& row : purchases_)
-        add(row);
-    if (unload_)
-        add(*unload_);
-    std::ranges::sort(found, [](const auto& a, const auto& b) {
-        return std::pair(a.second.date, a.second.head.master.get()) < std::pair(b.second.date, b.second.head.master.get());
-    });
-    return found;
+/// The rows of those days, from the last one back.
+ErrorCode LastCostRows::take_days(int first, int last) {
+    std::vector<DBRMRow> window;
+    Scan<DBRMRow> rows(RowKey::by_article, KeyRange{RowKey::by_article(article_, year_, DayNumber(first)),
+                                                    RowKey::by_article(article_, year_, DayNumber(last))});
+    for (const DBRMRow& row : rows)
+        window.push_back(row);
+    TRY(rows.status());
+    for (auto row = window.rbegin(); row != window.rend() && !is_complete(); ++row)
+        TRY(take(*row));
+    return ok;
+}
+
+/// A later purchase or unload would have dated the block after the latest day, so what follows it is read once with
+/// it, and holds in sound books only rows that set no cost. Before it the days are read back to the year's first in
+/// windows that grow eightfold, so that the rows read stay few however long the year is; the days before the year,
+/// where only odd rows lie, in one more.
+ErrorCode LastCostRows::find() {
+    const int latest = sought_.latest.value();
+    const int start = sought_.year_start.value();
+    TRY(take_days(latest, last_day_number.value()));
+    for (int width = 8, end = latest - 1; end >= start && !is_complete(); width *= 8) {
+        const int begin = std::max(start, end - width + 1);
+        TRY(take_days(begin, end));
+        end = begin - 1;
+    }
+    if (!is_complete() && start > 0)
+        TRY(take_days(0, std::min(start, latest) - 1));
+    std::ranges::reverse(found_);
+    return ok;
 }
 
 /// A row taken back cannot give back the costs and days that it replaced, and a purchase dated back changes the cost
 /// before the last: they are made again from the take-over's, through the rows that set them last.
-ErrorCode derive_last_costs(const CompanyRules& rules, const Text<16>& code, const Text<2>& warehouse, FiscalYear year,
+ErrorCode derive_last_costs(const CompanyRules& rules, LastCostRows& last, const Text<2>& warehouse,
                             StockYear& stock) {
-    LastCostRows last(code, year, warehouse);
     TRY(last.find());
     ProgressiveBlock derived = stock.taken_over;
     for (const auto& [head, row] : last.rows())
@@ -363,6 +390,26 @@ ErrorCode derive_last_costs(const CompanyRules& rules, const Text<16>& code, con
     block.last_purchase_date = derived.last_purchase_date;
     block.last_unload_date = derived.last_unload_date;
     return ok;
+}
+
+CostRowsSought sought_rows(const CompanyRules& rules, const ProgressiveBlock& stored, const ArticleMove& move,
+                           int year) {
+    CostRowsSought sought;
+    sought.purchases = stored.previous_purchase_date.is_set() ? 2 : stored.last_purchase_date.is_set() ? 1 : 0;
+    sought.unload = stored.last_unload_date.is_set();
+    sought.latest = std::max({stored.last_purchase_date, stored.last_unload_date, stored.previous_purchase_date});
+    sought.year_start = year == 0 ? rules.current_year.first : rules.previous_year.first;
+    for (const RowPosting& posting : move.rows) {
+        if (year_index(*posting.head) != year)
+            continue;
+        sought.latest = std::max(sought.latest, posting.head->date);
+        if (posting.sign == PostingSign::Add) {
+            sought.purchases += is_valued_purchase(posting.kind, *posting.row) ? 1 : 0;
+            sought.unload = sought.unload || is_own_unload(posting.kind);
+        }
+    }
+    sought.purchases = std::min<std::size_t>(sought.purchases, 2);
+    return sought;
 }
 
 /// Whether `before` and what was posted add up to `after` at the decimals of the posting: a total too large for its
@@ -415,7 +462,7 @@ private:
 
 /// Posts the rows of one article into its blocks of one warehouse; an article that is not a standard one, or that is
 /// missing, keeps no stock.
-ErrorCode move_article(const CompanyRules& rules, const Text<2>& warehouse, const Text<16>& code,
+ErrorCode move_article(const CompanyRules& rules, HeadCache& heads, const Text<2>& warehouse, const Text<16>& code,
                        const ArticleMove& move, std::vector<std::pair<RecordId, DBMGRecord>>& written) {
     DBMGRecord article;
     const RecordId id = TRY_VALUE(find(article, warehouse_from_code(warehouse.view()), ArticleKey::by_code, code));
@@ -441,8 +488,9 @@ ErrorCode move_article(const CompanyRules& rules, const Text<2>& warehouse, cons
             !check.fits(before.recalculation[year].purchases_without_agreement, delta_extra[year],
                         article.recalculation[year].purchases_without_agreement))
             return msg::stock_total_overflow;
-        TRY(derive_last_costs(rules, code, warehouse, year == 0 ? FiscalYear::Current : FiscalYear::Previous,
-                              article.stock[year]));
+        LastCostRows last(heads, code, year == 0 ? FiscalYear::Current : FiscalYear::Previous, warehouse,
+                          sought_rows(rules, before.stock[year].latest, move, year));
+        TRY(derive_last_costs(rules, last, warehouse, article.stock[year]));
     }
     written.emplace_back(id, article);
     return ok;
@@ -469,9 +517,12 @@ ErrorCode post_stock(const RuleContext&, const WholeMovement* old, const WholeMo
         articles.find(warehouse_from_code(place.first.view()), ArticleKey::by_code, place.second);
     TRY(articles.wait());
 
+    HeadCache heads;
+    if (now)
+        heads.know(now->record, TRY_VALUE(kind_of(now->record.causal)));
     std::map<Text<2>, std::vector<std::pair<RecordId, DBMGRecord>>> written;
     for (const auto& [place, move] : moves)
-        TRY(move_article(rules, place.first, place.second, move, written[place.first]));
+        TRY(move_article(rules, heads, place.first, place.second, move, written[place.first]));
     std::vector<std::tuple<RecordId, Text<2>, const DBMGRecord*>> order;
     for (const auto& [warehouse, articles_of] : written)
         for (const auto& [id, article] : articles_of)
