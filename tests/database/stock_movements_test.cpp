@@ -362,15 +362,24 @@ TEST(StockMovementFailures, AStoreThatFailsHalfWayLeavesTheBooksAsTheyWere) {
     EXPECT_EQ(stored.rows.size(), 1u);
 }
 
-TEST_F(StockMovements, ATakeOverDeletesMovementsWithoutTakingBackTheirStock) {
+TEST_F(StockMovements, ARawDeletionTakesBackTheStockButATakeOverDoesNot) {
+    auto sale = movement("O6", march(2), {row("VITE", 4, "9.00")});
+    ASSERT_OK(sale.insert());
+    ASSERT_OK(QRMKillArchFromRecID("DBMV"_cc, sale.id()));
+    EXPECT_TRUE(block_of("VITE").sales.quantity.is_zero());
+    EXPECT_FALSE(block_of("VITE").last_unload_date.is_set());
+
     auto closed = movement("O2", march(1), {row("VITE", 10, "5.00")});
+    auto killed = movement("O2", march(1), {row("VITE", 1, "5.00")});
     ASSERT_OK(closed.insert());
+    ASSERT_OK(killed.insert());
     set_status([](SystemStatus& status) { status.last_closed_stock_day = march(5); });
     ASSERT_OK(QRMSetCommonFlag(8));
     EXPECT_OK(db::remove<DBMVRecord>(closed.id()));
+    EXPECT_OK(QRMKillArchFromRecID("DBMV"_cc, killed.id()));
     ASSERT_OK(QRMClearCommonFlag(8));
     EXPECT_EQ(db::count("DBMV"_cc), 0);
-    EXPECT_EQ(block_of("VITE").purchases.quantity, pieces(10));
+    EXPECT_EQ(block_of("VITE").purchases.quantity, pieces(11));
 }
 
 /// A deposit transfer leaves the article without stock, which alone would not keep it.
@@ -395,14 +404,14 @@ TEST_F(StockMovements, WhatAMovementNamesStays) {
 
 /// Random inserts, changes and deletes over every kind, both warehouses and both years: each block is what a rebuild
 /// from the stored rows gives.
-TEST_F(StockMovements, EveryBlockEqualsARebuildAfterARandomRun) {
+void expect_blocks_equal_a_rebuild_after_a_random_run(const CompanyRules& rules, int steps) {
     std::mt19937 random(7);
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     const std::array<std::string_view, 3> articles{"VITE", "DADO", "KIT1"};
     const std::array<std::string_view, 2> warehouses{"01", "02"};
     const std::array<std::string_view, 4> titles{"01", "02", "50", "  "};
     std::vector<RecordId> stored;
-    for (int step = 0; step < 300; ++step) {
+    for (int step = 0; step < steps; ++step) {
         const std::string causal = std::string(pick(2) ? "O" : "T") + std::to_string(1 + pick(12));
         auto request = movement(causal, march(1 + pick(28)), {});
         request.record.exit_warehouse = Text<2>(warehouses[pick(2)]);
@@ -434,6 +443,15 @@ TEST_F(StockMovements, EveryBlockEqualsARebuildAfterARandomRun) {
                           std::vector<std::string>())
                     << article << " in " << warehouse << ", year " << year;
     EXPECT_TRUE(compute_stock_quantity(rules, block_of("KIT1")).is_zero()) << "a kit keeps no stock";
+}
+
+TEST_F(StockMovements, EveryBlockEqualsARebuildAfterARandomRun) { expect_blocks_equal_a_rebuild_after_a_random_run(rules, 300); }
+
+TEST(StockMovementsOnAServer, EveryBlockEqualsARebuildAfterARandomRun) {
+    TestDatabase database(books(), EngineKind::Postgres);
+    CompanyRules rules;
+    must(db::load_company_rules(rules));
+    expect_blocks_equal_a_rebuild_after_a_random_run(rules, 150);
 }
 
 } // namespace

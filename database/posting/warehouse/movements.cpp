@@ -598,6 +598,8 @@ void add_stock_movement_rules(Rules& rules) {
     rules.may_delete(keep_closed_and_generated);
     rules.may_delete(keep_article_in_movements);
     rules.may_delete(keep_party_in_movements);
+    // The stock of a movement that a repair or an import kills goes with it.
+    rules.of(DBMVRecord::archive_code).posts_raw_deletions = true;
 }
 
 } // namespace db
