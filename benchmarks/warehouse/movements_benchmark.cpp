@@ -13,6 +13,7 @@
 #include "tests/database/support/test_database.h"
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -52,6 +53,20 @@ void add_causals() {
 
 DayNumber day_of_year(int day) { return *day_from_calendar({2025, 1, 1}) + day; }
 
+/// The fastest of the runs of `send`, each after its `prepare`; `waits` gets how often the last one waited.
+double fastest_send(db::Connection& connection, const std::function<void()>& prepare,
+                    const std::function<ErrorCode()>& send, std::uint64_t& waits) {
+    return fastest_of(runs, [&] {
+        prepare();
+        const std::uint64_t before = connection.server_waits();
+        const auto start = std::chrono::steady_clock::now();
+        must(send());
+        const double seconds = seconds_since(start);
+        waits = connection.server_waits() - before;
+        return seconds;
+    });
+}
+
 // Storing a movement of 100 rows
 
 constexpr int rows_per_movement = 100;
@@ -80,15 +95,9 @@ double store_in_program() {
     must(connection.open(store_books()));
     int day = 0;
     std::uint64_t waits = 0;
-    const double fastest = fastest_of(runs, [&] {
-        auto request = purchase_of_every_article(++day);
-        const std::uint64_t before = connection.server_waits();
-        const auto start = std::chrono::steady_clock::now();
-        must(request.insert());
-        const double seconds = seconds_since(start);
-        waits = connection.server_waits() - before;
-        return seconds;
-    });
+    db::Request<DBMVRecord> request;
+    const double fastest = fastest_send(
+        connection, [&] { request = purchase_of_every_article(++day); }, [&] { return request.insert(); }, waits);
     std::printf("warehouse.movement_store the insert of %d rows waits %llu times for the server\n", rows_per_movement,
                 static_cast<unsigned long long>(waits));
     return fastest;
@@ -171,16 +180,13 @@ double change_in(ArticleDatabases& databases, int rows) {
     must(purchase.load(middle));
     int count = 0;
     std::uint64_t waits = 0;
-    const double fastest = fastest_of(runs, [&] {
-        for (DBRMRow& row : purchase.rows)
-            row.fiscal_quantity = row.quantity = pieces(1 + ++count % 2);
-        const std::uint64_t before = connection.server_waits();
-        const auto start = std::chrono::steady_clock::now();
-        must(purchase.update());
-        const double seconds = seconds_since(start);
-        waits = connection.server_waits() - before;
-        return seconds;
-    });
+    const double fastest = fastest_send(
+        connection,
+        [&] {
+            for (DBRMRow& row : purchase.rows)
+                row.fiscal_quantity = row.quantity = pieces(1 + ++count % 2);
+        },
+        [&] { return purchase.update(); }, waits);
     std::printf("warehouse.movement_change_growth with %d rows of the article the change waits %llu times\n", rows,
                 static_cast<unsigned long long>(waits));
     return fastest;
