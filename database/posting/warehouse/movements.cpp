@@ -535,8 +535,8 @@ ErrorCode post_stock(const RuleContext&, const WholeMovement* old, const WholeMo
     return ok;
 }
 
-/// The order rows that the movement fulfils, and the lots that it loads or unloads, follow the stock here, in this
-/// order, once their packages keep them.
+/// The stock first. The order rows that the movement fulfils join after it, and the lots that it loads or unloads
+/// after them, each as one call here with the same three arguments, once their packages keep orders and lots.
 ErrorCode post_movement(const RuleContext& context, const WholeMovement* old, const WholeMovement* now) {
     return post_stock(context, old, now);
 }
