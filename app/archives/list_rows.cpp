@@ -1,5 +1,6 @@
 #include "app/archives/list_rows.h"
 
+#include "app/archives/amounts.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/list_selection.h"
 #include "app/shell/coded_fields.h"
@@ -101,6 +102,8 @@ std::weak_ptr<ArchiveDesc> keep_archive_desc(const ArchiveDesc* archive) {
 }
 
 int format_row_text(std::string& text, std::span<const ListColumn> columns, ByteView record, bool& deleted) {
+    // A list shows its amounts in the currency of the year worked in, whatever a record window shows.
+    const ShownCurrency shown(get_selected_year_currency() == AccountCurrency::Euro);
     text.assign(1, ' ');
     int total = 1;
     for (std::size_t i = 0; i < columns.size(); ++i) {

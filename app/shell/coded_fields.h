@@ -57,6 +57,17 @@ ErrorCode coded_text_to_value(FieldRef value, std::span<char> text, FieldFormat 
 /// Whether amount pairs are shown and typed in their second currency; the windows set it from the fiscal year.
 bool shows_second_currency();
 void set_shows_second_currency(bool shown);
+/// Shows pairs in the second currency, or the first, while it lives; then as before.
+class ShownCurrency {
+public:
+    explicit ShownCurrency(bool second) : before_(shows_second_currency()) { set_shows_second_currency(second); }
+    ~ShownCurrency() { set_shows_second_currency(before_); }
+    ShownCurrency(const ShownCurrency&) = delete;
+    ShownCurrency& operator=(const ShownCurrency&) = delete;
+
+private:
+    bool before_;
+};
 
 /// The fields of an archive's records as the dictionary lays them out; empty without a pool or a layout. Valid until
 /// the pool is freed.

@@ -138,19 +138,7 @@ std::string_view trimmed(std::string_view text) {
 /// An optional minus, digits and at most one decimal point ("," or "."); blank is zero.
 bool is_decimal_text(std::string_view text) {
     text = trimmed(text);
-    if (text.starts_with('-'))
-        text.remove_prefix(1);
-    bool digit = false;
-    bool point = false;
-    for (const char character : text) {
-        if (character >= '0' && character <= '9')
-            digit = true;
-        else if ((character == ',' || character == '.') && !point)
-            point = true;
-        else
-            return false;
-    }
-    return digit || text.empty();
+    return text.empty() || DNIsPlainText(text);
 }
 
 /// One lot line: "99", article, lot, quantity and a whole number, separated by TAB.

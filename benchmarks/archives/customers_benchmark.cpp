@@ -2,7 +2,7 @@
 // five thousand customers or ten times as many.
 #include "app/archives/list_rows.h"
 #include "app/shell/record_io.h"
-#include "benchmarks/archives/filled_databases.h"
+#include "benchmarks/databases/filled_databases.h"
 #include "benchmarks/harness/comparison.h"
 #include "database/qrm.h"
 #include "records/ledger/dbcf.h"

@@ -1,7 +1,7 @@
 // A "Contiene:" search of the find window over 200,000 records, against the same search in plain SQL on a table that
 // holds only those records.
 #include "app/archives/archive_windows.h"
-#include "benchmarks/archives/filled_databases.h"
+#include "benchmarks/databases/filled_databases.h"
 #include "benchmarks/harness/comparison.h"
 #include "database/qrm.h"
 #include "records/tables/tbpg.h"

@@ -3,7 +3,7 @@
 #include "app/archives/list_rows.h"
 #include "app/archives/program_helpers.h"
 #include "app/shell/record_io.h"
-#include "benchmarks/archives/filled_databases.h"
+#include "benchmarks/databases/filled_databases.h"
 #include "benchmarks/harness/comparison.h"
 #include "database/qrm.h"
 #include "records/tables/tbai.h"

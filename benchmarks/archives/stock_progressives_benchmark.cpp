@@ -1,7 +1,7 @@
 // An article's stock is rebuilt from its own movement rows: ten times as many rows of other articles may cost it
 // little more.
 #include "app/archives/stock_progressives.h"
-#include "benchmarks/archives/filled_databases.h"
+#include "benchmarks/databases/filled_databases.h"
 #include "benchmarks/harness/comparison.h"
 #include "framework/runtime/dates.h"
 #include "records/tables/tbcm.h"

@@ -243,6 +243,22 @@ std::string DNToText(DecimalView value) {
 
 int DNToText(DecimalView value, std::span<char> area) { return copy_number_or_asterisks(DNToText(value), area); }
 
+bool DNIsPlainText(std::string_view text) {
+    if (text.starts_with('-'))
+        text.remove_prefix(1);
+    bool digit = false;
+    bool point = false;
+    for (const char character : text) {
+        if (character >= '0' && character <= '9')
+            digit = true;
+        else if ((character == ',' || character == '.') && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digit;
+}
+
 ErrorCode DNFromText(int scale, Rounding mode, std::string_view text, DecimalRef out) {
     const bool minus = take_minus(text);
     WorkInteger digits({}, false);

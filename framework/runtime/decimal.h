@@ -235,6 +235,8 @@ std::string DNToText(DecimalView value);
 int DNToText(DecimalView value, std::span<char> area);
 /// Does not validate: after a leading minus, whatever is not a point counts as the digit of its low four bits.
 ErrorCode DNFromText(int scale, Rounding mode, std::string_view text, DecimalRef out);
+/// What DNFromText reads as it means: an optional minus, then digits with at most one point or comma among them.
+bool DNIsPlainText(std::string_view text);
 
 // Between Decimals and the multi-byte integers of big_integer.h.
 

@@ -59,7 +59,7 @@ std::optional<Text<16>> build_article_barcode(const Text<16>& base, std::int64_t
     return with_check_digit(first(base.view(), 9) + *counter_part);
 }
 
-std::optional<Text<16>> build_distributor_code(std::int64_t number) {
+std::optional<Text<16>> build_vuvozivi_code(std::int64_t number) {
     const std::optional<std::string> number_part = digits(number, 11);
     if (!number_part)
         return std::nullopt;

@@ -21,4 +21,4 @@ std::optional<Text<16>> build_article_code(ArticleCodeLayout layout, std::int64_
 /// when the counter has more than 3 digits or the base is not numeric.
 std::optional<Text<16>> build_article_barcode(const Text<16>& base, std::int64_t counter);
 /// "2", the number in 11 digits and the EAN-13 check digit; nothing when it has more.
-std::optional<Text<16>> build_distributor_code(std::int64_t number);
+std::optional<Text<16>> build_vuvozivi_code(std::int64_t number);

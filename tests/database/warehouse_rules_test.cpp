@@ -369,6 +369,24 @@ TEST_P(PriceLists, AListGetsARowForEachArticleAndTakesThemAwayWhenDeleted) {
     EXPECT_TRUE(database.faults().empty());
 }
 
+/// A list is refused alike by the check that an import sends first and by the store, and a refused one makes no rows.
+TEST_P(PriceLists, AListWithoutANumberOrWithATakenOneIsRefusedWhoeverSendsIt) {
+    ASSERT_OK(price_list(5).insert());
+    const struct {
+        std::int16_t number;
+        ErrorCode expected;
+    } cases[] = {{0, msg::code_missing}, {5, msg::code_exists}, {6, ok}};
+    for (const auto& [number, expected] : cases) {
+        auto sent = price_list(number);
+        EXPECT_EQ(sent.check_insert(), expected) << "list " << number;
+        const ErrorCode inserted = sent.insert();
+        EXPECT_EQ(inserted.succeeded() ? ok : inserted, expected) << "list " << number;
+    }
+    EXPECT_TRUE(prices_of_list(0).empty());
+    EXPECT_EQ(db::count(DBLIRecord::archive_code), 2);
+    EXPECT_EQ(db::count(DBLPRecord::archive_code), 2 * 5);
+}
+
 /// Many more rows than a counted range holds: the positions of the list's rows are right after either.
 TEST_P(PriceLists, RowsMadeAndTakenInOneStatementKeepTheirPositions) {
     for (int i = 0; i < 300; ++i)

@@ -45,8 +45,8 @@ TEST(ArticleCodes, BarcodesAndDistributorCodesCarryTheirCheckDigit) {
     EXPECT_FALSE(build_article_barcode(Text<16>("80123A567"), 1));
     EXPECT_FALSE(build_article_barcode(Text<16>(""), 1));
 
-    EXPECT_EQ(build_distributor_code(5)->trimmed(), "2000000000053");
-    EXPECT_FALSE(build_distributor_code(100000000000));
+    EXPECT_EQ(build_vuvozivi_code(5)->trimmed(), "2000000000053");
+    EXPECT_FALSE(build_vuvozivi_code(100000000000));
 }
 
 } // namespace

@@ -27,9 +27,9 @@ bool read_type(source::LineReader& line, FormFieldLine& field) {
     if (!next || !next->is_word())
         return false;
     const std::string word = next->value;
-    static const std::set<std::string> words = {"text",     "int",      "integer", "date",    "time",
-                                                "percent",  "quantity", "amount",  "price",   "pair",
-                                                "checkbox", "choice",   "popup",   "password"};
+    static const std::set<std::string> words = {"text",       "int",      "integer", "date",  "time",
+                                                "percent",    "quantity", "amount",  "price", "pair",
+                                                "price_pair", "checkbox", "choice",  "popup", "password"};
     if (!words.contains(word))
         return false;
     line.word("a type");
@@ -56,6 +56,8 @@ bool read_type(source::LineReader& line, FormFieldLine& field) {
         field.field = typed(Type::Price, 8);
     } else if (word == "pair") {
         field.field = typed(Type::AmountPair, 16);
+    } else if (word == "price_pair") {
+        field.field = typed(Type::PricePair, 16);
     } else if (word == "checkbox") {
         field.field = typed(Type::Checkbox, 1);
         field.field.format = FieldFormat(1);

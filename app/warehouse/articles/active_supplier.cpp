@@ -143,10 +143,12 @@ ErrorCode take_supplier(FormView& view, ActiveSupplierForm& form, const Supplier
         return ok;
     }
     DBCFRecord supplier;
-    if (TRY_VALUE(db::find(supplier, PartyKey::by_code, code)) == 0)
-        return msg::code_not_found;
-    form.*fields.name = Text<40>(supplier.name.view());
+    const bool found = TRY_VALUE(db::find(supplier, PartyKey::by_code, code)) != 0;
+    if (found)
+        form.*fields.name = Text<40>(supplier.name.view());
     (void)view.update_field(fields.name_field);
+    if (!found)
+        return msg::code_not_found;
     TBSCRecord discount;
     if (supplier.discount.is_blank() || TRY_VALUE(db::find(discount, DiscountKey::by_code, supplier.discount)) == 0)
         return ok;

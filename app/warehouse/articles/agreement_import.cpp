@@ -31,31 +31,15 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-/// An optional minus, digits, and at most one decimal point or comma among them. The decimal reader takes any other
-/// character for a digit, so that "abc" would become a quantity.
-bool is_plain_decimal(std::string_view text) {
-    if (text.starts_with('-'))
-        text.remove_prefix(1);
-    bool digit = false, point = false;
-    for (const char character : text) {
-        if (character >= '0' && character <= '9')
-            digit = true;
-        else if ((character == ',' || character == '.') && !point)
-            point = true;
-        else
-            return false;
-    }
-    return digit;
-}
-
-/// A field of at most `width` characters; an empty one is zero.
+/// A field of at most `width` characters once the blanks that pad it are taken off; an empty one is zero.
 bool read_decimal(std::string_view field, std::size_t width, int scale, DecimalRef value) {
-    if (field.size() > width)
-        return false;
     const std::string_view text = trimmed(field);
+    if (text.size() > width)
+        return false;
     if (text.empty())
         return true;
-    return is_plain_decimal(text) && DNFromText(scale, Rounding::HalfUp, text, value).succeeded();
+    // The decimal reader takes any other character for a digit, so that "abc" would become a quantity.
+    return DNIsPlainText(text) && DNFromText(scale, Rounding::HalfUp, text, value).succeeded();
 }
 
 /// The second-currency half as the file gives it, and its conversion into the first.
@@ -260,8 +244,10 @@ ErrorCode import_agreement_rows(const FileSpec& file, RecordId number, const Imp
     const RecordId id = number == 0 ? 0 : TRY_VALUE(db::find(agreement, AgreementKey::by_number, number));
     if (id == 0)
         return msg::agreement_not_stored;
-    // Asked before the file is read, so that nobody waits through a file for an agreement that cannot be written.
-    if (const db::RecordLock lock(DBACRecord::archive_code, id); lock.status().failed()) {
+    // Taken before the file is read, so that nobody waits through a file for an agreement that cannot be written, and
+    // held until its rows are written, so that no other workstation takes it meanwhile.
+    const db::RecordLock lock(DBACRecord::archive_code, id);
+    if (lock.status().failed()) {
         outcome.locked_by = lock.holder_name();
         return lock.status();
     }
@@ -293,10 +279,15 @@ ErrorCode import_agreements(const FileSpec& file, const ImportPacer& pacer, Agre
 
 ErrorCode fill_import_report(ImportOutcomeLog& log, const AgreementImportOutcome& outcome) {
     log.counters[static_cast<std::size_t>(ImportOutcome::Imported) - 1] += outcome.rows_imported();
-    for (const RefusedLine& refused : outcome.refused)
-        TRY(add_import_report_note(
-            log, static_cast<std::int16_t>(ImportOutcome::Rejected), DBRQRow::archive_code, refused.article.view(),
-            TXFormat(program_text("ACRR"_cc), refused.number, fault_text(refused.fault)), refused.agreement.view()));
+    for (const RefusedLine& refused : outcome.refused) {
+        // A line that names no known article changes nothing and counts as not modified; a line with any other fault
+        // counts as rejected.
+        const ImportOutcome kind =
+            refused.fault == LineFault::Article ? ImportOutcome::NotModified : ImportOutcome::Rejected;
+        TRY(add_import_report_note(log, static_cast<std::int16_t>(kind), DBRQRow::archive_code, refused.article.view(),
+                                   TXFormat(program_text("ACRR"_cc), refused.number, fault_text(refused.fault)),
+                                   refused.agreement.view()));
+    }
     return ok;
 }
 
@@ -305,7 +296,7 @@ namespace {
 /// Asks for the file under a progress window that the reading then moves; nothing when the user cancels either, or
 /// when the file is not an agreement file.
 std::optional<FileSpec> choose_agreement_file(ProgressWindow& window) {
-    window.set_second_message(archive_title(DBRQRow::archive_code));
+    window.set_second_message(archive_title(DBMGRecord::archive_code));
     if (!window.start(program_text("IMPS"_cc), 0))
         return std::nullopt;
     FileTypeList types;

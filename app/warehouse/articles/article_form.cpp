@@ -148,7 +148,7 @@ void load_standard(ArticleWindowState& state, ArchiveDesc& archive, FormView& vi
     show(view, "MGFD"_cc, article.fifo[year].date);
     show(view, "MGFQ"_cc, article.fifo[year].quantity);
     if (duplicate)
-        propose_article_codes(state, view);
+        (void)propose_article_code(state, view);
     refresh_standard_figures(state, view);
 }
 
@@ -276,8 +276,7 @@ SupplierCopy blank_suppliers() {
     return copy;
 }
 
-void load_article_forms(ArticleWindowState& state, ArchiveDesc& archive, FormView* page, FormView* rows,
-                        bool duplicate) {
+void load_dbmg_form(ArticleWindowState& state, ArchiveDesc& archive, FormView* page, FormView* rows, bool duplicate) {
     DBMGRecord& article = archive.record_of<DBMGRecord>();
     if (duplicate) {
         // A copy is a new article: nothing has moved it yet, and no index has been worked out for it.
@@ -302,7 +301,7 @@ void load_article_forms(ArticleWindowState& state, ArchiveDesc& archive, FormVie
         page->redraw_all();
 }
 
-void collect_article_forms(ArticleWindowState& state, ArchiveDesc& archive, FormView* page, FormView* rows) {
+void collect_dbmg_form(ArticleWindowState& state, ArchiveDesc& archive, FormView* page, FormView* rows) {
     DBMGRecord& article = archive.record_of<DBMGRecord>();
     const int type = article_type_of(archive.record_type);
     article.type = static_cast<ArticleType>(type);

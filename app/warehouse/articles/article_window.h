@@ -20,11 +20,10 @@ constexpr int first_form_of(int type) { return 4499 + 2 * type; }
 
 /// The record shown into the forms of its type, after the framework has copied what record and form share. A
 /// duplicate starts with no progressives, no order quantities and a new code.
-void load_article_forms(ArticleWindowState& state, ArchiveDesc& archive, FormView* page, FormView* rows,
-                        bool duplicate);
+void load_dbmg_form(ArticleWindowState& state, ArchiveDesc& archive, FormView* page, FormView* rows, bool duplicate);
 /// The forms into the record, after the framework has copied what they share: what no form shows comes back from
 /// the record as loaded, so that collecting twice gives the same record.
-void collect_article_forms(ArticleWindowState& state, ArchiveDesc& archive, FormView* page, FormView* rows);
+void collect_dbmg_form(ArticleWindowState& state, ArchiveDesc& archive, FormView* page, FormView* rows);
 
 /// The supplier copy from the record and back, and a new article's.
 SupplierCopy suppliers_of(const DBMGRecord& article);
@@ -36,11 +35,17 @@ void prepare_numbering(ArticleWindowState& state);
 /// The layout of the article code that the program's edition asks for; none when the company gives no article codes.
 ArticleCodeLayout article_code_layout();
 bool numbers_article_codes();
+/// Whether the company keeps its books here, so that its articles carry counter-accounts.
+bool keeps_counter_accounts();
 bool numbers_barcodes();
 bool numbers_distributor_codes();
 /// Proposes in the standard form the codes that the company numbers; a number that no longer fits its layout proposes
 /// nothing, and the user is told once which counter is used up.
 void propose_article_codes(ArticleWindowState& state, FormView& view);
+
+/// A customer edition's article code begins with a prefix: the first four characters of the internal reference of
+/// the article's producer, "0000" without one. Then the codes are proposed; an unknown producer proposes nothing.
+ErrorCode propose_article_code(ArticleWindowState& state, FormView& view);
 
 /// The working year's totals and the stock under each title, as the standard form shows them now.
 ProgressiveBlock shown_block(const FormView& view);

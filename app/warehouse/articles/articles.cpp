@@ -24,6 +24,7 @@
 #include "app/warehouse/articles/article_window.h"
 #include "app/warehouse/articles/kits.h"
 #include "database/database.h"
+#include "database/qrm.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/text_format.h"
 #include "framework/ui/dialogs/form_item.h"
@@ -168,9 +169,9 @@ public:
         state.loaded = DBMGRecord{};
         state.duplicate = false;
         state.proposed_code = Text<16>();
+        begin_on_first_page(archive);
         enable_side_buttons(archive, false);
         enable_buttons(archive, archive.record_type == standard_type ? shown_buttons : 0);
-        prepare_numbering(state);
         // A new article shows the active list too: it has no row there yet, so a price typed for it is not kept.
         state.list_price = ActiveListPrice{};
         show_active_list_price(archive, session().status.till_price_list.get(), ActiveListReference::Number);
@@ -181,23 +182,24 @@ public:
         TRY(CodedArchiveSelectors::load(archive));
         if (DialogObject* dialog = dialog_of(archive))
             Item(*dialog, "TIPO"_cc).enable(false);
-        load_article_forms(article_state(archive), archive, page_of(archive, "FM01"_cc), page_of(archive, "FM02"_cc),
-                           false);
+        load_dbmg_form(article_state(archive), archive, page_of(archive, "FM01"_cc), page_of(archive, "FM02"_cc),
+                       false);
         common_button_update(archive);
         return ok;
     }
 
     ErrorCode duplicated(ArchiveDesc& archive) override {
         ArticleWindowState& state = article_state(archive);
+        begin_on_first_page(archive);
         prepare_numbering(state);
-        load_article_forms(state, archive, page_of(archive, "FM01"_cc), page_of(archive, "FM02"_cc), true);
+        load_dbmg_form(state, archive, page_of(archive, "FM01"_cc), page_of(archive, "FM02"_cc), true);
         common_button_update(archive);
         return ok;
     }
 
     ErrorCode collect(ArchiveDesc& archive) override {
         ArticleWindowState& state = article_state(archive);
-        collect_article_forms(state, archive, page_of(archive, "FM01"_cc), page_of(archive, "FM02"_cc));
+        collect_dbmg_form(state, archive, page_of(archive, "FM01"_cc), page_of(archive, "FM02"_cc));
         // No counter is written here: a refused save would use a number, and two workstations would draw the same.
         archive.window.request_extra.clear();
         if (archive.window.record_id == 0)
@@ -252,15 +254,26 @@ public:
         }
         Item(*dialog, "VSFM"_cc).show(type == kit_type);
         Item(*dialog, "PAGE"_cc).show(type == standard_type);
+        // A new article whose type is changed: kits and associated articles have none of the extra buttons.
+        if (archive.window.record_id == 0)
+            enable_buttons(archive, type == standard_type ? shown_buttons : 0);
         if (shown_code(archive).is_blank())
             state.suppliers = blank_suppliers();
         return ok;
     }
 
     ErrorCode reset(ArchiveDesc& archive) override {
+        // The counters that a new article's codes are proposed from, as other workstations have left them; the
+        // insert gives the codes for good, so a copy that cannot be read again only proposes an older number.
+        (void)QRMUpdate_Local_Systatus(session().status);
+        // Before the new record's page is filled, which proposes the codes.
+        prepare_numbering(article_state(archive));
         article_state(archive).list_price.changed = false;
-        if (FormView* view = page_of(archive, "FM01"_cc); view && view->shows<StandardArticleForm>())
+        if (FormView* view = page_of(archive, "FM01"_cc); view && view->shows<StandardArticleForm>()) {
             set_field_editable(*view, "MGPP"_cc, module_on(associated_module));
+            set_field_editable(*view, "MGCP"_cc, keeps_counter_accounts());
+            set_field_editable(*view, "MGCO"_cc, keeps_counter_accounts());
+        }
         return ok;
     }
 
@@ -284,10 +297,9 @@ public:
     ErrorCode saved(ArchiveDesc& archive, bool inserted) override {
         ArticleWindowState& state = article_state(archive);
         if (inserted) {
-            // The insert gave the codes for good: the window shows what was given, and the list price goes to the
-            // number just given.
+            // The insert gave the codes for good, and the list price goes to the number just given.
             state.list_price.article = archive.window.head.number.get();
-            show_given_codes(archive);
+            tell_given_codes(archive);
         }
         state.duplicate = false;
         return store_active_list_price(archive);
@@ -302,6 +314,13 @@ public:
     }
 
 private:
+    /// A new article, a copy among them, begins where its code is typed.
+    static void begin_on_first_page(ArchiveDesc& archive) {
+        if (DialogObject* dialog = dialog_of(archive))
+            Item(*dialog, "PAGE"_cc).set(1);
+        (void)show_page(archive, 1);
+    }
+
     static ErrorCode show_page(ArchiveDesc& archive, int page) {
         FormView* view = page_of(archive, "FM01"_cc);
         if (!view || view->page_count() == 0)
@@ -312,16 +331,22 @@ private:
         return ok;
     }
 
-    /// The codes that the insert gave, as stored.
-    static void show_given_codes(ArchiveDesc& archive) {
+    /// The codes that the insert gave: the user hears of them when another workstation had taken those proposed.
+    static void tell_given_codes(ArchiveDesc& archive) {
         DBMGRecord stored;
         FormView* view = page_of(archive, "FM01"_cc);
-        if (!view || db::read(stored, archive.window.head.number.get()).failed())
+        if (!view || !view->shows<StandardArticleForm>() || db::read(stored, archive.window.head.number.get()).failed())
+            return;
+        if (stored.code == shown<Text<16>>(*view, "MGCD"_cc) && stored.barcode == shown<Text<16>>(*view, "MGBC"_cc) &&
+            stored.distributor_code == shown<Text<16>>(*view, "MGA2"_cc))
             return;
         show(*view, "MGCD"_cc, stored.code);
         show(*view, "MGBC"_cc, stored.barcode);
         show(*view, "MGA2"_cc, stored.distributor_code);
-        std::memcpy(archive.window.record.data(), &stored, std::min(sizeof stored, archive.window.record.size()));
+        (void)show_message_box(
+            TXFormat(program_text("ARGI"_cc), std::string(stored.code.trimmed()).c_str(),
+                     stored.barcode.is_blank() ? "nessuno" : std::string(stored.barcode.trimmed()).c_str()),
+            1, ButtonSet::Continue);
     }
 
     static ErrorCode recalculate_rotation(ArchiveDesc& archive) {

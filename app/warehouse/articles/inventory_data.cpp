@@ -9,6 +9,7 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/qrm.h"
+#include "framework/runtime/error_report.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "records/tables/tbct.h"
 #include "records/warehouse/dbin.h"
@@ -40,9 +41,10 @@ InventoryWindowState& inventory_state(ArchiveDesc& archive) {
 }
 
 /// The year of each row follows the company's first inventory year as the server has it now, so that the same slots
-/// show under the new years once it changes.
+/// show under the new years once it changes. A refresh that fails is told, and the years stay those last read.
 void show_years(InventoryYearsForm& rows) {
-    (void)QRMUpdate_Local_Systatus(session().status);
+    if (const ErrorCode refreshed = QRMUpdate_Local_Systatus(session().status); refreshed.failed())
+        report_error(refreshed, "SYST"_cc);
     const int first = session().status.first_inventory_year.get();
     for (std::size_t i = 0; i < rows.rows.size(); ++i)
         rows.rows[i].ina1 = static_cast<std::int16_t>(first + static_cast<int>(i));
@@ -100,10 +102,10 @@ ErrorCode collect_years(ArchiveDesc& archive) {
     return ok;
 }
 
-/// A new record takes the article's description, and its category while the table has it.
+/// A new or copied record takes the article's description, and its category while the table has it.
 ErrorCode take_article(FieldCall& call, const InventoryHeadForm& form) {
     const Text<16> code = committed(call, form.incd);
-    if (get_record_state(inventory_data) != record_state::new_record || code.is_blank())
+    if (get_record_state(inventory_data) == record_state::stored || code.is_blank())
         return ok;
     if (TRY_VALUE(db::exists(InventoryDataKey::by_code, code)))
         return msg::code_exists;
@@ -125,8 +127,16 @@ ErrorCode dbin_field_proc(FieldCall& call) {
     return take_article(call, *form);
 }
 
-/// The years' rows are checked with the first page when the user leaves them.
-ErrorCode inventory_years_field_proc(FieldCall& call) { return record_page_event(call, inventory_data).value_or(ok); }
+/// Each time the rows are drawn whole they show their years afresh; they are checked with the first page when the user
+/// leaves them.
+ErrorCode inventory_years_field_proc(FieldCall& call) {
+    if (call.n == field_event::reformatted) {
+        if (InventoryYearsForm* rows = call.form<InventoryYearsForm>())
+            show_years(*rows);
+        return ok;
+    }
+    return record_page_event(call, inventory_data).value_or(ok);
+}
 
 /// The article is typed only while the record is new; the notes go by its code, the form's first 16 characters.
 class InventoryWindows : public CodedArchiveSelectors {

@@ -188,21 +188,21 @@ void clear_kit_row(FormView& view, KitRowsRow& row, std::size_t position) {
         (void)view.update_field(field_of_row(position, field));
 }
 
-/// A component takes its description, one unit, its sale price and its promotional discount. A kit is no component:
-/// the row stays as typed, to be corrected.
+/// A component takes its description, one unit, its sale price and its promotional discount. A code that names no
+/// article, or a kit, which is no component, stays as typed, to be corrected, with nothing of the row it replaced.
 ErrorCode fill_kit_row(FormView& view, KitRowsRow& row, std::size_t position) {
     DBMGRecord component;
-    if (TRY_VALUE(db::find(component, ArticleKey::by_code, row.mxcd)) == 0)
-        return msg::code_not_found;
-    if (component.type.get() == ArticleType::Kit)
-        return msg::kit_in_kit;
-    row.mxde = component.description.view();
-    row.mxqt = Quantity::from_units(1, 0);
-    row.mxpr = component.sale_price;
-    row.mxsc = component.promotional_discount;
+    const bool found = TRY_VALUE(db::find(component, ArticleKey::by_code, row.mxcd)) != 0;
+    const bool is_part = found && component.type.get() != ArticleType::Kit;
+    row.mxde = is_part ? component.description.view() : std::string_view();
+    row.mxqt = is_part ? Quantity::from_units(1, 0) : Quantity{};
+    row.mxpr = is_part ? component.sale_price : AmountPair{};
+    row.mxsc = is_part ? component.promotional_discount : DiscountText{};
     for (int field = kit_rows_fields::mxde; field <= kit_rows_fields::mxsc; ++field)
         (void)view.update_field(field_of_row(position, field));
-    return ok;
+    if (!found)
+        return msg::code_not_found;
+    return is_part ? ok : msg::kit_in_kit;
 }
 
 /// With the company's code search on, the caret goes on to the next row's code once a row is filled.
@@ -310,8 +310,12 @@ ErrorCode kit_rows_field_proc(FieldCall& call) {
         return ok;
     if (call.n > 0) {
         const auto position = static_cast<std::size_t>((call.n - 1) / row_fields);
-        if (call.code == "MXCD"_cc && position < form->rows.size())
-            TRY(change_component(call, form->rows[position], position));
+        if (call.code == "MXCD"_cc && position < form->rows.size()) {
+            const ErrorCode changed = change_component(call, form->rows[position], position);
+            // A refused component leaves its row empty but for the code: the total no longer counts it.
+            show_kit_total(page(call, head_page), &call.view);
+            return changed;
+        }
     }
     show_kit_total(page(call, head_page), &call.view);
     return ok;

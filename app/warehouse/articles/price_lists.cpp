@@ -49,7 +49,7 @@ void show_reference_list(FormView& view, PriceReference reference) {
 
 ErrorCode check_list_number(const FieldCall& call, const PriceListForm& form) {
     const Int16 number = committed(call, form.linr);
-    if (get_record_state(price_lists) != record_state::new_record || number.get() == 0)
+    if (get_record_state(price_lists) == record_state::stored || number.get() == 0)
         return ok;
     return TRY_VALUE(db::exists(PriceListKey::by_number, number)) ? msg::code_exists : ok;
 }
@@ -119,7 +119,8 @@ public:
         return archive.record_of<DBLIRecord>().number.get() == 0 ? msg::code_missing : ok;
     }
     ErrorCode before_save(ArchiveDesc& archive) override {
-        if (get_record_state(price_lists) == record_state::new_record)
+        // A new list and a copied one alike get their rows in the save.
+        if (get_record_state(price_lists) != record_state::stored)
             open_progress(archive, "GELI"_cc);
         return ok;
     }

@@ -5,6 +5,7 @@
 #include "app/archives/archive_windows.h"
 #include "app/archives/business_tables.h"
 #include "app/archives/form_values.h"
+#include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/shell/coded_fields.h"
@@ -24,6 +25,7 @@
 #include "records/rules/stock.h"
 #include "records/tables/tbct.h"
 #include "records/tables/tbsc.h"
+#include "records/warehouse/dbmv.h"
 #include "resources/archives/lookups.h"
 #include "resources/database/messages.h"
 #include "resources/tables/tables.h"
@@ -39,6 +41,13 @@ constexpr std::uint32_t distributor_codes_feature = 0x10;
 constexpr std::uint16_t prefixed_codes_flag = 0x1000;
 /// A category code needs this many characters that are not blank.
 constexpr std::size_t shortest_category = 3;
+/// Which prices this workstation types with VAT included ("Scorporo dell'IVA da:").
+constexpr std::int16_t list_price_with_vat = 0x1;
+constexpr std::int16_t sale_price_with_vat = 0x2;
+
+bool types_with_vat(std::int16_t price) { return (program_prefs().vat_extraction.get() & price) != 0; }
+
+Percent shown_vat_rate(const FormView& view) { return get_vat_rate(shown<Text<4>>(view, "MGCI"_cc)); }
 
 ArticlePrices prices_of(const FormView& view) {
     ArticlePrices prices;
@@ -118,8 +127,10 @@ ErrorCode apply_category(ArticleWindowState& state, FormView& view) {
         show(view, "MGRI"_cc, category.markup);
         reprice(state, view, PriceStart::PurchasePrice);
     }
-    show(view, "MGCP"_cc, category.sales_account);
-    show(view, "MGCO"_cc, category.purchases_account);
+    if (keeps_counter_accounts()) {
+        show(view, "MGCP"_cc, category.sales_account);
+        show(view, "MGCO"_cc, category.purchases_account);
+    }
     if (is_new_article())
         propose_article_codes(state, view);
     return ok;
@@ -152,15 +163,69 @@ ErrorCode take_expression(ArticleWindowState& state, FormView& view, FourCharCod
     return ok;
 }
 
+/// A sale price typed with VAT is kept as the price with VAT, and the sale price is its net.
 ErrorCode take_sale_price(FormView& view) {
     const CompanyRules rules = company_rules();
-    show(view, "MGPR"_cc, round_sale_price(rules, shown<AmountPair>(view, "MGPR"_cc)));
-    ArticlePrices prices = prices_of(view);
-    if (is_amount_pair_nonzero(prices.sale_price)) {
-        show(view, "MGPV"_cc, price_with_vat(rules, prices.sale_price, prices.vat_rate));
-        show(view, "MGPN"_cc, price_less_discount(rules, prices.sale_price, prices.promotional_discount.view()));
+    const bool with_vat = types_with_vat(sale_price_with_vat);
+    const AmountPair typed = shown<AmountPair>(view, "MGPR"_cc);
+    const Percent rate = shown_vat_rate(view);
+    const AmountPair sale = round_sale_price(rules, with_vat ? price_without_vat(rules, typed, rate) : typed);
+    show(view, "MGPR"_cc, sale);
+    if (with_vat)
+        show(view, "MGPV"_cc, typed);
+    if (is_amount_pair_nonzero(sale)) {
+        if (!with_vat)
+            show(view, "MGPV"_cc, price_with_vat(rules, sale, rate));
+        show(view, "MGPN"_cc, price_less_discount(rules, sale, shown<DiscountText>(view, "MGSP"_cc).view()));
     }
     return ok;
+}
+
+/// A list price typed with VAT becomes its net before the prices follow from it.
+void take_list_price(ArticleWindowState& state, FormView& view) {
+    if (types_with_vat(list_price_with_vat))
+        show(view, "MGLI"_cc,
+             price_without_vat(company_rules(), shown<AmountPair>(view, "MGLI"_cc), shown_vat_rate(view)));
+    reprice(state, view, PriceStart::ListPrice);
+}
+
+/// Whether the article has stock movements dated on or after `since`, in either year.
+ErrorOr<bool> has_movements_since(const Text<16>& code, DayNumber since) {
+    using Key = StockMovementRowKey;
+    for (const FiscalYear year : {FiscalYear::Current, FiscalYear::Previous}) {
+        const Stored<FiscalYear> kind = year;
+        db::Scan<DBRMRow> rows(Key::by_article, db::KeyRange{Key::by_article(code, kind, since),
+                                                             Key::by_article(code, kind, last_day_number)});
+        const bool found = rows.next() != nullptr;
+        TRY(rows.status());
+        if (found)
+            return true;
+    }
+    return false;
+}
+
+/// Lots are kept from the company's reference dates on, for loads and for unloads as it chooses: a stored article
+/// that has moved since then cannot start keeping them.
+ErrorCode check_lots_switched_on(const ArticleWindowState& state, const FormView& view) {
+    if (is_new_article() || state.loaded_lots == YesNo::Yes ||
+        shown<Stored<YesNo>>(view, "MGLO"_cc).get() != YesNo::Yes)
+        return ok;
+    const SystemStatus& status = session().status;
+    const Text<16> code = shown<Text<16>>(view, "MGCD"_cc);
+    const LotMovementFlags managed = status.lot_managed_in.get();
+    for (const auto& [flag, since] : {std::pair{LotMovementFlags::Load, status.lot_loads_since},
+                                      std::pair{LotMovementFlags::Unload, status.lot_unloads_since}})
+        if (has(managed, flag) && TRY_VALUE(has_movements_since(code, since)))
+            return msg::lots_after_movements;
+    return ok;
+}
+
+/// The user's setting of the supplier's discount names it by a code of its own.
+constexpr std::array<SharedFieldSetting, 1> discount_setting = {{{"MGS1"_cc, {"MGSA"_cc, "MGSA"_cc}}}};
+
+void apply_discount_setting(const ArticleWindowState& state) {
+    if (state.archive && state.dialog)
+        apply_shared_field_settings(*state.archive, *state.dialog, discount_setting);
 }
 
 void show_net_price(FormView& view) {
@@ -222,6 +287,8 @@ void set_new_defaults(ArticleWindowState& state, FormView& view) {
 
 } // namespace
 
+bool keeps_counter_accounts() { return has(session().status.flags.get(), StatusFlags::IntegratedAccounting); }
+
 bool numbers_article_codes() { return has(session().status.auto_article_codes.get(), AutoArticleCodeFlags::Code); }
 bool numbers_barcodes() { return has(session().status.auto_article_codes.get(), AutoArticleCodeFlags::Barcode); }
 bool numbers_distributor_codes() { return (program_prefs().feature_flags.get() & distributor_codes_feature) != 0; }
@@ -264,7 +331,7 @@ void propose_article_codes(ArticleWindowState& state, FormView& view) {
             used_up = msg::barcodes_used_up;
     }
     if (numbers_distributor_codes()) {
-        if (const auto code = build_distributor_code(state.numbering.next_distributor))
+        if (const auto code = build_vuvozivi_code(state.numbering.next_distributor))
             show(view, "MGA2"_cc, *code);
         else if (used_up == ok)
             used_up = msg::distributor_codes_used_up;
@@ -273,6 +340,22 @@ void propose_article_codes(ArticleWindowState& state, FormView& view) {
         state.numbering.told_used_up = true;
         (void)show_message_by_code(used_up);
     }
+}
+
+ErrorCode propose_article_code(ArticleWindowState& state, FormView& view) {
+    if (numbers_article_codes() && article_code_layout() != ArticleCodeLayout::Plain) {
+        const Text<6> code = shown<Text<6>>(view, "MGPO"_cc);
+        state.numbering.prefix = Text<4>("0000");
+        if (!code.is_blank()) {
+            DBCFRecord producer{};
+            if (TRY_VALUE(db::find(producer, PartyKey::by_code, code)) == 0)
+                return msg::code_not_found;
+            if (!producer.reference.is_blank())
+                state.numbering.prefix = Text<4>(producer.reference.view().substr(0, 4));
+        }
+    }
+    propose_article_codes(state, view);
+    return ok;
 }
 
 void show_deposit_totals(ArticleWindowState& state, FormView& view, bool own_goods) {
@@ -362,6 +445,7 @@ ErrorCode standard_article_proc(ArticleWindowState& state, FieldCall& call) {
             propose_article_codes(state, view);
         }
         set_field_editable(view, "MGLO"_cc, shown_state != record_state::stored);
+        apply_discount_setting(state);
         refresh_standard_figures(state, view);
         return ok;
     }
@@ -400,7 +484,7 @@ ErrorCode standard_article_proc(ArticleWindowState& state, FieldCall& call) {
             return take_expression(state, view, "MGSA"_cc, PriceStart::ListPrice);
         case "MGA1"_cc: reprice(state, view, PriceStart::PurchasePrice); return ok;
         case "MGD1"_cc: active_supplier(state).price_date = shown<DayNumber>(view, "MGD1"_cc); return ok;
-        case "MGLI"_cc: reprice(state, view, PriceStart::ListPrice); return ok;
+        case "MGLI"_cc: take_list_price(state, view); return ok;
         case "MGRI"_cc: return take_expression(state, view, "MGRI"_cc, PriceStart::PurchasePrice);
         case "MGPR"_cc: return take_sale_price(view);
         case "MGSP"_cc: {
@@ -429,10 +513,8 @@ ErrorCode standard_article_proc(ArticleWindowState& state, FieldCall& call) {
         case "MGQO"_cc: show_availability(view); return ok;
         case "MGFI"_cc:
         case "MGRO"_cc: show_permanence_index(view); return ok;
-        case "MGPO"_cc:
-            if (is_new_article())
-                propose_article_codes(state, view);
-            return ok;
+        case "MGLO"_cc: return check_lots_switched_on(state, view);
+        case "MGPO"_cc: return is_new_article() ? propose_article_code(state, view) : ok;
         case "MGPX"_cc: state.list_price.changed = true; return ok;
         default: return ok;
     }

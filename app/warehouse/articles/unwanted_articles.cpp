@@ -18,7 +18,7 @@ constexpr FourCharCode unwanted_articles = "DBMI"_cc;
 
 ErrorCode check_unwanted_code(const FieldCall& call, const UnwantedArticleForm& form) {
     const Text<16> code = committed(call, form.mgcd);
-    if (get_record_state(unwanted_articles) != record_state::new_record || code.is_blank())
+    if (get_record_state(unwanted_articles) == record_state::stored || code.is_blank())
         return ok;
     return TRY_VALUE(db::exists(UnwantedArticleKey::by_code, code)) ? msg::code_exists : ok;
 }

@@ -133,14 +133,14 @@ ErrorCode give_barcode(const RuleContext& context, DBMGRecord& article) {
 }
 
 ErrorCode give_distributor_code(const RuleContext& context, DBMGRecord& article) {
-    const std::optional<std::int64_t> sent = number_of(article.distributor_code, 1, 11, build_distributor_code);
+    const std::optional<std::int64_t> sent = number_of(article.distributor_code, 1, 11, build_vuvozivi_code);
     if (!sent || *sent > INT32_MAX)
         return ok;
     SystemStatus status;
     TRY(read(status, context.company));
     std::int64_t number = std::int64_t{std::max(status.distributor_progressive.get(), 0)} + 1;
     const ErrorCode found =
-        first_free(ArticleKey::by_distributor_code, *sent, number, article.distributor_code, build_distributor_code);
+        first_free(ArticleKey::by_distributor_code, *sent, number, article.distributor_code, build_vuvozivi_code);
     if (found == ER_FULL || number > INT32_MAX)
         return msg::distributor_codes_used_up;
     TRY(found);

@@ -3,6 +3,7 @@
 #include "database/posting/rules.h"
 #include "records/warehouse/dbli.h"
 #include "records/warehouse/dbmg.h"
+#include "resources/warehouse/messages.h"
 
 #include <cstddef>
 
@@ -57,9 +58,16 @@ ErrorCode keep_list_prices(const RuleContext& context, const WholeList* old, con
     return ok;
 }
 
+/// Number 0 stands for no list, where an article's active list or another list's reference names one: a list of that
+/// number could never be chosen. Whoever writes it, the window, an import or moxal-db, is told so by the check too.
+ErrorCode check_list_number(const RuleContext&, const WholeList*, const WholeList& list) {
+    return list.record.number.get() == 0 ? msg::code_missing : ok;
+}
+
 } // namespace
 
 void add_price_list_rules(Rules& rules) {
+    rules.check(check_list_number);
     const Rules::Phase phase(rules, RulePhase::Warehouse);
     rules.post(keep_list_prices);
 }

@@ -41,6 +41,8 @@ TEST(AgreementImportLine, AQuantityOrPriceThatIsNoPlainNumberOrDoesNotFitIsAFaul
         {"two decimal points", "ALT1\t1,2,3\t1\t1", false, LineFault::Quantity},
         {"a minus alone", "ALT1\t-\t1\t1", false, LineFault::Quantity},
         {"a quantity wider than its 10 characters", "ALT1\t12345678901\t1\t1", false, LineFault::Quantity},
+        {"blanks past a quantity's 10 characters", "ALT1\t      1234,5   \t1\t1", false, LineFault::None, "1234,50"},
+        {"blanks past a price's 16 characters", "ALT1\t1\t         12345,678901\t1", false, LineFault::None, "1,00"},
         {"a purchase price of letters", "ALT1\t1\tdieci\t1", false, LineFault::PurchasePrice},
         {"a sale price wider than its 16 characters", "ALT1\t1\t1\t12345678901234567", false, LineFault::SalePrice},
         {"no article", "\t1\t1\t1", false, LineFault::Article},
@@ -214,6 +216,24 @@ TEST_F(AgreementImport, AFileOfAnotherKindAnAgreementNotStoredAndOneHeldElsewher
     EXPECT_EQ(shown(agreement), before);
     EXPECT_OK(other.run([&] { return QRMUnlock("DBAC"_cc, agreement); }));
     EXPECT_EQ(import_agreement_rows(good, agreement, {}, outcome), ErrorCode(agreement)) << "once it is free";
+}
+
+TEST_F(AgreementImport, TheAgreementIsHeldFromTheFirstLineReadUntilItsRowsAreWritten) {
+    const RecordId agreement = add_agreement("ACC1", 3);
+    OtherWorkstation other(company.database);
+    std::vector<ErrorCode> tries;
+    const ImportPacer try_to_take = [&](int, int, const Text<16>&) {
+        tries.push_back(other.run([&] { return QRMLock("DBAC"_cc, agreement); }));
+        return true;
+    };
+    AgreementImportOutcome outcome;
+    EXPECT_EQ(
+        import_agreement_rows(file_holding("held.txt", "ACQD\nALT1\t1\nALT2\t2"), agreement, try_to_take, outcome),
+        ErrorCode(agreement));
+    EXPECT_EQ(tries, (std::vector<ErrorCode>{ER_RECORD_LOCKED, ER_RECORD_LOCKED}));
+    EXPECT_EQ(shown(agreement), "ART1 1,00 ART2 2,00");
+    EXPECT_OK(other.run([&] { return QRMLock("DBAC"_cc, agreement); })) << "it is free once the import is done";
+    EXPECT_OK(other.run([&] { return QRMUnlock("DBAC"_cc, agreement); }));
 }
 
 TEST_F(AgreementImport, ACancelledImportWritesTheRowsReadUntilThen) {

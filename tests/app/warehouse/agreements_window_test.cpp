@@ -292,8 +292,11 @@ TEST_F(AgreementWindow, TheOutcomeOfAnImportCountsItsRowsAndNamesEachLineLeftOut
     });
     ASSERT_EQ(log.line_list().size(), 3u);
     EXPECT_EQ(log.counters[0], 248) << "the rows count as imported";
-    EXPECT_EQ(log.counters[1], 3) << "the lines count as rejected";
+    EXPECT_EQ(log.counters[1], 2) << "the lines of a bad number or an unknown agreement count as rejected";
+    EXPECT_EQ(log.counters[3], 1) << "the line of an unknown article counts as not modified";
     const ImportOutcomeLine& unknown = log.line_list()[0];
+    EXPECT_EQ(unknown.outcome.get(), static_cast<std::int16_t>(ImportOutcome::NotModified));
+    EXPECT_EQ(log.line_list()[1].outcome.get(), static_cast<std::int16_t>(ImportOutcome::Rejected));
     EXPECT_EQ(unknown.archive.get(), "DBRQ"_cc);
     EXPECT_EQ(unknown.key, Text<16>("NOPE"));
     EXPECT_EQ(unknown.text.trimmed(), "Riga 101: articolo");

@@ -1,6 +1,10 @@
 // The inventory data's window over a stored record: what a save takes from the rows, and the unit value of each year
 // that no form shows, which every collect of the window puts back.
+#include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/qrm.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "records/tables/tbct.h"
 #include "records/warehouse/dbin.h"
 #include "records/warehouse/dbmg.h"
 #include "tests/app/support/first_start.h"
@@ -40,6 +44,15 @@ protected:
         });
     }
 
+    void set_first_year(int year) {
+        driver.call([year] {
+            SystemStatus status;
+            ASSERT_OK(QRMUpdate_Local_Systatus(status));
+            status.first_inventory_year = static_cast<std::int16_t>(year);
+            ASSERT_OK(QRMWrite_Systatus(status));
+        });
+    }
+
     DBINRecord read_back() {
         DBINRecord read{};
         driver.call([&] { ASSERT_OK(db::read(read, id)); });
@@ -68,6 +81,59 @@ TEST_F(InventoryDataWindow, ASaveTakesTheTypedFiguresAndKeepsEachYearsHiddenValu
         EXPECT_TRUE(year.loaded == (i == 2 ? Quantity::from_units(7, 0) : stored.years[i].loaded)) << "year " << i;
     }
     EXPECT_EQ(read.description, stored.description);
+}
+
+/// The company's first year changed on another workstation while the record is shown: the next drawing of the rows
+/// shows the same slots under the new years.
+TEST_F(InventoryDataWindow, TheRowsShowTheirSlotsUnderTheYearsTheCompanyHasWhenTheyAreDrawn) {
+    set_first_year(2010);
+    DialogDriver window = open_table(DBINRecord::archive_code, RecordCommand::ShowRecord, id);
+    const FormDriver rows(driver, window, "FM02");
+    EXPECT_EQ(rows.text("INA1", 1), "2010");
+    EXPECT_EQ(rows.text("INA1", 10), "2019");
+    set_first_year(2015);
+    driver.call([&] { WMGetFormView(window.dialog(), "FM02"_cc)->redraw_all(); });
+    EXPECT_EQ(rows.text("INA1", 1), "2015");
+    EXPECT_EQ(rows.text("INA1", 10), "2024");
+    EXPECT_EQ(rows.text("INC1", 3), "2,00") << "the slot of the third row is the same";
+}
+
+/// An article takes its category into the record only while the table of categories has it.
+TEST_F(InventoryDataWindow, AnArticleWhoseCategoryTheTableLacksLeavesTheCategoryAsItWas) {
+    driver.call([] {
+        TBCTRecord category{};
+        category.code = "VIT";
+        category.description = "Viteria";
+        ASSERT_OK(db::append(category));
+        category.code = "DAD";
+        category.description = "Dadi";
+        ASSERT_OK(db::append(category));
+        for (const auto& [code, category_code] : {std::pair{"B001", "DAD"}, std::pair{"B002", "ZZZ"}}) {
+            DBMGRecord article{};
+            article.code = code;
+            article.description = std::string("Articolo ") + code;
+            article.category = category_code;
+            ASSERT_OK(db::append(article));
+        }
+    });
+    const struct {
+        std::string_view article;
+        std::string_view category;
+    } cases[] = {{"B001", "DAD"}, {"B002", "VIT"}};
+    for (const auto& c : cases) {
+        DialogDriver window = open_table(DBINRecord::archive_code, RecordCommand::New);
+        FormDriver form(driver, window);
+        form.enter("INCT", "VIT");
+        driver.key("Tab");
+        form.enter("INCD", c.article);
+        driver.key("Tab");
+        ASSERT_FALSE(driver.alert()) << driver.alert()->text;
+        EXPECT_EQ(form.text("INDE"), "Articolo " + std::string(c.article));
+        EXPECT_EQ(form.text("INCT"), c.category) << c.article;
+        window.press("Annulla");
+        driver.answer("Continua");
+        driver.key("Escape");
+    }
 }
 
 } // namespace

@@ -147,3 +147,11 @@ TEST(Decimal, ConvertsToAndFromIntegers) {
 }
 
 } // namespace
+
+TEST(Decimal, PlainTextIsWhatTheReaderReadsAsItMeans) {
+    for (const std::string_view text : {"12", "-12", "12,50", "12.5", ",5", "5,"})
+        EXPECT_TRUE(DNIsPlainText(text)) << text;
+    // The reader would take each of these for some number.
+    for (const std::string_view text : {"", "-", "abc", "1a", "1,2,3", "1.2,3", " 12", "--1", "+1"})
+        EXPECT_FALSE(DNIsPlainText(text)) << text;
+}

@@ -1,4 +1,4 @@
-#include "benchmarks/archives/filled_databases.h"
+#include "benchmarks/databases/filled_databases.h"
 
 #include "database/transaction.h"
 #include "tests/database/support/test_database.h"
