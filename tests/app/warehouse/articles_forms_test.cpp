@@ -41,9 +41,11 @@ ProgressiveBlock block_of(int seed) {
     return block;
 }
 
-template <std::size_t N>
-void fill_pattern(std::array<std::uint8_t, N>& bytes, std::uint8_t seed) {
-    for (std::size_t i = 0; i < N; ++i)
+/// Over the bytes of a field, whatever it holds.
+template <class Field>
+void fill_pattern(Field& field, std::uint8_t seed) {
+    const ByteSpan bytes = writable_bytes_of(field);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<std::uint8_t>(seed + i);
 }
 
