@@ -12,6 +12,17 @@ int current_company() {
     return session ? session->company : 0;
 }
 
+ErrorOr<Warehouse> reference_warehouse() {
+    Warehouse warehouse = Warehouse::Reference;
+    TRY(with_session([&](Session& session) -> ErrorCode {
+        warehouse = session.reference_warehouse;
+        if (warehouse == Warehouse::Reference)
+            warehouse = static_cast<Warehouse>(TRY_VALUE(session.find_first_warehouse()));
+        return ok;
+    }));
+    return warehouse;
+}
+
 ErrorOr<RecordId> found_id(ErrorCode read, RecordId id) {
     if (read == ER_NO_KEY)
         return RecordId(0);

@@ -17,6 +17,10 @@ int current_company();
 /// The bits of QRMSetCommonFlag.
 ErrorCode common_flags();
 
+/// The warehouse that Warehouse::Reference stands for: the connection's reference warehouse, or the company's first
+/// one while none is set; Reference itself when the company has none.
+ErrorOr<Warehouse> reference_warehouse();
+
 // Reads include the company part. They leave the caller's record as it was when none is found: read answers
 // ER_NO_KEY, the key reads an id of 0.
 

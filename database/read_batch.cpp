@@ -18,7 +18,7 @@ ErrorCode ReadBatch::wait() {
         std::vector<Sent> with_parts;
         for (const Lookup& lookup : lookups) {
             Index index;
-            TRY(session.open_index(lookup.archive, lookup.key_number, index));
+            TRY(session.open_index(lookup.archive, lookup.key_number, index, lookup.warehouse));
             const NameRange range = index.matching(lookup.key);
             TRY(session.storage.send_lookup(range, {.limit = 1}, lookup.with_record));
             if (lookup.with_record && index.store().archive().has_parts())

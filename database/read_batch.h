@@ -28,6 +28,12 @@ public:
         add(Record::archive_code, key.number, key(first, rest...), true);
     }
 
+    /// As find() will look it up in a warehouse other than the reference one, with that warehouse's part.
+    template <class Record, class... Segments, class Value, class... Values>
+    void find(Warehouse warehouse, RecordKey<Record, Segments...> key, const Value& first, const Values&... rest) {
+        add(Record::archive_code, key.number, key(first, rest...), true, warehouse);
+    }
+
     /// As find_id() and exists() will look it up.
     template <class Record, class... Segments, class Value, class... Values>
     void find_id(RecordKey<Record, Segments...> key, const Value& first, const Values&... rest) {
@@ -46,10 +52,12 @@ private:
         int key_number;
         ByteVector key;
         bool with_record;
+        Warehouse warehouse;
     };
 
-    void add(FourCharCode archive, int key_number, ByteView key, bool with_record) {
-        lookups_.push_back({archive, key_number, ByteVector(key.begin(), key.end()), with_record});
+    void add(FourCharCode archive, int key_number, ByteView key, bool with_record,
+             Warehouse warehouse = Warehouse::Reference) {
+        lookups_.push_back({archive, key_number, ByteVector(key.begin(), key.end()), with_record, warehouse});
     }
 
     std::vector<Lookup> lookups_;

@@ -99,7 +99,7 @@ ErrorCode QRMPutArchFromREFRecID(FourCharCode archive, RecordId id, ByteView rec
 ErrorCode QRMKillArchFromRecID(FourCharCode archive, RecordId id) {
     return write_to(archive, Warehouse::Reference, [&](Session& session, const Store& store) {
         ByteVector record;
-        TRY(delete_raw(store, id, record));
+        TRY(kill_raw(session, store, id, record));
         return note_raw_write(session, JournalEvent::RawDelete, store, id, record);
     });
 }

@@ -427,4 +427,19 @@ ErrorCode delete_whole(Session& session, FourCharCode archive, RecordId id) {
     });
 }
 
+ErrorCode kill_raw(Session& session, const Store& store, RecordId id, ByteVector& record) {
+    const ArchiveRules& rules = store.archive().rules;
+    const bool posts = rules.posts_raw_deletions && !rules.postings.empty();
+    RecordBytes whole;
+    if (posts)
+        TRY(read_stored(store, id, Rows::Include, whole));
+    TRY(delete_raw(store, id, record));
+    if (!posts)
+        return ok;
+    const Session::RuleScope scope(session, RuleKind::Writing);
+    for (const auto& post : rules.postings)
+        TRY(post({session.company}, &whole, nullptr));
+    return ok;
+}
+
 } // namespace db

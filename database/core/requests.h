@@ -40,4 +40,8 @@ ErrorCode store_whole(Session& session, const WriteRequest& request, RecordBytes
 ErrorCode check_deletion(Session& session, FourCharCode archive, RecordId id);
 ErrorCode delete_whole(Session& session, FourCharCode archive, RecordId id);
 
+/// A raw deletion, with the rows and notes: no rule is asked, and only an archive whose rules post raw deletions
+/// (`ArchiveRules::posts_raw_deletions`) has its postings run as for a deletion. `record` gets the record as it was.
+ErrorCode kill_raw(Session& session, const Store& store, RecordId id, ByteVector& record);
+
 } // namespace db

@@ -94,6 +94,8 @@ public:
     /// The id of the current company's SYST or TBXF, or of CMMN.
     RecordId block_id(const Store& block) const { return block.schema().numbering == Numbering::Single ? 1 : company; }
     ErrorCode count_companies();
+    /// The code of the company's first warehouse as a number; 0 if the company has none.
+    ErrorCode find_first_warehouse();
 
     /// Takes a scan to its next record.
     ErrorCode step(Cursor& cursor);
@@ -166,7 +168,6 @@ private:
     };
 
     ErrorCode read_separation_flags();
-    ErrorCode find_first_warehouse();
     void drop_level();
 
     std::map<std::type_index, std::shared_ptr<void>> rule_caches_;

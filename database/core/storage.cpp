@@ -159,9 +159,14 @@ ErrorCode Storage::prepare_engine_write() {
 }
 
 ErrorCode Storage::write_cells() {
+    // In the order of their keys, as the facts are, so that a server locks the rows of any two writers in one order.
+    std::vector<std::pair<Ref, const ByteVector*>> dirty;
     for (const auto& [ref, cell] : records_)
         if (cell.state == Cell::State::Dirty)
-            TRY(watch(engine_->update_record(ref, cell.value)));
+            dirty.emplace_back(ref, &cell.value);
+    std::ranges::sort(dirty, {}, &std::pair<Ref, const ByteVector*>::first);
+    for (const auto& [ref, value] : dirty)
+        TRY(watch(engine_->update_record(ref, *value)));
     for (const auto& [name, cell] : facts_)
         if (cell.state == Cell::State::Dirty)
             TRY(watch(cell.value.empty() ? engine_->erase_fact(name) : engine_->put_fact(name, cell.value)));

@@ -114,6 +114,9 @@ struct ArchiveRules {
     std::vector<Bringer> bringers; ///< requests that a check, an insert or an update sends with the record
     PhasedRules<Observer> deletion_checks;
     std::map<int, Conversion> conversions; ///< by record kind
+    /// A raw deletion (QRMKillArchFromRecID) runs the postings too, for an archive whose records move others that
+    /// must not be left behind.
+    bool posts_raw_deletions = false;
 };
 
 /// An archive may have several rules of each sort. They run by their phase, and any error undoes the whole request.

@@ -1,11 +1,19 @@
 #include "tests/database/warehouse_simulation.h"
 
+#include "database/posting/company.h"
 #include "database/posting/warehouse/articles.h"
 #include "database/qrm.h"
 #include "records/core/syst.h"
 #include "records/warehouse/dbli.h"
+#include "framework/runtime/dates.h"
+#include "records/core/tbma.h"
+#include "records/rules/causals.h"
+#include "records/rules/stock.h"
 #include "records/warehouse/dbmg.h"
+#include "records/warehouse/dbmv.h"
+#include "resources/archives/rules.h"
 #include "resources/database/messages.h"
+#include "resources/warehouse/movements.h"
 #include "resources/warehouse/stock_rules.h"
 
 #include <map>
@@ -21,7 +29,15 @@ struct WarehouseModel {
     std::map<int, std::set<RecordId>> lists;           ///< the articles that each list has a row for
     int last_number = 0;                               ///< the last automatic article number given
     int next_typed = 0;                                ///< for codes typed by hand, in a shape of their own
+    std::map<RecordId, std::vector<std::string>> movements; ///< the articles of each stock movement's rows
+    int next_movement = 0;                                  ///< marks each movement's delivery note
 };
+
+/// Whether a stock movement names the article, which then stays.
+bool is_moved(const WarehouseModel& model, const std::string& code) {
+    return std::ranges::any_of(model.movements,
+                               [&](const auto& movement) { return std::ranges::count(movement.second, code) > 0; });
+}
 
 std::optional<std::string> unexpected(const std::string& what, ErrorCode answer) {
     const std::string reason = last_error_text();
@@ -212,13 +228,17 @@ private:
     Step removal(Random& random) {
         const std::string code = random_code(random);
         const RecordId id = model_->articles.at(code);
-        const bool is_kept = is_part(*model_, code);
+        const bool is_kept = is_part(*model_, code) || is_moved(*model_, code);
         return {
             "deletion of " + code,
             [id] { return db::remove<DBMGRecord>(id); },
             [this, code, id, is_kept](ErrorCode answer) -> std::optional<std::string> {
+                // Whichever of its reasons to stay comes first.
                 if (is_kept)
-                    return answer == msg::article_in_kit ? std::nullopt : unexpected("a kit's part deleted", answer);
+                    return answer == msg::article_in_kit || answer == msg::article_in_movement ||
+                                   answer == msg::article_has_stock
+                               ? std::nullopt
+                               : unexpected("a kit's part or a moved article deleted", answer);
                 if (answer != ok)
                     return unexpected("the deletion of an article", answer);
                 model_->articles.erase(code);
@@ -341,6 +361,227 @@ private:
     std::shared_ptr<WarehouseModel> model_;
 };
 
+/// The causals that the walk moves goods with: a purchase, a sale, an opening load of third parties' goods and a
+/// transfer between the two warehouses.
+constexpr std::array<std::pair<std::string_view, int>, 4> walked_causals{
+    {{"SIMA", 2}, {"SIMV", 6}, {"SIMT", 13}, {"SIMW", 12}}};
+
+MovementType type_of_kind(int kind) {
+    switch (classify_movement_kind(kind)) {
+        case MovementClass::Load: return MovementType::Load;
+        case MovementClass::Unload: return MovementType::Unload;
+        case MovementClass::DepositTransfer: return MovementType::DepositTransfer;
+        case MovementClass::WarehouseTransfer: return MovementType::WarehouseTransfer;
+        case MovementClass::None: break;
+    }
+    return MovementType::None;
+}
+
+/// Stock movements of the articles in both warehouses and both years, changed and deleted; one in eight has a causal of
+/// another type, which is refused. The model keeps which movements there are and what they name; every block of the
+/// articles must be what a rebuild from the stored rows gives.
+class MovementsSubject : public Subject {
+public:
+    explicit MovementsSubject(std::shared_ptr<WarehouseModel> model) : model_(std::move(model)) {}
+
+    std::string name() const override { return "stock movements"; }
+
+    void prepare() override {
+        if (must(db::find_id(WarehouseKey::by_code, Text<2>("02"))) == 0) {
+            TBMARecord warehouse{};
+            warehouse.code = "02";
+            warehouse.description = "Deposito";
+            must(db::append(warehouse));
+        }
+        for (const auto& [code, kind] : walked_causals) {
+            TBCMRecord causal{};
+            causal.code = Text<4>(code);
+            causal.description = "Causale";
+            causal.goods = kind > 12 ? CausalGoods::ThirdParty : CausalGoods::Own;
+            causal.type = static_cast<StockCausalType>(kind > 12 ? kind - 12 : kind);
+            must(db::append(causal));
+        }
+    }
+
+    Step next(Random& random) override {
+        const int pick = random.below(10);
+        if (pick < 5 || model_->movements.empty())
+            return insert(random);
+        if (pick < 8)
+            return change(random);
+        return removal(random);
+    }
+
+    void compare(std::vector<std::string>& differences) const override {
+        if (must(db::count(DBMVRecord::archive_code)) != std::ssize(model_->movements))
+            differences.push_back("there are " + std::to_string(must(db::count(DBMVRecord::archive_code))) +
+                                  " stock movements, not " + std::to_string(model_->movements.size()));
+        for (const auto& [id, articles] : model_->movements) {
+            std::vector<DBRMRow> rows;
+            must(db::read_rows(rows, id));
+            if (rows.size() != articles.size())
+                differences.push_back("the stock movement " + std::to_string(id) + " has other rows");
+        }
+        CompanyRules rules;
+        must(db::load_company_rules(rules));
+        for (const auto& [code, id] : model_->articles)
+            for (const std::string_view warehouse : {"01", "02"})
+                for (int year = 0; year < 2; ++year)
+                    compare_block(rules, code, warehouse, year, differences);
+    }
+
+private:
+    static void compare_block(const CompanyRules& rules, const std::string& code, std::string_view warehouse, int year,
+                              std::vector<std::string>& differences) {
+        DBMGRecord article;
+        if (must(db::find(article, warehouse_from_code(warehouse), ArticleKey::by_code, Text<16>(code))) == 0)
+            return;
+        ProgressiveBlock rebuilt{};
+        if (article.type.get() == ArticleType::Standard) {
+            db::Scan<DBRMRow> rows(StockMovementRowKey::by_article, Text<16>(code),
+                                   Stored<FiscalYear>(year == 0 ? FiscalYear::Current : FiscalYear::Previous));
+            for (const DBRMRow& row : rows) {
+                DBMVRecord head;
+                must(db::read(head, row.head.master));
+                TBCMRecord causal;
+                if (must(db::find(causal, StockCausalKey::by_code, head.causal)) != 0 &&
+                    concerns_warehouse(head, Text<2>(warehouse)))
+                    post_movement_row(rules, head, row, rebuilt, Text<2>(warehouse), get_movement_deposits(head),
+                                      get_tbcm_kind(causal), PostingSign::Add);
+            }
+            must(rows.status());
+        }
+        const ProgressiveBlock& stored = article.stock[year].latest;
+        const bool agrees = compute_stock_quantity(rules, stored) == compute_stock_quantity(rules, rebuilt) &&
+                            stored.purchases.value.second == rebuilt.purchases.value.second &&
+                            stored.sales.value.second == rebuilt.sales.value.second &&
+                            stored.own_goods == rebuilt.own_goods &&
+                            stored.third_party_goods == rebuilt.third_party_goods &&
+                            stored.transferred_in == rebuilt.transferred_in &&
+                            stored.last_cost.second == rebuilt.last_cost.second &&
+                            stored.previous_cost.second == rebuilt.previous_cost.second &&
+                            stored.last_purchase_date == rebuilt.last_purchase_date &&
+                            stored.previous_purchase_date == rebuilt.previous_purchase_date &&
+                            stored.last_unload_date == rebuilt.last_unload_date &&
+                            std::ranges::equal(stored.in_deposit, rebuilt.in_deposit,
+                                               [](const Quantity& a, const Quantity& b) { return a == b; });
+        if (!agrees)
+            differences.push_back("the stock of " + code + " in " + std::string(warehouse) + ", year " +
+                                  std::to_string(year) + ", is not what its movements give");
+    }
+
+    std::string random_article(Random& random) const {
+        auto chosen = model_->articles.begin();
+        std::advance(chosen, random.below(static_cast<int>(model_->articles.size())));
+        return chosen->first;
+    }
+
+    /// A movement of one to three rows, marked so that it is found again after a killed writer.
+    std::shared_ptr<db::Request<DBMVRecord>> random_movement(Random& random, bool& is_refused,
+                                                            std::vector<std::string>& articles) {
+        auto sent = std::make_shared<db::Request<DBMVRecord>>();
+        const auto& [causal, kind] = walked_causals[static_cast<std::size_t>(random.below(4))];
+        sent->record.causal = Text<4>(causal);
+        is_refused = random.one_in(8);
+        sent->record.type = is_refused ? (kind == 6 ? MovementType::Load : MovementType::Unload) : type_of_kind(kind);
+        const bool is_previous = random.one_in(3);
+        sent->record.date = *day_from_calendar({is_previous ? 2024 : 2025, 1 + random.below(12), 1 + random.below(28)});
+        if (is_previous)
+            sent->record.flags = MovementFlags::PreviousYear;
+        sent->record.exit_warehouse = random.one_in(2) ? "01" : "02";
+        sent->record.entry_warehouse = random.one_in(2) ? "01" : "02";
+        sent->record.delivery_note = Text<10>("S" + std::to_string(++model_->next_movement));
+        // With no articles yet, a movement of no rows.
+        for (int i = 0, count = 1 + random.below(3); i < count && !model_->articles.empty(); ++i) {
+            DBRMRow row{};
+            articles.push_back(random_article(random));
+            row.article = Text<16>(articles.back());
+            row.quantity = row.fiscal_quantity = Quantity::from_units(1 + random.below(50), 0);
+            row.fiscal_unit_value.second = Amount::from_units(random.one_in(4) ? 0 : 100 + random.below(900), 2);
+            sent->rows.push_back(row);
+        }
+        return sent;
+    }
+
+    static RecordId stored_movement(const Text<10>& mark) {
+        return must(db::find_id(StockMovementKey::by_delivery_note, mark));
+    }
+
+    Step insert(Random& random) {
+        bool is_refused = false;
+        std::vector<std::string> articles;
+        const auto sent = random_movement(random, is_refused, articles);
+        const Text<10> mark = sent->record.delivery_note;
+        return {
+            std::string("stock movement ") + std::string(mark.trimmed()) + (is_refused ? " of the wrong type" : ""),
+            [sent] { return sent->insert(); },
+            [this, is_refused, articles, mark](ErrorCode answer) -> std::optional<std::string> {
+                if (is_refused)
+                    return answer == msg::causal_does_not_fit_document ? std::nullopt
+                                                                      : unexpected("a movement of the wrong type", answer);
+                if (answer.failed())
+                    return unexpected("a new stock movement", answer);
+                model_->movements[stored_movement(mark)] = articles;
+                return std::nullopt;
+            },
+            [mark]() -> std::optional<ErrorCode> {
+                return stored_movement(mark) != 0 ? std::optional<ErrorCode>(ok) : std::nullopt;
+            },
+        };
+    }
+
+    Step change(Random& random) {
+        auto chosen = model_->movements.begin();
+        std::advance(chosen, random.below(static_cast<int>(model_->movements.size())));
+        const RecordId id = chosen->first;
+        bool is_refused = false;
+        std::vector<std::string> articles;
+        const auto sent = random_movement(random, is_refused, articles);
+        const Text<10> mark = sent->record.delivery_note;
+        return {
+            "change of stock movement " + std::to_string(id) + (is_refused ? " to the wrong type" : ""),
+            [sent, id] { return sent->update(id); },
+            [this, id, is_refused, articles](ErrorCode answer) -> std::optional<std::string> {
+                if (is_refused)
+                    return answer == msg::causal_does_not_fit_document ? std::nullopt
+                                                                      : unexpected("a change to the wrong type", answer);
+                if (answer.failed())
+                    return unexpected("a change of a stock movement", answer);
+                model_->movements[id] = articles;
+                return std::nullopt;
+            },
+            // The change gives the movement a mark of its own.
+            [id, mark]() -> std::optional<ErrorCode> {
+                DBMVRecord head;
+                must(db::read(head, id));
+                return head.delivery_note == mark ? std::optional<ErrorCode>(ok) : std::nullopt;
+            },
+        };
+    }
+
+    Step removal(Random& random) {
+        auto chosen = model_->movements.begin();
+        std::advance(chosen, random.below(static_cast<int>(model_->movements.size())));
+        const RecordId id = chosen->first;
+        return {
+            "deletion of stock movement " + std::to_string(id),
+            [id] { return db::remove<DBMVRecord>(id); },
+            [this, id](ErrorCode answer) -> std::optional<std::string> {
+                if (answer != ok)
+                    return unexpected("the deletion of a stock movement", answer);
+                model_->movements.erase(id);
+                return std::nullopt;
+            },
+            [id]() -> std::optional<ErrorCode> {
+                DBMVRecord head;
+                return db::read(head, id) == ER_NO_KEY ? std::optional<ErrorCode>(ok) : std::nullopt;
+            },
+        };
+    }
+
+    std::shared_ptr<WarehouseModel> model_;
+};
+
 } // namespace
 
 std::vector<std::unique_ptr<Subject>> warehouse_subjects() {
@@ -348,6 +589,7 @@ std::vector<std::unique_ptr<Subject>> warehouse_subjects() {
     std::vector<std::unique_ptr<Subject>> subjects;
     subjects.push_back(std::make_unique<ArticlesSubject>(model));
     subjects.push_back(std::make_unique<PriceListsSubject>(model));
+    subjects.push_back(std::make_unique<MovementsSubject>(model));
     return subjects;
 }
 

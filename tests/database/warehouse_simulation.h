@@ -1,5 +1,6 @@
-// The warehouse's archives in the simulator: articles with their automatic codes and kits, and the price lists with
-// the price rows that a list makes for every article, around one plain model.
+// The warehouse's archives in the simulator: articles with their automatic codes and kits, the price lists with the
+// price rows that a list makes for every article, and the stock movements with the blocks they post, around one plain
+// model.
 #pragma once
 
 #include "tests/database/simulator.h"

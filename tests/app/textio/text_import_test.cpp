@@ -15,6 +15,7 @@
 #include "records/core/syst.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpa.h"
+#include "records/tables/tbcm.h"
 #include "records/warehouse/dbmv.h"
 #include "records/warehouse/lots.h"
 #include "resources/textio/textio.h"
@@ -730,10 +731,19 @@ protected:
         driver.advance(std::chrono::milliseconds(100));
     }
 
-    /// Two movements, the first followed by a lot line.
+    /// Two purchases, the first followed by a lot line.
     std::string movements_with_a_lot_line() {
+        driver.call([] {
+            TBCMRecord purchase{};
+            purchase.code = "CF";
+            purchase.goods = CausalGoods::Own;
+            purchase.type = StockCausalType::Purchase;
+            ASSERT_OK(db::append(purchase));
+        });
         DBMVRecord first{};
         first.date = DTDayFromYMD(2026, 3, 2);
+        first.causal = "CF";
+        first.type = MovementType::Load;
         first.delivery_note = Text<10>("DDT 1");
         DBMVRecord second = first;
         second.delivery_note = Text<10>("DDT 2");

@@ -10,6 +10,7 @@
 #include "records/core/syst.h"
 #include "records/rules/company_rules.h"
 #include "records/tables/tbai.h"
+#include "records/tables/tbcm.h"
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
 #include "resources/warehouse/messages.h"
@@ -41,9 +42,11 @@ ProgressiveBlock block_of(int seed) {
     return block;
 }
 
-template <std::size_t N>
-void fill_pattern(std::array<std::uint8_t, N>& bytes, std::uint8_t seed) {
-    for (std::size_t i = 0; i < N; ++i)
+/// Over the bytes of a field, whatever it holds.
+template <class Field>
+void fill_pattern(Field& field, std::uint8_t seed) {
+    auto* const bytes = reinterpret_cast<std::uint8_t*>(&field);
+    for (std::size_t i = 0; i < sizeof field; ++i)
         bytes[i] = static_cast<std::uint8_t>(seed + i);
 }
 
@@ -267,8 +270,21 @@ TEST_F(ArticleWindow, LotsAreRefusedForAStoredArticleThatMovedSinceTheCompanysLo
         const RecordId id = store_article(code.c_str());
         driver.call([&] {
             if (c.moved) {
+                // A purchase: the database refuses a movement whose causal is not of its type, and dates the rows'
+                // year by the head's flag.
+                if (db::find_id(StockCausalKey::by_code, Text<4>("CF")).value() == 0) {
+                    TBCMRecord purchase{};
+                    purchase.code = "CF";
+                    purchase.goods = CausalGoods::Own;
+                    purchase.type = StockCausalType::Purchase;
+                    ASSERT_OK(db::append(purchase));
+                }
                 db::Request<DBMVRecord> movement;
                 movement.record.date = c.moved->second;
+                movement.record.causal = "CF";
+                movement.record.type = MovementType::Load;
+                if (c.moved->first == FiscalYear::Previous)
+                    movement.record.flags = MovementFlags::PreviousYear;
                 DBRMRow row{};
                 row.article = Text<16>(code);
                 row.date = c.moved->second;
