@@ -132,8 +132,8 @@ double store_directly() {
 const Comparison movement_store("warehouse.movement_store", 4.0,
                                 measured_once("warehouse.movement_store", "a movement of 100 rows through its rules",
                                               store_in_program),
-                                measured_once("warehouse.movement_store",
-                                              "the same rows and article writes directly", store_directly));
+                                measured_once("warehouse.movement_store", "the same rows and article writes directly",
+                                              store_directly));
 
 // Changing a movement of an article with many rows
 
@@ -152,8 +152,8 @@ db::Location long_history(ArticleDatabases& databases, int rows) {
     for (int i = 0; i < heads; ++i) {
         const bool is_purchase = i % 2 == 0;
         const DayNumber day = day_of_year(i * 360 / heads);
-        DBMVRecord head = is_purchase ? movement_head("CF", MovementType::Load, day)
-                                      : movement_head("SC", MovementType::Unload, day);
+        DBMVRecord head =
+            is_purchase ? movement_head("CF", MovementType::Load, day) : movement_head("SC", MovementType::Unload, day);
         head.head.number = i + 1;
         const RecordId id = must(db::append(head));
         for (int number = 1; number <= rows_per_head; ++number) {
@@ -192,11 +192,11 @@ double change_in(ArticleDatabases& databases, int rows) {
     return fastest;
 }
 
-const Comparison movement_change_growth(
-    "warehouse.movement_change_growth", 2.0,
-    measured_once("warehouse.movement_change_growth", "a change of an article with 100,000 rows",
-                  [] { return change_in(hundred_thousand, 100'000); }),
-    measured_once("warehouse.movement_change_growth", "a change of an article with 10,000 rows",
-                  [] { return change_in(ten_thousand, 10'000); }));
+const Comparison
+    movement_change_growth("warehouse.movement_change_growth", 2.0,
+                           measured_once("warehouse.movement_change_growth", "a change of an article with 100,000 rows",
+                                         [] { return change_in(hundred_thousand, 100'000); }),
+                           measured_once("warehouse.movement_change_growth", "a change of an article with 10,000 rows",
+                                         [] { return change_in(ten_thousand, 10'000); }));
 
 } // namespace

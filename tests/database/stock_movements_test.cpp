@@ -1,8 +1,8 @@
 // The stock movements, as the database checks, completes and posts them whoever sends the request.
 #include "database/posting/company.h"
-#include "framework/runtime/dates.h"
 #include "database/qrm.h"
 #include "database/request_block.h"
+#include "framework/runtime/dates.h"
 #include "records/core/syst.h"
 #include "records/ledger/dbcf.h"
 #include "records/rules/causals.h"
@@ -26,8 +26,8 @@ std::string books() {
     std::string text = "TBMA code=02 description=\"Deposito\"\n";
     for (int type = 1; type <= 12; ++type)
         for (const auto& [prefix, goods] : {std::pair{"O", 1}, {"T", 2}})
-            text += "TBCM code=" + std::string(prefix) + std::to_string(type) + " description=Causale goods=" +
-                    std::to_string(goods) + " type=" + std::to_string(type) + "\n";
+            text += "TBCM code=" + std::string(prefix) + std::to_string(type) +
+                    " description=Causale goods=" + std::to_string(goods) + " type=" + std::to_string(type) + "\n";
     text += R"(DBMG code=VITE description="Vite 4x20" type=1
 DBMG code=DADO description="Dado M4" type=1
 DBMG code=BULLONE description="Bullone M8" type=1
@@ -60,7 +60,7 @@ DBRMRow row(std::string_view article, int count, std::string_view value) {
 
 MovementType type_of(std::string_view causal) {
     const int type = std::stoi(std::string(causal.substr(1)));
-    return type <= 4 ? MovementType::Load
+    return type <= 4    ? MovementType::Load
            : type <= 10 ? MovementType::Unload
            : type == 11 ? MovementType::DepositTransfer
                         : MovementType::WarehouseTransfer;
@@ -116,9 +116,10 @@ std::vector<std::string> differences(const ProgressiveBlock& a, const Progressiv
     compare("transferred out", a.transferred_out, b.transferred_out);
     compare("previous cost", a.previous_cost.second, b.previous_cost.second);
     compare("last cost", a.last_cost.second, b.last_cost.second);
-    for (const auto& [name, x, y] : {std::tuple{"previous purchase", a.previous_purchase_date, b.previous_purchase_date},
-                                     {"last purchase", a.last_purchase_date, b.last_purchase_date},
-                                     {"last unload", a.last_unload_date, b.last_unload_date}})
+    for (const auto& [name, x, y] :
+         {std::tuple{"previous purchase", a.previous_purchase_date, b.previous_purchase_date},
+          {"last purchase", a.last_purchase_date, b.last_purchase_date},
+          {"last unload", a.last_unload_date, b.last_unload_date}})
         if (x != y)
             found.push_back(std::string(name) + ": " + std::to_string(x.value()) + " / " + std::to_string(y.value()));
     for (int slot = 0; slot < static_cast<int>(a.in_deposit.size()); ++slot)
@@ -301,16 +302,22 @@ TEST_F(StockMovements, ARefusedRequestChangesNothing) {
          false, msg::causal_does_not_fit_document},
         {"a causal nobody has", with(movement("O2", march(12), {}), [](auto& r) { r.record.causal = "ZZ"; }), false,
          msg::causal_does_not_fit_document},
-        {"a warehouse nobody has", with(movement("O2", march(12), {}), [](auto& r) { r.record.entry_warehouse = "09"; }),
+        {"a warehouse nobody has",
+         with(movement("O2", march(12), {}), [](auto& r) { r.record.entry_warehouse = "09"; }), false,
+         msg::warehouse_missing},
+        {"the other end of a transfer",
+         with(movement("O12", march(12), {}),
+              [](auto& r) {
+                  r.record.exit_warehouse = "01";
+                  r.record.entry_warehouse = "09";
+              }),
          false, msg::warehouse_missing},
-        {"the other end of a transfer", with(movement("O12", march(12), {}), [](auto& r) {
-             r.record.exit_warehouse = "01";
-             r.record.entry_warehouse = "09";
-         }), false, msg::warehouse_missing},
-        {"a title between the groups", with(movement("O2", march(12), {}), [](auto& r) { r.record.entry_deposit = "40"; }),
-         false, msg::discount_code_missing},
-        {"a title that is no number", with(movement("O6", march(12), {}), [](auto& r) { r.record.exit_deposit = "A1"; }),
-         false, msg::discount_code_missing},
+        {"a title between the groups",
+         with(movement("O2", march(12), {}), [](auto& r) { r.record.entry_deposit = "40"; }), false,
+         msg::discount_code_missing},
+        {"a title that is no number",
+         with(movement("O6", march(12), {}), [](auto& r) { r.record.exit_deposit = "A1"; }), false,
+         msg::discount_code_missing},
         {"a value too large", movement("O2", march(12), {huge}), false, msg::stock_total_overflow},
     };
     for (const auto& [name, request, is_update, expected] : cases) {
@@ -445,7 +452,9 @@ void expect_blocks_equal_a_rebuild_after_a_random_run(const CompanyRules& rules,
     EXPECT_TRUE(compute_stock_quantity(rules, block_of("KIT1")).is_zero()) << "a kit keeps no stock";
 }
 
-TEST_F(StockMovements, EveryBlockEqualsARebuildAfterARandomRun) { expect_blocks_equal_a_rebuild_after_a_random_run(rules, 300); }
+TEST_F(StockMovements, EveryBlockEqualsARebuildAfterARandomRun) {
+    expect_blocks_equal_a_rebuild_after_a_random_run(rules, 300);
+}
 
 TEST(StockMovementsOnAServer, EveryBlockEqualsARebuildAfterARandomRun) {
     TestDatabase database(books(), EngineKind::Postgres);

@@ -3,12 +3,12 @@
 #include "database/posting/company.h"
 #include "database/posting/warehouse/articles.h"
 #include "database/qrm.h"
-#include "records/core/syst.h"
-#include "records/warehouse/dbli.h"
 #include "framework/runtime/dates.h"
+#include "records/core/syst.h"
 #include "records/core/tbma.h"
 #include "records/rules/causals.h"
 #include "records/rules/stock.h"
+#include "records/warehouse/dbli.h"
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
 #include "resources/archives/rules.h"
@@ -24,11 +24,11 @@ namespace {
 
 /// What the books must hold, as plain as it can be kept.
 struct WarehouseModel {
-    std::map<std::string, RecordId> articles;          ///< by code
-    std::map<std::string, std::set<std::string>> kits; ///< the parts of each kit
-    std::map<int, std::set<RecordId>> lists;           ///< the articles that each list has a row for
-    int last_number = 0;                               ///< the last automatic article number given
-    int next_typed = 0;                                ///< for codes typed by hand, in a shape of their own
+    std::map<std::string, RecordId> articles;               ///< by code
+    std::map<std::string, std::set<std::string>> kits;      ///< the parts of each kit
+    std::map<int, std::set<RecordId>> lists;                ///< the articles that each list has a row for
+    int last_number = 0;                                    ///< the last automatic article number given
+    int next_typed = 0;                                     ///< for codes typed by hand, in a shape of their own
     std::map<RecordId, std::vector<std::string>> movements; ///< the articles of each stock movement's rows
     int next_movement = 0;                                  ///< marks each movement's delivery note
 };
@@ -452,19 +452,18 @@ private:
             must(rows.status());
         }
         const ProgressiveBlock& stored = article.stock[year].latest;
-        const bool agrees = compute_stock_quantity(rules, stored) == compute_stock_quantity(rules, rebuilt) &&
-                            stored.purchases.value.second == rebuilt.purchases.value.second &&
-                            stored.sales.value.second == rebuilt.sales.value.second &&
-                            stored.own_goods == rebuilt.own_goods &&
-                            stored.third_party_goods == rebuilt.third_party_goods &&
-                            stored.transferred_in == rebuilt.transferred_in &&
-                            stored.last_cost.second == rebuilt.last_cost.second &&
-                            stored.previous_cost.second == rebuilt.previous_cost.second &&
-                            stored.last_purchase_date == rebuilt.last_purchase_date &&
-                            stored.previous_purchase_date == rebuilt.previous_purchase_date &&
-                            stored.last_unload_date == rebuilt.last_unload_date &&
-                            std::ranges::equal(stored.in_deposit, rebuilt.in_deposit,
-                                               [](const Quantity& a, const Quantity& b) { return a == b; });
+        const bool agrees =
+            compute_stock_quantity(rules, stored) == compute_stock_quantity(rules, rebuilt) &&
+            stored.purchases.value.second == rebuilt.purchases.value.second &&
+            stored.sales.value.second == rebuilt.sales.value.second && stored.own_goods == rebuilt.own_goods &&
+            stored.third_party_goods == rebuilt.third_party_goods && stored.transferred_in == rebuilt.transferred_in &&
+            stored.last_cost.second == rebuilt.last_cost.second &&
+            stored.previous_cost.second == rebuilt.previous_cost.second &&
+            stored.last_purchase_date == rebuilt.last_purchase_date &&
+            stored.previous_purchase_date == rebuilt.previous_purchase_date &&
+            stored.last_unload_date == rebuilt.last_unload_date &&
+            std::ranges::equal(stored.in_deposit, rebuilt.in_deposit,
+                               [](const Quantity& a, const Quantity& b) { return a == b; });
         if (!agrees)
             differences.push_back("the stock of " + code + " in " + std::string(warehouse) + ", year " +
                                   std::to_string(year) + ", is not what its movements give");
@@ -478,7 +477,7 @@ private:
 
     /// A movement of one to three rows, marked so that it is found again after a killed writer.
     std::shared_ptr<db::Request<DBMVRecord>> random_movement(Random& random, bool& is_refused,
-                                                            std::vector<std::string>& articles) {
+                                                             std::vector<std::string>& articles) {
         auto sent = std::make_shared<db::Request<DBMVRecord>>();
         const auto& [causal, kind] = walked_causals[static_cast<std::size_t>(random.below(4))];
         sent->record.causal = Text<4>(causal);
@@ -517,8 +516,9 @@ private:
             [sent] { return sent->insert(); },
             [this, is_refused, articles, mark](ErrorCode answer) -> std::optional<std::string> {
                 if (is_refused)
-                    return answer == msg::causal_does_not_fit_document ? std::nullopt
-                                                                      : unexpected("a movement of the wrong type", answer);
+                    return answer == msg::causal_does_not_fit_document
+                               ? std::nullopt
+                               : unexpected("a movement of the wrong type", answer);
                 if (answer.failed())
                     return unexpected("a new stock movement", answer);
                 model_->movements[stored_movement(mark)] = articles;
@@ -543,8 +543,9 @@ private:
             [sent, id] { return sent->update(id); },
             [this, id, is_refused, articles](ErrorCode answer) -> std::optional<std::string> {
                 if (is_refused)
-                    return answer == msg::causal_does_not_fit_document ? std::nullopt
-                                                                      : unexpected("a change to the wrong type", answer);
+                    return answer == msg::causal_does_not_fit_document
+                               ? std::nullopt
+                               : unexpected("a change to the wrong type", answer);
                 if (answer.failed())
                     return unexpected("a change of a stock movement", answer);
                 model_->movements[id] = articles;

@@ -1,5 +1,7 @@
 // The stock movements: what a movement must be to be stored, what the database completes in it, and the stock that
 // each store or deletion moves in the articles' progressive blocks, in the request's own transaction.
+#include "resources/warehouse/movements.h"
+
 #include "database/database.h"
 #include "database/posting/company.h"
 #include "database/posting/rules.h"
@@ -13,7 +15,6 @@
 #include "records/warehouse/dbmv.h"
 #include "records/warehouse/lots.h"
 #include "resources/archives/rules.h"
-#include "resources/warehouse/movements.h"
 
 #include <algorithm>
 #include <array>
@@ -376,8 +377,7 @@ ErrorCode LastCostRows::find() {
 
 /// A row taken back cannot give back the costs and days that it replaced, and a purchase dated back changes the cost
 /// before the last: they are made again from the take-over's, through the rows that set them last.
-ErrorCode derive_last_costs(const CompanyRules& rules, LastCostRows& last, const Text<2>& warehouse,
-                            StockYear& stock) {
+ErrorCode derive_last_costs(const CompanyRules& rules, LastCostRows& last, const Text<2>& warehouse, StockYear& stock) {
     TRY(last.find());
     ProgressiveBlock derived = stock.taken_over;
     for (const auto& [head, row] : last.rows())
@@ -454,7 +454,8 @@ private:
         if (delta.is_zero())
             return true;
         Decimal<16> sum;
-        return DNResize(before, sum).succeeded() && DNAdd(decimals, Rounding::HalfUp, delta, sum).succeeded() && sum == after;
+        return DNResize(before, sum).succeeded() && DNAdd(decimals, Rounding::HalfUp, delta, sum).succeeded() &&
+               sum == after;
     }
 
     const CompanyRules& rules_;
@@ -474,9 +475,9 @@ ErrorCode move_article(const CompanyRules& rules, HeadCache& heads, const Text<2
     for (const RowPosting& posting : move.rows) {
         const int year = year_index(*posting.head);
         const MovementDeposits deposits = get_movement_deposits(*posting.head);
-        for (auto [block, extra] : {std::pair{&article.stock[year].latest,
-                                              &article.recalculation[year].purchases_without_agreement},
-                                    std::pair{&delta[year], &delta_extra[year]}})
+        for (auto [block, extra] :
+             {std::pair{&article.stock[year].latest, &article.recalculation[year].purchases_without_agreement},
+              std::pair{&delta[year], &delta_extra[year]}})
             post_movement_row(rules, *posting.head, *posting.row, *block, warehouse, deposits, posting.kind,
                               posting.sign, extra);
     }
@@ -570,8 +571,8 @@ ErrorOr<bool> is_named_in_any_company(FourCharCode archive, const Key& key, cons
 
 ErrorCode keep_article_in_movements(const RuleContext&, const WithRows<DBMGRecord>& article) {
     const Text<16>& code = article.record.code;
-    if (TRY_VALUE(is_named_in_any_company<DBRMRow>(DBMGRecord::archive_code, RowKey::by_article,
-                                                   RowKey::by_article(code))) ||
+    if (TRY_VALUE(
+            is_named_in_any_company<DBRMRow>(DBMGRecord::archive_code, RowKey::by_article, RowKey::by_article(code))) ||
         TRY_VALUE(is_named_in_any_company<DBLORecord>(DBMGRecord::archive_code, LotKey::by_article,
                                                       LotKey::by_article(code))))
         return msg::article_in_movement;
