@@ -181,9 +181,7 @@ public:
         state.suppliers = blank_suppliers();
         state.loaded = DBMGRecord{};
         state.duplicate = false;
-        state.proposed_code = Text<16>();
-        state.proposed_barcode = Text<16>();
-        state.proposed_distributor_code = Text<16>();
+        // The proposals stay: the form proposed the new article's codes as it was refreshed, before this step.
         begin_on_first_page(archive);
         enable_side_buttons(archive, false);
         enable_buttons(archive, archive.record_type == standard_type ? shown_buttons : 0);
