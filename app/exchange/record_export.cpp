@@ -52,8 +52,8 @@ ErrorCode write_lot_lines(const ArchiveDesc& archive, FileHandle& file) {
             line += '\t';
             line += lot.article.view();
             line += '\t';
-            line += lot.lot.view();
-            line += '\t' + DNToText(row.quantity) + '\t' + std::to_string(row.count.get()) + "\r\n";
+            line += lot.identifier.view();
+            line += '\t' + DNToText(row.quantity) + '\t' + std::to_string(row.movement_row.get()) + "\r\n";
             TRY(FAWriteExact(file, std::string_view(line)));
         }
     }

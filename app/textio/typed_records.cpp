@@ -203,7 +203,7 @@ ErrorCode find_or_make_lot(ArchiveDesc& lots, const LotLine& line, std::int32_t&
     }
     lot = DBLORecord{};
     lot.article = line.article;
-    lot.lot = line.lot;
+    lot.identifier = line.lot;
     lots.window.record.assign(sizeof lot, 0);
     std::memcpy(lots.window.record.data(), &lot, sizeof lot);
     lots.window.record_kind = 0;
@@ -249,7 +249,7 @@ ErrorCode store_lot_movement(const DBMVRecord& movement, const std::vector<LotLi
         row.lot = lot;
         row.quantity = line.quantity;
         row.movement = movement.head.number.get();
-        row.count = line.count;
+        row.movement_row = line.count;
         rows.push_back(row);
     }
     DBMLRecord head = lot_movement_head(movement);

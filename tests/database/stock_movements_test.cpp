@@ -403,7 +403,7 @@ TEST_F(StockMovements, WhatAMovementNamesStays) {
 
     DBLORecord lot{};
     lot.article = "BULLONE";
-    lot.lot = "L1";
+    lot.identifier = "L1";
     EXPECT_OK(QRMAskDelete("DBMG"_cc, id("BULLONE")));
     ASSERT_OK(db::append(lot));
     EXPECT_EQ(QRMAskDelete("DBMG"_cc, id("BULLONE")), msg::article_in_movement) << "a lot names it";

@@ -4,6 +4,7 @@
 
 #include "database/database.h"
 #include "database/posting/company.h"
+#include "database/posting/warehouse/movement_parts.h"
 #include "database/posting/rules.h"
 #include "database/read_batch.h"
 #include "records/core/syst.h"
@@ -25,7 +26,6 @@ namespace db {
 
 namespace {
 
-using WholeMovement = WithRows<DBMVRecord>;
 using RowKey = StockMovementRowKey;
 
 /// Set by a take-over, which deletes the movements it is about to load again: their stock goes with the articles'
@@ -536,10 +536,11 @@ ErrorCode post_stock(const RuleContext&, const WholeMovement* old, const WholeMo
     return ok;
 }
 
-/// The stock first. The order rows that the movement fulfils join after it, and the lots that it loads or unloads
-/// after them, each as one call here with the same three arguments, once their packages keep orders and lots.
+/// The stock first, then the order rows that the movement fulfils, then the lots that it loads or unloads.
 ErrorCode post_movement(const RuleContext& context, const WholeMovement* old, const WholeMovement* now) {
-    return post_stock(context, old, now);
+    TRY(post_stock(context, old, now));
+    TRY(post_order_links(context, old, now));
+    return post_movement_lots(context, old, now);
 }
 
 /// A take-over deletes the movements it loads again, whatever they are. Otherwise a generated movement goes only with

@@ -158,7 +158,7 @@ TEST_F(RecordLines, AStockMovementIsFollowedByTheLotsItMovedWhenAskedFor) {
     const auto lot_number = [](std::string_view article, std::string_view code) {
         DBLORecord lot{};
         lot.article = Text<16>(article);
-        lot.lot = Text<30>(code);
+        lot.identifier = Text<30>(code);
         return db::append(lot).value();
     };
     const std::int32_t first = lot_number("ART1", "L1");
@@ -171,7 +171,7 @@ TEST_F(RecordLines, AStockMovementIsFollowedByTheLotsItMovedWhenAskedFor) {
             row.lot = lot;
             row.quantity = 2.5_dec;
             row.movement = movement;
-            row.count = 3;
+            row.movement_row = 3;
             lot_movement.rows.push_back(row);
         }
         ASSERT_GT(lot_movement.insert().value(), 0);

@@ -291,14 +291,14 @@ TEST_F(TextExport, StockMovementsAskWhetherTheirLotsGoToo) {
         const std::int32_t number = db::append(movement).value();
         DBLORecord lot{};
         lot.article = Text<16>("ART1");
-        lot.lot = Text<30>("L1");
+        lot.identifier = Text<30>("L1");
         db::Request<DBMLRecord> lots;
         lots.record.date = movement.date;
         DBRTRow row{};
         row.lot = db::append(lot).value();
         row.quantity = 2.5_dec;
         row.movement = number;
-        row.count = 1;
+        row.movement_row = 1;
         lots.rows = {row};
         ASSERT_GT(lots.insert().value(), 0);
     });

@@ -287,7 +287,7 @@ protected:
             ASSERT_OK(db::append(causal));
             DBLORecord known{};
             known.article = Text<16>("ART1");
-            known.lot = Text<30>("L1");
+            known.identifier = Text<30>("L1");
             ASSERT_OK(db::append(known));
         });
     }
@@ -332,7 +332,7 @@ TEST_F(LotMovements, EachLineMovesItsLotAndANewLotIsMade) {
     EXPECT_EQ(rows[0].lot.get(), 1);
     EXPECT_EQ(rows[0].quantity, 2.5_dec);
     EXPECT_EQ(rows[0].movement.get(), 7);
-    EXPECT_EQ(rows[0].count.get(), 1);
+    EXPECT_EQ(rows[0].movement_row.get(), 1);
     EXPECT_EQ(rows[1].quantity, 1.25_dec);
     EXPECT_NE(rows[1].lot.get(), rows[2].lot.get());
 }

@@ -1,0 +1,18 @@
+// The parts of a stock movement's posting that live beside the stock's: the order rows that its rows fulfil and the
+// lots that they load or unload. Each runs in the request's transaction, after the stock.
+#pragma once
+
+#include "database/posting/rules.h"
+#include "records/warehouse/dbmv.h"
+
+namespace db {
+
+using WholeMovement = WithRows<DBMVRecord>;
+
+/// Takes back what the stored movement fulfilled of its orders and adds what it fulfils now (order_links.cpp).
+ErrorCode post_order_links(const RuleContext& context, const WholeMovement* old, const WholeMovement* now);
+/// Writes the lot movement of the stock movement from the lots that the request carries, or deletes it with the
+/// movement (movement_lots.cpp).
+ErrorCode post_movement_lots(const RuleContext& context, const WholeMovement* old, const WholeMovement* now);
+
+} // namespace db
