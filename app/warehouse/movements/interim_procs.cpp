@@ -3,7 +3,6 @@
 #include "app/warehouse/lots/lot_lists.h"
 #include "app/warehouse/movements/movement_state.h"
 #include "app/warehouse/movements/order_fill.h"
-#include "app/warehouse/prints/movement_prints.h"
 
 // Rows (task moverows)
 void load_movement_entries(MovementWindowState&, bool) {}
@@ -44,6 +43,3 @@ ErrorCode check_movement_lots_complete(MovementWindowState&) { return ok; }
 // Orders (task orders)
 ErrorCode fill_movement_from_order(MovementWindowState&, std::int32_t) { return ok; }
 
-// Prints (task prints)
-void print_movement(ArchiveDesc&, bool) {}
-void print_movement_counterpart(ArchiveDesc&) {}
