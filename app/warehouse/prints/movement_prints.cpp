@@ -2,8 +2,10 @@
 
 #include "app/print/print_front.h"
 #include "app/warehouse/prints/movement_lines.h"
+#include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "records/warehouse/dbmg.h"
+#include "resources/warehouse/movement_prints.h"
 
 #include <vector>
 
@@ -59,7 +61,10 @@ bool print_movement_counterpart_record(const DBMVRecord& head, std::span<const D
     if (!print.started())
         return false;
     // The movement's number, date and causal head every page of its summary.
-    print.header(head);
+    print.header(
+        bands::ptmv::Hdpm{.title = Text<60>("Movimento n. " + std::to_string(head.head.number.get()) + " del " +
+                                            DTDateToText(head.date, DateText::FullYear | DateText::Separators) +
+                                            " causale " + std::string(head.causal.trimmed()))});
     ArticleReader articles;
     return ended(print, print_counterpart_bands(print, head, rows, articles), "PTMV"_cc);
 }
