@@ -20,6 +20,7 @@
 #include "tests/app/support/tab_separated.h"
 #include "tests/database/support/test_database.h"
 #include "tests/driver/dialog_driver.h"
+#include "tests/driver/form_driver.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
 
@@ -308,3 +309,57 @@ TEST_F(MovementListProgram, ThePdfOfTheListAndOfTheSaleSummaryShowTheStockStory)
 }
 
 } // namespace
+
+TEST_F(MovementListProgram, TheMovementsWindowOpensTheWarehouseOnlyWhenOneIsAskedFor) {
+    driver.menu("LIMV"_cc);
+    DialogDriver window(driver, driver.window("Stampa dei Movimenti di Magazzino"));
+    EXPECT_EQ(window.text("SORT"), "Numero");
+    EXPECT_EQ(window.text("prte"), "Propria e di Terzi");
+    FormDriver form(driver, window);
+    EXPECT_TRUE(form.is_protected("MAGA"));
+    EXPECT_TRUE(form.is_protected("DEPO"));
+    window.press("del solo Magazzino");
+    EXPECT_FALSE(form.is_protected("MAGA"));
+    EXPECT_TRUE(form.is_protected("DEPO"));
+    form.enter("MAGA", "02");
+    window.press("Accetta");
+    print_to_disk(driver, "Dati", "magazzino");
+    std::vector<std::string> firsts;
+    for (const TabSeparatedLine& line : read_tab_separated(sandbox_path("magazzino.txt")))
+        firsts.push_back(line.empty() ? "" : line[0]);
+    EXPECT_THAT(firsts, ElementsAre(std::to_string(second_warehouse), "DADO", "4,00"));
+
+    // All warehouses again: the field closes, and what it holds no longer limits.
+    window.press("di tutti i Magazzini");
+    EXPECT_TRUE(form.is_protected("MAGA"));
+    window.press("Annulla");
+}
+
+TEST_F(MovementListProgram, TheArchivesWindowShowsThePageOrderAndGroupOfTheArchiveChosen) {
+    driver.menu("ARMG"_cc);
+    DialogDriver window(driver, driver.window("Stampa degli Archivi di Magazzino"));
+    EXPECT_TRUE(window.is_visible("FM01"));
+    EXPECT_TRUE(window.is_visible("TUSC"));
+    EXPECT_FALSE(window.is_visible("TUSG"));
+    EXPECT_TRUE(FormDriver(driver, window, "FM01").is_protected("CATE"));
+
+    window.choose("ARCH", "Listini");
+    EXPECT_EQ(window.text("SORT"), "Numero") << "the price lists go by their numbers";
+    EXPECT_TRUE(window.is_visible("FM05"));
+    EXPECT_FALSE(window.is_visible("FM01"));
+
+    window.choose("ARCH", "Clienti");
+    EXPECT_EQ(window.text("SORT"), "Codice");
+    EXPECT_TRUE(window.is_visible("FM02"));
+    EXPECT_TRUE(window.is_visible("RIAC"));
+    FormDriver customers(driver, window, "FM02");
+    EXPECT_TRUE(customers.is_protected("GRUP"));
+    window.choose("TUSG", "Solo del Gruppo");
+    EXPECT_FALSE(customers.is_protected("GRUP"));
+
+    window.choose("ARCH", "Banche dell'azienda");
+    EXPECT_TRUE(window.is_visible("FM04"));
+    EXPECT_FALSE(window.is_enabled("TUSG")) << "the company's banks have no group to choose";
+    EXPECT_EQ(window.text("TUSG"), "Tutte");
+    window.press("Annulla");
+}
