@@ -1,7 +1,9 @@
 // The list of the stock movements on the preset company: which movements it prints, the lines of each, and the
 // summary of a movement's values by counter-entry account and VAT code.
 #include "app/shell/archive_desc.h"
+#include "app/shell/commands.h"
 #include "app/shell/database_opening.h"
+#include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "app/warehouse/prints/movement_list.h"
 #include "app/warehouse/prints/movement_prints.h"
@@ -50,6 +52,17 @@ DBRMRow row(std::string_view article, int count, std::string_view value, std::st
     row.vat_code = Text<4>(vat_code);
     row.vat_rate = Percent::from_units(22, 0);
     return row;
+}
+
+/// The lines of the print's tab-separated file, each cell without the blanks that pad it.
+std::vector<TabSeparatedLine> trimmed_lines(const std::filesystem::path& path) {
+    std::vector<TabSeparatedLine> lines = read_tab_separated(path);
+    for (TabSeparatedLine& line : lines)
+        for (std::string& cell : line) {
+            cell.erase(0, cell.find_first_not_of(' '));
+            cell.erase(cell.find_last_not_of(' ') + 1);
+        }
+    return lines;
 }
 
 /// The preset company with two articles, a second warehouse and movements of every sort in March: the purchases and
@@ -138,16 +151,9 @@ protected:
 
     /// The cells of each line of one movement, without their padding.
     std::vector<TabSeparatedLine> lines_of(RecordId movement) {
-        std::vector<TabSeparatedLine> lines;
-        for (TabSeparatedLine line : list({.from_number = static_cast<std::int32_t>(movement),
-                                     .to_number = static_cast<std::int32_t>(movement)})) {
-            for (std::string& cell : line) {
-                cell.erase(0, cell.find_first_not_of(' '));
-                cell.erase(cell.find_last_not_of(' ') + 1);
-            }
-            lines.push_back(line);
-        }
-        return lines;
+        (void)list(
+            {.from_number = static_cast<std::int32_t>(movement), .to_number = static_cast<std::int32_t>(movement)});
+        return trimmed_lines(list_file());
     }
 
     Driver driver{moxal_main_proc};
@@ -223,12 +229,7 @@ TEST_F(MovementListProgram, TheMovementOfTheWindowPrintsItsRowsAndItsSummaryInOn
     bool printed = false;
     driver.call([&] { printed = print_movement_record(head, rows, true, list_file().string()); });
     EXPECT_TRUE(printed);
-    std::vector<TabSeparatedLine> lines = read_tab_separated(list_file());
-    for (TabSeparatedLine& line : lines)
-        for (std::string& cell : line) {
-            cell.erase(0, cell.find_first_not_of(' '));
-            cell.erase(cell.find_last_not_of(' ') + 1);
-        }
+    std::vector<TabSeparatedLine> lines = trimmed_lines(list_file());
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0][0], "77");
     EXPECT_THAT(lines[1], ElementsAre("VITE", "Vite 4x20", "", "", "2,00", "9,00", "18,00", "57"));
@@ -237,6 +238,19 @@ TEST_F(MovementListProgram, TheMovementOfTheWindowPrintsItsRowsAndItsSummaryInOn
     EXPECT_THAT(lines[3], Contains("22,00"));
     EXPECT_THAT(lines[4], ElementsAre("40.01.001", "22", "22,00", "18,00"));
     EXPECT_THAT(lines[5], Contains("18,00"));
+
+    // Where the program's options ask for prices with VAT, the rows show them; the summary keeps the values without.
+    rows[0].unit_value_with_vat.second = euro("10.98");
+    driver.call([&] {
+        program_prefs().vat_inclusive_prints = 1;
+        printed = print_movement_record(head, {rows.data(), 1}, true, list_file().string());
+        program_prefs().vat_inclusive_prints = 0;
+    });
+    EXPECT_TRUE(printed);
+    lines = trimmed_lines(list_file());
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_THAT(lines[1], ElementsAre("VITE", "Vite 4x20", "", "", "2,00", "10,98", "21,96", "57"));
+    EXPECT_THAT(lines[3], ElementsAre("40.01.001", "22", "22,00", "18,00"));
 }
 
 TEST_F(MovementListProgram, TheSummaryAddsUpTheRowsOfAnAccountAndVatCode) {
@@ -244,15 +258,7 @@ TEST_F(MovementListProgram, TheSummaryAddsUpTheRowsOfAnAccountAndVatCode) {
         bool printed = false;
         driver.call([&] { printed = print_movement_counterpart_record(head, rows, list_file().string()); });
         EXPECT_TRUE(printed);
-        std::vector<TabSeparatedLine> lines;
-        for (TabSeparatedLine line : read_tab_separated(list_file())) {
-            for (std::string& cell : line) {
-                cell.erase(0, cell.find_first_not_of(' '));
-                cell.erase(cell.find_last_not_of(' ') + 1);
-            }
-            lines.push_back(line);
-        }
-        return lines;
+        return trimmed_lines(list_file());
     };
     DBMVRecord head{};
     head.type = MovementType::Unload;
@@ -362,4 +368,9 @@ TEST_F(MovementListProgram, TheArchivesWindowShowsThePageOrderAndGroupOfTheArchi
     EXPECT_FALSE(window.is_enabled("TUSG")) << "the company's banks have no group to choose";
     EXPECT_EQ(window.text("TUSG"), "Tutte");
     window.press("Annulla");
+
+    // The labels come with a package of their own: until it gives its report, their command is not offered.
+    bool labels_offered = true;
+    driver.call([&] { labels_offered = is_command_registered("ETIC"_cc); });
+    EXPECT_FALSE(labels_offered);
 }
