@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class ProcedureTable;
+
 struct MovementWindowState;
 
 /// What the opener hands the dialog, and what the dialog gives back: the opener's window state keeps it.
@@ -27,6 +29,8 @@ struct LotDialogContext {
 
 /// Opens the dialog on the context; the owner's handler hears selector 18 or 24 with LOMA.
 void open_lot_dialog(std::shared_ptr<LotDialogContext> context);
+
+void add_lot_dialog_procedures(ProcedureTable& procedures);
 
 /// The movement window's extra buttons by the current row: "Lotti" only where its lots may be typed.
 void update_lot_button(MovementWindowState& state, DayNumber start);
