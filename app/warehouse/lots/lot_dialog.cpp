@@ -287,8 +287,10 @@ ErrorCode lines_accepted(FieldCall& call, DialogObject& dialog, const LotDialogC
                     call.reenter = field_of(n, lot_lines_fields::lods);
                 }
     if (context.is_load) {
-        const auto named = std::ranges::find_if(lines.rows, [](const LotLinesRow& line) { return !line.rmde.is_blank(); });
-        if (is_required(LotRequiredFlags::Identifier) && named == lines.rows.end() && lots_past_lines(context).empty()) {
+        const auto named =
+            std::ranges::find_if(lines.rows, [](const LotLinesRow& line) { return !line.rmde.is_blank(); });
+        if (is_required(LotRequiredFlags::Identifier) && named == lines.rows.end() &&
+            lots_past_lines(context).empty()) {
             call.reenter = field_of(0, lot_lines_fields::rmde);
             return msg::lot_identifier_missing;
         }
@@ -325,14 +327,12 @@ ErrorCode lot_dialog_lines_proc(FieldCall& call) {
             const int column = field < 0 ? 0 : field % line_fields + 1;
             const bool stored_dates = (column == lot_lines_fields::lodp || column == lot_lines_fields::lods) &&
                                       line < lines->rows.size() && lines->rows[line].loni.get() != 0;
-            (void)FMSetReadOnly(call.view,
-                                static_cast<std::int16_t>(stored_dates ? msg::lot_dates_stored.value() : 0));
+            (void)FMSetReadOnly(call.view, static_cast<std::int16_t>(stored_dates ? msg::lot_dates_stored.value() : 0));
             return ok;
         }
         case field_event::leaving:
         case field_event::selection: return lines_accepted(call, *dialog, context, *lines);
-        case field_event::reformatted:
-            return ok;
+        case field_event::reformatted: return ok;
         default: break;
     }
     if (call.n < 1)

@@ -17,9 +17,9 @@ struct LotDialogContext {
     bool is_load = false;             ///< a stock movement of type 1; every other caller unloads
     Text<16> article;
     Text<40> description;
-    Quantity quantity; ///< of the row
-    DayNumber date;    ///< of the movement or document
-    LotList lots;      ///< the row's lots; after "Accetta" the accepted lines
+    Quantity quantity;   ///< of the row
+    DayNumber date;      ///< of the movement or document
+    LotList lots;        ///< the row's lots; after "Accetta" the accepted lines
     Quantity unassigned; ///< written by the dialog: the row's quantity less the lines' total
     int row = -1;        ///< of the owner's store, for the pending use of the lots
     /// The working list of the open dialog, one entry a line: what the pending use reads for the edited row.

@@ -96,7 +96,7 @@ TEST_F(LotDialog, AnIdentifierProposesWhatIsLeftOrOneSerialNumber) {
     EXPECT_EQ(lines.text("RMQT", 2), "1,00");
     dialog.press("Accetta");
     EXPECT_EQ(heard, (std::vector<Heard>{{ArchiveEvent::SubDialogCancelled, "LOMA"_cc},
-                                        {ArchiveEvent::SubDialogConfirmed, "LOMA"_cc}}));
+                                         {ArchiveEvent::SubDialogConfirmed, "LOMA"_cc}}));
     ASSERT_EQ(context->lots.size(), 2U);
     EXPECT_EQ(context->unassigned, units(1));
     EXPECT_TRUE(has(owner.flags, ArchiveFlags::ChangedBySubDialog));
