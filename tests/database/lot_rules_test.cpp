@@ -105,7 +105,8 @@ void set_lot_settings(LotMovementFlags managed, LotCheckFlags checks) {
 class LotRules : public testing::Test {
 protected:
     void SetUp() override {
-        set_lot_settings(LotMovementFlags::Load | LotMovementFlags::Unload, LotCheckFlags::Exists | LotCheckFlags::Stock);
+        set_lot_settings(LotMovementFlags::Load | LotMovementFlags::Unload,
+                         LotCheckFlags::Exists | LotCheckFlags::Stock);
     }
 
     TestDatabase database{books()};

@@ -1,16 +1,16 @@
 // The lots and their movements: each lot movement's rows load or unload their lots, whoever stores or deletes it, so
 // that a lot's quantities are always what its movements moved; the stock and its mark follow the quantities.
-#include "resources/warehouse/lot_rules.h"
+#include "records/warehouse/lots.h"
 
 #include "database/database.h"
+#include "database/posting/rules.h"
 #include "database/posting/warehouse/lot_quantities.h"
 #include "database/posting/warehouse/movement_parts.h"
 #include "database/posting/warehouse/named_in_companies.h"
-#include "database/posting/rules.h"
 #include "database/read_batch.h"
 #include "records/ledger/dbcf.h"
-#include "records/warehouse/lots.h"
 #include "resources/archives/lookups.h"
+#include "resources/warehouse/lot_rules.h"
 
 #include <algorithm>
 #include <map>

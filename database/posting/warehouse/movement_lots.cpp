@@ -1,7 +1,5 @@
 // The lots of a stock movement: the window sends its rows' lots with the movement's write, and the movement keeps one
 // lot movement whose rows are tied to its own rows. Its lots are found or made, and the lot movement's rules move them.
-#include "resources/warehouse/lot_rules.h"
-
 #include "database/database.h"
 #include "database/posting/warehouse/lot_quantities.h"
 #include "database/posting/warehouse/movement_parts.h"
@@ -11,6 +9,7 @@
 #include "records/warehouse/lots.h"
 #include "resources/archives/lookups.h"
 #include "resources/warehouse/lot_messages.h"
+#include "resources/warehouse/lot_rules.h"
 
 #include <algorithm>
 #include <cstring>
@@ -71,8 +70,8 @@ ErrorOr<bool> carried_lots(const RuleContext& context, MovementLots& lots) {
             PackedLot packed;
             if (!take(bytes, packed))
                 return ER_BAD_CALL;
-            entries.push_back({packed.number.get(), packed.identifier, packed.quantity, packed.production,
-                               packed.expiry});
+            entries.push_back(
+                {packed.number.get(), packed.identifier, packed.quantity, packed.production, packed.expiry});
         }
     }
     return true;
@@ -100,8 +99,8 @@ ErrorCode read_tied(std::int32_t movement, std::vector<TiedLotMovement>& tied) {
         TiedLotMovement found{.id = id};
         TRY(read(found.whole.record, id));
         TRY(read_rows(found.whole.rows, id));
-        found.is_own = std::ranges::all_of(found.whole.rows,
-                                           [&](const DBRTRow& row) { return row.movement.get() == movement; });
+        found.is_own =
+            std::ranges::all_of(found.whole.rows, [&](const DBRTRow& row) { return row.movement.get() == movement; });
         tied.push_back(std::move(found));
     }
     return ok;
@@ -312,8 +311,8 @@ RequestOptions movement_lots(const MovementLots& lots) {
     for (const auto& [row, entries] : lots.rows) {
         if (entries.empty())
             continue;
-        append(options.extra, PackedRow{Int16(static_cast<std::int16_t>(row)),
-                                        Int16(static_cast<std::int16_t>(entries.size()))});
+        append(options.extra,
+               PackedRow{Int16(static_cast<std::int16_t>(row)), Int16(static_cast<std::int16_t>(entries.size()))});
         for (const MovementLot& lot : entries)
             append(options.extra,
                    PackedLot{UInt32(lot.number), lot.identifier, lot.quantity, lot.production, lot.expiry});
