@@ -1,8 +1,10 @@
-// What lot movements move of their lots, shared by the lot movements' rules and the stock movements' lots.
+// What lot movements move of their lots, shared by the lot movements' rules, the stock movements' lots and the import
+// of lot lines.
 #pragma once
 
 #include "database/with_rows.h"
 #include "framework/runtime/decimal.h"
+#include "records/warehouse/dbmv.h"
 #include "records/warehouse/lots.h"
 
 #include <cstdint>
@@ -26,6 +28,9 @@ ErrorCode balance_lot(DBLORecord& lot);
 /// Adds (sign 1) or takes back (sign -1) what the rows of a lot movement move: a load's to the quantities loaded, any
 /// other's to those unloaded.
 void add_lot_rows(const WithRows<DBMLRecord>& movement, int sign, LotMoves& moves);
+
+/// The head of the lot movement of a stock movement: its day, documents and party, loading or unloading.
+DBMLRecord lot_movement_head(const DBMVRecord& movement, LotDirection direction);
 
 /// Writes the moves into the lots, each read once and written once, with their stock and mark.
 ErrorCode apply_lot_moves(const LotMoves& moves);

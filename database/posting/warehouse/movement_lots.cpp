@@ -265,18 +265,6 @@ ErrorOr<std::int32_t> make_lot(const PlannedLot& planned) {
     return lot.record.head.number.get();
 }
 
-DBMLRecord lot_movement_head(const DBMVRecord& movement, LotDirection direction) {
-    DBMLRecord head{};
-    head.direction = direction;
-    head.date = movement.date;
-    head.delivery_note = movement.delivery_note;
-    head.delivery_note_date = movement.delivery_note_date;
-    head.invoice = movement.invoice;
-    head.invoice_date = movement.invoice_date;
-    head.party = movement.party;
-    return head;
-}
-
 ErrorCode write_lot_movement(const WholeMovement& now, LotPlan& plan) {
     const std::int32_t movement = now.record.head.number.get();
     std::map<std::pair<Text<16>, Text<30>>, std::int32_t> made;
@@ -305,6 +293,18 @@ ErrorCode write_lot_movement(const WholeMovement& now, LotPlan& plan) {
 }
 
 } // namespace
+
+DBMLRecord lot_movement_head(const DBMVRecord& movement, LotDirection direction) {
+    DBMLRecord head{};
+    head.direction = direction;
+    head.date = movement.date;
+    head.delivery_note = movement.delivery_note;
+    head.delivery_note_date = movement.delivery_note_date;
+    head.invoice = movement.invoice;
+    head.invoice_date = movement.invoice_date;
+    head.party = movement.party;
+    return head;
+}
 
 RequestOptions movement_lots(const MovementLots& lots) {
     RequestOptions options = marked_options(lots_mark);
