@@ -309,8 +309,8 @@ TEST_F(LotRules, ALotMovementTypedByHandMovesItsLots) {
     EXPECT_EQ(quantities("VITE", "L1"), (Quantities{3, 0, 3, "S "}));
 }
 
-/// A deletion takes away the movement's lot rows, but not those of other movements in a lot movement that it shares;
-/// a take-over, which loads the movements again, takes nothing away.
+/// A deletion, raw or not, takes away the movement's lot rows, but not those of other movements in a lot movement that
+/// it shares; a take-over, which loads the movements again, takes nothing away.
 TEST_F(LotRules, ADeletedMovementTakesItsLotRowsAlongUnlessATakeOverDeletesIt) {
     auto load = movement("CA", {row("VITE", 5)}, {{1, {lot("L1", 5)}}});
     ASSERT_OK(load.insert());
@@ -333,6 +333,13 @@ TEST_F(LotRules, ADeletedMovementTakesItsLotRowsAlongUnlessATakeOverDeletesIt) {
     ASSERT_OK(db::read_rows(rest, shared.id()));
     ASSERT_EQ(rest.size(), 1u);
     EXPECT_EQ(rest[0].quantity, pieces(2));
+    EXPECT_EQ(quantities("VITE", "L1"), (Quantities{7, 0, 7, "S "}));
+
+    auto killed = movement("VE", {row("VITE", 3)}, {{1, {lot("L1", 3)}}});
+    ASSERT_OK(killed.insert());
+    EXPECT_EQ(quantities("VITE", "L1"), (Quantities{7, 3, 4, "S "}));
+    ASSERT_OK(QRMKillArchFromRecID("DBMV"_cc, killed.id()));
+    EXPECT_TRUE(tied_rows(killed.id()).empty());
     EXPECT_EQ(quantities("VITE", "L1"), (Quantities{7, 0, 7, "S "}));
 
     ASSERT_OK(QRMSetCommonFlag(8));
