@@ -4,6 +4,5 @@
 namespace db {
 
 ErrorCode post_order_links(const RuleContext&, const WholeMovement*, const WholeMovement*) { return ok; }
-ErrorCode post_movement_lots(const RuleContext&, const WholeMovement*, const WholeMovement*) { return ok; }
 
 } // namespace db
