@@ -26,4 +26,3 @@ ErrorCode check_causal_class(MovementWindowState&, const Text<4>&, MovementType)
 
 // Orders (task orders)
 ErrorCode fill_movement_from_order(MovementWindowState&, std::int32_t) { return ok; }
-
