@@ -81,6 +81,7 @@ struct MovementWindowState {
     DialogObject* dialog = nullptr;
 
     int current_row = 0;     ///< within the page shown; -1 after an article was typed
+    int detail_row = 0;      ///< within the page shown: the row whose detail the detail form shows
     DayNumber proposed_date; ///< of the last new movement saved in this window, proposed for the next one
     std::int32_t document = 0;                   ///< the fiscal document that made the loaded movement
     MovementFlags flags = MovementFlags::None;   ///< of the loaded movement
