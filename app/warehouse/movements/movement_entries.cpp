@@ -486,31 +486,41 @@ ErrorCode collect_movement_rows(MovementWindowState& state) {
     }
     head.document = state.document;
 
-    const bool lots_due = lots_active(state, head.date);
-    db::MovementLots lots;
     std::vector<DBRMRow> rows;
     const int store = row_entry_count(archive);
+    for (int n = 0; n < store; ++n)
+        if (const MovementRowEntry& entry = row_entry(archive, n); !entry.shown.rmca.is_blank())
+            rows.push_back(stored_row_of(state, entry, head));
+    const bool lots_due = lots_active(state, head.date);
+    write_stored_rows(archive, rows);
+    if (lots_due)
+        archive.window.request_extra = db::movement_lots(movement_lots_of(state)).extra;
+    else
+        archive.window.request_extra.clear();
+    return ok;
+}
+
+db::MovementLots movement_lots_of(const MovementWindowState& state) {
+    db::MovementLots lots;
+    ArchiveDesc& archive = *state.archive;
+    const int store = std::min(row_entry_count(archive), static_cast<int>(state.lots.size()));
+    int stored = 0;
     for (int n = 0; n < store; ++n) {
         const MovementRowEntry& entry = row_entry(archive, n);
         if (entry.shown.rmca.is_blank())
             continue;
-        rows.push_back(stored_row_of(state, entry, head));
-        if (!lots_due || entry.lot_flag.get() != article_uses_lots || static_cast<std::size_t>(n) >= state.lots.size())
-            continue;
         // The lots go with the row's number among the rows stored, which blank rows do not take.
+        ++stored;
+        if (entry.lot_flag.get() != article_uses_lots)
+            continue;
         std::vector<db::MovementLot> row_lots_of_entry;
         for (const LotListEntry& lot : state.lots[n])
             if (!lot.identifier.is_blank())
                 row_lots_of_entry.push_back(movement_lot_of(lot));
         if (!row_lots_of_entry.empty())
-            lots.rows[static_cast<int>(rows.size())] = std::move(row_lots_of_entry);
+            lots.rows[stored] = std::move(row_lots_of_entry);
     }
-    write_stored_rows(archive, rows);
-    if (lots_due)
-        archive.window.request_extra = db::movement_lots(lots).extra;
-    else
-        archive.window.request_extra.clear();
-    return ok;
+    return lots;
 }
 
 // ---- The detail form ----

@@ -22,6 +22,9 @@ LotList& row_lots(MovementWindowState& state, int row);
 /// The store has room for `rows` entries at least, in whole pages; new entries are clear. False when it cannot grow.
 bool ensure_store_rows(MovementWindowState& state, int rows);
 
+/// The lots of the rows with an article managed by lots, by the number that each row gets among the rows stored.
+db::MovementLots movement_lots_of(const MovementWindowState& state);
+
 /// The stock figures of a row: those of its article, and those after the movement as edited.
 struct RowStock {
     Quantity stock;

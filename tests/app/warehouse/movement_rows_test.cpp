@@ -181,6 +181,42 @@ TEST_F(MovementRows, ALongMovementFillsAnEntryForEachRowAndASaveGivesBackTheRows
     });
 }
 
+TEST_F(MovementRows, TheLotsOfARowGoWithItsNumberAmongTheRowsStoredAndOnlyLoadsAndUnloadsMoveLots) {
+    DBMGRecord lots = article("LOTTO");
+    lots.has_lots = YesNo::Yes;
+    add(lots);
+    add(article("VITE"));
+    set_status([](SystemStatus& status) {
+        status.lot_managed_in = LotMovementFlags::Load | LotMovementFlags::Unload;
+        status.lot_loads_since = *day_from_calendar({2025, 1, 1});
+        status.lot_unloads_since = *day_from_calendar({2025, 2, 1});
+    });
+    driver.call([&] {
+        set_type(MovementType::Load);
+        head().date = *day_from_calendar({2025, 1, 15});
+        put_rows({stored_row("VITE", 1, "1.00"), stored_row("LOTTO", 6, "1.00"), stored_row("LOTTO", 4, "1.00")});
+        load_movement_entries(state(), false);
+        for (const int n : {1, 2})
+            row_lots(state(), n) = {LotListEntry{.identifier = Text<30>("L" + std::to_string(n))}};
+        EXPECT_EQ(compute_lot_mark(state(), 0, true), lot_mark_none) << "an article without lots";
+
+        // Blanking the first row makes the others the first and second stored.
+        entry(0).shown.rmca = Text<16>();
+        db::MovementLots collected = movement_lots_of(state());
+        EXPECT_EQ(collected.rows.size(), 2u);
+        EXPECT_TRUE(collected.rows.contains(1) && collected.rows.contains(2));
+
+        EXPECT_TRUE(lots_active(state(), *day_from_calendar({2025, 1, 1})));
+        EXPECT_FALSE(lots_active(state(), *day_from_calendar({2024, 12, 31})));
+        set_type(MovementType::Unload);
+        EXPECT_FALSE(lots_active(state(), *day_from_calendar({2025, 1, 15}))) << "unloads have a start of their own";
+        for (const MovementType type : {MovementType::DepositTransfer, MovementType::WarehouseTransfer}) {
+            set_type(type);
+            EXPECT_FALSE(lots_active(state(), *day_from_calendar({2025, 3, 1}))) << "a transfer moves no lot";
+        }
+    });
+}
+
 TEST_F(MovementRows, ALoadMarksAMovementThatCannotBeChangedAndADuplicateClearsItsLinks) {
     add(article("VITE"));
     driver.call([&] {
