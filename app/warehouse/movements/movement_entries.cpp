@@ -390,6 +390,12 @@ void load_movement_entries(MovementWindowState& state, bool duplicate) {
     state.flags = head.flags.get();
     state.loaded_head = head;
     (void)check_causal_class(state, head.causal, state.type());
+    // The stored rows lie in the title that the head named as it was stored: their quantities go back from there.
+    state.entry_title_class = 0;
+    if (state.type() == MovementType::Load)
+        state.entry_title_class = title_class(state, head.entry_deposit);
+    else if (state.type() == MovementType::Unload)
+        state.entry_title_class = title_class(state, head.exit_deposit);
 
     const Warehouse warehouse =
         warehouse_of(state.type() == MovementType::Load ? head.entry_warehouse : head.exit_warehouse);

@@ -266,15 +266,7 @@ ErrorCode rows_proc(MovementWindowState& state, FieldCall& call) {
         return ok;
     switch (call.n) {
         case field_event::entered: row_entered(state, call.selection[0]); return ok;
-        case field_event::reformatted: {
-            // The rows' stored quantities were counted in the title that the head named when the form was filled.
-            if (state.type() == MovementType::Load)
-                state.entry_title_class = get_title_class(state, "MVDE"_cc);
-            else if (state.type() == MovementType::Unload)
-                state.entry_title_class = get_title_class(state, "MVDU"_cc);
-            show_movement_totals(state, true);
-            return ok;
-        }
+        case field_event::reformatted: show_movement_totals(state, true); return ok;
         case field_event::leaving:
         case field_event::selection: {
             const ErrorCode answer = validate_movement(state);

@@ -543,7 +543,6 @@ TEST_F(MovementRows, ARowShowsTheStockAsTheMovementLeavesItInTheClassesOfItsTitl
         // The stored rows are in the stock already: a load raised from 5 to 8 adds 3.
         set_type(MovementType::Load);
         head().entry_deposit = Text<2>("01");
-        state().entry_title_class = 1;
         put_rows({stored_row("VITE", 5, "1.00")});
         load_movement_entries(state(), false);
         ASSERT_OK(type_into(0, "RMQT"_cc, units(8)));
