@@ -1,7 +1,6 @@
 // A kit typed into a movement row becomes its components, as many of each as the kits given: the rows after it move
 // down to make room, with their lots, and a component that the articles lack is named to the user.
 #include "app/archives/amounts.h"
-#include "app/archives/business_tables.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/row_pages.h"
 #include "app/archives/sub_dialogs.h"
@@ -60,24 +59,18 @@ bool fill_component(MovementWindowState& state, int row, const DBMXRow& part, co
     entry.shown.rmca = article.code;
     entry.shown.rmde = article.description;
     entry.shown.rmum = article.unit;
-    entry.article_unit = article.unit;
-    entry.second_unit = article.second_unit;
-    entry.conversion_factor = article.unit_factor;
     entry.shown.rmno = 0;
     entry.shown.rmqt = part.quantity;
     mul_quantity(kits, entry.shown.rmqt);
-    entry.fiscal_quantity = compute_fiscal_quantity(entry.shown.rmum, entry.shown.rmqt, entry);
     entry.article_id = id;
     // A kit's discounts are the documents' business: a movement moves the goods at the components' prices.
     entry.shown.rmva = takes_article_price(part.price) ? article.sale_price : part.price;
     entry.lot_flag = static_cast<std::int32_t>(article.has_lots.get());
     init_lot_mark(state, row, lots_due);
-    entry.vat_code = article.vat_code;
-    const Percent rate = get_vat_rate(article.vat_code);
-    entry.vat_rate = rate.is_positive() ? rate : Percent{};
+    // Units, fiscal quantity, VAT and stock as for a row typed; the value with VAT from the component's price.
+    fill_row_from_article(state, row, article, false);
     entry.value_with_vat = calc_vat_inclusive(entry.shown.rmva, entry.vat_rate);
     compute_row_totals(entry);
-    fill_row_from_article(state, row, article, false);
     return true;
 }
 
