@@ -198,7 +198,11 @@ TEST_F(MovementRows, TheLotsOfARowGoWithItsNumberAmongTheRowsStoredAndOnlyLoadsA
         load_movement_entries(state(), false);
         for (const int n : {1, 2})
             row_lots(state(), n) = {LotListEntry{.identifier = Text<30>("L" + std::to_string(n))}};
+        row_lots(state(), 1).front().quantity = units(6);
         EXPECT_EQ(compute_lot_mark(state(), 0, true), lot_mark_none) << "an article without lots";
+        EXPECT_EQ(compute_lot_mark(state(), 1, true), lot_mark_complete) << "lots of 6 for a row of 6";
+        EXPECT_EQ(compute_lot_mark(state(), 2, true), lot_mark_due) << "lots that do not give the row's 4";
+        EXPECT_EQ(compute_lot_mark(state(), 2, false), lot_mark_none) << "before lots are due";
 
         // Blanking the first row makes the others the first and second stored.
         entry(0).shown.rmca = Text<16>();
