@@ -81,6 +81,7 @@ struct MovementWindowState {
     DialogObject* dialog = nullptr;
 
     int current_row = 0;       ///< within the page shown; -1 after an article was typed
+    int detail_row = 0;        ///< within the page shown: the row whose detail the detail form shows
     DayNumber proposed_date;   ///< of the last new movement saved in this window, proposed for the next one
     std::int32_t document = 0; ///< the fiscal document that made the loaded movement
     MovementFlags flags = MovementFlags::None; ///< of the loaded movement
@@ -89,7 +90,7 @@ struct MovementWindowState {
     Text<4> customer_agent;             ///< of the movement's customer; blank when none
     bool suppress_alternatives = false; ///< once, after the alternative-codes dialog has filled a code
     DepositTitleTable titles{};         ///< of the company, as the window was opened
-    int entry_title_class = 0;          ///< of the entry deposit title, as the rows form was opened
+    int entry_title_class = 0;          ///< of the deposit title that the loaded rows lie in
     /// The head as it was loaded: a save gives back what no form shows (zone, agent, agreement).
     DBMVRecord loaded_head{};
 
