@@ -21,12 +21,6 @@ FieldProc movement_rows_field_proc(MovementWindowState&) { return {}; }
 FieldProc movement_detail_field_proc(MovementWindowState&) { return {}; }
 void explode_kit_into_rows(MovementWindowState&) {}
 
-// Head (task movewin)
-FieldProc movement_head_field_proc(MovementWindowState&) { return {}; }
-void propagate_customer_agent(MovementWindowState&, const Text<4>&) {}
-int get_title_class(MovementWindowState&, FourCharCode) { return 0; }
-ErrorCode check_causal_class(MovementWindowState&, const Text<4>&, MovementType) { return ok; }
-
 // Lots (task lotdialog)
 ErrorOr<RowLots> load_row_lots(std::int32_t, int) { return RowLots{}; }
 int compare_lot_list_total(const Quantity&, const LotList&) { return 0; }
