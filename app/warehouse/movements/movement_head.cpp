@@ -9,6 +9,7 @@
 #include "app/warehouse/lots/lot_dialog.h"
 #include "app/warehouse/movements/movement_state.h"
 #include "app/warehouse/movements/order_fill.h"
+#include "framework/ui/dialogs/dialog.h"
 #include "database/database.h"
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
@@ -213,10 +214,11 @@ void propagate_customer_agent(MovementWindowState& state, const Text<4>& agent) 
             entry.agent = agent;
     }
     DialogObject* dialog = open_record_window(archive).dialog;
-    FormView* detail = dialog ? WMGetFormView(*dialog, "FM03"_cc) : nullptr;
     const int current = archive.window.current_page * movement_page_rows + std::max(state.current_row, 0);
-    if (detail && current < row_entry_count(archive))
-        show(*detail, "MVAG"_cc, row_entry(archive, current).agent);
+    // The detail may be hidden behind the rows: it shows the agent when it is shown again.
+    if (dialog && current < row_entry_count(archive))
+        (void)WMItemOp(*dialog, "FM03"_cc, WMFORM_MSG_SET_FIELD, "MVAG"_cc,
+                       ByteView(bytes_of(row_entry(archive, current).agent)));
 }
 
 int get_title_class(MovementWindowState& state, FourCharCode field) {

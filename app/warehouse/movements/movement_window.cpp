@@ -282,6 +282,9 @@ public:
         archive.record_type = to_underlying(MovementType::Load);
         if (type_choice_offset < data_record.size())
             data_record[type_choice_offset] = static_cast<std::uint8_t>(MovementType::Load);
+        // The rows are shown first, the current row's detail on demand.
+        if (offsetof(MovementWindowData, most) < data_record.size())
+            data_record[offsetof(MovementWindowData, most)] = 1;
         load_deposit_titles(state.titles);
         (void)QRMUpdate_Local_Systatus(session().status);
         fit_row_lots(state);
