@@ -20,6 +20,7 @@
 #include <vector>
 
 class DialogObject;
+struct ChosenAlternative;
 struct LotDialogContext;
 
 /// Rows of the rows page; a longer movement goes on in further pages.
@@ -89,6 +90,10 @@ struct MovementWindowState {
     std::optional<TBCMRecord> causal;   ///< as check_causal_class read it: the proposals and the price rules use it
     Text<4> customer_agent;             ///< of the movement's customer; blank when none
     bool suppress_alternatives = false; ///< once, after the alternative-codes dialog has filled a code
+    /// The code typed into the current row that the alternative-codes dialog offers articles for (the rows set it
+    /// before they ask the handler for COAL), and the article the user chose there.
+    Text<16> alternative_typed;
+    std::shared_ptr<ChosenAlternative> alternative_chosen;
     DepositTitleTable titles{};         ///< of the company, as the window was opened
     int entry_title_class = 0;          ///< of the deposit title that the loaded rows lie in
     /// The head as it was loaded: a save gives back what no form shows (zone, agent, agreement).
@@ -146,6 +151,15 @@ FieldProc movement_rows_field_proc(MovementWindowState& state);
 FieldProc movement_detail_field_proc(MovementWindowState& state);
 /// After the kit dialog confirmed: the current row's kit replaced by its components.
 void explode_kit_into_rows(MovementWindowState& state);
+
+// The handler (movement_window.cpp)
+
+/// The extra buttons (`xbut`, bit 0 "Lotti" to bit 3 "Etichette") that the window lights before the lots have their
+/// say: "Stampa", "Etichette" once a package prints labels, and "C/Part" for a movement shown read-only. The lots add
+/// bit 0 where the current row's lots may be typed.
+std::uint32_t movement_buttons(const MovementWindowState& state);
+/// The day from which lots are kept for the movement's type: that of loads for type 1, of unloads otherwise.
+DayNumber lot_start_date(const MovementWindowState& state);
 
 // The head (movement_head.cpp)
 

@@ -708,15 +708,10 @@ TEST_F(TextImport, ATypedFileStopsAtAHeadItsTemplateLacksAndAnEmptyOneHasNoFirst
 
 class LotLinesImport : public TextImport {
 protected:
-    /// The stock movements, and with `lots` the lots and their movements, get descriptors of their own at the next
-    /// login, as the warehouse will give them.
+    /// The stock movements have their own handler; with `lots` the lots and their movements get descriptors of their
+    /// own at the next login, as the warehouse will give them.
     void describe_movements(bool lots) {
         driver.call([&] {
-            register_archive_handler(DBMVRecord::archive_code, [](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
-                if (event == ArchiveEvent::Describe)
-                    archive.flags |= ArchiveFlags::HasRows | ArchiveFlags::ReadWithRows;
-                return ErrorCode(ok);
-            });
             if (lots) {
                 register_archive_handler("DBLO"_cc, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ok; });
                 register_archive_handler("DBML"_cc, [](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
