@@ -9,6 +9,7 @@
 #include "framework/runtime/files/atomic_file.h"
 #include "framework/runtime/files/folders.h"
 #include "framework/runtime/text_format.h"
+#include "records/orders/dbor.h"
 #include "records/warehouse/dbmv.h"
 
 #include <vector>
@@ -18,10 +19,17 @@ namespace {
 /// Bit 30 of a row's order number marks an order to a supplier.
 constexpr std::int32_t supplier_order_bit = 0x40000000;
 
-/// The customer's order of that number, when the orders are kept; blank otherwise.
-LotFileOrder customer_order(std::int32_t) {
-    // The customer orders have no stored record yet: no movement finds one.
-    return {};
+/// The customer's order of that number; blank when there is none.
+LotFileOrder customer_order(std::int32_t number) {
+    DBORRecord order;
+    if (db::value_or_reported(db::find(order, CustomerOrderKey::by_number, Int32(number))) == 0)
+        return {};
+    LotFileOrder fields;
+    fields.destination_address = order.destination_address;
+    fields.destination_town = order.destination_town;
+    fields.reference = order.reference;
+    fields.causal = order.causal;
+    return fields;
 }
 
 } // namespace

@@ -5,7 +5,10 @@
 #include "database/database.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/files/folders.h"
+#include "records/orders/dbor.h"
 #include "records/rules/lot_files.h"
+#include "records/tables/tbcm.h"
+#include "records/warehouse/dbmv.h"
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/lots.h"
 #include "tests/app/support/first_start.h"
@@ -105,8 +108,8 @@ TEST(LotFiles, TheNamesTakeTheMovementAndTheTransportDocumentThatCannotMakeThemA
 
 class LotFileExport : public EmptyArchiveProgram {
 protected:
-    /// A movement of `count` rows, each a lot of its own, of the article ART1.
-    std::int32_t store_movement(int count, std::string_view delivery_note) {
+    /// A movement of `count` rows, each a lot of its own, of the article ART1, tied to the stock movement `tied`.
+    std::int32_t store_movement(int count, std::string_view delivery_note, std::int32_t tied = 0) {
         std::int32_t number = 0;
         driver.call([&] {
             DBMGRecord article{};
@@ -128,6 +131,8 @@ protected:
                 DBRTRow row{};
                 row.lot = lot.head.number;
                 row.quantity = 1_dec;
+                row.movement = tied;
+                row.movement_row = static_cast<std::int16_t>(tied == 0 ? 0 : n);
                 movement.rows.push_back(row);
             }
             ASSERT_OK(movement.insert());
@@ -197,6 +202,46 @@ TEST_F(LotFileExport, AFileThatCannotBeWrittenGivesTheErrorAndNoWordOfSuccess) {
     EXPECT_EQ(reported.size(), 1u) << "the error is told";
     EXPECT_FALSE(driver.alert()) << "and nothing else: " << driver.alert()->text;
     EXPECT_TRUE(std::filesystem::is_directory(folder() / (std::to_string(number) + "_lotti.txt")));
+}
+
+TEST_F(LotFileExport, TheDistributorsFileTakesTheCustomersOrderOfTheStockMovementThatMovedTheLots) {
+    std::int32_t tied = 0;
+    driver.call([&] {
+        DBORRecord order{};
+        order.destination_address = "Via Emilia 12";
+        order.destination_town = "Modena";
+        order.reference = "V12345678901234567890123" "30X04X2026";
+        order.causal = "9030";
+        const RecordId order_id = db::append(order).value();
+        ASSERT_GT(order_id, 0);
+        ASSERT_OK(db::read(order, order_id));
+        TBCMRecord purchase{};
+        purchase.code = "CF";
+        purchase.goods = CausalGoods::Own;
+        purchase.type = StockCausalType::Purchase;
+        ASSERT_OK(db::append(purchase));
+        db::Request<DBMVRecord> movement;
+        movement.record.causal = "CF";
+        movement.record.type = MovementType::Load;
+        movement.record.date = DTDayFromYMD(2026, 3, 2);
+        DBRMRow row{};
+        row.article = "ART9";
+        row.order = order.head.number;
+        movement.rows = {row};
+        ASSERT_OK(movement.insert());
+        tied = movement.record.head.number.get();
+    });
+    const std::int32_t number = store_movement(1, "", tied);
+    DialogDriver window = open_movement(number);
+    driver.hold(ModifierKeys::Control);
+    window.press("xbut", "Esporta");
+    driver.hold(ModifierKeys::None);
+    ASSERT_TRUE(driver.alert());
+    driver.answer("Continua");
+    EXPECT_EQ(read("PZR" + std::to_string(number) + "_lotti.txt"),
+              "Tramelco SpA	" + pad("", 10) + "	01/03/2026	" + pad("V1234567890123456789012330X04X2026", 40) +
+                  "	30/04/2026	Samsung	" + pad("Vite a testa piana 4x20 ", 40) + "	" + pad("L1", 30) +
+                  "	Modena " + pad("Via Emilia 12", 40).substr(0, 43) + "	Presa visione\r\n");
 }
 
 } // namespace
