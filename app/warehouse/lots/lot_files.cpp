@@ -2,8 +2,8 @@
 
 #include "app/archives/record_window_access.h"
 #include "app/archives/row_pages.h"
-#include "app/shell/messages.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/messages.h"
 #include "database/database.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/atomic_file.h"
@@ -37,8 +37,8 @@ LotFileOrder customer_order(std::int32_t number) {
 LotMovementShown lot_movement_shown(ArchiveDesc& archive) {
     LotMovementShown shown;
     if (const FormView* view = record_form(archive))
-        if (const LotMovementHeadForm* head = view->shows<LotMovementHeadForm>() ? view->form<LotMovementHeadForm>()
-                                                                                 : nullptr) {
+        if (const LotMovementHeadForm* head =
+                view->shows<LotMovementHeadForm>() ? view->form<LotMovementHeadForm>() : nullptr) {
             shown.head.number = head->mlni.get();
             shown.head.delivery_note = head->mlnd;
             shown.head.delivery_note_date = head->mldd;

@@ -8,8 +8,8 @@
 #include "records/orders/dbor.h"
 #include "records/rules/lot_files.h"
 #include "records/tables/tbcm.h"
-#include "records/warehouse/dbmv.h"
 #include "records/warehouse/dbmg.h"
+#include "records/warehouse/dbmv.h"
 #include "records/warehouse/lots.h"
 #include "tests/app/support/first_start.h"
 #include "tests/app/support/reported_errors.h"
@@ -53,8 +53,8 @@ std::string pad(std::string_view text, std::size_t width) {
 
 TEST(LotFiles, ThePlainLineHasItsSixColumnsAndADocumentWithoutDateIsBlank) {
     const LotFileLot lot = lot_of("L2026-001", "Vite testa piana 4x20");
-    const std::string both = plain_lot_line(
-        head_of(125, "DDT 12", DTDayFromYMD(2026, 3, 1), "FT 40", DTDayFromYMD(2026, 3, 31)), lot);
+    const std::string both =
+        plain_lot_line(head_of(125, "DDT 12", DTDayFromYMD(2026, 3, 1), "FT 40", DTDayFromYMD(2026, 3, 31)), lot);
     EXPECT_EQ(both, "01/03/26  \tDDT 12    \t31/03/26  \tFT 40     \t" + pad("L2026-001", 30) + "\t" +
                         pad("Vite testa piana 4x20", 24) + "\r\n");
     // A number without its date is not written; nor is a date of nothing.
@@ -90,8 +90,8 @@ TEST(LotFiles, TheDistributorsLineReadsItsRecordByPosition) {
                          "San Giovanni in Persiceto e dintorni Via del Lavor" + "\tAcquisto\r\n");
 
     // Lots that no order moved: the order's fields are blank.
-    const std::string typed = customer_lot_line(
-        customer_lot_record_of(head, lot_of("SN3", "Radio"), LotFileOrder{}), customer_lot_maker);
+    const std::string typed =
+        customer_lot_line(customer_lot_record_of(head, lot_of("SN3", "Radio"), LotFileOrder{}), customer_lot_maker);
     EXPECT_EQ(typed, "Tramelco SpA\tDDT 12    \t01/03/2026\t" + pad("", 40) + "\t  /  /    \tSamsung\t" +
                          pad("Radio", 40) + "\t" + pad("SN3", 30) + "\t " + pad("", 40) + "\tAcquisto\r\n");
 }
@@ -210,7 +210,8 @@ TEST_F(LotFileExport, TheDistributorsFileTakesTheCustomersOrderOfTheStockMovemen
         DBORRecord order{};
         order.destination_address = "Via Emilia 12";
         order.destination_town = "Modena";
-        order.reference = "V12345678901234567890123" "30X04X2026";
+        order.reference = "V12345678901234567890123"
+                          "30X04X2026";
         order.causal = "9030";
         const RecordId order_id = db::append(order).value();
         ASSERT_GT(order_id, 0);
@@ -239,9 +240,10 @@ TEST_F(LotFileExport, TheDistributorsFileTakesTheCustomersOrderOfTheStockMovemen
     ASSERT_TRUE(driver.alert());
     driver.answer("Continua");
     EXPECT_EQ(read("PZR" + std::to_string(number) + "_lotti.txt"),
-              "Tramelco SpA	" + pad("", 10) + "	01/03/2026	" + pad("V1234567890123456789012330X04X2026", 40) +
-                  "	30/04/2026	Samsung	" + pad("Vite a testa piana 4x20 ", 40) + "	" + pad("L1", 30) +
-                  "	Modena " + pad("Via Emilia 12", 40).substr(0, 43) + "	Presa visione\r\n");
+              "Tramelco SpA	" + pad("", 10) + "	01/03/2026	" +
+                  pad("V1234567890123456789012330X04X2026", 40) + "	30/04/2026	Samsung	" +
+                  pad("Vite a testa piana 4x20 ", 40) + "	" + pad("L1", 30) + "	Modena " +
+                  pad("Via Emilia 12", 40).substr(0, 43) + "	Presa visione\r\n");
 }
 
 } // namespace
