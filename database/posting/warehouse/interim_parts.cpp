@@ -1,4 +1,5 @@
 // Interim: each definition goes when its own file defines it.
+#include "database/posting/rules.h"
 #include "database/posting/warehouse/movement_parts.h"
 
 namespace db {
