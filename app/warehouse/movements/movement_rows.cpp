@@ -71,7 +71,13 @@ bool offer_alternative_codes(MovementWindowState& state, const Text<16>& typed) 
     const AlternativeCodesChoice& choice = alternative_codes_choice();
     if (suppressed || !choice || (program_prefs().alternative_codes_list.get() & 1) == 0)
         return false;
-    return choice(*state.archive, typed, state.archive->window.states.share<ChosenAlternative>());
+    // The handler takes the chosen code from the state when the choice is confirmed (COAL).
+    state.alternative_typed = typed;
+    state.alternative_chosen = std::make_shared<ChosenAlternative>();
+    if (choice(*state.archive, typed, state.alternative_chosen))
+        return true;
+    state.alternative_chosen.reset();
+    return false;
 }
 
 /// The earlier row of the store with the article, before `row`; -1 when there is none.

@@ -94,8 +94,8 @@ struct MovementWindowState {
     /// before they ask the handler for COAL), and the article the user chose there.
     Text<16> alternative_typed;
     std::shared_ptr<ChosenAlternative> alternative_chosen;
-    DepositTitleTable titles{};         ///< of the company, as the window was opened
-    int entry_title_class = 0;          ///< of the deposit title that the loaded rows lie in
+    DepositTitleTable titles{}; ///< of the company, as the window was opened
+    int entry_title_class = 0;  ///< of the deposit title that the loaded rows lie in
     /// The head as it was loaded: a save gives back what no form shows (zone, agent, agreement).
     DBMVRecord loaded_head{};
 

@@ -1,6 +1,8 @@
 // The stock movements' archive handler: the type of each movement with its pages, the rows between the stored rows
 // and the window's entries, the marks of a movement that may not be changed, the buttons of its lots, prints and
 // labels, the keys that fill values and jump to linked records, and the answers of the dialogs it opens.
+#include "resources/warehouse/movement_window.h"
+
 #include "app/archives/amounts.h"
 #include "app/archives/archive_registration.h"
 #include "app/archives/archive_windows.h"
@@ -31,7 +33,6 @@
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
 #include "resources/declared_archives.h"
-#include "resources/warehouse/movement_window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -184,8 +185,8 @@ void print_shown_movement(MovementWindowState& state, bool counterpart_too) {
     archive.flags = archive.flags | ArchiveFlags::FindAfterSave;
     bool printable = archive.window.record_id != 0;
     if (is_record_modified(*open.dialog, archive))
-        printable = record_steps::save_record(open.window, *open.dialog, archive).succeeded() &&
-                    archive.window.record_id != 0;
+        printable =
+            record_steps::save_record(open.window, *open.dialog, archive).succeeded() && archive.window.record_id != 0;
     archive.flags = (archive.flags & ~ArchiveFlags::FindAfterSave) | (flags & ArchiveFlags::FindAfterSave);
     if (printable)
         print_movement(archive, counterpart_too);
