@@ -128,8 +128,9 @@ void store_lot_dialog_lines(LotDialogContext& context, const LotLinesForm& lines
     for (std::size_t n = 0; n < lines.rows.size() && n < context.working.size(); ++n)
         if (!lines.rows[n].rmde.is_blank())
             accepted.push_back(context.working[n]);
-    const std::span<const LotListEntry> past = lots_past_lines(context);
-    accepted.insert(accepted.end(), past.begin(), past.end());
+    for (const LotListEntry& entry : lots_past_lines(context))
+        if (!entry.identifier.is_blank())
+            accepted.push_back(entry);
     context.lots = std::move(accepted);
 }
 
@@ -140,16 +141,19 @@ void show_lot_list_in_lines(const LotDialogContext& context, LotLinesForm& lines
 
 void redraw_lot_lines(FormView& view) { (void)view.update_field(0); }
 
-/// Totale: the lines and the lots past them; Da Ass.: what the row's quantity leaves.
+/// Totale: the lines and the lots past them that name a lot, as only those are kept; Da Ass.: what the row's quantity
+/// leaves.
 void update_lot_dialog_totals(DialogObject& dialog, const LotDialogContext& context, const LotLinesForm& lines) {
     LotDialogHeadForm* head = WMGetFormRecord<LotDialogHeadForm>(dialog, "FM01"_cc);
     if (!head)
         return;
     Quantity total;
     for (const LotLinesRow& line : lines.rows)
-        add_quantity(line.rmqt, total);
+        if (!line.rmde.is_blank())
+            add_quantity(line.rmqt, total);
     for (const LotListEntry& entry : lots_past_lines(context))
-        add_quantity(entry.quantity, total);
+        if (!entry.identifier.is_blank())
+            add_quantity(entry.quantity, total);
     Quantity left = context.quantity;
     subtract_quantity(total, left);
     head->qtto = total;

@@ -203,4 +203,23 @@ TEST_F(LotDialog, AnnullaLeavesTheRowsLotsAsTheyWere) {
     EXPECT_FALSE(context->open);
 }
 
+TEST_F(LotDialog, AQuantityOnALineWithoutALotIsNotAssigned) {
+    // Such lines are not kept, nor is a link whose lot has gone: what they hold is still to assign, and the row is not
+    // marked as complete.
+    context->is_load = true;
+    LotList lots = {lot_entry("L1", 6), lot_entry("", 2, 2)};
+    DialogDriver dialog = open(10, lots);
+    FormDriver head(driver, dialog, "FM01");
+    EXPECT_EQ(head.text("QTTO"), "6,00");
+    EXPECT_EQ(head.text("QTDA"), "4,00");
+    FormDriver lines(driver, dialog, "FM02");
+    lines.enter("RMQT", "3", 3);
+    driver.key("Tab");
+    EXPECT_EQ(head.text("QTTO"), "6,00");
+    EXPECT_EQ(head.text("QTDA"), "4,00");
+    dialog.press("Accetta");
+    ASSERT_EQ(context->lots.size(), 1U);
+    EXPECT_EQ(context->unassigned, units(4));
+}
+
 } // namespace
