@@ -208,11 +208,26 @@ ErrorCode blank_identifier(LineCall& at) {
     return ok;
 }
 
+/// A new identifier over a line: the dates and the stored quantity that it held were the other lot's. The lot that the
+/// line was read with has its stored quantity again.
+void start_line_afresh(LineCall& at) {
+    if (at.index >= at.context.working.size())
+        return;
+    LotListEntry& entry = at.context.working[at.index];
+    if (entry.identifier == at.line.rmde)
+        return;
+    at.line.lodp = DayNumber{};
+    at.line.lods = DayNumber{};
+    const bool read_with_it = at.index < at.context.lots.size() && at.context.lots[at.index].identifier == at.line.rmde;
+    entry.stored = read_with_it ? at.context.lots[at.index].stored : Quantity{};
+}
+
 /// The lot named takes its number and dates, and the line a proposed quantity: what is left to assign, or one more
 /// serial number. On an unload that checks the stock, no more than the lot has beyond what the rows under edit claim.
 ErrorCode identifier_typed(LineCall& at) {
     if (at.line.rmde.is_blank())
         return blank_identifier(at);
+    start_line_afresh(at);
     const std::optional<DBLORecord> lot = TRY_VALUE(find_lot(at.context.article, at.line.rmde));
     if (unload_checks(at.context, LotCheckFlags::Exists)) {
         if (!lot)

@@ -222,4 +222,26 @@ TEST_F(LotDialog, AQuantityOnALineWithoutALotIsNotAssigned) {
     EXPECT_EQ(context->unassigned, units(4));
 }
 
+TEST_F(LotDialog, ANewIdentifierOverALineStartsItAfresh) {
+    // The line held 6 of L1, an emptied lot: the 6 and its expiry are not another lot's, and come back with L1.
+    unload_checks(LotCheckFlags::Stock);
+    const std::int32_t first = put_lot("ART1", "L1", 0, day(1, 12));
+    put_lot("ART1", "L2", 2);
+    LotList lots = {lot_entry("L1", 6, 6, static_cast<std::uint32_t>(first))};
+    lots[0].expiry = day(1, 12);
+    DialogDriver dialog = open(6, lots);
+    FormDriver lines(driver, dialog, "FM02");
+    lines.enter("RMDE", "NEW");
+    driver.key("Tab");
+    EXPECT_EQ(lines.text("LODS"), "") << "the old lot's expiry";
+    lines.enter("RMDE", "L2");
+    driver.key("Tab");
+    EXPECT_EQ(lines.text("RMQT"), "2,00") << "no more than L2 has";
+    lines.enter("RMDE", "L1");
+    driver.key("Tab");
+    EXPECT_FALSE(driver.alert()) << alert_text();
+    EXPECT_EQ(lines.text("RMQT"), "6,00") << "what the line held of L1 is L1's again";
+    EXPECT_EQ(lines.text("LODS"), "01/12/2026");
+}
+
 } // namespace
