@@ -232,8 +232,8 @@ ErrorCode identifier_typed(LineCall& at) {
     if (unload_checks(at.context, LotCheckFlags::Exists)) {
         if (!lot)
             return msg::code_not_found;
-        if (unload_checks(at.context, LotCheckFlags::ExpiryDate) && lot->expiry < at.context.date)
-            return msg::lot_expired;
+        if (unload_checks(at.context, LotCheckFlags::ExpiryDate))
+            TRY(check_expiry(at.context, lot->expiry));
     }
     if (lot) {
         at.line.loni = lot->head.number;

@@ -244,4 +244,54 @@ TEST_F(LotDialog, ANewIdentifierOverALineStartsItAfresh) {
     EXPECT_EQ(lines.text("LODS"), "01/12/2026");
 }
 
+TEST_F(LotDialog, TheLotsThatTheChecksRefuse) {
+    const std::int32_t expired = put_lot("ART1", "OLD", 5, day(1, 3));
+    const std::int32_t undated = put_lot("ART1", "NODATE", 5);
+    LotList dated = {lot_entry("OLD", 1, 0, static_cast<std::uint32_t>(expired))};
+    dated[0].expiry = day(1, 3);
+    const LotList no_dates = {lot_entry("NODATE", 1, 0, static_cast<std::uint32_t>(undated))};
+    LotList dated_new = {lot_entry("NEW", 1)};
+    dated_new[0].expiry = day(1, 12);
+    const LotCheckFlags must_exist = LotCheckFlags::Exists | LotCheckFlags::ExpiryDate;
+    const struct {
+        bool load;
+        LotCheckFlags checks;
+        LotRequiredFlags required;
+        LotList lots;
+        const char* field; ///< typed into the first line; none: "Accetta"
+        const char* typed;
+        const char* alert;
+    } cases[] = {
+        {false, LotCheckFlags::Exists, {}, {}, "RMDE", "NESSUNO", "Il codice scritto non esiste"},
+        {false, must_exist, {}, {}, "RMDE", "OLD", "scaduto alla data del movimento"},
+        {false, must_exist, {}, {}, "RMDE", "NODATE", "Manca la data di scadenza del lotto, che in scarico"},
+        {false, LotCheckFlags::ExpiryDate, {}, {lot_entry("NEW", 1)}, "LODS", "01/03/2026", "scaduto alla data"},
+        {false, LotCheckFlags::ExpiryDate, {}, dated_new, "LODS", "", "che in scarico"},
+        {false, LotCheckFlags::ExpiryDate, {}, dated, nullptr, nullptr, "scaduto alla data"},
+        {false, LotCheckFlags::ExpiryDate, {}, no_dates, nullptr, nullptr, "che in scarico"},
+        {true, {}, LotRequiredFlags::Identifier, {}, nullptr, nullptr, "Manca l'identificativo del lotto"},
+        {true, {}, LotRequiredFlags::ProductionDate, dated, nullptr, nullptr, "Manca la data di produzione"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alert);
+        unload_checks(c.checks);
+        context->is_load = c.load;
+        company.change([&](SystemStatus& status) { status.lot_required_fields = c.required; });
+        heard.clear();
+        DialogDriver dialog = open(1, c.lots);
+        if (c.field) {
+            FormDriver lines(driver, dialog, "FM02");
+            lines.enter(c.field, c.typed);
+            driver.key("Tab");
+        } else {
+            dialog.press("Accetta");
+        }
+        EXPECT_NE(alert_text().find(c.alert), std::string::npos) << alert_text();
+        if (driver.alert())
+            driver.answer("Correggi");
+        EXPECT_TRUE(heard.empty()) << "nothing accepted";
+        dialog.press("Annulla");
+    }
+}
+
 } // namespace
