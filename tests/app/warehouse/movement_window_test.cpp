@@ -1,5 +1,6 @@
 // The stock movements' record window: what its head refuses and proposes as it is typed, the customer's agent that
-// reaches the rows, the type that a stored movement keeps, and a print that waits for its save.
+// reaches the rows, the type that a stored movement keeps, a copy that starts editable, and a print that waits for
+// its save.
 #include "app/archives/archive_windows.h"
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
@@ -7,9 +8,12 @@
 #include "database/database.h"
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
+#include "framework/ui/dialogs/dialog.h"
 #include "records/ledger/dbcf.h"
 #include "records/tables/tbcm.h"
 #include "records/warehouse/dbmv.h"
+#include "resources/ledger/journal.h"
+#include "resources/warehouse/movements.h"
 #include "tests/app/support/first_start.h"
 #include "tests/database/support/test_database.h"
 #include "tests/driver/form_driver.h"
@@ -71,11 +75,12 @@ protected:
         return alert;
     }
 
-    RecordId store_unload(DayNumber day) {
+    RecordId store_unload(DayNumber day, MovementFlags flags = MovementFlags::None) {
         RecordId id = 0;
         driver.call([&] {
             DBMVRecord movement{};
             movement.date = day;
+            movement.flags = flags;
             movement.causal = Text<4>("SCA");
             movement.type = MovementType::Unload;
             movement.exit_warehouse = Text<2>("01");
@@ -209,6 +214,41 @@ TEST_F(MovementWindow, AStoredMovementKeepsItsTypeWhileANewOneTakesTheOneChosenW
     driver.key("Ctrl+3");
     EXPECT_EQ(shown.value("TIPO"), 2) << "a stored movement keeps its type";
     EXPECT_EQ(FormDriver(driver, shown).text("MVMU"), "01") << "and its head";
+}
+
+TEST_F(MovementWindow, ACopyOfAMovementThatCannotBeChangedStartsEditableWithItsMarksCleared) {
+    const struct {
+        const char* mark;
+        MovementFlags flags;
+        bool closed;
+        ErrorCode reason;
+    } cases[] = {
+        {"AUTO", MovementFlags::Generated, false, msg::movement_of_document},
+        {"DEFI", MovementFlags::None, true, msg::movement_closed},
+        {"ALTR", MovementFlags::PreviousYear, false, msg::entry_of_other_year},
+    };
+    int days_back = 3;
+    for (const auto& c : cases) {
+        const DayNumber day = today - days_back++;
+        const RecordId id = store_unload(day, c.flags);
+        change_status([&](SystemStatus& status) { status.last_closed_stock_day = c.closed ? day : DayNumber(); });
+        DialogDriver shown = open(RecordCommand::ShowRecord, id);
+        const auto access = [&] {
+            int code = 0;
+            driver.call([&] { code = find_archive_desc("DBMV"_cc)->window.access_code; });
+            return code;
+        };
+        EXPECT_EQ(shown.value(c.mark), 1) << c.mark;
+        EXPECT_EQ(access(), c.reason.value()) << c.mark;
+
+        driver.call([&] { (void)WMCallDialogProc(shown.dialog(), WDuplicate); });
+        EXPECT_EQ(shown.value(c.mark), 0) << c.mark;
+        EXPECT_EQ(access(), 0) << c.mark;
+        EXPECT_FALSE(FormDriver(driver, shown).is_protected("MVDT")) << c.mark;
+        driver.close(shown.window());
+        if (driver.alert())
+            driver.answer("Continua");
+    }
 }
 
 TEST_F(MovementWindow, PrintingAChangedMovementWhoseSaveFailsPrintsNothing) {
