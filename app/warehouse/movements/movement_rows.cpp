@@ -188,8 +188,12 @@ ErrorCode value_typed(MovementWindowState& state, int page_row) {
 ErrorCode total_typed(MovementWindowState& state, int page_row) {
     const int row = store_index(state, page_row);
     MovementRowEntry& entry = row_entry(*state.archive, row);
-    if (entry.shown.rmqt.is_zero())
+    if (entry.shown.rmqt.is_zero()) {
+        // The total refused is not kept: the row's total stays its quantity times its value.
+        entry.shown.rmvt = calc_pair_times_quantity(entry.shown.rmqt, entry.shown.rmva);
+        show_entry_row(state, row);
         return msg::total_without_quantity;
+    }
     entry.shown.rmva = entry.shown.rmvt;
     div_price_pair_by_qty(entry.shown.rmqt, entry.shown.rmva);
     entry.value_with_vat = calc_vat_inclusive(entry.shown.rmva, entry.vat_rate);

@@ -290,6 +290,7 @@ TEST_F(MovementRows, ATotalTypedGivesTheUnitValueAndIsRefusedWithoutAQuantity) {
         load_movement_entries(state(), false);
         ASSERT_OK(type_article(0, "BOX"));
         EXPECT_EQ(type_into(0, "RMVT"_cc, euros("100.00")), msg::total_without_quantity);
+        EXPECT_TRUE(entry(0).shown.rmvt == AmountPair{}) << "the row keeps the total it had";
 
         ASSERT_OK(type_into(0, "RMQT"_cc, units(8)));
         ASSERT_OK(type_into(0, "RMVT"_cc, euros("100.00")));
