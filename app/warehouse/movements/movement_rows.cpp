@@ -132,7 +132,8 @@ ErrorCode article_typed(MovementWindowState& state, FieldCall& call, int page_ro
     if (merges) {
         if (const int earlier = earlier_row_of(state, row, code); earlier >= 0) {
             SHBeep();
-            clear_row_entry(state, row);
+            // Only the code goes: what the row held before stays, so its stored quantity still goes back to stock.
+            entry.shown.rmca = Text<16>();
             show_entry_row(state, row);
             target = earlier;
             target_quantity = row_entry(archive, earlier).shown.rmqt;

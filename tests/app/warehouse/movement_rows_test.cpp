@@ -372,6 +372,19 @@ TEST_F(MovementRows, WithTheScannerOnARepeatedArticleAddsToItsRowAndANewOneStart
         EXPECT_TRUE(entry(105).shown.rmca.is_blank());
         EXPECT_EQ(entry(1).shown.rmqt, units(2));
     });
+    // A stored row given a repeated article loses only its code: its stored quantity still goes back to its article.
+    driver.call([&] {
+        archive.window.current_page = 0;
+        put_rows({stored_row("VITE", 4, "2.00"), stored_row("DADO", 3, "1.00")});
+        load_movement_entries(state(), false);
+        const auto nut = entry(1).loaded_article_id.get();
+        ASSERT_NE(nut, 0);
+        ASSERT_OK(type_article(1, "VITE"));
+        EXPECT_TRUE(entry(1).shown.rmca.is_blank());
+        EXPECT_EQ(entry(1).loaded_article_id.get(), nut);
+        EXPECT_EQ(entry(1).loaded_fiscal_quantity, units(3));
+        EXPECT_EQ(entry(0).shown.rmqt, units(5));
+    });
     set_status([](SystemStatus& status) { status.scanner = ScannerFlags::None; });
     driver.call([&] {
         load_movement_entries(state(), false);
