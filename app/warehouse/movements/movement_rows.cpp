@@ -162,6 +162,8 @@ ErrorCode article_typed(MovementWindowState& state, FieldCall& call, int page_ro
         row_entry(archive, target).shown.rmqt = target_quantity;
         quantity_changed(state, target);
         show_entry_row(state, target);
+        if (const int target_on_page = page_row_of(state, target); target_on_page >= 0)
+            show_row_detail(state, target_on_page, true);
     }
     state.current_row = -1;
     return ok;

@@ -11,6 +11,7 @@
 #include "framework/ui/dialogs/dialog.h"
 #include "records/ledger/dbcf.h"
 #include "records/tables/tbcm.h"
+#include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
 #include "resources/ledger/journal.h"
 #include "resources/warehouse/movements.h"
@@ -249,6 +250,30 @@ TEST_F(MovementWindow, ACopyOfAMovementThatCannotBeChangedStartsEditableWithItsM
         if (driver.alert())
             driver.answer("Continua");
     }
+}
+
+TEST_F(MovementWindow, WithTheScannerOnTheDetailShowsTheQuantityThatAnArticleTypedStartsAt) {
+    change_status([](SystemStatus& status) { status.scanner = ScannerFlags::Enabled; });
+    driver.call([] {
+        DBMGRecord screw{};
+        screw.code = Text<16>("VITE");
+        screw.description = Text<40>("Vite");
+        screw.unit = Text<4>("PZ");
+        ASSERT_OK(db::append(screw));
+    });
+    DialogDriver window = open();
+    FormDriver head(driver, window);
+    EXPECT_EQ(type_into(head, "MVCS", "CAR"), "");
+    FormDriver rows(driver, window, "FM02");
+    const FormDriver detail(driver, window, "FM03");
+    rows.enter("RMCA", "VITE", 1);
+    driver.key("Tab");
+    EXPECT_EQ(rows.text("RMQT", 1), "1,00");
+    EXPECT_EQ(detail.text("MVQF"), "1,00") << "the detail shows the row as it starts";
+    rows.enter("RMCA", "VITE", 2);
+    driver.key("Tab");
+    EXPECT_EQ(rows.text("RMCA", 2), "");
+    EXPECT_EQ(rows.text("RMQT", 1), "2,00");
 }
 
 TEST_F(MovementWindow, PrintingAChangedMovementWhoseSaveFailsPrintsNothing) {
