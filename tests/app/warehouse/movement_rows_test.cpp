@@ -530,6 +530,28 @@ TEST_F(MovementKits, AMissingFirstComponentLeavesNoKitRowAndTheMissingOnesAreNam
     });
 }
 
+TEST_F(MovementKits, AKitWithoutComponentsIsSaidAndKeptForTheUserAndACancelledKitIsNoRow) {
+    add_kit("VUOTO", {});
+    add_kit("KIT", {part("DADO", 1, "0")});
+    driver.call([&] { five_rows_with_kit_on_second("VUOTO", 1); });
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, testing::HasSubstr("VUOTO"));
+    driver.answer("Correggi");
+    driver.call([&] {
+        EXPECT_EQ(text_of(entry(1).shown.rmca), "VUOTO") << "the row stays for the user to correct";
+        EXPECT_EQ(text_of(entry(2).shown.rmca), "R3");
+
+        ASSERT_OK(type_article(1, "KIT"));
+        cancel_kit_row(state());
+        EXPECT_TRUE(entry(1).shown.rmca.is_blank());
+        ASSERT_OK(collect_movement_rows(state()));
+        std::vector<std::string> stored;
+        for (const DBRMRow& row : collected_rows())
+            stored.push_back(text_of(row.article));
+        EXPECT_EQ(stored, (std::vector<std::string>{"R1", "R3", "R4", "R5"}));
+    });
+}
+
 TEST_F(MovementKits, AKitOfOneComponentOnAFullPageNeedsNoOtherPage) {
     add_kit("KIT", {part("DADO", 1, "0")});
     driver.call([&] {
