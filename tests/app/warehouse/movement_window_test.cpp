@@ -1,6 +1,6 @@
 // The stock movements' record window: what its head refuses and proposes as it is typed, the customer's agent that
-// reaches the rows, the type that a stored movement keeps, a copy that starts editable, and a print that waits for
-// its save.
+// reaches the rows, the type that a stored movement keeps, a copy that starts editable, the rows asked about before a
+// save, and a print that waits for its save.
 #include "app/archives/archive_windows.h"
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
@@ -274,6 +274,34 @@ TEST_F(MovementWindow, WithTheScannerOnTheDetailShowsTheQuantityThatAnArticleTyp
     driver.key("Tab");
     EXPECT_EQ(rows.text("RMCA", 2), "");
     EXPECT_EQ(rows.text("RMQT", 1), "2,00");
+}
+
+TEST_F(MovementWindow, ARowWithoutAnArticleIsAskedAboutBeforeTheMovementIsStored) {
+    const struct {
+        const char* field;
+        const char* text;
+        const char* warning;
+    } cases[] = {
+        {"RMQT", "3", "Una riga senza codice articolo ha una quantità"},
+        {"RMVA", "2,50", "Una riga senza codice articolo ha un valore"},
+    };
+    for (const auto& c : cases) {
+        DialogDriver window = open();
+        FormDriver head(driver, window);
+        EXPECT_EQ(type_into(head, "MVDT", text_of(today - 1)), "");
+        EXPECT_EQ(type_into(head, "MVCS", "CAR"), "");
+        FormDriver rows(driver, window, "FM02");
+        rows.enter(c.field, c.text, 1);
+        driver.key("Tab");
+        window.press("Accetta");
+        ASSERT_TRUE(driver.alert()) << c.field;
+        EXPECT_THAT(driver.alert()->text, HasSubstr(c.warning));
+        driver.answer("Correggi");
+        EXPECT_EQ(stored_movements(), 0) << c.field;
+        driver.close(window.window());
+        if (driver.alert())
+            driver.answer("Continua");
+    }
 }
 
 TEST_F(MovementWindow, PrintingAChangedMovementWhoseSaveFailsPrintsNothing) {
