@@ -241,6 +241,11 @@ ErrorOr<VatSummary> compute_vat_summary(const CompanyRules& rules, const VatSumm
     return summary;
 }
 
+VatSummarySettings vat_summary_settings(const SystemStatus& status, const Percent& fixed_code_rate) {
+    return {
+        .charges_line = status.charges_vat_rate, .fixed_code = status.charges_vat_code, .fixed_rate = fixed_code_rate};
+}
+
 AmountPair DocumentTotals::instalment_taxable(const CompanyRules& rules) const {
     return sum_of(rules, taxable, stamp.amount);
 }
@@ -301,6 +306,21 @@ ErrorOr<DocumentTotals> compute_document_totals(const CompanyRules& rules, const
     totals.due = split.due;
     totals.to_pay = split.to_pay;
     return totals;
+}
+
+ErrorOr<DocumentFigures> compute_document_figures(const CompanyRules& rules, const VatSummarySettings& settings,
+                                                  std::span<const DocumentRowInput> rows,
+                                                  const VatSummaryHead& summary_head,
+                                                  const DocumentTotalsHead& totals_head, const TBPGRecord* term) {
+    DocumentFigures figures;
+    std::vector<VatSummaryRow> summary_rows;
+    for (const DocumentRowInput& row : rows) {
+        figures.rows.push_back(TRY_VALUE(compute_document_row(rules, row, summary_head.global_discount.view())));
+        summary_rows.push_back(vat_summary_row(row, figures.rows.back()));
+    }
+    figures.summary = TRY_VALUE(compute_vat_summary(rules, settings, summary_rows, summary_head));
+    figures.totals = TRY_VALUE(compute_document_totals(rules, figures.summary, totals_head, term));
+    return figures;
 }
 
 DueAmounts split_due_amounts(const CompanyRules& rules, const TBPGRecord* term, bool overdue_falls_due,

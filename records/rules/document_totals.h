@@ -14,6 +14,7 @@
 #include <array>
 #include <span>
 #include <string_view>
+#include <vector>
 
 using VatCode = Text<4>;
 
@@ -114,6 +115,9 @@ struct VatSummarySettings {
     bool only_vat_keeps_amounts = false;
 };
 
+/// The company's choice; the workstation's two options stay off.
+VatSummarySettings vat_summary_settings(const SystemStatus& status, const Percent& fixed_code_rate);
+
 /// The old standard rate's code.
 inline constexpr VatCode old_standard_rate_code = "20";
 
@@ -213,9 +217,23 @@ struct DueAmounts {
 DueAmounts split_due_amounts(const CompanyRules& rules, const TBPGRecord* term, bool overdue_falls_due,
                              const AmountsToSplit& amounts);
 
+/// Rows, summary and totals of a whole document.
+struct DocumentFigures {
+    std::vector<DocumentRowFigures> rows;
+    VatSummary summary;
+    DocumentTotals totals;
+};
+
+/// Fails as its parts do.
+ErrorOr<DocumentFigures> compute_document_figures(const CompanyRules& rules, const VatSummarySettings& settings,
+                                                  std::span<const DocumentRowInput> rows,
+                                                  const VatSummaryHead& summary_head,
+                                                  const DocumentTotalsHead& totals_head, const TBPGRecord* term);
+
 // Instalments
 
-/// The instalments of a document, and what they were built from.
+/// The instalments of a document, and what they were built from. A stored document fills it with its own date,
+/// term, taxable with the stamp duty, VAT and instalments.
 struct DueDateCache {
     DayNumber date;
     Text<8> term;

@@ -51,9 +51,13 @@ TEST(DocumentTotals, AnInvoiceWithRowDiscountsGlobalDiscountAndTransport) {
     const std::vector<DocumentRowInput> rows{row(100_dec, 3_dec, "10+5", "22", 22_dec),
                                              row(50_dec, 2_dec, "", "10", 10_dec)};
     const VatSummaryHead head{.global_discount = "2", .charges = euro(15_dec), .date = day(15, 3, 2026)};
-    const VatSummary summary =
-        compute_vat_summary(rules, {.charges_line = ChargesVatRate::Prevailing}, summary_rows(rules, rows, "2"), head)
+    const TBPGRecord two = term(PaymentKind::BankTransfer, 2);
+    const DocumentFigures figures =
+        compute_document_figures(rules, {.charges_line = ChargesVatRate::Prevailing}, rows, head,
+                                 {.date = head.date, .charges_to_customer = YesNo::No}, &two)
             .value();
+
+    const VatSummary& summary = figures.summary;
     EXPECT_EQ(summary.used_lines(), 2);
     EXPECT_EQ(summary.charges_line, 0);
     EXPECT_EQ(summary.lines[0].discounted.second, 256.50_dec);
@@ -63,9 +67,7 @@ TEST(DocumentTotals, AnInvoiceWithRowDiscountsGlobalDiscountAndTransport) {
     EXPECT_EQ(summary.lines[0].vat.second, 58.60_dec);
     EXPECT_EQ(summary.lines[1].vat.second, 9.80_dec);
 
-    const TBPGRecord two = term(PaymentKind::BankTransfer, 2);
-    const DocumentTotals totals =
-        compute_document_totals(rules, summary, {.date = head.date, .charges_to_customer = YesNo::No}, &two).value();
+    const DocumentTotals& totals = figures.totals;
     EXPECT_EQ(totals.taxable.second, 364.37_dec);
     EXPECT_EQ(totals.vat.second, 68.40_dec);
     EXPECT_EQ(totals.total.second, 432.77_dec);
@@ -81,9 +83,9 @@ TEST(DocumentTotals, AnInvoiceWithRowDiscountsGlobalDiscountAndTransport) {
     EXPECT_FALSE(cache.table[2].due.is_set());
 
     // What each unit is worth after the global discount: the unit values that the stock movement takes.
-    EXPECT_EQ(compute_document_row(rules, rows[0], "2").value().totals.unit.second, 83.79_dec);
-    EXPECT_EQ(compute_document_row(rules, rows[1], "2").value().totals.unit.second, 49_dec);
-    EXPECT_EQ(compute_document_row(rules, rows[1], "2").value().unit_with_vat.second, 53.90_dec);
+    EXPECT_EQ(figures.rows[0].totals.unit.second, 83.79_dec);
+    EXPECT_EQ(figures.rows[1].totals.unit.second, 49_dec);
+    EXPECT_EQ(figures.rows[1].unit_with_vat.second, 53.90_dec);
 }
 
 TEST(DocumentTotals, TheChargesGoOnTheLineThatTheCompanyChooses) {
