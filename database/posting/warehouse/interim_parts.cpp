@@ -3,7 +3,6 @@
 
 namespace db {
 
-ErrorCode post_order_links(const RuleContext&, const WholeMovement*, const WholeMovement*) { return ok; }
 ErrorCode post_movement_lots(const RuleContext&, const WholeMovement*, const WholeMovement*) { return ok; }
 
 } // namespace db
