@@ -2,7 +2,6 @@
 #include "app/warehouse/lots/lot_dialog.h"
 #include "app/warehouse/lots/lot_lists.h"
 #include "app/warehouse/movements/movement_state.h"
-#include "app/warehouse/movements/order_fill.h"
 #include "app/warehouse/prints/movement_prints.h"
 
 // Rows (task moverows)
@@ -40,9 +39,6 @@ void open_lot_dialog(std::shared_ptr<LotDialogContext>) {}
 void update_lot_button(MovementWindowState&, DayNumber) {}
 void update_lot_column(MovementWindowState&) {}
 ErrorCode check_movement_lots_complete(MovementWindowState&) { return ok; }
-
-// Orders (task orders)
-ErrorCode fill_movement_from_order(MovementWindowState&, std::int32_t) { return ok; }
 
 // Prints (task prints)
 void print_movement(ArchiveDesc&, bool) {}
