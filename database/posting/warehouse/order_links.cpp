@@ -262,11 +262,9 @@ ErrorCode point_order_links(WholeMovement& now) {
 }
 
 ErrorCode post_order_links(const RuleContext&, const WholeMovement* old, const WholeMovement* now) {
-    if (!now && TRY_VALUE(is_taking_over()))
-        return ok;
     OrderLinks links;
     TRY(links.load({old, now}));
-    if (links.empty())
+    if (links.empty() || (!now && TRY_VALUE(is_taking_over())))
         return ok;
     CompanyRules rules;
     TRY(load_company_rules(rules));
