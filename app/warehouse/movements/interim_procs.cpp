@@ -1,6 +1,5 @@
 // Interim: each definition goes when its own file defines it.
 #include "app/warehouse/movements/movement_state.h"
-#include "app/warehouse/prints/movement_prints.h"
 
 // Rows (task moverows)
 void load_movement_entries(MovementWindowState&, bool) {}
@@ -23,7 +22,3 @@ FieldProc movement_head_field_proc(MovementWindowState&) { return {}; }
 void propagate_customer_agent(MovementWindowState&, const Text<4>&) {}
 int get_title_class(MovementWindowState&, FourCharCode) { return 0; }
 ErrorCode check_causal_class(MovementWindowState&, const Text<4>&, MovementType) { return ok; }
-
-// Prints (task prints)
-void print_movement(ArchiveDesc&, bool) {}
-void print_movement_counterpart(ArchiveDesc&) {}

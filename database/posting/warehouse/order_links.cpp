@@ -24,8 +24,6 @@ namespace {
 
 /// A link to a supplier order carries this bit beside the order's number.
 constexpr std::int32_t supplier_order_bit = 0x40000000;
-/// Set by a take-over, which deletes the movements it is about to load again, orders included.
-constexpr std::uint16_t take_over_flag = 8;
 
 struct Link {
     bool is_supplier;
@@ -244,12 +242,6 @@ ErrorCode OrderLinks::write(const CompanyRules& rules) {
     for (auto& [number, order] : suppliers_)
         TRY(write_order(rules, number, order, true));
     return write_articles(rules);
-}
-
-ErrorOr<bool> is_taking_over() {
-    const ErrorCode flags = common_flags();
-    TRY(flags);
-    return (flags.value() & take_over_flag) != 0;
 }
 
 } // namespace

@@ -771,6 +771,8 @@ TEST_F(LotLinesImport, StoredLotsAreFollowedByTheNextRecord) {
     driver.call([] {
         DBLORecord lot;
         EXPECT_OK(db::required(db::find(lot, LotKey::by_article, Text<16>("ART1"), Text<30>("L1"))));
+        EXPECT_EQ(lot.loaded, 2_dec) << "the lot line loads its lot once";
+        EXPECT_EQ(lot.stock, 2_dec);
     });
 }
 

@@ -390,6 +390,19 @@ TEST_F(LotMovements, AMovementImportedAgainReplacesTheLotsItMovedBefore) {
         EXPECT_EQ(rows[0].quantity, 9_dec);
         EXPECT_EQ(rows[0].movement.get(), 8);
     });
+    // What each lot's movements hold, each counted once: L1 loaded by 8 and 9 and unloaded by the shared one, L2
+    // unloaded only by the second import of 7.
+    driver.call([] {
+        DBLORecord lot;
+        ASSERT_OK(db::required(db::find(lot, LotKey::by_article, Text<16>("ART1"), Text<30>("L1"))));
+        EXPECT_EQ(lot.loaded, 16_dec);
+        EXPECT_EQ(lot.unloaded, 11_dec);
+        EXPECT_EQ(lot.stock, 5_dec);
+        ASSERT_OK(db::required(db::find(lot, LotKey::by_article, Text<16>("ART1"), Text<30>("L2"))));
+        EXPECT_TRUE(lot.loaded.is_zero());
+        EXPECT_EQ(lot.unloaded, 4_dec);
+        EXPECT_EQ(lot.stock, -4_dec);
+    });
 }
 
 TEST_F(LotMovements, AMalformedLineOrAMissingMovementStoresNothing) {
