@@ -264,18 +264,6 @@ TEST(LotLines, WithoutTheLotArchivesTheyAreTheRecordsErrorAndAllOfThemAreRead) {
     EXPECT_THAT(after_customer.read, ElementsAre("99\tART1\tL1\t2"));
 }
 
-/// The lot archives as their package will describe them: the lot movement has its rows.
-struct LotArchives {
-    LotArchives() {
-        register_archive_handler("DBLO"_cc, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ok; });
-        register_archive_handler("DBML"_cc, [](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
-            if (event == ArchiveEvent::Describe)
-                archive.flags = archive.flags | ArchiveFlags::HasRows;
-            return ErrorCode(ok);
-        });
-    }
-};
-
 class LotMovements : public testing::Test {
 protected:
     LotMovements() {
@@ -303,7 +291,7 @@ protected:
         return found;
     }
 
-    LotArchives archives;
+    // The program's own lots and lot movements keep what the import brings.
     Driver driver{moxal_main_proc};
 };
 
