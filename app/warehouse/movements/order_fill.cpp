@@ -339,13 +339,12 @@ ErrorCode fill_movement_from_order(MovementWindowState& state, std::int32_t numb
                                             : add_customer_order_rows(state, order.customer, date);
         if (added == 0)
             (void)show_message_by_code(msg::order_nothing_to_deliver);
+        // Each head field was drawn as it was set, and the rows page is drawn as it is loaded. The detail page, with
+        // the totals, is filled without drawing: it is hidden while the rows show, and drawn when it is chosen.
         if (state.dialog)
             load_rows_page(*state.archive, state.window, *state.dialog, false);
-        head->redraw_all();
-        if (FormView* rows = pages.page("FM02"_cc))
-            rows->redraw_all();
-        show_row_detail(state, 0, true);
-        show_movement_totals(state, true);
+        show_row_detail(state, 0, false);
+        show_movement_totals(state, false);
     }
     fill_terms(*head, order);
     return fits;

@@ -1,14 +1,19 @@
 // A stock movement filled from an order: which order the number typed finds, and the rows that its rows still to
 // deliver give, on the store of rows of a movement window.
+#include "app/archives/archive_windows.h"
 #include "app/shell/session_area.h"
 #include "app/warehouse/movements/movement_state.h"
 #include "app/warehouse/movements/order_fill.h"
 #include "database/database.h"
+#include "framework/runtime/dates.h"
 #include "records/core/syst.h"
+#include "records/ledger/dbcf.h"
+#include "records/tables/tbcm.h"
 #include "resources/archives/lookups.h"
 #include "resources/warehouse/order_fill.h"
 #include "tests/app/support/first_start.h"
 #include "tests/database/support/test_database.h"
+#include "tests/driver/form_driver.h"
 #include "tests/support/testing.h"
 
 #include <new>
@@ -237,6 +242,97 @@ TEST_F(OrderFill, TheStockOfTheTitleLimitsWhatACustomerOrderDelivers) {
             else
                 EXPECT_TRUE(rows[first].shown.rmca.is_blank());
         }
+    });
+}
+
+/// The whole way through the window: the number of a supplier order typed into a load fills its head and a row of
+/// what is left to receive; the save fulfils the order row, the order and the article's quantity on order, and the
+/// movement's deletion takes them back.
+TEST_F(OrderFill, ALoadFilledFromASupplierOrderFulfilsItAndItsDeletionTakesItBack) {
+    RecordId order = 0;
+    driver.call([&] {
+        TBCMRecord causal{};
+        causal.code = Text<4>("CAR");
+        causal.description = Text<40>("Carico da fornitore");
+        causal.goods = CausalGoods::Own;
+        causal.type = StockCausalType::Purchase;
+        ASSERT_OK(db::append(causal));
+        DBCFRecord supplier{};
+        supplier.code = Text<6>("F00001");
+        supplier.name = Text<40>("Fornitore Beta");
+        ASSERT_OK(db::append(supplier));
+        const RecordId screws = must(db::find_id(ArticleKey::by_code, Text<16>("VITE")));
+        ASSERT_OK(
+            db::modify<DBMGRecord>(screws, [](DBMGRecord& article) { article.ordered_from_suppliers = pieces(6); }));
+
+        SystemStatus& status = session().status;
+        ASSERT_OK(QRMUpdate_Local_Systatus(status));
+        status.last_supplier_order = 56;
+        ASSERT_OK(QRMWrite_Systatus(status));
+        DBAQRecord head{};
+        head.supplier = "F00001";
+        head.causal = "CAR";
+        head.entry_warehouse = "01";
+        head.entry_deposit = "01";
+        head.state = OrderStateFlags::Confirmed | OrderStateFlags::PartlyFulfilled;
+        DBRARow row = order_row<DBRARow>("VITE", 10, 4);
+        row.flags = OrderRowFlags::Counted | OrderRowFlags::PartlyFulfilled;
+        order = put_order(head, std::vector<DBRARow>{row});
+    });
+    ASSERT_EQ(order, 57);
+
+    DialogDriver window = open_table("DBMV"_cc, RecordCommand::New);
+    FormDriver head(driver, window);
+    head.enter("MVDT", DTDateToText(DTToday(), DateText::Separators | DateText::FullYear));
+    driver.key("Tab");
+    head.enter("MVNO", "57");
+    driver.key("Tab");
+    ASSERT_FALSE(driver.alert()) << driver.alert()->text;
+    EXPECT_EQ(head.text("MVCF"), "F00001");
+    EXPECT_EQ(head.text("MVCS"), "CAR");
+    EXPECT_EQ(head.text("MVME"), "01");
+    FormDriver rows(driver, window, "FM02");
+    EXPECT_EQ(rows.text("RMCA", 1), "VITE");
+    EXPECT_EQ(rows.text("RMNO", 1), "57");
+    EXPECT_EQ(rows.text("RMCA", 2), "");
+    driver.call([] { EXPECT_EQ(row_entry(*find_archive_desc("DBMV"_cc), 0).shown.rmqt, pieces(6)); });
+
+    window.press("Accetta");
+    ASSERT_FALSE(driver.alert()) << driver.alert()->text;
+    driver.call([&] {
+        DBRARow stored;
+        ASSERT_OK(db::required(
+            db::find(stored, SupplierOrderRowKey::by_master, static_cast<std::int32_t>(order), std::int16_t{1})));
+        EXPECT_EQ(stored.delivered, pieces(10));
+        EXPECT_EQ(stored.flags.get(), OrderRowFlags::Counted | OrderRowFlags::Fulfilled);
+        DBAQRecord fulfilled;
+        ASSERT_OK(db::read(fulfilled, order));
+        EXPECT_EQ(fulfilled.state.get(), OrderStateFlags::Confirmed | OrderStateFlags::Fulfilled);
+        DBMGRecord article;
+        ASSERT_OK(db::required(db::find(article, ArticleKey::by_code, Text<16>("VITE"))));
+        EXPECT_TRUE(article.ordered_from_suppliers.is_zero());
+
+        db::Scan<DBMVRecord> movements(StockMovementKey::by_number);
+        RecordId movement = 0;
+        for (const DBMVRecord& stored_movement : movements)
+            movement = stored_movement.head.number.get();
+        ASSERT_OK(movements.status());
+        ASSERT_NE(movement, 0);
+        std::vector<DBRMRow> moved;
+        ASSERT_OK(db::read_rows(moved, movement));
+        ASSERT_EQ(moved.size(), 1u);
+        EXPECT_EQ(moved[0].order.get(), 0x40000000 + 57) << "a supplier's order";
+        EXPECT_EQ(moved[0].order_row.get(), 1);
+
+        ASSERT_OK(db::remove<DBMVRecord>(movement));
+        ASSERT_OK(db::required(
+            db::find(stored, SupplierOrderRowKey::by_master, static_cast<std::int32_t>(order), std::int16_t{1})));
+        EXPECT_EQ(stored.delivered, pieces(4));
+        EXPECT_EQ(stored.flags.get(), OrderRowFlags::Counted | OrderRowFlags::PartlyFulfilled);
+        ASSERT_OK(db::read(fulfilled, order));
+        EXPECT_EQ(fulfilled.state.get(), OrderStateFlags::Confirmed | OrderStateFlags::PartlyFulfilled);
+        ASSERT_OK(db::required(db::find(article, ArticleKey::by_code, Text<16>("VITE"))));
+        EXPECT_EQ(article.ordered_from_suppliers, pieces(6));
     });
 }
 
