@@ -245,46 +245,64 @@ TEST_F(OrderFill, TheStockOfTheTitleLimitsWhatACustomerOrderDelivers) {
     });
 }
 
+/// Supplier F00001's order 57 for 10 pieces of VITE, 4 of them received, counted in the article's quantity on order.
+class OrderFillWindow : public OrderFill {
+protected:
+    OrderFillWindow() {
+        driver.call([&] {
+            TBCMRecord causal{};
+            causal.code = Text<4>("CAR");
+            causal.description = Text<40>("Carico da fornitore");
+            causal.goods = CausalGoods::Own;
+            causal.type = StockCausalType::Purchase;
+            ASSERT_OK(db::append(causal));
+            DBCFRecord supplier{};
+            supplier.code = Text<6>("F00001");
+            supplier.name = Text<40>("Fornitore Beta");
+            ASSERT_OK(db::append(supplier));
+            const RecordId screws = must(db::find_id(ArticleKey::by_code, Text<16>("VITE")));
+            ASSERT_OK(db::modify<DBMGRecord>(screws,
+                                             [](DBMGRecord& article) { article.ordered_from_suppliers = pieces(6); }));
+
+            SystemStatus& status = session().status;
+            ASSERT_OK(QRMUpdate_Local_Systatus(status));
+            status.last_supplier_order = 56;
+            ASSERT_OK(QRMWrite_Systatus(status));
+            DBAQRecord head{};
+            head.supplier = "F00001";
+            head.causal = "CAR";
+            head.entry_warehouse = "01";
+            head.entry_deposit = "01";
+            head.state = OrderStateFlags::Confirmed | OrderStateFlags::PartlyFulfilled;
+            DBRARow row = order_row<DBRARow>("VITE", 10, 4);
+            row.flags = OrderRowFlags::Counted | OrderRowFlags::PartlyFulfilled;
+            order = put_order(head, std::vector<DBRARow>{row});
+        });
+        EXPECT_EQ(order, 57);
+    }
+
+    /// A new load in the movement window, dated today, with a supplier typed when one is given.
+    DialogDriver new_load(std::string_view supplier = {}) {
+        DialogDriver window = open_table("DBMV"_cc, RecordCommand::New);
+        FormDriver head(driver, window);
+        head.enter("MVDT", DTDateToText(DTToday(), DateText::Separators | DateText::FullYear));
+        driver.key("Tab");
+        if (!supplier.empty()) {
+            head.enter("MVCF", supplier);
+            driver.key("Tab");
+        }
+        return window;
+    }
+
+    RecordId order = 0;
+};
+
 /// The whole way through the window: the number of a supplier order typed into a load fills its head and a row of
 /// what is left to receive; the save fulfils the order row, the order and the article's quantity on order, and the
 /// movement's deletion takes them back.
-TEST_F(OrderFill, ALoadFilledFromASupplierOrderFulfilsItAndItsDeletionTakesItBack) {
-    RecordId order = 0;
-    driver.call([&] {
-        TBCMRecord causal{};
-        causal.code = Text<4>("CAR");
-        causal.description = Text<40>("Carico da fornitore");
-        causal.goods = CausalGoods::Own;
-        causal.type = StockCausalType::Purchase;
-        ASSERT_OK(db::append(causal));
-        DBCFRecord supplier{};
-        supplier.code = Text<6>("F00001");
-        supplier.name = Text<40>("Fornitore Beta");
-        ASSERT_OK(db::append(supplier));
-        const RecordId screws = must(db::find_id(ArticleKey::by_code, Text<16>("VITE")));
-        ASSERT_OK(
-            db::modify<DBMGRecord>(screws, [](DBMGRecord& article) { article.ordered_from_suppliers = pieces(6); }));
-
-        SystemStatus& status = session().status;
-        ASSERT_OK(QRMUpdate_Local_Systatus(status));
-        status.last_supplier_order = 56;
-        ASSERT_OK(QRMWrite_Systatus(status));
-        DBAQRecord head{};
-        head.supplier = "F00001";
-        head.causal = "CAR";
-        head.entry_warehouse = "01";
-        head.entry_deposit = "01";
-        head.state = OrderStateFlags::Confirmed | OrderStateFlags::PartlyFulfilled;
-        DBRARow row = order_row<DBRARow>("VITE", 10, 4);
-        row.flags = OrderRowFlags::Counted | OrderRowFlags::PartlyFulfilled;
-        order = put_order(head, std::vector<DBRARow>{row});
-    });
-    ASSERT_EQ(order, 57);
-
-    DialogDriver window = open_table("DBMV"_cc, RecordCommand::New);
+TEST_F(OrderFillWindow, ALoadFilledFromASupplierOrderFulfilsItAndItsDeletionTakesItBack) {
+    DialogDriver window = new_load();
     FormDriver head(driver, window);
-    head.enter("MVDT", DTDateToText(DTToday(), DateText::Separators | DateText::FullYear));
-    driver.key("Tab");
     head.enter("MVNO", "57");
     driver.key("Tab");
     ASSERT_FALSE(driver.alert()) << driver.alert()->text;
@@ -334,6 +352,33 @@ TEST_F(OrderFill, ALoadFilledFromASupplierOrderFulfilsItAndItsDeletionTakesItBac
         ASSERT_OK(db::required(db::find(article, ArticleKey::by_code, Text<16>("VITE"))));
         EXPECT_EQ(article.ordered_from_suppliers, pieces(6));
     });
+}
+
+/// A load that names another supplier asks first: "Correggi" leaves the movement as it is, "Prosegui" keeps its
+/// head and adds the order's rows.
+TEST_F(OrderFillWindow, AnOrderOfAnotherSupplierIsAskedAboutFirst) {
+    driver.call([] {
+        DBCFRecord other{};
+        other.code = Text<6>("F00002");
+        other.name = Text<40>("Fornitore Gamma");
+        ASSERT_OK(db::append(other));
+    });
+    for (const std::string_view answer : {"Correggi", "Prosegui"}) {
+        DialogDriver window = new_load("F00002");
+        FormDriver head(driver, window);
+        head.enter("MVNO", "57");
+        driver.key("Tab");
+        ASSERT_TRUE(driver.alert()) << answer;
+        EXPECT_THAT(driver.alert()->text, testing::HasSubstr("altro cliente o fornitore"));
+        driver.answer(answer);
+        ASSERT_FALSE(driver.alert()) << driver.alert()->text;
+        EXPECT_EQ(head.text("MVCF"), "F00002") << answer;
+        EXPECT_EQ(head.text("MVCS"), "") << answer;
+        EXPECT_EQ(FormDriver(driver, window, "FM02").text("RMCA", 1), answer == "Prosegui" ? "VITE" : "") << answer;
+        window.press("Annulla");
+        ASSERT_TRUE(driver.alert()) << "what was filled is not stored";
+        driver.answer("Continua");
+    }
 }
 
 } // namespace
