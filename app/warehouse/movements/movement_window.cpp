@@ -10,6 +10,7 @@
 #include "app/archives/form_values.h"
 #include "app/archives/list_rows.h"
 #include "app/archives/percentages.h"
+#include "app/archives/record_forms.h"
 #include "app/archives/record_steps.h"
 #include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
@@ -249,6 +250,25 @@ void take_article_values(MovementWindowState& state, bool last_cost) {
     show_movement_totals(state, true);
 }
 
+/// An edit gives back every head field that the type's head page does not show: the record is built from that page
+/// over a cleared one, and an import or another package may have stored what the page leaves out.
+void keep_unshown_head_fields(ArchiveDesc& archive, const DBMVRecord& loaded) {
+    DialogObject* dialog = dialog_of(archive);
+    if (!dialog)
+        return;
+    const RecordDescriptor page = page_image(*dialog, "FM01"_cc);
+    const ByteSpan record = writable_bytes_of(archive.record_of<DBMVRecord>());
+    const ByteView before = bytes_of(loaded);
+    for (const FormField& field : DBMVRecord::layout().fields) {
+        const std::size_t offset = field.offset.get();
+        const std::size_t end = offset + std::size_t{field.size.get()} * field.count.get();
+        // The record's head is the program's own, and what the page shows is as typed.
+        if (offset < sizeof loaded.head || end > record.size() || FVFindField(page.fields, field.id.get()).succeeded())
+            continue;
+        std::memcpy(record.data() + offset, before.data() + offset, end - offset);
+    }
+}
+
 void install_page_procs(MovementWindowState& state) {
     DialogObject* dialog = state.archive ? dialog_of(*state.archive) : nullptr;
     if (!dialog)
@@ -338,8 +358,10 @@ public:
         MovementWindowState& state = movement_state(archive);
         DBMVRecord& head = archive.record_of<DBMVRecord>();
         head.type = state.type();
-        // What no head page shows stays as it was loaded, or as the movement copied had it.
-        if (state.loaded_head.head.number.get() != 0) {
+        if (!state.is_new() && state.loaded_head.head.number.get() == head.head.number.get()) {
+            keep_unshown_head_fields(archive, state.loaded_head);
+        } else if (state.loaded_head.head.number.get() != 0) {
+            // A copy keeps what no head page shows of the movement copied: its zone, agent and agreement.
             head.zone = state.loaded_head.zone;
             head.agent = state.loaded_head.agent;
             head.agreement = state.loaded_head.agreement;
