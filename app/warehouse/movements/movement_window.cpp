@@ -369,6 +369,13 @@ public:
         return collect_movement_rows(state);
     }
 
+    ErrorCode saved(ArchiveDesc& archive, bool inserted) override {
+        // The next new movement is proposed the date of the last one stored, not of one whose store was refused.
+        if (const DBMVRecord* head = archive.record_as<DBMVRecord>(); inserted && head)
+            movement_state(archive).proposed_date = head->date;
+        return ok;
+    }
+
     ErrorCode key(ArchiveDesc& archive, std::uint32_t key) override {
         MovementWindowState& state = movement_state(archive);
         // Ctrl with a digit from 1 to 4 chooses the type of a new movement; a stored one keeps its own.
