@@ -23,6 +23,7 @@
 #include "app/warehouse/lots/lot_lists.h"
 #include "app/warehouse/movements/movement_hooks.h"
 #include "app/warehouse/movements/movement_jumps.h"
+#include "app/warehouse/movements/movement_row_work.h"
 #include "app/warehouse/movements/movement_state.h"
 #include "app/warehouse/prints/movement_prints.h"
 #include "database/database.h"
@@ -239,12 +240,8 @@ void take_article_values(MovementWindowState& state, bool last_cost) {
         if (value.first.is_zero() && value.second.is_zero())
             continue;
         entry.shown.rmva = value;
-        entry.value_with_vat = value;
-        add_price_pair(AmountPair{calc_rounded_percent_c1(entry.vat_rate, value.first, Precision::Prices),
-                                  calc_rounded_percent_c2(entry.vat_rate, value.second, Precision::Prices)},
-                       entry.value_with_vat);
-        entry.shown.rmvt = calc_pair_times_quantity(entry.shown.rmqt, value);
-        entry.total_with_vat = calc_pair_times_quantity(entry.shown.rmqt, entry.value_with_vat);
+        entry.value_with_vat = calc_vat_inclusive(value, entry.vat_rate);
+        compute_row_totals(entry);
     }
     load_rows_page(archive, open_record_window(archive).window, *dialog, false);
     show_movement_totals(state, true);
