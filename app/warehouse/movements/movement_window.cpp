@@ -158,12 +158,13 @@ void take_alternative_code(MovementWindowState& state) {
     FormView* rows = page_view(*state.archive, "FM02"_cc);
     if (!chosen || !rows)
         return;
-    state.suppress_alternatives = true;
     // The caret goes back to the code of the row it is in: a row has eight fields.
     const int row = std::max(FMCurrentField(*rows) - 1, 0) / movement_row_fields;
     const int code_index = row * movement_row_fields + movement_rows_fields::rmca - 1;
     if (FMGotoField(*rows, false, code_index).failed())
         return;
+    // The chosen code is typed for the user: it is not offered alternatives again.
+    state.suppress_alternatives = true;
     (void)FMTypeText(*rows, chosen->code.trimmed());
     (void)FMHandleKey(*rows, '\t');
 }
