@@ -390,9 +390,11 @@ public:
         const std::optional<char> arrow = get_ctrl_updown_key(key);
         if (!arrow || (key & key_word::ctrl) == 0)
             return ok;
+        // With Ctrl held the key word carries no Shift: the keys held tell it.
+        const bool shift = (key & key_word::shift) != 0 || has(WMGetModifiers(), ModifierKeys::Shift);
         if (*arrow == key_word::down)
             open_movement_row_order(state);
-        else if ((key & key_word::shift) != 0)
+        else if (shift)
             open_movement_lots(state);
         else
             open_movement_document(state);
