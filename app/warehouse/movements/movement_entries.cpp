@@ -475,7 +475,6 @@ ErrorCode collect_movement_rows(MovementWindowState& state) {
     head.type = state.type();
     if (state.is_new()) {
         head.flags = previous_year_bit();
-        state.proposed_date = head.date;
     } else {
         head.flags = state.flags;
         // What no form shows stays as it was loaded.
