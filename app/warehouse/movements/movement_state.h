@@ -123,6 +123,9 @@ int row_entry_count(const ArchiveDesc& archive);
 
 // Row work entries (movement_entries.cpp)
 
+/// The rows that the record window holds for the movement shown, as read or as the last collect left them.
+std::vector<DBRMRow> stored_movement_rows(const ArchiveDesc& archive);
+
 /// After a load (duplicate false) or a duplicate: the entries from the stored rows, the read-only marks, the detail.
 void load_movement_entries(MovementWindowState& state, bool duplicate);
 /// Before a write: the head's type, flags, warehouses and document, and the stored rows from the entries; the lots of
