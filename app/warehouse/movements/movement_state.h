@@ -173,5 +173,6 @@ FieldProc movement_head_field_proc(MovementWindowState& state);
 void propagate_customer_agent(MovementWindowState& state, const Text<4>& agent);
 /// The class of the deposit title in the head field MVDE or MVDU; 0 when the table does not hold it.
 int get_title_class(MovementWindowState& state, FourCharCode field);
-/// 0 when the causal exists and its kind's class is the type, else msg::causal_does_not_fit_document (-2099); keeps the causal.
+/// 0 when the causal exists and its kind's class is the type, else msg::causal_does_not_fit_document (-2099); keeps the
+/// causal.
 ErrorCode check_causal_class(MovementWindowState& state, const Text<4>& causal, MovementType type);
