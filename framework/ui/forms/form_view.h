@@ -135,6 +135,8 @@ public:
     /// Where a holder that shows only part of the form, as a scroll area does, lets a field be drawn when it changes;
     /// none for the whole window.
     void set_visible_area(std::optional<Rect> area) { visible_area_ = area; }
+    /// Asked before a field that changes is drawn at once: a form whose item is hidden draws nothing until shown.
+    void set_shown(std::function<bool()> shown) { shown_ = std::move(shown); }
 
     // The layout, in the item's coordinates.
 
@@ -356,6 +358,7 @@ private:
     std::function<void(const Rect&)> reveal_;
     std::function<void(const Rect&)> invalidate_;
     std::optional<Rect> visible_area_;
+    std::function<bool()> shown_;
 
     std::vector<FormField> fields_;
     ByteVector record_;
