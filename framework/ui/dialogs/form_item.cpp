@@ -169,12 +169,11 @@ void FormItem::make_view() {
         report_fatal("Reality Check: Forms: there is no form " + std::to_string(number_));
     view_ = std::make_shared<FormView>(*def, &dialog_, dialog_.window, item_.code, procedure_);
     view_->set_reveal([this](const Rect& rect) { reveal(rect); });
-    // A form that shares its place with another, as a page of a window does, must not draw over it while hidden.
-    view_->set_shown([this] { return item_.is_created() && dialogs::is_visible(dialog_, item_); });
     view_->set_invalidate([this](const Rect& rect) {
         const PortScope port(dialog_.window);
         dialogs::invalidate(rect);
     });
+    view_->set_shown([this] { return dialogs::is_visible(dialog_, item_); });
     if (properties<FormItemDef>().preset)
         view_->preset();
 }

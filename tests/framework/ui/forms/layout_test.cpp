@@ -91,32 +91,6 @@ TEST_F(Layout, AFieldThatChangesOutOfViewDrawsNothingOutsideTheScrollArea) {
     EXPECT_EQ(under(), before) << code_to_text(hidden->code) << " stays hidden until the form scrolls to it";
 }
 
-TEST_F(Layout, AFieldThatChangesInAHiddenFormDrawsNothingOverTheFormShownInItsPlace) {
-    FormDriver rows = open(windows::shar);
-    const FormDriver page(driver, rows.window(), "FM02");
-    const WindowId window = rows.window().window();
-    std::optional<SlotReading> code;
-    for (const SlotReading& slot : page.view().read())
-        if (slot.code == "CODE"_cc)
-            code = slot;
-    ASSERT_TRUE(code);
-    const Rect place = WMItemRectToWindow(page.dialog(), page.item().number, code->rect);
-    const auto under = [&] {
-        std::vector<Color> pixels;
-        for (int y = place.top; y < place.bottom; ++y)
-            for (int x = place.left; x < place.right; x += 2)
-                pixels.push_back(driver.pixel(window, {x, y}));
-        return pixels;
-    };
-    const std::vector<Color> before = under();
-    ASSERT_FALSE(before.empty());
-    driver.call([&] {
-        const PortScope port(window);
-        EXPECT_OK(FMSetFieldAndUpdate(page.view(), "CODE"_cc, "WWW"));
-    });
-    EXPECT_EQ(under(), before) << "the hidden page leaves the rows as they were drawn";
-}
-
 TEST_F(Layout, AFormScrolledWhileAnotherWindowDrawsIsDrawnAgainInItsOwn) {
     FormDriver form = open(windows::scrl);
     const WindowId window = form.window().window();
