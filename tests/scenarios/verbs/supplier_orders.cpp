@@ -44,8 +44,8 @@ std::string put_order(const Words& words) {
     head.entry_deposit = "01";
     const int ordered = number_in(words[4]);
     const int received = number_in(words[5]);
-    head.state = received > 0 ? OrderStateFlags::Confirmed | OrderStateFlags::PartlyFulfilled
-                              : OrderStateFlags::Confirmed;
+    head.state =
+        received > 0 ? OrderStateFlags::Confirmed | OrderStateFlags::PartlyFulfilled : OrderStateFlags::Confirmed;
     const ErrorCode id = db::append(head);
     if (id.failed())
         return "the database refused the order";
