@@ -361,10 +361,8 @@ private:
     std::shared_ptr<WarehouseModel> model_;
 };
 
-/// The causals that the walk moves goods with: a purchase, a sale, an opening load of third parties' goods and a
-/// transfer between the two warehouses.
-constexpr std::array<std::pair<std::string_view, int>, 4> walked_causals{
-    {{"SIMA", 2}, {"SIMV", 6}, {"SIMT", 13}, {"SIMW", 12}}};
+/// The causal of each kind that the walk moves goods with: SK01 to SK24.
+std::string causal_of_kind(int kind) { return (kind < 10 ? "SK0" : "SK") + std::to_string(kind); }
 
 MovementType type_of_kind(int kind) {
     switch (classify_movement_kind(kind)) {
@@ -377,29 +375,78 @@ MovementType type_of_kind(int kind) {
     return MovementType::None;
 }
 
-/// Stock movements of the articles in both warehouses and both years, changed and deleted; one in eight has a causal of
-/// another type, which is refused. The model keeps which movements there are and what they name; every block of the
-/// articles must be what a rebuild from the stored rows gives.
+/// Every field of the blocks, by value; the first that differs, or none.
+std::optional<std::string> first_difference(const ProgressiveBlock& stored, const ProgressiveBlock& rebuilt) {
+    const auto total = [](const StockTotal& a, const StockTotal& b) {
+        return a.quantity == b.quantity && a.value.first == b.value.first && a.value.second == b.value.second;
+    };
+    const auto pair = [](const AmountPair& a, const AmountPair& b) { return a.first == b.first && a.second == b.second; };
+    const std::pair<const char*, bool> fields[] = {
+        {"opening stock", total(stored.opening_stock, rebuilt.opening_stock)},
+        {"purchases", total(stored.purchases, rebuilt.purchases)},
+        {"other loads", total(stored.other_loads, rebuilt.other_loads)},
+        {"sales", total(stored.sales, rebuilt.sales)},
+        {"other unloads", total(stored.other_unloads, rebuilt.other_unloads)},
+        {"transfers in", stored.transferred_in == rebuilt.transferred_in},
+        {"transfers out", stored.transferred_out == rebuilt.transferred_out},
+        {"cost before the last", pair(stored.previous_cost, rebuilt.previous_cost)},
+        {"last cost", pair(stored.last_cost, rebuilt.last_cost)},
+        {"purchase before the last", stored.previous_purchase_date == rebuilt.previous_purchase_date},
+        {"last purchase", stored.last_purchase_date == rebuilt.last_purchase_date},
+        {"last unload", stored.last_unload_date == rebuilt.last_unload_date},
+        {"deposit titles", std::ranges::equal(stored.in_deposit, rebuilt.in_deposit)},
+        {"counted deposit titles", std::ranges::equal(stored.counted_in_deposit, rebuilt.counted_in_deposit)},
+        {"own goods", stored.own_goods == rebuilt.own_goods},
+        {"third parties' goods", stored.third_party_goods == rebuilt.third_party_goods},
+    };
+    for (const auto& [name, agrees] : fields)
+        if (!agrees)
+            return name;
+    return std::nullopt;
+}
+
+/// The block that the stored rows of the article, year and warehouse give, posted one by one from the take-over's.
+ProgressiveBlock replayed_block(const CompanyRules& rules, const DBMGRecord& article, const Text<2>& warehouse,
+                                int year) {
+    ProgressiveBlock rebuilt = article.stock[year].taken_over;
+    if (article.type.get() != ArticleType::Standard)
+        return rebuilt;
+    db::Scan<DBRMRow> rows(StockMovementRowKey::by_article, article.code,
+                           Stored<FiscalYear>(year == 0 ? FiscalYear::Current : FiscalYear::Previous));
+    for (const DBRMRow& row : rows) {
+        DBMVRecord head;
+        must(db::read(head, row.head.master));
+        TBCMRecord causal;
+        if (must(db::find(causal, StockCausalKey::by_code, head.causal)) != 0 && concerns_warehouse(head, warehouse))
+            post_movement_row(rules, head, row, rebuilt, warehouse, get_movement_deposits(head), get_tbcm_kind(causal),
+                              PostingSign::Add);
+    }
+    must(rows.status());
+    return rebuilt;
+}
+
+/// Stock movements of all 24 kinds, of the articles in both warehouses and both years, changed and deleted; some name
+/// a kit or an article that does not exist, which post nothing. One in eight has a causal of another type and one in
+/// thirty a deposit title that none can be: both are refused. The model keeps which movements there are and what they
+/// name; every block of the articles must be what a replay of the stored rows gives, and what the rebuild gives when
+/// there is one.
 class MovementsSubject : public Subject {
 public:
-    explicit MovementsSubject(std::shared_ptr<WarehouseModel> model) : model_(std::move(model)) {}
+    MovementsSubject(std::shared_ptr<WarehouseModel> model, std::string mark, StockRebuild rebuild)
+        : model_(std::move(model)), mark_(std::move(mark)), rebuild_(std::move(rebuild)) {}
 
     std::string name() const override { return "stock movements"; }
 
     void prepare() override {
-        if (must(db::find_id(WarehouseKey::by_code, Text<2>("02"))) == 0) {
-            TBMARecord warehouse{};
-            warehouse.code = "02";
-            warehouse.description = "Deposito";
-            must(db::append(warehouse));
-        }
-        for (const auto& [code, kind] : walked_causals) {
-            TBCMRecord causal{};
-            causal.code = Text<4>(code);
-            causal.description = "Causale";
-            causal.goods = kind > 12 ? CausalGoods::ThirdParty : CausalGoods::Own;
-            causal.type = static_cast<StockCausalType>(kind > 12 ? kind - 12 : kind);
-            must(db::append(causal));
+        prepare_stock_books();
+        SystemStatus status;
+        must(QRMUpdate_Local_Systatus(status));
+        quantity_decimals_ = std::clamp<int>(status.quantity_decimals.get(), 0, 3);
+        if (model_->articles.empty()) {
+            db::Scan<DBMGRecord> stored(ArticleKey::by_code);
+            for (const DBMGRecord& article : stored)
+                model_->articles[std::string(article.code.trimmed())] = article.head.number.get();
+            must(stored.status());
         }
     }
 
@@ -422,81 +469,63 @@ public:
             if (rows.size() != articles.size())
                 differences.push_back("the stock movement " + std::to_string(id) + " has other rows");
         }
-        CompanyRules rules;
-        must(db::load_company_rules(rules));
-        for (const auto& [code, id] : model_->articles)
-            for (const std::string_view warehouse : {"01", "02"})
-                for (int year = 0; year < 2; ++year)
-                    compare_block(rules, code, warehouse, year, differences);
+        compare_stock_blocks(rebuild_, differences);
     }
 
 private:
-    static void compare_block(const CompanyRules& rules, const std::string& code, std::string_view warehouse, int year,
-                              std::vector<std::string>& differences) {
-        DBMGRecord article;
-        if (must(db::find(article, warehouse_from_code(warehouse), ArticleKey::by_code, Text<16>(code))) == 0)
-            return;
-        ProgressiveBlock rebuilt{};
-        if (article.type.get() == ArticleType::Standard) {
-            db::Scan<DBRMRow> rows(StockMovementRowKey::by_article, Text<16>(code),
-                                   Stored<FiscalYear>(year == 0 ? FiscalYear::Current : FiscalYear::Previous));
-            for (const DBRMRow& row : rows) {
-                DBMVRecord head;
-                must(db::read(head, row.head.master));
-                TBCMRecord causal;
-                if (must(db::find(causal, StockCausalKey::by_code, head.causal)) != 0 &&
-                    concerns_warehouse(head, Text<2>(warehouse)))
-                    post_movement_row(rules, head, row, rebuilt, Text<2>(warehouse), get_movement_deposits(head),
-                                      get_tbcm_kind(causal), PostingSign::Add);
-            }
-            must(rows.status());
-        }
-        const ProgressiveBlock& stored = article.stock[year].latest;
-        const bool agrees =
-            compute_stock_quantity(rules, stored) == compute_stock_quantity(rules, rebuilt) &&
-            stored.purchases.value.second == rebuilt.purchases.value.second &&
-            stored.sales.value.second == rebuilt.sales.value.second && stored.own_goods == rebuilt.own_goods &&
-            stored.third_party_goods == rebuilt.third_party_goods && stored.transferred_in == rebuilt.transferred_in &&
-            stored.last_cost.second == rebuilt.last_cost.second &&
-            stored.previous_cost.second == rebuilt.previous_cost.second &&
-            stored.last_purchase_date == rebuilt.last_purchase_date &&
-            stored.previous_purchase_date == rebuilt.previous_purchase_date &&
-            stored.last_unload_date == rebuilt.last_unload_date &&
-            std::ranges::equal(stored.in_deposit, rebuilt.in_deposit,
-                               [](const Quantity& a, const Quantity& b) { return a == b; });
-        if (!agrees)
-            differences.push_back("the stock of " + code + " in " + std::string(warehouse) + ", year " +
-                                  std::to_string(year) + ", is not what its movements give");
-    }
-
     std::string random_article(Random& random) const {
+        if (random.one_in(25))
+            return "NESSUNO";
         auto chosen = model_->articles.begin();
         std::advance(chosen, random.below(static_cast<int>(model_->articles.size())));
         return chosen->first;
     }
 
-    /// A movement of one to three rows, marked so that it is found again after a killed writer.
-    std::shared_ptr<db::Request<DBMVRecord>> random_movement(Random& random, bool& is_refused,
+    static Text<2> random_title(Random& random) {
+        static constexpr std::array<std::string_view, 7> titles{"", "01", "02", "30", "50", "51", "59"};
+        return Text<2>(titles[static_cast<std::size_t>(random.below(static_cast<int>(titles.size())))]);
+    }
+
+    /// A movement of one to four rows, marked so that it is found again after a killed writer. The answer it must have.
+    std::shared_ptr<db::Request<DBMVRecord>> random_movement(Random& random, ErrorCode& expected,
                                                              std::vector<std::string>& articles) {
         auto sent = std::make_shared<db::Request<DBMVRecord>>();
-        const auto& [causal, kind] = walked_causals[static_cast<std::size_t>(random.below(4))];
-        sent->record.causal = Text<4>(causal);
-        is_refused = random.one_in(8);
-        sent->record.type = is_refused ? (kind == 6 ? MovementType::Load : MovementType::Unload) : type_of_kind(kind);
+        const int kind = 1 + random.below(24);
+        sent->record.causal = Text<4>(causal_of_kind(kind));
+        expected = ok;
+        sent->record.type = type_of_kind(kind);
+        if (random.one_in(8)) {
+            sent->record.type = static_cast<MovementType>(1 + (static_cast<int>(type_of_kind(kind)) + random.below(3)) % 4);
+            expected = msg::causal_does_not_fit_document;
+        }
         const bool is_previous = random.one_in(3);
         sent->record.date = *day_from_calendar({is_previous ? 2024 : 2025, 1 + random.below(12), 1 + random.below(28)});
         if (is_previous)
             sent->record.flags = MovementFlags::PreviousYear;
-        sent->record.exit_warehouse = random.one_in(2) ? "01" : "02";
-        sent->record.entry_warehouse = random.one_in(2) ? "01" : "02";
-        sent->record.delivery_note = Text<10>("S" + std::to_string(++model_->next_movement));
+        // A blank warehouse is the reference one.
+        for (Text<2>* warehouse : {&sent->record.exit_warehouse, &sent->record.entry_warehouse})
+            *warehouse = Text<2>(random.one_in(5) ? "" : random.one_in(2) ? "01" : "02");
+        sent->record.exit_deposit = random_title(random);
+        sent->record.entry_deposit = random_title(random);
+        if (expected == ok && random.one_in(30)) {
+            const bool is_exit = sent->record.type.get() != MovementType::Load;
+            (is_exit ? sent->record.exit_deposit : sent->record.entry_deposit) = Text<2>("35");
+            expected = msg::discount_code_missing;
+        }
+        sent->record.delivery_note = Text<10>(mark_ + std::to_string(++model_->next_movement));
         // With no articles yet, a movement of no rows.
-        for (int i = 0, count = 1 + random.below(3); i < count && !model_->articles.empty(); ++i) {
+        for (int i = 0, count = 1 + random.below(4); i < count && !model_->articles.empty(); ++i) {
             DBRMRow row{};
             articles.push_back(random_article(random));
             row.article = Text<16>(articles.back());
-            row.quantity = row.fiscal_quantity = Quantity::from_units(1 + random.below(50), 0);
-            row.fiscal_unit_value.second = Amount::from_units(random.one_in(4) ? 0 : 100 + random.below(900), 2);
+            const int scale = random.below(quantity_decimals_ + 1);
+            row.quantity = row.fiscal_quantity = Quantity::from_units(1 + random.below(500 * (scale + 1)), scale);
+            if (!random.one_in(4))
+                row.fiscal_unit_value.second = Amount::from_units(1 + random.below(99'999), random.one_in(3) ? 3 : 2);
+            if (random.one_in(3))
+                row.fiscal_unit_value.first = Amount::from_units(random.below(200'000), 0);
+            if (random.one_in(4))
+                row.agreement = Text<16>("ACCORDO");
             sent->rows.push_back(row);
         }
         return sent;
@@ -506,19 +535,23 @@ private:
         return must(db::find_id(StockMovementKey::by_delivery_note, mark));
     }
 
+    static std::string refusal_text(ErrorCode expected) {
+        return expected == ok                                   ? ""
+               : expected == msg::causal_does_not_fit_document ? " of the wrong type"
+                                                                : " with a deposit title that none can be";
+    }
+
     Step insert(Random& random) {
-        bool is_refused = false;
+        ErrorCode expected = ok;
         std::vector<std::string> articles;
-        const auto sent = random_movement(random, is_refused, articles);
+        const auto sent = random_movement(random, expected, articles);
         const Text<10> mark = sent->record.delivery_note;
         return {
-            std::string("stock movement ") + std::string(mark.trimmed()) + (is_refused ? " of the wrong type" : ""),
+            std::string("stock movement ") + std::string(mark.trimmed()) + refusal_text(expected),
             [sent] { return sent->insert(); },
-            [this, is_refused, articles, mark](ErrorCode answer) -> std::optional<std::string> {
-                if (is_refused)
-                    return answer == msg::causal_does_not_fit_document
-                               ? std::nullopt
-                               : unexpected("a movement of the wrong type", answer);
+            [this, expected, articles, mark](ErrorCode answer) -> std::optional<std::string> {
+                if (expected != ok)
+                    return answer == expected ? std::nullopt : unexpected("a movement to be refused", answer);
                 if (answer.failed())
                     return unexpected("a new stock movement", answer);
                 model_->movements[stored_movement(mark)] = articles;
@@ -534,18 +567,16 @@ private:
         auto chosen = model_->movements.begin();
         std::advance(chosen, random.below(static_cast<int>(model_->movements.size())));
         const RecordId id = chosen->first;
-        bool is_refused = false;
+        ErrorCode expected = ok;
         std::vector<std::string> articles;
-        const auto sent = random_movement(random, is_refused, articles);
+        const auto sent = random_movement(random, expected, articles);
         const Text<10> mark = sent->record.delivery_note;
         return {
-            "change of stock movement " + std::to_string(id) + (is_refused ? " to the wrong type" : ""),
+            "change of stock movement " + std::to_string(id) + refusal_text(expected),
             [sent, id] { return sent->update(id); },
-            [this, id, is_refused, articles](ErrorCode answer) -> std::optional<std::string> {
-                if (is_refused)
-                    return answer == msg::causal_does_not_fit_document
-                               ? std::nullopt
-                               : unexpected("a change to the wrong type", answer);
+            [this, id, expected, articles](ErrorCode answer) -> std::optional<std::string> {
+                if (expected != ok)
+                    return answer == expected ? std::nullopt : unexpected("a change to be refused", answer);
                 if (answer.failed())
                     return unexpected("a change of a stock movement", answer);
                 model_->movements[id] = articles;
@@ -581,17 +612,71 @@ private:
     }
 
     std::shared_ptr<WarehouseModel> model_;
+    std::string mark_;
+    StockRebuild rebuild_;
+    int quantity_decimals_ = 0;
 };
 
 } // namespace
 
-std::vector<std::unique_ptr<Subject>> warehouse_subjects() {
+void prepare_stock_books() {
+    if (must(db::find_id(WarehouseKey::by_code, Text<2>("02"))) == 0) {
+        TBMARecord warehouse{};
+        warehouse.code = "02";
+        warehouse.description = "Deposito";
+        must(db::append(warehouse));
+    }
+    for (int kind = 1; kind <= 24; ++kind) {
+        const Text<4> code(causal_of_kind(kind));
+        if (must(db::find_id(StockCausalKey::by_code, code)) != 0)
+            continue;
+        TBCMRecord causal{};
+        causal.code = code;
+        causal.description = "Causale";
+        causal.goods = kind > 12 ? CausalGoods::ThirdParty : CausalGoods::Own;
+        causal.type = static_cast<StockCausalType>(kind > 12 ? kind - 12 : kind);
+        must(db::append(causal));
+    }
+}
+
+void compare_stock_blocks(const StockRebuild& rebuild, std::vector<std::string>& differences) {
+    CompanyRules rules;
+    must(db::load_company_rules(rules));
+    std::vector<std::string> codes;
+    db::Scan<DBMGRecord> articles(ArticleKey::by_code);
+    for (const DBMGRecord& article : articles)
+        codes.emplace_back(article.code.view());
+    must(articles.status());
+    for (const std::string& code : codes)
+        for (const std::string_view warehouse : {"01", "02"}) {
+            DBMGRecord article;
+            if (must(db::find(article, warehouse_from_code(warehouse), ArticleKey::by_code, Text<16>(code))) == 0)
+                continue;
+            for (int year = 0; year < 2; ++year) {
+                const auto differs = [&](const char* by, const ProgressiveBlock& rebuilt) {
+                    if (const auto field = first_difference(article.stock[year].latest, rebuilt))
+                        differences.push_back("the stock of " + std::string(Text<16>(code).trimmed()) + " in " +
+                                              std::string(warehouse) + ", year " + std::to_string(year) + ", is not " +
+                                              by + ": " + *field);
+                };
+                differs("what a replay of its movements gives", replayed_block(rules, article, Text<2>(warehouse), year));
+                if (rebuild)
+                    differs("what its rebuild gives", rebuild(rules, article, Text<2>(warehouse), year));
+            }
+        }
+}
+
+std::vector<std::unique_ptr<Subject>> warehouse_subjects(StockRebuild rebuild) {
     auto model = std::make_shared<WarehouseModel>();
     std::vector<std::unique_ptr<Subject>> subjects;
     subjects.push_back(std::make_unique<ArticlesSubject>(model));
     subjects.push_back(std::make_unique<PriceListsSubject>(model));
-    subjects.push_back(std::make_unique<MovementsSubject>(model));
+    subjects.push_back(std::make_unique<MovementsSubject>(model, "S", std::move(rebuild)));
     return subjects;
+}
+
+std::unique_ptr<Subject> stock_movements_subject(const std::string& mark) {
+    return std::make_unique<MovementsSubject>(std::make_shared<WarehouseModel>(), mark, StockRebuild{});
 }
 
 } // namespace simulator
