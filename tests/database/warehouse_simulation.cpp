@@ -476,8 +476,10 @@ private:
     std::string random_article(Random& random) const {
         if (random.one_in(25))
             return "NESSUNO";
+        // Half of the rows go to a few articles, whose long histories set and take back many costs.
+        const int count = static_cast<int>(model_->articles.size());
         auto chosen = model_->articles.begin();
-        std::advance(chosen, random.below(static_cast<int>(model_->articles.size())));
+        std::advance(chosen, random.one_in(2) ? random.below(std::min(count, 4)) : random.below(count));
         return chosen->first;
     }
 

@@ -1,0 +1,8 @@
+// The stock as the books hold it, written out as plain text for a computation of its own: the causals, the articles,
+// every stock movement with its rows, and every stored block of every article.
+#pragma once
+
+#include <filesystem>
+
+/// In one snapshot.
+void write_stock_figures(const std::filesystem::path& path);

@@ -1,0 +1,229 @@
+"""Computes from the stock movements of a written-out company what every block of every article must hold, and
+compares it with the blocks that the company holds. Prints the first differences and fails when there are any.
+
+The file has one record a line: "decimals", "causal", "article", "movement" and its "row"s, and the stored "block"s
+and "extra" totals of each article, warehouse and year (0 the current, 1 the previous), as stock_figures.cpp writes
+them.
+"""
+import collections
+import decimal
+import sys
+
+D = decimal.Decimal
+ZERO = D(0)
+
+STANDARD_ARTICLE = 1
+THIRD_PARTY_GOODS = 2
+PREVIOUS_YEAR_FLAG = 0x1
+LOAD, UNLOAD, DEPOSIT_TRANSFER, WAREHOUSE_TRANSFER = 1, 2, 3, 4
+TOTALS = ("opening_stock", "purchases", "other_loads", "sales", "other_unloads")
+
+
+def blank(code):
+    return "" if code == "-" else code
+
+
+def rounded(value, decimals):
+    return value.quantize(D(1).scaleb(-decimals), rounding=decimal.ROUND_HALF_UP)
+
+
+def deposit_slot(code):
+    """Titles 01 to 30 hold own goods in slots 0 to 29, titles 50 to 59 third parties' goods in slots 30 to 39."""
+    if len(code) != 2 or not code.isdigit():
+        return None
+    number = int(code)
+    if 1 <= number <= 30:
+        return number - 1
+    if 50 <= number <= 59:
+        return number - 20
+    return None
+
+
+def empty_block():
+    block = collections.defaultdict(lambda: ZERO)
+    for name in ("previous_purchase_date", "last_purchase_date", "last_unload_date"):
+        block[name] = 0
+    return block
+
+
+class Books:
+    def __init__(self, path):
+        self.causals = {}
+        self.articles = {}
+        self.movements = {}
+        self.rows = collections.defaultdict(list)
+        self.stored = {}
+        self.stored_extra = {}
+        for line in open(path, encoding="utf-8"):
+            words = line.split()
+            if not words:
+                continue
+            what, rest = words[0], words[1:]
+            if what == "decimals":
+                self.quantity_decimals, self.first_decimals, self.second_decimals = map(int, rest)
+            elif what == "causal":
+                self.causals[rest[0]] = (int(rest[1]), int(rest[2]))
+            elif what == "article":
+                self.articles[rest[0]] = int(rest[1])
+            elif what == "movement":
+                number, day, causal, kind, exit_w, entry_w, exit_t, entry_t, flags = rest
+                self.movements[int(number)] = {
+                    "day": int(day), "causal": causal, "type": int(kind), "exit_warehouse": blank(exit_w),
+                    "entry_warehouse": blank(entry_w), "exit_title": blank(exit_t), "entry_title": blank(entry_t),
+                    "year": 1 if int(flags) & PREVIOUS_YEAR_FLAG else 0}
+            elif what == "row":
+                movement, number, article, quantity, first, second, agreement = rest
+                self.rows[int(movement)].append({
+                    "number": int(number), "article": article, "quantity": D(quantity),
+                    "unit": (D(first), D(second)), "has_agreement": agreement != "-"})
+            elif what == "block":
+                article, warehouse, year, which = rest[:4]
+                self.stored[(article, warehouse, int(year), which)] = dict(pair.split("=") for pair in rest[4:])
+            elif what == "extra":
+                article, warehouse, year = rest[:3]
+                self.stored_extra[(article, warehouse, int(year))] = dict(pair.split("=") for pair in rest[3:])
+            else:
+                raise ValueError("unknown line: " + line)
+
+    def kind(self, causal):
+        """1 to 12 for own goods, 13 to 24 for third parties'; none for a causal that the table lacks."""
+        if causal not in self.causals:
+            return None
+        goods, causal_type = self.causals[causal]
+        if not 1 <= causal_type <= 12:
+            return None
+        return causal_type + 12 if goods == THIRD_PARTY_GOODS else causal_type
+
+    def value(self, quantity, unit):
+        return (rounded(quantity * unit[0], self.first_decimals), rounded(quantity * unit[1], self.second_decimals))
+
+
+def warehouses_moved(movement):
+    """Loads and deposit transfers move goods in the entry warehouse, unloads in the exit one, a transfer in both."""
+    kind = movement["type"]
+    if kind in (LOAD, DEPOSIT_TRANSFER):
+        return {movement["entry_warehouse"]}
+    if kind == UNLOAD:
+        return {movement["exit_warehouse"]}
+    if kind == WAREHOUSE_TRANSFER:
+        return {movement["exit_warehouse"], movement["entry_warehouse"]}
+    return set()
+
+
+def compute(books):
+    """The blocks and the purchases without agreement, by article, warehouse and year."""
+    blocks = collections.defaultdict(empty_block)
+    extras = collections.defaultdict(empty_block)
+    # The latest purchases with a value and the latest unload, in the order of day, movement and row.
+    purchases = collections.defaultdict(list)
+    for number in sorted(books.movements):
+        movement = books.movements[number]
+        kind = books.kind(movement["causal"])
+        if kind is None:
+            continue
+        own = kind <= 12
+        causal_type = (kind - 1) % 12 + 1
+        goods = "own_goods" if own else "third_party_goods"
+        for row in books.rows[number]:
+            if books.articles.get(row["article"]) != STANDARD_ARTICLE:
+                continue
+            quantity = row["quantity"]
+            first, second = books.value(quantity, row["unit"])
+            for warehouse in warehouses_moved(movement):
+                place = (row["article"], warehouse, movement["year"])
+                block = blocks[place]
+
+                def move(name, sign):
+                    block[name + ".quantity"] += sign * quantity
+                    block[name + ".first"] += sign * first
+                    block[name + ".second"] += sign * second
+
+                def into_title(code, sign):
+                    slot = deposit_slot(code)
+                    if slot is not None:
+                        block["deposit.%d" % slot] += sign * quantity
+
+                if causal_type <= 4:
+                    if own:
+                        move(("opening_stock", "purchases", "sales", "other_loads")[causal_type - 1],
+                             -1 if causal_type == 3 else 1)
+                        if causal_type == 2 and not row["has_agreement"]:
+                            extra = extras[place]
+                            extra["purchases_without_agreement.quantity"] += quantity
+                            extra["purchases_without_agreement.first"] += first
+                            extra["purchases_without_agreement.second"] += second
+                        if causal_type == 2 and (row["unit"][0] != 0 or row["unit"][1] != 0):
+                            purchases[place].append((movement["day"], number, row["number"], row["unit"]))
+                    into_title(movement["entry_title"], 1)
+                    block[goods] += quantity
+                elif causal_type <= 10:
+                    if own:
+                        if causal_type in (5, 6):
+                            move("sales", 1)
+                        elif causal_type == 7:
+                            move("purchases", -1)
+                        else:
+                            move("other_unloads", 1)
+                        block["last_unload_date"] = max(block["last_unload_date"], movement["day"])
+                    into_title(movement["exit_title"], -1)
+                    block[goods] -= quantity
+                elif causal_type == 11:
+                    into_title(movement["entry_title"], 1)
+                    into_title(movement["exit_title"], -1)
+                else:
+                    if warehouse == movement["entry_warehouse"]:
+                        if own:
+                            block["transferred_in"] += quantity
+                        into_title(movement["entry_title"], 1)
+                        block[goods] += quantity
+                    if warehouse == movement["exit_warehouse"]:
+                        if own:
+                            block["transferred_out"] += quantity
+                        into_title(movement["exit_title"], -1)
+                        block[goods] -= quantity
+    for place, made in purchases.items():
+        made.sort(key=lambda purchase: purchase[:3])
+        block = blocks[place]
+        for name, purchase in (("last", made[-1]), ("previous", made[-2] if len(made) > 1 else None)):
+            if purchase:
+                block[name + "_cost.first"], block[name + "_cost.second"] = purchase[3]
+                block[name + "_purchase_date"] = purchase[0]
+    return blocks, extras
+
+
+def compare(books):
+    blocks, extras = compute(books)
+    differences = []
+    for (article, warehouse, year, which), stored in sorted(books.stored.items()):
+        place = (article, warehouse, year)
+        # The take-over's block is not posted; neither are the counted quantities of the latest one.
+        expected = blocks[place] if which == "latest" and place in blocks else empty_block()
+        for name, text in stored.items():
+            value = int(text) if name.endswith("_date") else D(text)
+            if value != expected[name]:
+                differences.append("%s %s year %d %s %s: stored %s, computed %s" %
+                                   (article, warehouse, year, which, name, text, expected[name]))
+    for place, stored in sorted(books.stored_extra.items()):
+        for name, text in stored.items():
+            if D(text) != extras[place][name]:
+                differences.append("%s %s year %d %s: stored %s, computed %s" % (*place, name, text, extras[place][name]))
+    stored_places = {key[:3] for key in books.stored}
+    for place in sorted(set(blocks) - stored_places):
+        differences.append("%s %s year %d: moved, and no block is stored" % place)
+    return differences
+
+
+def main():
+    books = Books(sys.argv[1])
+    differences = compare(books)
+    for line in differences[:20]:
+        print(line)
+    if differences:
+        print("%d differences" % len(differences))
+        return 1
+    print("%d movements, %d blocks agree" % (len(books.movements), len(books.stored)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,155 @@
+// The stock of long seeded walks of stock movements, held against a rebuild of every block from the stored rows and
+// against a computation of its own in Python. The short walk runs in ./check; a long one is run by hand:
+//     MOXAL_SIMULATION_REQUESTS=20000 MOXAL_SIMULATION_SEED=7 build/tests_app_stock
+// MOXAL_SIMULATION_KILL_ONE_IN=0 walks a seed again exactly.
+// The walk with two writers at once is slow, and runs with ./check --all.
+#include "app/archives/stock_progressives.h"
+#include "database/database.h"
+#include "database/qrm.h"
+#include "tests/app/stock/stock_figures.h"
+#include "tests/database/journal_books.h"
+#include "tests/database/support/processes.h"
+#include "tests/database/warehouse_simulation.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/testing.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+int from_environment(const char* name, int otherwise) {
+    const char* value = std::getenv(name);
+    return value ? std::atoi(value) : otherwise;
+}
+
+/// The block as the stock reports rebuild it, from the take-over's through every row of the article and year.
+ProgressiveBlock rebuilt_by_scan(const CompanyRules& rules, const DBMGRecord& article, const Text<2>& warehouse,
+                                 int year) {
+    ProgressiveBlock block = article.stock[year].taken_over;
+    if (article.type.get() != ArticleType::Standard)
+        return block;
+    const ArticleMovements movements{.article = article.code,
+                                     .year = year == 0 ? FiscalYear::Current : FiscalYear::Previous,
+                                     .first_day = DayNumber(0),
+                                     .last_day = last_day_number,
+                                     .warehouse = warehouse};
+    must(_agg_mg(rules, movements, block));
+    return block;
+}
+
+/// What the Python computation finds different, none when it agrees. MOXAL_STOCK_FIGURES names a file that keeps the
+/// figures after the test.
+std::optional<std::string> independent_differences() {
+    const char* kept = std::getenv("MOXAL_STOCK_FIGURES");
+    const std::filesystem::path figures = kept ? std::filesystem::path(kept) : sandbox_path("stock_figures.txt");
+    write_stock_figures(figures);
+    const ProgramResult result = run_python("tests/app/stock/stock_figures.py", {figures.string()});
+    if (result.exit_code == 0)
+        return std::nullopt;
+    return result.output + result.errors;
+}
+
+std::vector<std::string> blocks_against_rebuild() {
+    std::vector<std::string> differences;
+    const db::Transaction reading;
+    must(reading.status());
+    simulator::compare_stock_blocks(rebuilt_by_scan, differences);
+    return differences;
+}
+
+class StockVerification : public testing::TestWithParam<EngineKind> {
+protected:
+    const FixedClock clock{{2025, 12, 31}, 9};
+    TestDatabase database{journal_books::books_template(), GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(On, StockVerification, testing::Values(EngineKind::Sqlite, EngineKind::Postgres),
+                         testing::PrintToStringParamName());
+
+TEST_P(StockVerification, EveryBlockIsWhatItsMovementsGiveThroughASeededWalkWithKilledWriters) {
+    const int requests = from_environment("MOXAL_SIMULATION_REQUESTS", 200);
+    const simulator::Options options{
+        .seed = static_cast<std::uint32_t>(from_environment("MOXAL_SIMULATION_SEED", 20260114)),
+        .requests = requests,
+        .kill_one_in = from_environment("MOXAL_SIMULATION_KILL_ONE_IN", 15),
+        .compare_every = requests > 1000 ? 1000 : 20};
+    simulator::Simulation walk(database, options);
+    for (auto& subject : simulator::warehouse_subjects(rebuilt_by_scan))
+        walk.add(std::move(subject));
+    const auto start = std::chrono::steady_clock::now();
+    const std::optional<std::string> fault = walk.run();
+    ASSERT_EQ(fault, std::nullopt) << *fault;
+    const std::optional<std::string> independent = independent_differences();
+    EXPECT_EQ(independent, std::nullopt) << *independent;
+    const simulator::Figures& figures = walk.figures();
+    if (requests > 1000)
+        std::cout << figures.requests << " requests in "
+                  << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s: "
+                  << figures.accepted << " accepted, " << figures.refused << " refused, " << figures.kills
+                  << " writers killed, " << figures.comparisons << " comparisons, "
+                  << must(db::count(DBMVRecord::archive_code)) << " movements at the end\n";
+    EXPECT_GT(figures.accepted, figures.requests / 2);
+    EXPECT_GT(figures.refused, 0);
+}
+
+TEST_P(StockVerification, TwoWritersAtOnceLeaveEveryBlockAsItsMovementsGive) {
+    simulator::prepare_stock_books();
+    for (const std::string_view code : {"A1", "A2", "A3", "A4"}) {
+        db::Request<DBMGRecord> article;
+        article.record.code = Text<16>(code);
+        article.record.description = "Articolo";
+        article.record.type = ArticleType::Standard;
+        ASSERT_OK(article.insert());
+    }
+    db::Request<DBMGRecord> kit;
+    kit.record.code = "KIT";
+    kit.record.description = "Kit";
+    kit.record.type = ArticleType::Kit;
+    kit.rows.resize(1);
+    kit.rows[0].article = "A1";
+    kit.rows[0].quantity = 1_dec;
+    ASSERT_OK(kit.insert());
+
+    const int requests = from_environment("MOXAL_SIMULATION_REQUESTS", 300);
+    const auto seed = static_cast<std::uint32_t>(from_environment("MOXAL_SIMULATION_SEED", 20260114));
+    const auto walker = [&](const std::string& mark, std::uint32_t own_seed) {
+        return [&, mark, own_seed](Child& self) {
+            database.log_in();
+            const std::unique_ptr<simulator::Subject> movements = simulator::stock_movements_subject(mark);
+            movements->prepare();
+            simulator::Random random(own_seed);
+            int accepted = 0;
+            for (int n = 0; n < requests; ++n) {
+                const simulator::Step step = movements->next(random);
+                const ErrorCode answer = step.send();
+                if (const std::optional<std::string> why = step.take(answer))
+                    throw std::runtime_error(mark + " " + std::to_string(n) + " (" + step.what + "): " + *why);
+                accepted += answer.succeeded() ? 1 : 0;
+            }
+            self.report(accepted);
+        };
+    };
+    QRMLogout();
+    const auto start = std::chrono::steady_clock::now();
+    Child writers[] = {Child(walker("A", seed)), Child(walker("B", seed + 1))};
+    int accepted = 0;
+    for (Child& writer : writers) {
+        const std::optional<std::int32_t> count = writer.next_report();
+        ASSERT_TRUE(count) << "a writer failed";
+        accepted += *count;
+        ASSERT_TRUE(writer.succeeded());
+    }
+    database.log_in();
+    EXPECT_GT(accepted, requests);
+    EXPECT_EQ(blocks_against_rebuild(), std::vector<std::string>{});
+    const std::optional<std::string> independent = independent_differences();
+    EXPECT_EQ(independent, std::nullopt) << *independent;
+    if (requests > 1000)
+        std::cout << 2 * requests << " requests by two writers in "
+                  << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s, "
+                  << must(db::count(DBMVRecord::archive_code)) << " movements at the end\n";
+}
+
+} // namespace
