@@ -6,7 +6,9 @@
 #include "app/archives/stock_progressives.h"
 #include "database/database.h"
 #include "database/qrm.h"
+#include "records/core/syst.h"
 #include "tests/app/stock/stock_figures.h"
+#include "tests/app/support/damaged_records.h"
 #include "tests/database/journal_books.h"
 #include "tests/database/support/processes.h"
 #include "tests/database/warehouse_simulation.h"
@@ -59,6 +61,36 @@ std::vector<std::string> blocks_against_rebuild() {
     return differences;
 }
 
+std::string stock_figures_now() {
+    const std::filesystem::path figures = sandbox_path("stock_figures_now.txt");
+    write_stock_figures(figures);
+    return read_file(figures);
+}
+
+/// Every write of a record that holds the word fails in the engine, whichever record it is and whenever it comes.
+void make_writes_fail(TestDatabase& database, std::string_view word) {
+    const std::string text(word);
+    if (database.server) {
+        database.server->run_sql("CREATE FUNCTION spoil() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                 "IF position('" + text + "'::bytea IN NEW.data) > 0 THEN RAISE disk_full; END IF; "
+                                 "RETURN NEW; END $$; CREATE TRIGGER spoil BEFORE INSERT OR UPDATE ON records "
+                                 "FOR EACH ROW EXECUTE FUNCTION spoil()");
+        return;
+    }
+    QRMLogout();
+    for (const char* write : {"INSERT", "UPDATE"})
+        run_sql_on_file(database.location.address, std::string("CREATE TRIGGER spoil_") + write + " BEFORE " + write +
+                                                       " ON records WHEN instr(NEW.data, CAST('" + text +
+                                                       "' AS BLOB)) > 0 BEGIN SELECT RAISE(ABORT, 'spoilt'); END");
+    database.log_in();
+}
+
+std::int32_t last_movement_number() {
+    SystemStatus status;
+    must(db::read(status, db::current_company()));
+    return status.last_stock_movement.get();
+}
+
 class StockVerification : public testing::TestWithParam<EngineKind> {
 protected:
     const FixedClock clock{{2025, 12, 31}, 9};
@@ -92,6 +124,69 @@ TEST_P(StockVerification, EveryBlockIsWhatItsMovementsGiveThroughASeededWalkWith
                   << must(db::count(DBMVRecord::archive_code)) << " movements at the end\n";
     EXPECT_GT(figures.accepted, figures.requests / 2);
     EXPECT_GT(figures.refused, 0);
+}
+
+TEST_P(StockVerification, AStoreThatFailsHalfWayLeavesTheBooksAsTheyWere) {
+    simulator::Simulation walk(database, {.seed = 3, .requests = 150, .kill_one_in = 0, .compare_every = 150});
+    for (auto& subject : simulator::warehouse_subjects())
+        walk.add(std::move(subject));
+    ASSERT_EQ(walk.run(), std::nullopt);
+    std::vector<std::string> articles;
+    for (const DBMGRecord& article : db::Scan<DBMGRecord>(ArticleKey::by_code))
+        if (article.type.get() == ArticleType::Standard)
+            articles.emplace_back(article.code.trimmed());
+    std::vector<RecordId> movements;
+    for (const DBMVRecord& movement : db::Scan<DBMVRecord>(StockMovementKey::by_number))
+        movements.push_back(movement.head.number.get());
+    ASSERT_FALSE(articles.empty());
+    ASSERT_FALSE(movements.empty());
+
+    // The last row of each store is the one that fails, after the others and whatever the rules wrote before it.
+    make_writes_fail(database, "GUASTO");
+    simulator::Random random(11);
+    const std::vector<std::pair<std::string, MovementType>> causals{{"SK02", MovementType::Load},
+                                                                   {"SK06", MovementType::Unload},
+                                                                   {"SK12", MovementType::WarehouseTransfer},
+                                                                   {"SK13", MovementType::Load}};
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        const bool is_change = attempt % 2 == 1;
+        db::Request<DBMVRecord> sent;
+        if (is_change) {
+            ASSERT_OK(sent.load(random.among(movements)));
+        } else {
+            const auto& [causal, type] = random.among(causals);
+            sent.record.causal = Text<4>(causal);
+            sent.record.type = type;
+            sent.record.date = DTDayFromYMD(2025, 1 + random.below(12), 1 + random.below(28));
+            sent.record.exit_warehouse = "01";
+            sent.record.entry_warehouse = "02";
+        }
+        sent.rows.clear();
+        for (int i = 0, count = 1 + random.below(3); i < count; ++i) {
+            DBRMRow row{};
+            row.article = Text<16>(random.among(articles));
+            row.quantity = row.fiscal_quantity = Quantity::from_units(1 + random.below(40), 0);
+            row.fiscal_unit_value.second = Amount::from_units(100 + random.below(900), 2);
+            sent.rows.push_back(row);
+        }
+        sent.rows.back().reference = "GUASTO";
+        const std::string before = stock_figures_now();
+        const std::int32_t number = last_movement_number();
+        const ErrorCode answer = is_change ? sent.update() : sent.insert();
+        // A full disk on the server; a trigger's abort reads to SQLite as damage.
+        EXPECT_TRUE(answer == ER_STORAGE_FAILED || answer == ER_DATA_DAMAGED) << attempt << ": " << answer.value();
+        EXPECT_EQ(stock_figures_now(), before) << attempt;
+        EXPECT_EQ(last_movement_number(), number) << attempt;
+        // And the same store without the failing write finds the books as they were.
+        sent.rows.back().reference = "";
+        const ErrorCode stored = is_change ? sent.update() : sent.insert();
+        ASSERT_OK(stored);
+        if (!is_change)
+            movements.push_back(stored.value());
+    }
+    EXPECT_EQ(blocks_against_rebuild(), std::vector<std::string>{});
+    const std::optional<std::string> independent = independent_differences();
+    EXPECT_EQ(independent, std::nullopt) << *independent;
 }
 
 TEST_P(StockVerification, TwoWritersAtOnceLeaveEveryBlockAsItsMovementsGive) {
