@@ -74,7 +74,9 @@ void write_movements(std::ostream& out) {
         for (const DBRMRow& row : rows)
             out << "row " << head.head.number.get() << ' ' << row.head.number.get() << ' ' << word(row.article) << ' '
                 << number(row.fiscal_quantity) << ' ' << number(row.fiscal_unit_value.first) << ' '
-                << number(row.fiscal_unit_value.second) << ' ' << word(row.agreement) << '\n';
+                << number(row.fiscal_unit_value.second) << ' ' << word(row.agreement) << ' ' << row.date.value() << ' '
+                << row.article_number.get() << ' ' << static_cast<std::uint32_t>(row.flags.get()) << ' '
+                << static_cast<int>(row.year.get()) << ' ' << row.order.get() << ' ' << row.order_row.get() << '\n';
     }
 }
 
@@ -83,7 +85,8 @@ void write_articles(std::ostream& out) {
     db::Scan<DBMGRecord> articles(ArticleKey::by_code);
     for (const DBMGRecord& article : articles) {
         codes.push_back(article.code);
-        out << "article " << word(article.code) << ' ' << static_cast<int>(article.type.get()) << '\n';
+        out << "article " << word(article.code) << ' ' << static_cast<int>(article.type.get()) << ' '
+            << article.head.number.get() << '\n';
     }
     must(articles.status());
     for (const Text<16>& code : codes)

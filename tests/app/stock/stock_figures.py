@@ -15,6 +15,8 @@ ZERO = D(0)
 STANDARD_ARTICLE = 1
 THIRD_PARTY_GOODS = 2
 PREVIOUS_YEAR_FLAG = 0x1
+THIRD_PARTY_FLAG = 0x20
+ORDER_LINKED_FLAG = 0x40
 LOAD, UNLOAD, DEPOSIT_TRANSFER, WAREHOUSE_TRANSFER = 1, 2, 3, 4
 TOTALS = ("opening_stock", "purchases", "other_loads", "sales", "other_unloads")
 
@@ -50,6 +52,7 @@ class Books:
     def __init__(self, path):
         self.causals = {}
         self.articles = {}
+        self.article_numbers = {}
         self.movements = {}
         self.rows = collections.defaultdict(list)
         self.stored = {}
@@ -65,17 +68,21 @@ class Books:
                 self.causals[rest[0]] = (int(rest[1]), int(rest[2]))
             elif what == "article":
                 self.articles[rest[0]] = int(rest[1])
+                self.article_numbers[rest[0]] = int(rest[2])
             elif what == "movement":
                 number, day, causal, kind, exit_w, entry_w, exit_t, entry_t, flags = rest
                 self.movements[int(number)] = {
                     "day": int(day), "causal": causal, "type": int(kind), "exit_warehouse": blank(exit_w),
                     "entry_warehouse": blank(entry_w), "exit_title": blank(exit_t), "entry_title": blank(entry_t),
-                    "year": 1 if int(flags) & PREVIOUS_YEAR_FLAG else 0}
+                    "flags": int(flags), "year": 1 if int(flags) & PREVIOUS_YEAR_FLAG else 0}
             elif what == "row":
-                movement, number, article, quantity, first, second, agreement = rest
+                movement, number, article, quantity, first, second, agreement, day, article_number, flags, year, \
+                    order, order_row = rest
                 self.rows[int(movement)].append({
                     "number": int(number), "article": article, "quantity": D(quantity),
-                    "unit": (D(first), D(second)), "has_agreement": agreement != "-"})
+                    "unit": (D(first), D(second)), "has_agreement": agreement != "-", "day": int(day),
+                    "article_number": int(article_number), "flags": int(flags), "year": int(year),
+                    "order": int(order), "order_row": int(order_row)})
             elif what == "block":
                 article, warehouse, year, which = rest[:4]
                 self.stored[(article, warehouse, int(year), which)] = dict(pair.split("=") for pair in rest[4:])
@@ -191,9 +198,46 @@ def compute(books):
     return blocks, extras
 
 
+def completion_differences(books):
+    """What the database completes in a movement it stores: the goods' group and the order links in the head, the
+    places that the type needs, and in each row the head's day and year and the article's number."""
+    differences = []
+    for number, movement in sorted(books.movements.items()):
+        kind = books.kind(movement["causal"])
+        if kind is None:
+            differences.append("movement %d: stored with a causal that the table lacks" % number)
+            continue
+        flags = movement["flags"]
+        rows = books.rows[number]
+        if bool(flags & THIRD_PARTY_FLAG) != (kind > 12):
+            differences.append("movement %d: flag 0x20 for kind %d" % (number, kind))
+        if bool(flags & ORDER_LINKED_FLAG) != any(row["order"] != 0 for row in rows):
+            differences.append("movement %d: flag 0x40 with its order links" % number)
+        uses_exit = movement["type"] != LOAD
+        uses_entry = movement["type"] != UNLOAD
+        for side, used in (("exit", uses_exit), ("entry", uses_entry)):
+            if used and movement[side + "_warehouse"] not in ("01", "02"):
+                differences.append("movement %d: %s warehouse %r" % (number, side, movement[side + "_warehouse"]))
+            title = movement[side + "_title"]
+            if used and deposit_slot(title) is None:
+                differences.append("movement %d: %s title %r" % (number, side, title))
+        if movement["type"] == DEPOSIT_TRANSFER and movement["exit_warehouse"] != movement["entry_warehouse"]:
+            differences.append("movement %d: a deposit transfer between two warehouses" % number)
+        for row in rows:
+            expected = {
+                "day": movement["day"], "year": movement["year"],
+                "flags": (flags & PREVIOUS_YEAR_FLAG) | (flags & THIRD_PARTY_FLAG),
+                "article_number": books.article_numbers.get(row["article"], 0)}
+            for name, value in expected.items():
+                stored = row[name] & (PREVIOUS_YEAR_FLAG | THIRD_PARTY_FLAG) if name == "flags" else row[name]
+                if stored != value:
+                    differences.append("movement %d row %d: %s %d, not %d" % (number, row["number"], name, stored, value))
+    return differences
+
+
 def compare(books):
     blocks, extras = compute(books)
-    differences = []
+    differences = completion_differences(books)
     for (article, warehouse, year, which), stored in sorted(books.stored.items()):
         place = (article, warehouse, year)
         # The take-over's block is not posted; neither are the counted quantities of the latest one.
