@@ -68,7 +68,7 @@ std::optional<std::string> Simulation::compare() {
             subject->compare(differences);
     }
     if (differences.empty())
-        return std::nullopt;
+        return options_.audit ? options_.audit() : std::nullopt;
     std::string text = "the books differ from the model:";
     for (const std::string& line : differences)
         text += "\n  " + line;

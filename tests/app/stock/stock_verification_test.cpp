@@ -106,7 +106,9 @@ TEST_P(StockVerification, EveryBlockIsWhatItsMovementsGiveThroughASeededWalkWith
         .seed = static_cast<std::uint32_t>(from_environment("MOXAL_SIMULATION_SEED", 20260114)),
         .requests = requests,
         .kill_one_in = from_environment("MOXAL_SIMULATION_KILL_ONE_IN", 15),
-        .compare_every = requests > 1000 ? 1000 : 20};
+        .compare_every = requests > 1000 ? 1000 : 20,
+        // A long walk has the Python computation check it now and then too.
+        .audit = requests > 1000 ? independent_differences : std::function<std::optional<std::string>()>{}};
     simulator::Simulation walk(database, options);
     for (auto& subject : simulator::warehouse_subjects(rebuilt_by_scan))
         walk.add(std::move(subject));
