@@ -3,6 +3,7 @@
 #include "app/warehouse/articles/active_list.h"
 #include "app/warehouse/articles/active_supplier.h"
 #include "app/warehouse/discounts/class_search.h"
+#include "app/warehouse/lots/lot_dialog.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/warehouse/declared_handlers.h"
 
@@ -16,4 +17,5 @@ void add_warehouse_procedures(ProcedureTable& procedures) {
     add_active_supplier_procedures(procedures);
     add_active_list_procedures(procedures);
     add_class_search_procedures(procedures);
+    add_lot_dialog_procedures(procedures);
 }

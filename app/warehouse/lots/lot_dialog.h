@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class ProcedureTable;
+
 struct MovementWindowState;
 
 /// What the opener hands the dialog, and what the dialog gives back: the opener's window state keeps it.
@@ -15,9 +17,9 @@ struct LotDialogContext {
     bool is_load = false;             ///< a stock movement of type 1; every other caller unloads
     Text<16> article;
     Text<40> description;
-    Quantity quantity; ///< of the row
-    DayNumber date;    ///< of the movement or document
-    LotList lots;      ///< the row's lots; after "Accetta" the accepted lines
+    Quantity quantity;   ///< of the row
+    DayNumber date;      ///< of the movement or document
+    LotList lots;        ///< the row's lots; after "Accetta" the accepted lines
     Quantity unassigned; ///< written by the dialog: the row's quantity less the lines' total
     int row = -1;        ///< of the owner's store, for the pending use of the lots
     /// The working list of the open dialog, one entry a line: what the pending use reads for the edited row.
@@ -27,6 +29,8 @@ struct LotDialogContext {
 
 /// Opens the dialog on the context; the owner's handler hears selector 18 or 24 with LOMA.
 void open_lot_dialog(std::shared_ptr<LotDialogContext> context);
+
+void add_lot_dialog_procedures(ProcedureTable& procedures);
 
 /// The movement window's extra buttons by the current row: "Lotti" only where its lots may be typed.
 void update_lot_button(MovementWindowState& state, DayNumber start);

@@ -55,5 +55,8 @@ ErrorCode delete_lot_movement(std::uint32_t number);
 /// to be new whose number is not stored is inserted. Nothing happens when it holds no rows.
 ErrorCode store_lot_movement(ArchiveDesc& lot_movements, bool is_new, std::uint32_t number);
 
+/// No lot: number 0, a blank identifier, no quantities and no dates.
+void clear_lot_list_entry(LotListEntry& entry);
+
 /// The rows' lots as a stock movement's write carries them: rows by their number among the rows stored.
 db::MovementLot movement_lot_of(const LotListEntry& entry);

@@ -1,6 +1,4 @@
 // Interim: each definition goes when its own file defines it.
-#include "app/warehouse/lots/lot_dialog.h"
-#include "app/warehouse/lots/lot_lists.h"
 #include "app/warehouse/movements/movement_state.h"
 #include "app/warehouse/movements/order_fill.h"
 #include "app/warehouse/prints/movement_prints.h"
@@ -26,20 +24,6 @@ FieldProc movement_head_field_proc(MovementWindowState&) { return {}; }
 void propagate_customer_agent(MovementWindowState&, const Text<4>&) {}
 int get_title_class(MovementWindowState&, FourCharCode) { return 0; }
 ErrorCode check_causal_class(MovementWindowState&, const Text<4>&, MovementType) { return ok; }
-
-// Lots (task lotdialog)
-ErrorOr<RowLots> load_row_lots(std::int32_t, int) { return RowLots{}; }
-int compare_lot_list_total(const Quantity&, const LotList&) { return 0; }
-Quantity lot_list_total(const LotList&) { return {}; }
-Quantity subtract_pending_lot_use(const Text<16>&, const Text<30>&, Quantity stock, FourCharCode) { return stock; }
-ErrorOr<std::uint32_t> find_lot_movement_of(std::int32_t) { return 0u; }
-ErrorCode delete_lot_movement(std::uint32_t) { return ok; }
-ErrorCode store_lot_movement(ArchiveDesc&, bool, std::uint32_t) { return ok; }
-db::MovementLot movement_lot_of(const LotListEntry&) { return {}; }
-void open_lot_dialog(std::shared_ptr<LotDialogContext>) {}
-void update_lot_button(MovementWindowState&, DayNumber) {}
-void update_lot_column(MovementWindowState&) {}
-ErrorCode check_movement_lots_complete(MovementWindowState&) { return ok; }
 
 // Orders (task orders)
 ErrorCode fill_movement_from_order(MovementWindowState&, std::int32_t) { return ok; }

@@ -39,22 +39,22 @@ struct MovementRowEntry {
     Text<2> product_type;
     Text<4> article_unit; ///< the unit of fiscal quantities, MVUF
     Text<4> second_unit;
-    Text<4> agent; ///< MVAG
+    Text<4> agent;      ///< MVAG
     Text<30> reference; ///< MVRI
     Text<16> alternative_code;
     Text<4> vat_code;
-    Text<16> agreement; ///< RMGS
-    Quantity stock;     ///< MVGI
-    Quantity committed; ///< MVIM
-    Quantity available; ///< MVDI
-    Quantity third_parties; ///< MVPT
+    Text<16> agreement;      ///< RMGS
+    Quantity stock;          ///< MVGI
+    Quantity committed;      ///< MVIM
+    Quantity available;      ///< MVDI
+    Quantity third_parties;  ///< MVPT
     Int32 article_id;        ///< the row's article now
     Int32 loaded_article_id; ///< the row's article as it was loaded
     Quantity loaded_fiscal_quantity;
-    Int16 order_row; ///< MVRO
-    Percent vat_rate; ///< MVPI
-    AmountPair value_with_vat; ///< MVVI
-    AmountPair total_with_vat; ///< MVTI
+    Int16 order_row;             ///< MVRO
+    Percent vat_rate;            ///< MVPI
+    AmountPair value_with_vat;   ///< MVVI
+    AmountPair total_with_vat;   ///< MVTI
     Percent fixed_commission;    ///< MVPC
     Percent variable_commission; ///< MVPV
     Quantity fiscal_quantity;    ///< MVQF
@@ -80,13 +80,13 @@ struct MovementWindowState {
     WindowId window = WindowId::None;
     DialogObject* dialog = nullptr;
 
-    int current_row = 0;     ///< within the page shown; -1 after an article was typed
-    DayNumber proposed_date; ///< of the last new movement saved in this window, proposed for the next one
-    std::int32_t document = 0;                   ///< the fiscal document that made the loaded movement
-    MovementFlags flags = MovementFlags::None;   ///< of the loaded movement
+    int current_row = 0;       ///< within the page shown; -1 after an article was typed
+    DayNumber proposed_date;   ///< of the last new movement saved in this window, proposed for the next one
+    std::int32_t document = 0; ///< the fiscal document that made the loaded movement
+    MovementFlags flags = MovementFlags::None; ///< of the loaded movement
     ReadOnlyReason read_only = ok;
-    std::optional<TBCMRecord> causal; ///< as check_causal_class read it: the proposals and the price rules use it
-    Text<4> customer_agent;           ///< of the movement's customer; blank when none
+    std::optional<TBCMRecord> causal;   ///< as check_causal_class read it: the proposals and the price rules use it
+    Text<4> customer_agent;             ///< of the movement's customer; blank when none
     bool suppress_alternatives = false; ///< once, after the alternative-codes dialog has filled a code
     DepositTitleTable titles{};         ///< of the company, as the window was opened
     int entry_title_class = 0;          ///< of the entry deposit title, as the rows form was opened

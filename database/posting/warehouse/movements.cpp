@@ -4,8 +4,8 @@
 
 #include "database/database.h"
 #include "database/posting/company.h"
-#include "database/posting/warehouse/movement_parts.h"
 #include "database/posting/rules.h"
+#include "database/posting/warehouse/movement_parts.h"
 #include "database/read_batch.h"
 #include "records/core/syst.h"
 #include "records/core/tbma.h"
