@@ -597,11 +597,18 @@ private:
         auto chosen = model_->movements.begin();
         std::advance(chosen, random.below(static_cast<int>(model_->movements.size())));
         const RecordId id = chosen->first;
+        // By request, by the deletion that asks the rules first, or killed raw as a repair does: all take it back.
+        const int way = random.below(3);
         return {
-            "deletion of stock movement " + std::to_string(id),
-            [id] { return db::remove<DBMVRecord>(id); },
+            std::string(way == 0 ? "deletion" : way == 1 ? "asked deletion" : "raw kill") + " of stock movement " +
+                std::to_string(id),
+            [id, way] {
+                return way == 0   ? db::remove<DBMVRecord>(id)
+                       : way == 1 ? QRMDeleteArc(DBMVRecord::archive_code, id)
+                                  : QRMKillArchFromRecID(DBMVRecord::archive_code, id);
+            },
             [this, id](ErrorCode answer) -> std::optional<std::string> {
-                if (answer != ok)
+                if (answer.failed())
                     return unexpected("the deletion of a stock movement", answer);
                 model_->movements.erase(id);
                 return std::nullopt;
