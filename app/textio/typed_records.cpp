@@ -5,6 +5,7 @@
 #include "app/shell/session_area.h"
 #include "app/textio/import_run.h"
 #include "database/database.h"
+#include "database/posting/warehouse/lot_quantities.h"
 #include "database/transaction.h"
 #include "framework/runtime/system_error.h"
 #include "framework/runtime/text_tools.h"
@@ -224,18 +225,6 @@ LotDirection direction_of(const Text<4>& causal_code) {
     return classify_movement_kind(get_tbcm_kind(causal)) == MovementClass::Load ? LotDirection::In : LotDirection::Out;
 }
 
-DBMLRecord lot_movement_head(const DBMVRecord& movement) {
-    DBMLRecord head{};
-    head.direction = direction_of(movement.causal);
-    head.date = movement.date;
-    head.delivery_note = movement.delivery_note;
-    head.delivery_note_date = movement.delivery_note_date;
-    head.invoice = movement.invoice;
-    head.invoice_date = movement.invoice_date;
-    head.party = movement.party;
-    return head;
-}
-
 /// The lots and their movement of one stock movement, all or nothing.
 ErrorCode store_lot_movement(const DBMVRecord& movement, const std::vector<LotLine>& lines) {
     ArchiveDesc* lots = find_archive_desc(DBLORecord::archive_code);
@@ -252,7 +241,7 @@ ErrorCode store_lot_movement(const DBMVRecord& movement, const std::vector<LotLi
         row.movement_row = line.count;
         rows.push_back(row);
     }
-    DBMLRecord head = lot_movement_head(movement);
+    DBMLRecord head = db::lot_movement_head(movement, direction_of(movement.causal));
     // A stock movement imported again brings its lots again: they replace what it moved before, never count twice.
     // One that holds the lots of other movements too is left as it is.
     DBRTRow earlier{};

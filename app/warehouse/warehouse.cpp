@@ -4,6 +4,7 @@
 #include "app/warehouse/articles/active_supplier.h"
 #include "app/warehouse/discounts/class_search.h"
 #include "app/warehouse/lots/lot_dialog.h"
+#include "app/warehouse/prints/movement_list.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/warehouse/declared_handlers.h"
 
@@ -11,6 +12,7 @@ void register_warehouse(ProgramRegistry& registry) {
     const UseProgramRegistry filling(registry);
     // The archives' handlers, which their declarations in resources/warehouse/ name.
     declared::register_warehouse_handlers(registry);
+    register_warehouse_prints();
 }
 
 void add_warehouse_procedures(ProcedureTable& procedures) {

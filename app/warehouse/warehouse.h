@@ -1,5 +1,5 @@
 // The warehouse: articles with their kits, suppliers and prices, price lists, unwanted articles, inventory data,
-// framework agreements and discount classes.
+// framework agreements, discount classes, and the prints of its archives and stock movements.
 #pragma once
 
 class ProgramRegistry;

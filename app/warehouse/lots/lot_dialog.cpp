@@ -495,8 +495,6 @@ void add_lot_dialog_procedures(ProcedureTable& procedures) {
 namespace {
 
 constexpr std::uint32_t lots_button = 1;
-constexpr std::uint32_t print_and_label_buttons = 10;
-constexpr std::uint32_t counterpart_button = 4;
 
 DayNumber shown_movement_date(const MovementWindowState& state) {
     DayNumber date;
@@ -522,7 +520,7 @@ void update_lot_button(MovementWindowState& state, DayNumber start) {
         return;
     ArchiveDesc& archive = *state.archive;
     const EditState edit = archive.window.edit_state;
-    std::uint32_t mask = print_and_label_buttons | (edit == EditState::ReadOnly ? counterpart_button : 0);
+    std::uint32_t mask = movement_buttons(state);
     const int row = archive.window.current_page * movement_page_rows + state.current_row;
     const MovementType type = state.type();
     if (state.current_row >= 0 && row < row_entry_count(archive) &&

@@ -20,6 +20,7 @@
 #include <vector>
 
 class DialogObject;
+struct ChosenAlternative;
 struct LotDialogContext;
 
 /// Rows of the rows page; a longer movement goes on in further pages.
@@ -81,6 +82,7 @@ struct MovementWindowState {
     DialogObject* dialog = nullptr;
 
     int current_row = 0;       ///< within the page shown; -1 after an article was typed
+    int detail_row = 0;        ///< within the page shown: the row whose detail the detail form shows
     DayNumber proposed_date;   ///< of the last new movement saved in this window, proposed for the next one
     std::int32_t document = 0; ///< the fiscal document that made the loaded movement
     MovementFlags flags = MovementFlags::None; ///< of the loaded movement
@@ -88,8 +90,12 @@ struct MovementWindowState {
     std::optional<TBCMRecord> causal;   ///< as check_causal_class read it: the proposals and the price rules use it
     Text<4> customer_agent;             ///< of the movement's customer; blank when none
     bool suppress_alternatives = false; ///< once, after the alternative-codes dialog has filled a code
-    DepositTitleTable titles{};         ///< of the company, as the window was opened
-    int entry_title_class = 0;          ///< of the entry deposit title, as the rows form was opened
+    /// The code typed into the current row that the alternative-codes dialog offers articles for (the rows set it
+    /// before they ask the handler for COAL), and the article the user chose there.
+    Text<16> alternative_typed;
+    std::shared_ptr<ChosenAlternative> alternative_chosen;
+    DepositTitleTable titles{}; ///< of the company, as the window was opened
+    int entry_title_class = 0;  ///< of the deposit title that the loaded rows lie in
     /// The head as it was loaded: a save gives back what no form shows (zone, agent, agreement).
     DBMVRecord loaded_head{};
 
@@ -145,6 +151,15 @@ FieldProc movement_rows_field_proc(MovementWindowState& state);
 FieldProc movement_detail_field_proc(MovementWindowState& state);
 /// After the kit dialog confirmed: the current row's kit replaced by its components.
 void explode_kit_into_rows(MovementWindowState& state);
+
+// The handler (movement_window.cpp)
+
+/// The extra buttons (`xbut`, bit 0 "Lotti" to bit 3 "Etichette") that the window lights before the lots have their
+/// say: "Stampa", "Etichette" once a package prints labels, and "C/Part" for a movement shown read-only. The lots add
+/// bit 0 where the current row's lots may be typed.
+std::uint32_t movement_buttons(const MovementWindowState& state);
+/// The day from which lots are kept for the movement's type: that of loads for type 1, of unloads otherwise.
+DayNumber lot_start_date(const MovementWindowState& state);
 
 // The head (movement_head.cpp)
 

@@ -11,8 +11,15 @@ using WholeMovement = WithRows<DBMVRecord>;
 
 /// Takes back what the stored movement fulfilled of its orders and adds what it fulfils now (order_links.cpp).
 ErrorCode post_order_links(const RuleContext& context, const WholeMovement* old, const WholeMovement* now);
+/// Refuses the lots that the request carries when a row that they name is missing, a lot that must exist does not, or
+/// a lot's stock would go below zero while the company checks it (movement_lots.cpp).
+ErrorCode check_movement_lots(const RuleContext& context, const WholeMovement* old, const WholeMovement& now);
 /// Writes the lot movement of the stock movement from the lots that the request carries, or deletes it with the
 /// movement (movement_lots.cpp).
 ErrorCode post_movement_lots(const RuleContext& context, const WholeMovement* old, const WholeMovement* now);
+
+/// While a take-over runs (common flag 8), deleting a movement leaves its stock and lots to the take-over, which writes
+/// them itself (movements.cpp).
+ErrorOr<bool> is_taking_over();
 
 } // namespace db

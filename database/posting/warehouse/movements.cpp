@@ -6,6 +6,7 @@
 #include "database/posting/company.h"
 #include "database/posting/rules.h"
 #include "database/posting/warehouse/movement_parts.h"
+#include "database/posting/warehouse/named_in_companies.h"
 #include "database/read_batch.h"
 #include "records/core/syst.h"
 #include "records/core/tbma.h"
@@ -31,12 +32,6 @@ using RowKey = StockMovementRowKey;
 /// Set by a take-over, which deletes the movements it is about to load again: their stock goes with the articles'
 /// blocks that it writes itself.
 constexpr std::uint16_t take_over_flag = 8;
-
-ErrorOr<bool> is_taking_over() {
-    const ErrorCode flags = common_flags();
-    TRY(flags);
-    return (flags.value() & take_over_flag) != 0;
-}
 
 Text<2> warehouse_code(Warehouse warehouse) {
     const auto number = static_cast<std::uint16_t>(warehouse);
@@ -554,22 +549,6 @@ ErrorCode keep_closed_and_generated(const RuleContext& context, const WholeMovem
     return closed.is_set() && stored.record.date <= closed ? msg::movement_closed : ok;
 }
 
-/// In any company that shares the article or the party and keeps movements of its own.
-template <class Row, class Key>
-ErrorOr<bool> is_named_in_any_company(FourCharCode archive, const Key& key, const KeyBytes& value) {
-    std::vector<int> companies;
-    TRY(companies_seeing(archive, Row::archive_code, companies));
-    for (const int company : companies) {
-        ByteScan rows(Row::archive_code, key.number, value, Warehouse::Reference, company);
-        Row row;
-        const bool found = rows.next(writable_bytes_of(row));
-        TRY(rows.status());
-        if (found)
-            return true;
-    }
-    return false;
-}
-
 ErrorCode keep_article_in_movements(const RuleContext&, const WithRows<DBMGRecord>& article) {
     const Text<16>& code = article.record.code;
     if (TRY_VALUE(
@@ -588,6 +567,12 @@ ErrorCode keep_party_in_movements(const RuleContext&, const WithRows<DBCFRecord>
 }
 
 } // namespace
+
+ErrorOr<bool> is_taking_over() {
+    const ErrorCode flags = common_flags();
+    TRY(flags);
+    return (flags.value() & take_over_flag) != 0;
+}
 
 void add_stock_movement_rules(Rules& rules) {
     const Rules::Phase phase(rules, RulePhase::Warehouse);

@@ -68,13 +68,13 @@ protected:
 
 TEST_F(Menus, TheArchivesFollowTheModules) {
     build(0x4);
-    EXPECT_THAT(shown("ARCH"_cc), ElementsAreArray({"APRI", "-",    "DBCF", "DBBA", "DBBZ", "DBMG",  "DBMI",
-                                                    "DBMV", "DBEF", "-",    "DBDF", "DBPR", "DBAV>", "-",
-                                                    "PGST", "APST", "-",    "CAMB", "CHTU", "-",     "QUIT"}));
+    EXPECT_THAT(shown("ARCH"_cc), ElementsAreArray({"APRI", "-",    "DBCF", "DBBA", "DBBZ", "DBMG", "DBMI",  "DBMV",
+                                                    "DBLO", "DBML", "DBEF", "-",    "DBDF", "DBPR", "DBAV>", "-",
+                                                    "PGST", "APST", "-",    "CAMB", "CHTU", "-",    "QUIT"}));
     build(0x5);
     EXPECT_THAT(shown("ARCH"_cc),
-                ElementsAreArray({"APRI",  "-",    "DBCF", "DBBA", "DBBZ", "DBSK", "DBPN", "DBPA", "DBCE",
-                                  "DBFD",  "DBIL", "DBMG", "DBMI", "DBMV", "-",    "DBDF", "DBEF", "DBPR",
+                ElementsAreArray({"APRI",  "-",    "DBCF", "DBBA", "DBBZ", "DBSK", "DBPN", "DBPA", "DBCE", "DBFD",
+                                  "DBIL",  "DBMG", "DBMI", "DBMV", "DBLO", "DBML", "-",    "DBDF", "DBEF", "DBPR",
                                   "DBAV>", "-",    "PGST", "APST", "-",    "CAMB", "CHTU", "-",    "QUIT"}));
 }
 

@@ -127,21 +127,6 @@ protected:
         return lines;
     }
 
-    /// The archive's descriptor, from the next login on, says that its records have rows read with them; the login
-    /// follows.
-    void describe_with_rows(FourCharCode code) {
-        driver.call([code] {
-            register_archive_handler(code, [](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
-                if (event == ArchiveEvent::Describe)
-                    archive.flags |= ArchiveFlags::HasRows | ArchiveFlags::ReadWithRows;
-                return ErrorCode(ok);
-            });
-            (void)close_database();
-            open_database();
-        });
-        driver.advance(std::chrono::milliseconds(100));
-    }
-
     static std::vector<std::string> types_of(const std::vector<std::string>& lines) {
         std::vector<std::string> types;
         for (const std::string& line : lines)
@@ -280,8 +265,7 @@ TEST_F(TextExport, OnlyTheRecordsThatPassTheConditionsAreWritten) {
 }
 
 TEST_F(TextExport, StockMovementsAskWhetherTheirLotsGoToo) {
-    // The stock movements get a descriptor of their own at the next login, as the warehouse will give them.
-    describe_with_rows(DBMVRecord::archive_code);
+    // The stock movements' own handler describes them, with their rows read with them.
     driver.call([] {
         ASSERT_OK(db::modify<SystemStatus>(
             db::current_company(), [](SystemStatus& status) { status.lot_managed_in = LotMovementFlags::Unload; }));

@@ -708,23 +708,9 @@ TEST_F(TextImport, ATypedFileStopsAtAHeadItsTemplateLacksAndAnEmptyOneHasNoFirst
 
 class LotLinesImport : public TextImport {
 protected:
-    /// The stock movements, and with `lots` the lots and their movements, get descriptors of their own at the next
-    /// login, as the warehouse will give them.
-    void describe_movements(bool lots) {
+    /// The stock movements, the lots and their movements have their descriptors from the warehouse at the next login.
+    void describe_movements() {
         driver.call([&] {
-            register_archive_handler(DBMVRecord::archive_code, [](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
-                if (event == ArchiveEvent::Describe)
-                    archive.flags |= ArchiveFlags::HasRows | ArchiveFlags::ReadWithRows;
-                return ErrorCode(ok);
-            });
-            if (lots) {
-                register_archive_handler("DBLO"_cc, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ok; });
-                register_archive_handler("DBML"_cc, [](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
-                    if (event == ArchiveEvent::Describe)
-                        archive.flags |= ArchiveFlags::HasRows;
-                    return ErrorCode(ok);
-                });
-            }
             (void)close_database();
             open_database();
         });
@@ -732,7 +718,7 @@ protected:
     }
 
     /// Two purchases, the first followed by a lot line.
-    std::string movements_with_a_lot_line() {
+    std::string movements_with_a_lot_line(std::string_view lot_line = "99\tART1\tL1\t2\r\n") {
         driver.call([] {
             TBCMRecord purchase{};
             purchase.code = "CF";
@@ -748,7 +734,7 @@ protected:
         DBMVRecord second = first;
         second.delivery_note = Text<10>("DDT 2");
         const RecordLayout head = DBMVRecord::layout();
-        return typed_lines("DBMV"_cc, {{1, bytes_of(first)}}, head, head) + "99\tART1\tL1\t2\r\n" +
+        return typed_lines("DBMV"_cc, {{1, bytes_of(first)}}, head, head) + std::string(lot_line) +
                typed_lines("DBMV"_cc, {{1, bytes_of(second)}}, head, head);
     }
 
@@ -765,23 +751,26 @@ protected:
 };
 
 TEST_F(LotLinesImport, StoredLotsAreFollowedByTheNextRecord) {
-    describe_movements(true);
+    describe_movements();
     EXPECT_EQ(import_archive("DBMV"_cc, write("movimenti.txt", movements_with_a_lot_line())), (ImportTotals{2, 0, 0}));
     EXPECT_THAT(stored_delivery_notes(), ElementsAre("DDT 1", "DDT 2"));
     driver.call([] {
         DBLORecord lot;
         EXPECT_OK(db::required(db::find(lot, LotKey::by_article, Text<16>("ART1"), Text<30>("L1"))));
+        EXPECT_EQ(lot.loaded, 2_dec) << "the lot line loads its lot once";
+        EXPECT_EQ(lot.stock, 2_dec);
     });
 }
 
 TEST_F(LotLinesImport, ARecordWhoseLotLinesFailIsAnErrorAndTheNextRecordIsImported) {
-    // Until the lots have their archives, a lot line is its movement's error.
-    describe_movements(false);
-    EXPECT_EQ(import_archive("DBMV"_cc, write("movimenti.txt", movements_with_a_lot_line())), (ImportTotals{1, 1, 0}));
+    // A lot line that cannot be read is its movement's error.
+    describe_movements();
+    EXPECT_EQ(import_archive("DBMV"_cc, write("movimenti.txt", movements_with_a_lot_line("99\tART1\tL1\t2x\r\n"))),
+              (ImportTotals{1, 1, 0}));
     EXPECT_THAT(stored_delivery_notes(), ElementsAre("DDT 2"));
     const std::vector<fs::path> errors = logs(".err");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_THAT(read_file(errors[0]), HasSubstr("\r\n99\tART1\tL1\t2\r\n"));
+    EXPECT_THAT(read_file(errors[0]), HasSubstr("\r\n99\tART1\tL1\t2x\r\n"));
 }
 
 } // namespace

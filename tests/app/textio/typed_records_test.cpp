@@ -264,18 +264,6 @@ TEST(LotLines, WithoutTheLotArchivesTheyAreTheRecordsErrorAndAllOfThemAreRead) {
     EXPECT_THAT(after_customer.read, ElementsAre("99\tART1\tL1\t2"));
 }
 
-/// The lot archives as their package will describe them: the lot movement has its rows.
-struct LotArchives {
-    LotArchives() {
-        register_archive_handler("DBLO"_cc, [](ArchiveDesc&, ArchiveEvent, Arg, Arg) { return ok; });
-        register_archive_handler("DBML"_cc, [](ArchiveDesc& archive, ArchiveEvent event, Arg, Arg) {
-            if (event == ArchiveEvent::Describe)
-                archive.flags = archive.flags | ArchiveFlags::HasRows;
-            return ErrorCode(ok);
-        });
-    }
-};
-
 class LotMovements : public testing::Test {
 protected:
     LotMovements() {
@@ -303,7 +291,7 @@ protected:
         return found;
     }
 
-    LotArchives archives;
+    // The program's own lots and lot movements keep what the import brings.
     Driver driver{moxal_main_proc};
 };
 
@@ -389,6 +377,19 @@ TEST_F(LotMovements, AMovementImportedAgainReplacesTheLotsItMovedBefore) {
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].quantity, 9_dec);
         EXPECT_EQ(rows[0].movement.get(), 8);
+    });
+    // What each lot's movements hold, each counted once: L1 loaded by 8 and 9 and unloaded by the shared one, L2
+    // unloaded only by the second import of 7.
+    driver.call([] {
+        DBLORecord lot;
+        ASSERT_OK(db::required(db::find(lot, LotKey::by_article, Text<16>("ART1"), Text<30>("L1"))));
+        EXPECT_EQ(lot.loaded, 16_dec);
+        EXPECT_EQ(lot.unloaded, 11_dec);
+        EXPECT_EQ(lot.stock, 5_dec);
+        ASSERT_OK(db::required(db::find(lot, LotKey::by_article, Text<16>("ART1"), Text<30>("L2"))));
+        EXPECT_TRUE(lot.loaded.is_zero());
+        EXPECT_EQ(lot.unloaded, 4_dec);
+        EXPECT_EQ(lot.stock, -4_dec);
     });
 }
 
