@@ -2,6 +2,7 @@
 
 #include "database/posting/company.h"
 #include "database/posting/warehouse/articles.h"
+#include "database/posting/warehouse/movements.h"
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
 #include "records/core/syst.h"
@@ -11,6 +12,7 @@
 #include "records/warehouse/dbli.h"
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
+#include "records/warehouse/lots.h"
 #include "resources/archives/rules.h"
 #include "resources/database/messages.h"
 #include "resources/warehouse/movements.h"
@@ -22,6 +24,14 @@
 namespace simulator {
 namespace {
 
+/// The lots of a movement's rows, by row number from 1: each lot's identifier and quantity, in the order sent.
+using RowLots = std::map<int, std::vector<std::pair<std::string, std::int64_t>>>;
+
+struct ModelMovement {
+    std::vector<std::string> articles; ///< of its rows
+    RowLots lots;
+};
+
 /// What the books must hold, as plain as it can be kept.
 struct WarehouseModel {
     std::map<std::string, RecordId> articles;               ///< by code
@@ -29,14 +39,17 @@ struct WarehouseModel {
     std::map<int, std::set<RecordId>> lists;                ///< the articles that each list has a row for
     int last_number = 0;                                    ///< the last automatic article number given
     int next_typed = 0;                                     ///< for codes typed by hand, in a shape of their own
-    std::map<RecordId, std::vector<std::string>> movements; ///< the articles of each stock movement's rows
+    std::map<RecordId, ModelMovement> movements;
+    std::set<std::string> lotted; ///< the articles that a lot names, which then stay
     int next_movement = 0;                                  ///< marks each movement's delivery note
 };
 
 /// Whether a stock movement names the article, which then stays.
 bool is_moved(const WarehouseModel& model, const std::string& code) {
-    return std::ranges::any_of(model.movements,
-                               [&](const auto& movement) { return std::ranges::count(movement.second, code) > 0; });
+    return model.lotted.contains(code) ||
+           std::ranges::any_of(model.movements, [&](const auto& movement) {
+               return std::ranges::count(movement.second.articles, code) > 0;
+           });
 }
 
 std::optional<std::string> unexpected(const std::string& what, ErrorCode answer) {
@@ -463,16 +476,61 @@ public:
         if (must(db::count(DBMVRecord::archive_code)) != std::ssize(model_->movements))
             differences.push_back("there are " + std::to_string(must(db::count(DBMVRecord::archive_code))) +
                                   " stock movements, not " + std::to_string(model_->movements.size()));
-        for (const auto& [id, articles] : model_->movements) {
+        int with_lots = 0;
+        for (const auto& [id, movement] : model_->movements) {
             std::vector<DBRMRow> rows;
             must(db::read_rows(rows, id));
-            if (rows.size() != articles.size())
+            if (rows.size() != movement.articles.size())
                 differences.push_back("the stock movement " + std::to_string(id) + " has other rows");
+            if (stored_lots(id) != movement.lots)
+                differences.push_back("the stock movement " + std::to_string(id) + " has other lots");
+            with_lots += movement.lots.empty() ? 0 : 1;
         }
+        if (must(db::count(DBMLRecord::archive_code)) != with_lots)
+            differences.push_back("there are " + std::to_string(must(db::count(DBMLRecord::archive_code))) +
+                                  " lot movements, not " + std::to_string(with_lots));
         compare_stock_blocks(rebuild_, differences);
     }
 
 private:
+    /// The lots that the lot rows tied to the movement name, by the row they are tied to.
+    static RowLots stored_lots(RecordId movement) {
+        RowLots lots;
+        db::Scan<DBRTRow> rows(LotMovementRowKey::by_movement, Stored<std::int32_t>(static_cast<std::int32_t>(movement)));
+        for (const DBRTRow& row : rows) {
+            DBLORecord lot;
+            must(db::read(lot, row.lot.get()));
+            lots[row.movement_row.get()].emplace_back(lot.identifier.trimmed(), DNToInteger(row.quantity));
+        }
+        must(rows.status());
+        return lots;
+    }
+
+    /// One to two lots for some rows of articles that exist. A movement that has lots always sends them, as the
+    /// window does, if only to say that none is left.
+    static std::optional<RowLots> random_lots(Random& random, const std::vector<std::string>& articles,
+                                              bool has_lots) {
+        if (!has_lots && !random.one_in(3))
+            return std::nullopt;
+        RowLots lots;
+        for (std::size_t row = 0; row < articles.size(); ++row) {
+            if (articles[row] == "NESSUNO" || random.one_in(2))
+                continue;
+            auto& entries = lots[static_cast<int>(row) + 1];
+            for (int i = 0, count = 1 + random.below(2); i < count; ++i)
+                entries.emplace_back("L" + std::to_string(1 + random.below(4)), 1 + random.below(20));
+        }
+        return lots;
+    }
+
+    static db::MovementLots lots_to_send(const RowLots& lots) {
+        db::MovementLots sent;
+        for (const auto& [row, entries] : lots)
+            for (const auto& [identifier, quantity] : entries)
+                sent.rows[row].push_back({.identifier = Text<30>(identifier), .quantity = Quantity::from_units(quantity, 0)});
+        return sent;
+    }
+
     std::string random_article(Random& random) const {
         if (random.one_in(25))
             return "NESSUNO";
@@ -490,7 +548,8 @@ private:
 
     /// A movement of one to four rows, marked so that it is found again after a killed writer. The answer it must have.
     std::shared_ptr<db::Request<DBMVRecord>> random_movement(Random& random, ErrorCode& expected,
-                                                             std::vector<std::string>& articles) {
+                                                             std::vector<std::string>& articles, bool has_lots,
+                                                             std::optional<RowLots>& lots) {
         auto sent = std::make_shared<db::Request<DBMVRecord>>();
         const int kind = 1 + random.below(24);
         sent->record.causal = Text<4>(causal_of_kind(kind));
@@ -530,7 +589,19 @@ private:
                 row.agreement = Text<16>("ACCORDO");
             sent->rows.push_back(row);
         }
+        lots = random_lots(random, articles, has_lots);
+        if (lots)
+            sent->options = db::movement_lots(lots_to_send(*lots));
         return sent;
+    }
+
+    /// The articles of lots made stay.
+    void take_lots(const std::optional<RowLots>& lots, const std::vector<std::string>& articles) {
+        if (!lots)
+            return;
+        for (const auto& [row, entries] : *lots)
+            if (!entries.empty())
+                model_->lotted.insert(articles.at(static_cast<std::size_t>(row - 1)));
     }
 
     static RecordId stored_movement(const Text<10>& mark) {
@@ -546,17 +617,20 @@ private:
     Step insert(Random& random) {
         ErrorCode expected = ok;
         std::vector<std::string> articles;
-        const auto sent = random_movement(random, expected, articles);
+        std::optional<RowLots> lots;
+        const auto sent = random_movement(random, expected, articles, false, lots);
         const Text<10> mark = sent->record.delivery_note;
         return {
-            std::string("stock movement ") + std::string(mark.trimmed()) + refusal_text(expected),
+            std::string("stock movement ") + std::string(mark.trimmed()) + refusal_text(expected) +
+                (lots ? " with lots" : ""),
             [sent] { return sent->insert(); },
-            [this, expected, articles, mark](ErrorCode answer) -> std::optional<std::string> {
+            [this, expected, articles, lots, mark](ErrorCode answer) -> std::optional<std::string> {
                 if (expected != ok)
                     return answer == expected ? std::nullopt : unexpected("a movement to be refused", answer);
                 if (answer.failed())
                     return unexpected("a new stock movement", answer);
-                model_->movements[stored_movement(mark)] = articles;
+                take_lots(lots, articles);
+                model_->movements[stored_movement(mark)] = {articles, lots.value_or(RowLots{})};
                 return std::nullopt;
             },
             [mark]() -> std::optional<ErrorCode> {
@@ -571,17 +645,23 @@ private:
         const RecordId id = chosen->first;
         ErrorCode expected = ok;
         std::vector<std::string> articles;
-        const auto sent = random_movement(random, expected, articles);
+        std::optional<RowLots> lots;
+        const auto sent = random_movement(random, expected, articles, !chosen->second.lots.empty(), lots);
         const Text<10> mark = sent->record.delivery_note;
         return {
-            "change of stock movement " + std::to_string(id) + refusal_text(expected),
+            "change of stock movement " + std::to_string(id) + refusal_text(expected) + (lots ? " with lots" : ""),
             [sent, id] { return sent->update(id); },
-            [this, id, expected, articles](ErrorCode answer) -> std::optional<std::string> {
+            [this, id, expected, articles, lots](ErrorCode answer) -> std::optional<std::string> {
                 if (expected != ok)
                     return answer == expected ? std::nullopt : unexpected("a change to be refused", answer);
                 if (answer.failed())
                     return unexpected("a change of a stock movement", answer);
-                model_->movements[id] = articles;
+                take_lots(lots, articles);
+                ModelMovement& movement = model_->movements[id];
+                movement.articles = articles;
+                // A change that sends no lots leaves them as they were.
+                if (lots)
+                    movement.lots = *lots;
                 return std::nullopt;
             },
             // The change gives the movement a mark of its own.

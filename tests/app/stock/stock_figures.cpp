@@ -5,6 +5,7 @@
 #include "records/tables/tbcm.h"
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
+#include "records/warehouse/lots.h"
 #include "tests/database/support/test_database.h"
 
 #include <fstream>
@@ -68,7 +69,8 @@ void write_movements(std::ostream& out) {
         out << "movement " << head.head.number.get() << ' ' << head.date.value() << ' ' << word(head.causal) << ' '
             << static_cast<int>(head.type.get()) << ' ' << word(head.exit_warehouse) << ' '
             << word(head.entry_warehouse) << ' ' << word(head.exit_deposit) << ' ' << word(head.entry_deposit) << ' '
-            << static_cast<std::uint32_t>(head.flags.get()) << '\n';
+            << static_cast<std::uint32_t>(head.flags.get()) << ' ' << word(head.delivery_note) << ' ' << word(head.party)
+            << '\n';
         std::vector<DBRMRow> rows;
         must(db::read_rows(rows, head.head.number.get()));
         for (const DBRMRow& row : rows)
@@ -107,6 +109,29 @@ void write_articles(std::ostream& out) {
         }
 }
 
+void write_lots(std::ostream& out) {
+    db::Scan<DBLORecord> lots(LotKey::by_number);
+    for (const DBLORecord& lot : lots)
+        out << "lot " << lot.head.number.get() << ' ' << word(lot.article) << ' ' << word(lot.identifier) << ' '
+            << number(lot.loaded) << ' ' << number(lot.unloaded) << ' ' << number(lot.stock) << ' '
+            << word(lot.stock_mark) << '\n';
+    must(lots.status());
+    std::vector<DBMLRecord> heads;
+    db::Scan<DBMLRecord> movements(LotMovementKey::by_number);
+    for (const DBMLRecord& head : movements)
+        heads.push_back(head);
+    must(movements.status());
+    for (const DBMLRecord& head : heads) {
+        out << "lot_movement " << head.head.number.get() << ' ' << static_cast<int>(head.direction.get()) << ' '
+            << head.date.value() << ' ' << word(head.delivery_note) << ' ' << word(head.party) << '\n';
+        std::vector<DBRTRow> rows;
+        must(db::read_rows(rows, head.head.number.get()));
+        for (const DBRTRow& row : rows)
+            out << "lot_row " << head.head.number.get() << ' ' << row.lot.get() << ' ' << number(row.quantity) << ' '
+                << row.movement.get() << ' ' << row.movement_row.get() << '\n';
+    }
+}
+
 } // namespace
 
 void write_stock_figures(const std::filesystem::path& path) {
@@ -119,6 +144,7 @@ void write_stock_figures(const std::filesystem::path& path) {
     write_causals(out);
     write_movements(out);
     write_articles(out);
+    write_lots(out);
     if (!out.flush())
         throw std::runtime_error("the stock figures cannot be written");
 }

@@ -57,6 +57,9 @@ class Books:
         self.rows = collections.defaultdict(list)
         self.stored = {}
         self.stored_extra = {}
+        self.lots = {}
+        self.lot_movements = {}
+        self.lot_rows = []
         for line in open(path, encoding="utf-8"):
             words = line.split()
             if not words:
@@ -70,11 +73,12 @@ class Books:
                 self.articles[rest[0]] = int(rest[1])
                 self.article_numbers[rest[0]] = int(rest[2])
             elif what == "movement":
-                number, day, causal, kind, exit_w, entry_w, exit_t, entry_t, flags = rest
+                number, day, causal, kind, exit_w, entry_w, exit_t, entry_t, flags, note, party = rest
                 self.movements[int(number)] = {
                     "day": int(day), "causal": causal, "type": int(kind), "exit_warehouse": blank(exit_w),
                     "entry_warehouse": blank(entry_w), "exit_title": blank(exit_t), "entry_title": blank(entry_t),
-                    "flags": int(flags), "year": 1 if int(flags) & PREVIOUS_YEAR_FLAG else 0}
+                    "flags": int(flags), "year": 1 if int(flags) & PREVIOUS_YEAR_FLAG else 0,
+                    "delivery_note": note, "party": party}
             elif what == "row":
                 movement, number, article, quantity, first, second, agreement, day, article_number, flags, year, \
                     order, order_row = rest
@@ -89,6 +93,20 @@ class Books:
             elif what == "extra":
                 article, warehouse, year = rest[:3]
                 self.stored_extra[(article, warehouse, int(year))] = dict(pair.split("=") for pair in rest[3:])
+            elif what == "lot":
+                number, article, identifier, loaded, unloaded, stock, mark = rest
+                self.lots[int(number)] = {
+                    "article": article, "identifier": identifier, "loaded": D(loaded), "unloaded": D(unloaded),
+                    "stock": D(stock), "mark": blank(mark)}
+            elif what == "lot_movement":
+                number, direction, day, note, party = rest
+                self.lot_movements[int(number)] = {
+                    "direction": int(direction), "day": int(day), "delivery_note": note, "party": party}
+            elif what == "lot_row":
+                master, lot, quantity, movement, movement_row = rest
+                self.lot_rows.append({
+                    "master": int(master), "lot": int(lot), "quantity": D(quantity), "movement": int(movement),
+                    "movement_row": int(movement_row)})
             else:
                 raise ValueError("unknown line: " + line)
 
@@ -235,9 +253,49 @@ def completion_differences(books):
     return differences
 
 
+def lot_differences(books):
+    """A lot holds what its lot rows loaded and unloaded, and is marked "S" while its stock is not zero. A stock
+    movement's lot movement loads for a load and unloads for anything else, with the movement's day, delivery note and
+    party, and each of its rows names a lot of the article of the row it is tied to."""
+    differences = []
+    moved = collections.defaultdict(lambda: [ZERO, ZERO])
+    for row in books.lot_rows:
+        lot_movement = books.lot_movements.get(row["master"])
+        if row["lot"] not in books.lots:
+            differences.append("lot movement %d: a row of the missing lot %d" % (row["master"], row["lot"]))
+            continue
+        moved[row["lot"]][0 if lot_movement["direction"] == 1 else 1] += row["quantity"]
+        movement = books.movements.get(row["movement"])
+        if movement is None:
+            differences.append("lot movement %d: tied to the missing movement %d" % (row["master"], row["movement"]))
+            continue
+        for name in ("day", "delivery_note", "party"):
+            if lot_movement[name] != movement[name]:
+                differences.append("lot movement %d: %s %s, its movement's %s" %
+                                   (row["master"], name, lot_movement[name], movement[name]))
+        if (lot_movement["direction"] == 1) != (movement["type"] == LOAD):
+            differences.append("lot movement %d: direction %d for a movement of type %d" %
+                               (row["master"], lot_movement["direction"], movement["type"]))
+        rows = books.rows[row["movement"]]
+        if not 1 <= row["movement_row"] <= len(rows):
+            differences.append("lot movement %d: tied to row %d of movement %d, which has %d" %
+                               (row["master"], row["movement_row"], row["movement"], len(rows)))
+        elif rows[row["movement_row"] - 1]["article"] != books.lots[row["lot"]]["article"]:
+            differences.append("lot movement %d: lot %d is not of the article of its row" % (row["master"], row["lot"]))
+    for number, lot in sorted(books.lots.items()):
+        loaded, unloaded = moved[number]
+        expected = {"loaded": loaded, "unloaded": unloaded, "stock": loaded - unloaded,
+                    "mark": "S" if loaded != unloaded else ""}
+        for name, value in expected.items():
+            if lot[name] != value:
+                differences.append("lot %d (%s %s): %s %s, computed %s" %
+                                   (number, lot["article"], lot["identifier"], name, lot[name], value))
+    return differences
+
+
 def compare(books):
     blocks, extras = compute(books)
-    differences = completion_differences(books)
+    differences = completion_differences(books) + lot_differences(books)
     for (article, warehouse, year, which), stored in sorted(books.stored.items()):
         place = (article, warehouse, year)
         # The take-over's block is not posted; neither are the counted quantities of the latest one.
@@ -265,7 +323,7 @@ def main():
     if differences:
         print("%d differences" % len(differences))
         return 1
-    print("%d movements, %d blocks agree" % (len(books.movements), len(books.stored)))
+    print("%d movements, %d blocks, %d lots agree" % (len(books.movements), len(books.stored), len(books.lots)))
     return 0
 
 
