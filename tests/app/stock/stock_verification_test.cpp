@@ -5,6 +5,7 @@
 // The walk with two writers at once is slow, and runs with ./check --all.
 #include "app/archives/stock_progressives.h"
 #include "database/database.h"
+#include "database/posting/warehouse/movements.h"
 #include "database/qrm.h"
 #include "records/core/syst.h"
 #include "tests/app/stock/stock_figures.h"
@@ -155,6 +156,8 @@ TEST_P(StockVerification, AStoreThatFailsHalfWayLeavesTheBooksAsTheyWere) {
         db::Request<DBMVRecord> sent;
         if (is_change) {
             ASSERT_OK(sent.load(random.among(movements)));
+            // As the window sends it: the rows change, so their lots go.
+            sent.options = db::movement_lots({});
         } else {
             const auto& [causal, type] = random.among(causals);
             sent.record.causal = Text<4>(causal);
