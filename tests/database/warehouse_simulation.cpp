@@ -13,8 +13,10 @@
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
 #include "records/warehouse/lots.h"
+#include "resources/archives/lookups.h"
 #include "resources/archives/rules.h"
 #include "resources/database/messages.h"
+#include "resources/warehouse/lot_messages.h"
 #include "resources/warehouse/movements.h"
 #include "resources/warehouse/stock_rules.h"
 
@@ -30,7 +32,11 @@ using RowLots = std::map<int, std::vector<std::pair<std::string, std::int64_t>>>
 struct ModelMovement {
     std::vector<std::string> articles; ///< of its rows
     RowLots lots;
+    bool is_load = false; ///< its lots load; those of any other type unload
 };
+
+/// A lot by its article and identifier.
+using LotKey = std::pair<std::string, std::string>;
 
 /// What the books must hold, as plain as it can be kept.
 struct WarehouseModel {
@@ -41,6 +47,7 @@ struct WarehouseModel {
     int next_typed = 0;                                     ///< for codes typed by hand, in a shape of their own
     std::map<RecordId, ModelMovement> movements;
     std::set<std::string> lotted; ///< the articles that a lot names, which then stay
+    std::set<LotKey> lots;        ///< the lots made, which stay too
     int next_movement = 0;                                  ///< marks each movement's delivery note
 };
 
@@ -508,8 +515,7 @@ private:
 
     /// One to two lots for some rows of articles that exist. A movement that has lots always sends them, as the
     /// window does, if only to say that none is left.
-    static std::optional<RowLots> random_lots(Random& random, const std::vector<std::string>& articles,
-                                              bool has_lots) {
+    std::optional<RowLots> random_lots(Random& random, const std::vector<std::string>& articles, bool has_lots) const {
         if (!has_lots && !random.one_in(3))
             return std::nullopt;
         RowLots lots;
@@ -518,7 +524,7 @@ private:
                 continue;
             auto& entries = lots[static_cast<int>(row) + 1];
             for (int i = 0, count = 1 + random.below(2); i < count; ++i)
-                entries.emplace_back("L" + std::to_string(1 + random.below(4)), 1 + random.below(20));
+                entries.emplace_back(mark_ + "L" + std::to_string(1 + random.below(4)), 1 + random.below(20));
         }
         return lots;
     }
@@ -547,9 +553,11 @@ private:
     }
 
     /// A movement of one to four rows, marked so that it is found again after a killed writer. The answer it must have.
+    /// `changing` is the movement that the request changes, 0 for a new one.
     std::shared_ptr<db::Request<DBMVRecord>> random_movement(Random& random, ErrorCode& expected,
-                                                             std::vector<std::string>& articles, bool has_lots,
+                                                             std::vector<std::string>& articles, RecordId changing,
                                                              std::optional<RowLots>& lots) {
+        const bool has_lots = changing != 0 && !model_->movements.at(changing).lots.empty();
         auto sent = std::make_shared<db::Request<DBMVRecord>>();
         const int kind = 1 + random.below(24);
         sent->record.causal = Text<4>(causal_of_kind(kind));
@@ -589,10 +597,60 @@ private:
                 row.agreement = Text<16>("ACCORDO");
             sent->rows.push_back(row);
         }
-        lots = random_lots(random, articles, has_lots);
-        if (lots)
+        // A request refused otherwise sends no lots, which would have their own refusals.
+        lots = expected == ok ? random_lots(random, articles, has_lots) : std::nullopt;
+        if (lots) {
             sent->options = db::movement_lots(lots_to_send(*lots));
+            expected = lot_refusal(sent->record.type.get(), articles, *lots, changing);
+        }
         return sent;
+    }
+
+    /// The stock of a lot, from the lots of the movements that name it.
+    std::int64_t lot_stock(const LotKey& lot) const {
+        std::int64_t stock = 0;
+        for (const auto& [id, movement] : model_->movements)
+            for (const auto& [row, entries] : movement.lots)
+                for (const auto& [identifier, quantity] : entries)
+                    if (LotKey(movement.articles.at(static_cast<std::size_t>(row - 1)), identifier) == lot)
+                        stock += movement.is_load ? quantity : -quantity;
+        return stock;
+    }
+
+    /// With the checks of the lots of unloads on: an unload names only lots that exist, and no request that sends lots
+    /// takes a lot's stock below zero, nor unloads a lot that it would make.
+    ErrorCode lot_refusal(MovementType type, const std::vector<std::string>& articles, const RowLots& lots,
+                          RecordId changing) const {
+        const auto lot_of = [](const std::vector<std::string>& of, int row, const std::string& identifier) {
+            return LotKey(of.at(static_cast<std::size_t>(row - 1)), identifier);
+        };
+        if (type == MovementType::Unload)
+            for (const auto& [row, entries] : lots)
+                for (const auto& [identifier, quantity] : entries)
+                    if (!model_->lots.contains(lot_of(articles, row, identifier)))
+                        return msg::code_not_found;
+        const bool loads = type == MovementType::Load;
+        std::map<LotKey, std::int64_t> change, unloaded_new;
+        if (changing != 0) {
+            const ModelMovement& old = model_->movements.at(changing);
+            for (const auto& [row, entries] : old.lots)
+                for (const auto& [identifier, quantity] : entries)
+                    change[lot_of(old.articles, row, identifier)] -= old.is_load ? quantity : -quantity;
+        }
+        for (const auto& [row, entries] : lots)
+            for (const auto& [identifier, quantity] : entries) {
+                const LotKey lot = lot_of(articles, row, identifier);
+                if (model_->lots.contains(lot))
+                    change[lot] += loads ? quantity : -quantity;
+                else if (!loads)
+                    unloaded_new[lot] += quantity;
+            }
+        if (std::ranges::any_of(unloaded_new, [](const auto& lot) { return lot.second > 0; }))
+            return msg::lot_stock_short;
+        for (const auto& [lot, delta] : change)
+            if (delta < 0 && lot_stock(lot) + delta < 0)
+                return msg::lot_stock_short;
+        return ok;
     }
 
     /// The articles of lots made stay.
@@ -600,8 +658,10 @@ private:
         if (!lots)
             return;
         for (const auto& [row, entries] : *lots)
-            if (!entries.empty())
+            for (const auto& [identifier, quantity] : entries) {
                 model_->lotted.insert(articles.at(static_cast<std::size_t>(row - 1)));
+                model_->lots.emplace(articles.at(static_cast<std::size_t>(row - 1)), identifier);
+            }
     }
 
     static RecordId stored_movement(const Text<10>& mark) {
@@ -611,26 +671,29 @@ private:
     static std::string refusal_text(ErrorCode expected) {
         return expected == ok                                   ? ""
                : expected == msg::causal_does_not_fit_document ? " of the wrong type"
-                                                                : " with a deposit title that none can be";
+               : expected == msg::discount_code_missing        ? " with a deposit title that none can be"
+               : expected == msg::code_not_found               ? " unloading a lot that does not exist"
+                                                                : " taking a lot's stock below zero";
     }
 
     Step insert(Random& random) {
         ErrorCode expected = ok;
         std::vector<std::string> articles;
         std::optional<RowLots> lots;
-        const auto sent = random_movement(random, expected, articles, false, lots);
+        const auto sent = random_movement(random, expected, articles, 0, lots);
         const Text<10> mark = sent->record.delivery_note;
+        const bool is_load = sent->record.type.get() == MovementType::Load;
         return {
             std::string("stock movement ") + std::string(mark.trimmed()) + refusal_text(expected) +
                 (lots ? " with lots" : ""),
             [sent] { return sent->insert(); },
-            [this, expected, articles, lots, mark](ErrorCode answer) -> std::optional<std::string> {
+            [this, expected, articles, lots, mark, is_load](ErrorCode answer) -> std::optional<std::string> {
                 if (expected != ok)
                     return answer == expected ? std::nullopt : unexpected("a movement to be refused", answer);
                 if (answer.failed())
                     return unexpected("a new stock movement", answer);
                 take_lots(lots, articles);
-                model_->movements[stored_movement(mark)] = {articles, lots.value_or(RowLots{})};
+                model_->movements[stored_movement(mark)] = {articles, lots.value_or(RowLots{}), is_load};
                 return std::nullopt;
             },
             [mark]() -> std::optional<ErrorCode> {
@@ -646,12 +709,13 @@ private:
         ErrorCode expected = ok;
         std::vector<std::string> articles;
         std::optional<RowLots> lots;
-        const auto sent = random_movement(random, expected, articles, !chosen->second.lots.empty(), lots);
+        const auto sent = random_movement(random, expected, articles, id, lots);
         const Text<10> mark = sent->record.delivery_note;
+        const bool is_load = sent->record.type.get() == MovementType::Load;
         return {
             "change of stock movement " + std::to_string(id) + refusal_text(expected) + (lots ? " with lots" : ""),
             [sent, id] { return sent->update(id); },
-            [this, id, expected, articles, lots](ErrorCode answer) -> std::optional<std::string> {
+            [this, id, expected, articles, lots, is_load](ErrorCode answer) -> std::optional<std::string> {
                 if (expected != ok)
                     return answer == expected ? std::nullopt : unexpected("a change to be refused", answer);
                 if (answer.failed())
@@ -659,6 +723,7 @@ private:
                 take_lots(lots, articles);
                 ModelMovement& movement = model_->movements[id];
                 movement.articles = articles;
+                movement.is_load = is_load;
                 // A change that sends no lots leaves them as they were.
                 if (lots)
                     movement.lots = *lots;
@@ -709,6 +774,12 @@ private:
 } // namespace
 
 void prepare_stock_books() {
+    // The lots of unloads are checked: they must exist, and keep a stock.
+    SystemStatus status;
+    must(QRMUpdate_Local_Systatus(status));
+    status.lot_managed_in = status.lot_managed_in.get() | LotMovementFlags::Unload;
+    status.lot_unload_checks = status.lot_unload_checks.get() | LotCheckFlags::Exists | LotCheckFlags::Stock;
+    must(QRMWrite_Systatus(status));
     if (must(db::find_id(WarehouseKey::by_code, Text<2>("02"))) == 0) {
         TBMARecord warehouse{};
         warehouse.code = "02";
