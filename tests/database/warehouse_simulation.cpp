@@ -17,6 +17,7 @@
 #include "resources/archives/rules.h"
 #include "resources/database/messages.h"
 #include "resources/warehouse/lot_messages.h"
+#include "resources/warehouse/lot_rules.h"
 #include "resources/warehouse/movements.h"
 #include "resources/warehouse/stock_rules.h"
 
@@ -46,14 +47,13 @@ struct WarehouseModel {
     int last_number = 0;                                    ///< the last automatic article number given
     int next_typed = 0;                                     ///< for codes typed by hand, in a shape of their own
     std::map<RecordId, ModelMovement> movements;
-    std::set<std::string> lotted; ///< the articles that a lot names, which then stay
-    std::set<LotKey> lots;        ///< the lots made, which stay too
+    std::set<LotKey> lots; ///< the lots made; their articles stay
     int next_movement = 0;                                  ///< marks each movement's delivery note
 };
 
 /// Whether a stock movement names the article, which then stays.
 bool is_moved(const WarehouseModel& model, const std::string& code) {
-    return model.lotted.contains(code) ||
+    return std::ranges::any_of(model.lots, [&](const LotKey& lot) { return lot.first == code; }) ||
            std::ranges::any_of(model.movements, [&](const auto& movement) {
                return std::ranges::count(movement.second.articles, code) > 0;
            });
@@ -471,11 +471,13 @@ public:
     }
 
     Step next(Random& random) override {
-        const int pick = random.below(10);
-        if (pick < 5 || model_->movements.empty())
+        const int pick = random.below(20);
+        if (pick < 10 || model_->movements.empty())
             return insert(random);
-        if (pick < 8)
+        if (pick < 16)
             return change(random);
+        if (pick == 19 && !model_->lots.empty())
+            return lot_removal(random);
         return removal(random);
     }
 
@@ -659,7 +661,6 @@ private:
             return;
         for (const auto& [row, entries] : *lots)
             for (const auto& [identifier, quantity] : entries) {
-                model_->lotted.insert(articles.at(static_cast<std::size_t>(row - 1)));
                 model_->lots.emplace(articles.at(static_cast<std::size_t>(row - 1)), identifier);
             }
     }
@@ -736,6 +737,46 @@ private:
                 return head.delivery_note == mark ? std::optional<ErrorCode>(ok) : std::nullopt;
             },
         };
+    }
+
+    /// A lot goes only when no lot movement names it any more.
+    Step lot_removal(Random& random) {
+        auto chosen = model_->lots.begin();
+        std::advance(chosen, random.below(static_cast<int>(model_->lots.size())));
+        const LotKey lot = *chosen;
+        const bool is_kept = lot_is_moved(lot);
+        return {
+            "deletion of lot " + lot.second + " of " + lot.first + (is_kept ? ", which is moved" : ""),
+            [lot] {
+                const ErrorOr<RecordId> id =
+                    db::find_id(::LotKey::by_article, Text<16>(lot.first), Text<30>(lot.second));
+                return id.failed() ? id.error() : db::remove<DBLORecord>(id.value());
+            },
+            [this, lot, is_kept](ErrorCode answer) -> std::optional<std::string> {
+                if (is_kept)
+                    return answer == msg::lot_has_movements ? std::nullopt : unexpected("a moved lot deleted", answer);
+                if (answer.failed())
+                    return unexpected("the deletion of a lot", answer);
+                model_->lots.erase(lot);
+                return std::nullopt;
+            },
+            [lot]() -> std::optional<ErrorCode> {
+                return must(db::find_id(::LotKey::by_article, Text<16>(lot.first), Text<30>(lot.second))) == 0
+                           ? std::optional<ErrorCode>(ok)
+                           : std::nullopt;
+            },
+        };
+    }
+
+    bool lot_is_moved(const LotKey& lot) const {
+        return std::ranges::any_of(model_->movements, [&](const auto& movement) {
+            return std::ranges::any_of(movement.second.lots, [&](const auto& row) {
+                return std::ranges::any_of(row.second, [&](const auto& entry) {
+                    return LotKey(movement.second.articles.at(static_cast<std::size_t>(row.first - 1)), entry.first) ==
+                           lot;
+                });
+            });
+        });
     }
 
     Step removal(Random& random) {
