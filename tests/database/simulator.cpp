@@ -5,7 +5,14 @@
 
 #include <sys/time.h>
 
+#include <cstdlib>
+
 namespace simulator {
+
+int from_environment(const char* name, int otherwise) {
+    const char* value = std::getenv(name);
+    return value ? std::atoi(value) : otherwise;
+}
 
 Simulation::Simulation(TestDatabase& database, Options options)
     : database_(database), options_(options), random_(options.seed) {}

@@ -60,6 +60,9 @@ public:
     virtual void compare(std::vector<std::string>& differences) const = 0;
 };
 
+/// A number that the environment sets for a long walk by hand, or the default.
+int from_environment(const char* name, int otherwise);
+
 struct Options {
     std::uint32_t seed = 1;
     int requests = 200;

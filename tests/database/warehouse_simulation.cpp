@@ -41,14 +41,14 @@ using LotKey = std::pair<std::string, std::string>;
 
 /// What the books must hold, as plain as it can be kept.
 struct WarehouseModel {
-    std::map<std::string, RecordId> articles;               ///< by code
-    std::map<std::string, std::set<std::string>> kits;      ///< the parts of each kit
-    std::map<int, std::set<RecordId>> lists;                ///< the articles that each list has a row for
-    int last_number = 0;                                    ///< the last automatic article number given
-    int next_typed = 0;                                     ///< for codes typed by hand, in a shape of their own
+    std::map<std::string, RecordId> articles;          ///< by code
+    std::map<std::string, std::set<std::string>> kits; ///< the parts of each kit
+    std::map<int, std::set<RecordId>> lists;           ///< the articles that each list has a row for
+    int last_number = 0;                               ///< the last automatic article number given
+    int next_typed = 0;                                ///< for codes typed by hand, in a shape of their own
     std::map<RecordId, ModelMovement> movements;
     std::set<LotKey> lots; ///< the lots made; their articles stay
-    int next_movement = 0;                                  ///< marks each movement's delivery note
+    int next_movement = 0; ///< marks each movement's delivery note
 };
 
 /// Whether a stock movement names the article, which then stays.
@@ -400,7 +400,9 @@ std::optional<std::string> first_difference(const ProgressiveBlock& stored, cons
     const auto total = [](const StockTotal& a, const StockTotal& b) {
         return a.quantity == b.quantity && a.value.first == b.value.first && a.value.second == b.value.second;
     };
-    const auto pair = [](const AmountPair& a, const AmountPair& b) { return a.first == b.first && a.second == b.second; };
+    const auto pair = [](const AmountPair& a, const AmountPair& b) {
+        return a.first == b.first && a.second == b.second;
+    };
     const std::pair<const char*, bool> fields[] = {
         {"opening stock", total(stored.opening_stock, rebuilt.opening_stock)},
         {"purchases", total(stored.purchases, rebuilt.purchases)},
@@ -505,7 +507,8 @@ private:
     /// The lots that the lot rows tied to the movement name, by the row they are tied to.
     static RowLots stored_lots(RecordId movement) {
         RowLots lots;
-        db::Scan<DBRTRow> rows(LotMovementRowKey::by_movement, Stored<std::int32_t>(static_cast<std::int32_t>(movement)));
+        db::Scan<DBRTRow> rows(LotMovementRowKey::by_movement,
+                               Stored<std::int32_t>(static_cast<std::int32_t>(movement)));
         for (const DBRTRow& row : rows) {
             DBLORecord lot;
             must(db::read(lot, row.lot.get()));
@@ -535,7 +538,8 @@ private:
         db::MovementLots sent;
         for (const auto& [row, entries] : lots)
             for (const auto& [identifier, quantity] : entries)
-                sent.rows[row].push_back({.identifier = Text<30>(identifier), .quantity = Quantity::from_units(quantity, 0)});
+                sent.rows[row].push_back(
+                    {.identifier = Text<30>(identifier), .quantity = Quantity::from_units(quantity, 0)});
         return sent;
     }
 
@@ -566,7 +570,8 @@ private:
         expected = ok;
         sent->record.type = type_of_kind(kind);
         if (random.one_in(8)) {
-            sent->record.type = static_cast<MovementType>(1 + (static_cast<int>(type_of_kind(kind)) + random.below(3)) % 4);
+            sent->record.type =
+                static_cast<MovementType>(1 + (static_cast<int>(type_of_kind(kind)) + random.below(3)) % 4);
             expected = msg::causal_does_not_fit_document;
         }
         const bool is_previous = random.one_in(3);
@@ -670,11 +675,11 @@ private:
     }
 
     static std::string refusal_text(ErrorCode expected) {
-        return expected == ok                                   ? ""
+        return expected == ok                                  ? ""
                : expected == msg::causal_does_not_fit_document ? " of the wrong type"
                : expected == msg::discount_code_missing        ? " with a deposit title that none can be"
                : expected == msg::code_not_found               ? " unloading a lot that does not exist"
-                                                                : " taking a lot's stock below zero";
+                                                               : " taking a lot's stock below zero";
     }
 
     Step insert(Random& random) {
@@ -786,8 +791,10 @@ private:
         // By request, by the deletion that asks the rules first, or killed raw as a repair does: all take it back.
         const int way = random.below(3);
         return {
-            std::string(way == 0 ? "deletion" : way == 1 ? "asked deletion" : "raw kill") + " of stock movement " +
-                std::to_string(id),
+            std::string(way == 0   ? "deletion"
+                        : way == 1 ? "asked deletion"
+                                   : "raw kill") +
+                " of stock movement " + std::to_string(id),
             [id, way] {
                 return way == 0   ? db::remove<DBMVRecord>(id)
                        : way == 1 ? QRMDeleteArc(DBMVRecord::archive_code, id)
@@ -860,7 +867,8 @@ void compare_stock_blocks(const StockRebuild& rebuild, std::vector<std::string>&
                                               std::string(warehouse) + ", year " + std::to_string(year) + ", is not " +
                                               by + ": " + *field);
                 };
-                differs("what a replay of its movements gives", replayed_block(rules, article, Text<2>(warehouse), year));
+                differs("what a replay of its movements gives",
+                        replayed_block(rules, article, Text<2>(warehouse), year));
                 if (rebuild)
                     differs("what its rebuild gives", rebuild(rules, article, Text<2>(warehouse), year));
             }

@@ -11,8 +11,8 @@ namespace simulator {
 
 /// A block of an article in one warehouse and year (0 the current, 1 the previous) made again from its movements by
 /// other means than the replay of the walk, to be held against the stored one.
-using StockRebuild = std::function<ProgressiveBlock(const CompanyRules&, const DBMGRecord& article,
-                                                    const Text<2>& warehouse, int year)>;
+using StockRebuild =
+    std::function<ProgressiveBlock(const CompanyRules&, const DBMGRecord& article, const Text<2>& warehouse, int year)>;
 
 /// On any books: they make their own articles. The subjects share one model. Every block is held against a replay of
 /// its stored rows, and against the rebuild when one is given.

@@ -27,8 +27,8 @@ std::string number(DecimalView value) {
 }
 
 void write_total(std::ostream& out, std::string_view name, const StockTotal& total) {
-    out << ' ' << name << ".quantity=" << number(total.quantity) << ' ' << name << ".first=" << number(total.value.first)
-        << ' ' << name << ".second=" << number(total.value.second);
+    out << ' ' << name << ".quantity=" << number(total.quantity) << ' ' << name
+        << ".first=" << number(total.value.first) << ' ' << name << ".second=" << number(total.value.second);
 }
 
 void write_block(std::ostream& out, const ProgressiveBlock& block) {
@@ -40,7 +40,8 @@ void write_block(std::ostream& out, const ProgressiveBlock& block) {
     out << " transferred_in=" << number(block.transferred_in) << " transferred_out=" << number(block.transferred_out)
         << " previous_cost.first=" << number(block.previous_cost.first)
         << " previous_cost.second=" << number(block.previous_cost.second)
-        << " last_cost.first=" << number(block.last_cost.first) << " last_cost.second=" << number(block.last_cost.second)
+        << " last_cost.first=" << number(block.last_cost.first)
+        << " last_cost.second=" << number(block.last_cost.second)
         << " previous_purchase_date=" << block.previous_purchase_date.value()
         << " last_purchase_date=" << block.last_purchase_date.value()
         << " last_unload_date=" << block.last_unload_date.value();
@@ -69,8 +70,8 @@ void write_movements(std::ostream& out) {
         out << "movement " << head.head.number.get() << ' ' << head.date.value() << ' ' << word(head.causal) << ' '
             << static_cast<int>(head.type.get()) << ' ' << word(head.exit_warehouse) << ' '
             << word(head.entry_warehouse) << ' ' << word(head.exit_deposit) << ' ' << word(head.entry_deposit) << ' '
-            << static_cast<std::uint32_t>(head.flags.get()) << ' ' << word(head.delivery_note) << ' ' << word(head.party)
-            << '\n';
+            << static_cast<std::uint32_t>(head.flags.get()) << ' ' << word(head.delivery_note) << ' '
+            << word(head.party) << '\n';
         std::vector<DBRMRow> rows;
         must(db::read_rows(rows, head.head.number.get()));
         for (const DBRMRow& row : rows)
@@ -103,7 +104,8 @@ void write_articles(std::ostream& out) {
                 out << "\nblock " << place << " taken_over";
                 write_block(out, article.stock[year].taken_over);
                 out << "\nextra " << place;
-                write_total(out, "purchases_without_agreement", article.recalculation[year].purchases_without_agreement);
+                write_total(out, "purchases_without_agreement",
+                            article.recalculation[year].purchases_without_agreement);
                 out << '\n';
             }
         }

@@ -22,11 +22,6 @@
 
 namespace {
 
-int from_environment(const char* name, int otherwise) {
-    const char* value = std::getenv(name);
-    return value ? std::atoi(value) : otherwise;
-}
-
 /// The block as the stock reports rebuild it, from the take-over's through every row of the article and year.
 ProgressiveBlock rebuilt_by_scan(const CompanyRules& rules, const DBMGRecord& article, const Text<2>& warehouse,
                                  int year) {
@@ -73,7 +68,9 @@ void make_writes_fail(TestDatabase& database, std::string_view word) {
     const std::string text(word);
     if (database.server) {
         database.server->run_sql("CREATE FUNCTION spoil() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                                 "IF position('" + text + "'::bytea IN NEW.data) > 0 THEN RAISE disk_full; END IF; "
+                                 "IF position('" +
+                                 text +
+                                 "'::bytea IN NEW.data) > 0 THEN RAISE disk_full; END IF; "
                                  "RETURN NEW; END $$; CREATE TRIGGER spoil BEFORE INSERT OR UPDATE ON records "
                                  "FOR EACH ROW EXECUTE FUNCTION spoil()");
         return;
@@ -102,11 +99,11 @@ INSTANTIATE_TEST_SUITE_P(On, StockVerification, testing::Values(EngineKind::Sqli
                          testing::PrintToStringParamName());
 
 TEST_P(StockVerification, EveryBlockIsWhatItsMovementsGiveThroughASeededWalkWithKilledWriters) {
-    const int requests = from_environment("MOXAL_SIMULATION_REQUESTS", 200);
+    const int requests = simulator::from_environment("MOXAL_SIMULATION_REQUESTS", 200);
     const simulator::Options options{
-        .seed = static_cast<std::uint32_t>(from_environment("MOXAL_SIMULATION_SEED", 20260114)),
+        .seed = static_cast<std::uint32_t>(simulator::from_environment("MOXAL_SIMULATION_SEED", 20260114)),
         .requests = requests,
-        .kill_one_in = from_environment("MOXAL_SIMULATION_KILL_ONE_IN", 15),
+        .kill_one_in = simulator::from_environment("MOXAL_SIMULATION_KILL_ONE_IN", 15),
         .compare_every = requests > 1000 ? 1000 : 20,
         // A long walk has the Python computation check it now and then too.
         .audit = requests > 1000 ? independent_differences : std::function<std::optional<std::string>()>{}};
@@ -121,8 +118,8 @@ TEST_P(StockVerification, EveryBlockIsWhatItsMovementsGiveThroughASeededWalkWith
     const simulator::Figures& figures = walk.figures();
     if (requests > 1000)
         std::cout << figures.requests << " requests in "
-                  << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s: "
-                  << figures.accepted << " accepted, " << figures.refused << " refused, " << figures.kills
+                  << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                  << " s: " << figures.accepted << " accepted, " << figures.refused << " refused, " << figures.kills
                   << " writers killed, " << figures.comparisons << " comparisons, "
                   << must(db::count(DBMVRecord::archive_code)) << " movements at the end\n";
     EXPECT_GT(figures.accepted, figures.requests / 2);
@@ -148,9 +145,9 @@ TEST_P(StockVerification, AStoreThatFailsHalfWayLeavesTheBooksAsTheyWere) {
     make_writes_fail(database, "GUASTO");
     simulator::Random random(11);
     const std::vector<std::pair<std::string, MovementType>> causals{{"SK02", MovementType::Load},
-                                                                   {"SK06", MovementType::Unload},
-                                                                   {"SK12", MovementType::WarehouseTransfer},
-                                                                   {"SK13", MovementType::Load}};
+                                                                    {"SK06", MovementType::Unload},
+                                                                    {"SK12", MovementType::WarehouseTransfer},
+                                                                    {"SK13", MovementType::Load}};
     for (int attempt = 0; attempt < 12; ++attempt) {
         const bool is_change = attempt % 2 == 1;
         db::Request<DBMVRecord> sent;
@@ -212,8 +209,8 @@ TEST_P(StockVerification, TwoWritersAtOnceLeaveEveryBlockAsItsMovementsGive) {
     kit.rows[0].quantity = 1_dec;
     ASSERT_OK(kit.insert());
 
-    const int requests = from_environment("MOXAL_SIMULATION_REQUESTS", 300);
-    const auto seed = static_cast<std::uint32_t>(from_environment("MOXAL_SIMULATION_SEED", 20260114));
+    const int requests = simulator::from_environment("MOXAL_SIMULATION_REQUESTS", 300);
+    const auto seed = static_cast<std::uint32_t>(simulator::from_environment("MOXAL_SIMULATION_SEED", 20260114));
     const auto walker = [&](const std::string& mark, std::uint32_t own_seed) {
         return [&, mark, own_seed](Child& self) {
             database.log_in();
