@@ -249,7 +249,8 @@ def completion_differences(books):
             for name, value in expected.items():
                 stored = row[name] & (PREVIOUS_YEAR_FLAG | THIRD_PARTY_FLAG) if name == "flags" else row[name]
                 if stored != value:
-                    differences.append("movement %d row %d: %s %d, not %d" % (number, row["number"], name, stored, value))
+                    differences.append("movement %d row %d: %s %d, not %d" %
+                                       (number, row["number"], name, stored, value))
     return differences
 
 
@@ -308,7 +309,8 @@ def compare(books):
     for place, stored in sorted(books.stored_extra.items()):
         for name, text in stored.items():
             if D(text) != extras[place][name]:
-                differences.append("%s %s year %d %s: stored %s, computed %s" % (*place, name, text, extras[place][name]))
+                differences.append("%s %s year %d %s: stored %s, computed %s" %
+                                   (*place, name, text, extras[place][name]))
     stored_places = {key[:3] for key in books.stored}
     for place in sorted(set(blocks) - stored_places):
         differences.append("%s %s year %d: moved, and no block is stored" % place)
