@@ -11,6 +11,7 @@
 #include "app/shell/config_saving.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/field_options.h"
+#include "app/shell/menus.h"
 #include "app/shell/messages.h"
 #include "app/shell/popup_lists.h"
 #include "app/shell/record_io.h"
@@ -229,6 +230,8 @@ bool save_company_form(const DialogEvent& event) {
     if (area.status.separation.get() != sharing)
         reread_shared_archives();
     set_print_precisions();
+    // The menus offer the lots' archives by the company's lot setting.
+    refresh_menu_texts();
     return true;
 }
 

@@ -37,6 +37,8 @@ void refresh_menu_texts() {
         MNEnableItems(*bar, two_years, {"CAMB"_cc});
         (void)MNSetItemText(*bar, "SWPU"_cc,
                             program_text(QRMNeedsUserName() == UserNames::NotNeeded ? "ATPU"_cc : "DIPU"_cc));
+        // The lots' archives serve only a company that keeps lots in its loads or unloads.
+        MNEnableItems(*bar, session().status.lot_managed_in.get() != LotMovementFlags::None, {"DBLO"_cc, "DBML"_cc});
     }
     // Adding a company needs an open database.
     MNEnableItems(*bar, open, {"AGAZ"_cc});

@@ -226,7 +226,7 @@ LotDirection direction_of(const Text<4>& causal_code) {
 }
 
 /// The lots and their movement of one stock movement, all or nothing.
-ErrorCode store_lot_movement(const DBMVRecord& movement, const std::vector<LotLine>& lines) {
+ErrorCode store_imported_lots(const DBMVRecord& movement, const std::vector<LotLine>& lines) {
     ArchiveDesc* lots = find_archive_desc(DBLORecord::archive_code);
     ArchiveDesc* movements = find_archive_desc(DBMLRecord::archive_code);
     db::Transaction transaction;
@@ -343,6 +343,6 @@ ErrorCode import_lot_lines(ArchiveDesc& archive, const NextLine& source, SourceL
     if (malformed.failed())
         return malformed;
     if (!lines.empty())
-        TRY(store_lot_movement(movement, lines));
+        TRY(store_imported_lots(movement, lines));
     return ended.failed() ? ended : ErrorCode(line_type(line.text));
 }

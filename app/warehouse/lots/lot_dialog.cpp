@@ -128,8 +128,9 @@ void store_lot_dialog_lines(LotDialogContext& context, const LotLinesForm& lines
     for (std::size_t n = 0; n < lines.rows.size() && n < context.working.size(); ++n)
         if (!lines.rows[n].rmde.is_blank())
             accepted.push_back(context.working[n]);
-    const std::span<const LotListEntry> past = lots_past_lines(context);
-    accepted.insert(accepted.end(), past.begin(), past.end());
+    for (const LotListEntry& entry : lots_past_lines(context))
+        if (!entry.identifier.is_blank())
+            accepted.push_back(entry);
     context.lots = std::move(accepted);
 }
 
@@ -140,16 +141,19 @@ void show_lot_list_in_lines(const LotDialogContext& context, LotLinesForm& lines
 
 void redraw_lot_lines(FormView& view) { (void)view.update_field(0); }
 
-/// Totale: the lines and the lots past them; Da Ass.: what the row's quantity leaves.
+/// Totale: the lines and the lots past them that name a lot, as only those are kept; Da Ass.: what the row's quantity
+/// leaves.
 void update_lot_dialog_totals(DialogObject& dialog, const LotDialogContext& context, const LotLinesForm& lines) {
     LotDialogHeadForm* head = WMGetFormRecord<LotDialogHeadForm>(dialog, "FM01"_cc);
     if (!head)
         return;
     Quantity total;
     for (const LotLinesRow& line : lines.rows)
-        add_quantity(line.rmqt, total);
+        if (!line.rmde.is_blank())
+            add_quantity(line.rmqt, total);
     for (const LotListEntry& entry : lots_past_lines(context))
-        add_quantity(entry.quantity, total);
+        if (!entry.identifier.is_blank())
+            add_quantity(entry.quantity, total);
     Quantity left = context.quantity;
     subtract_quantity(total, left);
     head->qtto = total;
@@ -204,17 +208,32 @@ ErrorCode blank_identifier(LineCall& at) {
     return ok;
 }
 
+/// A new identifier over a line: the dates and the stored quantity that it held were the other lot's. The lot that the
+/// line was read with has its stored quantity again.
+void start_line_afresh(LineCall& at) {
+    if (at.index >= at.context.working.size())
+        return;
+    LotListEntry& entry = at.context.working[at.index];
+    if (entry.identifier == at.line.rmde)
+        return;
+    at.line.lodp = DayNumber{};
+    at.line.lods = DayNumber{};
+    const bool read_with_it = at.index < at.context.lots.size() && at.context.lots[at.index].identifier == at.line.rmde;
+    entry.stored = read_with_it ? at.context.lots[at.index].stored : Quantity{};
+}
+
 /// The lot named takes its number and dates, and the line a proposed quantity: what is left to assign, or one more
 /// serial number. On an unload that checks the stock, no more than the lot has beyond what the rows under edit claim.
 ErrorCode identifier_typed(LineCall& at) {
     if (at.line.rmde.is_blank())
         return blank_identifier(at);
+    start_line_afresh(at);
     const std::optional<DBLORecord> lot = TRY_VALUE(find_lot(at.context.article, at.line.rmde));
     if (unload_checks(at.context, LotCheckFlags::Exists)) {
         if (!lot)
             return msg::code_not_found;
-        if (unload_checks(at.context, LotCheckFlags::ExpiryDate) && lot->expiry < at.context.date)
-            return msg::lot_expired;
+        if (unload_checks(at.context, LotCheckFlags::ExpiryDate))
+            TRY(check_expiry(at.context, lot->expiry));
     }
     if (lot) {
         at.line.loni = lot->head.number;

@@ -67,7 +67,8 @@ LotMovementPageRow page_row_of(const DBRTRow& stored) {
 }
 
 /// The stored rows into the store, from its first row; the pages beyond them are empty already. A copy is a movement
-/// typed here: its rows are tied to no stock movement, whose lots are the original's.
+/// typed here: its rows are tied to no stock movement, whose lots are the original's. It still exports as the
+/// original, from the order of the stock movement that the original's first row is tied to.
 void load_lot_rows(ArchiveDesc& archive, bool keep_ties) {
     const std::size_t size = sizeof(DBRTRow);
     const int rows = std::min(archive.window.rows_in_use, static_cast<int>(archive.window.rows.size() / size));
@@ -78,7 +79,7 @@ void load_lot_rows(ArchiveDesc& archive, bool keep_ties) {
         if (!target)
             break;
         const DBRTRow& stored = record_in<DBRTRow>(ByteView(archive.window.rows).subspan(n * size, size));
-        if (n == 0 && keep_ties)
+        if (n == 0)
             window.tied_movement = stored.movement.get();
         *target = page_row_of(stored);
         if (!keep_ties) {

@@ -53,10 +53,13 @@ void preset_lot(FormView& view) {
     show_stock(view);
 }
 
+/// The lot's article must exist; a blank code names none.
 ErrorCode take_article(const FieldCall& call, const LotForm& form) {
     const Text<16> code = committed(call, form.locd);
+    if (code.is_blank())
+        return msg::code_not_found;
     DBMGRecord article;
-    if (!code.is_blank() && TRY_VALUE(db::find(article, ArticleKey::by_code, code)) == 0)
+    if (TRY_VALUE(db::find(article, ArticleKey::by_code, code)) == 0)
         return msg::code_not_found;
     show_article_description(call.view, code);
     return ok;

@@ -8,6 +8,8 @@
 #include "app/shell/session_area.h"
 #include "app/warehouse/movements/movement_row_work.h"
 #include "database/database.h"
+#include "database/errors.h"
+#include "framework/runtime/error_report.h"
 #include "framework/runtime/text_format.h"
 #include "resources/warehouse/movement_rows.h"
 
@@ -89,11 +91,17 @@ void explode_kit_into_rows(MovementWindowState& state) {
     const RecordId kit_id = db::value_or_reported(db::find(kit, ArticleKey::by_code, code));
     std::vector<DBMXRow> parts;
     if (kit_id > 0)
-        (void)db::read_rows(parts, kit_id);
+        if (const ErrorCode read = db::read_rows(parts, kit_id); read.failed()) {
+            // The database shows a failure of its engine itself; the row stays for the user to try again.
+            if (!is_engine_failure(read))
+                report_error(read);
+            return;
+        }
     const int count = static_cast<int>(parts.size());
     if (count == 0) {
-        clear_row_entry(state, row);
-        show_entry_row(state, row);
+        // Nothing to put in its place: the row keeps the kit's code for the user to correct.
+        (void)show_message_box(TXFormat(message_text(msg::kit_without_components), code.trimmed()), 1,
+                               ButtonSet::Error);
         return;
     }
 
@@ -139,4 +147,17 @@ void explode_kit_into_rows(MovementWindowState& state) {
             names += (names.empty() ? "" : ", ") + name;
         (void)show_message_box(TXFormat(message_text(msg::kit_components_missing), names), 1, ButtonSet::Error);
     }
+}
+
+void cancel_kit_row(MovementWindowState& state) {
+    ArchiveDesc& archive = *state.archive;
+    if (state.current_row < 0)
+        return;
+    const int row = archive.window.current_page * rows_per_page + state.current_row;
+    if (row >= row_entry_count(archive))
+        return;
+    // Only the code goes, as for a repeated article: what the row held before stays.
+    row_entry(archive, row).shown.rmca = Text<16>();
+    show_entry_row(state, row);
+    show_movement_totals(state, true);
 }

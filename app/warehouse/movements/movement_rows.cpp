@@ -132,7 +132,8 @@ ErrorCode article_typed(MovementWindowState& state, FieldCall& call, int page_ro
     if (merges) {
         if (const int earlier = earlier_row_of(state, row, code); earlier >= 0) {
             SHBeep();
-            clear_row_entry(state, row);
+            // Only the code goes: what the row held before stays, so its stored quantity still goes back to stock.
+            entry.shown.rmca = Text<16>();
             show_entry_row(state, row);
             target = earlier;
             target_quantity = row_entry(archive, earlier).shown.rmqt;
@@ -161,6 +162,8 @@ ErrorCode article_typed(MovementWindowState& state, FieldCall& call, int page_ro
         row_entry(archive, target).shown.rmqt = target_quantity;
         quantity_changed(state, target);
         show_entry_row(state, target);
+        if (const int target_on_page = page_row_of(state, target); target_on_page >= 0)
+            show_row_detail(state, target_on_page, true);
     }
     state.current_row = -1;
     return ok;
@@ -188,8 +191,12 @@ ErrorCode value_typed(MovementWindowState& state, int page_row) {
 ErrorCode total_typed(MovementWindowState& state, int page_row) {
     const int row = store_index(state, page_row);
     MovementRowEntry& entry = row_entry(*state.archive, row);
-    if (entry.shown.rmqt.is_zero())
+    if (entry.shown.rmqt.is_zero()) {
+        // The total refused is not kept: the row's total stays its quantity times its value.
+        entry.shown.rmvt = calc_pair_times_quantity(entry.shown.rmqt, entry.shown.rmva);
+        show_entry_row(state, row);
         return msg::total_without_quantity;
+    }
     entry.shown.rmva = entry.shown.rmvt;
     div_price_pair_by_qty(entry.shown.rmqt, entry.shown.rmva);
     entry.value_with_vat = calc_vat_inclusive(entry.shown.rmva, entry.vat_rate);

@@ -151,6 +151,8 @@ FieldProc movement_rows_field_proc(MovementWindowState& state);
 FieldProc movement_detail_field_proc(MovementWindowState& state);
 /// After the kit dialog confirmed: the current row's kit replaced by its components.
 void explode_kit_into_rows(MovementWindowState& state);
+/// After the kit dialog was cancelled: the current row loses the kit's code, so that the kit is stored as no row.
+void cancel_kit_row(MovementWindowState& state);
 
 // The handler (movement_window.cpp)
 

@@ -464,8 +464,11 @@ public:
         if (dialog == "LOMA"_cc) {
             state.lot_dialog.reset();
             state.lot_dialog_row = -1;
-        } else if (dialog == "COAL"_cc)
+        } else if (dialog == "COAL"_cc) {
             state.alternative_chosen.reset();
+        } else if (dialog == "HMKT"_cc) {
+            cancel_kit_row(state);
+        }
         return ok;
     }
 

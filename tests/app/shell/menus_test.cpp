@@ -2,10 +2,14 @@
 #include "app/shell/commands.h"
 #include "app/shell/menus.h"
 #include "app/shell/rights.h"
+#include "app/shell/session.h"
 #include "app/shell/session_area.h"
+#include "database/administration.h"
 #include "framework/runtime/app_resources.h"
 #include "framework/ui/menus/menu_bar.h"
 #include "resources/resources.h"
+#include "tests/app/support/first_start.h"
+#include "tests/driver/dialog_driver.h"
 #include "tests/support/program_registry.h"
 #include "tests/support/testing.h"
 
@@ -76,6 +80,44 @@ TEST_F(Menus, TheArchivesFollowTheModules) {
                 ElementsAreArray({"APRI",  "-",    "DBCF", "DBBA", "DBBZ", "DBSK", "DBPN", "DBPA", "DBCE", "DBFD",
                                   "DBIL",  "DBMG", "DBMI", "DBMV", "DBLO", "DBML", "-",    "DBDF", "DBEF", "DBPR",
                                   "DBAV>", "-",    "PGST", "APST", "-",    "CAMB", "CHTU", "-",    "QUIT"}));
+}
+
+// The company's lot setting, not the modules, decides whether the lots' archives are offered: the entries stay in the
+// menu and are lit while the company keeps lots, after a change in its form and across a switch of company.
+TEST(MenusOfTheCompany, TheLotArchivesAreOfferedWhileTheCompanyKeepsLots) {
+    Driver driver{moxal_main_proc};
+    make_empty_archive_with_wizard(driver);
+    const auto offered = [&driver] {
+        std::vector<bool> lit;
+        for (const FourCharCode code : {"DBLO"_cc, "DBML"_cc}) {
+            const std::optional<MenuItemState> state = driver.menu_state(code);
+            lit.push_back(state && state->enabled);
+        }
+        return lit;
+    };
+    EXPECT_THAT(offered(), ElementsAreArray({false, false})) << "a new company keeps no lots";
+
+    driver.menu("XAZI"_cc);
+    DialogDriver config(driver);
+    config.choose("TIPO", "Lotti");
+    config.press("GELO", "Scarico");
+    config.press("Configura");
+    ASSERT_TRUE(driver.alert());
+    driver.answer("Continua");
+    EXPECT_THAT(offered(), ElementsAreArray({true, true}));
+
+    ErrorCode switched;
+    driver.call([&] {
+        ASSERT_GT(add_company(), 1);
+        switched = switch_company(2);
+    });
+    if (driver.alert()) // a company's first login asks about its accounting
+        driver.answer("No");
+    ASSERT_EQ(switched, ok);
+    EXPECT_THAT(offered(), ElementsAreArray({false, false}));
+    driver.call([&] { switched = switch_company(1); });
+    ASSERT_EQ(switched, ok);
+    EXPECT_THAT(offered(), ElementsAreArray({true, true}));
 }
 
 TEST_F(Menus, PrintsOfOneModuleAreFlatAndOfSeveralInSubMenus) {

@@ -203,4 +203,95 @@ TEST_F(LotDialog, AnnullaLeavesTheRowsLotsAsTheyWere) {
     EXPECT_FALSE(context->open);
 }
 
+TEST_F(LotDialog, AQuantityOnALineWithoutALotIsNotAssigned) {
+    // Such lines are not kept, nor is a link whose lot has gone: what they hold is still to assign, and the row is not
+    // marked as complete.
+    context->is_load = true;
+    LotList lots = {lot_entry("L1", 6), lot_entry("", 2, 2)};
+    DialogDriver dialog = open(10, lots);
+    FormDriver head(driver, dialog, "FM01");
+    EXPECT_EQ(head.text("QTTO"), "6,00");
+    EXPECT_EQ(head.text("QTDA"), "4,00");
+    FormDriver lines(driver, dialog, "FM02");
+    lines.enter("RMQT", "3", 3);
+    driver.key("Tab");
+    EXPECT_EQ(head.text("QTTO"), "6,00");
+    EXPECT_EQ(head.text("QTDA"), "4,00");
+    dialog.press("Accetta");
+    ASSERT_EQ(context->lots.size(), 1U);
+    EXPECT_EQ(context->unassigned, units(4));
+}
+
+TEST_F(LotDialog, ANewIdentifierOverALineStartsItAfresh) {
+    // The line held 6 of L1, an emptied lot: the 6 and its expiry are not another lot's, and come back with L1.
+    unload_checks(LotCheckFlags::Stock);
+    const std::int32_t first = put_lot("ART1", "L1", 0, day(1, 12));
+    put_lot("ART1", "L2", 2);
+    LotList lots = {lot_entry("L1", 6, 6, static_cast<std::uint32_t>(first))};
+    lots[0].expiry = day(1, 12);
+    DialogDriver dialog = open(6, lots);
+    FormDriver lines(driver, dialog, "FM02");
+    lines.enter("RMDE", "NEW");
+    driver.key("Tab");
+    EXPECT_EQ(lines.text("LODS"), "") << "the old lot's expiry";
+    lines.enter("RMDE", "L2");
+    driver.key("Tab");
+    EXPECT_EQ(lines.text("RMQT"), "2,00") << "no more than L2 has";
+    lines.enter("RMDE", "L1");
+    driver.key("Tab");
+    EXPECT_FALSE(driver.alert()) << alert_text();
+    EXPECT_EQ(lines.text("RMQT"), "6,00") << "what the line held of L1 is L1's again";
+    EXPECT_EQ(lines.text("LODS"), "01/12/2026");
+}
+
+TEST_F(LotDialog, TheLotsThatTheChecksRefuse) {
+    const std::int32_t expired = put_lot("ART1", "OLD", 5, day(1, 3));
+    const std::int32_t undated = put_lot("ART1", "NODATE", 5);
+    LotList dated = {lot_entry("OLD", 1, 0, static_cast<std::uint32_t>(expired))};
+    dated[0].expiry = day(1, 3);
+    const LotList no_dates = {lot_entry("NODATE", 1, 0, static_cast<std::uint32_t>(undated))};
+    LotList dated_new = {lot_entry("NEW", 1)};
+    dated_new[0].expiry = day(1, 12);
+    const LotCheckFlags must_exist = LotCheckFlags::Exists | LotCheckFlags::ExpiryDate;
+    const struct {
+        bool load;
+        LotCheckFlags checks;
+        LotRequiredFlags required;
+        LotList lots;
+        const char* field; ///< typed into the first line; none: "Accetta"
+        const char* typed;
+        const char* alert;
+    } cases[] = {
+        {false, LotCheckFlags::Exists, {}, {}, "RMDE", "NESSUNO", "Il codice scritto non esiste"},
+        {false, must_exist, {}, {}, "RMDE", "OLD", "scaduto alla data del movimento"},
+        {false, must_exist, {}, {}, "RMDE", "NODATE", "Manca la data di scadenza del lotto, che in scarico"},
+        {false, LotCheckFlags::ExpiryDate, {}, {lot_entry("NEW", 1)}, "LODS", "01/03/2026", "scaduto alla data"},
+        {false, LotCheckFlags::ExpiryDate, {}, dated_new, "LODS", "", "che in scarico"},
+        {false, LotCheckFlags::ExpiryDate, {}, dated, nullptr, nullptr, "scaduto alla data"},
+        {false, LotCheckFlags::ExpiryDate, {}, no_dates, nullptr, nullptr, "che in scarico"},
+        {true, {}, LotRequiredFlags::Identifier, {}, nullptr, nullptr, "Manca l'identificativo del lotto"},
+        {true, {}, LotRequiredFlags::ProductionDate, dated, nullptr, nullptr, "Manca la data di produzione"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alert);
+        unload_checks(c.checks);
+        context->is_load = c.load;
+        company.change([&](SystemStatus& status) { status.lot_required_fields = c.required; });
+        heard.clear();
+        DialogDriver dialog = open(1, c.lots);
+        if (c.field) {
+            FormDriver lines(driver, dialog, "FM02");
+            lines.enter(c.field, c.typed);
+            driver.key("Tab");
+        } else {
+            dialog.press("Accetta");
+        }
+        EXPECT_NE(alert_text().find(c.alert), std::string::npos) << alert_text();
+        if (driver.alert())
+            driver.answer("Correggi");
+        EXPECT_TRUE(heard.empty()) << "nothing accepted";
+        dialog.press("Annulla");
+    }
+}
+
 } // namespace

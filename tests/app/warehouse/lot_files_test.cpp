@@ -5,6 +5,7 @@
 #include "database/database.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/files/folders.h"
+#include "framework/ui/dialogs/dialog.h"
 #include "records/orders/dbor.h"
 #include "records/rules/lot_files.h"
 #include "records/tables/tbcm.h"
@@ -13,6 +14,7 @@
 #include "records/warehouse/lots.h"
 #include "tests/app/support/first_start.h"
 #include "tests/app/support/reported_errors.h"
+#include "tests/driver/form_driver.h"
 #include "tests/support/testing.h"
 
 #include <gmock/gmock.h>
@@ -239,11 +241,35 @@ TEST_F(LotFileExport, TheDistributorsFileTakesTheCustomersOrderOfTheStockMovemen
     driver.hold(ModifierKeys::None);
     ASSERT_TRUE(driver.alert());
     driver.answer("Continua");
-    EXPECT_EQ(read("PZR" + std::to_string(number) + "_lotti.txt"),
-              "Tramelco SpA	" + pad("", 10) + "	01/03/2026	" +
-                  pad("V1234567890123456789012330X04X2026", 40) + "	30/04/2026	Samsung	" +
-                  pad("Vite a testa piana 4x20 ", 40) + "	" + pad("L1", 30) + "	Modena " +
-                  pad("Via Emilia 12", 40).substr(0, 43) + "	Presa visione\r\n");
+    const std::string expected = "Tramelco SpA	" + pad("", 10) + "	01/03/2026	" +
+                                 pad("V1234567890123456789012330X04X2026", 40) + "	30/04/2026	Samsung	" +
+                                 pad("Vite a testa piana 4x20 ", 40) + "	" + pad("L1", 30) + "	Modena " +
+                                 pad("Via Emilia 12", 40).substr(0, 43) + "	Presa visione\r\n";
+    EXPECT_EQ(read("PZR" + std::to_string(number) + "_lotti.txt"), expected);
+
+    // A copy, saved or not, is the same delivery to the same customer; once stored, its rows are tied to no stock
+    // movement, which keeps its own lots.
+    driver.call([&] { (void)WMCallDialogProc(window.dialog(), WDuplicate); });
+    const std::string copy = FormDriver(driver, window).text("MLNI");
+    ASSERT_NE(copy, std::to_string(number));
+    driver.hold(ModifierKeys::Control);
+    window.press("xbut", "Esporta");
+    driver.hold(ModifierKeys::None);
+    ASSERT_TRUE(driver.alert());
+    driver.answer("Continua");
+    EXPECT_EQ(read("PZR" + copy + "_lotti.txt"), expected);
+    window.press("Accetta");
+    ASSERT_FALSE(driver.alert()) << driver.alert()->text;
+    driver.call([&] {
+        DBMLRecord stored;
+        const RecordId id = db::find(stored, LotMovementKey::by_number, Int32(std::stoi(copy))).value();
+        ASSERT_GT(id, 0);
+        std::vector<DBRTRow> rows;
+        ASSERT_OK(db::read_rows(rows, id));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].movement.get(), 0);
+        EXPECT_EQ(rows[0].movement_row.get(), 0);
+    });
 }
 
 } // namespace

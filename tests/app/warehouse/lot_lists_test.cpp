@@ -2,11 +2,17 @@
 // that the rows under edit make of a lot, and the lot movements found and deleted by their stock movement.
 #include "app/warehouse/lots/lot_dialog.h"
 #include "app/warehouse/lots/lot_lists.h"
+#include "records/warehouse/lots.h"
+#include "resources/archives/lookups.h"
+#include "tests/app/support/first_start.h"
 #include "tests/app/support/test_company.h"
 #include "tests/app/warehouse/lot_fixtures.h"
 #include "tests/support/testing.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -101,6 +107,87 @@ TEST_F(PendingLotUse, CountsWhatEveryRowOfTheArticleClaimsBeyondWhatIsStored) {
     state.lot_dialog->open = true;
     state.lot_dialog->working = {lot_entry("L1", 6, 2), lot_entry("L1", 1)};
     EXPECT_EQ(subtract_pending_lot_use(Text<16>("ART1"), Text<30>("L1"), units(10), "DBMV"_cc), units(2));
+}
+
+/// The lot movements' descriptor of the program, holding a head and its rows as the lot movements' window would.
+class StoredLotMovement : public EmptyArchiveProgram {
+protected:
+    ErrorCode store(bool is_new, std::int32_t number, std::vector<DBRTRow> rows) {
+        ErrorCode stored = ok;
+        driver.call([&] {
+            ArchiveDesc& movements = *find_archive_desc(DBMLRecord::archive_code);
+            DBMLRecord head{};
+            head.head.number = number;
+            head.direction = LotDirection::In;
+            movements.window.record.assign(sizeof head, 0);
+            std::memcpy(movements.window.record.data(), &head, sizeof head);
+            movements.window.rows.assign(reinterpret_cast<const std::uint8_t*>(rows.data()),
+                                         reinterpret_cast<const std::uint8_t*>(rows.data() + rows.size()));
+            movements.window.rows_allocated = movements.window.rows_in_use = static_cast<int>(rows.size());
+            stored = store_lot_movement(movements, is_new, static_cast<std::uint32_t>(number));
+        });
+        return stored;
+    }
+
+    static DBRTRow row_of(std::int32_t lot, std::int64_t quantity) {
+        DBRTRow row{};
+        row.lot = lot;
+        row.quantity = units(quantity);
+        return row;
+    }
+
+    /// The stored lot movements, each with its rows' quantities, and the lot's stock.
+    std::vector<std::vector<Quantity>> stored() {
+        std::vector<std::vector<Quantity>> found;
+        driver.call([&] {
+            DBMLRecord movement;
+            for (RecordId id = 1; id < 20; ++id)
+                if (db::read(movement, id).succeeded()) {
+                    std::vector<DBRTRow> rows;
+                    must(db::read_rows(rows, id));
+                    found.emplace_back();
+                    for (const DBRTRow& row : rows)
+                        found.back().push_back(row.quantity);
+                }
+        });
+        return found;
+    }
+
+    Quantity stock_of(std::int32_t lot) {
+        DBLORecord read;
+        driver.call([&] { must(db::read(read, lot)); });
+        return read.stock;
+    }
+};
+
+TEST_F(StoredLotMovement, OneNotStoredGoesInAStoredOneIsRewrittenAndARefusedOneLeavesNothing) {
+    std::int32_t lot = 0;
+    driver.call([&] { lot = put_lot("ART1", "L1", 0); });
+    using Rows = std::vector<std::vector<Quantity>>;
+
+    EXPECT_OK(store(false, 0, {})) << "no rows, nothing to write";
+    EXPECT_EQ(stored(), Rows{});
+    EXPECT_EQ(store(false, 42, {row_of(999, 1)}), msg::code_not_found) << "a row of a lot that is not stored";
+    EXPECT_EQ(stored(), Rows{});
+
+    // Said not to be new, a number that the server does not hold goes in as a new lot movement.
+    EXPECT_OK(store(false, 42, {row_of(lot, 3)}));
+    ASSERT_EQ(stored(), (Rows{{units(3)}}));
+    std::int32_t number = 0;
+    driver.call([&] {
+        DBMLRecord movement;
+        must(db::read(movement, 1));
+        number = movement.head.number.get();
+    });
+    EXPECT_EQ(stock_of(lot), units(3));
+
+    // Its number again: the same lot movement, its rows replaced, the lot's stock moved once.
+    EXPECT_OK(store(false, number, {row_of(lot, 5), row_of(lot, 1)}));
+    EXPECT_EQ(stored(), (Rows{{units(5), units(1)}}));
+    EXPECT_EQ(stock_of(lot), units(6));
+
+    EXPECT_OK(store(true, number, {row_of(lot, 2)}));
+    EXPECT_EQ(stored().size(), 2U) << "a new one is another lot movement";
 }
 
 } // namespace

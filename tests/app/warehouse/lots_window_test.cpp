@@ -186,6 +186,12 @@ TEST_F(LotWindows, AnUnknownArticleIsRefusedAndAStoredLotKeepsItsArticleAndOpens
     typed.enter("LOCD", "ART2");
     driver.key("Tab");
     EXPECT_EQ(typed.text("LODM"), "Vite a testa pia") << "the first 16 characters of the description";
+    // A code typed away names no article either.
+    typed.enter("LOCD", "");
+    driver.key("Tab");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr(text_of(msg::code_not_found)));
+    driver.answer("Correggi");
     fresh.press("Annulla");
     if (driver.alert())
         driver.answer("Continua");

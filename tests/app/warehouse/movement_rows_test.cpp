@@ -290,6 +290,7 @@ TEST_F(MovementRows, ATotalTypedGivesTheUnitValueAndIsRefusedWithoutAQuantity) {
         load_movement_entries(state(), false);
         ASSERT_OK(type_article(0, "BOX"));
         EXPECT_EQ(type_into(0, "RMVT"_cc, euros("100.00")), msg::total_without_quantity);
+        EXPECT_TRUE(entry(0).shown.rmvt == AmountPair{}) << "the row keeps the total it had";
 
         ASSERT_OK(type_into(0, "RMQT"_cc, units(8)));
         ASSERT_OK(type_into(0, "RMVT"_cc, euros("100.00")));
@@ -370,6 +371,19 @@ TEST_F(MovementRows, WithTheScannerOnARepeatedArticleAddsToItsRowAndANewOneStart
         ASSERT_OK(type_article(5, "DADO"));
         EXPECT_TRUE(entry(105).shown.rmca.is_blank());
         EXPECT_EQ(entry(1).shown.rmqt, units(2));
+    });
+    // A stored row given a repeated article loses only its code: its stored quantity still goes back to its article.
+    driver.call([&] {
+        archive.window.current_page = 0;
+        put_rows({stored_row("VITE", 4, "2.00"), stored_row("DADO", 3, "1.00")});
+        load_movement_entries(state(), false);
+        const auto nut = entry(1).loaded_article_id.get();
+        ASSERT_NE(nut, 0);
+        ASSERT_OK(type_article(1, "VITE"));
+        EXPECT_TRUE(entry(1).shown.rmca.is_blank());
+        EXPECT_EQ(entry(1).loaded_article_id.get(), nut);
+        EXPECT_EQ(entry(1).loaded_fiscal_quantity, units(3));
+        EXPECT_EQ(entry(0).shown.rmqt, units(5));
     });
     set_status([](SystemStatus& status) { status.scanner = ScannerFlags::None; });
     driver.call([&] {
@@ -513,6 +527,28 @@ TEST_F(MovementKits, AMissingFirstComponentLeavesNoKitRowAndTheMissingOnesAreNam
         EXPECT_EQ(text_of(entry(4).shown.rmca), "R3");
         ASSERT_OK(collect_movement_rows(state()));
         EXPECT_EQ(archive.window.rows_in_use, 5) << "blank rows are not stored";
+    });
+}
+
+TEST_F(MovementKits, AKitWithoutComponentsIsSaidAndKeptForTheUserAndACancelledKitIsNoRow) {
+    add_kit("VUOTO", {});
+    add_kit("KIT", {part("DADO", 1, "0")});
+    driver.call([&] { five_rows_with_kit_on_second("VUOTO", 1); });
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, testing::HasSubstr("VUOTO"));
+    driver.answer("Correggi");
+    driver.call([&] {
+        EXPECT_EQ(text_of(entry(1).shown.rmca), "VUOTO") << "the row stays for the user to correct";
+        EXPECT_EQ(text_of(entry(2).shown.rmca), "R3");
+
+        ASSERT_OK(type_article(1, "KIT"));
+        cancel_kit_row(state());
+        EXPECT_TRUE(entry(1).shown.rmca.is_blank());
+        ASSERT_OK(collect_movement_rows(state()));
+        std::vector<std::string> stored;
+        for (const DBRMRow& row : collected_rows())
+            stored.push_back(text_of(row.article));
+        EXPECT_EQ(stored, (std::vector<std::string>{"R1", "R3", "R4", "R5"}));
     });
 }
 

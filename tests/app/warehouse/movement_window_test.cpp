@@ -1,5 +1,6 @@
 // The stock movements' record window: what its head refuses and proposes as it is typed, the customer's agent that
-// reaches the rows, the type that a stored movement keeps, and a print that waits for its save.
+// reaches the rows, the type that a stored movement keeps, a copy that starts editable, the rows asked about before a
+// save, and a print that waits for its save.
 #include "app/archives/archive_windows.h"
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
@@ -7,9 +8,13 @@
 #include "database/database.h"
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
+#include "framework/ui/dialogs/dialog.h"
 #include "records/ledger/dbcf.h"
 #include "records/tables/tbcm.h"
+#include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
+#include "resources/ledger/journal.h"
+#include "resources/warehouse/movements.h"
 #include "tests/app/support/first_start.h"
 #include "tests/database/support/test_database.h"
 #include "tests/driver/form_driver.h"
@@ -71,11 +76,12 @@ protected:
         return alert;
     }
 
-    RecordId store_unload(DayNumber day) {
+    RecordId store_unload(DayNumber day, MovementFlags flags = MovementFlags::None) {
         RecordId id = 0;
         driver.call([&] {
             DBMVRecord movement{};
             movement.date = day;
+            movement.flags = flags;
             movement.causal = Text<4>("SCA");
             movement.type = MovementType::Unload;
             movement.exit_warehouse = Text<2>("01");
@@ -209,6 +215,93 @@ TEST_F(MovementWindow, AStoredMovementKeepsItsTypeWhileANewOneTakesTheOneChosenW
     driver.key("Ctrl+3");
     EXPECT_EQ(shown.value("TIPO"), 2) << "a stored movement keeps its type";
     EXPECT_EQ(FormDriver(driver, shown).text("MVMU"), "01") << "and its head";
+}
+
+TEST_F(MovementWindow, ACopyOfAMovementThatCannotBeChangedStartsEditableWithItsMarksCleared) {
+    const struct {
+        const char* mark;
+        MovementFlags flags;
+        bool closed;
+        ErrorCode reason;
+    } cases[] = {
+        {"AUTO", MovementFlags::Generated, false, msg::movement_of_document},
+        {"DEFI", MovementFlags::None, true, msg::movement_closed},
+        {"ALTR", MovementFlags::PreviousYear, false, msg::entry_of_other_year},
+    };
+    int days_back = 3;
+    for (const auto& c : cases) {
+        const DayNumber day = today - days_back++;
+        const RecordId id = store_unload(day, c.flags);
+        change_status([&](SystemStatus& status) { status.last_closed_stock_day = c.closed ? day : DayNumber(); });
+        DialogDriver shown = open(RecordCommand::ShowRecord, id);
+        const auto access = [&] {
+            int code = 0;
+            driver.call([&] { code = find_archive_desc("DBMV"_cc)->window.access_code; });
+            return code;
+        };
+        EXPECT_EQ(shown.value(c.mark), 1) << c.mark;
+        EXPECT_EQ(access(), c.reason.value()) << c.mark;
+
+        driver.call([&] { (void)WMCallDialogProc(shown.dialog(), WDuplicate); });
+        EXPECT_EQ(shown.value(c.mark), 0) << c.mark;
+        EXPECT_EQ(access(), 0) << c.mark;
+        EXPECT_FALSE(FormDriver(driver, shown).is_protected("MVDT")) << c.mark;
+        driver.close(shown.window());
+        if (driver.alert())
+            driver.answer("Continua");
+    }
+}
+
+TEST_F(MovementWindow, WithTheScannerOnTheDetailShowsTheQuantityThatAnArticleTypedStartsAt) {
+    change_status([](SystemStatus& status) { status.scanner = ScannerFlags::Enabled; });
+    driver.call([] {
+        DBMGRecord screw{};
+        screw.code = Text<16>("VITE");
+        screw.description = Text<40>("Vite");
+        screw.unit = Text<4>("PZ");
+        ASSERT_OK(db::append(screw));
+    });
+    DialogDriver window = open();
+    FormDriver head(driver, window);
+    EXPECT_EQ(type_into(head, "MVCS", "CAR"), "");
+    FormDriver rows(driver, window, "FM02");
+    const FormDriver detail(driver, window, "FM03");
+    rows.enter("RMCA", "VITE", 1);
+    driver.key("Tab");
+    EXPECT_EQ(rows.text("RMQT", 1), "1,00");
+    EXPECT_EQ(detail.text("MVQF"), "1,00") << "the detail shows the row as it starts";
+    rows.enter("RMCA", "VITE", 2);
+    driver.key("Tab");
+    EXPECT_EQ(rows.text("RMCA", 2), "");
+    EXPECT_EQ(rows.text("RMQT", 1), "2,00");
+}
+
+TEST_F(MovementWindow, ARowWithoutAnArticleIsAskedAboutBeforeTheMovementIsStored) {
+    const struct {
+        const char* field;
+        const char* text;
+        const char* warning;
+    } cases[] = {
+        {"RMQT", "3", "Una riga senza codice articolo ha una quantità"},
+        {"RMVA", "2,50", "Una riga senza codice articolo ha un valore"},
+    };
+    for (const auto& c : cases) {
+        DialogDriver window = open();
+        FormDriver head(driver, window);
+        EXPECT_EQ(type_into(head, "MVDT", text_of(today - 1)), "");
+        EXPECT_EQ(type_into(head, "MVCS", "CAR"), "");
+        FormDriver rows(driver, window, "FM02");
+        rows.enter(c.field, c.text, 1);
+        driver.key("Tab");
+        window.press("Accetta");
+        ASSERT_TRUE(driver.alert()) << c.field;
+        EXPECT_THAT(driver.alert()->text, HasSubstr(c.warning));
+        driver.answer("Correggi");
+        EXPECT_EQ(stored_movements(), 0) << c.field;
+        driver.close(window.window());
+        if (driver.alert())
+            driver.answer("Continua");
+    }
 }
 
 TEST_F(MovementWindow, PrintingAChangedMovementWhoseSaveFailsPrintsNothing) {
