@@ -2,6 +2,8 @@
 
 #include "database/database.h"
 #include "database/posting/company.h"
+#include "records/orders/dbaq.h"
+#include "records/orders/dbor.h"
 #include "records/tables/tbcm.h"
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
@@ -79,7 +81,8 @@ void write_movements(std::ostream& out) {
                 << number(row.fiscal_quantity) << ' ' << number(row.fiscal_unit_value.first) << ' '
                 << number(row.fiscal_unit_value.second) << ' ' << word(row.agreement) << ' ' << row.date.value() << ' '
                 << row.article_number.get() << ' ' << static_cast<std::uint32_t>(row.flags.get()) << ' '
-                << static_cast<int>(row.year.get()) << ' ' << row.order.get() << ' ' << row.order_row.get() << '\n';
+                << static_cast<int>(row.year.get()) << ' ' << row.order.get() << ' ' << row.order_row.get() << ' '
+                << number(row.quantity) << '\n';
     }
 }
 
@@ -89,7 +92,8 @@ void write_articles(std::ostream& out) {
     for (const DBMGRecord& article : articles) {
         codes.push_back(article.code);
         out << "article " << word(article.code) << ' ' << static_cast<int>(article.type.get()) << ' '
-            << article.head.number.get() << '\n';
+            << article.head.number.get() << ' ' << number(article.ordered_by_customers) << ' '
+            << number(article.ordered_from_suppliers) << '\n';
     }
     must(articles.status());
     for (const Text<16>& code : codes)
@@ -134,6 +138,26 @@ void write_lots(std::ostream& out) {
     }
 }
 
+template <class Head, class Row>
+void write_orders(std::ostream& out, std::string_view side) {
+    std::vector<Head> heads;
+    db::Scan<Head> orders(Head::Key::by_number);
+    for (const Head& head : orders)
+        heads.push_back(head);
+    must(orders.status());
+    for (const Head& head : heads) {
+        out << "order " << side << ' ' << head.head.number.get() << ' ' << static_cast<std::uint32_t>(head.state.get())
+            << ' ' << static_cast<int>(head.status.get()) << '\n';
+        std::vector<Row> rows;
+        must(db::read_rows(rows, head.head.number.get()));
+        for (const Row& row : rows)
+            out << "order_row " << side << ' ' << head.head.number.get() << ' ' << row.head.number.get() << ' '
+                << word(row.article) << ' ' << number(row.quantity) << ' ' << number(row.delivered) << ' '
+                << number(row.not_deliverable) << ' ' << number(row.delivered_elsewhere) << ' '
+                << static_cast<std::uint32_t>(row.flags.get()) << '\n';
+    }
+}
+
 } // namespace
 
 void write_stock_figures(const std::filesystem::path& path) {
@@ -147,6 +171,8 @@ void write_stock_figures(const std::filesystem::path& path) {
     write_movements(out);
     write_articles(out);
     write_lots(out);
+    write_orders<DBORRecord, DBRORow>(out, "customer");
+    write_orders<DBAQRecord, DBRARow>(out, "supplier");
     if (!out.flush())
         throw std::runtime_error("the stock figures cannot be written");
 }

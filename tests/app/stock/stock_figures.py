@@ -17,6 +17,10 @@ THIRD_PARTY_GOODS = 2
 PREVIOUS_YEAR_FLAG = 0x1
 THIRD_PARTY_FLAG = 0x20
 ORDER_LINKED_FLAG = 0x40
+SUPPLIER_ORDER_BIT = 0x40000000
+ROW_FULFILLED, ROW_COUNTED, ROW_PARTLY_FULFILLED, ROW_DONE = 0x10, 0x20, 0x40, 0x100
+ORDER_CONFIRMED, ORDER_FULFILLED, ORDER_PARTLY_FULFILLED = 0x1, 0x2, 0x4
+STATUS_NOT_CONFIRMED, STATUS_CONFIRMED, STATUS_PARTLY_FULFILLED, STATUS_FULFILLED = 1, 2, 3, 4
 LOAD, UNLOAD, DEPOSIT_TRANSFER, WAREHOUSE_TRANSFER = 1, 2, 3, 4
 TOTALS = ("opening_stock", "purchases", "other_loads", "sales", "other_unloads")
 
@@ -53,6 +57,9 @@ class Books:
         self.causals = {}
         self.articles = {}
         self.article_numbers = {}
+        self.ordered = {}
+        self.orders = {}
+        self.order_rows = collections.defaultdict(dict)
         self.movements = {}
         self.rows = collections.defaultdict(list)
         self.stored = {}
@@ -72,6 +79,7 @@ class Books:
             elif what == "article":
                 self.articles[rest[0]] = int(rest[1])
                 self.article_numbers[rest[0]] = int(rest[2])
+                self.ordered[rest[0]] = {"customer": D(rest[3]), "supplier": D(rest[4])}
             elif what == "movement":
                 number, day, causal, kind, exit_w, entry_w, exit_t, entry_t, flags, note, party = rest
                 self.movements[int(number)] = {
@@ -81,12 +89,12 @@ class Books:
                     "delivery_note": note, "party": party}
             elif what == "row":
                 movement, number, article, quantity, first, second, agreement, day, article_number, flags, year, \
-                    order, order_row = rest
+                    order, order_row, moved = rest
                 self.rows[int(movement)].append({
                     "number": int(number), "article": article, "quantity": D(quantity),
                     "unit": (D(first), D(second)), "has_agreement": agreement != "-", "day": int(day),
                     "article_number": int(article_number), "flags": int(flags), "year": int(year),
-                    "order": int(order), "order_row": int(order_row)})
+                    "order": int(order), "order_row": int(order_row), "moved": D(moved)})
             elif what == "block":
                 article, warehouse, year, which = rest[:4]
                 self.stored[(article, warehouse, int(year), which)] = dict(pair.split("=") for pair in rest[4:])
@@ -107,6 +115,14 @@ class Books:
                 self.lot_rows.append({
                     "master": int(master), "lot": int(lot), "quantity": D(quantity), "movement": int(movement),
                     "movement_row": int(movement_row)})
+            elif what == "order":
+                side, number, state, status = rest
+                self.orders[(side, int(number))] = {"state": int(state), "status": int(status)}
+            elif what == "order_row":
+                side, order, number, article, ordered, delivered, not_deliverable, elsewhere, flags = rest
+                self.order_rows[(side, int(order))][int(number)] = {
+                    "article": article, "ordered": D(ordered), "delivered": D(delivered),
+                    "not_deliverable": D(not_deliverable), "elsewhere": D(elsewhere), "flags": int(flags)}
             else:
                 raise ValueError("unknown line: " + line)
 
@@ -294,9 +310,77 @@ def lot_differences(books):
     return differences
 
 
+def order_differences(books):
+    """A movement row that names an order and a row of it delivers its quantity there, whatever its direction, once
+    the link names a row of its own article; a link to an order that has no row of the article is kept and delivers
+    nothing. A row is fulfilled when delivered and not deliverable reach the ordered quantity, else partly while
+    something is delivered; the order is fulfilled when each row that delivers goods is fulfilled or done, else partly
+    when one of them is begun. The articles' committed (customers) and on-order (suppliers) quantities change by what
+    the movements changed of what the counted rows still have to deliver; the orders are written with the quantities
+    that no movement delivered, and the articles with none of them."""
+    differences = []
+    moved = collections.defaultdict(lambda: ZERO)
+    for number in sorted(books.movements):
+        for row in books.rows[number]:
+            if row["order"] == 0 or row["order_row"] == 0:
+                continue
+            side = "supplier" if row["order"] & SUPPLIER_ORDER_BIT else "customer"
+            order = (side, row["order"] & ~SUPPLIER_ORDER_BIT)
+            rows = books.order_rows.get(order, {})
+            if not any(line["article"] == row["article"] for line in rows.values()):
+                continue
+            named = rows.get(row["order_row"])
+            if named is None or named["article"] != row["article"]:
+                differences.append("movement %d row %d: linked to row %d of the %s order %d, of another article" %
+                                   (number, row["number"], row["order_row"], side, order[1]))
+                continue
+            moved[order + (row["order_row"],)] += row["moved"]
+    still_open = collections.defaultdict(lambda: ZERO)
+    for order, head in sorted(books.orders.items()):
+        rows = books.order_rows.get(order, {})
+        marks = []
+        for number, row in sorted(rows.items()):
+            delivered = row["elsewhere"] + moved[order + (number,)]
+            fulfilled = delivered + row["not_deliverable"] >= row["ordered"]
+            flags = (row["flags"] & ~(ROW_FULFILLED | ROW_PARTLY_FULFILLED)) | (
+                ROW_FULFILLED if fulfilled else ROW_PARTLY_FULFILLED if delivered != 0 else 0)
+            place = "%s order %d row %d" % (order[0], order[1], number)
+            if row["delivered"] != delivered:
+                differences.append("%s: delivered %s, computed %s" % (place, row["delivered"], delivered))
+            # A descriptive row delivers nothing, and keeps the marks that the order gave it.
+            if not row["article"].startswith("#"):
+                if row["flags"] != flags:
+                    differences.append("%s: flags 0x%x, computed 0x%x" % (place, row["flags"], flags))
+                marks.append(flags)
+            if row["flags"] & ROW_COUNTED:
+                def still_to_deliver(done):
+                    return max(ZERO, row["ordered"] - done - row["not_deliverable"])
+                change = still_to_deliver(delivered) - still_to_deliver(row["elsewhere"])
+                still_open[(row["article"], order[0])] += change
+        state = head["state"] & ~(ORDER_FULFILLED | ORDER_PARTLY_FULFILLED)
+        if marks and all(mark & (ROW_FULFILLED | ROW_DONE) for mark in marks):
+            state |= ORDER_FULFILLED
+        elif any(mark & (ROW_FULFILLED | ROW_PARTLY_FULFILLED) for mark in marks):
+            state |= ORDER_PARTLY_FULFILLED
+        status = (STATUS_NOT_CONFIRMED if not state & ORDER_CONFIRMED else STATUS_FULFILLED if state & ORDER_FULFILLED
+                  else STATUS_PARTLY_FULFILLED if state & ORDER_PARTLY_FULFILLED else STATUS_CONFIRMED)
+        if (head["state"], head["status"]) != (state, status):
+            differences.append("%s order %d: state 0x%x and status %d, computed 0x%x and %d" %
+                               (order[0], order[1], head["state"], head["status"], state, status))
+    for article, kind in sorted(books.articles.items()):
+        if kind != STANDARD_ARTICLE:
+            continue
+        for side in ("customer", "supplier"):
+            if books.ordered[article][side] != still_open[(article, side)]:
+                differences.append("article %s: %s %s, computed %s" %
+                                   (article, "committed" if side == "customer" else "on order",
+                                    books.ordered[article][side], still_open[(article, side)]))
+    return differences
+
+
 def compare(books):
     blocks, extras = compute(books)
-    differences = completion_differences(books) + lot_differences(books)
+    differences = completion_differences(books) + lot_differences(books) + order_differences(books)
     for (article, warehouse, year, which), stored in sorted(books.stored.items()):
         place = (article, warehouse, year)
         # The take-over's block is not posted; neither are the counted quantities of the latest one.
@@ -325,7 +409,8 @@ def main():
     if differences:
         print("%d differences" % len(differences))
         return 1
-    print("%d movements, %d blocks, %d lots agree" % (len(books.movements), len(books.stored), len(books.lots)))
+    print("%d movements, %d blocks, %d lots, %d orders agree" %
+          (len(books.movements), len(books.stored), len(books.lots), len(books.orders)))
     return 0
 
 
