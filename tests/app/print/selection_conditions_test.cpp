@@ -117,12 +117,12 @@ TEST_F(Selections, ReportCodesChooseTheirArchives) {
               std::string(fields.size() * 50, ' '));
     EXPECT_EQ(query.archives[2].fields.front(), "MOPN"_cc);
 
-    // The fiscal documents' record is not declared yet: its form offers nothing.
-    ASSERT_GE(sel_create_query("LIDF"_cc), 0);
-    SelectionQuery documents;
-    ASSERT_GE(sel_find_query("LIDF"_cc, documents), 0);
-    ASSERT_EQ(documents.archives.size(), 2u);
-    EXPECT_TRUE(documents.archives[0].fields.empty());
+    // The commissions' record is not declared yet: its form offers nothing.
+    ASSERT_GE(sel_create_query("LIPR"_cc), 0);
+    SelectionQuery commissions;
+    ASSERT_GE(sel_find_query("LIPR"_cc, commissions), 0);
+    ASSERT_EQ(commissions.archives.size(), 1u);
+    EXPECT_TRUE(commissions.archives[0].fields.empty());
 }
 
 TEST_F(Selections, AQueryLivesFromItsWindowsLayoutToItsClose) {

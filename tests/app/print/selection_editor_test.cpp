@@ -130,12 +130,12 @@ TEST_F(SelectionEditor, ANumberThatCannotBeReadKeepsTheEditorOpenOnItsField) {
 }
 
 TEST_F(SelectionEditor, AnArchiveWhoseRecordIsNotDeclaredShowsWhy) {
-    ASSERT_GE(sel_create_query("LIDF"_cc), 0);
-    DialogDriver editor = open("LIDF"_cc);
-    shoot(editor, "documents");
+    ASSERT_GE(sel_create_query("LIPR"_cc), 0);
+    DialogDriver editor = open("LIPR"_cc);
+    shoot(editor, "commissions");
     EXPECT_EQ(FormDriver(driver, editor).view().total_fields(), 0);
     editor.press("Accetta");
-    EXPECT_FALSE(has_conditions("LIDF"_cc));
+    EXPECT_FALSE(has_conditions("LIPR"_cc));
 }
 
 } // namespace
