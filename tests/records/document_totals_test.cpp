@@ -1,4 +1,5 @@
 #include "records/rules/amounts.h"
+#include "records/rules/document_records.h"
 #include "records/rules/document_totals.h"
 #include "resources/archives/rules.h"
 #include "resources/ledger/journal.h"
@@ -321,6 +322,83 @@ TEST(DocumentTotals, InstalmentsFollowTheDateTheTermAndTheAmounts) {
     EXPECT_EQ(cache.table[1].amount.second, 62_dec);
     EXPECT_TRUE(refresh_due_dates(rules, cache, day(31, 3, 2026), nullptr, euro(102_dec), euro(22_dec)));
     EXPECT_FALSE(cache.table[0].due.is_set());
+}
+
+DBRIRow stored_row(const Amount& price, const Quantity& quantity, std::string_view discount, std::string_view code,
+                   const Percent& rate) {
+    DBRIRow stored;
+    stored.article = "ART";
+    stored.unit = "PZ";
+    stored.quantity = quantity;
+    stored.unit_price = euro(price);
+    stored.discount = discount;
+    stored.vat_code = code;
+    stored.vat_rate = rate;
+    return stored;
+}
+
+TEST(DocumentTotals, AStoredInvoiceTakesItsFiguresAndKeepsItsInstalments) {
+    const CompanyRules rules = euro_rules();
+    DBDFRecord head;
+    head.date = day(15, 3, 2026);
+    head.global_discount = "2";
+    head.packing_charges = euro(5_dec);
+    head.transport_charges = euro(10_dec);
+    head.charges_expenses = YesNo::No;
+    head.payment_term = "3060";
+    head.due_split = 1;
+    std::vector<DBRIRow> rows{stored_row(100_dec, 3_dec, "10+5", "22", 22_dec),
+                              stored_row(50_dec, 2_dec, "", "10", 10_dec)};
+    TBPGRecord two = term(PaymentKind::BankTransfer, 2);
+    two.code = head.payment_term;
+    const ArticleUnits units[] = {{.fiscal = "PZ"}, {.fiscal = "KG", .second = "PZ", .factor = 4_dec}};
+
+    // The document as it was stored before, and the one being saved.
+    DBDFRecord stored = head;
+    const auto save = [&] {
+        const DocumentFigures figures =
+            compute_stored_document_figures(rules, {}, head, rows, &two, false, AccountCurrency::Euro, units).value();
+        DueDateCache due_dates = stored_due_dates(rules, stored);
+        const bool rebuilt = refresh_due_dates(rules, due_dates, head.date, &two,
+                                               figures.totals.instalment_taxable(rules), figures.totals.vat);
+        store_document_figures(figures, due_dates, head);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            store_row_figures(figures.rows[i], rows[i]);
+        stored = head;
+        return rebuilt;
+    };
+    EXPECT_TRUE(save());
+    EXPECT_EQ(head.taxable.second, 364.37_dec);
+    EXPECT_EQ(head.vat.second, 68.40_dec);
+    EXPECT_EQ(head.total.second, 432.77_dec);
+    EXPECT_EQ(head.first_vat_code, "22");
+    EXPECT_EQ(head.first_vat_taxable.second, 266.37_dec);
+    EXPECT_EQ(head.first_vat.second, 58.60_dec);
+    EXPECT_EQ(head.instalments[0].due, day(15, 4, 2026));
+    EXPECT_EQ(head.instalments[0].amount.second, 216.39_dec);
+    EXPECT_EQ(head.instalments[1].due, day(15, 5, 2026));
+    EXPECT_EQ(head.instalments[1].amount.second, 216.38_dec);
+    EXPECT_EQ(rows[0].net_unit_value.second, 83.79_dec);
+    EXPECT_EQ(rows[0].fiscal_quantity, 3_dec);
+    EXPECT_EQ(rows[1].net_unit_value.second, 49_dec);
+    EXPECT_EQ(rows[1].fiscal_quantity, 8_dec);
+    EXPECT_EQ(rows[1].fiscal_unit_value.second, 12.25_dec);
+    EXPECT_EQ(rows[1].unit_value_with_vat.second, 53.90_dec);
+
+    stored.instalments[1].due = head.instalments[1].due = day(31, 5, 2026);
+    EXPECT_FALSE(save());
+    EXPECT_EQ(head.instalments[1].due, day(31, 5, 2026));
+    head.date = day(16, 3, 2026);
+    EXPECT_TRUE(save());
+    EXPECT_EQ(head.instalments[1].due, day(16, 5, 2026));
+
+    // A document that takes an advance of its own VAT code off its totals.
+    head.first_deduction.vat_code = "10";
+    head.first_deduction.taxable = euro(50_dec);
+    head.first_deduction.vat = euro(5_dec);
+    EXPECT_TRUE(save());
+    EXPECT_EQ(head.total.second, 377.77_dec);
+    EXPECT_EQ(head.instalments[0].amount.second, 188.89_dec);
 }
 
 } // namespace
