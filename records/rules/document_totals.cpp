@@ -141,6 +141,10 @@ AmountPair sum_of(const CompanyRules& rules, const AmountPair& a, const AmountPa
 
 } // namespace
 
+ErrorCode document_figures_message(ErrorCode failure) {
+    return failure == more_than_eight_vat_codes ? msg::too_many_vat_codes : failure;
+}
+
 FiscalFigures fiscal_figures(const CompanyRules& rules, const Text<4>& row_unit, const Quantity& quantity,
                              const AmountPair& unit_value, const ArticleUnits& units) {
     if (row_unit.is_blank() || row_unit == units.fiscal || row_unit != units.second || units.factor.is_zero())

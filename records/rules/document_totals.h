@@ -22,6 +22,9 @@ using VatCode = Text<4>;
 /// messages: the caller shows msg::too_many_vat_codes for it.
 inline constexpr ErrorCode more_than_eight_vat_codes{-985};
 
+/// The message to show for a failure of these rules.
+ErrorCode document_figures_message(ErrorCode failure);
+
 // Rows
 
 /// A row whose code begins with this holds only text.

@@ -149,7 +149,9 @@ TEST(DocumentTotals, NoAmountIsLeftOutSilently) {
     for (int code = 1; code <= 9; ++code)
         nine.push_back(row(10_dec, 1_dec, "", std::to_string(code), Percent::from_units(code, 0)));
     const VatSummaryHead no_charges{.date = day(1, 3, 2026)};
-    EXPECT_EQ(compute_vat_summary(rules, {}, summary_rows(rules, nine), no_charges).error(), more_than_eight_vat_codes);
+    const ErrorCode nine_codes = compute_vat_summary(rules, {}, summary_rows(rules, nine), no_charges).error();
+    EXPECT_EQ(nine_codes, more_than_eight_vat_codes);
+    EXPECT_EQ(document_figures_message(nine_codes), msg::too_many_vat_codes);
     nine.pop_back();
     EXPECT_OK(compute_vat_summary(rules, {}, summary_rows(rules, nine), no_charges).error());
 
