@@ -27,7 +27,7 @@ ErrorCode document_figures_message(ErrorCode failure);
 
 // Rows
 
-/// A row whose code begins with this holds only text.
+/// A row whose code begins with '#' holds only text.
 inline bool is_description_row(const Text<16>& article) { return article[0] == '#'; }
 
 /// The units that an article's quantities may be typed in.
