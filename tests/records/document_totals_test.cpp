@@ -351,12 +351,15 @@ TEST(DocumentTotals, AStoredInvoiceTakesItsFiguresAndKeepsItsInstalments) {
     head.due_split = 1;
     std::vector<DBRIRow> rows{stored_row(100_dec, 3_dec, "10+5", "22", 22_dec),
                               stored_row(50_dec, 2_dec, "", "10", 10_dec)};
+    rows[0].reference_cost = euro(60_dec);
+    rows[1].reference_cost = euro(30_dec);
     TBPGRecord two = term(PaymentKind::BankTransfer, 2);
     two.code = head.payment_term;
     const ArticleUnits units[] = {{.fiscal = "PZ"}, {.fiscal = "KG", .second = "PZ", .factor = 4_dec}};
 
     // The document as it was stored before, and the one being saved.
     DBDFRecord stored = head;
+    Percent margin;
     const auto save = [&] {
         const DocumentFigures figures =
             compute_stored_document_figures(rules, {}, head, rows, &two, false, AccountCurrency::Euro, units).value();
@@ -364,6 +367,7 @@ TEST(DocumentTotals, AStoredInvoiceTakesItsFiguresAndKeepsItsInstalments) {
         const bool rebuilt = refresh_due_dates(rules, due_dates, head.date, &two,
                                                figures.totals.instalment_taxable(rules), figures.totals.vat);
         store_document_figures(figures, due_dates, head);
+        margin = figures.totals.margin;
         for (std::size_t i = 0; i < rows.size(); ++i)
             store_row_figures(figures.rows[i], rows[i]);
         stored = head;
@@ -373,6 +377,7 @@ TEST(DocumentTotals, AStoredInvoiceTakesItsFiguresAndKeepsItsInstalments) {
     EXPECT_EQ(head.taxable.second, 364.37_dec);
     EXPECT_EQ(head.vat.second, 68.40_dec);
     EXPECT_EQ(head.total.second, 432.77_dec);
+    EXPECT_EQ(margin, 34.13_dec);
     EXPECT_EQ(head.first_vat_code, "22");
     EXPECT_EQ(head.first_vat_taxable.second, 266.37_dec);
     EXPECT_EQ(head.first_vat.second, 58.60_dec);
