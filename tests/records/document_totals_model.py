@@ -3,18 +3,19 @@ module gives by the rules that the bookkeeping follows.
 
 A document is one line of words, decimals with a comma and "-" for a blank text:
   the company (as in rules_model.py), the charges rule (1 largest taxable, 2 highest rate, 4 fixed code, or a sum),
-  the fixed code and its rate, the global discount, the charges (two halves), the number of instalments,
+  the fixed code and its rate, the global discount, the charges (two halves), the number of instalments, the
+  payment kind (3 a draft, whose instalments carry a stamp, or 6 a transfer) and the stamp per thousand,
   the number of rows and each row: price (two halves), quantity, discount, mark-up, VAT code, rate, unit cost (two
   halves);
 then what is expected: "many" for a ninth VAT code, "lost" for charges that no coded line takes, or "ok" followed by
   the number of lines and each line: code, gross, discounted, discount, taxable and VAT (two halves each);
-  the line of the charges, the cost, the taxable, the VAT and the total (two halves each);
+  the line of the charges, the cost, the taxable, the VAT, the stamp duty and the total (two halves each);
   the instalments in the second currency, each as day, month, year and amount (only when the year is in euro).
 """
 import calendar
 import datetime
 import random
-from decimal import Decimal
+from decimal import ROUND_DOWN, Decimal
 
 from rules_model import Company, chain, cut, half_up, percent_of, text
 
@@ -52,6 +53,13 @@ def add_months(day, months):
     return datetime.date(year, month, min(day.day, calendar.monthrange(year, month)[1]))
 
 
+def shares(company, total, count):
+    """Equal instalments of the second currency's total, the last with what rounding leaves."""
+    decimals = company.current()
+    share = half_up(cut(total / count, decimals + 1), decimals)
+    return [share] * (count - 1) + [half_up(total - share * (count - 1), company.decimals(2, False))]
+
+
 def document(company):
     halves = (1, 2)
     amounts = {h: company.decimals(h, False) for h in halves}
@@ -64,9 +72,14 @@ def document(company):
         global_text, global_value = "", Decimal(0)
     charges = {h: money(amounts[h], 5000 * 10**amounts[h]) if generator.random() < 0.7 else Decimal(0) for h in halves}
     instalments = generator.randint(1, 4)
+    # Drafts carry a stamp on each instalment. Those documents are in euro alone.
+    stamped = company.year_currency == 2 and generator.random() < 0.4
+    per_thousand = Decimal(generator.randint(1, 300)).scaleb(-1)
+    if stamped:
+        charges[1] = Decimal(0)
     codes = generator.sample(CODES, generator.choice([1, 2, 3, 4, 8, 9]))
     fields = [*company.fields(), rule, fixed_code, text(fixed_rate), word(global_text), text(charges[1]),
-              text(charges[2]), instalments]
+              text(charges[2]), instalments, 3 if stamped else 6, text(per_thousand)]
 
     rows = []
     for _ in range(generator.randint(0, 25)):
@@ -79,10 +92,12 @@ def document(company):
         markup = Decimal(generator.randint(0, 2000)).scaleb(-2) if generator.random() < 0.2 else Decimal(0)
         code, rate = generator.choice(codes) if generator.random() < 0.9 else ("", Decimal(0))
         cost = {h: money(prices[h], 10**(prices[h] + 3)) for h in halves}
+        if stamped:
+            price[1] = cost[1] = Decimal(0)
         fields += [text(price[1]), text(price[2]), text(quantity), word(discount_text), text(markup), word(code),
                    text(rate), text(cost[1]), text(cost[2])]
         rows.append((price, quantity, discount_value, markup, code, rate, cost))
-    fields[len(company.fields()) + 7:len(company.fields()) + 7] = [len(rows)]
+    fields[len(company.fields()) + 9:len(company.fields()) + 9] = [len(rows)]
 
     lines = []
     cost_total = {h: Decimal(0) for h in halves}
@@ -146,6 +161,16 @@ def document(company):
     taxable = {h: sum((line["taxable"][h] for line in lines), Decimal(0)) for h in halves}
     vat = {h: sum((line["vat"][h] for line in lines), Decimal(0)) for h in halves}
     total = {h: half_up(taxable[h] + vat[h], amounts[h]) for h in halves}
+    stamp = {h: Decimal(0) for h in halves}
+    if stamped:
+        def stamp_of(amount):
+            whole = cut(cut(amount * per_thousand, 4) / 1000, 4).to_integral_value(ROUND_DOWN)
+            return half_up(whole, amounts[2])
+
+        stamp = {1: half_up(Decimal(0), amounts[1]), 2: half_up(Decimal(0), amounts[2])}
+        for amount in shares(company, total[2], instalments):
+            stamp[2] = half_up(stamp[2] + stamp_of(half_up(amount + stamp_of(amount), amounts[2])), amounts[2])
+        total = {h: half_up(total[h] + stamp[h], amounts[h]) for h in halves}
 
     fields += ["ok", len(lines)]
     for line in lines:
@@ -153,15 +178,12 @@ def document(company):
         for key in ("gross", "discounted", "discount", "taxable", "vat"):
             fields += [text(line[key][1]), text(line[key][2])]
     fields.append(chosen)
-    for figure in (cost_total, taxable, vat, total):
+    for figure in (cost_total, taxable, vat, stamp, total):
         fields += [text(figure[1]), text(figure[2])]
 
     if company.year_currency == 2:
-        decimals = company.current()
-        share = half_up(cut(total[2] / instalments, decimals + 1), decimals)
-        for i in range(instalments):
+        for i, amount in enumerate(shares(company, total[2], instalments)):
             due = add_months(START, i + 1)
-            amount = share if i < instalments - 1 else half_up(total[2] - share * (instalments - 1), amounts[2])
             fields += [due.day, due.month, due.year, text(amount)]
     return fields
 

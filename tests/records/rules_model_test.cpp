@@ -124,8 +124,9 @@ TEST(RulesModel, DocumentsAgreeWithPythonDecimal) {
         const VatSummaryHead head{.global_discount = DiscountText(read_text(in)), .charges = read_pair(in)};
         TBPGRecord term;
         term.code = "RATE";
-        term.kind = PaymentKind::BankTransfer;
         term.instalment_count = static_cast<std::int16_t>(read_int(in));
+        term.kind = PaymentKind(read_int(in));
+        rules.stamp_per_thousand = to_percent(read(in));
         term.split = InstalmentSplit::Equal;
         term.due_day_kind = DueDayKind::Regular;
         term.intervals[0] = 30;
@@ -167,8 +168,10 @@ TEST(RulesModel, DocumentsAgreeWithPythonDecimal) {
         ASSERT_TRUE(same(summary.value().cost, read_pair(in))) << line;
 
         const DocumentTotals totals =
-            compute_document_totals(rules, summary.value(), {.date = DTDayFromYMD(2026, 3, 15)}, &term).value();
-        for (const AmountPair* figure : {&totals.taxable, &totals.vat, &totals.total})
+            compute_document_totals(rules, summary.value(),
+                                    {.date = DTDayFromYMD(2026, 3, 15), .charges_to_customer = YesNo::Yes}, &term)
+                .value();
+        for (const AmountPair* figure : {&totals.taxable, &totals.vat, &totals.stamp.amount, &totals.total})
             ASSERT_TRUE(same(*figure, read_pair(in))) << line;
         if (rules.current_year_currency != AccountCurrency::Euro)
             continue;
