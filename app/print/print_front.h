@@ -98,8 +98,11 @@ public:
     /// The page footer (by default right below the last band), the end of the page and of the job, and the dialog
     /// closed. The outcome.
     PrintOutcome finish(FooterFlag footer = FooterFlag::BelowLastBand);
+    /// The same for a report without a page footer: the page ends as the last band left it.
+    PrintOutcome finish_without_footer();
 
 private:
+    PrintOutcome end(std::optional<FooterFlag> footer);
     /// Starts a page; false, with the failure told and the print cancelled, when the page cannot start.
     bool open_page();
     void close(bool completed);

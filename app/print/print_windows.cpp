@@ -2,6 +2,7 @@
 #include "app/print/print_windows.h"
 
 #include "app/archives/layout_windows.h"
+#include "app/archives/program_helpers.h"
 #include "app/archives/utilities.h"
 #include "app/print/print_state.h"
 #include "app/print/selection_conditions.h"
@@ -10,6 +11,7 @@
 #include "app/shell/field_options.h"
 #include "app/shell/session_area.h"
 #include "framework/runtime/program_registry.h"
+#include "framework/runtime/program_state.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "framework/ui/dialogs/item.h"
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <bit>
 #include <optional>
+#include <variant>
 
 namespace {
 
@@ -39,6 +42,29 @@ struct PrintWindowState {
     bool close_pending = false;
     std::optional<bool> shown_second_currency;
 };
+
+/// The print window that is active; none while no print window is.
+struct ActivePrintWindow {
+    FourCharCode code = FourCharCode::None;
+};
+
+void activated(DialogObject& dialog, bool active) {
+    FourCharCode& code = program_state().part<ActivePrintWindow>().code;
+    // Another print window may have become active before this one heard that it no longer is.
+    if (active)
+        code = dialog.code();
+    else if (code == dialog.code())
+        code = FourCharCode::None;
+    restore_cursor_on_activate(active ? 1 : 0);
+}
+
+/// The page of the window's form that is in use: the first form that shows, `FM01` when none does.
+FourCharCode page_in_use(DialogObject& dialog) {
+    for (const DialogItem& item : dialog.items)
+        if (std::holds_alternative<FormItemDef>(item.def.properties) && !item.is_hidden())
+            return item.code;
+    return form_item;
+}
 
 void apply_control_list(DialogObject& dialog, const PrintWindow& window) {
     if (window.control_list == 0)
@@ -88,7 +114,7 @@ void window_shown(DialogObject& dialog, const PrintWindow& window) {
     apply_control_list(dialog, window);
     if (window.shown)
         window.shown(dialog);
-    Item(dialog, form_item).accept();
+    Item(dialog, page_in_use(dialog)).accept();
 }
 
 using WindowAction = std::function<void(DialogObject& dialog, ByteView conditions)>;
@@ -106,7 +132,7 @@ void run(DialogObject& dialog, const WindowAction& action, bool closes) {
         sel_free_packed(buffer);
     }
     state.running = false;
-    Item(dialog, form_item).accept();
+    Item(dialog, page_in_use(dialog)).accept();
     if (closes || state.close_pending) {
         state.close_pending = false;
         dialog.request_close();
@@ -132,6 +158,7 @@ ErrorCode close_requested(DialogObject& dialog) {
 }
 
 void closed(DialogObject& dialog) {
+    activated(dialog, false);
     (void)sel_delete_query(dialog.code());
     if (const std::optional<bool> shown = dialog.state<PrintWindowState>().shown_second_currency)
         set_shows_second_currency(*shown);
@@ -154,6 +181,7 @@ ErrorCode print_windows_proc(const DialogEvent& event) {
             if (!event.item)
                 window_shown(dialog, *window);
             return ok;
+        case WActivate: activated(dialog, event.b.integer() != 0); return ok;
         case WCloseRequest: return close_requested(dialog);
         case WIdle: show_other_options(dialog); return ok;
         case WKey:
@@ -184,6 +212,8 @@ ErrorCode print_windows_proc(const DialogEvent& event) {
 }
 
 } // namespace
+
+FourCharCode active_print_window() { return program_state().part<ActivePrintWindow>().code; }
 
 void lock_form_field(DialogObject& dialog, FourCharCode field, bool locked) {
     set_field_options(dialog, form_item, field, SlotFlags::Protected, locked);

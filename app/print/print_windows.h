@@ -60,6 +60,9 @@ const PrintWindow* find_print_window(FourCharCode code);
 ErrorCode acc_prints_proc(const DialogEvent& event);
 ErrorCode sales_prints_proc(const DialogEvent& event);
 
+/// The code of the print window that is active; none while no print window is.
+FourCharCode active_print_window();
+
 /// Locks the field of the form `FM01` against typing, or opens it again, and draws it as it now is.
 void lock_form_field(DialogObject& dialog, FourCharCode field, bool locked);
 

@@ -162,11 +162,15 @@ bool ReportPrint::cancelled() {
     return cancelled_;
 }
 
-PrintOutcome ReportPrint::finish(FooterFlag footer) {
+PrintOutcome ReportPrint::finish(FooterFlag footer) { return end(footer); }
+
+PrintOutcome ReportPrint::finish_without_footer() { return end(std::nullopt); }
+
+PrintOutcome ReportPrint::end(std::optional<FooterFlag> footer) {
     if (closed_)
         return outcome_;
-    if (!cancelled()) {
-        (void)PMPrintPageFooter(job_, footer);
+    if (!cancelled() && footer) {
+        (void)PMPrintPageFooter(job_, *footer);
         // What went wrong in the footer is kept by the manager until this poll.
         (void)cancelled();
     }

@@ -6,6 +6,8 @@
 #include "framework/runtime/dates.h"
 #include "records/core/syst.h"
 #include "records/core/tbma.h"
+#include "records/orders/dbaq.h"
+#include "records/orders/dbor.h"
 #include "records/rules/causals.h"
 #include "records/rules/stock.h"
 #include "records/warehouse/dbli.h"
@@ -31,6 +33,7 @@ struct WarehouseModel {
     int next_typed = 0;                                     ///< for codes typed by hand, in a shape of their own
     std::map<RecordId, std::vector<std::string>> movements; ///< the articles of each stock movement's rows
     int next_movement = 0;                                  ///< marks each movement's delivery note
+    std::set<RecordId> order_articles;                      ///< the orders' own articles, which nothing deletes
 };
 
 /// Whether a stock movement names the article, which then stays.
@@ -92,6 +95,8 @@ public:
             const std::string code(article.code.trimmed());
             stored.insert(code);
             const auto found = model_->articles.find(code);
+            if (model_->order_articles.contains(article.head.number.get()))
+                continue;
             if (found == model_->articles.end())
                 differences.push_back("the article " + code + " is not in the model");
             else if (found->second != article.head.number.get())
@@ -326,6 +331,7 @@ private:
                 std::set<RecordId>& priced = model_->lists[number];
                 for (const auto& [code, id] : model_->articles)
                     priced.insert(id);
+                priced.insert(model_->order_articles.begin(), model_->order_articles.end());
                 return std::nullopt;
             },
             [this, number]() -> std::optional<ErrorCode> {
@@ -377,6 +383,141 @@ MovementType type_of_kind(int kind) {
     return MovementType::None;
 }
 
+/// The orders that movements fulfil: a customer's and a supplier's, whose rows name two articles of their own that no
+/// other subject deletes, one of them a kit. Nothing but the movements changes them, so what they hold follows from the
+/// stored movement rows that name them, counted in whole pieces.
+struct OrderRowPlan {
+    std::string_view article;
+    int ordered, delivered, not_deliverable;
+    bool is_counted;
+};
+
+constexpr std::array<std::string_view, 2> order_articles{"SIMORD1", "SIMORD2"}; ///< the second a kit
+constexpr std::int32_t supplier_order_bit = 0x40000000;
+
+const std::array<std::vector<OrderRowPlan>, 2> planned_orders{{
+    {{"SIMORD1", 10, 0, 0, true}, {"SIMORD2", 5, 0, 0, true}, {"SIMORD1", 4, 1, 0, false}, {"#nota", 0, 0, 0, false}},
+    {{"SIMORD2", 3, 0, 0, true}, {"SIMORD1", 20, 5, 2, true}},
+}};
+
+std::int64_t whole(const Quantity& quantity) { return DNToInteger(quantity); }
+
+bool is_text_row(const OrderRowPlan& row) { return row.article.starts_with('#'); }
+
+/// The marks of a row that delivers goods, by its quantities; a descriptive row keeps none.
+OrderRowFlags expected_flags(const OrderRowPlan& row, std::int64_t delivered) {
+    OrderRowFlags flags = row.is_counted ? OrderRowFlags::Counted : OrderRowFlags::None;
+    if (is_text_row(row))
+        return flags;
+    if (delivered + row.not_deliverable >= row.ordered)
+        return flags | OrderRowFlags::Fulfilled;
+    return delivered != 0 ? flags | OrderRowFlags::PartlyFulfilled : flags;
+}
+
+/// Fulfilled when every row that delivers goods is, partly when one has begun.
+OrderStateFlags expected_state(const std::vector<OrderRowPlan>& plan, const std::vector<std::int64_t>& delivered) {
+    bool all_done = true, any_begun = false;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        if (is_text_row(plan[i]))
+            continue;
+        const OrderRowFlags flags = expected_flags(plan[i], delivered[i]);
+        all_done = all_done && has(flags, OrderRowFlags::Fulfilled);
+        any_begun = any_begun || has(flags, OrderRowFlags::Fulfilled) || has(flags, OrderRowFlags::PartlyFulfilled);
+    }
+    return OrderStateFlags::Confirmed | (all_done    ? OrderStateFlags::Fulfilled
+                                         : any_begun ? OrderStateFlags::PartlyFulfilled
+                                                     : OrderStateFlags::None);
+}
+
+std::vector<std::int64_t> planned_deliveries(const std::vector<OrderRowPlan>& plan) {
+    std::vector<std::int64_t> delivered;
+    for (const OrderRowPlan& row : plan)
+        delivered.push_back(row.delivered);
+    return delivered;
+}
+
+OrderStatus expected_status(OrderStateFlags state) {
+    return has(state, OrderStateFlags::Fulfilled)         ? OrderStatus::Fulfilled
+           : has(state, OrderStateFlags::PartlyFulfilled) ? OrderStatus::PartlyFulfilled
+                                                          : OrderStatus::Confirmed;
+}
+
+/// Written raw, with the marks that its quantities give.
+template <class Head, class Row>
+RecordId put_planned_order(const std::vector<OrderRowPlan>& plan) {
+    Head head{};
+    head.state = expected_state(plan, planned_deliveries(plan));
+    head.status = expected_status(head.state.get());
+    const RecordId id = must(db::append(head));
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        Row row{};
+        row.head.master = static_cast<std::int32_t>(id);
+        row.head.number = static_cast<std::int16_t>(i + 1);
+        row.article = Text<16>(plan[i].article);
+        row.quantity = Quantity::from_units(plan[i].ordered, 0);
+        row.delivered = Quantity::from_units(plan[i].delivered, 0);
+        row.not_deliverable = Quantity::from_units(plan[i].not_deliverable, 0);
+        row.flags = expected_flags(plan[i], plan[i].delivered);
+        must(db::append(row));
+    }
+    return id;
+}
+
+std::int64_t open_of(std::int64_t ordered, std::int64_t delivered, std::int64_t not_deliverable) {
+    return std::max<std::int64_t>(0, ordered - delivered - not_deliverable);
+}
+
+/// Each row against the movement rows linked to it, the head against its rows, and what the rows counted in the
+/// articles have opened or closed since they were written.
+template <class Head, class Row>
+void compare_order(RecordId id, bool is_supplier, const std::vector<OrderRowPlan>& plan,
+                   std::map<std::string_view, std::int64_t>& opened, std::vector<std::string>& differences) {
+    const std::string name =
+        std::string(is_supplier ? "the supplier order " : "the customer order ") + std::to_string(id);
+    std::vector<std::int64_t> delivered = planned_deliveries(plan);
+    const std::int32_t key = static_cast<std::int32_t>(id) | (is_supplier ? supplier_order_bit : 0);
+    db::Scan<DBRMRow> links(StockMovementRowKey::by_order, key);
+    for (const DBRMRow& link : links) {
+        const int number = link.order_row.get();
+        if (number == 0)
+            continue;
+        const auto names_article = [&](std::size_t i) { return link.article == Text<16>(plan[i].article); };
+        if (number <= std::ssize(plan) && names_article(static_cast<std::size_t>(number - 1))) {
+            delivered[static_cast<std::size_t>(number - 1)] += whole(link.quantity);
+            continue;
+        }
+        for (std::size_t i = 0; i < plan.size(); ++i)
+            if (names_article(i)) {
+                differences.push_back(name + ": a link of " + std::string(link.article.trimmed()) + " points at row " +
+                                      std::to_string(number) + ", not at a row of its article");
+                break;
+            }
+    }
+    must(links.status());
+
+    Head head;
+    must(db::read(head, id));
+    std::vector<Row> rows;
+    must(db::read_rows(rows, id));
+    if (rows.size() != plan.size()) {
+        differences.push_back(name + " has other rows");
+        return;
+    }
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const OrderRowPlan& row = plan[i];
+        if (whole(rows[i].delivered) != delivered[i] || rows[i].flags.get() != expected_flags(row, delivered[i]))
+            differences.push_back(name + ", row " + std::to_string(i + 1) + ": delivered " +
+                                  std::to_string(whole(rows[i].delivered)) + ", not " + std::to_string(delivered[i]) +
+                                  ", or other marks");
+        if (row.is_counted)
+            opened[row.article] += open_of(row.ordered, delivered[i], row.not_deliverable) -
+                                   open_of(row.ordered, row.delivered, row.not_deliverable);
+    }
+    const OrderStateFlags state = expected_state(plan, delivered);
+    if (head.state.get() != state || head.status.get() != expected_status(state))
+        differences.push_back(name + ": its head's state is not what its rows give");
+}
+
 /// Stock movements of the articles in both warehouses and both years, changed and deleted; one in eight has a causal of
 /// another type, which is refused. The model keeps which movements there are and what they name; every block of the
 /// articles must be what a rebuild from the stored rows gives.
@@ -401,6 +542,14 @@ public:
             causal.type = static_cast<StockCausalType>(kind > 12 ? kind - 12 : kind);
             must(db::append(causal));
         }
+        for (const std::string_view code : order_articles) {
+            DBMGRecord article{};
+            article.code = Text<16>(code);
+            article.type = code == order_articles[1] ? ArticleType::Kit : ArticleType::Standard;
+            model_->order_articles.insert(must(db::append(article)));
+        }
+        customer_order_ = put_planned_order<DBORRecord, DBRORow>(planned_orders[0]);
+        supplier_order_ = put_planned_order<DBAQRecord, DBRARow>(planned_orders[1]);
     }
 
     Step next(Random& random) override {
@@ -421,6 +570,18 @@ public:
             must(db::read_rows(rows, id));
             if (rows.size() != articles.size())
                 differences.push_back("the stock movement " + std::to_string(id) + " has other rows");
+        }
+        std::map<std::string_view, std::int64_t> committed, on_order;
+        compare_order<DBORRecord, DBRORow>(customer_order_, false, planned_orders[0], committed, differences);
+        compare_order<DBAQRecord, DBRARow>(supplier_order_, true, planned_orders[1], on_order, differences);
+        for (const std::string_view code : order_articles) {
+            DBMGRecord article;
+            must(db::required(db::find(article, ArticleKey::by_code, Text<16>(code))));
+            const bool is_kit = article.type.get() == ArticleType::Kit;
+            if (whole(article.ordered_by_customers) != (is_kit ? 0 : committed[code]) ||
+                whole(article.ordered_from_suppliers) != (is_kit ? 0 : on_order[code]))
+                differences.push_back("the quantities of " + std::string(code) +
+                                      " on order are not what the rows give");
         }
         CompanyRules rules;
         must(db::load_company_rules(rules));
@@ -497,6 +658,18 @@ private:
             row.article = Text<16>(articles.back());
             row.quantity = row.fiscal_quantity = Quantity::from_units(1 + random.below(50), 0);
             row.fiscal_unit_value.second = Amount::from_units(random.one_in(4) ? 0 : 100 + random.below(900), 2);
+            sent->rows.push_back(row);
+        }
+        // A row that fulfils an order row, or one of another article, or one that the order does not have.
+        if (!random.one_in(3)) {
+            DBRMRow row{};
+            const bool is_supplier = random.one_in(2);
+            articles.emplace_back(order_articles[static_cast<std::size_t>(random.below(2))]);
+            row.article = Text<16>(articles.back());
+            row.quantity = row.fiscal_quantity = Quantity::from_units(1 + random.below(12), 0);
+            row.order = static_cast<std::int32_t>(is_supplier ? supplier_order_ : customer_order_) |
+                        (is_supplier ? supplier_order_bit : 0);
+            row.order_row = static_cast<std::int16_t>(random.below(6));
             sent->rows.push_back(row);
         }
         return sent;
@@ -581,6 +754,8 @@ private:
     }
 
     std::shared_ptr<WarehouseModel> model_;
+    RecordId customer_order_ = 0;
+    RecordId supplier_order_ = 0;
 };
 
 } // namespace

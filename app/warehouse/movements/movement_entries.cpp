@@ -83,16 +83,6 @@ void mark_item(const MovementWindowState& state, FourCharCode item) {
         Item(*dialog, item).set(1);
 }
 
-/// The stored rows of the record window, as read or as the last collect left them.
-std::vector<DBRMRow> stored_rows(const ArchiveDesc& archive) {
-    const std::size_t size = sizeof(DBRMRow);
-    const int count = std::min(archive.window.rows_in_use, static_cast<int>(archive.window.rows.size() / size));
-    std::vector<DBRMRow> rows(static_cast<std::size_t>(std::max(count, 0)));
-    for (int n = 0; n < count; ++n)
-        std::memcpy(&rows[n], archive.window.rows.data() + n * size, size);
-    return rows;
-}
-
 void write_stored_rows(ArchiveDesc& archive, const std::vector<DBRMRow>& rows) {
     const std::size_t room = std::max(rows.size(), static_cast<std::size_t>(archive.window.rows_allocated));
     archive.window.rows.assign(room * sizeof(DBRMRow), 0);
@@ -371,10 +361,19 @@ void init_lot_mark(MovementWindowState& state, int row, bool active) {
     entry.shown.rmsl = entry.shown.rmqt.is_zero() ? lot_mark_complete : lot_mark_due;
 }
 
+std::vector<DBRMRow> stored_movement_rows(const ArchiveDesc& archive) {
+    const std::size_t size = sizeof(DBRMRow);
+    const int count = std::min(archive.window.rows_in_use, static_cast<int>(archive.window.rows.size() / size));
+    std::vector<DBRMRow> rows(static_cast<std::size_t>(std::max(count, 0)));
+    for (int n = 0; n < count; ++n)
+        std::memcpy(&rows[n], archive.window.rows.data() + n * size, size);
+    return rows;
+}
+
 void load_movement_entries(MovementWindowState& state, bool duplicate) {
     ArchiveDesc& archive = *state.archive;
     DBMVRecord& head = archive.record_of<DBMVRecord>();
-    std::vector<DBRMRow> rows = stored_rows(archive);
+    std::vector<DBRMRow> rows = stored_movement_rows(archive);
     if (duplicate) {
         // A copy is a new movement of the year in use, made by hand: it fulfils no order and has no document.
         head.flags = previous_year_bit();
@@ -475,7 +474,6 @@ ErrorCode collect_movement_rows(MovementWindowState& state) {
     head.type = state.type();
     if (state.is_new()) {
         head.flags = previous_year_bit();
-        state.proposed_date = head.date;
     } else {
         head.flags = state.flags;
         // What no form shows stays as it was loaded.

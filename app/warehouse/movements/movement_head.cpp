@@ -214,11 +214,11 @@ void propagate_customer_agent(MovementWindowState& state, const Text<4>& agent) 
             entry.agent = agent;
     }
     DialogObject* dialog = open_record_window(archive).dialog;
-    const int current = archive.window.current_page * movement_page_rows + std::max(state.current_row, 0);
-    // The detail may be hidden behind the rows: it shows the agent when it is shown again.
-    if (dialog && current < row_entry_count(archive))
+    // The detail shows the agent of the row it shows; it may be hidden behind the rows, and shows it when shown again.
+    const int shown_row = archive.window.current_page * movement_page_rows + std::max(state.detail_row, 0);
+    if (dialog && shown_row < row_entry_count(archive))
         (void)WMItemOp(*dialog, "FM03"_cc, WMFORM_MSG_SET_FIELD, "MVAG"_cc,
-                       ByteView(bytes_of(row_entry(archive, current).agent)));
+                       ByteView(bytes_of(row_entry(archive, shown_row).agent)));
 }
 
 int get_title_class(MovementWindowState& state, FourCharCode field) {

@@ -76,14 +76,20 @@ bool fill_component(MovementWindowState& state, int row, const DBMXRow& part, co
     return true;
 }
 
+/// The row of the store that the kit was typed in: the current one; -1 when there is none.
+int kit_row(const MovementWindowState& state) {
+    if (state.current_row < 0)
+        return -1;
+    const int row = state.archive->window.current_page * rows_per_page + state.current_row;
+    return row < row_entry_count(*state.archive) ? row : -1;
+}
+
 } // namespace
 
 void explode_kit_into_rows(MovementWindowState& state) {
     ArchiveDesc& archive = *state.archive;
-    if (state.current_row < 0)
-        return;
-    const int row = archive.window.current_page * rows_per_page + state.current_row;
-    if (row >= row_entry_count(archive))
+    const int row = kit_row(state);
+    if (row < 0)
         return;
     (void)QRMUpdate_Local_Systatus(session().status);
     const Text<16> code = row_entry(archive, row).shown.rmca;
@@ -151,10 +157,8 @@ void explode_kit_into_rows(MovementWindowState& state) {
 
 void cancel_kit_row(MovementWindowState& state) {
     ArchiveDesc& archive = *state.archive;
-    if (state.current_row < 0)
-        return;
-    const int row = archive.window.current_page * rows_per_page + state.current_row;
-    if (row >= row_entry_count(archive))
+    const int row = kit_row(state);
+    if (row < 0)
         return;
     // Only the code goes, as for a repeated article: what the row held before stays.
     row_entry(archive, row).shown.rmca = Text<16>();

@@ -123,6 +123,9 @@ int row_entry_count(const ArchiveDesc& archive);
 
 // Row work entries (movement_entries.cpp)
 
+/// The rows that the record window holds for the movement shown, as read or as the last collect left them.
+std::vector<DBRMRow> stored_movement_rows(const ArchiveDesc& archive);
+
 /// After a load (duplicate false) or a duplicate: the entries from the stored rows, the read-only marks, the detail.
 void load_movement_entries(MovementWindowState& state, bool duplicate);
 /// Before a write: the head's type, flags, warehouses and document, and the stored rows from the entries; the lots of
@@ -170,5 +173,6 @@ FieldProc movement_head_field_proc(MovementWindowState& state);
 void propagate_customer_agent(MovementWindowState& state, const Text<4>& agent);
 /// The class of the deposit title in the head field MVDE or MVDU; 0 when the table does not hold it.
 int get_title_class(MovementWindowState& state, FourCharCode field);
-/// 0 when the causal exists and its kind's class is the type, else msg::causal_wrong_class (-2099); keeps the causal.
+/// 0 when the causal exists and its kind's class is the type, else msg::causal_does_not_fit_document (-2099); keeps the
+/// causal.
 ErrorCode check_causal_class(MovementWindowState& state, const Text<4>& causal, MovementType type);

@@ -10,6 +10,7 @@
 #include "app/archives/form_values.h"
 #include "app/archives/list_rows.h"
 #include "app/archives/percentages.h"
+#include "app/archives/record_forms.h"
 #include "app/archives/record_steps.h"
 #include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
@@ -22,6 +23,7 @@
 #include "app/warehouse/lots/lot_lists.h"
 #include "app/warehouse/movements/movement_hooks.h"
 #include "app/warehouse/movements/movement_jumps.h"
+#include "app/warehouse/movements/movement_row_work.h"
 #include "app/warehouse/movements/movement_state.h"
 #include "app/warehouse/prints/movement_prints.h"
 #include "database/database.h"
@@ -156,12 +158,13 @@ void take_alternative_code(MovementWindowState& state) {
     FormView* rows = page_view(*state.archive, "FM02"_cc);
     if (!chosen || !rows)
         return;
-    state.suppress_alternatives = true;
     // The caret goes back to the code of the row it is in: a row has eight fields.
     const int row = std::max(FMCurrentField(*rows) - 1, 0) / movement_row_fields;
     const int code_index = row * movement_row_fields + movement_rows_fields::rmca - 1;
     if (FMGotoField(*rows, false, code_index).failed())
         return;
+    // The chosen code is typed for the user: it is not offered alternatives again.
+    state.suppress_alternatives = true;
     (void)FMTypeText(*rows, chosen->code.trimmed());
     (void)FMHandleKey(*rows, '\t');
 }
@@ -238,15 +241,30 @@ void take_article_values(MovementWindowState& state, bool last_cost) {
         if (value.first.is_zero() && value.second.is_zero())
             continue;
         entry.shown.rmva = value;
-        entry.value_with_vat = value;
-        add_price_pair(AmountPair{calc_rounded_percent_c1(entry.vat_rate, value.first, Precision::Prices),
-                                  calc_rounded_percent_c2(entry.vat_rate, value.second, Precision::Prices)},
-                       entry.value_with_vat);
-        entry.shown.rmvt = calc_pair_times_quantity(entry.shown.rmqt, value);
-        entry.total_with_vat = calc_pair_times_quantity(entry.shown.rmqt, entry.value_with_vat);
+        entry.value_with_vat = calc_vat_inclusive(value, entry.vat_rate);
+        compute_row_totals(entry);
     }
     load_rows_page(archive, open_record_window(archive).window, *dialog, false);
     show_movement_totals(state, true);
+}
+
+/// An edit gives back every head field that the type's head page does not show: the record is built from that page
+/// over a cleared one, and an import or another package may have stored what the page leaves out.
+void keep_unshown_head_fields(ArchiveDesc& archive, const DBMVRecord& loaded) {
+    DialogObject* dialog = dialog_of(archive);
+    if (!dialog)
+        return;
+    const RecordDescriptor page = page_image(*dialog, "FM01"_cc);
+    const ByteSpan record = writable_bytes_of(archive.record_of<DBMVRecord>());
+    const ByteView before = bytes_of(loaded);
+    for (const FormField& field : DBMVRecord::layout().fields) {
+        const std::size_t offset = field.offset.get();
+        const std::size_t end = offset + std::size_t{field.size.get()} * field.count.get();
+        // The record's head is the program's own, and what the page shows is as typed.
+        if (offset < sizeof loaded.head || end > record.size() || FVFindField(page.fields, field.id.get()).succeeded())
+            continue;
+        std::memcpy(record.data() + offset, before.data() + offset, end - offset);
+    }
 }
 
 void install_page_procs(MovementWindowState& state) {
@@ -338,13 +356,22 @@ public:
         MovementWindowState& state = movement_state(archive);
         DBMVRecord& head = archive.record_of<DBMVRecord>();
         head.type = state.type();
-        // What no head page shows stays as it was loaded, or as the movement copied had it.
-        if (state.loaded_head.head.number.get() != 0) {
+        if (!state.is_new() && state.loaded_head.head.number.get() == head.head.number.get()) {
+            keep_unshown_head_fields(archive, state.loaded_head);
+        } else if (state.loaded_head.head.number.get() != 0) {
+            // A copy keeps what no head page shows of the movement copied: its zone, agent and agreement.
             head.zone = state.loaded_head.zone;
             head.agent = state.loaded_head.agent;
             head.agreement = state.loaded_head.agreement;
         }
         return collect_movement_rows(state);
+    }
+
+    ErrorCode saved(ArchiveDesc& archive, bool inserted) override {
+        // The next new movement is proposed the date of the last one stored, not of one whose store was refused.
+        if (const DBMVRecord* head = archive.record_as<DBMVRecord>(); inserted && head)
+            movement_state(archive).proposed_date = head->date;
+        return ok;
     }
 
     ErrorCode key(ArchiveDesc& archive, std::uint32_t key) override {
@@ -363,9 +390,11 @@ public:
         const std::optional<char> arrow = get_ctrl_updown_key(key);
         if (!arrow || (key & key_word::ctrl) == 0)
             return ok;
+        // With Ctrl held the key word carries no Shift: the keys held tell it.
+        const bool shift = (key & key_word::shift) != 0 || has(WMGetModifiers(), ModifierKeys::Shift);
         if (*arrow == key_word::down)
             open_movement_row_order(state);
-        else if ((key & key_word::shift) != 0)
+        else if (shift)
             open_movement_lots(state);
         else
             open_movement_document(state);

@@ -84,13 +84,16 @@ std::vector<CounterpartEntry> counterpart_groups(const std::vector<CounterpartEn
 }
 
 ErrorCode print_movement_lines(ReportPrint& print, const DBMVRecord& head, std::span<const DBRMRow> rows,
-                               ArticleReader& articles) {
+                               ArticleReader& articles, bool progress_by_row) {
     if (!print.band(head_band, head))
         return ER_PRINT_CANCELLED;
     const CompanyRules rules = company_rules();
     const MovementType type = head.type.get();
     bands::limv::Form total{};
+    std::int32_t counter = 0;
     for (const DBRMRow& row : rows) {
+        if (progress_by_row)
+            print.progress(++counter);
         bands::limv::Rorm line{};
         FVCopyMatchingFields(ConstRecordDescriptor(row), RecordDescriptor(line));
         // A row whose article is gone prints without its article's fields.
@@ -121,9 +124,11 @@ ErrorCode print_counterpart_bands(ReportPrint& print, const DBMVRecord& head, st
         return ER_PRINT_CANCELLED;
     const CompanyRules rules = company_rules();
     bands::limv::Fopm total{};
-    std::int32_t counter = 0;
+    std::size_t done = 0;
     for (const CounterpartEntry& group : counterpart_groups(entries)) {
-        print.progress(++counter);
+        // The bar passes the entries that the line adds up.
+        for (; done < entries.size() && same_group(entries[done], group); ++done)
+            print.progress(static_cast<std::int32_t>(done + 1));
         const bands::limv::Ropm line{
             .account = group.account, .vat_code = group.vat_code, .vat_rate = group.vat_rate, .amount = group.amount};
         add_amount_pair(rules, group.amount, total.total);

@@ -43,11 +43,12 @@ std::vector<CounterpartEntry> counterpart_entries(MovementType type, std::span<c
 std::vector<CounterpartEntry> counterpart_groups(const std::vector<CounterpartEntry>& sorted);
 
 /// The head's line, the line of each row with its article's fields, and the total line when the movement has rows.
+/// With `progress_by_row` the bar moves at each row, for a print of this movement alone, whose total is its rows.
 /// ER_PRINT_CANCELLED once the user has cancelled.
 ErrorCode print_movement_lines(ReportPrint& print, const DBMVRecord& head, std::span<const DBRMRow> rows,
-                               ArticleReader& articles);
-/// The summary's heading, a line for each account and VAT code and the total, into a running job; nothing for a
-/// movement that gives no entries. ER_PRINT_CANCELLED once the user has cancelled.
+                               ArticleReader& articles, bool progress_by_row = false);
+/// The summary's heading, a line for each account and VAT code and the total, into a running job, the bar moving at
+/// each entry; nothing for a movement that gives no entries. ER_PRINT_CANCELLED once the user has cancelled.
 ErrorCode print_counterpart_bands(ReportPrint& print, const DBMVRecord& head, std::span<const DBRMRow> rows,
                                   ArticleReader& articles);
 

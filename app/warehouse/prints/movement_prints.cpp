@@ -1,6 +1,7 @@
 #include "app/warehouse/prints/movement_prints.h"
 
 #include "app/print/print_front.h"
+#include "app/warehouse/movements/movement_state.h"
 #include "app/warehouse/prints/movement_lines.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
@@ -13,24 +14,14 @@ namespace {
 
 using namespace movement_prints;
 
-/// The rows that the window keeps for the record shown, as they were read or last collected for a write.
-std::vector<DBRMRow> stored_rows(const ArchiveDesc& movements) {
-    std::vector<DBRMRow> rows;
-    const std::size_t size = sizeof(DBRMRow);
-    const auto count = std::min(static_cast<std::size_t>(std::max(movements.window.rows_in_use, 0)),
-                                movements.window.rows.size() / size);
-    for (std::size_t n = 0; n < count; ++n)
-        rows.push_back(record_in<DBRMRow>(ByteView(movements.window.rows).subspan(n * size, size)));
-    return rows;
-}
-
 /// The print's end: a failure of the print has been told, and so has one of the job.
-bool ended(ReportPrint& print, ErrorCode printed, FourCharCode report) {
+bool ended(ReportPrint& print, ErrorCode printed, FourCharCode report, bool page_footer = true) {
     if (printed.failed() && printed != ER_PRINT_CANCELLED) {
         report_error(printed, report);
         return false;
     }
-    return print.finish() == PrintOutcome::Completed;
+    const PrintOutcome outcome = page_footer ? print.finish() : print.finish_without_footer();
+    return outcome == PrintOutcome::Completed;
 }
 
 } // namespace
@@ -47,7 +38,7 @@ bool print_movement_record(const DBMVRecord& head, std::span<const DBRMRow> rows
         return false;
     print.header();
     ArticleReader articles;
-    ErrorCode printed = print_movement_lines(print, head, rows, articles);
+    ErrorCode printed = print_movement_lines(print, head, rows, articles, true);
     if (counterpart && printed.succeeded())
         printed = print_counterpart_bands(print, head, rows, articles);
     return ended(print, printed, "LIMV"_cc);
@@ -66,15 +57,16 @@ bool print_movement_counterpart_record(const DBMVRecord& head, std::span<const D
                                             DTDateToText(head.date, DateText::FullYear | DateText::Separators) +
                                             " causale " + std::string(head.causal.trimmed()))});
     ArticleReader articles;
-    return ended(print, print_counterpart_bands(print, head, rows, articles), "PTMV"_cc);
+    // The summary printed alone has no page footer.
+    return ended(print, print_counterpart_bands(print, head, rows, articles), "PTMV"_cc, false);
 }
 
 void print_movement(ArchiveDesc& movements, bool counterpart) {
     if (const DBMVRecord* head = movements.record_as<DBMVRecord>())
-        (void)print_movement_record(*head, stored_rows(movements), counterpart);
+        (void)print_movement_record(*head, stored_movement_rows(movements), counterpart);
 }
 
 void print_movement_counterpart(ArchiveDesc& movements) {
     if (const DBMVRecord* head = movements.record_as<DBMVRecord>())
-        (void)print_movement_counterpart_record(*head, stored_rows(movements));
+        (void)print_movement_counterpart_record(*head, stored_movement_rows(movements));
 }

@@ -64,21 +64,25 @@ void set_archive_defaults(DialogObject& dialog) {
     data.summary = 0;
 }
 
-/// The options that the archive's pages begin with: every record, with the group and category fields closed.
-void show_archive_pages(DialogObject& dialog) {
-    const WarehouseArchiveKind kind = chosen_archive(dialog);
-    WMApplyControlList(dialog, archive_options_list, static_cast<int>(kind));
-    Item(dialog, "TUSG"_cc).enable(kind != WarehouseArchiveKind::CompanyBanks);
-    for (const FourCharCode page : archive_pages)
-        WMItemOp(dialog, page, WPreset);
-    lock_field(dialog, "FM01"_cc, "CATE"_cc, true);
-    for (const FourCharCode page : {"FM02"_cc, "FM03"_cc, "FM04"_cc, "FM06"_cc})
-        lock_field(dialog, page, "GRUP"_cc, true);
+/// A page as it begins: every record, with its group or category field closed.
+void preset_page(DialogObject& dialog, FourCharCode page, WarehouseArchiveKind kind) {
+    WMItemOp(dialog, page, WPreset);
+    if (const FourCharCode field = narrowing_field(kind); field != FourCharCode::None)
+        lock_field(dialog, page, field, true);
 }
 
+/// The options of the archive chosen, and its page, which takes the focus.
+void show_archive_options(DialogObject& dialog, WarehouseArchiveKind kind) {
+    WMApplyControlList(dialog, archive_options_list, static_cast<int>(kind));
+    Item(dialog, "TUSG"_cc).enable(kind != WarehouseArchiveKind::CompanyBanks);
+    Item(dialog, page_of(kind)).accept();
+}
+
+/// At the opening every page begins again.
 void archive_shown(DialogObject& dialog) {
-    show_archive_pages(dialog);
-    Item(dialog, page_of(chosen_archive(dialog))).accept();
+    for (int kind = 1; kind <= 8; ++kind)
+        preset_page(dialog, page_of(static_cast<WarehouseArchiveKind>(kind)), static_cast<WarehouseArchiveKind>(kind));
+    show_archive_options(dialog, chosen_archive(dialog));
 }
 
 /// Another archive starts again from its own defaults: the price lists in the order of their numbers.
@@ -91,7 +95,9 @@ void archive_changed(DialogObject& dialog) {
     data.summary = 0;
     for (const FourCharCode item : {"SORT"_cc, "TUSG"_cc, "TUSC"_cc, "RIAC"_cc})
         Item(dialog, item).load();
-    archive_shown(dialog);
+    // Only the page chosen begins again: what was typed on the others stays for when the user comes back to them.
+    preset_page(dialog, page_of(kind), kind);
+    show_archive_options(dialog, kind);
 }
 
 /// "Tutte" closes the field of the group or the category on the archive's page; "Solo ..." opens it.
@@ -190,19 +196,19 @@ void set_movement_defaults(DialogObject& dialog) {
 
 /// The warehouse and the deposit title are typed only once the window asks for one alone.
 void movement_list_shown(DialogObject& dialog) {
-    lock_form_field(dialog, "MAGA"_cc, true);
-    lock_form_field(dialog, "DEPO"_cc, true);
+    lock_field(dialog, range_form, "MAGA"_cc, true);
+    lock_field(dialog, range_form, "DEPO"_cc, true);
 }
 
 /// The switch of the warehouse or the deposit title opens its field, or closes it again.
 void switch_changed(DialogObject& dialog, FourCharCode item) {
     Item(dialog, range_form).end_accept();
-    lock_form_field(dialog, item, option_value(dialog, item) == 1);
+    lock_field(dialog, range_form, item, option_value(dialog, item) == 1);
     Item(dialog, range_form).redraw();
     Item(dialog, range_form).accept();
 }
 
-/// A to date before the from date selects nothing: the form says so before the print starts.
+/// A to date before the from date selects nothing: the form refuses it, rather than print an empty list.
 ErrorCode movement_range_fields(FieldCall& call) {
     const auto* range = call.form<const MovementListRangeForm>();
     if (call.n != field_event::leaving || !range)

@@ -9,6 +9,9 @@ namespace db {
 
 using WholeMovement = WithRows<DBMVRecord>;
 
+/// Points each order link of the movement's rows at the order row that takes it: the row that it names when that row
+/// holds the same article, else the order's first row of the article (order_links.cpp).
+ErrorCode point_order_links(WholeMovement& now);
 /// Takes back what the stored movement fulfilled of its orders and adds what it fulfils now (order_links.cpp).
 ErrorCode post_order_links(const RuleContext& context, const WholeMovement* old, const WholeMovement* now);
 /// Refuses the lots that the request carries when a row that they name is missing, a lot that must exist does not, or

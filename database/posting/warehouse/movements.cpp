@@ -179,6 +179,7 @@ ErrorCode complete_movement(const RuleContext&, const WholeMovement*, WholeMovem
     if (std::ranges::any_of(now.rows, [](const DBRMRow& row) { return row.order.get() != 0; }))
         flags |= MovementFlags::OrderLinked;
     head.flags = flags;
+    TRY(point_order_links(now));
 
     const bool is_previous = has(flags, MovementFlags::PreviousYear);
     for (DBRMRow& row : now.rows) {

@@ -173,6 +173,7 @@ void FormItem::make_view() {
         const PortScope port(dialog_.window);
         dialogs::invalidate(rect);
     });
+    view_->set_shown([this] { return dialogs::is_visible(dialog_, item_); });
     if (properties<FormItemDef>().preset)
         view_->preset();
 }

@@ -414,7 +414,7 @@ void FormView::draw_slot(int slot) {
     const int index = index_of_slot(slot);
     const FormSlotDef& def = slot_def(index);
     const Rect rect = places_[slot].field;
-    if (is_hidden(index) || rect.is_empty())
+    if (is_hidden(index) || rect.is_empty() || (is_shown_ && !is_shown_()))
         return;
     // A field that changes while the form scrolls stays inside the part of the form that is seen.
     std::optional<ClipScope> clip;

@@ -132,6 +132,9 @@ public:
     void set_reveal(std::function<void(const Rect&)> reveal) { reveal_ = std::move(reveal); }
     /// Called when the form is to be drawn again: the whole item, or a rectangle of it.
     void set_invalidate(std::function<void(const Rect&)> invalidate) { invalidate_ = std::move(invalidate); }
+    /// Whether the form is seen now: a field that changes while its form is hidden is drawn only when it shows again,
+    /// never over what takes its place.
+    void set_shown(std::function<bool()> is_shown) { is_shown_ = std::move(is_shown); }
     /// Where a holder that shows only part of the form, as a scroll area does, lets a field be drawn when it changes;
     /// none for the whole window.
     void set_visible_area(std::optional<Rect> area) { visible_area_ = area; }
@@ -355,6 +358,7 @@ private:
     LookupProcedure lookup_;
     std::function<void(const Rect&)> reveal_;
     std::function<void(const Rect&)> invalidate_;
+    std::function<bool()> is_shown_;
     std::optional<Rect> visible_area_;
 
     std::vector<FormField> fields_;

@@ -1,5 +1,7 @@
 // The list of the stock movements on the preset company: which movements it prints, the lines of each, and the
 // summary of a movement's values by counter-entry account and VAT code.
+#include "app/print/print_state.h"
+#include "app/print/print_windows.h"
 #include "app/shell/archive_desc.h"
 #include "app/shell/commands.h"
 #include "app/shell/database_opening.h"
@@ -36,6 +38,7 @@ namespace {
 using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::Not;
 
 Amount euro(std::string_view text) {
     Amount amount;
@@ -63,6 +66,14 @@ std::vector<TabSeparatedLine> trimmed_lines(const std::filesystem::path& path) {
             cell.erase(cell.find_last_not_of(' ') + 1);
         }
     return lines;
+}
+
+/// Whether the field of the form is drawn hatched, as a field that the window has closed.
+bool is_hatched(const FormDriver& form, FourCharCode field) {
+    for (const SlotReading& slot : form.view().read())
+        if (slot.code == field)
+            return has(form.view().slot_flags(slot.field - 1), SlotFlags::Hatched);
+    return false;
 }
 
 /// The preset company with two articles, a second warehouse and movements of every sort in March: the purchases and
@@ -227,8 +238,14 @@ TEST_F(MovementListProgram, TheMovementOfTheWindowPrintsItsRowsAndItsSummaryInOn
     // Bit 30 of the order number marks a supplier's order: the print shows the number alone.
     rows[0].order = 0x40000000 | 57;
     bool printed = false;
-    driver.call([&] { printed = print_movement_record(head, rows, true, list_file().string()); });
+    std::int32_t steps = 0;
+    driver.call([&] {
+        const std::int32_t before = print_state().progress_counter;
+        printed = print_movement_record(head, rows, true, list_file().string());
+        steps = print_state().progress_counter - before;
+    });
     EXPECT_TRUE(printed);
+    EXPECT_EQ(steps, 3) << "the bar moves at each of the two rows, and at the one entry of the summary";
     std::vector<TabSeparatedLine> lines = trimmed_lines(list_file());
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0][0], "77");
@@ -312,6 +329,12 @@ TEST_F(MovementListProgram, ThePdfOfTheListAndOfTheSaleSummaryShowTheStockStory)
     const std::vector<std::string> summary = words_of(pdf_pages(sandbox_path("contropartite.pdf")));
     for (const char* figure : {"40.01.001", "22", "108,00", "Totale"})
         EXPECT_THAT(summary, Contains(figure));
+
+    // The summary has no page footer: with no entry, it ends its page as it stands, without a page header over nothing.
+    head.type = MovementType::DepositTransfer;
+    driver.call([&] { (void)print_movement_counterpart_record(head, rows); });
+    print_to_disk(driver, "PDF", "senza");
+    EXPECT_THAT(words_of(pdf_pages(sandbox_path("senza.pdf"))), Not(Contains("Movimento")));
 }
 
 } // namespace
@@ -324,8 +347,11 @@ TEST_F(MovementListProgram, TheMovementsWindowOpensTheWarehouseOnlyWhenOneIsAske
     FormDriver form(driver, window);
     EXPECT_TRUE(form.is_protected("MAGA"));
     EXPECT_TRUE(form.is_protected("DEPO"));
+    EXPECT_TRUE(is_hatched(form, "MAGA"_cc));
+    EXPECT_TRUE(is_hatched(form, "DEPO"_cc));
     window.press("del solo Magazzino");
     EXPECT_FALSE(form.is_protected("MAGA"));
+    EXPECT_FALSE(is_hatched(form, "MAGA"_cc));
     EXPECT_TRUE(form.is_protected("DEPO"));
     form.enter("MAGA", "02");
     window.press("Accetta");
@@ -349,10 +375,19 @@ TEST_F(MovementListProgram, TheArchivesWindowShowsThePageOrderAndGroupOfTheArchi
     EXPECT_FALSE(window.is_visible("TUSG"));
     EXPECT_TRUE(FormDriver(driver, window, "FM01").is_protected("CATE"));
 
+    // What is typed on an archive's page stays while the user looks at another archive.
+    FormDriver(driver, window, "FM01").enter("DCOD", "VITE");
+    driver.key("Tab");
     window.choose("ARCH", "Listini");
     EXPECT_EQ(window.text("SORT"), "Numero") << "the price lists go by their numbers";
     EXPECT_TRUE(window.is_visible("FM05"));
     EXPECT_FALSE(window.is_visible("FM01"));
+    EXPECT_EQ(window.focus(), "FM05");
+    EXPECT_EQ(FormDriver(driver, window, "FM01").text("DCOD"), "VITE");
+    // After a print the page in use has the focus again.
+    window.press("Accetta");
+    print_to_disk(driver, "Dati", "listini");
+    EXPECT_EQ(window.focus(), "FM05");
 
     window.choose("ARCH", "Clienti");
     EXPECT_EQ(window.text("SORT"), "Codice");
@@ -373,4 +408,22 @@ TEST_F(MovementListProgram, TheArchivesWindowShowsThePageOrderAndGroupOfTheArchi
     bool labels_offered = true;
     driver.call([&] { labels_offered = is_command_registered("ETIC"_cc); });
     EXPECT_FALSE(labels_offered);
+}
+
+TEST_F(MovementListProgram, TheProgramKnowsWhichPrintWindowIsActive) {
+    const auto active = [&] {
+        FourCharCode code = FourCharCode::None;
+        driver.call([&] { code = active_print_window(); });
+        return code;
+    };
+    driver.menu("LIMV"_cc);
+    DialogDriver movements(driver, driver.window("Stampa dei Movimenti di Magazzino"));
+    EXPECT_EQ(active(), "LIMV"_cc);
+    driver.menu("ARMG"_cc);
+    DialogDriver archives(driver, driver.window("Stampa degli Archivi di Magazzino"));
+    EXPECT_EQ(active(), "ARMG"_cc);
+    archives.press("Annulla");
+    EXPECT_EQ(active(), "LIMV"_cc) << "the window left in front is active again";
+    movements.press("Annulla");
+    EXPECT_EQ(active(), FourCharCode::None);
 }

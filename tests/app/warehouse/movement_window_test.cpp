@@ -2,17 +2,21 @@
 // reaches the rows, the type that a stored movement keeps, a copy that starts editable, the rows asked about before a
 // save, and a print that waits for its save.
 #include "app/archives/archive_windows.h"
+#include "app/archives/form_values.h"
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
 #include "app/warehouse/movements/movement_state.h"
 #include "database/database.h"
 #include "database/qrm.h"
+#include "database/request.h"
 #include "framework/runtime/dates.h"
 #include "framework/ui/dialogs/dialog.h"
+#include "records/core/tbma.h"
 #include "records/ledger/dbcf.h"
 #include "records/tables/tbcm.h"
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
+#include "records/warehouse/lots.h"
 #include "resources/ledger/journal.h"
 #include "resources/warehouse/movements.h"
 #include "tests/app/support/first_start.h"
@@ -25,6 +29,12 @@ namespace {
 using testing::HasSubstr;
 
 std::string text_of(DayNumber day) { return DTDateToText(day, DateText::Separators | DateText::FullYear); }
+
+AmountPair euros(std::string_view text) {
+    AmountPair pair;
+    must(DNFromText(2, Rounding::Cut, text, pair.second));
+    return pair;
+}
 
 class MovementWindow : public EmptyArchiveProgram {
 protected:
@@ -92,6 +102,33 @@ protected:
         return id;
     }
 
+    /// Stored as any program stores it, completed by the database.
+    RecordId store(const DBMVRecord& movement) {
+        RecordId id = 0;
+        driver.call([&] {
+            db::Request<DBMVRecord> request;
+            request.record = movement;
+            ASSERT_OK(request.insert());
+            id = db::find_id(StockMovementKey::by_number, request.record.head.number).value();
+        });
+        return id;
+    }
+
+    DBMVRecord read(RecordId id) {
+        DBMVRecord movement{};
+        driver.call([&] { ASSERT_OK(db::read(movement, id)); });
+        return movement;
+    }
+
+    void add_customer() {
+        driver.call([] {
+            DBCFRecord customer{};
+            customer.code = Text<6>("C00001");
+            customer.name = Text<40>("Cliente Alfa");
+            ASSERT_OK(db::append(customer));
+        });
+    }
+
     int stored_movements() {
         int count = 0;
         driver.call([&] { count = get_catalog_record_count("DBMV"_cc); });
@@ -137,11 +174,26 @@ TEST_F(MovementWindow, TheHeadRefusesDatesOutOfOrderAndCausalsOrTitlesThatDoNotF
     EXPECT_EQ(type_into(head, "MVDB", ""), "");
     EXPECT_EQ(type_into(head, "MVDF", text_of(today - 300)), "");
 
+    // A causal between deposit titles of third parties' goods fits only the movements between titles.
+    EXPECT_THAT(type_into(head, "MVCS", "INT"), HasSubstr("causale di magazzino non è adatta"));
     EXPECT_THAT(type_into(head, "MVCS", "SCA"), HasSubstr("causale di magazzino non è adatta"));
     EXPECT_EQ(type_into(head, "MVCS", "CAR"), "");
     EXPECT_THAT(type_into(head, "MVDE", "51"), HasSubstr("titoli da 50 a 59 sono solo per la merce di terzi"));
     EXPECT_EQ(type_into(head, "MVDE", "02"), "");
     EXPECT_EQ(type_into(head, "MVDE", ""), "") << "a blank title is completed when the movement is stored";
+
+    driver.close(window.window());
+    driver.answer("Continua");
+    for (const auto& [type, chosen] : {std::pair{"Ctrl+2", 2}, std::pair{"Ctrl+4", 4}}) {
+        DialogDriver fresh = open();
+        FormDriver(driver, fresh).click("MVDT");
+        driver.key(type);
+        ASSERT_EQ(fresh.value("TIPO"), chosen);
+        FormDriver other(driver, fresh);
+        EXPECT_THAT(type_into(other, "MVCS", "INT"), HasSubstr("causale di magazzino non è adatta")) << type;
+        driver.close(fresh.window());
+        driver.answer("Continua");
+    }
 }
 
 TEST_F(MovementWindow, ADayBothClosedAndInTheFutureIsRefusedAsClosed) {
@@ -182,9 +234,17 @@ TEST_F(MovementWindow, TheCustomersAgentReachesTheRowsWithAnArticleAndNoAgentOfT
         row_entry(archive, 0).shown.rmca = Text<16>("VITE");
         row_entry(archive, 1).shown.rmca = Text<16>("DADO");
         row_entry(archive, 1).agent = Text<4>("B2");
+        // The detail shows the second row, and an article was just typed into another.
+        movement_state(archive).detail_row = 1;
+        movement_state(archive).current_row = -1;
     });
     FormDriver head(driver, window);
     EXPECT_EQ(type_into(head, "MVCF", "C00001"), "");
+    driver.call([&] {
+        FormView* detail = WMGetFormView(window.dialog(), "FM03"_cc);
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(shown<Text<4>>(*detail, "MVAG"_cc), "B2") << "the detail shows its own row's agent";
+    });
     driver.call([] {
         ArchiveDesc& archive = *find_archive_desc("DBMV"_cc);
         EXPECT_EQ(row_entry(archive, 0).agent, "A1");
@@ -318,6 +378,214 @@ TEST_F(MovementWindow, PrintingAChangedMovementWhoseSaveFailsPrintsNothing) {
     EXPECT_EQ(driver.active_window(), window.window()) << "no print dialog opened";
     EXPECT_EQ(stored_movements(), 0);
     EXPECT_EQ(head.text("MVCS"), "CAR") << "what was typed stays";
+}
+
+TEST_F(MovementWindow, AnEditKeepsEveryHeadFieldThatTheHeadOfItsTypeDoesNotShow) {
+    add_customer();
+    driver.call([] {
+        add_causal("TRA", CausalGoods::Own, StockCausalType::WarehouseTransfer, "01", "02", "01", "01");
+        TBMARecord second{};
+        second.code = Text<2>("02");
+        second.description = Text<40>("Deposito");
+        ASSERT_OK(db::append(second));
+    });
+    const struct {
+        MovementType type;
+        const char* causal;
+    } types[] = {{MovementType::Load, "CAR"},
+                 {MovementType::Unload, "SCA"},
+                 {MovementType::DepositTransfer, "INT"},
+                 {MovementType::WarehouseTransfer, "TRA"}};
+    for (const auto& each : types) {
+        SCOPED_TRACE(each.causal);
+        // As an import or another package may store it, with every field of the head filled.
+        DBMVRecord movement{};
+        movement.date = today - 3;
+        movement.causal = Text<4>(each.causal);
+        movement.type = each.type;
+        movement.exit_warehouse = Text<2>("01");
+        movement.entry_warehouse = Text<2>(each.type == MovementType::WarehouseTransfer ? "02" : "01");
+        movement.exit_deposit = Text<2>(each.type == MovementType::DepositTransfer ? "52" : "01");
+        movement.entry_deposit = Text<2>(each.type == MovementType::DepositTransfer ? "51" : "01");
+        movement.party = Text<6>("C00001");
+        movement.zone = Text<2>("NO");
+        movement.agent = Text<4>("A1");
+        movement.agreement = Text<16>("AQ-9");
+        movement.accounting_date = today - 4;
+        movement.transport_charges = euros("12");
+        movement.destination = Text<6>("C00001");
+        movement.journal_entry = 4711;
+        movement.is_intra_eu = YesNo::Yes;
+        movement.transport_mode = 3;
+        movement.payment_term = Text<8>("RB30");
+        movement.delivery_term = Text<4>("FOB");
+        const RecordId id = store(movement);
+        ASSERT_GT(id, 0);
+        const DBMVRecord before = read(id);
+
+        DialogDriver shown = open(RecordCommand::ShowRecord, id);
+        shown.press("Modifica");
+        FormDriver head(driver, shown);
+        EXPECT_EQ(type_into(head, "MVNB", "DDT7"), "");
+        shown.press("Accetta");
+        DBMVRecord after = read(id);
+        if (each.type == MovementType::WarehouseTransfer) {
+            // Warehouse transfers are shown, not stored, in this version: the movement stays as it was.
+            ASSERT_TRUE(driver.alert());
+            EXPECT_THAT(driver.alert()->text, HasSubstr("non disponibile"));
+            driver.answer(driver.alert()->buttons.front());
+            EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0);
+            break;
+        }
+        ASSERT_FALSE(driver.alert()) << driver.alert()->text;
+        EXPECT_EQ(after.delivery_note, "DDT7");
+        after.delivery_note = before.delivery_note;
+        const ByteView was = bytes_of(before);
+        const ByteView is = bytes_of(after);
+        for (const FormField& field : DBMVRecord::layout().fields) {
+            const std::size_t offset = field.offset.get();
+            if (offset < sizeof before.head)
+                continue;
+            const std::size_t size = std::size_t{field.size.get()} * field.count.get();
+            EXPECT_TRUE(std::equal(was.begin() + offset, was.begin() + offset + size, is.begin() + offset))
+                << "the field at " << offset;
+        }
+        driver.close(shown.window());
+    }
+}
+
+TEST_F(MovementWindow, ANewMovementIsProposedTheDateOfTheLastOneStoredAndNotOfOneRefused) {
+    change_status([&](SystemStatus& status) { status.last_closed_stock_day = today - 20; });
+    DialogDriver window = open();
+    FormDriver head(driver, window);
+    EXPECT_EQ(type_into(head, "MVDT", text_of(today - 5)), "");
+    EXPECT_EQ(type_into(head, "MVCS", "CAR"), "");
+    // Another workstation closes the day of the movement before it is stored.
+    change_status([&](SystemStatus& status) { status.last_closed_stock_day = today - 5; });
+    window.press("Accetta");
+    ASSERT_TRUE(driver.alert()) << "the store is refused";
+    driver.answer("Correggi");
+    driver.call([] { EXPECT_EQ(movement_state(*find_archive_desc("DBMV"_cc)).proposed_date, DayNumber{}); });
+
+    EXPECT_EQ(type_into(head, "MVDT", text_of(today - 2)), "");
+    window.press("Accetta");
+    ASSERT_FALSE(driver.alert()) << driver.alert()->text;
+    driver.call([&] { EXPECT_GT(db::find_id(StockMovementKey::by_date, today - 2).value(), 0); });
+    DialogDriver next = open();
+    std::string proposed = text_of(today - 2);
+    std::erase(proposed, '/');
+    EXPECT_EQ(FormDriver(driver, next).text("MVDT"), proposed) << "the caret is in the date, shown as typed";
+}
+
+TEST_F(MovementWindow, TheJumpsBeepWhereThereIsNothingToOpenAndTheLotsJumpOpensTheLotMovement) {
+    const RecordId plain = store_unload(today - 3);
+    const RecordId with_lots = store_unload(today - 2);
+    const std::int32_t number = read(with_lots).head.number.get();
+    driver.call([&] {
+        DBMGRecord article{};
+        article.code = Text<16>("VITE");
+        article.description = Text<40>("Vite");
+        ASSERT_OK(db::append(article));
+        DBLORecord lot{};
+        lot.article = Text<16>("VITE");
+        lot.identifier = Text<30>("L1");
+        ASSERT_OK(db::read(lot, db::append(lot).value()));
+        db::Request<DBMLRecord> lots;
+        lots.record.direction = LotDirection::Out;
+        lots.record.date = today - 2;
+        DBRTRow row{};
+        row.lot = lot.head.number;
+        row.quantity = Quantity::from_units(1, 0);
+        row.movement = number;
+        row.movement_row = 1;
+        lots.rows = {row};
+        ASSERT_OK(lots.insert());
+    });
+
+    const struct {
+        RecordId movement;
+        const char* key;
+        bool opens;
+        const char* what;
+    } jumps[] = {
+        {plain, "Ctrl+Up", false, "no delivery note nor invoice names a document"},
+        {plain, "Ctrl+Down", false, "the row fulfils no order"},
+        {plain, "Ctrl+Shift+Up", false, "no lots moved with it"},
+        {with_lots, "Ctrl+Shift+Up", true, "the lot movement tied to it"},
+    };
+    for (const auto& jump : jumps) {
+        DialogDriver shown = open(RecordCommand::ShowRecord, jump.movement);
+        FormDriver(driver, shown).click("MVDT");
+        (void)driver.take_beeps();
+        driver.key(jump.key);
+        EXPECT_EQ(driver.take_beeps(), jump.opens ? 0 : 1) << jump.key << ": " << jump.what;
+        EXPECT_EQ(driver.active_window() != shown.window(), jump.opens) << jump.key << ": " << jump.what;
+        if (jump.opens)
+            driver.close(driver.active_window());
+    }
+}
+
+TEST_F(MovementWindow, CtrlAtAndDollarTakeOnlyTheValuesThatTheArticleHasAndCounterpartPrintsOnlyLoadsAndUnloads) {
+    driver.call([] {
+        DBMGRecord screw{};
+        screw.code = Text<16>("VITE");
+        screw.description = Text<40>("Vite");
+        screw.suppliers[0].price = euros("3");
+        ASSERT_OK(db::append(screw));
+        DBMGRecord nut{};
+        nut.code = Text<16>("DADO");
+        nut.description = Text<40>("Dado");
+        nut.stock[1].latest.last_cost = euros("7");
+        ASSERT_OK(db::append(nut));
+    });
+    DialogDriver window = open();
+    FormDriver rows(driver, window, "FM02");
+    for (const int row : {1, 2}) {
+        rows.enter("RMCA", row == 1 ? "VITE" : "DADO", row);
+        driver.key("Tab");
+        rows.enter("RMVA", "5", row);
+        driver.key("Tab");
+    }
+    const std::string five = rows.text("RMVA", 1);
+    const std::string three = "3" + five.substr(1);
+    const std::string seven = "7" + five.substr(1);
+    ASSERT_EQ(rows.text("RMVA", 2), five);
+
+    const struct {
+        const char* key;
+        const char* screw;
+        const char* nut;
+    } keys[] = {
+        // The screw has no last cost and the nut no supplier's price: each keeps its value then.
+        {"Ctrl+@", five.c_str(), seven.c_str()},
+        {"Ctrl+$", three.c_str(), seven.c_str()},
+    };
+    for (const auto& key : keys) {
+        driver.key(key.key);
+        EXPECT_EQ(rows.text("RMVA", 1), key.screw) << key.key;
+        EXPECT_EQ(rows.text("RMVA", 2), key.nut) << key.key;
+    }
+    driver.close(window.window());
+    driver.answer("Continua");
+
+    // The counterpart is printed of loads and unloads alone.
+    driver.call(
+        [] { add_causal("TRA", CausalGoods::Own, StockCausalType::WarehouseTransfer, "01", "01", "01", "02"); });
+    for (const auto& [type, causal] :
+         {std::pair{MovementType::DepositTransfer, "INT"}, std::pair{MovementType::WarehouseTransfer, "TRA"}}) {
+        DBMVRecord movement{};
+        movement.date = today - 3;
+        movement.causal = Text<4>(causal);
+        movement.type = type;
+        movement.exit_warehouse = movement.entry_warehouse = Text<2>("01");
+        movement.exit_deposit = Text<2>(type == MovementType::DepositTransfer ? "52" : "01");
+        movement.entry_deposit = Text<2>(type == MovementType::DepositTransfer ? "51" : "02");
+        DialogDriver shown = open(RecordCommand::ShowRecord, store(movement));
+        ASSERT_TRUE(shown.is_enabled("C/Part")) << causal;
+        shown.press("C/Part");
+        EXPECT_FALSE(driver.alert()) << causal;
+        EXPECT_EQ(driver.active_window(), shown.window()) << causal << ": no print opened";
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "framework/ui/dialogs/item.h"
+#include "framework/ui/graphics/port.h"
 #include "tests/framework/ui/forms/form_fixture.h"
 
 namespace {
@@ -164,6 +165,23 @@ TEST_F(Typing, HidingTheFormDropsARefusedValue) {
     driver.call([&] { Item(form.dialog(), "FM01"_cc).hide(); });
     EXPECT_EQ(form.current(), "");
     EXPECT_EQ(record().gior.get(), 5) << "the value from before the refusal is back";
+}
+
+TEST_F(Typing, AFieldSetWhileItsFormIsHiddenIsDrawnOnlyOnceItShows) {
+    // What takes the hidden form's place, as a rows page does beside a row's detail, is not painted over.
+    const Rect area = form.item().rect;
+    const WindowId window = form.window().window();
+    driver.call([&] { Item(form.dialog(), "FM01"_cc).hide(); });
+    driver.settle();
+    const std::vector<std::string> hidden = driver.texts(window, area);
+    driver.call([&] {
+        const PortScope port(window);
+        (void)FMSetFieldAndUpdate(form.view(), "CODE"_cc, bytes_of(Text<6>("NASCO")));
+    });
+    EXPECT_EQ(driver.texts(window, area), hidden) << "nothing is drawn where the hidden form was";
+    driver.call([&] { Item(form.dialog(), "FM01"_cc).show(); });
+    driver.settle();
+    EXPECT_EQ(form.text("Codice"), "NASCO");
 }
 
 TEST_F(Typing, TabOnTheLastFieldLeavesTheForm) {
