@@ -53,10 +53,11 @@ function(moxal_program name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
 endfunction()
 
-# moxal_tests(USES <target>... [NEEDS <target>...] [PROPERTIES <ctest property> <value>...]): the folder's test
-# program. NEEDS names the programs and files that the tests run or read.
+# moxal_tests(USES <target>... [NEEDS <target>...] [SLOW <filter>] [PROPERTIES <ctest property> <value>...]): the
+# folder's test program. NEEDS names the programs and files that the tests run or read; the tests that the GoogleTest
+# filter SLOW selects also carry the label slow, which a plain ./check leaves out.
 function(moxal_tests)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "" "" "USES;NEEDS;PROPERTIES")
+    cmake_parse_arguments(PARSE_ARGV 0 arg "" "SLOW" "USES;NEEDS;PROPERTIES")
     moxal_folder_target(name)
     moxal_sources(sources)
     file(RELATIVE_PATH label "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -68,7 +69,15 @@ function(moxal_tests)
     if(arg_NEEDS)
         add_dependencies(${name} ${arg_NEEDS})
     endif()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS "${label}" ${arg_PROPERTIES})
+    if(arg_SLOW)
+        # The slow tests run as one, which carries both labels.
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_FILTER "-${arg_SLOW}"
+            PROPERTIES LABELS "${label}" ${arg_PROPERTIES})
+        add_test(NAME "${label} ${arg_SLOW}" COMMAND ${name} "--gtest_filter=${arg_SLOW}")
+        set_tests_properties("${label} ${arg_SLOW}" PROPERTIES LABELS "${label};slow" ${arg_PROPERTIES})
+    else()
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS "${label}" ${arg_PROPERTIES})
+    endif()
 endfunction()
 
 # moxal_benchmarks(USES <target>...): the folder's benchmark program.

@@ -5,7 +5,14 @@
 
 #include <sys/time.h>
 
+#include <cstdlib>
+
 namespace simulator {
+
+int from_environment(const char* name, int otherwise) {
+    const char* value = std::getenv(name);
+    return value ? std::atoi(value) : otherwise;
+}
 
 Simulation::Simulation(TestDatabase& database, Options options)
     : database_(database), options_(options), random_(options.seed) {}
@@ -68,7 +75,7 @@ std::optional<std::string> Simulation::compare() {
             subject->compare(differences);
     }
     if (differences.empty())
-        return std::nullopt;
+        return options_.audit ? options_.audit() : std::nullopt;
     std::string text = "the books differ from the model:";
     for (const std::string& line : differences)
         text += "\n  " + line;

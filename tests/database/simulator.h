@@ -60,12 +60,17 @@ public:
     virtual void compare(std::vector<std::string>& differences) const = 0;
 };
 
+/// A number that the environment sets for a long walk by hand, or the default.
+int from_environment(const char* name, int otherwise);
+
 struct Options {
     std::uint32_t seed = 1;
     int requests = 200;
     int kill_one_in = 20;   ///< one request in so many is sent by a writer that is killed meanwhile
     int compare_every = 1;  ///< the books are held against the models after so many requests, and at the end
     int kill_within = 3000; ///< the most microseconds that the killed writer may work on its request
+    /// After each comparison, outside its transaction: a check of the books of its own, which answers a fault.
+    std::function<std::optional<std::string>()> audit;
 };
 
 struct Figures {

@@ -13,11 +13,6 @@
 
 namespace {
 
-int from_environment(const char* name, int otherwise) {
-    const char* value = std::getenv(name);
-    return value ? std::atoi(value) : otherwise;
-}
-
 class Simulator : public testing::TestWithParam<EngineKind> {
 protected:
     const FixedClock clock{{2025, 12, 31}, 9};
@@ -28,12 +23,13 @@ INSTANTIATE_TEST_SUITE_P(On, Simulator, testing::Values(EngineKind::Sqlite, Engi
                          testing::PrintToStringParamName());
 
 TEST_P(Simulator, TheBooksAgreeWithTheirModelAfterEveryRequestAndEveryKilledWriter) {
-    const int requests = from_environment("MOXAL_SIMULATION_REQUESTS", 150);
-    simulator::Options options{.seed = static_cast<std::uint32_t>(from_environment("MOXAL_SIMULATION_SEED", 20261229)),
-                               .requests = requests,
-                               .kill_one_in = from_environment("MOXAL_SIMULATION_KILL_ONE_IN", 15),
-                               // A long walk compares now and then, and always at the end.
-                               .compare_every = requests > 1000 ? 1000 : 1};
+    const int requests = simulator::from_environment("MOXAL_SIMULATION_REQUESTS", 150);
+    simulator::Options options{
+        .seed = static_cast<std::uint32_t>(simulator::from_environment("MOXAL_SIMULATION_SEED", 20261229)),
+        .requests = requests,
+        .kill_one_in = simulator::from_environment("MOXAL_SIMULATION_KILL_ONE_IN", 15),
+        // A long walk compares now and then, and always at the end.
+        .compare_every = requests > 1000 ? 1000 : 1};
     simulator::Simulation walk(database, options);
     for (auto& subject : simulator::ledger_subjects())
         walk.add(std::move(subject));

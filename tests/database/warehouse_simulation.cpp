@@ -2,6 +2,7 @@
 
 #include "database/posting/company.h"
 #include "database/posting/warehouse/articles.h"
+#include "database/posting/warehouse/movements.h"
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
 #include "records/core/syst.h"
@@ -13,8 +14,12 @@
 #include "records/warehouse/dbli.h"
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
+#include "records/warehouse/lots.h"
+#include "resources/archives/lookups.h"
 #include "resources/archives/rules.h"
 #include "resources/database/messages.h"
+#include "resources/warehouse/lot_messages.h"
+#include "resources/warehouse/lot_rules.h"
 #include "resources/warehouse/movements.h"
 #include "resources/warehouse/stock_rules.h"
 
@@ -24,22 +29,37 @@
 namespace simulator {
 namespace {
 
+/// The lots of a movement's rows, by row number from 1: each lot's identifier and quantity, in the order sent.
+using RowLots = std::map<int, std::vector<std::pair<std::string, std::int64_t>>>;
+
+struct ModelMovement {
+    std::vector<std::string> articles; ///< of its rows
+    RowLots lots;
+    bool is_load = false; ///< its lots load; those of any other type unload
+};
+
+/// A lot by its article and identifier.
+using LotKey = std::pair<std::string, std::string>;
+
 /// What the books must hold, as plain as it can be kept.
 struct WarehouseModel {
-    std::map<std::string, RecordId> articles;               ///< by code
-    std::map<std::string, std::set<std::string>> kits;      ///< the parts of each kit
-    std::map<int, std::set<RecordId>> lists;                ///< the articles that each list has a row for
-    int last_number = 0;                                    ///< the last automatic article number given
-    int next_typed = 0;                                     ///< for codes typed by hand, in a shape of their own
-    std::map<RecordId, std::vector<std::string>> movements; ///< the articles of each stock movement's rows
-    int next_movement = 0;                                  ///< marks each movement's delivery note
-    std::set<RecordId> order_articles;                      ///< the orders' own articles, which nothing deletes
+    std::map<std::string, RecordId> articles;          ///< by code
+    std::map<std::string, std::set<std::string>> kits; ///< the parts of each kit
+    std::map<int, std::set<RecordId>> lists;           ///< the articles that each list has a row for
+    int last_number = 0;                               ///< the last automatic article number given
+    int next_typed = 0;                                ///< for codes typed by hand, in a shape of their own
+    std::map<RecordId, ModelMovement> movements;
+    std::set<LotKey> lots;             ///< the lots made; their articles stay
+    int next_movement = 0;             ///< marks each movement's delivery note
+    std::set<RecordId> order_articles; ///< the orders' own articles, which nothing deletes
 };
 
 /// Whether a stock movement names the article, which then stays.
 bool is_moved(const WarehouseModel& model, const std::string& code) {
-    return std::ranges::any_of(model.movements,
-                               [&](const auto& movement) { return std::ranges::count(movement.second, code) > 0; });
+    return std::ranges::any_of(model.lots, [&](const LotKey& lot) { return lot.first == code; }) ||
+           std::ranges::any_of(model.movements, [&](const auto& movement) {
+               return std::ranges::count(movement.second.articles, code) > 0;
+           });
 }
 
 std::optional<std::string> unexpected(const std::string& what, ErrorCode answer) {
@@ -367,10 +387,8 @@ private:
     std::shared_ptr<WarehouseModel> model_;
 };
 
-/// The causals that the walk moves goods with: a purchase, a sale, an opening load of third parties' goods and a
-/// transfer between the two warehouses.
-constexpr std::array<std::pair<std::string_view, int>, 4> walked_causals{
-    {{"SIMA", 2}, {"SIMV", 6}, {"SIMT", 13}, {"SIMW", 12}}};
+/// The causal of each kind that the walk moves goods with: SK01 to SK24.
+std::string causal_of_kind(int kind) { return (kind < 10 ? "SK0" : "SK") + std::to_string(kind); }
 
 MovementType type_of_kind(int kind) {
     switch (classify_movement_kind(kind)) {
@@ -381,6 +399,58 @@ MovementType type_of_kind(int kind) {
         case MovementClass::None: break;
     }
     return MovementType::None;
+}
+
+/// Every field of the blocks, by value; the first that differs, or none.
+std::optional<std::string> first_difference(const ProgressiveBlock& stored, const ProgressiveBlock& rebuilt) {
+    const auto total = [](const StockTotal& a, const StockTotal& b) {
+        return a.quantity == b.quantity && a.value.first == b.value.first && a.value.second == b.value.second;
+    };
+    const auto pair = [](const AmountPair& a, const AmountPair& b) {
+        return a.first == b.first && a.second == b.second;
+    };
+    const std::pair<const char*, bool> fields[] = {
+        {"opening stock", total(stored.opening_stock, rebuilt.opening_stock)},
+        {"purchases", total(stored.purchases, rebuilt.purchases)},
+        {"other loads", total(stored.other_loads, rebuilt.other_loads)},
+        {"sales", total(stored.sales, rebuilt.sales)},
+        {"other unloads", total(stored.other_unloads, rebuilt.other_unloads)},
+        {"transfers in", stored.transferred_in == rebuilt.transferred_in},
+        {"transfers out", stored.transferred_out == rebuilt.transferred_out},
+        {"cost before the last", pair(stored.previous_cost, rebuilt.previous_cost)},
+        {"last cost", pair(stored.last_cost, rebuilt.last_cost)},
+        {"purchase before the last", stored.previous_purchase_date == rebuilt.previous_purchase_date},
+        {"last purchase", stored.last_purchase_date == rebuilt.last_purchase_date},
+        {"last unload", stored.last_unload_date == rebuilt.last_unload_date},
+        {"deposit titles", std::ranges::equal(stored.in_deposit, rebuilt.in_deposit)},
+        {"counted deposit titles", std::ranges::equal(stored.counted_in_deposit, rebuilt.counted_in_deposit)},
+        {"own goods", stored.own_goods == rebuilt.own_goods},
+        {"third parties' goods", stored.third_party_goods == rebuilt.third_party_goods},
+    };
+    for (const auto& [name, agrees] : fields)
+        if (!agrees)
+            return name;
+    return std::nullopt;
+}
+
+/// The block that the stored rows of the article, year and warehouse give, posted one by one from the take-over's.
+ProgressiveBlock replayed_block(const CompanyRules& rules, const DBMGRecord& article, const Text<2>& warehouse,
+                                int year) {
+    ProgressiveBlock rebuilt = article.stock[year].taken_over;
+    if (article.type.get() != ArticleType::Standard)
+        return rebuilt;
+    db::Scan<DBRMRow> rows(StockMovementRowKey::by_article, article.code,
+                           Stored<FiscalYear>(year == 0 ? FiscalYear::Current : FiscalYear::Previous));
+    for (const DBRMRow& row : rows) {
+        DBMVRecord head;
+        must(db::read(head, row.head.master));
+        TBCMRecord causal;
+        if (must(db::find(causal, StockCausalKey::by_code, head.causal)) != 0 && concerns_warehouse(head, warehouse))
+            post_movement_row(rules, head, row, rebuilt, warehouse, get_movement_deposits(head), get_tbcm_kind(causal),
+                              PostingSign::Add);
+    }
+    must(rows.status());
+    return rebuilt;
 }
 
 /// The orders that movements fulfil: a customer's and a supplier's, whose rows name two articles of their own that no
@@ -457,6 +527,8 @@ RecordId put_planned_order(const std::vector<OrderRowPlan>& plan) {
         row.quantity = Quantity::from_units(plan[i].ordered, 0);
         row.delivered = Quantity::from_units(plan[i].delivered, 0);
         row.not_deliverable = Quantity::from_units(plan[i].not_deliverable, 0);
+        // What was delivered before any movement linked the row.
+        row.delivered_elsewhere = row.delivered;
         row.flags = expected_flags(plan[i], plan[i].delivered);
         must(db::append(row));
     }
@@ -518,46 +590,44 @@ void compare_order(RecordId id, bool is_supplier, const std::vector<OrderRowPlan
         differences.push_back(name + ": its head's state is not what its rows give");
 }
 
-/// Stock movements of the articles in both warehouses and both years, changed and deleted; one in eight has a causal of
-/// another type, which is refused. The model keeps which movements there are and what they name; every block of the
-/// articles must be what a rebuild from the stored rows gives.
+/// Stock movements of all 24 kinds, of the articles in both warehouses and both years, changed and deleted; some name
+/// a kit or an article that does not exist, which post nothing. One in eight has a causal of another type and one in
+/// thirty a deposit title that none can be: both are refused. The model keeps which movements there are and what they
+/// name; every block of the articles must be what a replay of the stored rows gives, and what the rebuild gives when
+/// there is one.
 class MovementsSubject : public Subject {
 public:
-    explicit MovementsSubject(std::shared_ptr<WarehouseModel> model) : model_(std::move(model)) {}
+    MovementsSubject(std::shared_ptr<WarehouseModel> model, std::string mark, StockRebuild rebuild)
+        : model_(std::move(model)), mark_(std::move(mark)), rebuild_(std::move(rebuild)) {}
 
     std::string name() const override { return "stock movements"; }
 
     void prepare() override {
-        if (must(db::find_id(WarehouseKey::by_code, Text<2>("02"))) == 0) {
-            TBMARecord warehouse{};
-            warehouse.code = "02";
-            warehouse.description = "Deposito";
-            must(db::append(warehouse));
+        prepare_stock_books();
+        SystemStatus status;
+        must(QRMUpdate_Local_Systatus(status));
+        quantity_decimals_ = std::clamp<int>(status.quantity_decimals.get(), 0, 3);
+        for (const std::string_view code : order_articles)
+            model_->order_articles.insert(must(db::find_id(ArticleKey::by_code, Text<16>(code))));
+        customer_order_ = first_order<DBORRecord>();
+        supplier_order_ = first_order<DBAQRecord>();
+        if (model_->articles.empty()) {
+            db::Scan<DBMGRecord> stored(ArticleKey::by_code);
+            for (const DBMGRecord& article : stored)
+                if (!model_->order_articles.contains(article.head.number.get()))
+                    model_->articles[std::string(article.code.trimmed())] = article.head.number.get();
+            must(stored.status());
         }
-        for (const auto& [code, kind] : walked_causals) {
-            TBCMRecord causal{};
-            causal.code = Text<4>(code);
-            causal.description = "Causale";
-            causal.goods = kind > 12 ? CausalGoods::ThirdParty : CausalGoods::Own;
-            causal.type = static_cast<StockCausalType>(kind > 12 ? kind - 12 : kind);
-            must(db::append(causal));
-        }
-        for (const std::string_view code : order_articles) {
-            DBMGRecord article{};
-            article.code = Text<16>(code);
-            article.type = code == order_articles[1] ? ArticleType::Kit : ArticleType::Standard;
-            model_->order_articles.insert(must(db::append(article)));
-        }
-        customer_order_ = put_planned_order<DBORRecord, DBRORow>(planned_orders[0]);
-        supplier_order_ = put_planned_order<DBAQRecord, DBRARow>(planned_orders[1]);
     }
 
     Step next(Random& random) override {
-        const int pick = random.below(10);
-        if (pick < 5 || model_->movements.empty())
+        const int pick = random.below(20);
+        if (pick < 10 || model_->movements.empty())
             return insert(random);
-        if (pick < 8)
+        if (pick < 16)
             return change(random);
+        if (pick == 19 && !model_->lots.empty())
+            return lot_removal(random);
         return removal(random);
     }
 
@@ -565,12 +635,19 @@ public:
         if (must(db::count(DBMVRecord::archive_code)) != std::ssize(model_->movements))
             differences.push_back("there are " + std::to_string(must(db::count(DBMVRecord::archive_code))) +
                                   " stock movements, not " + std::to_string(model_->movements.size()));
-        for (const auto& [id, articles] : model_->movements) {
+        int with_lots = 0;
+        for (const auto& [id, movement] : model_->movements) {
             std::vector<DBRMRow> rows;
             must(db::read_rows(rows, id));
-            if (rows.size() != articles.size())
+            if (rows.size() != movement.articles.size())
                 differences.push_back("the stock movement " + std::to_string(id) + " has other rows");
+            if (stored_lots(id) != movement.lots)
+                differences.push_back("the stock movement " + std::to_string(id) + " has other lots");
+            with_lots += movement.lots.empty() ? 0 : 1;
         }
+        if (must(db::count(DBMLRecord::archive_code)) != with_lots)
+            differences.push_back("there are " + std::to_string(must(db::count(DBMLRecord::archive_code))) +
+                                  " lot movements, not " + std::to_string(with_lots));
         std::map<std::string_view, std::int64_t> committed, on_order;
         compare_order<DBORRecord, DBRORow>(customer_order_, false, planned_orders[0], committed, differences);
         compare_order<DBAQRecord, DBRARow>(supplier_order_, true, planned_orders[1], on_order, differences);
@@ -583,81 +660,108 @@ public:
                 differences.push_back("the quantities of " + std::string(code) +
                                       " on order are not what the rows give");
         }
-        CompanyRules rules;
-        must(db::load_company_rules(rules));
-        for (const auto& [code, id] : model_->articles)
-            for (const std::string_view warehouse : {"01", "02"})
-                for (int year = 0; year < 2; ++year)
-                    compare_block(rules, code, warehouse, year, differences);
+        compare_stock_blocks(rebuild_, differences);
     }
 
 private:
-    static void compare_block(const CompanyRules& rules, const std::string& code, std::string_view warehouse, int year,
-                              std::vector<std::string>& differences) {
-        DBMGRecord article;
-        if (must(db::find(article, warehouse_from_code(warehouse), ArticleKey::by_code, Text<16>(code))) == 0)
-            return;
-        ProgressiveBlock rebuilt{};
-        if (article.type.get() == ArticleType::Standard) {
-            db::Scan<DBRMRow> rows(StockMovementRowKey::by_article, Text<16>(code),
-                                   Stored<FiscalYear>(year == 0 ? FiscalYear::Current : FiscalYear::Previous));
-            for (const DBRMRow& row : rows) {
-                DBMVRecord head;
-                must(db::read(head, row.head.master));
-                TBCMRecord causal;
-                if (must(db::find(causal, StockCausalKey::by_code, head.causal)) != 0 &&
-                    concerns_warehouse(head, Text<2>(warehouse)))
-                    post_movement_row(rules, head, row, rebuilt, Text<2>(warehouse), get_movement_deposits(head),
-                                      get_tbcm_kind(causal), PostingSign::Add);
-            }
-            must(rows.status());
+    /// The lots that the lot rows tied to the movement name, by the row they are tied to.
+    static RowLots stored_lots(RecordId movement) {
+        RowLots lots;
+        db::Scan<DBRTRow> rows(LotMovementRowKey::by_movement,
+                               Stored<std::int32_t>(static_cast<std::int32_t>(movement)));
+        for (const DBRTRow& row : rows) {
+            DBLORecord lot;
+            must(db::read(lot, row.lot.get()));
+            lots[row.movement_row.get()].emplace_back(lot.identifier.trimmed(), DNToInteger(row.quantity));
         }
-        const ProgressiveBlock& stored = article.stock[year].latest;
-        const bool agrees =
-            compute_stock_quantity(rules, stored) == compute_stock_quantity(rules, rebuilt) &&
-            stored.purchases.value.second == rebuilt.purchases.value.second &&
-            stored.sales.value.second == rebuilt.sales.value.second && stored.own_goods == rebuilt.own_goods &&
-            stored.third_party_goods == rebuilt.third_party_goods && stored.transferred_in == rebuilt.transferred_in &&
-            stored.last_cost.second == rebuilt.last_cost.second &&
-            stored.previous_cost.second == rebuilt.previous_cost.second &&
-            stored.last_purchase_date == rebuilt.last_purchase_date &&
-            stored.previous_purchase_date == rebuilt.previous_purchase_date &&
-            stored.last_unload_date == rebuilt.last_unload_date &&
-            std::ranges::equal(stored.in_deposit, rebuilt.in_deposit,
-                               [](const Quantity& a, const Quantity& b) { return a == b; });
-        if (!agrees)
-            differences.push_back("the stock of " + code + " in " + std::string(warehouse) + ", year " +
-                                  std::to_string(year) + ", is not what its movements give");
+        must(rows.status());
+        return lots;
+    }
+
+    /// One to two lots for some rows of articles that exist. A movement that has lots always sends them, as the
+    /// window does, if only to say that none is left.
+    std::optional<RowLots> random_lots(Random& random, const std::vector<std::string>& articles, bool has_lots) const {
+        if (!has_lots && !random.one_in(3))
+            return std::nullopt;
+        RowLots lots;
+        for (std::size_t row = 0; row < articles.size(); ++row) {
+            if (articles[row] == "NESSUNO" || random.one_in(2))
+                continue;
+            auto& entries = lots[static_cast<int>(row) + 1];
+            for (int i = 0, count = 1 + random.below(2); i < count; ++i)
+                entries.emplace_back(mark_ + "L" + std::to_string(1 + random.below(4)), 1 + random.below(20));
+        }
+        return lots;
+    }
+
+    static db::MovementLots lots_to_send(const RowLots& lots) {
+        db::MovementLots sent;
+        for (const auto& [row, entries] : lots)
+            for (const auto& [identifier, quantity] : entries)
+                sent.rows[row].push_back(
+                    {.identifier = Text<30>(identifier), .quantity = Quantity::from_units(quantity, 0)});
+        return sent;
     }
 
     std::string random_article(Random& random) const {
+        if (random.one_in(25))
+            return "NESSUNO";
+        // Half of the rows go to a few articles, whose long histories set and take back many costs.
+        const int count = static_cast<int>(model_->articles.size());
         auto chosen = model_->articles.begin();
-        std::advance(chosen, random.below(static_cast<int>(model_->articles.size())));
+        std::advance(chosen, random.one_in(2) ? random.below(std::min(count, 4)) : random.below(count));
         return chosen->first;
     }
 
-    /// A movement of one to three rows, marked so that it is found again after a killed writer.
-    std::shared_ptr<db::Request<DBMVRecord>> random_movement(Random& random, bool& is_refused,
-                                                             std::vector<std::string>& articles) {
+    static Text<2> random_title(Random& random) {
+        static constexpr std::array<std::string_view, 7> titles{"", "01", "02", "30", "50", "51", "59"};
+        return Text<2>(titles[static_cast<std::size_t>(random.below(static_cast<int>(titles.size())))]);
+    }
+
+    /// A movement of one to four rows, marked so that it is found again after a killed writer. The answer it must have.
+    /// `changing` is the movement that the request changes, 0 for a new one.
+    std::shared_ptr<db::Request<DBMVRecord>> random_movement(Random& random, ErrorCode& expected,
+                                                             std::vector<std::string>& articles, RecordId changing,
+                                                             std::optional<RowLots>& lots) {
+        const bool has_lots = changing != 0 && !model_->movements.at(changing).lots.empty();
         auto sent = std::make_shared<db::Request<DBMVRecord>>();
-        const auto& [causal, kind] = walked_causals[static_cast<std::size_t>(random.below(4))];
-        sent->record.causal = Text<4>(causal);
-        is_refused = random.one_in(8);
-        sent->record.type = is_refused ? (kind == 6 ? MovementType::Load : MovementType::Unload) : type_of_kind(kind);
+        const int kind = 1 + random.below(24);
+        sent->record.causal = Text<4>(causal_of_kind(kind));
+        expected = ok;
+        sent->record.type = type_of_kind(kind);
+        if (random.one_in(8)) {
+            sent->record.type =
+                static_cast<MovementType>(1 + (static_cast<int>(type_of_kind(kind)) + random.below(3)) % 4);
+            expected = msg::causal_does_not_fit_document;
+        }
         const bool is_previous = random.one_in(3);
         sent->record.date = *day_from_calendar({is_previous ? 2024 : 2025, 1 + random.below(12), 1 + random.below(28)});
         if (is_previous)
             sent->record.flags = MovementFlags::PreviousYear;
-        sent->record.exit_warehouse = random.one_in(2) ? "01" : "02";
-        sent->record.entry_warehouse = random.one_in(2) ? "01" : "02";
-        sent->record.delivery_note = Text<10>("S" + std::to_string(++model_->next_movement));
+        // A blank warehouse is the reference one.
+        for (Text<2>* warehouse : {&sent->record.exit_warehouse, &sent->record.entry_warehouse})
+            *warehouse = Text<2>(random.one_in(5) ? "" : random.one_in(2) ? "01" : "02");
+        sent->record.exit_deposit = random_title(random);
+        sent->record.entry_deposit = random_title(random);
+        if (expected == ok && random.one_in(30)) {
+            const bool is_exit = sent->record.type.get() != MovementType::Load;
+            (is_exit ? sent->record.exit_deposit : sent->record.entry_deposit) = Text<2>("35");
+            expected = msg::discount_code_missing;
+        }
+        sent->record.delivery_note = Text<10>(mark_ + std::to_string(++model_->next_movement));
         // With no articles yet, a movement of no rows.
-        for (int i = 0, count = 1 + random.below(3); i < count && !model_->articles.empty(); ++i) {
+        for (int i = 0, count = 1 + random.below(4); i < count && !model_->articles.empty(); ++i) {
             DBRMRow row{};
             articles.push_back(random_article(random));
             row.article = Text<16>(articles.back());
-            row.quantity = row.fiscal_quantity = Quantity::from_units(1 + random.below(50), 0);
-            row.fiscal_unit_value.second = Amount::from_units(random.one_in(4) ? 0 : 100 + random.below(900), 2);
+            const int scale = random.below(quantity_decimals_ + 1);
+            row.quantity = row.fiscal_quantity = Quantity::from_units(1 + random.below(500 * (scale + 1)), scale);
+            if (!random.one_in(4))
+                row.fiscal_unit_value.second = Amount::from_units(1 + random.below(99'999), random.one_in(3) ? 3 : 2);
+            if (random.one_in(3))
+                row.fiscal_unit_value.first = Amount::from_units(random.below(200'000), 0);
+            if (random.one_in(4))
+                row.agreement = Text<16>("ACCORDO");
             sent->rows.push_back(row);
         }
         // A row that fulfils an order row, or one of another article, or one that the order does not have.
@@ -672,29 +776,111 @@ private:
             row.order_row = static_cast<std::int16_t>(random.below(6));
             sent->rows.push_back(row);
         }
+        // A request refused otherwise sends no lots, which would have their own refusals.
+        lots = expected == ok ? random_lots(random, articles, has_lots) : std::nullopt;
+        if (lots) {
+            sent->options = db::movement_lots(lots_to_send(*lots));
+            expected = lot_refusal(sent->record.type.get(), articles, *lots, changing);
+        }
         return sent;
+    }
+
+    /// The stock of a lot, from the lots of the movements that name it.
+    std::int64_t lot_stock(const LotKey& lot) const {
+        std::int64_t stock = 0;
+        for (const auto& [id, movement] : model_->movements)
+            for (const auto& [row, entries] : movement.lots)
+                for (const auto& [identifier, quantity] : entries)
+                    if (LotKey(movement.articles.at(static_cast<std::size_t>(row - 1)), identifier) == lot)
+                        stock += movement.is_load ? quantity : -quantity;
+        return stock;
+    }
+
+    /// With the checks of the lots of unloads on: an unload names only lots that exist, and no request that sends lots
+    /// takes a lot's stock below zero, nor unloads a lot that it would make.
+    ErrorCode lot_refusal(MovementType type, const std::vector<std::string>& articles, const RowLots& lots,
+                          RecordId changing) const {
+        const auto lot_of = [](const std::vector<std::string>& of, int row, const std::string& identifier) {
+            return LotKey(of.at(static_cast<std::size_t>(row - 1)), identifier);
+        };
+        if (type == MovementType::Unload)
+            for (const auto& [row, entries] : lots)
+                for (const auto& [identifier, quantity] : entries)
+                    if (!model_->lots.contains(lot_of(articles, row, identifier)))
+                        return msg::code_not_found;
+        const bool loads = type == MovementType::Load;
+        std::map<LotKey, std::int64_t> change, unloaded_new;
+        if (changing != 0) {
+            const ModelMovement& old = model_->movements.at(changing);
+            for (const auto& [row, entries] : old.lots)
+                for (const auto& [identifier, quantity] : entries)
+                    change[lot_of(old.articles, row, identifier)] -= old.is_load ? quantity : -quantity;
+        }
+        for (const auto& [row, entries] : lots)
+            for (const auto& [identifier, quantity] : entries) {
+                const LotKey lot = lot_of(articles, row, identifier);
+                if (model_->lots.contains(lot))
+                    change[lot] += loads ? quantity : -quantity;
+                else if (!loads)
+                    unloaded_new[lot] += quantity;
+            }
+        if (std::ranges::any_of(unloaded_new, [](const auto& lot) { return lot.second > 0; }))
+            return msg::lot_stock_short;
+        for (const auto& [lot, delta] : change)
+            if (delta < 0 && lot_stock(lot) + delta < 0)
+                return msg::lot_stock_short;
+        return ok;
+    }
+
+    /// The articles of lots made stay.
+    void take_lots(const std::optional<RowLots>& lots, const std::vector<std::string>& articles) {
+        if (!lots)
+            return;
+        for (const auto& [row, entries] : *lots)
+            for (const auto& [identifier, quantity] : entries) {
+                model_->lots.emplace(articles.at(static_cast<std::size_t>(row - 1)), identifier);
+            }
+    }
+
+    template <class Head>
+    static RecordId first_order() {
+        db::Scan<Head> orders(Head::Key::by_number);
+        const Head* first = orders.next();
+        const RecordId id = first ? first->head.number.get() : 0;
+        must(orders.status());
+        return id;
     }
 
     static RecordId stored_movement(const Text<10>& mark) {
         return must(db::find_id(StockMovementKey::by_delivery_note, mark));
     }
 
+    static std::string refusal_text(ErrorCode expected) {
+        return expected == ok                                  ? ""
+               : expected == msg::causal_does_not_fit_document ? " of the wrong type"
+               : expected == msg::discount_code_missing        ? " with a deposit title that none can be"
+               : expected == msg::code_not_found               ? " unloading a lot that does not exist"
+                                                               : " taking a lot's stock below zero";
+    }
+
     Step insert(Random& random) {
-        bool is_refused = false;
+        ErrorCode expected = ok;
         std::vector<std::string> articles;
-        const auto sent = random_movement(random, is_refused, articles);
+        std::optional<RowLots> lots;
+        const auto sent = random_movement(random, expected, articles, 0, lots);
         const Text<10> mark = sent->record.delivery_note;
+        const bool is_load = sent->record.type.get() == MovementType::Load;
         return {
-            std::string("stock movement ") + std::string(mark.trimmed()) + (is_refused ? " of the wrong type" : ""),
+            std::string("stock movement ") + std::string(mark.trimmed()) + refusal_text(expected) +
+                (lots ? " with lots" : ""),
             [sent] { return sent->insert(); },
-            [this, is_refused, articles, mark](ErrorCode answer) -> std::optional<std::string> {
-                if (is_refused)
-                    return answer == msg::causal_does_not_fit_document
-                               ? std::nullopt
-                               : unexpected("a movement of the wrong type", answer);
+            [this, expected, articles, lots, mark, is_load](ErrorCode answer) -> std::optional<std::string> {
+                if (expected != ok)
+                    return answer == expected ? std::nullopt : unexpected("a movement to be refused", answer);
                 if (answer.failed())
                     return unexpected("a new stock movement", answer);
-                model_->movements[stored_movement(mark)] = articles;
+                take_lots(lots, articles);
+                model_->movements[stored_movement(mark)] = {articles, lots.value_or(RowLots{}), is_load};
                 return std::nullopt;
             },
             [mark]() -> std::optional<ErrorCode> {
@@ -707,21 +893,27 @@ private:
         auto chosen = model_->movements.begin();
         std::advance(chosen, random.below(static_cast<int>(model_->movements.size())));
         const RecordId id = chosen->first;
-        bool is_refused = false;
+        ErrorCode expected = ok;
         std::vector<std::string> articles;
-        const auto sent = random_movement(random, is_refused, articles);
+        std::optional<RowLots> lots;
+        const auto sent = random_movement(random, expected, articles, id, lots);
         const Text<10> mark = sent->record.delivery_note;
+        const bool is_load = sent->record.type.get() == MovementType::Load;
         return {
-            "change of stock movement " + std::to_string(id) + (is_refused ? " to the wrong type" : ""),
+            "change of stock movement " + std::to_string(id) + refusal_text(expected) + (lots ? " with lots" : ""),
             [sent, id] { return sent->update(id); },
-            [this, id, is_refused, articles](ErrorCode answer) -> std::optional<std::string> {
-                if (is_refused)
-                    return answer == msg::causal_does_not_fit_document
-                               ? std::nullopt
-                               : unexpected("a change to the wrong type", answer);
+            [this, id, expected, articles, lots, is_load](ErrorCode answer) -> std::optional<std::string> {
+                if (expected != ok)
+                    return answer == expected ? std::nullopt : unexpected("a change to be refused", answer);
                 if (answer.failed())
                     return unexpected("a change of a stock movement", answer);
-                model_->movements[id] = articles;
+                take_lots(lots, articles);
+                ModelMovement& movement = model_->movements[id];
+                movement.articles = articles;
+                movement.is_load = is_load;
+                // A change that sends no lots leaves them as they were.
+                if (lots)
+                    movement.lots = *lots;
                 return std::nullopt;
             },
             // The change gives the movement a mark of its own.
@@ -733,15 +925,64 @@ private:
         };
     }
 
+    /// A lot goes only when no lot movement names it any more.
+    Step lot_removal(Random& random) {
+        auto chosen = model_->lots.begin();
+        std::advance(chosen, random.below(static_cast<int>(model_->lots.size())));
+        const LotKey lot = *chosen;
+        const bool is_kept = lot_is_moved(lot);
+        return {
+            "deletion of lot " + lot.second + " of " + lot.first + (is_kept ? ", which is moved" : ""),
+            [lot] {
+                const ErrorOr<RecordId> id =
+                    db::find_id(::LotKey::by_article, Text<16>(lot.first), Text<30>(lot.second));
+                return id.failed() ? id.error() : db::remove<DBLORecord>(id.value());
+            },
+            [this, lot, is_kept](ErrorCode answer) -> std::optional<std::string> {
+                if (is_kept)
+                    return answer == msg::lot_has_movements ? std::nullopt : unexpected("a moved lot deleted", answer);
+                if (answer.failed())
+                    return unexpected("the deletion of a lot", answer);
+                model_->lots.erase(lot);
+                return std::nullopt;
+            },
+            [lot]() -> std::optional<ErrorCode> {
+                return must(db::find_id(::LotKey::by_article, Text<16>(lot.first), Text<30>(lot.second))) == 0
+                           ? std::optional<ErrorCode>(ok)
+                           : std::nullopt;
+            },
+        };
+    }
+
+    bool lot_is_moved(const LotKey& lot) const {
+        return std::ranges::any_of(model_->movements, [&](const auto& movement) {
+            return std::ranges::any_of(movement.second.lots, [&](const auto& row) {
+                return std::ranges::any_of(row.second, [&](const auto& entry) {
+                    return LotKey(movement.second.articles.at(static_cast<std::size_t>(row.first - 1)), entry.first) ==
+                           lot;
+                });
+            });
+        });
+    }
+
     Step removal(Random& random) {
         auto chosen = model_->movements.begin();
         std::advance(chosen, random.below(static_cast<int>(model_->movements.size())));
         const RecordId id = chosen->first;
+        // By request, by the deletion that asks the rules first, or killed raw as a repair does: all take it back.
+        const int way = random.below(3);
         return {
-            "deletion of stock movement " + std::to_string(id),
-            [id] { return db::remove<DBMVRecord>(id); },
+            std::string(way == 0   ? "deletion"
+                        : way == 1 ? "asked deletion"
+                                   : "raw kill") +
+                " of stock movement " + std::to_string(id),
+            [id, way] {
+                return way == 0   ? db::remove<DBMVRecord>(id)
+                       : way == 1 ? QRMDeleteArc(DBMVRecord::archive_code, id)
+                                  : QRMKillArchFromRecID(DBMVRecord::archive_code, id);
+            },
             [this, id](ErrorCode answer) -> std::optional<std::string> {
-                if (answer != ok)
+                if (answer.failed())
                     return unexpected("the deletion of a stock movement", answer);
                 model_->movements.erase(id);
                 return std::nullopt;
@@ -754,19 +995,90 @@ private:
     }
 
     std::shared_ptr<WarehouseModel> model_;
+    std::string mark_;
+    StockRebuild rebuild_;
+    int quantity_decimals_ = 0;
     RecordId customer_order_ = 0;
     RecordId supplier_order_ = 0;
 };
 
 } // namespace
 
-std::vector<std::unique_ptr<Subject>> warehouse_subjects() {
+void prepare_stock_books() {
+    if (must(db::find_id(ArticleKey::by_code, Text<16>(order_articles[0]))) == 0) {
+        for (const std::string_view code : order_articles) {
+            DBMGRecord article{};
+            article.code = Text<16>(code);
+            article.type = code == order_articles[1] ? ArticleType::Kit : ArticleType::Standard;
+            must(db::append(article));
+        }
+        put_planned_order<DBORRecord, DBRORow>(planned_orders[0]);
+        put_planned_order<DBAQRecord, DBRARow>(planned_orders[1]);
+    }
+    // The lots of unloads are checked: they must exist, and keep a stock.
+    SystemStatus status;
+    must(QRMUpdate_Local_Systatus(status));
+    status.lot_managed_in = status.lot_managed_in.get() | LotMovementFlags::Unload;
+    status.lot_unload_checks = status.lot_unload_checks.get() | LotCheckFlags::Exists | LotCheckFlags::Stock;
+    must(QRMWrite_Systatus(status));
+    if (must(db::find_id(WarehouseKey::by_code, Text<2>("02"))) == 0) {
+        TBMARecord warehouse{};
+        warehouse.code = "02";
+        warehouse.description = "Deposito";
+        must(db::append(warehouse));
+    }
+    for (int kind = 1; kind <= 24; ++kind) {
+        const Text<4> code(causal_of_kind(kind));
+        if (must(db::find_id(StockCausalKey::by_code, code)) != 0)
+            continue;
+        TBCMRecord causal{};
+        causal.code = code;
+        causal.description = "Causale";
+        causal.goods = kind > 12 ? CausalGoods::ThirdParty : CausalGoods::Own;
+        causal.type = static_cast<StockCausalType>(kind > 12 ? kind - 12 : kind);
+        must(db::append(causal));
+    }
+}
+
+void compare_stock_blocks(const StockRebuild& rebuild, std::vector<std::string>& differences) {
+    CompanyRules rules;
+    must(db::load_company_rules(rules));
+    std::vector<std::string> codes;
+    db::Scan<DBMGRecord> articles(ArticleKey::by_code);
+    for (const DBMGRecord& article : articles)
+        codes.emplace_back(article.code.view());
+    must(articles.status());
+    for (const std::string& code : codes)
+        for (const std::string_view warehouse : {"01", "02"}) {
+            DBMGRecord article;
+            if (must(db::find(article, warehouse_from_code(warehouse), ArticleKey::by_code, Text<16>(code))) == 0)
+                continue;
+            for (int year = 0; year < 2; ++year) {
+                const auto differs = [&](const char* by, const ProgressiveBlock& rebuilt) {
+                    if (const auto field = first_difference(article.stock[year].latest, rebuilt))
+                        differences.push_back("the stock of " + std::string(Text<16>(code).trimmed()) + " in " +
+                                              std::string(warehouse) + ", year " + std::to_string(year) + ", is not " +
+                                              by + ": " + *field);
+                };
+                differs("what a replay of its movements gives",
+                        replayed_block(rules, article, Text<2>(warehouse), year));
+                if (rebuild)
+                    differs("what its rebuild gives", rebuild(rules, article, Text<2>(warehouse), year));
+            }
+        }
+}
+
+std::vector<std::unique_ptr<Subject>> warehouse_subjects(StockRebuild rebuild) {
     auto model = std::make_shared<WarehouseModel>();
     std::vector<std::unique_ptr<Subject>> subjects;
     subjects.push_back(std::make_unique<ArticlesSubject>(model));
     subjects.push_back(std::make_unique<PriceListsSubject>(model));
-    subjects.push_back(std::make_unique<MovementsSubject>(model));
+    subjects.push_back(std::make_unique<MovementsSubject>(model, "S", std::move(rebuild)));
     return subjects;
+}
+
+std::unique_ptr<Subject> stock_movements_subject(const std::string& mark) {
+    return std::make_unique<MovementsSubject>(std::make_shared<WarehouseModel>(), mark, StockRebuild{});
 }
 
 } // namespace simulator

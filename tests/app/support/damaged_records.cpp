@@ -53,3 +53,11 @@ int cut_stored_records(const std::filesystem::path& where, int bytes, std::strin
             cut += cut_in_file(entry.path(), bytes, condition);
     return cut;
 }
+
+void run_sql_on_file(const std::filesystem::path& path, std::string_view statements) {
+    sqlite3* file = nullptr;
+    if (sqlite3_open(path.c_str(), &file) != SQLITE_OK ||
+        sqlite3_exec(file, std::string(statements).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        ADD_FAILURE() << path << ": " << sqlite3_errmsg(file);
+    sqlite3_close(file);
+}

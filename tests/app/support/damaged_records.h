@@ -1,4 +1,5 @@
-// Records of a company's database file cut short, as a damaged file leaves them.
+// Records of a company's database file cut short, as a damaged file leaves them, and other changes made behind the
+// program's back.
 #pragma once
 
 #include <filesystem>
@@ -8,3 +9,6 @@
 /// `bytes`, in the database file `where`, or in every database file under it when it is a folder; a file without
 /// records is passed over. The number of records cut.
 int cut_stored_records(const std::filesystem::path& where, int bytes, std::string_view condition);
+
+/// Runs SQL statements on a database file, as whoever may write the file could: a trigger that fails some writes.
+void run_sql_on_file(const std::filesystem::path& path, std::string_view statements);

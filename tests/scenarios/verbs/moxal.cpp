@@ -131,7 +131,12 @@ const Verb start("start moxal", "[ARGUMENT...]", [](Workstation& station, const 
 });
 
 /// The guided set-up taken as it proposes, then the status window in front, as a user finds the new books.
+/// Repeated after `restart`, it opens the books that the first start made.
 const Verb start_preset("start preset", "", [](Workstation& station, const Words&) {
+    if (station.is_restart()) {
+        bind_verb({"start", "moxal"})(station);
+        return bind_verb({"activate", "Azienda"})(station);
+    }
     const bool prepared = starts_from_prepared_books(station);
     if (prepared)
         copy_preset_books();
