@@ -359,8 +359,8 @@ TEST_F(FiscalDocuments, AnOrderIsFulfilledByADocumentAndReopenedByItsDeletion) {
 /// The lots come by the place of their row among the article rows, which is the row's place in the movement.
 TEST_F(FiscalDocuments, TheLotsOfARowAreStoredUnderItsPlaceAmongTheArticleRows) {
     auto note = document("DT", {text_row("Uno"), goods("VITE", 2), text_row("Due"), goods("DADO", 3)});
-    note.options = db::movement_lots(
-        {{{2, {{.identifier = Text<30>("L7"), .quantity = pieces(3), .expiry = march(31)}}}}});
+    note.options =
+        db::movement_lots({{{2, {{.identifier = Text<30>("L7"), .quantity = pieces(3), .expiry = march(31)}}}}});
     ASSERT_OK(note.insert());
     const RecordId movement = movement_of(note.id()).id();
     std::vector<DBRTRow> tied;
@@ -595,8 +595,9 @@ private:
             .send = [sent, id]() mutable { return id == 0 ? sent.insert() : sent.update(id); },
             .take = [this, sent, id, expected, movement](ErrorCode answer) -> std::optional<std::string> {
                 if (expected != ok)
-                    return answer == expected ? std::nullopt
-                                              : std::optional<std::string>("answered " + std::to_string(answer.value()));
+                    return answer == expected
+                               ? std::nullopt
+                               : std::optional<std::string>("answered " + std::to_string(answer.value()));
                 if (answer.failed())
                     return "refused with " + std::to_string(answer.value());
                 documents_[id == 0 ? static_cast<RecordId>(answer.value()) : id] = {sent, movement};
@@ -634,10 +635,10 @@ private:
 
 TEST(FiscalDocumentsWalk, TheBooksFollowRandomDocumentsAndKilledWriters) {
     TestDatabase database{books()};
-    simulator::Simulation walk(database, {.seed = static_cast<std::uint32_t>(
-                                              simulator::from_environment("MOXAL_SIMULATION_SEED", 20261230)),
-                                          .requests = simulator::from_environment("MOXAL_SIMULATION_REQUESTS", 120),
-                                          .kill_one_in = simulator::from_environment("MOXAL_SIMULATION_KILL_ONE_IN", 15)});
+    simulator::Simulation walk(
+        database, {.seed = static_cast<std::uint32_t>(simulator::from_environment("MOXAL_SIMULATION_SEED", 20261230)),
+                   .requests = simulator::from_environment("MOXAL_SIMULATION_REQUESTS", 120),
+                   .kill_one_in = simulator::from_environment("MOXAL_SIMULATION_KILL_ONE_IN", 15)});
     walk.add(std::make_unique<DocumentsSubject>());
     const std::optional<std::string> fault = walk.run();
     EXPECT_EQ(fault, std::nullopt) << *fault;

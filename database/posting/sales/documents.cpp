@@ -1,7 +1,5 @@
 // The fiscal documents: the stock movement that a document brings with it and keeps in step with itself, the amount
 // still to be invoiced that its delivery notes add to their customer, and what a document keeps from being deleted.
-#include "resources/archives/archives.h"
-
 #include "database/database.h"
 #include "database/posting/company.h"
 #include "database/posting/ledger/journal_posting.h"
@@ -16,6 +14,7 @@
 #include "records/tables/tbcm.h"
 #include "records/tables/tbtd.h"
 #include "records/warehouse/dbmv.h"
+#include "resources/archives/archives.h"
 #include "resources/archives/rules.h"
 #include "resources/sales/document_rules.h"
 
@@ -100,7 +99,8 @@ WholeMovement make_movement(const CompanyRules& rules, const WholeDocument& docu
     moved.causal = head.causal;
     moved.type = static_cast<MovementType>(classify_movement_kind(causal_kind));
     moved.exit_warehouse = head.exit_warehouse;
-    moved.entry_warehouse = moved.type.get() == MovementType::DepositTransfer ? head.exit_warehouse : head.entry_warehouse;
+    moved.entry_warehouse =
+        moved.type.get() == MovementType::DepositTransfer ? head.exit_warehouse : head.entry_warehouse;
     moved.exit_deposit = head.exit_deposit;
     moved.entry_deposit = head.entry_deposit;
     moved.party = head.customer;
