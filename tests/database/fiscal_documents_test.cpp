@@ -11,6 +11,7 @@
 #include "records/rules/fiscal_documents.h"
 #include "records/rules/stock.h"
 #include "records/sales/dbdf.h"
+#include "records/tables/tbtd.h"
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
 #include "records/warehouse/lots.h"
@@ -480,8 +481,16 @@ TEST_F(FiscalDocuments, ARefusedRequestChangesNothing) {
     ASSERT_OK(invoiced.update()) << "a text row changes no goods";
 }
 
-TEST_F(FiscalDocuments, ADocumentKeepsItsArticlesAndItsCustomer) {
+TEST_F(FiscalDocuments, ADocumentKeepsItsArticlesAndItsCustomerAndMarksItsType) {
+    auto definitive = document("FT", {goods("VITE", 1)});
+    definitive.record.flags = DocumentFlags::Definitive;
+    ASSERT_OK(definitive.insert());
+    EXPECT_EQ(QRMAskDelete(DBDFRecord::archive_code, definitive.id()), ok) << "a definitive document goes whole";
+    ASSERT_OK(db::remove<DBDFRecord>(definitive.id()));
+
     ASSERT_OK(document("PF", {goods("DADO", 1)}).insert());
+    const RecordId type = must(db::find_id(DocumentTypeKey::by_code, Text<2>("PF")));
+    EXPECT_EQ(QRMDeleteArc(TBTDRecord::archive_code, type), record_in_use);
     const RecordId dado = must(db::find_id(ArticleKey::by_code, Text<16>("DADO")));
     EXPECT_EQ(QRMDeleteArc(DBMGRecord::archive_code, dado), msg::article_in_document);
     const RecordId alfa = must(db::find_id(PartyKey::by_code, Text<6>("C00001")));
@@ -633,8 +642,13 @@ private:
     std::int32_t last_number_ = 0;
 };
 
-TEST(FiscalDocumentsWalk, TheBooksFollowRandomDocumentsAndKilledWriters) {
-    TestDatabase database{books()};
+class FiscalDocumentsWalk : public testing::TestWithParam<EngineKind> {};
+
+INSTANTIATE_TEST_SUITE_P(On, FiscalDocumentsWalk, testing::Values(EngineKind::Sqlite, EngineKind::Postgres),
+                         testing::PrintToStringParamName());
+
+TEST_P(FiscalDocumentsWalk, TheBooksFollowRandomDocumentsAndKilledWriters) {
+    TestDatabase database{books(), GetParam()};
     simulator::Simulation walk(
         database, {.seed = static_cast<std::uint32_t>(simulator::from_environment("MOXAL_SIMULATION_SEED", 20261230)),
                    .requests = simulator::from_environment("MOXAL_SIMULATION_REQUESTS", 120),
