@@ -437,8 +437,9 @@ ErrorCode kill_raw(Session& session, const Store& store, RecordId id, ByteVector
     if (!posts)
         return ok;
     const Session::RuleScope scope(session, RuleKind::Writing);
+    const RuleContext context{.company = session.company, .is_purge = true};
     for (const auto& post : rules.postings)
-        TRY(post({session.company}, &whole, nullptr));
+        TRY(post(context, &whole, nullptr));
     return ok;
 }
 

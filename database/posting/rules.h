@@ -63,6 +63,7 @@ struct RuleContext {
     const RecordBytes* sent = nullptr; ///< of an insert or update: as it came, its posted fields untouched
     bool is_storing = false;           ///< for a code rule: an insert, rather than a check that uses up nothing
     bool is_made_by_rule = false;      ///< the request or deletion comes from another record's rule
+    bool is_purge = false;             ///< a raw deletion (QRMKillArchFromRecID) that runs the postings
 
     /// Whether the request carries that mark (`marked_options`).
     bool carries(std::string_view mark) const { return text_of(extra) == mark; }

@@ -25,6 +25,8 @@
 #include "records/ledger/dbpa.h"
 #include "records/ledger/dbpn.h"
 #include "records/rules/amounts.h"
+#include "records/rules/fiscal_documents.h"
+#include "records/sales/dbdf.h"
 #include "records/tables/tbcc.h"
 #include "resources/ledger/procedures.h"
 #include "resources/print/lists.h"
@@ -147,8 +149,15 @@ ErrorCode bills_exposure(const CompanyRules& rules, const Text<6>& party, Amount
             add_amount_pair(rules, bill.amount, sum);
     return bills.status();
 }
-/// The documents of a customer that count in its exposure, from the fiscal documents. None until that archive comes.
-AmountPair documents_exposure(const Text<6>& /*party*/) { return {}; }
+/// The totals of a customer's delivery notes that are still to be invoiced, as the documents' rules count them.
+ErrorCode documents_exposure(const CompanyRules& rules, const Text<6>& party, AmountPair& sum) {
+    sum = {};
+    db::Scan<DBDFRecord> documents(FiscalDocumentKey::by_customer, party);
+    for (const DBDFRecord& document : documents)
+        if (counts_as_to_be_invoiced(document))
+            add_amount_pair(rules, document.total, sum);
+    return documents.status();
+}
 
 ErrorCode open_items_exposure(const CompanyRules& rules, const Text<6>& party, AmountPair& sum) {
     sum = {};
@@ -176,7 +185,8 @@ ErrorCode rebuild_exposure(const CompanyRules& rules, RecordId id, std::string& 
     TRY(open_items_exposure(rules, party.code, items));
     AmountPair bills;
     TRY(bills_exposure(rules, party.code, bills));
-    const AmountPair documents = documents_exposure(party.code);
+    AmountPair documents;
+    TRY(documents_exposure(rules, party.code, documents));
     bool differs = false;
     const auto compare = [&](std::string_view kind, const AmountPair& stored, const AmountPair& rebuilt) {
         if (stored.first == rebuilt.first && stored.second == rebuilt.second)

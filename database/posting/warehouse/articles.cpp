@@ -3,12 +3,15 @@
 #include "database/database.h"
 #include "database/posting/company.h"
 #include "database/posting/rules.h"
+#include "database/posting/warehouse/named_in_companies.h"
 #include "database/read_batch.h"
 #include "records/core/syst.h"
 #include "records/rules/stock.h"
 #include "records/warehouse/dbac.h"
 #include "records/warehouse/dbli.h"
+#include "records/sales/dbdf.h"
 #include "records/warehouse/dbmg.h"
+#include "resources/sales/document_rules.h"
 #include "resources/warehouse/messages.h"
 #include "resources/warehouse/stock_rules.h"
 
@@ -274,12 +277,22 @@ ErrorCode keep_agreement_article(const WholeArticle& article) {
     return ok;
 }
 
-/// What still names the article. The movements, documents, orders and lots of later packages join this list.
+/// Each company keeps its own fiscal documents, whose rows may name an article that it shares with others.
+ErrorCode keep_document_article(const WholeArticle& article) {
+    const auto key = FiscalDocumentRowKey::by_article;
+    return TRY_VALUE(is_named_in_any_company<DBRIRow>(DBMGRecord::archive_code, key, key(article.record.code)))
+               ? msg::article_in_document
+               : ok;
+}
+
+/// What still names the article. The orders of later packages join this list; the movements and lots keep it with
+/// rules of their own.
 ErrorCode keep_article_in_use(const RuleContext&, const WholeArticle& article) {
     TRY(keep_article_with_stock(article));
     TRY(keep_kit_component(article));
     TRY(keep_primary_article(article));
     TRY(keep_agreement_article(article));
+    TRY(keep_document_article(article));
     return ok;
 }
 

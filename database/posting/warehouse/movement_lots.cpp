@@ -320,6 +320,13 @@ RequestOptions movement_lots(const MovementLots& lots) {
     return options;
 }
 
+RequestOptions movement_lots_in(ByteView extra) {
+    RequestOptions options;
+    if (text_of(extra).starts_with(lots_mark))
+        options.extra.assign(extra.begin(), extra.end());
+    return options;
+}
+
 ErrorCode check_movement_lots(const RuleContext& context, const WholeMovement* old, const WholeMovement& now) {
     MovementLots lots;
     if (!TRY_VALUE(carried_lots(context, lots)))

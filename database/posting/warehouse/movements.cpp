@@ -6,6 +6,7 @@
 #include "database/posting/company.h"
 #include "database/posting/rules.h"
 #include "database/posting/warehouse/movement_parts.h"
+#include "database/posting/warehouse/movements.h"
 #include "database/posting/warehouse/named_in_companies.h"
 #include "database/read_batch.h"
 #include "records/core/syst.h"
@@ -93,10 +94,16 @@ ErrorOr<DayNumber> last_closed_day(int company) {
     return status.last_closed_stock_day;
 }
 
-/// A movement on or before the day of the last definitive stock cards is part of them.
+/// Sent by a document's rules when the document's number is all that changes in its movement.
+constexpr std::string_view numbers_only_mark = "MVNUMS";
+
+/// A movement on or before the day of the last definitive stock cards is part of them; its document may still give it
+/// the number that its definitive print gave the document.
 ErrorCode check_open_days(const RuleContext& context, const WholeMovement* old, const WholeMovement& now) {
     if (!now.record.date.is_set())
         return msg::movement_day_missing;
+    if (old && context.is_made_by_rule && context.carries(numbers_only_mark) && old->record.date == now.record.date)
+        return ok;
     const DayNumber closed = TRY_VALUE(last_closed_day(context.company));
     if (!closed.is_set())
         return ok;
@@ -568,6 +575,8 @@ ErrorCode keep_party_in_movements(const RuleContext&, const WithRows<DBCFRecord>
 }
 
 } // namespace
+
+RequestOptions movement_numbers_only() { return marked_options(numbers_only_mark); }
 
 ErrorOr<bool> is_taking_over() {
     const ErrorCode flags = common_flags();

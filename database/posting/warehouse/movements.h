@@ -35,4 +35,12 @@ struct MovementLots {
 /// it leaves the movement's lots as they are.
 RequestOptions movement_lots(const MovementLots& lots);
 
+/// The lots that a request's `extra` carries for a movement (`movement_lots`), to hand on to the movement that a
+/// document brings; no options when it carries none.
+RequestOptions movement_lots_in(ByteView extra);
+
+/// Marks a movement's update, sent by its document's rules, that changes nothing in it but the numbers and dates of
+/// its delivery note or invoice: it is stored even on or before the day of the definitive stock cards.
+RequestOptions movement_numbers_only();
+
 } // namespace db

@@ -4,11 +4,13 @@
 #include "database/database.h"
 #include "database/errors.h"
 #include "database/record_lock.h"
+#include "database/request.h"
 #include "framework/runtime/dates.h"
 #include "records/core/syst.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpa.h"
 #include "records/ledger/dbpn.h"
+#include "records/sales/dbdf.h"
 #include "tests/app/support/test_company.h"
 #include "tests/support/testing.h"
 
@@ -219,6 +221,39 @@ TEST(CustomerExposure, ADifferingCustomerIsLoggedAndRewrittenAndAnEqualOneIsLeft
     log.clear();
     EXPECT_EQ(rebuild_cf_exposure(log), ErrorCode(0));
     EXPECT_EQ(log, "");
+}
+
+/// Definitive delivery notes to be invoiced that no invoice took, as their own rules add them to the customer.
+TEST(CustomerExposure, TheDeliveryNotesStillToBeInvoicedAreRebuiltAsTheirRulesCountThem) {
+    TestCompany company(book);
+    const auto note = [](std::string_view total, DocumentFlags flags, std::int32_t invoice = 0) {
+        db::Request<DBDFRecord> document;
+        document.record.kind = DocumentKind::DeliveryNote;
+        document.record.customer = "C00001";
+        document.record.date = day(3, 1);
+        document.record.to_invoice = YesNo::Yes;
+        document.record.flags = flags;
+        document.record.invoice_number = invoice;
+        document.record.total = pair(total);
+        must(document.insert());
+    };
+    note("100", DocumentFlags::Definitive);
+    note("40", DocumentFlags::Definitive);
+    note("70", DocumentFlags::None);
+    note("30", DocumentFlags::Definitive, 5);
+
+    std::string log;
+    EXPECT_EQ(rebuild_cf_exposure(log), ErrorCode(0)) << log;
+    DBCFRecord party;
+    const RecordId id = must(db::required(db::find(party, PartyKey::by_code, Text<6>("C00001"))));
+    EXPECT_EQ(party.to_be_invoiced.second, pair("140").second);
+
+    party.to_be_invoiced = {};
+    must(db::put(party, id));
+    EXPECT_EQ(rebuild_cf_exposure(log), ErrorCode(1));
+    EXPECT_EQ(log, "DF: C00001 - 0 - ok: 140\n");
+    must(db::read(party, id));
+    EXPECT_EQ(party.to_be_invoiced, pair("140"));
 }
 
 TEST(CustomerExposure, ACustomerHeldElsewhereKeepsItsAmountsAndOneHeldHereStaysHeld) {
