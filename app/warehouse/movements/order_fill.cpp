@@ -7,6 +7,7 @@
 #include "app/shell/session_area.h"
 #include "app/warehouse/movements/movement_state.h"
 #include "database/database.h"
+#include "database/posting/orders/order_state.h"
 #include "records/core/tbva.h"
 #include "records/ledger/dbcf.h"
 #include "records/rules/amounts.h"
@@ -74,8 +75,6 @@ OrderRowValues values_of(const CompanyRules& rules, const Row& row) {
     return {row.head.number.get(),   row.article,   row.unit,     open, row.net_unit_price, row.vat_code, row.vat_rate,
             row.unit_price_with_vat, row.reference, row.agreement};
 }
-
-bool is_descriptive(const Text<16>& article) { return article.view().starts_with('#'); }
 
 /// Prices in the order's currency are brought to the company's two: the first times the currency's value in lire,
 /// the second divided by its rate to the euro. A currency that the table lacks converts nothing.
@@ -198,7 +197,7 @@ int add_order_rows(MovementWindowState& state, const Head& order, const RowConte
     int added = 0;
     for (const Row& stored : rows) {
         const OrderRowValues row = values_of(context.rules, stored);
-        if (is_descriptive(row.article) || !row.to_deliver.is_positive())
+        if (db::is_descriptive_row(row.article) || !row.to_deliver.is_positive())
             continue;
         DBMGRecord article;
         const RecordId id =
