@@ -12,6 +12,7 @@
 #include "records/ledger/dbcf.h"
 #include "records/rules/amounts.h"
 #include "records/rules/codes.h"
+#include "records/rules/rounding.h"
 #include "resources/archives/lookups.h"
 #include "resources/warehouse/order_fill.h"
 
@@ -116,14 +117,28 @@ std::optional<int> free_entry(MovementWindowState& state) {
     return row_entry_count(archive) > count ? std::optional<int>(count) : std::nullopt;
 }
 
+/// Whether a quantity in that unit is in the article's second unit, which holds its factor of the article's own.
+bool is_second_unit(const DBMGRecord& article, const Text<4>& unit) {
+    return !article.second_unit.is_blank() && unit == article.second_unit && article.second_unit != article.unit &&
+           !article.unit_factor.is_zero();
+}
+
 /// In the article's own unit: a quantity in its second unit counts that many times its factor.
 Quantity fiscal_quantity(const CompanyRules& rules, const DBMGRecord& article, const Text<4>& unit,
                          const Quantity& quantity) {
     Quantity fiscal = quantity;
-    if (!article.second_unit.is_blank() && unit == article.second_unit && article.second_unit != article.unit &&
-        !article.unit_factor.is_zero())
+    if (is_second_unit(article, unit))
         mul_quantity(rules, article.unit_factor, fiscal);
     return fiscal;
+}
+
+/// A quantity in the article's own unit, back in the row's unit: cut down to the company's decimals, so that it never
+/// stands for more than it was.
+Quantity quantity_in_unit(const CompanyRules& rules, const DBMGRecord& article, const Text<4>& unit,
+                          const Quantity& fiscal) {
+    if (!is_second_unit(article, unit))
+        return fiscal;
+    return to_quantity(cut_quotient(rules.quantity_decimals, fiscal, article.unit_factor));
 }
 
 struct RowContext {
@@ -168,9 +183,10 @@ void put_entry(MovementWindowState& state, int index, const RowContext& context,
 }
 
 /// A customer's order delivers no more than the stock of its exit title, less what the movement takes of it already,
-/// when the company checks the stock of the articles that it keeps in its warehouse. None when nothing can go.
+/// when the company checks the stock of the articles that it keeps in its warehouse. The stock is in the article's
+/// unit, the quantity wanted and the one given in the row's. None when nothing can go.
 std::optional<Quantity> deliverable(ArchiveDesc& archive, const CompanyRules& rules, const DBORRecord& order,
-                                    const DBMGRecord& article, const Quantity& wanted) {
+                                    const DBMGRecord& article, const Text<4>& unit, const Quantity& wanted) {
     if ((session().status.checks_stock_on_fulfilment.get() & 1) == 0 || article.is_stocked.get() != YesNo::Yes)
         return wanted;
     const std::optional<int> slot =
@@ -180,9 +196,12 @@ std::optional<Quantity> deliverable(ArchiveDesc& archive, const CompanyRules& ru
     subtract_quantity(rules, sum_article_quantity_in_rows(archive, article.code), available);
     if (!available.is_positive())
         return std::nullopt;
-    if (available < wanted)
-        return order.partial_fulfilment.get() == YesNo::Yes ? std::optional<Quantity>(available) : std::nullopt;
-    return wanted;
+    if (fiscal_quantity(rules, article, unit, wanted) <= available)
+        return wanted;
+    if (order.partial_fulfilment.get() != YesNo::Yes)
+        return std::nullopt;
+    const Quantity part = quantity_in_unit(rules, article, unit, available);
+    return part.is_positive() ? std::optional<Quantity>(part) : std::nullopt;
 }
 
 template <class Head, class Row>
@@ -205,7 +224,7 @@ int add_order_rows(MovementWindowState& state, const Head& order, const RowConte
         if (id == 0)
             continue;
         const std::optional<Quantity> quantity =
-            stock_limit ? deliverable(*state.archive, context.rules, *stock_limit, article, row.to_deliver)
+            stock_limit ? deliverable(*state.archive, context.rules, *stock_limit, article, row.unit, row.to_deliver)
                         : std::optional<Quantity>(row.to_deliver);
         if (!quantity)
             continue;

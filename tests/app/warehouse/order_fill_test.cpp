@@ -215,20 +215,43 @@ TEST_F(OrderFill, ASupplierOrderGivesItsRowsWithoutAnAgent) {
 }
 
 /// With the stock check on, a customer's order delivers at most what the exit title holds, less what the movement
-/// takes of it already; in part only when the order allows it.
+/// takes of it already; in part only when the order allows it. The stock is in pieces, and a row in cartons of twelve
+/// is given the whole hundredths of a carton that it holds.
 TEST_F(OrderFill, TheStockOfTheTitleLimitsWhatACustomerOrderDelivers) {
     driver.call([&] {
         set_status([](SystemStatus& status) { status.checks_stock_on_fulfilment = std::int16_t{1}; });
         const RecordId article_id = must(db::find_id(ArticleKey::by_code, Text<16>("VITE")));
-        ASSERT_OK(db::modify<DBMGRecord>(article_id, [](DBMGRecord& article) {
-            article.is_stocked = YesNo::Yes;
-            article.stock[0].latest.in_deposit[0] = pieces(5);
-        }));
-        for (const auto& [partial, typed, expected] :
-             {std::tuple{YesNo::Yes, 0, 5}, {YesNo::No, 0, 0}, {YesNo::Yes, 2, 3}, {YesNo::Yes, 5, 0}}) {
+        const auto hundredths = [](int count) { return Quantity::from_units(count, 2); };
+        const struct {
+            int stock;
+            YesNo partial;
+            std::string_view unit;
+            int ordered;
+            int typed;
+            Quantity expected;
+        } cases[] = {
+            {5, YesNo::Yes, "PZ", 8, 0, pieces(5)},
+            {5, YesNo::No, "PZ", 8, 0, {}},
+            {5, YesNo::Yes, "PZ", 8, 2, pieces(3)},
+            {5, YesNo::Yes, "PZ", 8, 5, {}},
+            {5, YesNo::No, "CT", 2, 0, {}},
+            {5, YesNo::Yes, "CT", 8, 0, hundredths(41)},
+            {30, YesNo::No, "CT", 2, 0, pieces(2)},
+            {30, YesNo::Yes, "CT", 8, 0, hundredths(250)},
+            {30, YesNo::Yes, "CT", 8, 7, hundredths(191)},
+        };
+        for (const auto& [stock, partial, unit, ordered, typed, expected] : cases) {
+            const std::string name = std::to_string(ordered) + " " + std::string(unit) + " of " +
+                                     std::to_string(stock) + " in stock, " + std::to_string(typed) + " typed";
+            ASSERT_OK(db::modify<DBMGRecord>(article_id, [stock](DBMGRecord& article) {
+                article.is_stocked = YesNo::Yes;
+                article.stock[0].latest.in_deposit[0] = pieces(stock);
+            }));
             DBORRecord head = customer_head(OrderStateFlags::Confirmed);
             head.partial_fulfilment = partial;
-            const RecordId id = put_order(head, std::vector<DBRORow>{order_row<DBRORow>("VITE", 8)});
+            DBRORow row = order_row<DBRORow>("VITE", ordered);
+            row.unit = Text<4>(unit);
+            const RecordId id = put_order(head, std::vector<DBRORow>{row});
             ASSERT_OK(db::read(head, id));
             MovementRows rows(MovementType::Unload);
             if (typed > 0) {
@@ -236,11 +259,11 @@ TEST_F(OrderFill, TheStockOfTheTitleLimitsWhatACustomerOrderDelivers) {
                 rows[0].shown.rmqt = rows[0].fiscal_quantity = pieces(typed);
             }
             const int first = typed > 0 ? 1 : 0;
-            EXPECT_EQ(add_customer_order_rows(rows.state(), head, DayNumber()), expected > 0 ? 1 : 0);
-            if (expected > 0)
-                EXPECT_EQ(rows[first].shown.rmqt, pieces(expected));
+            EXPECT_EQ(add_customer_order_rows(rows.state(), head, DayNumber()), expected.is_zero() ? 0 : 1) << name;
+            if (!expected.is_zero())
+                EXPECT_EQ(rows[first].shown.rmqt, expected) << name;
             else
-                EXPECT_TRUE(rows[first].shown.rmca.is_blank());
+                EXPECT_TRUE(rows[first].shown.rmca.is_blank()) << name;
         }
     });
 }
