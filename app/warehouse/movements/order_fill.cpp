@@ -205,14 +205,10 @@ std::optional<Quantity> deliverable(ArchiveDesc& archive, const CompanyRules& ru
 }
 
 template <class Head, class Row>
-int add_order_rows(MovementWindowState& state, const Head& order, const RowContext& context, const Text<2>& warehouse,
-                   const DBORRecord* stock_limit) {
+ErrorCode add_order_rows(MovementWindowState& state, const Head& order, const RowContext& context,
+                         const Text<2>& warehouse, const DBORRecord* stock_limit) {
     std::vector<Row> rows;
-    if (const ErrorCode read = db::read_rows(rows, order.head.number.get()); read.failed()) {
-        if (!is_engine_failure(read))
-            report_error(read);
-        return 0;
-    }
+    TRY(db::read_rows(rows, order.head.number.get()));
     int added = 0;
     for (const Row& stored : rows) {
         const OrderRowValues row = values_of(context.rules, stored);
@@ -327,12 +323,12 @@ Quantity sum_article_quantity_in_rows(ArchiveDesc& archive, const Text<16>& arti
     return sum;
 }
 
-int add_customer_order_rows(MovementWindowState& state, const DBORRecord& order, DayNumber movement_date) {
+ErrorCode add_customer_order_rows(MovementWindowState& state, const DBORRecord& order, DayNumber movement_date) {
     const RowContext context = row_context(state, order.head.number.get(), order.agent, order.currency, movement_date);
     return add_order_rows<DBORRecord, DBRORow>(state, order, context, order.exit_warehouse, &order);
 }
 
-int add_supplier_order_rows(MovementWindowState& state, const DBAQRecord& order, DayNumber movement_date) {
+ErrorCode add_supplier_order_rows(MovementWindowState& state, const DBAQRecord& order, DayNumber movement_date) {
     const RowContext context = row_context(state, order.head.number.get(), Text<4>(), order.currency, movement_date);
     return add_order_rows<DBAQRecord, DBRARow>(state, order, context, order.exit_warehouse, nullptr);
 }
@@ -348,14 +344,18 @@ ErrorCode fill_movement_from_order(MovementWindowState& state, std::int32_t numb
     if (!head)
         return ok;
     const Text<4>& causal = order.is_supplier ? order.supplier.causal : order.customer.causal;
-    const ErrorCode fits = check_causal_class(state, causal, type);
-    if (fits.succeeded()) {
+    ErrorCode result = check_causal_class(state, causal, type);
+    if (result.succeeded()) {
         if (!fill_head(*head, order, type))
             return ok;
         const auto date = shown<DayNumber>(*head, "MVDT"_cc);
-        const int added = order.is_supplier ? add_supplier_order_rows(state, order.supplier, date)
-                                            : add_customer_order_rows(state, order.customer, date);
-        if (added == 0)
+        const ErrorCode added = order.is_supplier ? add_supplier_order_rows(state, order.supplier, date)
+                                                  : add_customer_order_rows(state, order.customer, date);
+        // Rows that could not be read are that failure, not an order with nothing left to deliver. The database shows
+        // a failure of its engine itself, and the field is then refused without a second message.
+        if (added.failed())
+            result = is_engine_failure(added) ? ErrorCode(field_answer::refused) : added;
+        else if (added == 0)
             (void)show_message_by_code(msg::order_nothing_to_deliver);
         // Each head field was drawn as it was set, and the rows page is drawn as it is loaded. The detail page, with
         // the totals, is filled without drawing: it is hidden while the rows show, and drawn when it is chosen.
@@ -365,5 +365,5 @@ ErrorCode fill_movement_from_order(MovementWindowState& state, std::int32_t numb
         show_movement_totals(state, false);
     }
     fill_terms(*head, order);
-    return fits;
+    return result;
 }
