@@ -13,7 +13,6 @@
 #include "records/rules/amounts.h"
 #include "records/rules/codes.h"
 #include "records/rules/rounding.h"
-#include "resources/archives/lookups.h"
 #include "resources/warehouse/order_fill.h"
 
 #include <optional>
@@ -35,7 +34,7 @@ ErrorCode find_order(std::int32_t number, OrderRecall recall, Head& head) {
                             ? TRY_VALUE(db::find(head, Key::by_progressive, number))
                             : TRY_VALUE(db::find(head, Key::by_number, number));
     if (id == 0)
-        return msg::code_not_found;
+        return msg::order_not_found;
     if (recall != OrderRecall::ByInternalNumber && !has(head.state.get(), OrderStateFlags::Confirmed)) {
         db::Scan<Head> same(Key::by_progressive, head.progressive.get());
         std::optional<Head> other;

@@ -26,7 +26,7 @@ struct OrderToFill {
 };
 
 /// Finds the order by the number typed, in place of an unconfirmed one another of its progressive number that is
-/// confirmed and still open, when the company recalls orders so; code_not_found, order_not_confirmed or
+/// confirmed and still open, when the company recalls orders so; order_not_found, order_not_confirmed or
 /// order_already_fulfilled when there is none to fill from.
 ErrorCode find_order_to_fill(MovementType type, std::int32_t number, OrderToFill& order);
 

@@ -9,7 +9,6 @@
 #include "records/core/syst.h"
 #include "records/ledger/dbcf.h"
 #include "records/tables/tbcm.h"
-#include "resources/archives/lookups.h"
 #include "resources/warehouse/order_fill.h"
 #include "tests/app/support/first_start.h"
 #include "tests/database/support/test_database.h"
@@ -135,7 +134,7 @@ TEST_F(OrderFill, TheNumberTypedFindsAnOrderThatIsConfirmedAndStillOpen) {
             {"by number, fulfilled", OrderRecall::ByInternalNumber, MovementType::Unload, number(done),
              msg::order_already_fulfilled, 0},
             {"a supplier's number for an unload", OrderRecall::ByInternalNumber, MovementType::Unload,
-             number(purchase) + 10, msg::code_not_found, 0},
+             number(purchase) + 10, msg::order_not_found, 0},
             {"a supplier's order for a load", OrderRecall::ByInternalNumber, MovementType::Load, number(purchase), ok,
              purchase},
             {"by progressive, the draft gives way", OrderRecall::ByProgressiveNumber, MovementType::Unload, 30, ok,
