@@ -376,6 +376,59 @@ TEST_F(OrderFillWindow, ALoadFilledFromASupplierOrderFulfilsItAndItsDeletionTake
     });
 }
 
+/// What the number typed into a load can meet short of a filled movement: no such order, one not confirmed, one with
+/// nothing left to receive, whose head still comes in, and one whose causal is not a load's, whose terms still come in.
+TEST_F(OrderFillWindow, AnOrderThatCannotFillTheLoadSaysWhy) {
+    std::int32_t draft = 0;
+    std::int32_t received = 0;
+    std::int32_t other_causal = 0;
+    driver.call([&] {
+        TBCMRecord sale{};
+        sale.code = Text<4>("VEN");
+        sale.description = Text<40>("Vendita a cliente");
+        sale.goods = CausalGoods::Own;
+        sale.type = StockCausalType::Sale;
+        ASSERT_OK(db::append(sale));
+        DBAQRecord head{};
+        head.supplier = "F00001";
+        head.causal = "CAR";
+        head.payment_term = "R30";
+        draft = static_cast<std::int32_t>(put_order(head, std::vector<DBRARow>{order_row<DBRARow>("VITE", 10)}));
+        head.state = OrderStateFlags::Confirmed | OrderStateFlags::PartlyFulfilled;
+        received = static_cast<std::int32_t>(put_order(head, std::vector<DBRARow>{order_row<DBRARow>("VITE", 10, 10)}));
+        head.causal = "VEN";
+        other_causal = static_cast<std::int32_t>(put_order(head, std::vector<DBRARow>{order_row<DBRARow>("VITE", 10)}));
+    });
+    const struct {
+        std::string_view case_name;
+        std::int32_t number;
+        std::string_view says;
+        std::string_view supplier;
+        std::string_view payment;
+    } cases[] = {
+        {"no such order", 99, "L'ordine indicato non esiste: controllarne il numero", "", ""},
+        {"not confirmed", draft, "non è confermato", "", ""},
+        {"nothing left to receive", received, "non ha più nulla da evadere", "F00001", "R30"},
+        {"a causal that is not a load's", other_causal, "non è adatta a questo tipo di documento", "", "R30"},
+    };
+    for (const auto& [name, number, says, supplier, payment] : cases) {
+        DialogDriver window = new_load();
+        FormDriver head(driver, window);
+        head.enter("MVNO", std::to_string(number));
+        driver.key("Tab");
+        ASSERT_TRUE(driver.alert()) << name;
+        EXPECT_THAT(driver.alert()->text, testing::HasSubstr(std::string(says))) << name;
+        driver.answer("Correggi");
+        ASSERT_FALSE(driver.alert()) << name << ": " << driver.alert()->text;
+        EXPECT_EQ(head.text("MVCF"), supplier) << name;
+        EXPECT_EQ(head.text("MVPG"), payment) << name;
+        EXPECT_EQ(FormDriver(driver, window, "FM02").text("RMCA", 1), "") << name;
+        window.press("Annulla");
+        if (driver.alert())
+            driver.answer("Continua");
+    }
+}
+
 /// A load that names another supplier asks first: "Correggi" leaves the movement as it is, "Prosegui" keeps its
 /// head and adds the order's rows.
 TEST_F(OrderFillWindow, AnOrderOfAnotherSupplierIsAskedAboutFirst) {
