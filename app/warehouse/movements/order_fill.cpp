@@ -357,11 +357,11 @@ ErrorCode fill_movement_from_order(MovementWindowState& state, std::int32_t numb
         else if (added == 0)
             (void)show_message_by_code(msg::order_nothing_to_deliver);
         // Each head field was drawn as it was set, and the rows page is drawn as it is loaded. The detail page, with
-        // the totals, is filled without drawing: it is hidden while the rows show, and drawn when it is chosen.
+        // the totals, is drawn now when it is the page on show; a form hidden draws nothing until it shows again.
         if (state.dialog)
             load_rows_page(*state.archive, state.window, *state.dialog, false);
-        show_row_detail(state, 0, false);
-        show_movement_totals(state, false);
+        show_row_detail(state, 0, true);
+        show_movement_totals(state, true);
     }
     fill_terms(*head, order);
     return result;

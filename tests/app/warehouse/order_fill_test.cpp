@@ -376,6 +376,20 @@ TEST_F(OrderFillWindow, ALoadFilledFromASupplierOrderFulfilsItAndItsDeletionTake
     });
 }
 
+/// With the row detail page on show, the fill shows the first row's detail and the movement's totals at once.
+TEST_F(OrderFillWindow, TheDetailPageOnShowShowsTheFirstRowAndTheTotals) {
+    DialogDriver window = new_load();
+    window.choose("MOST", "Dettaglio della riga");
+    FormDriver head(driver, window);
+    head.enter("MVNO", "57");
+    driver.key("Tab");
+    ASSERT_FALSE(driver.alert()) << driver.alert()->text;
+    FormDriver detail(driver, window, "FM03");
+    EXPECT_EQ(detail.text("MVQF"), "6,00");
+    EXPECT_EQ(detail.text("MVTQ"), "6,00");
+    EXPECT_EQ(detail.text("MVRO"), "1");
+}
+
 /// What the number typed into a load can meet short of a filled movement: no such order, one not confirmed, one with
 /// nothing left to receive, whose head still comes in, and one whose causal is not a load's, whose terms still come in.
 TEST_F(OrderFillWindow, AnOrderThatCannotFillTheLoadSaysWhy) {
