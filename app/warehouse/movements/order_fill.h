@@ -30,6 +30,12 @@ struct OrderToFill {
 /// order_already_fulfilled when there is none to fill from.
 ErrorCode find_order_to_fill(MovementType type, std::int32_t number, OrderToFill& order);
 
+// The fulfilment window, which fills a movement from the rows that the user picks of a customer's open orders (one row,
+// the whole order, or its rows from the one picked on), is not built yet. Its list of picked rows, with the quantity
+// that each delivers now, plugs into the loop over the order's rows in add_order_rows (order_fill.cpp), passed down
+// through add_customer_order_rows: it takes the place of "each row with something left to deliver", and the stock
+// limit, the entry and the order link stay as they are.
+
 /// A row of the movement for each row of the order with something left to deliver, in the first free entries of the
 /// store; the rows added, or the failure to read the order's rows. A customer's order gives no more than the stock of
 /// its title when the company checks it.
