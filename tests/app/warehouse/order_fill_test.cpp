@@ -114,6 +114,7 @@ TEST_F(OrderFill, TheNumberTypedFindsAnOrderThatIsConfirmedAndStillOpen) {
         const RecordId confirmed = put_order(customer_head(OrderStateFlags::Confirmed, 30), std::vector<DBRORow>{});
         const RecordId done = put_order(customer_head(OrderStateFlags::Confirmed | OrderStateFlags::Fulfilled, 31),
                                         std::vector<DBRORow>{});
+        put_order(customer_head(OrderStateFlags::None, 32), std::vector<DBRORow>{});
         DBAQRecord supplier{};
         supplier.state = OrderStateFlags::Confirmed;
         const RecordId purchase = put_order(supplier, std::vector<DBRARow>{});
@@ -141,6 +142,8 @@ TEST_F(OrderFill, TheNumberTypedFindsAnOrderThatIsConfirmedAndStillOpen) {
              confirmed},
             {"by progressive, fulfilled", OrderRecall::ByProgressiveNumber, MovementType::Unload, 31,
              msg::order_already_fulfilled, 0},
+            {"by progressive, a draft with no other", OrderRecall::ByProgressiveNumber, MovementType::Unload, 32,
+             msg::order_not_confirmed, 0},
         };
         for (const auto& [name, recall, type, typed, expected, found] : cases) {
             set_status([recall](SystemStatus& status) {
