@@ -82,39 +82,44 @@ def percentage():
     return Decimal(random.randint(0, 10000)).scaleb(-2)
 
 
-for _ in range(3000):
-    company = Company()
-    kind = random.choice(["percent", "included", "convert", "row"])
-    fields = [kind, *company.fields()]
-    if kind == "percent":
-        p, a = percentage(), amount(random.choice([0, 2, 3]))
-        extra, currency, prices = random.randint(0, 1), random.choice([1, 2]), random.randint(0, 1)
-        fields += [text(p), text(a), extra, currency, prices, text(percent_of(company, p, a, extra, currency, prices))]
-    elif kind == "included":
-        r, g = percentage(), amount(2)
-        currency, prices = random.choice([1, 2]), random.randint(0, 1)
-        fields += [text(r), text(g), currency, prices, text(included(company, r, g, currency, prices))]
-    elif kind == "convert":
-        a = amount(random.choice([0, 2]))
-        to_first = [half_up(abs(a) * RATE, company.decimals(1, p)).copy_sign(a) for p in (False, True)]
-        to_second = [half_up(abs(a) / RATE, company.decimals(2, p)).copy_sign(a) for p in (False, True)]
-        fields += [text(a), *(text(v) for v in to_first + to_second)]
-    else:
-        price = Decimal(random.randint(1, 10**6)).scaleb(-2)
-        quantity = Decimal(random.randint(1, 10**5)).scaleb(-company.quantity)
-        terms = []
-        for i in range(random.randint(1, 3)):
-            decimals = random.choice([0, 1, 2])
-            terms.append(("+" if i == 0 else random.choice("+-"),
-                          Decimal(random.randint(0, 50 * 10**decimals)).scaleb(-decimals)))
-        expression = "".join((sign if i else "") + f"{term:f}".replace(".", ",") for i, (sign, term) in enumerate(terms))
-        if len(expression) > 12:
-            continue
-        amounts = company.decimals(2, False)
-        gross = half_up(price * quantity, amounts)
-        discount = percent_of(company, chain(terms), gross, False, 2, False)
-        net = half_up(gross - discount, amounts)
-        divisor = half_up(quantity, max(company.decimals(2, True), company.quantity) + 2)
-        unit = half_up(net / divisor, company.decimals(2, True))
-        fields += [text(price), text(quantity), expression, text(gross), text(discount), text(net), text(unit)]
-    print(*fields)
+def main():
+    for _ in range(3000):
+        company = Company()
+        kind = random.choice(["percent", "included", "convert", "row"])
+        fields = [kind, *company.fields()]
+        if kind == "percent":
+            p, a = percentage(), amount(random.choice([0, 2, 3]))
+            extra, currency, prices = random.randint(0, 1), random.choice([1, 2]), random.randint(0, 1)
+            fields += [text(p), text(a), extra, currency, prices, text(percent_of(company, p, a, extra, currency, prices))]
+        elif kind == "included":
+            r, g = percentage(), amount(2)
+            currency, prices = random.choice([1, 2]), random.randint(0, 1)
+            fields += [text(r), text(g), currency, prices, text(included(company, r, g, currency, prices))]
+        elif kind == "convert":
+            a = amount(random.choice([0, 2]))
+            to_first = [half_up(abs(a) * RATE, company.decimals(1, p)).copy_sign(a) for p in (False, True)]
+            to_second = [half_up(abs(a) / RATE, company.decimals(2, p)).copy_sign(a) for p in (False, True)]
+            fields += [text(a), *(text(v) for v in to_first + to_second)]
+        else:
+            price = Decimal(random.randint(1, 10**6)).scaleb(-2)
+            quantity = Decimal(random.randint(1, 10**5)).scaleb(-company.quantity)
+            terms = []
+            for i in range(random.randint(1, 3)):
+                decimals = random.choice([0, 1, 2])
+                terms.append(("+" if i == 0 else random.choice("+-"),
+                              Decimal(random.randint(0, 50 * 10**decimals)).scaleb(-decimals)))
+            expression = "".join((sign if i else "") + f"{term:f}".replace(".", ",") for i, (sign, term) in enumerate(terms))
+            if len(expression) > 12:
+                continue
+            amounts = company.decimals(2, False)
+            gross = half_up(price * quantity, amounts)
+            discount = percent_of(company, chain(terms), gross, False, 2, False)
+            net = half_up(gross - discount, amounts)
+            divisor = half_up(quantity, max(company.decimals(2, True), company.quantity) + 2)
+            unit = half_up(net / divisor, company.decimals(2, True))
+            fields += [text(price), text(quantity), expression, text(gross), text(discount), text(net), text(unit)]
+        print(*fields)
+
+
+if __name__ == "__main__":
+    main()
