@@ -7,11 +7,12 @@
 #include "app/shell/session_area.h"
 #include "app/warehouse/movements/movement_state.h"
 #include "database/database.h"
+#include "database/posting/orders/order_state.h"
 #include "records/core/tbva.h"
 #include "records/ledger/dbcf.h"
 #include "records/rules/amounts.h"
 #include "records/rules/codes.h"
-#include "resources/archives/lookups.h"
+#include "records/rules/rounding.h"
 #include "resources/warehouse/order_fill.h"
 
 #include <optional>
@@ -33,7 +34,7 @@ ErrorCode find_order(std::int32_t number, OrderRecall recall, Head& head) {
                             ? TRY_VALUE(db::find(head, Key::by_progressive, number))
                             : TRY_VALUE(db::find(head, Key::by_number, number));
     if (id == 0)
-        return msg::code_not_found;
+        return msg::order_not_found;
     if (recall != OrderRecall::ByInternalNumber && !has(head.state.get(), OrderStateFlags::Confirmed)) {
         db::Scan<Head> same(Key::by_progressive, head.progressive.get());
         std::optional<Head> other;
@@ -75,8 +76,6 @@ OrderRowValues values_of(const CompanyRules& rules, const Row& row) {
             row.unit_price_with_vat, row.reference, row.agreement};
 }
 
-bool is_descriptive(const Text<16>& article) { return article.view().starts_with('#'); }
-
 /// Prices in the order's currency are brought to the company's two: the first times the currency's value in lire,
 /// the second divided by its rate to the euro. A currency that the table lacks converts nothing.
 struct PriceConversion {
@@ -117,14 +116,28 @@ std::optional<int> free_entry(MovementWindowState& state) {
     return row_entry_count(archive) > count ? std::optional<int>(count) : std::nullopt;
 }
 
+/// Whether a quantity in that unit is in the article's second unit, which holds its factor of the article's own.
+bool is_second_unit(const DBMGRecord& article, const Text<4>& unit) {
+    return !article.second_unit.is_blank() && unit == article.second_unit && article.second_unit != article.unit &&
+           !article.unit_factor.is_zero();
+}
+
 /// In the article's own unit: a quantity in its second unit counts that many times its factor.
 Quantity fiscal_quantity(const CompanyRules& rules, const DBMGRecord& article, const Text<4>& unit,
                          const Quantity& quantity) {
     Quantity fiscal = quantity;
-    if (!article.second_unit.is_blank() && unit == article.second_unit && article.second_unit != article.unit &&
-        !article.unit_factor.is_zero())
+    if (is_second_unit(article, unit))
         mul_quantity(rules, article.unit_factor, fiscal);
     return fiscal;
+}
+
+/// A quantity in the article's own unit, back in the row's unit: cut down to the company's decimals, so that it never
+/// stands for more than it was.
+Quantity quantity_in_unit(const CompanyRules& rules, const DBMGRecord& article, const Text<4>& unit,
+                          const Quantity& fiscal) {
+    if (!is_second_unit(article, unit))
+        return fiscal;
+    return to_quantity(cut_quotient(rules.quantity_decimals, fiscal, article.unit_factor));
 }
 
 struct RowContext {
@@ -169,9 +182,10 @@ void put_entry(MovementWindowState& state, int index, const RowContext& context,
 }
 
 /// A customer's order delivers no more than the stock of its exit title, less what the movement takes of it already,
-/// when the company checks the stock of the articles that it keeps in its warehouse. None when nothing can go.
+/// when the company checks the stock of the articles that it keeps in its warehouse. The stock is in the article's
+/// unit, the quantity wanted and the one given in the row's. None when nothing can go.
 std::optional<Quantity> deliverable(ArchiveDesc& archive, const CompanyRules& rules, const DBORRecord& order,
-                                    const DBMGRecord& article, const Quantity& wanted) {
+                                    const DBMGRecord& article, const Text<4>& unit, const Quantity& wanted) {
     if ((session().status.checks_stock_on_fulfilment.get() & 1) == 0 || article.is_stocked.get() != YesNo::Yes)
         return wanted;
     const std::optional<int> slot =
@@ -181,24 +195,23 @@ std::optional<Quantity> deliverable(ArchiveDesc& archive, const CompanyRules& ru
     subtract_quantity(rules, sum_article_quantity_in_rows(archive, article.code), available);
     if (!available.is_positive())
         return std::nullopt;
-    if (available < wanted)
-        return order.partial_fulfilment.get() == YesNo::Yes ? std::optional<Quantity>(available) : std::nullopt;
-    return wanted;
+    if (fiscal_quantity(rules, article, unit, wanted) <= available)
+        return wanted;
+    if (order.partial_fulfilment.get() != YesNo::Yes)
+        return std::nullopt;
+    const Quantity part = quantity_in_unit(rules, article, unit, available);
+    return part.is_positive() ? std::optional<Quantity>(part) : std::nullopt;
 }
 
 template <class Head, class Row>
-int add_order_rows(MovementWindowState& state, const Head& order, const RowContext& context, const Text<2>& warehouse,
-                   const DBORRecord* stock_limit) {
+ErrorCode add_order_rows(MovementWindowState& state, const Head& order, const RowContext& context,
+                         const Text<2>& warehouse, const DBORRecord* stock_limit) {
     std::vector<Row> rows;
-    if (const ErrorCode read = db::read_rows(rows, order.head.number.get()); read.failed()) {
-        if (!is_engine_failure(read))
-            report_error(read);
-        return 0;
-    }
+    TRY(db::read_rows(rows, order.head.number.get()));
     int added = 0;
     for (const Row& stored : rows) {
         const OrderRowValues row = values_of(context.rules, stored);
-        if (is_descriptive(row.article) || !row.to_deliver.is_positive())
+        if (db::is_descriptive_row(row.article) || !row.to_deliver.is_positive())
             continue;
         DBMGRecord article;
         const RecordId id =
@@ -206,7 +219,7 @@ int add_order_rows(MovementWindowState& state, const Head& order, const RowConte
         if (id == 0)
             continue;
         const std::optional<Quantity> quantity =
-            stock_limit ? deliverable(*state.archive, context.rules, *stock_limit, article, row.to_deliver)
+            stock_limit ? deliverable(*state.archive, context.rules, *stock_limit, article, row.unit, row.to_deliver)
                         : std::optional<Quantity>(row.to_deliver);
         if (!quantity)
             continue;
@@ -309,12 +322,12 @@ Quantity sum_article_quantity_in_rows(ArchiveDesc& archive, const Text<16>& arti
     return sum;
 }
 
-int add_customer_order_rows(MovementWindowState& state, const DBORRecord& order, DayNumber movement_date) {
+ErrorCode add_customer_order_rows(MovementWindowState& state, const DBORRecord& order, DayNumber movement_date) {
     const RowContext context = row_context(state, order.head.number.get(), order.agent, order.currency, movement_date);
     return add_order_rows<DBORRecord, DBRORow>(state, order, context, order.exit_warehouse, &order);
 }
 
-int add_supplier_order_rows(MovementWindowState& state, const DBAQRecord& order, DayNumber movement_date) {
+ErrorCode add_supplier_order_rows(MovementWindowState& state, const DBAQRecord& order, DayNumber movement_date) {
     const RowContext context = row_context(state, order.head.number.get(), Text<4>(), order.currency, movement_date);
     return add_order_rows<DBAQRecord, DBRARow>(state, order, context, order.exit_warehouse, nullptr);
 }
@@ -330,22 +343,26 @@ ErrorCode fill_movement_from_order(MovementWindowState& state, std::int32_t numb
     if (!head)
         return ok;
     const Text<4>& causal = order.is_supplier ? order.supplier.causal : order.customer.causal;
-    const ErrorCode fits = check_causal_class(state, causal, type);
-    if (fits.succeeded()) {
+    ErrorCode result = check_causal_class(state, causal, type);
+    if (result.succeeded()) {
         if (!fill_head(*head, order, type))
             return ok;
         const auto date = shown<DayNumber>(*head, "MVDT"_cc);
-        const int added = order.is_supplier ? add_supplier_order_rows(state, order.supplier, date)
-                                            : add_customer_order_rows(state, order.customer, date);
-        if (added == 0)
+        const ErrorCode added = order.is_supplier ? add_supplier_order_rows(state, order.supplier, date)
+                                                  : add_customer_order_rows(state, order.customer, date);
+        // Rows that could not be read are that failure, not an order with nothing left to deliver. The database shows
+        // a failure of its engine itself, and the field is then refused without a second message.
+        if (added.failed())
+            result = is_engine_failure(added) ? ErrorCode(field_answer::refused) : added;
+        else if (added == 0)
             (void)show_message_by_code(msg::order_nothing_to_deliver);
         // Each head field was drawn as it was set, and the rows page is drawn as it is loaded. The detail page, with
-        // the totals, is filled without drawing: it is hidden while the rows show, and drawn when it is chosen.
+        // the totals, is drawn now when it is the page on show; a form hidden draws nothing until it shows again.
         if (state.dialog)
             load_rows_page(*state.archive, state.window, *state.dialog, false);
-        show_row_detail(state, 0, false);
-        show_movement_totals(state, false);
+        show_row_detail(state, 0, true);
+        show_movement_totals(state, true);
     }
     fill_terms(*head, order);
-    return fits;
+    return result;
 }

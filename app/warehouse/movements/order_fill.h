@@ -13,7 +13,8 @@ struct ArchiveDesc;
 struct MovementWindowState;
 
 /// From the order of that number (by key 1, or the progressive number when the company says so): the head, then a
-/// row for each order row still to deliver. 0, or the message of what refused the order.
+/// row for each order row still to deliver. 0, or the message of what refused the order or its rows
+/// (field_answer::refused when the database has shown the failure of its engine itself).
 ErrorCode fill_movement_from_order(MovementWindowState& state, std::int32_t number);
 
 /// The order that a movement of that type is filled from: a supplier's for a load, else a customer's. Only one of the
@@ -25,14 +26,21 @@ struct OrderToFill {
 };
 
 /// Finds the order by the number typed, in place of an unconfirmed one another of its progressive number that is
-/// confirmed and still open, when the company recalls orders so; code_not_found, order_not_confirmed or
+/// confirmed and still open, when the company recalls orders so; order_not_found, order_not_confirmed or
 /// order_already_fulfilled when there is none to fill from.
 ErrorCode find_order_to_fill(MovementType type, std::int32_t number, OrderToFill& order);
 
+// The fulfilment window, which fills a movement from the rows that the user picks of a customer's open orders (one row,
+// the whole order, or its rows from the one picked on), is not built yet. Its list of picked rows, with the quantity
+// that each delivers now, plugs into the loop over the order's rows in add_order_rows (order_fill.cpp), passed down
+// through add_customer_order_rows: it takes the place of "each row with something left to deliver", and the stock
+// limit, the entry and the order link stay as they are.
+
 /// A row of the movement for each row of the order with something left to deliver, in the first free entries of the
-/// store; the rows added. A customer's order gives no more than the stock of its title when the company checks it.
-int add_customer_order_rows(MovementWindowState& state, const DBORRecord& order, DayNumber movement_date);
-int add_supplier_order_rows(MovementWindowState& state, const DBAQRecord& order, DayNumber movement_date);
+/// store; the rows added, or the failure to read the order's rows. A customer's order gives no more than the stock of
+/// its title when the company checks it.
+ErrorCode add_customer_order_rows(MovementWindowState& state, const DBORRecord& order, DayNumber movement_date);
+ErrorCode add_supplier_order_rows(MovementWindowState& state, const DBAQRecord& order, DayNumber movement_date);
 
 /// What the movement's rows hold already of the article, up to the first blank row, in the article's own unit.
 Quantity sum_article_quantity_in_rows(ArchiveDesc& archive, const Text<16>& article);

@@ -9,7 +9,6 @@
 #include "records/core/syst.h"
 #include "records/ledger/dbcf.h"
 #include "records/tables/tbcm.h"
-#include "resources/archives/lookups.h"
 #include "resources/warehouse/order_fill.h"
 #include "tests/app/support/first_start.h"
 #include "tests/database/support/test_database.h"
@@ -115,6 +114,7 @@ TEST_F(OrderFill, TheNumberTypedFindsAnOrderThatIsConfirmedAndStillOpen) {
         const RecordId confirmed = put_order(customer_head(OrderStateFlags::Confirmed, 30), std::vector<DBRORow>{});
         const RecordId done = put_order(customer_head(OrderStateFlags::Confirmed | OrderStateFlags::Fulfilled, 31),
                                         std::vector<DBRORow>{});
+        put_order(customer_head(OrderStateFlags::None, 32), std::vector<DBRORow>{});
         DBAQRecord supplier{};
         supplier.state = OrderStateFlags::Confirmed;
         const RecordId purchase = put_order(supplier, std::vector<DBRARow>{});
@@ -135,13 +135,15 @@ TEST_F(OrderFill, TheNumberTypedFindsAnOrderThatIsConfirmedAndStillOpen) {
             {"by number, fulfilled", OrderRecall::ByInternalNumber, MovementType::Unload, number(done),
              msg::order_already_fulfilled, 0},
             {"a supplier's number for an unload", OrderRecall::ByInternalNumber, MovementType::Unload,
-             number(purchase) + 10, msg::code_not_found, 0},
+             number(purchase) + 10, msg::order_not_found, 0},
             {"a supplier's order for a load", OrderRecall::ByInternalNumber, MovementType::Load, number(purchase), ok,
              purchase},
             {"by progressive, the draft gives way", OrderRecall::ByProgressiveNumber, MovementType::Unload, 30, ok,
              confirmed},
             {"by progressive, fulfilled", OrderRecall::ByProgressiveNumber, MovementType::Unload, 31,
              msg::order_already_fulfilled, 0},
+            {"by progressive, a draft with no other", OrderRecall::ByProgressiveNumber, MovementType::Unload, 32,
+             msg::order_not_confirmed, 0},
         };
         for (const auto& [name, recall, type, typed, expected, found] : cases) {
             set_status([recall](SystemStatus& status) {
@@ -215,20 +217,43 @@ TEST_F(OrderFill, ASupplierOrderGivesItsRowsWithoutAnAgent) {
 }
 
 /// With the stock check on, a customer's order delivers at most what the exit title holds, less what the movement
-/// takes of it already; in part only when the order allows it.
+/// takes of it already; in part only when the order allows it. The stock is in pieces, and a row in cartons of twelve
+/// is given the whole hundredths of a carton that it holds.
 TEST_F(OrderFill, TheStockOfTheTitleLimitsWhatACustomerOrderDelivers) {
     driver.call([&] {
         set_status([](SystemStatus& status) { status.checks_stock_on_fulfilment = std::int16_t{1}; });
         const RecordId article_id = must(db::find_id(ArticleKey::by_code, Text<16>("VITE")));
-        ASSERT_OK(db::modify<DBMGRecord>(article_id, [](DBMGRecord& article) {
-            article.is_stocked = YesNo::Yes;
-            article.stock[0].latest.in_deposit[0] = pieces(5);
-        }));
-        for (const auto& [partial, typed, expected] :
-             {std::tuple{YesNo::Yes, 0, 5}, {YesNo::No, 0, 0}, {YesNo::Yes, 2, 3}, {YesNo::Yes, 5, 0}}) {
+        const auto hundredths = [](int count) { return Quantity::from_units(count, 2); };
+        const struct {
+            int stock;
+            YesNo partial;
+            std::string_view unit;
+            int ordered;
+            int typed;
+            Quantity expected;
+        } cases[] = {
+            {5, YesNo::Yes, "PZ", 8, 0, pieces(5)},
+            {5, YesNo::No, "PZ", 8, 0, {}},
+            {5, YesNo::Yes, "PZ", 8, 2, pieces(3)},
+            {5, YesNo::Yes, "PZ", 8, 5, {}},
+            {5, YesNo::No, "CT", 2, 0, {}},
+            {5, YesNo::Yes, "CT", 8, 0, hundredths(41)},
+            {30, YesNo::No, "CT", 2, 0, pieces(2)},
+            {30, YesNo::Yes, "CT", 8, 0, hundredths(250)},
+            {30, YesNo::Yes, "CT", 8, 7, hundredths(191)},
+        };
+        for (const auto& [stock, partial, unit, ordered, typed, expected] : cases) {
+            const std::string name = std::to_string(ordered) + " " + std::string(unit) + " of " +
+                                     std::to_string(stock) + " in stock, " + std::to_string(typed) + " typed";
+            ASSERT_OK(db::modify<DBMGRecord>(article_id, [stock](DBMGRecord& article) {
+                article.is_stocked = YesNo::Yes;
+                article.stock[0].latest.in_deposit[0] = pieces(stock);
+            }));
             DBORRecord head = customer_head(OrderStateFlags::Confirmed);
             head.partial_fulfilment = partial;
-            const RecordId id = put_order(head, std::vector<DBRORow>{order_row<DBRORow>("VITE", 8)});
+            DBRORow row = order_row<DBRORow>("VITE", ordered);
+            row.unit = Text<4>(unit);
+            const RecordId id = put_order(head, std::vector<DBRORow>{row});
             ASSERT_OK(db::read(head, id));
             MovementRows rows(MovementType::Unload);
             if (typed > 0) {
@@ -236,11 +261,11 @@ TEST_F(OrderFill, TheStockOfTheTitleLimitsWhatACustomerOrderDelivers) {
                 rows[0].shown.rmqt = rows[0].fiscal_quantity = pieces(typed);
             }
             const int first = typed > 0 ? 1 : 0;
-            EXPECT_EQ(add_customer_order_rows(rows.state(), head, DayNumber()), expected > 0 ? 1 : 0);
-            if (expected > 0)
-                EXPECT_EQ(rows[first].shown.rmqt, pieces(expected));
+            EXPECT_EQ(add_customer_order_rows(rows.state(), head, DayNumber()), expected.is_zero() ? 0 : 1) << name;
+            if (!expected.is_zero())
+                EXPECT_EQ(rows[first].shown.rmqt, expected) << name;
             else
-                EXPECT_TRUE(rows[first].shown.rmca.is_blank());
+                EXPECT_TRUE(rows[first].shown.rmca.is_blank()) << name;
         }
     });
 }
@@ -352,6 +377,73 @@ TEST_F(OrderFillWindow, ALoadFilledFromASupplierOrderFulfilsItAndItsDeletionTake
         ASSERT_OK(db::required(db::find(article, ArticleKey::by_code, Text<16>("VITE"))));
         EXPECT_EQ(article.ordered_from_suppliers, pieces(6));
     });
+}
+
+/// With the row detail page on show, the fill shows the first row's detail and the movement's totals at once.
+TEST_F(OrderFillWindow, TheDetailPageOnShowShowsTheFirstRowAndTheTotals) {
+    DialogDriver window = new_load();
+    window.choose("MOST", "Dettaglio della riga");
+    FormDriver head(driver, window);
+    head.enter("MVNO", "57");
+    driver.key("Tab");
+    ASSERT_FALSE(driver.alert()) << driver.alert()->text;
+    FormDriver detail(driver, window, "FM03");
+    EXPECT_EQ(detail.text("MVQF"), "6,00");
+    EXPECT_EQ(detail.text("MVTQ"), "6,00");
+    EXPECT_EQ(detail.text("MVRO"), "1");
+}
+
+/// What the number typed into a load can meet short of a filled movement: no such order, one not confirmed, one with
+/// nothing left to receive, whose head still comes in, and one whose causal is not a load's, whose terms still come in.
+TEST_F(OrderFillWindow, AnOrderThatCannotFillTheLoadSaysWhy) {
+    std::int32_t draft = 0;
+    std::int32_t received = 0;
+    std::int32_t other_causal = 0;
+    driver.call([&] {
+        TBCMRecord sale{};
+        sale.code = Text<4>("VEN");
+        sale.description = Text<40>("Vendita a cliente");
+        sale.goods = CausalGoods::Own;
+        sale.type = StockCausalType::Sale;
+        ASSERT_OK(db::append(sale));
+        DBAQRecord head{};
+        head.supplier = "F00001";
+        head.causal = "CAR";
+        head.payment_term = "R30";
+        draft = static_cast<std::int32_t>(put_order(head, std::vector<DBRARow>{order_row<DBRARow>("VITE", 10)}));
+        head.state = OrderStateFlags::Confirmed | OrderStateFlags::PartlyFulfilled;
+        received = static_cast<std::int32_t>(put_order(head, std::vector<DBRARow>{order_row<DBRARow>("VITE", 10, 10)}));
+        head.causal = "VEN";
+        other_causal = static_cast<std::int32_t>(put_order(head, std::vector<DBRARow>{order_row<DBRARow>("VITE", 10)}));
+    });
+    const struct {
+        std::string_view case_name;
+        std::int32_t number;
+        std::string_view says;
+        std::string_view supplier;
+        std::string_view payment;
+    } cases[] = {
+        {"no such order", 99, "L'ordine indicato non esiste: controllarne il numero", "", ""},
+        {"not confirmed", draft, "non è confermato", "", ""},
+        {"nothing left to receive", received, "non ha più nulla da evadere", "F00001", "R30"},
+        {"a causal that is not a load's", other_causal, "non è adatta a questo tipo di documento", "", "R30"},
+    };
+    for (const auto& [name, number, says, supplier, payment] : cases) {
+        DialogDriver window = new_load();
+        FormDriver head(driver, window);
+        head.enter("MVNO", std::to_string(number));
+        driver.key("Tab");
+        ASSERT_TRUE(driver.alert()) << name;
+        EXPECT_THAT(driver.alert()->text, testing::HasSubstr(std::string(says))) << name;
+        driver.answer("Correggi");
+        ASSERT_FALSE(driver.alert()) << name << ": " << driver.alert()->text;
+        EXPECT_EQ(head.text("MVCF"), supplier) << name;
+        EXPECT_EQ(head.text("MVPG"), payment) << name;
+        EXPECT_EQ(FormDriver(driver, window, "FM02").text("RMCA", 1), "") << name;
+        window.press("Annulla");
+        if (driver.alert())
+            driver.answer("Continua");
+    }
 }
 
 /// A load that names another supplier asks first: "Correggi" leaves the movement as it is, "Prosegui" keeps its
