@@ -337,7 +337,9 @@ ErrorCode fill_movement_from_order(MovementWindowState& state, std::int32_t numb
         return ok;
     const MovementType type = state.type();
     OrderToFill order;
-    TRY(find_order_to_fill(type, number, order));
+    // As for the rows below: a failure of the engine has been shown by the database, and is not shown again.
+    if (const ErrorCode found = find_order_to_fill(type, number, order); found.failed())
+        return is_engine_failure(found) ? ErrorCode(field_answer::refused) : found;
     const RecordWindowPages pages{state.archive};
     FormView* head = pages.page("FM01"_cc);
     if (!head)
