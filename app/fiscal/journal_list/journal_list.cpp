@@ -2,6 +2,7 @@
 
 #include "app/archives/business_tables.h"
 #include "app/fiscal/account_movements.h"
+#include "app/fiscal/date_range.h"
 #include "app/fiscal/journal_list/flat_file.h"
 #include "app/print/print_front.h"
 #include "app/print/selection_conditions.h"
@@ -92,14 +93,6 @@ private:
 
 bool causal_matches(const Text<4>& causal, std::string_view wanted) {
     return wanted.empty() || causal.view().starts_with(wanted);
-}
-
-bool within(std::int32_t value, std::int32_t from, std::int32_t to) {
-    return (from == 0 || value >= from) && (to == 0 || value <= to);
-}
-
-bool within(DayNumber day, DayNumber from, DayNumber to) {
-    return (!from.is_set() || day >= from) && (!to.is_set() || day <= to);
 }
 
 class JournalList {

@@ -1,5 +1,6 @@
 #include "app/warehouse/prints/movement_list.h"
 
+#include "app/fiscal/date_range.h"
 #include "app/print/print_front.h"
 #include "app/shell/archive_desc.h"
 #include "app/shell/session_area.h"
@@ -20,14 +21,6 @@ namespace {
 using namespace movement_prints;
 
 constexpr FourCharCode report_code = "LIMV"_cc;
-
-bool within(std::int32_t value, std::int32_t from, std::int32_t to) {
-    return (from == 0 || value >= from) && (to == 0 || value <= to);
-}
-
-bool within(DayNumber day, DayNumber from, DayNumber to) {
-    return (!from.is_set() || day >= from) && (!to.is_set() || day <= to);
-}
 
 /// Whether the movement takes the goods from the code or puts them there; a blank code admits every movement.
 bool touches(const Text<2>& exit, const Text<2>& entry, const Text<2>& wanted) {
