@@ -74,8 +74,7 @@ LotFileOrder customer_order_of_movement(std::int32_t movement) {
 }
 
 ErrorCode write_customer_lot_line(FileHandle& file, std::string_view record, std::string_view maker) {
-    const std::string line = customer_lot_line(record, maker);
-    return FAWriteExact(file, ByteView(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
+    return FAWriteExact(file, customer_lot_line(record, maker));
 }
 
 ErrorCode write_lot_file(const FileSpec& folder, std::string_view name, const LotFileWriter& write) {
@@ -101,8 +100,7 @@ void export_lot_file(ArchiveDesc& archive, bool for_customer) {
     } else {
         name = plain_lot_file_name(shown.head.number);
         write = [&shown](FileHandle& file) -> ErrorCode {
-            const std::string text = plain_lot_file(shown.head, shown.lots);
-            return FAWriteExact(file, ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+            return FAWriteExact(file, plain_lot_file(shown.head, shown.lots));
         };
     }
     // The user hears of the file only once it is whole on the disk.
