@@ -40,14 +40,6 @@ Text<2> warehouse_code(Warehouse warehouse) {
     return Text<2>(std::string_view(code, 2));
 }
 
-/// The kind of the movement's causal (1 to 24), or 0 when the table does not hold it.
-ErrorOr<int> kind_of(const Text<4>& causal) {
-    TBCMRecord record;
-    if (TRY_VALUE(find(record, StockCausalKey::by_code, causal)) == 0)
-        return 0;
-    return get_tbcm_kind(record);
-}
-
 bool is_third_party_kind(int kind) { return kind > 12 && kind <= 24; }
 
 bool uses_exit(MovementType type) { return type != MovementType::Load && type != MovementType::None; }
@@ -124,7 +116,7 @@ ErrorCode check_generated(const RuleContext& context, const WholeMovement* old, 
 /// The causal decides what the movement does, so its class must be the movement's type; the warehouses and deposit
 /// titles that the type moves goods through must exist.
 ErrorCode check_causal_and_places(const RuleContext&, const WholeMovement*, const WholeMovement& now) {
-    const int kind = TRY_VALUE(kind_of(now.record.causal));
+    const int kind = TRY_VALUE(stock_causal_kind(now.record.causal));
     const auto type = now.record.type.get();
     if (kind == 0 || static_cast<int>(classify_movement_kind(kind)) != static_cast<int>(type))
         return msg::causal_does_not_fit_document;
@@ -165,7 +157,7 @@ ErrorCode check_row_values(const RuleContext&, const WholeMovement*, const Whole
 /// in each row the head's day and year and the article's number.
 ErrorCode complete_movement(const RuleContext&, const WholeMovement*, WholeMovement& now) {
     DBMVRecord& head = now.record;
-    const int kind = TRY_VALUE(kind_of(head.causal));
+    const int kind = TRY_VALUE(stock_causal_kind(head.causal));
     TRY(complete_places(head, kind));
 
     ReadBatch lookups;
@@ -241,7 +233,7 @@ std::vector<Text<2>> posted_warehouses(const DBMVRecord& head) {
 int year_index(const DBMVRecord& head) { return has(head.flags.get(), MovementFlags::PreviousYear) ? 1 : 0; }
 
 ErrorCode gather(const WholeMovement& movement, PostingSign sign, StockMoves& moves) {
-    const int kind = TRY_VALUE(kind_of(movement.record.causal));
+    const int kind = TRY_VALUE(stock_causal_kind(movement.record.causal));
     if (kind == 0)
         return ok;
     for (const Text<2>& warehouse : posted_warehouses(movement.record))
@@ -272,7 +264,7 @@ public:
         const ErrorCode found = db::read(read.head, number);
         if (found != ER_NO_KEY) {
             TRY(found);
-            read.kind = TRY_VALUE(kind_of(read.head.causal));
+            read.kind = TRY_VALUE(stock_causal_kind(read.head.causal));
         }
         return &heads_.emplace(number, read).first->second;
     }
@@ -523,7 +515,7 @@ ErrorCode post_stock(const RuleContext&, const WholeMovement* old, const WholeMo
 
     HeadCache heads;
     if (now)
-        heads.know(now->record, TRY_VALUE(kind_of(now->record.causal)));
+        heads.know(now->record, TRY_VALUE(stock_causal_kind(now->record.causal)));
     std::map<Text<2>, std::vector<std::pair<RecordId, DBMGRecord>>> written;
     for (const auto& [place, move] : moves)
         TRY(move_article(rules, heads, place.first, place.second, move, written[place.first]));
@@ -577,6 +569,13 @@ ErrorCode keep_party_in_movements(const RuleContext&, const WithRows<DBCFRecord>
 } // namespace
 
 RequestOptions movement_numbers_only() { return marked_options(numbers_only_mark); }
+
+ErrorOr<int> stock_causal_kind(const Text<4>& causal) {
+    TBCMRecord record;
+    if (TRY_VALUE(find(record, StockCausalKey::by_code, causal)) == 0)
+        return 0;
+    return get_tbcm_kind(record);
+}
 
 ErrorOr<bool> is_taking_over() {
     const ErrorCode flags = common_flags();
