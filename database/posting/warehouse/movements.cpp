@@ -34,6 +34,12 @@ using RowKey = StockMovementRowKey;
 /// blocks that it writes itself.
 constexpr std::uint16_t take_over_flag = 8;
 
+ErrorOr<bool> is_taking_over() {
+    const ErrorCode flags = common_flags();
+    TRY(flags);
+    return (flags.value() & take_over_flag) != 0;
+}
+
 Text<2> warehouse_code(Warehouse warehouse) {
     const auto number = static_cast<std::uint16_t>(warehouse);
     const char code[2] = {static_cast<char>(number >> 8), static_cast<char>(number & 0xFF)};
@@ -496,8 +502,6 @@ ErrorCode move_article(const CompanyRules& rules, HeadCache& heads, const Text<2
 /// articles are read together, then written in the order of their ids, which is the order in which the server locks
 /// them.
 ErrorCode post_stock(const RuleContext&, const WholeMovement* old, const WholeMovement* now) {
-    if (!now && TRY_VALUE(is_taking_over()))
-        return ok;
     StockMoves moves;
     if (old)
         TRY(gather(*old, PostingSign::TakeBack, moves));
@@ -531,8 +535,11 @@ ErrorCode post_stock(const RuleContext&, const WholeMovement* old, const WholeMo
     return ok;
 }
 
-/// The stock first, then the order rows that the movement fulfils, then the lots that it loads or unloads.
+/// The stock first, then the order rows that the movement fulfils, then the lots that it loads or unloads. A take-over
+/// deleting a movement leaves all three to itself.
 ErrorCode post_movement(const RuleContext& context, const WholeMovement* old, const WholeMovement* now) {
+    if (!now && TRY_VALUE(is_taking_over()))
+        return ok;
     TRY(post_stock(context, old, now));
     TRY(post_order_links(context, old, now));
     return post_movement_lots(context, old, now);
@@ -575,12 +582,6 @@ ErrorOr<int> stock_causal_kind(const Text<4>& causal) {
     if (TRY_VALUE(find(record, StockCausalKey::by_code, causal)) == 0)
         return 0;
     return get_tbcm_kind(record);
-}
-
-ErrorOr<bool> is_taking_over() {
-    const ErrorCode flags = common_flags();
-    TRY(flags);
-    return (flags.value() & take_over_flag) != 0;
 }
 
 void add_stock_movement_rules(Rules& rules) {
