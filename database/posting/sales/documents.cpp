@@ -4,6 +4,7 @@
 #include "database/posting/company.h"
 #include "database/posting/ledger/journal_posting.h"
 #include "database/posting/rules.h"
+#include "database/posting/warehouse/movement_parts.h"
 #include "database/posting/warehouse/movements.h"
 #include "database/posting/warehouse/named_in_companies.h"
 #include "records/ledger/dbcf.h"
@@ -11,7 +12,6 @@
 #include "records/rules/causals.h"
 #include "records/rules/fiscal_documents.h"
 #include "records/sales/dbdf.h"
-#include "records/tables/tbcm.h"
 #include "records/tables/tbtd.h"
 #include "records/warehouse/dbmv.h"
 #include "resources/archives/archives.h"
@@ -27,17 +27,8 @@ namespace db {
 namespace {
 
 using WholeDocument = WithRows<DBDFRecord>;
-using WholeMovement = WithRows<DBMVRecord>;
 
 constexpr std::size_t movement_number_width = 10;
-
-/// The kind of the warehouse causal (1 to 24), 0 when the table lacks it.
-ErrorOr<int> causal_kind(const Text<4>& causal) {
-    TBCMRecord record;
-    if (TRY_VALUE(find(record, StockCausalKey::by_code, causal)) == 0)
-        return 0;
-    return get_tbcm_kind(record);
-}
 
 /// The document's own movement, found by its internal number; none for a document not stored yet.
 struct StoredMovement {
@@ -148,7 +139,7 @@ bool differs_only_in_numbers(WholeMovement before, const WholeMovement& after) {
 ErrorCode check_causal(const RuleContext&, const WholeDocument*, const WholeDocument& now) {
     if (!has_stock_movement(now.record, now.rows))
         return ok;
-    return TRY_VALUE(causal_kind(now.record.causal)) == 0 ? msg::causal_does_not_fit_document : ok;
+    return TRY_VALUE(stock_causal_kind(now.record.causal)) == 0 ? msg::causal_does_not_fit_document : ok;
 }
 
 /// An invoice has taken the goods of an invoiced delivery note as they were.
@@ -181,7 +172,7 @@ ErrorCode bring_movement(const RuleContext& context, const WholeDocument* old, c
                          DependentRequests& requests) {
     if (!has_stock_movement(now.record, now.rows))
         return ok;
-    const int kind = TRY_VALUE(causal_kind(now.record.causal));
+    const int kind = TRY_VALUE(stock_causal_kind(now.record.causal));
     if (kind == 0)
         return msg::causal_does_not_fit_document;
     const StoredMovement stored = TRY_VALUE(movement_of(old ? old->record.head.number.get() : 0));

@@ -335,11 +335,9 @@ ErrorCode check_movement_lots(const RuleContext& context, const WholeMovement* o
     return plan_lots(context, old, now, lots, plan);
 }
 
-/// A deletion takes every lot row of the movement away with it, unless a take-over deletes it to load it again.
+/// A deletion takes every lot row of the movement away with it.
 ErrorCode post_movement_lots(const RuleContext& context, const WholeMovement* old, const WholeMovement* now) {
     if (!now) {
-        if (TRY_VALUE(is_taking_over()))
-            return ok;
         std::vector<TiedLotMovement> tied;
         TRY(read_tied(old->record.head.number.get(), tied));
         return drop_tied(tied, old->record.head.number.get());

@@ -21,8 +21,7 @@ ErrorCode check_movement_lots(const RuleContext& context, const WholeMovement* o
 /// movement (movement_lots.cpp).
 ErrorCode post_movement_lots(const RuleContext& context, const WholeMovement* old, const WholeMovement* now);
 
-/// While a take-over runs (common flag 8), deleting a movement leaves its stock and lots to the take-over, which writes
-/// them itself (movements.cpp).
-ErrorOr<bool> is_taking_over();
+/// The kind of a stock causal (1 to 24), or 0 when the table does not hold it (movements.cpp).
+ErrorOr<int> stock_causal_kind(const Text<4>& causal);
 
 } // namespace db

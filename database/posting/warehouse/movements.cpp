@@ -34,18 +34,16 @@ using RowKey = StockMovementRowKey;
 /// blocks that it writes itself.
 constexpr std::uint16_t take_over_flag = 8;
 
+ErrorOr<bool> is_taking_over() {
+    const ErrorCode flags = common_flags();
+    TRY(flags);
+    return (flags.value() & take_over_flag) != 0;
+}
+
 Text<2> warehouse_code(Warehouse warehouse) {
     const auto number = static_cast<std::uint16_t>(warehouse);
     const char code[2] = {static_cast<char>(number >> 8), static_cast<char>(number & 0xFF)};
     return Text<2>(std::string_view(code, 2));
-}
-
-/// The kind of the movement's causal (1 to 24), or 0 when the table does not hold it.
-ErrorOr<int> kind_of(const Text<4>& causal) {
-    TBCMRecord record;
-    if (TRY_VALUE(find(record, StockCausalKey::by_code, causal)) == 0)
-        return 0;
-    return get_tbcm_kind(record);
 }
 
 bool is_third_party_kind(int kind) { return kind > 12 && kind <= 24; }
@@ -124,7 +122,7 @@ ErrorCode check_generated(const RuleContext& context, const WholeMovement* old, 
 /// The causal decides what the movement does, so its class must be the movement's type; the warehouses and deposit
 /// titles that the type moves goods through must exist.
 ErrorCode check_causal_and_places(const RuleContext&, const WholeMovement*, const WholeMovement& now) {
-    const int kind = TRY_VALUE(kind_of(now.record.causal));
+    const int kind = TRY_VALUE(stock_causal_kind(now.record.causal));
     const auto type = now.record.type.get();
     if (kind == 0 || static_cast<int>(classify_movement_kind(kind)) != static_cast<int>(type))
         return msg::causal_does_not_fit_document;
@@ -165,7 +163,7 @@ ErrorCode check_row_values(const RuleContext&, const WholeMovement*, const Whole
 /// in each row the head's day and year and the article's number.
 ErrorCode complete_movement(const RuleContext&, const WholeMovement*, WholeMovement& now) {
     DBMVRecord& head = now.record;
-    const int kind = TRY_VALUE(kind_of(head.causal));
+    const int kind = TRY_VALUE(stock_causal_kind(head.causal));
     TRY(complete_places(head, kind));
 
     ReadBatch lookups;
@@ -241,7 +239,7 @@ std::vector<Text<2>> posted_warehouses(const DBMVRecord& head) {
 int year_index(const DBMVRecord& head) { return has(head.flags.get(), MovementFlags::PreviousYear) ? 1 : 0; }
 
 ErrorCode gather(const WholeMovement& movement, PostingSign sign, StockMoves& moves) {
-    const int kind = TRY_VALUE(kind_of(movement.record.causal));
+    const int kind = TRY_VALUE(stock_causal_kind(movement.record.causal));
     if (kind == 0)
         return ok;
     for (const Text<2>& warehouse : posted_warehouses(movement.record))
@@ -272,7 +270,7 @@ public:
         const ErrorCode found = db::read(read.head, number);
         if (found != ER_NO_KEY) {
             TRY(found);
-            read.kind = TRY_VALUE(kind_of(read.head.causal));
+            read.kind = TRY_VALUE(stock_causal_kind(read.head.causal));
         }
         return &heads_.emplace(number, read).first->second;
     }
@@ -504,8 +502,6 @@ ErrorCode move_article(const CompanyRules& rules, HeadCache& heads, const Text<2
 /// articles are read together, then written in the order of their ids, which is the order in which the server locks
 /// them.
 ErrorCode post_stock(const RuleContext&, const WholeMovement* old, const WholeMovement* now) {
-    if (!now && TRY_VALUE(is_taking_over()))
-        return ok;
     StockMoves moves;
     if (old)
         TRY(gather(*old, PostingSign::TakeBack, moves));
@@ -523,7 +519,7 @@ ErrorCode post_stock(const RuleContext&, const WholeMovement* old, const WholeMo
 
     HeadCache heads;
     if (now)
-        heads.know(now->record, TRY_VALUE(kind_of(now->record.causal)));
+        heads.know(now->record, TRY_VALUE(stock_causal_kind(now->record.causal)));
     std::map<Text<2>, std::vector<std::pair<RecordId, DBMGRecord>>> written;
     for (const auto& [place, move] : moves)
         TRY(move_article(rules, heads, place.first, place.second, move, written[place.first]));
@@ -539,8 +535,11 @@ ErrorCode post_stock(const RuleContext&, const WholeMovement* old, const WholeMo
     return ok;
 }
 
-/// The stock first, then the order rows that the movement fulfils, then the lots that it loads or unloads.
+/// The stock first, then the order rows that the movement fulfils, then the lots that it loads or unloads. A take-over
+/// deleting a movement leaves all three to itself.
 ErrorCode post_movement(const RuleContext& context, const WholeMovement* old, const WholeMovement* now) {
+    if (!now && TRY_VALUE(is_taking_over()))
+        return ok;
     TRY(post_stock(context, old, now));
     TRY(post_order_links(context, old, now));
     return post_movement_lots(context, old, now);
@@ -578,10 +577,11 @@ ErrorCode keep_party_in_movements(const RuleContext&, const WithRows<DBCFRecord>
 
 RequestOptions movement_numbers_only() { return marked_options(numbers_only_mark); }
 
-ErrorOr<bool> is_taking_over() {
-    const ErrorCode flags = common_flags();
-    TRY(flags);
-    return (flags.value() & take_over_flag) != 0;
+ErrorOr<int> stock_causal_kind(const Text<4>& causal) {
+    TBCMRecord record;
+    if (TRY_VALUE(find(record, StockCausalKey::by_code, causal)) == 0)
+        return 0;
+    return get_tbcm_kind(record);
 }
 
 void add_stock_movement_rules(Rules& rules) {

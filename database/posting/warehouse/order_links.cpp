@@ -256,7 +256,7 @@ ErrorCode point_order_links(WholeMovement& now) {
 ErrorCode post_order_links(const RuleContext&, const WholeMovement* old, const WholeMovement* now) {
     OrderLinks links;
     TRY(links.load({old, now}));
-    if (links.empty() || (!now && TRY_VALUE(is_taking_over())))
+    if (links.empty())
         return ok;
     CompanyRules rules;
     TRY(load_company_rules(rules));
