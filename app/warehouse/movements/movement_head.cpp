@@ -7,6 +7,7 @@
 #include "app/archives/record_window_access.h"
 #include "app/shell/session_area.h"
 #include "app/warehouse/lots/lot_dialog.h"
+#include "app/warehouse/movements/movement_row_work.h"
 #include "app/warehouse/movements/movement_state.h"
 #include "app/warehouse/movements/order_fill.h"
 #include "database/database.h"
@@ -222,8 +223,7 @@ void propagate_customer_agent(MovementWindowState& state, const Text<4>& agent) 
 }
 
 int get_title_class(MovementWindowState& state, FourCharCode field) {
-    DialogObject* dialog = state.archive ? open_record_window(*state.archive).dialog : nullptr;
-    FormView* head = dialog ? WMGetFormView(*dialog, "FM01"_cc) : nullptr;
+    FormView* head = movement_head_form(state);
     if (!head)
         return 0;
     const Text<2> code = shown<Text<2>>(*head, field);
