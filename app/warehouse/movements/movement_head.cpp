@@ -65,12 +65,6 @@ void show_record(MovementWindowState& state, FieldCall& call) {
     update_lot_column(state);
 }
 
-bool lots_kept_for_type(const MovementWindowState& state) {
-    const LotMovementFlags managed = session().status.lot_managed_in.get();
-    return (state.type() == MovementType::Load && has(managed, LotMovementFlags::Load)) ||
-           (state.type() == MovementType::Unload && has(managed, LotMovementFlags::Unload));
-}
-
 /// The day of the movement: not after today nor on a day that the definitive registration has closed; the rows' lot
 /// marks follow it, and so does the accounting date while it is blank.
 ErrorCode check_movement_date(MovementWindowState& state, FieldCall& call) {
@@ -81,8 +75,7 @@ ErrorCode check_movement_date(MovementWindowState& state, FieldCall& call) {
             return msg::movement_day_closed;
         if (compare_with_today(day) > 0)
             return msg::day_after_today;
-        if (lots_kept_for_type(state))
-            update_lot_button(state, lot_start_date(state));
+        refresh_lot_button(state, false);
     }
     const bool active = lots_active(state, day);
     for (int row = 0; row < row_entry_count(*state.archive); ++row)

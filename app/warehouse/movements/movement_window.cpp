@@ -82,15 +82,6 @@ bool lots_kept_for(MovementType type) {
            (type == MovementType::Unload && has(managed, LotMovementFlags::Unload));
 }
 
-/// "Lotti" follows the current row where the type keeps lots; for the types that move between titles or warehouses
-/// the lots have their say as well, and leave the button dimmed.
-void refresh_lot_button(MovementWindowState& state, bool transfers_too) {
-    const MovementType type = state.type();
-    const bool transfer = type == MovementType::DepositTransfer || type == MovementType::WarehouseTransfer;
-    if (lots_kept_for(type) || (transfers_too && transfer))
-        update_lot_button(state, lot_start_date(state));
-}
-
 /// What the rows keep beside the store, one entry for each of its rows.
 void fit_row_lots(MovementWindowState& state) {
     if (state.archive)
@@ -555,6 +546,13 @@ std::uint32_t movement_buttons(const MovementWindowState& state) {
     if (state.archive && state.archive->window.edit_state == EditState::ReadOnly)
         mask |= counterpart_button;
     return mask;
+}
+
+void refresh_lot_button(MovementWindowState& state, bool transfers_too) {
+    const MovementType type = state.type();
+    const bool transfer = type == MovementType::DepositTransfer || type == MovementType::WarehouseTransfer;
+    if (lots_kept_for(type) || (transfers_too && transfer))
+        update_lot_button(state, lot_start_date(state));
 }
 
 DayNumber lot_start_date(const MovementWindowState& state) {
