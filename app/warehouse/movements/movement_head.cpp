@@ -7,6 +7,7 @@
 #include "app/archives/record_window_access.h"
 #include "app/shell/session_area.h"
 #include "app/warehouse/lots/lot_dialog.h"
+#include "app/warehouse/movements/movement_row_work.h"
 #include "app/warehouse/movements/movement_state.h"
 #include "app/warehouse/movements/order_fill.h"
 #include "database/database.h"
@@ -64,12 +65,6 @@ void show_record(MovementWindowState& state, FieldCall& call) {
     update_lot_column(state);
 }
 
-bool lots_kept_for_type(const MovementWindowState& state) {
-    const LotMovementFlags managed = session().status.lot_managed_in.get();
-    return (state.type() == MovementType::Load && has(managed, LotMovementFlags::Load)) ||
-           (state.type() == MovementType::Unload && has(managed, LotMovementFlags::Unload));
-}
-
 /// The day of the movement: not after today nor on a day that the definitive registration has closed; the rows' lot
 /// marks follow it, and so does the accounting date while it is blank.
 ErrorCode check_movement_date(MovementWindowState& state, FieldCall& call) {
@@ -80,8 +75,7 @@ ErrorCode check_movement_date(MovementWindowState& state, FieldCall& call) {
             return msg::movement_day_closed;
         if (compare_with_today(day) > 0)
             return msg::day_after_today;
-        if (lots_kept_for_type(state))
-            update_lot_button(state, lot_start_date(state));
+        refresh_lot_button(state, false);
     }
     const bool active = lots_active(state, day);
     for (int row = 0; row < row_entry_count(*state.archive); ++row)
@@ -222,8 +216,7 @@ void propagate_customer_agent(MovementWindowState& state, const Text<4>& agent) 
 }
 
 int get_title_class(MovementWindowState& state, FourCharCode field) {
-    DialogObject* dialog = state.archive ? open_record_window(*state.archive).dialog : nullptr;
-    FormView* head = dialog ? WMGetFormView(*dialog, "FM01"_cc) : nullptr;
+    FormView* head = movement_head_form(state);
     if (!head)
         return 0;
     const Text<2> code = shown<Text<2>>(*head, field);

@@ -4,6 +4,7 @@
 #include "app/archives/form_values.h"
 #include "app/archives/record_window_access.h"
 #include "app/warehouse/lots/lot_lists.h"
+#include "app/warehouse/movements/movement_row_work.h"
 #include "app/warehouse/movements/movement_state.h"
 #include "framework/runtime/stored.h"
 #include "framework/runtime/text_tools.h"
@@ -20,11 +21,6 @@ struct DocumentDayKey {
 #pragma pack(pop)
 static_assert(sizeof(DocumentDayKey) == 6);
 
-FormView* page_of(const MovementWindowState& state, FourCharCode page) {
-    DialogObject* dialog = state.archive ? open_record_window(*state.archive).dialog : nullptr;
-    return dialog ? WMGetFormView(*dialog, page) : nullptr;
-}
-
 /// Opens the record, or beeps when the archive has no window or no such record.
 void open_or_beep(FourCharCode archive, int index, ByteView key) {
     if (open_archive_record_by_key(archive, index, key) != -1)
@@ -40,7 +36,7 @@ void open_movement_document(MovementWindowState& state) {
         open_or_beep(documents, 1, bytes_of(number));
         return;
     }
-    FormView* head = page_of(state, "FM01"_cc);
+    FormView* head = movement_head_form(state);
     if (!head) {
         SHBeep();
         return;
@@ -57,7 +53,7 @@ void open_movement_document(MovementWindowState& state) {
 }
 
 void open_movement_row_order(MovementWindowState& state) {
-    FormView* rows = page_of(state, "FM02"_cc);
+    FormView* rows = movement_rows_form(state);
     if (!rows) {
         SHBeep();
         return;
@@ -75,7 +71,7 @@ void open_movement_row_order(MovementWindowState& state) {
 }
 
 void open_movement_lots(MovementWindowState& state) {
-    FormView* head = page_of(state, "FM01"_cc);
+    FormView* head = movement_head_form(state);
     const std::int32_t movement = head ? shown<Int32>(*head, "MVNR"_cc).get() : 0;
     const ErrorOr<std::uint32_t> tied = movement > 0 ? find_lot_movement_of(movement) : ErrorOr<std::uint32_t>(0u);
     if (tied.failed() || tied.value() == 0) {

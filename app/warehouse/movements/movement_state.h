@@ -163,6 +163,9 @@ void cancel_kit_row(MovementWindowState& state);
 /// say: "Stampa", "Etichette" once a package prints labels, and "C/Part" for a movement shown read-only. The lots add
 /// bit 0 where the current row's lots may be typed.
 std::uint32_t movement_buttons(const MovementWindowState& state);
+/// "Lotti" follows the current row where the type keeps lots; with `transfers_too`, the types that move between
+/// titles or warehouses have the lots say as well, and leave the button dimmed.
+void refresh_lot_button(MovementWindowState& state, bool transfers_too);
 /// The day from which lots are kept for the movement's type: that of loads for type 1, of unloads otherwise.
 DayNumber lot_start_date(const MovementWindowState& state);
 

@@ -61,11 +61,6 @@ MovementType type_of(int value) {
 
 DialogObject* dialog_of(const ArchiveDesc& archive) { return open_record_window(archive).dialog; }
 
-FormView* page_view(const ArchiveDesc& archive, FourCharCode page) {
-    DialogObject* dialog = dialog_of(archive);
-    return dialog ? WMGetFormView(*dialog, page) : nullptr;
-}
-
 void set_type_choice(const ArchiveDesc& archive, MovementType type) {
     if (DialogObject* dialog = dialog_of(archive))
         WMItemOp(*dialog, "TIPO"_cc, WSet, {}, static_cast<std::int32_t>(to_underlying(type)));
@@ -85,15 +80,6 @@ bool lots_kept_for(MovementType type) {
     const LotMovementFlags managed = session().status.lot_managed_in.get();
     return (type == MovementType::Load && has(managed, LotMovementFlags::Load)) ||
            (type == MovementType::Unload && has(managed, LotMovementFlags::Unload));
-}
-
-/// "Lotti" follows the current row where the type keeps lots; for the types that move between titles or warehouses
-/// the lots have their say as well, and leave the button dimmed.
-void refresh_lot_button(MovementWindowState& state, bool transfers_too) {
-    const MovementType type = state.type();
-    const bool transfer = type == MovementType::DepositTransfer || type == MovementType::WarehouseTransfer;
-    if (lots_kept_for(type) || (transfers_too && transfer))
-        update_lot_button(state, lot_start_date(state));
 }
 
 /// What the rows keep beside the store, one entry for each of its rows.
@@ -123,7 +109,7 @@ ErrorCode open_row_lots(MovementWindowState& state) {
     context->article = entry.shown.rmca;
     context->description = entry.shown.rmde;
     context->quantity = entry.shown.rmqt;
-    if (FormView* head = page_view(archive, "FM01"_cc))
+    if (FormView* head = movement_head_form(state))
         context->date = shown<DayNumber>(*head, "MVDT"_cc);
     context->lots = state.lots[static_cast<std::size_t>(row)];
     context->row = row;
@@ -146,7 +132,7 @@ void take_row_lots(MovementWindowState& state) {
     entry.shown.rmsl = context->unassigned.is_zero() ? lot_mark_complete : lot_mark_due;
     if (row / movement_page_rows != archive.window.current_page)
         return;
-    if (FormView* rows = page_view(archive, "FM02"_cc)) {
+    if (FormView* rows = movement_rows_form(state)) {
         const int field = (row % movement_page_rows) * movement_row_fields + movement_rows_fields::rmsl;
         (void)FMSetFieldAndUpdate(*rows, field, ByteView(bytes_of(entry.shown.rmsl)));
     }
@@ -155,7 +141,7 @@ void take_row_lots(MovementWindowState& state) {
 /// The alternative code chosen takes the row's article, and the caret moves on from it as from a typed code.
 void take_alternative_code(MovementWindowState& state) {
     const std::shared_ptr<ChosenAlternative> chosen = std::move(state.alternative_chosen);
-    FormView* rows = page_view(*state.archive, "FM02"_cc);
+    FormView* rows = movement_rows_form(state);
     if (!chosen || !rows)
         return;
     // The caret goes back to the code of the row it is in: a row has eight fields.
@@ -225,7 +211,7 @@ void take_article_values(MovementWindowState& state, bool last_cost) {
     if (last_cost)
         SHBeep();
     DialogObject* dialog = dialog_of(archive);
-    FormView* rows = page_view(archive, "FM02"_cc);
+    FormView* rows = movement_rows_form(state);
     if (!dialog || !rows)
         return;
     store_rows_page(archive, *dialog);
@@ -560,6 +546,13 @@ std::uint32_t movement_buttons(const MovementWindowState& state) {
     if (state.archive && state.archive->window.edit_state == EditState::ReadOnly)
         mask |= counterpart_button;
     return mask;
+}
+
+void refresh_lot_button(MovementWindowState& state, bool transfers_too) {
+    const MovementType type = state.type();
+    const bool transfer = type == MovementType::DepositTransfer || type == MovementType::WarehouseTransfer;
+    if (lots_kept_for(type) || (transfers_too && transfer))
+        update_lot_button(state, lot_start_date(state));
 }
 
 DayNumber lot_start_date(const MovementWindowState& state) {
