@@ -526,13 +526,13 @@ DayNumber shown_movement_date(const MovementWindowState& state) {
     return date;
 }
 
+} // namespace
+
 bool lots_managed_for(MovementType type) {
     const LotMovementFlags managed = status().lot_managed_in.get();
     return (type == MovementType::Load && has(managed, LotMovementFlags::Load)) ||
            (type == MovementType::Unload && has(managed, LotMovementFlags::Unload));
 }
-
-} // namespace
 
 void update_lot_button(MovementWindowState& state, DayNumber start) {
     if (!state.archive || !state.dialog)

@@ -4,6 +4,7 @@
 
 #include "app/shell/archive_desc.h"
 #include "app/warehouse/lots/lot_lists.h"
+#include "records/warehouse/dbmv.h"
 
 #include <memory>
 
@@ -34,6 +35,8 @@ void add_lot_dialog_procedures(ProcedureTable& procedures);
 
 /// The movement window's extra buttons by the current row: "Lotti" only where its lots may be typed.
 void update_lot_button(MovementWindowState& state, DayNumber start);
+/// Whether the company keeps lots in movements of that type: loads, unloads, or neither for the transfers.
+bool lots_managed_for(MovementType type);
 /// Shows or hides the lot-mark column by whether the movement's type manages lots.
 void update_lot_column(MovementWindowState& state);
 /// msg::lots_not_matching (-2293) when a row with an article has lots due that do not give its quantity.

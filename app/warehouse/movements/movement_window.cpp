@@ -76,12 +76,6 @@ void light_buttons(const MovementWindowState& state, std::uint32_t mask) {
         Item(*dialog, "xbut"_cc).enable_only(mask);
 }
 
-bool lots_kept_for(MovementType type) {
-    const LotMovementFlags managed = session().status.lot_managed_in.get();
-    return (type == MovementType::Load && has(managed, LotMovementFlags::Load)) ||
-           (type == MovementType::Unload && has(managed, LotMovementFlags::Unload));
-}
-
 /// What the rows keep beside the store, one entry for each of its rows.
 void fit_row_lots(MovementWindowState& state) {
     if (state.archive)
@@ -551,7 +545,7 @@ std::uint32_t movement_buttons(const MovementWindowState& state) {
 void refresh_lot_button(MovementWindowState& state, bool transfers_too) {
     const MovementType type = state.type();
     const bool transfer = type == MovementType::DepositTransfer || type == MovementType::WarehouseTransfer;
-    if (lots_kept_for(type) || (transfers_too && transfer))
+    if (lots_managed_for(type) || (transfers_too && transfer))
         update_lot_button(state, lot_start_date(state));
 }
 
