@@ -22,6 +22,7 @@
 #include "database/errors.h"
 #include "framework/ui/shell/event_loop.h"
 #include "records/rules/discounts.h"
+#include "records/rules/document_totals.h"
 #include "resources/archives/lookups.h"
 #include "resources/archives/rules.h"
 #include "resources/tables/sales_tables.h"
@@ -105,7 +106,7 @@ ErrorCode article_typed(MovementWindowState& state, FieldCall& call, int page_ro
         show_row_detail(state, page_row, true);
         return ok;
     }
-    if (code.view().front() == '#')
+    if (is_description_row(code))
         return msg::article_code_reserved;
     const Text<16> typed = code;
     DBMGRecord article;
