@@ -152,7 +152,7 @@ ErrorCode article_typed(MovementWindowState& state, FieldCall& call, int page_ro
         }
         const bool lots_due = lots_active(state, movement_date(state));
         entry.lot_flag = static_cast<std::int32_t>(article.has_lots.get());
-        new_row_from_article(state, article, entry, lots_due);
+        new_row_from_article(state, article, entry);
         init_lot_mark(state, row, lots_due);
         entry.article_id = id;
         fill_row_from_article(state, row, article, true);
@@ -416,8 +416,7 @@ void quantity_changed(MovementWindowState& state, int row) {
     update_lot_mark(state, row, lots_active(state, movement_date(state)));
 }
 
-void new_row_from_article(const MovementWindowState& state, const DBMGRecord& article, MovementRowEntry& entry,
-                          bool /*lots_due*/) {
+void new_row_from_article(const MovementWindowState& state, const DBMGRecord& article, MovementRowEntry& entry) {
     entry.shown.rmca = article.code;
     entry.shown.rmde = article.description;
     entry.shown.rmum = article.unit;
