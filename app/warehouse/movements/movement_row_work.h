@@ -57,9 +57,8 @@ AmountPair price_for_causal(const DBMGRecord& article, int causal_type, Movement
 /// The causal type of the movement's causal, 0 when none was read.
 int movement_causal_type(const MovementWindowState& state);
 
-/// A row filled from its article: code, description, unit, quantity 0, the causal's price and a fresh lot mark.
-void new_row_from_article(const MovementWindowState& state, const DBMGRecord& article, MovementRowEntry& entry,
-                          bool lots_due);
+/// A row filled from its article: code, description, unit, quantity 0 and the causal's price (not its lot mark).
+void new_row_from_article(const MovementWindowState& state, const DBMGRecord& article, MovementRowEntry& entry);
 /// The rest of the row from its article: units, agent, VAT, stock and, with prices, the values that the causal
 /// asks for; then the totals.
 void fill_row_from_article(MovementWindowState& state, int row, const DBMGRecord& article, bool with_prices);

@@ -22,6 +22,7 @@
 #include "database/errors.h"
 #include "framework/ui/shell/event_loop.h"
 #include "records/rules/discounts.h"
+#include "records/rules/document_totals.h"
 #include "resources/archives/lookups.h"
 #include "resources/archives/rules.h"
 #include "resources/tables/sales_tables.h"
@@ -105,7 +106,7 @@ ErrorCode article_typed(MovementWindowState& state, FieldCall& call, int page_ro
         show_row_detail(state, page_row, true);
         return ok;
     }
-    if (code.view().front() == '#')
+    if (is_description_row(code))
         return msg::article_code_reserved;
     const Text<16> typed = code;
     DBMGRecord article;
@@ -151,7 +152,7 @@ ErrorCode article_typed(MovementWindowState& state, FieldCall& call, int page_ro
         }
         const bool lots_due = lots_active(state, movement_date(state));
         entry.lot_flag = static_cast<std::int32_t>(article.has_lots.get());
-        new_row_from_article(state, article, entry, lots_due);
+        new_row_from_article(state, article, entry);
         init_lot_mark(state, row, lots_due);
         entry.article_id = id;
         fill_row_from_article(state, row, article, true);
@@ -415,8 +416,7 @@ void quantity_changed(MovementWindowState& state, int row) {
     update_lot_mark(state, row, lots_active(state, movement_date(state)));
 }
 
-void new_row_from_article(const MovementWindowState& state, const DBMGRecord& article, MovementRowEntry& entry,
-                          bool /*lots_due*/) {
+void new_row_from_article(const MovementWindowState& state, const DBMGRecord& article, MovementRowEntry& entry) {
     entry.shown.rmca = article.code;
     entry.shown.rmde = article.description;
     entry.shown.rmum = article.unit;
