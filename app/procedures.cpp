@@ -14,6 +14,7 @@
 #include "app/print/print_registration.h"
 #include "app/print/print_windows.h"
 #include "app/print/selection_conditions.h"
+#include "app/sales/sales.h"
 #include "app/shell/config_forms.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/error_box.h"
@@ -52,5 +53,6 @@ ProcedureTable program_procedures() {
     add_archive_status_procedures(procedures);
     add_ledger_procedures(procedures);
     add_warehouse_procedures(procedures);
+    add_sales_procedures(procedures);
     return procedures;
 }

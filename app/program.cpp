@@ -12,6 +12,7 @@
 #include "app/print/print_registration.h"
 #include "app/print/selection_conditions.h"
 #include "app/procedures.h"
+#include "app/sales/sales.h"
 #include "app/shell/coded_fields.h"
 #include "app/shell/company_config.h"
 #include "app/shell/connection.h"
@@ -210,6 +211,7 @@ ErrorCode initialise(ShellGlobals& shell) {
     register_ledger(registry);
     register_fiscal(registry);
     register_warehouse(registry);
+    register_sales(registry);
     register_textio(registry);
     if (const ErrorCode placed = connect_declared_members(); placed.failed())
         report_error(placed, "MEMB"_cc);

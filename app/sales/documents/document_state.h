@@ -1,0 +1,370 @@
+// What the fiscal document window keeps while it is open, shared by its handler, the field procedures of its head,
+// rows, VAT summary and row detail, the orders, kits and till receipts brought into it, its lots and its dialogs; and
+// the operations on the rows that they share.
+#pragma once
+
+#include "app/archives/articles.h"
+#include "app/shell/archive_desc.h"
+#include "app/warehouse/lots/lot_lists.h"
+#include "database/types.h"
+#include "framework/platform/window_id.h"
+#include "framework/runtime/flags.h"
+#include "framework/ui/forms/form_view.h"
+#include "records/ledger/dbcf.h"
+#include "records/rules/document_totals.h"
+#include "records/sales/dbdf.h"
+#include "records/tables/tbcm.h"
+#include "records/tables/tbpg.h"
+#include "records/tables/tbtd.h"
+#include "records/warehouse/dbmg.h"
+#include "resources/sales/document_rows.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class DialogObject;
+struct ChosenAlternative;
+struct LotDialogContext;
+
+/// Rows of a page of the rows form; a longer document goes on in further pages.
+inline constexpr int document_page_rows = 100;
+/// The rows form shows ten rows at a time, and has ten fields a row: row = (field number - 1) / 10.
+inline constexpr int document_visible_rows = 10;
+inline constexpr int document_row_fields = 10;
+
+/// What a row of the store is: counted among the document's rows, and with a VAT code of its own.
+enum class DocumentRowFlags : std::uint16_t { None = 0, HasVatCode = 0x400, InUse = 0x800 };
+FLAG_ENUM(DocumentRowFlags);
+
+/// The print mask of a new row: on orders, delivery notes, invoices and lists.
+inline constexpr std::int32_t print_everywhere = 15;
+
+/// A row of the window's store of rows: what the rows page shows, then what the row knows of its article, its amounts,
+/// its stock figures after the document as edited, and what the stored row holds that no form shows.
+struct DocumentRowEntry {
+    DocumentRowsRow
+        shown;     ///< RICA RIDE RIUM RIQT RIPU RISC RICI RINO RIRO RISL, copied to and from the page as a block
+    Text<4> agent; ///< RIAG; blank: the head's
+    Text<10> counter_account; ///< RICP
+    Text<6> category;
+    Text<2> product_type;
+    Text<30> reference; ///< DFX3 of the detail page
+    Text<16> alternative_code;
+    Text<16> agreement;              ///< RIGS
+    Percent vat_rate;                ///< 0 when the VAT code is blank
+    Percent markup;                  ///< RIMA
+    Percent fixed_commission;        ///< RIPC
+    Percent variable_commission;     ///< RIPV
+    AmountPair gross;                ///< price times quantity
+    AmountPair discount;             ///< of the row's discount
+    AmountPair net;                  ///< gross less discount, with the mark-up
+    AmountPair net_unit_value;       ///< after the global discount, for one unit
+    Quantity stock;                  ///< of the article as the row was filled (the head's warehouse when it names one)
+    Quantity on_customer_orders;     ///< of the article, still to deliver
+    Quantity on_supplier_orders;     ///< of the article, not yet received
+    Quantity stock_after;            ///< DFD8 of the detail page
+    Quantity available;              ///< DFD9
+    Quantity committed_after;        ///< DFD0
+    Quantity future_stock;           ///< DFX2
+    Quantity loaded_fiscal_quantity; ///< as the document was loaded: the article's stock holds it already
+    Quantity fiscal_quantity;        ///< in the article's own unit
+    AmountPair fiscal_unit_value;
+    Quantity min_sale_quantity;
+    Int32 article_id = -1;        ///< the row's article now; -1: none
+    Int32 loaded_article_id = -1; ///< the row's article as it was loaded; -1: none
+    Quantity unit_weight;         ///< kg of one unit
+    Int16 parcels_per_unit;
+    Stored<DocumentRowFlags> flags;
+    AmountPair purchase_price; ///< RIPA
+    AmountPair sale_price;     ///< of the article as the row was filled
+    Int32 print_mask = print_everywhere;
+    AmountPair reference_cost; ///< RIPM, of one unit
+    Int32 lot_flag;            ///< article_uses_lots, article_not_found, or the article's other value
+    Text<4> article_unit;      ///< the unit of fiscal quantities
+    Text<4> second_unit;
+    Quantity conversion_factor; ///< one second unit is this many article units
+    AmountPair transport_cost;  ///< of one unit, for the automatic transport charges
+    /// Bytes of the stored row that came from an order row and that no form shows: 118 (2), 126 (4), 242 (4) and
+    /// 246 (6). An edit gives them back; a duplicate clears them with the order link.
+    Int16 order_mark;
+    Int32 order_document_number;
+    Int32 order_document_row;
+    Quantity order_document_quantity;
+
+    bool in_use() const { return has(flags.get(), DocumentRowFlags::InUse); }
+    bool is_blank() const { return shown.rica.is_blank(); }
+    bool is_text() const { return shown.rica[0] == '#'; }
+    /// A row of goods: a code that is neither blank nor of a text row.
+    bool is_article() const { return !is_blank() && !is_text(); }
+};
+
+/// The lot-management value of an article that is managed by lots, and the one a row gets when its article is missing.
+inline constexpr std::int32_t document_article_uses_lots = 2;
+inline constexpr std::int32_t document_article_not_found = 1;
+
+/// The lot marks of a row: no lots, lots that give the row's quantity, lots due and not matching.
+inline const Text<2> document_lot_none("- ");
+inline const Text<2> document_lot_complete("* ");
+inline const Text<2> document_lot_due("  ");
+
+/// The code of a text row.
+inline const Text<16> text_row_code("################");
+
+/// How the document's stock moves, from its warehouse causal: the class of the causal's kind, as the lots and the
+/// stock figures need it.
+enum class DocumentMovement { None = 0, Load = 1, Unload = 2, Other = 3 };
+
+/// The last sale of each article to one customer, before a day: what the row detail shows as the last price.
+struct LastSale {
+    AmountPair price;
+    std::int32_t document = 0;
+    DayNumber date;
+};
+struct LastPriceCache {
+    bool built = false;
+    Text<6> customer;
+    DayNumber limit;
+    std::map<std::string, LastSale> by_article; ///< by the 16 characters of the article code
+};
+
+/// Shared by the handler and the field procedures of one fiscal document window; gone when the window closes.
+struct DocumentWindowState {
+    ArchiveDesc* archive = nullptr;
+    WindowId window = WindowId::None;
+    DialogObject* dialog = nullptr;
+
+    int current_row = 0;    ///< within the page shown
+    DayNumber default_date; ///< of new documents: the day the window was opened
+
+    // The open document, filled by the load, the type preview and the head's fields.
+    std::optional<TBTDRecord> type;            ///< of the document: its kind, counter and causals
+    DocumentFlags flags = DocumentFlags::None; ///< as loaded; a new document has none
+    TransportBy transport_by = TransportBy::None;
+    DiscountText global_discount; ///< DFSC as last accepted
+    Text<2> customer_zone;
+    Text<4> customer_group;
+    std::optional<Text<4>> customer_vat_code; ///< the customer's own VAT code, which new rows take
+    Text<10> customer_edition_code;
+    std::optional<DBCFRecord> customer; ///< as last chosen or loaded
+    std::optional<TBCMRecord> causal;   ///< the warehouse causal DFCA, when it exists
+    DocumentMovement movement = DocumentMovement::None;
+    bool only_vat = false;                ///< the causal is of type 8: the document charges VAT alone
+    RecordId discount_class = 0;          ///< of the customer, 0 when none
+    RecordId previous_discount_class = 0; ///< of the customer chosen before
+    Text<4> agreement_group;              ///< of the head's framework agreement, blank when none
+    bool weight_mark = false;
+    bool from_receipts = false;             ///< receipts were brought into the document
+    std::int32_t last_referenced_order = 0; ///< whose reference rows the window wrote last
+    std::optional<TBPGRecord> payment_term; ///< of DFPG
+    DueDateCache due_dates;
+    /// The figures last computed without failure: a refused change keeps them.
+    VatSummary summary;
+    DocumentTotals totals;
+    /// The summary as the document was loaded: a definitive invoice may not change it.
+    std::array<VatSummaryLine, vat_summary_line_count> loaded_summary{};
+    /// The head as it was loaded: a save gives back what no form shows.
+    DBDFRecord loaded_head{};
+    /// The stock movement made from the loaded document; 0 when none.
+    std::int32_t movement_number = 0;
+    DepositTitleTable titles{}; ///< of the company, as the window was opened
+
+    // Dialogs of the rows.
+    bool suppress_alternatives = false; ///< once, after the alternative-codes dialog has filled a code
+    Text<16> alternative_typed;
+    std::shared_ptr<ChosenAlternative> alternative_chosen;
+    int dialog_row = -1; ///< the row of the store that the kit, receipts or dimensions dialog was opened for
+    bool dimensions_set_quantity = false;
+
+    /// The lots of each row of the store, by the row's index in the store (from 0); as long as the store.
+    std::vector<LotList> lots;
+    std::shared_ptr<LotDialogContext> lot_dialog;
+    int lot_dialog_row = -1;
+    /// The lot movement tied to the movement of the document about to be deleted.
+    std::uint32_t lot_movement_to_delete = 0;
+
+    LastPriceCache last_prices;
+
+    bool is_new() const;
+    DocumentKind kind() const; ///< of the type chosen; DeliveryNote while none is
+};
+
+/// The state of the fiscal document window of that descriptor.
+DocumentWindowState& document_state(ArchiveDesc& archive);
+/// The document window's descriptor, when a window of it is open; for procedures that are handed none.
+ArchiveDesc* open_document_archive();
+
+/// A row of the store, from 0.
+DocumentRowEntry& document_row(ArchiveDesc& archive, int row);
+/// The number of rows in the store (the pages' rows).
+int document_row_count(const ArchiveDesc& archive);
+/// The row of the store that the caret is in: the current row of the page shown.
+int current_store_row(const DocumentWindowState& state);
+
+// Shared by every part of the window (document_state.cpp)
+
+/// The page forms of the window, null while it is closed.
+FormView* document_head_form(const DocumentWindowState& state);
+FormView* document_rows_form(const DocumentWindowState& state);
+FormView* document_summary_form(const DocumentWindowState& state);
+FormView* document_detail_form(const DocumentWindowState& state);
+
+/// The head as the head form shows it, or as the record holds it while the window is closed.
+DBDFRecord shown_head(const DocumentWindowState& state);
+DayNumber document_date(const DocumentWindowState& state);
+/// The warehouse that the rows' articles are read for: the head's exit warehouse, the reference one when blank.
+Warehouse document_warehouse(const DocumentWindowState& state);
+
+/// The lots of a row of the store; the list grows with the store.
+LotList& row_lots(DocumentWindowState& state, int row);
+/// The store has room for `rows` entries at least, in whole pages; new entries are clear. False when it cannot grow.
+bool ensure_document_rows(DocumentWindowState& state, int rows);
+/// The first row of the store that is blank at or after `from`, and the row after the last one in use.
+int first_blank_row(const ArchiveDesc& archive, int from);
+int end_of_used_rows(const ArchiveDesc& archive);
+/// Moves the rows from `first` to the last one in use down by `by` rows, with their lots; the store grows as needed.
+bool shift_rows_down(DocumentWindowState& state, int first, int by);
+
+/// A cleared entry and row of the page: blank texts, zero numbers, print mask 15, no article, no lots.
+void clear_document_row(DocumentWindowState& state, int row);
+void clear_row_view(DocumentRowsRow& row);
+/// A text row with that text (40 characters), no article link, print mask 15, in use.
+void set_text_row(DocumentWindowState& state, int row, std::string_view text);
+
+/// The row of the store into the rows page, when the row is on the page shown, and drawn again.
+void show_document_row(DocumentWindowState& state, int row);
+/// The rows page shown again from the store.
+void redraw_doc_rows(DocumentWindowState& state);
+
+/// The row's amounts from its price, quantity, discount, mark-up and the document's global discount; its fiscal
+/// quantity and value. A failure (an amount too large) keeps the amounts it had and is answered.
+ErrorCode compute_entry_amounts(DocumentWindowState& state, DocumentRowEntry& entry);
+/// The row's figures as the rules of document totals take them.
+DocumentRowInput row_input(const DocumentRowEntry& entry);
+
+// The lots of the rows (document_lots.cpp: task docwin)
+
+/// Whether lots are due for the document's rows: its causal's class keeps lots (loads or unloads) and its date is on
+/// or after the day lots began for that class.
+bool document_lots_active(const DocumentWindowState& state, DayNumber date);
+/// The mark of a row of the store, as its lots and quantity stand; shown in RISL when it is on the page shown.
+void update_row_lot_mark(DocumentWindowState& state, int row, bool lots_active);
+/// The mark of a row just filled from its article: its lots emptied.
+void set_new_row_lot_mark(DocumentWindowState& state, int row, bool lots_active);
+/// msg::lots_not_matching (-2293) when an article row's lots are due and do not give its quantity.
+ErrorCode check_row_lots_complete(DocumentWindowState& state);
+/// "Lotti" lit for the current row where its lots may be typed.
+void refresh_lot_button(DocumentWindowState& state);
+/// The column RISL shown where the document's class keeps lots, hidden otherwise.
+void show_lot_column(DocumentWindowState& state);
+/// The marks of every row again, after the date changed.
+void refresh_row_lot_marks(DocumentWindowState& state);
+/// The lot dialog for the current row.
+void open_row_lot_dialog(DocumentWindowState& state);
+/// After the lot dialog: its lots become the row's.
+void take_row_lots(DocumentWindowState& state);
+/// The lots of the rows, by the ordinal of each article row among the rows stored.
+db::MovementLots document_lots_of(const DocumentWindowState& state);
+
+// Loading and collecting (document_load.cpp, document_collect.cpp: task docwin)
+
+/// After a load (duplicate false) or a duplicate: the module state, the entries from the stored rows, the marks.
+void load_document_into_window(DocumentWindowState& state, bool duplicate);
+/// Before a write: the head's kind, flags and totals, and the stored rows from the entries; the lots go into the
+/// record window's request_extra.
+ErrorCode collect_document_for_save(DocumentWindowState& state);
+/// "Scadenze": the instalments, which the user may date by hand.
+void open_preset_instalments(DocumentWindowState& state);
+/// "Descrizione": the description rows of the current row (with Ctrl, of the text rows below it too).
+void open_descriptive_rows(DocumentWindowState& state);
+
+// The head (document_head.cpp, order_into_document.cpp: task dochead)
+
+FieldProc document_head_field_proc(DocumentWindowState& state);
+/// The type chosen: its record, the number it would get, its causals and what the kind shows.
+ErrorCode preview_document_number(DocumentWindowState& state, const Text<2>& type);
+/// DFSF: over credit, within it, or none without a customer; a state chosen by hand stays.
+void recompute_credit_state(DocumentWindowState& state);
+/// DFTS, the sum of the four charges, drawn again when asked.
+void sum_document_charges(DocumentWindowState& state, bool redraw);
+/// The collection charges of the payment term into DFSN.
+void recompute_collection_charges(DocumentWindowState& state);
+/// The automatic transport charges of the rows into DFST, where the company charges them by article or bracket.
+void recompute_transport_charges(DocumentWindowState& state);
+/// The payment term's record and its discount; the instalments rebuilt.
+void apply_payment_terms(DocumentWindowState& state, const Text<8>& term);
+/// The customer's zone, group, discount class and own VAT code into the state.
+void take_customer(DocumentWindowState& state, const DBCFRecord& customer);
+/// BOND: the order of that number brought into the document.
+ErrorCode bring_order_by_number(DocumentWindowState& state, std::int32_t number);
+/// The orders' fulfilment window hands over an order and the quantities chosen for its rows (by order row number).
+ErrorCode bring_order_from_fulfilment(DocumentWindowState& state, std::int32_t order,
+                                      const std::map<int, Quantity>& quantities, int first_row);
+
+// The rows page (document_rows.cpp: task docrows)
+
+FieldProc document_rows_field_proc(DocumentWindowState& state);
+/// The checks of the whole document before a save: summary of a definitive invoice, agent, lots, the pages, rows
+/// without quantity or price, no rows, the date in the fiscal year. Warnings do not hide a later error.
+ErrorCode check_document_before_save(DocumentWindowState& state);
+/// The totals, then the payment term's instalments and the due dates shown.
+void refresh_doc_totals_and_payment(DocumentWindowState& state);
+/// Every row's amounts again, after the global discount changed.
+void recompute_all_row_totals(DocumentWindowState& state);
+/// Text rows below the current row, 40 characters each; the rows below move down.
+ErrorCode insert_description_rows(DocumentWindowState& state, std::string_view text);
+/// After the description dialog: its lines into the current row and the text rows below it.
+ErrorCode apply_description_lines(DocumentWindowState& state);
+/// Ctrl+Down: the customer order of the current row.
+void open_row_order(DocumentWindowState& state);
+/// After the base-times-height dialog: the area into the row, or the package's group article, and the text row.
+void apply_dimensions(DocumentWindowState& state);
+
+// The row detail and the totals (row_detail.cpp, document_totals.cpp: task docdetail)
+
+FieldProc document_detail_field_proc(DocumentWindowState& state);
+FieldProc vat_summary_field_proc(DocumentWindowState& state);
+/// The stock after the document, the committed quantity, availability and future stock of a row of the store.
+void compute_row_availability(DocumentWindowState& state, int row);
+/// The detail page from a row of the store, its figures first.
+void refresh_row_figures(DocumentWindowState& state, int row);
+/// Parcels, weight and quantities by category into the head, where the company keeps them.
+void refresh_parcel_totals(DocumentWindowState& state, bool show);
+/// The VAT summary, the totals and what falls due; the summary and totals pages drawn again. A failure shows its
+/// message and keeps the last good figures.
+ErrorCode refresh_doc_totals(DocumentWindowState& state);
+/// The first three instalments into DFS1-DFS3 and DFI1-DFI3.
+void show_doc_due_dates(DocumentWindowState& state);
+/// "Scadenze" lit when the term's due dates may be set by hand.
+void enable_due_dates_button(DocumentWindowState& state);
+
+// Pricing (row_pricing.cpp, last_price.cpp: task pricing)
+
+/// A row filled from its article: code, description, unit, price and discount from the sale price, promotion, price
+/// list, class and agreement, and its VAT code.
+void fill_doc_row_from_article(DocumentWindowState& state, int row, const DBMGRecord& article, bool lots_active);
+/// The rest of the row from its article: agent, sub-account, costs, units, commissions, amounts and stock.
+void complete_doc_row_from_article(DocumentWindowState& state, int row, const DBMGRecord& article, RecordId article_id);
+/// The price list's price of the article in the document's currency; nullopt when the list has none.
+std::optional<AmountPair> price_from_price_list(DocumentWindowState& state, int list, RecordId article_id);
+/// The row's two commission rates by the company's mode.
+void compute_row_commissions(DocumentWindowState& state, DocumentRowEntry& entry, const DBMGRecord* article);
+/// After the customer changed: its discount class, and the rows repriced when the user agrees.
+void apply_customer_discount_class(DocumentWindowState& state, const DBCFRecord& customer);
+/// The last sale of the article to the customer before the day; nullopt when none.
+std::optional<LastSale> find_last_customer_price(DocumentWindowState& state, const Text<16>& article,
+                                                 const Text<6>& customer, DayNumber limit);
+/// The cache forgotten: after a save or a delete.
+void reset_last_price_cache(DocumentWindowState& state);
+
+// Kits and till receipts (kit_rows.cpp, receipt_rows.cpp: task kits)
+
+/// After the kit dialog: the current row's kit replaced by its components, with header rows.
+ErrorCode expand_kit_into_rows(DocumentWindowState& state);
+/// After the kit dialog was cancelled: the kit's row is cleared.
+void cancel_kit_row(DocumentWindowState& state);
+/// After the receipts dialog: the chosen receipt's lines appended as rows.
+ErrorCode import_receipt_into_document(DocumentWindowState& state);

@@ -1,0 +1,12 @@
+#include "app/sales/sales.h"
+
+#include "framework/runtime/program_registry.h"
+#include "resources/sales/declared_handlers.h"
+
+void register_sales(ProgramRegistry& registry) {
+    const UseProgramRegistry filling(registry);
+    // The archives' handlers, which their declarations in resources/sales/ name.
+    declared::register_sales_handlers(registry);
+}
+
+void add_sales_procedures(ProcedureTable&) {}
