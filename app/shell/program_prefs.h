@@ -115,6 +115,35 @@ inline constexpr std::uint32_t no_batch_export = 0x10000;
 /// The bit of client_flags that adapts the program to one customer's way of working.
 inline constexpr std::uint16_t customer_edition_flag = 0x100;
 
+/// The workstation's options of the fiscal documents' window.
+namespace document_option {
+// Of feature_flags:
+/// The charges of documents dated before the rate went up in September 2011 go on the old standard rate's code.
+inline constexpr std::uint32_t charges_on_old_rate = 0x20;
+/// A unit price typed into a row becomes the customer's class price of the article.
+inline constexpr std::uint32_t typed_price_is_class_price = 0x400;
+/// A kit is invoiced as one article, its alternative code, at the kit's total; its components carry no price.
+inline constexpr std::uint32_t kit_as_one_article = 0x800;
+/// A document may not be saved without an agent (the customer edition asks for one too).
+inline constexpr std::uint32_t agent_required = 0x4000;
+/// The row detail shows the article's last price to the customer in the internal reference.
+inline constexpr std::uint32_t shows_last_sale_price = 0x100000;
+// Of client_flags:
+/// The quantity of an article sold in packages is typed as base times height.
+inline constexpr std::uint16_t dimensions_dialog = 0x40;
+/// A definitive invoice may change its VAT summary.
+inline constexpr std::uint16_t definitive_summary_changes = 0x200;
+// Of sales_document_options:
+/// The VAT summary of a document that charges VAT alone keeps its amounts.
+inline constexpr std::int16_t only_vat_keeps_amounts = 0x4;
+/// Unit prices are typed with their VAT.
+inline constexpr std::int16_t prices_include_vat = 0x8;
+// Of alternative_codes_list:
+/// A code that several articles share as alternative code offers them to choose; a class price comes with the
+/// discount "0".
+inline constexpr std::int16_t offers_alternative_codes = 0x1;
+} // namespace document_option
+
 ProgramPrefs default_program_prefs();
 /// A value outside its range takes its default.
 void validate_program_prefs(ProgramPrefs& prefs);
