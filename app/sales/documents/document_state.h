@@ -24,11 +24,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class DialogObject;
 struct ChosenAlternative;
 struct LotDialogContext;
+struct PresetDueDates;
 
 /// Rows of a page of the rows form; a longer document goes on in further pages.
 inline constexpr int document_page_rows = 100;
@@ -183,6 +185,8 @@ struct DocumentWindowState {
     std::vector<LotList> lots;
     std::shared_ptr<LotDialogContext> lot_dialog;
     int lot_dialog_row = -1;
+    /// What "Scadenze" shows and gives back.
+    std::shared_ptr<PresetDueDates> preset_due_dates;
     /// The lot movement tied to the movement of the document about to be deleted.
     std::uint32_t lot_movement_to_delete = 0;
 
@@ -268,6 +272,9 @@ void open_row_lot_dialog(DocumentWindowState& state);
 void take_row_lots(DocumentWindowState& state);
 /// The lots of the rows, by the ordinal of each article row among the rows stored.
 db::MovementLots document_lots_of(const DocumentWindowState& state);
+/// What the rows of the open document claim of a lot beyond what is stored (the lot dialog's working lines for the
+/// row it is open on); nothing while no document window is open.
+Quantity pending_document_lot_use(const Text<16>& article, const Text<30>& identifier);
 
 // Loading and collecting (document_load.cpp, document_collect.cpp: task docwin)
 
@@ -276,10 +283,29 @@ void load_document_into_window(DocumentWindowState& state, bool duplicate);
 /// Before a write: the head's kind, flags and totals, and the stored rows from the entries; the lots go into the
 /// record window's request_extra.
 ErrorCode collect_document_for_save(DocumentWindowState& state);
+/// Whether a save would give the document a stock movement of its own: a warehouse causal, an article row, a kind
+/// and a state that move goods.
+bool document_makes_movement(const DocumentWindowState& state);
 /// "Scadenze": the instalments, which the user may date by hand.
 void open_preset_instalments(DocumentWindowState& state);
 /// "Descrizione": the description rows of the current row (with Ctrl, of the text rows below it too).
 void open_descriptive_rows(DocumentWindowState& state);
+/// After "Scadenze": the instalments dated by hand become the document's.
+void take_preset_instalments(DocumentWindowState& state);
+
+/// A copy is a new document: no state but the previous year's, no invoice, number, suffix, sending number, order
+/// links or the order row's bytes.
+void clear_duplicated_document(DBDFRecord& head, std::span<DBRIRow> rows, bool previous_year);
+/// Every byte of the head past its common part that no field in `shown` covers comes from `loaded`: what no form
+/// shows (interest, the invoice's suffix, the journal's value, the sending number, the unused bytes) survives a save.
+void keep_unshown_head_bytes(DBDFRecord& head, const DBDFRecord& loaded, FieldTable shown);
+/// The stored row of an entry: its texts and figures as the table of the row holds them, the order row's bytes it
+/// kept, and the figures of the document's rules (net unit value, fiscal quantity and value, value with VAT). Fails
+/// as the rules do.
+ErrorOr<DBRIRow> stored_document_row(const CompanyRules& rules, const DocumentRowEntry& entry,
+                                     std::string_view global_discount);
+/// The entry of a stored row, before its article is read: what the row holds, the order row's bytes with it.
+void load_document_row_entry(DocumentRowEntry& entry, const DBRIRow& row);
 
 // The head (document_head.cpp, order_into_document.cpp: task dochead)
 
