@@ -161,10 +161,11 @@ void load_document_into_window(DocumentWindowState& state, bool duplicate) {
         clear_duplicated_document(head, rows, works_on_previous_year());
         write_rows(archive, rows);
         // The head form shows the copy: no number, no invoice.
-        if (open.dialog) {
+        if (open.dialog)
             copy_record_to_form(archive, *open.dialog);
-            WMItemOp(*open.dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
-        }
+        // The database gives the copy its own internal number when it is stored.
+        if (FormView* form = document_head_form(state))
+            show(*form, "DFNI"_cc, Int32(0));
     }
     state.flags = head.flags.get();
     state.loaded_head = head;

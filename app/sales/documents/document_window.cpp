@@ -34,6 +34,7 @@
 #include "resources/sales/document_rows.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -208,7 +209,10 @@ public:
         return ok;
     }
 
-    ErrorCode window_created(ArchiveDesc& archive, ByteSpan) override {
+    ErrorCode window_created(ArchiveDesc& archive, ByteSpan data_record) override {
+        // The rows are shown first; the summary and the current row's detail on demand.
+        if (offsetof(DocumentWindowData, most) < data_record.size())
+            data_record[offsetof(DocumentWindowData, most)] = 1;
         DocumentWindowState& state = document_state(archive);
         state = DocumentWindowState{};
         state.archive = &archive;
