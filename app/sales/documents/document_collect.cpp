@@ -162,9 +162,8 @@ ErrorCode collect_document_for_save(DocumentWindowState& state) {
 
     // What is stored is what the rules give for these rows and this head, whatever was last shown.
     const TBPGRecord* term = state.payment_term ? &*state.payment_term : nullptr;
-    const ErrorOr<DocumentFigures> figures =
-        compute_stored_document_figures(rules, summary_settings(), head, rows, term, state.only_vat,
-                                        rules.currency_of(session().fiscal_year), units);
+    const ErrorOr<DocumentFigures> figures = compute_stored_document_figures(
+        rules, summary_settings(), head, rows, term, state.only_vat, rules.currency_of(session().fiscal_year), units);
     if (figures.failed())
         return show_message_by_code(document_figures_message(figures.error()));
     const DocumentTotals& totals = figures.value().totals;

@@ -171,12 +171,13 @@ void load_document_into_window(DocumentWindowState& state, bool duplicate) {
     state.loaded_head = head;
     state.type = find_record<TBTDRecord>(DocumentTypeKey::by_code, head.type);
     state.global_discount = head.global_discount;
-    state.causal = head.causal.is_blank() ? std::nullopt
-                                          : find_record<TBCMRecord>(StockCausalKey::by_code, head.causal);
+    state.causal =
+        head.causal.is_blank() ? std::nullopt : find_record<TBCMRecord>(StockCausalKey::by_code, head.causal);
     state.movement = movement_of_causal(state.causal);
     state.only_vat = state.causal && get_tbcm_kind(*state.causal) == only_vat_causal_kind;
 
-    state.customer = head.customer.is_blank() ? std::nullopt : find_record<DBCFRecord>(PartyKey::by_code, head.customer);
+    state.customer =
+        head.customer.is_blank() ? std::nullopt : find_record<DBCFRecord>(PartyKey::by_code, head.customer);
     if (state.customer)
         take_customer(state, *state.customer);
     state.customer_zone = head.zone;
@@ -199,8 +200,8 @@ void load_document_into_window(DocumentWindowState& state, bool duplicate) {
     }
 
     // The rows into the store, each with its article as it is now.
-    const Warehouse warehouse = head.exit_warehouse.is_blank() ? Warehouse::Reference
-                                                               : warehouse_from_code(head.exit_warehouse.view());
+    const Warehouse warehouse =
+        head.exit_warehouse.is_blank() ? Warehouse::Reference : warehouse_from_code(head.exit_warehouse.view());
     const bool lots_due = state.movement_number != 0 && document_lots_active(state, head.date);
     const bool copy_lots_due = duplicate && document_lots_active(state, head.date);
     const int count = static_cast<int>(rows.size());
@@ -239,9 +240,8 @@ void load_document_into_window(DocumentWindowState& state, bool duplicate) {
             const ErrorOr<RowLots> read = load_row_lots(state.movement_number, ordinal);
             if (read.succeeded())
                 row_lots(state, n) = read.value().list;
-            entry.shown.risl = compare_lot_list_total(entry.shown.riqt, row_lots(state, n)) == 0
-                                   ? document_lot_complete
-                                   : document_lot_due;
+            entry.shown.risl = compare_lot_list_total(entry.shown.riqt, row_lots(state, n)) == 0 ? document_lot_complete
+                                                                                                 : document_lot_due;
         }
     }
 

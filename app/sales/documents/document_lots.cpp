@@ -47,7 +47,7 @@ Text<2> lot_mark_of(const DocumentWindowState& state, const DocumentRowEntry& en
         return document_lot_none;
     const LotList* lots = static_cast<std::size_t>(row) < state.lots.size() ? &state.lots[row] : nullptr;
     return compare_lot_list_total(entry.shown.riqt, lots ? *lots : LotList{}) == 0 ? document_lot_complete
-                                                                                    : document_lot_due;
+                                                                                   : document_lot_due;
 }
 
 void show_row_mark(DocumentWindowState& state, int row) {
@@ -210,9 +210,9 @@ Quantity pending_document_lot_use(const Text<16>& article, const Text<30>& ident
     for (int row = 0; row < rows; ++row) {
         if (document_row(*archive, row).shown.rica != article)
             continue;
-        add_quantity(pending_lot_use(state.lots[static_cast<std::size_t>(row)], row == edited ? dialog : nullptr,
-                                     identifier),
-                     net);
+        add_quantity(
+            pending_lot_use(state.lots[static_cast<std::size_t>(row)], row == edited ? dialog : nullptr, identifier),
+            net);
     }
     return net;
 }

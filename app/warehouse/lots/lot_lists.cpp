@@ -41,9 +41,9 @@ Quantity pending_use_of_movement_rows(const Text<16>& article, const Text<30>& i
     for (int row = 0; row < rows; ++row) {
         if (row_entry(*archive, row).shown.rmca != article)
             continue;
-        add_quantity(pending_lot_use(state.lots[static_cast<std::size_t>(row)], row == edited ? dialog : nullptr,
-                                     identifier),
-                     net);
+        add_quantity(
+            pending_lot_use(state.lots[static_cast<std::size_t>(row)], row == edited ? dialog : nullptr, identifier),
+            net);
     }
     return net;
 }
