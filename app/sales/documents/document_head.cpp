@@ -499,6 +499,11 @@ FieldProc document_head_field_proc(DocumentWindowState& state) {
     };
 }
 
+void show_head_page(DocumentWindowState& state, int page) {
+    if (FormView* head = document_head_form(state); head && page >= 1 && page <= head->page_count())
+        (void)head->set_page(page);
+}
+
 ErrorCode take_stock_causal(DocumentWindowState& state, const Text<4>& code) {
     state.causal.reset();
     state.only_vat = false;
