@@ -238,9 +238,10 @@ ErrorCode destination_chosen(DocumentWindowState&, FormView& head) {
         blank_fields(head, destination_fields);
         return ok;
     }
+    // A code that no customer has fills nothing, as the lookup of a customer does.
     const std::optional<DBCFRecord> party = find_party(code);
     if (!party)
-        return msg::code_not_found;
+        return ok;
     show_destination(head, *party);
     if (status_checks(SalesCheckFlags::AgentOfDestination))
         show(head, "DFAG"_cc, party->agent);
