@@ -310,6 +310,11 @@ void load_document_row_entry(DocumentRowEntry& entry, const DBRIRow& row);
 // The head (document_head.cpp, order_into_document.cpp: task dochead)
 
 FieldProc document_head_field_proc(DocumentWindowState& state);
+/// The head form's pages, from 1: the customer; payment and causals; transport; deductions and references.
+inline constexpr int document_head_pages = 4;
+/// "Pagina" (PAGE of the window) chose a page of the head; the field being typed is committed first, and a refusal
+/// keeps the page where it is.
+void show_head_page(DocumentWindowState& state, int page);
 /// The type chosen: its record, the number it would get, its causals and what the kind shows.
 ErrorCode preview_document_number(DocumentWindowState& state, const Text<2>& type);
 /// DFSF: over credit, within it, or none without a customer; a state chosen by hand stays.
