@@ -131,6 +131,13 @@ void enable_due_dates_button(DocumentWindowState& state) {
     Item(*dialog, "SCAD"_cc).enable(term != nullptr && due_date_source_of(*term) == DueDateSource::Preset);
 }
 
+void clear_doc_payment_terms(DocumentWindowState& state) {
+    state.payment_term.reset();
+    state.due_dates = DueDateCache{};
+    show_doc_due_dates(state);
+    enable_due_dates_button(state);
+}
+
 FieldProc vat_summary_field_proc(DocumentWindowState&) {
     // Every line is computed: the page only shows them.
     return [](FieldCall&) -> ErrorCode { return ok; };

@@ -230,11 +230,11 @@ ErrorCode detail_proc(DocumentWindowState& state, FieldCall& call) {
             return ok;
         }
         case "RICP"_cc: {
+            // An emptied field empties the row's sub-account, as the page then shows it.
             const Text<10> account = shown<Text<10>>(call.view, call.code);
-            if (!account.is_blank()) {
+            if (!account.is_blank())
                 TRY(check_subaccount_code(account));
-                entry.counter_account = account;
-            }
+            entry.counter_account = account;
             return ok;
         }
         case "RIPC"_cc: entry.fixed_commission = shown<Percent>(call.view, call.code); return ok;
