@@ -63,9 +63,13 @@ void show_totals(DocumentWindowState& state) {
         show(*detail, "MART"_cc, totals.margin);
         show(*detail, "CRTO"_cc, totals.cost);
     }
-    // The head stores the stamp duty: the save takes it from there.
-    if (FormView* head = document_head_form(state))
+    // The head stores the stamp duty, and shows the totals where its form has them.
+    if (FormView* head = document_head_form(state)) {
         show(*head, "DFSB"_cc, totals.stamp.amount);
+        show(*head, "DFIM"_cc, totals.taxable);
+        show(*head, "DFIV"_cc, totals.vat);
+        show(*head, "DFTO"_cc, totals.total);
+    }
 }
 
 } // namespace
