@@ -95,19 +95,14 @@ void compute_figures(DocumentWindowState& state, int row, const StockDirection& 
     add_quantity(entry.on_supplier_orders, entry.future_stock);
 }
 
-template <class Value>
-void put(FormView& view, FourCharCode field, const Value& value) {
-    show(view, field, value);
-}
-
 AccountCurrency shown_currency() { return session().status.reference_currency.get(); }
 
 /// RIRT, the reference cost of the row's quantity, and MARG, its margin on the net amount.
 void show_row_margin(FormView& view, const DocumentRowEntry& entry) {
     const AmountPair cost = calc_pair_times_quantity(entry.shown.riqt, entry.reference_cost);
     const AccountCurrency currency = shown_currency();
-    put(view, "RIRT"_cc, cost);
-    put(view, "MARG"_cc, calc_margin_percent(half_of(cost, currency), half_of(entry.net, currency)));
+    show(view, "RIRT"_cc, cost);
+    show(view, "MARG"_cc, calc_margin_percent(half_of(cost, currency), half_of(entry.net, currency)));
 }
 
 /// The last sale of the article to the head's customer before the document's day, as the internal reference shows
@@ -131,27 +126,27 @@ void show_row_detail(DocumentWindowState& state, int row) {
     DocumentRowEntry& entry = document_row(*state.archive, row);
     if (entry.is_article() && (program_prefs().feature_flags.get() & document_option::shows_last_sale_price) != 0)
         entry.reference = last_sale_reference(state, entry);
-    put(*view, "RIGA"_cc, Int16(static_cast<std::int16_t>(row + 1)));
-    put(*view, "RIDE"_cc, entry.shown.ride);
-    put(*view, "RIAG"_cc, entry.agent);
-    put(*view, "RIPC"_cc, entry.fixed_commission);
-    put(*view, "RIPV"_cc, entry.variable_commission);
-    put(*view, "DFD5"_cc, entry.gross);
-    put(*view, "DFD6"_cc, entry.discount);
-    put(*view, "DFD7"_cc, entry.net);
-    put(*view, "RIPM"_cc, entry.reference_cost);
-    put(*view, "RIPA"_cc, entry.purchase_price);
+    show(*view, "RIGA"_cc, Int16(static_cast<std::int16_t>(row + 1)));
+    show(*view, "RIDE"_cc, entry.shown.ride);
+    show(*view, "RIAG"_cc, entry.agent);
+    show(*view, "RIPC"_cc, entry.fixed_commission);
+    show(*view, "RIPV"_cc, entry.variable_commission);
+    show(*view, "DFD5"_cc, entry.gross);
+    show(*view, "DFD6"_cc, entry.discount);
+    show(*view, "DFD7"_cc, entry.net);
+    show(*view, "RIPM"_cc, entry.reference_cost);
+    show(*view, "RIPA"_cc, entry.purchase_price);
     show_row_margin(*view, entry);
-    put(*view, "DFD8"_cc, entry.stock_after);
-    put(*view, "DFD9"_cc, entry.available);
-    put(*view, "DFD0"_cc, entry.committed_after);
-    put(*view, "DFX1"_cc, entry.on_supplier_orders);
-    put(*view, "DFX2"_cc, entry.future_stock);
-    put(*view, "DFX3"_cc, entry.reference);
-    put(*view, "RIGS"_cc, entry.agreement);
-    put(*view, "RIAL"_cc, entry.alternative_code);
-    put(*view, "RIMA"_cc, entry.markup);
-    put(*view, "RICP"_cc, entry.counter_account);
+    show(*view, "DFD8"_cc, entry.stock_after);
+    show(*view, "DFD9"_cc, entry.available);
+    show(*view, "DFD0"_cc, entry.committed_after);
+    show(*view, "DFX1"_cc, entry.on_supplier_orders);
+    show(*view, "DFX2"_cc, entry.future_stock);
+    show(*view, "DFX3"_cc, entry.reference);
+    show(*view, "RIGS"_cc, entry.agreement);
+    show(*view, "RIAL"_cc, entry.alternative_code);
+    show(*view, "RIMA"_cc, entry.markup);
+    show(*view, "RICP"_cc, entry.counter_account);
 }
 
 /// The article of the row as stored, for its commissions; nullopt when the row has none or it cannot be read.
@@ -163,9 +158,13 @@ std::optional<DBMGRecord> row_article(const DocumentRowEntry& entry) {
 }
 
 /// After the row's price basis changed: its amounts, commissions, figures, the document's totals and what falls due.
-ErrorCode row_repriced(DocumentWindowState& state, int row) {
+/// Amounts that do not fit give the row back as it was before the change.
+ErrorCode row_repriced(DocumentWindowState& state, int row, const DocumentRowEntry& before) {
     DocumentRowEntry& entry = document_row(*state.archive, row);
-    TRY(compute_entry_amounts(state, entry));
+    if (const ErrorCode computed = compute_entry_amounts(state, entry); computed.failed()) {
+        entry = before;
+        return computed;
+    }
     const std::optional<DBMGRecord> article = row_article(entry);
     compute_row_commissions(state, entry, article ? &*article : nullptr);
     show_document_row(state, row);
@@ -183,6 +182,7 @@ ErrorCode agreement_typed(DocumentWindowState& state, FieldCall& call, int row) 
     const AgreementCheck check = check_dbac_limits(code, head.date, head.customer, AgreementParty::Customer);
     if (check.answer.failed())
         return check.answer;
+    const DocumentRowEntry before = entry;
     entry.agreement = code;
     if (code.is_blank())
         return ok;
@@ -195,7 +195,7 @@ ErrorCode agreement_typed(DocumentWindowState& state, FieldCall& call, int row) 
         entry.shown.ripu = agreed.sale_price;
         entry.shown.risc = agreed.sale_discount;
     }
-    return row_repriced(state, row);
+    return row_repriced(state, row, before);
 }
 
 ErrorCode detail_proc(DocumentWindowState& state, FieldCall& call) {
@@ -240,7 +240,11 @@ ErrorCode detail_proc(DocumentWindowState& state, FieldCall& call) {
         case "RIPC"_cc: entry.fixed_commission = shown<Percent>(call.view, call.code); return ok;
         case "RIPV"_cc: entry.variable_commission = shown<Percent>(call.view, call.code); return ok;
         case "RIGS"_cc: return agreement_typed(state, call, row);
-        case "RIMA"_cc: entry.markup = shown<Percent>(call.view, call.code); return row_repriced(state, row);
+        case "RIMA"_cc: {
+            const DocumentRowEntry before = entry;
+            entry.markup = shown<Percent>(call.view, call.code);
+            return row_repriced(state, row, before);
+        }
         case "RIPM"_cc:
             entry.reference_cost = shown<AmountPair>(call.view, call.code);
             show_row_margin(call.view, entry);
