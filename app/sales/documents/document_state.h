@@ -364,13 +364,16 @@ void compute_row_availability(DocumentWindowState& state, int row);
 void refresh_row_figures(DocumentWindowState& state, int row);
 /// Parcels, weight and quantities by category into the head, where the company keeps them.
 void refresh_parcel_totals(DocumentWindowState& state, bool show);
-/// The VAT summary, the totals and what falls due; the summary and totals pages drawn again. A failure shows its
-/// message and keeps the last good figures.
+/// The VAT summary, the totals and what falls due; the summary and totals pages drawn again, the instalments rebuilt
+/// when the date, the term or the amounts changed. A failure shows its message, keeps the last good figures and is
+/// answered as the message's code: a field procedure answers field_answer::refused for it, not the code again.
 ErrorCode refresh_doc_totals(DocumentWindowState& state);
 /// The first three instalments into DFS1-DFS3 and DFI1-DFI3.
 void show_doc_due_dates(DocumentWindowState& state);
 /// "Scadenze" lit when the term's due dates may be set by hand.
 void enable_due_dates_button(DocumentWindowState& state);
+/// A new document: no payment term and no instalments, in the state and in the head.
+void clear_doc_payment_terms(DocumentWindowState& state);
 
 // Pricing (row_pricing.cpp, last_price.cpp: task pricing)
 
