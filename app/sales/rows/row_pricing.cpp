@@ -98,7 +98,7 @@ bool rows_in_use(DocumentWindowState& state) {
     return false;
 }
 
-/// Whether the user wants the rows repriced; "No" is the first button and the answer of Return.
+/// Whether the user wants the rows repriced: "No", the first button and the one of Esc, leaves them as they are.
 bool reprice_agreed() {
     return show_message_box(program_text("CSCH"_cc), 1, ButtonSet::NoYes) == 0;
 }
