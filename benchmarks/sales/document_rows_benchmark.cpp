@@ -84,8 +84,7 @@ double commit_quantity(int rows) {
                 entry.article_id = row + 1;
                 (void)compute_entry_amounts(state, entry);
             }
-            std::shared_ptr<FormView> view =
-                FMNewFormView(WindowId::None, *FMLoadForm(forms::document_rows), {});
+            std::shared_ptr<FormView> view = FMNewFormView(WindowId::None, *FMLoadForm(forms::document_rows), {});
             const FieldProc procedure = document_rows_field_proc(state);
             const int row = std::min(rows / 2, document_page_rows - 1);
             archive.window.current_page = 0;
@@ -104,8 +103,9 @@ double commit_quantity(int rows) {
             if (failed)
                 return;
             seconds = seconds_since(start) / commits;
-            std::printf("sales.document_quantity_growth %d rows: %.6f s a commit, %lld database requests in %d commits\n",
-                        rows, seconds, static_cast<long long>(requests_so_far() - requests), commits);
+            std::printf(
+                "sales.document_quantity_growth %d rows: %.6f s a commit, %lld database requests in %d commits\n", rows,
+                seconds, static_cast<long long>(requests_so_far() - requests), commits);
         });
         return seconds;
     });

@@ -1,9 +1,8 @@
 // Text rows of a fiscal document: inserted below the current row 40 characters each, moving the rows below down and
 // adding a page where the store is full; written back from the description dialog; and the text of the
 // base-times-height dialog. Also the article's minimum sale and the order that a row delivers.
-#include "app/archives/sub_dialogs.h"
-
 #include "app/archives/amounts.h"
+#include "app/archives/sub_dialogs.h"
 #include "app/sales/documents/document_state.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
@@ -164,8 +163,8 @@ void apply_dimensions(DocumentWindowState& state) {
     const SubDialogState& dimensions = sub_dialogs(archive);
     DBMGRecord article;
     const Warehouse warehouse = document_warehouse(state);
-    if (db::value_or_reported(db::find(article, warehouse, ArticleKey::by_code, document_row(archive, row).shown.rica)) <
-        1)
+    if (db::value_or_reported(
+            db::find(article, warehouse, ArticleKey::by_code, document_row(archive, row).shown.rica)) < 1)
         return;
     Quantity pieces;
     (void)DNFromLong(session().status.quantity_decimals.get(), article.pieces_per_package.get(), pieces);
@@ -175,7 +174,8 @@ void apply_dimensions(DocumentWindowState& state) {
     } else if (!article.primary_article.is_blank()) {
         // Within one package the row is of the package's group article.
         DBMGRecord group;
-        const RecordId id = db::value_or_reported(db::find(group, warehouse, ArticleKey::by_code, article.primary_article));
+        const RecordId id =
+            db::value_or_reported(db::find(group, warehouse, ArticleKey::by_code, article.primary_article));
         if (id > 0) {
             const bool lots_active = document_lots_active(state, document_date(state));
             document_row(archive, row).shown.rica = group.code;

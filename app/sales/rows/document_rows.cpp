@@ -46,7 +46,9 @@ int store_row_of(const DocumentWindowState& state, int page_row) {
 }
 
 /// The price in the currency that the company shows.
-bool price_is_zero(const AmountPair& price) { return half_of(price, session().status.reference_currency.get()).is_zero(); }
+bool price_is_zero(const AmountPair& price) {
+    return half_of(price, session().status.reference_currency.get()).is_zero();
+}
 
 /// The choice among articles that share the typed code as their alternative code, when the workstation asks for it
 /// and the package that offers it is there; true when its window opened. A choice just made is not offered again.

@@ -49,7 +49,8 @@ ErrorCode SHCheckDocuments(DocumentList& list) {
         if (result.failed())
             entry.flags = CommandLineFileFlags::CheckFailed;
         else
-            entry.flags = has(entry.info.flags, FileInfo::Flag::Folder) ? CommandLineFileFlags::Folder : CommandLineFileFlags::File;
+            entry.flags = has(entry.info.flags, FileInfo::Flag::Folder) ? CommandLineFileFlags::Folder
+                                                                        : CommandLineFileFlags::File;
         if (first_failure.succeeded())
             first_failure = entry.result;
     }

@@ -259,7 +259,11 @@ TEST_F(DocumentRows, BeforeASaveAnErrorWinsOverTheWarningsMetBeforeIt) {
             std::vector<ErrorCode> warnings;
         };
         const Case cases[] = {
-            {DocumentKind::Invoice, 0, 0, true, msg::document_agent_required,
+            {DocumentKind::Invoice,
+             0,
+             0,
+             true,
+             msg::document_agent_required,
              {msg::row_without_quantity, msg::row_without_price}},
             {DocumentKind::Invoice, 0, 0, false, ok, {msg::row_without_quantity, msg::row_without_price}},
             {DocumentKind::DeliveryNote, 2, 0, false, ok, {}}, // a delivery note may go without prices
