@@ -180,6 +180,8 @@ struct DocumentWindowState {
     std::shared_ptr<ChosenAlternative> alternative_chosen;
     int dialog_row = -1; ///< the row of the store that the kit, receipts or dimensions dialog was opened for
     bool dimensions_set_quantity = false;
+    /// How many rows the description dialog was opened on: the current row, with Ctrl the text rows below it too.
+    int description_rows_opened = 1;
 
     /// The lots of each row of the store, by the row's index in the store (from 0); as long as the store.
     std::vector<LotList> lots;
@@ -353,6 +355,22 @@ ErrorCode apply_description_lines(DocumentWindowState& state);
 void open_row_order(DocumentWindowState& state);
 /// After the base-times-height dialog: the area into the row, or the package's group article, and the text row.
 void apply_dimensions(DocumentWindowState& state);
+/// What the checks before a save found: the first error, and every warning met on the way.
+struct DocumentProblems {
+    ErrorCode error = ok;
+    std::vector<ErrorCode> warnings;
+};
+/// Every check of check_document_before_save, none of them asked: for the save, which asks the warnings only when
+/// no error stops it.
+DocumentProblems find_document_problems(DocumentWindowState& state);
+/// The rows that `needed` text rows below the current row can take without a new page: `needed` when the rows there
+/// are all blank (or what the store has left, when less), otherwise the blank rows at the end of the store. `end`
+/// gets the row after the last one in use.
+int count_free_rows(const DocumentWindowState& state, int needed, int* end = nullptr);
+/// A text row on the first blank row below the current one, on the page shown; nothing when the page has none.
+void add_description_row_below(DocumentWindowState& state, std::string_view text);
+/// A quantity below the article's minimum sale is pointed out; "Correggi" puts the minimum in the row.
+void check_min_sale_quantity(DocumentWindowState& state, int row);
 
 // The row detail and the totals (row_detail.cpp, document_totals.cpp: task docdetail)
 
