@@ -227,6 +227,8 @@ void open_descriptive_rows(DocumentWindowState& state) {
     shared.row_flags.fill(static_cast<PrintOn>(print_everywhere));
     const int first = current_store_row(state);
     const int count = document_row_count(archive);
+    // What the dialog gives back goes into as many rows as it was opened on.
+    state.description_rows_opened = 1;
     if (first < count) {
         const DocumentRowEntry& current = document_row(archive, first);
         shared.rows[0] = current.shown.ride;
@@ -238,6 +240,7 @@ void open_descriptive_rows(DocumentWindowState& state) {
             if (!next.is_text())
                 break;
             shared.rows[static_cast<std::size_t>(line)] = next.shown.ride;
+            state.description_rows_opened = line + 1;
         }
     }
     (void)open_sub_dialog(archive, several ? SubDialog::DescriptionText : SubDialog::DescriptionRows);

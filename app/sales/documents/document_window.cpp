@@ -178,6 +178,13 @@ void after_rows_changed(DocumentWindowState& state, ErrorCode changed) {
     refresh_doc_totals_and_payment(state);
 }
 
+/// A record shown starts on the head's first page, the customer's.
+void show_first_head_page(DocumentWindowState& state) {
+    if (DialogObject* dialog = state.archive ? dialog_of(*state.archive) : nullptr)
+        Item(*dialog, "PAGE"_cc).set(1u);
+    show_head_page(state, 1);
+}
+
 /// A definitive document is shown with its number, type and date fixed; a posted kind also its causal.
 void show_definitive(DocumentWindowState& state) {
     const bool definitive = has(state.flags, DocumentFlags::Definitive);
@@ -213,6 +220,8 @@ public:
         // The rows are shown first; the summary and the current row's detail on demand.
         if (offsetof(DocumentWindowData, most) < data_record.size())
             data_record[offsetof(DocumentWindowData, most)] = 1;
+        if (offsetof(DocumentWindowData, page) < data_record.size())
+            data_record[offsetof(DocumentWindowData, page)] = 1;
         DocumentWindowState& state = document_state(archive);
         state = DocumentWindowState{};
         state.archive = &archive;
@@ -237,11 +246,9 @@ public:
 
     ErrorCode new_record(ArchiveDesc& archive, ByteSpan) override {
         DocumentWindowState& state = document_state(archive);
-        state.due_dates = DueDateCache{};
         state.preset_due_dates.reset();
         SubDialogState& shared = sub_dialogs(archive);
         shared.rows.fill(Text<description_width>());
-        state.payment_term.reset();
         state.transport_by = TransportBy::None;
         state.customer_zone = Text<2>();
         state.customer_group = Text<4>();
@@ -253,7 +260,11 @@ public:
         state.movement_number = 0;
         state.from_receipts = false;
         state.current_row = 0;
+        state.discount_class = 0;
+        state.previous_discount_class = 0;
         state.lots.assign(static_cast<std::size_t>(std::max(0, document_row_count(archive))), LotList{});
+        clear_doc_payment_terms(state);
+        show_first_head_page(state);
         light_entry_icons(archive);
         light_buttons(archive, description_button | print_button);
         show_lot_column(state);
@@ -266,6 +277,7 @@ public:
         load_document_into_window(state, false);
         show_definitive(state);
         show_lot_column(state);
+        show_first_head_page(state);
         return ok;
     }
 
@@ -336,6 +348,7 @@ public:
         DocumentWindowState& state = document_state(archive);
         const DocumentHooks& hooks = document_hooks();
         switch (item) {
+            case "PAGE"_cc: show_head_page(state, value); return ok;
             case "COAL"_cc: open_alternative_codes(state); return ok;
             case "SAMU"_cc:
                 state.dialog_row = current_store_row(state);

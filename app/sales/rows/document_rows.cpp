@@ -440,6 +440,9 @@ DocumentProblems find_document_problems(DocumentWindowState& state) {
 }
 
 ErrorCode check_document_before_save(DocumentWindowState& state) {
+    // Figures that cannot be computed refuse the save; their message has been shown already.
+    if (refresh_doc_totals(state).failed())
+        return field_answer::refused;
     const DocumentProblems problems = find_document_problems(state);
     if (problems.error.value() != 0)
         return problems.error;
