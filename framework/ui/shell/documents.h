@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-enum class DocumentFlags : std::uint32_t { None = 0, File = 1, Folder = 2, CheckFailed = 0x80000000 };
-FLAG_ENUM(DocumentFlags);
+enum class DocumentEntryFlags : std::uint32_t { None = 0, File = 1, Folder = 2, CheckFailed = 0x80000000 };
+FLAG_ENUM(DocumentEntryFlags);
 
 /// SHCheckDocuments fills the flags, the result and the information.
 struct DocumentEntry {
-    DocumentFlags flags = DocumentFlags::None;
+    DocumentEntryFlags flags = DocumentEntryFlags::None;
     ErrorCode result;
     FileInfo info;
     FileSpec spec;
