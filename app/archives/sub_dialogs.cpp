@@ -47,9 +47,15 @@ DialogHandOver<SubDialogOpener>& hand_over() {
     return channel;
 }
 
+/// The receipts of the day that the receipts dialog shows.
+struct ReceiptList {
+    std::vector<ReceiptOfDay> receipts;
+};
+
 struct SubDialogWindow {
     std::optional<MenusDisabled> menus;
     std::optional<SubDialogOpener> opener;
+    std::shared_ptr<ReceiptList> receipts; ///< of the receipts dialog
 };
 
 SubDialogWindow& window_of(DialogObject& dialog) {
@@ -285,13 +291,8 @@ ErrorCode base_height_window_proc(const DialogEvent& event) {
     return ok;
 }
 
-/// The receipts of the day that the receipts dialog shows.
-struct ReceiptList {
-    std::vector<ReceiptOfDay> receipts;
-};
-
 std::shared_ptr<ReceiptList>& receipt_list_of(DialogObject& dialog) {
-    std::shared_ptr<ReceiptList>& list = dialog.state<std::shared_ptr<ReceiptList>>();
+    std::shared_ptr<ReceiptList>& list = window_of(dialog).receipts;
     if (!list)
         list = std::make_shared<ReceiptList>();
     return list;
@@ -334,6 +335,7 @@ void list_receipts_of(DialogObject& dialog, DayNumber day) {
     data.list.row_count = static_cast<std::int32_t>(list.receipts.size());
     data.list.selected_row = list.receipts.empty() ? 0 : 1;
     Item(dialog, "LIST"_cc).load();
+    Item(dialog, "LIST"_cc).select(data.list.selected_row.get());
 }
 
 /// A date typed lists its receipts at once.
