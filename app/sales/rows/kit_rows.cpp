@@ -17,6 +17,7 @@
 #include "records/rules/amounts.h"
 #include "records/rules/kit_prices.h"
 #include "resources/sales/document_kits.h"
+#include "resources/warehouse/movement_rows.h"
 
 #include <optional>
 #include <string>
@@ -239,6 +240,12 @@ ErrorCode expand_kit_into_rows(DocumentWindowState& state) {
         return read.error();
     }
     const std::vector<KitPart>& parts = read.value();
+    if (parts.empty()) {
+        // Nothing to put in its place: the row keeps the kit's code for the user to correct.
+        (void)show_message_box(TXFormat(message_text(msg::kit_without_components), kit.code.trimmed()), 1,
+                               ButtonSet::Error);
+        return ok;
+    }
     const KitSettings settings = kit_settings();
     const CompanyRules rules = company_rules();
     const Quantity kits = sub_dialogs(archive).result_quantity;

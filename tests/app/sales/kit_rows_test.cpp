@@ -170,6 +170,16 @@ TEST_F(DocumentKits, ExtendedDescriptionsFollowTheirComponentsAndAMissingOneIsNa
     });
 }
 
+TEST_F(DocumentKits, AKitWithoutComponentsStaysForTheUserToCorrect) {
+    add_kit("VUOTO", {});
+    with_headers(true);
+    driver.call([&] { expand({"VUOTO", "R1"}, 0, 1); });
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, testing::HasSubstr("VUOTO"));
+    driver.answer("Correggi");
+    driver.call([&] { EXPECT_EQ(codes(0, 3), (std::vector<std::string>{"VUOTO", "R1", ""})); });
+}
+
 TEST_F(DocumentKits, ACancelledKitLeavesItsRowWithoutACode) {
     add_kit("KIT", {part("A", 1, "1.00")});
     driver.call([&] {
