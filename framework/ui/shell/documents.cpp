@@ -47,9 +47,9 @@ ErrorCode SHCheckDocuments(DocumentList& list) {
         const ErrorCode result = FAGetFileInfo(entry.spec, entry.info);
         entry.result = std::min(result, ok);
         if (result.failed())
-            entry.flags = DocumentEntryFlags::CheckFailed;
+            entry.flags = ShellDocumentFlags::CheckFailed;
         else
-            entry.flags = has(entry.info.flags, FileInfo::Flag::Folder) ? DocumentEntryFlags::Folder : DocumentEntryFlags::File;
+            entry.flags = has(entry.info.flags, FileInfo::Flag::Folder) ? ShellDocumentFlags::Folder : ShellDocumentFlags::File;
         if (first_failure.succeeded())
             first_failure = entry.result;
     }

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-enum class DocumentEntryFlags : std::uint32_t { None = 0, File = 1, Folder = 2, CheckFailed = 0x80000000 };
-FLAG_ENUM(DocumentEntryFlags);
+enum class ShellDocumentFlags : std::uint32_t { None = 0, File = 1, Folder = 2, CheckFailed = 0x80000000 };
+FLAG_ENUM(ShellDocumentFlags);
 
 /// SHCheckDocuments fills the flags, the result and the information.
 struct DocumentEntry {
-    DocumentEntryFlags flags = DocumentEntryFlags::None;
+    ShellDocumentFlags flags = ShellDocumentFlags::None;
     ErrorCode result;
     FileInfo info;
     FileSpec spec;

@@ -223,7 +223,7 @@ TEST_F(DatabaseOpening, ADatabaseHandedToTheRunningProgramIsOpenedWhateverTheCas
     driver.call([] {
         SHNewDocumentList();
         SHAddDocument(
-            {.flags = DocumentEntryFlags::File, .spec = spec_from_native_path((data_folder() / "Copia.MOXL").string())});
+            {.flags = ShellDocumentFlags::File, .spec = spec_from_native_path((data_folder() / "Copia.MOXL").string())});
         (void)moxal_main_proc(MainSelector::OpenDocuments, shell_globals());
     });
     ASSERT_TRUE(shell_state().connected);

@@ -51,9 +51,9 @@ TEST(Shell, StartsOpensDocumentsAndQuitsOnce) {
 
     DocumentList documents = SHTakeDocumentList();
     EXPECT_EQ(SHCheckDocuments(documents), ER_FILE_NOT_FOUND);
-    EXPECT_EQ(SHDocListEntry(documents, 1)->flags, DocumentEntryFlags::File);
+    EXPECT_EQ(SHDocListEntry(documents, 1)->flags, ShellDocumentFlags::File);
     EXPECT_TRUE(FASpecToPath(SHDocListEntry(documents, 1)->spec).ends_with("\\miei dati\\azienda.moxl"));
-    EXPECT_EQ(SHDocListEntry(documents, 2)->flags, DocumentEntryFlags::CheckFailed);
+    EXPECT_EQ(SHDocListEntry(documents, 2)->flags, ShellDocumentFlags::CheckFailed);
 
     application.on_quit = [] { return 0; };
     driver.close(WindowId::Frame);
