@@ -6,6 +6,7 @@
 #include "database/scan.h"
 #include "framework/runtime/decimal.h"
 #include "records/ledger/dbpa.h"
+#include "records/sales/dbdf.h"
 #include "records/warehouse/dbmv.h"
 #include "records/warehouse/lots.h"
 
@@ -31,13 +32,33 @@ std::size_t row_stride(const ArchiveDesc& archive, int kind, std::size_t layout_
     return size > 0 ? static_cast<std::size_t>(size) : layout_size;
 }
 
+/// The stock movement whose lots follow the record: the movement itself, or the one that a fiscal document made
+/// (none while it has not made one).
+ErrorOr<std::optional<DBMVRecord>> movement_of_record(const ArchiveDesc& archive) {
+    if (archive.code == DBMVRecord::archive_code && archive.window.record.size() >= sizeof(DBMVRecord)) {
+        DBMVRecord movement;
+        std::memcpy(&movement, archive.window.record.data(), sizeof movement);
+        return std::optional<DBMVRecord>(movement);
+    }
+    if (archive.code != DBDFRecord::archive_code || archive.window.record.size() < sizeof(DBDFRecord))
+        return std::optional<DBMVRecord>();
+    DBDFRecord document;
+    std::memcpy(&document, archive.window.record.data(), sizeof document);
+    DBMVRecord movement{};
+    if (document.head.number.get() == 0 ||
+        TRY_VALUE(db::find(movement, StockMovementKey::by_document, document.head.number)) == 0)
+        return std::optional<DBMVRecord>();
+    return std::optional<DBMVRecord>(movement);
+}
+
 /// What the movement moved of each lot: "99", the article, the lot, the quantity and the whole number of each row of
-/// its lot movements, which are filed under the movement's date.
+/// its lot movements, which are filed under the movement's date. A document's lots are its movement's, whose rows
+/// are the document's article rows in order: the whole number is the article row's among them.
 ErrorCode write_lot_lines(const ArchiveDesc& archive, FileHandle& file) {
-    if (archive.code != DBMVRecord::archive_code || archive.window.record.size() < sizeof(DBMVRecord))
+    const std::optional<DBMVRecord> found = TRY_VALUE(movement_of_record(archive));
+    if (!found)
         return ok;
-    DBMVRecord movement;
-    std::memcpy(&movement, archive.window.record.data(), sizeof movement);
+    const DBMVRecord& movement = *found;
     const std::int32_t number = movement.head.number.get();
     db::Scan<DBMLRecord> lot_movements(DBMLRecord::Key::by_date, movement.date);
     for (DBMLRecord* head = lot_movements.next(); head; head = lot_movements.next()) {

@@ -17,7 +17,7 @@ constexpr int kind_of_head_line(int type) { return type / 2 + 1; }
 
 struct RecordExportOptions {
     bool all_records = false;  ///< "Esporta tutte le schede": also the rows of open items that a journal entry made
-    bool lots = false;         ///< the lot lines (type 99) after a stock movement (not yet after a fiscal document)
+    bool lots = false;         ///< the lot lines (type 99) after a stock movement or a fiscal document
     bool repeat_heads = false; ///< every row line begins with the head's type and fields; the head has no line
 };
 

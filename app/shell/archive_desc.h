@@ -266,6 +266,9 @@ struct ArchiveDesc {
     std::array<int, record_kinds> row_sizes{};
     int largest_record = 0;
     int largest_row = 0;
+    /// The question to ask before that record is deleted in place of the usual one, as a message code; ok for the
+    /// usual one. Empty: always the usual one.
+    std::function<ErrorCode(const ArchiveDesc& archive, RecordId id)> delete_question;
 
     // What the server and the session give
     ByteVector key_layouts; ///< from QRMGetKeyInfo; empty when the server gave none

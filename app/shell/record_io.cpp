@@ -270,8 +270,11 @@ ErrorCode delete_record_confirmed(ArchiveDesc& archive, RecordId id, std::string
         return asked;
     }
     const bool only_marks = asked.value() == delete_only_marks;
+    // Some records ask more before they go, such as a document that has been printed with its number.
+    const ErrorCode stronger = !only_marks && archive.delete_question ? archive.delete_question(archive, id) : ok;
     const int answer =
-        only_marks || shown_as.empty()
+        stronger.failed() ? confirm_by_code(stronger)
+        : only_marks || shown_as.empty()
             ? confirm_by_code(only_marks ? msg::delete_only_marks : msg::delete_record)
             : show_message_box(TXFormat(message_text(msg::delete_named_record), shown_as), 1, ButtonSet::Confirm);
     if (answer != 0)

@@ -47,8 +47,10 @@ bool is_flat(const ArchiveDesc& archive) { return !is_typed_archive(archive); }
 /// The company keeps the lots of its stock loads (movements) or of its unloads (movements and documents).
 bool company_keeps_lots(FourCharCode archive) {
     const LotMovementFlags managed = session().status.lot_managed_in.get();
+    // A document moves goods either way: a credit note loads what an invoice unloaded.
     return (archive == stock_movements && has(managed, LotMovementFlags::Load)) ||
-           ((archive == stock_movements || archive == fiscal_documents) && has(managed, LotMovementFlags::Unload));
+           ((archive == stock_movements || archive == fiscal_documents) && has(managed, LotMovementFlags::Unload)) ||
+           (archive == fiscal_documents && has(managed, LotMovementFlags::Load));
 }
 
 template <class Record>

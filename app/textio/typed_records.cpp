@@ -12,6 +12,7 @@
 #include "records/ledger/dbpn.h"
 #include "records/rules/amounts.h"
 #include "records/rules/causals.h"
+#include "records/sales/dbdf.h"
 #include "records/tables/tbcm.h"
 #include "records/tables/tbcr.h"
 #include "records/warehouse/dbmv.h"
@@ -311,15 +312,30 @@ ErrorCode import_lot_lines(ArchiveDesc& archive, const NextLine& source, SourceL
         const ErrorCode passed = pass_lot_lines(source, line, read);
         return passed.failed() && passed != ER_END_OF_FILE ? passed : refusal;
     };
-    // Fiscal documents have no declared record yet, and so no descriptor that could bring lot lines.
-    if (archive.code != DBMVRecord::archive_code)
-        return refuse(archive.code == "DBDF"_cc ? msg::import_lots_not_kept : msg::lots_archive_not_moved);
+    if (archive.code != DBMVRecord::archive_code && archive.code != DBDFRecord::archive_code)
+        return refuse(msg::lots_archive_not_moved);
     if (!lots_are_kept())
         return refuse(msg::import_lots_not_kept);
-    if (archive.window.record.size() < sizeof(DBMVRecord))
-        return refuse(msg::lots_movement_missing);
-    DBMVRecord movement;
-    std::memcpy(&movement, archive.window.record.data(), sizeof movement);
+    // A document's lots go with the movement that its store made: its rows are the document's article rows, in order,
+    // and a lot line names the article row by its ordinal among them.
+    DBMVRecord movement{};
+    if (archive.code == DBDFRecord::archive_code) {
+        if (archive.window.record.size() < sizeof(DBDFRecord))
+            return refuse(msg::lots_movement_missing);
+        DBDFRecord document;
+        std::memcpy(&document, archive.window.record.data(), sizeof document);
+        const ErrorOr<RecordId> found = document.head.number.get() < 1
+                                            ? ErrorOr<RecordId>(RecordId{0})
+                                            : db::find(movement, StockMovementKey::by_document, document.head.number);
+        if (found.failed())
+            return found.error();
+        if (found.value() == 0)
+            return refuse(msg::lots_movement_missing);
+    } else {
+        if (archive.window.record.size() < sizeof(DBMVRecord))
+            return refuse(msg::lots_movement_missing);
+        std::memcpy(&movement, archive.window.record.data(), sizeof movement);
+    }
     if (movement.head.number.get() < 1)
         return refuse(msg::lots_movement_missing);
 

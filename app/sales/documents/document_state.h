@@ -24,11 +24,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class DialogObject;
 struct ChosenAlternative;
 struct LotDialogContext;
+struct PresetDueDates;
 
 /// Rows of a page of the rows form; a longer document goes on in further pages.
 inline constexpr int document_page_rows = 100;
@@ -178,11 +180,15 @@ struct DocumentWindowState {
     std::shared_ptr<ChosenAlternative> alternative_chosen;
     int dialog_row = -1; ///< the row of the store that the kit, receipts or dimensions dialog was opened for
     bool dimensions_set_quantity = false;
+    /// How many rows the description dialog was opened on: the current row, with Ctrl the text rows below it too.
+    int description_rows_opened = 1;
 
     /// The lots of each row of the store, by the row's index in the store (from 0); as long as the store.
     std::vector<LotList> lots;
     std::shared_ptr<LotDialogContext> lot_dialog;
     int lot_dialog_row = -1;
+    /// What "Scadenze" shows and gives back.
+    std::shared_ptr<PresetDueDates> preset_due_dates;
     /// The lot movement tied to the movement of the document about to be deleted.
     std::uint32_t lot_movement_to_delete = 0;
 
@@ -268,6 +274,9 @@ void open_row_lot_dialog(DocumentWindowState& state);
 void take_row_lots(DocumentWindowState& state);
 /// The lots of the rows, by the ordinal of each article row among the rows stored.
 db::MovementLots document_lots_of(const DocumentWindowState& state);
+/// What the rows of the open document claim of a lot beyond what is stored (the lot dialog's working lines for the
+/// row it is open on); nothing while no document window is open.
+Quantity pending_document_lot_use(const Text<16>& article, const Text<30>& identifier);
 
 // Loading and collecting (document_load.cpp, document_collect.cpp: task docwin)
 
@@ -276,14 +285,38 @@ void load_document_into_window(DocumentWindowState& state, bool duplicate);
 /// Before a write: the head's kind, flags and totals, and the stored rows from the entries; the lots go into the
 /// record window's request_extra.
 ErrorCode collect_document_for_save(DocumentWindowState& state);
+/// Whether a save would give the document a stock movement of its own: a warehouse causal, an article row, a kind
+/// and a state that move goods.
+bool document_makes_movement(const DocumentWindowState& state);
 /// "Scadenze": the instalments, which the user may date by hand.
 void open_preset_instalments(DocumentWindowState& state);
 /// "Descrizione": the description rows of the current row (with Ctrl, of the text rows below it too).
 void open_descriptive_rows(DocumentWindowState& state);
+/// After "Scadenze": the instalments dated by hand become the document's.
+void take_preset_instalments(DocumentWindowState& state);
+
+/// A copy is a new document: no state but the previous year's, no invoice, number, suffix, sending number, order
+/// links or the order row's bytes.
+void clear_duplicated_document(DBDFRecord& head, std::span<DBRIRow> rows, bool previous_year);
+/// Every byte of the head past its common part that no field in `shown` covers comes from `loaded`: what no form
+/// shows (interest, the invoice's suffix, the journal's value, the sending number, the unused bytes) survives a save.
+void keep_unshown_head_bytes(DBDFRecord& head, const DBDFRecord& loaded, FieldTable shown);
+/// The stored row of an entry: its texts and figures as the table of the row holds them, the order row's bytes it
+/// kept, and the figures of the document's rules (net unit value, fiscal quantity and value, value with VAT). Fails
+/// as the rules do.
+ErrorOr<DBRIRow> stored_document_row(const CompanyRules& rules, const DocumentRowEntry& entry,
+                                     std::string_view global_discount);
+/// The entry of a stored row, before its article is read: what the row holds, the order row's bytes with it.
+void load_document_row_entry(DocumentRowEntry& entry, const DBRIRow& row);
 
 // The head (document_head.cpp, order_into_document.cpp: task dochead)
 
 FieldProc document_head_field_proc(DocumentWindowState& state);
+/// The head form's pages, from 1: the customer; payment and causals; transport; deductions and references.
+inline constexpr int document_head_pages = 4;
+/// "Pagina" (PAGE of the window) chose a page of the head; the field being typed is committed first, and a refusal
+/// keeps the page where it is.
+void show_head_page(DocumentWindowState& state, int page);
 /// The type chosen: its record, the number it would get, its causals and what the kind shows.
 ErrorCode preview_document_number(DocumentWindowState& state, const Text<2>& type);
 /// DFSF: over credit, within it, or none without a customer; a state chosen by hand stays.
@@ -322,6 +355,22 @@ ErrorCode apply_description_lines(DocumentWindowState& state);
 void open_row_order(DocumentWindowState& state);
 /// After the base-times-height dialog: the area into the row, or the package's group article, and the text row.
 void apply_dimensions(DocumentWindowState& state);
+/// What the checks before a save found: the first error, and every warning met on the way.
+struct DocumentProblems {
+    ErrorCode error = ok;
+    std::vector<ErrorCode> warnings;
+};
+/// Every check of check_document_before_save, none of them asked: for the save, which asks the warnings only when
+/// no error stops it.
+DocumentProblems find_document_problems(DocumentWindowState& state);
+/// The rows that `needed` text rows below the current row can take without a new page: `needed` when the rows there
+/// are all blank (or what the store has left, when less), otherwise the blank rows at the end of the store. `end`
+/// gets the row after the last one in use.
+int count_free_rows(const DocumentWindowState& state, int needed, int* end = nullptr);
+/// A text row on the first blank row below the current one, on the page shown; nothing when the page has none.
+void add_description_row_below(DocumentWindowState& state, std::string_view text);
+/// A quantity below the article's minimum sale is pointed out; "Correggi" puts the minimum in the row.
+void check_min_sale_quantity(DocumentWindowState& state, int row);
 
 // The row detail and the totals (row_detail.cpp, document_totals.cpp: task docdetail)
 
@@ -333,13 +382,16 @@ void compute_row_availability(DocumentWindowState& state, int row);
 void refresh_row_figures(DocumentWindowState& state, int row);
 /// Parcels, weight and quantities by category into the head, where the company keeps them.
 void refresh_parcel_totals(DocumentWindowState& state, bool show);
-/// The VAT summary, the totals and what falls due; the summary and totals pages drawn again. A failure shows its
-/// message and keeps the last good figures.
+/// The VAT summary, the totals and what falls due; the summary and totals pages drawn again, the instalments rebuilt
+/// when the date, the term or the amounts changed. A failure shows its message, keeps the last good figures and is
+/// answered as the message's code: a field procedure answers field_answer::refused for it, not the code again.
 ErrorCode refresh_doc_totals(DocumentWindowState& state);
 /// The first three instalments into DFS1-DFS3 and DFI1-DFI3.
 void show_doc_due_dates(DocumentWindowState& state);
 /// "Scadenze" lit when the term's due dates may be set by hand.
 void enable_due_dates_button(DocumentWindowState& state);
+/// A new document: no payment term and no instalments, in the state and in the head.
+void clear_doc_payment_terms(DocumentWindowState& state);
 
 // Pricing (row_pricing.cpp, last_price.cpp: task pricing)
 

@@ -6,6 +6,7 @@
 #include "app/warehouse/lots/lot_dialog.h"
 #include "app/warehouse/movements/movement_state.h"
 #include "database/database.h"
+#include "framework/runtime/program_registry.h"
 #include "records/warehouse/lots.h"
 
 #include <algorithm>
@@ -23,6 +24,11 @@ const LotListEntry* lot_at(const LotList& row_lots, const LotDialogContext* dial
     return n < row_lots.size() ? &row_lots[n] : nullptr;
 }
 
+/// What the fiscal documents' window claims of a lot, once the sales have installed it.
+struct DocumentPendingLotUse {
+    PendingLotUse use;
+};
+
 Quantity pending_use_of_movement_rows(const Text<16>& article, const Text<30>& identifier) {
     Quantity net;
     ArchiveDesc* archive = open_movement_archive();
@@ -35,22 +41,32 @@ Quantity pending_use_of_movement_rows(const Text<16>& article, const Text<30>& i
     for (int row = 0; row < rows; ++row) {
         if (row_entry(*archive, row).shown.rmca != article)
             continue;
-        const LotDialogContext* shown = row == edited ? dialog : nullptr;
-        const LotList& row_lots = state.lots[static_cast<std::size_t>(row)];
-        for (std::size_t n = 0;; ++n) {
-            const LotListEntry* entry = lot_at(row_lots, shown, n);
-            if (!entry)
-                break;
-            if (entry->identifier != identifier)
-                continue;
-            add_quantity(entry->current, net);
-            subtract_quantity(entry->stored, net);
-        }
+        add_quantity(
+            pending_lot_use(state.lots[static_cast<std::size_t>(row)], row == edited ? dialog : nullptr, identifier),
+            net);
     }
     return net;
 }
 
 } // namespace
+
+Quantity pending_lot_use(const LotList& row_lots, const LotDialogContext* shown, const Text<30>& identifier) {
+    Quantity net;
+    for (std::size_t n = 0;; ++n) {
+        const LotListEntry* entry = lot_at(row_lots, shown, n);
+        if (!entry)
+            break;
+        if (entry->identifier != identifier)
+            continue;
+        add_quantity(entry->current, net);
+        subtract_quantity(entry->stored, net);
+    }
+    return net;
+}
+
+void set_document_pending_lot_use(PendingLotUse use) {
+    program_registry().to_fill<DocumentPendingLotUse>("the documents' use of lots").use = std::move(use);
+}
 
 ErrorOr<RowLots> load_row_lots(std::int32_t movement, int row) {
     RowLots lots;
@@ -89,7 +105,9 @@ Quantity subtract_pending_lot_use(const Text<16>& article, const Text<30>& ident
                                   FourCharCode caller) {
     if (caller == DBMVRecord::archive_code)
         subtract_quantity(pending_use_of_movement_rows(article, identifier), stock);
-    // A fiscal document's rows count here the same way once the documents' window keeps its rows' lots.
+    else if (caller == "DBDF"_cc)
+        if (const PendingLotUse& documents = program_registry().part<DocumentPendingLotUse>().use)
+            subtract_quantity(documents(article, identifier), stock);
     return stock;
 }
 

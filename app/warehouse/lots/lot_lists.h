@@ -10,6 +10,7 @@
 #include "framework/runtime/text.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -47,6 +48,13 @@ Quantity lot_list_total(const LotList& list);
 Quantity subtract_pending_lot_use(const Text<16>& article, const Text<30>& identifier, Quantity stock,
                                   FourCharCode caller);
 
+/// What one row under edit claims of a lot beyond what is stored: its lots, or the working lines of the lot dialog
+/// while it is open on the row (`shown`, else null).
+struct LotDialogContext;
+Quantity pending_lot_use(const LotList& row_lots, const LotDialogContext* shown, const Text<30>& identifier);
+/// What the rows of the open fiscal document claim of a lot, by article and identifier; the sales install it.
+using PendingLotUse = std::function<Quantity(const Text<16>& article, const Text<30>& identifier)>;
+void set_document_pending_lot_use(PendingLotUse use);
 /// The lot movement of the first lot row tied to the stock movement; 0 when there is none.
 ErrorOr<std::uint32_t> find_lot_movement_of(std::int32_t movement);
 /// Deletes the lot movement of that number; one that is not stored is left alone. A failure is reported (DLML).

@@ -393,6 +393,49 @@ TEST_F(LotMovements, AMovementImportedAgainReplacesTheLotsItMovedBefore) {
     });
 }
 
+TEST_F(LotMovements, ADocumentsLotsGoWithTheMovementItMadeByItsArticleRow) {
+    std::vector<DBRTRow> rows;
+    driver.call([&] {
+        // Document 3 made movement 1; document 4 made none.
+        DBMVRecord made{};
+        made.date = DTDayFromYMD(2026, 3, 2);
+        made.causal = Text<4>("SCA");
+        made.document = 3;
+        ASSERT_GT(db::append(made).value(), 0);
+        DBMVRecord stored_made{};
+        ASSERT_OK(db::required(db::find(stored_made, StockMovementKey::by_document, Int32(3))));
+        // A fiscal document's record begins with its internal number; the rest does not matter here. (Its struct
+        // shares a name with the shell's documents, which this program includes.)
+        const auto document_desc = [](std::int32_t number) {
+            constexpr std::size_t document_size = 1672;
+            ArchiveDesc archive;
+            archive.code = "DBDF"_cc;
+            archive.window.record.assign(document_size, 0);
+            const Int32 stored(number);
+            std::memcpy(archive.window.record.data(), &stored, sizeof stored);
+            return archive;
+        };
+        ArchiveDesc without = document_desc(4);
+        Lines none({"99\tART1\tL1\t2\t1"});
+        EXPECT_EQ(none.import(without), msg::lots_movement_missing);
+        EXPECT_EQ(none.read.size(), 1u);
+
+        ArchiveDesc document = document_desc(3);
+        Lines lines({"99\tART1\tL1\t2\t2"});
+        EXPECT_EQ(lines.import(document), ER_END_OF_FILE);
+        DBRTRow link{};
+        ASSERT_OK(db::required(db::find(link, LotMovementRowKey::by_movement, stored_made.head.number)));
+        ASSERT_OK(db::read_rows(rows, link.head.master.get()));
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [&](const DBRTRow& row) { return row.movement != stored_made.head.number; }),
+                   rows.end());
+    });
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].quantity, 2_dec);
+    // The second article row of the document is the movement's second row.
+    EXPECT_EQ(rows[0].movement_row.get(), 2);
+}
+
 TEST_F(LotMovements, AMalformedLineOrAMissingMovementStoresNothing) {
     struct Case {
         const char* what;

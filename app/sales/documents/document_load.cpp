@@ -1,0 +1,274 @@
+// A stored or duplicated fiscal document into its window: what the window keeps of its type, causal, customer and
+// term, the row entries with their articles and lots, the instalments, and the marks of its state.
+#include "app/archives/amounts.h"
+#include "app/archives/form_values.h"
+#include "app/archives/record_forms.h"
+#include "app/archives/record_window.h"
+#include "app/archives/record_window_access.h"
+#include "app/archives/row_pages.h"
+#include "app/sales/documents/document_state.h"
+#include "app/shell/session_area.h"
+#include "app/warehouse/articles/article_state.h"
+#include "database/database.h"
+#include "framework/ui/dialogs/item.h"
+#include "records/rules/causals.h"
+#include "records/rules/document_records.h"
+#include "records/rules/posting_dates.h"
+#include "records/rules/stock.h"
+#include "records/warehouse/dbmv.h"
+#include "resources/ledger/journal.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+/// Text rows hold no causal of type 8: such a causal charges the VAT alone.
+constexpr int only_vat_causal_kind = 8;
+
+bool works_on_previous_year() { return session().fiscal_year == FiscalYear::Previous; }
+
+std::vector<DBRIRow> stored_rows(const ArchiveDesc& archive) {
+    const std::size_t size = sizeof(DBRIRow);
+    const int count = std::min(archive.window.rows_in_use, static_cast<int>(archive.window.rows.size() / size));
+    std::vector<DBRIRow> rows(static_cast<std::size_t>(std::max(count, 0)));
+    for (int n = 0; n < count; ++n)
+        std::memcpy(&rows[static_cast<std::size_t>(n)], archive.window.rows.data() + n * size, size);
+    return rows;
+}
+
+void write_rows(ArchiveDesc& archive, const std::vector<DBRIRow>& rows) {
+    const std::size_t room = std::max(rows.size(), static_cast<std::size_t>(archive.window.rows_allocated));
+    archive.window.rows.assign(room * sizeof(DBRIRow), 0);
+    if (!rows.empty())
+        std::memcpy(archive.window.rows.data(), rows.data(), rows.size() * sizeof(DBRIRow));
+    archive.window.rows_allocated = static_cast<int>(room);
+    archive.window.rows_in_use = static_cast<int>(rows.size());
+}
+
+DocumentMovement movement_of_causal(const std::optional<TBCMRecord>& causal) {
+    if (!causal)
+        return DocumentMovement::None;
+    switch (classify_movement_kind(get_tbcm_kind(*causal))) {
+        case MovementClass::Load: return DocumentMovement::Load;
+        case MovementClass::Unload: return DocumentMovement::Unload;
+        case MovementClass::None: return DocumentMovement::None;
+        default: return DocumentMovement::Other;
+    }
+}
+
+/// What the row knows of its article: units, category, lots, stock and orders, as the article stands now.
+void take_article(DocumentRowEntry& entry, const DBMGRecord& article, RecordId id) {
+    const CompanyRules rules = company_rules();
+    entry.article_id = id;
+    entry.category = article.category;
+    entry.product_type = article.product_type;
+    entry.article_unit = article.unit;
+    entry.second_unit = article.second_unit;
+    entry.conversion_factor = article.unit_factor;
+    entry.alternative_code = article.alternative_code;
+    entry.lot_flag = static_cast<std::int32_t>(article.has_lots.get());
+    entry.unit_weight = article.weight;
+    entry.parcels_per_unit = article.parcels;
+    entry.sale_price = article.sale_price;
+    entry.stock = compute_stock_quantity(rules, article.stock[working_year()].latest);
+    entry.on_customer_orders = article.ordered_by_customers;
+    entry.on_supplier_orders = article.ordered_from_suppliers;
+}
+
+void mark(DialogObject& dialog, FourCharCode item, bool on) { Item(dialog, item).set(on ? 1u : 0u); }
+
+/// Delivery notes show whether an invoice took them, the other kinds whether they are deferred.
+void show_kind_marks(DialogObject& dialog, DocumentKind kind) {
+    Item(dialog, "FATT"_cc).show(kind == DocumentKind::DeliveryNote);
+    Item(dialog, "DIFF"_cc).show(kind != DocumentKind::DeliveryNote);
+}
+
+template <class Record, class Key, class Value>
+std::optional<Record> find_record(Key key, const Value& value) {
+    Record record{};
+    if (db::value_or_reported(db::find(record, key, value)) <= 0)
+        return std::nullopt;
+    return record;
+}
+
+} // namespace
+
+void clear_duplicated_document(DBDFRecord& head, std::span<DBRIRow> rows, bool previous_year) {
+    head.flags = previous_year ? DocumentFlags::PreviousYear : DocumentFlags::None;
+    head.number = 0;
+    head.invoice_number = 0;
+    head.invoice_suffix = Text<2>();
+    head.sending_number = 0;
+    for (DBRIRow& row : rows) {
+        row.order = 0;
+        row.order_row = 0;
+        row.order_mark = 0;
+        row.order_document_number = 0;
+        row.order_document_row = 0;
+        row.order_document_quantity = Quantity{};
+    }
+}
+
+void load_document_row_entry(DocumentRowEntry& entry, const DBRIRow& row) {
+    entry = DocumentRowEntry{};
+    entry.shown.rica = row.article;
+    entry.shown.ride = row.description;
+    entry.shown.rium = row.unit;
+    entry.shown.riqt = row.quantity;
+    entry.shown.ripu = row.unit_price;
+    entry.shown.risc = row.discount;
+    entry.shown.rici = row.vat_code;
+    entry.shown.rino = row.order;
+    entry.shown.riro = row.order_row;
+    entry.shown.risl = document_lot_none;
+    entry.counter_account = row.counter_account;
+    entry.agent = row.agent;
+    entry.fixed_commission = row.fixed_commission;
+    entry.variable_commission = row.variable_commission;
+    entry.category = row.category;
+    entry.reference = row.reference;
+    entry.product_type = row.product_type;
+    entry.markup = row.increase;
+    entry.net_unit_value = row.net_unit_value;
+    entry.fiscal_quantity = row.fiscal_quantity;
+    entry.loaded_fiscal_quantity = row.fiscal_quantity;
+    entry.fiscal_unit_value = row.fiscal_unit_value;
+    entry.vat_rate = row.vat_rate;
+    entry.print_mask = row.print_mask;
+    entry.purchase_price = row.purchase_price;
+    entry.sale_price = row.sale_price;
+    entry.agreement = row.agreement;
+    entry.reference_cost = row.reference_cost;
+    entry.order_mark = row.order_mark;
+    entry.order_document_number = row.order_document_number;
+    entry.order_document_row = row.order_document_row;
+    entry.order_document_quantity = row.order_document_quantity;
+    entry.article_id = -1;
+    entry.loaded_article_id = -1;
+    DocumentRowFlags flags = DocumentRowFlags::InUse;
+    if (!row.vat_code.is_blank())
+        flags = flags | DocumentRowFlags::HasVatCode;
+    entry.flags = flags;
+}
+
+void load_document_into_window(DocumentWindowState& state, bool duplicate) {
+    ArchiveDesc& archive = *state.archive;
+    DBDFRecord& head = archive.record_of<DBDFRecord>();
+    std::vector<DBRIRow> rows = stored_rows(archive);
+    const OpenRecordWindow open = open_record_window(archive);
+    if (duplicate) {
+        clear_duplicated_document(head, rows, works_on_previous_year());
+        write_rows(archive, rows);
+        // The head form shows the copy: no number, no invoice.
+        if (open.dialog)
+            copy_record_to_form(archive, *open.dialog);
+        // The database gives the copy its own internal number when it is stored.
+        if (FormView* form = document_head_form(state))
+            show(*form, "DFNI"_cc, Int32(0));
+    }
+    state.flags = head.flags.get();
+    state.loaded_head = head;
+    state.type = find_record<TBTDRecord>(DocumentTypeKey::by_code, head.type);
+    state.global_discount = head.global_discount;
+    state.causal =
+        head.causal.is_blank() ? std::nullopt : find_record<TBCMRecord>(StockCausalKey::by_code, head.causal);
+    state.movement = movement_of_causal(state.causal);
+    state.only_vat = state.causal && get_tbcm_kind(*state.causal) == only_vat_causal_kind;
+
+    state.customer =
+        head.customer.is_blank() ? std::nullopt : find_record<DBCFRecord>(PartyKey::by_code, head.customer);
+    if (state.customer)
+        take_customer(state, *state.customer);
+    state.customer_zone = head.zone;
+    state.customer_group = head.customer_group;
+    state.transport_by = head.transport_by.get();
+    sum_document_charges(state, false);
+    state.agreement_group = Text<4>();
+    if (!head.agreement.is_blank()) {
+        const AgreementCheck agreement =
+            check_dbac_limits(head.agreement, head.date, head.customer, AgreementParty::Customer);
+        if (agreement.answer.succeeded())
+            state.agreement_group = agreement.commission_category;
+    }
+
+    state.movement_number = 0;
+    if (!duplicate && head.head.number.get() != 0) {
+        DBMVRecord movement{};
+        if (db::value_or_reported(db::find(movement, StockMovementKey::by_document, head.head.number)) > 0)
+            state.movement_number = movement.head.number.get();
+    }
+
+    // The rows into the store, each with its article as it is now.
+    const Warehouse warehouse =
+        head.exit_warehouse.is_blank() ? Warehouse::Reference : warehouse_from_code(head.exit_warehouse.view());
+    const bool lots_due = state.movement_number != 0 && document_lots_active(state, head.date);
+    const bool copy_lots_due = duplicate && document_lots_active(state, head.date);
+    const int count = static_cast<int>(rows.size());
+    if (!ensure_document_rows(state, count))
+        return;
+    const int store = document_row_count(archive);
+    int ordinal = 0;
+    for (int n = 0; n < store; ++n) {
+        if (n >= count) {
+            clear_document_row(state, n);
+            continue;
+        }
+        DocumentRowEntry& entry = document_row(archive, n);
+        load_document_row_entry(entry, rows[static_cast<std::size_t>(n)]);
+        row_lots(state, n).clear();
+        if (entry.is_text() || entry.is_blank())
+            continue;
+        ++ordinal;
+        DBMGRecord article;
+        const RecordId id = db::value_or_reported(db::find(article, warehouse, ArticleKey::by_code, entry.shown.rica));
+        if (id < 1) {
+            entry.lot_flag = document_article_not_found;
+        } else {
+            take_article(entry, article, id);
+            // A copy is not in the article's stock yet: nothing of it is taken back.
+            entry.loaded_article_id = duplicate ? -1 : id;
+        }
+        if (duplicate)
+            entry.loaded_fiscal_quantity = Quantity{};
+        (void)compute_entry_amounts(state, entry);
+        if (entry.lot_flag.get() != document_article_uses_lots)
+            continue;
+        if (copy_lots_due) {
+            entry.shown.risl = entry.shown.riqt.is_zero() ? document_lot_complete : document_lot_due;
+        } else if (lots_due) {
+            const ErrorOr<RowLots> read = load_row_lots(state.movement_number, ordinal);
+            if (read.succeeded())
+                row_lots(state, n) = read.value().list;
+            entry.shown.risl = compare_lot_list_total(entry.shown.riqt, row_lots(state, n)) == 0 ? document_lot_complete
+                                                                                                 : document_lot_due;
+        }
+    }
+
+    const CompanyRules rules = company_rules();
+    state.due_dates = stored_due_dates(rules, head);
+    state.payment_term = head.payment_term.is_blank()
+                             ? std::nullopt
+                             : find_record<TBPGRecord>(PaymentTermKey::by_code, head.payment_term);
+
+    state.current_row = 0;
+    if (open.dialog) {
+        const DocumentKind kind = state.kind();
+        mark(*open.dialog, "STDF"_cc, has(state.flags, DocumentFlags::Definitive));
+        show_kind_marks(*open.dialog, kind);
+        mark(*open.dialog, "DIFF"_cc, kind == DocumentKind::Invoice && has(state.flags, DocumentFlags::Deferred));
+        mark(*open.dialog, "FATT"_cc, kind == DocumentKind::DeliveryNote && head.invoice_number.get() != 0);
+        const bool other_year = has(state.flags, DocumentFlags::PreviousYear) != works_on_previous_year();
+        mark(*open.dialog, "ALES"_cc, !duplicate && other_year);
+        if (!duplicate && other_year)
+            set_record_fields_access(open.window, *open.dialog, archive, msg::entry_of_other_year.value());
+        if (duplicate) {
+            archive.window.current_page = 0;
+            load_rows_page(archive, open.window, *open.dialog, true);
+        }
+    }
+    refresh_row_figures(state, 0);
+    refresh_parcel_totals(state, false);
+    (void)refresh_doc_totals(state);
+    state.loaded_summary = state.summary.lines;
+}

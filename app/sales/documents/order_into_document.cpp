@@ -1,0 +1,372 @@
+// A customer's order brought into the open document, by its number typed in the head or from the orders' fulfilment
+// window: its head fills a head that has no customer yet, a head of the same customer is compared with it first, and
+// its rows with something left to deliver become rows of the document, after the rows that name the order.
+#include "app/archives/business_tables.h"
+#include "app/archives/form_values.h"
+#include "app/sales/documents/document_head_parts.h"
+#include "app/sales/documents/document_head_rules.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/messages.h"
+#include "app/shell/program_prefs.h"
+#include "app/shell/session_area.h"
+#include "app/warehouse/movements/order_fill.h"
+#include "database/database.h"
+#include "records/core/tbva.h"
+#include "records/rules/account_codes.h"
+#include "records/rules/amounts.h"
+#include "records/rules/codes.h"
+#include "records/rules/company_rules.h"
+#include "resources/sales/document_head.h"
+#include "resources/warehouse/order_fill.h"
+
+#include <vector>
+
+namespace {
+
+/// Where the rows start and how much each brings: the fulfilment's choice, or what is left to deliver.
+struct RowsToBring {
+    int first_row = 1;
+    const std::map<int, Quantity>* chosen = nullptr;
+};
+
+void copy_order_head(DocumentWindowState& state, FormView& head, const DBORRecord& order) {
+    if (!has(state.flags, DocumentFlags::Definitive) && order.fulfilment_kind.get() == 2 &&
+        !order.proposed_document_type.is_blank()) {
+        show(head, "DFTX"_cc, order.proposed_document_type);
+        (void)preview_document_number(state, order.proposed_document_type);
+    }
+    show(head, "DFCC"_cc, order.customer);
+    show(head, "DFDY"_cc, order.name);
+    show(head, "DFDS"_cc, order.name_2);
+    show(head, "DFIN"_cc, order.address);
+    show(head, "DFLO"_cc, order.town);
+    show(head, "DFCP"_cc, order.postcode);
+    show(head, "DFPR"_cc, order.province);
+    show(head, "DFPI"_cc, order.vat_number);
+    show(head, "DFKD"_cc, order.destination);
+    show(head, "DFDD"_cc, order.destination_name);
+    show(head, "DFDX"_cc, order.destination_name_2);
+    show(head, "DFDI"_cc, order.destination_address);
+    show(head, "DFDL"_cc, order.destination_town);
+    show(head, "DFCD"_cc, order.destination_postcode);
+    show(head, "DFPD"_cc, order.destination_province);
+    show(head, "DFCA"_cc, order.causal);
+    show(head, "DFCT"_cc, order.transport_reason);
+    show(head, "DFMU"_cc, order.exit_warehouse);
+    show(head, "DFME"_cc, order.entry_warehouse);
+    show(head, "DFDU"_cc, order.exit_deposit);
+    show(head, "DFDE"_cc, order.entry_deposit);
+    show(head, "DFAG"_cc, order.agent);
+    show(head, "DFRF"_cc, order.reference);
+    show(head, "DFPG"_cc, order.payment_term);
+    show(head, "DFCB"_cc, order.customer_bank);
+    show(head, "DFBA"_cc, order.company_bank);
+    show(head, "DFLS"_cc, order.price_list);
+    show(head, "DFVA"_cc, order.currency);
+    TBVARecord currency;
+    const bool found = !order.currency.is_blank() &&
+                       db::value_or_reported(db::find(currency, CurrencyKey::by_code, order.currency)) != 0;
+    show(head, "DFUC"_cc, found ? AmountPair{currency.lire_per_unit, currency.units_per_euro} : AmountPair{});
+    show(head, "DFSC"_cc, order.global_discount);
+    state.global_discount = order.global_discount;
+    show(head, "DFAS"_cc, order.charges_expenses);
+    show(head, "DFRG"_cc, order.groups_delivery_notes);
+    show(head, "DFBF"_cc, order.notes_to_invoice);
+    state.transport_by = order.transport_by.get();
+    switch (state.transport_by) {
+        case TransportBy::Sender: show(head, "DFMI"_cc, Text<2>("X ")); break;
+        case TransportBy::Recipient: show(head, "DFDN"_cc, Text<2>("X ")); break;
+        case TransportBy::Carrier:
+            show(head, "DFVT"_cc, order.carrier);
+            show(head, "DFV2"_cc, order.second_carrier);
+            break;
+        default: break;
+    }
+    show(head, "DFVE"_cc, order.carrier_1);
+    show(head, "DFVV"_cc, order.carrier_2);
+    show(head, "DFPT"_cc, order.carriage);
+    show(head, "DFTC"_cc, order.delivery_term);
+    show(head, "DFAE"_cc, order.goods_appearance);
+    show(head, "DFNC"_cc, order.packages);
+    show(head, "DFPS"_cc, order.weight);
+    show(head, "DFVO"_cc, Text<30>(order.volume.view()));
+    show(head, "DFSI"_cc, order.packing_charges);
+    show(head, "DFST"_cc, order.transport_charges);
+    show(head, "DFSN"_cc, order.collection_charges);
+    show(head, "DFSV"_cc, order.sundry_charges);
+    sum_document_charges(state, true);
+    show(head, "DFNO"_cc, order.notes);
+    show(head, "DFCN"_cc, order.accounting_causal);
+    show(head, "DFAD"_cc, order.public_reference);
+    show(head, "DFIC"_cc, order.is_intra_eu);
+    show(head, "DFMT"_cc, order.transport_mode);
+    show(head, "DFVP"_cc, order.previous_years_note);
+    show(head, "DFGS"_cc, order.agreement);
+    show(head, "DFA1"_cc, order.reference_1);
+    show(head, "DFA2"_cc, order.reference_2);
+    show(head, "DFTR"_cc, order.traceability);
+    show(head, "DFN1"_cc, order.first_advance);
+    show(head, "DFF1"_cc, order.first_advance_number);
+    show(head, "DFU1"_cc, order.first_advance_suffix);
+    show(head, "DFD1"_cc, order.first_advance_date);
+    show(head, "DFM1"_cc, order.first_advance_taxable);
+    show(head, "DFC1"_cc, order.first_advance_vat_code);
+    show(head, "DFX1"_cc, order.first_advance_vat);
+    show(head, "DFN2"_cc, order.second_advance);
+    show(head, "DFF2"_cc, order.second_advance_number);
+    show(head, "DFU2"_cc, order.second_advance_suffix);
+    show(head, "DFD2"_cc, order.second_advance_date);
+    show(head, "DFM2"_cc, order.second_advance_taxable);
+    show(head, "DFC2"_cc, order.second_advance_vat_code);
+    show(head, "DFX2"_cc, order.second_advance_vat);
+    show(head, "DFCU"_cc, order.office_code);
+    if ((static_cast<std::uint16_t>(program_prefs().client_flags.get()) & customer_edition_flag) != 0)
+        show(head, "DFDC"_cc, order.expected_delivery);
+    (void)take_stock_causal(state, order.causal);
+    (void)take_accounting_causal(state, order.accounting_causal);
+    DBCFRecord customer;
+    if (db::value_or_reported(db::find(customer, PartyKey::by_code, order.customer)) != 0)
+        take_customer(state, customer);
+    show_deduction_totals(state);
+    recompute_credit_state(state);
+}
+
+/// The message of the head's fields that differ from the order, each by the order's own description of it.
+std::string differences_message(const std::vector<FourCharCode>& codes) {
+    std::string text = program_text("ORDF"_cc);
+    DictionaryCards* cards = dictionary_cards();
+    for (const FourCharCode code : codes) {
+        DictionaryCards::Card card;
+        if (cards && cards->read(FieldPath{FieldKey(code)}, card).succeeded() && !card.title.empty())
+            text += card.title + "\n";
+        else
+            text += "???\n";
+    }
+    return text + program_text("ODF2"_cc);
+}
+
+/// The head from the order when the document has no customer; else whether the user goes on after being told how the
+/// order differs.
+bool take_order_head(DocumentWindowState& state, FormView& head, const DBORRecord& order) {
+    const Text<6> customer = shown<Text<6>>(head, "DFCC"_cc);
+    if (customer.trimmed().size() < 2) {
+        if (has(session().status.sales_checks.get(), SalesCheckFlags::TaxCodes)) {
+            DBCFRecord party;
+            if (db::value_or_reported(db::find(party, PartyKey::by_code, order.customer)) != 0)
+                if (const ErrorCode check = check_cf_tax_codes(party); check.failed())
+                    if (show_message_by_code(check) == 1)
+                        return false;
+        }
+        copy_order_head(state, head, order);
+        return true;
+    }
+    if (customer != order.customer)
+        return show_message_by_code(msg::order_of_another_customer) != 1;
+    const HeadTransport transport{.sender = !shown<Text<2>>(head, "DFMI"_cc).is_blank(),
+                                  .recipient = !shown<Text<2>>(head, "DFDN"_cc).is_blank()};
+    const std::vector<FourCharCode> codes = order_head_differences(shown_head(state), transport, order);
+    if (codes.empty())
+        return true;
+    return show_message_box(differences_message(codes), 1, ButtonSet::Warning) == 0;
+}
+
+bool is_second_unit(const DBMGRecord& article, const Text<4>& unit) {
+    return !article.second_unit.is_blank() && unit == article.second_unit && article.second_unit != article.unit &&
+           !article.unit_factor.is_zero();
+}
+
+Quantity in_article_unit(const CompanyRules& rules, const DBMGRecord& article, const Text<4>& unit, Quantity quantity) {
+    if (is_second_unit(article, unit))
+        mul_quantity(rules, article.unit_factor, quantity);
+    return quantity;
+}
+
+/// What the document's rows hold of the article already, in its own unit.
+Quantity quantity_in_document(DocumentWindowState& state, const Text<16>& article) {
+    const CompanyRules rules = company_rules();
+    Quantity sum;
+    const int rows = end_of_used_rows(*state.archive);
+    for (int row = 0; row < rows; ++row) {
+        const DocumentRowEntry& entry = document_row(*state.archive, row);
+        if (entry.is_article() && entry.shown.rica == article)
+            add_quantity(rules, entry.fiscal_quantity, sum);
+    }
+    return sum;
+}
+
+/// The quantity that may go where the company delivers only what its stock holds under the order's title; none when
+/// nothing may.
+std::optional<Quantity> deliverable(DocumentWindowState& state, const DBORRecord& order, const DBMGRecord& article,
+                                    const Text<4>& unit, const Quantity& wanted) {
+    if ((session().status.checks_stock_on_fulfilment.get() & 1) == 0 || article.is_stocked.get() != YesNo::Yes)
+        return wanted;
+    const CompanyRules rules = company_rules();
+    const std::optional<int> slot =
+        order.exit_deposit.is_blank() ? std::optional<int>(0) : decode_two_char_number(order.exit_deposit);
+    const int year = session().fiscal_year == FiscalYear::Previous ? 1 : 0;
+    Quantity available = slot && *slot >= 0 && *slot < 40 ? article.stock[year].latest.in_deposit[*slot] : Quantity{};
+    subtract_quantity(rules, quantity_in_document(state, article.code), available);
+    if (!available.is_positive())
+        return std::nullopt;
+    if (in_article_unit(rules, article, unit, wanted) <= available)
+        return wanted;
+    if (order.partial_fulfilment.get() != YesNo::Yes)
+        return std::nullopt;
+    Quantity part = available;
+    if (is_second_unit(article, unit))
+        div_quantity(rules, article.unit_factor, part);
+    return part.is_positive() ? std::optional<Quantity>(part) : std::nullopt;
+}
+
+/// The next row of the store with a blank code, the store grown when it has none.
+std::optional<int> next_free_row(DocumentWindowState& state) {
+    const int row = first_blank_row(*state.archive, 0);
+    if (!ensure_document_rows(state, row + 1))
+        return std::nullopt;
+    return row;
+}
+
+void put_reference_rows(DocumentWindowState& state, const DBORRecord& order) {
+    if (order.head.number.get() == state.last_referenced_order)
+        return;
+    const std::vector<std::string> texts =
+        order_reference_texts(session().status.order_reference_row.get(), order);
+    if (texts.empty())
+        return;
+    for (const std::string& text : texts)
+        if (const std::optional<int> row = next_free_row(state))
+            set_text_row(state, *row, text);
+    state.last_referenced_order = order.head.number.get();
+}
+
+void put_order_row(DocumentWindowState& state, int index, const DBORRecord& order, const DBRORow& row,
+                   const Quantity& quantity, const DBMGRecord* article, RecordId article_id, bool lots) {
+    clear_document_row(state, index);
+    DocumentRowEntry& entry = document_row(*state.archive, index);
+    entry.shown.rica = row.article;
+    entry.shown.ride = row.description;
+    entry.shown.rium = row.unit;
+    entry.shown.riqt = quantity;
+    entry.shown.ripu = row.unit_price;
+    entry.shown.risc = row.discount;
+    entry.shown.rici = row.vat_code;
+    entry.shown.rino = order.head.number;
+    entry.shown.riro = row.head.number;
+    entry.shown.risl = document_lot_none;
+    entry.agent = row.agent;
+    entry.counter_account = row.counter_account;
+    entry.category = row.category;
+    entry.product_type = row.product_type;
+    entry.reference = row.reference;
+    entry.markup = row.increase;
+    entry.fixed_commission = row.fixed_commission;
+    entry.variable_commission = row.variable_commission;
+    entry.order_mark = row.document_mark;
+    entry.order_document_number = row.document_number;
+    entry.order_document_row = row.document_row;
+    entry.order_document_quantity = row.document_quantity;
+    DocumentRowFlags flags = DocumentRowFlags::InUse;
+    if (!row.vat_code.is_blank())
+        flags = flags | DocumentRowFlags::HasVatCode;
+    entry.flags = flags;
+    if (!article)
+        return;
+    entry.article_id = static_cast<std::int32_t>(article_id);
+    entry.loaded_article_id = -1;
+    entry.article_unit = article->unit;
+    entry.second_unit = article->second_unit;
+    entry.conversion_factor = article->unit_factor;
+    entry.unit_weight = article->weight;
+    entry.transport_cost = article->transport_charges;
+    entry.lot_flag = static_cast<std::int32_t>(article->has_lots.get());
+    entry.vat_rate = row.vat_code.is_blank() ? Percent{} : get_vat_rate(row.vat_code);
+    (void)compute_entry_amounts(state, entry);
+    set_new_row_lot_mark(state, index, lots);
+    compute_row_availability(state, index);
+}
+
+/// The order's rows that have something to bring, from the row given; the number of rows brought, or the failure to
+/// read them.
+ErrorCode bring_order_rows(DocumentWindowState& state, const DBORRecord& order, const RowsToBring& rows_to_bring) {
+    std::vector<DBRORow> rows;
+    TRY(db::read_rows(rows, order.head.number.get()));
+    const CompanyRules rules = company_rules();
+    const DayNumber date = document_date(state);
+    const bool lots = document_lots_active(state, date);
+    const Warehouse warehouse =
+        order.exit_warehouse.is_blank() ? Warehouse::Reference : warehouse_from_code(order.exit_warehouse.view());
+    int brought = 0;
+    for (const DBRORow& row : rows) {
+        if (row.head.number.get() < rows_to_bring.first_row)
+            continue;
+        Quantity quantity = row.quantity;
+        if (rows_to_bring.chosen) {
+            const auto chosen = rows_to_bring.chosen->find(row.head.number.get());
+            quantity = chosen == rows_to_bring.chosen->end() ? Quantity{} : chosen->second;
+        } else {
+            subtract_quantity(rules, row.delivered, quantity);
+            subtract_quantity(rules, row.not_deliverable, quantity);
+        }
+        const bool marked = (static_cast<std::uint32_t>(row.flags.get()) & 0x6) != 0;
+        const bool text = row.article[0] == '#';
+        if (!(marked || !row.quantity.is_zero()) || !(text || quantity.is_positive()))
+            continue;
+        DBMGRecord article;
+        RecordId article_id = 0;
+        if (!text) {
+            article_id = db::value_or_reported(db::find(article, warehouse, ArticleKey::by_code, row.article));
+            if (article_id == 0)
+                continue;
+            const std::optional<Quantity> limited = deliverable(state, order, article, row.unit, quantity);
+            if (!limited)
+                continue;
+            quantity = *limited;
+        }
+        if (brought == 0)
+            put_reference_rows(state, order);
+        const std::optional<int> index = next_free_row(state);
+        if (!index)
+            break;
+        put_order_row(state, *index, order, row, quantity, text ? nullptr : &article, article_id, lots);
+        ++brought;
+    }
+    return brought;
+}
+
+ErrorCode bring_order(DocumentWindowState& state, const DBORRecord& order, const RowsToBring& rows) {
+    FormView* head = document_head_form(state);
+    if (!head || !state.archive)
+        return ok;
+    if (!take_order_head(state, *head, order))
+        return ok;
+    const ErrorCode brought = bring_order_rows(state, order, rows);
+    redraw_doc_rows(state);
+    refresh_row_figures(state, current_store_row(state));
+    (void)refresh_doc_totals(state);
+    recompute_credit_state(state);
+    if (brought.failed())
+        return is_engine_failure(brought) ? ErrorCode(field_answer::refused) : brought;
+    return ok;
+}
+
+} // namespace
+
+ErrorCode bring_order_by_number(DocumentWindowState& state, std::int32_t number) {
+    OrderToFill order;
+    const ErrorCode found = find_order_to_fill(MovementType::Unload, number, order);
+    // An order number that no order has does nothing.
+    if (found == msg::order_not_found)
+        return ok;
+    if (found.failed())
+        return is_engine_failure(found) ? ErrorCode(field_answer::refused) : found;
+    return bring_order(state, order.customer, {});
+}
+
+ErrorCode bring_order_from_fulfilment(DocumentWindowState& state, std::int32_t number,
+                                      const std::map<int, Quantity>& quantities, int first_row) {
+    DBORRecord order;
+    const RecordId id = TRY_VALUE(db::find(order, CustomerOrderKey::by_number, number));
+    if (id == 0)
+        return ok;
+    return bring_order(state, order, {.first_row = std::max(first_row, 1), .chosen = &quantities});
+}

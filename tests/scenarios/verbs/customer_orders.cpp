@@ -1,0 +1,62 @@
+// `put customer order NUMBER CUSTOMER ARTICLE ORDERED DELIVERED PRICE` stores, as the orders' own program would, a
+// confirmed order of that customer and internal number from warehouse 01, with one row of the article: so many
+// ordered at that unit price in euro, so many delivered already, at VAT code 22.
+#include "app/shell/session_area.h"
+#include "database/database.h"
+#include "database/qrm.h"
+#include "records/orders/dbor.h"
+#include "tests/driver/scenario.h"
+
+#include <functional>
+#include <string>
+
+namespace {
+
+Quantity pieces(int count) { return Quantity::from_units(count, 0); }
+
+std::string put_order(const Words& words) {
+    SystemStatus& status = session().status;
+    if (QRMUpdate_Local_Systatus(status).failed())
+        return "the company's status cannot be read";
+    // The counter gives the next number: the one before it is the last.
+    status.last_customer_order = number_in(words[0]) - 1;
+    if (QRMWrite_Systatus(status).failed())
+        return "the company's status cannot be written";
+    DBORRecord head{};
+    head.customer = Text<6>(words[1]);
+    head.causal = "SC";
+    head.exit_warehouse = "01";
+    head.exit_deposit = "01";
+    head.progressive = number_in(words[0]);
+    const int ordered = number_in(words[3]);
+    const int delivered = number_in(words[4]);
+    head.state =
+        delivered > 0 ? OrderStateFlags::Confirmed | OrderStateFlags::PartlyFulfilled : OrderStateFlags::Confirmed;
+    const ErrorCode id = db::append(head);
+    if (id.failed())
+        return "the database refused the order";
+    if (id.value() != number_in(words[0]))
+        return "the order was stored as number " + std::to_string(id.value());
+    DBRORow row{};
+    row.head.master = static_cast<std::int32_t>(id.value());
+    row.head.number = 1;
+    row.article = Text<16>(words[2]);
+    row.description = Text<40>("Riga dell'ordine");
+    row.quantity = pieces(ordered);
+    row.fiscal_quantity = pieces(ordered);
+    row.delivered = pieces(delivered);
+    row.unit_price = {{}, Amount::from_units(number_in(words[5]) * 100, 2)};
+    row.vat_code = "22";
+    row.flags = delivered > 0 ? OrderRowFlags::Counted | OrderRowFlags::PartlyFulfilled : OrderRowFlags::Counted;
+    return db::append(row).failed() ? "the database refused the order's row" : std::string();
+}
+
+const Verb put_customer_order("put customer order", "NUMBER CUSTOMER ARTICLE ORDERED DELIVERED PRICE",
+                              [](Workstation& station, const Words& words) {
+                                  std::string failure;
+                                  station.driver().call([&] { failure = put_order(words); });
+                                  if (!failure.empty())
+                                      station.driver().fail(failure);
+                              });
+
+} // namespace
