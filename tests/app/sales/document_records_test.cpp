@@ -34,7 +34,7 @@ DocumentRowEntry screws() {
     return entry;
 }
 
-TEST(DocumentRows, AnEntryIsStoredWithItsFiguresAndTheOrderRowsBytes) {
+TEST(DocumentRowRecords, AnEntryIsStoredWithItsFiguresAndTheOrderRowsBytes) {
     const DBRIRow row = stored_document_row(euro_rules(), screws(), "2").value();
     EXPECT_EQ(row.article, Text<16>("VITE"));
     EXPECT_EQ(row.description, Text<40>("Vite a testa piatta"));
@@ -61,7 +61,7 @@ TEST(DocumentRows, AnEntryIsStoredWithItsFiguresAndTheOrderRowsBytes) {
     EXPECT_EQ(row.order_document_quantity, 7.00_dec);
 }
 
-TEST(DocumentRows, OnlyTheSecondUnitConvertsTheFiscalQuantityAndValue) {
+TEST(DocumentRowRecords, OnlyTheSecondUnitConvertsTheFiscalQuantityAndValue) {
     struct Case {
         const char* unit;
         Quantity quantity;
@@ -81,14 +81,14 @@ TEST(DocumentRows, OnlyTheSecondUnitConvertsTheFiscalQuantityAndValue) {
     }
 }
 
-TEST(DocumentRows, ARowTooLargeForItsAmountsIsNotStored) {
+TEST(DocumentRowRecords, ARowTooLargeForItsAmountsIsNotStored) {
     DocumentRowEntry entry = screws();
     entry.shown.riqt = 999999999.00_dec;
     entry.shown.ripu = AmountPair{{}, 999999999.00_dec};
     EXPECT_TRUE(stored_document_row(euro_rules(), entry, "").failed());
 }
 
-TEST(DocumentRows, AStoredRowComesBackIntoItsEntry) {
+TEST(DocumentRowRecords, AStoredRowComesBackIntoItsEntry) {
     const DBRIRow row = stored_document_row(euro_rules(), screws(), "").value();
     DocumentRowEntry entry;
     load_document_row_entry(entry, row);
