@@ -3,12 +3,15 @@
 #include "app/archives/amounts.h"
 #include "app/archives/layout_windows.h"
 #include "app/archives/list_rows.h"
+#include "app/archives/till_receipts.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/field_options.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "framework/runtime/dates.h"
+#include "database/database.h"
 #include "framework/ui/dialogs/form_item.h"
+#include "framework/ui/dialogs/list_item.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/forms/form_def.h"
 #include "framework/ui/forms/form_view.h"
@@ -17,6 +20,8 @@
 #include "resources/archives/notes.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -42,9 +47,15 @@ DialogHandOver<SubDialogOpener>& hand_over() {
     return channel;
 }
 
+/// The receipts of the day that the receipts dialog shows.
+struct ReceiptList {
+    std::vector<ReceiptOfDay> receipts;
+};
+
 struct SubDialogWindow {
     std::optional<MenusDisabled> menus;
     std::optional<SubDialogOpener> opener;
+    std::shared_ptr<ReceiptList> receipts; ///< of the receipts dialog
 };
 
 SubDialogWindow& window_of(DialogObject& dialog) {
@@ -280,20 +291,94 @@ ErrorCode base_height_window_proc(const DialogEvent& event) {
     return ok;
 }
 
+std::shared_ptr<ReceiptList>& receipt_list_of(DialogObject& dialog) {
+    std::shared_ptr<ReceiptList>& list = window_of(dialog).receipts;
+    if (!list)
+        list = std::make_shared<ReceiptList>();
+    return list;
+}
+
+std::string receipt_list_line(std::string_view number, std::string_view till, std::string_view total) {
+    constexpr std::size_t number_width = 10;
+    constexpr std::size_t till_width = 8;
+    constexpr std::size_t total_width = 16;
+    const auto pad = [](std::string_view text, std::size_t width) {
+        return std::string(width > text.size() ? width - text.size() : 0, ' ') + std::string(text);
+    };
+    return pad(number, number_width) + pad(till, till_width) + pad(total, total_width);
+}
+
+ListRowProc receipt_rows(std::weak_ptr<const ReceiptList> shown) {
+    return [shown = std::move(shown)](ListCall& call) {
+        if (call.selector == ListSelector::Header) {
+            call.text = receipt_list_line("Scontrino", "Cassa", "Totale");
+            return ListAnswer::DrawText;
+        }
+        const std::shared_ptr<const ReceiptList> list = shown.lock();
+        if (!list || call.row < 1 || call.row > static_cast<int>(list->receipts.size()))
+            return ListAnswer::DrawText;
+        if (call.selector == ListSelector::Row) {
+            const ReceiptOfDay& receipt = list->receipts[static_cast<std::size_t>(call.row - 1)];
+            call.text = receipt_list_line(std::to_string(receipt.head.receipt_number.get()),
+                                          std::to_string(receipt.head.till.get()),
+                                          DNToText(half_of(receipt.total, company_rules().price_currency)));
+        }
+        return ListAnswer::DrawText;
+    };
+}
+
+/// The receipts of the day into the list, the first one chosen.
+void list_receipts_of(DialogObject& dialog, DayNumber day) {
+    ReceiptList& list = *receipt_list_of(dialog);
+    list.receipts = db::value_or_reported(receipts_of_day(day));
+    auto& data = dialog.data<FscoData>();
+    data.list.row_count = static_cast<std::int32_t>(list.receipts.size());
+    data.list.selected_row = list.receipts.empty() ? 0 : 1;
+    Item(dialog, "LIST"_cc).load();
+    Item(dialog, "LIST"_cc).select(data.list.selected_row.get());
+}
+
+/// A date typed lists its receipts at once.
+ErrorCode receipt_date_form_proc(FieldCall& call) {
+    if (call.n != receipt_invoice_fields::dtfa || !call.view.dialog())
+        return ok;
+    DayNumber day;
+    std::memcpy(&day, call.value.data(), std::min(call.value.size(), sizeof day));
+    list_receipts_of(*call.view.dialog(), day);
+    return ok;
+}
+
 ErrorCode receipt_invoice_window_proc(const DialogEvent& event) {
     DialogObject& dialog = event.dialog;
+    if (event.operation == WLayout) {
+        WMSetFormFieldProc(dialog, "FM01"_cc, receipt_date_form_proc);
+        WMSetListRowProc(dialog, "LIST"_cc, receipt_rows(receipt_list_of(dialog)));
+    }
     if (event.operation == WSet) {
+        values_of(dialog).receipt.reset();
         if (auto* form = form_record<ReceiptInvoiceForm>(dialog)) {
             form->dtfa = DTToday();
             form->opzi = 1;
             show_form(dialog);
+            list_receipts_of(dialog, form->dtfa);
         }
         Item(dialog, "FM01"_cc).accept();
     }
+    // "Accetta" is offered while a receipt is chosen.
+    const ReceiptList& list = *receipt_list_of(dialog);
+    const int chosen = dialog.data<FscoData>().list.selected_row.get();
+    const bool has_choice = chosen >= 1 && chosen <= static_cast<int>(list.receipts.size());
     if (event.operation == WIdle)
-        enable_accept_when_changed(dialog);
-    // The handler reads the form itself while it hears the result.
-    common_events(event, SubDialog::ReceiptInvoice, [] { return true; });
+        Item(dialog, "buts"_cc)
+            .enable_only(mask_of(sub_dialog_cancel) | (has_choice ? mask_of(sub_dialog_accept) : 0u));
+    common_events(event, SubDialog::ReceiptInvoice, [&] {
+        if (!has_choice)
+            return false;
+        const DBSNRecord& head = list.receipts[static_cast<std::size_t>(chosen - 1)].head;
+        values_of(dialog).receipt =
+            ChosenReceipt{.number = head.receipt_number.get(), .date = head.date, .till = head.till.get()};
+        return true;
+    });
     return ok;
 }
 

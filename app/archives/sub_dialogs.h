@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/archives/archive_windows.h"
+#include "framework/runtime/dates.h"
 #include "framework/runtime/decimal.h"
 #include "framework/runtime/flags.h"
 #include "framework/runtime/text.h"
@@ -11,6 +12,7 @@
 #include "framework/ui/members/procedure_table.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 /// On which printed documents a description row appears.
@@ -19,6 +21,13 @@ FLAG_ENUM(PrintOn);
 
 inline constexpr int description_rows = 15;
 inline constexpr int description_width = 40;
+
+/// The till receipt chosen in the receipts dialog: its number, its day and its cash register.
+struct ChosenReceipt {
+    std::int16_t number = 0;
+    DayNumber date;
+    std::int16_t till = 0;
+};
 
 /// What a handler prepares before it opens a dialog and reads after it has heard the result; its record window keeps
 /// it, and shares it with the dialog.
@@ -31,6 +40,8 @@ struct SubDialogState {
     Quantity base{};
     Quantity height{};
     Quantity product{};
+    /// What the receipts dialog gives: none when the chosen day had no receipt.
+    std::optional<ChosenReceipt> receipt;
 };
 /// The values of the archive's record window, made when first asked for and gone when the window closes.
 SubDialogState& sub_dialogs(ArchiveDesc& archive);

@@ -52,3 +52,24 @@ TillOperation build_row_from_sale_line(const CompanyRules& rules, const DBRSRow&
     replay.replay(rules, operation, entry);
     return operation;
 }
+
+ErrorOr<std::vector<ReceiptOfDay>> receipts_of_day(DayNumber day) {
+    const CompanyRules rules = company_rules();
+    std::vector<ReceiptOfDay> found;
+    db::Scan<DBSNRecord> scan(ReceiptKey::by_date, day);
+    for (const DBSNRecord& receipt : scan) {
+        std::vector<DBRSRow> rows;
+        TRY(db::read_rows(rows, scan.id()));
+        ReceiptReplay replay;
+        for (const DBRSRow& row : rows)
+            (void)build_row_from_sale_line(rules, row, receipt, replay);
+        ReceiptOfDay listed{.head = receipt};
+        for (const MovementRowEntry& sold : replay.unloads())
+            add_amount_pair(rules, sold.amount_with_vat, listed.total);
+        for (const MovementRowEntry& returned : replay.loads())
+            subtract_amount_pair(rules, returned.amount_with_vat, listed.total);
+        found.push_back(std::move(listed));
+    }
+    TRY(scan.status());
+    return found;
+}

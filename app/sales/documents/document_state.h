@@ -420,3 +420,6 @@ ErrorCode expand_kit_into_rows(DocumentWindowState& state);
 void cancel_kit_row(DocumentWindowState& state);
 /// After the receipts dialog: the chosen receipt's lines appended as rows.
 ErrorCode import_receipt_into_document(DocumentWindowState& state);
+/// The rows that the kit takes once expanded: its components (at most 100), the text rows of their extended
+/// descriptions where the company adds them, and the two header rows where the company or the workstation writes them.
+int count_kit_rows(RecordId kit_id, Warehouse warehouse);

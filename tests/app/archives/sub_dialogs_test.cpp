@@ -4,11 +4,16 @@
 #include "app/procedures.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/session_area.h"
+#include "database/database.h"
+#include "framework/runtime/dates.h"
+#include "records/sales/dbsn.h"
 #include "resources/resources.h"
 #include "tests/app/support/sub_dialog_test.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
 #include "tests/support/testing.h"
+
+#include <gmock/gmock.h>
 
 #include <filesystem>
 
@@ -191,6 +196,57 @@ TEST_F(SubDialogs, TheKitQuantityStartsAtOneAndTheReceiptInvoiceAtToday) {
     invoice.press("Annulla");
     EXPECT_EQ(heard, (std::vector<Heard>{{ArchiveEvent::SubDialogConfirmed, "HMKT"_cc},
                                          {ArchiveEvent::SubDialogCancelled, "FASC"_cc}}));
+}
+
+// The day's receipts of every cash register are listed with what they took; the one chosen goes to the handler as its
+// number, day and register, and another day lists its own.
+TEST_F(SubDialogs, TheReceiptsOfTheDayAreListedAndTheChosenOneIsHandedOver) {
+    const DayNumber day = day_from_calendar({2026, 3, 15}).value();
+    const auto add_receipt = [&](int number, int till, DayNumber on, std::string_view amount) {
+        driver.call([&] {
+            DBSNRecord receipt{};
+            receipt.receipt_number = static_cast<std::int16_t>(number);
+            receipt.till = static_cast<std::int16_t>(till);
+            receipt.date = on;
+            const ErrorCode id = db::append(receipt);
+            ASSERT_OK(id);
+            DBRSRow row{};
+            row.head = {.master = id.value(), .number = 1};
+            row.operation = TillOperation::Sale;
+            row.article = Text<16>("PANE");
+            row.quantity = Quantity::from_units(1, 0);
+            must(DNFromText(2, Rounding::Cut, amount, row.amount_with_vat.second));
+            ASSERT_OK(db::append(row));
+        });
+    };
+    add_receipt(12, 1, day, "1.22");
+    add_receipt(12, 2, day, "36.60");
+    add_receipt(3, 1, DTDayFromYMD(2026, 3, 16), "5.00");
+    driver.set_clock(2026, 3, 15);
+    DialogDriver receipts = open(SubDialog::ReceiptInvoice);
+    ASSERT_EQ(receipts.maximum("LIST"), 2);
+    const std::vector<std::string> second = receipts.row("LIST", 2);
+    ASSERT_FALSE(second.empty());
+    EXPECT_THAT(second.front(), testing::MatchesRegex(" *12 +2 +36,60"));
+    shoot(driver, receipts, "receipt-invoice-list");
+    receipts.select_row("LIST", 2);
+    receipts.press("Accetta");
+    EXPECT_EQ(heard, (std::vector<Heard>{{ArchiveEvent::SubDialogConfirmed, "FASC"_cc}}));
+    const std::optional<ChosenReceipt>& chosen = sub_dialogs(archive).receipt;
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->number, 12);
+    EXPECT_EQ(chosen->till, 2);
+    EXPECT_EQ(chosen->date, day);
+
+    DialogDriver next_day = open(SubDialog::ReceiptInvoice);
+    FormDriver(driver, next_day).enter("DTFA", "16032026");
+    driver.key("Tab");
+    EXPECT_EQ(next_day.maximum("LIST"), 1);
+    FormDriver(driver, next_day).enter("DTFA", "17032026");
+    driver.key("Tab");
+    EXPECT_EQ(next_day.maximum("LIST"), 0);
+    EXPECT_FALSE(next_day.is_enabled("Accetta")) << "a day without receipts offers none";
+    next_day.press("Annulla");
 }
 
 TEST_F(SubDialogs, ADialogLeftOpenWhenTheDescriptorsGoTellsNobody) {

@@ -1,0 +1,197 @@
+// A till receipt brought into a fiscal document: a text row that names it, then a row for each of its sale lines as
+// the till's corrections leave them, priced net of VAT. Its goods left the warehouse with the receipt, so a document
+// that moved stock of its own already takes none.
+#include "app/archives/business_tables.h"
+#include "app/archives/sub_dialogs.h"
+#include "app/archives/till_receipts.h"
+#include "app/sales/documents/document_state.h"
+#include "app/sales/rows/row_filling.h"
+#include "app/shell/messages.h"
+#include "app/shell/session_area.h"
+#include "app/warehouse/articles/agreements.h"
+#include "database/database.h"
+#include "framework/runtime/dates.h"
+#include "framework/runtime/error_report.h"
+#include "framework/runtime/text_format.h"
+#include "records/rules/amounts.h"
+#include "records/rules/fiscal_documents.h"
+#include "records/rules/percentages.h"
+#include "records/rules/rounding.h"
+#include "resources/sales/document_kits.h"
+#include "resources/warehouse/messages.h"
+
+#include <span>
+#include <utility>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr AccountCurrency both_currencies[] = {AccountCurrency::Lire, AccountCurrency::Euro};
+
+/// A stored document whose goods a movement of its own moved: the receipt's goods would move a second time.
+bool has_moved_stock(const DocumentWindowState& state) {
+    if (state.is_new())
+        return false;
+    if (state.movement_number != 0)
+        return true;
+    const DBDFRecord* stored = state.archive->record_as<DBDFRecord>();
+    if (!stored)
+        return false;
+    const auto& bytes = state.archive->window.rows;
+    const std::size_t count = std::min(bytes.size() / sizeof(DBRIRow),
+                                       static_cast<std::size_t>(std::max(state.archive->window.rows_in_use, 0)));
+    const std::span<const DBRIRow> rows(reinterpret_cast<const DBRIRow*>(bytes.data()), count);
+    return has_stock_movement(*stored, rows);
+}
+
+/// The receipt of that number, day and cash register; none when another till's receipt has the number.
+ErrorOr<RecordId> find_receipt(const ChosenReceipt& chosen, DBSNRecord& receipt) {
+    db::Scan<DBSNRecord> scan(ReceiptKey::by_date, chosen.date, chosen.number);
+    for (const DBSNRecord& found : scan)
+        if (found.till.get() == chosen.till) {
+            receipt = found;
+            return scan.id();
+        }
+    TRY(scan.status());
+    return RecordId{0};
+}
+
+/// The sale lines of the receipt, with the till's corrections applied.
+ErrorOr<std::vector<MovementRowEntry>> sale_lines_of(const DBSNRecord& receipt, RecordId id) {
+    std::vector<DBRSRow> rows;
+    TRY(db::read_rows(rows, id));
+    const CompanyRules rules = company_rules();
+    ReceiptReplay replay;
+    for (const DBRSRow& row : rows)
+        (void)build_row_from_sale_line(rules, row, receipt, replay);
+    return replay.unloads();
+}
+
+/// The article of a sale line, by the code that the company's till keys in.
+RecordId find_line_article(const Text<16>& code, Warehouse warehouse, DBMGRecord& article) {
+    switch (session().status.till_code.get()) {
+        case ArticleCodeKind::Barcode:
+            return db::value_or_reported(db::find(article, warehouse, ArticleKey::by_barcode, code));
+        case ArticleCodeKind::AlternativeCode:
+            return db::value_or_reported(db::find(article, warehouse, ArticleKey::by_alternative_code, code));
+        default: return db::value_or_reported(db::find(article, warehouse, ArticleKey::by_code, code));
+    }
+}
+
+std::string receipt_title(const DBSNRecord& receipt) {
+    std::string title = "Scontrino n." + std::to_string(receipt.receipt_number.get()) + " del " +
+                        DTDateToText(receipt.date, DateText::Separators) + " (Cassa " +
+                        std::to_string(receipt.till.get()) + ")";
+    return title.substr(0, std::min<std::size_t>(title.size(), description_width));
+}
+
+/// The line's amount, VAT included, as a unit price without VAT at the rate of the row's VAT code; a line of quantity
+/// zero has no unit price.
+AmountPair net_unit_price(const CompanyRules& rules, const MovementRowEntry& line, const Percent& rate) {
+    AmountPair price = line.amount_with_vat;
+    div_price_pair_by_qty(rules, line.quantity, price);
+    for (const AccountCurrency currency : both_currencies) {
+        Amount& half = half_of(price, currency);
+        half = rounded_difference(rules.decimals(currency, Precision::Prices), half,
+                                  calc_included_percent(rules, rate, half, currency, Precision::Prices));
+    }
+    return price;
+}
+
+void show_names(ErrorCode message, const std::vector<std::string>& names) {
+    if (names.empty())
+        return;
+    std::string list;
+    for (const std::string& name : names)
+        list += (list.empty() ? "" : ", ") + name;
+    (void)show_message_box(TXFormat(message_text(message), list), 1, ButtonSet::Error);
+}
+
+/// The message shown, and answered.
+ErrorCode shown(ErrorCode message) {
+    (void)show_message_by_code(message);
+    return message;
+}
+
+} // namespace
+
+ErrorCode import_receipt_into_document(DocumentWindowState& state) {
+    if (!state.archive)
+        return ok;
+    ArchiveDesc& archive = *state.archive;
+    const std::optional<ChosenReceipt> chosen = std::exchange(sub_dialogs(archive).receipt, std::nullopt);
+    state.dialog_row = -1;
+    if (!chosen)
+        return ok;
+    if (has_moved_stock(state))
+        return shown(msg::receipt_into_moved_document);
+
+    DBSNRecord receipt;
+    const ErrorOr<RecordId> found = find_receipt(*chosen, receipt);
+    if (found.failed()) {
+        if (!is_engine_failure(found.error()))
+            report_error(found.error());
+        return found.error();
+    }
+    if (found.value() == 0)
+        return shown(msg::receipt_not_found);
+    const ErrorOr<std::vector<MovementRowEntry>> read = sale_lines_of(receipt, found.value());
+    if (read.failed()) {
+        if (!is_engine_failure(read.error()))
+            report_error(read.error());
+        return read.error();
+    }
+    const std::vector<MovementRowEntry>& lines = read.value();
+
+    // The receipt goes after the last row in use, in as many pages as it needs.
+    const int first = end_of_used_rows(archive);
+    if (!ensure_document_rows(state, first + static_cast<int>(lines.size()) + 1))
+        return ER_NO_MEMORY;
+    set_text_row(state, first, receipt_title(receipt));
+    state.from_receipts = true;
+
+    const CompanyRules rules = company_rules();
+    const Warehouse warehouse = document_warehouse(state);
+    const bool lots = document_lots_active(state, document_date(state));
+    std::vector<std::string> missing;
+    ErrorCode stopped = ok;
+    int next = first + 1;
+    for (const MovementRowEntry& line : lines) {
+        DBMGRecord article;
+        RecordId id = find_line_article(line.article, warehouse, article);
+        if (id <= 0) {
+            missing.emplace_back(line.article.trimmed());
+            continue;
+        }
+        if (article.type.get() == ArticleType::Associated) {
+            Text<16> code = article.code;
+            if (follow_primary_articles(code, article).failed()) {
+                stopped = msg::linked_article_unreadable;
+                break;
+            }
+            // The primary with its stock in the document's warehouse.
+            id = db::value_or_reported(db::find(article, warehouse, ArticleKey::by_code, code));
+            if (id <= 0) {
+                stopped = msg::linked_article_unreadable;
+                break;
+            }
+        }
+        const int row = next++;
+        begin_article_row(state, row, article, lots);
+        DocumentRowEntry& entry = document_row(archive, row);
+        entry.shown.riqt = line.quantity;
+        entry.shown.ripu = net_unit_price(rules, line, get_vat_rate(entry.shown.rici));
+        complete_article_row(state, row, article, id);
+    }
+
+    refresh_parcel_totals(state, true);
+    recompute_transport_charges(state);
+    refresh_doc_totals_and_payment(state);
+    redraw_doc_rows(state);
+    refresh_row_figures(state, current_store_row(state));
+    if (stopped.failed())
+        return shown(stopped);
+    show_names(msg::receipt_articles_missing, missing);
+    return ok;
+}

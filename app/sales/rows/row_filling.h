@@ -1,0 +1,10 @@
+// A row that the kits and the till receipts write from an article, as a code typed fills it: the pricing's two steps,
+// around which the caller sets quantity, price and discount.
+#pragma once
+
+#include "app/sales/documents/document_state.h"
+
+/// The row cleared and filled from its article; the code and what the pricing leaves blank come from the article.
+void begin_article_row(DocumentWindowState& state, int row, const DBMGRecord& article, bool lots_active);
+/// The rest of the row from its article, then its link, its marks and its amounts from what it now holds.
+void complete_article_row(DocumentWindowState& state, int row, const DBMGRecord& article, RecordId article_id);
