@@ -8,6 +8,7 @@
 #include "framework/runtime/dates.h"
 #include "framework/runtime/system_error.h"
 #include "records/ledger/dbpn.h"
+#include "records/sales/dbdf.h"
 #include "records/tables/tbcm.h"
 #include "records/tables/tbcr.h"
 #include "records/warehouse/dbmv.h"
@@ -404,15 +405,13 @@ TEST_F(LotMovements, ADocumentsLotsGoWithTheMovementItMadeByItsArticleRow) {
         ASSERT_GT(db::append(made).value(), 0);
         DBMVRecord stored_made{};
         ASSERT_OK(db::required(db::find(stored_made, StockMovementKey::by_document, Int32(3))));
-        // A fiscal document's record begins with its internal number; the rest does not matter here. (Its struct
-        // shares a name with the shell's documents, which this program includes.)
         const auto document_desc = [](std::int32_t number) {
-            constexpr std::size_t document_size = 1672;
+            DBDFRecord document{};
+            document.head.number = number;
             ArchiveDesc archive;
-            archive.code = "DBDF"_cc;
-            archive.window.record.assign(document_size, 0);
-            const Int32 stored(number);
-            std::memcpy(archive.window.record.data(), &stored, sizeof stored);
+            archive.code = DBDFRecord::archive_code;
+            archive.window.record.assign(sizeof document, 0);
+            std::memcpy(archive.window.record.data(), &document, sizeof document);
             return archive;
         };
         ArchiveDesc without = document_desc(4);
