@@ -184,7 +184,7 @@ void write_kit_article_rows(DocumentWindowState& state, int row, const DBMGRecor
         entry.shown.riqt = kits;
         entry.shown.ripu = total;
         entry.shown.ride = kit.description;
-        complete_article_row(state, row, article, id);
+        complete_article_row(state, row, article, id, lots);
     } else {
         write_text_row(state, row, kit_article_missing_code, kit.description.view());
     }
@@ -313,7 +313,7 @@ ErrorCode expand_kit_into_rows(DocumentWindowState& state) {
                 }
             }
         }
-        complete_article_row(state, target, article, part.id);
+        complete_article_row(state, target, article, part.id, lots);
         if (settings.part_texts)
             next += write_part_texts(state, next, article);
     }

@@ -182,7 +182,7 @@ ErrorCode import_receipt_into_document(DocumentWindowState& state) {
         DocumentRowEntry& entry = document_row(archive, row);
         entry.shown.riqt = line.quantity;
         entry.shown.ripu = net_unit_price(rules, line, get_vat_rate(entry.shown.rici));
-        complete_article_row(state, row, article, id);
+        complete_article_row(state, row, article, id, lots);
     }
 
     refresh_parcel_totals(state, true);

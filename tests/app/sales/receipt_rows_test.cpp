@@ -4,6 +4,7 @@
 #include "app/archives/till_receipts.h"
 #include "records/sales/dbsn.h"
 #include "app/shell/messages.h"
+#include "resources/warehouse/lot_messages.h"
 #include "resources/warehouse/messages.h"
 #include "tests/app/sales/document_fixture.h"
 
@@ -147,6 +148,26 @@ TEST_F(DocumentReceipts, AStoredDocumentWhoseGoodsMovedTakesNoReceipt) {
     driver.call([&] {
         EXPECT_EQ(codes(0, 2), (std::vector<std::string>{"R1", ""}));
         EXPECT_FALSE(state().from_receipts);
+    });
+}
+
+// A new document made from receipts moves no goods of its own: its rows kept by lots are marked for their quantity,
+// yet the save asks for no lots.
+TEST_F(DocumentReceipts, ANewDocumentFromAReceiptAsksForNoLots) {
+    DBMGRecord lotted = article("LOTTO");
+    lotted.has_lots = YesNo::Yes;
+    add(lotted);
+    keep_unload_lots(day);
+    add_receipt(9, 1, day, {{"LOTTO", 2, "2.44"}});
+    driver.call([&] {
+        head().causal = Text<4>("V");
+        head().kind = DocumentKind::Invoice;
+        choose(9, 1, day);
+        ASSERT_OK(import_receipt_into_document(state()));
+        EXPECT_EQ(entry(1).shown.risl, document_lot_due);
+        EXPECT_OK(check_row_lots_complete(state()));
+        state().from_receipts = false;
+        EXPECT_EQ(check_row_lots_complete(state()), msg::lots_not_matching) << "the same rows typed would need lots";
     });
 }
 
