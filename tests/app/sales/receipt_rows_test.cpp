@@ -151,6 +151,48 @@ TEST_F(DocumentReceipts, AStoredDocumentWhoseGoodsMovedTakesNoReceipt) {
     });
 }
 
+// A stored document takes a receipt only where its head makes no movement of its own, whatever its rows: a save
+// keeps its flags, so the receipt's goods would otherwise move again.
+TEST_F(DocumentReceipts, AStoredDocumentTakesAReceiptOnlyWhereItsHeadMovesNothing) {
+    struct Case {
+        const char* causal;
+        DocumentKind kind;
+        DocumentFlags flags;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"V", DocumentKind::Invoice, DocumentFlags::None, true},
+        {"", DocumentKind::Invoice, DocumentFlags::None, false},
+        {"V", DocumentKind::ProForma, DocumentFlags::None, false},
+        {"V", DocumentKind::Invoice, DocumentFlags::Deferred, false},
+    };
+    add_receipt(8, 1, day, {{"PANE", 1, "1.22"}});
+    for (const Case& tried : cases) {
+        SCOPED_TRACE(std::string("causal '") + tried.causal + "', kind " + std::to_string(int(tried.kind)));
+        driver.call([&] {
+            for (int row = 0; row < 3; ++row)
+                clear_document_row(state(), row);
+            archive.window.record_id = 40;
+            state().from_receipts = false;
+            state().flags = tried.flags;
+            head().causal = Text<4>(tried.causal);
+            head().kind = tried.kind;
+            set_text_row(state(), 0, "solo testo");
+            choose(8, 1, day);
+            (void)import_receipt_into_document(state());
+        });
+        EXPECT_EQ(driver.alert().has_value(), tried.refused);
+        if (driver.alert()) {
+            EXPECT_THAT(driver.alert()->text, testing::HasSubstr("un movimento di magazzino"));
+            driver.answer("Correggi");
+        }
+        driver.call([&] {
+            EXPECT_EQ(text_of(entry(2).shown.rica), tried.refused ? "" : "PANE");
+            EXPECT_EQ(state().from_receipts, !tried.refused);
+        });
+    }
+}
+
 // A new document made from receipts moves no goods of its own: its rows kept by lots are marked for their quantity,
 // yet the save asks for no lots.
 TEST_F(DocumentReceipts, ANewDocumentFromAReceiptAsksForNoLots) {
