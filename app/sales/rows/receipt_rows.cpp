@@ -190,7 +190,7 @@ ErrorCode import_receipt_into_document(DocumentWindowState& state) {
     redraw_doc_rows(state);
     refresh_row_figures(state, current_store_row(state));
     if (stopped.failed())
-        return shown(stopped);
+        (void)show_message_by_code(stopped);
     show_names(msg::receipt_articles_missing, missing);
-    return ok;
+    return stopped;
 }

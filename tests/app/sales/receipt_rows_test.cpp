@@ -119,13 +119,16 @@ TEST_F(DocumentReceipts, AssociatedArticlesThatNameEachOtherStopTheImport) {
     second.primary_article = Text<16>("ASSO1");
     add(first);
     add(second);
-    add_receipt(7, 1, day, {{"PANE", 1, "1.22"}, {"ASSO1", 1, "1.22"}, {"PANE", 2, "2.44"}});
+    add_receipt(7, 1, day, {{"PANE", 1, "1.22"}, {"9999", 1, "1.00"}, {"ASSO1", 1, "1.22"}, {"PANE", 2, "2.44"}});
     driver.call([&] {
         choose(7, 1, day);
         (void)import_receipt_into_document(state());
     });
     ASSERT_TRUE(driver.alert());
     EXPECT_EQ(driver.alert()->text, message_text(msg::linked_article_unreadable));
+    driver.answer("Correggi");
+    ASSERT_TRUE(driver.alert()) << "the lines missed before the stop are named too";
+    EXPECT_THAT(driver.alert()->text, testing::HasSubstr("9999"));
     driver.answer("Correggi");
     driver.call([&] {
         EXPECT_EQ(codes(0, 3), (std::vector<std::string>{std::string(16, '#'), "PANE", ""}))
