@@ -143,8 +143,9 @@ ErrorCode import_receipt_into_document(DocumentWindowState& state) {
     }
     const std::vector<MovementRowEntry>& lines = read.value();
 
-    // The receipt goes after the last row in use, in as many pages as it needs.
-    const int first = end_of_used_rows(archive);
+    // The receipt goes after the last row in use, or on the page shown when that lies further on, in as many pages as
+    // it needs.
+    const int first = std::max(end_of_used_rows(archive), archive.window.current_page * document_page_rows);
     if (!ensure_document_rows(state, first + static_cast<int>(lines.size()) + 1))
         return ER_NO_MEMORY;
     set_text_row(state, first, receipt_title(receipt));

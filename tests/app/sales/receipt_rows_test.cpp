@@ -216,4 +216,19 @@ TEST_F(DocumentReceipts, ANewDocumentFromAReceiptAsksForNoLots) {
     });
 }
 
+// Shown on a later page that is still empty, the receipt starts at that page's first row.
+TEST_F(DocumentReceipts, OnAnEmptyLaterPageTheReceiptStartsAtItsFirstRow) {
+    add_receipt(10, 1, day, {{"PANE", 1, "1.22"}});
+    driver.call([&] {
+        type_codes({"R1"});
+        ASSERT_TRUE(ensure_document_rows(state(), 2 * document_page_rows));
+        archive.window.current_page = 1;
+        choose(10, 1, day);
+        ASSERT_OK(import_receipt_into_document(state()));
+        EXPECT_EQ(codes(0, 2), (std::vector<std::string>{"R1", ""}));
+        EXPECT_EQ(codes(document_page_rows, document_page_rows + 3),
+                  (std::vector<std::string>{std::string(16, '#'), "PANE", ""}));
+    });
+}
+
 } // namespace
