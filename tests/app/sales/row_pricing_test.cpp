@@ -385,6 +385,42 @@ TEST_F(DocumentPricing, ASalePriceIsBroughtToTheDocumentsCurrencyAsAListPriceIsB
     }
 }
 
+TEST_F(DocumentPricing, TheRowsStockIsThatOfTheHeadsExitDepositTitleInTheYearInUse) {
+    store_sources();
+    driver.call([this] {
+        ASSERT_OK(db::modify<DBMGRecord>(article_id, [](DBMGRecord& stored) {
+            stored.stock[0].latest.opening_stock.quantity = Quantity::from_units(50, 0);
+            stored.stock[0].latest.sales.quantity = Quantity::from_units(8, 0);
+            stored.stock[0].latest.in_deposit[1] = Quantity::from_units(7, 0);
+            stored.stock[1].latest.opening_stock.quantity = Quantity::from_units(70, 0);
+            stored.stock[1].latest.in_deposit[1] = Quantity::from_units(9, 0);
+        }));
+        ASSERT_OK(db::read(article, article_id));
+    });
+    struct Case {
+        FiscalYear year;
+        const char* exit_deposit;
+        int stock;
+    } const cases[] = {
+        {FiscalYear::Current, "02", 7},
+        {FiscalYear::Current, "  ", 42}, // no title: the whole stock of the year
+        {FiscalYear::Current, "AB", 42}, // nor a code that names none
+        {FiscalYear::Previous, "02", 9},
+        {FiscalYear::Previous, "  ", 70},
+    };
+    for (const Case& each : cases) {
+        driver.call([&] {
+            session().fiscal_year = each.year;
+            head().exit_deposit = Text<2>(each.exit_deposit);
+            clear_document_row(state(), 0);
+            fill_doc_row_from_article(state(), 0, article, false);
+            complete_doc_row_from_article(state(), 0, article, article_id);
+        });
+        EXPECT_EQ(entry(0).stock, Quantity::from_units(each.stock, 0))
+            << each.exit_deposit << (each.year == FiscalYear::Previous ? ", previous year" : "");
+    }
+}
+
 } // namespace
 
 namespace {
