@@ -194,6 +194,11 @@ struct DocumentWindowState {
 
     LastPriceCache last_prices;
 
+    // The row detail's (row_detail.cpp).
+    /// The class of the causal as the document was loaded: its movement moved the loaded rows that way, whatever
+    /// causal is chosen since.
+    DocumentMovement loaded_movement = DocumentMovement::None;
+
     bool is_new() const;
     DocumentKind kind() const; ///< of the type chosen; DeliveryNote while none is
 };
