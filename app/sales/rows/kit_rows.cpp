@@ -295,9 +295,7 @@ ErrorCode expand_kit_into_rows(DocumentWindowState& state) {
             entry.shown.ripu = shares[k];
             entry.shown.risc = DiscountText();
         } else if (!takes_component_price(rules, price_of(part))) {
-            entry.shown.ripu = part.row.price;
-            if (const std::optional<AmountPair> listed = price_from_price_list(state, list, part.id))
-                entry.shown.ripu = *listed;
+            entry.shown.ripu = price_from_price_list(state, list, part.id, part.row.price);
             if (!has_class) {
                 entry.shown.risc = part.row.discount;
             } else if (kit_class.discount && !kit_class.discount->is_blank()) {
