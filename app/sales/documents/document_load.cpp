@@ -135,7 +135,8 @@ void load_document_row_entry(DocumentRowEntry& entry, const DBRIRow& row) {
     entry.loaded_fiscal_quantity = row.fiscal_quantity;
     entry.fiscal_unit_value = row.fiscal_unit_value;
     entry.vat_rate = row.vat_rate;
-    entry.print_mask = row.print_mask;
+    // The window keeps only the four prints that it offers.
+    entry.print_mask = row.print_mask.get() & print_everywhere;
     entry.purchase_price = row.purchase_price;
     entry.sale_price = row.sale_price;
     entry.agreement = row.agreement;
