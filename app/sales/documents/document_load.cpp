@@ -184,6 +184,8 @@ void load_document_into_window(DocumentWindowState& state, bool duplicate) {
     state.customer_zone = head.zone;
     state.customer_group = head.customer_group;
     state.transport_by = head.transport_by.get();
+    if (FormView* form = document_head_form(state))
+        show_transport_by(*form, state.transport_by);
     sum_document_charges(state, false);
     state.agreement_group = Text<4>();
     if (!head.agreement.is_blank()) {

@@ -88,6 +88,11 @@ LotList& row_lots(DocumentWindowState& state, int row) {
     return state.lots[static_cast<std::size_t>(row)];
 }
 
+void show_transport_by(FormView& head, TransportBy by) {
+    show(head, "DFMI"_cc, Text<2>(by == TransportBy::Sender ? "X " : ""));
+    show(head, "DFDN"_cc, Text<2>(by == TransportBy::Recipient ? "X " : ""));
+}
+
 bool ensure_document_rows(DocumentWindowState& state, int rows) {
     ArchiveDesc& archive = *state.archive;
     const int have = document_row_count(archive);

@@ -223,6 +223,8 @@ DBDFRecord shown_head(const DocumentWindowState& state);
 DayNumber document_date(const DocumentWindowState& state);
 /// The warehouse that the rows' articles are read for: the head's exit warehouse, the reference one when blank.
 Warehouse document_warehouse(const DocumentWindowState& state);
+/// Who the transport is by, as the head shows it: "X " in DFMI for the sender, in DFDN for the recipient.
+void show_transport_by(FormView& head, TransportBy by);
 
 /// The lots of a row of the store; the list grows with the store.
 LotList& row_lots(DocumentWindowState& state, int row);
