@@ -220,6 +220,9 @@ public:
         state.window = open.window;
         state.dialog = open.dialog;
         load_deposit_titles(state.titles);
+        // The company's fixed data and the status, as the server has them now: the rows, the lots and the dates
+        // read both.
+        (void)QRMUpdate_Local_CoFix(session().fixed_data);
         (void)QRMUpdate_Local_Systatus(session().status);
         load_document_window_texts();
         state.default_date = DTToday();
@@ -237,11 +240,11 @@ public:
 
     ErrorCode new_record(ArchiveDesc& archive, ByteSpan) override {
         DocumentWindowState& state = document_state(archive);
-        state.due_dates = DueDateCache{};
+        // No term and no instalments, and the head's due dates and "Scadenze" drawn so.
+        clear_doc_payment_terms(state);
         state.preset_due_dates.reset();
         SubDialogState& shared = sub_dialogs(archive);
         shared.rows.fill(Text<description_width>());
-        state.payment_term.reset();
         state.transport_by = TransportBy::None;
         state.customer_zone = Text<2>();
         state.customer_group = Text<4>();
