@@ -272,6 +272,10 @@ void load_document_into_window(DocumentWindowState& state, bool duplicate) {
     }
     refresh_row_figures(state, 0);
     refresh_parcel_totals(state, false);
-    (void)refresh_doc_totals(state);
-    state.loaded_summary = state.summary.lines;
+    // The copy that a definitive invoice's summary is held to is this document's own: when its figures fail now, what
+    // was printed is not known, and no summary passes for it.
+    if (refresh_doc_totals(state).succeeded())
+        state.loaded_summary = state.summary.lines;
+    else
+        state.loaded_summary = {};
 }
