@@ -119,6 +119,7 @@ ErrorCode collect_document_for_save(DocumentWindowState& state) {
         keep_unshown_head_bytes(head, state.loaded_head, page_image(*open.dialog, "FM01"_cc).fields);
     else
         keep_unshown_head_bytes(head, state.loaded_head, {});
+    take_detail_head_fields(state, head);
 
     // The number is given by the definitive print: until then a document keeps the one it was loaded with.
     head.number = state.loaded_head.number;

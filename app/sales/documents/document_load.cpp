@@ -186,6 +186,7 @@ void load_document_into_window(DocumentWindowState& state, bool duplicate) {
     state.transport_by = head.transport_by.get();
     if (FormView* form = document_head_form(state))
         show_transport_by(*form, state.transport_by);
+    show_detail_head_fields(state, head);
     sum_document_charges(state, false);
     state.agreement_group = Text<4>();
     if (!head.agreement.is_blank()) {

@@ -65,7 +65,22 @@ DBDFRecord shown_head(const DocumentWindowState& state) {
     const RecordDescriptor image = page_image(*dialog, "FM01"_cc);
     if (!image.record.empty())
         FVCopyMatchingFields(image, RecordDescriptor(DBDFRecord::layout().fields, writable_bytes_of(head)));
+    take_detail_head_fields(state, head);
     return head;
+}
+
+void take_detail_head_fields(const DocumentWindowState& state, DBDFRecord& head) {
+    if (const FormView* detail = document_detail_form(state)) {
+        head.deposit = shown<AmountPair>(*detail, "DFCL"_cc);
+        head.cash_on_delivery = shown<AmountPair>(*detail, "DFCO"_cc);
+    }
+}
+
+void show_detail_head_fields(DocumentWindowState& state, const DBDFRecord& head) {
+    if (FormView* detail = document_detail_form(state)) {
+        show(*detail, "DFCL"_cc, head.deposit);
+        show(*detail, "DFCO"_cc, head.cash_on_delivery);
+    }
 }
 
 DayNumber document_date(const DocumentWindowState& state) {

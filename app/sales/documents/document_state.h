@@ -223,6 +223,10 @@ DBDFRecord shown_head(const DocumentWindowState& state);
 DayNumber document_date(const DocumentWindowState& state);
 /// The warehouse that the rows' articles are read for: the head's exit warehouse, the reference one when blank.
 Warehouse document_warehouse(const DocumentWindowState& state);
+/// The deposit (DFCL) and the cash on delivery (DFCO), which the detail page shows beside the totals, into the head
+/// (taken) or onto the page (shown); taking leaves the head as it is while the page is closed.
+void take_detail_head_fields(const DocumentWindowState& state, DBDFRecord& head);
+void show_detail_head_fields(DocumentWindowState& state, const DBDFRecord& head);
 /// Who the transport is by, as the head shows it: "X " in DFMI for the sender, in DFDN for the recipient.
 void show_transport_by(FormView& head, TransportBy by);
 

@@ -209,10 +209,7 @@ public:
         return ok;
     }
 
-    ErrorCode window_created(ArchiveDesc& archive, ByteSpan data_record) override {
-        // The rows are shown first; the summary and the current row's detail on demand.
-        if (offsetof(DocumentWindowData, most) < data_record.size())
-            data_record[offsetof(DocumentWindowData, most)] = 1;
+    ErrorCode window_created(ArchiveDesc& archive, ByteSpan) override {
         DocumentWindowState& state = document_state(archive);
         state = DocumentWindowState{};
         state.archive = &archive;
@@ -242,6 +239,7 @@ public:
         DocumentWindowState& state = document_state(archive);
         // No term and no instalments, and the head's due dates and "Scadenze" drawn so.
         clear_doc_payment_terms(state);
+        show_detail_head_fields(state, DBDFRecord{});
         state.preset_due_dates.reset();
         SubDialogState& shared = sub_dialogs(archive);
         shared.rows.fill(Text<description_width>());
