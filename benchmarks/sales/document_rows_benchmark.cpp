@@ -9,50 +9,19 @@
 #include "benchmarks/harness/child_process.h"
 #include "benchmarks/harness/comparison.h"
 #include "benchmarks/harness/measured_figures.h"
-#include "benchmarks/harness/run_folder.h"
-#include "database/administration.h"
-#include "database/company_templates.h"
-#include "database/core/client.h"
+#include "benchmarks/sales/program_company.h"
 #include "database/database.h"
 #include "framework/ui/forms/form_def.h"
-#include "records/core/cmmn.h"
-#include "records/core/syst.h"
 #include "resources/sales/document_rows.h"
 #include "tests/database/support/test_database.h"
 #include "tests/driver/driver.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 namespace {
 
 constexpr int commits = 50;
-
-const RunFolder folder("moxal-sales-");
-
-db::Location fresh_preset_database(const std::string& name) {
-    const db::Location location = db::Location::file((folder / (name + ".moxl")).string());
-    for (const char* suffix : {"", "-wal", "-shm", "-locks", "-clients"})
-        std::filesystem::remove(location.address + suffix);
-    std::string preset;
-    must(db::read_company_template(db::CompanyTemplate::Preset, preset));
-    must(create_database(location, preset, db::program_definition()));
-    // As the wizard makes a company, which settles the questions of the first login.
-    db::Connection connection(db::program_definition());
-    must(connection.open(location));
-    must(db::modify<SystemStatus>(db::current_company(), [](SystemStatus& status) {
-        status.flags = status.flags.get() | StatusFlags::FirstLoginDone;
-    }));
-    must(db::modify<CommonData>(
-        1, [](CommonData& common) { common.upgrades = common.upgrades.get() | DataUpgrades::GroupingsOffered; }));
-    return location;
-}
-
-std::int64_t requests_so_far() {
-    const std::shared_ptr<db::Session> session = db::current_session();
-    return session ? session->description.request_count.get() : 0;
-}
 
 /// The mean time of a quantity committed in the middle row of a document of that many rows of priced goods.
 double commit_quantity(int rows) {
@@ -68,8 +37,13 @@ double commit_quantity(int rows) {
             archive.page_row_stride = sizeof(DocumentRowEntry);
             archive.flags = ArchiveFlags::PagedRows;
             archive.handler = [](ArchiveDesc&, ArchiveEvent, Arg, Arg) -> ErrorCode { return ok; };
-            (void)archive.record_of<DBDFRecord>();
+            // An invoice whose causal unloads: the stock figures follow every commit.
+            archive.record_of<DBDFRecord>().causal = Text<4>("VE");
             DocumentWindowState& state = document_state(archive);
+            TBTDRecord type{};
+            type.kind = DocumentKind::Invoice;
+            state.type = type;
+            state.movement = DocumentMovement::Unload;
             if (!ensure_document_rows(state, rows))
                 return;
             for (int row = 0; row < rows; ++row) {

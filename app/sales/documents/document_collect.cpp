@@ -176,8 +176,11 @@ bool document_makes_movement(const DocumentWindowState& state) {
     DBDFRecord head = shown_head(state);
     if (state.type)
         head.kind = state.type->kind;
+    // A new document takes its flags at the save, as the collect gives them: made from receipts, it moves nothing.
     if (!state.is_new())
         head.flags = state.flags;
+    else if (state.from_receipts)
+        head.flags = head.flags.get() | DocumentFlags::Deferred | DocumentFlags::FromReceipts;
     return has_stock_movement(head, coded_rows(state));
 }
 

@@ -6,6 +6,7 @@
 #include "app/archives/articles.h"
 #include "app/archives/business_tables.h"
 #include "app/archives/form_values.h"
+#include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
 #include "app/sales/documents/document_head_parts.h"
 #include "app/sales/documents/document_head_rules.h"
@@ -102,6 +103,16 @@ void refresh_totals_and_instalments(DocumentWindowState& state, FormView& head) 
     show_doc_due_dates(state);
 }
 
+/// The rows' lot marks again when the causal's class changed: lots may now be due where none were, or no longer.
+void refresh_lot_marks_after(DocumentWindowState& state, DocumentMovement before) {
+    if (state.movement == before)
+        return;
+    const bool deferred_invoice = state.kind() == DocumentKind::Invoice && has(state.flags, DocumentFlags::Deferred);
+    if (!deferred_invoice)
+        refresh_row_lot_marks(state);
+    refresh_lot_button(state);
+}
+
 // Event 0: the form filled for a record.
 
 void fill_new_document(DocumentWindowState& state, FormView& head) {
@@ -123,7 +134,12 @@ void fill_new_document(DocumentWindowState& state, FormView& head) {
         show(head, choice, Int16(1));
 }
 
+/// The user's setting of the type names it by the code it has in the lists.
+constexpr std::array<SharedFieldSetting, 1> type_setting = {{{"DFTI"_cc, {"DFTX"_cc, "DFTX"_cc}}}};
+
 void fill_form(DocumentWindowState& state, FormView& head) {
+    if (state.archive && state.dialog)
+        apply_shared_field_settings(*state.archive, *state.dialog, type_setting);
     const int record = get_record_state(documents);
     if (record == record_state::new_record || record == record_state::duplicate)
         show(head, "DFNI"_cc, Int32(next_status_number(&SystemStatus::last_fiscal_document)));
@@ -149,6 +165,8 @@ ErrorCode date_committed(DocumentWindowState& state, FormView& head) {
     const DayNumber date = shown<DayNumber>(head, "DFDT"_cc);
     if (state.type)
         TRY(check_document_date(*state.type, date, session().fiscal_year));
+    // The instalments fall due from the document's date.
+    refresh_totals_and_instalments(state, head);
     refresh_lot_button(state);
     const bool deferred_invoice = state.kind() == DocumentKind::Invoice && has(state.flags, DocumentFlags::Deferred);
     if (!deferred_invoice)
@@ -224,6 +242,7 @@ ErrorCode customer_chosen(DocumentWindowState& state, FormView& head) {
     apply_payment_terms(state, party.payment_term);
     recompute_collection_charges(state);
     refresh_totals_and_instalments(state, head);
+    enable_due_dates_button(state);
     apply_customer_discount_class(state, party);
     recompute_credit_state(state);
     show(head, "DFMT"_cc, party.transport_mode);
@@ -305,47 +324,63 @@ ErrorCode currency_committed(FormView& head) {
     return ok;
 }
 
-/// The marks and the carriers' texts: all blank, nobody carries the goods.
-bool transport_area_blank(const FormView& head) {
-    return shown<Text<2>>(head, "DFMI"_cc).is_blank() && shown<Text<2>>(head, "DFDN"_cc).is_blank() &&
-           shown<Text<50>>(head, "DFVT"_cc).is_blank() && shown<Text<50>>(head, "DFV2"_cc).is_blank();
+/// The marks and the carriers' texts: all blank, nobody carries the goods. `field` counts as `field_blank` says, for
+/// a text about to be written.
+bool transport_area_blank(const FormView& head, FourCharCode field, bool field_blank) {
+    const auto blank = [&](FourCharCode code, bool shown_blank) { return code == field ? field_blank : shown_blank; };
+    return blank("DFMI"_cc, shown<Text<2>>(head, "DFMI"_cc).is_blank()) &&
+           blank("DFDN"_cc, shown<Text<2>>(head, "DFDN"_cc).is_blank()) &&
+           blank("DFVT"_cc, shown<Text<50>>(head, "DFVT"_cc).is_blank()) &&
+           blank("DFV2"_cc, shown<Text<50>>(head, "DFV2"_cc).is_blank());
 }
 
-ErrorCode mark_committed(DocumentWindowState& state, FormView& head, FourCharCode field, TransportBy mark) {
-    const bool typed_blank = mark == TransportBy::Carrier
-                                 ? shown<Text<50>>(head, field).is_blank()
-                                 : shown<Text<2>>(head, field).is_blank();
+/// Who carries the goods once `field` holds a text blank or not; refused while another carries them.
+ErrorCode take_transport_mark(DocumentWindowState& state, const FormView& head, FourCharCode field, TransportBy mark,
+                              bool blank) {
     const TransportAnswer answer =
-        transport_after_mark(state.transport_by, mark, typed_blank, transport_area_blank(head));
+        transport_after_mark(state.transport_by, mark, blank, transport_area_blank(head, field, blank));
     if (answer.answer.failed())
         return answer.answer;
     state.transport_by = answer.by;
     return ok;
 }
 
-/// "=" and a carrier's code in a carrier's text: its name in the text, its code in the code field.
+ErrorCode mark_committed(DocumentWindowState& state, FormView& head, FourCharCode field, TransportBy mark) {
+    const bool typed_blank = mark == TransportBy::Carrier
+                                 ? shown<Text<50>>(head, field).is_blank()
+                                 : shown<Text<2>>(head, field).is_blank();
+    return take_transport_mark(state, head, field, mark, typed_blank);
+}
+
+/// "=" and a carrier's code in a carrier's text: its name in the text, its code in the code field. Both are written
+/// only once the carrier may take the transport, so that a refusal leaves either as it was.
 ErrorCode carrier_text_committed(DocumentWindowState& state, FormView& head, FourCharCode text, FourCharCode code) {
     const Text<50> typed = shown<Text<50>>(head, text);
-    bool rewritten = false;
     if (typed[0] == '=') {
         const Text<2> carrier(typed.view().substr(1, 2));
         if (const std::optional<TBVERecord> found = find_coded<TBVERecord>(CarrierKey::by_code, carrier)) {
+            TRY(take_transport_mark(state, head, text, TransportBy::Carrier, found->description.is_blank()));
             show(head, text, found->description);
             show(head, code, found->code);
-            rewritten = true;
+            return field_answer::rerender;
         }
     }
-    TRY(mark_committed(state, head, text, TransportBy::Carrier));
-    return rewritten ? ErrorCode(field_answer::rerender) : ok;
+    return mark_committed(state, head, text, TransportBy::Carrier);
 }
 
+/// A carrier's code: its name into the carrier's text, once the carrier may take the transport.
 ErrorCode carrier_code_committed(DocumentWindowState& state, FormView& head, FourCharCode code, FourCharCode text) {
     const Text<2> carrier = shown<Text<2>>(head, code);
+    std::optional<Text<50>> name;
     if (carrier.is_blank())
-        show(head, text, Text<50>());
+        name = Text<50>();
     else if (const std::optional<TBVERecord> found = find_coded<TBVERecord>(CarrierKey::by_code, carrier))
-        show(head, text, found->description);
-    return mark_committed(state, head, text, TransportBy::Carrier);
+        name = found->description;
+    const bool blank = name ? name->is_blank() : shown<Text<50>>(head, text).is_blank();
+    TRY(take_transport_mark(state, head, text, TransportBy::Carrier, blank));
+    if (name)
+        show(head, text, *name);
+    return ok;
 }
 
 struct DeductionFields {
@@ -505,17 +540,29 @@ void show_head_page(DocumentWindowState& state, int page) {
         (void)head->set_page(page);
 }
 
+ErrorCode check_document_causals(DocumentKind kind, const Text<4>& stock, const Text<4>& accounting) {
+    TBCMRecord causal;
+    if (!stock.is_blank() && get_tbcm_kind(stock, &causal) != 0)
+        TRY(check_causal_for_doc_type(kind, causal, false));
+    if (const std::optional<CausalType> type = accounting.is_blank() ? std::nullopt : get_tbcc(accounting))
+        if (*type != CausalType::CustomerInvoice && *type != CausalType::CustomerCreditNote)
+            return msg::causal_not_for_sales;
+    return ok;
+}
+
 ErrorCode take_stock_causal(DocumentWindowState& state, const Text<4>& code) {
+    // A causal refused keeps the one taken before, as the field keeps its text.
+    TRY(check_document_causals(state.kind(), code, Text<4>()));
+    const DocumentMovement before = state.movement;
     state.causal.reset();
     state.only_vat = false;
     state.movement = DocumentMovement::None;
-    if (code.is_blank())
-        return ok;
     TBCMRecord causal;
-    const int kind = get_tbcm_kind(code, &causal);
-    if (kind == 0)
+    const int kind = code.is_blank() ? 0 : get_tbcm_kind(code, &causal);
+    if (kind == 0) {
+        refresh_lot_marks_after(state, before);
         return ok;
-    TRY(check_causal_for_doc_type(state.kind(), causal, false));
+    }
     state.causal = causal;
     state.only_vat = to_underlying(causal.type.get()) == 8;
     switch (classify_movement_kind(kind)) {
@@ -533,18 +580,22 @@ ErrorCode take_stock_causal(DocumentWindowState& state, const Text<4>& code) {
         show(*head, "DFBF"_cc, causal.is_to_invoice);
     }
     show_lot_column(state);
+    refresh_lot_marks_after(state, before);
     return ok;
 }
 
 ErrorCode take_accounting_causal(DocumentWindowState& state, const Text<4>& code) {
     TBCCRecord causal;
     const std::optional<CausalType> type = code.is_blank() ? std::nullopt : get_tbcc(code, &causal);
+    if (type && *type != CausalType::CustomerInvoice && *type != CausalType::CustomerCreditNote)
+        return msg::causal_not_for_sales;
+    FormView* head = document_head_form(state);
+    if (head)
+        show(*head, "DFCX"_cc, type ? causal.description : Text<40>());
     if (!type)
         return ok;
-    if (*type != CausalType::CustomerInvoice && *type != CausalType::CustomerCreditNote)
-        return msg::causal_not_for_sales;
     const bool open_items = to_underlying(causal.open_item_handling.get()) >= 3;
-    if (FormView* head = document_head_form(state)) {
+    if (head) {
         (void)head->set_field_options("DFAD"_cc, SlotFlags::Protected | SlotFlags::Hatched, !open_items);
         (void)head->update_field("DFAD"_cc);
     }

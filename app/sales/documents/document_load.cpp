@@ -175,6 +175,7 @@ void load_document_into_window(DocumentWindowState& state, bool duplicate) {
     state.causal =
         head.causal.is_blank() ? std::nullopt : find_record<TBCMRecord>(StockCausalKey::by_code, head.causal);
     state.movement = movement_of_causal(state.causal);
+    state.loaded_movement = state.movement;
     state.only_vat = state.causal && get_tbcm_kind(*state.causal) == only_vat_causal_kind;
 
     state.customer =

@@ -194,6 +194,11 @@ struct DocumentWindowState {
 
     LastPriceCache last_prices;
 
+    // The row detail's (row_detail.cpp).
+    /// The class of the causal as the document was loaded: its movement moved the loaded rows that way, whatever
+    /// causal is chosen since.
+    DocumentMovement loaded_movement = DocumentMovement::None;
+
     bool is_new() const;
     DocumentKind kind() const; ///< of the type chosen; DeliveryNote while none is
 };
@@ -411,8 +416,8 @@ void clear_doc_payment_terms(DocumentWindowState& state);
 void fill_doc_row_from_article(DocumentWindowState& state, int row, const DBMGRecord& article, bool lots_active);
 /// The rest of the row from its article: agent, sub-account, costs, units, commissions, amounts and stock.
 void complete_doc_row_from_article(DocumentWindowState& state, int row, const DBMGRecord& article, RecordId article_id);
-/// The price list's price of the article in the document's currency; nullopt when the list has none.
-std::optional<AmountPair> price_from_price_list(DocumentWindowState& state, int list, RecordId article_id);
+/// The price list's price of the article, else `price`, in the document's currency.
+AmountPair price_from_price_list(DocumentWindowState& state, int list, RecordId article_id, AmountPair price);
 /// The row's two commission rates by the company's mode.
 void compute_row_commissions(DocumentWindowState& state, DocumentRowEntry& entry, const DBMGRecord* article);
 /// After the customer changed: its discount class, and the rows repriced when the user agrees.

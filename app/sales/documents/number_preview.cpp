@@ -38,21 +38,21 @@ ErrorCode preview_document_number(DocumentWindowState& state, const Text<2>& cod
     const std::optional<TBTDRecord> type = find_type(code);
     if (!type)
         return ok;
+    // A type whose causals do not suit its kind is refused, as either causal typed would be: the type before stays.
+    TRY(check_document_causals(type->kind.get(), type->stock_causal, type->accounting_causal));
     state.type = type;
     const FiscalYear year = session().fiscal_year;
     std::optional<TBTDRecord> shared;
     if (shares_numbering(*type, year))
         shared = find_type(default_numbering_type(type->kind.get()));
-    FormView* head = document_head_form(state);
-    if (!head)
-        return ok;
-    show(*head, "DFNR"_cc, Int32(next_document_number(*type, shared ? &*shared : nullptr, year)));
-    show(*head, "DFSU"_cc, type->suffix);
-    show(*head, "DFCA"_cc, type->stock_causal);
-    // The type's causals are proposals: one that does not suit the document is shown, and refused when it is typed.
     (void)take_stock_causal(state, type->stock_causal);
-    show(*head, "DFCN"_cc, type->accounting_causal);
     (void)take_accounting_causal(state, type->accounting_causal);
+    if (FormView* head = document_head_form(state)) {
+        show(*head, "DFNR"_cc, Int32(next_document_number(*type, shared ? &*shared : nullptr, year)));
+        show(*head, "DFSU"_cc, type->suffix);
+        show(*head, "DFCA"_cc, type->stock_causal);
+        show(*head, "DFCN"_cc, type->accounting_causal);
+    }
     show_kind_fields(state, type->kind.get());
     return ok;
 }

@@ -3,6 +3,8 @@
 // its rows with something left to deliver become rows of the document, after the rows that name the order.
 #include "app/archives/business_tables.h"
 #include "app/archives/form_values.h"
+#include "app/archives/record_window_access.h"
+#include "app/archives/row_pages.h"
 #include "app/sales/documents/document_head_parts.h"
 #include "app/sales/documents/document_head_rules.h"
 #include "app/shell/dictionary.h"
@@ -29,12 +31,22 @@ struct RowsToBring {
     const std::map<int, Quantity>* chosen = nullptr;
 };
 
+/// The kind the document has once the order's head is in: that of the type the order proposes, when it gives one.
+DocumentKind kind_with_order(const DocumentWindowState& state, const DBORRecord& order) {
+    if (has(state.flags, DocumentFlags::Definitive) || order.fulfilment_kind.get() != 2 ||
+        order.proposed_document_type.is_blank())
+        return state.kind();
+    TBTDRecord type;
+    if (db::value_or_reported(db::find(type, DocumentTypeKey::by_code, order.proposed_document_type)) == 0)
+        return state.kind();
+    return type.kind.get();
+}
+
 void copy_order_head(DocumentWindowState& state, FormView& head, const DBORRecord& order) {
     if (!has(state.flags, DocumentFlags::Definitive) && order.fulfilment_kind.get() == 2 &&
-        !order.proposed_document_type.is_blank()) {
+        !order.proposed_document_type.is_blank() &&
+        preview_document_number(state, order.proposed_document_type).succeeded())
         show(head, "DFTX"_cc, order.proposed_document_type);
-        (void)preview_document_number(state, order.proposed_document_type);
-    }
     show(head, "DFCC"_cc, order.customer);
     show(head, "DFDY"_cc, order.name);
     show(head, "DFDS"_cc, order.name_2);
@@ -59,6 +71,7 @@ void copy_order_head(DocumentWindowState& state, FormView& head, const DBORRecor
     show(head, "DFAG"_cc, order.agent);
     show(head, "DFRF"_cc, order.reference);
     show(head, "DFPG"_cc, order.payment_term);
+    apply_payment_terms(state, order.payment_term);
     show(head, "DFCB"_cc, order.customer_bank);
     show(head, "DFBA"_cc, order.company_bank);
     show(head, "DFLS"_cc, order.price_list);
@@ -142,10 +155,11 @@ std::string differences_message(const std::vector<FourCharCode>& codes) {
 }
 
 /// The head from the order when the document has no customer; else whether the user goes on after being told how the
-/// order differs.
-bool take_order_head(DocumentWindowState& state, FormView& head, const DBORRecord& order) {
+/// order differs. An order whose causals do not suit the document is refused before anything is taken.
+ErrorOr<bool> take_order_head(DocumentWindowState& state, FormView& head, const DBORRecord& order) {
     const Text<6> customer = shown<Text<6>>(head, "DFCC"_cc);
     if (customer.trimmed().size() < 2) {
+        TRY(check_document_causals(kind_with_order(state, order), order.causal, order.accounting_causal));
         if (has(session().status.sales_checks.get(), SalesCheckFlags::TaxCodes)) {
             DBCFRecord party;
             if (db::value_or_reported(db::find(party, PartyKey::by_code, order.customer)) != 0)
@@ -235,10 +249,8 @@ void put_reference_rows(DocumentWindowState& state, const DBORRecord& order) {
     state.last_referenced_order = order.head.number.get();
 }
 
-void put_order_row(DocumentWindowState& state, int index, const DBORRecord& order, const DBRORow& row,
-                   const Quantity& quantity, const DBMGRecord* article, RecordId article_id, bool lots) {
-    clear_document_row(state, index);
-    DocumentRowEntry& entry = document_row(*state.archive, index);
+/// What the order row says of its article, its prices, percentages and references, over what the article gave.
+void take_order_row(DocumentRowEntry& entry, const DBORRecord& order, const DBRORow& row, const Quantity& quantity) {
     entry.shown.rica = row.article;
     entry.shown.ride = row.description;
     entry.shown.rium = row.unit;
@@ -261,19 +273,27 @@ void put_order_row(DocumentWindowState& state, int index, const DBORRecord& orde
     entry.order_document_number = row.document_number;
     entry.order_document_row = row.document_row;
     entry.order_document_quantity = row.document_quantity;
+    entry.purchase_price = row.purchase_price;
+    entry.sale_price = row.sale_price;
+    entry.agreement = row.agreement;
+    entry.reference_cost = row.reference_cost;
     DocumentRowFlags flags = DocumentRowFlags::InUse;
     if (!row.vat_code.is_blank())
         flags = flags | DocumentRowFlags::HasVatCode;
     entry.flags = flags;
+}
+
+void put_order_row(DocumentWindowState& state, int index, const DBORRecord& order, const DBRORow& row,
+                   const Quantity& quantity, const DBMGRecord* article, RecordId article_id, bool lots) {
+    clear_document_row(state, index);
+    DocumentRowEntry& entry = document_row(*state.archive, index);
+    take_order_row(entry, order, row, quantity);
     if (!article)
         return;
-    entry.article_id = static_cast<std::int32_t>(article_id);
+    // The article's units, stock and figures as a row typed with it gets them; then the order row's own values.
+    complete_doc_row_from_article(state, index, *article, article_id);
+    take_order_row(entry, order, row, quantity);
     entry.loaded_article_id = -1;
-    entry.article_unit = article->unit;
-    entry.second_unit = article->second_unit;
-    entry.conversion_factor = article->unit_factor;
-    entry.unit_weight = article->weight;
-    entry.transport_cost = article->transport_charges;
     entry.lot_flag = static_cast<std::int32_t>(article->has_lots.get());
     entry.vat_rate = row.vat_code.is_blank() ? Percent{} : get_vat_rate(row.vat_code);
     (void)compute_entry_amounts(state, entry);
@@ -329,16 +349,35 @@ ErrorCode bring_order_rows(DocumentWindowState& state, const DBORRecord& order, 
     return brought;
 }
 
+/// The rows page follows the rows brought onto a page after the one shown.
+void show_page_of_last_row(DocumentWindowState& state, int rows_before) {
+    ArchiveDesc& archive = *state.archive;
+    const int end = end_of_used_rows(archive);
+    if (end <= rows_before || end == 0)
+        return;
+    const int page = (end - 1) / document_page_rows;
+    if (page == archive.window.current_page)
+        return;
+    if (const OpenRecordWindow open = open_record_window(archive); open.dialog)
+        go_to_rows_page(archive, open.window, *open.dialog, page + 1);
+}
+
 ErrorCode bring_order(DocumentWindowState& state, const DBORRecord& order, const RowsToBring& rows) {
     FormView* head = document_head_form(state);
     if (!head || !state.archive)
         return ok;
-    if (!take_order_head(state, *head, order))
+    const ErrorOr<bool> taken = take_order_head(state, *head, order);
+    if (taken.failed())
+        return taken.error();
+    if (!taken.value())
         return ok;
+    const int before = end_of_used_rows(*state.archive);
     const ErrorCode brought = bring_order_rows(state, order, rows);
     redraw_doc_rows(state);
+    show_page_of_last_row(state, before);
     refresh_row_figures(state, current_store_row(state));
-    (void)refresh_doc_totals(state);
+    refresh_doc_totals_and_payment(state);
+    enable_due_dates_button(state);
     recompute_credit_state(state);
     if (brought.failed())
         return is_engine_failure(brought) ? ErrorCode(field_answer::refused) : brought;

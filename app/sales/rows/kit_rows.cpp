@@ -184,7 +184,7 @@ void write_kit_article_rows(DocumentWindowState& state, int row, const DBMGRecor
         entry.shown.riqt = kits;
         entry.shown.ripu = total;
         entry.shown.ride = kit.description;
-        complete_article_row(state, row, article, id);
+        complete_article_row(state, row, article, id, lots);
     } else {
         write_text_row(state, row, kit_article_missing_code, kit.description.view());
     }
@@ -295,9 +295,7 @@ ErrorCode expand_kit_into_rows(DocumentWindowState& state) {
             entry.shown.ripu = shares[k];
             entry.shown.risc = DiscountText();
         } else if (!takes_component_price(rules, price_of(part))) {
-            entry.shown.ripu = part.row.price;
-            if (const std::optional<AmountPair> listed = price_from_price_list(state, list, part.id))
-                entry.shown.ripu = *listed;
+            entry.shown.ripu = price_from_price_list(state, list, part.id, part.row.price);
             if (!has_class) {
                 entry.shown.risc = part.row.discount;
             } else if (kit_class.discount && !kit_class.discount->is_blank()) {
@@ -313,7 +311,7 @@ ErrorCode expand_kit_into_rows(DocumentWindowState& state) {
                 }
             }
         }
-        complete_article_row(state, target, article, part.id);
+        complete_article_row(state, target, article, part.id, lots);
         if (settings.part_texts)
             next += write_part_texts(state, next, article);
     }

@@ -1,6 +1,6 @@
 // A till receipt brought into a fiscal document: a text row that names it, then a row for each of its sale lines as
-// the till's corrections leave them, priced net of VAT. Its goods left the warehouse with the receipt, so a document
-// that moved stock of its own already takes none.
+// the till's corrections leave them, priced net of VAT. Its goods left the warehouse with the receipt, so a stored
+// document that moves stock of its own takes none.
 #include "app/archives/business_tables.h"
 #include "app/archives/sub_dialogs.h"
 #include "app/archives/till_receipts.h"
@@ -20,7 +20,7 @@
 #include "resources/sales/document_kits.h"
 #include "resources/warehouse/messages.h"
 
-#include <span>
+#include <algorithm>
 #include <utility>
 #include <string>
 #include <vector>
@@ -29,20 +29,19 @@ namespace {
 
 constexpr AccountCurrency both_currencies[] = {AccountCurrency::Lire, AccountCurrency::Euro};
 
-/// A stored document whose goods a movement of its own moved: the receipt's goods would move a second time.
-bool has_moved_stock(const DocumentWindowState& state) {
+/// A stored document whose goods moved, or would move at the save, with a movement of its own: the receipt's goods
+/// would move a second time, since a save keeps a stored document's flags. The head alone decides, as a document
+/// of text rows takes its articles from the receipt.
+bool moves_stock_of_its_own(const DocumentWindowState& state) {
     if (state.is_new())
         return false;
     if (state.movement_number != 0)
         return true;
-    const DBDFRecord* stored = state.archive->record_as<DBDFRecord>();
-    if (!stored)
-        return false;
-    const auto& bytes = state.archive->window.rows;
-    const std::size_t count = std::min(bytes.size() / sizeof(DBRIRow),
-                                       static_cast<std::size_t>(std::max(state.archive->window.rows_in_use, 0)));
-    const std::span<const DBRIRow> rows(reinterpret_cast<const DBRIRow*>(bytes.data()), count);
-    return has_stock_movement(*stored, rows);
+    DBDFRecord head = shown_head(state);
+    if (state.type)
+        head.kind = state.type->kind;
+    head.flags = state.flags;
+    return !head.causal.is_blank() && head.kind.get() != DocumentKind::ProForma && !has_moved_before(head);
 }
 
 /// The receipt of that number, day and cash register; none when another till's receipt has the number.
@@ -124,7 +123,7 @@ ErrorCode import_receipt_into_document(DocumentWindowState& state) {
     state.dialog_row = -1;
     if (!chosen)
         return ok;
-    if (has_moved_stock(state))
+    if (moves_stock_of_its_own(state))
         return shown(msg::receipt_into_moved_document);
 
     DBSNRecord receipt;
@@ -144,8 +143,9 @@ ErrorCode import_receipt_into_document(DocumentWindowState& state) {
     }
     const std::vector<MovementRowEntry>& lines = read.value();
 
-    // The receipt goes after the last row in use, in as many pages as it needs.
-    const int first = end_of_used_rows(archive);
+    // The receipt goes after the last row in use, or on the page shown when that lies further on, in as many pages as
+    // it needs.
+    const int first = std::max(end_of_used_rows(archive), archive.window.current_page * document_page_rows);
     if (!ensure_document_rows(state, first + static_cast<int>(lines.size()) + 1))
         return ER_NO_MEMORY;
     set_text_row(state, first, receipt_title(receipt));
@@ -182,7 +182,7 @@ ErrorCode import_receipt_into_document(DocumentWindowState& state) {
         DocumentRowEntry& entry = document_row(archive, row);
         entry.shown.riqt = line.quantity;
         entry.shown.ripu = net_unit_price(rules, line, get_vat_rate(entry.shown.rici));
-        complete_article_row(state, row, article, id);
+        complete_article_row(state, row, article, id, lots);
     }
 
     refresh_parcel_totals(state, true);
@@ -191,7 +191,7 @@ ErrorCode import_receipt_into_document(DocumentWindowState& state) {
     redraw_doc_rows(state);
     refresh_row_figures(state, current_store_row(state));
     if (stopped.failed())
-        return shown(stopped);
+        (void)show_message_by_code(stopped);
     show_names(msg::receipt_articles_missing, missing);
-    return ok;
+    return stopped;
 }

@@ -23,8 +23,8 @@
 namespace {
 
 /// Which way the document moves the stock of its rows' articles: +1 in, -1 out, 0 not at all. The rows as they are
-/// now move it as the causal's class says, where the document makes a movement; the rows as they were loaded moved
-/// it the same way where the loaded document had one.
+/// now move it as the class of the causal now chosen says, where the document makes a movement; the rows as they
+/// were loaded moved it as the loaded causal's class said, where the loaded document had a movement.
 struct StockDirection {
     int now = 0;
     int loaded = 0;
@@ -39,14 +39,14 @@ int class_sign(DocumentMovement movement) {
 }
 
 StockDirection stock_direction(const DocumentWindowState& state, const DocumentRowEntry& entry) {
-    const int sign = class_sign(state.movement);
     DBDFRecord head = shown_head(state);
     head.kind = state.kind();
     head.flags = state.flags;
     DBRIRow row{};
     row.article = entry.shown.rica;
     const bool moves = has_stock_movement(head, std::span<const DBRIRow>(&row, 1));
-    return {.now = moves ? sign : 0, .loaded = state.movement_number != 0 ? sign : 0};
+    return {.now = moves ? class_sign(state.movement) : 0,
+            .loaded = state.movement_number != 0 ? class_sign(state.loaded_movement) : 0};
 }
 
 /// `quantity` taken with its sign into `target`.

@@ -17,7 +17,8 @@ void begin_article_row(DocumentWindowState& state, int row, const DBMGRecord& ar
         shown.risl = document_lot_none;
 }
 
-void complete_article_row(DocumentWindowState& state, int row, const DBMGRecord& article, RecordId article_id) {
+void complete_article_row(DocumentWindowState& state, int row, const DBMGRecord& article, RecordId article_id,
+                          bool lots_active) {
     complete_doc_row_from_article(state, row, article, article_id);
     DocumentRowEntry& entry = document_row(*state.archive, row);
     entry.article_id = article_id;
@@ -26,4 +27,5 @@ void complete_article_row(DocumentWindowState& state, int row, const DBMGRecord&
         entry.vat_rate = get_vat_rate(entry.shown.rici);
     entry.flags = has_vat_code ? DocumentRowFlags::InUse | DocumentRowFlags::HasVatCode : DocumentRowFlags::InUse;
     (void)compute_entry_amounts(state, entry);
+    update_row_lot_mark(state, row, lots_active);
 }

@@ -133,23 +133,23 @@ RecordId class_of(const DBCFRecord& customer) {
 
 } // namespace
 
-std::optional<AmountPair> price_from_price_list(DocumentWindowState& state, int list, RecordId article_id) {
-    DBLPRecord listed;
-    if (list == 0 || db::value_or_reported(db::find(listed, ListPriceKey::by_list_and_article,
-                                                    Int16(static_cast<std::int16_t>(list)),
-                                                    Int32(static_cast<std::int32_t>(article_id)))) == 0)
-        return std::nullopt;
-    // Only the first half of the pair is converted: the second is the list's price as it stands.
-    AmountPair price = listed.price;
+AmountPair price_from_price_list(DocumentWindowState& state, int list, RecordId article_id, AmountPair price) {
+    // Only the first half of the pair is converted: the second is the price as it stands.
     const Text<2> document_currency = shown_head(state).currency;
     const std::optional<Amount> document_rate = currency_rate(document_currency);
     bool convert = true;
-    if (!listed.currency.is_blank()) {
-        if (listed.currency == document_currency) {
-            convert = false;
-        } else if (!document_currency.is_blank()) {
-            if (const std::optional<Amount> rate = currency_rate(listed.currency))
-                price.first = cut_product(4, price.first, *rate);
+    DBLPRecord listed;
+    if (list != 0 && db::value_or_reported(db::find(listed, ListPriceKey::by_list_and_article,
+                                                    Int16(static_cast<std::int16_t>(list)),
+                                                    Int32(static_cast<std::int32_t>(article_id)))) != 0) {
+        price = listed.price;
+        if (!listed.currency.is_blank()) {
+            if (listed.currency == document_currency) {
+                convert = false;
+            } else if (!document_currency.is_blank()) {
+                if (const std::optional<Amount> rate = currency_rate(listed.currency))
+                    price.first = cut_product(4, price.first, *rate);
+            }
         }
     }
     if (convert && document_rate)
@@ -171,13 +171,11 @@ void fill_doc_row_from_article(DocumentWindowState& state, int row, const DBMGRe
     shown.riqt = {};
     shown.risc = DiscountText();
 
-    // Promotions go by the day the row is typed, not by the document's date.
-    shown.ripu = article.sale_price;
+    // Promotions go by the day the row is typed, not by the document's date; their price is taken as it stands.
     if (DayRange{article.promotion_start, article.promotion_end}.contains(DTToday()))
         shown.ripu = article.promotional_price;
-    else if (const std::optional<AmountPair> listed =
-                 price_from_price_list(state, head.price_list.get(), article.head.number.get()))
-        shown.ripu = *listed;
+    else
+        shown.ripu = price_from_price_list(state, head.price_list.get(), article.head.number.get(), article.sale_price);
 
     if (state.discount_class == 0)
         shown.risc = article.promotional_discount;

@@ -73,6 +73,17 @@ protected:
             ASSERT_OK(QRMWrite_Systatus(status));
         });
     }
+    /// Lots are kept in unloads from `since`, and the document unloads on `since`.
+    void keep_unload_lots(DayNumber since) {
+        set_status([since](SystemStatus& status) {
+            status.lot_managed_in = LotMovementFlags::Unload;
+            status.lot_unloads_since = since;
+        });
+        driver.call([&] {
+            state().movement = DocumentMovement::Unload;
+            head().date = since;
+        });
+    }
     /// Rows with these codes from row 0, each an article row in use.
     void type_codes(const std::vector<std::string>& codes) {
         for (std::size_t n = 0; n < codes.size(); ++n) {

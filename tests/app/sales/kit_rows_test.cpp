@@ -3,6 +3,7 @@
 #include "app/shell/program_prefs.h"
 #include "database/request.h"
 #include "records/warehouse/dbcs.h"
+#include "resources/warehouse/lot_messages.h"
 #include "tests/app/sales/document_fixture.h"
 
 namespace {
@@ -128,6 +129,24 @@ TEST_F(DocumentKits, ASpecialPriceIsOfOneKitAndTheStoreGrowsWithoutLosingARow) {
         add_amount_2dec(half_of(entry(98).net, AccountCurrency::Euro), kit);
         add_amount_2dec(half_of(entry(99).net, AccountCurrency::Euro), kit);
         EXPECT_EQ(kit, 180.00_dec);
+    });
+}
+
+// A component kept by lots is marked for the quantity that the kit gives it, so the save asks for its lots.
+TEST_F(DocumentKits, AComponentWithLotsIsDueItsLotsForTheKitsQuantity) {
+    DBMGRecord lotted = article("LOTTO", "1.00");
+    lotted.has_lots = YesNo::Yes;
+    add(lotted);
+    add_kit("KIT", {part("A", 1, "1.00"), part("LOTTO", 2, "1.00")});
+    keep_unload_lots(day_from_calendar({2026, 3, 15}).value());
+    driver.call([&] {
+        head().causal = Text<4>("V");
+        head().kind = DocumentKind::Invoice;
+        expand({"KIT"}, 0, 1);
+        EXPECT_EQ(entry(0).shown.risl, document_lot_none);
+        EXPECT_EQ(entry(1).shown.riqt, units(2));
+        EXPECT_EQ(entry(1).shown.risl, document_lot_due);
+        EXPECT_EQ(check_row_lots_complete(state()), msg::lots_not_matching);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "app/archives/till_receipts.h"
 #include "records/sales/dbsn.h"
 #include "app/shell/messages.h"
+#include "resources/warehouse/lot_messages.h"
 #include "resources/warehouse/messages.h"
 #include "tests/app/sales/document_fixture.h"
 
@@ -118,13 +119,16 @@ TEST_F(DocumentReceipts, AssociatedArticlesThatNameEachOtherStopTheImport) {
     second.primary_article = Text<16>("ASSO1");
     add(first);
     add(second);
-    add_receipt(7, 1, day, {{"PANE", 1, "1.22"}, {"ASSO1", 1, "1.22"}, {"PANE", 2, "2.44"}});
+    add_receipt(7, 1, day, {{"PANE", 1, "1.22"}, {"9999", 1, "1.00"}, {"ASSO1", 1, "1.22"}, {"PANE", 2, "2.44"}});
     driver.call([&] {
         choose(7, 1, day);
         (void)import_receipt_into_document(state());
     });
     ASSERT_TRUE(driver.alert());
     EXPECT_EQ(driver.alert()->text, message_text(msg::linked_article_unreadable));
+    driver.answer("Correggi");
+    ASSERT_TRUE(driver.alert()) << "the lines missed before the stop are named too";
+    EXPECT_THAT(driver.alert()->text, testing::HasSubstr("9999"));
     driver.answer("Correggi");
     driver.call([&] {
         EXPECT_EQ(codes(0, 3), (std::vector<std::string>{std::string(16, '#'), "PANE", ""}))
@@ -147,6 +151,83 @@ TEST_F(DocumentReceipts, AStoredDocumentWhoseGoodsMovedTakesNoReceipt) {
     driver.call([&] {
         EXPECT_EQ(codes(0, 2), (std::vector<std::string>{"R1", ""}));
         EXPECT_FALSE(state().from_receipts);
+    });
+}
+
+// A stored document takes a receipt only where its head makes no movement of its own, whatever its rows: a save
+// keeps its flags, so the receipt's goods would otherwise move again.
+TEST_F(DocumentReceipts, AStoredDocumentTakesAReceiptOnlyWhereItsHeadMovesNothing) {
+    struct Case {
+        const char* causal;
+        DocumentKind kind;
+        DocumentFlags flags;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"V", DocumentKind::Invoice, DocumentFlags::None, true},
+        {"", DocumentKind::Invoice, DocumentFlags::None, false},
+        {"V", DocumentKind::ProForma, DocumentFlags::None, false},
+        {"V", DocumentKind::Invoice, DocumentFlags::Deferred, false},
+    };
+    add_receipt(8, 1, day, {{"PANE", 1, "1.22"}});
+    for (const Case& tried : cases) {
+        SCOPED_TRACE(std::string("causal '") + tried.causal + "', kind " + std::to_string(int(tried.kind)));
+        driver.call([&] {
+            for (int row = 0; row < 3; ++row)
+                clear_document_row(state(), row);
+            archive.window.record_id = 40;
+            state().from_receipts = false;
+            state().flags = tried.flags;
+            head().causal = Text<4>(tried.causal);
+            head().kind = tried.kind;
+            set_text_row(state(), 0, "solo testo");
+            choose(8, 1, day);
+            (void)import_receipt_into_document(state());
+        });
+        EXPECT_EQ(driver.alert().has_value(), tried.refused);
+        if (driver.alert()) {
+            EXPECT_THAT(driver.alert()->text, testing::HasSubstr("un movimento di magazzino"));
+            driver.answer("Correggi");
+        }
+        driver.call([&] {
+            EXPECT_EQ(text_of(entry(2).shown.rica), tried.refused ? "" : "PANE");
+            EXPECT_EQ(state().from_receipts, !tried.refused);
+        });
+    }
+}
+
+// A new document made from receipts moves no goods of its own: its rows kept by lots are marked for their quantity,
+// yet the save asks for no lots.
+TEST_F(DocumentReceipts, ANewDocumentFromAReceiptAsksForNoLots) {
+    DBMGRecord lotted = article("LOTTO");
+    lotted.has_lots = YesNo::Yes;
+    add(lotted);
+    keep_unload_lots(day);
+    add_receipt(9, 1, day, {{"LOTTO", 2, "2.44"}});
+    driver.call([&] {
+        head().causal = Text<4>("V");
+        head().kind = DocumentKind::Invoice;
+        choose(9, 1, day);
+        ASSERT_OK(import_receipt_into_document(state()));
+        EXPECT_EQ(entry(1).shown.risl, document_lot_due);
+        EXPECT_OK(check_row_lots_complete(state()));
+        state().from_receipts = false;
+        EXPECT_EQ(check_row_lots_complete(state()), msg::lots_not_matching) << "the same rows typed would need lots";
+    });
+}
+
+// Shown on a later page that is still empty, the receipt starts at that page's first row.
+TEST_F(DocumentReceipts, OnAnEmptyLaterPageTheReceiptStartsAtItsFirstRow) {
+    add_receipt(10, 1, day, {{"PANE", 1, "1.22"}});
+    driver.call([&] {
+        type_codes({"R1"});
+        ASSERT_TRUE(ensure_document_rows(state(), 2 * document_page_rows));
+        archive.window.current_page = 1;
+        choose(10, 1, day);
+        ASSERT_OK(import_receipt_into_document(state()));
+        EXPECT_EQ(codes(0, 2), (std::vector<std::string>{"R1", ""}));
+        EXPECT_EQ(codes(document_page_rows, document_page_rows + 3),
+                  (std::vector<std::string>{std::string(16, '#'), "PANE", ""}));
     });
 }
 

@@ -57,6 +57,12 @@ protected:
         return made;
     }
 
+    /// A stored document whose movement moved its rows as the causal's class then said.
+    void reopened(DocumentMovement loaded) {
+        state().movement_number = 41;
+        state().loaded_movement = loaded;
+    }
+
     Quantity stock_after(int row) {
         compute_row_availability(state(), row);
         return entry(row).stock_after;
@@ -85,7 +91,7 @@ TEST_F(RowFigures, TwoRowsOfOneArticleShowTheStockAfterBothAndOrdersDeliveredAre
 
 TEST_F(RowFigures, AReopenedDocumentTakesBackWhatItsMovementAlreadyMoved) {
     set_kind(DocumentKind::Invoice, DocumentMovement::Unload);
-    state().movement_number = 41;
+    reopened(DocumentMovement::Unload);
     loaded_goods(0, screws, 3);
     EXPECT_EQ(stock_after(0), units(10)) << "unchanged, it shows the stock read";
 
@@ -98,6 +104,28 @@ TEST_F(RowFigures, AReopenedDocumentTakesBackWhatItsMovementAlreadyMoved) {
     EXPECT_EQ(stock_after(0), units(19));
     goods(1, screws, 1);
     EXPECT_EQ(stock_after(1), units(12));
+}
+
+TEST_F(RowFigures, AStoredDocumentWhoseCausalChangesTakesItsRowsBackAsTheLoadedCausalMovedThem) {
+    // A delivery note that unloaded 3: the 10 read were 13 before it.
+    reopened(DocumentMovement::Unload);
+    loaded_goods(0, screws, 3);
+    const struct {
+        const char* what;
+        DocumentMovement now;
+        const char* causal;
+        int expected;
+    } cases[] = {
+        {"still unloading", DocumentMovement::Unload, "VE", 10},
+        {"now loading: the 3 come back and 3 more come in", DocumentMovement::Load, "RE", 16},
+        {"now between warehouses: only the 3 come back", DocumentMovement::Other, "TR", 13},
+        {"now without causal", DocumentMovement::None, "", 13},
+    };
+    for (const auto& c : cases) {
+        set_kind(DocumentKind::DeliveryNote, c.now);
+        head().causal = Text<4>(c.causal);
+        EXPECT_EQ(stock_after(0), units(c.expected)) << c.what;
+    }
 }
 
 TEST_F(RowFigures, TheCausalsClassSaysWhichWayTheStockGoesAndADocumentWithoutMovementChangesNothing) {

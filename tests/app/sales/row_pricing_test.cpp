@@ -323,25 +323,102 @@ TEST_F(DocumentPricing, AListPriceInAnotherCurrencyIsBroughtToTheDocumentsCurren
         {"  ", "30000"},
     };
     for (const Case& each : cases) {
-        std::optional<AmountPair> price;
+        AmountPair price;
         driver.call([&] {
             head().currency = Text<2>(each.document_currency);
-            price = price_from_price_list(state(), 2, article_id);
+            price = price_from_price_list(state(), 2, article_id, euros("4"));
         });
-        ASSERT_TRUE(price.has_value()) << each.document_currency;
-        EXPECT_EQ(price->first, euro(each.first)) << each.document_currency;
-        EXPECT_EQ(price->second, euro("9")) << each.document_currency;
+        EXPECT_EQ(price.first, euro(each.first)) << each.document_currency;
+        EXPECT_EQ(price.second, euro("9")) << each.document_currency;
     }
-    // A list without the article has no price; a price of zero is a price.
+    // A list without the article, or no list, leaves the price given; a list price of zero is a price.
     driver.call([this] {
-        EXPECT_FALSE(price_from_price_list(state(), 3, article_id).has_value());
-        EXPECT_FALSE(price_from_price_list(state(), 0, article_id).has_value());
+        EXPECT_EQ(price_from_price_list(state(), 3, article_id, euros("4")), euros("4"));
+        EXPECT_EQ(price_from_price_list(state(), 0, article_id, euros("4")), euros("4"));
         DBLPRecord listed;
         const RecordId price = must(db::find(listed, ListPriceKey::by_list_and_article, Int16(2),
                                              Int32(static_cast<std::int32_t>(article_id))));
         ASSERT_OK(db::modify<DBLPRecord>(price, [](DBLPRecord& stored) { stored.price = AmountPair{}; }));
-        EXPECT_EQ(price_from_price_list(state(), 2, article_id), AmountPair{});
+        EXPECT_EQ(price_from_price_list(state(), 2, article_id, euros("4")), AmountPair{});
     });
+}
+
+TEST_F(DocumentPricing, ASalePriceIsBroughtToTheDocumentsCurrencyAsAListPriceIsButAPromotionalPriceIsNot) {
+    store_sources();
+    driver.call([this] {
+        for (const auto& [code, rate] : {std::pair{"US", "1500"}, std::pair{"CH", "1200"}, std::pair{"ZZ", "0"}}) {
+            TBVARecord currency{};
+            currency.code = Text<2>(code);
+            currency.description = Text<40>(code);
+            currency.lire_per_unit = euro(rate);
+            ASSERT_GT(must(db::append(currency)), 0);
+        }
+        ASSERT_OK(db::modify<DBMGRecord>(article_id, [](DBMGRecord& stored) {
+            stored.sale_price = {euro("18000"), euro("10")};
+            stored.promotional_price = {euro("9000"), euro("8")};
+        }));
+        ASSERT_OK(db::read(article, article_id));
+    });
+    struct Case {
+        const char* name;
+        int day;
+        std::int16_t list;
+        const char* document_currency;
+        AmountPair price;
+    } const cases[] = {
+        {"sale price in US", 11, 0, "US", {euro("12"), euro("10")}},
+        {"sale price in CH", 11, 0, "CH", {euro("15"), euro("10")}},
+        {"sale price, list without the article", 11, 3, "CH", {euro("15"), euro("10")}},
+        {"sale price, rate of zero", 11, 0, "ZZ", {euro("18000"), euro("10")}},
+        {"sale price, no currency", 11, 0, "  ", {euro("18000"), euro("10")}},
+        {"promotion in CH", 10, 0, "CH", {euro("9000"), euro("8")}},
+    };
+    for (const Case& each : cases) {
+        driver.set_clock(2026, 3, each.day);
+        driver.call([&] {
+            head().price_list = each.list;
+            head().currency = Text<2>(each.document_currency);
+            clear_document_row(state(), 0);
+            fill_doc_row_from_article(state(), 0, article, false);
+        });
+        EXPECT_EQ(entry(0).shown.ripu, each.price) << each.name;
+    }
+}
+
+TEST_F(DocumentPricing, TheRowsStockIsThatOfTheHeadsExitDepositTitleInTheYearInUse) {
+    store_sources();
+    driver.call([this] {
+        ASSERT_OK(db::modify<DBMGRecord>(article_id, [](DBMGRecord& stored) {
+            stored.stock[0].latest.opening_stock.quantity = Quantity::from_units(50, 0);
+            stored.stock[0].latest.sales.quantity = Quantity::from_units(8, 0);
+            stored.stock[0].latest.in_deposit[1] = Quantity::from_units(7, 0);
+            stored.stock[1].latest.opening_stock.quantity = Quantity::from_units(70, 0);
+            stored.stock[1].latest.in_deposit[1] = Quantity::from_units(9, 0);
+        }));
+        ASSERT_OK(db::read(article, article_id));
+    });
+    struct Case {
+        FiscalYear year;
+        const char* exit_deposit;
+        int stock;
+    } const cases[] = {
+        {FiscalYear::Current, "02", 7},
+        {FiscalYear::Current, "  ", 42}, // no title: the whole stock of the year
+        {FiscalYear::Current, "AB", 42}, // nor a code that names none
+        {FiscalYear::Previous, "02", 9},
+        {FiscalYear::Previous, "  ", 70},
+    };
+    for (const Case& each : cases) {
+        driver.call([&] {
+            session().fiscal_year = each.year;
+            head().exit_deposit = Text<2>(each.exit_deposit);
+            clear_document_row(state(), 0);
+            fill_doc_row_from_article(state(), 0, article, false);
+            complete_doc_row_from_article(state(), 0, article, article_id);
+        });
+        EXPECT_EQ(entry(0).stock, Quantity::from_units(each.stock, 0))
+            << each.exit_deposit << (each.year == FiscalYear::Previous ? ", previous year" : "");
+    }
 }
 
 } // namespace
