@@ -173,16 +173,20 @@ ErrorCode save_record(WindowId window, DialogObject& dialog, ArchiveDesc& archiv
         (void)archive.handler(archive, ArchiveEvent::BeforeSave, {}, {});
         if (has(archive.flags, ArchiveFlags::PagedRows))
             store_rows_page(archive, dialog);
-        (void)collect_record_form(archive, window, dialog);
-        if (is_new && archive.list.selection)
-            clear_list_selection(archive);
-        saved = store_record_and_notes(archive, is_new, step);
+        // A record that its handler refuses to complete is not written: what it holds would be half of what is shown.
+        saved = collect_record_form(archive, window, dialog);
+        if (saved.succeeded()) {
+            if (is_new && archive.list.selection)
+                clear_list_selection(archive);
+            saved = store_record_and_notes(archive, is_new, step);
+        }
     }
     if (saved.failed()) {
         // What was typed stays, and so does the lock: the user corrects it and saves again.
         archive.flags = flags;
         archive.window.head.flags = head_flags;
-        show_save_failure(saved, step);
+        if (saved != ER_CANCELLED)
+            show_save_failure(saved, step);
         return saved;
     }
     archive.flags = archive.flags & ~ArchiveFlags::NotesChanged;

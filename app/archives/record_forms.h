@@ -29,7 +29,8 @@ void copy_form_to_record(ArchiveDesc& archive, DialogObject& dialog);
 /// The master record into page 1; the descriptor takes the record's head.
 void copy_record_to_form(ArchiveDesc& archive, DialogObject& dialog);
 
-/// Page 1 into the record, then the handler completes it.
+/// Page 1 into the record, then the handler completes it. A failure refuses the save: ER_CANCELLED when the handler
+/// has told the user why, any other code to be shown.
 ErrorCode collect_record_form(ArchiveDesc& archive, WindowId window, DialogObject& dialog);
 /// The record into page 1, the notes button as the record's notes say, what the handler derives, and every page drawn.
 ErrorCode show_record_form(ArchiveDesc& archive, WindowId window, DialogObject& dialog);

@@ -47,7 +47,11 @@ std::optional<ErrorCode> record_page_event(const FieldCall& call, FourCharCode a
     switch (call.n) {
         case field_event::entered: return ok;
         case field_event::leaving:
-        case field_event::selection: return save_record_window_form(archive);
+        case field_event::selection: {
+            // A refusal that the handler's collect has shown already is not shown again.
+            const ErrorCode checked = save_record_window_form(archive);
+            return checked == ER_CANCELLED ? ErrorCode(field_answer::refused) : checked;
+        }
         default: return std::nullopt;
     }
 }

@@ -28,14 +28,6 @@ namespace {
 
 bool works_on_previous_year() { return session().fiscal_year == FiscalYear::Previous; }
 
-VatSummarySettings summary_settings() {
-    const SystemStatus& status = session().status;
-    VatSummarySettings settings = vat_summary_settings(status, get_vat_rate(status.charges_vat_code));
-    settings.charges_on_old_rate_before_2011 =
-        (program_prefs().feature_flags.get() & document_option::charges_on_old_rate) != 0;
-    return settings;
-}
-
 void write_rows(ArchiveDesc& archive, const std::vector<DBRIRow>& rows) {
     const std::size_t room = std::max(rows.size(), static_cast<std::size_t>(archive.window.rows_allocated));
     archive.window.rows.assign(room * sizeof(DBRIRow), 0);
@@ -127,6 +119,7 @@ ErrorCode collect_document_for_save(DocumentWindowState& state) {
         keep_unshown_head_bytes(head, state.loaded_head, page_image(*open.dialog, "FM01"_cc).fields);
     else
         keep_unshown_head_bytes(head, state.loaded_head, {});
+    take_detail_head_fields(state, head);
 
     // The number is given by the definitive print: until then a document keeps the one it was loaded with.
     head.number = state.loaded_head.number;
@@ -155,7 +148,7 @@ ErrorCode collect_document_for_save(DocumentWindowState& state) {
             continue;
         const ErrorOr<DBRIRow> row = stored_document_row(rules, entry, state.global_discount.view());
         if (row.failed())
-            return show_message_by_code(document_figures_message(row.error()));
+            return refuse_document_figures(row.error());
         rows.push_back(row.value());
         units.push_back({.fiscal = entry.article_unit, .second = entry.second_unit, .factor = entry.conversion_factor});
     }
@@ -163,9 +156,9 @@ ErrorCode collect_document_for_save(DocumentWindowState& state) {
     // What is stored is what the rules give for these rows and this head, whatever was last shown.
     const TBPGRecord* term = state.payment_term ? &*state.payment_term : nullptr;
     const ErrorOr<DocumentFigures> figures = compute_stored_document_figures(
-        rules, summary_settings(), head, rows, term, state.only_vat, rules.currency_of(session().fiscal_year), units);
+        rules, document_summary_settings(), head, rows, term, state.only_vat, rules.currency_of(session().fiscal_year), units);
     if (figures.failed())
-        return show_message_by_code(document_figures_message(figures.error()));
+        return refuse_document_figures(figures.error());
     const DocumentTotals& totals = figures.value().totals;
     (void)refresh_due_dates(rules, state.due_dates, head.date, term, totals.instalment_taxable(rules), totals.vat);
     store_document_figures(figures.value(), state.due_dates, head);

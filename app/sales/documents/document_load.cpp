@@ -135,7 +135,8 @@ void load_document_row_entry(DocumentRowEntry& entry, const DBRIRow& row) {
     entry.loaded_fiscal_quantity = row.fiscal_quantity;
     entry.fiscal_unit_value = row.fiscal_unit_value;
     entry.vat_rate = row.vat_rate;
-    entry.print_mask = row.print_mask;
+    // The window keeps only the four prints that it offers.
+    entry.print_mask = row.print_mask.get() & print_everywhere;
     entry.purchase_price = row.purchase_price;
     entry.sale_price = row.sale_price;
     entry.agreement = row.agreement;
@@ -184,6 +185,9 @@ void load_document_into_window(DocumentWindowState& state, bool duplicate) {
     state.customer_zone = head.zone;
     state.customer_group = head.customer_group;
     state.transport_by = head.transport_by.get();
+    if (FormView* form = document_head_form(state))
+        show_transport_by(*form, state.transport_by);
+    show_detail_head_fields(state, head);
     sum_document_charges(state, false);
     state.agreement_group = Text<4>();
     if (!head.agreement.is_blank()) {
@@ -270,6 +274,10 @@ void load_document_into_window(DocumentWindowState& state, bool duplicate) {
     }
     refresh_row_figures(state, 0);
     refresh_parcel_totals(state, false);
-    (void)refresh_doc_totals(state);
-    state.loaded_summary = state.summary.lines;
+    // The copy that a definitive invoice's summary is held to is this document's own: when its figures fail now, what
+    // was printed is not known, and no summary passes for it.
+    if (refresh_doc_totals(state).succeeded())
+        state.loaded_summary = state.summary.lines;
+    else
+        state.loaded_summary = {};
 }

@@ -65,7 +65,22 @@ DBDFRecord shown_head(const DocumentWindowState& state) {
     const RecordDescriptor image = page_image(*dialog, "FM01"_cc);
     if (!image.record.empty())
         FVCopyMatchingFields(image, RecordDescriptor(DBDFRecord::layout().fields, writable_bytes_of(head)));
+    take_detail_head_fields(state, head);
     return head;
+}
+
+void take_detail_head_fields(const DocumentWindowState& state, DBDFRecord& head) {
+    if (const FormView* detail = document_detail_form(state)) {
+        head.deposit = shown<AmountPair>(*detail, "DFCL"_cc);
+        head.cash_on_delivery = shown<AmountPair>(*detail, "DFCO"_cc);
+    }
+}
+
+void show_detail_head_fields(DocumentWindowState& state, const DBDFRecord& head) {
+    if (FormView* detail = document_detail_form(state)) {
+        show(*detail, "DFCL"_cc, head.deposit);
+        show(*detail, "DFCO"_cc, head.cash_on_delivery);
+    }
 }
 
 DayNumber document_date(const DocumentWindowState& state) {
@@ -86,6 +101,11 @@ LotList& row_lots(DocumentWindowState& state, int row) {
     if (state.lots.size() < wanted)
         state.lots.resize(wanted);
     return state.lots[static_cast<std::size_t>(row)];
+}
+
+void show_transport_by(FormView& head, TransportBy by) {
+    show(head, "DFMI"_cc, Text<2>(by == TransportBy::Sender ? "X " : ""));
+    show(head, "DFDN"_cc, Text<2>(by == TransportBy::Recipient ? "X " : ""));
 }
 
 bool ensure_document_rows(DocumentWindowState& state, int rows) {

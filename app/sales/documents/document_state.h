@@ -228,6 +228,12 @@ DBDFRecord shown_head(const DocumentWindowState& state);
 DayNumber document_date(const DocumentWindowState& state);
 /// The warehouse that the rows' articles are read for: the head's exit warehouse, the reference one when blank.
 Warehouse document_warehouse(const DocumentWindowState& state);
+/// The deposit (DFCL) and the cash on delivery (DFCO), which the detail page shows beside the totals, into the head
+/// (taken) or onto the page (shown); taking leaves the head as it is while the page is closed.
+void take_detail_head_fields(const DocumentWindowState& state, DBDFRecord& head);
+void show_detail_head_fields(DocumentWindowState& state, const DBDFRecord& head);
+/// Who the transport is by, as the head shows it: "X " in DFMI for the sender, in DFDN for the recipient.
+void show_transport_by(FormView& head, TransportBy by);
 
 /// The lots of a row of the store; the list grows with the store.
 LotList& row_lots(DocumentWindowState& state, int row);
@@ -288,7 +294,7 @@ Quantity pending_document_lot_use(const Text<16>& article, const Text<30>& ident
 /// After a load (duplicate false) or a duplicate: the module state, the entries from the stored rows, the marks.
 void load_document_into_window(DocumentWindowState& state, bool duplicate);
 /// Before a write: the head's kind, flags and totals, and the stored rows from the entries; the lots go into the
-/// record window's request_extra.
+/// record window's request_extra. Figures that fail are shown and answered ER_CANCELLED: nothing is to be stored.
 ErrorCode collect_document_for_save(DocumentWindowState& state);
 /// Whether a save would give the document a stock movement of its own: a warehouse causal, an article row, a kind
 /// and a state that move goods.
@@ -389,8 +395,13 @@ void refresh_row_figures(DocumentWindowState& state, int row);
 void refresh_parcel_totals(DocumentWindowState& state, bool show);
 /// The VAT summary, the totals and what falls due; the summary and totals pages drawn again, the instalments rebuilt
 /// when the date, the term or the amounts changed. A failure shows its message, keeps the last good figures and is
-/// answered as the message's code: a field procedure answers field_answer::refused for it, not the code again.
+/// answered ER_CANCELLED: a field procedure answers field_answer::refused for it.
 ErrorCode refresh_doc_totals(DocumentWindowState& state);
+/// How the workstation and the company build the VAT summary: the same for the pages and for the save.
+VatSummarySettings document_summary_settings();
+/// A failure of the figures (a ninth VAT code, charges on no coded line, an overflow) shown as an error, never as a
+/// warning to go on from; answered ER_CANCELLED, which tells the caller that the user has been told.
+ErrorCode refuse_document_figures(ErrorCode failure);
 /// The first three instalments into DFS1-DFS3 and DFI1-DFI3.
 void show_doc_due_dates(DocumentWindowState& state);
 /// "Scadenze" lit when the term's due dates may be set by hand.

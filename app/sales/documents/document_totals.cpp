@@ -15,9 +15,7 @@
 
 #include <vector>
 
-namespace {
-
-VatSummarySettings window_summary_settings() {
+VatSummarySettings document_summary_settings() {
     const SystemStatus& status = session().status;
     const Percent fixed_rate = status.charges_vat_code.is_blank() ? Percent{} : get_vat_rate(status.charges_vat_code);
     VatSummarySettings settings = vat_summary_settings(status, fixed_rate);
@@ -27,6 +25,14 @@ VatSummarySettings window_summary_settings() {
         (prefs.sales_document_options.get() & document_option::only_vat_keeps_amounts) != 0;
     return settings;
 }
+
+ErrorCode refuse_document_figures(ErrorCode failure) {
+    // Not a warning to go on from: figures that cannot be computed are not stored.
+    (void)show_message_box(message_text(document_figures_message(failure)), 1, ButtonSet::Error);
+    return ER_CANCELLED;
+}
+
+namespace {
 
 const TBPGRecord* window_term(const DocumentWindowState& state) {
     return state.payment_term ? &*state.payment_term : nullptr;
@@ -97,12 +103,9 @@ ErrorCode refresh_doc_totals(DocumentWindowState& state) {
         totals_head.stamp.computed = true;
 
     const ErrorOr<DocumentFigures> figures =
-        compute_document_figures(rules, window_summary_settings(), rows, summary_head, totals_head, term);
-    if (figures.failed()) {
-        const ErrorCode message = document_figures_message(figures.error());
-        (void)show_message_by_code(message);
-        return message;
-    }
+        compute_document_figures(rules, document_summary_settings(), rows, summary_head, totals_head, term);
+    if (figures.failed())
+        return refuse_document_figures(figures.error());
     state.summary = figures.value().summary;
     state.totals = figures.value().totals;
     show_summary_page(state);

@@ -217,9 +217,7 @@ public:
     }
 
     ErrorCode window_created(ArchiveDesc& archive, ByteSpan data_record) override {
-        // The rows are shown first; the summary and the current row's detail on demand.
-        if (offsetof(DocumentWindowData, most) < data_record.size())
-            data_record[offsetof(DocumentWindowData, most)] = 1;
+        // The head starts on its first page, the customer's.
         if (offsetof(DocumentWindowData, page) < data_record.size())
             data_record[offsetof(DocumentWindowData, page)] = 1;
         DocumentWindowState& state = document_state(archive);
@@ -229,6 +227,9 @@ public:
         state.window = open.window;
         state.dialog = open.dialog;
         load_deposit_titles(state.titles);
+        // The company's fixed data and the status, as the server has them now: the rows, the lots and the dates
+        // read both.
+        (void)QRMUpdate_Local_CoFix(session().fixed_data);
         (void)QRMUpdate_Local_Systatus(session().status);
         load_document_window_texts();
         state.default_date = DTToday();
@@ -246,6 +247,9 @@ public:
 
     ErrorCode new_record(ArchiveDesc& archive, ByteSpan) override {
         DocumentWindowState& state = document_state(archive);
+        // No term and no instalments, and the head's due dates and "Scadenze" drawn so.
+        clear_doc_payment_terms(state);
+        show_detail_head_fields(state, DBDFRecord{});
         state.preset_due_dates.reset();
         SubDialogState& shared = sub_dialogs(archive);
         shared.rows.fill(Text<description_width>());
@@ -263,7 +267,6 @@ public:
         state.discount_class = 0;
         state.previous_discount_class = 0;
         state.lots.assign(static_cast<std::size_t>(std::max(0, document_row_count(archive))), LotList{});
-        clear_doc_payment_terms(state);
         show_first_head_page(state);
         light_entry_icons(archive);
         light_buttons(archive, description_button | print_button);

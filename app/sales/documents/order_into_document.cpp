@@ -86,14 +86,10 @@ void copy_order_head(DocumentWindowState& state, FormView& head, const DBORRecor
     show(head, "DFRG"_cc, order.groups_delivery_notes);
     show(head, "DFBF"_cc, order.notes_to_invoice);
     state.transport_by = order.transport_by.get();
-    switch (state.transport_by) {
-        case TransportBy::Sender: show(head, "DFMI"_cc, Text<2>("X ")); break;
-        case TransportBy::Recipient: show(head, "DFDN"_cc, Text<2>("X ")); break;
-        case TransportBy::Carrier:
-            show(head, "DFVT"_cc, order.carrier);
-            show(head, "DFV2"_cc, order.second_carrier);
-            break;
-        default: break;
+    show_transport_by(head, state.transport_by);
+    if (state.transport_by == TransportBy::Carrier) {
+        show(head, "DFVT"_cc, order.carrier);
+        show(head, "DFV2"_cc, order.second_carrier);
     }
     show(head, "DFVE"_cc, order.carrier_1);
     show(head, "DFVV"_cc, order.carrier_2);

@@ -410,7 +410,10 @@ DocumentProblems find_document_problems(DocumentWindowState& state) {
         const ErrorCode checked = save_archive_form(open.window, *open.dialog, archive.code, &warnings);
         for (const ErrorCode warning : warnings)
             note(problems, warning);
-        if (!is_warning(checked))
+        // Figures that the collect refused have been shown already; the save stops without a second box.
+        if (checked == ER_CANCELLED)
+            note(problems, ErrorCode(field_answer::refused));
+        else if (!is_warning(checked))
             note(problems, checked);
     }
 

@@ -101,6 +101,15 @@ TEST(StoredDocumentRows, AStoredRowComesBackIntoItsEntry) {
     EXPECT_EQ(entry.flags.get(), DocumentRowFlags::InUse | DocumentRowFlags::HasVatCode);
 }
 
+TEST(StoredDocumentRows, ARowLoadsOnlyThePrintsTheWindowOffers) {
+    DBRIRow row = stored_document_row(euro_rules(), screws(), "").value();
+    row.print_mask = 0x35;
+    DocumentRowEntry entry;
+    load_document_row_entry(entry, row);
+    EXPECT_EQ(entry.print_mask.get(), 0x5);
+    EXPECT_EQ(stored_document_row(euro_rules(), entry, "").value().print_mask.get(), 0x5);
+}
+
 std::vector<FormField> fields_named(std::initializer_list<FourCharCode> codes) {
     std::vector<FormField> fields;
     for (const FormField& field : DBDFRecord::layout().fields)
