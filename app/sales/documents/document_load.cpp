@@ -79,7 +79,7 @@ void take_article(DocumentRowEntry& entry, const DBMGRecord& article, RecordId i
 void mark(DialogObject& dialog, FourCharCode item, bool on) { Item(dialog, item).set(on ? 1u : 0u); }
 
 /// Delivery notes show whether an invoice took them, the other kinds whether they are deferred.
-void show_kind_marks(DialogObject& dialog, DocumentKind kind) {
+void show_doc_kind_marks(DialogObject& dialog, DocumentKind kind) {
     Item(dialog, "FATT"_cc).show(kind == DocumentKind::DeliveryNote);
     Item(dialog, "DIFF"_cc).show(kind != DocumentKind::DeliveryNote);
 }
@@ -153,7 +153,7 @@ void load_document_row_entry(DocumentRowEntry& entry, const DBRIRow& row) {
     entry.flags = flags;
 }
 
-void load_document_into_window(DocumentWindowState& state, bool duplicate) {
+void load_dbdf_into_window(DocumentWindowState& state, bool duplicate) {
     ArchiveDesc& archive = *state.archive;
     DBDFRecord& head = archive.record_of<DBDFRecord>();
     std::vector<DBRIRow> rows = stored_rows(archive);
@@ -171,7 +171,7 @@ void load_document_into_window(DocumentWindowState& state, bool duplicate) {
     state.flags = head.flags.get();
     state.loaded_head = head;
     state.type = find_record<TBTDRecord>(DocumentTypeKey::by_code, head.type);
-    state.global_discount = head.global_discount;
+    remember_global_discount(state, head.global_discount);
     state.causal =
         head.causal.is_blank() ? std::nullopt : find_record<TBCMRecord>(StockCausalKey::by_code, head.causal);
     state.movement = movement_of_causal(state.causal);
@@ -216,12 +216,12 @@ void load_document_into_window(DocumentWindowState& state, bool duplicate) {
     int ordinal = 0;
     for (int n = 0; n < store; ++n) {
         if (n >= count) {
-            clear_document_row(state, n);
+            clear_doc_row_entry(state, n);
             continue;
         }
         DocumentRowEntry& entry = document_row(archive, n);
         load_document_row_entry(entry, rows[static_cast<std::size_t>(n)]);
-        row_lots(state, n).clear();
+        reset_row_lot_list(state, n);
         if (entry.is_text() || entry.is_blank())
             continue;
         ++ordinal;
@@ -236,7 +236,7 @@ void load_document_into_window(DocumentWindowState& state, bool duplicate) {
         }
         if (duplicate)
             entry.loaded_fiscal_quantity = Quantity{};
-        (void)compute_entry_amounts(state, entry);
+        (void)row_totals_with_global_discount(state, entry);
         if (entry.lot_flag.get() != document_article_uses_lots)
             continue;
         if (copy_lots_due) {
@@ -250,8 +250,7 @@ void load_document_into_window(DocumentWindowState& state, bool duplicate) {
         }
     }
 
-    const CompanyRules rules = company_rules();
-    state.due_dates = stored_due_dates(rules, head);
+    set_doc_due_dates(state, head);
     state.payment_term = head.payment_term.is_blank()
                              ? std::nullopt
                              : find_record<TBPGRecord>(PaymentTermKey::by_code, head.payment_term);
@@ -260,7 +259,7 @@ void load_document_into_window(DocumentWindowState& state, bool duplicate) {
     if (open.dialog) {
         const DocumentKind kind = state.kind();
         mark(*open.dialog, "STDF"_cc, has(state.flags, DocumentFlags::Definitive));
-        show_kind_marks(*open.dialog, kind);
+        show_doc_kind_marks(*open.dialog, kind);
         mark(*open.dialog, "DIFF"_cc, kind == DocumentKind::Invoice && has(state.flags, DocumentFlags::Deferred));
         mark(*open.dialog, "FATT"_cc, kind == DocumentKind::DeliveryNote && head.invoice_number.get() != 0);
         const bool other_year = has(state.flags, DocumentFlags::PreviousYear) != works_on_previous_year();
