@@ -153,6 +153,49 @@ void load_document_row_entry(DocumentRowEntry& entry, const DBRIRow& row) {
     entry.flags = flags;
 }
 
+ErrorOr<DocumentRowEntries> compute_doc_row_entries(const DBDFRecord& document, std::span<const DBRIRow> rows) {
+    DocumentRowEntries made;
+    made.entries.resize(rows.size());
+    made.lots.resize(rows.size());
+    const bool lots_on = has(session().status.lot_managed_in.get(), LotMovementFlags::Unload);
+    std::int32_t movement_number = 0;
+    if (lots_on && document.head.number.get() != 0) {
+        DBMVRecord movement{};
+        const ErrorOr<RecordId> found = db::find(movement, StockMovementKey::by_document, document.head.number);
+        if (found.failed())
+            return found.error();
+        if (found.value() > 0)
+            movement_number = movement.head.number.get();
+    }
+    const Warehouse warehouse =
+        document.exit_warehouse.is_blank() ? Warehouse::Reference : warehouse_from_code(document.exit_warehouse.view());
+    int ordinal = 0;
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        DocumentRowEntry& entry = made.entries[n];
+        load_document_row_entry(entry, rows[n]);
+        TRY(row_totals_with_global_discount(entry, document.global_discount.view()));
+        // The movement has a row for every stored row that is not text, in order: its lots go by that ordinal.
+        if (!entry.is_article())
+            continue;
+        ++ordinal;
+        if (!lots_on)
+            continue;
+        DBMGRecord article;
+        const ErrorOr<RecordId> id = db::find(article, warehouse, ArticleKey::by_code, entry.shown.rica);
+        if (id.failed())
+            return id.error();
+        entry.lot_flag =
+            id.value() > 0 ? static_cast<std::int32_t>(article.has_lots.get()) : document_article_not_found;
+        if (movement_number == 0 || entry.lot_flag.get() != document_article_uses_lots)
+            continue;
+        const ErrorOr<RowLots> read = load_row_lots(movement_number, ordinal);
+        if (read.failed())
+            return read.error();
+        made.lots[n] = read.value().list;
+    }
+    return made;
+}
+
 void load_dbdf_into_window(DocumentWindowState& state, bool duplicate) {
     ArchiveDesc& archive = *state.archive;
     DBDFRecord& head = archive.record_of<DBDFRecord>();

@@ -221,8 +221,12 @@ DocumentRowInput row_input(const DocumentRowEntry& entry) {
 }
 
 ErrorCode row_totals_with_global_discount(DocumentWindowState& state, DocumentRowEntry& entry) {
+    return row_totals_with_global_discount(entry, state.global_discount.view());
+}
+
+ErrorCode row_totals_with_global_discount(DocumentRowEntry& entry, std::string_view global_discount) {
     const ErrorOr<DocumentRowFigures> figures =
-        compute_document_row(company_rules(), row_input(entry), state.global_discount.view());
+        compute_document_row(company_rules(), row_input(entry), global_discount);
     if (figures.failed())
         return figures.error();
     const DocumentRowFigures& done = figures.value();

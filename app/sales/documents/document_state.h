@@ -262,6 +262,8 @@ void redraw_doc_rows(DocumentWindowState& state);
 /// The row's amounts from its price, quantity, discount, mark-up and the document's global discount; its fiscal
 /// quantity and value. A failure (an amount too large) keeps the amounts it had and is answered.
 ErrorCode row_totals_with_global_discount(DocumentWindowState& state, DocumentRowEntry& entry);
+/// The same under that global discount, for a row outside the window.
+ErrorCode row_totals_with_global_discount(DocumentRowEntry& entry, std::string_view global_discount);
 /// The row's figures as the rules of document totals take them.
 DocumentRowInput row_input(const DocumentRowEntry& entry);
 
@@ -334,6 +336,16 @@ ErrorOr<DBRIRow> stored_document_row(const CompanyRules& rules, const DocumentRo
 /// The entry of a stored row, before its article is read: what the row holds, the order row's bytes with it.
 void load_document_row_entry(DocumentRowEntry& entry, const DBRIRow& row);
 
+/// The row entries of a stored document, for a pass that works on its rows without a window.
+struct DocumentRowEntries {
+    std::vector<DocumentRowEntry> entries;
+    std::vector<LotList> lots; ///< by the entry's index; empty where the row has none
+};
+/// Each stored row's entry, in use, with its amounts under the head's global discount; where the company keeps lots on
+/// unloads, the lot choice of each article row's article (not found: document_article_not_found) and, when the
+/// document made a stock movement, the lots that movement holds for the row. A row whose amounts cannot be computed,
+/// or a read that fails, fails the whole.
+ErrorOr<DocumentRowEntries> compute_doc_row_entries(const DBDFRecord& document, std::span<const DBRIRow> rows);
 
 // The head (document_head.cpp, order_into_document.cpp: task dochead)
 
