@@ -122,6 +122,8 @@ void reprice_rows(DocumentWindowState& state, const Reprice& reprice) {
 
 /// The customer's own discount class, else that of its group; 0 when it has none.
 RecordId class_of(const DBCFRecord& customer) {
+    if (customer.code.is_blank())
+        return 0;
     DBCSRecord found;
     if (const RecordId own = db::value_or_reported(db::find(found, DiscountClassKey::by_party, customer.code));
         own != 0)
