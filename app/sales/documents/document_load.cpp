@@ -120,6 +120,7 @@ void load_document_row_entry(DocumentRowEntry& entry, const DBRIRow& row) {
     entry.shown.risc = row.discount;
     entry.shown.rici = row.vat_code;
     entry.shown.rino = row.order;
+    entry.loaded_order = row.order;
     entry.shown.riro = row.order_row;
     entry.shown.risl = document_lot_none;
     entry.counter_account = row.counter_account;

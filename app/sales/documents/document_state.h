@@ -78,6 +78,7 @@ struct DocumentRowEntry {
     Quantity min_sale_quantity;
     Int32 article_id = -1;        ///< the row's article now; -1: none
     Int32 loaded_article_id = -1; ///< the row's article as it was loaded; -1: none
+    Int32 loaded_order;           ///< RINO as the row was loaded: 0 when it came from no customer's order
     Quantity unit_weight;         ///< kg of one unit
     Int16 parcels_per_unit;
     Stored<DocumentRowFlags> flags;
