@@ -417,6 +417,9 @@ void clear_doc_payment_terms(DocumentWindowState& state);
 void fill_doc_row_from_article(DocumentWindowState& state, int row, const DBMGRecord& article, bool lots_active);
 /// The rest of the row from its article: agent, sub-account, costs, units, commissions, amounts and stock.
 void complete_doc_row_from_article(DocumentWindowState& state, int row, const DBMGRecord& article, RecordId article_id);
+/// The article's stock in the year in use, as a row of the document shows it: in the head's exit deposit title
+/// when it names one, else the whole.
+Quantity document_row_stock(const DBDFRecord& head, const DBMGRecord& article);
 /// The price list's price of the article, else `price`, in the document's currency.
 AmountPair price_from_price_list(DocumentWindowState& state, int list, RecordId article_id, AmountPair price);
 /// The row's two commission rates by the company's mode.
