@@ -276,7 +276,7 @@ void set_new_row_lot_mark(DocumentWindowState& state, int row, bool lots_active)
 ErrorCode check_row_lots_complete(DocumentWindowState& state);
 /// "Lotti" lit for the current row where its lots may be typed.
 void refresh_lot_button(DocumentWindowState& state);
-/// The column RISL shown where the document's class keeps lots, hidden otherwise.
+/// The column RISL shown where the document's class keeps lots, hidden otherwise, and the rows page shown again.
 void show_lot_column(DocumentWindowState& state);
 /// The marks of every row again, after the date changed.
 void refresh_row_lot_marks(DocumentWindowState& state);
