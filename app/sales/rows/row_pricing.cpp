@@ -81,15 +81,6 @@ Text<10> counter_account_of(const DocumentWindowState& state, const DBMGRecord& 
     return account;
 }
 
-/// The article's stock in the year in use: in the head's exit deposit title when it names one, else the whole.
-Quantity stock_of(const DocumentWindowState& state, const DBMGRecord& article) {
-    const ProgressiveBlock& block = article.stock[working_year()].latest;
-    const std::optional<int> title = decode_two_char_number(shown_head(state).exit_deposit);
-    if (title && *title >= 0 && *title < deposit_title_count)
-        return block.in_deposit[*title];
-    return compute_stock_quantity(company_rules(), block);
-}
-
 bool rows_in_use(DocumentWindowState& state) {
     const int count = document_row_count(*state.archive);
     for (int row = 0; row < count; ++row)
@@ -194,6 +185,14 @@ void fill_doc_row_from_article(DocumentWindowState& state, int row, const DBMGRe
     set_new_row_lot_mark(state, row, lots_active);
 }
 
+Quantity document_row_stock(const DBDFRecord& head, const DBMGRecord& article) {
+    const ProgressiveBlock& block = article.stock[working_year()].latest;
+    const std::optional<int> title = decode_two_char_number(head.exit_deposit);
+    if (title && *title >= 0 && *title < deposit_title_count)
+        return block.in_deposit[*title];
+    return compute_stock_quantity(company_rules(), block);
+}
+
 void complete_doc_row_from_article(DocumentWindowState& state, int row, const DBMGRecord& article,
                                    RecordId article_id) {
     if (!ensure_document_rows(state, row + 1))
@@ -222,7 +221,7 @@ void complete_doc_row_from_article(DocumentWindowState& state, int row, const DB
     (void)compute_entry_amounts(state, entry);
     compute_row_commissions(state, entry, &article);
 
-    entry.stock = stock_of(state, article);
+    entry.stock = document_row_stock(head, article);
     entry.on_customer_orders = article.ordered_by_customers;
     entry.on_supplier_orders = article.ordered_from_suppliers;
     entry.min_sale_quantity = article.minimum_order;
