@@ -3,6 +3,7 @@
 #include "app/archives/amounts.h"
 #include "app/archives/layout_windows.h"
 #include "app/archives/list_rows.h"
+#include "app/archives/record_window_access.h"
 #include "app/archives/till_receipts.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/field_options.h"
@@ -15,6 +16,7 @@
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/forms/form_def.h"
 #include "framework/ui/forms/form_view.h"
+#include "framework/ui/graphics/port.h"
 #include "framework/ui/members/members.h"
 #include "framework/ui/menus/menu_bar.h"
 #include "resources/archives/notes.h"
@@ -406,6 +408,8 @@ void tell_sub_dialog_owner(const std::weak_ptr<ArchiveDesc>& owner, bool confirm
         return;
     if (confirmed)
         archive->flags |= ArchiveFlags::ChangedBySubDialog;
+    // What the owner redraws lands in its own window, not in the dialog that is closing.
+    const PortScope port(open_record_window(*archive).window);
     (void)archive->handler(*archive, confirmed ? ArchiveEvent::SubDialogConfirmed : ArchiveEvent::SubDialogCancelled,
                            {}, code);
 }

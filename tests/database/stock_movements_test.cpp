@@ -21,7 +21,8 @@
 namespace {
 
 /// A causal of each type for own goods (O1 to O12) and for goods of third parties (T1 to T12), a second warehouse,
-/// two standard articles, a kit, and a supplier and a customer with their zones.
+/// three standard articles, one more stored with no type as an import may leave it, a kit, and a supplier and a
+/// customer with their zones.
 std::string books() {
     std::string text = "TBMA code=02 description=\"Deposito\"\n";
     for (int type = 1; type <= 12; ++type)
@@ -32,6 +33,7 @@ std::string books() {
 DBMG code=DADO description="Dado M4" type=1
 DBMG code=BULLONE description="Bullone M8" type=1
 DBMG code=KIT1 description="Kit di fissaggio" type=2
+DBMG code=PERNO description="Perno senza tipo"
 DBMX article=VITE quantity=3
 DBCF code=F00001 name="Fornitore Beta" zone=NO
 DBCF code=C00001 name="Cliente Alfa" zone=SU
@@ -181,6 +183,15 @@ TEST_F(StockMovements, PurchasesAndSalesMoveTheStockAndTheLastCosts) {
     EXPECT_EQ(block.previous_cost.second, euro("5.00"));
     EXPECT_EQ(block.last_purchase_date, march(15));
     EXPECT_EQ(differences(block, rebuilt(rules, "VITE", "01", 0)), std::vector<std::string>());
+}
+
+TEST_F(StockMovements, AnArticleWithNoTypeKeepsStockAndAKitKeepsNone) {
+    auto sale = movement("O6", march(10), {row("PERNO", 3, "2.00"), row("KIT1", 2, "9.00")});
+    ASSERT_OK(sale.insert());
+    EXPECT_EQ(compute_stock_quantity(rules, block_of("PERNO")), pieces(-3));
+    EXPECT_TRUE(compute_stock_quantity(rules, block_of("KIT1")).is_zero());
+    ASSERT_OK(db::remove<DBMVRecord>(sale.id()));
+    EXPECT_TRUE(compute_stock_quantity(rules, block_of("PERNO")).is_zero());
 }
 
 TEST_F(StockMovements, AChangeTakesBackWhatWasStoredAndPostsTheNewRows) {

@@ -437,7 +437,7 @@ std::optional<std::string> first_difference(const ProgressiveBlock& stored, cons
 ProgressiveBlock replayed_block(const CompanyRules& rules, const DBMGRecord& article, const Text<2>& warehouse,
                                 int year) {
     ProgressiveBlock rebuilt = article.stock[year].taken_over;
-    if (article.type.get() != ArticleType::Standard)
+    if (article.type.get() == ArticleType::Kit || article.type.get() == ArticleType::Associated)
         return rebuilt;
     db::Scan<DBRMRow> rows(StockMovementRowKey::by_article, article.code,
                            Stored<FiscalYear>(year == 0 ? FiscalYear::Current : FiscalYear::Previous));

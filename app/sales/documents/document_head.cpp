@@ -183,6 +183,8 @@ ErrorCode customer_chosen(DocumentWindowState& state, FormView& head) {
         state.customer.reset();
         state.customer_zone = Text<2>();
         state.customer_group = Text<4>();
+        // No customer, no class: the rows priced by the old one are offered their prices again.
+        apply_customer_discount_class(state, DBCFRecord{});
         recompute_credit_state(state);
         return ok;
     }

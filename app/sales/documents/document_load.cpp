@@ -14,7 +14,6 @@
 #include "records/rules/causals.h"
 #include "records/rules/document_records.h"
 #include "records/rules/posting_dates.h"
-#include "records/rules/stock.h"
 #include "records/warehouse/dbmv.h"
 #include "resources/ledger/journal.h"
 
@@ -58,8 +57,7 @@ DocumentMovement movement_of_causal(const std::optional<TBCMRecord>& causal) {
 }
 
 /// What the row knows of its article: units, category, lots, stock and orders, as the article stands now.
-void take_article(DocumentRowEntry& entry, const DBMGRecord& article, RecordId id) {
-    const CompanyRules rules = company_rules();
+void take_article(DocumentRowEntry& entry, const DBDFRecord& head, const DBMGRecord& article, RecordId id) {
     entry.article_id = id;
     entry.category = article.category;
     entry.product_type = article.product_type;
@@ -71,7 +69,7 @@ void take_article(DocumentRowEntry& entry, const DBMGRecord& article, RecordId i
     entry.unit_weight = article.weight;
     entry.parcels_per_unit = article.parcels;
     entry.sale_price = article.sale_price;
-    entry.stock = compute_stock_quantity(rules, article.stock[working_year()].latest);
+    entry.stock = document_row_stock(head, article);
     entry.on_customer_orders = article.ordered_by_customers;
     entry.on_supplier_orders = article.ordered_from_suppliers;
 }
@@ -120,6 +118,7 @@ void load_document_row_entry(DocumentRowEntry& entry, const DBRIRow& row) {
     entry.shown.risc = row.discount;
     entry.shown.rici = row.vat_code;
     entry.shown.rino = row.order;
+    entry.loaded_order = row.order;
     entry.shown.riro = row.order_row;
     entry.shown.risl = document_lot_none;
     entry.counter_account = row.counter_account;
@@ -273,7 +272,7 @@ void load_dbdf_into_window(DocumentWindowState& state, bool duplicate) {
         if (id < 1) {
             entry.lot_flag = document_article_not_found;
         } else {
-            take_article(entry, article, id);
+            take_article(entry, head, article, id);
             // A copy is not in the article's stock yet: nothing of it is taken back.
             entry.loaded_article_id = duplicate ? -1 : id;
         }

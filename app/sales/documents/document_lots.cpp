@@ -155,6 +155,8 @@ void show_lot_column(DocumentWindowState& state) {
     if (!dialog)
         return;
     set_field_options(*dialog, "FM02"_cc, "RISL"_cc, SlotFlags::Hidden, !class_keeps_lots(state.movement));
+    // The page shown again from the store, so that the column shows the rows' marks as they are now.
+    redraw_doc_rows(state);
 }
 
 void refresh_row_lot_marks(DocumentWindowState& state) {

@@ -78,6 +78,7 @@ struct DocumentRowEntry {
     Quantity min_sale_quantity;
     Int32 article_id = -1;        ///< the row's article now; -1: none
     Int32 loaded_article_id = -1; ///< the row's article as it was loaded; -1: none
+    Int32 loaded_order;           ///< RINO as the row was loaded: 0 when it came from no customer's order
     Quantity unit_weight;         ///< kg of one unit
     Int16 parcels_per_unit;
     Stored<DocumentRowFlags> flags;
@@ -291,7 +292,7 @@ void free_doc_row_lot_lists(DocumentWindowState& state);
 void free_row_lot_copy(DocumentWindowState& state);
 /// "Lotti" lit for the current row where its lots may be typed.
 void refresh_lot_button(DocumentWindowState& state);
-/// The column RISL shown where the document's class keeps lots, hidden otherwise.
+/// The column RISL shown where the document's class keeps lots, hidden otherwise, and the rows page shown again.
 void show_lot_column(DocumentWindowState& state);
 /// The marks of every row again, after the date changed.
 void refresh_row_lot_marks(DocumentWindowState& state);
@@ -455,6 +456,9 @@ void clear_doc_payment_terms(DocumentWindowState& state);
 void fill_doc_row_from_article(DocumentWindowState& state, int row, const DBMGRecord& article, bool lots_active);
 /// The rest of the row from its article: agent, sub-account, costs, units, commissions, amounts and stock.
 void complete_doc_row_from_article(DocumentWindowState& state, int row, const DBMGRecord& article, RecordId article_id);
+/// The article's stock in the year in use, as a row of the document shows it: in the head's exit deposit title
+/// when it names one, else the whole.
+Quantity document_row_stock(const DBDFRecord& head, const DBMGRecord& article);
 /// The price list's price of the article, else `price`, in the document's currency.
 AmountPair price_from_price_list(DocumentWindowState& state, int list, RecordId article_id, AmountPair price);
 /// The row's two commission rates by the company's mode.

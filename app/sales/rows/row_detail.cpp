@@ -74,16 +74,16 @@ void compute_stock_after_doc(DocumentWindowState& state, int row, const StockDir
         const DocumentRowEntry& other = document_row(archive, n);
         if (!other.in_use())
             continue;
-        const bool from_order = other.shown.rino.get() != 0;
         if (other.article_id.get() == article) {
             add_signed(other.fiscal_quantity, direction.now, stock);
-            // Goods that leave on a customer's order are no longer committed to it; goods taken back are again.
-            if (from_order)
+            // Goods that leave on a customer's order are no longer committed to it; goods taken back are again, to
+            // the order the row had when it was loaded.
+            if (other.shown.rino.get() != 0)
                 add_signed(other.fiscal_quantity, direction.now, committed);
         }
         if (other.loaded_article_id.get() == article) {
             add_signed(other.loaded_fiscal_quantity, -direction.loaded, stock);
-            if (from_order)
+            if (other.loaded_order.get() != 0)
                 add_signed(other.loaded_fiscal_quantity, -direction.loaded, committed);
         }
     }

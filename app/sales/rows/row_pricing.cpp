@@ -81,15 +81,6 @@ Text<10> counter_account_of(const DocumentWindowState& state, const DBMGRecord& 
     return account;
 }
 
-/// The article's stock in the year in use: in the head's exit deposit title when it names one, else the whole.
-Quantity stock_of(const DocumentWindowState& state, const DBMGRecord& article) {
-    const ProgressiveBlock& block = article.stock[working_year()].latest;
-    const std::optional<int> title = decode_two_char_number(shown_head(state).exit_deposit);
-    if (title && *title >= 0 && *title < deposit_title_count)
-        return block.in_deposit[*title];
-    return compute_stock_quantity(company_rules(), block);
-}
-
 bool has_doc_rows_in_use(DocumentWindowState& state) {
     const int count = document_row_count(*state.archive);
     for (int row = 0; row < count; ++row)
@@ -120,6 +111,8 @@ void reprice_rows(DocumentWindowState& state, const Reprice& reprice) {
 
 /// The customer's own discount class, else that of its group; 0 when it has none.
 RecordId class_of(const DBCFRecord& customer) {
+    if (customer.code.is_blank())
+        return 0;
     DBCSRecord found;
     if (const RecordId own = db::value_or_reported(db::find(found, DiscountClassKey::by_party, customer.code));
         own != 0)
@@ -190,6 +183,14 @@ void fill_doc_row_from_article(DocumentWindowState& state, int row, const DBMGRe
     set_new_row_lot_mark(state, row, lots_active);
 }
 
+Quantity document_row_stock(const DBDFRecord& head, const DBMGRecord& article) {
+    const ProgressiveBlock& block = article.stock[working_year()].latest;
+    const std::optional<int> title = decode_two_char_number(head.exit_deposit);
+    if (title && *title >= 0 && *title < deposit_title_count)
+        return block.in_deposit[*title];
+    return compute_stock_quantity(company_rules(), block);
+}
+
 void complete_doc_row_from_article(DocumentWindowState& state, int row, const DBMGRecord& article,
                                    RecordId article_id) {
     if (!ensure_document_rows(state, row + 1))
@@ -218,7 +219,7 @@ void complete_doc_row_from_article(DocumentWindowState& state, int row, const DB
     (void)row_totals_with_global_discount(state, entry);
     compute_row_commissions(state, entry, &article);
 
-    entry.stock = stock_of(state, article);
+    entry.stock = document_row_stock(head, article);
     entry.on_customer_orders = article.ordered_by_customers;
     entry.on_supplier_orders = article.ordered_from_suppliers;
     entry.min_sale_quantity = article.minimum_order;

@@ -462,13 +462,13 @@ private:
     const CompanyRules& rules_;
 };
 
-/// Posts the rows of one article into its blocks of one warehouse; an article that is not a standard one, or that is
-/// missing, keeps no stock.
+/// Posts the rows of one article into its blocks of one warehouse; a kit, an associated article or a missing one keeps
+/// no stock. An article stored with no type, as an import may leave it, is a standard one, as its window shows it.
 ErrorCode move_article(const CompanyRules& rules, HeadCache& heads, const Text<2>& warehouse, const Text<16>& code,
                        const ArticleMove& move, std::vector<std::pair<RecordId, DBMGRecord>>& written) {
     DBMGRecord article;
     const RecordId id = TRY_VALUE(find(article, warehouse_from_code(warehouse.view()), ArticleKey::by_code, code));
-    if (id == 0 || article.type.get() != ArticleType::Standard)
+    if (id == 0 || article.type.get() == ArticleType::Kit || article.type.get() == ArticleType::Associated)
         return ok;
     const DBMGRecord before = article;
     std::array<ProgressiveBlock, 2> delta{};

@@ -128,6 +128,29 @@ TEST_F(RowFigures, AStoredDocumentWhoseCausalChangesTakesItsRowsBackAsTheLoadedC
     }
 }
 
+TEST_F(RowFigures, ARowsLoadedQuantityIsCommittedAgainToTheOrderItHadWhenLoadedNotToTheOneItHasNow) {
+    // A delivery note that delivered 3 (the 6 read are what the orders still want after it).
+    reopened(DocumentMovement::Unload);
+    const struct {
+        const char* what;
+        std::int32_t loaded_order;
+        std::int32_t order_now;
+        int expected;
+    } cases[] = {
+        {"from an order, still from it", 12, 12, 6},
+        {"from an order, its link now cleared: the 3 are wanted again", 12, 0, 9},
+        {"from no order, now linked to one: 3 more delivered", 0, 12, 3},
+        {"from no order, still from none", 0, 0, 6},
+    };
+    for (const auto& c : cases) {
+        DocumentRowEntry& row = loaded_goods(0, screws, 3);
+        row.loaded_order = c.loaded_order;
+        row.shown.rino = c.order_now;
+        compute_row_availability(state(), 0);
+        EXPECT_EQ(entry(0).committed_after, units(c.expected)) << c.what;
+    }
+}
+
 TEST_F(RowFigures, TheCausalsClassSaysWhichWayTheStockGoesAndADocumentWithoutMovementChangesNothing) {
     struct Case {
         const char* what;

@@ -17,6 +17,8 @@
 #include "tests/driver/driver.h"
 #include "tests/support/testing.h"
 
+#include <cstring>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -415,6 +417,20 @@ TEST_F(DocumentPricing, TheRowsStockIsThatOfTheHeadsExitDepositTitleInTheYearInU
         });
         EXPECT_EQ(entry(0).stock, Quantity::from_units(each.stock, 0))
             << each.exit_deposit << (each.year == FiscalYear::Previous ? ", previous year" : "");
+
+        // A stored document with that head shows the same stock in its row when it is opened again.
+        driver.call([&] {
+            DBRIRow row{};
+            row.article = article.code;
+            row.quantity = Quantity::from_units(1, 0);
+            archive.window.rows.assign(sizeof row, 0);
+            std::memcpy(archive.window.rows.data(), &row, sizeof row);
+            archive.window.rows_allocated = archive.window.rows_in_use = 1;
+            clear_doc_row_entry(state(), 0);
+            load_dbdf_into_window(state(), false);
+        });
+        EXPECT_EQ(entry(0).stock, Quantity::from_units(each.stock, 0))
+            << "loaded, " << each.exit_deposit << (each.year == FiscalYear::Previous ? ", previous year" : "");
     }
 }
 

@@ -1,6 +1,8 @@
 // `put customer order NUMBER CUSTOMER ARTICLE ORDERED DELIVERED PRICE` stores, as the orders' own program would, a
 // confirmed order of that customer and internal number from warehouse 01, with one row of the article: so many
 // ordered at that unit price in euro, so many delivered already, at VAT code 22.
+// `expect customer order NUMBER STATE DELIVERED` checks the order's state, `open`, `partly` or `fulfilled` (confirmed
+// and delivered in nothing, in part or in full), and its first row's delivered quantity.
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/qrm.h"
@@ -51,6 +53,29 @@ std::string put_order(const Words& words) {
     return db::append(row).failed() ? "the database refused the order's row" : std::string();
 }
 
+std::string check_order(const Words& words) {
+    const std::int32_t number = number_in(words[0]);
+    DBORRecord head;
+    if (db::read(head, number).failed())
+        return "there is no customer order " + words[0];
+    DBRORow row;
+    if (db::value_or_reported(db::find(row, CustomerOrderRowKey::by_master, number, std::int16_t{1})) == 0)
+        return "customer order " + words[0] + " has no row";
+    const OrderStateFlags state = head.state.get();
+    const std::string shown = state == OrderStateFlags::Confirmed ? "open"
+                              : state == (OrderStateFlags::Confirmed | OrderStateFlags::PartlyFulfilled)
+                                  ? "partly"
+                              : state == (OrderStateFlags::Confirmed | OrderStateFlags::Fulfilled)
+                                  ? "fulfilled"
+                                  : "flags " + std::to_string(to_underlying(state));
+    std::string failure;
+    if (shown != words[1])
+        failure += "it is " + shown + "; ";
+    if (row.delivered != pieces(number_in(words[2])))
+        failure += "its row has another quantity delivered; ";
+    return failure.empty() ? failure : "customer order " + words[0] + ": " + failure;
+}
+
 const Verb put_customer_order("put customer order", "NUMBER CUSTOMER ARTICLE ORDERED DELIVERED PRICE",
                               [](Workstation& station, const Words& words) {
                                   std::string failure;
@@ -58,5 +83,13 @@ const Verb put_customer_order("put customer order", "NUMBER CUSTOMER ARTICLE ORD
                                   if (!failure.empty())
                                       station.driver().fail(failure);
                               });
+
+const Verb expect_customer_order("expect customer order", "NUMBER open|partly|fulfilled DELIVERED",
+                                 [](Workstation& station, const Words& words) {
+                                     std::string failure;
+                                     station.driver().call([&] { failure = check_order(words); });
+                                     if (!failure.empty())
+                                         station.driver().fail(failure);
+                                 });
 
 } // namespace
