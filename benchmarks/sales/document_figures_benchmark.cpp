@@ -55,7 +55,7 @@ bool fill_open_document(int rows) {
         entry.fiscal_quantity = entry.shown.riqt;
         entry.stock = Quantity::from_units(5000, 0);
         entry.flags = DocumentRowFlags::InUse | DocumentRowFlags::HasVatCode;
-        (void)compute_entry_amounts(state, entry);
+        (void)row_totals_with_global_discount(state, entry);
     }
     return true;
 }
@@ -72,7 +72,7 @@ double commit_quantity(int rows) {
                 return;
             DocumentWindowState& state = document_state(*find_archive_desc(DBDFRecord::archive_code));
             FormView& view = *document_rows_form(state);
-            const FieldProc procedure = document_rows_field_proc(state);
+            const FieldProc procedure = doc_rows_field_proc(state);
             const int row = std::min(rows / 2, document_page_rows - 1);
             const int field = row * document_row_fields + document_rows_fields::riqt;
             const std::int64_t requests = requests_so_far();
@@ -96,11 +96,12 @@ double commit_quantity(int rows) {
     });
 }
 
-const Comparison quantity_committed(
-    "sales.quantity_committed", 12,
-    measured_once("sales.quantity_committed", "a quantity committed among 1,000 rows in the open window",
-                  [] { return fastest_of(3, [] { return commit_quantity(1000); }); }),
-    measured_once("sales.quantity_committed", "a quantity committed among 100 rows in the open window",
-                  [] { return fastest_of(3, [] { return commit_quantity(100); }); }));
+const Comparison quantity_committed("sales.quantity_committed", 12,
+                                    measured_once("sales.quantity_committed",
+                                                  "a quantity committed among 1,000 rows in the open window",
+                                                  [] { return fastest_of(3, [] { return commit_quantity(1000); }); }),
+                                    measured_once("sales.quantity_committed",
+                                                  "a quantity committed among 100 rows in the open window",
+                                                  [] { return fastest_of(3, [] { return commit_quantity(100); }); }));
 
 } // namespace

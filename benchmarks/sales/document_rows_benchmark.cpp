@@ -56,10 +56,10 @@ double commit_quantity(int rows) {
                 entry.vat_rate = Percent::from_units(22, 0);
                 entry.flags = DocumentRowFlags::InUse | DocumentRowFlags::HasVatCode;
                 entry.article_id = row + 1;
-                (void)compute_entry_amounts(state, entry);
+                (void)row_totals_with_global_discount(state, entry);
             }
             std::shared_ptr<FormView> view = FMNewFormView(WindowId::None, *FMLoadForm(forms::document_rows), {});
-            const FieldProc procedure = document_rows_field_proc(state);
+            const FieldProc procedure = doc_rows_field_proc(state);
             const int row = std::min(rows / 2, document_page_rows - 1);
             archive.window.current_page = 0;
             const int field = row * document_row_fields + document_rows_fields::riqt;

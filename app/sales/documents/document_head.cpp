@@ -2,6 +2,8 @@
 // and destination with all that they bring; the payment term, the charges and the global discount with the totals
 // that follow; the causals, the currency, the carriers and who carries the goods; the deductions, the open items
 // referred to, the framework agreement, and an order brought in by its number.
+#include "resources/sales/document_head.h"
+
 #include "app/archives/archive_windows.h"
 #include "app/archives/articles.h"
 #include "app/archives/business_tables.h"
@@ -28,7 +30,6 @@
 #include "records/warehouse/dbcs.h"
 #include "resources/archives/lookups.h"
 #include "resources/ledger/journal.h"
-#include "resources/sales/document_head.h"
 #include "resources/tables/sales_tables.h"
 
 namespace {
@@ -215,7 +216,7 @@ ErrorCode customer_chosen(DocumentWindowState& state, FormView& head) {
     const std::optional<TBSCRecord> discount = find_coded<TBSCRecord>(DiscountKey::by_code, party.discount);
     const DiscountText global = discount ? discount->expression : DiscountText();
     show(head, "DFSC"_cc, global);
-    state.global_discount = global;
+    remember_global_discount(state, global);
 
     show(head, "DFAS"_cc, party.pays_charges);
     show(head, "DFRG"_cc, party.groups_delivery_notes);
@@ -312,7 +313,7 @@ ErrorCode discount_committed(DocumentWindowState& state, FormView& head) {
     const bool rewritten = kind == discount_kind::percentage_from_table && normalised != typed;
     if (rewritten)
         show(head, "DFSC"_cc, normalised);
-    state.global_discount = rewritten ? normalised : typed;
+    remember_global_discount(state, rewritten ? normalised : typed);
     recompute_all_row_totals(state);
     refresh_totals_and_instalments(state, head);
     return rewritten ? ErrorCode(field_answer::rerender) : ok;
@@ -348,9 +349,8 @@ ErrorCode take_transport_mark(DocumentWindowState& state, const FormView& head, 
 }
 
 ErrorCode mark_committed(DocumentWindowState& state, FormView& head, FourCharCode field, TransportBy mark) {
-    const bool typed_blank = mark == TransportBy::Carrier
-                                 ? shown<Text<50>>(head, field).is_blank()
-                                 : shown<Text<2>>(head, field).is_blank();
+    const bool typed_blank =
+        mark == TransportBy::Carrier ? shown<Text<50>>(head, field).is_blank() : shown<Text<2>>(head, field).is_blank();
     return take_transport_mark(state, head, field, mark, typed_blank);
 }
 
@@ -388,10 +388,8 @@ ErrorCode carrier_code_committed(DocumentWindowState& state, FormView& head, Fou
 struct DeductionFields {
     FourCharCode document, number, suffix, date, taxable, vat_code, vat;
 };
-constexpr DeductionFields first_deduction{"DFN1"_cc, "DFF1"_cc, "DFU1"_cc, "DFD1"_cc,
-                                          "DFM1"_cc, "DFC1"_cc, "DFX1"_cc};
-constexpr DeductionFields second_deduction{"DFN2"_cc, "DFF2"_cc, "DFU2"_cc, "DFD2"_cc,
-                                           "DFM2"_cc, "DFC2"_cc, "DFX2"_cc};
+constexpr DeductionFields first_deduction{"DFN1"_cc, "DFF1"_cc, "DFU1"_cc, "DFD1"_cc, "DFM1"_cc, "DFC1"_cc, "DFX1"_cc};
+constexpr DeductionFields second_deduction{"DFN2"_cc, "DFF2"_cc, "DFU2"_cc, "DFD2"_cc, "DFM2"_cc, "DFC2"_cc, "DFX2"_cc};
 
 ErrorCode deduction_committed(DocumentWindowState& state, FormView& head, const DeductionFields& fields) {
     const Int32 internal = shown<Int32>(head, fields.document);
@@ -518,9 +516,7 @@ ErrorCode head_field(DocumentWindowState& state, FieldCall& call) {
         case "AD04"_cc: return overdue_committed(state, head, "AD04"_cc, "DFE4"_cc, "DFD4"_cc, "DFT4"_cc);
         case "DFAD"_cc: return open_item_committed(head);
         case "DFGS"_cc: return agreement_committed(state, head);
-        case "DFPS"_cc:
-            state.weight_mark = shown<Text<8>>(head, "DFPS"_cc) == Text<8>("CFPZR   ");
-            return ok;
+        case "DFPS"_cc: state.weight_mark = shown<Text<8>>(head, "DFPS"_cc) == Text<8>("CFPZR   "); return ok;
         case "BOND"_cc: return order_committed(state, head);
         default: return ok;
     }
@@ -528,7 +524,7 @@ ErrorCode head_field(DocumentWindowState& state, FieldCall& call) {
 
 } // namespace
 
-FieldProc document_head_field_proc(DocumentWindowState& state) {
+FieldProc dbdf_header_field_proc(DocumentWindowState& state) {
     ArchiveDesc* archive = state.archive;
     return [archive](FieldCall& call) -> ErrorCode {
         if (!archive)
@@ -628,12 +624,16 @@ void recompute_credit_state(DocumentWindowState& state) {
     show(*head, "DFSF"_cc, Int16(static_cast<std::int16_t>(computed)));
 }
 
+void take_customer_codes(DocumentWindowState& state, const DBCFRecord& customer) {
+    state.customer_vat_code =
+        customer.vat_exemption.is_blank() ? std::nullopt : std::optional<Text<4>>(customer.vat_exemption);
+}
+
 void take_customer(DocumentWindowState& state, const DBCFRecord& customer) {
     state.customer = customer;
     state.customer_zone = customer.zone;
     state.customer_group = customer.group;
-    state.customer_vat_code =
-        customer.vat_exemption.is_blank() ? std::nullopt : std::optional<Text<4>>(customer.vat_exemption);
+    take_customer_codes(state, customer);
     if (customer_edition())
         state.customer_edition_code = customer.counterpart_account;
     state.previous_discount_class = state.discount_class;

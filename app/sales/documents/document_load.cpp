@@ -77,7 +77,7 @@ void take_article(DocumentRowEntry& entry, const DBDFRecord& head, const DBMGRec
 void mark(DialogObject& dialog, FourCharCode item, bool on) { Item(dialog, item).set(on ? 1u : 0u); }
 
 /// Delivery notes show whether an invoice took them, the other kinds whether they are deferred.
-void show_kind_marks(DialogObject& dialog, DocumentKind kind) {
+void show_doc_kind_marks(DialogObject& dialog, DocumentKind kind) {
     Item(dialog, "FATT"_cc).show(kind == DocumentKind::DeliveryNote);
     Item(dialog, "DIFF"_cc).show(kind != DocumentKind::DeliveryNote);
 }
@@ -152,7 +152,50 @@ void load_document_row_entry(DocumentRowEntry& entry, const DBRIRow& row) {
     entry.flags = flags;
 }
 
-void load_document_into_window(DocumentWindowState& state, bool duplicate) {
+ErrorOr<DocumentRowEntries> compute_doc_row_entries(const DBDFRecord& document, std::span<const DBRIRow> rows) {
+    DocumentRowEntries made;
+    made.entries.resize(rows.size());
+    made.lots.resize(rows.size());
+    const bool lots_on = has(session().status.lot_managed_in.get(), LotMovementFlags::Unload);
+    std::int32_t movement_number = 0;
+    if (lots_on && document.head.number.get() != 0) {
+        DBMVRecord movement{};
+        const ErrorOr<RecordId> found = db::find(movement, StockMovementKey::by_document, document.head.number);
+        if (found.failed())
+            return found.error();
+        if (found.value() > 0)
+            movement_number = movement.head.number.get();
+    }
+    const Warehouse warehouse =
+        document.exit_warehouse.is_blank() ? Warehouse::Reference : warehouse_from_code(document.exit_warehouse.view());
+    int ordinal = 0;
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        DocumentRowEntry& entry = made.entries[n];
+        load_document_row_entry(entry, rows[n]);
+        TRY(row_totals_with_global_discount(entry, document.global_discount.view()));
+        // The movement has a row for every stored row that is not text, in order: its lots go by that ordinal.
+        if (!entry.is_article())
+            continue;
+        ++ordinal;
+        if (!lots_on)
+            continue;
+        DBMGRecord article;
+        const ErrorOr<RecordId> id = db::find(article, warehouse, ArticleKey::by_code, entry.shown.rica);
+        if (id.failed())
+            return id.error();
+        entry.lot_flag =
+            id.value() > 0 ? static_cast<std::int32_t>(article.has_lots.get()) : document_article_not_found;
+        if (movement_number == 0 || entry.lot_flag.get() != document_article_uses_lots)
+            continue;
+        const ErrorOr<RowLots> read = load_row_lots(movement_number, ordinal);
+        if (read.failed())
+            return read.error();
+        made.lots[n] = read.value().list;
+    }
+    return made;
+}
+
+void load_dbdf_into_window(DocumentWindowState& state, bool duplicate) {
     ArchiveDesc& archive = *state.archive;
     DBDFRecord& head = archive.record_of<DBDFRecord>();
     std::vector<DBRIRow> rows = stored_rows(archive);
@@ -170,7 +213,7 @@ void load_document_into_window(DocumentWindowState& state, bool duplicate) {
     state.flags = head.flags.get();
     state.loaded_head = head;
     state.type = find_record<TBTDRecord>(DocumentTypeKey::by_code, head.type);
-    state.global_discount = head.global_discount;
+    remember_global_discount(state, head.global_discount);
     state.causal =
         head.causal.is_blank() ? std::nullopt : find_record<TBCMRecord>(StockCausalKey::by_code, head.causal);
     state.movement = movement_of_causal(state.causal);
@@ -215,12 +258,12 @@ void load_document_into_window(DocumentWindowState& state, bool duplicate) {
     int ordinal = 0;
     for (int n = 0; n < store; ++n) {
         if (n >= count) {
-            clear_document_row(state, n);
+            clear_doc_row_entry(state, n);
             continue;
         }
         DocumentRowEntry& entry = document_row(archive, n);
         load_document_row_entry(entry, rows[static_cast<std::size_t>(n)]);
-        row_lots(state, n).clear();
+        reset_row_lot_list(state, n);
         if (entry.is_text() || entry.is_blank())
             continue;
         ++ordinal;
@@ -235,7 +278,7 @@ void load_document_into_window(DocumentWindowState& state, bool duplicate) {
         }
         if (duplicate)
             entry.loaded_fiscal_quantity = Quantity{};
-        (void)compute_entry_amounts(state, entry);
+        (void)row_totals_with_global_discount(state, entry);
         if (entry.lot_flag.get() != document_article_uses_lots)
             continue;
         if (copy_lots_due) {
@@ -249,8 +292,7 @@ void load_document_into_window(DocumentWindowState& state, bool duplicate) {
         }
     }
 
-    const CompanyRules rules = company_rules();
-    state.due_dates = stored_due_dates(rules, head);
+    set_doc_due_dates(state, head);
     state.payment_term = head.payment_term.is_blank()
                              ? std::nullopt
                              : find_record<TBPGRecord>(PaymentTermKey::by_code, head.payment_term);
@@ -259,7 +301,7 @@ void load_document_into_window(DocumentWindowState& state, bool duplicate) {
     if (open.dialog) {
         const DocumentKind kind = state.kind();
         mark(*open.dialog, "STDF"_cc, has(state.flags, DocumentFlags::Definitive));
-        show_kind_marks(*open.dialog, kind);
+        show_doc_kind_marks(*open.dialog, kind);
         mark(*open.dialog, "DIFF"_cc, kind == DocumentKind::Invoice && has(state.flags, DocumentFlags::Deferred));
         mark(*open.dialog, "FATT"_cc, kind == DocumentKind::DeliveryNote && head.invoice_number.get() != 0);
         const bool other_year = has(state.flags, DocumentFlags::PreviousYear) != works_on_previous_year();

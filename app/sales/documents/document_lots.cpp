@@ -72,19 +72,47 @@ bool document_lots_active(const DocumentWindowState& state, DayNumber date) {
     return start.is_set() && date.is_set() && !(date < start);
 }
 
-void update_row_lot_mark(DocumentWindowState& state, int row, bool lots_active) {
+void set_row_lot_mark(DocumentWindowState& state, int row, bool lots_active) {
     if (!state.archive || row < 0 || row >= document_row_count(*state.archive))
         return;
     DocumentRowEntry& entry = document_row(*state.archive, row);
     entry.shown.risl = lot_mark_of(state, entry, row, lots_active);
+}
+
+void update_row_lot_mark(DocumentWindowState& state, int row, bool lots_active) {
+    if (!state.archive || row < 0 || row >= document_row_count(*state.archive))
+        return;
+    set_row_lot_mark(state, row, lots_active);
     show_row_mark(state, row);
+}
+
+void init_row_lot_lists(DocumentWindowState& state, int first, int count) {
+    if (first < 0 || count <= 0)
+        return;
+    const auto end = static_cast<std::size_t>(first + count);
+    if (state.lots.size() < end)
+        state.lots.resize(end);
+    for (std::size_t n = static_cast<std::size_t>(first); n < end; ++n)
+        state.lots[n].clear();
+}
+
+void reset_row_lot_list(DocumentWindowState& state, int row) { row_lots(state, row).clear(); }
+
+void free_doc_row_lot_lists(DocumentWindowState& state) {
+    state.lots.clear();
+    state.lots.shrink_to_fit();
+}
+
+void free_row_lot_copy(DocumentWindowState& state) {
+    state.lot_dialog.reset();
+    state.lot_dialog_row = -1;
 }
 
 void set_new_row_lot_mark(DocumentWindowState& state, int row, bool lots_active) {
     if (!state.archive || row < 0 || row >= document_row_count(*state.archive))
         return;
     DocumentRowEntry& entry = document_row(*state.archive, row);
-    row_lots(state, row).clear();
+    reset_row_lot_list(state, row);
     if (!lots_active || entry.lot_flag.get() != document_article_uses_lots)
         entry.shown.risl = document_lot_none;
     else

@@ -123,7 +123,7 @@ bool ensure_document_rows(DocumentWindowState& state, int rows) {
     archive.window.page_rows_allocated = wanted;
     archive.window.page_count = std::max(archive.window.page_count, wanted / document_page_rows);
     for (int row = have; row < wanted; ++row)
-        clear_document_row(state, row);
+        clear_doc_row_entry(state, row);
     state.lots.resize(static_cast<std::size_t>(wanted));
     return true;
 }
@@ -158,23 +158,27 @@ bool shift_rows_down(DocumentWindowState& state, int first, int by) {
         state.lots[static_cast<std::size_t>(row + by)] = std::move(state.lots[static_cast<std::size_t>(row)]);
     }
     for (int row = first; row < first + by; ++row)
-        clear_document_row(state, row);
+        clear_doc_row_entry(state, row);
     return true;
 }
 
-void clear_row_view(DocumentRowsRow& row) { row = DocumentRowsRow{}; }
+void clear_doc_row_view(DocumentRowsRow& row) { row = DocumentRowsRow{}; }
 
-void clear_document_row(DocumentWindowState& state, int row) {
+void clear_doc_row_entry(DocumentWindowState& state, int row) {
     if (!state.archive || row < 0 || row >= document_row_count(*state.archive))
         return;
     document_row(*state.archive, row) = DocumentRowEntry{};
     row_lots(state, row).clear();
 }
 
+void remember_global_discount(DocumentWindowState& state, const DiscountText& discount) {
+    state.global_discount = discount;
+}
+
 void set_text_row(DocumentWindowState& state, int row, std::string_view text) {
     if (!ensure_document_rows(state, row + 1))
         return;
-    clear_document_row(state, row);
+    clear_doc_row_entry(state, row);
     DocumentRowEntry& entry = document_row(*state.archive, row);
     entry.shown.rica = text_row_code;
     entry.shown.ride = Text<40>(text.substr(0, std::min<std::size_t>(text.size(), 40)));
@@ -216,9 +220,13 @@ DocumentRowInput row_input(const DocumentRowEntry& entry) {
             .units = {.fiscal = entry.article_unit, .second = entry.second_unit, .factor = entry.conversion_factor}};
 }
 
-ErrorCode compute_entry_amounts(DocumentWindowState& state, DocumentRowEntry& entry) {
+ErrorCode row_totals_with_global_discount(DocumentWindowState& state, DocumentRowEntry& entry) {
+    return row_totals_with_global_discount(entry, state.global_discount.view());
+}
+
+ErrorCode row_totals_with_global_discount(DocumentRowEntry& entry, std::string_view global_discount) {
     const ErrorOr<DocumentRowFigures> figures =
-        compute_document_row(company_rules(), row_input(entry), state.global_discount.view());
+        compute_document_row(company_rules(), row_input(entry), global_discount);
     if (figures.failed())
         return figures.error();
     const DocumentRowFigures& done = figures.value();

@@ -236,6 +236,9 @@ void show_detail_head_fields(DocumentWindowState& state, const DBDFRecord& head)
 /// Who the transport is by, as the head shows it: "X " in DFMI for the sender, in DFDN for the recipient.
 void show_transport_by(FormView& head, TransportBy by);
 
+/// The global discount DFSC as last accepted: the rows' amounts and the summary take it.
+void remember_global_discount(DocumentWindowState& state, const DiscountText& discount);
+
 /// The lots of a row of the store; the list grows with the store.
 LotList& row_lots(DocumentWindowState& state, int row);
 /// The store has room for `rows` entries at least, in whole pages; new entries are clear. False when it cannot grow.
@@ -247,8 +250,8 @@ int end_of_used_rows(const ArchiveDesc& archive);
 bool shift_rows_down(DocumentWindowState& state, int first, int by);
 
 /// A cleared entry and row of the page: blank texts, zero numbers, print mask 15, no article, no lots.
-void clear_document_row(DocumentWindowState& state, int row);
-void clear_row_view(DocumentRowsRow& row);
+void clear_doc_row_entry(DocumentWindowState& state, int row);
+void clear_doc_row_view(DocumentRowsRow& row);
 /// A text row with that text (40 characters), no article link, print mask 15, in use.
 void set_text_row(DocumentWindowState& state, int row, std::string_view text);
 
@@ -259,7 +262,9 @@ void redraw_doc_rows(DocumentWindowState& state);
 
 /// The row's amounts from its price, quantity, discount, mark-up and the document's global discount; its fiscal
 /// quantity and value. A failure (an amount too large) keeps the amounts it had and is answered.
-ErrorCode compute_entry_amounts(DocumentWindowState& state, DocumentRowEntry& entry);
+ErrorCode row_totals_with_global_discount(DocumentWindowState& state, DocumentRowEntry& entry);
+/// The same under that global discount, for a row outside the window.
+ErrorCode row_totals_with_global_discount(DocumentRowEntry& entry, std::string_view global_discount);
 /// The row's figures as the rules of document totals take them.
 DocumentRowInput row_input(const DocumentRowEntry& entry);
 
@@ -268,12 +273,23 @@ DocumentRowInput row_input(const DocumentRowEntry& entry);
 /// Whether lots are due for the document's rows: its causal's class keeps lots (loads or unloads) and its date is on
 /// or after the day lots began for that class.
 bool document_lots_active(const DocumentWindowState& state, DayNumber date);
-/// The mark of a row of the store, as its lots and quantity stand; shown in RISL when it is on the page shown.
+/// The mark of a row of the store, as its lots and quantity stand, into the entry.
+void set_row_lot_mark(DocumentWindowState& state, int row, bool lots_active);
+/// The same, and shown in RISL when the row is on the page shown.
 void update_row_lot_mark(DocumentWindowState& state, int row, bool lots_active);
 /// The mark of a row just filled from its article: its lots emptied.
 void set_new_row_lot_mark(DocumentWindowState& state, int row, bool lots_active);
 /// msg::lots_not_matching (-2293) when an article row's lots are due and do not give its quantity.
 ErrorCode check_row_lots_complete(DocumentWindowState& state);
+/// Rows first .. first + count - 1 of the store get fresh empty lot lists: at the window's set-up and as the store
+/// grows.
+void init_row_lot_lists(DocumentWindowState& state, int first, int count);
+/// The row's lot list emptied.
+void reset_row_lot_list(DocumentWindowState& state, int row);
+/// The lot lists of every row released: the window is closing.
+void free_doc_row_lot_lists(DocumentWindowState& state);
+/// The copy of a row's lots that the lot dialog works on released: the dialog was cancelled or the window closes.
+void free_row_lot_copy(DocumentWindowState& state);
 /// "Lotti" lit for the current row where its lots may be typed.
 void refresh_lot_button(DocumentWindowState& state);
 /// The column RISL shown where the document's class keeps lots, hidden otherwise, and the rows page shown again.
@@ -293,7 +309,7 @@ Quantity pending_document_lot_use(const Text<16>& article, const Text<30>& ident
 // Loading and collecting (document_load.cpp, document_collect.cpp: task docwin)
 
 /// After a load (duplicate false) or a duplicate: the module state, the entries from the stored rows, the marks.
-void load_document_into_window(DocumentWindowState& state, bool duplicate);
+void load_dbdf_into_window(DocumentWindowState& state, bool duplicate);
 /// Before a write: the head's kind, flags and totals, and the stored rows from the entries; the lots go into the
 /// record window's request_extra. Figures that fail are shown and answered ER_CANCELLED: nothing is to be stored.
 ErrorCode collect_document_for_save(DocumentWindowState& state);
@@ -321,9 +337,20 @@ ErrorOr<DBRIRow> stored_document_row(const CompanyRules& rules, const DocumentRo
 /// The entry of a stored row, before its article is read: what the row holds, the order row's bytes with it.
 void load_document_row_entry(DocumentRowEntry& entry, const DBRIRow& row);
 
+/// The row entries of a stored document, for a pass that works on its rows without a window.
+struct DocumentRowEntries {
+    std::vector<DocumentRowEntry> entries;
+    std::vector<LotList> lots; ///< by the entry's index; empty where the row has none
+};
+/// Each stored row's entry, in use, with its amounts under the head's global discount; where the company keeps lots on
+/// unloads, the lot choice of each article row's article (not found: document_article_not_found) and, when the
+/// document made a stock movement, the lots that movement holds for the row. A row whose amounts cannot be computed,
+/// or a read that fails, fails the whole.
+ErrorOr<DocumentRowEntries> compute_doc_row_entries(const DBDFRecord& document, std::span<const DBRIRow> rows);
+
 // The head (document_head.cpp, order_into_document.cpp: task dochead)
 
-FieldProc document_head_field_proc(DocumentWindowState& state);
+FieldProc dbdf_header_field_proc(DocumentWindowState& state);
 /// The head form's pages, from 1: the customer; payment and causals; transport; deductions and references.
 inline constexpr int document_head_pages = 4;
 /// "Pagina" (PAGE of the window) chose a page of the head; the field being typed is committed first, and a refusal
@@ -343,6 +370,8 @@ void recompute_transport_charges(DocumentWindowState& state);
 void apply_payment_terms(DocumentWindowState& state, const Text<8>& term);
 /// The customer's zone, group, discount class and own VAT code into the state.
 void take_customer(DocumentWindowState& state, const DBCFRecord& customer);
+/// The customer's own VAT code, which new rows take; none when the customer has none.
+void take_customer_codes(DocumentWindowState& state, const DBCFRecord& customer);
 /// BOND: the order of that number brought into the document.
 ErrorCode bring_order_by_number(DocumentWindowState& state, std::int32_t number);
 /// The orders' fulfilment window hands over an order and the quantities chosen for its rows (by order row number).
@@ -351,7 +380,7 @@ ErrorCode bring_order_from_fulfilment(DocumentWindowState& state, std::int32_t o
 
 // The rows page (document_rows.cpp: task docrows)
 
-FieldProc document_rows_field_proc(DocumentWindowState& state);
+FieldProc doc_rows_field_proc(DocumentWindowState& state);
 /// The checks of the whole document before a save: summary of a definitive invoice, agent, lots, the pages, rows
 /// without quantity or price, no rows, the date in the fiscal year. Warnings do not hide a later error.
 ErrorCode check_document_before_save(DocumentWindowState& state);
@@ -359,12 +388,16 @@ ErrorCode check_document_before_save(DocumentWindowState& state);
 void refresh_doc_totals_and_payment(DocumentWindowState& state);
 /// Every row's amounts again, after the global discount changed.
 void recompute_all_row_totals(DocumentWindowState& state);
+/// The text rows that a text of that length fills, 40 characters to a row: none for none, 1 for 1 to 40, 2 for 41.
+int count_40_row_pages(std::size_t length);
 /// Text rows below the current row, 40 characters each; the rows below move down.
 ErrorCode insert_description_rows(DocumentWindowState& state, std::string_view text);
 /// After the description dialog: its lines into the current row and the text rows below it.
 ErrorCode apply_description_lines(DocumentWindowState& state);
 /// Ctrl+Down: the customer order of the current row.
 void open_row_order(DocumentWindowState& state);
+/// "Base x Altezza" for the current row, whose quantity it gives as base times height.
+void open_dimensions_dialog(DocumentWindowState& state);
 /// After the base-times-height dialog: the area into the row, or the package's group article, and the text row.
 void apply_dimensions(DocumentWindowState& state);
 /// What the checks before a save found: the first error, and every warning met on the way.
@@ -386,8 +419,8 @@ void check_min_sale_quantity(DocumentWindowState& state, int row);
 
 // The row detail and the totals (row_detail.cpp, document_totals.cpp: task docdetail)
 
-FieldProc document_detail_field_proc(DocumentWindowState& state);
-FieldProc vat_summary_field_proc(DocumentWindowState& state);
+FieldProc doc_row_detail_field_proc(DocumentWindowState& state);
+FieldProc vat_page_field_proc(DocumentWindowState& state);
 /// The stock after the document, the committed quantity, availability and future stock of a row of the store.
 void compute_row_availability(DocumentWindowState& state, int row);
 /// The detail page from a row of the store, its figures first.
@@ -398,6 +431,12 @@ void refresh_parcel_totals(DocumentWindowState& state, bool show);
 /// when the date, the term or the amounts changed. A failure shows its message, keeps the last good figures and is
 /// answered ER_CANCELLED: a field procedure answers field_answer::refused for it.
 ErrorCode refresh_doc_totals(DocumentWindowState& state);
+/// The VAT summary of the window's row entries under the head as shown, with the totals and instalments' base that
+/// follow from it; nothing is shown. Fails as the rules of document totals do.
+ErrorOr<DocumentFigures> compute_doc_vat_summary(const DocumentWindowState& state, const CompanyRules& rules,
+                                                 const DBDFRecord& head);
+/// The due dates stored with a loaded document into the window's cache, with the amounts they were built from.
+void set_doc_due_dates(DocumentWindowState& state, const DBDFRecord& head);
 /// How the workstation and the company build the VAT summary: the same for the pages and for the save.
 VatSummarySettings document_summary_settings();
 /// A failure of the figures (a ninth VAT code, charges on no coded line, an overflow) shown as an error, never as a
@@ -431,9 +470,21 @@ std::optional<LastSale> find_last_customer_price(DocumentWindowState& state, con
                                                  const Text<6>& customer, DayNumber limit);
 /// The cache forgotten: after a save or a delete.
 void reset_last_price_cache(DocumentWindowState& state);
+/// The cache's storage released: the window is closing.
+void free_last_price_cache(DocumentWindowState& state);
 
 // Kits and till receipts (kit_rows.cpp, receipt_rows.cpp: task kits)
 
+/// "Kit" for the current row: how many kits its code stands for.
+void open_kit_dialog(DocumentWindowState& state);
+/// "Fattura da Scontrino": a till receipt to bring into the document.
+void open_receipts_dialog(DocumentWindowState& state);
+/// Room for `needed` rows from the kit's row on: the rows in the way move down with their lots, and the store grows by
+/// as many pages as it takes. False when it cannot grow.
+bool check_kit_room(DocumentWindowState& state, int row, int needed);
+/// Room for `needed` rows after the last row in use, or from the page shown when that lies further on: the first of
+/// them; nullopt when the store cannot grow.
+std::optional<int> check_receipt_room(DocumentWindowState& state, int needed);
 /// After the kit dialog: the current row's kit replaced by its components, with header rows.
 ErrorCode expand_kit_into_rows(DocumentWindowState& state);
 /// After the kit dialog was cancelled: the kit's row is cleared.

@@ -80,13 +80,9 @@ void show_totals(DocumentWindowState& state) {
 
 } // namespace
 
-ErrorCode refresh_doc_totals(DocumentWindowState& state) {
-    if (!state.archive)
-        return ok;
-    const CompanyRules rules = company_rules();
-    const DBDFRecord head = shown_head(state);
+ErrorOr<DocumentFigures> compute_doc_vat_summary(const DocumentWindowState& state, const CompanyRules& rules,
+                                                 const DBDFRecord& head) {
     const TBPGRecord* term = window_term(state);
-
     std::vector<DocumentRowInput> rows;
     const int used = end_of_used_rows(*state.archive);
     rows.reserve(static_cast<std::size_t>(used));
@@ -102,8 +98,16 @@ ErrorCode refresh_doc_totals(DocumentWindowState& state) {
     if (state.totals.stamp.computed && state.totals.stamp.amount == head.stamp_duty)
         totals_head.stamp.computed = true;
 
-    const ErrorOr<DocumentFigures> figures =
-        compute_document_figures(rules, document_summary_settings(), rows, summary_head, totals_head, term);
+    return compute_document_figures(rules, document_summary_settings(), rows, summary_head, totals_head, term);
+}
+
+ErrorCode refresh_doc_totals(DocumentWindowState& state) {
+    if (!state.archive)
+        return ok;
+    const CompanyRules rules = company_rules();
+    const DBDFRecord head = shown_head(state);
+    const TBPGRecord* term = window_term(state);
+    const ErrorOr<DocumentFigures> figures = compute_doc_vat_summary(state, rules, head);
     if (figures.failed())
         return refuse_document_figures(figures.error());
     state.summary = figures.value().summary;
@@ -115,6 +119,10 @@ ErrorCode refresh_doc_totals(DocumentWindowState& state) {
                             state.totals.vat);
     show_doc_due_dates(state);
     return ok;
+}
+
+void set_doc_due_dates(DocumentWindowState& state, const DBDFRecord& head) {
+    state.due_dates = stored_due_dates(company_rules(), head);
 }
 
 void show_doc_due_dates(DocumentWindowState& state) {
@@ -145,7 +153,7 @@ void clear_doc_payment_terms(DocumentWindowState& state) {
     enable_due_dates_button(state);
 }
 
-FieldProc vat_summary_field_proc(DocumentWindowState&) {
+FieldProc vat_page_field_proc(DocumentWindowState&) {
     // Every line is computed: the page only shows them.
     return [](FieldCall&) -> ErrorCode { return ok; };
 }

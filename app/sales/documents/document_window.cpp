@@ -94,14 +94,14 @@ void lock_header_fields(const DocumentWindowState& state, bool locked, bool caus
             set_field_options(*dialog, "FM01"_cc, field, SlotFlags::Protected, locked);
 }
 
-void install_page_procs(DocumentWindowState& state) {
+void install_dbdf_form_pages(DocumentWindowState& state) {
     DialogObject* dialog = state.archive ? dialog_of(*state.archive) : nullptr;
     if (!dialog)
         return;
-    WMSetFormFieldProc(*dialog, "FM01"_cc, document_head_field_proc(state));
-    WMSetFormFieldProc(*dialog, "FM02"_cc, document_rows_field_proc(state));
-    WMSetFormFieldProc(*dialog, "FM03"_cc, vat_summary_field_proc(state));
-    WMSetFormFieldProc(*dialog, "FM04"_cc, document_detail_field_proc(state));
+    WMSetFormFieldProc(*dialog, "FM01"_cc, dbdf_header_field_proc(state));
+    WMSetFormFieldProc(*dialog, "FM02"_cc, doc_rows_field_proc(state));
+    WMSetFormFieldProc(*dialog, "FM03"_cc, vat_page_field_proc(state));
+    WMSetFormFieldProc(*dialog, "FM04"_cc, doc_row_detail_field_proc(state));
 }
 
 void reload_rows(DocumentWindowState& state) {
@@ -234,7 +234,7 @@ public:
         load_document_window_texts();
         state.default_date = DTToday();
         state.weight_mark = false;
-        state.lots.resize(static_cast<std::size_t>(std::max(0, document_row_count(archive))));
+        init_row_lot_lists(state, 0, document_row_count(archive));
         if ((program_prefs().feature_flags.get() & document_option::shows_last_sale_price) != 0)
             reset_last_price_cache(state);
         return ok;
@@ -277,7 +277,7 @@ public:
     ErrorCode load(ArchiveDesc& archive) override {
         DocumentWindowState& state = document_state(archive);
         enable(archive, "SSOP"_cc, static_cast<bool>(document_hooks().parcel_labels));
-        load_document_into_window(state, false);
+        load_dbdf_into_window(state, false);
         show_definitive(state);
         show_lot_column(state);
         show_first_head_page(state);
@@ -286,7 +286,7 @@ public:
 
     ErrorCode duplicated(ArchiveDesc& archive) override {
         DocumentWindowState& state = document_state(archive);
-        load_document_into_window(state, true);
+        load_dbdf_into_window(state, true);
         lock_header_fields(state, false, true);
         show_definitive(state);
         show_lot_column(state);
@@ -318,7 +318,7 @@ public:
     }
 
     ErrorCode set_pages(ArchiveDesc& archive) override {
-        install_page_procs(document_state(archive));
+        install_dbdf_form_pages(document_state(archive));
         return ok;
     }
 
@@ -353,18 +353,9 @@ public:
         switch (item) {
             case "PAGE"_cc: show_head_page(state, value); return ok;
             case "COAL"_cc: open_alternative_codes(state); return ok;
-            case "SAMU"_cc:
-                state.dialog_row = current_store_row(state);
-                (void)open_sub_dialog(archive, SubDialog::BaseHeight);
-                return ok;
-            case "FASC"_cc:
-                state.dialog_row = current_store_row(state);
-                (void)open_sub_dialog(archive, SubDialog::ReceiptInvoice);
-                return ok;
-            case "HMKT"_cc:
-                state.dialog_row = current_store_row(state);
-                (void)open_sub_dialog(archive, SubDialog::Kit);
-                return ok;
+            case "SAMU"_cc: open_dimensions_dialog(state); return ok;
+            case "FASC"_cc: open_receipts_dialog(state); return ok;
+            case "HMKT"_cc: open_kit_dialog(state); return ok;
             case "SSOP"_cc:
                 if (hooks.parcel_labels)
                     hooks.parcel_labels(archive);
@@ -390,10 +381,9 @@ public:
 
     ErrorCode window_closing(ArchiveDesc& archive) override {
         DocumentWindowState& state = document_state(archive);
-        state.lots.clear();
-        state.lot_dialog.reset();
-        state.lot_dialog_row = -1;
-        reset_last_price_cache(state);
+        free_doc_row_lot_lists(state);
+        free_row_lot_copy(state);
+        free_last_price_cache(state);
         return ok;
     }
 
@@ -447,10 +437,7 @@ public:
                 cancel_kit_row(state);
                 redraw_doc_rows(state);
                 return ok;
-            case "LOMA"_cc:
-                state.lot_dialog.reset();
-                state.lot_dialog_row = -1;
-                return ok;
+            case "LOMA"_cc: free_row_lot_copy(state); return ok;
             case "COAL"_cc: state.alternative_chosen.reset(); return ok;
             default: return ok;
         }
@@ -486,13 +473,16 @@ public:
         *entry = DocumentRowEntry{};
         const std::ptrdiff_t offset = row.data() - archive.window.page_rows.data();
         if (archive.page_row_stride > 0 && offset >= 0)
-            row_lots(document_state(archive), static_cast<int>(offset / archive.page_row_stride)).clear();
+            reset_row_lot_list(document_state(archive), static_cast<int>(offset / archive.page_row_stride));
         return ok;
     }
 
     ErrorCode rows_grown(ArchiveDesc& archive, int, int new_count) override {
         DocumentWindowState& state = document_state(archive);
-        state.lots.resize(static_cast<std::size_t>(std::max(new_count, document_row_count(archive))));
+        const int have = static_cast<int>(state.lots.size());
+        const int wanted = std::max(new_count, document_row_count(archive));
+        if (wanted > have)
+            init_row_lot_lists(state, have, wanted - have);
         return ok;
     }
 
@@ -516,11 +506,13 @@ public:
     }
 };
 
+/// The archive's handler: every selector of the window comes to it.
+std::shared_ptr<ArchiveSelectors> dbdf_archive_handler() { return std::make_shared<FiscalDocumentWindows>(); }
+
 } // namespace
 
 /// Named by the archive's declaration in resources/sales/document_window.res, and called when the sales register.
 void register_fiscal_documents() {
-    declare_archive_windows(archive_declaration(declared::archive(DBDFRecord::archive_code)),
-                            std::make_shared<FiscalDocumentWindows>());
+    declare_archive_windows(archive_declaration(declared::archive(DBDFRecord::archive_code)), dbdf_archive_handler());
     set_document_pending_lot_use(pending_document_lot_use);
 }

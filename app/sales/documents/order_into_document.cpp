@@ -81,7 +81,7 @@ void copy_order_head(DocumentWindowState& state, FormView& head, const DBORRecor
                        db::value_or_reported(db::find(currency, CurrencyKey::by_code, order.currency)) != 0;
     show(head, "DFUC"_cc, found ? AmountPair{currency.lire_per_unit, currency.units_per_euro} : AmountPair{});
     show(head, "DFSC"_cc, order.global_discount);
-    state.global_discount = order.global_discount;
+    remember_global_discount(state, order.global_discount);
     show(head, "DFAS"_cc, order.charges_expenses);
     show(head, "DFRG"_cc, order.groups_delivery_notes);
     show(head, "DFBF"_cc, order.notes_to_invoice);
@@ -239,8 +239,7 @@ std::optional<int> next_free_row(DocumentWindowState& state) {
 void put_reference_rows(DocumentWindowState& state, const DBORRecord& order) {
     if (order.head.number.get() == state.last_referenced_order)
         return;
-    const std::vector<std::string> texts =
-        order_reference_texts(session().status.order_reference_row.get(), order);
+    const std::vector<std::string> texts = order_reference_texts(session().status.order_reference_row.get(), order);
     if (texts.empty())
         return;
     for (const std::string& text : texts)
@@ -285,7 +284,7 @@ void take_order_row(DocumentRowEntry& entry, const DBORRecord& order, const DBRO
 
 void put_order_row(DocumentWindowState& state, int index, const DBORRecord& order, const DBRORow& row,
                    const Quantity& quantity, const DBMGRecord* article, RecordId article_id, bool lots) {
-    clear_document_row(state, index);
+    clear_doc_row_entry(state, index);
     DocumentRowEntry& entry = document_row(*state.archive, index);
     take_order_row(entry, order, row, quantity);
     if (!article)
@@ -296,7 +295,7 @@ void put_order_row(DocumentWindowState& state, int index, const DBORRecord& orde
     entry.loaded_article_id = -1;
     entry.lot_flag = static_cast<std::int32_t>(article->has_lots.get());
     entry.vat_rate = row.vat_code.is_blank() ? Percent{} : get_vat_rate(row.vat_code);
-    (void)compute_entry_amounts(state, entry);
+    (void)row_totals_with_global_discount(state, entry);
     set_new_row_lot_mark(state, index, lots);
     compute_row_availability(state, index);
 }

@@ -81,7 +81,7 @@ void apply_payment_terms(DocumentWindowState& state, const Text<8>& code) {
     FormView* head = document_head_form(state);
     if (head && !term.discount.is_blank() && shown<DiscountText>(*head, "DFSC"_cc).is_blank()) {
         show(*head, "DFSC"_cc, term.discount);
-        state.global_discount = term.discount;
+        remember_global_discount(state, term.discount);
     }
     const CompanyRules rules = company_rules();
     (void)refresh_due_dates(rules, state.due_dates, document_date(state), &term, state.totals.instalment_taxable(rules),

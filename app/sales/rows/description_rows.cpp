@@ -11,11 +11,13 @@
 
 #include <algorithm>
 
+int count_40_row_pages(std::size_t length) {
+    return static_cast<int>((length + description_width - 1) / description_width);
+}
+
 namespace {
 
 constexpr int text_width = description_width;
-
-int rows_for(std::size_t length) { return static_cast<int>((length + text_width - 1) / text_width); }
 
 std::string_view piece_of(std::string_view text, int piece) {
     const std::size_t from = static_cast<std::size_t>(piece) * text_width;
@@ -68,7 +70,7 @@ int count_free_rows(const DocumentWindowState& state, int needed, int* end) {
 ErrorCode insert_description_rows(DocumentWindowState& state, std::string_view text) {
     if (!state.archive)
         return ok;
-    const int needed = rows_for(text.size());
+    const int needed = count_40_row_pages(text.size());
     if (needed == 0)
         return ok;
     if (count_free_rows(state, needed) < needed && !add_rows_page(state))
@@ -130,7 +132,7 @@ ErrorCode apply_description_lines(DocumentWindowState& state) {
         if (entry.is_article())
             entry.shown.ride = Text<40>();
         else
-            clear_document_row(state, row);
+            clear_doc_row_entry(state, row);
     }
     redraw_doc_rows(state);
     return ok;
@@ -151,6 +153,11 @@ void check_min_sale_quantity(DocumentWindowState& state, int row) {
         entry.shown.riqt = entry.min_sale_quantity;
         show_document_row(state, row);
     }
+}
+
+void open_dimensions_dialog(DocumentWindowState& state) {
+    state.dialog_row = current_store_row(state);
+    (void)open_sub_dialog(*state.archive, SubDialog::BaseHeight);
 }
 
 void apply_dimensions(DocumentWindowState& state) {
@@ -187,7 +194,7 @@ void apply_dimensions(DocumentWindowState& state) {
     }
     check_min_sale_quantity(state, row);
     DocumentRowEntry& entry = document_row(archive, row);
-    (void)compute_entry_amounts(state, entry);
+    (void)row_totals_with_global_discount(state, entry);
     compute_row_commissions(state, entry, nullptr);
     show_document_row(state, row);
     recompute_transport_charges(state);

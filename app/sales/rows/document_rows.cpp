@@ -132,7 +132,7 @@ void add_to_earlier_row(DocumentWindowState& state, FieldCall& call, int row, in
                         RecordId id, bool lots_active) {
     SHBeep();
     if (earlier != row) {
-        clear_document_row(state, row);
+        clear_doc_row_entry(state, row);
         show_document_row(state, row);
         refresh_row_figures(state, row);
     }
@@ -167,7 +167,7 @@ ErrorCode article_typed(DocumentWindowState& state, FieldCall& call, int page_ro
         return ok;
     }
     if (code.is_blank()) {
-        clear_document_row(state, row);
+        clear_doc_row_entry(state, row);
         show_document_row(state, row);
         refresh_row_figures(state, row);
         if (quick_entry())
@@ -230,7 +230,7 @@ ErrorCode discount_typed(DocumentWindowState& state, int row) {
         return parsed;
     if (parsed.value() == discount_kind::percentage_from_table.value())
         entry.shown.risc = Text<12>(looked_up.view());
-    TRY(compute_entry_amounts(state, entry));
+    TRY(row_totals_with_global_discount(state, entry));
     row_figures_changed(state, row);
     refresh_doc_totals_and_payment(state);
     return ok;
@@ -279,7 +279,7 @@ ErrorCode figure_typed(DocumentWindowState& state, FourCharCode field, int row) 
         default: break;
     }
     DocumentRowEntry& entry = document_row(*state.archive, row);
-    TRY(compute_entry_amounts(state, entry));
+    TRY(row_totals_with_global_discount(state, entry));
     row_figures_changed(state, row);
     if (field == "RIQT"_cc)
         refresh_parcel_totals(state, true);
@@ -289,16 +289,20 @@ ErrorCode figure_typed(DocumentWindowState& state, FourCharCode field, int row) 
     return ok;
 }
 
-/// The caret entered a line: when it is another row, that row's figures and number, and the lots button for it.
+/// A line of the page focused: when it is another row, it becomes the current one, with its figures and number.
+void focus_doc_row(DocumentWindowState& state, int page_row) {
+    if (page_row == state.current_row)
+        return;
+    state.current_row = page_row;
+    const int row = store_row_of(state, page_row);
+    refresh_row_figures(state, row);
+    if (FormView* detail = document_detail_form(state))
+        show(*detail, "RIGA"_cc, Int32(row + 1));
+}
+
+/// The caret entered a line: the row focused, and the lots button for it.
 void row_entered(DocumentWindowState& state, int field) {
-    const int page_row = std::max(field - 1, 0) / document_row_fields;
-    if (page_row != state.current_row) {
-        state.current_row = page_row;
-        const int row = store_row_of(state, page_row);
-        refresh_row_figures(state, row);
-        if (FormView* detail = document_detail_form(state))
-            show(*detail, "RIGA"_cc, Int32(row + 1));
-    }
+    focus_doc_row(state, std::max(field - 1, 0) / document_row_fields);
     refresh_lot_button(state);
 }
 
@@ -373,7 +377,7 @@ void note(DocumentProblems& problems, ErrorCode found) {
 
 } // namespace
 
-FieldProc document_rows_field_proc(DocumentWindowState& state) {
+FieldProc doc_rows_field_proc(DocumentWindowState& state) {
     DocumentWindowState* shared = &state;
     return [shared](FieldCall& call) { return rows_proc(*shared, call); };
 }
@@ -470,7 +474,7 @@ void recompute_all_row_totals(DocumentWindowState& state) {
     const int count = document_row_count(*state.archive);
     for (int n = 0; n < count; ++n)
         if (DocumentRowEntry& entry = document_row(*state.archive, n); entry.is_article())
-            (void)compute_entry_amounts(state, entry);
+            (void)row_totals_with_global_discount(state, entry);
 }
 
 void open_row_order(DocumentWindowState& state) {

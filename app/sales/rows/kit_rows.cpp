@@ -81,10 +81,7 @@ ErrorOr<std::vector<KitPart>> read_kit_parts(RecordId kit_id, Warehouse warehous
 
 std::string_view extended_text(const DBMGRecord& article) { return article.long_description.trimmed(); }
 
-int text_rows_of(const DBMGRecord& article) {
-    const int length = static_cast<int>(extended_text(article).size());
-    return (length + description_width - 1) / description_width;
-}
+int text_rows_of(const DBMGRecord& article) { return count_40_row_pages(extended_text(article).size()); }
 
 /// A component that the articles lack takes its row, left blank, and no text rows; the others are all counted.
 int rows_of_parts(const std::vector<KitPart>& parts, const KitSettings& settings) {
@@ -173,12 +170,12 @@ void write_kit_header_rows(DocumentWindowState& state, int row, const DBMGRecord
 void write_kit_article_rows(DocumentWindowState& state, int row, const DBMGRecord& kit, const AmountPair& total,
                             const Quantity& kits, Warehouse warehouse, bool lots) {
     DBMGRecord article;
-    const RecordId id = kit.alternative_code.is_blank()
-                            ? 0
-                            : db::value_or_reported(
-                                  db::find(article, warehouse, ArticleKey::by_code, kit.alternative_code));
+    const RecordId id =
+        kit.alternative_code.is_blank()
+            ? 0
+            : db::value_or_reported(db::find(article, warehouse, ArticleKey::by_code, kit.alternative_code));
     if (id > 0) {
-        clear_document_row(state, row);
+        clear_doc_row_entry(state, row);
         begin_article_row(state, row, article, lots);
         DocumentRowEntry& entry = document_row(*state.archive, row);
         entry.shown.riqt = kits;
@@ -214,6 +211,18 @@ bool any_row_in_use(ArchiveDesc& archive, int from, int to) {
 }
 
 } // namespace
+
+void open_kit_dialog(DocumentWindowState& state) {
+    state.dialog_row = current_store_row(state);
+    (void)open_sub_dialog(*state.archive, SubDialog::Kit);
+}
+
+bool check_kit_room(DocumentWindowState& state, int row, int needed) {
+    if (needed > 1 && any_row_in_use(*state.archive, row + 1, row + needed))
+        if (!shift_rows_down(state, row + 1, needed - 1))
+            return false;
+    return ensure_document_rows(state, row + std::max(needed, 1));
+}
 
 int count_kit_rows(RecordId kit_id, Warehouse warehouse) {
     const std::vector<KitPart> parts = db::value_or_reported(read_kit_parts(kit_id, warehouse));
@@ -252,13 +261,9 @@ ErrorCode expand_kit_into_rows(DocumentWindowState& state) {
 
     // The kit's row becomes the first of the kit; the rows in the way move down with their lots, and the store grows
     // by as many pages as the kit needs.
-    const int needed = rows_of_parts(parts, settings);
-    if (needed > 1 && any_row_in_use(archive, row + 1, row + needed))
-        if (!shift_rows_down(state, row + 1, needed - 1))
-            return ER_NO_MEMORY;
-    if (!ensure_document_rows(state, row + std::max(needed, 1)))
+    if (!check_kit_room(state, row, rows_of_parts(parts, settings)))
         return ER_NO_MEMORY;
-    clear_document_row(state, row);
+    clear_doc_row_entry(state, row);
 
     const bool lots = document_lots_active(state, document_date(state));
     int next = row;

@@ -32,7 +32,9 @@ ErrorCode build_last_prices(LastPriceCache& cache, const Text<6>& customer, DayN
 
 } // namespace
 
-void reset_last_price_cache(DocumentWindowState& state) { state.last_prices = LastPriceCache{}; }
+void free_last_price_cache(DocumentWindowState& state) { state.last_prices = LastPriceCache{}; }
+
+void reset_last_price_cache(DocumentWindowState& state) { free_last_price_cache(state); }
 
 std::optional<LastSale> find_last_customer_price(DocumentWindowState& state, const Text<16>& article,
                                                  const Text<6>& customer, DayNumber limit) {

@@ -21,8 +21,8 @@
 #include "resources/warehouse/messages.h"
 
 #include <algorithm>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -115,6 +115,19 @@ ErrorCode shown(ErrorCode message) {
 
 } // namespace
 
+void open_receipts_dialog(DocumentWindowState& state) {
+    state.dialog_row = current_store_row(state);
+    (void)open_sub_dialog(*state.archive, SubDialog::ReceiptInvoice);
+}
+
+std::optional<int> check_receipt_room(DocumentWindowState& state, int needed) {
+    ArchiveDesc& archive = *state.archive;
+    const int first = std::max(end_of_used_rows(archive), archive.window.current_page * document_page_rows);
+    if (!ensure_document_rows(state, first + needed))
+        return std::nullopt;
+    return first;
+}
+
 ErrorCode import_receipt_into_document(DocumentWindowState& state) {
     if (!state.archive)
         return ok;
@@ -145,9 +158,10 @@ ErrorCode import_receipt_into_document(DocumentWindowState& state) {
 
     // The receipt goes after the last row in use, or on the page shown when that lies further on, in as many pages as
     // it needs.
-    const int first = std::max(end_of_used_rows(archive), archive.window.current_page * document_page_rows);
-    if (!ensure_document_rows(state, first + static_cast<int>(lines.size()) + 1))
+    const std::optional<int> room = check_receipt_room(state, static_cast<int>(lines.size()) + 1);
+    if (!room)
         return ER_NO_MEMORY;
+    const int first = *room;
     set_text_row(state, first, receipt_title(receipt));
     state.from_receipts = true;
 

@@ -57,7 +57,7 @@ void add_signed(const Quantity& quantity, int sign, Quantity& target) {
         subtract_quantity(quantity, target);
 }
 
-void compute_figures(DocumentWindowState& state, int row, const StockDirection& direction) {
+void compute_stock_after_doc(DocumentWindowState& state, int row, const StockDirection& direction) {
     ArchiveDesc& archive = *state.archive;
     DocumentRowEntry& entry = document_row(archive, row);
     const std::int32_t article = entry.article_id.get();
@@ -119,7 +119,7 @@ Text<30> last_sale_reference(DocumentWindowState& state, const DocumentRowEntry&
     return Text<30>(text.substr(0, std::min<std::size_t>(text.size(), 30)));
 }
 
-void show_row_detail(DocumentWindowState& state, int row) {
+void show_doc_row_detail(DocumentWindowState& state, int row) {
     FormView* view = document_detail_form(state);
     if (!view || !state.archive || row < 0 || row >= document_row_count(*state.archive))
         return;
@@ -161,7 +161,7 @@ std::optional<DBMGRecord> row_article(const DocumentRowEntry& entry) {
 /// Amounts that do not fit give the row back as it was before the change.
 ErrorCode row_repriced(DocumentWindowState& state, int row, const DocumentRowEntry& before) {
     DocumentRowEntry& entry = document_row(*state.archive, row);
-    if (const ErrorCode computed = compute_entry_amounts(state, entry); computed.failed()) {
+    if (const ErrorCode computed = row_totals_with_global_discount(state, entry); computed.failed()) {
         entry = before;
         return computed;
     }
@@ -273,12 +273,12 @@ void compute_row_availability(DocumentWindowState& state, int row) {
     const DocumentRowEntry& entry = document_row(*state.archive, row);
     if (!entry.is_article())
         return;
-    compute_figures(state, row, stock_direction(state, entry));
+    compute_stock_after_doc(state, row, stock_direction(state, entry));
 }
 
 void refresh_row_figures(DocumentWindowState& state, int row) {
     compute_row_availability(state, row);
-    show_row_detail(state, row);
+    show_doc_row_detail(state, row);
 }
 
 void refresh_parcel_totals(DocumentWindowState& state, bool show_in_head) {
@@ -335,7 +335,7 @@ void refresh_parcel_totals(DocumentWindowState& state, bool show_in_head) {
     }
 }
 
-FieldProc document_detail_field_proc(DocumentWindowState& state) {
+FieldProc doc_row_detail_field_proc(DocumentWindowState& state) {
     DocumentWindowState* shared = &state;
     return [shared](FieldCall& call) { return detail_proc(*shared, call); };
 }

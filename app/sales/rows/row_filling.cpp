@@ -3,7 +3,7 @@
 #include "app/archives/business_tables.h"
 
 void begin_article_row(DocumentWindowState& state, int row, const DBMGRecord& article, bool lots_active) {
-    clear_document_row(state, row);
+    clear_doc_row_entry(state, row);
     fill_doc_row_from_article(state, row, article, lots_active);
     DocumentRowsRow& shown = document_row(*state.archive, row).shown;
     shown.rica = article.code;
@@ -26,6 +26,6 @@ void complete_article_row(DocumentWindowState& state, int row, const DBMGRecord&
     if (has_vat_code && entry.vat_rate.is_zero())
         entry.vat_rate = get_vat_rate(entry.shown.rici);
     entry.flags = has_vat_code ? DocumentRowFlags::InUse | DocumentRowFlags::HasVatCode : DocumentRowFlags::InUse;
-    (void)compute_entry_amounts(state, entry);
+    (void)row_totals_with_global_discount(state, entry);
     update_row_lot_mark(state, row, lots_active);
 }

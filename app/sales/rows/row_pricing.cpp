@@ -2,11 +2,11 @@
 // list, the customer's discount class and the framework agreement, in that order; then its agent, sub-account, costs,
 // units, commissions, amounts and stock. And the rows repriced when the document changes customer.
 #include "app/archives/business_tables.h"
+#include "app/sales/documents/document_state.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
-#include "app/sales/documents/document_state.h"
 #include "app/warehouse/articles/article_state.h"
 #include "app/warehouse/movements/movement_row_work.h"
 #include "database/database.h"
@@ -57,8 +57,8 @@ void take_agreement_price(DocumentRowEntry& entry, const Text<16>& agreement) {
     if (id == 0)
         return;
     DBRQRow row;
-    if (db::value_or_reported(db::find(row, AgreementRowKey::by_article, entry.shown.rica,
-                                       Int32(static_cast<std::int32_t>(id)))) == 0) {
+    if (db::value_or_reported(
+            db::find(row, AgreementRowKey::by_article, entry.shown.rica, Int32(static_cast<std::int32_t>(id)))) == 0) {
         (void)show_message_box(program_text("CAON"_cc), 1, ButtonSet::Continue);
         entry.agreement = Text<16>();
         return;
@@ -81,7 +81,7 @@ Text<10> counter_account_of(const DocumentWindowState& state, const DBMGRecord& 
     return account;
 }
 
-bool rows_in_use(DocumentWindowState& state) {
+bool has_doc_rows_in_use(DocumentWindowState& state) {
     const int count = document_row_count(*state.archive);
     for (int row = 0; row < count; ++row)
         if (document_row(*state.archive, row).in_use())
@@ -90,9 +90,7 @@ bool rows_in_use(DocumentWindowState& state) {
 }
 
 /// Whether the user wants the rows repriced: "No", the first button and the one of Esc, leaves them as they are.
-bool reprice_agreed() {
-    return show_message_box(program_text("CSCH"_cc), 1, ButtonSet::NoYes) == 0;
-}
+bool reprice_agreed() { return show_message_box(program_text("CSCH"_cc), 1, ButtonSet::NoYes) == 0; }
 
 /// Each article row in use gets what `reprice` gives it, and its amounts again; the figures and the rows page follow.
 template <class Reprice>
@@ -103,7 +101,7 @@ void reprice_rows(DocumentWindowState& state, const Reprice& reprice) {
         if (!entry.in_use() || !entry.is_article())
             continue;
         reprice(entry);
-        (void)compute_entry_amounts(state, entry);
+        (void)row_totals_with_global_discount(state, entry);
         compute_row_commissions(state, entry, nullptr);
     }
     refresh_doc_totals_and_payment(state);
@@ -218,7 +216,7 @@ void complete_doc_row_from_article(DocumentWindowState& state, int row, const DB
     entry.sale_price = article.sale_price;
 
     // The amounts first: the commission scales and the markup read them.
-    (void)compute_entry_amounts(state, entry);
+    (void)row_totals_with_global_discount(state, entry);
     compute_row_commissions(state, entry, &article);
 
     entry.stock = document_row_stock(head, article);
@@ -243,7 +241,7 @@ void apply_customer_discount_class(DocumentWindowState& state, const DBCFRecord&
     state.previous_discount_class = found;
     if (found == previous)
         return;
-    if (!state.archive || !rows_in_use(state) || !reprice_agreed())
+    if (!state.archive || !has_doc_rows_in_use(state) || !reprice_agreed())
         return;
     if (found == 0) {
         reprice_rows(state, [](DocumentRowEntry& entry) { entry.shown.risc = DiscountText(); });

@@ -258,9 +258,11 @@ void FormView::lay_out_lines(Point origin, int left, const FieldMeasures& measur
     std::vector<int> starts(at(pages, 0), left);
     int widest = left;
     for (int page = 0; page < pages; ++page) {
-        for (int column = 0; column < columns; ++column)
-            starts[at(page, column + 1)] =
-                starts[at(page, column)] + label_widths[at(page, column)] + field_widths[at(page, column)] + column_gap;
+        for (int column = 0; column < columns; ++column) {
+            // A column that the page does not use takes no room, not even its gap.
+            const int used = label_widths[at(page, column)] + field_widths[at(page, column)];
+            starts[at(page, column + 1)] = starts[at(page, column)] + used + (used > 0 ? column_gap : 0);
+        }
         widest = std::max(widest, starts[at(page, columns)]);
     }
 

@@ -84,7 +84,7 @@ protected:
         const int number = row * document_row_fields + FMFieldIndex(*rows_view, field);
         TRY(FMSetFieldText(*rows_view, number, ByteView(bytes_of(value))));
         FieldCall call{*rows_view, rows_view->record(), field, number, {}};
-        return document_rows_field_proc(state())(call);
+        return doc_rows_field_proc(state())(call);
     }
     ErrorCode type_article(int row, std::string_view code) { return type_into(row, "RICA"_cc, Text<16>(code)); }
 
@@ -147,7 +147,7 @@ TEST_F(DocumentRows, FreeRowsAreThoseBelowTheCurrentOneWhenBlankElseThoseAtTheEn
     for (const Case& c : cases) {
         driver.call([&] {
             for (int row = 0; row < document_row_count(archive); ++row)
-                clear_document_row(state(), row);
+                clear_doc_row_entry(state(), row);
             for (const int row : c.used)
                 put_article_row(row, "A");
             state().current_row = c.current;
@@ -173,7 +173,7 @@ TEST_F(DocumentRows, TheDescriptionDialogsLinesEditTheRowsItWasOpenedOnAndAddOrR
     for (const Case& c : cases) {
         driver.call([&] {
             for (int row = 0; row < document_row_count(archive); ++row)
-                clear_document_row(state(), row);
+                clear_doc_row_entry(state(), row);
             put_article_row(0, "A");
             set_text_row(state(), 1, "uno");
             set_text_row(state(), 2, "due");
@@ -278,7 +278,7 @@ TEST_F(DocumentRows, BeforeASaveAnErrorWinsOverTheWarningsMetBeforeIt) {
             EXPECT_EQ(found.warnings, c.warnings) << static_cast<int>(c.kind) << c.quantity << c.price;
         }
         program_prefs().feature_flags = 0u;
-        clear_document_row(state(), 0);
+        clear_doc_row_entry(state(), 0);
         EXPECT_EQ(find_document_problems(state()).error, msg::document_without_rows);
         set_text_row(state(), 5, "solo testo");
         EXPECT_EQ(find_document_problems(state()).error, ok) << "a text row is a row";

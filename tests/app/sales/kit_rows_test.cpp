@@ -45,9 +45,7 @@ protected:
     void with_headers(bool on) {
         set_status([on](SystemStatus& status) { status.uses_kit_description = on ? 1 : 0; });
     }
-    void as_one_article(bool on) {
-        program_prefs().feature_flags = on ? document_option::kit_as_one_article : 0;
-    }
+    void as_one_article(bool on) { program_prefs().feature_flags = on ? document_option::kit_as_one_article : 0; }
 };
 
 TEST_F(DocumentKits, HeaderRowsThenEachComponentTimesTheKitsAndTheRowsBelowMoveDown) {
@@ -56,8 +54,8 @@ TEST_F(DocumentKits, HeaderRowsThenEachComponentTimesTheKitsAndTheRowsBelowMoveD
     driver.call([&] {
         row_lots(state(), 2).push_back(LotListEntry{.identifier = Text<30>("L3")});
         expand({"R1", "KIT", "R3"}, 1, 2);
-        EXPECT_EQ(codes(0, 8), (std::vector<std::string>{"R1", "#Articolo in Kit", "#Composto da:", "A", "B", "C",
-                                                          "R3", ""}));
+        EXPECT_EQ(codes(0, 8),
+                  (std::vector<std::string>{"R1", "#Articolo in Kit", "#Composto da:", "A", "B", "C", "R3", ""}));
         EXPECT_EQ(text_of(entry(1).shown.ride), "Kit di prova");
         EXPECT_EQ(text_of(entry(2).shown.ride), std::string(40, '#'));
         EXPECT_TRUE(entry(1).in_use() && entry(1).is_text());
@@ -91,7 +89,7 @@ TEST_F(DocumentKits, AsOneArticleTheHeaderRowsAreCountedAndTheKitsArticleCarries
 
         // An alternative code that the articles lack names the kit on a text row.
         for (int row = 0; row < 10; ++row)
-            clear_document_row(state(), row);
+            clear_doc_row_entry(state(), row);
         expand({"SOLO", "R1"}, 0, 1);
         EXPECT_EQ(codes(0, 4), (std::vector<std::string>{"#Articolo N/D", "#Composto da:", "A", "R1"}));
         EXPECT_EQ(text_of(entry(0).shown.ride), "Kit di prova");
@@ -183,8 +181,8 @@ TEST_F(DocumentKits, ExtendedDescriptionsFollowTheirComponentsAndAMissingOneIsNa
     EXPECT_THAT(driver.alert()->text, testing::HasSubstr("GONE"));
     driver.answer("Correggi");
     driver.call([&] {
-        EXPECT_EQ(codes(0, 6), (std::vector<std::string>{"", "D", std::string(16, '#'), std::string(16, '#'), "A",
-                                                          "R1"}));
+        EXPECT_EQ(codes(0, 6),
+                  (std::vector<std::string>{"", "D", std::string(16, '#'), std::string(16, '#'), "A", "R1"}));
         EXPECT_EQ(text_of(entry(3).shown.ride), "seconda riga");
     });
 }

@@ -2,8 +2,8 @@
 // that names it, and its lines priced without VAT; what the articles lack is named, and a document whose goods moved
 // already takes no receipt.
 #include "app/archives/till_receipts.h"
-#include "records/sales/dbsn.h"
 #include "app/shell/messages.h"
+#include "records/sales/dbsn.h"
 #include "resources/warehouse/lot_messages.h"
 #include "resources/warehouse/messages.h"
 #include "tests/app/sales/document_fixture.h"
@@ -49,8 +49,8 @@ protected:
         });
     }
     void choose(int number, int till, DayNumber day) {
-        sub_dialogs(archive).receipt = ChosenReceipt{.number = static_cast<std::int16_t>(number), .date = day,
-                                                     .till = static_cast<std::int16_t>(till)};
+        sub_dialogs(archive).receipt = ChosenReceipt{
+            .number = static_cast<std::int16_t>(number), .date = day, .till = static_cast<std::int16_t>(till)};
     }
 
     DayNumber day = day_from_calendar({2026, 3, 15}).value();
@@ -174,7 +174,7 @@ TEST_F(DocumentReceipts, AStoredDocumentTakesAReceiptOnlyWhereItsHeadMovesNothin
         SCOPED_TRACE(std::string("causal '") + tried.causal + "', kind " + std::to_string(int(tried.kind)));
         driver.call([&] {
             for (int row = 0; row < 3; ++row)
-                clear_document_row(state(), row);
+                clear_doc_row_entry(state(), row);
             archive.window.record_id = 40;
             state().from_receipts = false;
             state().flags = tried.flags;

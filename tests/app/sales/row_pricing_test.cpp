@@ -20,7 +20,6 @@
 #include <cstring>
 
 #include <gmock/gmock.h>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -142,11 +141,11 @@ protected:
     /// Row 0 filled from the article and given 10 pieces, as the rows page would after the code and the quantity.
     DocumentRowEntry price_row() {
         driver.call([this] {
-            clear_document_row(state(), 0);
+            clear_doc_row_entry(state(), 0);
             fill_doc_row_from_article(state(), 0, article, false);
             complete_doc_row_from_article(state(), 0, article, article_id);
             entry(0).shown.riqt = Quantity::from_units(10, 0);
-            ASSERT_OK(compute_entry_amounts(state(), entry(0)));
+            ASSERT_OK(row_totals_with_global_discount(state(), entry(0)));
             compute_row_commissions(state(), entry(0), &article);
         });
         return entry(0);
@@ -319,8 +318,8 @@ TEST_F(DocumentPricing, AListPriceInAnotherCurrencyIsBroughtToTheDocumentsCurren
         const char* document_currency;
         const char* first;
     } const cases[] = {
-        {"US", "30000"}, // the list's own currency: as it stands
-        {"CH", "37500"}, // 30000 x 1500 / 1200
+        {"US", "30000"},    // the list's own currency: as it stands
+        {"CH", "37500"},    // 30000 x 1500 / 1200
         {"ZZ", "45000000"}, // a rate of zero divides by nothing: as a currency that the table lacks
         {"  ", "30000"},
     };
@@ -380,7 +379,7 @@ TEST_F(DocumentPricing, ASalePriceIsBroughtToTheDocumentsCurrencyAsAListPriceIsB
         driver.call([&] {
             head().price_list = each.list;
             head().currency = Text<2>(each.document_currency);
-            clear_document_row(state(), 0);
+            clear_doc_row_entry(state(), 0);
             fill_doc_row_from_article(state(), 0, article, false);
         });
         EXPECT_EQ(entry(0).shown.ripu, each.price) << each.name;
@@ -404,17 +403,15 @@ TEST_F(DocumentPricing, TheRowsStockIsThatOfTheHeadsExitDepositTitleInTheYearInU
         const char* exit_deposit;
         int stock;
     } const cases[] = {
-        {FiscalYear::Current, "02", 7},
-        {FiscalYear::Current, "  ", 42}, // no title: the whole stock of the year
-        {FiscalYear::Current, "AB", 42}, // nor a code that names none
-        {FiscalYear::Previous, "02", 9},
-        {FiscalYear::Previous, "  ", 70},
+        {FiscalYear::Current, "02", 7},  {FiscalYear::Current, "  ", 42}, // no title: the whole stock of the year
+        {FiscalYear::Current, "AB", 42},                                  // nor a code that names none
+        {FiscalYear::Previous, "02", 9}, {FiscalYear::Previous, "  ", 70},
     };
     for (const Case& each : cases) {
         driver.call([&] {
             session().fiscal_year = each.year;
             head().exit_deposit = Text<2>(each.exit_deposit);
-            clear_document_row(state(), 0);
+            clear_doc_row_entry(state(), 0);
             fill_doc_row_from_article(state(), 0, article, false);
             complete_doc_row_from_article(state(), 0, article, article_id);
         });
@@ -429,8 +426,8 @@ TEST_F(DocumentPricing, TheRowsStockIsThatOfTheHeadsExitDepositTitleInTheYearInU
             archive.window.rows.assign(sizeof row, 0);
             std::memcpy(archive.window.rows.data(), &row, sizeof row);
             archive.window.rows_allocated = archive.window.rows_in_use = 1;
-            clear_document_row(state(), 0);
-            load_document_into_window(state(), false);
+            clear_doc_row_entry(state(), 0);
+            load_dbdf_into_window(state(), false);
         });
         EXPECT_EQ(entry(0).stock, Quantity::from_units(each.stock, 0))
             << "loaded, " << each.exit_deposit << (each.year == FiscalYear::Previous ? ", previous year" : "");
@@ -483,8 +480,7 @@ TEST_F(DocumentPricing, TheLastPriceToACustomerFollowsTheDayLimitAndTheDocuments
         EXPECT_FALSE(find_last_customer_price(state(), Text<16>("VITE"), Text<6>("      "), {}).has_value());
 
         // Another limit for the same customer: only what came before the day.
-        EXPECT_EQ(find_last_customer_price(state(), Text<16>("VITE"), Text<6>("C00001"), march(5))->price,
-                  euros("10"));
+        EXPECT_EQ(find_last_customer_price(state(), Text<16>("VITE"), Text<6>("C00001"), march(5))->price, euros("10"));
         EXPECT_FALSE(find_last_customer_price(state(), Text<16>("VITE"), Text<6>("C00001"), march(2)).has_value());
         EXPECT_EQ(find_last_customer_price(state(), Text<16>("VITE"), Text<6>("C00002"), {})->price, euros("98"));
 
