@@ -4,9 +4,9 @@
 #include "database/administration.h"
 #include "database/company_templates.h"
 #include "database/core/client.h"
+#include "database/database.h"
 #include "records/core/cmmn.h"
 #include "records/core/syst.h"
-#include "database/database.h"
 #include "tests/database/support/test_database.h"
 
 #include <filesystem>

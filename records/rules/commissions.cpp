@@ -31,9 +31,10 @@ Amount markup_bound(const CompanyRules& rules, std::string_view expression, cons
 Percent commission_by_scales(const CompanyRules& rules, const TBCPRecord& category, const CommissionSettings& settings,
                              const CommissionRow& row) {
     const Amount& gross = half_of(row.gross, settings.shown);
-    const Amount granted = settings.basis == CommissionDiscountBasis::GrossLessNet
-                               ? rounded_difference(rules.decimals(settings.shown), gross, half_of(row.net, settings.shown))
-                               : half_of(row.discount, settings.shown);
+    const Amount granted =
+        settings.basis == CommissionDiscountBasis::GrossLessNet
+            ? rounded_difference(rules.decimals(settings.shown), gross, half_of(row.net, settings.shown))
+            : half_of(row.discount, settings.shown);
     for (const CommissionStep& step : category.steps) {
         if (step.discount.is_blank())
             return {};

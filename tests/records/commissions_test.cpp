@@ -110,8 +110,8 @@ TEST(Commissions, TheMarkupGivesTheHighestRateInProportionBetweenItsBounds) {
         Percent markup;
         Percent expected;
     } const cases[] = {
-        {8_dec, 1_dec}, {10_dec, 1_dec}, {20_dec, 2.5_dec}, {25_dec, 3.75_dec}, {30_dec, 5_dec}, {35_dec, 5_dec},
-        {11.11_dec, 0.28_dec},
+        {8_dec, 1_dec},  {10_dec, 1_dec}, {20_dec, 2.5_dec},     {25_dec, 3.75_dec},
+        {30_dec, 5_dec}, {35_dec, 5_dec}, {11.11_dec, 0.28_dec},
     };
     for (const Case& each : cases)
         EXPECT_EQ(commission_by_markup(rules, bounds, each.markup), each.expected) << each.markup;

@@ -28,15 +28,6 @@ namespace {
 
 bool works_on_previous_year() { return session().fiscal_year == FiscalYear::Previous; }
 
-void write_rows(ArchiveDesc& archive, const std::vector<DBRIRow>& rows) {
-    const std::size_t room = std::max(rows.size(), static_cast<std::size_t>(archive.window.rows_allocated));
-    archive.window.rows.assign(room * sizeof(DBRIRow), 0);
-    if (!rows.empty())
-        std::memcpy(archive.window.rows.data(), rows.data(), rows.size() * sizeof(DBRIRow));
-    archive.window.rows_allocated = static_cast<int>(room);
-    archive.window.rows_in_use = static_cast<int>(rows.size());
-}
-
 /// The rows as a save would store them, with their codes alone: what says whether the document moves stock.
 std::vector<DBRIRow> coded_rows(const DocumentWindowState& state) {
     std::vector<DBRIRow> rows;
@@ -155,8 +146,9 @@ ErrorCode collect_document_for_save(DocumentWindowState& state) {
 
     // What is stored is what the rules give for these rows and this head, whatever was last shown.
     const TBPGRecord* term = state.payment_term ? &*state.payment_term : nullptr;
-    const ErrorOr<DocumentFigures> figures = compute_stored_document_figures(
-        rules, document_summary_settings(), head, rows, term, state.only_vat, rules.currency_of(session().fiscal_year), units);
+    const ErrorOr<DocumentFigures> figures =
+        compute_stored_document_figures(rules, document_summary_settings(), head, rows, term, state.only_vat,
+                                        rules.currency_of(session().fiscal_year), units);
     if (figures.failed())
         return refuse_document_figures(figures.error());
     const DocumentTotals& totals = figures.value().totals;
@@ -164,7 +156,7 @@ ErrorCode collect_document_for_save(DocumentWindowState& state) {
     store_document_figures(figures.value(), state.due_dates, head);
 
     const bool moves = has_stock_movement(head, rows);
-    write_rows(archive, rows);
+    set_window_rows(archive, rows);
     if (moves && document_lots_active(state, head.date))
         archive.window.request_extra = db::movement_lots(document_lots_of(state)).extra;
     else

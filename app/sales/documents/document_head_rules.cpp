@@ -4,7 +4,6 @@
 #include "records/rules/amounts.h"
 #include "resources/sales/document_head.h"
 
-
 namespace {
 
 bool previous(FiscalYear year) { return year == FiscalYear::Previous; }

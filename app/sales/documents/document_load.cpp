@@ -27,24 +27,6 @@ constexpr int only_vat_causal_kind = 8;
 
 bool works_on_previous_year() { return session().fiscal_year == FiscalYear::Previous; }
 
-std::vector<DBRIRow> stored_rows(const ArchiveDesc& archive) {
-    const std::size_t size = sizeof(DBRIRow);
-    const int count = std::min(archive.window.rows_in_use, static_cast<int>(archive.window.rows.size() / size));
-    std::vector<DBRIRow> rows(static_cast<std::size_t>(std::max(count, 0)));
-    for (int n = 0; n < count; ++n)
-        std::memcpy(&rows[static_cast<std::size_t>(n)], archive.window.rows.data() + n * size, size);
-    return rows;
-}
-
-void write_rows(ArchiveDesc& archive, const std::vector<DBRIRow>& rows) {
-    const std::size_t room = std::max(rows.size(), static_cast<std::size_t>(archive.window.rows_allocated));
-    archive.window.rows.assign(room * sizeof(DBRIRow), 0);
-    if (!rows.empty())
-        std::memcpy(archive.window.rows.data(), rows.data(), rows.size() * sizeof(DBRIRow));
-    archive.window.rows_allocated = static_cast<int>(room);
-    archive.window.rows_in_use = static_cast<int>(rows.size());
-}
-
 DocumentMovement movement_of_causal(const std::optional<TBCMRecord>& causal) {
     if (!causal)
         return DocumentMovement::None;
@@ -198,11 +180,11 @@ ErrorOr<DocumentRowEntries> compute_doc_row_entries(const DBDFRecord& document, 
 void load_dbdf_into_window(DocumentWindowState& state, bool duplicate) {
     ArchiveDesc& archive = *state.archive;
     DBDFRecord& head = archive.record_of<DBDFRecord>();
-    std::vector<DBRIRow> rows = stored_rows(archive);
+    std::vector<DBRIRow> rows = window_rows<DBRIRow>(archive);
     const OpenRecordWindow open = open_record_window(archive);
     if (duplicate) {
         clear_duplicated_document(head, rows, works_on_previous_year());
-        write_rows(archive, rows);
+        set_window_rows(archive, rows);
         // The head form shows the copy: no number, no invoice.
         if (open.dialog)
             copy_record_to_form(archive, *open.dialog);

@@ -129,24 +129,15 @@ void open_document_movement(DocumentWindowState& state) {
 void take_alternative_code(DocumentWindowState& state) {
     const std::shared_ptr<ChosenAlternative> chosen = std::move(state.alternative_chosen);
     FormView* rows = document_rows_form(state);
-    if (!chosen || !rows)
+    if (!chosen || !rows || !go_to_row_code(*rows, document_row_fields, document_rows_fields::rica))
         return;
-    const int row = std::max(FMCurrentField(*rows) - 1, 0) / document_row_fields;
-    const int code_index = row * document_row_fields + document_rows_fields::rica - 1;
-    if (FMGotoField(*rows, false, code_index).failed())
-        return;
+    // The chosen code is typed for the user: it is not offered alternatives again.
     state.suppress_alternatives = true;
-    (void)FMTypeText(*rows, chosen->code.trimmed());
-    (void)FMHandleKey(*rows, '\t');
+    type_chosen_alternative(*rows, *chosen);
 }
 
 void open_alternative_codes(DocumentWindowState& state) {
-    const AlternativeCodesChoice& choice = alternative_codes_choice();
-    if (!choice)
-        return;
-    state.alternative_chosen = std::make_shared<ChosenAlternative>();
-    if (!choice(*state.archive, state.alternative_typed, state.alternative_chosen))
-        state.alternative_chosen.reset();
+    state.alternative_chosen = offer_alternative_codes(*state.archive, state.alternative_typed);
 }
 
 void press_button(DocumentWindowState& state, DocumentButton button) {

@@ -1,9 +1,10 @@
 // The commission rates of a document row, by the company's mode: the records of the row's agent, article and
 // commission category are read here; the arithmetic is the rules' (records/rules/commissions.h).
+#include "records/rules/commissions.h"
+
 #include "app/sales/documents/document_state.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
-#include "records/rules/commissions.h"
 #include "records/sales/dbag.h"
 
 namespace {
@@ -46,7 +47,8 @@ void compute_row_commissions(DocumentWindowState& state, DocumentRowEntry& entry
     } else {
         DBMGRecord read;
         if (!article && !entry.shown.rica.is_blank() &&
-            db::value_or_reported(db::find(read, document_warehouse(state), ArticleKey::by_code, entry.shown.rica)) != 0)
+            db::value_or_reported(db::find(read, document_warehouse(state), ArticleKey::by_code, entry.shown.rica)) !=
+                0)
             article = &read;
         if (article) {
             sources.article_rate = article->commission;

@@ -2,6 +2,7 @@
 
 #include "framework/runtime/program_registry.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -31,3 +32,21 @@ void set_alternative_codes_choice(AlternativeCodesChoice choice) {
     to_fill("the choice among alternative codes").alternative_codes = std::move(choice);
 }
 const AlternativeCodesChoice& alternative_codes_choice() { return installed().alternative_codes; }
+
+std::shared_ptr<ChosenAlternative> offer_alternative_codes(ArchiveDesc& opener, const Text<16>& typed) {
+    const AlternativeCodesChoice& choice = alternative_codes_choice();
+    if (!choice)
+        return nullptr;
+    auto chosen = std::make_shared<ChosenAlternative>();
+    return choice(opener, typed, chosen) ? chosen : nullptr;
+}
+
+bool go_to_row_code(FormView& rows, int row_fields, int code_field) {
+    const int row = std::max(FMCurrentField(rows) - 1, 0) / row_fields;
+    return FMGotoField(rows, false, row * row_fields + code_field - 1).succeeded();
+}
+
+void type_chosen_alternative(FormView& rows, const ChosenAlternative& chosen) {
+    (void)FMTypeText(rows, chosen.code.trimmed());
+    (void)FMHandleKey(rows, '\t');
+}

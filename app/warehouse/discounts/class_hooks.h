@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/shell/archive_desc.h"
+#include "framework/ui/forms/form_view.h"
 #include "records/warehouse/dbcs.h"
 
 #include <functional>
@@ -33,3 +34,12 @@ using AlternativeCodesChoice =
 
 void set_alternative_codes_choice(AlternativeCodesChoice choice);
 const AlternativeCodesChoice& alternative_codes_choice();
+
+/// Asks the installed choice for the articles that share `typed`: what the opener keeps until it hears `COAL`, or null
+/// when no choice is installed or none was offered.
+std::shared_ptr<ChosenAlternative> offer_alternative_codes(ArchiveDesc& opener, const Text<16>& typed);
+/// Takes the caret back to the code of the rows form's row that it is in, rows of `row_fields` fields whose code is the
+/// `code_field`-th (from 1); false when it cannot go there.
+bool go_to_row_code(FormView& rows, int row_fields, int code_field);
+/// Types the chosen code where the caret is and moves on with Tab, as if the user had typed it.
+void type_chosen_alternative(FormView& rows, const ChosenAlternative& chosen);

@@ -83,16 +83,6 @@ void mark_item(const MovementWindowState& state, FourCharCode item) {
         Item(*dialog, item).set(1);
 }
 
-void write_stored_rows(ArchiveDesc& archive, const std::vector<DBRMRow>& rows) {
-    const std::size_t room = std::max(rows.size(), static_cast<std::size_t>(archive.window.rows_allocated));
-    archive.window.rows.assign(room * sizeof(DBRMRow), 0);
-    // A movement without rows has no bytes to copy, nor an address for them.
-    if (!rows.empty())
-        std::memcpy(archive.window.rows.data(), rows.data(), rows.size() * sizeof(DBRMRow));
-    archive.window.rows_allocated = static_cast<int>(room);
-    archive.window.rows_in_use = static_cast<int>(rows.size());
-}
-
 /// A stored row into its entry, with the article read for the movement's warehouse.
 void load_entry(MovementWindowState& state, MovementRowEntry& entry, const DBRMRow& row, Warehouse warehouse) {
     entry = MovementRowEntry{};
@@ -361,14 +351,7 @@ void init_lot_mark(MovementWindowState& state, int row, bool active) {
     entry.shown.rmsl = entry.shown.rmqt.is_zero() ? lot_mark_complete : lot_mark_due;
 }
 
-std::vector<DBRMRow> stored_movement_rows(const ArchiveDesc& archive) {
-    const std::size_t size = sizeof(DBRMRow);
-    const int count = std::min(archive.window.rows_in_use, static_cast<int>(archive.window.rows.size() / size));
-    std::vector<DBRMRow> rows(static_cast<std::size_t>(std::max(count, 0)));
-    for (int n = 0; n < count; ++n)
-        std::memcpy(&rows[n], archive.window.rows.data() + n * size, size);
-    return rows;
-}
+std::vector<DBRMRow> stored_movement_rows(const ArchiveDesc& archive) { return window_rows<DBRMRow>(archive); }
 
 void load_movement_entries(MovementWindowState& state, bool duplicate) {
     ArchiveDesc& archive = *state.archive;
@@ -383,7 +366,7 @@ void load_movement_entries(MovementWindowState& state, bool duplicate) {
             row.order_row = 0;
             std::fill_n(row.reserved_126.begin(), 4, std::uint8_t{0});
         }
-        write_stored_rows(archive, rows);
+        set_window_rows(archive, rows);
     }
     state.document = head.document.get();
     state.flags = head.flags.get();
@@ -496,7 +479,7 @@ ErrorCode collect_movement_rows(MovementWindowState& state) {
         if (const MovementRowEntry& entry = row_entry(archive, n); !entry.shown.rmca.is_blank())
             rows.push_back(stored_row_of(state, entry, head));
     const bool lots_due = lots_active(state, head.date);
-    write_stored_rows(archive, rows);
+    set_window_rows(archive, rows);
     if (lots_due)
         archive.window.request_extra = db::movement_lots(movement_lots_of(state)).extra;
     else

@@ -136,26 +136,15 @@ void take_row_lots(MovementWindowState& state) {
 void take_alternative_code(MovementWindowState& state) {
     const std::shared_ptr<ChosenAlternative> chosen = std::move(state.alternative_chosen);
     FormView* rows = movement_rows_form(state);
-    if (!chosen || !rows)
-        return;
-    // The caret goes back to the code of the row it is in: a row has eight fields.
-    const int row = std::max(FMCurrentField(*rows) - 1, 0) / movement_row_fields;
-    const int code_index = row * movement_row_fields + movement_rows_fields::rmca - 1;
-    if (FMGotoField(*rows, false, code_index).failed())
+    if (!chosen || !rows || !go_to_row_code(*rows, movement_row_fields, movement_rows_fields::rmca))
         return;
     // The chosen code is typed for the user: it is not offered alternatives again.
     state.suppress_alternatives = true;
-    (void)FMTypeText(*rows, chosen->code.trimmed());
-    (void)FMHandleKey(*rows, '\t');
+    type_chosen_alternative(*rows, *chosen);
 }
 
 void open_alternative_codes(MovementWindowState& state) {
-    const AlternativeCodesChoice& choice = alternative_codes_choice();
-    if (!choice)
-        return;
-    state.alternative_chosen = std::make_shared<ChosenAlternative>();
-    if (!choice(*state.archive, state.alternative_typed, state.alternative_chosen))
-        state.alternative_chosen.reset();
+    state.alternative_chosen = offer_alternative_codes(*state.archive, state.alternative_typed);
 }
 
 void print_shown_movement(MovementWindowState& state, bool counterpart_too) {

@@ -49,7 +49,8 @@ ErrorCode SHCheckDocuments(DocumentList& list) {
         if (result.failed())
             entry.flags = ShellDocumentFlags::CheckFailed;
         else
-            entry.flags = has(entry.info.flags, FileInfo::Flag::Folder) ? ShellDocumentFlags::Folder : ShellDocumentFlags::File;
+            entry.flags =
+                has(entry.info.flags, FileInfo::Flag::Folder) ? ShellDocumentFlags::Folder : ShellDocumentFlags::File;
         if (first_failure.succeeded())
             first_failure = entry.result;
     }

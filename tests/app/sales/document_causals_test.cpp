@@ -44,7 +44,8 @@ protected:
         causal.type = type;
         ASSERT_OK(db::append(causal));
     }
-    static void put_type(std::string_view code, DocumentKind kind, std::string_view stock, std::string_view accounting) {
+    static void put_type(std::string_view code, DocumentKind kind, std::string_view stock,
+                         std::string_view accounting) {
         if (must(db::find_id(DocumentTypeKey::by_code, Text<2>(code))) != 0)
             return;
         TBTDRecord type{};

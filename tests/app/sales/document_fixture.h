@@ -25,7 +25,8 @@ inline AmountPair euros(std::string_view text) { return {{}, euro(text)}; }
 inline Quantity units(int count) { return Quantity::from_units(count, 0); }
 inline std::string text_of(const auto& text) { return std::string(text.trimmed()); }
 
-inline DBMGRecord article(std::string_view code, std::string_view price = "0", ArticleType type = ArticleType::Standard) {
+inline DBMGRecord article(std::string_view code, std::string_view price = "0",
+                          ArticleType type = ArticleType::Standard) {
     DBMGRecord made{};
     made.code = Text<16>(code);
     made.description = Text<40>(std::string("Articolo ") + std::string(code));

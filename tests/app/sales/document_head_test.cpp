@@ -74,9 +74,9 @@ TEST(DocumentCredit, LineLessExposureAndTotal) {
     };
     for (const Case& test : cases) {
         customer.reliability = test.reliability;
-        EXPECT_EQ(compute_credit_state(rules, test.current, test.has_customer ? &customer : nullptr, euro(test.total),
-                                       true),
-                  test.expected)
+        EXPECT_EQ(
+            compute_credit_state(rules, test.current, test.has_customer ? &customer : nullptr, euro(test.total), true),
+            test.expected)
             << test.total;
     }
     // The first currency's half is the one that counts when the company works in it.

@@ -17,10 +17,10 @@
 #include "tests/driver/driver.h"
 #include "tests/support/testing.h"
 
-#include <cstring>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 

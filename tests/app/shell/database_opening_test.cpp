@@ -222,8 +222,8 @@ TEST_F(DatabaseOpening, ADatabaseHandedToTheRunningProgramIsOpenedWhateverTheCas
         fs::copy_file(data_folder() / "DATI-MOXAL.moxl-wal", data_folder() / "Copia.MOXL-wal");
     driver.call([] {
         SHNewDocumentList();
-        SHAddDocument(
-            {.flags = ShellDocumentFlags::File, .spec = spec_from_native_path((data_folder() / "Copia.MOXL").string())});
+        SHAddDocument({.flags = ShellDocumentFlags::File,
+                       .spec = spec_from_native_path((data_folder() / "Copia.MOXL").string())});
         (void)moxal_main_proc(MainSelector::OpenDocuments, shell_globals());
     });
     ASSERT_TRUE(shell_state().connected);

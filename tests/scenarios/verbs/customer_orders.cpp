@@ -62,9 +62,8 @@ std::string check_order(const Words& words) {
     if (db::value_or_reported(db::find(row, CustomerOrderRowKey::by_master, number, std::int16_t{1})) == 0)
         return "customer order " + words[0] + " has no row";
     const OrderStateFlags state = head.state.get();
-    const std::string shown = state == OrderStateFlags::Confirmed ? "open"
-                              : state == (OrderStateFlags::Confirmed | OrderStateFlags::PartlyFulfilled)
-                                  ? "partly"
+    const std::string shown = state == OrderStateFlags::Confirmed                                        ? "open"
+                              : state == (OrderStateFlags::Confirmed | OrderStateFlags::PartlyFulfilled) ? "partly"
                               : state == (OrderStateFlags::Confirmed | OrderStateFlags::Fulfilled)
                                   ? "fulfilled"
                                   : "flags " + std::to_string(to_underlying(state));
