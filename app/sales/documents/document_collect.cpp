@@ -118,14 +118,13 @@ ErrorCode collect_document_for_save(DocumentWindowState& state) {
         head.type = state.type->code;
         head.kind = state.type->kind;
     }
-    if (state.is_new()) {
-        DocumentFlags flags = works_on_previous_year() ? DocumentFlags::PreviousYear : DocumentFlags::None;
-        if (state.from_receipts)
-            flags = flags | DocumentFlags::Deferred | DocumentFlags::FromReceipts;
-        head.flags = flags;
-    } else {
-        head.flags = state.flags;
-    }
+    // Goods brought in from till receipts moved at the till: a document that takes them, new or stored, moves none of
+    // its goods again, whatever causal it is given later.
+    DocumentFlags flags =
+        state.is_new() ? (works_on_previous_year() ? DocumentFlags::PreviousYear : DocumentFlags::None) : state.flags;
+    if (state.from_receipts)
+        flags = flags | DocumentFlags::Deferred | DocumentFlags::FromReceipts;
+    head.flags = flags;
     head.transport_by = state.transport_by;
     head.zone = state.customer_zone;
     head.customer_group = state.customer_group;
@@ -168,10 +167,10 @@ bool document_makes_movement(const DocumentWindowState& state) {
     DBDFRecord head = shown_head(state);
     if (state.type)
         head.kind = state.type->kind;
-    // A new document takes its flags at the save, as the collect gives them: made from receipts, it moves nothing.
+    // The document takes its flags at the save, as the collect gives them: with receipts brought in, it moves nothing.
     if (!state.is_new())
         head.flags = state.flags;
-    else if (state.from_receipts)
+    if (state.from_receipts)
         head.flags = head.flags.get() | DocumentFlags::Deferred | DocumentFlags::FromReceipts;
     return has_stock_movement(head, coded_rows(state));
 }

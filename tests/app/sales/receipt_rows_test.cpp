@@ -196,6 +196,24 @@ TEST_F(DocumentReceipts, AStoredDocumentTakesAReceiptOnlyWhereItsHeadMovesNothin
     }
 }
 
+// A stored document without a causal takes a receipt; given a causal afterwards, it still moves none of the goods that
+// moved at the till.
+TEST_F(DocumentReceipts, AStoredDocumentThatTookAReceiptMovesNoGoodsWhenGivenACausalLater) {
+    add_receipt(10, 1, day, {{"PANE", 1, "1.22"}});
+    driver.call([&] {
+        archive.window.record_id = 40;
+        state().flags = DocumentFlags::None;
+        head().causal = Text<4>();
+        head().kind = DocumentKind::Invoice;
+        choose(10, 1, day);
+        ASSERT_OK(import_receipt_into_document(state()));
+        head().causal = Text<4>("V");
+        EXPECT_FALSE(document_makes_movement(state()));
+        state().from_receipts = false;
+        EXPECT_TRUE(document_makes_movement(state())) << "the same rows typed would move the goods";
+    });
+}
+
 // A new document made from receipts moves no goods of its own: its rows kept by lots are marked for their quantity,
 // yet the save asks for no lots.
 TEST_F(DocumentReceipts, ANewDocumentFromAReceiptAsksForNoLots) {
