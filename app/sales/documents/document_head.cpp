@@ -183,6 +183,9 @@ ErrorCode customer_chosen(DocumentWindowState& state, FormView& head) {
         state.customer.reset();
         state.customer_zone = Text<2>();
         state.customer_group = Text<4>();
+        // Nor the former customer's own VAT code for the rows typed from now on.
+        state.customer_vat_code.reset();
+        state.customer_edition_code = Text<10>();
         // No customer, no class: the rows priced by the old one are offered their prices again.
         apply_customer_discount_class(state, DBCFRecord{});
         recompute_credit_state(state);

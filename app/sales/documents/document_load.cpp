@@ -1,6 +1,7 @@
 // A stored or duplicated fiscal document into its window: what the window keeps of its type, causal, customer and
 // term, the row entries with their articles and lots, the instalments, and the marks of its state.
 #include "app/archives/amounts.h"
+#include "app/archives/business_tables.h"
 #include "app/archives/form_values.h"
 #include "app/archives/record_forms.h"
 #include "app/archives/record_window.h"
@@ -188,9 +189,9 @@ void load_dbdf_into_window(DocumentWindowState& state, bool duplicate) {
         // The head form shows the copy: no number, no invoice.
         if (open.dialog)
             copy_record_to_form(archive, *open.dialog);
-        // The database gives the copy its own internal number when it is stored.
+        // The database gives the copy its own internal number when it is stored: the next one, as for a new document.
         if (FormView* form = document_head_form(state))
-            show(*form, "DFNI"_cc, Int32(0));
+            show(*form, "DFNI"_cc, Int32(next_status_number(&SystemStatus::last_fiscal_document)));
     }
     state.flags = head.flags.get();
     state.loaded_head = head;

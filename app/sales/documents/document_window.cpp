@@ -245,6 +245,12 @@ public:
         SubDialogState& shared = sub_dialogs(archive);
         shared.rows.fill(Text<description_width>());
         state.transport_by = TransportBy::None;
+        // Nothing of the document shown before prices, taxes or moves the new one's rows.
+        state.global_discount = DiscountText();
+        state.causal.reset();
+        state.movement = DocumentMovement::None;
+        state.loaded_movement = DocumentMovement::None;
+        state.only_vat = false;
         state.customer_zone = Text<2>();
         state.customer_group = Text<4>();
         state.customer_vat_code.reset();

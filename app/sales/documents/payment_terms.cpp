@@ -82,6 +82,9 @@ void apply_payment_terms(DocumentWindowState& state, const Text<8>& code) {
     if (head && !term.discount.is_blank() && shown<DiscountText>(*head, "DFSC"_cc).is_blank()) {
         show(*head, "DFSC"_cc, term.discount);
         remember_global_discount(state, term.discount);
+        // The rows and the totals take the discount before the instalments are built on them.
+        recompute_all_row_totals(state);
+        (void)refresh_doc_totals(state);
     }
     const CompanyRules rules = company_rules();
     (void)refresh_due_dates(rules, state.due_dates, document_date(state), &term, state.totals.instalment_taxable(rules),
