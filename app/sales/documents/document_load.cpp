@@ -23,8 +23,8 @@
 
 namespace {
 
-/// Text rows hold no causal of type 8: such a causal charges the VAT alone.
-constexpr int only_vat_causal_kind = 8;
+/// A causal of type 8 charges the VAT alone, whether of the company's goods or of third parties'.
+constexpr int only_vat_causal_type = 8;
 
 bool works_on_previous_year() { return session().fiscal_year == FiscalYear::Previous; }
 
@@ -201,7 +201,7 @@ void load_dbdf_into_window(DocumentWindowState& state, bool duplicate) {
         head.causal.is_blank() ? std::nullopt : find_record<TBCMRecord>(StockCausalKey::by_code, head.causal);
     state.movement = movement_of_causal(state.causal);
     state.loaded_movement = state.movement;
-    state.only_vat = state.causal && get_tbcm_kind(*state.causal) == only_vat_causal_kind;
+    state.only_vat = state.causal && to_underlying(state.causal->type.get()) == only_vat_causal_type;
 
     state.customer =
         head.customer.is_blank() ? std::nullopt : find_record<DBCFRecord>(PartyKey::by_code, head.customer);

@@ -246,6 +246,10 @@ void price_typed(DocumentWindowState& state, int row) {
             calc_included_percent(entry.vat_rate, entry.shown.ripu.second, AccountCurrency::Euro, Precision::Prices)};
         subtract_price_pair(vat, entry.shown.ripu);
     }
+}
+
+/// With its option, a price typed for a customer with a class becomes the class's price of the article.
+void remember_class_price(DocumentWindowState& state, const DocumentRowEntry& entry) {
     if ((program_prefs().feature_flags.get() & document_option::typed_price_is_class_price) != 0 &&
         state.discount_class != 0 && entry.is_article())
         (void)set_class_article_price(entry.shown.rica, entry.shown.ripu, shown_head(state).customer);
@@ -272,6 +276,7 @@ void quantity_typed(DocumentWindowState& state, int row) {
 
 /// Quantity, price and VAT code: the row's amounts again, then what depends on them.
 ErrorCode figure_typed(DocumentWindowState& state, FourCharCode field, int row) {
+    const DocumentRowEntry before = document_row(*state.archive, row);
     switch (field) {
         case "RIPU"_cc: price_typed(state, row); break;
         case "RICI"_cc: vat_code_typed(state, row); break;
@@ -279,7 +284,15 @@ ErrorCode figure_typed(DocumentWindowState& state, FourCharCode field, int row) 
         default: break;
     }
     DocumentRowEntry& entry = document_row(*state.archive, row);
-    TRY(row_totals_with_global_discount(state, entry));
+    if (const ErrorCode amounts = row_totals_with_global_discount(state, entry); amounts.failed()) {
+        // A refused figure changes nothing else of the row: the field keeps what was typed, to be corrected.
+        const DocumentRowsRow typed = entry.shown;
+        entry = before;
+        entry.shown = typed;
+        return amounts;
+    }
+    if (field == "RIPU"_cc)
+        remember_class_price(state, entry);
     row_figures_changed(state, row);
     if (field == "RIQT"_cc)
         refresh_parcel_totals(state, true);

@@ -42,6 +42,9 @@ StockDirection stock_direction(const DocumentWindowState& state, const DocumentR
     DBDFRecord head = shown_head(state);
     head.kind = state.kind();
     head.flags = state.flags;
+    // Receipts brought in moved their goods at the till: the document moves none of them again.
+    if (state.from_receipts)
+        head.flags = head.flags.get() | DocumentFlags::Deferred | DocumentFlags::FromReceipts;
     DBRIRow row{};
     row.article = entry.shown.rica;
     const bool moves = has_stock_movement(head, std::span<const DBRIRow>(&row, 1));
