@@ -565,13 +565,8 @@ ErrorCode take_stock_causal(DocumentWindowState& state, const Text<4>& code) {
         return ok;
     }
     state.causal = causal;
-    state.only_vat = to_underlying(causal.type.get()) == 8;
-    switch (classify_movement_kind(kind)) {
-        case MovementClass::None: state.movement = DocumentMovement::None; break;
-        case MovementClass::Load: state.movement = DocumentMovement::Load; break;
-        case MovementClass::Unload: state.movement = DocumentMovement::Unload; break;
-        default: state.movement = DocumentMovement::Other; break;
-    }
+    state.only_vat = charges_vat_alone(causal);
+    state.movement = document_movement_of(causal);
     if (FormView* head = document_head_form(state)) {
         show(*head, "DFCT"_cc, causal.transport_reason);
         show(*head, "DFMU"_cc, causal.exit_warehouse);

@@ -12,7 +12,6 @@
 #include "app/warehouse/articles/article_state.h"
 #include "database/database.h"
 #include "framework/ui/dialogs/item.h"
-#include "records/rules/causals.h"
 #include "records/rules/document_records.h"
 #include "records/rules/posting_dates.h"
 #include "records/warehouse/dbmv.h"
@@ -23,21 +22,7 @@
 
 namespace {
 
-/// A causal of type 8 charges the VAT alone, whether of the company's goods or of third parties'.
-constexpr int only_vat_causal_type = 8;
-
 bool works_on_previous_year() { return session().fiscal_year == FiscalYear::Previous; }
-
-DocumentMovement movement_of_causal(const std::optional<TBCMRecord>& causal) {
-    if (!causal)
-        return DocumentMovement::None;
-    switch (classify_movement_kind(get_tbcm_kind(*causal))) {
-        case MovementClass::Load: return DocumentMovement::Load;
-        case MovementClass::Unload: return DocumentMovement::Unload;
-        case MovementClass::None: return DocumentMovement::None;
-        default: return DocumentMovement::Other;
-    }
-}
 
 /// What the row knows of its article: units, category, lots, stock and orders, as the article stands now.
 void take_article(DocumentRowEntry& entry, const DBDFRecord& head, const DBMGRecord& article, RecordId id) {
@@ -199,9 +184,9 @@ void load_dbdf_into_window(DocumentWindowState& state, bool duplicate) {
     remember_global_discount(state, head.global_discount);
     state.causal =
         head.causal.is_blank() ? std::nullopt : find_record<TBCMRecord>(StockCausalKey::by_code, head.causal);
-    state.movement = movement_of_causal(state.causal);
+    state.movement = state.causal ? document_movement_of(*state.causal) : DocumentMovement::None;
     state.loaded_movement = state.movement;
-    state.only_vat = state.causal && to_underlying(state.causal->type.get()) == only_vat_causal_type;
+    state.only_vat = state.causal && charges_vat_alone(*state.causal);
 
     state.customer =
         head.customer.is_blank() ? std::nullopt : find_record<DBCFRecord>(PartyKey::by_code, head.customer);

@@ -8,12 +8,27 @@
 #include "app/shell/session_area.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/record_descriptor.h"
+#include "records/rules/causals.h"
 #include "records/rules/company_rules.h"
 
 #include <algorithm>
 #include <utility>
 
 static_assert(document_page_rows == rows_per_page, "the document's rows go in the window's pages of rows");
+
+DocumentMovement document_movement_of(const TBCMRecord& causal) {
+    switch (classify_movement_kind(get_tbcm_kind(causal))) {
+        case MovementClass::Load: return DocumentMovement::Load;
+        case MovementClass::Unload: return DocumentMovement::Unload;
+        case MovementClass::None: return DocumentMovement::None;
+        default: return DocumentMovement::Other;
+    }
+}
+
+bool charges_vat_alone(const TBCMRecord& causal) {
+    constexpr int only_vat_causal_type = 8;
+    return to_underlying(causal.type.get()) == only_vat_causal_type;
+}
 
 bool DocumentWindowState::is_new() const { return archive == nullptr || archive->window.record_id == 0; }
 

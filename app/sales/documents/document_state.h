@@ -120,6 +120,10 @@ inline const Text<16> text_row_code("################");
 /// How the document's stock moves, from its warehouse causal: the class of the causal's kind, as the lots and the
 /// stock figures need it.
 enum class DocumentMovement { None = 0, Load = 1, Unload = 2, Other = 3 };
+/// The class of a warehouse causal, as the document window keeps it.
+DocumentMovement document_movement_of(const TBCMRecord& causal);
+/// A causal of type 8 charges the VAT alone, whether of the company's goods or of third parties'.
+bool charges_vat_alone(const TBCMRecord& causal);
 
 /// The last sale of each article to one customer, before a day: what the row detail shows as the last price.
 struct LastSale {
